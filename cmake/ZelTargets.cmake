@@ -1,0 +1,59 @@
+# Helpers that give every library and test executable the same shape.
+#
+#   zel_add_library(<target> [SOURCE_DIR <dir>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+#     A static library built from every .cpp/.c below <dir> (default: Sources).
+#     The source folder is the public include root, so headers are included by
+#     their path below it ("Log/ZelLog.h").
+#
+#   zel_add_tests(<target> LIBS ...)
+#     One GoogleTest executable from every .cpp in the Tests folder, registered
+#     with CTest test by test.
+
+set(ZEL_WARNINGS -Wall -Wextra)
+
+function(zel_target_defaults target)
+  target_compile_options(${target} PRIVATE ${ZEL_WARNINGS})
+  if(ZEL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+function(zel_add_library target)
+  cmake_parse_arguments(ARG "" "SOURCE_DIR" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT ARG_SOURCE_DIR)
+    set(ARG_SOURCE_DIR Sources)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIR}/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIR}/*.c")
+  if(NOT sources)
+    # Headers only, so far.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIR}")
+    target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  zel_target_defaults(${target})
+endfunction()
+
+function(zel_add_tests target)
+  if(NOT ZEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Tests")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} ZelTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE ZEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/Tests/Data")
+  zel_target_defaults(${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The one list of what the suite needs from Debian 12 to build, test and run.
+# Safe to run again: apt-get skips what is already installed.
+set -euo pipefail
+
+packages=(
+  # Build tools
+  ccache                  # compiler cache, used when present
+  cmake                   # build system (3.25)
+  g++                     # C++20 compiler
+  ninja-build             # build driver
+  pkg-config              # finds libraries without CMake packages
+
+  # Foundation library
+  libboost-filesystem-dev # paths of the log, files, archives
+  libboost-locale-dev     # strict and skipping UTF conversions
+  libboost-system-dev     # error codes under Boost.Filesystem and Asio
+  libboost-thread-dev     # per-thread buffers of the string service
+  libmsgsl-dev            # checked narrowing casts
+  libspdlog-dev           # asynchronous log (brings libfmt-dev)
+  libssl-dev              # OpenSSL: reference MD5 in benchmarks, TLS later
+  libzip-dev              # zip archives
+
+  # Media server base library
+  libtinyxml-dev          # wide-character XML files through our adapter
+  libtinyxml2-dev         # control mappings
+  libwxgtk3.2-dev         # user interface toolkit, images, timers
+
+  # Video conversion references in benchmarks
+  libavutil-dev           # FFmpeg utilities under libswscale
+  libswscale-dev          # FFmpeg colour conversion, compared with ours
+  libyuv-dev              # libyuv colour conversion, compared with ours
+
+  # Tests and benchmarks
+  googletest              # GoogleTest and GoogleMock sources
+  libbenchmark-dev        # Google Benchmark
+  libgtest-dev            # GoogleTest
+  libgl1-mesa-dri         # Mesa's software OpenGL under Xvfb
+  libglx-mesa0            # GLX for Xvfb
+  unzip                   # tests check our archives with `unzip -t`
+  xauth                   # needed by xvfb-run
+  xvfb                    # virtual X display for windows and OpenGL
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
