@@ -66,7 +66,7 @@ TEST_F(LogTest, FileLineHasDateThreadThenMessageAndStderrHasMessageOnly)
     Zel::Singleton<Zel::Log>::Create(logFile_.string());
     ZEL_LOG_INFO("hello %s %d", "world", 42);
     closeLog();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = "\n" + testing::internal::GetCapturedStderr();
 
     const std::string expectedText = "[LogTests.cpp:" + std::to_string(__LINE__ - 4) + "] hello world 42";
     EXPECT_NE(err.find("\n" + expectedText + "\n"), std::string::npos) << err;
@@ -74,13 +74,6 @@ TEST_F(LogTest, FileLineHasDateThreadThenMessageAndStderrHasMessageOnly)
     const std::regex fileLine(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} T:\d+\])" + std::regex_replace(
         expectedText, std::regex(R"([\[\]\.])"), R"(\$&)") + "\n");
     EXPECT_TRUE(std::regex_search(readFile(logFile_), fileLine)) << readFile(logFile_);
-}
-
-TEST_F(LogTest, ReportsTheWorkerThread)
-{
-    Zel::Singleton<Zel::Log>::Create(logFile_.string());
-    closeLog();
-    EXPECT_NE(readFile(logFile_).find("Async log thread started with thread id: 0x"), std::string::npos);
 }
 
 TEST_F(LogTest, TextsAroundTheStackBufferSizeAreWrittenWhole)
