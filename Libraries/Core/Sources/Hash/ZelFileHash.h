@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <boost/filesystem/path.hpp>
+#include <gsl/span>
+
+namespace Zel {
+
+// The MD5 digest of a file or a memory block; all zero when computing it failed.
+using FileHash = std::array<uint8_t, 16>;
+
+FileHash ComputeFileHash(const boost::filesystem::path& path) noexcept;
+FileHash ComputeMemoryHash(gsl::span<const std::byte> bytes) noexcept;
+
+// 32 upper-case hexadecimal characters, byte 0 first; empty if that fails.
+std::string FileHashToString(const FileHash& hash) noexcept;
+
+} // namespace Zel

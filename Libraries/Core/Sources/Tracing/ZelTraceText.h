@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Zel::TraceText {
+
+// The longest prefix of at most `max` bytes of a UTF-8 text that does not end
+// inside a multi-byte character, so cut texts stay readable by JSON parsers.
+size_t Utf8Prefix(const char* text, size_t length, size_t max) noexcept;
+
+// Writes the text as the inside of a JSON string (quotes, backslashes and
+// control characters escaped) into at most `capacity` bytes of `out`,
+// stopping before the first character that does not fit whole. No NUL is
+// written. Returns the bytes written.
+size_t EscapeJson(const char* text, size_t length, char* out, size_t capacity) noexcept;
+
+} // namespace Zel::TraceText

@@ -1,0 +1,417 @@
+#include "Zip/ZelZip.h"
+
+#include <cerrno>
+#include <ctime>
+#include <stdexcept>
+#include <string_view>
+
+#include <boost/filesystem/operations.hpp>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "Log/ZelLog.h"
+#include "Zip/ZelZipFileSource.h"
+
+namespace fs = boost::filesystem;
+
+namespace Zel {
+
+void DeleteWriteZipArchive::operator()(zip_t* archive) const noexcept
+{
+    if (archive != nullptr && zip_close(archive) != 0) {
+        zip_discard(archive);
+    }
+}
+
+void ZipReader::CloseReadArchive::operator()(zip_t* archive) const noexcept
+{
+    if (archive != nullptr) {
+        zip_discard(archive);
+    }
+}
+
+namespace {
+
+constexpr size_t kMaxCommentLength = 65535;
+constexpr size_t kCopyBlockSize = 32768;
+
+bool IsDotName(const fs::path& path)
+{
+    const fs::path name = path.filename();
+    return name == "." || name == "..";
+}
+
+// One archive being written into a file opened here. The archive library
+// writes everything when the archive is finalised.
+class ArchiveWriter {
+public:
+    bool Open(const fs::path& archive) noexcept
+    {
+        file_ = OpenWriteBinaryFile(archive);
+        if (!file_) {
+            return false;
+        }
+        struct stat status {};
+        if (fstat(fileno(file_.get()), &status) != 0) {
+            return false;
+        }
+        archiveDevice_ = status.st_dev;
+        archiveInode_ = status.st_ino;
+
+        source_ = std::make_unique<ZipFileSource>(file_.get());
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = source_->CreateSource(&error);
+        if (source != nullptr) {
+            archive_.reset(zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error));
+            if (!archive_) {
+                zip_source_free(source);
+            }
+        }
+        zip_error_fini(&error);
+        return archive_ != nullptr;
+    }
+
+    // Reading the archive into itself would store a torn copy of it.
+    bool IsArchiveFile(const fs::path& path) const noexcept
+    {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 && status.st_dev == archiveDevice_ &&
+               status.st_ino == archiveInode_;
+    }
+
+    // The file is read when the archive is finalised, one file at a time.
+    bool AddFile(const fs::path& file, const std::string& name, std::time_t modified, std::string_view comment) noexcept
+    {
+        zip_t* archive = archive_.get();
+        zip_source_t* data = zip_source_file(archive, file.c_str(), 0, 0);
+        if (data == nullptr) {
+            return false;
+        }
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_GUESS);
+        if (index < 0) {
+            zip_source_free(data);
+            return false;
+        }
+        const auto entry = static_cast<zip_uint64_t>(index);
+        if (zip_file_set_mtime(archive, entry, modified, 0) != 0) {
+            return false;
+        }
+        return comment.empty() || zip_file_set_comment(archive, entry, comment.data(),
+                                                       static_cast<zip_uint16_t>(comment.size()), 0) == 0;
+    }
+
+    bool AddFolder(const std::string& name, std::time_t modified) noexcept
+    {
+        const zip_int64_t index = zip_dir_add(archive_.get(), name.c_str(), ZIP_FL_ENC_GUESS);
+        return index >= 0 && zip_file_set_mtime(archive_.get(), static_cast<zip_uint64_t>(index), modified, 0) == 0;
+    }
+
+    // Finalises the archive and closes the file; true when the archive is complete on disk.
+    bool Finish() noexcept
+    {
+        zip_t* archive = archive_.release();
+        bool complete = zip_close(archive) == 0;
+        if (!complete) {
+            zip_discard(archive);
+        }
+        // The archive library writes no archive without entries; an empty folder still gives one.
+        if (complete && !source_->Written()) {
+            static constexpr unsigned char kEmptyArchive[22] = {'P', 'K', 5, 6};
+            complete = std::fwrite(kEmptyArchive, 1, sizeof kEmptyArchive, file_.get()) == sizeof kEmptyArchive;
+        }
+        complete = std::fflush(file_.get()) == 0 && complete;
+        return std::fclose(file_.release()) == 0 && complete;
+    }
+
+private:
+    FileHandle file_;
+    std::unique_ptr<ZipFileSource> source_;
+    std::unique_ptr<zip_t, DeleteWriteZipArchive> archive_;
+    dev_t archiveDevice_ = 0;
+    ino_t archiveInode_ = 0;
+};
+
+// Names that would leave the folder they are extracted into.
+bool IsSafeEntryName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\') {
+        return false;
+    }
+    if (name.size() >= 2 && name[1] == ':') {
+        return false; // a drive letter
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = name.find_first_of("/\\", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part == "..") {
+            return false;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+struct EntryKind {
+    bool directory = false;
+    bool symbolicLink = false;
+};
+
+EntryKind ReadEntryKind(zip_t* archive, zip_uint64_t index, std::string_view name)
+{
+    EntryKind kind;
+    kind.directory = !name.empty() && name.back() == '/';
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0) {
+        if (system == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t mode = attributes >> 16;
+            kind.symbolicLink = (mode & S_IFMT) == S_IFLNK;
+            kind.directory = kind.directory || (mode & S_IFMT) == S_IFDIR;
+        } else if (system == ZIP_OPSYS_DOS) {
+            kind.directory = kind.directory || (attributes & 0x10) != 0;
+        }
+    }
+    return kind;
+}
+
+bool IsSafeEntry(zip_t* archive, zip_uint64_t index, std::string_view name)
+{
+    return IsSafeEntryName(name) && !ReadEntryKind(archive, index, name).symbolicLink;
+}
+
+bool CanUnpack(const zip_stat_t& stat)
+{
+    const bool encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE;
+    return (stat.valid & ZIP_STAT_COMP_METHOD) != 0 && zip_compression_method_supported(stat.comp_method, 0) != 0 &&
+           !encrypted;
+}
+
+std::string ErrorText(int zipError, int systemError)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_error_set(&error, zipError, systemError);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+struct CloseEntry {
+    void operator()(zip_file_t* entry) const noexcept { zip_fclose(entry); }
+};
+
+// Copies the entry's data into the open file; logs what failed.
+bool CopyEntry(zip_t* archive, zip_uint64_t index, std::FILE* out)
+{
+    std::unique_ptr<zip_file_t, CloseEntry> entry(zip_fopen_index(archive, index, 0));
+    if (!entry) {
+        ZEL_LOG_ERROR("%s", zip_strerror(archive));
+        return false;
+    }
+    std::vector<char> block(kCopyBlockSize);
+    for (;;) {
+        const zip_int64_t read = zip_fread(entry.get(), block.data(), block.size());
+        if (read < 0) {
+            ZEL_LOG_ERROR("%s", zip_file_strerror(entry.get()));
+            return false;
+        }
+        if (read == 0) {
+            break;
+        }
+        if (std::fwrite(block.data(), 1, static_cast<size_t>(read), out) != static_cast<size_t>(read)) {
+            ZEL_LOG_ERROR("%s", ErrorText(ZIP_ER_WRITE, errno).c_str());
+            return false;
+        }
+    }
+    const int closed = zip_fclose(entry.release());
+    if (closed != 0) {
+        ZEL_LOG_ERROR("%s", ErrorText(closed, 0).c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Zip::CompressFolder(const fs::path& folder, const fs::path& archive) noexcept
+{
+    try {
+        ArchiveWriter writer;
+        if (!writer.Open(archive)) {
+            return false;
+        }
+        bool added = true;
+        for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
+            const fs::path& path = it->path();
+            if (IsDotName(path)) {
+                continue;
+            }
+            const fs::file_status status = it->symlink_status();
+            if (fs::is_symlink(status)) {
+                continue;
+            }
+            const std::string name = path.lexically_relative(folder).generic_string();
+            if (fs::is_regular_file(status)) {
+                if (writer.IsArchiveFile(path) || !OpenReadBinaryFile(path)) {
+                    continue;
+                }
+                if (!writer.AddFile(path, name, fs::last_write_time(path), {})) {
+                    added = false;
+                    break;
+                }
+            } else if (fs::is_directory(status)) {
+                if (!writer.AddFolder(name + "/", fs::last_write_time(path))) {
+                    added = false;
+                    break;
+                }
+            }
+        }
+        return writer.Finish() && added;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Zip::CompressFiles(const fs::path& archive, gsl::span<const ZipCompressFileEntry> entries) noexcept
+{
+    if (entries.empty()) {
+        return false;
+    }
+    try {
+        ArchiveWriter writer;
+        if (!writer.Open(archive)) {
+            return false;
+        }
+        bool added = true;
+        for (const ZipCompressFileEntry& entry : entries) {
+            const fs::path& path = entry.file;
+            if (path.empty() || IsDotName(path)) {
+                continue;
+            }
+            boost::system::error_code error;
+            // Its own status: a symbolic link is not a regular file here.
+            if (!fs::is_regular_file(fs::symlink_status(path, error)) || writer.IsArchiveFile(path)) {
+                continue;
+            }
+            if (!OpenReadBinaryFile(path)) {
+                continue;
+            }
+            const std::string_view comment =
+                std::string_view(entry.comment).substr(0, kMaxCommentLength);
+            if (!writer.AddFile(path, path.filename().string(), fs::last_write_time(path), comment)) {
+                added = false;
+                break;
+            }
+        }
+        return writer.Finish() && added;
+    } catch (...) {
+        return false;
+    }
+}
+
+ZipReader::ZipReader(const fs::path& archive)
+{
+    boost::system::error_code error;
+    if (!fs::exists(archive, error)) {
+        ZEL_LOG_ERROR("file \"%s\" doesn't exist", archive.string().c_str());
+        throw std::runtime_error("file doesn't exist");
+    }
+    file_ = OpenReadBinaryFile(archive);
+    if (file_) {
+        source_ = std::make_unique<ZipFileSource>(file_.get());
+        zip_error_t zipError;
+        zip_error_init(&zipError);
+        zip_source_t* source = source_->CreateSource(&zipError);
+        if (source != nullptr) {
+            archive_.reset(zip_open_from_source(source, ZIP_RDONLY, &zipError));
+            if (!archive_) {
+                zip_source_free(source);
+            }
+        }
+        zip_error_fini(&zipError);
+    }
+    if (!archive_) {
+        ZEL_LOG_ERROR("file \"%s\" is not a valid zip", archive.string().c_str());
+        throw std::runtime_error("file is not a valid zip");
+    }
+}
+
+ZipReader::~ZipReader() = default;
+
+std::vector<std::string> ZipReader::GetFileNames() const noexcept
+{
+    try {
+        std::vector<std::string> names;
+        zip_t* archive = archive_.get();
+        const zip_int64_t count = zip_get_num_entries(archive, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const auto index = static_cast<zip_uint64_t>(i);
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0) {
+                continue;
+            }
+            const std::string_view name = stat.name;
+            if (ReadEntryKind(archive, index, name).directory || !CanUnpack(stat) ||
+                !IsSafeEntry(archive, index, name)) {
+                continue;
+            }
+            names.emplace_back(name);
+        }
+        return names;
+    } catch (...) {
+        return {};
+    }
+}
+
+bool ZipReader::ExtractFile(const fs::path& entry, const fs::path& destination) noexcept
+{
+    try {
+        zip_t* archive = archive_.get();
+        const zip_int64_t found = zip_name_locate(archive, entry.generic_string().c_str(), ZIP_FL_NOCASE);
+        if (found < 0) {
+            ZEL_LOG_ERROR("%s", zip_strerror(archive));
+            return false;
+        }
+        const auto index = static_cast<zip_uint64_t>(found);
+        const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        if (name == nullptr || !IsSafeEntry(archive, index, name)) {
+            ZEL_LOG_ERROR("Refusing to extract unsafe zip entry: %s", entry.string().c_str());
+            return false;
+        }
+        // Writing through a link would put the data somewhere the caller did not name.
+        boost::system::error_code error;
+        if (fs::is_symlink(fs::symlink_status(destination, error))) {
+            ZEL_LOG_ERROR("Refusing to extract through a symbolic link: %s", destination.string().c_str());
+            return false;
+        }
+        FileHandle out = OpenWriteBinaryFile(destination);
+        if (!out) {
+            ZEL_LOG_ERROR("Cannot open destination file: %s", destination.string().c_str());
+            return false;
+        }
+        bool extracted = CopyEntry(archive, index, out.get());
+        if (extracted && std::fflush(out.get()) != 0) {
+            ZEL_LOG_ERROR("%s", ErrorText(ZIP_ER_WRITE, errno).c_str());
+            extracted = false;
+        }
+        if (std::fclose(out.release()) != 0 && extracted) {
+            ZEL_LOG_ERROR("%s", ErrorText(ZIP_ER_WRITE, errno).c_str());
+            extracted = false;
+        }
+        if (!extracted) {
+            // A torn copy would later pass for the real file.
+            fs::remove(destination, error);
+        }
+        return extracted;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace Zel
