@@ -1,0 +1,34 @@
+#include "Breakpad/WideText.h"
+
+namespace Zel::Crash {
+
+std::string WideToUtf8(const std::wstring& text)
+{
+    static_assert(sizeof(wchar_t) == 4, "wide texts are UTF-32 here");
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t wide : text) {
+        auto c = static_cast<char32_t>(wide);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace Zel::Crash
