@@ -22,9 +22,12 @@ packages=(
   libzip-dev              # zip archives
 
   # Media server base library
+  libasound2-dev          # ALSA PCM for the audio service
+  libgl-dev               # GLX: the monitors are named after the OpenGL renderer
   libtinyxml-dev          # wide-character XML files through our adapter
   libtinyxml2-dev         # control mappings
   libwxgtk3.2-dev         # user interface toolkit, images, timers
+  libx11-dev              # X connection of the monitors' renderer probe
 
   # Video conversion references in benchmarks
   libavutil-dev           # FFmpeg utilities under libswscale
@@ -33,6 +36,7 @@ packages=(
 
   # Tests and benchmarks
   googletest              # GoogleTest and GoogleMock sources
+  iproute2                # `ip` sets up loopback in the network namespaces of socket tests
   libbenchmark-dev        # Google Benchmark
   libgtest-dev            # GoogleTest
   libgl1-mesa-dri         # Mesa's software OpenGL under Xvfb

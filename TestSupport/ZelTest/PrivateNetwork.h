@@ -1,0 +1,146 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ZelTest/RunProgram.h"
+
+// Tests that broadcast or multicast must not reach a real network: they run
+// again, alone, in a network namespace of their own whose only interface is
+// loopback, with routes that send multicast and broadcast to it.
+//
+//   TEST(Discovery, ReachesLoopback)
+//   {
+//       ZEL_TEST_IN_PRIVATE_NETWORK();
+//       ... // runs only inside the namespace
+//   }
+namespace ZelTest {
+
+// Set in the environment of the copy that runs inside the namespace.
+inline constexpr const char* kPrivateNetworkFlag = "ZEL_TEST_PRIVATE_NETWORK";
+
+struct PrivateNetworkRun {
+    enum Kind {
+        Inside, // this process is the copy in the namespace: go on with the test
+        Passed, // the copy ran the test and it passed
+        Failed,
+        Skipped,
+    };
+    Kind kind = Failed;
+    std::string detail;
+};
+
+inline PrivateNetworkRun RunSetupStep(const char* step, const std::vector<std::string>& arguments)
+{
+    const ProgramResult result = RunProgram(arguments);
+    if (result.exitCode == 0) {
+        return {PrivateNetworkRun::Inside, {}};
+    }
+    std::string command;
+    for (const std::string& argument : arguments) {
+        command += (command.empty() ? "" : " ") + argument;
+    }
+    const bool missing = result.exitCode < 0 && result.output.rfind("cannot start", 0) == 0;
+    return {missing ? PrivateNetworkRun::Skipped : PrivateNetworkRun::Failed,
+            std::string(step) + ": `" + command + "` " +
+                (missing ? "is not available" : "failed: " + result.output)};
+}
+
+// Inside the namespace: brings loopback up and routes multicast and the
+// limited broadcast address to it, from 127.0.0.1.
+inline PrivateNetworkRun PrepareLoopback()
+{
+    // Never reconfigure a real network: the copy's namespace has loopback
+    // alone. (sysfs would show the outer namespace; the interface index does not.)
+    std::unique_ptr<struct if_nameindex, void (*)(struct if_nameindex*)> names(::if_nameindex(), ::if_freenameindex);
+    if (!names) {
+        return {PrivateNetworkRun::Failed, "cannot list the network interfaces"};
+    }
+    for (const struct if_nameindex* entry = names.get(); entry->if_index != 0; ++entry) {
+        if (std::string(entry->if_name) != "lo") {
+            return {PrivateNetworkRun::Failed, std::string(kPrivateNetworkFlag) +
+                                                   " is set outside a private network namespace (found " +
+                                                   entry->if_name + ")"};
+        }
+    }
+    const std::vector<std::vector<std::string>> steps = {
+        {"ip", "link", "set", "lo", "up"},
+        {"ip", "route", "add", "224.0.0.0/4", "dev", "lo", "src", "127.0.0.1"},
+        {"ip", "route", "add", "255.255.255.255/32", "dev", "lo", "src", "127.0.0.1"},
+    };
+    for (const auto& step : steps) {
+        PrivateNetworkRun run = RunSetupStep("configuring loopback (iproute2)", step);
+        if (run.kind != PrivateNetworkRun::Inside) {
+            return run;
+        }
+    }
+    return {PrivateNetworkRun::Inside, {}};
+}
+
+// Outside: runs the current test again under `unshare -n` and reports how it
+// ended. Inside: prepares loopback.
+inline PrivateNetworkRun RunInPrivateNetwork()
+{
+    if (std::getenv(kPrivateNetworkFlag) != nullptr) {
+        return PrepareLoopback();
+    }
+    if (::geteuid() != 0) {
+        return {PrivateNetworkRun::Skipped, "making a network namespace needs root"};
+    }
+    PrivateNetworkRun probe = RunSetupStep("making a network namespace", {"unshare", "-n", "true"});
+    if (probe.kind != PrivateNetworkRun::Inside) {
+        probe.kind = PrivateNetworkRun::Skipped;
+        return probe;
+    }
+    std::error_code error;
+    // Resolved here: under unshare, /proc/self/exe would be unshare itself.
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {PrivateNetworkRun::Failed, "cannot find this test program: " + error.message()};
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    // The copy runs this one test and must not write the caller's reports or shards.
+    const ProgramResult result = RunProgram({"unshare", "-n", "env", "-u", "GTEST_OUTPUT", "-u", "GTEST_SHARD_INDEX",
+                                             "-u", "GTEST_TOTAL_SHARDS", std::string(kPrivateNetworkFlag) + "=1",
+                                             self.string(), "--gtest_filter=" + name});
+    const std::string transcript = "test in its own network namespace:\n" + result.output;
+    if (result.exitCode != 0) {
+        return {PrivateNetworkRun::Failed, transcript};
+    }
+    if (result.output.find("[  SKIPPED ] 1 test") != std::string::npos) {
+        return {PrivateNetworkRun::Skipped, transcript};
+    }
+    if (result.output.find("[  PASSED  ] 1 test.") == std::string::npos) {
+        return {PrivateNetworkRun::Failed, "the copy did not run exactly this test; " + transcript};
+    }
+    return {PrivateNetworkRun::Passed, {}};
+}
+
+} // namespace ZelTest
+
+// Returns from the test unless it runs inside its own network namespace.
+#define ZEL_TEST_IN_PRIVATE_NETWORK()                                              \
+    do {                                                                           \
+        const ::ZelTest::PrivateNetworkRun zelPrivateRun_ =                        \
+            ::ZelTest::RunInPrivateNetwork();                                      \
+        switch (zelPrivateRun_.kind) {                                             \
+        case ::ZelTest::PrivateNetworkRun::Inside:                                 \
+            break;                                                                 \
+        case ::ZelTest::PrivateNetworkRun::Passed:                                 \
+            return;                                                                \
+        case ::ZelTest::PrivateNetworkRun::Skipped:                                \
+            GTEST_SKIP() << zelPrivateRun_.detail;                                 \
+        case ::ZelTest::PrivateNetworkRun::Failed:                                 \
+            FAIL() << zelPrivateRun_.detail;                                       \
+        }                                                                          \
+    } while (false)
