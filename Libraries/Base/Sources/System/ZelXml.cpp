@@ -1,0 +1,109 @@
+#include "System/ZelXml.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <tinyxml.h>
+
+#include "Pointers/ZelSingleton.h"
+#include "StringService/ZelStringService.h"
+#include "System/SysFileSystem.h"
+
+namespace {
+
+constexpr int kEntryMissing = 2;
+
+struct FreeDeleter {
+    void operator()(char* text) const noexcept { std::free(text); }
+};
+
+// CR LF and lone CR become LF, as the library's own file loading does.
+std::string NormaliseLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The document as the library prints it to a file, in UTF-8.
+bool PrintDocument(const TiXmlDocument& document, std::string& out)
+{
+    char* raw = nullptr;
+    std::size_t length = 0;
+    std::FILE* stream = ::open_memstream(&raw, &length);
+    if (stream == nullptr) {
+        return false;
+    }
+    document.Print(stream, 0);
+    const bool failed = std::ferror(stream) != 0;
+    // Closing publishes the final buffer and length; the buffer is ours then.
+    const bool closed = std::fclose(stream) == 0;
+    const std::unique_ptr<char, FreeDeleter> text(raw);
+    if (failed || !closed) {
+        return false;
+    }
+    out.assign(text.get(), length);
+    return true;
+}
+
+} // namespace
+
+namespace ZelXml {
+
+LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path)
+{
+    document.Clear();
+    SysFileSystem* files = SysFileSystem::Get();
+    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
+    if (files == nullptr || files->GetEntryType(path) == kEntryMissing) {
+        return LoadResult::kNoFile;
+    }
+    std::unique_ptr<ZelFile> file = files->Open(path, L"rb");
+    std::wstring text;
+    if (!file || !strings || !file->ReadAllText(text)) {
+        return LoadResult::kUnreadable;
+    }
+    file.reset();
+
+    // UTF-16 text ends with the NUL read with its last unit.
+    const std::wstring_view content(text.c_str());
+    const std::string utf8 = NormaliseLineEnds(strings->Convert(content));
+    document.SetValue(strings->Convert(path));
+    document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return document.Error() ? LoadResult::kMalformed : LoadResult::kLoaded;
+}
+
+bool SaveDocument(const TiXmlDocument& document, std::wstring_view path)
+{
+    SysFileSystem* files = SysFileSystem::Get();
+    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
+    std::string utf8;
+    if (files == nullptr || !strings || !PrintDocument(document, utf8)) {
+        return false;
+    }
+    const std::wstring text = strings->Convert(utf8);
+
+    std::unique_ptr<ZelFile> file = files->Open(path, L"wb");
+    if (!file) {
+        return false;
+    }
+    const char16_t mark = 0xFEFF;
+    if (file->Write(&mark, sizeof mark, 1) != 1) {
+        return false;
+    }
+    return text.empty() || file->Puts(text.c_str()) == 1;
+}
+
+} // namespace ZelXml
