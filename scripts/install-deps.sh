@@ -23,6 +23,7 @@ packages=(
 
   # Media server base library
   libasound2-dev          # ALSA PCM for the audio service
+  libcurl4-openssl-dev    # HTTPS client of the update check
   libgl-dev               # GLX: the monitors are named after the OpenGL renderer
   libtinyxml-dev          # wide-character XML files through our adapter
   libtinyxml2-dev         # control mappings
