@@ -1,0 +1,17 @@
+#include "Services/Controllers/ControllerSource.h"
+
+#include "Services/Controllers/ControllerService.h"
+
+ControllerSource::ControllerSource(std::wstring_view kind, std::wstring_view deviceName)
+    : kind_(kind)
+    , deviceName_(deviceName)
+{
+    ControllerService::Instance()->Register(this);
+}
+
+ControllerSource::~ControllerSource()
+{
+    if (ControllerService* service = ControllerService::Existing()) {
+        service->Unregister(this);
+    }
+}

@@ -1,0 +1,170 @@
+#include "SystemAdapters/WXW/BootApp.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Log/ZelLog.h"
+#include "Pointers/ZelSingleton.h"
+#include "StringService/ZelStringService.h"
+#include "System/ApplicationBase.h"
+#include "System/BlitterService.h"
+#include "System/Memory.h"
+#include "System/MonitorService.h"
+#include "System/SingletonRegistry.h"
+#include "System/SysFileSystem.h"
+#include "System/SysThreadExecuter.h"
+#include "System/SysTime.h"
+#include "System/System.h"
+#include "System/ZelResourcesService.h"
+#include "SystemAdapters/Linux/LinuxProcessLauncher.h"
+#include "SystemAdapters/Linux/LinuxSystem.h"
+#include "Tracing/ZelTracingManager.h"
+
+namespace {
+
+// One line per released service, so the order can be checked: through the
+// log while there is one, else straight to the standard error stream, where
+// the log also writes its lines.
+void NoteReleased(const char* service)
+{
+    if (Zel::Singleton<Zel::Log>::instance_) {
+        ZEL_LOG_INFO("Released %s", service);
+    } else {
+        std::fprintf(stderr, "Released %s\n", service);
+        std::fflush(stderr);
+    }
+}
+
+template <typename Service>
+void ReleaseInstalled(const char* name)
+{
+    Service::Release();
+    NoteReleased(name);
+}
+
+void ReleaseInstalledServices()
+{
+    ReleaseInstalled<ZelResourcesService>("ZelResourcesService");
+    ReleaseInstalled<MonitorService>("MonitorService");
+    ReleaseInstalled<BlitterService>("BlitterService");
+    ReleaseInstalled<SysThreadExecuter>("SysThreadExecuter");
+    Zel::Singleton<Zel::TracingManager>::instance_.reset();
+    NoteReleased("TracingManager");
+    ZEL_LOG_INFO("Releasing Log");
+    // Destroying the log writes every queued line first.
+    Zel::Singleton<Zel::Log>::instance_.reset();
+    ReleaseInstalled<SysTime>("SysTime");
+    ReleaseInstalled<SysFileSystem>("SysFileSystem");
+    ReleaseInstalled<Memory>("Memory");
+    ReleaseInstalled<System>("System");
+}
+
+// Singletons last-registered first, then the installed services.
+void FreeEverything()
+{
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+    ReleaseInstalledServices();
+}
+
+std::vector<std::string> ToUtf8(const std::vector<std::wstring>& arguments)
+{
+    std::vector<std::string> converted;
+    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
+    if (!strings) {
+        return converted;
+    }
+    converted.reserve(arguments.size());
+    for (const std::wstring& argument : arguments) {
+        converted.push_back(strings->Convert(argument));
+    }
+    return converted;
+}
+
+} // namespace
+
+BootApp::BootApp(ApplicationFactory createApplication)
+    : createApplication_(createApplication)
+{
+}
+
+bool BootApp::OnInit()
+{
+    InstallQuitSignalHandlers();
+
+    CreateLinuxSystem();
+    application_ = createApplication_ != nullptr ? createApplication_() : nullptr;
+    if (application_ == nullptr) {
+        return false;
+    }
+    application_->InitPlatformServices();
+    // The toolkit's wide arguments: argc entries, built once and kept as long
+    // as this application object.
+    wchar_t** arguments = argv;
+    const bool initialized = application_->Initialize(argc, arguments);
+    if (!initialized) {
+        application_->Shutdown();
+        // The toolkit runs no OnExit now. Left to static destruction, the
+        // log's writer thread would outlive the logging library and crash
+        // the exit.
+        FreeEverything();
+    }
+    return initialized;
+}
+
+int BootApp::OnExit()
+{
+    ZEL_LOG_INFO("BootApp::OnExit");
+
+    std::vector<std::string> restartArguments;
+    bool restart = false;
+    if (ApplicationBase* application = ApplicationBase::Get()) {
+        const std::vector<std::wstring> arguments = application->GetRestartArguments();
+        restart = application->ShouldRestart();
+        if (restart) {
+            restartArguments = ToUtf8(arguments);
+        }
+        application->ReleasePlatformServices();
+        application->Shutdown();
+    }
+
+    FreeEverything();
+
+    if (restart) {
+        Restart(restartArguments);
+    }
+    wxApp::OnExit();
+    return 0;
+}
+
+void BootApp::OnOpenFileRequest(const wxString& fileName)
+{
+    if (application_ != nullptr) {
+        application_->OpenDocument(fileName.wc_str());
+    }
+}
+
+void BootApp::OnNewFileRequest()
+{
+    if (application_ != nullptr) {
+        application_->OpenDocument(L"");
+    }
+}
+
+bool BootApp::OnShouldTerminate()
+{
+    CloseInstalledMainFrame();
+    return true;
+}
+
+void BootApp::OnWillTerminate()
+{
+    CloseInstalledMainFrame();
+}
+
+bool BootApp::Restart(const std::vector<std::string>& arguments)
+{
+    // The program text is looked up as the shell did at the first start (on
+    // PATH when it has no '/', else from the unchanged working folder) and
+    // is never read as an option, so every argument goes as it stands.
+    return LinuxProcessLauncher::StartDetached(arguments);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/app.h>
+
+class ApplicationBase;
+class wxCloseEvent;
+class wxKeyEvent;
+class wxWindow;
+
+// The toolkit application of the media server without its start and exit:
+// routes every key of the program to the keyboard service unless a text field
+// has the focus, closes the main frame when the session ends, and turns
+// SIGTERM and SIGINT into the end of the event loop.
+class AbstractBootApp : public wxApp {
+public:
+    // What the window with the keyboard focus does with keys.
+    enum class FocusKind {
+        Free,      // the keyboard service may take the key; others see it too
+        TextEntry, // the keyboard service never sees the key
+        Consumed,  // others see the key only when the keyboard service declines it
+    };
+
+    AbstractBootApp();
+    ~AbstractBootApp() override;
+
+    static FocusKind GetFocusKind(const wxWindow* focus);
+
+    bool OnInit() override = 0;
+    int OnExit() override = 0;
+
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
+    void OnCloseRequest(wxCloseEvent& event);
+
+    // Key codes held down, in the order they went down.
+    const std::vector<int64_t>& GetPressedKeys() const { return pressedKeys_; }
+
+    // Asks the installed application to close its main frame, then ends the
+    // event loop.
+    void RequestQuit();
+
+protected:
+    // From here on SIGTERM and SIGINT end the event loop on this thread.
+    bool InstallQuitSignalHandlers();
+
+    // Calls CloseMainFrame of the installed application, when there is one.
+    static void CloseInstalledMainFrame();
+
+private:
+    // Runs from the toolkit's event loop, not in signal context.
+    static void OnQuitSignal(int signal);
+
+    std::vector<int64_t> pressedKeys_;
+};
+
+using ApplicationFactory = ApplicationBase* (*)();
+
+// The media server's toolkit application: builds the platform system and the
+// application object at start and frees everything in a fixed order at exit,
+// then starts the program again when the application asks for it.
+class BootApp : public AbstractBootApp {
+public:
+    // The factory makes and installs the application object (CreateApplication).
+    explicit BootApp(ApplicationFactory createApplication);
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // The document and termination notices of the operating system. GTK
+    // sends none of them, so nothing calls these there; the session's end
+    // reaches OnCloseRequest instead.
+    void OnOpenFileRequest(const wxString& fileName);
+    void OnNewFileRequest();
+    bool OnShouldTerminate();
+    void OnWillTerminate();
+
+    // Starts the program of arguments[0] with the others as its arguments,
+    // each passed as it stands, in the background. False when it did not start.
+    static bool Restart(const std::vector<std::string>& arguments);
+
+private:
+    ApplicationFactory createApplication_;
+    // Not owned: the installed slot owns it.
+    ApplicationBase* application_ = nullptr;
+};

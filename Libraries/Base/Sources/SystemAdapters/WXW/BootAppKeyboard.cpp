@@ -1,0 +1,129 @@
+#include <algorithm>
+
+#include <wx/aui/auibook.h>
+#include <wx/bmpcbox.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/hyperlink.h>
+#include <wx/panel.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+#include <wx/wizard.h>
+
+#include "Services/Keyboard/KeyboardService.h"
+#include "System/ApplicationBase.h"
+#include "SystemAdapters/WXW/BootApp.h"
+
+AbstractBootApp::AbstractBootApp()
+{
+    Bind(wxEVT_KEY_DOWN, &AbstractBootApp::OnKeyDown, this);
+    Bind(wxEVT_KEY_UP, &AbstractBootApp::OnKeyUp, this);
+    Bind(wxEVT_CHAR, &AbstractBootApp::OnChar, this);
+    Bind(wxEVT_END_SESSION, &AbstractBootApp::OnCloseRequest, this);
+    Bind(wxEVT_QUERY_END_SESSION, &AbstractBootApp::OnCloseRequest, this);
+}
+
+AbstractBootApp::~AbstractBootApp() = default;
+
+AbstractBootApp::FocusKind AbstractBootApp::GetFocusKind(const wxWindow* focus)
+{
+    if (focus == nullptr) {
+        return FocusKind::Free;
+    }
+    if (focus->IsKindOf(wxCLASSINFO(wxTextCtrl)) || focus->IsKindOf(wxCLASSINFO(wxSpinCtrl))) {
+        return FocusKind::TextEntry;
+    }
+    if (focus->IsKindOf(wxCLASSINFO(wxComboBox))) {
+        return focus->HasFlag(wxCB_READONLY) ? FocusKind::Consumed : FocusKind::TextEntry;
+    }
+    const wxClassInfo* consuming[] = {
+        wxCLASSINFO(wxChoice),       wxCLASSINFO(wxBitmapComboBox), wxCLASSINFO(wxCheckBox),
+        wxCLASSINFO(wxWizardPage),   wxCLASSINFO(wxPanel),          wxCLASSINFO(wxHyperlinkCtrl),
+        wxCLASSINFO(wxSplitterWindow), wxCLASSINFO(wxAuiTabCtrl),   wxCLASSINFO(wxAuiNotebook),
+    };
+    for (const wxClassInfo* info : consuming) {
+        if (focus->IsKindOf(info)) {
+            return FocusKind::Consumed;
+        }
+    }
+    return FocusKind::Free;
+}
+
+void AbstractBootApp::OnKeyDown(wxKeyEvent& event)
+{
+    const FocusKind focus = GetFocusKind(wxWindow::FindFocus());
+    bool consumed = focus == FocusKind::Consumed;
+
+    const int64_t key = event.GetKeyCode();
+    const bool firstPress = std::find(pressedKeys_.begin(), pressedKeys_.end(), key) == pressedKeys_.end();
+    if (firstPress) {
+        pressedKeys_.push_back(key);
+    }
+
+    if (focus != FocusKind::TextEntry && !event.ControlDown() && !event.ShiftDown() && firstPress) {
+        KeyboardService::Instance()->OnKeyDown(event, consumed);
+    }
+    if (!consumed) {
+        event.Skip();
+    }
+}
+
+void AbstractBootApp::OnKeyUp(wxKeyEvent& event)
+{
+    const FocusKind focus = GetFocusKind(wxWindow::FindFocus());
+    bool consumed = focus == FocusKind::Consumed;
+
+    const auto held = std::find(pressedKeys_.begin(), pressedKeys_.end(), int64_t{event.GetKeyCode()});
+    if (held != pressedKeys_.end()) {
+        pressedKeys_.erase(held);
+    }
+
+    if (focus != FocusKind::TextEntry && !event.ControlDown() && !event.ShiftDown() && !event.MetaDown()) {
+        KeyboardService::Instance()->OnKeyUp(event, consumed);
+    }
+    if (!consumed) {
+        event.Skip();
+    }
+}
+
+void AbstractBootApp::OnChar(wxKeyEvent& event)
+{
+    if (GetFocusKind(wxWindow::FindFocus()) != FocusKind::Consumed) {
+        event.Skip();
+    }
+}
+
+void AbstractBootApp::OnCloseRequest(wxCloseEvent&)
+{
+    CloseInstalledMainFrame();
+}
+
+void AbstractBootApp::CloseInstalledMainFrame()
+{
+    if (ApplicationBase* application = ApplicationBase::Get()) {
+        application->CloseMainFrame();
+    }
+}
+
+void AbstractBootApp::RequestQuit()
+{
+    CloseInstalledMainFrame();
+    ExitMainLoop();
+}
+
+bool AbstractBootApp::InstallQuitSignalHandlers()
+{
+    // The toolkit's handler only notes the signal and wakes its loop through
+    // a pipe; OnQuitSignal then runs on the loop's thread.
+    return SetSignalHandler(SIGTERM, &AbstractBootApp::OnQuitSignal) &&
+           SetSignalHandler(SIGINT, &AbstractBootApp::OnQuitSignal);
+}
+
+void AbstractBootApp::OnQuitSignal(int)
+{
+    if (auto* app = dynamic_cast<AbstractBootApp*>(wxTheApp)) {
+        app->RequestQuit();
+    }
+}

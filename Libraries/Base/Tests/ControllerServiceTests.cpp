@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Services/Controllers/Channel.h"
+#include "Services/Controllers/ControllerService.h"
+#include "Services/Controllers/ControllerSource.h"
+
+namespace {
+
+// A source whose channels are named after the rest of their address.
+class FakeSource : public ControllerSource {
+public:
+    FakeSource(const wchar_t* kind, const wchar_t* device, bool open = true)
+        : ControllerSource(kind, device)
+        , open_(open)
+    {
+    }
+
+    bool IsOpen() override { return open_; }
+    void SetOpen(bool open) { open_ = open; }
+
+    Channel* GetChannel(std::wstring_view rest) override
+    {
+        if (rest.empty()) {
+            return nullptr;
+        }
+        auto& channel = channels_[std::wstring(rest)];
+        if (!channel) {
+            channel = std::make_unique<Channel>(rest);
+        }
+        return channel.get();
+    }
+
+    void Poll(double time) override { polls.push_back(time); }
+
+    std::vector<double> polls;
+
+private:
+    bool open_;
+    std::map<std::wstring, std::unique_ptr<Channel>> channels_;
+};
+
+// Sources in the set's order (sorted by address), whatever order they were made in.
+std::vector<FakeSource*> InSetOrder(std::vector<FakeSource*> sources)
+{
+    std::sort(sources.begin(), sources.end(), [](FakeSource* a, FakeSource* b) {
+        return static_cast<ControllerSource*>(a) < static_cast<ControllerSource*>(b);
+    });
+    return sources;
+}
+
+bool Owns(FakeSource& source, Channel* channel)
+{
+    return channel != nullptr && source.GetChannel(channel->GetName()) == channel;
+}
+
+TEST(ControllerService, AddressesWithoutTwoColonsYieldNoChannel)
+{
+    FakeSource dmx(L"dmx", L"ArtNet");
+    ControllerService* service = ControllerService::Instance();
+    EXPECT_EQ(service->GetChannel(L""), nullptr);
+    EXPECT_EQ(service->GetChannel(L"dmx"), nullptr);
+    EXPECT_EQ(service->GetChannel(L"dmx:0"), nullptr);
+    EXPECT_TRUE(Owns(dmx, service->GetChannel(L"dmx:0:1:2")));
+}
+
+TEST(ControllerService, RestKeepsItsColonsAndTheSameRequestGivesTheSameChannel)
+{
+    FakeSource dmx(L"dmx", L"ArtNet");
+    ControllerService* service = ControllerService::Instance();
+    Channel* channel = service->GetChannel(L"dmx:0:3:17");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetName(), L"3:17");
+    EXPECT_EQ(service->GetChannel(L"dmx:0:3:17"), channel);
+}
+
+TEST(ControllerService, EmptyDeviceFieldAndZeroPickTheFirstOpenSourceOfTheKind)
+{
+    FakeSource a(L"dmx", L"A");
+    FakeSource b(L"dmx", L"B");
+    FakeSource keys(L"keyboard", L"keyboard");
+    const auto ordered = InSetOrder({&a, &b});
+    ControllerService* service = ControllerService::Instance();
+    EXPECT_TRUE(Owns(*ordered[0], service->GetChannel(L"dmx::1:1")));
+    EXPECT_TRUE(Owns(*ordered[0], service->GetChannel(L"dmx:0:1:1")));
+    EXPECT_TRUE(Owns(keys, service->GetChannel(L"keyboard:0:A")));
+}
+
+TEST(ControllerService, NumericDeviceFieldCountsOpenSourcesOfTheKind)
+{
+    ControllerService* service = ControllerService::Instance();
+    {
+        FakeSource only(L"dmx", L"A");
+        EXPECT_EQ(service->GetChannel(L"dmx:1:1:1"), nullptr);
+    }
+    FakeSource a(L"dmx", L"A");
+    FakeSource b(L"dmx", L"B");
+    FakeSource midi(L"midi", L"X"); // another kind does not count
+    const auto ordered = InSetOrder({&a, &b});
+    EXPECT_TRUE(Owns(*ordered[1], service->GetChannel(L"dmx:1:1:1")));
+    EXPECT_EQ(service->GetChannel(L"dmx:2:1:1"), nullptr);
+}
+
+TEST(ControllerService, NameInTheDeviceFieldPicksTheSourceOfThatName)
+{
+    FakeSource all(L"midi", L"all");
+    FakeSource device(L"midi", L"Keys 49");
+    ControllerService* service = ControllerService::Instance();
+    EXPECT_TRUE(Owns(all, service->GetChannel(L"midi:all:omni:note:60")));
+    EXPECT_TRUE(Owns(device, service->GetChannel(L"midi:Keys 49:0:cc:7")));
+    EXPECT_EQ(service->GetChannel(L"midi:keys 49:0:cc:7"), nullptr); // case-sensitive
+    EXPECT_EQ(service->GetChannel(L"MIDI:all:0:cc:7"), nullptr);
+}
+
+TEST(ControllerService, EarlierSourceNamedWithTheDigitsWinsOverTheCount)
+{
+    FakeSource a(L"dmx", L"1");
+    FakeSource b(L"dmx", L"1");
+    FakeSource c(L"dmx", L"1");
+    const auto ordered = InSetOrder({&a, &b, &c});
+    // Index 1: the first source decrements it to 0 and carries the name "1".
+    EXPECT_TRUE(Owns(*ordered[0], ControllerService::Instance()->GetChannel(L"dmx:1:x")));
+}
+
+TEST(ControllerService, ClosedSourceIsNeitherFoundNorPolled)
+{
+    FakeSource closed(L"dmx", L"ArtNet", false);
+    FakeSource open(L"keyboard", L"keyboard");
+    ControllerService* service = ControllerService::Instance();
+    EXPECT_EQ(service->GetChannel(L"dmx:ArtNet:1:1"), nullptr);
+    EXPECT_EQ(service->GetChannel(L"dmx:0:1:1"), nullptr);
+
+    service->Update(2.5);
+    EXPECT_TRUE(closed.polls.empty());
+    EXPECT_EQ(open.polls, (std::vector<double>{2.5}));
+
+    closed.SetOpen(true);
+    service->Update(3.0);
+    EXPECT_EQ(closed.polls, (std::vector<double>{3.0}));
+    EXPECT_NE(service->GetChannel(L"dmx:ArtNet:1:1"), nullptr);
+}
+
+TEST(ControllerService, DestroyedSourceIsForgotten)
+{
+    ControllerService* service = ControllerService::Instance();
+    {
+        FakeSource gone(L"audio", L"AudioControllerSource");
+        ASSERT_NE(service->GetChannel(L"audio:0:volume"), nullptr);
+    }
+    EXPECT_EQ(service->GetChannel(L"audio:0:volume"), nullptr);
+    service->Update(1.0); // must not reach the destroyed source
+}
+
+TEST(ControllerService, DeviceNumberTooLargeForAnIndexNamesNoSource)
+{
+    FakeSource a(L"dmx", L"A");
+    ControllerService* service = ControllerService::Instance();
+    EXPECT_EQ(service->GetChannel(L"dmx:2147483648:1:1"), nullptr);
+    EXPECT_EQ(service->GetChannel(L"dmx:99999999999999999999999999999999999:1:1"), nullptr);
+    EXPECT_NE(service->GetChannel(L"dmx:0000000000000000000000000000000000000:1:1"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Engine/RenderLayer.h"
+#include "System/ObservableBase.h"
+#include "System/ObserverStorage.h"
+#include "System/T_CallbackObserver.h"
+
+class QoxIntegrationJyrService;
+
+// Payload of the render-layer manager's notifications.
+class RenderLayerManagerNotifierData : public ObservableData {
+public:
+    RenderLayerManagerNotifierData(int32_t kind, int32_t linkState, uint8_t mode) noexcept
+        : kind_(kind)
+        , linkState_(linkState)
+        , mode_(mode)
+    {
+    }
+    int32_t GetKind() const noexcept { return kind_; }
+    // The integration link's state (1 editor, 2 mapping file).
+    int32_t GetLinkState() const noexcept { return linkState_; }
+    // The display output mode for kPreferencesChanged, else 2.
+    uint8_t GetMode() const noexcept { return mode_; }
+
+private:
+    int32_t kind_;
+    int32_t linkState_;
+    uint8_t mode_;
+};
+
+class RenderLayerManagerNotifier : public ObservableBase<ObserverSmallVector<16>> {
+public:
+    void Notify(int32_t kind, int32_t linkState, uint8_t mode)
+    {
+        RenderLayerManagerNotifierData data(kind, linkState, mode);
+        SetChanged();
+        NotifyObservers(&data);
+    }
+};
+
+// The render zones that the show can feed: the surfaces and groups of the
+// video mapping and the fixed outputs, by zone id, and the assignment of
+// zones to render layer numbers that the engine renders. Changed on the
+// user-interface thread; the engine reads the assignment.
+//
+// The zones of a loaded mapping reach this table once the integration link
+// delivers them; until then it holds the fixed outputs and what AddZone puts
+// in.
+class RenderLayerManager : public T_CallbackObserver<RenderLayerManager> {
+public:
+    enum Event : int32_t {
+        kCanvasChanged = 1,
+        kZonesChanged = 2,
+        kZoneNameChanged = 3,
+        kNewMapping = 4,
+        kPreferencesChanged = 5,
+        kOutputsRefreshed = 6,
+        kZonesChangedAfterRefresh = 7,
+    };
+
+    // Zone id -> zone, one reference each.
+    using ZoneTable = std::map<uint32_t, RenderLayerRef>;
+
+    // Size of the LED outputs while their plug-ins cannot tell it.
+    static constexpr int32_t kDefaultLedOutputSize = 100;
+
+    RenderLayerManager();
+    ~RenderLayerManager() override;
+
+    RenderLayerManager(const RenderLayerManager&) = delete;
+    RenderLayerManager& operator=(const RenderLayerManager&) = delete;
+
+    // Follows the preferences and the link's zone notices; always true.
+    bool Init(std::shared_ptr<QoxIntegrationJyrService> link);
+    // Reads the display output mode, sets up the fixed outputs and announces
+    // the zones (kZonesChangedAfterRefresh).
+    void Setup();
+    // Switches the fixed outputs on and off as the preferences say and fills
+    // "All Outputs" with every zone; notify sends kOutputsRefreshed.
+    void RefreshLayers(bool notify);
+    // Stops following the link and the preferences.
+    void Shutdown();
+
+    // The render-layer service reads and changes the table under its own lock.
+    ZoneTable& GetZones() noexcept { return zones_; }
+    // The groups of the zone table.
+    ZoneTable GetGroups() const;
+
+    // Puts a zone in the table (replacing one of the same id) or takes it out.
+    void AddZone(RenderLayerRef zone);
+    void RemoveZone(uint32_t id);
+
+    // The zones by render layer number (null for a free number).
+    void SetZones(const std::vector<RenderLayerRef>& slots);
+    // The zone of a render layer number, null when none; any thread.
+    RenderLayerRef GetRenderLayer(int32_t index) const;
+    // The render layer number of a zone id, 0 when it has none.
+    int32_t GetLayerIndex(uint32_t id) const;
+
+    uint8_t GetDisplayOutputMode() const noexcept { return mode_; }
+
+    RenderLayerManagerNotifier& GetNotifier() noexcept { return notifier_; }
+    void Notify(int32_t event, uint8_t mode = 2);
+
+private:
+    void OnPreferencesChanged(Observable* source, ObservableData* data);
+    void OnZoneNotice(Observable* source, ObservableData* data);
+    void SetFixedZone(uint32_t id, bool on, int32_t width, int32_t height);
+    void FillAllOutputs();
+    int32_t GetLinkState() const;
+
+    std::shared_ptr<QoxIntegrationJyrService> link_;
+    Observable* preferencesNotifier_ = nullptr;
+    ZoneTable zones_;
+    uint8_t mode_ = 2;
+    RenderLayerManagerNotifier notifier_;
+    mutable std::mutex orderMutex_;
+    std::vector<RenderLayerRef> order_;
+};

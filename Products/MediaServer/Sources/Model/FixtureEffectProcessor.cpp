@@ -1,0 +1,125 @@
+#include "Model/FixtureEffectProcessor.h"
+
+#include <string_view>
+
+#include <boost/container/small_vector.hpp>
+
+#include "Engine/Effects/Effect.h"
+#include "Engine/Effects/Processor.h"
+#include "Log/ZelLog.h"
+#include "Model/Layer.h"
+
+namespace {
+
+// Room for the values of an ordinary frame without a heap allocation.
+constexpr std::size_t kInlineValueCount = 1024;
+using ValueBuffer = boost::container::small_vector<float, kInlineValueCount>;
+
+std::wstring_view ParameterName(Effect& effect, int index)
+{
+    const wchar_t* name = effect.GetParameterName(index);
+    return name != nullptr ? std::wstring_view(name) : std::wstring_view();
+}
+
+} // namespace
+
+FixtureEffectProcessor::FixtureEffectProcessor(const Layer& layer, GPU_OLD::Renderer* renderContext, Effect& effect,
+                                               const std::vector<ParameterMapping>& mappings)
+    : layer_(&layer)
+    , effect_(&effect)
+    , mappings_(mappings)
+    , renderContext_(renderContext)
+{
+}
+
+FixtureEffectProcessor::~FixtureEffectProcessor() = default;
+
+bool FixtureEffectProcessor::Init()
+{
+    for (ParameterMapping& mapping : mappings_) {
+        if (!mapping.Resolve(*layer_)) {
+            return false;
+        }
+        const int count = effect_->GetParameterCount();
+        bool named = false;
+        for (int index = 0; index < count && !named; ++index) {
+            named = mapping.GetName() == ParameterName(*effect_, index);
+        }
+        if (!named) {
+            return false;
+        }
+    }
+    processor_ = effect_->CreateProcessor();
+    // An effect that makes no processor cannot be driven.
+    return processor_ != nullptr;
+}
+
+bool FixtureEffectProcessor::RendersOwnTexture()
+{
+    return processor_ != nullptr && processor_->RendersToOwnTexture();
+}
+
+bool FixtureEffectProcessor::CreateResources(const double& frameTime)
+{
+    return processor_ != nullptr && processor_->CreateResources(renderContext_, frameTime);
+}
+
+void FixtureEffectProcessor::ReleaseResources()
+{
+    if (processor_ != nullptr) {
+        processor_->ReleaseResources();
+    }
+}
+
+void FixtureEffectProcessor::SetContext(const double& frameTime)
+{
+    if (processor_ != nullptr) {
+        processor_->SetFrameTime(frameTime);
+    }
+}
+
+void FixtureEffectProcessor::AfterFrame()
+{
+    if (processor_ != nullptr) {
+        processor_->AfterFrame();
+    }
+}
+
+template <typename Render>
+auto FixtureEffectProcessor::RenderWithValues(Render&& render)
+{
+    using Result = decltype(render(EffectParameterValues()));
+    try {
+        if (processor_ == nullptr) {
+            return Result{};
+        }
+        const int count = effect_->GetParameterCount();
+        ValueBuffer values(count > 0 ? static_cast<std::size_t>(count) : 0U, 0.0f);
+        for (std::size_t index = 0; index < values.size(); ++index) {
+            const std::wstring_view name = ParameterName(*effect_, static_cast<int>(index));
+            for (const ParameterMapping& mapping : mappings_) {
+                if (mapping.GetName() == name) {
+                    values[index] = mapping.GetValue();
+                }
+            }
+        }
+        return render(EffectParameterValues(values.data(), values.size()));
+    } catch (...) {
+        ZEL_LOG_INFO("Catched exception in FixtureEffectProcessor::ProcessFrame");
+        return Result{};
+    }
+}
+
+bool FixtureEffectProcessor::ProcessFrame(GPU_OLD::RenderTarget2D* output, GPU_OLD::Texture* input, OutputSize size)
+{
+    return RenderWithValues([&](EffectParameterValues values) {
+        return processor_->Process(renderContext_, output, input, size, values);
+    });
+}
+
+GPU_OLD::Texture* FixtureEffectProcessor::ProcessFrameToTexture(GPU_OLD::Texture* input, OutputSize size)
+{
+    return RenderWithValues([&](EffectParameterValues values) {
+        return processor_->ProcessToTexture(renderContext_, input, size, values);
+    });
+}

@@ -1,0 +1,90 @@
+#include "Model/PreferencesKeys.h"
+
+#include <array>
+
+namespace {
+
+using R = PreferencesSettingsRecord;
+
+const std::array kKeys = std::to_array<PreferenceKey>({
+    {"APPLICATIONMODE", &R::applicationMode},
+    {"SELECTEDMONITOR", &R::selectedMonitor},
+    {"WIDTH", &R::width},
+    {"HEIGHT", &R::height},
+    {"BESTRESWIDTH", &R::bestResWidth},
+    {"BESTRESHEIGHT", &R::bestResHeight},
+    {"EXCLUSIVEMODE", &R::exclusiveMode},
+    {"HIDEMENUBARCURSOR", &R::hideMenuBarCursor},
+    {"AUTOFULLSCREEN", &R::autoFullScreen},
+    {"AUTOMAXIMIZE", &R::autoMaximize},
+    {"MULTIMONARR", &R::multiMonitorArrangement},
+    {"KEYBOARDBANKSOMNI", &R::keyboardBanksOmni},
+    {"KEYBOARDBANKSCHANNEL", &R::keyboardBanksChannel},
+    {"DMXINTERFACE", &R::dmxInterface},
+    {"LAYERSFIXTURE", &R::layersFixture},
+    {"MASTERFIXTURE", &R::masterFixture},
+    {"NUMBEROFLAYERS", &R::numberOfLayers},
+    {"MASTERUNIVERSE", &R::masterUniverse},
+    {"MASTERSTARTCHANNEL", &R::masterStartChannel},
+    {"MASTERACTIVE", &R::masterActive},
+    {"SUBNET", &R::subnet},
+    {"UNIVERSE", &R::universe},
+    {"UNIVERSE_COUNT", &R::universeCount},
+    {"ARTNETNODENAME", &R::artNetNodeName},
+    {"ART_NET_IP_ADDRESS", &R::artNetIpAddress},
+    {"GRANDMA_MANET_SESSION", &R::grandMaSession},
+    {"GRANDMA_MANET_UNIVERSE", &R::grandMaUniverse},
+    {"GRANDMA_MANET_UNIVERSE_COUNT", &R::grandMaUniverseCount},
+    {"GRANDMA_MANET_IP_ADDRESS", &R::grandMaIpAddress},
+    {"GRANDMA_MANET_MODE", &R::grandMaMode},
+    {"AUDIODRIVERTYPE", &R::audioDriverType},
+    {"AUDIOINPUTDEVICE", &R::audioInputDevice},
+    {"AUDIOOUTPUTDEVICE", &R::audioOutputDevice},
+    {"AUDIOBUFFERSIZE", &R::audioBufferSize},
+    {"AUDIOINGAIN", &R::audioInGain},
+    {"LIBRARYROOTFOLDER", &R::libraryRootFolder},
+    {"SOFTEDGEX", &R::softEdgeX},
+    {"SOFTEDGEY", &R::softEdgeY},
+    {"MASTERPREVIEWLATENCY", &R::masterPreviewLatency},
+    {"LAYERPREVIEWSTYLE", &R::layerPreviewStyle},
+    {"ENGINEACCURACY", &R::engineAccuracy},
+    {"TIMINGSOURCE", &R::timingSource},
+    {"FITTOSCREEN", &R::fitToScreen},
+    {"DISPLAYORDER", &R::displayOrder},
+    {"FLASHRATEDIVIDER", &R::flashRateDivider},
+    {"LAYERPREVIEWTEXTOPACITY", &R::layerPreviewTextOpacity},
+    {"LAYERPREVIEWTEXTBOLD", &R::layerPreviewTextBold},
+    {"LAYERPREVIEWTEXTOUTLINE", &R::layerPreviewTextOutline},
+    {"LAYERPREVIEWPLAYCURSOR", &R::layerPreviewPlayCursor},
+    {"LAYERPREVIEWSHOWPLAYBACKTIMING", &R::layerPreviewShowPlaybackTiming},
+    {"LAYERPREVIEWOVERLAYPLAYBACKTIMING", &R::layerPreviewOverlayPlaybackTiming},
+    {"LAYERPREVIEWPREFERREDARRANGEMENT", &R::layerPreviewPreferredArrangement},
+    {"LEDFORCERESOLUTION", &R::ledForceResolution},
+    {"LEDGRABFULLRENDERING", &R::ledGrabFullRendering},
+    {"LEDGRABFIRSTSCREEN", &R::ledGrabFirstScreen},
+    {"STRANDELOUTPUTACTIVE", &R::strandelOutputActive},
+    {"STRANDELOUTPUTFILE", &R::strandelOutputFile},
+    {"STRANDELMERGERMODE", &R::strandelMergerMode},
+    {"STRANDELMERGERINTENSITY", &R::strandelMergerIntensity},
+    {"PLINTHRAOUTPUTACTIVE", &R::plinthraOutputActive},
+    {"PLINTHRAOUTPUTFILE", &R::plinthraOutputFile},
+    {"QUORLNETOUTPUTACTIVE", &R::quorlNetOutputActive},
+    {"DISPLAYOUTPUTMODE", &R::displayOutputMode},
+    {"VIDEOMAPPINGRESOLUTIONX", &R::videoMappingResolutionX},
+    {"VIDEOMAPPINGRESOLUTIONY", &R::videoMappingResolutionY},
+    {"VIDEOMAPPINGGPUREFERENCES", &R::videoMappingGpuPreferences},
+    {"VIDEOMAPPINGGPUADAPTERPREFERENCE", &R::videoMappingGpuAdapterPreference},
+    {"CUEPLAYERON", &R::cuePlayerOn},
+    {"AUTOSTARTCUELIST", &R::autoStartCueList},
+    {"AUTOSTARTCUELISTINDEX", &R::autoStartCueListIndex},
+    {"ENABLEOPENGLUI", &R::enableOpenGLUI},
+    {"ENABLECRASHREPORTUPLOAD", &R::enableCrashReportUpload},
+    {"FADEOUTONPATCHCHANGE", &R::fadeOutOnPatchChange},
+});
+
+} // namespace
+
+std::span<const PreferenceKey> GetPreferenceKeys()
+{
+    return kKeys;
+}

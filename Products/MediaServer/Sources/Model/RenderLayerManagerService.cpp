@@ -1,0 +1,522 @@
+#include "Model/RenderLayerManagerService.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <boost/filesystem/path.hpp>
+#include <tinyxml.h>
+
+#include "Log/ZelLog.h"
+#include "Pointers/ZelSingleton.h"
+#include "StringService/ZelStringService.h"
+#include "System/Path.h"
+#include "System/SysFileSystem.h"
+#include "System/ZelXml.h"
+#include "Zip/ZelZip.h"
+
+namespace {
+
+constexpr int kEntryDirectory = 1;
+
+bool IsReservedZone(uint32_t id)
+{
+    return id == RenderLayer::kAllOutputsId || id == RenderLayer::kQuorlNetId || id == RenderLayer::kStrandelId;
+}
+
+// A whole decimal number, or nothing (also for a missing attribute).
+std::optional<long long> ReadNumber(const TiXmlElement& element, const char* name)
+{
+    const char* text = element.Attribute(name);
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0') {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<uint32_t> ReadZoneId(const TiXmlElement& element)
+{
+    const std::optional<long long> value = ReadNumber(element, "udid");
+    if (!value || *value < 0 || *value > 0xFFFFFFFFLL) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(*value);
+}
+
+std::optional<int32_t> ReadIndex(const TiXmlElement& element)
+{
+    const std::optional<long long> value = ReadNumber(element, "index");
+    if (!value || *value < 0 || *value >= RenderLayerManagerService::kFirstUnusedIndex) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(*value);
+}
+
+std::string ToUtf8(const std::wstring& text)
+{
+    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
+    return strings ? strings->Convert(std::wstring_view(text)) : std::string();
+}
+
+std::wstring ToWide(const char* text)
+{
+    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
+    return strings && text != nullptr ? strings->Convert(std::string_view(text)) : std::wstring();
+}
+
+// An archive entry name that stays inside the folder it is unpacked into.
+bool IsContainedEntry(const std::string& name)
+{
+    const std::filesystem::path path(name);
+    if (name.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory()) {
+        return false;
+    }
+    for (const auto& part : path) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+RenderLayerManagerService::RenderLayerManagerService()
+    : slots_(kSlotCount)
+{
+}
+
+RenderLayerManagerService::~RenderLayerManagerService()
+{
+    Detach();
+}
+
+bool RenderLayerManagerService::Init(RenderLayerManager* manager, const std::wstring& libraryRoot,
+                                     uint8_t displayOutputMode)
+{
+    std::lock_guard lock(mutex_);
+    Detach();
+    manager_ = manager;
+    zones_ = manager_ != nullptr ? &manager_->GetZones() : nullptr;
+    slots_.assign(kSlotCount, nullptr);
+    if (manager_ != nullptr) {
+        managerNotifier_ = &manager_->GetNotifier();
+        RegisterCallback(managerNotifier_, &RenderLayerManagerService::OnManagerEvent);
+    }
+
+    mappingFolder_ = libraryRoot + L"Mirovane/";
+    mappingOutputsFile_ = mappingFolder_ + kFileName;
+    rootOutputsFile_ = libraryRoot + kFileName;
+    const std::wstring folder = GetMappingFolder();
+    if (SysFileSystem* files = SysFileSystem::Get(); files != nullptr && files->GetEntryType(folder) != kEntryDirectory) {
+        files->CreateDirs(folder);
+    }
+    displayOutputMode_ = displayOutputMode;
+    return true;
+}
+
+void RenderLayerManagerService::Detach()
+{
+    std::lock_guard lock(mutex_);
+    // Safe when the manager has gone already: the registration knows.
+    if (managerNotifier_ != nullptr) {
+        UnregisterCallback(managerNotifier_);
+        managerNotifier_ = nullptr;
+    }
+    manager_ = nullptr;
+    zones_ = nullptr;
+}
+
+bool RenderLayerManagerService::Assign(RenderLayer* zone, int32_t index)
+{
+    RenderLayerRef& slot = slots_[static_cast<std::size_t>(index)];
+    if (slot) {
+        return false;
+    }
+    slot = zone;
+    zoneMap_[zone->GetId()] = index;
+    usedIndexes_.insert(index);
+    return true;
+}
+
+int32_t RenderLayerManagerService::FindFreeIndex(uint32_t id, int32_t first, int32_t last) const
+{
+    if (zoneMap_.contains(id)) {
+        return -1;
+    }
+    for (int32_t i = first; i <= last; ++i) {
+        if (!slots_[static_cast<std::size_t>(i)] && !usedIndexes_.contains(i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void RenderLayerManagerService::AssignRenderLayers(bool force)
+{
+    std::lock_guard lock(mutex_);
+    if (zones_ == nullptr) {
+        return;
+    }
+    bool changed = false;
+    std::set<int32_t> seen;
+
+    for (const auto& [id, zone] : *zones_) {
+        if (const auto known = zoneMap_.find(id); known != zoneMap_.end()) {
+            const int32_t index = known->second;
+            seen.insert(index);
+            RenderLayerRef& slot = slots_[static_cast<std::size_t>(index)];
+            if (!slot) {
+                changed |= Assign(zone.get(), index);
+            } else if (slot != zone && slot->GetId() == id) {
+                // The manager replaced the zone: follow the current object.
+                slot = zone;
+                changed = true;
+            }
+            continue;
+        }
+        int32_t index = -1;
+        if (id == RenderLayer::kStrandelId) {
+            index = kStrandelIndex;
+        } else if (id == RenderLayer::kQuorlNetId) {
+            index = kQuorlNetIndex;
+        } else if (id == RenderLayer::kAllOutputsId) {
+            index = kAllOutputsIndex;
+        } else if (zone->IsGroup()) {
+            index = FindFreeIndex(id, kFirstGroupIndex, kLastGroupIndex);
+        } else {
+            index = FindFreeIndex(id, kFirstSurfaceIndex, kLastSurfaceIndex);
+        }
+        if (index >= 0) {
+            changed |= Assign(zone.get(), index);
+            seen.insert(index);
+        }
+    }
+
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        RenderLayerRef& slot = slots_[static_cast<std::size_t>(i)];
+        if (!slot || seen.contains(i)) {
+            continue;
+        }
+        // A surface that went keeps its number for its return; a group's
+        // number is free again.
+        if (slot->IsGroup()) {
+            zoneMap_.erase(slot->GetId());
+            usedIndexes_.erase(i);
+        }
+        slot.reset();
+        changed = true;
+    }
+
+    const bool sameGroups = GroupsEqualManagers();
+    if (sameGroups && !changed && !force) {
+        return;
+    }
+    if (!sameGroups) {
+        groups_ = manager_->GetGroups();
+    }
+    HandSlotsToManager();
+    SetChanged();
+    NotifyObservers(nullptr);
+}
+
+bool RenderLayerManagerService::GroupsEqualManagers() const
+{
+    return groups_ == manager_->GetGroups();
+}
+
+void RenderLayerManagerService::HandSlotsToManager()
+{
+    if (manager_ != nullptr) {
+        manager_->SetZones(slots_);
+    }
+}
+
+bool RenderLayerManagerService::Load()
+{
+    std::lock_guard lock(mutex_);
+    TiXmlDocument document;
+    if (ZelXml::LoadDocument(document, GetOutputsFile()) != ZelXml::LoadResult::kLoaded) {
+        return false;
+    }
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr || std::string_view(root->Value()) != "Outputs") {
+        return false;
+    }
+
+    slots_.assign(kSlotCount, nullptr);
+    zoneMap_.clear();
+    usedIndexes_.clear();
+    loaded_ = true;
+    if (zones_ == nullptr) {
+        return true;
+    }
+
+    for (const TiXmlElement* element = root->FirstChildElement("Surface"); element != nullptr;
+         element = element->NextSiblingElement("Surface")) {
+        const std::optional<uint32_t> id = ReadZoneId(*element);
+        const std::optional<int32_t> index = ReadIndex(*element);
+        if (!id || !index) {
+            continue;
+        }
+        if (const auto zone = zones_->find(*id); zone != zones_->end()) {
+            Assign(zone->second.get(), *index);
+        }
+    }
+
+    // The groups come back from the file.
+    for (auto it = zones_->begin(); it != zones_->end();) {
+        if (it->second->IsGroup() && !IsReservedZone(it->first)) {
+            it = zones_->erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    for (const TiXmlElement* element = root->FirstChildElement("Group"); element != nullptr;
+         element = element->NextSiblingElement("Group")) {
+        const std::optional<uint32_t> id = ReadZoneId(*element);
+        const std::optional<int32_t> index = ReadIndex(*element);
+        if (!id || !index || zones_->contains(*id)) {
+            continue;
+        }
+        RenderLayerRef group = RenderLayer::Create(*id, RenderLayer::Kind::kGroup);
+        group->SetName(ToWide(element->Attribute("name")));
+        for (const TiXmlElement* member = element->FirstChildElement("Surface"); member != nullptr;
+             member = member->NextSiblingElement("Surface")) {
+            const std::optional<uint32_t> memberId = ReadZoneId(*member);
+            if (!memberId) {
+                continue;
+            }
+            const auto surface = zones_->find(*memberId);
+            if (surface != zones_->end() && !surface->second->IsGroup()) {
+                group->AddMember(surface->second.get());
+            }
+        }
+        if (group->GetMembers().empty()) {
+            continue;
+        }
+        group->RecomputeBounds();
+        Assign(group.get(), *index);
+        zones_->emplace(*id, std::move(group));
+    }
+
+    HandSlotsToManager();
+    return true;
+}
+
+bool RenderLayerManagerService::Save() const
+{
+    TiXmlDocument document;
+    auto* root = new TiXmlElement("Outputs");
+    document.LinkEndChild(root);
+    for (int32_t i = 0; i < kSlotCount; ++i) {
+        const RenderLayerRef& zone = slots_[static_cast<std::size_t>(i)];
+        if (!zone || IsReservedZone(zone->GetId())) {
+            continue;
+        }
+        auto* element = new TiXmlElement(zone->IsGroup() ? "Group" : "Surface");
+        root->LinkEndChild(element);
+        element->SetAttribute("name", ToUtf8(zone->GetName()).c_str());
+        element->SetAttribute("udid", std::to_string(zone->GetId()).c_str());
+        element->SetAttribute("index", i);
+        if (zone->IsGroup()) {
+            for (const RenderLayerRef& member : zone->GetMembers()) {
+                auto* surface = new TiXmlElement("Surface");
+                element->LinkEndChild(surface);
+                surface->SetAttribute("udid", std::to_string(member->GetId()).c_str());
+            }
+        }
+    }
+    return ZelXml::SaveDocument(document, GetOutputsFile());
+}
+
+void RenderLayerManagerService::Reset()
+{
+    std::lock_guard lock(mutex_);
+    zoneMap_.clear();
+    usedIndexes_.clear();
+    slots_.assign(kSlotCount, nullptr);
+    loaded_ = false;
+}
+
+bool RenderLayerManagerService::SetLayerForSurface(RenderLayer* zone, int32_t index)
+{
+    std::lock_guard lock(mutex_);
+    if (zone == nullptr || index < 0 || index >= kFirstUnusedIndex) {
+        return false;
+    }
+    RenderLayerRef keep(zone);
+    const auto known = zoneMap_.find(zone->GetId());
+    RenderLayerRef& target = slots_[static_cast<std::size_t>(index)];
+    if (known == zoneMap_.end()) {
+        // A zone without a number has no old place to trade: the zone that
+        // held the number gets a new one at the next assignment.
+        if (target && target != keep) {
+            zoneMap_.erase(target->GetId());
+        }
+        usedIndexes_.insert(index);
+    } else {
+        const int32_t old = known->second;
+        if (target && target != keep) {
+            slots_[static_cast<std::size_t>(old)] = target;
+            zoneMap_[target->GetId()] = old;
+        } else {
+            slots_[static_cast<std::size_t>(old)].reset();
+            usedIndexes_.erase(old);
+            usedIndexes_.insert(index);
+        }
+    }
+    slots_[static_cast<std::size_t>(index)] = keep;
+    zoneMap_[zone->GetId()] = index;
+    return true;
+}
+
+bool RenderLayerManagerService::GetLayerForSurface(const RenderLayer* zone, int32_t& index) const
+{
+    if (zone == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    const auto known = zoneMap_.find(zone->GetId());
+    if (known == zoneMap_.end()) {
+        return false;
+    }
+    index = known->second;
+    return true;
+}
+
+RenderLayer* RenderLayerManagerService::GetSlot(int32_t index) const
+{
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= kSlotCount) {
+        return nullptr;
+    }
+    return slots_[static_cast<std::size_t>(index)].get();
+}
+
+uint32_t RenderLayerManagerService::NewGroupId() const
+{
+    std::lock_guard lock(mutex_);
+    const auto taken = [this](uint32_t id) {
+        return (id >= RenderLayer::kAllOutputsId && id <= RenderLayer::kStrandelId) || zoneMap_.contains(id) ||
+               (zones_ != nullptr && zones_->contains(id));
+    };
+    constexpr uint32_t kIdCount = 65536;
+    uint32_t id = static_cast<uint32_t>(std::rand()) % kIdCount;
+    for (int attempt = 0; attempt < 64 && taken(id); ++attempt) {
+        id = static_cast<uint32_t>(std::rand()) % kIdCount;
+    }
+    // Crowded: walk on from the last draw.
+    for (uint32_t step = 0; step < kIdCount && taken(id); ++step) {
+        id = (id + 1) % kIdCount;
+    }
+    return taken(id) ? kNoGroupId : id;
+}
+
+bool RenderLayerManagerService::ImportMappingArchive(const std::wstring& archivePath)
+{
+    SysFileSystem* files = SysFileSystem::Get();
+    const std::wstring folder = GetMappingFolder();
+    if (files == nullptr || files->GetEntryType(archivePath) != 0 || files->GetEntryType(folder) != kEntryDirectory) {
+        return false;
+    }
+    try {
+        Zel::ZipReader archive{boost::filesystem::path(archivePath)};
+        const boost::filesystem::path destination(folder);
+        for (const std::string& name : archive.GetFileNames()) {
+            if (!IsContainedEntry(name)) {
+                continue;
+            }
+            const boost::filesystem::path target = destination / boost::filesystem::path(name);
+            const std::wstring parent = target.parent_path().wstring();
+            if (files->GetEntryType(parent) != kEntryDirectory && !files->CreateDirs(parent)) {
+                return false;
+            }
+            if (!archive.ExtractFile(boost::filesystem::path(name), target)) {
+                return false;
+            }
+        }
+    } catch (const std::exception& error) {
+        ZEL_LOG_ERROR("Exception [%s]", error.what());
+        return false;
+    }
+    return true;
+}
+
+std::wstring RenderLayerManagerService::GetMappingFolder() const
+{
+    return Path(mappingFolder_).GetPath();
+}
+
+std::wstring RenderLayerManagerService::GetOutputsFile() const
+{
+    return Path(displayOutputMode_ == 1 ? mappingOutputsFile_ : rootOutputsFile_).GetPath();
+}
+
+void RenderLayerManagerService::LoadOnce()
+{
+    if (!loaded_) {
+        Load();
+        // Set even when nothing was read: the file is read once per mode.
+        loaded_ = true;
+    }
+}
+
+void RenderLayerManagerService::OnManagerEvent(Observable* /*source*/, ObservableData* data)
+{
+    const auto* notice = dynamic_cast<const RenderLayerManagerNotifierData*>(data);
+    if (notice == nullptr) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    switch (notice->GetKind()) {
+    case RenderLayerManager::kZonesChanged:
+        if (displayOutputMode_ == 0) {
+            AssignRenderLayers(false);
+        } else if (displayOutputMode_ == 1) {
+            LoadOnce();
+            AssignRenderLayers(false);
+            Save();
+        }
+        break;
+    case RenderLayerManager::kZoneNameChanged:
+        AssignRenderLayers(true);
+        break;
+    case RenderLayerManager::kNewMapping:
+        Reset();
+        break;
+    case RenderLayerManager::kPreferencesChanged:
+        if (notice->GetMode() != displayOutputMode_) {
+            Reset();
+        }
+        displayOutputMode_ = notice->GetMode();
+        if (manager_ != nullptr) {
+            zones_ = &manager_->GetZones();
+        }
+        break;
+    case RenderLayerManager::kOutputsRefreshed:
+        LoadOnce();
+        if (displayOutputMode_ == 0 || notice->GetLinkState() == 2) {
+            AssignRenderLayers(false);
+        }
+        break;
+    case RenderLayerManager::kZonesChangedAfterRefresh:
+        LoadOnce();
+        AssignRenderLayers(false);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/RenderLayer.h"
+#include "Engine/RenderLayerManager.h"
+#include "Model/Preferences.h"
+#include "Model/RenderLayerManagerService.h"
+#include "ModelServicesFixture.h"
+#include "System/Observer.h"
+#include "Zip/ZelZip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Kind = RenderLayer::Kind;
+using Service = RenderLayerManagerService;
+
+class CountingObserver : public Observer {
+public:
+    int count = 0;
+
+protected:
+    void Update(Observable*, ObservableData*) override { ++count; }
+};
+
+// UTF-16LE bytes after FF FE, as the program writes its XML files, decoded
+// (the test texts are ASCII).
+std::string DecodeUtf16Le(const std::string& bytes)
+{
+    std::string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        text += bytes[i];
+    }
+    return text;
+}
+
+class RenderLayerServiceTest : public ModelServicesTest {
+protected:
+    void SetUp() override
+    {
+        ModelServicesTest::SetUp();
+        fs::create_directories(library_);
+        Preferences::Record record = Preferences::MakeDefaults();
+        record.libraryRootFolder = library_.wstring();
+        record.displayOutputMode = 0;
+        record.strandelOutputActive = true;
+        record.quorlNetOutputActive = true;
+        Preferences::Instance()->SetSettings(record);
+
+        manager_ = std::make_unique<RenderLayerManager>();
+        manager_->Init(nullptr);
+        manager_->RefreshLayers(false);
+        service_ = Service::Instance();
+        service_->Init(manager_.get(), library_.wstring() + L"/", 0);
+        service_->AddObserver(&observer_);
+    }
+
+    void TearDown() override
+    {
+        delete service_;
+        manager_.reset();
+        delete Preferences::Instance();
+        ModelServicesTest::TearDown();
+    }
+
+    RenderLayerRef Add(uint32_t id, Kind kind = Kind::kSurface, const wchar_t* name = nullptr)
+    {
+        RenderLayerRef zone = RenderLayer::Create(id, kind);
+        if (name != nullptr) {
+            zone->SetName(name);
+        }
+        zone->SetSize(640, 480);
+        manager_->AddZone(zone);
+        return zone;
+    }
+
+    RenderLayerRef AddGroup(uint32_t id, std::vector<uint32_t> members, const wchar_t* name)
+    {
+        RenderLayerRef group = RenderLayer::Create(id, Kind::kGroup);
+        group->SetName(name);
+        for (uint32_t member : members) {
+            group->AddMember(manager_->GetZones().at(member).get());
+        }
+        group->RecomputeBounds();
+        manager_->AddZone(group);
+        return group;
+    }
+
+    void ZonesChanged() { manager_->Notify(RenderLayerManager::kZonesChanged); }
+
+    int IndexOf(uint32_t id)
+    {
+        int32_t index = -1;
+        const auto zone = manager_->GetZones().find(id);
+        if (zone == manager_->GetZones().end() || !service_->GetLayerForSurface(zone->second.get(), index)) {
+            return -1;
+        }
+        return index;
+    }
+
+    fs::path library_ = dir_.path() / "Library";
+    std::unique_ptr<RenderLayerManager> manager_;
+    Service* service_ = nullptr;
+    CountingObserver observer_;
+};
+
+TEST_F(RenderLayerServiceTest, NewZonesTakeTheFirstFreeNumbersOfTheirRangeInIdOrder)
+{
+    Add(12);
+    Add(40);
+    Add(7);
+    Add(9000, Kind::kGroup, L"Stage");
+    ZonesChanged();
+
+    EXPECT_EQ(IndexOf(7), 1);
+    EXPECT_EQ(IndexOf(12), 2);
+    EXPECT_EQ(IndexOf(40), 3);
+    EXPECT_EQ(IndexOf(9000), 200);
+    EXPECT_EQ(observer_.count, 1);
+    EXPECT_EQ(manager_->GetRenderLayer(2)->GetId(), 12u);
+    EXPECT_EQ(manager_->GetLayerIndex(40), 3);
+}
+
+TEST_F(RenderLayerServiceTest, FixedOutputsHaveFixedNumbers)
+{
+    Add(3);
+    ZonesChanged();
+
+    const std::map<uint32_t, int> expected{
+        {RenderLayer::kAllOutputsId, 0},
+        {RenderLayer::kStrandelId, 250},
+        {RenderLayer::kQuorlNetId, 251},
+        // The engine's own display is numbered like a surface, after surface 3.
+        {RenderLayer::kFullscreenDisplayId, 2},
+    };
+    for (const auto& [id, index] : expected) {
+        EXPECT_EQ(IndexOf(id), index) << id;
+    }
+}
+
+TEST_F(RenderLayerServiceTest, ASurfaceThatGoesKeepsItsNumberForItsReturn)
+{
+    Add(7);
+    Add(12);
+    Add(40);
+    ZonesChanged();
+
+    manager_->RemoveZone(12);
+    ZonesChanged();
+    EXPECT_EQ(service_->GetSlot(2), nullptr);
+
+    Add(50);
+    ZonesChanged();
+    EXPECT_EQ(IndexOf(50), 5); // 4 is the fullscreen display's
+
+    Add(12);
+    ZonesChanged();
+    EXPECT_EQ(IndexOf(12), 2);
+}
+
+TEST_F(RenderLayerServiceTest, AGroupThatGoesFreesItsNumber)
+{
+    Add(7);
+    Add(9000, Kind::kGroup, L"A");
+    ZonesChanged();
+    ASSERT_EQ(IndexOf(9000), 200);
+
+    manager_->RemoveZone(9000);
+    ZonesChanged();
+    Add(9001, Kind::kGroup, L"B");
+    ZonesChanged();
+
+    EXPECT_EQ(IndexOf(9001), 200);
+}
+
+TEST_F(RenderLayerServiceTest, FullRangesGiveNoNumberAndNeverReachTheUnusedOnes)
+{
+    // With the fullscreen display, 199 surfaces fill their range.
+    for (uint32_t id = 1; id <= 198; ++id) {
+        Add(id);
+    }
+    for (uint32_t id = 10001; id <= 10050; ++id) {
+        Add(id, Kind::kGroup, L"G");
+    }
+    ZonesChanged();
+    ASSERT_EQ(IndexOf(RenderLayer::kFullscreenDisplayId), 199);
+    ASSERT_EQ(IndexOf(10050), 249);
+    const int notified = observer_.count;
+
+    Add(199);
+    service_->AssignRenderLayers(false);
+    EXPECT_EQ(IndexOf(199), -1);
+    EXPECT_EQ(observer_.count, notified);
+
+    // A new group changes the groups table even without a number.
+    Add(10051, Kind::kGroup, L"G");
+    service_->AssignRenderLayers(false);
+    EXPECT_EQ(IndexOf(10051), -1);
+    EXPECT_EQ(observer_.count, notified + 1);
+
+    for (int index = Service::kFirstUnusedIndex; index < Service::kSlotCount; ++index) {
+        EXPECT_EQ(service_->GetSlot(index), nullptr) << index;
+    }
+}
+
+TEST_F(RenderLayerServiceTest, APassWithoutChangesTellsNobodyUnlessForced)
+{
+    Add(7);
+    ZonesChanged();
+    ASSERT_EQ(observer_.count, 1);
+
+    service_->AssignRenderLayers(false);
+    EXPECT_EQ(observer_.count, 1);
+    service_->AssignRenderLayers(true);
+    EXPECT_EQ(observer_.count, 2);
+}
+
+TEST_F(RenderLayerServiceTest, MovingASurfaceOntoAnotherSwapsThem)
+{
+    Add(7);
+    Add(12);
+    Add(40);
+    ZonesChanged();
+    RenderLayer* a = manager_->GetZones().at(40).get();
+    RenderLayer* b = manager_->GetZones().at(7).get();
+
+    ASSERT_TRUE(service_->SetLayerForSurface(a, 1));
+
+    EXPECT_EQ(IndexOf(40), 1);
+    EXPECT_EQ(IndexOf(7), 3);
+    EXPECT_EQ(service_->GetSlot(1), a);
+    EXPECT_EQ(service_->GetSlot(3), b);
+}
+
+TEST_F(RenderLayerServiceTest, MovesRefuseNumbersThatAreNeverGivenOut)
+{
+    Add(7);
+    ZonesChanged();
+
+    EXPECT_FALSE(service_->SetLayerForSurface(manager_->GetZones().at(7).get(), 252));
+    EXPECT_FALSE(service_->SetLayerForSurface(nullptr, 5));
+    EXPECT_EQ(IndexOf(7), 1);
+}
+
+TEST_F(RenderLayerServiceTest, ANewGroupIdNamesNoZoneAndNoFixedOutput)
+{
+    // Every id but one is taken.
+    auto& zones = manager_->GetZones();
+    for (uint32_t id = 0; id < 65536; ++id) {
+        if (id != 31337 && (id < RenderLayer::kAllOutputsId || id > RenderLayer::kStrandelId)) {
+            zones.emplace(id, RenderLayer::Create(id));
+        }
+    }
+    std::srand(1);
+
+    EXPECT_EQ(service_->NewGroupId(), 31337u);
+
+    zones.emplace(31337, RenderLayer::Create(31337));
+    EXPECT_EQ(service_->NewGroupId(), Service::kNoGroupId);
+}
+
+TEST_F(RenderLayerServiceTest, SavedTableReadsBackAndSkipsFixedOutputs)
+{
+    Add(7, Kind::kSurface, L"Left");
+    Add(12, Kind::kSurface, L"Right");
+    AddGroup(9000, {12, 7}, L"Both");
+    ZonesChanged();
+
+    ASSERT_TRUE(service_->Save());
+    const std::string bytes = ZelTest::ReadFileBytes(library_ / "Outputs.xml");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+    EXPECT_EQ(DecodeUtf16Le(bytes), "<Outputs>\n"
+                                    "    <Surface name=\"Left\" udid=\"7\" index=\"1\" />\n"
+                                    "    <Surface name=\"Right\" udid=\"12\" index=\"2\" />\n"
+                                    "    <Surface name=\"Fullscreen Display\" udid=\"7896\" index=\"3\" />\n"
+                                    "    <Group name=\"Both\" udid=\"9000\" index=\"200\">\n"
+                                    "        <Surface udid=\"12\" />\n"
+                                    "        <Surface udid=\"7\" />\n"
+                                    "    </Group>\n"
+                                    "</Outputs>\n");
+
+    // Read back into a fresh table with the surfaces in other places.
+    service_->Reset();
+    ASSERT_TRUE(service_->SetLayerForSurface(manager_->GetZones().at(12).get(), 9));
+    ASSERT_TRUE(service_->Load());
+
+    EXPECT_EQ(IndexOf(7), 1);
+    EXPECT_EQ(IndexOf(12), 2);
+    EXPECT_EQ(IndexOf(9000), 200);
+    const RenderLayer* group = manager_->GetZones().at(9000).get();
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_EQ(group->GetName(), L"Both");
+    ASSERT_EQ(group->GetMembers().size(), 2u);
+    EXPECT_EQ(group->GetMembers()[0]->GetId(), 12u);
+    EXPECT_EQ(group->GetWidth(), 640);
+    EXPECT_EQ(manager_->GetRenderLayer(200).get(), group);
+}
+
+TEST_F(RenderLayerServiceTest, OldUtf8FileLoadsWhatItCanAndSkipsTheRest)
+{
+    Add(7);
+    Add(12);
+    Add(40);
+    AddGroup(8000, {7}, L"Old group");
+    fs::copy_file(DataFile("RenderLayers/old-outputs.xml"), library_ / "Outputs.xml");
+
+    ASSERT_TRUE(service_->Load());
+
+    EXPECT_EQ(IndexOf(12), 5);
+    EXPECT_EQ(IndexOf(7), 6);
+    EXPECT_EQ(IndexOf(40), -1);  // no index
+    EXPECT_EQ(IndexOf(555), -1); // unknown to the manager
+    // Groups come from the file only: the old one is gone, the one without
+    // known members too.
+    EXPECT_FALSE(manager_->GetZones().contains(8000));
+    EXPECT_FALSE(manager_->GetZones().contains(9100));
+    ASSERT_TRUE(manager_->GetZones().contains(9000));
+    EXPECT_EQ(manager_->GetZones().at(9000)->GetName(), L"Sc\u00e8ne");
+    EXPECT_EQ(IndexOf(9000), 201);
+    EXPECT_EQ(manager_->GetZones().at(9000)->GetMembers().size(), 1u);
+    EXPECT_EQ(IndexOf(9200), 202); // without "name"
+    EXPECT_EQ(manager_->GetZones().at(9200)->GetName(), L"");
+}
+
+TEST_F(RenderLayerServiceTest, FilesThatDoNotLoadChangeNothing)
+{
+    Add(7);
+    ZonesChanged();
+    const std::vector<std::pair<const char*, std::string>> files{
+        {"missing", ""},
+        {"other root", "<Layers><Surface udid=\"7\" index=\"9\"/></Layers>"},
+        {"malformed", "<Outputs><Surface"},
+    };
+    for (const auto& [what, text] : files) {
+        fs::remove(library_ / "Outputs.xml");
+        if (!text.empty()) {
+            ASSERT_TRUE(ZelTest::WriteFileBytes(library_ / "Outputs.xml", text));
+        }
+        EXPECT_FALSE(service_->Load()) << what;
+        EXPECT_EQ(IndexOf(7), 1) << what;
+    }
+}
+
+TEST_F(RenderLayerServiceTest, VideoMappingModeReadsAndWritesTheMappingFolderFile)
+{
+    EXPECT_TRUE(fs::is_directory(library_ / "Mirovane"));
+    service_->Init(manager_.get(), library_.wstring() + L"/", 1);
+    Add(7);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(library_ / "Mirovane" / "Outputs.xml",
+                                        "<Outputs><Surface name=\"x\" udid=\"7\" index=\"42\"/></Outputs>"));
+
+    ZonesChanged();
+
+    EXPECT_TRUE(service_->IsLoaded());
+    EXPECT_EQ(IndexOf(7), 42);
+    const std::string saved = DecodeUtf16Le(ZelTest::ReadFileBytes(library_ / "Mirovane" / "Outputs.xml"));
+    EXPECT_NE(saved.find("<Surface name=\"NoName\" udid=\"7\" index=\"42\" />"), std::string::npos) << saved;
+    EXPECT_FALSE(fs::exists(library_ / "Outputs.xml"));
+}
+
+TEST_F(RenderLayerServiceTest, ChangeOfModeForgetsTheTable)
+{
+    Add(7);
+    ZonesChanged();
+    ASSERT_EQ(IndexOf(7), 1);
+
+    manager_->Notify(RenderLayerManager::kPreferencesChanged, 1);
+
+    EXPECT_EQ(service_->GetDisplayOutputMode(), 1);
+    EXPECT_EQ(IndexOf(7), -1);
+    EXPECT_FALSE(service_->IsLoaded());
+}
+
+TEST_F(RenderLayerServiceTest, SwitchingToVideoMappingModeFollowsThePreferences)
+{
+    Add(7);
+    ZonesChanged();
+    ASSERT_TRUE(ZelTest::WriteFileBytes(library_ / "Mirovane" / "Outputs.xml",
+                                        "<Outputs><Surface udid=\"7\" index=\"9\"/></Outputs>"));
+
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.displayOutputMode = 1;
+    Preferences::Instance()->SetSettings(record);
+
+    EXPECT_EQ(manager_->GetDisplayOutputMode(), 1);
+    EXPECT_EQ(service_->GetDisplayOutputMode(), 1);
+    EXPECT_TRUE(service_->IsLoaded());
+    EXPECT_EQ(IndexOf(7), 9);
+    // The engine's own display is not an output in video-mapping mode.
+    EXPECT_FALSE(manager_->GetZones().contains(RenderLayer::kFullscreenDisplayId));
+}
+
+TEST_F(RenderLayerServiceTest, ImportedArchiveLandsInTheMappingFolder)
+{
+    const fs::path project = dir_.path() / "Project";
+    fs::create_directories(project / "Media");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(project / "Mapping.xml", "<Mapping/>"));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(project / "Media" / "a.png", "png"));
+    const fs::path archive = dir_.path() / "show.qoxp";
+    ASSERT_TRUE(Zel::Zip::CompressFolder(project.string(), archive.string()));
+
+    ASSERT_TRUE(service_->ImportMappingArchive(archive.wstring()));
+
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "Mirovane" / "Mapping.xml"), "<Mapping/>");
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "Mirovane" / "Media" / "a.png"), "png");
+    EXPECT_FALSE(service_->ImportMappingArchive((dir_.path() / "none.qoxp").wstring()));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "text.qoxp", "not a zip"));
+    EXPECT_FALSE(service_->ImportMappingArchive((dir_.path() / "text.qoxp").wstring()));
+}
+
+} // namespace
