@@ -29,6 +29,7 @@ packages=(
   libtinyxml2-dev         # control mappings
   libwxgtk3.2-dev         # user interface toolkit, images, timers
   libx11-dev              # X connection of the monitors' renderer probe
+  xdg-utils               # xdg-open: files and web addresses open in their default programs
 
   # Video conversion references in benchmarks
   libavutil-dev           # FFmpeg utilities under libswscale

@@ -254,6 +254,24 @@ TEST_F(KeyboardRoutingTest, KeysGoOnWhenTheServiceHasNoListener)
     Send(panel, wxEVT_KEY_UP, 'N');
 }
 
+TEST_F(KeyboardRoutingTest, SessionEndAndQuitAskTheApplicationToCloseItsFrame)
+{
+    std::vector<std::string> journal;
+    ApplicationBase::Install(std::make_shared<FakeApplication>(journal));
+    wxCloseEvent endSession(wxEVT_END_SESSION);
+    session_.app().ProcessEvent(endSession);
+    wxCloseEvent queryEndSession(wxEVT_QUERY_END_SESSION);
+    session_.app().ProcessEvent(queryEndSession);
+    session_.app().RequestQuit();
+    EXPECT_EQ(journal, std::vector<std::string>({"CloseMainFrame", "CloseMainFrame", "CloseMainFrame"}));
+
+    // Without an application the notices change nothing.
+    ApplicationBase::Release();
+    wxCloseEvent late(wxEVT_END_SESSION);
+    session_.app().ProcessEvent(late);
+    EXPECT_EQ(journal.size(), 3u);
+}
+
 // A plain event that does not travel to parents.
 class VisitEvent final : public wxEvent {
 public:
