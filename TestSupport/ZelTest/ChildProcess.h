@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "ZelTest/ArgumentVector.h"
+
 extern char** environ;
 
 namespace ZelTest {
@@ -30,17 +32,9 @@ public:
 
     ChildProcess(const std::vector<std::string>& arguments, const Environment& changes, const std::string& outputFile)
     {
-        std::vector<std::string> environment = MergedEnvironment(changes);
-        std::vector<char*> envp;
-        for (std::string& entry : environment) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
+        const std::vector<std::string> environment = MergedEnvironment(changes);
+        std::vector<char*> envp = ArgumentVector(environment);
+        std::vector<char*> argv = ArgumentVector(arguments);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

@@ -23,4 +23,11 @@ inline bool WriteFileBytes(const std::filesystem::path& file, std::string_view b
     return static_cast<bool>(out);
 }
 
+// The whole file as text (logs, settings, reports); empty when it cannot be read.
+inline std::string ReadFileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace ZelTest

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ZelTest/ArgumentVector.h"
+
 extern char** environ;
 
 namespace ZelTest {
@@ -30,11 +32,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& arguments)
         result.output = "pipe failed";
         return result;
     }
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -4,24 +4,20 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/AudioService.h"
 #include "SystemAdapters/Linux/LinuxAlsaAudioBackend.h"
 #include "SystemAdapters/Linux/LinuxAlsaAudioService.h"
-#include "ZelTest/TempDir.h"
+#include "ZelTest/CapturedLog.h"
 
 namespace {
 
@@ -323,8 +319,6 @@ protected:
     void SetUp() override
     {
         Zel::Singleton<Zel::StringService>::Create();
-        logFile_ = temp_.path() / "log.txt";
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
         system_ = std::make_shared<FakeSystem>();
         service_ = std::make_unique<LinuxAlsaAudioService>(std::make_unique<FakeBackend>(system_));
         service_->AddObserver(&observer_);
@@ -332,18 +326,7 @@ protected:
     void TearDown() override
     {
         service_.reset();
-        Zel::Singleton<Zel::Log>::instance_.reset();
         Zel::Singleton<Zel::StringService>::instance_.reset();
-    }
-
-    // Ends the log, which writes every queued line, and returns the file.
-    std::string DrainLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        std::ifstream in(logFile_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     // A microphone, a loudspeaker and an interface with both.
@@ -353,8 +336,7 @@ protected:
                             Device("interface", "Interface", true, true)};
     }
 
-    ZelTest::TempDir temp_;
-    std::filesystem::path logFile_;
+    ZelTest::CapturedLog log_;
     std::shared_ptr<FakeSystem> system_;
     RecordingObserver observer_;
     std::unique_ptr<LinuxAlsaAudioService> service_;
@@ -384,7 +366,7 @@ TEST_F(AudioServiceTest, ListsNoAudioFirstAndEachDeviceOnItsSides)
     EXPECT_EQ(service_->GetCurrentOutputDeviceName(), L"No Audio");
     EXPECT_TRUE(system_->opened.empty());
 
-    const std::string log = DrainLog();
+    const std::string log = log_.Text();
     EXPECT_NE(log.find("LinuxAlsaAudioService::readHardwareInfos - Found 5 audio devices"), std::string::npos);
     EXPECT_NE(log.find("LinuxAlsaAudioService::readHardwareInfos - Audio Input : Interface"), std::string::npos);
     EXPECT_NE(log.find("LinuxAlsaAudioService::readHardwareInfos - Audio Output : Speakers"), std::string::npos);
@@ -402,7 +384,7 @@ TEST_F(AudioServiceTest, WithoutDevicesOpensNothingAndStaysInactive)
                           Case{-5, "Couldn't get info about list of audio devices : -5"}}) {
         SCOPED_TRACE(c.logged);
         system_->listError = c.listError;
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
+        log_.TakeNew(); // this case's lines only
         service_ = std::make_unique<LinuxAlsaAudioService>(std::make_unique<FakeBackend>(system_));
 
         EXPECT_TRUE(service_->Open(L"ALSA", L"Mic", L"Speakers", 512));
@@ -413,7 +395,7 @@ TEST_F(AudioServiceTest, WithoutDevicesOpensNothingAndStaysInactive)
         EXPECT_FALSE(service_->IsOutputActive());
         service_->Close();
         EXPECT_TRUE(system_->opened.empty());
-        EXPECT_NE(DrainLog().find(std::string("LinuxAlsaAudioService::readHardwareInfos - ") + c.logged),
+        EXPECT_NE(log_.Text().find(std::string("LinuxAlsaAudioService::readHardwareInfos - ") + c.logged),
                   std::string::npos);
     }
 }
@@ -625,7 +607,7 @@ TEST_F(AudioServiceTest, ADeviceThatFailsToOpenLeavesTheOtherSideWorking)
     service_->Close();
 
     EXPECT_TRUE(input->closed);
-    EXPECT_NE(DrainLog().find("LinuxAlsaAudioService::Init snd_pcm_open output ERROR: -19"), std::string::npos);
+    EXPECT_NE(log_.Text().find("LinuxAlsaAudioService::Init snd_pcm_open output ERROR: -19"), std::string::npos);
 }
 
 TEST_F(AudioServiceTest, ANewBufferSizeIsAnnouncedAndRebuildsOnlyRunningStreams)
@@ -704,7 +686,7 @@ TEST_F(AudioServiceTest, AFailingObserverCostsOnlyItsBuffer)
     service_->Close();
     // Filtered as usual.
     EXPECT_EQ(observer_.Of(AudioServiceEvent::kInputBuffer)[0].samples, (Samples{7, 6, 6, 6}));
-    EXPECT_NE(DrainLog().find("LinuxAlsaAudioService audio observer failed: observer refused the buffer"),
+    EXPECT_NE(log_.Text().find("LinuxAlsaAudioService audio observer failed: observer refused the buffer"),
               std::string::npos);
 }
 
@@ -735,7 +717,7 @@ TEST_F(AudioServiceTest, SmokeRunsOnTheAlsaNullDevice)
     service_ = std::make_unique<LinuxAlsaAudioService>(std::make_unique<NullDeviceBackend>());
     service_->AddObserver(&observer_);
     if (!service_->Open(L"ALSA", L"Null device", L"Null device", 512)) {
-        GTEST_SKIP() << "ALSA cannot open its \"null\" PCM here: " << DrainLog();
+        GTEST_SKIP() << "ALSA cannot open its \"null\" PCM here: " << log_.Text();
     }
     ASSERT_TRUE(service_->Start());
     EXPECT_TRUE(service_->IsInputActive());

@@ -13,13 +13,14 @@
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
-#include <wx/imagpng.h>
-#include <wx/mstream.h>
 
 #include "ResourceArchiveFixture.h"
 #include "System/BitmapResourceService.h"
 #include "System/SingletonRegistry.h"
 #include "System/WideText.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/PngImage.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WxGuiApp.h"
 
 namespace {
@@ -31,9 +32,7 @@ protected:
     static void SetUpTestSuite()
     {
         app_ = std::make_unique<ZelTest::WxGuiApp>();
-        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
-            wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers
-        }
+        ZelTest::AddPngHandler();
     }
     static void TearDownTestSuite() { app_.reset(); }
 
@@ -63,15 +62,7 @@ protected:
     }
 
     // A PNG one pixel high.
-    static std::string Png(int width)
-    {
-        wxImage image(width, 1);
-        wxMemoryOutputStream out;
-        EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-        std::string bytes(out.GetSize(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        return bytes;
-    }
+    static std::string Png(int width) { return ZelTest::PngBytes(wxImage(width, 1)); }
 
     static BitmapResourceService& bitmaps() { return *BitmapResourceService::Instance(); }
 
@@ -156,7 +147,7 @@ TEST_F(BitmapResourceTest, FailuresAreLoggedEachTimeAndNotRemembered)
         {L"res:bitmaps/caf\u00e9.png", false, folder + "bitmaps/caf\xc3\xa9.png", false},
     };
 
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     for (const Failure& failure : failures) {
         EXPECT_EQ(bitmaps().GetBitmap(Path(failure.text, failure.mayBeInArchive)), nullptr) << failure.key;
         EXPECT_EQ(bitmaps().GetBitmap(Path(failure.text, failure.mayBeInArchive)), nullptr) << failure.key;
@@ -167,19 +158,20 @@ TEST_F(BitmapResourceTest, FailuresAreLoggedEachTimeAndNotRemembered)
     EXPECT_EQ(WidthOf(later), 8);
     EXPECT_EQ(bitmaps().GetBitmap(Path(L"bitmap:later.png", true)), later);
 
-    const std::string lines = log.Drain();
-    EXPECT_EQ(CountOccurrences(lines, "[BitmapResourceService.cpp:"), 6) << lines;
+    const std::string lines = log.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(lines, "[BitmapResourceService.cpp:"), 6) << lines;
     for (const Failure& failure : failures) {
-        EXPECT_EQ(CountOccurrences(lines, "] Failed to load image " + failure.key + "\n"), 2) << lines;
+        EXPECT_EQ(ZelTest::CountOccurrences(lines, "] Failed to load image " + failure.key + "\n"), 2) << lines;
     }
 }
 
 TEST_F(BitmapResourceTest, WithoutTheResourceServiceNothingLoads)
 {
     ZelResourcesService::Release();
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     EXPECT_EQ(bitmaps().GetBitmap(Path(L"res:bitmaps/disk.png")), nullptr);
-    EXPECT_EQ(CountOccurrences(log.Drain(), "Failed to load image " + WideToUtf8(Root()) + "/Resources/bitmaps/disk.png"),
+    EXPECT_EQ(ZelTest::CountOccurrences(log.Text(),
+                                        "Failed to load image " + WideToUtf8(Root()) + "/Resources/bitmaps/disk.png"),
               1);
 }
 

@@ -5,18 +5,10 @@
 #include <vector>
 
 #include "Services/Controllers/ControllerRanger.h"
-#include "System/Observer.h"
+#include "ZelTest/ChannelValueRecorder.h"
 #include "ZelTest/TestDMXDevice.h"
 
 namespace {
-
-class Recorder : public Observer {
-public:
-    std::vector<float> values;
-
-protected:
-    void Update(Observable* source, ObservableData*) override { values.push_back(dynamic_cast<Channel&>(*source).GetValue()); }
-};
 
 // One ranger on channel 12 (and 13 for 16 bits) of universe 0.
 class RangerTest : public testing::Test {
@@ -40,7 +32,7 @@ protected:
         device_.Poll(0.0);
     }
     ZelTest::TestDMXDevice device_;
-    Recorder recorder_;
+    ZelTest::ChannelValueRecorder recorder_;
 };
 
 TEST_F(RangerTest, BandsValueRunsAndScaleMapTheLevel)
@@ -73,7 +65,7 @@ TEST_F(RangerTest, BandsValueRunsAndScaleMapTheLevel)
         device_.Poll(0.0);
         ControllerRanger ranger(setup);
         ranger.SetValue(false, 0.77f);
-        Recorder recorder;
+        ZelTest::ChannelValueRecorder recorder;
         ranger.AddObserver(&recorder);
         Send(c.level);
         ranger.RemoveObserver(&recorder);

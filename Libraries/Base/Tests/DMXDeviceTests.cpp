@@ -8,18 +8,11 @@
 #include "Services/DMX/DMXChannel.h"
 #include "Services/DMX/DMXDevice.h"
 #include "System/Observer.h"
+#include "ZelTest/ChannelValueRecorder.h"
 #include "ZelTest/TestDMXDevice.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
-
-class Recorder : public Observer {
-public:
-    std::vector<float> values;
-
-protected:
-    void Update(Observable* source, ObservableData*) override { values.push_back(dynamic_cast<Channel&>(*source).GetValue()); }
-};
 
 TEST(DMXDevice, ChannelTextsNameAUniverseAndAChannelFromOne)
 {
@@ -70,7 +63,7 @@ TEST(DMXDevice, FirstLevelIsNotifiedEvenWhenZeroAndUnchangedLevelsAreNot)
     ZelTest::TestDMXDevice device;
     Channel* channel = device.GetChannel(L"0:10");
     EXPECT_EQ(channel->GetValue(), -1.0f);
-    Recorder recorder;
+    ZelTest::ChannelValueRecorder recorder;
     channel->AddObserver(&recorder);
 
     device.Poll(0.0);

@@ -1,33 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/init.h>
 #include <wx/sckaddr.h>
 
-#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/DatagramSocketService.h"
 #include "System/NetworkInterfaces.h"
 #include "SystemAdapters/Linux/LinuxDatagramSocket.h"
 #include "SystemAdapters/Linux/LinuxDatagramSocketService.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/NoFreeDescriptor.h"
 #include "ZelTest/PrivateNetwork.h"
-#include "ZelTest/TempDir.h"
 
 namespace {
 
@@ -41,24 +37,11 @@ protected:
     void SetUp() override
     {
         Zel::Singleton<Zel::StringService>::Create();
-        logFile_ = temp_.path() / "log.txt";
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
         service_ = std::make_unique<LinuxDatagramSocketService>();
     }
     void TearDown() override
     {
-        Zel::Singleton<Zel::Log>::instance_.reset();
         Zel::Singleton<Zel::StringService>::instance_.reset();
-    }
-
-    // Ends the log, which writes every queued line, and returns the file.
-    std::string DrainLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        std::ifstream in(logFile_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     std::unique_ptr<DatagramSocket> OpenOnLoopback(uint16_t port = 0)
@@ -110,8 +93,7 @@ protected:
     }
 
     wxInitializer toolkit_;
-    ZelTest::TempDir temp_;
-    std::filesystem::path logFile_;
+    ZelTest::CapturedLog log_;
     std::unique_ptr<DatagramSocketService> service_;
 };
 
@@ -209,17 +191,8 @@ TEST_F(DatagramSocketTest, SocketWithoutDescriptorReportsEveryOperationAsFailed)
     // the class, so it meets it here, before descriptors run out.
     const auto warmUp = service_->CreateSocket(0);
     ASSERT_TRUE(warmUp->IsOpen());
-    // The lowest free descriptor number as the limit makes socket() fail.
-    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(probe, 0);
-    ::close(probe);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = static_cast<rlim_t>(probe);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    auto socket = service_->CreateSocket(0);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    std::unique_ptr<DatagramSocket> socket;
+    ASSERT_TRUE(ZelTest::WithNoFreeDescriptor([&] { socket = service_->CreateSocket(0); }));
 
     EXPECT_LT(Descriptor(*socket), 0);
     EXPECT_FALSE(socket->IsOpen());
@@ -232,7 +205,7 @@ TEST_F(DatagramSocketTest, SocketWithoutDescriptorReportsEveryOperationAsFailed)
     EXPECT_EQ(size, sizeof buffer);
     EXPECT_FALSE(socket->JoinMulticastGroup(kShowControlGroup));
 
-    const std::string log = DrainLog();
+    const std::string log = log_.Text();
     EXPECT_NE(log.find("Error in OSXDatagramSocket: could not set TTL (error 9)"), std::string::npos) << log;
     EXPECT_NE(log.find("Error in OSXDatagramSocket: could not set IP_ADD_MEMBERSHIP (error 9)"), std::string::npos)
         << log;
@@ -242,7 +215,7 @@ TEST_F(DatagramSocketTest, JoiningAnAddressThatIsNoGroupFailsAndIsLogged)
 {
     auto socket = OpenOnLoopback();
     EXPECT_FALSE(socket->JoinMulticastGroup(kLoopback));
-    const std::string log = DrainLog();
+    const std::string log = log_.Text();
     EXPECT_EQ(log.find("could not set TTL"), std::string::npos) << log;
     EXPECT_NE(log.find("Error in OSXDatagramSocket: could not set IP_ADD_MEMBERSHIP (error 22)"), std::string::npos)
         << log;
@@ -282,7 +255,7 @@ TEST_F(DatagramSocketTest, InterfaceListHoldsLoopbackWithItsAddressAndMask)
     ASSERT_NE(loopback, interfaces.end());
     EXPECT_EQ(loopback->address, htonl(kLoopback));
     EXPECT_EQ(loopback->netmask, htonl(0xFF000000));
-    const std::string log = DrainLog();
+    const std::string log = log_.Text();
     EXPECT_NE(log.find("Adding local address 127.0.0.1 with mask 255.0.0.0 from adapter lo"), std::string::npos)
         << log;
 }
@@ -320,7 +293,7 @@ TEST_F(DatagramSocketTest, PrivateNetworkMulticastReachesEveryMemberOnThePort)
     EXPECT_EQ(from.address, kLoopback);
     EXPECT_EQ(from.port, LocalPort(*sender));
     EXPECT_EQ(Receive(*secondMember, from), "PINF");
-    EXPECT_EQ(DrainLog().find("Error in"), std::string::npos);
+    EXPECT_EQ(log_.Text().find("Error in"), std::string::npos);
 }
 
 TEST_F(DatagramSocketTest, PrivateNetworkBroadcastReachesThePort)

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/log.h>
 
-#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
@@ -86,35 +83,3 @@ private:
     wxLog* previous_;
     std::vector<std::wstring> messages_;
 };
-
-// The program's log, written to a file that can be read once it is drained.
-class CapturedLog {
-public:
-    CapturedLog() { Zel::Singleton<Zel::Log>::Create((dir_.path() / "log.txt").string()); }
-    ~CapturedLog() { Zel::Singleton<Zel::Log>::instance_.reset(); }
-
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    // Ends the log and returns every line it wrote.
-    std::string Drain()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        std::ifstream in(dir_.path() / "log.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    ZelTest::TempDir dir_;
-};
-
-inline int CountOccurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}

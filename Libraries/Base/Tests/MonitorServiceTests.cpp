@@ -2,11 +2,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,6 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
-#include "Log/ZelLog.h"
 #include "System/MonitorService.h"
 #include "SystemAdapters/Linux/LinuxDisplayModes.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
@@ -26,7 +23,7 @@
 #include "SystemAdapters/Linux/LinuxMonitorService.h"
 #include "SystemAdapters/Linux/LinuxOpenGLRenderer.h"
 #include "SystemAdapters/Linux/ViewWithHiddenCursor.h"
-#include "ZelTest/TempDir.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/WxGuiApp.h"
 
 // Last: Xlib defines short macros (None, Bool, Status) that other headers use as names.
@@ -37,25 +34,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Helpers
-
-// The process log for one test, read back once drained.
-class CapturedLog {
-public:
-    CapturedLog() { Zel::Singleton<Zel::Log>::Create((dir_.path() / "test.log").string()); }
-    ~CapturedLog() { Zel::Singleton<Zel::Log>::instance_.reset(); }
-
-    std::string Drain()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        std::ifstream in(dir_.path() / "test.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    ZelTest::TempDir dir_;
-};
 
 std::string Narrow(const std::wstring& text)
 {
@@ -287,7 +265,7 @@ TEST(MonitorService, FindMonitorByNameOrFallback)
 
 TEST(LinuxMonitorService, LoggedNamesStayReadableOutsideAscii)
 {
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     MonitorDescription description;
     description.name = L"1 Pil\u00f3to \u2192 GPU";
     description.x = -1280;
@@ -296,7 +274,7 @@ TEST(LinuxMonitorService, LoggedNamesStayReadableOutsideAscii)
     description.height = 1024;
     description.refreshRate = 75;
     LinuxMonitorService::LogDescription(description);
-    const std::string text = log.Drain();
+    const std::string text = log.Text();
     EXPECT_NE(text.find("Monitor 1 Pil?to ? GPU, resolution: -1280,0,1280x1024@75Hz"), std::string::npos) << text;
 }
 
@@ -305,11 +283,11 @@ TEST(LinuxMonitorService, InitFailsWithoutTheToolkit)
     if (wxTheApp != nullptr) {
         GTEST_SKIP() << "the toolkit is running in this process";
     }
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     LinuxMonitorService service;
     EXPECT_FALSE(service.Init());
     EXPECT_EQ(service.GetCount(), 0);
-    EXPECT_NE(log.Drain().find("Initializing monitor service"), std::string::npos);
+    EXPECT_NE(log.Text().find("Initializing monitor service"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,7 +364,7 @@ std::unique_ptr<ZelTest::WxGuiApp> MonitorsOnDisplay::app_;
 
 TEST_F(MonitorsOnDisplay, InitListsAndLogsEveryDisplayWithItsModes)
 {
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     LinuxMonitorService service;
     ASSERT_TRUE(service.Init());
     ASSERT_EQ(service.GetCount(), static_cast<int32_t>(wxDisplay::GetCount()));
@@ -420,7 +398,7 @@ TEST_F(MonitorsOnDisplay, InitListsAndLogsEveryDisplayWithItsModes)
     char line[512];
     std::snprintf(line, sizeof line, "Monitor %s, resolution: %d,%d,%dx%d@%dHz", name.c_str(), geometry.x,
                   geometry.y, geometry.width, geometry.height, description.refreshRate);
-    const std::string text = log.Drain();
+    const std::string text = log.Text();
     EXPECT_NE(text.find("Initializing monitor service"), std::string::npos);
     EXPECT_NE(text.find(line), std::string::npos) << text;
 }
@@ -466,7 +444,7 @@ TEST_F(MonitorsOnDisplay, RendererProbeKeepsTheCurrentContext)
 
 TEST_F(MonitorsOnDisplay, CaptureShowsABorderlessWindowAndReleaseRemovesIt)
 {
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     LinuxMonitorService service;
     ASSERT_TRUE(service.Init());
     Monitor* monitor = service.CreateIterator()->Current();
@@ -515,13 +493,13 @@ TEST_F(MonitorsOnDisplay, CaptureShowsABorderlessWindowAndReleaseRemovesIt)
     EXPECT_TRUE(WaitFor([&] { return !XShowsWindowAt(covered); }));
 
     // The display was not taken: no capture messages.
-    const std::string text = log.Drain();
+    const std::string text = log.Text();
     EXPECT_EQ(text.find("Capturing Display"), std::string::npos) << text;
 }
 
 TEST_F(MonitorsOnDisplay, CaptureTakesTheWholeDisplayAtItsOwnSize)
 {
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     LinuxMonitorService service;
     ASSERT_TRUE(service.Init());
     Monitor* monitor = service.CreateIterator()->Current();
@@ -547,14 +525,14 @@ TEST_F(MonitorsOnDisplay, CaptureTakesTheWholeDisplayAtItsOwnSize)
               geometry);
     EXPECT_EQ(properties.nativeView, nullptr);
 
-    const std::string text = log.Drain();
+    const std::string text = log.Text();
     EXPECT_NE(text.find("Capturing Display done"), std::string::npos) << text;
     EXPECT_EQ(text.find("switching back resolution"), std::string::npos) << text;
 }
 
 TEST_F(MonitorsOnDisplay, CaptureOfADisplayThatIsGoneLogsAndShowsNothing)
 {
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     MonitorDescription description;
     description.name = L"9 gone";
     description.displayMask = DisplayMaskFromIndex(20);
@@ -576,7 +554,7 @@ TEST_F(MonitorsOnDisplay, CaptureOfADisplayThatIsGoneLogsAndShowsNothing)
     EXPECT_FALSE(properties.fullScreen);
     EXPECT_TRUE(monitor.Release());
 
-    EXPECT_NE(log.Drain().find("Error Capturing Display 1000"), std::string::npos);
+    EXPECT_NE(log.Text().find("Error Capturing Display 1000"), std::string::npos);
 }
 
 TEST_F(MonitorsOnDisplay, DisplayPropertiesFollowTheWindowsDisplay)

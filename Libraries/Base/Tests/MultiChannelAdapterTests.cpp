@@ -6,18 +6,10 @@
 
 #include "Services/Controllers/MultiChannelAdapterEight.h"
 #include "Services/Controllers/MultiChannelAdapterOne.h"
-#include "System/Observer.h"
+#include "ZelTest/ChannelValueRecorder.h"
 #include "ZelTest/TestDMXDevice.h"
 
 namespace {
-
-class Recorder : public Observer {
-public:
-    std::vector<float> values;
-
-protected:
-    void Update(Observable* source, ObservableData*) override { values.push_back(dynamic_cast<Channel&>(*source).GetValue()); }
-};
 
 class AdapterTest : public testing::Test {
 protected:
@@ -37,7 +29,7 @@ protected:
     }
 
     ZelTest::TestDMXDevice device_;
-    Recorder recorder_;
+    ZelTest::ChannelValueRecorder recorder_;
 };
 
 TEST_F(AdapterTest, OneRepublishesItsRangerAndHandsWritesDown)

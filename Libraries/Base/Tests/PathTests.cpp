@@ -8,6 +8,8 @@
 #include "System/Dir.h"
 #include "System/FileKinds.h"
 #include "System/Path.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/TextSearch.h"
 
 namespace {
 
@@ -132,11 +134,11 @@ TEST(PathAliases, ChainOfThirtyTwoResolvesAndALoopStopsWithOneLogLine)
 
     Path::SetAlias(L"ploopa", L"ploopb:x");
     Path::SetAlias(L"ploopb", L"ploopa:y");
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     EXPECT_EQ(Path(L"ploopa:z").GetPath(), L"ploopa:z");
-    const std::string lines = log.Drain();
-    EXPECT_EQ(CountOccurrences(lines, "Alias chain of \"ploopa:z\" does not end"), 1) << lines;
-    EXPECT_EQ(CountOccurrences(lines, "Alias chain"), 1) << lines;
+    const std::string lines = log.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(lines, "Alias chain of \"ploopa:z\" does not end"), 1) << lines;
+    EXPECT_EQ(ZelTest::CountOccurrences(lines, "Alias chain"), 1) << lines;
 }
 
 using PathOnDiskTest = FileServicesTest;

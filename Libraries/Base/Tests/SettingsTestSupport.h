@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
@@ -28,24 +27,6 @@ inline std::string Utf16LeFile(std::u16string_view text)
     }
     return bytes;
 }
-
-// Everything logged while it lives; Text() ends the log and reads it.
-class LogCapture {
-public:
-    LogCapture() { Zel::Singleton<Zel::Log>::Create((dir_.path() / "log.txt").string()); }
-    ~LogCapture() { Zel::Singleton<Zel::Log>::instance_.reset(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::string Text()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return ZelTest::ReadFileBytes(dir_.path() / "log.txt");
-    }
-
-private:
-    ZelTest::TempDir dir_;
-};
 
 // The string service, the file system and "prefs:" pointing at a fresh folder.
 class PrefsFolderTest : public testing::Test {

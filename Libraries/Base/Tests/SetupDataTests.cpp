@@ -6,6 +6,7 @@
 
 #include "SettingsTestSupport.h"
 #include "System/SetupData.h"
+#include "ZelTest/CapturedLog.h"
 
 using namespace std::string_literals;
 
@@ -81,7 +82,7 @@ TEST_F(SetupDataTest, MissingFileKeyOrRootReadsAsAbsent)
     EXPECT_EQ(text, L"");
 
     ASSERT_TRUE(WriteSettings(u"<Other><ENTRY KEY=\"KEY\" DATA=\"value\" /></Other>\n"));
-    SettingsTest::LogCapture log;
+    ZelTest::CapturedLog log;
     EXPECT_FALSE(store_->GetString(L"KEY", text));
     EXPECT_NE(log.Text().find("Could not find settings master node"), std::string::npos);
 }
@@ -121,7 +122,7 @@ TEST_F(SetupDataTest, TheFirstMatchingEntryDecidesAndEntriesWithoutKeyAreSkipped
                                   u"    <ENTRY KEY=\"NODATA\" />\n"
                                   u"</Settings>\n"));
 
-    SettingsTest::LogCapture log;
+    ZelTest::CapturedLog log;
     EXPECT_FALSE(store_->GetString(L"NODATA", text));
     EXPECT_NE(log.Text().find("DATA attribute could not be read in \"Zelkor Pravion_settings.xml\" file"),
         std::string::npos);
@@ -132,7 +133,7 @@ TEST_F(SetupDataTest, AMalformedFileIsKeptAsBad)
     const std::string broken = SettingsTest::Utf16LeFile(u"<Settings><ENTRY KEY=\"A\" DATA=\"precious\"");
     ASSERT_TRUE(ZelTest::WriteFileBytes(File(), broken));
 
-    SettingsTest::LogCapture log;
+    ZelTest::CapturedLog log;
     ASSERT_TRUE(store_->SetString(L"B", L"new"));
     const std::string logged = log.Text();
 

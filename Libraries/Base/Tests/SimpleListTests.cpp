@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Log/ZelLog.h"
 #include "System/T_SimpleList.h"
-#include "ZelTest/TempDir.h"
+#include "ZelTest/CapturedLog.h"
 
 namespace {
 
@@ -228,9 +224,7 @@ TEST_F(OwningListTest, NullItemsAreKeptButNeverDeleted)
 // A second node holding an owned item would delete it twice.
 TEST_F(OwningListTest, RefusesAnOwnedItemTwiceAndSaysSo)
 {
-    ZelTest::TempDir dir;
-    const std::filesystem::path logFile = dir.path() / "log.txt";
-    Zel::Singleton<Zel::Log>::Create(logFile.string());
+    ZelTest::CapturedLog log;
     {
         T_SimpleList<Item> list(true, false);
         Item* item = Make(5);
@@ -242,12 +236,9 @@ TEST_F(OwningListTest, RefusesAnOwnedItemTwiceAndSaysSo)
         EXPECT_EQ(deleted_, (std::vector<int>{5}));
     }
     EXPECT_EQ(deleted_, (std::vector<int>{5}));
-    Zel::Singleton<Zel::Log>::instance_.reset();
 
-    std::ifstream in(logFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Owning list already holds item 0x"), std::string::npos) << text.str();
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Owning list already holds item 0x"), std::string::npos) << text;
 }
 
 // Adders and removers on several threads; under the sanitizers a missing lock

@@ -8,13 +8,11 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <latch>
 #include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,35 +20,20 @@
 
 #include "Breakpad/Breakpad.h"
 #include "Breakpad/CrashReporter.h"
-#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/SysThread.h"
 #include "System/SysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "Tracing/ZelTracingManager.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 std::string PointerText(pthread_t thread)
 {
@@ -165,27 +148,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(toolkit_->IsOk());
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
         SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
     }
     void TearDown() override
     {
         SysThreadExecuter::Release();
-        Zel::Singleton<Zel::Log>::instance_.reset();
-    }
-
-    // Everything logged so far; the next lines go to a fresh log file.
-    std::string TakeLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        std::string text = ReadFile(logFile_);
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
-        return text;
     }
 
     static inline std::unique_ptr<wxInitializer> toolkit_;
     ZelTest::TempDir dir_;
-    fs::path logFile_ = dir_.path() / "log.txt";
+    ZelTest::CapturedLog log_;
 };
 
 } // namespace
@@ -208,9 +180,9 @@ TEST_F(SysThreadTest, NamesTheThreadAndLogsItsStart)
         ASSERT_TRUE(thread.WaitFinished()) << c.name;
         EXPECT_EQ(thread.osName, c.osName);
 
-        const std::string log = TakeLog();
+        const std::string log = log_.TakeNew();
         const std::string line = std::string("] Starting thread ") + c.name + " with id " + PointerText(thread.pthread) + "\n";
-        EXPECT_EQ(Count(log, line), 1u) << log;
+        EXPECT_EQ(ZelTest::CountOccurrences(log, line), 1) << log;
         EXPECT_TRUE(std::regex_search(log, std::regex(" with id 0x[0-9a-f]+\n"))) << log;
     }
 }
@@ -237,11 +209,12 @@ TEST_F(SysThreadTest, ThreadMainCatchesWhatEscapesTheBody)
         EXPECT_EQ(thread.ThreadMain(), c.result) << c.name;
         EXPECT_TRUE(thread.IsFinished()) << c.name;
 
-        const std::string log = TakeLog();
-        const size_t errors = Count(log, "] Exception [") + Count(log, "] Unknown exception\n");
-        EXPECT_EQ(errors, c.errorLine.empty() ? 0u : 1u) << c.name << "\n" << log;
+        const std::string log = log_.TakeNew();
+        const int errors =
+            ZelTest::CountOccurrences(log, "] Exception [") + ZelTest::CountOccurrences(log, "] Unknown exception\n");
+        EXPECT_EQ(errors, c.errorLine.empty() ? 0 : 1) << c.name << "\n" << log;
         if (!c.errorLine.empty()) {
-            EXPECT_EQ(Count(log, c.errorLine), 1u) << c.name << "\n" << log;
+            EXPECT_EQ(ZelTest::CountOccurrences(log, c.errorLine), 1) << c.name << "\n" << log;
         }
     }
 }
@@ -254,10 +227,10 @@ TEST_F(SysThreadTest, ToolkitThreadSurvivesAnEscapingException)
         ASSERT_TRUE(thread->Launch());
         ASSERT_TRUE(thread->WaitFinished());
     }
-    const std::string log = TakeLog();
-    EXPECT_EQ(Count(log, "] Starting thread Thrower with id "), 2u) << log;
-    EXPECT_EQ(Count(log, "] Exception [bad cue]\n"), 1u) << log;
-    EXPECT_EQ(Count(log, "] Unknown exception\n"), 1u) << log;
+    const std::string log = log_.TakeNew();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Starting thread Thrower with id "), 2) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Exception [bad cue]\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Unknown exception\n"), 1) << log;
 }
 
 TEST_F(SysThreadTest, EscapingExceptionsWriteOneCrashReportPerProcess)
@@ -424,9 +397,9 @@ TEST_F(SysThreadTest, GivesItsNameToTheTraceRecorder)
 
     std::string written;
     for (const auto& entry : fs::directory_iterator(traces)) {
-        written += ReadFile(entry.path());
+        written += ZelTest::ReadFileText(entry.path());
     }
     const std::string record = "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":" +
                                std::to_string(thread.traceTid) + ",\"args\":{\"name\":\"Engine\"}}";
-    EXPECT_EQ(Count(written, record), 1u) << written;
+    EXPECT_EQ(ZelTest::CountOccurrences(written, record), 1) << written;
 }

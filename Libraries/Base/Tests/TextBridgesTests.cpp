@@ -5,45 +5,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/ScopedAutoReleasePool.h"
 #include "System/TextBridges.h"
+#include "ZelTest/ScopedEnvironment.h"
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 class TextBridgesTest : public testing::Test {
 protected:
@@ -67,18 +37,18 @@ TEST_F(TextBridgesTest, ConvertsUtf8AndReplacesTheOutput)
 
 TEST_F(TextBridgesTest, HomeWithNonAsciiLettersComesBackUnchanged)
 {
-    ScopedEnvironment home("HOME", "/home/Zo\xC3\xAB \xC3\x91" "and\xC3\xBA/\xE5\xAE\xB6");
+    ZelTest::ScopedEnvironment home("HOME", "/home/Zo\xC3\xAB \xC3\x91" "and\xC3\xBA/\xE5\xAE\xB6");
     EXPECT_EQ(GetHomeDirectory(), L"/home/Zo\u00EB \u00D1and\u00FA/\u5BB6");
 }
 
 TEST_F(TextBridgesTest, HomeLosesItsTrailingSlashes)
 {
     {
-        ScopedEnvironment home("HOME", "/home/user//");
+        ZelTest::ScopedEnvironment home("HOME", "/home/user//");
         EXPECT_EQ(GetHomeDirectory(), L"/home/user");
     }
     {
-        ScopedEnvironment home("HOME", "/");
+        ZelTest::ScopedEnvironment home("HOME", "/");
         EXPECT_EQ(GetHomeDirectory(), L"/");
     }
 }
@@ -97,7 +67,7 @@ TEST_F(TextBridgesTest, HomeFallsBackToThePasswordDatabase)
     ConvertNSStringToWide(expected, wideExpected);
 
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-        ScopedEnvironment home("HOME", value);
+        ZelTest::ScopedEnvironment home("HOME", value);
         EXPECT_EQ(GetHomeDirectory(), wideExpected);
     }
 }
@@ -119,8 +89,8 @@ TEST_F(TextBridgesTest, ApplicationSupportIsTheUserDataFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome);
-        ScopedEnvironment home("HOME", c.home);
+        ZelTest::ScopedEnvironment dataHome("XDG_DATA_HOME", c.dataHome);
+        ZelTest::ScopedEnvironment home("HOME", c.home);
         EXPECT_EQ(GetApplicationSupportFolder(), c.expected);
     }
 }
@@ -142,7 +112,7 @@ TEST_F(TextBridgesTest, AutoreleaseScopesNest)
     ScopedAutoReleasePool outer;
     {
         ScopedAutoReleasePool inner;
-        ScopedEnvironment home("HOME", "/h");
+        ZelTest::ScopedEnvironment home("HOME", "/h");
         EXPECT_EQ(GetHomeDirectory(), L"/h");
     }
 }

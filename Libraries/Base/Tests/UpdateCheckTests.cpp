@@ -24,6 +24,7 @@
 #include "System/RegistryService.h"
 #include "System/WebWrapper.h"
 #include "SystemAdapters/Linux/LinuxWebWrapper.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/ScopedEnvironment.h"
 
 namespace {
@@ -244,7 +245,7 @@ protected:
         CannedHttpServer server(reply);
         SetAddress(server.Url());
         LatestVersionInfo latest;
-        SettingsTest::LogCapture capture;
+        ZelTest::CapturedLog capture;
         const WebResult result = LinuxWebWrapper(TestPolicy()).GetLatestVersion(latest);
         EXPECT_EQ(result.resultCode, latest.resultCode);
         EXPECT_EQ(result.message, latest.message);
@@ -292,7 +293,7 @@ TEST_F(UpdateCheckTest, WithoutAnAddressNothingIsAskedAndTheResultIsAConnectionF
         }
         LatestVersionInfo latest;
         latest.major = 9;
-        SettingsTest::LogCapture capture;
+        ZelTest::CapturedLog capture;
         const auto started = std::chrono::steady_clock::now();
         const WebResult result = LinuxWebWrapper().GetLatestVersion(latest);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms);
@@ -424,7 +425,7 @@ TEST_F(UpdateCheckTest, ASilentServerTimesOutAndARefusedConnectionFails)
         SCOPED_TRACE(test.name);
         SetAddress(test.address);
         LatestVersionInfo latest;
-        SettingsTest::LogCapture capture;
+        ZelTest::CapturedLog capture;
         const auto started = std::chrono::steady_clock::now();
         const WebResult result = LinuxWebWrapper(TestPolicy()).GetLatestVersion(latest);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
@@ -458,7 +459,7 @@ TEST_F(UpdateCheckTest, TheProductRefusesPlainHttpWithoutConnecting)
         SCOPED_TRACE(std::string(address.begin(), address.end()));
         SetAddress(address);
         LatestVersionInfo latest;
-        SettingsTest::LogCapture capture;
+        ZelTest::CapturedLog capture;
         const WebResult result = LinuxWebWrapper().GetLatestVersion(latest);
         EXPECT_EQ(result.resultCode, 2);
         EXPECT_FALSE(result.message.empty());

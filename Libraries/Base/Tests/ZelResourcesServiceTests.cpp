@@ -9,11 +9,12 @@
 #include <vector>
 
 #include <wx/image.h>
-#include <wx/imagpng.h>
-#include <wx/mstream.h>
 
 #include "ResourceArchiveFixture.h"
 #include "System/FileKinds.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/PngImage.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WxGuiApp.h"
 
 namespace {
@@ -154,11 +155,11 @@ TEST_F(ResourceArchiveTest, AnArchiveThatIsNoZipIsLoggedAndAddsNothing)
 {
     Write(resources_ / "broken.dat", "this is no zip archive");
     ZelResourcesService::Create();
-    CapturedLog log;
+    ZelTest::CapturedLog log;
     service().AddArchive(Path(L"res:broken.dat"));
     EXPECT_EQ(service().GetEntryType(Path(L"FXFiles/")), EntryType::kMissing);
-    const std::string lines = log.Drain();
-    EXPECT_EQ(CountOccurrences(lines, "broken.dat\" is not a readable zip"), 1) << lines;
+    const std::string lines = log.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(lines, "broken.dat\" is not a readable zip"), 1) << lines;
 }
 
 TEST_F(ResourceArchiveTest, TheFirstArchiveAddedWinsForANameInBoth)
@@ -236,12 +237,7 @@ TEST_F(ResourceArchiveTest, ReadersOnSeveralThreadsDoNotWaitForEachOther)
 
 class ResourceImageTest : public ResourceArchiveTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
-            wxImage::AddHandler(new wxPNGHandler());
-        }
-    }
+    static void SetUpTestSuite() { ZelTest::AddPngHandler(); }
 
     void AddBeforeZipping() override
     {
@@ -258,11 +254,7 @@ protected:
         wxImage image(2, 1);
         image.SetRGB(0, 0, 255, 0, 0);
         image.SetRGB(1, 0, 0, 0, 255);
-        wxMemoryOutputStream out;
-        EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-        std::string bytes(out.GetSize(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        return bytes;
+        return ZelTest::PngBytes(image);
     }
 
     static void ExpectTwoPixels(const wxImage* image, const std::wstring& what)

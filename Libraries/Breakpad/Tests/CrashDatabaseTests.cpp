@@ -6,6 +6,7 @@
 
 #include "Breakpad/CrashDatabase.h"
 #include "CrashTestSupport.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -54,9 +55,9 @@ TEST_F(CrashDatabaseTest, StoresUploadSettingPrivately)
     CrashDatabase database;
     ASSERT_TRUE(database.Init(folder_));
     ASSERT_TRUE(database.SetUploadsEnabled(true));
-    EXPECT_EQ(CrashTest::ReadFile(folder_ / "settings"), "uploads_enabled=1\n");
+    EXPECT_EQ(ZelTest::ReadFileText(folder_ / "settings"), "uploads_enabled=1\n");
     ASSERT_TRUE(database.SetUploadsEnabled(false));
-    EXPECT_EQ(CrashTest::ReadFile(folder_ / "settings"), "uploads_enabled=0\n");
+    EXPECT_EQ(ZelTest::ReadFileText(folder_ / "settings"), "uploads_enabled=0\n");
     EXPECT_EQ(CrashTest::PermissionBits(folder_ / "settings"), 0600u);
 }
 
@@ -72,8 +73,8 @@ TEST_F(CrashDatabaseTest, ReportsNeverOverwriteEachOther)
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     EXPECT_NE(a, b);
-    EXPECT_EQ(CrashTest::ReadFile(folder_ / a), "first\n");
-    EXPECT_EQ(CrashTest::ReadFile(folder_ / b), "second\n");
+    EXPECT_EQ(ZelTest::ReadFileText(folder_ / a), "first\n");
+    EXPECT_EQ(ZelTest::ReadFileText(folder_ / b), "second\n");
     EXPECT_EQ(CrashTest::PermissionBits(folder_ / a), 0600u);
     // Only the two reports and no temp files are left.
     int entries = 0;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <latch>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "Breakpad/CrashReporter.h"
 #include "Breakpad/FatalSignalHandler.h"
 #include "CrashTestSupport.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using Zel::Crash::CrashReporter;
@@ -26,7 +29,7 @@ std::wstring wide(const std::string& text) { return std::wstring(text.begin(), t
 
 std::vector<std::string> commandLine(pid_t pid)
 {
-    const std::string raw = CrashTest::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::string raw = ZelTest::ReadFileBytes("/proc/" + std::to_string(pid) + "/cmdline");
     std::vector<std::string> arguments;
     size_t start = 0;
     for (size_t end; (end = raw.find('\0', start)) != std::string::npos; start = end + 1) {
@@ -37,7 +40,7 @@ std::vector<std::string> commandLine(pid_t pid)
 
 char processState(pid_t pid)
 {
-    const std::string stat = CrashTest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ZelTest::ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
@@ -105,9 +108,9 @@ TEST_F(CrashReporterTest, StartsHandlerWithItsArguments)
         // What the handler accepted, in its own words. Once it wrote them its
         // command line is readable: right after exec the kernel may show none.
         const fs::path accepted = database_ / "handler_settings";
-        ASSERT_TRUE(CrashTest::WaitFor([&] {
-            return CrashTest::ReadKeyValues(accepted)["pid"] == std::to_string(pid);
-        }));
+        ASSERT_TRUE(ZelTest::WaitUntil(
+            [&] { return CrashTest::ReadKeyValues(accepted)["pid"] == std::to_string(pid); }, std::chrono::seconds(10),
+            std::chrono::milliseconds(2)));
         EXPECT_EQ(commandLine(pid), expected);
         auto settings = CrashTest::ReadKeyValues(accepted);
         EXPECT_EQ(settings["database"], database_.string());
@@ -116,7 +119,7 @@ TEST_F(CrashReporterTest, StartsHandlerWithItsArguments)
         EXPECT_EQ(settings["rate_limit"], c.rateLimit ? "1" : "0");
         EXPECT_EQ(settings["annotation.logfile"], logFile_.string());
         EXPECT_EQ(settings["annotation.gpu"], "llvmpipe");
-        EXPECT_EQ(CrashTest::ReadFile(database_ / "settings"), "uploads_enabled=0\n");
+        EXPECT_EQ(ZelTest::ReadFileText(database_ / "settings"), "uploads_enabled=0\n");
         EXPECT_EQ(CrashTest::PermissionBits(database_), 0700u);
     }
 }
@@ -144,7 +147,7 @@ TEST_F(CrashReporterTest, TwoDumpsWriteOneReport)
     const auto reports = CrashTest::Reports(database_, "dump");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(CrashTest::PermissionBits(reports[0]), 0600u);
-    const std::string report = CrashTest::ReadFile(reports[0]);
+    const std::string report = ZelTest::ReadFileText(reports[0]);
     EXPECT_TRUE(report.starts_with("reason: dump requested\npid: " + std::to_string(::getpid()) + "\nbacktrace:\n"))
         << report;
     const std::string trailer = "annotations:\n"
@@ -193,7 +196,8 @@ TEST_F(CrashReporterTest, RestartsAHandlerThatDied)
     const pid_t first = CrashReporter::Instance()->HandlerPid();
     ASSERT_GT(first, 0);
     ASSERT_EQ(::kill(first, SIGKILL), 0);
-    ASSERT_TRUE(CrashTest::WaitFor([&] { return processState(first) == 'Z'; }));
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return processState(first) == 'Z'; }, std::chrono::seconds(10),
+                                   std::chrono::milliseconds(2)));
 
     EXPECT_TRUE(breakpad->Dump());
     const pid_t second = CrashReporter::Instance()->HandlerPid();
@@ -229,7 +233,7 @@ TEST_F(CrashReporterTest, WithoutLogFileUsesTheCacheFolder)
     EXPECT_EQ(CrashTest::PermissionBits(expected), 0700u);
     EXPECT_TRUE(CrashpadSimulateCrash());
     ASSERT_EQ(CrashTest::Reports(expected, "dump").size(), 1u);
-    EXPECT_FALSE(contains(CrashTest::ReadFile(CrashTest::Reports(expected, "dump")[0]), "logfile="));
+    EXPECT_FALSE(contains(ZelTest::ReadFileText(CrashTest::Reports(expected, "dump")[0]), "logfile="));
 }
 
 enum class How {
@@ -292,7 +296,7 @@ TEST_P(ForkedCrash, LeavesOneReportAndDiesWithTheSignal)
     const auto reports = CrashTest::Reports(database_, "crash");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(CrashTest::PermissionBits(reports[0]), 0600u);
-    const std::string report = CrashTest::ReadFile(reports[0]);
+    const std::string report = ZelTest::ReadFileText(reports[0]);
     EXPECT_TRUE(report.starts_with("reason: signal " + std::to_string(c.signal) + " (" + c.name + ")\npid: "
                                    + std::to_string(child) + "\nbacktrace:\n"))
         << report;

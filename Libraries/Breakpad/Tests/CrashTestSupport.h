@@ -9,28 +9,20 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace CrashTest {
+#include "ZelTest/FileBytes.h"
 
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+namespace CrashTest {
 
 // key=value lines; the first "=" splits.
 inline std::map<std::string, std::string> ReadKeyValues(const std::filesystem::path& path)
 {
     std::map<std::string, std::string> values;
-    std::istringstream in(ReadFile(path));
+    std::istringstream in(ZelTest::ReadFileText(path));
     std::string line;
     while (std::getline(in, line)) {
         const size_t equals = line.find('=');
@@ -60,20 +52,6 @@ inline std::vector<std::filesystem::path> Reports(const std::filesystem::path& f
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-// Polls a condition until it holds or the deadline passes.
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // Waits for a child of this process to end; its wait status, or -1 on timeout.

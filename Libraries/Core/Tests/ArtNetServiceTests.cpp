@@ -5,10 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,8 +18,7 @@
 #include "ArtNet/ZelArtNetIOContext.h"
 #include "ArtNet/ZelArtNetServer.h"
 #include "ArtNet/ZelArtNetService.h"
-#include "Log/ZelLog.h"
-#include "ZelTest/TempDir.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
@@ -71,14 +67,6 @@ private:
     udp::socket socket_;
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::uint16_t PortOf(const std::weak_ptr<ArtNetServer>& server)
 {
     return server.lock()->GetLocalEndpoint().port();
@@ -96,18 +84,7 @@ bool DeliverTo(TestSocket& sender, const std::shared_ptr<ArtNetServer>& server)
 
 class ArtNetTest : public ::testing::Test {
 protected:
-    void SetUp() override { Zel::Singleton<Zel::Log>::Create(logFile_.string()); }
-    void TearDown() override { Zel::Singleton<Zel::Log>::instance_.reset(); }
-
-    // Destroying the log writes every queued line.
-    std::string CloseLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return ReadFile(logFile_);
-    }
-
-    ZelTest::TempDir dir_;
-    std::filesystem::path logFile_ = dir_.path() / "log.txt";
+    ZelTest::CapturedLog log_;
 };
 
 // ---- I/O context
@@ -139,7 +116,7 @@ TEST_F(ArtNetIOContextTest, ExceptionEscapingAHandlerIsLoggedAndTheThreadGoesOn)
     boost::asio::post(context.GetIOService(), [&] { ranAfter = true; });
     ASSERT_TRUE(ZelTest::WaitUntil([&] { return ranAfter.load(); }));
 
-    const std::string log = CloseLog();
+    const std::string log = log_.Text();
     EXPECT_NE(log.find("] Exception [socket gone]\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] Unknown exception\n"), std::string::npos) << log;
 }
@@ -310,7 +287,7 @@ TEST_P(ArtNetTakenPortTest, PortTakenByAnotherProgram)
     EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateOpen);
 
     service.reset();
-    const std::string log = CloseLog();
+    const std::string log = log_.Text();
     EXPECT_EQ(log.find("Art-Net server cannot bind 127.0.0.1:" + std::to_string(other.Port())) != std::string::npos,
               !c.binds)
         << log;

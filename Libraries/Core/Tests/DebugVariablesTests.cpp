@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <latch>
 #include <memory>
 #include <sstream>
@@ -15,8 +13,7 @@
 
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Hash/ZelMurmurHash3.h"
-#include "Log/ZelLog.h"
-#include "ZelTest/TempDir.h"
+#include "ZelTest/CapturedLog.h"
 
 namespace {
 
@@ -216,9 +213,7 @@ TEST_F(DebugVariablesTest, CollidingNamesTakeConsecutiveSlots)
 
 TEST_F(DebugVariablesTest, FullTableRefusesNewNamesWithOneLogLine)
 {
-    ZelTest::TempDir dir;
-    const auto logFile = dir.path() / "log.txt";
-    Zel::Singleton<Zel::Log>::Create(logFile.string());
+    ZelTest::CapturedLog log;
 
     for (int i = 0; i < 127; ++i) {
         table_->SetValue(shortName('v', i).text, Duration(static_cast<uint32_t>(i)));
@@ -235,8 +230,7 @@ TEST_F(DebugVariablesTest, FullTableRefusesNewNamesWithOneLogLine)
     const std::string dump = dumpValues(*table_);
     EXPECT_EQ(std::count(dump.begin(), dump.end(), ':'), 127);
 
-    Zel::Singleton<Zel::Log>::instance_.reset();
-    std::ifstream in(logFile);
+    std::istringstream in(log.Text());
     std::string line;
     std::vector<std::string> refusals;
     while (std::getline(in, line)) {

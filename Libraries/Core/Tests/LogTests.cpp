@@ -1,25 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "Log/ZelLog.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class LogTest : public ::testing::Test {
 protected:
@@ -54,9 +45,9 @@ TEST_F(LogTest, KeepsNineHistoryFilesNewestFirst)
         ++files;
     }
     EXPECT_EQ(files, 9);
-    EXPECT_NE(readFile(logFile_).find("] run 11\n"), std::string::npos);
-    EXPECT_NE(readFile(history / "log.txt.1").find("] run 10\n"), std::string::npos);
-    EXPECT_NE(readFile(history / "log.txt.9").find("] run 2\n"), std::string::npos);
+    EXPECT_NE(ZelTest::ReadFileText(logFile_).find("] run 11\n"), std::string::npos);
+    EXPECT_NE(ZelTest::ReadFileText(history / "log.txt.1").find("] run 10\n"), std::string::npos);
+    EXPECT_NE(ZelTest::ReadFileText(history / "log.txt.9").find("] run 2\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(history / "log.txt.10"));
 }
 
@@ -73,7 +64,7 @@ TEST_F(LogTest, FileLineHasDateThreadThenMessageAndStderrHasMessageOnly)
 
     const std::regex fileLine(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} T:\d+\])" + std::regex_replace(
         expectedText, std::regex(R"([\[\]\.])"), R"(\$&)") + "\n");
-    EXPECT_TRUE(std::regex_search(readFile(logFile_), fileLine)) << readFile(logFile_);
+    EXPECT_TRUE(std::regex_search(ZelTest::ReadFileText(logFile_), fileLine)) << ZelTest::ReadFileText(logFile_);
 }
 
 TEST_F(LogTest, TextsAroundTheStackBufferSizeAreWrittenWhole)
@@ -86,7 +77,7 @@ TEST_F(LogTest, TextsAroundTheStackBufferSizeAreWrittenWhole)
     ZEL_LOG_INFO("x%s", spills.c_str());
     ZEL_LOG_ERROR("%s", huge.c_str());
     closeLog();
-    const std::string content = readFile(logFile_);
+    const std::string content = ZelTest::ReadFileText(logFile_);
     EXPECT_NE(content.find("] x" + fits + "\n"), std::string::npos);
     EXPECT_NE(content.find("] x" + spills + "\n"), std::string::npos);
     EXPECT_NE(content.find("] " + huge + "\n"), std::string::npos);
@@ -99,7 +90,7 @@ TEST_F(LogTest, FormattingFailureIsLoggedAsSuch)
     const wchar_t bad[] = {0xD800, 0};
     ZEL_LOG_INFO("%ls", bad);
     closeLog();
-    EXPECT_NE(readFile(logFile_).find("] Error formatting the log line\n"), std::string::npos);
+    EXPECT_NE(ZelTest::ReadFileText(logFile_).find("] Error formatting the log line\n"), std::string::npos);
 }
 
 TEST_F(LogTest, LevelFourDropsInformation)
@@ -109,7 +100,7 @@ TEST_F(LogTest, LevelFourDropsInformation)
     ZEL_LOG_INFO("quiet line");
     ZEL_LOG_ERROR("loud line");
     closeLog();
-    const std::string content = readFile(logFile_);
+    const std::string content = ZelTest::ReadFileText(logFile_);
     EXPECT_EQ(content.find("quiet line"), std::string::npos);
     EXPECT_NE(content.find("loud line"), std::string::npos);
 }

@@ -1,40 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "Log/ZelLog.h"
 #include "StringService/LinuxStringService.h"
 #include "StringService/ZelStringService.h"
-#include "ZelTest/TempDir.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/TextSearch.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-size_t countOf(const std::string& text, const std::string& needle)
-{
-    size_t count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 template <typename Char>
 Bytes bytesOf(const std::basic_string<Char>& text)
@@ -62,21 +42,12 @@ std::vector<uint16_t> unitsOf(const Bytes& bytes)
     return units;
 }
 
-// A fresh log per test; drainLog() closes it so the file is complete.
+// A string service and a fresh log per test; log_.Text() ends the log so the
+// file is complete.
 class WithLog {
 protected:
-    WithLog() { Zel::Singleton<Zel::Log>::Create(logFile_.string()); }
-    ~WithLog() { Zel::Singleton<Zel::Log>::instance_.reset(); }
-
-    std::string drainLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return readFile(logFile_);
-    }
-
-    ZelTest::TempDir dir_;
-    std::filesystem::path logFile_ = dir_.path() / "log.txt";
     Zel::StringService service_;
+    ZelTest::CapturedLog log_; // made after the service and ended before it
 };
 
 const std::string kFailure = "Failed to convert string: ";
@@ -96,12 +67,12 @@ TEST_P(Utf8ToWide, SkipsInvalidAndLogsOnce)
 {
     const Utf8Case& c = GetParam();
     EXPECT_EQ(service_.Convert(std::string_view(c.input)), c.expected);
-    const std::string log = drainLog();
+    const std::string log = log_.Text();
     if (c.logged) {
-        EXPECT_EQ(countOf(log, kFailure), 1u) << log;
+        EXPECT_EQ(ZelTest::CountOccurrences(log, kFailure), 1) << log;
         EXPECT_NE(log.find("] " + kFailure + c.input + " reason: Conversion failed\n"), std::string::npos) << log;
     } else {
-        EXPECT_EQ(countOf(log, kFailure), 0u) << log;
+        EXPECT_EQ(ZelTest::CountOccurrences(log, kFailure), 0) << log;
     }
 }
 
@@ -134,12 +105,12 @@ TEST_P(WideToUtf8, SkipsInvalidAndLogsOnce)
 {
     const WideCase& c = GetParam();
     EXPECT_EQ(bytesOf(service_.Convert(std::wstring_view(c.input))), bytesOf(c.expected));
-    const std::string log = drainLog();
+    const std::string log = log_.Text();
     if (c.logged) {
-        EXPECT_EQ(countOf(log, kFailure), 1u) << log;
+        EXPECT_EQ(ZelTest::CountOccurrences(log, kFailure), 1) << log;
         EXPECT_NE(log.find("] " + kFailure + c.expected + " reason: Conversion failed\n"), std::string::npos) << log;
     } else {
-        EXPECT_EQ(countOf(log, kFailure), 0u) << log;
+        EXPECT_EQ(ZelTest::CountOccurrences(log, kFailure), 0) << log;
     }
 }
 
@@ -281,7 +252,7 @@ TEST_F(ConvertInto, AppendsToTheBufferSilently)
     EXPECT_EQ(std::wstring(view), wide({0x79, 0x20AC, 0x42}));
     EXPECT_EQ(view.data(), wideBuffer.data());
 
-    EXPECT_EQ(countOf(drainLog(), kFailure), 0u);
+    EXPECT_EQ(ZelTest::CountOccurrences(log_.Text(), kFailure), 0);
 }
 
 // ---- StringService (installable) ----------------------------------------------

@@ -10,19 +10,20 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gsl/narrow>
 
-#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "Tracing/ZelTraceScope.h"
 #include "Tracing/ZelTracingManager.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/RunProgram.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using Zel::TraceScope;
@@ -31,14 +32,6 @@ using Zel::TracingManager;
 namespace {
 
 constexpr char kOpening[] = "{\"traceEvents\": [";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 ::testing::AssertionResult jsonToolAccepts(const fs::path& path)
 {
@@ -137,18 +130,6 @@ std::vector<Event> parseEvents(const std::string& content)
     return events;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 std::string lastBytes(const fs::path& path, std::streamoff count)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -166,7 +147,7 @@ protected:
     void TearDown() override
     {
         Zel::Singleton<TracingManager>::instance_.reset();
-        Zel::Singleton<Zel::Log>::instance_.reset();
+        log_.reset();
     }
 
     fs::path traceFile(int profile) const
@@ -179,24 +160,22 @@ protected:
     std::vector<Event> eventsOf(int profile) const
     {
         EXPECT_TRUE(jsonToolAccepts(traceFile(profile)));
-        return parseEvents(readFile(traceFile(profile)));
+        return parseEvents(ZelTest::ReadFileText(traceFile(profile)));
     }
 
-    // Logs into the temp folder; read the lines after closeLog().
-    void openLog() { Zel::Singleton<Zel::Log>::Create((dir_.path() / "log.txt").string()); }
-    std::string closeLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return readFile(dir_.path() / "log.txt");
-    }
+    // The log, for the tests that read it: openLog() starts it, closeLog()
+    // ends it and returns its lines.
+    void openLog() { log_.emplace(); }
+    std::string closeLog() { return log_->Text(); }
 
     ZelTest::TempDir dir_;
+    std::optional<ZelTest::CapturedLog> log_;
 };
 
 TEST_F(TracingTest, FileWithoutEventsIsTheBareArray)
 {
     { TracingManager manager(dir_.path().string()); }
-    EXPECT_EQ(readFile(traceFile(0)), "{\"traceEvents\": []}");
+    EXPECT_EQ(ZelTest::ReadFileText(traceFile(0)), "{\"traceEvents\": []}");
     EXPECT_TRUE(jsonToolAccepts(traceFile(0)));
     EXPECT_FALSE(fs::exists(traceFile(1)));
 }
@@ -322,13 +301,14 @@ TEST_F(TracingTest, WriterWakesAtThe229377thPendingEventAndAgainAtRelease)
     }
     EXPECT_FALSE(fs::exists(traceFile(0)));
     manager->AddInstantEvent("frame", 5, Zel::kTraceEngine, false);
-    ASSERT_TRUE(waitFor([&] { return lastBytes(traceFile(0), 3) == "}]}"; }, std::chrono::seconds(120)));
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return lastBytes(traceFile(0), 3) == "}]}"; }, std::chrono::seconds(120),
+                                   std::chrono::milliseconds(5)));
 
     manager->AddInstantEvent("late", 4, Zel::kTraceEngine, false);
     manager->AddInstantEvent("late", 4, Zel::kTraceEngine, false);
     manager.reset();
 
-    const std::string first = readFile(traceFile(0));
+    const std::string first = ZelTest::ReadFileText(traceFile(0));
     size_t count = 0;
     for (size_t at = first.find("\"ph\":\"i\""); at != std::string::npos; at = first.find("\"ph\":\"i\"", at + 1)) {
         ++count;

@@ -15,13 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "Log/ZelLog.h"
 #include "Zip/ZelZip.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/RunProgram.h"
 #include "ZelTest/TempDir.h"
 
@@ -31,14 +31,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& content)
 {
@@ -68,7 +60,7 @@ struct CentralRecord {
 
 std::vector<CentralRecord> ReadCentralDirectory(const fs::path& archive)
 {
-    const std::string bytes = ReadFile(archive);
+    const std::string bytes = ZelTest::ReadFileBytes(archive);
     const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
     if (end == std::string::npos || end + 22 > bytes.size()) {
         throw std::runtime_error("no end of central directory");
@@ -203,8 +195,8 @@ TEST_F(ZipWriteTest, CompressFolderStoresTreeWithEmptyFolder)
     EXPECT_THAT(names, ElementsAre("a.txt", "sub/b.bin"));
     ASSERT_TRUE(reader.ExtractFile("a.txt", Path("a.out").string()));
     ASSERT_TRUE(reader.ExtractFile("sub/b.bin", Path("b.out").string()));
-    EXPECT_EQ(ReadFile(Path("a.out")), text);
-    EXPECT_EQ(ReadFile(Path("b.out")), binary);
+    EXPECT_EQ(ZelTest::ReadFileBytes(Path("a.out")), text);
+    EXPECT_EQ(ZelTest::ReadFileBytes(Path("b.out")), binary);
 }
 
 TEST_F(ZipWriteTest, CompressFolderLeavesOutLinksUnreadableFilesAndTheArchive)
@@ -318,7 +310,8 @@ TEST_F(ZipWriteTest, NothingToStoreWritesAnEmptyArchive)
     ASSERT_TRUE(Zel::Zip::CompressFolder(Path("empty").string(), Path("folder.zip").string()));
     ASSERT_TRUE(Zel::Zip::CompressFiles(Path("files.zip").string(), onlyMissing));
     for (const char* archive : {"folder.zip", "files.zip"}) {
-        EXPECT_EQ(ReadFile(Path(archive)), std::string("PK\x05\x06", 4) + std::string(18, '\0')) << archive;
+        EXPECT_EQ(ZelTest::ReadFileBytes(Path(archive)), std::string("PK\x05\x06", 4) + std::string(18, '\0'))
+            << archive;
         EXPECT_THAT(Zel::ZipReader(Path(archive).string()).GetFileNames(), IsEmpty()) << archive;
     }
 }
@@ -360,7 +353,7 @@ void WriteHandArchive(const fs::path& path, const std::vector<HandEntry>& entrie
 // Rewrites the compression method of an entry in its local and central headers.
 void SetMethod(const fs::path& path, const std::string& name, uint16_t method)
 {
-    std::string bytes = ReadFile(path);
+    std::string bytes = ZelTest::ReadFileBytes(path);
     const CentralRecord record = Find(ReadCentralDirectory(path), name);
     const size_t local = Le(bytes, record.offset + 42, 4);
     for (size_t at : {record.offset + 10, local + 8}) {
@@ -372,16 +365,6 @@ void SetMethod(const fs::path& path, const std::string& name, uint16_t method)
 
 class ZipReaderTest : public ZipWriteTest {
 protected:
-    void SetUp() override { Zel::Singleton<Zel::Log>::Create(Path("log.txt").string()); }
-    void TearDown() override { Zel::Singleton<Zel::Log>::instance_.reset(); }
-
-    // Closing the log writes every queued line.
-    std::string LogText()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return ReadFile(Path("log.txt"));
-    }
-
     std::string ConstructionError(const fs::path& archive)
     {
         try {
@@ -391,12 +374,14 @@ protected:
         }
         return "no exception";
     }
+
+    ZelTest::CapturedLog log_;
 };
 
 TEST_F(ZipReaderTest, MissingArchiveLogsAndThrows)
 {
     EXPECT_EQ(ConstructionError(Path("missing.zip")), "file doesn't exist");
-    EXPECT_THAT(LogText(), HasSubstr("file \"" + Path("missing.zip").string() + "\" doesn't exist"));
+    EXPECT_THAT(log_.Text(), HasSubstr("file \"" + Path("missing.zip").string() + "\" doesn't exist"));
 }
 
 TEST_F(ZipReaderTest, NonArchivesLogAndThrow)
@@ -407,7 +392,7 @@ TEST_F(ZipReaderTest, NonArchivesLogAndThrow)
     for (const char* name : {"text.zip", "empty.zip", "folder.zip"}) {
         EXPECT_EQ(ConstructionError(Path(name)), "file is not a valid zip") << name;
     }
-    const std::string log = LogText();
+    const std::string log = log_.Text();
     for (const char* name : {"text.zip", "empty.zip", "folder.zip"}) {
         EXPECT_THAT(log, HasSubstr("file \"" + Path(name).string() + "\" is not a valid zip"));
     }
@@ -436,7 +421,7 @@ TEST_F(ZipReaderTest, ExtractFileFindsEntriesIgnoringCase)
     WriteHandArchive(Path("hand.zip"), {{"Docs/ReadMe.txt", "read me"}});
     Zel::ZipReader reader(Path("hand.zip").string());
     ASSERT_TRUE(reader.ExtractFile("docs/README.TXT", Path("out.txt").string()));
-    EXPECT_EQ(ReadFile(Path("out.txt")), "read me");
+    EXPECT_EQ(ZelTest::ReadFileBytes(Path("out.txt")), "read me");
 }
 
 TEST_F(ZipReaderTest, ExtractFileFailuresLog)
@@ -447,7 +432,7 @@ TEST_F(ZipReaderTest, ExtractFileFailuresLog)
     EXPECT_FALSE(fs::exists(Path("b.txt")));
     EXPECT_FALSE(reader.ExtractFile("a.txt", Path("no/folder/a.txt").string()));
 
-    const std::string log = LogText();
+    const std::string log = log_.Text();
     EXPECT_THAT(log, HasSubstr("No such file"));
     EXPECT_THAT(log, HasSubstr("Cannot open destination file: " + Path("no/folder/a.txt").string()));
 }
@@ -465,8 +450,8 @@ TEST_F(ZipReaderTest, ExtractFileRefusesUnsafeEntriesAndLinkedDestinations)
     EXPECT_FALSE(reader.ExtractFile("safe.txt", Path("in/linked.txt").string()));
     EXPECT_FALSE(fs::exists(Path("in/escape.txt")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(Path("in/link"))));
-    EXPECT_EQ(ReadFile(Path("elsewhere.txt")), "keep");
-    EXPECT_THAT(LogText(), HasSubstr("Refusing to extract unsafe zip entry: ../escape.txt"));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Path("elsewhere.txt")), "keep");
+    EXPECT_THAT(log_.Text(), HasSubstr("Refusing to extract unsafe zip entry: ../escape.txt"));
 }
 
 // A damaged entry must not leave a file that passes for the real one.
@@ -474,14 +459,14 @@ TEST_F(ZipReaderTest, ExtractFileOfDamagedEntryLogsAndRemovesTheCopy)
 {
     const std::string data = "0123456789abcdefghijklmnopqrstuvwxyz";
     WriteHandArchive(Path("hand.zip"), {{"data.bin", data}});
-    std::string bytes = ReadFile(Path("hand.zip"));
+    std::string bytes = ZelTest::ReadFileBytes(Path("hand.zip"));
     bytes[bytes.find(data) + 5] ^= 0x01;
     std::ofstream(Path("hand.zip"), std::ios::binary | std::ios::trunc) << bytes;
 
     Zel::ZipReader reader(Path("hand.zip").string());
     EXPECT_FALSE(reader.ExtractFile("data.bin", Path("data.out").string()));
     EXPECT_FALSE(fs::exists(Path("data.out")));
-    EXPECT_THAT(LogText(), HasSubstr("CRC error"));
+    EXPECT_THAT(log_.Text(), HasSubstr("CRC error"));
 }
 
 } // namespace

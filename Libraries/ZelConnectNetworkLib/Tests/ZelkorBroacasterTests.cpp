@@ -1,29 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Log/ZelLog.h"
-#include "Pointers/ZelSingleton.h"
 #include "ZelConnect/UniqueSocket.h"
 #include "ZelConnect/ZelkorBroacaster.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/NoFreeDescriptor.h"
 #include "ZelTest/PrivateNetwork.h"
-#include "ZelTest/TempDir.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
@@ -162,37 +159,9 @@ Quad AddressField(const Bytes& datagram)
     return {datagram.at(100), datagram.at(101), datagram.at(102), datagram.at(103)};
 }
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int Occurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
-
 class ZelkorBroacasterTest : public testing::Test {
 protected:
-    void SetUp() override { Zel::Singleton<Zel::Log>::Create(logFile_.string()); }
-    void TearDown() override { Zel::Singleton<Zel::Log>::instance_.reset(); }
-
-    // Ends the log, which writes every queued line, and returns the file.
-    std::string DrainLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return ReadText(logFile_);
-    }
-
-    ZelTest::TempDir dir_;
-    std::filesystem::path logFile_ = dir_.path() / "log.txt";
+    ZelTest::CapturedLog log_;
 };
 
 // ---- The datagram on the wire
@@ -211,9 +180,9 @@ TEST_F(ZelkorBroacasterTest, SendsTheDatagramToEachDestinationFromLoopback)
     EXPECT_EQ(datagram->from.sin_addr.s_addr, Address("127.0.0.1").s_addr);
     EXPECT_NE(datagram->from.sin_port, 0);
 
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] num_broadcast_ 1\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "] Broadcast discovery message to 1 address\n"), 1) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 1\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Broadcast discovery message to 1 address\n"), 1) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, RepeatedBroadcastsAreByteIdenticalAndOnlyTheFirstIsAnnounced)
@@ -234,8 +203,8 @@ TEST_F(ZelkorBroacasterTest, RepeatedBroadcastsAreByteIdenticalAndOnlyTheFirstIs
     EXPECT_EQ(datagrams[1], datagrams[0]);
     EXPECT_EQ(datagrams[2], datagrams[0]);
 
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "Broadcast discovery message to"), 1) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Broadcast discovery message to"), 1) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, NameIsZeroPaddedAndCutAtSixtyFourBytesWithoutTerminator)
@@ -303,8 +272,8 @@ TEST_F(ZelkorBroacasterTest, UsesUpIpv4EntriesOutsideLoopbackInListOrderKeepingD
     EXPECT_EQ(console, "Adding broadcast address 192.168.1.255\n"
                        "Adding broadcast address 10.1.255.255\n"
                        "Adding broadcast address 192.168.1.255\n");
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] num_broadcast_ 3\n"), 1) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 3\n"), 1) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, FallsBackToTheFirstLoopbackAddressWhenNothingElseServes)
@@ -318,8 +287,8 @@ TEST_F(ZelkorBroacasterTest, FallsBackToTheFirstLoopbackAddressWhenNothingElseSe
     testing::internal::CaptureStdout();
     broadcaster.Open("Stage A", nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Adding broadcast address 127.255.255.255\n");
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] num_broadcast_ 1\n"), 1) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 1\n"), 1) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, KeepsTheFirstThirtyTwoAddressesAndLogsEachFurtherOne)
@@ -336,11 +305,11 @@ TEST_F(ZelkorBroacasterTest, KeepsTheFirstThirtyTwoAddressesAndLogsEachFurtherOn
     broadcaster.Open("Stage A", nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expectedConsole);
 
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] num_broadcast_ 32\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "] Failed to add broadcast address 10.0.0.33\n\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "] Failed to add broadcast address 10.0.0.34\n\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "Failed to add broadcast address"), 2) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 32\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Failed to add broadcast address 10.0.0.33\n\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Failed to add broadcast address 10.0.0.34\n\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Failed to add broadcast address"), 2) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, ProductFallbackIsTheClassCBroadcastAddress)
@@ -353,10 +322,11 @@ TEST_F(ZelkorBroacasterTest, ProductFallbackIsTheClassCBroadcastAddress)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Could not find local address, fall back to  ID 192.168.1.255\n");
 
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] num_broadcast_ 0\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "] Could not find local address, fall back to  ID 192.168.1.255\n\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "error"), 0) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 0\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Could not find local address, fall back to  ID 192.168.1.255\n\n"), 1)
+        << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "error"), 0) << log;
     // Not broadcast: the fallback is a real network's address.
 }
 
@@ -371,8 +341,8 @@ TEST_F(ZelkorBroacasterTest, FallbackDestinationCarriesAZeroNetmask)
     const auto datagram = receiver.Receive();
     ASSERT_TRUE(datagram);
     EXPECT_EQ(datagram->bytes, ExpectedDatagram(NameField("Stage A"), id, kLoopbackReversed, {0, 0, 0, 0}));
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] Could not find local address, fall back to  ID 127.0.0.1\n"), 1) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Could not find local address, fall back to  ID 127.0.0.1\n"), 1) << log;
 }
 
 // ---- Failures
@@ -386,29 +356,20 @@ TEST_F(ZelkorBroacasterTest, FailedSocketIsLoggedOnceAndLaterTicksStayQuiet)
     // object's type: let the log's threads write one line before the limit drops.
     ZEL_LOG_INFO("before the descriptor limit");
     ASSERT_TRUE(ZelTest::WaitUntil(
-        [&] { return ReadText(logFile_).find("before the descriptor limit") != std::string::npos; }));
+        [&] { return ZelTest::ReadFileText(log_.File()).find("before the descriptor limit") != std::string::npos; }));
 
-    // With the descriptor limit at the lowest free descriptor, socket() fails.
-    const int probe = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(probe, 0);
-    ::close(probe);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = static_cast<rlim_t>(probe);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    broadcaster.Open("Stage A", nullptr);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    // With no free descriptor, socket() fails.
+    ASSERT_TRUE(ZelTest::WithNoFreeDescriptor([&] { broadcaster.Open("Stage A", nullptr); }));
 
     for (int tick = 0; tick < 20; ++tick) {
         broadcaster.BroadcastDiscoveryMessage();
     }
     EXPECT_FALSE(receiver.HasQueued());
 
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] socket ffffffffffffffff\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "Sendto"), 0) << log;
-    EXPECT_EQ(Occurrences(log, "Broadcast discovery message"), 0) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] socket ffffffffffffffff\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Sendto"), 0) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Broadcast discovery message"), 0) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, ClosedBroadcasterSendsNothing)
@@ -444,8 +405,8 @@ TEST_F(ZelkorBroacasterTest, OnlyLoopbackUpBroadcastsToTheLoopbackNetwork)
                                                 {0xFF, 0xFF, 0xFF, 0x7F},  // 127.255.255.255
                                                 {0x00, 0x00, 0x00, 0xFF})); // 255.0.0.0
     EXPECT_EQ(datagram->from.sin_addr.s_addr, Address("127.0.0.1").s_addr);
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] num_broadcast_ 1\n"), 1) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 1\n"), 1) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, UnreachableDestinationDoesNotStopTheLaterOnes)
@@ -474,8 +435,8 @@ TEST_F(ZelkorBroacasterTest, UnreachableDestinationDoesNotStopTheLaterOnes)
                                               {0x03, 0x00, 0x00, 0x7F}})); // 127.0.0.3
         EXPECT_FALSE(receiver.HasQueued());
     }
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] Sendto -1\n"), 2) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Sendto -1\n"), 2) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, UnresolvableFallbackOpensNoSocketAndTicksStayQuiet)
@@ -491,11 +452,11 @@ TEST_F(ZelkorBroacasterTest, UnresolvableFallbackOpensNoSocketAndTicksStayQuiet)
         broadcaster.BroadcastDiscoveryMessage();
     }
 
-    const std::string log = DrainLog();
-    EXPECT_EQ(Occurrences(log, "] Unknown host\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "] set broadcast address error -1\n"), 1) << log;
-    EXPECT_EQ(Occurrences(log, "] socket "), 0) << log;
-    EXPECT_EQ(Occurrences(log, "Sendto"), 0) << log;
+    const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Unknown host\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] set broadcast address error -1\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] socket "), 0) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Sendto"), 0) << log;
 }
 
 } // namespace
