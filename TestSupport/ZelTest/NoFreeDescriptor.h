@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace ZelTest {
 
@@ -31,7 +32,17 @@ testing::AssertionResult WithNoFreeDescriptor(Work work)
     if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) {
         return testing::AssertionFailure() << "lowering the descriptor limit: " << std::strerror(errno);
     }
+    // Another thread of the process may have closed a descriptor meanwhile:
+    // every hole below the limit is filled before the work runs.
+    std::vector<int> fillers;
+    for (int filler = ::open("/dev/null", O_RDONLY | O_CLOEXEC); filler >= 0;
+         filler = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+        fillers.push_back(filler);
+    }
     work();
+    for (const int filler : fillers) {
+        ::close(filler);
+    }
     if (::setrlimit(RLIMIT_NOFILE, &saved) != 0) {
         return testing::AssertionFailure() << "restoring the descriptor limit: " << std::strerror(errno);
     }

@@ -15,11 +15,13 @@
 #include "System/Path.h"
 #include "System/SingletonRegistry.h"
 #include "System/SysFileSystem.h"
+#include "System/WebWrapper.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "Tracing/ZelTracingManager.h"
 #include "UI/BuildInfo.h"
 #include "UI/XevApplication.h"
+#include "ToolkitSession.h"
 #include "ZelTest/TempDir.h"
 
 namespace {
@@ -33,11 +35,16 @@ std::string ReadFile(const fs::path& path)
 }
 
 // The application object with the services that the boot application
-// installs before it, and the log folder in a temporary folder.
+// installs before it, and the log folder in a temporary folder. The folder
+// of "res:" holds no window resources, so start-up ends at that step, after
+// the steps these tests look at.
 class XevApplicationTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        if (!toolkit_.IsRunning()) {
+            GTEST_SKIP() << "no X display";
+        }
         Zel::Singleton<Zel::StringService>::Create();
         SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
         fs::create_directory(logFolder_);
@@ -48,6 +55,7 @@ protected:
     void TearDown() override
     {
         ApplicationBase::Release();
+        WebWrapper::Release();
         ZelResourcesService::Release();
         Zel::Singleton<Zel::TracingManager>::instance_.reset();
         Zel::Singleton<Zel::Log>::instance_.reset();
@@ -80,6 +88,7 @@ protected:
         return count;
     }
 
+    ToolkitSession<wxApp> toolkit_;
     ZelTest::TempDir dir_;
     fs::path logFolder_ = dir_.path() / "logs";
 };
@@ -102,7 +111,7 @@ TEST_F(XevApplicationTest, KeepsEveryArgumentForTheRestart)
     XevApplication& application = Make();
     const std::vector<std::wstring> arguments = {L"/opt/bin/Pravion", L"two words", L"say \"hi\"", L"$HOME",
                                                  L"", L"\u00e9t\u00e9"};
-    ASSERT_TRUE(Initialize(application, arguments));
+    EXPECT_FALSE(Initialize(application, arguments));
     EXPECT_EQ(application.GetRestartArguments(), arguments);
 }
 
@@ -110,7 +119,7 @@ TEST_F(XevApplicationTest, LogsTheVersionAndInstallsTheResourceArchive)
 {
     Zel::Singleton<Zel::Log>::Create((logFolder_ / "log.txt").string());
     XevApplication& application = Make();
-    ASSERT_TRUE(Initialize(application, {L"Pravion"}));
+    EXPECT_FALSE(Initialize(application, {L"Pravion"}));
     EXPECT_NE(ZelResourcesService::Get(), nullptr);
     Zel::Singleton<Zel::Log>::instance_.reset();
     EXPECT_NE(ReadFile(logFolder_ / "log.txt").find("[XevApplication.cpp:"), std::string::npos);
@@ -138,7 +147,7 @@ TEST_F(XevApplicationTest, TraceOptionsChooseTheRecorder)
         fs::remove_all(logFolder_);
         fs::create_directory(logFolder_);
         XevApplication& application = Make();
-        ASSERT_TRUE(Initialize(application, c.arguments));
+        EXPECT_FALSE(Initialize(application, c.arguments));
         Zel::TracingManager* tracing = Zel::Singleton<Zel::TracingManager>::instance_.get();
         ASSERT_NE(tracing, nullptr);
         EXPECT_EQ(tracing->ToggleRecording(), c.recording);

@@ -20,6 +20,10 @@ public:
         return instance_;
     }
 
+    // The instance when one exists, without making it: for the steps of the
+    // shutdown that act only on what the start-up got to build.
+    static X* Existing() noexcept { return instance_; }
+
 protected:
     T_Singleton() { SingletonRegistry::GetInstance()->AddLast(this); }
 

@@ -1,8 +1,7 @@
 #include "Engine/QoxIntegration.h"
 
-// The integration library is not part of this build yet: there is no entry to
-// hand out, and the link's start reports the missing service.
+// The program links the integration library at load time.
 QoxIntegrationEntry GetLinkedQoxIntegrationEntry() noexcept
 {
-    return nullptr;
+    return &CreateQoxIntegrationService;
 }

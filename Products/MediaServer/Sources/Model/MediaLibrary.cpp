@@ -33,3 +33,9 @@ MediaLibraryFolder* MediaLibrary::GetFolder(int32_t number) const noexcept
     }
     return folders_[static_cast<std::size_t>(number)].get();
 }
+
+bool MediaLibrary::Init()
+{
+    initialized_ = true;
+    return true;
+}

@@ -28,6 +28,12 @@ public:
     MediaLibrary(const MediaLibrary&) = delete;
     MediaLibrary& operator=(const MediaLibrary&) = delete;
 
+    // Loads the library from its root folder. The folders' files join this
+    // class with the media library; until then it keeps the folders given to
+    // it. True.
+    bool Init();
+    bool IsInitialized() const noexcept { return initialized_; }
+
     // Replaces folder number (0..255); other numbers are refused.
     bool InstallFolder(int32_t number, std::unique_ptr<MediaLibraryFolder> folder);
 
@@ -38,4 +44,5 @@ public:
 private:
     std::array<std::unique_ptr<MediaLibraryFolder>, kFolderCount> folders_;
     std::unique_ptr<VisualSource> noVisualSource_;
+    bool initialized_ = false;
 };

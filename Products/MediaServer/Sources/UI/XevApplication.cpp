@@ -1,28 +1,86 @@
 #include "UI/XevApplication.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwchar>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include <boost/locale/generator.hpp>
 #include <boost/locale/localization_backend.hpp>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+#include <wx/xrc/xmlres.h>
 
+#include "Application/DepotryServer.h"
+#include "Application/EngineAdapter.h"
+#include "Application/MSEX/CITPServer.h"
+#include "Application/XevVisualSizer.h"
+#include "ArtNet/ZelArtNetService.h"
+#include "Breakpad/Breakpad.h"
+#include "Controllers/ControlRoom.h"
 #include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/Effects/BuiltIn/BuiltInEffects.h"
+#include "Engine/Effects/EffectLibrary.h"
+#include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Engine/Effects/ShaderFXLoader/ShaderFXLoader.h"
+#include "Engine/GPU/AlphaBackgroundProvider.h"
+#include "Engine/GPU/GPULevelService.h"
+#include "Engine/GPU/GPUResourceService.h"
+#include "Engine/GPU/GPUService.h"
+#include "Engine/Generators/GeneratorLibrary.h"
+#include "Engine/Graph/AudioAnalyzer.h"
+#include "Engine/QoxIntegrationService.h"
+#include "Engine/RenderLayerManager.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/Transitions/TransitionTransparency.h"
+#include "Engine/VisualSources/QuartzComposerService.h"
+#include "Engine/VisualSources/VisualSource.h"
+#include "Engine/VisualSources/VisualSourceService.h"
 #include "Log/ZelLog.h"
+#include "Model/Configuration.h"
+#include "Model/MediaLibrary.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/RenderLayerManagerService.h"
+#include "Model/SimpleModeShow.h"
+#include "Model/TextLibrary.h"
 #include "Pointers/ZelSingleton.h"
+#include "Services/Audio/AudioMixer.h"
+#include "Services/DMX/DMXArtNetDevice.h"
+#include "Services/DMX/DMXService.h"
+#include "Services/DMX/EnttecProService.h"
+#include "Services/Keyboard/KeyboardService.h"
+#include "Services/Midi/MidiService.h"
+#include "Services/Midi/MultiMIDIInputAdapter.h"
+#include "Services/Tempo/TempoService.h"
+#include "Services/TimeCode/TimeCode.h"
 #include "StringService/ZelStringService.h"
+#include "System/AudioService.h"
+#include "System/MonitorService.h"
 #include "System/Path.h"
+#include "System/RegistryService.h"
+#include "System/UpdateCheck.h"
+#include "System/WebWrapper.h"
 #include "System/ZelResourcesService.h"
 #include "Tracing/ZelTracingManager.h"
+#include "UI/VersionAvailableDialog.h"
+#include "UI/XevCommandLine.h"
+#include "UI/XevForcedCrash.h"
+#include "UI/XevMessageBoxService.h"
+#include "UI/XevProjectHost.h"
+#include "UI/XevSplashScreen.h"
 
 namespace {
 
 constexpr int kVersionMajor = 5;
 constexpr int kVersionMinor = 3;
 constexpr int kVersionRevision = 1;
-constexpr int32_t kLayerCount = 36;
+constexpr int32_t kSimpleModePatches = 64;
+constexpr const wchar_t* kEnttecInterfaceName = L"Enttec Pro USB-DMX";
 
 void InstallGlobalLocale()
 {
@@ -48,6 +106,27 @@ std::string Utf8(const std::wstring& text)
     return {};
 }
 
+// A step's text on the splash window, while it is open.
+void Splash(const wchar_t* message)
+{
+    if (ZelSplashScreenWidget* widget = XevSplashScreen::Instance()->GetWidget()) {
+        widget->SetMessage(L"%ls", message);
+    }
+}
+
+void SplashVersion(const std::wstring& title)
+{
+    if (ZelSplashScreenWidget* widget = XevSplashScreen::Instance()->GetWidget()) {
+        widget->SetVersionText(L"%ls", title.c_str());
+    }
+}
+
+template <typename EffectClass>
+void AddBuiltInEffect(EffectLibrary& library, const wchar_t* category)
+{
+    library.AddEffect(std::make_unique<EffectClass>(), category);
+}
+
 } // namespace
 
 XevApplication::XevApplication()
@@ -68,53 +147,571 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     if (!IsLogFolderWritable()) {
         return false;
     }
-    InstallTraceRecorder(argc, argv);
+    const XevCommandLine commandLine(argc, argv);
 
-    for (int i = 0; i < argc; ++i) {
-        arguments_.emplace_back(argv[i] != nullptr ? argv[i] : L"");
-    }
+    // Tracing first, so that everything after it can be traced.
+    commandLine.ApplyTraceOptions(Zel::Singleton<Zel::TracingManager>::instance_, XevCommandLine::LogFolder());
+
+    CheckForUpdate();
+
+    arguments_ = commandLine.GetArguments();
+    Zel::DebugVariables& variables = *Zel::Singleton<Zel::DebugVariables>::instance_;
+    Configuration::Load(variables);
+    const XevCommandLineOptions options =
+        commandLine.ApplyOptions(variables, Zel::Singleton<Zel::Log>::instance_.get());
+    forcedCrash_ = options.forcedCrash;
+    modeOption_ = options.applicationMode;
 
     ZEL_LOG_INFO("version: %ls", GetVersionTitle(true).c_str());
 
     ZelResourcesService::Create();
     ZelResourcesService::Get()->AddArchive(Path(L"res:resources.dat"));
+
+    XevSplashScreen::Instance()->Open(Path(L"res:bitmaps/splash/zel_image.png"));
+    Splash(L"Loading Application");
+    SplashVersion(GetVersionTitle(true));
+
+    ZEL_LOG_INFO("Init Resources");
+    Splash(L"Init Resources");
+    wxXmlResource::Get()->InitAllHandlers();
+    // A missing file is checked first: the toolkit's loader would search
+    // the folder for it and complain about a folder that does not exist.
+    const Path windowResources(L"res:resources.xrc");
+    if (!windowResources.Exists() || !wxXmlResource::Get()->Load(wxString(windowResources.GetPath()))) {
+        XevMessageBoxService::ShowMessage(L"could not load .xrc file", L"Media Server", wxOK | wxICON_INFORMATION);
+        return false;
+    }
+
+    ZEL_LOG_INFO("Create Visual Service");
+    MemoryManagedSourceService::Install(std::make_shared<MemoryManagedSourceService>());
+    VisualSourceService::Install(std::make_shared<VisualSourceService>());
+    VisualSourceService::Get()->SetSnapshotSizer(std::make_unique<XevSnapshotSizer>());
+
+    ZEL_LOG_INFO("Reading arguments");
+    Splash(L"Reading arguments");
+
+    ZEL_LOG_INFO("Installing aliases");
+    Splash(L"Installing aliases");
+    Path::SetAlias(L"fx", L"res:FXFiles");
+    Path::SetAlias(L"gen", L"res:GENFiles");
+    Path::SetAlias(L"bitmap", L"res:bitmaps");
+    Path::SetAlias(L"font", L"res:fonts");
+    Path::SetAlias(L"docs", wxStandardPaths::Get().GetDocumentsDir().ToStdWstring());
+
+    ZEL_LOG_INFO("Creating window frame");
+    Splash(L"Creating window frame");
+    CreateGPUService();
+
+    ZEL_LOG_INFO("Restoring/Init Preferences");
+    Splash(L"Restauring/Init Preferences");
+    Preferences* preferences = Preferences::Instance();
+    preferences->Load();
+
+    ZEL_LOG_INFO("Initializing Reporting System");
+    Splash(L"Initializing Reporting System");
+    StartCrashReporter(preferences->GetEnableCrashReportUpload(), true, true,
+                       {{"fullappname", Utf8(GetVersionTitle(true))}});
+    if (forcedCrash_ >= 1 && forcedCrash_ <= 4) {
+        CarryOutForcedCrash(forcedCrash_);
+    }
+
+    ZEL_LOG_INFO("Loading text library");
+    TextLibrary::Instance()->Load();
+
+    ZEL_LOG_INFO("Loading time library");
+    TimeCodeLibrary::Instance()->Load();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // The options choose the edition for this run only; the preference stays.
+    const uint8_t mode = modeOption_.value_or(preferences->GetApplicationMode() != 0 ? 1 : 0);
+    layerLimit_ = kLayerCount;
+    StartArtNet(mode);
+
+    SplashVersion(GetVersionTitle(true));
+    if (ZelSplashScreenWidget* widget = XevSplashScreen::Instance()->GetWidget()) {
+        widget->SetBitmap(Path(L"res:bitmaps/splash/pravion_st_scr-ult.png"));
+    }
+
+    applicationMode_ = mode;
+    if (applicationMode_ == 1) {
+        brisaFrame_ = new XevBrisaFrame(); // a toolkit window: the toolkit deletes it
+    } else {
+        ultorFrame_ = new XevUltorFrame(); // a toolkit window: the toolkit deletes it
+    }
+
+    const bool threading = Configuration::GetBool(variables, "threading", true);
+    if (!BootServices(options.forcedLevelValue, threading)) {
+        return false;
+    }
+
+    AlphaBackgroundProvider::Install(std::make_shared<AlphaBackgroundProvider>(Path(L"bitmap:AlphaBG.png")));
+
+    FillEffectLibraries();
+
+    ZEL_LOG_INFO("Initialize audio input");
+
+    ZEL_LOG_INFO("Initialize beat detection and tempo services");
+    TempoService::Install(std::make_shared<TempoService>(false));
+
+    ZEL_LOG_INFO("Initialize timecode");
+    timeCode_ = std::make_unique<TimeCode>();
+    if (!timeCode_->Init()) {
+        ZEL_LOG_INFO("Initializing timecode failed!");
+        return false;
+    }
+
+    ZEL_LOG_INFO("Initialize audio analyser and controller source");
+    StartAudioUsers();
+
+    ZEL_LOG_INFO("Initialize generator library");
+    Splash(L"Initializing generator library");
+    GeneratorLibrary::GetInstance()->Init();
+    Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>(nullptr);
+    Zel::Singleton<MediaLibrary>::instance_->Init();
+
+    if (applicationMode_ == 0) {
+        ZEL_LOG_INFO("Starting CITP Server");
+        CITPServer::Instance()->Start();
+    }
+
+    ZEL_LOG_INFO("Starting Depotry Server");
+    DepotryServer::Install(std::make_shared<DepotryServer>());
+    DepotryServer::Get()->Start();
+    DepotryServer::Get()->RestartDiscovery(Utf8(preferences->GetArtNetNodeName()));
+
+    if (applicationMode_ == 1) {
+        ZEL_LOG_INFO("Loading Brisa mode data");
+        LoadBrisaData();
+    }
+
+    ZEL_LOG_INFO("Initialize frame");
+    if (!InitializeFrame(argc, argv)) {
+        return false;
+    }
+
+    ZEL_LOG_INFO("Showing frame");
+    Splash(L"Showing frame");
+    ShowFrame();
+
+    ZEL_LOG_INFO("Application initialized");
+    Splash(L"Application initialized");
+    CloseSplash();
+    if (preferences->GetAutoMaximize()) {
+        GetMainFrame()->Maximize();
+    }
     return true;
 }
 
-void XevApplication::InstallTraceRecorder(int argc, wchar_t** argv)
+void XevApplication::CheckForUpdate()
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring_view argument = argv[i] != nullptr ? argv[i] : L"";
-        const bool force = argument == L"-trace-force";
-        if (argument != L"-trace" && !force) {
-            continue;
-        }
-        try {
-            Zel::Singleton<Zel::TracingManager>::Create(Utf8(Path(L"log:").GetPath()));
-            Zel::TracingManager& tracing = *Zel::Singleton<Zel::TracingManager>::instance_;
-            if (force) {
-                tracing.SetRecording(true);
-            }
-            tracing.SetThreadName("main", 4);
-        } catch (const std::system_error& error) {
-            ZEL_LOG_ERROR("Could not start the trace recorder: %s", error.what());
-        }
-        break;
+    WebWrapper::Install(CreateWebWrapper());
+    LatestVersionInfo latest;
+    WebWrapper::Get()->GetLatestVersion(latest);
+    UpdateCheck::Evaluate(latest, kVersionMajor, RegistryService::Get(), [](const LatestVersionInfo& release) {
+        VersionAvailableDialog dialog(nullptr, release);
+        dialog.ShowModal();
+    });
+}
+
+void XevApplication::StartArtNet(uint8_t mode)
+{
+    const std::string shortName = mode == 1 ? "#0001 [0001] Theater" : "#0001 [0001] Fixture";
+    const bool allowMultiple =
+        Configuration::GetBool(*Zel::Singleton<Zel::DebugVariables>::instance_, "allowMultipleArtNetApplications", false);
+    try {
+        Zel::Singleton<Zel::ArtNetService>::Create(kArtNetLongName, shortName, allowMultiple);
+    } catch (const std::system_error& error) {
+        // Without its worker thread there is no Art-Net; the rest still runs.
+        ZEL_LOG_ERROR("Could not start the Art-Net service: %s", error.what());
     }
-    if (!Zel::Singleton<Zel::TracingManager>::instance_) {
-        Zel::Singleton<Zel::TracingManager>::Create();
+    Preferences::Instance()->ApplyArtNetInput();
+}
+
+void XevApplication::FillEffectLibraries()
+{
+    ZEL_LOG_INFO("Initialize effect library");
+    Splash(L"Initializing effect library");
+    EffectLibrary& effects = *EffectLibrary::GetInstance();
+    AddBuiltInEffect<MotionBlur>(effects, L"Blur");
+    AddBuiltInEffect<Invert>(effects, L"Color");
+    AddBuiltInEffect<Strips>(effects, L"Artistic");
+    AddBuiltInEffect<RGBCycle>(effects, L"Color");
+    AddBuiltInEffect<Stroboscope>(effects, L"Artistic");
+    AddBuiltInEffect<Tiling>(effects, L"Split");
+    AddBuiltInEffect<TwirlFeedback>(effects, L"Artistic");
+    AddBuiltInEffect<RotoZoom>(effects, L"3D");
+    AddBuiltInEffect<Kaleido>(effects, L"Split");
+    AddBuiltInEffect<SplitScrolling>(effects, L"Split");
+    AddBuiltInEffect<Irisation>(effects, L"Artistic");
+    AddBuiltInEffect<Mirror>(effects, L"Split");
+    AddBuiltInEffect<FishEye>(effects, L"Artistic");
+    AddBuiltInEffect<EarthQuake>(effects, L"Artistic");
+    AddBuiltInEffect<LarsenSimple>(effects, L"Artistic");
+    AddBuiltInEffect<Comic>(effects, L"Artistic");
+    AddBuiltInEffect<Contrast>(effects, L"Color");
+    ShaderFXLoader::GetInstance()->LoadEffects(&effects);
+
+    ZEL_LOG_INFO("Installing Quartz-Composer effects");
+    QuartzComposerEffectLoader* compositions = QuartzComposerEffectLoader::GetInstance();
+    compositions->SetLibrary(&effects);
+    compositions->LoadLibraryFile(Path(L"res:QuartzComposerEffectLibrary.xml"));
+    compositions->ScanFolder(Path(L"userres:Quartz Composer/Effects"));
+
+    ZEL_LOG_INFO("Initialize transition library");
+    Splash(L"Initializing transition library");
+    std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
+    TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
+}
+
+bool XevApplication::StartAudioUsers()
+{
+    AudioAnalyzer* analyzer = AudioAnalyzer::GetInstance();
+    analyzer->Attach();
+    audioControllerSource_ = std::make_unique<AudioControllerSource>(analyzer);
+    AudioMixer* mixer = AudioMixer::Instance();
+    mixer->Attach();
+    mixer->SetVolume(1.0f);
+    AudioService* audio = AudioService::Get();
+    if (audio == nullptr) {
+        return false;
     }
+    const bool started = audio->Start();
+    audio->SetInputGain(static_cast<float>(Preferences::Instance()->GetAudioInGain()) / 100.0f);
+    return started;
+}
+
+void XevApplication::LoadBrisaData()
+{
+    EngineAdapter::Instance();
+    SimpleModeShow* show = SimpleModeShow::Instance();
+    show->Init(kSimpleModePatches);
+    show->Load();
+    show->LoadPatches();
+    if (!show->LoadControlMappings()) {
+        show->SetupDefaultMappings();
+    }
+    Preferences::Instance()->SetFadeOutOnPatchChange(show->GetFadeOutOnPatchChange());
+}
+
+bool XevApplication::InitializeFrame(int argc, wchar_t** argv)
+{
+    if (applicationMode_ != 1) {
+        return ultorFrame_ && ultorFrame_->Init(argc, argv);
+    }
+    if (!brisaFrame_ || !brisaFrame_->Init(argc, argv)) {
+        return false;
+    }
+    const Preferences* preferences = Preferences::Instance();
+    if (preferences->GetCuePlayerOn() || preferences->GetAutoStartCueList()) {
+        wxCommandEvent toggle;
+        brisaFrame_->OnToggleCuePlayer(toggle);
+    }
+    if (preferences->GetAutoStartCueList()) {
+        brisaFrame_->StartCueList();
+    }
+    return true;
+}
+
+void XevApplication::ShowFrame()
+{
+    XevFrame* frame = GetEditionFrame();
+    RemoveFileMenu(frame->GetMenuBar());
+    UpdateTitle();
+    const wxSize size = frame->GetInitialClientSize();
+    frame->SetClientSize(size);
+    frame->SetMinClientSize(size);
+    if (frame->GetSizer() != nullptr) {
+        frame->Fit();
+    }
+    frame->Layout();
+    frame->Centre(wxBOTH);
+    ApplyDefaultFont(frame);
+    frame->Show();
+}
+
+bool XevApplication::BootServices(int32_t forcedLevel, bool threading)
+{
+    Splash(L"Booting services");
+
+    ZEL_LOG_INFO("Init Keyboard Service");
+    KeyboardService::Instance()->Init();
+
+    ZEL_LOG_INFO("Booting VisualSource Service");
+    if (VisualSourceService* sources = VisualSourceService::Get()) {
+        sources->Boot(threading, 1);
+    }
+    if (MemoryManagedSourceService* managed = MemoryManagedSourceService::Get()) {
+        managed->Init();
+    }
+
+    ZEL_LOG_INFO("Init Audio Service");
+    const Preferences* preferences = Preferences::Instance();
+    if (AudioService* audio = AudioService::Get()) {
+        audio->Open(preferences->GetAudioDriverType(), preferences->GetAudioInputDevice(),
+                    preferences->GetAudioOutputDevice(), preferences->GetAudioBufferSize());
+    }
+
+    ZEL_LOG_INFO("Initializing monitor service");
+    MonitorService* monitors = MonitorService::Get();
+    if (monitors == nullptr || !monitors->Init()) {
+        ShowError(L"Failed to initialize monitor services");
+        return false;
+    }
+
+    ZEL_LOG_INFO("Catching GPU Level");
+    GPULevelService* gpuLevel = GPULevelService::Instance();
+    {
+        std::unique_ptr<DisplayProperties> display = monitors->GetDisplayProperties(GetEditionFrame());
+        gpuLevel->DetectLevel(display.get());
+    }
+    if (forcedLevel >= 0) {
+        gpuLevel->ForceLevel(static_cast<uint8_t>(forcedLevel & 0xFF));
+    }
+    if (gpuLevel->GetLevel() == GPULevelService::kNotSupported) {
+        ShowError(L"Failed to initialize Video Engine: insuffiscent hardware");
+        return false;
+    }
+
+    ZEL_LOG_INFO("Initializing GPU Resources");
+    GPUResourceService::Install(std::make_shared<GPUResourceService>());
+
+    if (EnttecProService* enttec = EnttecProService::Get(); enttec == nullptr || !enttec->ScanDevices(kEnttecInterfaceName)) {
+        ZEL_LOG_ERROR("Failed to initialize %ls service.", kEnttecInterfaceName);
+    }
+    DMXService* dmx = DMXService::Instance();
+    dmx->Init();
+    dmx->AddDevice(std::make_unique<DMXArtNetDevice>(L"ArtNet", preferences->GetSubnet(), preferences->GetUniverse(),
+                                                     preferences->GetUniverseCount(),
+                                                     preferences->GetArtNetNodeName()));
+    OpenDmxInput();
+
+    if (applicationMode_ == 1) {
+        MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Instance();
+        midi->Init();
+        midi->UpdateInputs(preferences->GetInactiveMidiDevices());
+    }
+
+    ZEL_LOG_INFO("Installing Quartz-Composer sources");
+    QuartzComposerService::Instance()->Init();
+
+    ZEL_LOG_INFO("Installing sizers");
+    if (VisualSourceService* sources = VisualSourceService::Get()) {
+        for (int kind = 0; kind <= 3; ++kind) {
+            sources->SetSizer(kind, XevVisualSizer::Instance()->GetSizer(kind));
+        }
+    }
+
+    const bool ultor = applicationMode_ == 0;
+    if (ultor) {
+        Splash(L"Reading fixtures");
+    }
+    wxPoint splashPosition(0, 0);
+    if (ZelSplashScreenWidget* widget = XevSplashScreen::Instance()->GetWidget()) {
+        splashPosition = widget->GetScreenPosition();
+    }
+    Project* project = Project::Instance();
+    project->SetHost(MakeXevProjectHost());
+    if (!project->Initialize(layerLimit_, ultor, splashPosition.x, splashPosition.y)) {
+        return false;
+    }
+
+    ControlRoom::Instance()->BuildRouting();
+    return true;
+}
+
+bool XevApplication::OpenDmxInput()
+{
+    DMXService* dmx = DMXService::Instance();
+    Preferences* preferences = Preferences::Instance();
+    DMXDevice* device = dmx->FindDevice(preferences->GetDmxInterface());
+    if (device == nullptr) {
+        device = dmx->GetFirstDevice();
+        if (device == nullptr) {
+            return false;
+        }
+        Preferences::Record record = preferences->GetSettings();
+        record.dmxInterface = device->GetDeviceName();
+        preferences->SetSettings(record);
+    }
+    if (device->GetInterfaceKind() == 0) {
+        if (auto* artNet = dynamic_cast<DMXArtNetDevice*>(device)) {
+            artNet->SetNodeName(preferences->GetArtNetNodeName());
+            artNet->SetSubnet(preferences->GetSubnet());
+            artNet->SetUniverse(preferences->GetUniverse(), preferences->GetUniverseCount());
+            artNet->SetNetworkAddress(preferences->GetArtNetIpAddress());
+        }
+    }
+    dmxInput_ = device;
+    if (!device->Init()) {
+        ZEL_LOG_ERROR("Initializing DMX interface \"%ls\"", device->GetDeviceName().c_str());
+        dmxInput_ = nullptr;
+        return false;
+    }
+    if (!device->Start()) {
+        ZEL_LOG_ERROR("Starting DMX interface \"%ls\"", device->GetDeviceName().c_str());
+        device->Uninit();
+        dmxInput_ = nullptr;
+        return false;
+    }
+    ZEL_LOG_INFO("Opened dmx interface:%ls", device->GetDeviceName().c_str());
+    return true;
+}
+
+void XevApplication::UpdateDmxInput()
+{
+    if (dmxInput_ != nullptr) {
+        dmxInput_->TouchAllChannels();
+    }
+}
+
+void XevApplication::ReloadOutputMapping()
+{
+    RenderLayerManagerService::Instance()->Reset();
+    Project* project = Project::Existing();
+    if (project == nullptr) {
+        return;
+    }
+    if (const auto& link = project->GetIntegrationLink()) {
+        link->LoadMapping();
+    }
+    if (RenderLayerManager* manager = project->GetRenderLayerManager()) {
+        manager->RefreshLayers(true);
+    }
+}
+
+void XevApplication::ApplyControlPreferences()
+{
+    ReloadOutputMapping();
+    if (applicationMode_ == 0) {
+        CITPServer::Instance()->Stop();
+    }
+    ControlRoom* room = ControlRoom::Instance();
+    room->Reset();
+    if (dmxInput_ != nullptr) {
+        dmxInput_->Stop();
+        dmxInput_->Uninit();
+        dmxInput_ = nullptr;
+    }
+    OpenDmxInput();
+    if (applicationMode_ == 1) {
+        MultiMIDIInputAdapter::Instance()->UpdateInputs(Preferences::Instance()->GetInactiveMidiDevices());
+    }
+    room->BuildRouting();
+    UpdateDmxInput();
+    if (applicationMode_ == 0) {
+        CITPServer::Instance()->Start();
+    }
+}
+
+void XevApplication::UpdateTitle()
+{
+    if (wxFrame* frame = GetMainFrame()) {
+        const wchar_t* edition = applicationMode_ == 1 ? L" / Theater mode" : L" / Fixture mode";
+        frame->SetTitle(wxString(GetVersionTitle(true) + edition));
+    }
+}
+
+void XevApplication::CloseSplash()
+{
+    if (XevSplashScreen* splash = XevSplashScreen::Existing()) {
+        splash->Close();
+    }
+}
+
+void XevApplication::ShowError(const std::wstring& text)
+{
+    XevMessageBoxService::ShowMessage(text, GetVersionTitle(true), wxOK | wxICON_ERROR);
 }
 
 void XevApplication::Shutdown()
 {
-    // Nothing of its own to stop yet: the boot application releases the trace
-    // recorder, the resource archive and the log.
+    // A frame that start-up made but did not show, or whose deletion the
+    // toolkit still defers, goes first: it shuts the project down while the
+    // services it uses exist.
+    DestroyFrames();
+    CloseSplash();
+
+    GPU_OLD::Service::Release();
+    if (dmxInput_ != nullptr) {
+        dmxInput_->Stop();
+        dmxInput_->Uninit();
+        dmxInput_ = nullptr;
+    }
+    if (DMXService* dmx = DMXService::Existing()) {
+        dmx->Shutdown();
+    }
+    if (TimeCodeLibrary* library = TimeCodeLibrary::Existing()) {
+        library->Save();
+    }
+    AlphaBackgroundProvider::Release();
+    AudioService* audio = AudioService::Get();
+    if (audio != nullptr) {
+        audio->Close();
+    }
+    if (QuartzComposerService* compositions = QuartzComposerService::Existing()) {
+        compositions->Shutdown();
+    }
+    if (QuartzComposerEffectLoader* loader = QuartzComposerEffectLoader::Existing()) {
+        loader->Clear();
+    }
+    if (applicationMode_ == 0) {
+        if (CITPServer* server = CITPServer::Existing()) {
+            server->Stop();
+        }
+    }
+    if (DepotryServer* server = DepotryServer::Get()) {
+        server->Stop();
+    }
+    Zel::Singleton<MediaLibrary>::instance_.reset();
+    if (audio != nullptr) {
+        audio->Stop();
+        audio->Close();
+    }
+    if (AudioMixer* mixer = AudioMixer::Existing()) {
+        mixer->Detach();
+    }
+    TempoService::Release();
+    audioControllerSource_.reset();
+    if (AudioAnalyzer* analyzer = AudioAnalyzer::Existing()) {
+        analyzer->Detach();
+    }
+    if (timeCode_) {
+        timeCode_->Shutdown();
+    }
+    if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Existing()) {
+        midi->RemoveFromControllerSources();
+    }
+    MidiService::Release();
+    if (ShaderFXLoader* shaders = ShaderFXLoader::Existing()) {
+        shaders->Clear();
+    }
+    MemoryManagedSourceService::Release();
+    VisualSourceService::Release();
+    GPUResourceService::Release();
+    QoxIntegrationService::Release();
+    RegistryService::Release();
+    Zel::Singleton<Zel::ArtNetService>::instance_.reset();
+}
+
+void XevApplication::DestroyFrames()
+{
+    // Deleting a frame also takes it off the toolkit's list of windows to delete.
+    if (XevBrisaFrame* frame = brisaFrame_.get()) {
+        delete frame;
+    }
+    if (XevUltorFrame* frame = ultorFrame_.get()) {
+        delete frame;
+    }
 }
 
 wxFrame* XevApplication::GetMainFrame()
 {
-    return nullptr;
+    return applicationMode_ == 1 ? static_cast<wxFrame*>(brisaFrame_.get()) : ultorFrame_.get();
+}
+
+XevFrame* XevApplication::GetEditionFrame() const
+{
+    return applicationMode_ == 1 ? static_cast<XevFrame*>(brisaFrame_.get()) : ultorFrame_.get();
 }
 
 void XevApplication::OpenDocument(const wchar_t*)
@@ -123,10 +720,17 @@ void XevApplication::OpenDocument(const wchar_t*)
 
 void XevApplication::PostFrameCommand()
 {
+    if (XevFrame* frame = GetEditionFrame()) {
+        frame->PostMainThreadWork();
+    }
 }
 
 void XevApplication::CloseMainFrame()
 {
+    if (XevFrame* frame = GetEditionFrame()) {
+        frame->SetClosingRequested();
+        frame->Close(true);
+    }
 }
 
 const wchar_t* XevApplication::GetCompanyName()
@@ -186,6 +790,30 @@ std::vector<std::wstring> XevApplication::GetRestartArguments()
 bool XevApplication::ShouldRestart()
 {
     return restartRequested_;
+}
+
+void XevApplication::ApplyDefaultFont(wxWindow* window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    const wxFont font = GetDefaultFont();
+    for (wxWindow* child : window->GetChildren()) {
+        child->SetFont(font);
+        ApplyDefaultFont(child);
+    }
+}
+
+void XevApplication::RemoveFileMenu(wxMenuBar* menuBar)
+{
+    if (menuBar == nullptr) {
+        return;
+    }
+    const int position = menuBar->FindMenu("File");
+    if (position == wxNOT_FOUND) {
+        return;
+    }
+    delete menuBar->Remove(static_cast<size_t>(position));
 }
 
 ApplicationBase* CreateApplication()

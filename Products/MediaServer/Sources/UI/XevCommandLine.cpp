@@ -112,6 +112,7 @@ XevCommandLineOptions XevCommandLine::ApplyOptions(Zel::DebugVariables& variable
                 if (const std::optional<int32_t> level = ReadOptionValue(argument, arguments_[i + 1])) {
                     // The level is a signed byte: only the low 8 bits count.
                     options.forcedLevel = static_cast<int8_t>(static_cast<uint8_t>(*level & 0xFF));
+                    options.forcedLevelValue = *level;
                 }
             }
             ++i;

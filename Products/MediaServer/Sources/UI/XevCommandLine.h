@@ -18,6 +18,9 @@ class TracingManager;
 struct XevCommandLineOptions {
     // "-forcelevel": replaces the measured GPU level when 0 or more.
     int8_t forcedLevel = -1;
+    // The number "-forcelevel" was given, whole; -1 when absent. As a signed
+    // byte 255 reads as -1, "none": this keeps a forced 255 apart.
+    int32_t forcedLevelValue = -1;
     // "-forcecrash": how the process ends right after the crash reporter starts.
     int32_t forcedCrash = 0;
     // "-simple" gives 1, "-fixture" 0; absent when neither was given.

@@ -1,15 +1,15 @@
 #include "UI/XevProjectHost.h"
 
-#include <wx/msgdlg.h>
-#include <wx/string.h>
+#include <wx/defs.h>
 
 #include "System/System.h"
+#include "UI/XevMessageBoxService.h"
 
 Project::Host MakeXevProjectHost()
 {
     Project::Host host;
     host.showMessage = [](const std::wstring& text) {
-        wxMessageBox(wxString(text), wxString(Project::kMessageCaption), wxOK | wxICON_INFORMATION);
+        XevMessageBoxService::ShowMessage(text, Project::kMessageCaption, wxOK | wxICON_INFORMATION);
     };
     host.openWebPage = [](const std::wstring& url) {
         if (System* system = System::Get()) {

@@ -5,8 +5,11 @@
 #include <string>
 
 #include <boost/filesystem/path.hpp>
+#include <wx/settings.h>
 #include <wx/thread.h>
 
+#include "Breakpad/Breakpad.h"
+#include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -15,14 +18,25 @@
 #include "System/SysFileSystem.h"
 #include "System/System.h"
 #include "System/TextBridges.h"
+#include "SystemAdapters/Linux/DMX/LinuxVeskUSBService.h"
+#include "SystemAdapters/Linux/LinuxAlsaAudioService.h"
+#include "SystemAdapters/Linux/LinuxDatagramSocketService.h"
+#include "SystemAdapters/Linux/LinuxRegistryService.h"
 #include "SystemAdapters/Linux/LinuxSystem.h"
+#include "SystemAdapters/Linux/LinuxWebWrapper.h"
+#include "SystemAdapters/Linux/Midi/LinuxMidiService.h"
+#include "SystemAdapters/WXW/DMX/WXWEnttecProD2XXService.h"
 #include "UI/BuildInfo.h"
+#include "UI/Linux/LinuxK70ServerControlService.h"
 #include "UI/Linux/ProcessLocale.h"
 #include "UI/XevApplication.h"
+#include "UI/XevMessageBoxService.h"
 
 namespace {
 
 constexpr const wchar_t* kProductFolder = L"/Pravion5";
+// The settings store's domain.
+constexpr const wchar_t* kApplicationId = L"com.zelkor.pravion";
 
 std::string Utf8(const std::wstring& text)
 {
@@ -56,6 +70,13 @@ std::wstring DefaultMediaFolder()
     return support + L"/Zelkor/Pravion/Library";
 }
 
+template <typename Service, typename Implementation>
+void CreateService(const char* line)
+{
+    ZEL_LOG_INFO("%s", line);
+    Service::Install(std::make_shared<Implementation>());
+}
+
 } // namespace
 
 bool XevApplication::InitPlatformServices()
@@ -77,6 +98,24 @@ bool XevApplication::InitPlatformServices()
     if (System* system = System::Get()) {
         system->SetupUserFolders(kProductFolder);
     }
+    // The application menu of other platforms has no counterpart here.
+
+    if (XevMessageBoxService::Get() == nullptr) {
+        XevMessageBoxService::Install(std::make_shared<WXMessageBoxService>());
+    }
+
+    CreateService<MidiService, LinuxMidiService>("Create Midi Service");
+    CreateService<DatagramSocketService, LinuxDatagramSocketService>("Create Network Service");
+    CreateService<EnttecProService, WXWEnttecProD2XXService>("Create Enttec Service");
+    CreateService<VeskUSBService, LinuxVeskUSBService>("Create USB Service");
+    CreateService<DisplayerService, DisplayerServiceOGL>("Create Display Service");
+    CreateService<AudioService, LinuxAlsaAudioService>("Create Audio Service");
+    CreateService<K70ServerControlService, Linux_K70ServerControlService>("Create Server Service");
+
+    ZEL_LOG_INFO("Create Registry Service");
+    auto settings = std::make_shared<LinuxRegistryService>(kProductFolder + 1);
+    settings->SetApplicationId(kApplicationId);
+    RegistryService::Install(settings);
 
     Path::SetAlias(L"defaultmedia", DefaultMediaFolder());
 
@@ -89,7 +128,7 @@ bool XevApplication::InitPlatformServices()
 
 void XevApplication::ReleasePlatformServices()
 {
-    // No server-control service on Linux: nothing was installed.
+    K70ServerControlService::Release();
 }
 
 void XevApplication::ProcessMainThreadWork()
@@ -98,6 +137,36 @@ void XevApplication::ProcessMainThreadWork()
         return;
     }
     // The camera handler's queued requests run here once there is one.
+}
+
+void XevApplication::StartCrashReporter(bool uploadsEnabled, bool compressedUpload, bool rateLimit,
+                                        const std::map<std::string, std::string>& annotations)
+{
+    std::wstring handler;
+    if (System* system = System::Get()) {
+        system->GetPathForApplicationExecutable(L"crashpad_handler", handler);
+    }
+    auto reporter = std::make_shared<Breakpad>(
+        handler, GetProductName(), Path(L"log:log.txt").GetPath(),
+        Path(L"prefs:Zelkor Pravion_preferences.xml").GetPath(), Path(L"prefs:Zelkor Pravion_settings.xml").GetPath(),
+        std::wstring(), GetSourceRevision(), GetBuildDate(), uploadsEnabled, compressedUpload, rateLimit, annotations);
+    Breakpad::Install(reporter);
+}
+
+wxFont XevApplication::GetDefaultFont()
+{
+    // Made once and kept for the program's life; callers get copies.
+    static const wxFont shared = [] {
+        wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+        font.SetPointSize(10);
+        return font;
+    }();
+    return shared;
+}
+
+std::shared_ptr<WebWrapper> XevApplication::CreateWebWrapper()
+{
+    return std::make_shared<LinuxWebWrapper>();
 }
 
 bool XevApplication::IsLogFolderWritable()

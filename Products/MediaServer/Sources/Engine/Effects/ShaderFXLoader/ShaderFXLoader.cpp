@@ -1,0 +1,5 @@
+#include "Engine/Effects/ShaderFXLoader/ShaderFXLoader.h"
+
+void ShaderFXLoader::LoadEffects(EffectLibrary*)
+{
+}

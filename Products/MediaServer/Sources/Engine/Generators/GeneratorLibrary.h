@@ -1,0 +1,26 @@
+#pragma once
+
+#include "System/T_Singleton.h"
+
+// The generators (particles, text, shapes, inputs) offered as visuals. The
+// descriptions in "gen:" join the library with the generators.
+class GeneratorLibrary : public T_Singleton<GeneratorLibrary> {
+public:
+    ~GeneratorLibrary() override = default;
+
+    static GeneratorLibrary* GetInstance() { return Instance(); }
+
+    // Loads the generator descriptions. True.
+    bool Init()
+    {
+        initialized_ = true;
+        return true;
+    }
+    bool IsInitialized() const noexcept { return initialized_; }
+
+private:
+    friend class T_Singleton<GeneratorLibrary>;
+    GeneratorLibrary() = default;
+
+    bool initialized_ = false;
+};

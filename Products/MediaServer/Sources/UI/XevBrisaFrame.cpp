@@ -1,0 +1,44 @@
+#include "UI/XevBrisaFrame.h"
+
+#include "UI/XevApplication.h"
+
+XevBrisaFrame::XevBrisaFrame()
+    : XevFrame(wxSize(1080, 800))
+{
+    Bind(wxEVT_CLOSE_WINDOW, &XevBrisaFrame::OnClose, this);
+}
+
+XevBrisaFrame::~XevBrisaFrame()
+{
+    ReleaseGui();
+}
+
+bool XevBrisaFrame::Init(int, wchar_t**)
+{
+    XevApplication* application = XevApplication::GetInstance();
+    if (!CreateFrameWindow(application != nullptr ? wxString(application->GetVersionTitle(true)) : wxString())) {
+        return false;
+    }
+    StartEngine();
+    return StartTimers();
+}
+
+void XevBrisaFrame::ShowCuePlayer(bool)
+{
+    Layout();
+}
+
+void XevBrisaFrame::OnHeartbeat()
+{
+    UpdateProjectAndEngine(engineRestart_);
+}
+
+void XevBrisaFrame::Update(Observable*, ObservableData*)
+{
+    engineRestart_ = true;
+}
+
+void XevBrisaFrame::OnClose(wxCloseEvent& event)
+{
+    CloseFrame(event);
+}

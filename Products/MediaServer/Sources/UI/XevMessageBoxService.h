@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "Pointers/T_Installable.h"
+
+// Tells the user something and waits for the answer. The program installs
+// the toolkit's message box; a test installs one that records and answers.
+class XevMessageBoxService : public T_Installable<XevMessageBoxService> {
+public:
+    ~XevMessageBoxService() override = default;
+
+    // style: the toolkit's button and icon flags (wxOK | wxICON_ERROR, ...).
+    // The toolkit's answer (wxOK, wxYES, ...).
+    virtual int Show(const std::wstring& text, const std::wstring& caption, long style) = 0;
+
+    // Logs the text, then shows it through the installed service; without
+    // one the log line is all. wxOK when nobody answered.
+    static int ShowMessage(const std::wstring& text, const std::wstring& caption, long style);
+};
+
+// The toolkit's modal message box.
+class WXMessageBoxService final : public XevMessageBoxService {
+public:
+    int Show(const std::wstring& text, const std::wstring& caption, long style) override;
+};

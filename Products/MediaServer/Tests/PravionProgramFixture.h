@@ -1,0 +1,131 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZelTest/ChildProcess.h"
+#include "ZelTest/TempDir.h"
+
+namespace PravionProgram {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The message texts of a log file's lines, without their time and source prefix.
+inline std::vector<std::string> LogMessages(const std::string& log)
+{
+    static const std::regex line(R"(^\[[^\]]*\]\[[^\]]*\] (.*)$)");
+    std::vector<std::string> messages;
+    std::istringstream stream(log);
+    std::string text;
+    while (std::getline(stream, text)) {
+        std::smatch match;
+        if (std::regex_match(text, match, line)) {
+            messages.push_back(match[1]);
+        }
+    }
+    return messages;
+}
+
+// Whether the needles occur in the text in this order.
+inline testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& needles)
+{
+    size_t from = 0;
+    for (const std::string& needle : needles) {
+        const size_t found = text.find(needle, from);
+        if (found == std::string::npos) {
+            return testing::AssertionFailure() << "\"" << needle << "\" missing or out of order in:\n" << text;
+        }
+        from = found + needle.size();
+    }
+    return testing::AssertionSuccess();
+}
+
+// The program started in a fresh home with its own XDG folders, the state
+// folder under a non-ASCII name, and the C locale in the environment. Once
+// started up the program broadcasts its presence: tests that get that far
+// run in their own network namespace.
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no X display";
+        }
+        fs::create_directories(home_);
+    }
+
+    void Start(const std::vector<std::string>& extraArguments = {})
+    {
+        std::vector<std::string> arguments = {ZEL_PRAVION_PATH};
+        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        program_.emplace(arguments,
+                         ZelTest::ChildProcess::Environment{
+                             {"HOME", home_.string()},
+                             {"XDG_STATE_HOME", state_.string()},
+                             {"XDG_CONFIG_HOME", config_.string()},
+                             {"XDG_DATA_HOME", (dir_.path() / "data").string()},
+                             {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
+                             {"LC_ALL", "C"},
+                             {"LANG", std::nullopt},
+                             {"NO_AT_BRIDGE", "1"},
+                         },
+                         output_.string());
+        ASSERT_TRUE(program_->Started());
+    }
+
+    fs::path LogFile() const { return state_ / "Zelkor" / "Pravion" / "log.txt"; }
+    fs::path PreferencesFolder() const { return config_ / "Zelkor" / "Pravion5"; }
+
+    // Waits until the log file holds the text or the program has ended.
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ReadFile(LogFile()).find(text) != std::string::npos) {
+                return true;
+            }
+            if (program_->Wait(0ms)) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    // SIGTERM, then the exit status.
+    int Quit()
+    {
+        EXPECT_TRUE(program_->Signal(SIGTERM));
+        return program_->WaitForExitCode(60s);
+    }
+
+    ZelTest::TempDir dir_;
+    fs::path home_ = dir_.path() / "home";
+    fs::path state_ = dir_.path() / "\xC3\xA9tat";
+    fs::path config_ = dir_.path() / "config";
+    fs::path output_ = dir_.path() / "output.txt";
+    std::optional<ZelTest::ChildProcess> program_;
+};
+
+} // namespace PravionProgram

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "PravionProgramFixture.h"
+#include "ZelTest/PrivateNetwork.h"
+
+namespace {
+
+using namespace PravionProgram;
+
+// The start-up's own lines that both editions log, in their order.
+const std::vector<std::string> kCommonSteps = {
+    "] version: Zelkor Pravion 5.3.1\n",
+    "] Init Resources\n",
+    "] Create Visual Service\n",
+    "] Reading arguments\n",
+    "] Installing aliases\n",
+    "] Creating window frame\n",
+    "] Restoring/Init Preferences\n",
+    "] Initializing Reporting System\n",
+    "] Loading text library\n",
+    "] Loading time library\n",
+    "] Init Keyboard Service\n",
+    "] Booting VisualSource Service\n",
+    "] Init Audio Service\n",
+    "] Initializing monitor service\n",
+    "] Catching GPU Level\n",
+    "] Initializing GPU Resources\n",
+    "] Installing Quartz-Composer sources\n",
+    "] Installing sizers\n",
+    "] Initialize effect library\n",
+    "] Installing Quartz-Composer effects\n",
+    "] Initialize transition library\n",
+    "] Initialize audio input\n",
+    "] Initialize beat detection and tempo services\n",
+    "] Initialize timecode\n",
+    "] Initialize audio analyser and controller source\n",
+    "] Initialize generator library\n",
+};
+
+struct EditionCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    // The preference APPLICATIONMODE written before the start; none: no file.
+    int preference;
+    bool brisa;
+};
+
+void PrintTo(const EditionCase& edition, std::ostream* out)
+{
+    *out << edition.name;
+}
+
+class PravionEditionTest : public ProgramTest, public testing::WithParamInterface<EditionCase> {
+protected:
+    void WritePreference(int mode)
+    {
+        fs::create_directories(PreferencesFolder());
+        std::ofstream(PreferencesFolder() / "Zelkor Pravion_preferences.xml")
+            << "<Xev_Preferences><DATA APPLICATIONMODE=\"" << mode << "\" /></Xev_Preferences>";
+    }
+};
+
+TEST_P(PravionEditionTest, ReachesTheEndOfStartUpAndShutsDown)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const EditionCase& edition = GetParam();
+    if (edition.preference >= 0) {
+        WritePreference(edition.preference);
+    }
+    Start(edition.arguments);
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ReadFile(output_);
+    EXPECT_EQ(Quit(), 0) << ReadFile(output_);
+
+    const std::string log = ReadFile(LogFile());
+    std::vector<std::string> steps = kCommonSteps;
+    if (!edition.brisa) {
+        steps.push_back("] Starting CITP Server\n");
+    }
+    steps.push_back("] Starting Depotry Server\n");
+    if (edition.brisa) {
+        steps.push_back("] Loading Brisa mode data\n");
+    }
+    for (const char* last : {"] Initialize frame\n", "] Showing frame\n", "] Application initialized\n",
+                             "] Closing the application\n", "] BootApp::OnExit\n", "] Releasing Log\n"}) {
+        steps.push_back(last);
+    }
+    EXPECT_TRUE(InOrder(log, steps));
+    EXPECT_EQ(log.find(edition.brisa ? "] Starting CITP Server\n" : "] Loading Brisa mode data\n"), std::string::npos);
+    EXPECT_EQ(log.find("Message box"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, PravionEditionTest,
+                         testing::Values(EditionCase{"SimpleOption", {"-simple"}, 0, true},
+                                         EditionCase{"FixtureOption", {"-fixture"}, 1, false},
+                                         EditionCase{"TheaterPreference", {}, 1, true},
+                                         EditionCase{"FixturePreference", {}, 0, false},
+                                         EditionCase{"NoPreferencesFile", {}, -1, false}),
+                         [](const testing::TestParamInfo<EditionCase>& info) { return std::string(info.param.name); });
+
+// A socket on the discovery port of this namespace.
+class DiscoveryListener {
+public:
+    DiscoveryListener()
+        : socket_(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        const int on = 1;
+        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(3001);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        bound_ = ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~DiscoveryListener() { ::close(socket_); }
+    DiscoveryListener(const DiscoveryListener&) = delete;
+    DiscoveryListener& operator=(const DiscoveryListener&) = delete;
+
+    bool IsBound() const { return bound_; }
+
+    // The next datagram, or an empty one at the deadline.
+    std::vector<uint8_t> Receive(std::chrono::milliseconds timeout)
+    {
+        pollfd entry{socket_, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(timeout.count())) != 1) {
+            return {};
+        }
+        std::vector<uint8_t> datagram(2048);
+        const ssize_t size = ::recv(socket_, datagram.data(), datagram.size(), 0);
+        datagram.resize(size > 0 ? static_cast<size_t>(size) : 0);
+        return datagram;
+    }
+
+private:
+    int socket_;
+    bool bound_ = false;
+};
+
+TEST_F(ProgramTest, DiscoveryReachesAListenerTwiceASecond)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    DiscoveryListener listener;
+    ASSERT_TRUE(listener.IsBound());
+    Start({"-fixture"});
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ReadFile(output_);
+
+    // The first comes within a tick of the frame's timer, the second a tick later.
+    const std::vector<uint8_t> first = listener.Receive(30s);
+    const std::vector<uint8_t> second = listener.Receive(30s);
+    EXPECT_EQ(Quit(), 0) << ReadFile(output_);
+
+    ASSERT_EQ(first.size(), 128u) << ReadFile(output_);
+    ASSERT_EQ(second.size(), 128u);
+    EXPECT_EQ(first, second);
+    const std::array<uint8_t, 8> header = {0, 0, 0, 1, 0, 0, 0, 128};
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), first.begin()));
+    // The only network here is loopback: 127.255.255.255, netmask 255.0.0.0,
+    // both least significant byte first.
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 100, first.begin() + 104), (std::vector<uint8_t>{255, 255, 255, 127}));
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 116, first.begin() + 120), (std::vector<uint8_t>{0, 0, 0, 255}));
+    // The name is the Art-Net node name, which starts with the version title.
+    const std::string name(reinterpret_cast<const char*>(first.data() + 32), strnlen(reinterpret_cast<const char*>(first.data() + 32), 64));
+    EXPECT_EQ(name.rfind("Zelkor Pravion", 0), 0u) << name;
+    // A random server identifier (version 4).
+    EXPECT_EQ(first[24 + 6] & 0xF0, 0x40);
+}
+
+} // namespace

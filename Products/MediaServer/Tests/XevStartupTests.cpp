@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/defs.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include "Application/DepotryServer.h"
+#include "Breakpad/Breakpad.h"
+#include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/Effects/EffectLibrary.h"
+#include "Engine/GPU/DisplayerService.h"
+#include "Engine/GPU/GPUService.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Pointers/ZelSingleton.h"
+#include "PravionProgramFixture.h"
+#include "Services/DMX/EnttecProService.h"
+#include "Services/DMX/VeskUSBService.h"
+#include "StringService/ZelStringService.h"
+#include "System/AudioService.h"
+#include "System/DatagramSocketService.h"
+#include "System/MonitorService.h"
+#include "System/Path.h"
+#include "System/WebWrapper.h"
+#include "SystemAdapters/WXW/BootApp.h"
+#include "UI/XevApplication.h"
+#include "UI/XevMessageBoxService.h"
+#include "ZelTest/ScopedEnvironment.h"
+#include "ZelTest/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using PravionProgram::InOrder;
+using PravionProgram::ReadFile;
+
+struct Message {
+    std::wstring text;
+    std::wstring caption;
+    long style;
+};
+
+// Answers every message box at once and keeps what it was asked to show.
+class RecordingMessageBox final : public XevMessageBoxService {
+public:
+    int Show(const std::wstring& text, const std::wstring& caption, long style) override
+    {
+        shown.push_back({text, caption, style});
+        return wxOK;
+    }
+    std::vector<Message> shown;
+};
+
+// A display list that cannot be read.
+class UnreadableMonitors final : public MonitorService {
+public:
+    bool Init() override { return false; }
+    void Refresh() override {}
+    std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow*) override { return nullptr; }
+};
+
+// What the factory does besides making the application: the boot application
+// has already defined the aliases of the test program's own tree.
+struct FactorySetup {
+    fs::path resources;
+    bool unreadableMonitors = false;
+};
+FactorySetup gFactory;
+
+ApplicationBase* CreateTestApplication()
+{
+    Path::SetAlias(L"res", gFactory.resources.wstring());
+    if (gFactory.unreadableMonitors) {
+        MonitorService::Install(std::make_shared<UnreadableMonitors>());
+    }
+    return CreateApplication();
+}
+
+// The program's boot application run in this process, with its own home
+// and XDG folders, answering message boxes through a recorder.
+class XevStartupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no X display";
+        }
+        fs::create_directories(dir_.path() / "home");
+        gFactory = FactorySetup{fs::path(ZEL_PRAVION_RESOURCES_DIR)};
+        messages_ = std::make_shared<RecordingMessageBox>();
+        XevMessageBoxService::Install(messages_);
+    }
+
+    void TearDown() override
+    {
+        // What the boot application leaves installed until the process ends.
+        Breakpad::Release();
+        WebWrapper::Release();
+        DatagramSocketService::Release();
+        EnttecProService::Release();
+        VeskUSBService::Release();
+        DisplayerService::Release();
+        AudioService::Release();
+        DepotryServer::Release();
+        XevMessageBoxService::Release();
+        ApplicationBase::Release();
+        Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+        Zel::Singleton<Zel::StringService>::instance_.reset();
+    }
+
+    // Starts the toolkit with the boot application and the arguments after
+    // the program path, runs the start-up, hands the running program to
+    // whileRunning when it started, and lets the boot application end it.
+    bool Run(const std::vector<std::string>& arguments, const std::function<void()>& whileRunning = {})
+    {
+        std::vector<std::string> texts = {"Pravion"};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts) {
+            argv.push_back(text.data());
+        }
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(texts.size());
+
+        wxApp::SetInstance(new BootApp(&CreateTestApplication)); // the toolkit owns its application object
+        if (!wxEntryStart(argc, argv.data())) {
+            ADD_FAILURE() << "the toolkit did not start";
+            return false;
+        }
+        const bool started = wxTheApp->CallOnInit();
+        if (started) {
+            if (whileRunning) {
+                whileRunning();
+            }
+            wxTheApp->OnExit();
+        }
+        wxEntryCleanup();
+        return started;
+    }
+
+    std::string Log() const { return ReadFile(state_ / "Zelkor" / "Pravion" / "log.txt"); }
+
+    ZelTest::TempDir dir_;
+    fs::path state_ = dir_.path() / "state";
+    ZelTest::ScopedEnvironment home_{"HOME", (dir_.path() / "home").c_str()};
+    ZelTest::ScopedEnvironment stateHome_{"XDG_STATE_HOME", state_.c_str()};
+    ZelTest::ScopedEnvironment configHome_{"XDG_CONFIG_HOME", (dir_.path() / "config").c_str()};
+    ZelTest::ScopedEnvironment dataHome_{"XDG_DATA_HOME", (dir_.path() / "data").c_str()};
+    ZelTest::ScopedEnvironment cacheHome_{"XDG_CACHE_HOME", (dir_.path() / "cache").c_str()};
+    std::shared_ptr<RecordingMessageBox> messages_;
+};
+
+TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
+{
+    struct Case {
+        const char* option;
+        const wchar_t* title;
+        uint8_t mode;
+    };
+    const Case cases[] = {
+        {"-fixture", L"Zelkor Pravion Ultor 5.3.1 / Fixture mode", 0},
+        {"-simple", L"Zelkor Pravion Ultor 5.3.1 / Theater mode", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        std::wstring title;
+        bool shown = false;
+        uint8_t mode = 255;
+        ASSERT_TRUE(Run({c.option}, [&] {
+            XevApplication* application = XevApplication::GetInstance();
+            ASSERT_NE(application, nullptr);
+            wxFrame* frame = application->GetMainFrame();
+            ASSERT_NE(frame, nullptr);
+            title = frame->GetTitle().ToStdWstring();
+            shown = frame->IsShown();
+            mode = application->GetApplicationMode();
+        }));
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_TRUE(messages_->shown.empty());
+    }
+}
+
+TEST_F(XevStartupTest, TheLibrariesHoldTheBuiltInEffectsInOrder)
+{
+    std::vector<std::wstring> effects;
+    std::wstring transition;
+    ASSERT_TRUE(Run({}, [&] {
+        EffectLibrary* library = EffectLibrary::GetInstance();
+        for (int32_t i = 0; i < library->GetEffectCount(); ++i) {
+            effects.emplace_back(library->GetEffectAt(i)->GetName());
+        }
+        if (Transition* fade = TransitionLibrary::GetInstance()->GetTransitionAt(0)) {
+            transition = fade->GetName();
+        }
+    }));
+    const std::vector<std::wstring> expected = {
+        L"Motion Blur", L"Invert", L"Strips", L"RGB Cycle", L"Stroboscope", L"Tiling",   L"Twirl Feedback",
+        L"RotoZoom",    L"Kaleido", L"Split Scrolling", L"Irisation", L"Mirror", L"Fish Eye", L"EarthQuake",
+        L"Larsen",      L"Comic",  L"Contrast",
+    };
+    EXPECT_EQ(effects, expected);
+    EXPECT_EQ(transition, L"Linear Fade");
+}
+
+TEST_F(XevStartupTest, AFailedStepEndsStartUpWithItsMessage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool missingResources;
+        bool unreadableMonitors;
+        std::wstring text;
+        std::wstring caption;
+        long icon;
+        // The last step that ran, and one that must not have run.
+        std::string lastStep;
+        std::string notReached;
+    };
+    const Case cases[] = {
+        {"forced level 255", {"-forcelevel", "255"}, false, false,
+         L"Failed to initialize Video Engine: insuffiscent hardware", L"Zelkor Pravion Ultor 5.3.1", wxICON_ERROR,
+         "] Catching GPU Level\n", "] Initializing GPU Resources\n"},
+        {"forced level 255 in theater mode", {"-simple", "-forcelevel", "255"}, false, false,
+         L"Failed to initialize Video Engine: insuffiscent hardware", L"Zelkor Pravion Ultor 5.3.1", wxICON_ERROR,
+         "] Catching GPU Level\n", "] Initializing GPU Resources\n"},
+        {"unreadable displays", {}, false, true, L"Failed to initialize monitor services",
+         L"Zelkor Pravion Ultor 5.3.1", wxICON_ERROR, "] Initializing monitor service\n", "] Catching GPU Level\n"},
+        {"no window resources", {}, true, false, L"could not load .xrc file", L"Media Server", wxICON_INFORMATION,
+         "] Init Resources\n", "] Restoring/Init Preferences\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_->shown.clear();
+        fs::remove_all(state_);
+        const ZelTest::TempDir emptyResources;
+        gFactory.resources = c.missingResources ? emptyResources.path() : fs::path(ZEL_PRAVION_RESOURCES_DIR);
+        gFactory.unreadableMonitors = c.unreadableMonitors;
+
+        EXPECT_FALSE(Run(c.arguments));
+
+        ASSERT_EQ(messages_->shown.size(), 1u);
+        EXPECT_EQ(messages_->shown[0].text, c.text);
+        EXPECT_EQ(messages_->shown[0].caption, c.caption);
+        EXPECT_EQ(messages_->shown[0].style, wxOK | c.icon);
+        const std::string log = Log();
+        // The shutdown ran over what start-up got to build, then everything was freed.
+        EXPECT_TRUE(InOrder(log, {c.lastStep, "] Message box", "] Released ZelResourcesService\n", "] Releasing Log\n"}));
+        EXPECT_EQ(log.find(c.notReached), std::string::npos) << log;
+        EXPECT_EQ(log.find("BootApp::OnExit"), std::string::npos);
+        EXPECT_EQ(GPU_OLD::Service::Get(), nullptr);
+        EXPECT_EQ(ApplicationBase::Get()->GetMainFrame(), nullptr);
+    }
+}
+
+} // namespace
