@@ -36,6 +36,7 @@
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
 #include "Tracing/ZelTracingManager.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 
@@ -88,12 +89,6 @@ std::set<pid_t> ChildrenNamed(const std::string& name)
         }
     }
     return found;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout)
@@ -169,7 +164,7 @@ TEST_F(BootAppExitTest, ReleasesTheApplicationThenSingletonsThenServicesInOrder)
     // The application object stays installed until the process ends.
     EXPECT_EQ(ApplicationBase::Get(), application_.get());
 
-    const std::string log = ReadFile(logFile_);
+    const std::string log = ZelTest::ReadFileBytes(logFile_);
     const size_t exitLine = log.find("] BootApp::OnExit\n");
     const size_t lastLine = log.rfind("] Releasing Log\n");
     ASSERT_NE(exitLine, std::string::npos) << log;
@@ -197,7 +192,7 @@ TEST_F(BootAppExitTest, RestartStartsTheProgramWithItsExactArguments)
     const std::string expected = std::string(ZEL_RECORD_ARGUMENTS_PATH) + '\0' + "two words" + '\0' +
                                  "say \"hi\"" + '\0' + "$HOME and ${PATH}" + '\0' + "-n" + '\0' + '\0' +
                                  "'single' `tick` \\ \xC3\xA9" + '\0';
-    EXPECT_EQ(ReadFile(record), expected);
+    EXPECT_EQ(ZelTest::ReadFileBytes(record), expected);
     int status = 0;
     EXPECT_EQ(::waitpid(*started.begin(), &status, 0), *started.begin());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

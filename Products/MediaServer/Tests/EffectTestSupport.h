@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Effects/Processor.h"
 #include "Engine/Transitions/TransitionLibrary.h"
-#include "Log/ZelLog.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Controllers/ControllerService.h"
@@ -23,6 +21,7 @@
 #include "System/SingletonRegistry.h"
 #include "System/SysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/TempDir.h"
 
 // What the processors of one FakeEffect saw, kept by the test while the
@@ -144,7 +143,7 @@ protected:
     {
         Zel::Singleton<Zel::StringService>::Create();
         SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
+        log_.emplace();
     }
 
     void TearDown() override
@@ -155,7 +154,7 @@ protected:
         DeleteSingleton<TransitionLibrary>();
         DeleteSingleton<ControlRoom>();
         DeleteSingleton<ControllerService>();
-        Zel::Singleton<Zel::Log>::instance_.reset();
+        log_.reset();
         SysFileSystem::Release();
         Zel::Singleton<Zel::StringService>::instance_.reset();
     }
@@ -164,12 +163,7 @@ protected:
     // opened again for the rest of the test.
     std::string LogText()
     {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        std::ifstream in(logFile_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
-        logged_ += text.str();
+        logged_ += log_->TakeNew();
         return logged_;
     }
 
@@ -181,6 +175,6 @@ protected:
     }
 
     ZelTest::TempDir dir_;
-    std::filesystem::path logFile_ = dir_.path() / "log.txt";
+    std::optional<ZelTest::CapturedLog> log_;
     std::string logged_;
 };

@@ -24,18 +24,14 @@
 #include "System/SysFileSystem.h"
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 bool WaitForFile(const fs::path& path, std::chrono::milliseconds timeout)
 {
@@ -85,14 +81,7 @@ protected:
         Zel::Singleton<Zel::StringService>::instance_.reset();
     }
 
-    std::string LogText()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return ReadFile(logFile_);
-    }
-
     ZelTest::TempDir dir_;
-    fs::path logFile_ = dir_.path() / "log.txt";
     LinuxSystem system_;
 };
 
@@ -182,7 +171,7 @@ protected:
 
     std::string TakeRecord()
     {
-        std::string bytes = ReadFile(recordFile_);
+        std::string bytes = ZelTest::ReadFileBytes(recordFile_);
         fs::remove(recordFile_);
         return bytes;
     }
@@ -236,12 +225,12 @@ TEST_F(LinuxSystemTest, LaunchesProgramsWithTheirArgumentUnchanged)
 
     EXPECT_EQ(system_.LaunchApplicationWithArgument(ZEL_RECORD_ARGUMENTS_PATH, argument), 0);
     ASSERT_TRUE(WaitForFile(record, std::chrono::seconds(20)));
-    EXPECT_EQ(ReadFile(record), Recorded({ZEL_RECORD_ARGUMENTS_PATH, argument}));
+    EXPECT_EQ(ZelTest::ReadFileBytes(record), Recorded({ZEL_RECORD_ARGUMENTS_PATH, argument}));
     fs::remove(record);
 
     EXPECT_EQ(system_.LaunchApplication(ZEL_RECORD_ARGUMENTS_PATH), 0);
     ASSERT_TRUE(WaitForFile(record, std::chrono::seconds(20)));
-    EXPECT_EQ(ReadFile(record), Recorded({ZEL_RECORD_ARGUMENTS_PATH}));
+    EXPECT_EQ(ZelTest::ReadFileBytes(record), Recorded({ZEL_RECORD_ARGUMENTS_PATH}));
 
     EXPECT_EQ(system_.LaunchApplication((dir_.path() / "missing").string()), -1);
     EXPECT_EQ(system_.LaunchApplicationWithArgument("", "x"), -1);
@@ -302,7 +291,7 @@ TEST_F(LinuxSystemTest, FactsAreConsistent)
     while (!model.empty() && std::isspace(static_cast<unsigned char>(model.back()))) {
         model.pop_back();
     }
-    const std::wstring expectedModel = model.empty() ? L"Unknown Apple Computer Model"
+    const std::wstring expectedModel = model.empty() ? L"Unknown Computer Model"
                                                      : Zel::Singleton<Zel::StringService>::instance_->Convert(model);
     EXPECT_EQ(system_.GetMachineModel(), expectedModel);
 
@@ -336,7 +325,7 @@ TEST_F(LinuxSystemTest, UserFoldersFollowTheXdgFolders)
 
 TEST_F(LinuxSystemTest, UnwritablePreferencesFolderIsLoggedAndStillNamed)
 {
-    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    ZelTest::CapturedLog log;
     const fs::path blocked = dir_.path() / "blocked";
     std::ofstream(blocked) << "a file where a folder should be";
     ZelTest::ScopedEnvironment configHome("XDG_CONFIG_HOME", blocked.c_str());
@@ -344,7 +333,7 @@ TEST_F(LinuxSystemTest, UnwritablePreferencesFolderIsLoggedAndStillNamed)
     system_.SetupUserFolders(L"/Pravion5");
 
     EXPECT_EQ(Alias(L"prefs"), Wide(blocked / "Zelkor" / "Pravion5"));
-    EXPECT_NE(LogText().find("] Error: Could not create preferences folder!\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("] Error: Could not create preferences folder!\n"), std::string::npos);
 }
 
 TEST_F(LinuxSystemTest, RelativeXdgFoldersAreIgnored)

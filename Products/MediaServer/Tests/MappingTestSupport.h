@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 
 #include "ModelServicesFixture.h"
+#include "ZelTest/TextSearch.h"
 
 // A parsed piece of a control-mappings file, kept alive with its elements.
 class XmlSnippet {
@@ -52,14 +53,7 @@ std::string WrittenXml(WriteInto write)
     return printer.CStr();
 }
 
-inline int CountOccurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
+using ZelTest::CountOccurrences;
 
 // The show model's services, with the log read back per step.
 class MappingTest : public ModelServicesTest {

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 
-#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
 
@@ -27,12 +26,12 @@ protected:
         SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
         std::filesystem::create_directories(prefs_);
         Path::SetAlias(L"prefs", prefs_.wstring());
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
+        log_.emplace();
     }
 
     void TearDown() override
     {
-        Zel::Singleton<Zel::Log>::instance_.reset();
+        log_.reset();
         SysFileSystem::Release();
         Zel::Singleton<Zel::StringService>::instance_.reset();
     }
@@ -41,19 +40,23 @@ protected:
     // opened again for the rest of the test.
     std::string LogText()
     {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        std::ifstream in(logFile_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        logged_ += text.str();
-        Zel::Singleton<Zel::Log>::Create(logFile_.string());
+        logged_ += log_->TakeNew();
         return logged_;
     }
+
+    // Ends the log for a while (a forked child must not log: the log's writer
+    // thread is not forked with it); what it wrote stays in LogText().
+    void PauseLog()
+    {
+        logged_ += log_->Text();
+        log_.reset();
+    }
+    void ResumeLog() { log_.emplace(); }
 
     static std::filesystem::path DataFile(const char* name) { return std::filesystem::path(ZEL_TEST_DATA_DIR) / name; }
 
     ZelTest::TempDir dir_;
     std::filesystem::path prefs_ = dir_.path() / "prefs";
-    std::filesystem::path logFile_ = dir_.path() / "log" / "log.txt";
+    std::optional<ZelTest::CapturedLog> log_;
     std::string logged_;
 };

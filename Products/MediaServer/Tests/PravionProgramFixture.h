@@ -17,18 +17,13 @@
 #include <vector>
 
 #include "ZelTest/ChildProcess.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
 
 namespace PravionProgram {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-inline std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The message texts of a log file's lines, without their time and source prefix.
 inline std::vector<std::string> LogMessages(const std::string& log)
@@ -102,7 +97,7 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (ReadFile(LogFile()).find(text) != std::string::npos) {
+            if (ZelTest::ReadFileBytes(LogFile()).find(text) != std::string::npos) {
                 return true;
             }
             if (program_->Wait(0ms)) {

@@ -26,11 +26,11 @@ TEST_P(PravionQuitSignalTest, EndsCleanlyAndReleasesEverythingInOrder)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ReadFile(output_);
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     ASSERT_TRUE(program_->Signal(GetParam()));
-    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << ReadFile(output_);
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << ZelTest::ReadFileBytes(output_);
 
-    const std::string log = ReadFile(LogFile());
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
     // The frame closes and stops the engine, then the application shuts down.
     EXPECT_TRUE(InOrder(log, {"] Closing the application\n", "] Releasing GUI\n", "] Released ZelResourcesService\n"}));
     EXPECT_TRUE(InOrder(log, {"] Closing the application\n", "] BootApp::OnExit\n", "] Released ZelResourcesService\n"}));
@@ -45,7 +45,7 @@ TEST_P(PravionQuitSignalTest, EndsCleanlyAndReleasesEverythingInOrder)
               exitLines);
 
     // After the log, the releases are told on the standard error stream.
-    EXPECT_TRUE(InOrder(ReadFile(output_), {"] Releasing Log\n", "Released SysTime\n", "Released SysFileSystem\n",
+    EXPECT_TRUE(InOrder(ZelTest::ReadFileBytes(output_), {"] Releasing Log\n", "Released SysTime\n", "Released SysFileSystem\n",
                                             "Released Memory\n", "Released System\n"}));
 }
 
@@ -58,15 +58,15 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersAndLogsTheBootLines)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     Start({"-some", "arguments"});
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ReadFile(output_);
-    EXPECT_EQ(Quit(), 0) << ReadFile(output_);
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 
     // The boot lines follow the separator; the log's own line about its
     // writer thread may come before or after it.
-    std::vector<std::string> messages = LogMessages(ReadFile(LogFile()));
+    std::vector<std::string> messages = LogMessages(ZelTest::ReadFileBytes(LogFile()));
     std::erase_if(messages, [](const std::string& m) { return m.rfind("Async log thread started", 0) == 0; });
     const size_t platformLines = kPlatformLines.size();
-    ASSERT_GE(messages.size(), 6 + platformLines) << ReadFile(LogFile());
+    ASSERT_GE(messages.size(), 6 + platformLines) << ZelTest::ReadFileBytes(LogFile());
     EXPECT_EQ(messages[0], "---------------------------------------------------");
     EXPECT_TRUE(std::regex_match(messages[1], std::regex("revision: [0-9a-f]{40}"))) << messages[1];
     EXPECT_TRUE(std::regex_match(messages[2], std::regex(R"(build date: \d{4}/\d\d/\d\d-\d\d:\d\d:\d\d)")))
@@ -96,7 +96,7 @@ TEST_F(ProgramTest, UnwritableLogFolderEndsWithStatus255)
     Start();
     EXPECT_EQ(program_->WaitForExitCode(60s), 255);
 
-    const std::string output = ReadFile(output_);
+    const std::string output = ZelTest::ReadFileBytes(output_);
     EXPECT_TRUE(InOrder(output, {"Error: Could not create the log folder!\n",
                                  "The log folder " + (state_ / "Zelkor" / "Pravion").string() +
                                      "/ cannot be written: start-up ends.\n",

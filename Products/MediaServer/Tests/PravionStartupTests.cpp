@@ -82,10 +82,10 @@ TEST_P(PravionEditionTest, ReachesTheEndOfStartUpAndShutsDown)
         WritePreference(edition.preference);
     }
     Start(edition.arguments);
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ReadFile(output_);
-    EXPECT_EQ(Quit(), 0) << ReadFile(output_);
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 
-    const std::string log = ReadFile(LogFile());
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
     std::vector<std::string> steps = kCommonSteps;
     if (!edition.brisa) {
         steps.push_back("] Starting CITP Server\n");
@@ -156,14 +156,14 @@ TEST_F(ProgramTest, DiscoveryReachesAListenerTwiceASecond)
     DiscoveryListener listener;
     ASSERT_TRUE(listener.IsBound());
     Start({"-fixture"});
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ReadFile(output_);
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
 
     // The first comes within a tick of the frame's timer, the second a tick later.
     const std::vector<uint8_t> first = listener.Receive(30s);
     const std::vector<uint8_t> second = listener.Receive(30s);
-    EXPECT_EQ(Quit(), 0) << ReadFile(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 
-    ASSERT_EQ(first.size(), 128u) << ReadFile(output_);
+    ASSERT_EQ(first.size(), 128u) << ZelTest::ReadFileBytes(output_);
     ASSERT_EQ(second.size(), 128u);
     EXPECT_EQ(first, second);
     const std::array<uint8_t, 8> header = {0, 0, 0, 1, 0, 0, 0, 128};

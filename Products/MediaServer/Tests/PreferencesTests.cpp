@@ -444,10 +444,9 @@ TEST_F(PreferencesTest, FailedSaveReportsFalseAndKeepsThePreviousFile)
     std::filesystem::permissions(dir_.path(), std::filesystem::perms(0755));
     std::filesystem::permissions(prefs_, std::filesystem::perms(0555));
     std::filesystem::permissions(File(), std::filesystem::perms(0666));
-    // The child must not log: the log's writer thread is not forked with it.
-    Zel::Singleton<Zel::Log>::instance_.reset();
+    PauseLog();
     const std::optional<int> saved = ZelTest::RunUnprivileged([] { return Preferences::Instance()->Save() ? 0 : 1; });
-    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    ResumeLog();
     std::filesystem::permissions(prefs_, std::filesystem::perms(0755));
     if (!saved) {
         GTEST_SKIP() << "cannot drop the superuser's rights to make the folder unwritable";

@@ -22,17 +22,13 @@
 #include "UI/BuildInfo.h"
 #include "UI/XevApplication.h"
 #include "ToolkitSession.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // The application object with the services that the boot application
 // installs before it, and the log folder in a temporary folder. The folder
@@ -117,13 +113,13 @@ TEST_F(XevApplicationTest, KeepsEveryArgumentForTheRestart)
 
 TEST_F(XevApplicationTest, LogsTheVersionAndInstallsTheResourceArchive)
 {
-    Zel::Singleton<Zel::Log>::Create((logFolder_ / "log.txt").string());
+    ZelTest::CapturedLog log;
     XevApplication& application = Make();
     EXPECT_FALSE(Initialize(application, {L"Pravion"}));
     EXPECT_NE(ZelResourcesService::Get(), nullptr);
-    Zel::Singleton<Zel::Log>::instance_.reset();
-    EXPECT_NE(ReadFile(logFolder_ / "log.txt").find("[XevApplication.cpp:"), std::string::npos);
-    EXPECT_NE(ReadFile(logFolder_ / "log.txt").find("] version: Zelkor Pravion 5.3.1\n"), std::string::npos);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("[XevApplication.cpp:"), std::string::npos);
+    EXPECT_NE(text.find("] version: Zelkor Pravion 5.3.1\n"), std::string::npos);
 }
 
 TEST_F(XevApplicationTest, TraceOptionsChooseTheRecorder)
@@ -167,7 +163,7 @@ TEST_F(XevApplicationTest, UnwritableLogFolderEndsStartUp)
     XevApplication& application = Make();
     EXPECT_FALSE(Initialize(application, {L"Pravion"}));
     Zel::Singleton<Zel::Log>::instance_.reset();
-    EXPECT_NE(ReadFile(dir_.path() / "elsewhere.txt").find("cannot be written: start-up ends."), std::string::npos);
+    EXPECT_NE(ZelTest::ReadFileBytes(dir_.path() / "elsewhere.txt").find("cannot be written: start-up ends."), std::string::npos);
 }
 
 TEST(BuildDateTest, FormatsTheCompilersDate)

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,8 @@
 #include "System/Path.h"
 #include "Tracing/ZelTracingManager.h"
 #include "UI/XevCommandLine.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -20,14 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Arguments = std::vector<std::wstring>;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The program path first, as the boot application hands the arguments over.
 XevCommandLine MakeCommandLine(const Arguments& options)
@@ -39,8 +32,6 @@ XevCommandLine MakeCommandLine(const Arguments& options)
 
 class XevCommandLineTest : public ::testing::Test {
 protected:
-    void SetUp() override { Zel::Singleton<Zel::Log>::Create(logFile_.string()); }
-    void TearDown() override { Zel::Singleton<Zel::Log>::instance_.reset(); }
 
     XevCommandLineOptions Apply(const Arguments& options)
     {
@@ -49,17 +40,12 @@ protected:
             [this](std::chrono::seconds duration) { sleeps_.push_back(static_cast<int>(duration.count())); });
     }
 
-    // Destroying the log drains its queue into the file.
-    std::string CloseLog()
-    {
-        Zel::Singleton<Zel::Log>::instance_.reset();
-        return ReadFile(logFile_);
-    }
+    // Ending the log drains its queue into the file.
+    std::string CloseLog() { return log_.Text(); }
 
-    ZelTest::TempDir dir_;
-    fs::path logFile_ = dir_.path() / "log.txt";
     std::unique_ptr<Zel::DebugVariables> variables_ = std::make_unique<Zel::DebugVariables>();
     std::vector<int> sleeps_;
+    ZelTest::CapturedLog log_;
 };
 
 struct ValueCase {
@@ -241,7 +227,7 @@ TEST(XevCommandLineTrace, FirstTraceOptionActs)
         const fs::path file = dir.path() / "trace.00000.json";
         ASSERT_EQ(fs::exists(file), c.writer);
         if (c.writer) {
-            const std::string trace = ReadFile(file);
+            const std::string trace = ZelTest::ReadFileBytes(file);
             EXPECT_NE(trace.find("\"name\":\"thread_name\""), std::string::npos);
             EXPECT_NE(trace.find("\"args\":{\"name\":\"main\"}"), std::string::npos);
             EXPECT_EQ(trace.find("\"name\":\"probe\"") != std::string::npos, c.recording);

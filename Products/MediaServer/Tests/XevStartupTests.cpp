@@ -40,7 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using PravionProgram::InOrder;
-using PravionProgram::ReadFile;
 
 struct Message {
     std::wstring text;
@@ -147,7 +146,7 @@ protected:
         return started;
     }
 
-    std::string Log() const { return ReadFile(state_ / "Zelkor" / "Pravion" / "log.txt"); }
+    std::string Log() const { return ZelTest::ReadFileBytes(state_ / "Zelkor" / "Pravion" / "log.txt"); }
 
     ZelTest::TempDir dir_;
     fs::path state_ = dir_.path() / "state";

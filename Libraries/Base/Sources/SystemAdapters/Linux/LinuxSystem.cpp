@@ -211,7 +211,7 @@ std::wstring LinuxSystem::GetMachineModel()
 {
     const std::string model = FirstLine(kProductNameFile);
     if (model.empty()) {
-        return L"Unknown Apple Computer Model";
+        return L"Unknown Computer Model"; // no machine model in the firmware tables
     }
     return Wide(model);
 }

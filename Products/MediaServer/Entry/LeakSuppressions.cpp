@@ -1,5 +1,6 @@
-// Read by the leak checker of sanitizer builds only. The toolkit's libraries
-// keep caches (GLib type data, fonts, GTK settings) that they never free.
+// Read by the leak checker of sanitizer builds only, in the program and its
+// tests alike. The toolkit's libraries keep caches (GLib type data, the session
+// bus, fonts, GTK settings) that they never free.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {
     return "leak:libglib-2.0.so\n"
