@@ -11,6 +11,7 @@
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
 #include "System/System.h"
+#include "System/WideText.h"
 
 namespace {
 
@@ -123,8 +124,7 @@ Layer* Project::GetLayer(int32_t index) noexcept
 
 void Project::ShowMessage(const std::wstring& text) const
 {
-    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
-    ZEL_LOG_INFO("%s", strings ? strings->Convert(std::wstring_view(text)).c_str() : "");
+    ZEL_LOG_INFO("%s", WideToUtf8(text).c_str());
     if (host_.showMessage) {
         host_.showMessage(text);
     }

@@ -14,9 +14,9 @@
 
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
-#include "StringService/ZelStringService.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
+#include "System/WideText.h"
 #include "System/ZelXml.h"
 #include "Zip/ZelZip.h"
 
@@ -61,18 +61,6 @@ std::optional<int32_t> ReadIndex(const TiXmlElement& element)
         return std::nullopt;
     }
     return static_cast<int32_t>(*value);
-}
-
-std::string ToUtf8(const std::wstring& text)
-{
-    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
-    return strings ? strings->Convert(std::wstring_view(text)) : std::string();
-}
-
-std::wstring ToWide(const char* text)
-{
-    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
-    return strings && text != nullptr ? strings->Convert(std::string_view(text)) : std::wstring();
 }
 
 // An archive entry name that stays inside the folder it is unpacked into.
@@ -292,7 +280,8 @@ bool RenderLayerManagerService::Load()
             continue;
         }
         RenderLayerRef group = RenderLayer::Create(*id, RenderLayer::Kind::kGroup);
-        group->SetName(ToWide(element->Attribute("name")));
+        const char* name = element->Attribute("name");
+        group->SetName(Utf8ToWide(name != nullptr ? name : ""));
         for (const TiXmlElement* member = element->FirstChildElement("Surface"); member != nullptr;
              member = member->NextSiblingElement("Surface")) {
             const std::optional<uint32_t> memberId = ReadZoneId(*member);
@@ -328,7 +317,7 @@ bool RenderLayerManagerService::Save() const
         }
         auto* element = new TiXmlElement(zone->IsGroup() ? "Group" : "Surface");
         root->LinkEndChild(element);
-        element->SetAttribute("name", ToUtf8(zone->GetName()).c_str());
+        element->SetAttribute("name", WideToUtf8(zone->GetName()).c_str());
         element->SetAttribute("udid", std::to_string(zone->GetId()).c_str());
         element->SetAttribute("index", i);
         if (zone->IsGroup()) {

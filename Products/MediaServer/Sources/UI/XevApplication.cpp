@@ -58,13 +58,13 @@
 #include "Services/Midi/MultiMIDIInputAdapter.h"
 #include "Services/Tempo/TempoService.h"
 #include "Services/TimeCode/TimeCode.h"
-#include "StringService/ZelStringService.h"
 #include "System/AudioService.h"
 #include "System/MonitorService.h"
 #include "System/Path.h"
 #include "System/RegistryService.h"
 #include "System/UpdateCheck.h"
 #include "System/WebWrapper.h"
+#include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "Tracing/ZelTracingManager.h"
 #include "UI/VersionAvailableDialog.h"
@@ -96,14 +96,6 @@ void InstallGlobalLocale()
         std::locale::global(generator("C"));
         ZEL_LOG_INFO("Default locale generation failed - installed C locale.");
     }
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    if (const auto& strings = Zel::Singleton<Zel::StringService>::instance_) {
-        return strings->Convert(text);
-    }
-    return {};
 }
 
 // A step's text on the splash window, while it is open.
@@ -210,7 +202,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     ZEL_LOG_INFO("Initializing Reporting System");
     Splash(L"Initializing Reporting System");
     StartCrashReporter(preferences->GetEnableCrashReportUpload(), true, true,
-                       {{"fullappname", Utf8(GetVersionTitle(true))}});
+                       {{"fullappname", WideToUtf8(GetVersionTitle(true))}});
     if (forcedCrash_ >= 1 && forcedCrash_ <= 4) {
         CarryOutForcedCrash(forcedCrash_);
     }
@@ -277,7 +269,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     ZEL_LOG_INFO("Starting Depotry Server");
     DepotryServer::Install(std::make_shared<DepotryServer>());
     DepotryServer::Get()->Start();
-    DepotryServer::Get()->RestartDiscovery(Utf8(preferences->GetArtNetNodeName()));
+    DepotryServer::Get()->RestartDiscovery(WideToUtf8(preferences->GetArtNetNodeName()));
 
     if (applicationMode_ == 1) {
         ZEL_LOG_INFO("Loading Brisa mode data");

@@ -12,12 +12,12 @@
 #include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
-#include "StringService/ZelStringService.h"
 #include "System/FileKinds.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
 #include "System/System.h"
 #include "System/TextBridges.h"
+#include "System/WideText.h"
 #include "SystemAdapters/Linux/DMX/LinuxVeskUSBService.h"
 #include "SystemAdapters/Linux/LinuxAlsaAudioService.h"
 #include "SystemAdapters/Linux/LinuxDatagramSocketService.h"
@@ -37,14 +37,6 @@ namespace {
 constexpr const wchar_t* kProductFolder = L"/Pravion5";
 // The settings store's domain.
 constexpr const wchar_t* kApplicationId = L"com.zelkor.pravion";
-
-std::string Utf8(const std::wstring& text)
-{
-    if (const auto& strings = Zel::Singleton<Zel::StringService>::instance_) {
-        return strings->Convert(text);
-    }
-    return {};
-}
 
 std::wstring LogFolder()
 {
@@ -86,7 +78,7 @@ bool XevApplication::InitPlatformServices()
     Path::SetAlias(L"log", LogFolder());
     const bool logFolderMade = MakeLogFolder();
 
-    Zel::Singleton<Zel::Log>::Create(boost::filesystem::path(Utf8(Path(L"log:log.txt").GetPath())));
+    Zel::Singleton<Zel::Log>::Create(boost::filesystem::path(WideToUtf8(Path(L"log:log.txt").GetPath())));
     if (!logFolderMade) {
         // Only now is there a log (on the standard error stream) to tell.
         ZEL_LOG_INFO("Error: Could not create the log folder!");
@@ -172,7 +164,7 @@ std::shared_ptr<WebWrapper> XevApplication::CreateWebWrapper()
 bool XevApplication::IsLogFolderWritable()
 {
     const Path folder(L"log:");
-    if (folder.IsDirectory() && ::access(Utf8(folder.GetPath()).c_str(), W_OK | X_OK) == 0) {
+    if (folder.IsDirectory() && ::access(WideToUtf8(folder.GetPath()).c_str(), W_OK | X_OK) == 0) {
         return true;
     }
     ZEL_LOG_ERROR("The log folder %ls cannot be written: start-up ends.", folder.GetPath().c_str());
