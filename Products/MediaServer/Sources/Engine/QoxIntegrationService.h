@@ -9,6 +9,7 @@
 #include "Pointers/T_Installable.h"
 #include "System/ObservableBase.h"
 #include "System/ObserverStorage.h"
+#include "System/T_KindNotifier.h"
 
 // Tells observers that the link switched between the running editor and the
 // mapping file. No payload.
@@ -27,7 +28,7 @@ public:
 class QoxIntegrationService : public T_Installable<QoxIntegrationService> {
 public:
     // Announces changes of the mapping's zones and canvas.
-    class ZoneNotifier : public ObservableBase<ObserverSmallVector<16>> {
+    class ZoneNotifier : public T_KindNotifier<ZoneNotifier> {
     public:
         enum Kind : int32_t {
             kZones = 1,
@@ -35,23 +36,6 @@ public:
             kZoneNameChanged = 3,
             kNewMapping = 4,
         };
-        class Data : public ObservableData {
-        public:
-            explicit Data(int32_t kind) noexcept
-                : kind_(kind)
-            {
-            }
-            int32_t GetKind() const noexcept { return kind_; }
-
-        private:
-            int32_t kind_;
-        };
-        void Notify(int32_t kind)
-        {
-            Data data(kind);
-            SetChanged();
-            NotifyObservers(&data);
-        }
     };
 
     // Results of Init besides 0.
