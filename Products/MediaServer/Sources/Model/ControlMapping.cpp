@@ -160,6 +160,36 @@ std::optional<MidiType> ParseMidiType(std::string_view field)
     return parsed;
 }
 
+// The "Channel" child parsed by the binding's own address syntax; false (and
+// logged) when it is missing or malformed.
+template <typename Mapping>
+bool ReadChannel(const tinyxml2::XMLElement& element, Mapping& mapping)
+{
+    const char* text = ChannelText(element);
+    if (text == nullptr) {
+        return false;
+    }
+    if (!mapping.ParseChannelName(text)) {
+        LogIncorrectFormat(element);
+        return false;
+    }
+    return true;
+}
+
+// The binding's element with its "Channel" child; null for a binding that
+// drives nothing and is not written.
+template <typename Mapping>
+tinyxml2::XMLElement* WriteChannel(const Mapping& mapping, tinyxml2::XMLDocument& document,
+                                   tinyxml2::XMLElement& parent, const char* elementName)
+{
+    if (!mapping.IsValid()) {
+        return nullptr;
+    }
+    tinyxml2::XMLElement* binding = MappingXml::AppendElement(document, parent, elementName);
+    MappingXml::AppendText(document, *binding, "Channel", mapping.BuildChannelName().c_str());
+    return binding;
+}
+
 } // namespace
 
 // ---- MidiMapping ----
@@ -285,12 +315,7 @@ void MidiMapping::SetBinding(const MidiMapping& other)
 
 bool MidiMapping::Read(const tinyxml2::XMLElement& element)
 {
-    const char* text = ChannelText(element);
-    if (text == nullptr) {
-        return false;
-    }
-    if (!ParseChannelName(text)) {
-        LogIncorrectFormat(element);
+    if (!ReadChannel(element, *this)) {
         return false;
     }
     ReadFloat(element, "Min", min, 0.0f);
@@ -303,11 +328,10 @@ bool MidiMapping::Read(const tinyxml2::XMLElement& element)
 
 void MidiMapping::Write(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent) const
 {
-    if (!IsValid()) {
+    tinyxml2::XMLElement* binding = WriteChannel(*this, document, parent, "Midi");
+    if (binding == nullptr) {
         return;
     }
-    tinyxml2::XMLElement* binding = MappingXml::AppendElement(document, parent, "Midi");
-    MappingXml::AppendText(document, *binding, "Channel", BuildChannelName().c_str());
     if (min != 0.0f) {
         MappingXml::AppendFloat(document, *binding, "Min", min);
     }
@@ -344,12 +368,7 @@ std::string KeyboardMapping::BuildChannelName() const
 
 bool KeyboardMapping::Read(const tinyxml2::XMLElement& element)
 {
-    const char* text = ChannelText(element);
-    if (text == nullptr) {
-        return false;
-    }
-    if (!ParseChannelName(text)) {
-        LogIncorrectFormat(element);
+    if (!ReadChannel(element, *this)) {
         return false;
     }
     ReadBool(element, "Latch", latch);
@@ -359,11 +378,10 @@ bool KeyboardMapping::Read(const tinyxml2::XMLElement& element)
 
 void KeyboardMapping::Write(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent) const
 {
-    if (!IsValid()) {
+    tinyxml2::XMLElement* binding = WriteChannel(*this, document, parent, "Keyboard");
+    if (binding == nullptr) {
         return;
     }
-    tinyxml2::XMLElement* binding = MappingXml::AppendElement(document, parent, "Keyboard");
-    MappingXml::AppendText(document, *binding, "Channel", BuildChannelName().c_str());
     WriteFlags(document, *binding, latch, active);
 }
 
@@ -405,12 +423,7 @@ std::string DmxMapping::BuildChannelName() const
 
 bool DmxMapping::Read(const tinyxml2::XMLElement& element)
 {
-    const char* text = ChannelText(element);
-    if (text == nullptr) {
-        return false;
-    }
-    if (!ParseChannelName(text)) {
-        LogIncorrectFormat(element);
+    if (!ReadChannel(element, *this)) {
         return false;
     }
     ReadBool(element, "Latch", latch);
@@ -420,11 +433,10 @@ bool DmxMapping::Read(const tinyxml2::XMLElement& element)
 
 void DmxMapping::Write(tinyxml2::XMLDocument& document, tinyxml2::XMLElement& parent) const
 {
-    if (!IsValid()) {
+    tinyxml2::XMLElement* binding = WriteChannel(*this, document, parent, "Dmx");
+    if (binding == nullptr) {
         return;
     }
-    tinyxml2::XMLElement* binding = MappingXml::AppendElement(document, parent, "Dmx");
-    MappingXml::AppendText(document, *binding, "Channel", BuildChannelName().c_str());
     WriteFlags(document, *binding, latch, active);
 }
 
