@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 #include "Log/ZelLog.h"
 #include "System/I_List.h"
@@ -35,11 +36,19 @@ public:
     void Add(T* item) override
     {
         std::unique_lock<std::mutex> lock = Lock();
-        if (ownsItems_ && item != nullptr && FindNode(item) != nullptr) {
+        const bool tracked = ownsItems_ && item != nullptr;
+        if (tracked && owned_ != nullptr && owned_->contains(item)) {
             ZEL_LOG_ERROR("Owning list already holds item %p: not added again", static_cast<const void*>(item));
             return;
         }
-        auto* node = new Node{item, tail_, nullptr};
+        auto allocated = std::make_unique<Node>(Node{item, tail_, nullptr});
+        if (tracked) {
+            if (owned_ == nullptr) {
+                owned_ = std::make_unique<std::unordered_set<const T*>>();
+            }
+            owned_->insert(item);
+        }
+        Node* node = allocated.release();
         if (tail_ == nullptr) {
             head_ = node;
         } else {
@@ -140,6 +149,9 @@ private:
             node->next->previous = node->previous;
         }
         --count_;
+        if (ownsItems_ && node->item != nullptr && owned_ != nullptr) {
+            owned_->erase(node->item);
+        }
         delete node;
     }
 
@@ -159,6 +171,8 @@ private:
     const bool ownsItems_;
     int32_t count_ = 0;
     const bool threadSafe_;
+    // The items of an owning list, so refusing a second add costs no walk.
+    std::unique_ptr<std::unordered_set<const T*>> owned_;
     mutable std::mutex mutex_;
 };
 
