@@ -11,19 +11,6 @@
 
 namespace {
 
-// The crash reporter writes one report per process and ignores later asks.
-// Nothing may escape from here: the thread is already handling a failure.
-void RequestCrashReport() noexcept
-{
-    try {
-        if (Breakpad* breakpad = T_Installable<Breakpad>::Get()) {
-            breakpad->Dump();
-        }
-    } catch (...) {
-        ZEL_LOG_ERROR("Crash report request failed");
-    }
-}
-
 void NameThreadForTraces(const char* name)
 {
     if (Zel::TracingManager* tracing = Zel::Singleton<Zel::TracingManager>::instance_.get()) {

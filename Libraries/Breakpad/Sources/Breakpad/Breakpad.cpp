@@ -8,6 +8,7 @@
 
 #include "Breakpad/CrashReporter.h"
 #include "Breakpad/WideText.h"
+#include "Log/ZelLog.h"
 
 std::atomic<bool> g_crash_simulated{false};
 
@@ -83,4 +84,15 @@ bool CrashpadSimulateCrash()
         }
     }
     return Zel::Crash::CrashReporter::Instance()->RequestDump(request);
+}
+
+void RequestCrashReport() noexcept
+{
+    try {
+        if (Breakpad* breakpad = T_Installable<Breakpad>::Get()) {
+            breakpad->Dump();
+        }
+    } catch (...) {
+        ZEL_LOG_ERROR("Crash report request failed");
+    }
 }

@@ -26,6 +26,10 @@ public:
     bool Dump();
 };
 
+// Asks the installed crash reporter, if any, for its one report. Never throws:
+// callers are already handling a failure (an escaping exception).
+void RequestCrashReport() noexcept;
+
 // Texts in UTF-8; an empty text means the item is not given.
 void InitCrashpad(const std::string& handlerPath, const std::string& product, const std::string& logFile,
                   const std::string& preferencesFile, const std::string& settingsFile, const std::string& id,

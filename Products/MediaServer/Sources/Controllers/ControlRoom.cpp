@@ -28,19 +28,6 @@ namespace {
 constexpr const char* kRootElement = "Xev_FIXTURE";
 constexpr int64_t kLastLayerChannel = 511;
 
-// The crash reporter keeps the first report of the process and ignores the
-// later requests.
-void RequestCrashReport() noexcept
-{
-    try {
-        if (Breakpad* breakpad = T_Installable<Breakpad>::Get()) {
-            breakpad->Dump();
-        }
-    } catch (...) {
-        ZEL_LOG_ERROR("Crash report request failed");
-    }
-}
-
 void LogFailure(std::exception_ptr failure, const wchar_t* what, const std::wstring& fixtureName)
 {
     try {
