@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "File/ZelAtomicSave.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/TempDir.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+mode_t ModeOf(const fs::path& file)
+{
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+size_t EntriesIn(const fs::path& folder)
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(AtomicSave, ReplacesContentKeepsModeAndLeavesNoTemporary)
+{
+    ZelTest::TempDir dir;
+    const fs::path file = dir.path() / "show.xml";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(file, "old content that is longer"));
+    ::chmod(file.c_str(), 0640);
+
+    ASSERT_TRUE(Zel::SaveFileAtomically(file, "new"));
+    EXPECT_EQ(ZelTest::ReadFileBytes(file), "new");
+    EXPECT_EQ(ModeOf(file), 0640u);
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
+TEST(AtomicSave, NewFileTakesRequestedMode)
+{
+    ZelTest::TempDir dir;
+    const fs::path file = dir.path() / "private.cfg";
+    ASSERT_TRUE(Zel::SaveFileAtomically(file, "x", { .newFileMode = 0600 }));
+    EXPECT_EQ(ModeOf(file), 0600u);
+}
+
+TEST(AtomicSave, ReplacesTheFileBehindASymbolicLink)
+{
+    ZelTest::TempDir dir;
+    fs::create_directory(dir.path() / "real");
+    const fs::path real = dir.path() / "real" / "prefs.xml";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(real, "old"));
+    const fs::path link = dir.path() / "prefs.xml";
+    fs::create_symlink("real/prefs.xml", link);
+
+    ASSERT_TRUE(Zel::SaveFileAtomically(link, "new"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ZelTest::ReadFileBytes(real), "new");
+    EXPECT_EQ(EntriesIn(dir.path() / "real"), 1u);
+}
+
+TEST(AtomicSave, FailureLogsAndLeavesTheOldFile)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    const fs::path file = dir.path() / "cues.xml";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(file, "kept"));
+
+    const bool saved = Zel::SaveFileAtomically(file, [](const fs::path& temporary) {
+        ZelTest::WriteFileBytes(temporary, "half");
+        return false;
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ZelTest::ReadFileBytes(file), "kept");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+    EXPECT_THAT(log.Text(), HasSubstr("Could not save \"" + file.string() + "\""));
+}
+
+TEST(AtomicSave, MissingFolderFails)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    EXPECT_FALSE(Zel::SaveFileAtomically(dir.path() / "missing" / "a.xml", "x"));
+    EXPECT_THAT(log.Text(), HasSubstr("No such file or directory"));
+}
+
+TEST(AtomicSave, WriterThatReplacesTheTemporaryByNameIsSaved)
+{
+    ZelTest::TempDir dir;
+    const fs::path file = dir.path() / "archive.zip";
+    ASSERT_TRUE(Zel::SaveFileAtomically(file, [](const fs::path& temporary) {
+        fs::remove(temporary);
+        return ZelTest::WriteFileBytes(temporary, "rewritten");
+    }));
+    EXPECT_EQ(ZelTest::ReadFileBytes(file), "rewritten");
+}
+
+TEST(KeepAsBad, NumbersCopiesSoNoneIsOverwritten)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    const fs::path file = dir.path() / "prefs.xml";
+    for (const char* content : { "first", "second", "third" }) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(file, content));
+        EXPECT_FALSE(Zel::KeepAsBad(file, "parse error").empty());
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ZelTest::ReadFileBytes(dir.path() / "prefs.xml.bad"), "first");
+    EXPECT_EQ(ZelTest::ReadFileBytes(dir.path() / "prefs.xml.bad.1"), "second");
+    EXPECT_EQ(ZelTest::ReadFileBytes(dir.path() / "prefs.xml.bad.2"), "third");
+    EXPECT_THAT(log.Text(), HasSubstr("parse error"));
+}
+
+TEST(KeepAsBad, CopyKeepsTheOriginalInPlace)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    const fs::path file = dir.path() / "latin1.xml";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(file, "caf\xe9"));
+    const fs::path copy = Zel::CopyAsBad(file, "not UTF-8");
+    EXPECT_EQ(copy, dir.path() / "latin1.xml.bad");
+    EXPECT_EQ(ZelTest::ReadFileBytes(file), "caf\xe9");
+    EXPECT_EQ(ZelTest::ReadFileBytes(copy), "caf\xe9");
+}
+
+TEST(KeepAsBad, MissingFileGivesEmptyPath)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    EXPECT_TRUE(Zel::KeepAsBad(dir.path() / "none.xml", "x").empty());
+}
+
+} // namespace
