@@ -12,7 +12,7 @@
 
 #include "DebugVariables/ZelDebugVariables.h"
 #include "FakeAudioBackend.h"
-#include "LtcAudio.h"
+#include "ZelTest/LtcAudio.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/TimeCode/TimeCode.h"
 #include "StringService/ZelStringService.h"
@@ -26,6 +26,7 @@
 namespace {
 
 using namespace AudioTest;
+namespace LtcAudio = ZelTest::LtcAudio;
 using LtcAudio::Label;
 
 constexpr int kBlockFrames = 512;

@@ -8,7 +8,7 @@
 
 // Linear timecode made with the library's own encoder, as 16-bit stereo at
 // 44.1 kHz (both channels alike), one chunk of audio per encoded frame.
-namespace LtcAudio {
+namespace ZelTest::LtcAudio {
 
 inline constexpr int kSampleRate = 44100;
 
@@ -92,4 +92,4 @@ inline std::vector<int16_t> Join(const std::vector<std::vector<int16_t>>& chunks
     return all;
 }
 
-} // namespace LtcAudio
+} // namespace ZelTest::LtcAudio
