@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "FakeAudioBackend.h"
+#include "InstalledAudioTest.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Audio/AudioMixer.h"
 #include "Services/Audio/AudioMixerTrack.h"
@@ -68,15 +68,12 @@ protected:
     }
 };
 
-class AudioMixerTest : public testing::Test {
+class AudioMixerTest : public InstalledAudioTest {
 protected:
     void SetUp() override
     {
-        Zel::Singleton<Zel::StringService>::Create();
-        system_ = std::make_shared<FakeSystem>();
+        InstalledAudioTest::SetUp();
         system_->devices = {Device("speakers", "Speakers", false, true)};
-        service_ = std::make_shared<LinuxAlsaAudioService>(std::make_unique<FakeBackend>(system_));
-        AudioService::Install(service_);
         service_->AddObserver(&scribbler_);
         mixer_ = AudioMixer::Instance();
         ASSERT_TRUE(mixer_->Subscribe());
@@ -86,9 +83,7 @@ protected:
         service_->Close();
         mixer_->Unsubscribe();
         delete AudioMixer::Instance();
-        AudioService::Release();
-        service_.reset();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
+        InstalledAudioTest::TearDown();
     }
 
     // Sends one output request of frames frames straight to the mixer, as
@@ -110,8 +105,6 @@ protected:
         return tracks;
     }
 
-    std::shared_ptr<FakeSystem> system_;
-    std::shared_ptr<LinuxAlsaAudioService> service_;
     Scribbler scribbler_;
     AudioMixer* mixer_ = nullptr;
 };

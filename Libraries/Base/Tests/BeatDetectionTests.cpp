@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "FakeAudioBackend.h"
+#include "InstalledAudioTest.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Tempo/AudioChannel.h"
 #include "Services/Tempo/BeatDetection.h"
@@ -25,11 +25,6 @@ using namespace AudioTest;
 
 constexpr double kPi = 3.14159265358979323846;
 
-class FakeSysTime final : public SysTime {
-public:
-    int64_t GetMilliseconds() override { return now.load(); }
-    std::atomic<int64_t> now{0};
-};
 
 // Stereo clicks: a 25 ms burst of a decaying 1 kHz tone over a 60 Hz thump
 // at each beat of the tempo, from offset seconds on.
@@ -161,28 +156,8 @@ TEST(BeatTracker, AnEnvelopeFrameNeedsAWholeWindowInOneBlock)
     }
 }
 
-class BeatDetectionTest : public testing::Test {
+class BeatDetectionTest : public InstalledAudioTest {
 protected:
-    void SetUp() override
-    {
-        Zel::Singleton<Zel::StringService>::Create();
-        clock_ = std::make_shared<FakeSysTime>();
-        SysTime::Install(clock_);
-        delete TimeService::Instance();
-        TimeService::Instance();
-        system_ = std::make_shared<FakeSystem>();
-        service_ = std::make_shared<LinuxAlsaAudioService>(std::make_unique<FakeBackend>(system_));
-        AudioService::Install(service_);
-    }
-    void TearDown() override
-    {
-        AudioService::Release();
-        service_.reset();
-        delete TimeService::Instance();
-        SysTime::Release();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
-    }
-
     // Hands the samples to the detector block by block as the service's input
     // thread does, the clock at each block's end, and ticks the detector after
     // each block as the engine does; returns the ticks' times with a beat.
@@ -206,9 +181,6 @@ protected:
         return beats;
     }
 
-    std::shared_ptr<FakeSysTime> clock_;
-    std::shared_ptr<FakeSystem> system_;
-    std::shared_ptr<LinuxAlsaAudioService> service_;
     int64_t fed_ = 0;
 };
 

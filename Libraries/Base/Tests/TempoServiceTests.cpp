@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeAudioBackend.h"
+#include "InstalledAudioTest.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Tempo/AbletonLinkSource.h"
 #include "Services/Tempo/BeatDetection.h"
@@ -29,33 +29,8 @@ namespace {
 
 using namespace AudioTest;
 
-class FakeSysTime final : public SysTime {
-public:
-    int64_t GetMilliseconds() override { return now.load(); }
-    std::atomic<int64_t> now{0};
-};
-
-class TempoServiceTest : public testing::Test {
+class TempoServiceTest : public InstalledAudioTest {
 protected:
-    void SetUp() override
-    {
-        Zel::Singleton<Zel::StringService>::Create();
-        clock_ = std::make_shared<FakeSysTime>();
-        SysTime::Install(clock_);
-        delete TimeService::Instance();
-        TimeService::Instance();
-        service_ = std::make_shared<LinuxAlsaAudioService>(std::make_unique<FakeBackend>(std::make_shared<FakeSystem>()));
-        AudioService::Install(service_);
-    }
-    void TearDown() override
-    {
-        AudioService::Release();
-        service_.reset();
-        delete TimeService::Instance();
-        SysTime::Release();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
-    }
-
     // Ticks at 60 frames per second from the clock's present time for the
     // given seconds; the times (ms) of the ticks that had a beat.
     template <typename Clocked>
@@ -73,8 +48,6 @@ protected:
         return beats;
     }
 
-    std::shared_ptr<FakeSysTime> clock_;
-    std::shared_ptr<LinuxAlsaAudioService> service_;
 };
 
 TEST_F(TempoServiceTest, ReportsTheMetronomeAt120WithABeatEveryHalfSecond)

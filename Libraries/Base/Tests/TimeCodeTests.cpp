@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DebugVariables/ZelDebugVariables.h"
-#include "FakeAudioBackend.h"
+#include "InstalledAudioTest.h"
 #include "ZelTest/LtcAudio.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/TimeCode/TimeCode.h"
@@ -31,35 +31,12 @@ using LtcAudio::Label;
 
 constexpr int kBlockFrames = 512;
 
-// A millisecond counter the test sets.
-class FakeSysTime final : public SysTime {
-public:
-    int64_t GetMilliseconds() override { return now.load(); }
-    std::atomic<int64_t> now{0};
-};
-
-class TimeCodeTest : public testing::Test {
+class TimeCodeTest : public InstalledAudioTest {
 protected:
-    void SetUp() override
-    {
-        Zel::Singleton<Zel::StringService>::Create();
-        clock_ = std::make_shared<FakeSysTime>();
-        SysTime::Install(clock_);
-        delete TimeService::Instance();
-        TimeService::Instance();
-        system_ = std::make_shared<FakeSystem>();
-        service_ = std::make_shared<LinuxAlsaAudioService>(std::make_unique<FakeBackend>(system_));
-        AudioService::Install(service_);
-    }
     void TearDown() override
     {
-        service_->Close();
-        AudioService::Release();
-        service_.reset();
-        delete TimeService::Instance();
-        SysTime::Release();
         Zel::Singleton<Zel::DebugVariables>::instance_.reset();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
+        InstalledAudioTest::TearDown();
     }
 
     // The audio time of the frames fed so far, on the clock.
@@ -83,9 +60,6 @@ protected:
         }
     }
 
-    std::shared_ptr<FakeSysTime> clock_;
-    std::shared_ptr<FakeSystem> system_;
-    std::shared_ptr<LinuxAlsaAudioService> service_;
     int64_t fed_ = 0;
 };
 

@@ -6,11 +6,10 @@
 
 namespace {
 
-constexpr int kMaxChannels = 8;
 // Far beyond any useful gain, and far from overflowing the 64-bit products.
 constexpr float kFixedLimit = 1099511627776.0f; // 2^40
 
-// value × scale truncated toward zero; not-a-number gives 0.
+// Truncated toward zero; not-a-number gives 0.
 int64_t ToFixed(float value) noexcept
 {
     if (!(value == value)) {
@@ -33,18 +32,13 @@ inline int32_t Interpolate(int32_t s0, int32_t s1, int32_t fraction) noexcept
     return s0 + (s1 - s0) * fraction / 4096;
 }
 
-// A ramp of 16 fractional bits from start to end over frames frames.
-struct Ramp {
-    Ramp(float start, float end, int frames) noexcept
-        : value(ToFixed(start * 65536.0f))
-        , step(frames > 0 ? ToFixed((end - start) * 65536.0f / static_cast<float>(frames)) : 0)
-    {
-    }
-    int64_t value;
-    int64_t step;
-};
-
 } // namespace
+
+AudioSampleRing::RampGain::RampGain(float start, float end, int frames) noexcept
+    : value(ToFixed(start * 65536.0f))
+    , step(frames > 0 ? ToFixed((end - start) * 65536.0f / static_cast<float>(frames)) : 0)
+{
+}
 
 bool AudioSampleRing::Setup(int sampleRate, int channels, int capacityFrames)
 {
@@ -243,19 +237,12 @@ int AudioSampleRing::MixRead(int16_t* output, int outputFrames, int sourceFrames
 
 void AudioSampleRing::MixSegment(const Segment& segment, float pan, float startGain, float endGain) const noexcept
 {
-    const bool copy = segment.frames == segment.outputFrames;
     if (startGain == endGain) {
-        int64_t gains[kMaxChannels];
-        ConstantGains(pan, startGain, gains);
-        if (copy) {
-            CopyConstant(segment, gains);
-        } else {
-            ResampleConstant(segment, gains);
-        }
-    } else if (copy) {
-        CopyRamp(segment, startGain, endGain);
+        ConstantGain gain;
+        ConstantGains(pan, startGain, gain.channels);
+        Mix(segment, gain);
     } else {
-        ResampleRamp(segment, startGain, endGain);
+        Mix(segment, RampGain(startGain, endGain, segment.outputFrames));
     }
 }
 
@@ -270,64 +257,31 @@ void AudioSampleRing::ConstantGains(float pan, float gain, int64_t* gains) const
     std::fill(gains, gains + channels_, g);
 }
 
-void AudioSampleRing::CopyConstant(const Segment& segment, const int64_t* gains) const noexcept
+template <typename Gain>
+void AudioSampleRing::Mix(const Segment& segment, Gain gain) const noexcept
 {
     const std::ptrdiff_t frameStep = static_cast<std::ptrdiff_t>(direction_) * channels_;
-    const int16_t* in = segment.first;
     int16_t* out = segment.output;
-    for (int i = 0; i < segment.frames; ++i, in += frameStep, out += channels_) {
-        for (int c = 0; c < channels_; ++c) {
-            AddSample(out[c], in[c], gains[c]);
+    if (segment.frames == segment.outputFrames) {
+        const int16_t* in = segment.first;
+        for (int i = 0; i < segment.frames; ++i, in += frameStep, out += channels_, gain.Next()) {
+            for (int c = 0; c < channels_; ++c) {
+                AddSample(out[c], in[c], gain.Of(c));
+            }
         }
+        return;
     }
-}
-
-void AudioSampleRing::CopyRamp(const Segment& segment, float startGain, float endGain) const noexcept
-{
-    const std::ptrdiff_t frameStep = static_cast<std::ptrdiff_t>(direction_) * channels_;
-    Ramp ramp(startGain, endGain, segment.outputFrames);
-    const int16_t* in = segment.first;
-    int16_t* out = segment.output;
-    for (int i = 0; i < segment.frames; ++i, in += frameStep, out += channels_, ramp.value += ramp.step) {
-        const int64_t g = ramp.value >> 8;
-        for (int c = 0; c < channels_; ++c) {
-            AddSample(out[c], in[c], g);
-        }
-    }
-}
-
-void AudioSampleRing::ResampleConstant(const Segment& segment, const int64_t* gains) const noexcept
-{
-    const std::ptrdiff_t frameStep = static_cast<std::ptrdiff_t>(direction_) * channels_;
+    // 16.16 steps through the ring frames; each output frame interpolates
+    // between a frame and the next one in the read direction.
     const int64_t step = (static_cast<int64_t>(segment.frames) << 16) / segment.outputFrames;
-    int16_t* out = segment.output;
     int64_t position = 0;
-    for (int i = 0; i < segment.outputFrames; ++i, position += step, out += channels_) {
+    for (int i = 0; i < segment.outputFrames; ++i, position += step, out += channels_, gain.Next()) {
         const int64_t k = position >> 16;
         const auto fraction = static_cast<int32_t>((position & 0xFFFF) >> 4);
         const int16_t* s0 = segment.first + k * frameStep;
         const int16_t* s1 = k + 1 < segment.frames ? s0 + frameStep : (segment.next != nullptr ? segment.next : s0);
         for (int c = 0; c < channels_; ++c) {
-            AddSample(out[c], Interpolate(s0[c], s1[c], fraction), gains[c]);
-        }
-    }
-}
-
-void AudioSampleRing::ResampleRamp(const Segment& segment, float startGain, float endGain) const noexcept
-{
-    const std::ptrdiff_t frameStep = static_cast<std::ptrdiff_t>(direction_) * channels_;
-    const int64_t step = (static_cast<int64_t>(segment.frames) << 16) / segment.outputFrames;
-    Ramp ramp(startGain, endGain, segment.outputFrames);
-    int16_t* out = segment.output;
-    int64_t position = 0;
-    for (int i = 0; i < segment.outputFrames; ++i, position += step, out += channels_, ramp.value += ramp.step) {
-        const int64_t k = position >> 16;
-        const auto fraction = static_cast<int32_t>((position & 0xFFFF) >> 4);
-        const int16_t* s0 = segment.first + k * frameStep;
-        const int16_t* s1 = k + 1 < segment.frames ? s0 + frameStep : (segment.next != nullptr ? segment.next : s0);
-        const int64_t g = ramp.value >> 8;
-        for (int c = 0; c < channels_; ++c) {
-            AddSample(out[c], Interpolate(s0[c], s1[c], fraction), g);
+            AddSample(out[c], Interpolate(s0[c], s1[c], fraction), gain.Of(c));
         }
     }
 }

@@ -89,12 +89,29 @@ private:
         int outputFrames;
     };
 
+    static constexpr int kMaxChannels = 8;
+    // The fixed-point gain (8 fractional bits) of each channel, the same
+    // for every frame.
+    struct ConstantGain {
+        int64_t Of(int channel) const noexcept { return channels[channel]; }
+        void Next() noexcept {}
+        int64_t channels[kMaxChannels];
+    };
+    // A gain of 16 fractional bits stepping from start to end over frames
+    // frames, the same for every channel.
+    struct RampGain {
+        RampGain(float start, float end, int frames) noexcept;
+        int64_t Of(int /*channel*/) const noexcept { return value >> 8; }
+        void Next() noexcept { value += step; }
+        int64_t value;
+        int64_t step;
+    };
+
     const int16_t* FrameAt(int64_t position) const noexcept;
     void MixSegment(const Segment& segment, float pan, float startGain, float endGain) const noexcept;
-    void CopyConstant(const Segment& segment, const int64_t* gains) const noexcept;
-    void CopyRamp(const Segment& segment, float startGain, float endGain) const noexcept;
-    void ResampleConstant(const Segment& segment, const int64_t* gains) const noexcept;
-    void ResampleRamp(const Segment& segment, float startGain, float endGain) const noexcept;
+    // Copies, or resamples when the counts differ, adding at the gain.
+    template <typename Gain>
+    void Mix(const Segment& segment, Gain gain) const noexcept;
     // The fixed-point gain of each channel for a constant gain.
     void ConstantGains(float pan, float gain, int64_t* gains) const noexcept;
 

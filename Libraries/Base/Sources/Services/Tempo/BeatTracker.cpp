@@ -23,15 +23,9 @@ bool BeatTracker::Setup(int rate, int blockSize)
     if (rate < 1 || blockSize < 1) {
         return false;
     }
+    // Reset restored the times, the last period and the crossover.
     sampleRate_ = rate;
     blockSize_ = blockSize;
-    previousBlockMs_ = 0;
-    firstBlock_ = true;
-    lastBeatMs_ = 0.0;
-    lastPeriodMs_ = 500.0;
-    elapsedMs_ = 0.0;
-
-    crossover_ = kCrossover;
     while (crossover_ > rate / 16.0) {
         crossover_ /= 2.0;
     }
