@@ -219,6 +219,47 @@ TEST_F(TimeCodeTest, TheRateEstimateOnlyRises)
     EXPECT_EQ(speed, 1.0);
 }
 
+TEST_F(TimeCodeTest, DropFrameTimecodeCountsRealSeconds)
+{
+    struct Case {
+        Label start;
+        // The time of the label the run crosses.
+        double seconds;
+    };
+    // Frame numbers 0 and 1 are skipped at each minute but every tenth:
+    // 00:00:59;29 is followed by 00:01:00;02 (frame 1800), 00:09:59;29 by
+    // 00:10:00;00 (frame 17982).
+    const Case cases[] = {
+        {{0, 0, 58, 0}, 1800.0 * 1001.0 / 30000.0},
+        {{0, 9, 58, 0}, 17982.0 * 1001.0 / 30000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        fed_ = 0;
+        TimeCode timeCode;
+        ASSERT_TRUE(timeCode.Init());
+        const auto chunks = LtcAudio::EncodeFrom(29.97, c.start, 3 * 30);
+        std::vector<double> times;
+        for (const auto& chunk : chunks) {
+            Feed(timeCode, chunk, [&](bool published) {
+                if (published && timeCode.GetFramesPerSecond() == 30) {
+                    double speed = 0.0;
+                    times.push_back(timeCode.GetTime(speed));
+                }
+            }, 4096);
+        }
+        // Every frame one frame after the one before, across the skipped labels.
+        ASSERT_GE(times.size(), 55u);
+        bool crossed = false;
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            EXPECT_NEAR(times[i] - times[i - 1], 1001.0 / 30000.0, 1e-9) << i;
+            crossed = crossed || std::fabs(times[i] - c.seconds) < 1e-9;
+        }
+        EXPECT_TRUE(crossed);
+        EXPECT_EQ(timeCode.GetFramesPerSecond(), 30);
+    }
+}
+
 TEST_F(TimeCodeTest, DebugSwitchLogsTwoLinesPerFrame)
 {
     ZelTest::CapturedLog log;
