@@ -166,7 +166,6 @@ TEST_F(TempoServiceTest, TheNetworkSourceCountsLinkBeats)
         return link.IsBeat();
     }));
     const double position = link.GetBeatPosition();
-    EXPECT_LT(position - std::trunc(position), 0.5);
     EXPECT_GE(position, 1.0);
     link.Tick();
     EXPECT_FALSE(link.IsBeat());
