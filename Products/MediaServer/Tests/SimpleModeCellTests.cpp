@@ -251,6 +251,7 @@ TEST_F(SimpleModeCellTest, LoadStartsFromDefaultsAndNeverPlays)
                    "<PARAMETER name=\"VISUALFILE\" value=\"0.5\" />"
                    "<PARAMETER name=\"TRANSPARENCY\" value=\"0.9\" />"
                    "<PARAMETER name=\"NOSUCHTHING\" value=\"0.9\" />"
+                   "<PARAMETER name=\"PRIORITY\" value=\"3\" />"
                    "<PARAMETER value=\"0.9\" />"
                    "<CONTROL_PARAMETER paramindex=\"2\" name=\"POSITIONX\" dmxoffschannel=\"4\" key=\"W\" />"
                    "<CONTROL_PARAMETER paramindex=\"3\" name=\"POSITIONY\" />"
@@ -274,6 +275,8 @@ TEST_F(SimpleModeCellTest, LoadStartsFromDefaultsAndNeverPlays)
     // Slots the file does not name keep what they held.
     EXPECT_EQ(cell.GetBindingSlot(0).code, MakeFourCharCode("SIZY"));
     EXPECT_EQ(cell.GetBindingSlot(1), SimpleModeCell::BindingSlot{});
+    EXPECT_NE(LogText().find("Cell 0 of patch 0 has the priority 3, outside 0 to 2: it takes no layer"),
+              std::string::npos);
 }
 
 TEST_F(SimpleModeCellTest, TriggerBindingsFollowTheShowSettings)

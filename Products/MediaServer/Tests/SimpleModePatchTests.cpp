@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -26,7 +27,9 @@ protected:
     {
         std::string cells;
         for (int i = 0; i < count; ++i) {
-            cells += "<Cell><PARAMETER name=\"VISUALFILE\" value=\"" + std::to_string(Marker(i)) + "\" /></Cell>";
+            char value[32];
+            std::snprintf(value, sizeof value, "%.12f", static_cast<double>(Marker(i)));
+            cells += "<Cell><PARAMETER name=\"VISUALFILE\" value=\"" + std::string(value) + "\" /></Cell>";
         }
         return cells;
     }
@@ -62,6 +65,15 @@ TEST_F(SimpleModePatchTest, ShortFilesFillOnlyTheFirstCells)
     ASSERT_TRUE(patch.Load());
     EXPECT_EQ(patch.GetCells()[63].GetParameter(SimpleModeCell::kVisualFile), Marker(63));
     EXPECT_EQ(patch.GetCells()[64].GetParameter(SimpleModeCell::kVisualFile), 0.0f);
+    EXPECT_NE(LogText().find("holds more than 64 cells in Patch: the rest are left out"), std::string::npos);
+
+    // A small patch reads only what fits.
+    ASSERT_TRUE(ZelTest::WriteFileBytes(ShowFolder() / "Patch_6.xml", "<Patch>" + Cells(5) + "</Patch>"));
+    SimpleModePatch three;
+    three.Init(6, 3);
+    ASSERT_TRUE(three.Load());
+    EXPECT_EQ(three.GetCells()[2].GetParameter(SimpleModeCell::kVisualFile), Marker(2));
+    EXPECT_NE(LogText().find("holds more cells than the patch's 3"), std::string::npos);
 
     SimpleModePatch small;
     small.Init(1, 10);

@@ -131,6 +131,7 @@ TEST_F(SimpleModeShowTest, KeyboardSectionRules)
     EXPECT_EQ(MasterControl::Instance()->FindVariableByName(L"BRIGHTNESS")->GetValue(), 1.0f);
     EXPECT_EQ(MasterControl::Instance()->FindVariableByName(L"MASK")->GetValue(), 0.0f);
     EXPECT_NE(LogText().find("Confilcing key found KeyboardCuePlayerPlay value K3"), std::string::npos);
+    EXPECT_NE(LogText().find("Triggers holds more than 64 keys: the rest are left out"), std::string::npos);
     EXPECT_FALSE(show.IsKeyFree(L"k3"));
     EXPECT_TRUE(show.IsKeyFree(L"k4"));
 }

@@ -38,19 +38,20 @@ void Fader::Init(float duration, float minimum, float maximum, float value)
     duration_ = std::max(duration, 0.0f);
     maximum_ = maximum;
     minimum_ = std::min(minimum, maximum);
-    value_ = std::clamp(value, minimum_, maximum_);
-    target_ = value_;
-    direction_ = kIdle;
+    target_ = std::clamp(value, minimum_, maximum_);
+    value_.store(target_, std::memory_order_release);
+    direction_.store(kIdle, std::memory_order_release);
 }
 
 void Fader::FadeTo(float value)
 {
     const Lock lock(*this);
     target_ = value;
-    if (value > value_) {
-        direction_ = kRising;
-    } else if (value < value_) {
-        direction_ = kFalling;
+    const float current = value_.load(std::memory_order_relaxed);
+    if (value > current) {
+        direction_.store(kRising, std::memory_order_release);
+    } else if (value < current) {
+        direction_.store(kFalling, std::memory_order_release);
     }
 }
 
@@ -58,8 +59,8 @@ void Fader::Set(float value)
 {
     const Lock lock(*this);
     target_ = value;
-    value_ = std::clamp(value, minimum_, maximum_);
-    direction_ = kIdle;
+    value_.store(std::clamp(value, minimum_, maximum_), std::memory_order_release);
+    direction_.store(kIdle, std::memory_order_release);
 }
 
 void Fader::SetDuration(float seconds)
@@ -75,12 +76,15 @@ float Fader::Tick()
 
 float Fader::Tick(double now)
 {
-    const Lock lock(*this);
-    if (lastTick_ >= 0.0) {
-        AdvanceLocked(static_cast<float>(now - lastTick_));
-    }
+    const double previous = lastTick_;
     lastTick_ = now;
-    return value_;
+    // A fade that starts after this check is advanced from this tick on.
+    if (previous < 0.0 || direction_.load(std::memory_order_acquire) == kIdle) {
+        return value_.load(std::memory_order_acquire);
+    }
+    const Lock lock(*this);
+    AdvanceLocked(static_cast<float>(now - previous));
+    return value_.load(std::memory_order_relaxed);
 }
 
 void Fader::Advance(float seconds)
@@ -91,30 +95,32 @@ void Fader::Advance(float seconds)
 
 void Fader::AdvanceLocked(float seconds)
 {
-    if (direction_ == kIdle) {
+    const Direction direction = direction_.load(std::memory_order_relaxed);
+    if (direction == kIdle) {
         return;
     }
     const bool instant = duration_ <= 0.0f;
     const float step = instant ? 0.0f : (maximum_ - minimum_) / duration_ * seconds;
-    if (direction_ == kRising) {
-        value_ = instant ? maximum_ : value_ + step;
-        value_ = std::min(std::min(value_, maximum_), target_);
-        if (value_ >= maximum_ || value_ >= target_) {
-            direction_ = kIdle;
-        }
+    float value = value_.load(std::memory_order_relaxed);
+    bool done = false;
+    if (direction == kRising) {
+        value = instant ? maximum_ : value + step;
+        value = std::min(std::min(value, maximum_), target_);
+        done = value >= maximum_ || value >= target_;
     } else {
-        value_ = instant ? minimum_ : value_ - step;
-        value_ = std::max(std::max(value_, minimum_), target_);
-        if (value_ <= minimum_ || value_ <= target_) {
-            direction_ = kIdle;
-        }
+        value = instant ? minimum_ : value - step;
+        value = std::max(std::max(value, minimum_), target_);
+        done = value <= minimum_ || value <= target_;
+    }
+    value_.store(value, std::memory_order_release);
+    if (done) {
+        direction_.store(kIdle, std::memory_order_release);
     }
 }
 
 float Fader::GetValue() const
 {
-    const Lock lock(*this);
-    return value_;
+    return value_.load(std::memory_order_acquire);
 }
 
 float Fader::GetTarget() const
@@ -131,6 +137,5 @@ float Fader::GetDuration() const
 
 Fader::Direction Fader::GetDirection() const
 {
-    const Lock lock(*this);
-    return direction_;
+    return direction_.load(std::memory_order_acquire);
 }

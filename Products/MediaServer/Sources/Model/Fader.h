@@ -6,7 +6,9 @@
 // A value that moves toward a target at a constant rate: the whole range
 // (minimum to maximum) takes the duration. The user-interface thread sets the
 // target and the duration, the engine thread ticks it every frame; a one-byte
-// spin lock guards the record, so the engine never waits on a mutex.
+// spin lock guards the record, so the engine never waits on a mutex. The
+// value and the direction are also atomic words, so a tick of an idle fader
+// (the common case, thousands per frame) takes no lock at all.
 class Fader {
 public:
     enum Direction : uint8_t { kIdle = 0, kFalling = 1, kRising = 2 };
@@ -45,11 +47,11 @@ private:
     void AdvanceLocked(float seconds);
 
     float target_ = 0.0f;
-    float value_ = 0.0f;
+    std::atomic<float> value_{0.0f};
     float duration_ = 0.0f;
     float maximum_ = 1.0f;
     float minimum_ = 0.0f;
-    Direction direction_ = kIdle;
-    double lastTick_ = -1.0;
+    std::atomic<Direction> direction_{kIdle};
+    double lastTick_ = -1.0; // the ticking thread's own
     mutable std::atomic<bool> locked_{false};
 };

@@ -9,6 +9,7 @@
 
 #include "Application/SimpleModePresets.h"
 #include "Engine/Effects/EffectLibrary.h"
+#include "Log/ZelLog.h"
 #include "Model/ControlMappings.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/SimpleModeShowSettings.h"
@@ -612,6 +613,12 @@ bool SimpleModeCell::Load(const TiXmlElement& cell)
         SetParameter(kOutput, static_cast<float>(value & 0xff) / 255.0f);
     }
     SetParameter(kTransparency, 0.0f);
+    const float priority = GetParameter(kPriority);
+    if (!(priority > -1.0f && priority < 3.0f)) {
+        // No placement rule takes such a cell: it never plays.
+        ZEL_LOG_INFO("Cell %d of patch %d has the priority %g, outside 0 to 2: it takes no layer", cellIndex_,
+                     patchId_, static_cast<double>(priority));
+    }
     return true;
 }
 

@@ -5,7 +5,9 @@
 #include <tinyxml.h>
 
 #include "Application/SimpleModePresets.h"
+#include "Log/ZelLog.h"
 #include "Model/ShowFile.h"
+#include "System/WideText.h"
 
 bool SimpleModePatch::Init(int32_t patchId, int32_t cellCount)
 {
@@ -35,15 +37,24 @@ bool SimpleModePatch::Load()
         const TiXmlElement* second = document.FirstChildElement("Patch2");
         const TiXmlElement* element = document.FirstChildElement("Patch")->FirstChildElement("Cell");
         const std::size_t count = std::min<std::size_t>(cells_.size(), kMaxCells);
-        for (std::size_t position = 0; position < count && element != nullptr; ++position) {
+        std::size_t position = 0;
+        for (; position < count && element != nullptr; ++position) {
             if (!cells_[position].Load(*element)) {
                 break;
             }
             if (position + 1 == kCellsInFirstHalf) {
+                if (element->NextSiblingElement("Cell") != nullptr) {
+                    ZEL_LOG_INFO("%s holds more than %d cells in Patch: the rest are left out",
+                                 WideToUtf8(path).c_str(), kCellsInFirstHalf);
+                }
                 element = second != nullptr ? second->FirstChildElement("Cell") : nullptr;
             } else {
                 element = element->NextSiblingElement("Cell");
             }
+        }
+        if (element != nullptr && position == count) {
+            ZEL_LOG_INFO("%s holds more cells than the patch's %d: the rest are left out", WideToUtf8(path).c_str(),
+                         static_cast<int>(count));
         }
     }
     for (SimpleModeCell& cell : cells_) {

@@ -218,11 +218,17 @@ void SimpleModeShow::ReadKeyboard(const TiXmlElement& keyboard)
         settings_.triggerKeys[static_cast<std::size_t>(index)] = key;
         settings_.triggerKeyDisplayNames[static_cast<std::size_t>(index)] = DisplayName(key);
         if (index + 1 == S::kTriggerKeyCount / 2) {
+            if (trigger->NextSiblingElement("Trigger") != nullptr) {
+                ZEL_LOG_INFO("Triggers holds more than %d keys: the rest are left out", S::kTriggerKeyCount / 2);
+            }
             const TiXmlElement* second = triggers->NextSiblingElement("Triggers2");
             trigger = second != nullptr ? second->FirstChildElement("Trigger") : nullptr;
         } else {
             trigger = trigger->NextSiblingElement("Trigger");
         }
+    }
+    if (trigger != nullptr) {
+        ZEL_LOG_INFO("The settings hold more than %d trigger keys: the rest are left out", S::kTriggerKeyCount);
     }
 
     bool defaultAccepted = false;
