@@ -251,7 +251,7 @@ TEST_F(CuePlayerTest, LoadingStoppedThenPlayingStartsTheNewList)
     controller_->Play();
     Frame();
     EXPECT_EQ(Level(1), 1.0f);
-    EXPECT_EQ(Level(0), 1.0f); // the old cue is no longer loaded: its cell is left as it was
+    EXPECT_EQ(Level(0), 0.0f); // the replaced list's cell went dark
     EXPECT_TRUE(controller_->IsPlaying());
 }
 

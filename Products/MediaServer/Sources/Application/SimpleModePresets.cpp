@@ -74,12 +74,6 @@ void PutKindDefaults(SimpleModePreset& preset, SimpleModePresetKind kind)
     }
 }
 
-const char* AttributeOr(const TiXmlElement& element, const char* name, const char* fallback)
-{
-    const char* value = element.Attribute(name);
-    return value != nullptr ? value : fallback;
-}
-
 // Entry i of the effect library is stored as (i + 1) / 1000.
 float EffectValue(std::wstring_view name)
 {
@@ -183,11 +177,11 @@ bool SimpleModePresetList::ReadXml(const TiXmlDocument& document)
     }
     for (const TiXmlElement* element = root->FirstChildElement("Preset"); element != nullptr;
          element = element->NextSiblingElement("Preset")) {
-        SimpleModePreset preset(Utf8ToWide(AttributeOr(*element, "NAME", "")));
+        SimpleModePreset preset(Utf8ToWide(ShowFile::AttributeOr(*element, "NAME", "")));
         PutKindDefaults(preset, kind_);
         for (const TiXmlElement* parameter = element->FirstChildElement("PARAMETER"); parameter != nullptr;
              parameter = parameter->NextSiblingElement("PARAMETER")) {
-            const std::wstring name = Utf8ToWide(AttributeOr(*parameter, "NAME", ""));
+            const std::wstring name = Utf8ToWide(ShowFile::AttributeOr(*parameter, "NAME", ""));
             const char* value = parameter->Attribute("VALUE");
             float number = 0.0f;
             if (name == L"EFFECTID") {
@@ -254,9 +248,7 @@ bool SimpleModePresetList::Save() const
                     parameter.SetAttribute("VALUE", WideToUtf8(effect->GetName()));
                 }
             } else {
-                char text[64];
-                std::snprintf(text, sizeof text, "%.12f", static_cast<double>(pair->second));
-                parameter.SetAttribute("VALUE", text);
+                parameter.SetAttribute("VALUE", ShowFile::FormatReal(pair->second));
             }
             element.InsertEndChild(parameter);
         }

@@ -27,6 +27,15 @@ void CuePlayerController::Queue(uint8_t code, uint8_t argument)
     }
 }
 
+void CuePlayerController::QueueRequest(uint8_t code, bool& requested, bool user)
+{
+    if (const std::shared_ptr<CuePlayer> player = player_.lock()) {
+        const std::lock_guard<std::recursive_mutex> lock(player->GetMutex());
+        player->QueueCommand(code);
+        requested = requested || user;
+    }
+}
+
 void CuePlayerController::LoadCueList(const CueList& list)
 {
     if (const std::shared_ptr<CuePlayer> player = player_.lock()) {
@@ -38,6 +47,9 @@ void CuePlayerController::LoadCueListStopped(const CueList& list)
 {
     if (const std::shared_ptr<CuePlayer> player = player_.lock()) {
         const std::lock_guard<std::recursive_mutex> lock(player->GetMutex());
+        // Stopping first switches off the cells of the list being replaced;
+        // once it is no longer loaded the player could not reach them.
+        player->QueueCommand(CuePlayerCommand::kStop);
         player->QueueLoadCueList(list);
         player->QueueCommand(CuePlayerCommand::kStop);
     }
@@ -50,11 +62,7 @@ void CuePlayerController::Play()
 
 void CuePlayerController::Stop(bool user)
 {
-    if (const std::shared_ptr<CuePlayer> player = player_.lock()) {
-        const std::lock_guard<std::recursive_mutex> lock(player->GetMutex());
-        player->QueueCommand(CuePlayerCommand::kStop);
-        stopRequested_ = stopRequested_ || user;
-    }
+    QueueRequest(CuePlayerCommand::kStop, stopRequested_, user);
 }
 
 void CuePlayerController::Pause()
@@ -64,20 +72,12 @@ void CuePlayerController::Pause()
 
 void CuePlayerController::NextCue(bool user)
 {
-    if (const std::shared_ptr<CuePlayer> player = player_.lock()) {
-        const std::lock_guard<std::recursive_mutex> lock(player->GetMutex());
-        player->QueueCommand(CuePlayerCommand::kNext);
-        nextRequested_ = nextRequested_ || user;
-    }
+    QueueRequest(CuePlayerCommand::kNext, nextRequested_, user);
 }
 
 void CuePlayerController::PreviousCue(bool user)
 {
-    if (const std::shared_ptr<CuePlayer> player = player_.lock()) {
-        const std::lock_guard<std::recursive_mutex> lock(player->GetMutex());
-        player->QueueCommand(CuePlayerCommand::kPrevious);
-        previousRequested_ = previousRequested_ || user;
-    }
+    QueueRequest(CuePlayerCommand::kPrevious, previousRequested_, user);
 }
 
 void CuePlayerController::JumpToCue(int32_t position)

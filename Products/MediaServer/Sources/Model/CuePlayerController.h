@@ -21,7 +21,8 @@ public:
     ~CuePlayerController() override;
 
     void LoadCueList(const CueList& list);
-    // Load, then stop: the list replaces the active one.
+    // Stop, load, stop: the list replaces the active one and the old list's
+    // cells go dark.
     void LoadCueListStopped(const CueList& list);
     void Play();
     void Stop(bool user);
@@ -59,6 +60,8 @@ protected:
 
 private:
     void Queue(uint8_t code, uint8_t argument = 0);
+    // Queues the command and, for a user's press, raises the flag.
+    void QueueRequest(uint8_t code, bool& requested, bool user);
     static bool TakeFlag(bool& flag);
 
     std::weak_ptr<CuePlayer> player_;

@@ -1,5 +1,6 @@
 #include "Model/ShowFile.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <tinyxml.h>
@@ -63,6 +64,19 @@ bool Save(const TiXmlDocument& document, const std::wstring& path)
     return Zel::SaveFileAtomically(FilePath(path), [&document](const std::filesystem::path& temporary) {
         return ZelXml::SaveDocument(document, Utf8ToWide(temporary.string()));
     });
+}
+
+const char* AttributeOr(const TiXmlElement& element, const char* name, const char* fallback)
+{
+    const char* value = element.Attribute(name);
+    return value != nullptr ? value : fallback;
+}
+
+std::string FormatReal(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12f", value);
+    return text;
 }
 
 std::wstring InLibrary(std::wstring_view relative)

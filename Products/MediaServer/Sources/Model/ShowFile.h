@@ -4,6 +4,7 @@
 #include <string_view>
 
 class TiXmlDocument;
+class TiXmlElement;
 
 // Reading and writing the show's XML files (UTF-16LE after FF FE, as every
 // file of the program). A file that is there but cannot be read or parsed,
@@ -27,6 +28,11 @@ void KeepAside(const std::wstring& path, const char* reason);
 // False (logged) when the file could not be written. A missing folder of
 // the file inside an existing folder is made first.
 bool Save(const TiXmlDocument& document, const std::wstring& path);
+
+// The attribute's text, or fallback when it is absent.
+const char* AttributeOr(const TiXmlElement& element, const char* name, const char* fallback);
+// A real number as the show's files write it ("%.12f").
+std::string FormatReal(double value);
 
 // The media library root joined with a relative file name; empty when the
 // root is not a folder.

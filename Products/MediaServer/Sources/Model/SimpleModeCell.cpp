@@ -12,6 +12,7 @@
 #include "Log/ZelLog.h"
 #include "Model/ControlMappings.h"
 #include "Model/LayerDispatcher.h"
+#include "Model/ShowFile.h"
 #include "Model/SimpleModeShowSettings.h"
 #include "System/WideText.h"
 
@@ -148,22 +149,9 @@ int32_t Step(float value) noexcept
 // Centre steps of the six bands of mask types and shapes.
 constexpr int32_t kSixBandSteps[] = {16, 48, 80, 112, 144, 176};
 
-std::string FormatFloat(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12f", static_cast<double>(value));
-    return text;
-}
-
 std::string FormatInteger(int32_t value)
 {
     return std::to_string(value);
-}
-
-const char* AttributeOr(const TiXmlElement& element, const char* name, const char* fallback)
-{
-    const char* value = element.Attribute(name);
-    return value != nullptr ? value : fallback;
 }
 
 // The integer prefix of an attribute, as the C library reads it.
@@ -181,7 +169,7 @@ void AppendParameter(TiXmlElement& cell, std::wstring_view name, float value)
 {
     TiXmlElement parameter("PARAMETER");
     parameter.SetAttribute("name", WideToUtf8(name));
-    parameter.SetAttribute("value", FormatFloat(value));
+    parameter.SetAttribute("value", ShowFile::FormatReal(value));
     cell.InsertEndChild(parameter);
 }
 
@@ -583,8 +571,8 @@ bool SimpleModeCell::Load(const TiXmlElement& cell)
 
     for (const TiXmlElement* child = cell.FirstChildElement("PARAMETER"); child != nullptr;
          child = child->NextSiblingElement("PARAMETER")) {
-        const std::wstring name = Utf8ToWide(AttributeOr(*child, "name", ""));
-        SetParameterByName(name, static_cast<float>(std::strtod(AttributeOr(*child, "value", "0"), nullptr)));
+        const std::wstring name = Utf8ToWide(ShowFile::AttributeOr(*child, "name", ""));
+        SetParameterByName(name, static_cast<float>(std::strtod(ShowFile::AttributeOr(*child, "value", "0"), nullptr)));
     }
     for (const TiXmlElement* child = cell.FirstChildElement("CONTROL_PARAMETER"); child != nullptr;
          child = child->NextSiblingElement("CONTROL_PARAMETER")) {
@@ -593,19 +581,19 @@ bool SimpleModeCell::Load(const TiXmlElement& cell)
             continue;
         }
         BindingSlot& slot = bindingSlots_[static_cast<std::size_t>(index)];
-        slot.code = CodeFromName(Utf8ToWide(AttributeOr(*child, "name", "")));
+        slot.code = CodeFromName(Utf8ToWide(ShowFile::AttributeOr(*child, "name", "")));
         IntegerAttribute(*child, "dmxoffschannel", slot.dmxOffset);
         IntegerAttribute(*child, "midioffschannel", slot.midiOffset);
-        slot.key = Utf8ToWide(AttributeOr(*child, "key", ""));
+        slot.key = Utf8ToWide(ShowFile::AttributeOr(*child, "key", ""));
     }
     if (const TiXmlElement* preset = cell.FirstChildElement("EFFECT_PRESET")) {
-        effectPresetName_ = Utf8ToWide(AttributeOr(*preset, "name", ""));
+        effectPresetName_ = Utf8ToWide(ShowFile::AttributeOr(*preset, "name", ""));
     }
     if (const TiXmlElement* preset = cell.FirstChildElement("POSITION_PRESET")) {
-        positionPresetName_ = Utf8ToWide(AttributeOr(*preset, "name", ""));
+        positionPresetName_ = Utf8ToWide(ShowFile::AttributeOr(*preset, "name", ""));
     }
     if (const TiXmlElement* preset = cell.FirstChildElement("MIXING_PRESET")) {
-        mixingPresetName_ = Utf8ToWide(AttributeOr(*preset, "name", ""));
+        mixingPresetName_ = Utf8ToWide(ShowFile::AttributeOr(*preset, "name", ""));
     }
     if (const TiXmlElement* output = cell.FirstChildElement("OUTPUT_PRESET")) {
         int32_t value = 0;

@@ -82,12 +82,6 @@ constexpr ShowControl kShowControls[] = {
     {"CUEPLAYERJUMPTOCUE", S::kDmxCuePlayerJumpToCue, S::kDmxCuePlayerJumpToCueEnabled, nullptr, 0, 0, 0, kNone},
 };
 
-const char* AttributeOr(const TiXmlElement& element, const char* name, const char* fallback)
-{
-    const char* value = element.Attribute(name);
-    return value != nullptr ? value : fallback;
-}
-
 void AppendParameter(TiXmlElement& parent, std::string_view name, const std::string& value)
 {
     TiXmlElement parameter("parameter");
@@ -192,7 +186,7 @@ bool SimpleModeShow::Load()
         MasterControl* control = MasterControl::Instance();
         for (const TiXmlElement* parameter = master->FirstChildElement("parameter"); parameter != nullptr;
              parameter = parameter->NextSiblingElement("parameter")) {
-            ControlVariable* variable = control->FindVariableByName(Utf8ToWide(AttributeOr(*parameter, "name", "")));
+            ControlVariable* variable = control->FindVariableByName(Utf8ToWide(ShowFile::AttributeOr(*parameter, "name", "")));
             double value = 0.0;
             if (variable != nullptr && parameter->QueryDoubleAttribute("value", &value) == TIXML_SUCCESS) {
                 variable->SetValue(std::clamp(static_cast<float>(value), 0.0f, 1.0f));
@@ -209,7 +203,7 @@ void SimpleModeShow::ReadKeyboard(const TiXmlElement& keyboard)
     for (int32_t index = 0; index < S::kTriggerKeyCount && trigger != nullptr; ++index) {
         // Keys are compared and bound in their stored form; the file may hold
         // either form.
-        const std::wstring key = KeyboardService::GetKeyStoreName(Utf8ToWide(AttributeOr(*trigger, "key", "")));
+        const std::wstring key = KeyboardService::GetKeyStoreName(Utf8ToWide(ShowFile::AttributeOr(*trigger, "key", "")));
         const auto begin = settings_.triggerKeys.begin();
         if (!key.empty() && std::find(begin, begin + index, key) != begin + index) {
             ZEL_LOG_INFO("Allowed conflict detected at the Visual Presets on index: %d value: %s", index,
@@ -234,8 +228,8 @@ void SimpleModeShow::ReadKeyboard(const TiXmlElement& keyboard)
     bool defaultAccepted = false;
     for (const TiXmlElement* parameter = keyboard.FirstChildElement("parameter"); parameter != nullptr;
          parameter = parameter->NextSiblingElement("parameter")) {
-        const std::string name = AttributeOr(*parameter, "name", "");
-        const std::wstring value = KeyboardService::GetKeyStoreName(Utf8ToWide(AttributeOr(*parameter, "value", "")));
+        const std::string name = ShowFile::AttributeOr(*parameter, "name", "");
+        const std::wstring value = KeyboardService::GetKeyStoreName(Utf8ToWide(ShowFile::AttributeOr(*parameter, "value", "")));
         if (value.empty()) {
             continue;
         }
@@ -306,9 +300,7 @@ bool SimpleModeShow::Save() const
     MasterControl* control = MasterControl::Instance();
     for (const wchar_t* name : kMasterParameters) {
         if (const ControlVariable* variable = control->FindVariableByName(name)) {
-            char value[64];
-            std::snprintf(value, sizeof value, "%.12f", static_cast<double>(variable->GetValue()));
-            AppendParameter(master, WideToUtf8(name), value);
+            AppendParameter(master, WideToUtf8(name), ShowFile::FormatReal(variable->GetValue()));
         }
     }
     root.InsertEndChild(master);
