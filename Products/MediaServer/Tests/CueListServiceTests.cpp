@@ -115,6 +115,8 @@ TEST_F(CueListServiceTest, LoadingRepairsWhatDoesNotFit)
               CueElement("id=\"20\" reference_cue_id=\"12\" intensity=\"150\" patch_index=\"64\" "
                          "visual_preset_index=\"2\" sync_mode=\"bogus\" name=\"n\"") +
               CueElement("id=\"21\" patch_index=\"1\" visual_preset_index=\"128\" time_offset=\"-3\" name=\"m\"") +
+              CueElement("id=\"5\" duration=\"-5\" fadein=\"3\" fadeout=\"-1\" fadein_duration=\"-6\" "
+                         "fadeout_duration=\"-2\" time_code=\"-7\" patch_index=\"-2\" sync_mode=\"halt\" name=\"o\"") +
               "</cue_list>"
               "<cue_list looping=\"1\" />"
               "<cue_list name=\"A\" />"
@@ -126,7 +128,7 @@ TEST_F(CueListServiceTest, LoadingRepairsWhatDoesNotFit)
     EXPECT_EQ(set.GetCueList(1)->GetName(), L"B");
     const CueList& list = *set.GetCueList(0);
     EXPECT_FALSE(list.IsLooping());
-    ASSERT_EQ(list.GetCueCount(), 5);
+    ASSERT_EQ(list.GetCueCount(), 6);
 
     const Cue& plain = list.GetCue(0);
     EXPECT_EQ(plain.GetId(), 7);
@@ -150,12 +152,22 @@ TEST_F(CueListServiceTest, LoadingRepairsWhatDoesNotFit)
     EXPECT_EQ(list.GetCue(4).GetPatchIndex(), -1);
     EXPECT_EQ(list.GetCue(4).GetTimeOffset(), 0);
     EXPECT_EQ(set.GetNextCueId(), 24);
+    Cue odd;
+    odd.SetName(L"o");
+    odd.SetId(5);
+    odd.SetIntensity(0);
+    odd.SetSyncMode(CueSyncMode::kHalt);
+    odd.SetFadeInDuration(0);
+    odd.SetFadeOutDuration(0);
+    EXPECT_EQ(list.GetCue(5), odd);
 
     const std::string log = LogText();
     for (const char* message :
          {"Cue list looping in is invalid 3", "Cue is missing sync mode", "Cue is missing name",
           "Cue hold is invalid 2", "Cue intensity is invalid 150", "Cue patch index is invalid 64",
-          "Cue visual preset index is invalid 128", "Cue time offset is invalid -3"}) {
+          "Cue visual preset index is invalid 128", "Cue time offset is invalid -3", "Cue duration is invalid -5",
+          "Cue fade in is invalid 3", "Cue fade out is invalid -1", "Cue fade in duration is invalid -6",
+          "Cue fade out duration is invalid -2", "Cue timecode is invalid -7", "Cue patch index is invalid -2"}) {
         EXPECT_NE(log.find(message), std::string::npos) << message;
     }
 }

@@ -135,6 +135,32 @@ TEST_F(CuePlayerTest, AHaltCueWaitsForTheGo)
     EXPECT_EQ(Level(1), 1.0f);
 }
 
+TEST_F(CuePlayerTest, AChainWaitsAtTheHaltThatEndsIt)
+{
+    Add(0, CueSyncMode::kFollow, 1000, Cue::kOriginReference);
+    const int32_t halt = Add(1, CueSyncMode::kHalt, 1000).GetId();
+    Add(2, CueSyncMode::kFollow, 500);
+    Cue& beside = Add(3, CueSyncMode::kDelay, 5000, Cue::kOriginReference);
+    beside.SetFreeRunning(true);
+    Start();
+    RunUntil(now_ + 1000);
+    EXPECT_EQ(Level(0), 0.0f);
+    EXPECT_TRUE(controller_->IsPaused());
+    EXPECT_EQ(controller_->GetPendingCue(), halt);
+    // Waiting at a halt, free-running cues go on with the clock.
+    RunUntil(now_ + 3900);
+    EXPECT_EQ(Level(3), 1.0f);
+    RunUntil(now_ + 100);
+    EXPECT_EQ(Level(3), 0.0f);
+    EXPECT_TRUE(controller_->IsPaused());
+    controller_->Play();
+    RunUntil(now_ + 100);
+    EXPECT_EQ(Level(1), 1.0f);
+    RunUntil(now_ + 1000);
+    EXPECT_EQ(Level(1), 0.0f);
+    EXPECT_EQ(Level(2), 1.0f);
+}
+
 TEST_F(CuePlayerTest, TimecodeCuesNeedTimecodeAndTakeTheListOffset)
 {
     Add(0, CueSyncMode::kTimecode, 1000, Cue::kOriginReference).SetTimeCode(60000);
