@@ -61,6 +61,16 @@ TEST_F(SimpleModeShowTest, WithoutFilesTheShowHasItsDefaultsAndBuildsItsControls
     EXPECT_EQ(Show().GetControlMappings().FindControl("CUEPLAYERPLAY")->dmx.dmxChannel, 33);
 }
 
+TEST_F(SimpleModeShowTest, UnreadableControlsAreKeptBeforeTheyAreRebuilt)
+{
+    ASSERT_TRUE(ZelTest::WriteFileBytes(ShowFolder() / "Controls.xml", "<Controls><Description>"));
+    SimpleModeShow& show = Show();
+    EXPECT_FALSE(show.LoadControlMappings());
+    EXPECT_EQ(ZelTest::ReadFileBytes(ShowFolder() / "Controls.xml.bad"), "<Controls><Description>");
+    ASSERT_TRUE(show.BuildControlMappings());
+    EXPECT_TRUE(show.LoadControlMappings());
+}
+
 TEST_F(SimpleModeShowTest, SettingsRoundTripInTheirFileOrder)
 {
     SimpleModeShow& show = Show();

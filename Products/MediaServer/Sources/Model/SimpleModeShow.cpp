@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include <tinyxml.h>
 
@@ -329,6 +331,12 @@ bool SimpleModeShow::LoadControlMappings()
 {
     auto loaded = std::make_unique<ControlMappings>();
     if (!loaded->LoadFromLibrary()) {
+        // The bindings are rebuilt and saved next: keep the user's file.
+        const std::wstring path = ShowFile::InLibrary(ControlMappings::kLibraryFile);
+        std::error_code error;
+        if (!path.empty() && std::filesystem::is_regular_file(WideToUtf8(path), error)) {
+            ShowFile::KeepAside(path, "the control mappings cannot be read");
+        }
         return false;
     }
     mappings_ = std::move(loaded);
