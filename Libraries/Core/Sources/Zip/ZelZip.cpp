@@ -1,6 +1,8 @@
 #include "Zip/ZelZip.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <string_view>
@@ -409,6 +411,37 @@ bool ZipReader::ExtractFile(const fs::path& entry, const fs::path& destination) 
             fs::remove(destination, error);
         }
         return extracted;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ZipReader::ReadFile(const std::string& entry, std::string& out) noexcept
+{
+    try {
+        zip_t* archive = archive_.get();
+        const zip_int64_t found = zip_name_locate(archive, entry.c_str(), 0);
+        if (found < 0) {
+            return false;
+        }
+        const auto index = static_cast<zip_uint64_t>(found);
+        const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        if (name == nullptr || !IsSafeEntry(archive, index, name)) {
+            return false;
+        }
+        char* raw = nullptr;
+        std::size_t length = 0;
+        std::FILE* memory = ::open_memstream(&raw, &length);
+        if (memory == nullptr) {
+            return false;
+        }
+        const bool copied = CopyEntry(archive, index, memory);
+        const bool closed = std::fclose(memory) == 0;
+        if (copied && closed) {
+            out.assign(raw, length);
+        }
+        std::free(raw);
+        return copied && closed;
     } catch (...) {
         return false;
     }

@@ -53,6 +53,9 @@ public:
     // Writes the entry found by its full name, ignoring letter case, into destination.
     bool ExtractFile(const boost::filesystem::path& entry, const boost::filesystem::path& destination) noexcept;
 
+    // The bytes of the file entry of exactly that name (letter case counts).
+    bool ReadFile(const std::string& entry, std::string& out) noexcept;
+
 private:
     struct CloseReadArchive {
         void operator()(::zip* archive) const noexcept;

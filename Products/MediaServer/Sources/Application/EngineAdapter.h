@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "Model/CuePlayer.h"
 #include "System/ObservableBase.h"
 #include "System/ObserverStorage.h"
 #include "System/T_Singleton.h"
@@ -27,11 +29,14 @@ public:
     void StopEngine();
     int32_t GetState() const noexcept { return state_.load(); }
     bool IsFullscreen() const noexcept { return fullscreen_; }
+    // The engine runs it every frame; the user interface holds it weakly.
+    const std::shared_ptr<CuePlayer>& GetCuePlayer() const noexcept { return cuePlayer_; }
 
 private:
     friend class T_Singleton<EngineAdapter>;
     EngineAdapter() = default;
 
+    std::shared_ptr<CuePlayer> cuePlayer_ = std::make_shared<CuePlayer>();
     std::atomic<int32_t> state_{kStopped};
     bool fullscreen_ = false;
 };

@@ -250,6 +250,33 @@ CellBindingMatches CellMapping::MatchDmxBinding(const DmxMapping& binding) const
     return Collect([&binding](const ControlMappingEntry& entry) { return entry.UsesDmxBinding(binding); });
 }
 
+void CellMapping::SetControl(const ControlMappingEntry& entry)
+{
+    for (ControlMappingEntry& control : controls_) {
+        if (control.target == entry.target) {
+            control = entry;
+            return;
+        }
+    }
+    controls_.push_back(entry);
+    SortControls();
+}
+
+void CellMapping::SetParameterEntry(uint8_t index, const ControlMappingEntry& entry)
+{
+    if (index >= CellParameterMapping::kCount) {
+        return;
+    }
+    for (CellParameterMapping& parameter : parameters_) {
+        if (parameter.index == index) {
+            parameter.entry = entry;
+            return;
+        }
+    }
+    parameters_.emplace_back(index, entry);
+    SortParameters();
+}
+
 bool CellMapping::AddParameter(const CellParameterMapping& parameter)
 {
     if (parameters_.size() == parameters_.capacity()) {

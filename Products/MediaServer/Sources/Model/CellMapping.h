@@ -107,6 +107,11 @@ public:
     CellBindingMatches MatchMidiBinding(const MidiMapping& binding) const;
     CellBindingMatches MatchDmxBinding(const DmxMapping& binding) const;
 
+    // Replaces the control of the entry's target, or adds it in name order.
+    void SetControl(const ControlMappingEntry& entry);
+    // Replaces the mapping of the slot index (0..2), or adds it in index order.
+    void SetParameterEntry(uint8_t index, const ControlMappingEntry& entry);
+
     // Appends a copy; false when the cell already holds three.
     bool AddParameter(const CellParameterMapping& parameter);
     // Removes a parameter mapping of this cell (from FindParameter); the

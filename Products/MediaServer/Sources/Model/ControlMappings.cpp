@@ -111,6 +111,58 @@ std::span<const CellParameterMapping> ControlMappings::GetPatchCellParameterMapp
     return patch != nullptr ? patch->GetCellParameterMappings(cellIndex) : std::span<const CellParameterMapping>();
 }
 
+template <typename Store>
+void ControlMappings::StoreInCells(int32_t patchIndex, int32_t cellIndex, Store store)
+{
+    const int32_t firstPatch = patchIndex < 0 ? 0 : patchIndex;
+    const int32_t lastPatch = patchIndex < 0 ? PatchMapping::kPatchCount - 1 : patchIndex;
+    const int32_t firstCell = cellIndex < 0 ? 0 : cellIndex;
+    const int32_t lastCell = cellIndex < 0 ? CellMapping::kCellCount - 1 : cellIndex;
+    for (int32_t patchId = firstPatch; patchId <= lastPatch; ++patchId) {
+        PatchMapping* patch = FindPatch(patchId);
+        if (patch == nullptr) {
+            if (patches_.size() >= static_cast<std::size_t>(PatchMapping::kPatchCount)) {
+                ZEL_LOG_ERROR("The control mappings hold %d patches: patch %d is not bound", PatchMapping::kPatchCount,
+                              patchId);
+                continue;
+            }
+            patch = &AppendPatch(patchId);
+        }
+        for (int32_t cell = firstCell; cell <= lastCell; ++cell) {
+            store(*patch, cell);
+        }
+        if (!patch->HasBoundCell()) {
+            ErasePatch(patchId);
+        }
+    }
+}
+
+void ControlMappings::SetCellTargetBinding(int32_t patchIndex, int32_t cellIndex, std::string_view target,
+                                           const ControlMappingEntry& entry)
+{
+    ControlMappingEntry named = entry;
+    named.target = target;
+    StoreInCells(patchIndex, cellIndex,
+                 [&named](PatchMapping& patch, int32_t cell) { patch.SetCellTargetBinding(cell, named); });
+}
+
+void ControlMappings::SetCellParameterBinding(int32_t patchIndex, int32_t cellIndex, uint8_t slot,
+                                              const ControlMappingEntry& entry)
+{
+    StoreInCells(patchIndex, cellIndex, [&entry, slot](PatchMapping& patch, int32_t cell) {
+        patch.SetCellParameterBinding(cell, slot, entry);
+    });
+}
+
+void ControlMappings::ErasePatch(int32_t patchIndex)
+{
+    const auto found = std::find_if(patches_.begin(), patches_.end(),
+                                    [patchIndex](const PatchMapping& patch) { return patch.GetIndex() == patchIndex; });
+    if (found != patches_.end()) {
+        patches_.erase(found);
+    }
+}
+
 bool ControlMappings::HasMidiBindings() const
 {
     return std::any_of(controls_.begin(), controls_.end(),

@@ -78,6 +78,17 @@ public:
     const CellMapping* FindPatchCellMapping(int32_t patchIndex, int32_t cellIndex) const;
     std::span<const CellParameterMapping> GetPatchCellParameterMappings(int32_t patchIndex, int32_t cellIndex) const;
 
+    // Stores a cell's binding: patch -1 means every patch 0..63, cell -1
+    // every cell 0..127. Patches and cells are added when absent (at most 64
+    // and 128, the rest logged) and removed again when nothing in them is
+    // bound.
+    void SetCellTargetBinding(int32_t patchIndex, int32_t cellIndex, std::string_view target,
+                              const ControlMappingEntry& entry);
+    void SetCellParameterBinding(int32_t patchIndex, int32_t cellIndex, uint8_t slot,
+                                 const ControlMappingEntry& entry);
+    // Removes the first patch of that index; the later ones move down.
+    void ErasePatch(int32_t patchIndex);
+
     bool HasMidiBindings() const;
     bool HasKeyboardBindings() const;
     bool HasDmxBindings() const;
@@ -104,6 +115,8 @@ public:
     void Compact();
 
 private:
+    template <typename Store>
+    void StoreInCells(int32_t patchIndex, int32_t cellIndex, Store store);
     // An indexed patch; a 65th throws std::bad_alloc.
     PatchMapping& AppendPatch(int32_t patchIndex);
     void ReadPatches(const tinyxml2::XMLElement& patches);

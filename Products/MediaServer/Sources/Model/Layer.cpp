@@ -445,6 +445,7 @@ void Layer::ResetCell()
     Set(kTransparency, 0.0f);
     Set(kVisualFile, 0.0f);
     SetTextString(nullptr);
+    SetCellEffectSlot(nullptr);
 }
 
 void Layer::NotifyObservers(ObservableData* payload)

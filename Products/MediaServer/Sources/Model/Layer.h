@@ -14,6 +14,7 @@
 #include "System/ObserverStorage.h"
 #include "System/ThreadSafeObservableBase.h"
 
+struct CellEffectSlot;
 class Effect;
 class FixtureEffectPreset;
 class SimpleModeCell;
@@ -170,7 +171,11 @@ public:
 
     // The layer dispatcher's operations, once per frame on the engine thread.
     void ApplyCell(const SimpleModeCell& cell);
+    // Also forgets the cell's effect slot.
     void ResetCell();
+    // The slot of the cell played this frame; not owned (the dispatcher's).
+    void SetCellEffectSlot(CellEffectSlot* slot) noexcept { cellEffectSlot_.store(slot, std::memory_order_release); }
+    CellEffectSlot* GetCellEffectSlot() const noexcept { return cellEffectSlot_.load(std::memory_order_acquire); }
     // Not owned: the dispatcher keeps the strings.
     void SetTextString(const wchar_t* text) noexcept { textString_.store(text, std::memory_order_release); }
     const wchar_t* GetTextString() const noexcept { return textString_.load(std::memory_order_acquire); }
@@ -192,5 +197,6 @@ private:
 
     boost::container::static_vector<ControlVariable, kParameterCount> variables_;
     std::atomic<const wchar_t*> textString_{nullptr};
+    std::atomic<CellEffectSlot*> cellEffectSlot_{nullptr};
     const bool fixtureEffects_;
 };

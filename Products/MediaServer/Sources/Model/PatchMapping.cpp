@@ -109,6 +109,43 @@ void PatchMapping::SetCellMapping(const CellMapping& cell)
     }
 }
 
+template <typename Store>
+bool PatchMapping::StoreInCell(int32_t cellIndex, Store store)
+{
+    CellMapping* cell = FindCellMapping(cellIndex);
+    if (cell == nullptr) {
+        if (cells_.size() == cells_.capacity()) {
+            ZEL_LOG_ERROR("Patch %d holds %d cells: cell %d is not bound", index_, CellMapping::kCellCount, cellIndex);
+            return false;
+        }
+        cell = &cells_.emplace_back(cellIndex);
+    }
+    store(*cell);
+    if (!cell->HasAnyMapping()) {
+        EraseCellMapping(cellIndex);
+    }
+    return true;
+}
+
+bool PatchMapping::SetCellTargetBinding(int32_t cellIndex, const ControlMappingEntry& entry)
+{
+    return StoreInCell(cellIndex, [&entry](CellMapping& cell) { cell.SetControl(entry); });
+}
+
+bool PatchMapping::SetCellParameterBinding(int32_t cellIndex, uint8_t slot, const ControlMappingEntry& entry)
+{
+    return StoreInCell(cellIndex, [&entry, slot](CellMapping& cell) { cell.SetParameterEntry(slot, entry); });
+}
+
+void PatchMapping::EraseCellMapping(int32_t cellIndex)
+{
+    const auto found = std::find_if(cells_.begin(), cells_.end(),
+                                    [cellIndex](const CellMapping& cell) { return cell.GetCellIndex() == cellIndex; });
+    if (found != cells_.end()) {
+        cells_.erase(found);
+    }
+}
+
 bool PatchMapping::HasMidiBindings() const
 {
     return std::any_of(cells_.begin(), cells_.end(), [](const CellMapping& cell) { return cell.HasMidiBindings(); });

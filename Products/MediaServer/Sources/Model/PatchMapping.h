@@ -56,6 +56,13 @@ public:
     void AddCellMapping(const CellMapping& cell);
     // Replaces the cell of the same index, or appends a copy.
     void SetCellMapping(const CellMapping& cell);
+    // Stores the entry as the cell's control (by its target) or as the slot's
+    // parameter mapping, adding the cell when absent (false, logged, when 128
+    // are held); a cell left without a binding is removed again.
+    bool SetCellTargetBinding(int32_t cellIndex, const ControlMappingEntry& entry);
+    bool SetCellParameterBinding(int32_t cellIndex, uint8_t slot, const ControlMappingEntry& entry);
+    // Removes the first cell of that index; the later ones move down.
+    void EraseCellMapping(int32_t cellIndex);
 
     bool HasMidiBindings() const;
     bool HasKeyboardBindings() const;
@@ -76,6 +83,8 @@ public:
     PatchMatch MatchDmx(const DmxMapping& binding) const;
 
 private:
+    template <typename Store>
+    bool StoreInCell(int32_t cellIndex, Store store);
     template <typename MatchCell>
     PatchMatch Collect(MatchCell match) const;
 

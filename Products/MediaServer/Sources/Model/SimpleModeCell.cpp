@@ -1,7 +1,20 @@
 #include "Model/SimpleModeCell.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+
+#include <tinyxml.h>
+
+#include "Application/SimpleModePresets.h"
+#include "Engine/Effects/EffectLibrary.h"
+#include "Log/ZelLog.h"
+#include "Model/ControlMappings.h"
+#include "Model/LayerDispatcher.h"
+#include "Model/ShowFile.h"
+#include "Model/SimpleModeShowSettings.h"
+#include "System/WideText.h"
 
 namespace {
 
@@ -89,10 +102,87 @@ const CellParameterRow kCellParameters[SimpleModeCell::kParameterCount] = {
     {L"LYRICSRESET", MakeFourCharCode("LRST"), kNoDefault},
 };
 
+struct DisplayRow {
+    FourCharCode code;
+    const wchar_t* shortName;
+};
+
+// The labels of the parameters a controller can drive.
+const DisplayRow kDisplayNames[] = {
+    {MakeFourCharCode("VFIl"), L"Visual"},      {MakeFourCharCode("MSPD"), L"Movie Speed"},
+    {MakeFourCharCode("MSTP"), L"Start Point"}, {MakeFourCharCode("MLPB"), L"Loop Begin"},
+    {MakeFourCharCode("MLPE"), L"Loop End"},    {MakeFourCharCode("FXP1"), L"Param. 1"},
+    {MakeFourCharCode("FXP2"), L"Param. 2"},    {MakeFourCharCode("FXP3"), L"Param. 3"},
+    {MakeFourCharCode("FXP4"), L"Param. 4"},    {MakeFourCharCode("POSX"), L"X Position"},
+    {MakeFourCharCode("POSY"), L"Y Position"},  {MakeFourCharCode("POSZ"), L"Z Position"},
+    {MakeFourCharCode("SIZX"), L"Width"},       {MakeFourCharCode("SIZY"), L"Height"},
+    {MakeFourCharCode("ROTX"), L"X Rotation"},  {MakeFourCharCode("ROTY"), L"Y Rotation"},
+    {MakeFourCharCode("ROTZ"), L"Z Rotation"},  {MakeFourCharCode("RED_"), L"Red"},
+    {MakeFourCharCode("GREN"), L"Green"},       {MakeFourCharCode("BLUE"), L"Blue"},
+    {MakeFourCharCode("HUE_"), L"Hue"},         {MakeFourCharCode("SATU"), L"Saturation"},
+    {MakeFourCharCode("VALU"), L"Value"},       {MakeFourCharCode("BRTS"), L"Brightness"},
+    {MakeFourCharCode("CNTT"), L"Contrast"},    {MakeFourCharCode("ASPR"), L"Aspect"},
+    {MakeFourCharCode("SVOL"), L"Volume"},      {MakeFourCharCode("SPAN"), L"Pan"},
+    {MakeFourCharCode("MSKC"), L"Mask Center"}, {MakeFourCharCode("MSKW"), L"Mask Width"},
+    {MakeFourCharCode("TILE"), L"Tiling"},      {MakeFourCharCode("LPRV"), L"Next"},
+    {MakeFourCharCode("LNXT"), L"Previous"},    {MakeFourCharCode("LRST"), L"Reset"},
+};
+
+// The parameters a patch file keeps; the others come back from the defaults
+// and the presets.
+const SimpleModeCell::Parameter kSavedParameters[] = {
+    SimpleModeCell::kVisualLibrary,  SimpleModeCell::kVisualFile,    SimpleModeCell::kText,
+    SimpleModeCell::kMovieSpeed,     SimpleModeCell::kMovieLoopMode, SimpleModeCell::kMovieStartPoint,
+    SimpleModeCell::kMovieLoopBegin, SimpleModeCell::kMovieLoopEnd,  SimpleModeCell::kAspectRatio,
+    SimpleModeCell::kSoundVolume,    SimpleModeCell::kSoundPan,      SimpleModeCell::kRed,
+    SimpleModeCell::kGreen,          SimpleModeCell::kBlue,          SimpleModeCell::kHue,
+    SimpleModeCell::kSaturation,     SimpleModeCell::kValue,         SimpleModeCell::kBrightness,
+    SimpleModeCell::kContrast,
+};
+
 // round(v x 255), halves away from zero.
 int32_t Step(float value) noexcept
 {
     return static_cast<int32_t>(std::lround(value * 255.0f));
+}
+
+// Centre steps of the six bands of mask types and shapes.
+constexpr int32_t kSixBandSteps[] = {16, 48, 80, 112, 144, 176};
+
+std::string FormatInteger(int32_t value)
+{
+    return std::to_string(value);
+}
+
+// The integer prefix of an attribute, as the C library reads it.
+bool IntegerAttribute(const TiXmlElement& element, const char* name, int32_t& value)
+{
+    const char* text = element.Attribute(name);
+    if (text == nullptr) {
+        return false;
+    }
+    value = static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    return true;
+}
+
+void AppendParameter(TiXmlElement& cell, std::wstring_view name, float value)
+{
+    TiXmlElement parameter("PARAMETER");
+    parameter.SetAttribute("name", WideToUtf8(name));
+    parameter.SetAttribute("value", ShowFile::FormatReal(value));
+    cell.InsertEndChild(parameter);
+}
+
+void AppendPreset(TiXmlElement& cell, const char* element, const std::wstring& name)
+{
+    TiXmlElement preset(element);
+    preset.SetAttribute("name", WideToUtf8(name));
+    cell.InsertEndChild(preset);
+}
+
+bool InMidiRange(int32_t number, int32_t first, int32_t count)
+{
+    return number >= 0 && number < first + count && number <= 127;
 }
 
 } // namespace
@@ -101,7 +191,38 @@ SimpleModeCell::SimpleModeCell(int32_t patchId, int32_t cellIndex)
     : patchId_(patchId)
     , cellIndex_(cellIndex)
 {
+    fader_.Init(0.0f, 0.0f, 1.0f, 0.0f);
     ApplyDefaults();
+}
+
+SimpleModeCell::SimpleModeCell(const SimpleModeCell& other)
+    : ThreadSafeObservableBase()
+    , patchId_(other.patchId_)
+    , cellIndex_(other.cellIndex_)
+{
+    fader_.Init(0.0f, 0.0f, 1.0f, 0.0f);
+    CopyFrom(other, other.patchId_, other.cellIndex_);
+}
+
+void SimpleModeCell::CopyFrom(const SimpleModeCell& other, int32_t patchId, int32_t cellIndex)
+{
+    patchId_ = patchId;
+    cellIndex_ = cellIndex;
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        SetParameter(index, other.GetParameter(index));
+    }
+    bindingSlots_ = other.bindingSlots_;
+    effectPresetName_ = other.effectPresetName_;
+    mixingPresetName_ = other.mixingPresetName_;
+    positionPresetName_ = other.positionPresetName_;
+    ApplyPresets();
+}
+
+void SimpleModeCell::Reset()
+{
+    bindingSlots_.fill(BindingSlot{});
+    ApplyDefaults();
+    ApplyPresets();
 }
 
 void SimpleModeCell::ApplyDefaults()
@@ -111,6 +232,22 @@ void SimpleModeCell::ApplyDefaults()
         if (!std::isnan(value)) {
             SetParameter(index, value);
         }
+    }
+    effectPresetName_ = SimpleModePresetManager::GetDefaultPresetName(SimpleModePresetKind::kEffect);
+    positionPresetName_ = SimpleModePresetManager::GetDefaultPresetName(SimpleModePresetKind::kPosition);
+    mixingPresetName_ = SimpleModePresetManager::GetDefaultPresetName(SimpleModePresetKind::kMixing);
+}
+
+void SimpleModeCell::ApplyPresets()
+{
+    if (const SimpleModePreset* preset = SimpleModePresetManager::GetEffectPresets().Find(effectPresetName_)) {
+        preset->ApplyTo(*this);
+    }
+    if (const SimpleModePreset* preset = SimpleModePresetManager::GetPositionPresets().Find(positionPresetName_)) {
+        preset->ApplyTo(*this);
+    }
+    if (const SimpleModePreset* preset = SimpleModePresetManager::GetMixingPresets().Find(mixingPresetName_)) {
+        preset->ApplyTo(*this);
     }
 }
 
@@ -133,6 +270,26 @@ std::wstring_view SimpleModeCell::GetParameterName(FourCharCode code) noexcept
 {
     const int32_t index = IndexFromCode(code);
     return index < kParameterCount ? std::wstring_view(kCellParameters[index].name) : std::wstring_view();
+}
+
+FourCharCode SimpleModeCell::CodeFromName(std::wstring_view name) noexcept
+{
+    for (const CellParameterRow& row : kCellParameters) {
+        if (name == row.name) {
+            return row.code;
+        }
+    }
+    return 0;
+}
+
+std::wstring_view SimpleModeCell::GetDisplayName(FourCharCode code) noexcept
+{
+    for (const DisplayRow& row : kDisplayNames) {
+        if (row.code == code) {
+            return row.shortName;
+        }
+    }
+    return L"--";
 }
 
 void SimpleModeCell::SetParameter(int32_t index, float value)
@@ -162,6 +319,62 @@ void SimpleModeCell::SetParameterByCode(FourCharCode code, float value)
 float SimpleModeCell::GetParameterByCode(FourCharCode code) const noexcept
 {
     return GetParameter(IndexFromCode(code));
+}
+
+void SimpleModeCell::SetParameterByName(std::wstring_view name, float value)
+{
+    SetParameterByCode(CodeFromName(name), value);
+}
+
+int32_t SimpleModeCell::GetPriority() const noexcept
+{
+    const float value = GetParameter(kPriority);
+    // Out-of-range values give 255: no placement rule takes them.
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) {
+        return 255;
+    }
+    return static_cast<int32_t>(static_cast<uint8_t>(static_cast<int32_t>(value)));
+}
+
+void SimpleModeCell::SetPriority(int32_t priority)
+{
+    SetParameter(kPriority, static_cast<float>(priority));
+}
+
+int32_t SimpleModeCell::GetVisualFile() const noexcept
+{
+    return Step(GetParameter(kVisualFile));
+}
+
+int32_t SimpleModeCell::GetVisualLibrary() const noexcept
+{
+    return Step(GetParameter(kVisualLibrary));
+}
+
+uint8_t SimpleModeCell::GetOutput() const noexcept
+{
+    return static_cast<uint8_t>(Step(GetParameter(kOutput)));
+}
+
+void SimpleModeCell::SetOutput(uint8_t step)
+{
+    SetParameter(kOutput, static_cast<float>(step) / 255.0f);
+}
+
+Effect* SimpleModeCell::GetEffect() const
+{
+    const auto n = static_cast<int32_t>(static_cast<double>(GetParameter(kEffectId) * 1000.0f) + 0.4);
+    if (n == 0) {
+        return nullptr;
+    }
+    return EffectLibrary::GetInstance()->GetEffectAt(n - 1);
+}
+
+void SimpleModeCell::SetEffectByName(std::wstring_view name)
+{
+    int32_t position = -1;
+    const Effect* effect = EffectLibrary::GetInstance()->FindEffect(name, &position);
+    SetParameter(kEffectId, effect != nullptr ? static_cast<float>(position + 1) / 1000.0f : 0.0f);
 }
 
 float SimpleModeCell::GetEffectiveTransparency() const noexcept
@@ -228,6 +441,46 @@ int32_t SimpleModeCell::GetMovieLoopMode() const noexcept
     return 0;
 }
 
+void SimpleModeCell::SetCopyMode(int32_t mode)
+{
+    int32_t step = 0;
+    switch (mode) {
+    case 0: step = 16; break;
+    case 3: step = 48; break;
+    case 4: step = 80; break;
+    case 2: step = 112; break;
+    case 12: step = 144; break;
+    case 13: step = 176; break;
+    default: return;
+    }
+    SetParameter(kCopyMode, static_cast<float>(step) / 255.0f);
+}
+
+void SimpleModeCell::SetMaskType(int32_t mode)
+{
+    if (mode < 0 || mode > 5) {
+        return;
+    }
+    SetParameter(kMaskType, static_cast<float>(kSixBandSteps[mode]) / 255.0f);
+}
+
+void SimpleModeCell::SetShape(int32_t mode)
+{
+    if (mode < 0 || mode > 5) {
+        return;
+    }
+    SetParameter(kShape, static_cast<float>(kSixBandSteps[mode]) / 255.0f);
+}
+
+void SimpleModeCell::SetMovieLoopMode(int32_t mode)
+{
+    static constexpr int32_t kSteps[] = {16, 72, 88, 48, 104, 120, 144, 176, 208, 226, 230, 234};
+    if (mode < 0 || mode > 11) {
+        return;
+    }
+    SetParameter(kMovieLoopMode, static_cast<float>(kSteps[mode]) / 255.0f);
+}
+
 std::array<float, 2> SimpleModeCell::GetSize() const noexcept
 {
     return {GetParameter(kSizeX), GetParameter(kSizeY)};
@@ -255,4 +508,205 @@ std::array<float, 2> SimpleModeCell::GetCroppingPoint(int point) const noexcept
     }
     const int32_t x = kCroppingPoint1X + (point - 1) * 2;
     return {GetParameter(x), GetParameter(x + 1)};
+}
+
+void SimpleModeCell::SetIntensity(bool fade, float value)
+{
+    if (fade) {
+        fader_.FadeTo(value);
+    } else {
+        fader_.Set(value);
+    }
+}
+
+void SimpleModeCell::UpdateFadeTime()
+{
+    fader_.SetDuration(GetParameter(kFadeTime) * 100.0f);
+    NotifyIfChanged();
+}
+
+void SimpleModeCell::UpdateFader(LayerDispatcher& dispatcher, double now)
+{
+    const float value = fader_.Tick(now);
+    const bool dispatched = IsDispatched();
+    if (dispatched && GetVisualFile() == 0 && GetEffect() == nullptr) {
+        dispatcher.Remove(this);
+        return;
+    }
+    const float transparency = GetParameter(kTransparency);
+    if (value == transparency) {
+        return;
+    }
+    if (value > kDispatchThreshold && value > transparency) {
+        if (!dispatched && (GetVisualFile() != 0 || GetEffect() != nullptr)) {
+            dispatcher.Add(this);
+        }
+    } else if (value < kDispatchThreshold && dispatched) {
+        dispatcher.Remove(this);
+    }
+    SetParameter(kTransparency, value);
+}
+
+SimpleModeCell::BindingSlot SimpleModeCell::GetBindingSlot(int32_t slot) const
+{
+    if (slot < 0 || slot >= kBindingSlotCount) {
+        return {};
+    }
+    return bindingSlots_[static_cast<std::size_t>(slot)];
+}
+
+void SimpleModeCell::SetBindingSlot(int32_t slot, const BindingSlot& value)
+{
+    if (slot >= 0 && slot < kBindingSlotCount) {
+        bindingSlots_[static_cast<std::size_t>(slot)] = value;
+    }
+}
+
+bool SimpleModeCell::Load(const TiXmlElement& cell)
+{
+    for (std::atomic<float>& parameter : parameters_) {
+        parameter.store(0.0f, std::memory_order_release);
+    }
+    ApplyDefaults();
+
+    for (const TiXmlElement* child = cell.FirstChildElement("PARAMETER"); child != nullptr;
+         child = child->NextSiblingElement("PARAMETER")) {
+        const std::wstring name = Utf8ToWide(ShowFile::AttributeOr(*child, "name", ""));
+        SetParameterByName(name, static_cast<float>(std::strtod(ShowFile::AttributeOr(*child, "value", "0"), nullptr)));
+    }
+    for (const TiXmlElement* child = cell.FirstChildElement("CONTROL_PARAMETER"); child != nullptr;
+         child = child->NextSiblingElement("CONTROL_PARAMETER")) {
+        int32_t index = -1;
+        if (!IntegerAttribute(*child, "paramindex", index) || index < 0 || index >= kBindingSlotCount) {
+            continue;
+        }
+        BindingSlot& slot = bindingSlots_[static_cast<std::size_t>(index)];
+        slot.code = CodeFromName(Utf8ToWide(ShowFile::AttributeOr(*child, "name", "")));
+        IntegerAttribute(*child, "dmxoffschannel", slot.dmxOffset);
+        IntegerAttribute(*child, "midioffschannel", slot.midiOffset);
+        slot.key = Utf8ToWide(ShowFile::AttributeOr(*child, "key", ""));
+    }
+    if (const TiXmlElement* preset = cell.FirstChildElement("EFFECT_PRESET")) {
+        effectPresetName_ = Utf8ToWide(ShowFile::AttributeOr(*preset, "name", ""));
+    }
+    if (const TiXmlElement* preset = cell.FirstChildElement("POSITION_PRESET")) {
+        positionPresetName_ = Utf8ToWide(ShowFile::AttributeOr(*preset, "name", ""));
+    }
+    if (const TiXmlElement* preset = cell.FirstChildElement("MIXING_PRESET")) {
+        mixingPresetName_ = Utf8ToWide(ShowFile::AttributeOr(*preset, "name", ""));
+    }
+    if (const TiXmlElement* output = cell.FirstChildElement("OUTPUT_PRESET")) {
+        int32_t value = 0;
+        IntegerAttribute(*output, "value", value);
+        SetParameter(kOutput, static_cast<float>(value & 0xff) / 255.0f);
+    }
+    SetParameter(kTransparency, 0.0f);
+    const float priority = GetParameter(kPriority);
+    if (!(priority > -1.0f && priority < 3.0f)) {
+        // No placement rule takes such a cell: it never plays.
+        ZEL_LOG_INFO("Cell %d of patch %d has the priority %g, outside 0 to 2: it takes no layer", cellIndex_,
+                     patchId_, static_cast<double>(priority));
+    }
+    return true;
+}
+
+bool SimpleModeCell::Save(TiXmlElement& cell) const
+{
+    for (const Parameter parameter : kSavedParameters) {
+        AppendParameter(cell, kCellParameters[parameter].name, GetParameter(parameter));
+    }
+    for (int32_t index = 0; index < kBindingSlotCount; ++index) {
+        const BindingSlot& slot = bindingSlots_[static_cast<std::size_t>(index)];
+        TiXmlElement control("CONTROL_PARAMETER");
+        control.SetAttribute("paramindex", FormatInteger(index));
+        control.SetAttribute("name", WideToUtf8(GetParameterName(slot.code)));
+        control.SetAttribute("dmxoffschannel", FormatInteger(slot.dmxOffset));
+        control.SetAttribute("midioffschannel", FormatInteger(slot.midiOffset));
+        control.SetAttribute("key", WideToUtf8(slot.key));
+        cell.InsertEndChild(control);
+    }
+    AppendParameter(cell, kCellParameters[kPriority].name, GetParameter(kPriority));
+    AppendParameter(cell, kCellParameters[kLocalLatch].name, GetParameter(kLocalLatch));
+    AppendPreset(cell, "EFFECT_PRESET", effectPresetName_);
+    AppendPreset(cell, "POSITION_PRESET", positionPresetName_);
+    AppendPreset(cell, "MIXING_PRESET", mixingPresetName_);
+    TiXmlElement output("OUTPUT_PRESET");
+    output.SetAttribute("value", FormatInteger(GetOutput()));
+    cell.InsertEndChild(output);
+    return true;
+}
+
+bool SimpleModeCell::SyncBindingCodes(const ControlMappings& mappings)
+{
+    std::array<FourCharCode, kBindingSlotCount> codes{};
+    for (const CellParameterMapping& mapping : mappings.GetPatchCellParameterMappings(patchId_, cellIndex_)) {
+        if (mapping.GetIndex() < kBindingSlotCount && mapping.GetEntry().HasTarget()) {
+            codes[mapping.GetIndex()] = CodeFromName(Utf8ToWide(mapping.GetEntry().GetTarget()));
+        }
+    }
+    bool changed = false;
+    for (std::size_t slot = 0; slot < codes.size(); ++slot) {
+        if (bindingSlots_[slot].code != codes[slot]) {
+            bindingSlots_[slot].code = codes[slot];
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void SimpleModeCell::BuildControlMappings(ControlMappings& mappings, const SimpleModeShowSettings& settings) const
+{
+    using S = SimpleModeShowSettings;
+    const int32_t i = cellIndex_;
+    ControlMappingEntry intensity;
+    intensity.target = "INTENSITY";
+    if (i >= 0 && i < static_cast<int32_t>(settings.triggerKeys.size()) &&
+        !settings.triggerKeys[static_cast<std::size_t>(i)].empty()) {
+        intensity.keyboard.key = WideToUtf8(settings.triggerKeys[static_cast<std::size_t>(i)]);
+    }
+    const int32_t ccFirst = settings.midi[S::kMidiTriggerFirstChannel];
+    const int32_t noteFirst = settings.midi[S::kMidiTriggerNoteFirstChannel];
+    if (InMidiRange(ccFirst + i, ccFirst, settings.midi[S::kMidiTriggerChannelCount])) {
+        intensity.midi.SetType("cc");
+        intensity.midi.SetNumber(ccFirst + i);
+        intensity.midi.SetChannel(S::MidiChannelOf(settings.midi[S::kMidiTriggerMidiChannel]));
+        intensity.midi.active = settings.IsMidiEnabled(S::kMidiTriggerEnabled);
+    } else if (InMidiRange(noteFirst + i, noteFirst, settings.midi[S::kMidiTriggerNoteChannelCount])) {
+        intensity.midi.SetType("note");
+        intensity.midi.SetNumber(noteFirst + i);
+        intensity.midi.SetChannel(S::MidiChannelOf(settings.midi[S::kMidiTriggerNoteMidiChannel]));
+        intensity.midi.active = settings.IsMidiEnabled(S::kMidiNotesEnabled);
+    }
+    const int32_t dmxFirst = settings.dmx[S::kDmxTriggerFirstChannel];
+    const int32_t dmxChannel = dmxFirst + i;
+    if (dmxChannel > 0 && dmxChannel < dmxFirst + settings.dmx[S::kDmxTriggerChannelCount] &&
+        dmxChannel <= DmxMapping::kLastChannel) {
+        intensity.dmx.SetChannel(dmxChannel);
+        intensity.dmx.active = settings.IsDmxEnabled(S::kDmxTriggerEnabled);
+    }
+    mappings.SetCellTargetBinding(patchId_, cellIndex_, "INTENSITY", intensity);
+
+    for (int32_t index = 0; index < kBindingSlotCount; ++index) {
+        const BindingSlot& slot = bindingSlots_[static_cast<std::size_t>(index)];
+        if (slot.code == 0) {
+            continue;
+        }
+        ControlMappingEntry entry;
+        entry.target = WideToUtf8(GetParameterName(slot.code));
+        if (!slot.key.empty()) {
+            entry.keyboard.key = WideToUtf8(slot.key);
+        }
+        const int32_t controlFirst = settings.dmx[S::kDmxControlFirstChannel];
+        if (slot.dmxOffset >= 0 && controlFirst + slot.dmxOffset < controlFirst + settings.dmx[S::kDmxControlChannelCount]) {
+            entry.dmx.SetChannel(controlFirst + slot.dmxOffset);
+            entry.dmx.active = settings.IsDmxEnabled(S::kDmxParameterEnabled);
+        }
+        if (slot.midiOffset >= 0 && slot.midiOffset < settings.midi[S::kMidiControlChannelCount]) {
+            entry.midi.SetType("cc");
+            entry.midi.SetNumber(settings.midi[S::kMidiControlFirstChannel] + slot.midiOffset);
+            entry.midi.SetChannel(S::MidiChannelOf(settings.midi[S::kMidiControlMidiChannel]));
+            entry.midi.active = settings.IsMidiEnabled(S::kMidiParameterEnabled);
+        }
+        mappings.SetCellParameterBinding(patchId_, cellIndex_, static_cast<uint8_t>(index), entry);
+    }
 }

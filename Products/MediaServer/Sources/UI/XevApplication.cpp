@@ -376,13 +376,13 @@ void XevApplication::LoadBrisaData()
 {
     EngineAdapter::Instance();
     SimpleModeShow* show = SimpleModeShow::Instance();
-    show->Init(kSimpleModePatches);
+    show->CreatePatches(kSimpleModePatches);
     show->Load();
     show->LoadPatches();
     if (!show->LoadControlMappings()) {
-        show->SetupDefaultMappings();
+        show->BuildControlMappings();
     }
-    Preferences::Instance()->SetFadeOutOnPatchChange(show->GetFadeOutOnPatchChange());
+    Preferences::Instance()->SetFadeOutOnPatchChange(show->GetFadeOutOnPatch());
 }
 
 bool XevApplication::InitializeFrame(int argc, wchar_t** argv)

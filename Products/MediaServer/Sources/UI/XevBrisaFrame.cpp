@@ -1,5 +1,6 @@
 #include "UI/XevBrisaFrame.h"
 
+#include "Model/SimpleModeShow.h"
 #include "UI/XevApplication.h"
 
 XevBrisaFrame::XevBrisaFrame()
@@ -30,6 +31,9 @@ void XevBrisaFrame::ShowCuePlayer(bool)
 
 void XevBrisaFrame::OnHeartbeat()
 {
+    if (SimpleModeShow* show = SimpleModeShow::Existing()) {
+        show->UpdateFadeTimes();
+    }
     UpdateProjectAndEngine(engineRestart_);
 }
 
@@ -40,5 +44,8 @@ void XevBrisaFrame::Update(Observable*, ObservableData*)
 
 void XevBrisaFrame::OnClose(wxCloseEvent& event)
 {
+    if (SimpleModeShow* show = SimpleModeShow::Existing()) {
+        show->Save();
+    }
     CloseFrame(event);
 }

@@ -47,3 +47,41 @@ void KeyboardService::RemoveListener(KeyboardListener* listener)
         listeners_.erase(found);
     }
 }
+
+namespace {
+
+struct KeyName {
+    std::wstring_view shortName;
+    std::wstring_view longName;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {L"BSP", L"BACKSPACE"}, {L"SP", L"SPACE"},         {L"DEL", L"DELETE"},     {L"STR", L"START"},
+    {L"SFT", L"SHIFT"},     {L"CTL", L"CTRL"},         {L"PGU", L"PAGE UP"},    {L"PGD", L"PAGE DOWN"},
+    {L"HOM", L"HOME"},      {L"INS", L"INSERT"},       {L"#SP", L"#SPACE"},     {L"#TB", L"#TAB"},
+    {L"#HM", L"#HOME"},     {L"#PU", L"#PAGE UP"},     {L"#PD", L"#PAGE DOWN"}, {L"#EN", L"#END"},
+    {L"#BG", L"#BEGIN"},    {L"#IN", L"#INSERT"},      {L"#DE", L"#DELETE"},    {L"#SE", L"#SEPERATE"},
+    {L"SCL", L"SCROLL"},
+};
+
+} // namespace
+
+std::wstring KeyboardService::GetKeyDisplayName(std::wstring_view storedName)
+{
+    for (const KeyName& name : kKeyNames) {
+        if (name.shortName == storedName) {
+            return std::wstring(name.longName);
+        }
+    }
+    return std::wstring(storedName);
+}
+
+std::wstring KeyboardService::GetKeyStoreName(std::wstring_view displayName)
+{
+    for (const KeyName& name : kKeyNames) {
+        if (name.longName == displayName) {
+            return std::wstring(name.shortName);
+        }
+    }
+    return std::wstring(displayName);
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "System/T_Singleton.h"
@@ -20,6 +22,11 @@ public:
     // one listener); the key then goes to every listener.
     void OnKeyDown(const wxKeyEvent& event, bool& handled);
     void OnKeyUp(const wxKeyEvent& event, bool& handled);
+
+    // Key names are stored short ("SP") and shown long ("SPACE"); names
+    // outside the table map to themselves.
+    static std::wstring GetKeyDisplayName(std::wstring_view storedName);
+    static std::wstring GetKeyStoreName(std::wstring_view displayName);
 
     // Not owned; a listener added twice is told twice.
     void AddListener(KeyboardListener* listener);
