@@ -23,7 +23,11 @@ int LaunchWithArgument(const std::wstring& name, const std::wstring& file)
 
 std::wstring GetBinFolderPath()
 {
-    return Path(L"bin:").GetPath();
+    std::wstring folder = Path(L"bin:").GetPath();
+    while (folder.size() > 1 && folder.back() == L'/') {
+        folder.pop_back();
+    }
+    return folder;
 }
 
 int LaunchBinProgram(const std::wstring& name)

@@ -338,9 +338,15 @@ void XevFrame::UpdateFullscreenMenuItem()
         const Project* project = Project::Existing();
         const bool linked = project != nullptr && project->GetIntegrationLink() &&
                             project->GetIntegrationLink()->GetLinkState() == 1;
-        item->SetItemLabel(linked ? "Toggle Fullscreen (Fullscreen controlled by Mirovane)"
-                                  : "Toggle Fullscreen\tCTRL+F");
-        item->SetCheckable(true);
+        const wxString label = linked ? "Toggle Fullscreen (Fullscreen controlled by Mirovane)"
+                                      : "Toggle Fullscreen\tCTRL+F";
+        if (!item->IsCheckable()) {
+            // The toolkit cannot turn a plain item into a check item in place.
+            const int id = item->GetId();
+            display->Destroy(item);
+            item = display->InsertCheckItem(0, id, label);
+        }
+        item->SetItemLabel(label);
         item->Check(IsEngineFullscreen());
         item->Enable(!linked);
     }
