@@ -36,11 +36,6 @@ struct Sent {
     long extra;
 };
 
-wxColour PixelAt(const wxImage& image, int x, int y)
-{
-    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
-}
-
 // A picture of one colour with a transparent left half.
 wxImage HalfTransparent(const wxColour& colour, int width, int height)
 {
@@ -298,15 +293,7 @@ TEST_F(ToggleButtonTest, TextButtonsDrawTheirLabelInTheStateColour)
     button->SetSize(80, 24);
     button->SetLabel("CUE");
     button->SetColours(wxColour(26, 143, 255), wxColour(26, 58, 156), *wxWHITE, *wxBLACK);
-    const auto count = [](const wxImage& image, const wxColour& colour) {
-        int n = 0;
-        for (int y = 0; y < image.GetHeight(); ++y) {
-            for (int x = 0; x < image.GetWidth(); ++x) {
-                n += PixelAt(image, x, y) == colour ? 1 : 0;
-            }
-        }
-        return n;
-    };
+    const auto count = CountColour;
     wxBitmap bitmap(80, 24, -1);
     button->DrawContent(bitmap, true);
     const wxImage off = bitmap.ConvertToImage();

@@ -30,22 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-wxColour PixelAt(const wxImage& image, int x, int y)
-{
-    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
-}
-
-int CountColour(const wxImage& image, const wxColour& colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            n += PixelAt(image, x, y) == colour ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 class ManualClock final : public SysTime {
 public:
     int64_t GetMilliseconds() override { return milliseconds; }

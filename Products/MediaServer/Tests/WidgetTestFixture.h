@@ -31,6 +31,23 @@
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WxGuiApp.h"
 
+// One pixel of an image, and how many pixels have a colour.
+inline wxColour PixelAt(const wxImage& image, int x, int y)
+{
+    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+inline int CountColour(const wxImage& image, const wxColour& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            n += PixelAt(image, x, y) == colour ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 // The toolkit under Xvfb with what the widgets and frames find after boot:
 // the application object (Brisa edition unless a test chooses), the string
 // service, the file system, the blitter, a log, "res:" at the program's

@@ -1,10 +1,8 @@
 #include "Application/MainThreadWorkQueue.h"
 
-#include <exception>
 #include <utility>
 
-#include "Breakpad/Breakpad.h"
-#include "Log/ZelLog.h"
+#include "Application/ReportingGuard.h"
 #include "System/ApplicationBase.h"
 
 void MainThreadWorkQueue::Post(Task task)
@@ -30,15 +28,7 @@ size_t MainThreadWorkQueue::Drain()
     }
     for (Task& task : batch) {
         // One failing task must not take the others with it.
-        try {
-            task();
-        } catch (const std::exception& error) {
-            ZEL_LOG_ERROR("Exception [%s]", error.what());
-            RequestCrashReport();
-        } catch (...) {
-            ZEL_LOG_ERROR("Unknown exception");
-            RequestCrashReport();
-        }
+        RunReportingExceptions(task);
     }
     return batch.size();
 }

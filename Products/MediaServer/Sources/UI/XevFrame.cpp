@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <memory>
 
 #include <wx/accel.h>
@@ -13,7 +12,7 @@
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
 #include "Application/MainThreadWorkQueue.h"
-#include "Breakpad/Breakpad.h"
+#include "Application/ReportingGuard.h"
 #include "Controllers/ControlRoom.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/LED/LEDOutputDLLService.h"
@@ -130,17 +129,11 @@ XevFrame::~XevFrame()
 {
     StopAllTimers();
     if (!relaunchRequested_) {
-        try {
+        RunReportingExceptions([] {
             if (Preferences* preferences = Preferences::Existing()) {
                 preferences->Save();
             }
-        } catch (const std::exception& error) {
-            ZEL_LOG_ERROR("Exception [%s]", error.what());
-            RequestCrashReport();
-        } catch (...) {
-            ZEL_LOG_ERROR("Unknown exception");
-            RequestCrashReport();
-        }
+        });
     }
 }
 
@@ -292,15 +285,7 @@ void XevFrame::OnToggleTracing(wxCommandEvent&)
 void XevFrame::OnHeartbeatTimer(wxTimerEvent&)
 {
     const ScopedAutoReleasePool pool;
-    try {
-        OnHeartbeat();
-    } catch (const std::exception& error) {
-        ZEL_LOG_ERROR("Exception [%s]", error.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-    }
+    RunReportingExceptions([this] { OnHeartbeat(); });
 }
 
 void XevFrame::OnServerControlTimer(wxTimerEvent&)
@@ -510,38 +495,30 @@ void XevFrame::OnPreviewOptionsMenu(wxCommandEvent& event)
     Preferences* preferences = Preferences::Instance();
     Preferences::Record record = preferences->GetSettings();
     XevFastLayerPreviewsPanel* panel = previewsPanel_;
+    // Flips a switch of the record and hands the new value to the panel.
+    const auto flip = [panel](bool& option, void (XevFastLayerPreviewsPanel::*show)(bool)) {
+        option = !option;
+        if (panel != nullptr) {
+            (panel->*show)(option);
+        }
+    };
     if (id >= kFirstTextOpacityCommand && id < kTextBoldCommand) {
         record.layerPreviewTextOpacity = id - kFirstTextOpacityCommand;
         if (panel != nullptr) {
             panel->SetTextOpacity(record.layerPreviewTextOpacity);
         }
     } else if (id == kTextBoldCommand) {
-        record.layerPreviewTextBold = !record.layerPreviewTextBold;
-        if (panel != nullptr) {
-            panel->SetTextBold(record.layerPreviewTextBold);
-        }
+        flip(record.layerPreviewTextBold, &XevFastLayerPreviewsPanel::SetTextBold);
     } else if (id == kTextOutlineCommand) {
-        record.layerPreviewTextOutline = !record.layerPreviewTextOutline;
-        if (panel != nullptr) {
-            panel->SetTextOutline(record.layerPreviewTextOutline);
-        }
+        flip(record.layerPreviewTextOutline, &XevFastLayerPreviewsPanel::SetTextOutline);
     } else if (id >= kFirstPreviewStyleCommand && id < kPlayCursorCommand) {
         record.layerPreviewStyle = id - kFirstPreviewStyleCommand;
     } else if (id == kPlayCursorCommand) {
-        record.layerPreviewPlayCursor = !record.layerPreviewPlayCursor;
-        if (panel != nullptr) {
-            panel->SetShowPlayCursor(record.layerPreviewPlayCursor);
-        }
+        flip(record.layerPreviewPlayCursor, &XevFastLayerPreviewsPanel::SetShowPlayCursor);
     } else if (id == kShowPlaybackTimingCommand) {
-        record.layerPreviewShowPlaybackTiming = !record.layerPreviewShowPlaybackTiming;
-        if (panel != nullptr) {
-            panel->SetShowPlaybackTiming(record.layerPreviewShowPlaybackTiming);
-        }
+        flip(record.layerPreviewShowPlaybackTiming, &XevFastLayerPreviewsPanel::SetShowPlaybackTiming);
     } else if (id == kOverlayPlaybackTimingCommand) {
-        record.layerPreviewOverlayPlaybackTiming = !record.layerPreviewOverlayPlaybackTiming;
-        if (panel != nullptr) {
-            panel->SetOverlayPlaybackTiming(record.layerPreviewOverlayPlaybackTiming);
-        }
+        flip(record.layerPreviewOverlayPlaybackTiming, &XevFastLayerPreviewsPanel::SetOverlayPlaybackTiming);
     } else if (id >= kFirstArrangementCommand && id < kFirstArrangementCommand + kArrangementCount) {
         record.layerPreviewPreferredArrangement = id - kFirstArrangementCommand;
         if (panel != nullptr) {
@@ -576,18 +553,12 @@ void XevFrame::CloseFrame(wxCloseEvent&)
     }
     StopAllTimers();
     ZEL_LOG_INFO("Closing the application");
-    try {
+    RunReportingExceptions([this] {
         if (EngineAdapter* engine = EngineAdapter::Existing()) {
             engine->StopEngine();
             engine->RemoveObserver(this);
         }
-    } catch (const std::exception& error) {
-        ZEL_LOG_ERROR("Exception [%s]", error.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-    }
+    });
     Destroy();
 }
 
