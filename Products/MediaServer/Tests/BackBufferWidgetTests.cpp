@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 
 #include "Model/Preferences.h"
+#include "UIBase/Widgets/XevBackBufferGLView.h"
 #include "UIBase/Widgets/XevBackBufferWidget.h"
 #include "WidgetTestFixture.h"
 
@@ -141,18 +142,25 @@ TEST_F(BackBufferWidgetTest, TheRouteFollowsTheEditionAndThePreference)
     EXPECT_TRUE(XevBackBufferWidget::GetOpenGLWidgets().empty());
 }
 
-TEST_F(BackBufferWidgetTest, TheListKeepsConstructionOrderAndTheNextBecomesHead)
+TEST_F(BackBufferWidgetTest, LaterWidgetsShareTheHeadWidgetsContext)
 {
     UseEdition(0, true);
-    MakeFrame();
-    auto* first = new ProbeWidget(panel_, *wxRED); // child windows
-    auto* second = new ProbeWidget(panel_, *wxGREEN);
-    auto* third = new ProbeWidget(panel_, *wxBLUE);
+    wxFrame* frame = MakeFrame();
+    auto* first = new ProbeWidget(panel_, *wxRED, wxPoint(10, 10)); // child windows
+    auto* second = new ProbeWidget(panel_, *wxGREEN, wxPoint(60, 10));
+    auto* third = new ProbeWidget(panel_, *wxBLUE, wxPoint(110, 10));
     EXPECT_EQ(XevBackBufferWidget::GetOpenGLWidgets(), (std::vector<XevBackBufferWidget*>{first, second, third}));
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return first->GetGLView() && second->GetGLView() && third->GetGLView(); }));
+    EXPECT_EQ(first->GetGLView()->GetShareSource(), nullptr) << "the head's context is independent";
+    EXPECT_EQ(second->GetGLView()->GetShareSource(), first->GetGLView());
+    EXPECT_EQ(third->GetGLView()->GetShareSource(), first->GetGLView());
+
     first->Destroy();
-    Settle();
-    wxTheApp->ProcessIdle();
     EXPECT_EQ(XevBackBufferWidget::GetOpenGLWidgets(), (std::vector<XevBackBufferWidget*>{second, third}));
+    auto* fourth = new ProbeWidget(panel_, *wxWHITE, wxPoint(160, 10)); // a child window
+    ASSERT_TRUE(PumpUntil([&] { return fourth->GetGLView() != nullptr; }));
+    EXPECT_EQ(fourth->GetGLView()->GetShareSource(), second->GetGLView()) << "the next widget became the head";
 }
 
 TEST_F(BackBufferWidgetTest, TheOpenGLRouteDrawsTheBackBufferIntoItsGLWindow)

@@ -25,6 +25,7 @@ wxGLAttributes ViewAttributes()
 XevBackBufferGLView::XevBackBufferGLView(XevBackBufferWidget* owner, const XevBackBufferGLView* shareWith)
     : wxGLCanvas(owner, ViewAttributes(), wxID_ANY, wxPoint(0, 0), owner->GetClientSize())
     , owner_(owner)
+    , shareWith_(shareWith)
 {
     wxGLContextAttrs contextAttributes;
     contextAttributes.PlatformDefaults().EndList();

@@ -17,6 +17,9 @@ public:
     ~XevBackBufferGLView() override;
 
     bool IsUsable() const noexcept { return context_ != nullptr && context_->IsOK(); }
+    // The view whose OpenGL objects this one's context shares; null for an
+    // independent context. Not to be used after that view went.
+    const XevBackBufferGLView* GetShareSource() const noexcept { return shareWith_; }
     // Uploads the pixels (new texture storage when newSize) and presents them.
     bool Present(const PixelBuffer& pixels, bool newSize);
 
@@ -25,6 +28,7 @@ private:
     void OnMouse(wxMouseEvent& event);
 
     XevBackBufferWidget* owner_;
+    const XevBackBufferGLView* shareWith_;
     std::unique_ptr<wxGLContext> context_;
     unsigned int texture_ = 0;
 };

@@ -34,6 +34,8 @@ public:
     bool UsesOpenGL() const noexcept { return useOpenGL_; }
     // Null before the first paint.
     const wxBitmap* GetBackBuffer() const noexcept { return backBuffer_.get(); }
+    // The GL child window: null on the plain route and before the first paint.
+    const XevBackBufferGLView* GetGLView() const noexcept { return glView_; }
 
     // The widgets that take the OpenGL route, in order of construction; the
     // head's context is the one the others share.
