@@ -27,6 +27,7 @@
 #include "UI/XevApplication.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/PngImage.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WxGuiApp.h"
@@ -48,7 +49,7 @@ inline int CountColour(const wxImage& image, const wxColour& colour)
     return n;
 }
 
-// The toolkit under Xvfb with what the widgets and frames find after boot:
+// The toolkit on an X server of the test's own with what the widgets and frames find after boot:
 // the application object (Brisa edition unless a test chooses), the string
 // service, the file system, the blitter, a log, "res:" at the program's
 // resources in the build tree and "prefs:" in a fresh folder, so the frames'
@@ -57,6 +58,11 @@ class WidgetTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Once per process, before the toolkit first connects: the windows
+        // read back from the screen must not lie under other tests' windows.
+        if (ZelTest::WxGuiApp::HasDisplay()) {
+            static ZelTest::PrivateDisplay display;
+        }
         app_ = std::make_unique<ZelTest::WxGuiApp>();
         if (app_->IsRunning()) {
             wxInitAllImageHandlers();
