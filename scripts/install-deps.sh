@@ -27,7 +27,8 @@ packages=(
   libgl-dev               # GLX: the monitors are named after the OpenGL renderer
   libtinyxml-dev          # wide-character XML files through our adapter
   libtinyxml2-dev         # control mappings
-  libwxgtk3.2-dev         # user interface toolkit, images, timers
+  libwxgtk3.2-dev         # user interface toolkit, images, timers, OpenGL views
+  libgtk-3-dev            # GDK: tests read the screen back from windows
   libx11-dev              # X connection of the monitors' renderer probe
   xdg-utils               # xdg-open: files and web addresses open in their default programs
 

@@ -203,3 +203,21 @@ int32_t RenderLayerManager::GetLinkState() const
 {
     return link_ ? link_->GetLinkState() : QoxIntegrationService::kLinkFile;
 }
+
+RenderLayerManager::ZoneSet RenderLayerManager::GetZoneSet()
+{
+    std::vector<uint32_t> ids;
+    std::vector<std::wstring> names;
+    ids.reserve(zones_.size());
+    names.reserve(zones_.size());
+    for (const auto& [id, zone] : zones_) {
+        ids.push_back(id);
+        names.push_back(zone ? zone->GetName() : std::wstring());
+    }
+    if (ids != zoneSet_.ids || names != zoneSet_.names) {
+        zoneSet_.ids = std::move(ids);
+        zoneSet_.names = std::move(names);
+        ++zoneSet_.version;
+    }
+    return zoneSet_;
+}

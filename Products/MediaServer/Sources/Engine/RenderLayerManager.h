@@ -105,6 +105,18 @@ public:
 
     uint8_t GetDisplayOutputMode() const noexcept { return mode_; }
 
+    // The zones in id order with their names; the version changes whenever
+    // the list of ids or names does.
+    struct ZoneSet {
+        int32_t version = -1;
+        std::vector<uint32_t> ids;
+        std::vector<std::wstring> names;
+    };
+    ZoneSet GetZoneSet();
+    // The zone that the master preview shows.
+    uint32_t GetSelectedZoneId() const noexcept { return selectedZoneId_; }
+    void SetSelectedZoneId(uint32_t id) noexcept { selectedZoneId_ = id; }
+
     RenderLayerManagerNotifier& GetNotifier() noexcept { return notifier_; }
     void Notify(int32_t event, uint8_t mode = 2);
 
@@ -122,4 +134,6 @@ private:
     RenderLayerManagerNotifier notifier_;
     mutable std::mutex orderMutex_;
     std::vector<RenderLayerRef> order_;
+    ZoneSet zoneSet_;
+    uint32_t selectedZoneId_ = RenderLayer::kAllOutputsId;
 };

@@ -17,6 +17,7 @@
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
+#include "Application/MainThreadWorkQueue.h"
 #include "Application/MSEX/CITPServer.h"
 #include "Application/XevVisualSizer.h"
 #include "ArtNet/ZelArtNetService.h"
@@ -139,6 +140,8 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     if (!IsLogFolderWritable()) {
         return false;
     }
+    // Made here, on the user-interface thread, before any thread can post.
+    MainThreadWorkQueue::Instance();
     const XevCommandLine commandLine(argc, argv);
 
     // Tracing first, so that everything after it can be traced.

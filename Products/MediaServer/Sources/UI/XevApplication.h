@@ -61,6 +61,8 @@ public:
     static XevApplication* GetInstance();
     // 1: Brisa (theater mode), 0: Ultor (fixture mode).
     uint8_t GetApplicationMode() const { return applicationMode_; }
+    // Chosen by Initialize before anything is built; tests choose it themselves.
+    void SetApplicationMode(uint8_t mode) noexcept { applicationMode_ = mode; }
 
     // The second stage of the start-up: input and output services, the GPU
     // level, the DMX inputs, the project and the control room's routing.

@@ -5,7 +5,8 @@
 class wxCloseEvent;
 
 // The main frame of the simple-mode edition (Brisa, theater mode). Its
-// cells, patch window and cue player join it with the main frames.
+// cells, patch window and cue player join it with the main frames; until
+// then it has no panels.
 class XevBrisaFrame final : public XevFrame {
 public:
     XevBrisaFrame();
@@ -14,6 +15,12 @@ public:
     // Builds the window and its content, starts the engine and the timers.
     bool Init(int argc, wchar_t** argv);
     void ShowCuePlayer(bool show) override;
+    XevMasterControlPanel* GetMasterControlPanel() override { return nullptr; }
+    XevStatusPanel* GetStatusPanel() override { return nullptr; }
+    void OnPreviewClicked(int, const wxPoint&) override {}
+    void OnPreviewDoubleClicked(int, const wxPoint&) override {}
+    void OnPreviewContextMenu(int, const wxPoint&) override {}
+    void OnOutputsChanged() override {}
     // Tells the cue player to play.
     void StartCueList() noexcept { cueListStarted_ = true; }
     bool IsCueListStarted() const noexcept { return cueListStarted_; }

@@ -1,27 +1,101 @@
 #include "UI/XevFrame.h"
 
 #include <chrono>
-#include <exception>
+#include <cmath>
+#include <memory>
 
+#include <wx/accel.h>
+#include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
+#include "Application/MainThreadWorkQueue.h"
+#include "Application/ReportingGuard.h"
 #include "Controllers/ControlRoom.h"
+#include "Engine/GPU/DisplayerService.h"
+#include "Engine/LED/LEDOutputDLLService.h"
+#include "Engine/QoxIntegrationService.h"
+#include "Engine/RenderLayerManager.h"
 #include "Log/ZelLog.h"
+#include "Model/ControlVariable.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Pointers/ZelSingleton.h"
+#include "System/Path.h"
 #include "System/ScopedAutoReleasePool.h"
+#include "System/System.h"
+#include "Tracing/ZelTracingManager.h"
 #include "UI/K70ServerControlService.h"
+#include "UI/PreferencesDialog.h"
 #include "UI/XevApplication.h"
+#include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/XevMessageBoxService.h"
+#include "UIBase/Widgets/XevChoice.h"
 
 namespace {
 
 wxDEFINE_EVENT(EVT_XEV_MAIN_THREAD_WORK, wxCommandEvent);
 
+constexpr const wchar_t* kMakerWebPage = L"https://www.zelkor.com/";
+
+struct Arrangement {
+    const wchar_t* label;
+    int cells;
+};
+
+constexpr Arrangement kArrangements[XevFrame::kArrangementCount] = {
+    {L"Auto", 0},  {L"3x2", 6},  {L"3x4", 12}, {L"4x3", 12}, {L"6x1", 6},  {L"6x2", 12},  {L"6x3", 18},
+    {L"6x6", 36},  {L"9x1", 9},  {L"9x2", 18}, {L"9x4", 36}, {L"12x1", 12}, {L"12x3", 36},
+};
+
 double SecondsNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsEngineFullscreen()
+{
+    const EngineAdapter* engine = EngineAdapter::Existing();
+    return engine != nullptr && engine->IsFullscreen();
+}
+
+float ValueOf(Observable* source)
+{
+    const auto* variable = dynamic_cast<const ControlVariable*>(source);
+    return variable != nullptr ? variable->GetValue() : 0.0f;
+}
+
+// Preferences are written on the user-interface thread only.
+template <typename Change>
+void ChangePreferencesOnMainThread(Change change)
+{
+    auto write = [change]() {
+        Preferences* preferences = Preferences::Instance();
+        Preferences::Record record = preferences->GetSettings();
+        change(record);
+        preferences->SetSettings(record);
+    };
+    if (wxIsMainThread()) {
+        write();
+    } else {
+        MainThreadWorkQueue::Instance()->Post(write);
+    }
+}
+
+void AppendCheckItem(wxMenu* menu, int id, const wxString& label, bool checked, bool enabled = true)
+{
+    wxMenuItem* item = menu->AppendCheckItem(id, wxGetTranslation(label));
+    item->Check(checked);
+    item->Enable(enabled);
+}
+
+void OpenBinDocument(const wchar_t* aliasPath)
+{
+    if (System* system = System::Get()) {
+        system->OpenFile(Path(aliasPath).GetPath());
+    }
 }
 
 } // namespace
@@ -29,24 +103,37 @@ double SecondsNow()
 XevFrame::XevFrame(const wxSize& initialClientSize)
     : heartbeat_(this, kHeartbeatTimerId)
     , serverControl_(this, kServerControlTimerId)
-    , discovery_(this, kDiscoveryTimerId)
     , initialClientSize_(initialClientSize)
+    , discovery_(this, kDiscoveryTimerId)
 {
+    Bind(wxEVT_MENU, &XevFrame::OnQuit, this, XRCID("ID_QUIT"));
+    Bind(wxEVT_MENU, &XevFrame::OnQuit, this, XRCID("ID_QUIT_MAC"));
+    Bind(EVT_XEV_MAIN_THREAD_WORK, &XevFrame::OnMainThreadWork, this);
+    Bind(wxEVT_MENU, &XevFrame::OnOpenDocumentation, this, XRCID("ID_MENU_DOCDOC"));
+    Bind(wxEVT_MENU, &XevFrame::OnOpenReleaseNotes, this, XRCID("ID_MENU_DOCRELEASE"));
+    Bind(wxEVT_MENU, &XevFrame::OnOpenSite, this, XRCID("ID_MENU_SITE"));
+    Bind(wxEVT_SIZE, &XevFrame::OnSize, this);
+    Bind(wxEVT_MENU, &XevFrame::OnToggleCuePlayer, this, XRCID("ID_MENU_CUEPLAYER"));
+    Bind(wxEVT_MENU, &XevFrame::OnLaunchVideoMappingEditor, this, XRCID("ID_MENU_MIROVANE"));
+    Bind(wxEVT_MENU, &XevFrame::OnLaunchDepotry, this, XRCID("ID_MENU_DEPOTRY"));
+    Bind(wxEVT_MENU, &XevFrame::OnLaunchStrandel, this, XRCID("ID_MENU_LED"));
+    Bind(wxEVT_MENU, &XevFrame::OnLaunchQuorlNetMapper, this, XRCID("ID_MENU_QUORLNET"));
+    Bind(wxEVT_MENU, &XevFrame::OnPreviewOptionsMenu, this, kFirstTextOpacityCommand, kLastPreviewOptionsCommand);
     Bind(wxEVT_TIMER, &XevFrame::OnHeartbeatTimer, this, kHeartbeatTimerId);
     Bind(wxEVT_TIMER, &XevFrame::OnServerControlTimer, this, kServerControlTimerId);
     Bind(wxEVT_TIMER, &XevFrame::OnDiscoveryTimer, this, kDiscoveryTimerId);
-    Bind(EVT_XEV_MAIN_THREAD_WORK, &XevFrame::OnMainThreadWork, this);
+    Bind(wxEVT_MENU, &XevFrame::OnToggleTracing, this, kToggleTracingCommand);
 }
 
 XevFrame::~XevFrame()
 {
-    heartbeat_.Stop();
-    serverControl_.Stop();
-    discovery_.Stop();
+    StopAllTimers();
     if (!relaunchRequested_) {
-        if (Preferences* preferences = Preferences::Existing()) {
-            preferences->Save();
-        }
+        RunReportingExceptions([] {
+            if (Preferences* preferences = Preferences::Existing()) {
+                preferences->Save();
+            }
+        });
     }
 }
 
@@ -62,20 +149,49 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     return true;
 }
 
+void XevFrame::RestartEngine(bool, bool)
+{
+}
+
+void XevFrame::OnFrameSized(const wxSize&)
+{
+}
+
 bool XevFrame::StartTimers()
 {
     heartbeat_.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
     serverControl_.Start(kServerControlMilliseconds, wxTIMER_CONTINUOUS);
     discovery_.Start(kDiscoveryMilliseconds, wxTIMER_CONTINUOUS);
+
+    const Project* project = Project::Existing();
+    if (project != nullptr && project->GetLayerCount() == 12) {
+        if (wxMenuBar* menuBar = GetMenuBar()) {
+            const int position = menuBar->FindMenu("Edit");
+            if (position != wxNOT_FOUND) {
+                wxMenu* edit = menuBar->GetMenu(static_cast<size_t>(position));
+                if (edit->FindItem(XRCID("ID_MENU_MIROVANE")) != nullptr) {
+                    edit->Destroy(XRCID("ID_MENU_MIROVANE"));
+                }
+            }
+        }
+    }
+
+    wxAcceleratorEntry entries[1];
+    entries[0].Set(wxACCEL_ALT | wxACCEL_CTRL, WXK_HOME, kToggleTracingCommand);
+    SetAcceleratorTable(wxAcceleratorTable(1, entries));
     return true;
 }
 
 void XevFrame::StopTimers()
 {
-    const EngineAdapter* engine = EngineAdapter::Existing();
-    if (engine != nullptr && engine->IsFullscreen() && !closingRequested_) {
+    if (IsEngineFullscreen() && !closingRequested_) {
         return;
     }
+    StopAllTimers();
+}
+
+void XevFrame::StopAllTimers()
+{
     heartbeat_.Stop();
     serverControl_.Stop();
     discovery_.Stop();
@@ -86,6 +202,28 @@ void XevFrame::PostMainThreadWork()
     wxCommandEvent event(EVT_XEV_MAIN_THREAD_WORK, GetId());
     event.SetEventObject(this);
     GetEventHandler()->AddPendingEvent(event);
+}
+
+void XevFrame::OnQuit(wxCommandEvent&)
+{
+    if (IsEngineFullscreen() && !closingRequested_ && !relaunchRequested_) {
+        Raise();
+        XevMessageBoxService::ShowMessage(
+            L"Cannot exit application while fullscreen is activated. Please leave fullscreen first.",
+            L"Zelkor Pravion", wxOK | wxICON_INFORMATION);
+        return;
+    }
+    Close(true);
+}
+
+void XevFrame::OnSize(wxSizeEvent& event)
+{
+    SetMinClientSize(initialClientSize_);
+    OnFrameSized(event.GetSize());
+    Layout();
+    if (DisplayerService* displays = DisplayerService::Get()) {
+        displays->InvalidateMainDisplayer();
+    }
 }
 
 void XevFrame::OnToggleCuePlayer(wxCommandEvent&)
@@ -99,35 +237,55 @@ void XevFrame::OnToggleCuePlayer(wxCommandEvent&)
     preferences->SetSettings(record);
 }
 
-void XevFrame::CloseFrame(wxCloseEvent&)
+void XevFrame::OnOpenDocumentation(wxCommandEvent&)
 {
-    if (XevApplication* application = XevApplication::GetInstance()) {
-        application->SetRestartRequested(relaunchRequested_);
+    OpenBinDocument(L"bin:Documentation/Documentation.pdf");
+}
+
+void XevFrame::OnOpenReleaseNotes(wxCommandEvent&)
+{
+    OpenBinDocument(L"bin:Documentation/ReleaseNotes.pdf");
+}
+
+void XevFrame::OnOpenSite(wxCommandEvent&)
+{
+    if (System* system = System::Get()) {
+        system->OpenURL(kMakerWebPage);
     }
-    StopTimers();
-    ZEL_LOG_INFO("Closing the application");
-    try {
-        if (EngineAdapter* engine = EngineAdapter::Existing()) {
-            engine->StopEngine();
-            engine->RemoveObserver(this);
-        }
-    } catch (const std::exception& error) {
-        ZEL_LOG_ERROR("Exception [%s]", error.what());
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
+}
+
+void XevFrame::OnLaunchVideoMappingEditor(wxCommandEvent&)
+{
+    PreferencesDialog::LaunchVideoMappingEditor();
+}
+
+void XevFrame::OnLaunchDepotry(wxCommandEvent&)
+{
+    // Neither the file nor the result is checked: the log line is what remains.
+    LaunchBinProgram(L"Depotry");
+}
+
+void XevFrame::OnLaunchStrandel(wxCommandEvent&)
+{
+    PreferencesDialog::LaunchStrandelApplication();
+}
+
+void XevFrame::OnLaunchQuorlNetMapper(wxCommandEvent&)
+{
+    PreferencesDialog::LaunchQuorlNetMapper();
+}
+
+void XevFrame::OnToggleTracing(wxCommandEvent&)
+{
+    if (Zel::TracingManager* tracing = Zel::Singleton<Zel::TracingManager>::instance_.get()) {
+        tracing->ToggleRecording();
     }
-    Destroy();
 }
 
 void XevFrame::OnHeartbeatTimer(wxTimerEvent&)
 {
-    try {
-        OnHeartbeat();
-    } catch (const std::exception& error) {
-        ZEL_LOG_ERROR("Exception [%s]", error.what());
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-    }
+    const ScopedAutoReleasePool pool;
+    RunReportingExceptions([this] { OnHeartbeat(); });
 }
 
 void XevFrame::OnServerControlTimer(wxTimerEvent&)
@@ -153,6 +311,255 @@ void XevFrame::OnMainThreadWork(wxCommandEvent&)
     if (XevApplication* application = XevApplication::GetInstance()) {
         application->ProcessMainThreadWork();
     }
+}
+
+void XevFrame::UpdateFullscreenMenuItem()
+{
+    wxMenuBar* menuBar = GetMenuBar();
+    const int position = menuBar != nullptr ? menuBar->FindMenu("Display") : wxNOT_FOUND;
+    wxMenu* display = position != wxNOT_FOUND ? menuBar->GetMenu(static_cast<size_t>(position)) : nullptr;
+    if (display != nullptr && display->GetMenuItemCount() > 0) {
+        wxMenuItem* item = display->FindItemByPosition(0);
+        const Project* project = Project::Existing();
+        const bool linked = project != nullptr && project->GetIntegrationLink() &&
+                            project->GetIntegrationLink()->GetLinkState() == 1;
+        const wxString label = linked ? "Toggle Fullscreen (Fullscreen controlled by Mirovane)"
+                                      : "Toggle Fullscreen\tCTRL+F";
+        if (!item->IsCheckable()) {
+            // The toolkit cannot turn a plain item into a check item in place.
+            const int id = item->GetId();
+            display->Destroy(item);
+            item = display->InsertCheckItem(0, id, label);
+        }
+        item->SetItemLabel(label);
+        item->Check(IsEngineFullscreen());
+        item->Enable(!linked);
+    }
+    UpdateRenderZoneSelector(false);
+}
+
+void XevFrame::UpdateRenderZoneSelector(bool force)
+{
+    if (renderZoneSelector_ != nullptr) {
+        renderZoneSelector_->Enable(Preferences::Instance()->GetLayerPreviewStyle() != 0);
+    }
+    const Project* project = Project::Existing();
+    RenderLayerManager* manager = project != nullptr ? project->GetRenderLayerManager() : nullptr;
+    if (manager == nullptr || renderZoneSelector_ == nullptr) {
+        return;
+    }
+    const RenderLayerManager::ZoneSet zones = manager->GetZoneSet();
+    if (!force && zones.version == renderZoneVersion_) {
+        return;
+    }
+    renderZoneVersion_ = zones.version;
+
+    renderZoneIds_.clear();
+    uint32_t selectedId = zones.ids.empty() ? manager->GetSelectedZoneId() : zones.ids.front();
+    int32_t selection = 0;
+    for (size_t i = 0; i < zones.ids.size(); ++i) {
+        renderZoneIds_[static_cast<int32_t>(i)] = static_cast<int32_t>(zones.ids[i]);
+        if (zones.ids[i] == manager->GetSelectedZoneId()) {
+            selectedId = zones.ids[i];
+            selection = static_cast<int32_t>(i);
+        }
+    }
+    renderZoneNames_.Clear();
+    for (const std::wstring& name : zones.names) {
+        renderZoneNames_.Add(name);
+    }
+    selectedRenderZone_ = selection;
+    renderZoneSelector_->SetLabel(renderZoneNames_.IsEmpty() ? wxString("----")
+                                                             : renderZoneNames_[static_cast<size_t>(selection)]);
+    manager->SetSelectedZoneId(selectedId);
+}
+
+void XevFrame::SetRenderZoneSelectorOpen(bool open)
+{
+    if (renderZoneSelector_ != nullptr) {
+        renderZoneSelector_->isOpen = open;
+        renderZoneSelector_->Refresh(false);
+    }
+}
+
+void XevFrame::OnRenderZoneSelectorClick(wxMouseEvent&)
+{
+    auto menu = std::make_unique<wxMenu>();
+    for (size_t i = 0; i < renderZoneNames_.size(); ++i) {
+        menu->Append(static_cast<int>(i) + 1, renderZoneNames_[i]);
+    }
+    SetRenderZoneSelectorOpen(true);
+    Bind(wxEVT_MENU, &XevFrame::OnRenderZoneMenu, this);
+    PopupMenu(menu.get());
+    Unbind(wxEVT_MENU, &XevFrame::OnRenderZoneMenu, this);
+    SetRenderZoneSelectorOpen(false);
+}
+
+void XevFrame::OnRenderZoneMenu(wxCommandEvent& event)
+{
+    Unbind(wxEVT_MENU, &XevFrame::OnRenderZoneMenu, this);
+    SetRenderZoneSelectorOpen(false);
+    SelectRenderZone(event.GetId() - 1);
+}
+
+void XevFrame::SelectRenderZone(int index)
+{
+    if (index == -1 || renderZoneSelector_ == nullptr) {
+        return;
+    }
+    const auto found = renderZoneIds_.find(index);
+    if (found == renderZoneIds_.end()) {
+        return;
+    }
+    const Project* project = Project::Existing();
+    if (RenderLayerManager* manager = project != nullptr ? project->GetRenderLayerManager() : nullptr) {
+        manager->SetSelectedZoneId(static_cast<uint32_t>(found->second));
+    }
+    selectedRenderZone_ = index;
+    renderZoneSelector_->SetLabel(index >= 0 && static_cast<size_t>(index) < renderZoneNames_.size()
+                                      ? renderZoneNames_[static_cast<size_t>(index)]
+                                      : wxString("------"));
+}
+
+void XevFrame::MoveOffTopEdge()
+{
+    const EngineAdapter* engine = EngineAdapter::Existing();
+    if (engine == nullptr || !engine->IsFullscreen() || !engine->UsesExclusiveOutput()) {
+        return;
+    }
+    const wxRect rect = GetRect();
+    if (rect.y == 0) {
+        SetSize(rect.x, 30, rect.width, rect.height);
+    }
+}
+
+const wchar_t* XevFrame::GetArrangementLabel(int index)
+{
+    return index >= 0 && index < kArrangementCount ? kArrangements[index].label : L"";
+}
+
+int XevFrame::GetArrangementCellCount(int index)
+{
+    return index >= 0 && index < kArrangementCount ? kArrangements[index].cells : 0;
+}
+
+void XevFrame::ShowPreviewOptionsMenu(wxMenu* menu, const wxPoint& clientPosition)
+{
+    if (menu == nullptr) {
+        return;
+    }
+    const Preferences::Record record = Preferences::Instance()->GetSettings();
+    const Project* project = Project::Existing();
+    const int layers = project != nullptr ? project->GetLayerCount() : 0;
+
+    auto* arrangements = new wxMenu(); // owned by the menu it is appended to
+    for (int i = 0; i < kArrangementCount; ++i) {
+        const int cells = kArrangements[i].cells;
+        const bool enabled = cells == 0 || (layers >= cells && layers % cells == 0);
+        AppendCheckItem(arrangements, kFirstArrangementCommand + i, kArrangements[i].label,
+                        record.layerPreviewPreferredArrangement == i, enabled);
+    }
+    menu->AppendSubMenu(arrangements, wxGetTranslation("Preferred Arrangement"));
+
+    auto* style = new wxMenu();
+    static const wchar_t* const kStyles[] = {L"Off", L"Media", L"Full"};
+    for (int i = 0; i < 3; ++i) {
+        AppendCheckItem(style, kFirstPreviewStyleCommand + i, kStyles[i], record.layerPreviewStyle == i);
+    }
+    menu->AppendSubMenu(style, wxGetTranslation("Preview Style"));
+
+    auto* textStyle = new wxMenu();
+    AppendCheckItem(textStyle, kTextBoldCommand, "Bold", record.layerPreviewTextBold);
+    AppendCheckItem(textStyle, kTextOutlineCommand, "Outline", record.layerPreviewTextOutline);
+    menu->AppendSubMenu(textStyle, wxGetTranslation("Text Style"));
+
+    auto* background = new wxMenu();
+    for (int i = 0; i < 5; ++i) {
+        AppendCheckItem(background, kFirstTextOpacityCommand + i, XevFastLayerPreviewsPanel::GetTextOpacityLabel(i),
+                        record.layerPreviewTextOpacity == i);
+    }
+    menu->AppendSubMenu(background, wxGetTranslation("Text Background"));
+
+    menu->AppendSeparator();
+    AppendCheckItem(menu, kPlayCursorCommand, "Show Playback Cursor", record.layerPreviewPlayCursor);
+    AppendCheckItem(menu, kShowPlaybackTimingCommand, "Show Playback Timing", record.layerPreviewShowPlaybackTiming);
+    AppendCheckItem(menu, kOverlayPlaybackTimingCommand, "Overlay Playback Timing",
+                    record.layerPreviewOverlayPlaybackTiming);
+
+    PopupMenu(menu, clientPosition);
+}
+
+void XevFrame::OnPreviewOptionsMenu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    Preferences* preferences = Preferences::Instance();
+    Preferences::Record record = preferences->GetSettings();
+    XevFastLayerPreviewsPanel* panel = previewsPanel_;
+    // Flips a switch of the record and hands the new value to the panel.
+    const auto flip = [panel](bool& option, void (XevFastLayerPreviewsPanel::*show)(bool)) {
+        option = !option;
+        if (panel != nullptr) {
+            (panel->*show)(option);
+        }
+    };
+    if (id >= kFirstTextOpacityCommand && id < kTextBoldCommand) {
+        record.layerPreviewTextOpacity = id - kFirstTextOpacityCommand;
+        if (panel != nullptr) {
+            panel->SetTextOpacity(record.layerPreviewTextOpacity);
+        }
+    } else if (id == kTextBoldCommand) {
+        flip(record.layerPreviewTextBold, &XevFastLayerPreviewsPanel::SetTextBold);
+    } else if (id == kTextOutlineCommand) {
+        flip(record.layerPreviewTextOutline, &XevFastLayerPreviewsPanel::SetTextOutline);
+    } else if (id >= kFirstPreviewStyleCommand && id < kPlayCursorCommand) {
+        record.layerPreviewStyle = id - kFirstPreviewStyleCommand;
+    } else if (id == kPlayCursorCommand) {
+        flip(record.layerPreviewPlayCursor, &XevFastLayerPreviewsPanel::SetShowPlayCursor);
+    } else if (id == kShowPlaybackTimingCommand) {
+        flip(record.layerPreviewShowPlaybackTiming, &XevFastLayerPreviewsPanel::SetShowPlaybackTiming);
+    } else if (id == kOverlayPlaybackTimingCommand) {
+        flip(record.layerPreviewOverlayPlaybackTiming, &XevFastLayerPreviewsPanel::SetOverlayPlaybackTiming);
+    } else if (id >= kFirstArrangementCommand && id < kFirstArrangementCommand + kArrangementCount) {
+        record.layerPreviewPreferredArrangement = id - kFirstArrangementCommand;
+        if (panel != nullptr) {
+            panel->SetPreferredArrangement(record.layerPreviewPreferredArrangement);
+        }
+    } else {
+        return;
+    }
+    preferences->SetSettings(record);
+    preferences->Save();
+}
+
+void XevFrame::OnStrandelModeChanged(Observable* source, ObservableData*)
+{
+    const int32_t mode = LEDOutputDLLService::MergerModeFromValue(ValueOf(source));
+    ChangePreferencesOnMainThread([mode](Preferences::Record& record) { record.strandelMergerMode = mode; });
+    LEDOutputDLLService::Instance()->SetStrandelMode(mode);
+}
+
+void XevFrame::OnStrandelIntensityChanged(Observable* source, ObservableData*)
+{
+    const float value = ValueOf(source);
+    const auto percent = static_cast<int32_t>(std::lround(value * 100.0f));
+    ChangePreferencesOnMainThread([percent](Preferences::Record& record) { record.strandelMergerIntensity = percent; });
+    LEDOutputDLLService::Instance()->SetMergerIntensity(static_cast<uint8_t>(std::lround(value * 255.0f)));
+}
+
+void XevFrame::CloseFrame(wxCloseEvent&)
+{
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->SetRestartRequested(relaunchRequested_);
+    }
+    StopAllTimers();
+    ZEL_LOG_INFO("Closing the application");
+    RunReportingExceptions([this] {
+        if (EngineAdapter* engine = EngineAdapter::Existing()) {
+            engine->StopEngine();
+            engine->RemoveObserver(this);
+        }
+    });
+    Destroy();
 }
 
 void XevFrame::UpdateProjectAndEngine(bool& engineRestart)

@@ -1,16 +1,30 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
 #include "System/Observer.h"
 
+class XevChoice;
+class XevFastLayerPreviewsPanel;
+class XevMasterControlPanel;
+class XevStatusPanel;
 class wxCloseEvent;
 class wxCommandEvent;
+class wxMenu;
+class wxMouseEvent;
+class wxSizeEvent;
 
-// The part the two edition frames share: the frame timers, the closing and
-// relaunch marks and the main-thread work event. The panels, menus and
-// dialogs join it with the main frames.
+// The part the two edition frames share: the menu commands that are the same
+// in both editions, the frame timers, the fullscreen item, the render-zone
+// selector over the master preview, the layer-preview options menu and the
+// main-thread work event. The edition frame loads its window from the layout
+// resources and wires its controls; the base finds its menu items by their
+// object names and two menus by their titles, "Edit" and "Display".
 class XevFrame : public wxFrame, public Observer {
 public:
     static constexpr int kHeartbeatTimerId = 1;
@@ -19,25 +33,77 @@ public:
     static constexpr int kHeartbeatMilliseconds = 30;
     static constexpr int kServerControlMilliseconds = 5000;
     static constexpr int kDiscoveryMilliseconds = 500;
+    // The command of the accelerator Alt+Ctrl+Home.
+    static constexpr int kToggleTracingCommand = 5125;
+    // The commands of the layer-preview options menu.
+    static constexpr int kFirstTextOpacityCommand = 473;
+    static constexpr int kTextBoldCommand = 478;
+    static constexpr int kTextOutlineCommand = 479;
+    static constexpr int kFirstPreviewStyleCommand = 480;
+    static constexpr int kPlayCursorCommand = 483;
+    static constexpr int kShowPlaybackTimingCommand = 484;
+    static constexpr int kOverlayPlaybackTimingCommand = 485;
+    static constexpr int kFirstArrangementCommand = 486;
+    static constexpr int kLastPreviewOptionsCommand = 499;
+    static constexpr int kArrangementCount = 13;
 
-    // The window itself is made by the edition's Init.
+    // The window itself is made by the edition (from its layout resource).
     explicit XevFrame(const wxSize& initialClientSize);
-    // Saves the preferences unless a relaunch was asked for.
+    // Destroys the text dialog; saves the preferences unless a relaunch was
+    // asked for.
     ~XevFrame() override;
 
+    // The edition's operations that other parts of the program call.
+    virtual XevMasterControlPanel* GetMasterControlPanel() = 0;
+    virtual XevStatusPanel* GetStatusPanel() = 0;
+    virtual void ShowCuePlayer(bool show) = 0;
+    // The size at which the frame is first shown, also its minimum client size.
+    virtual wxSize GetInitialClientSize() { return initialClientSize_; }
+    virtual void RestartEngine(bool resetParameters, bool keepControlSettings);
+    virtual void OnPreviewClicked(int layer, const wxPoint& screenPosition) = 0;
+    virtual void OnPreviewDoubleClicked(int layer, const wxPoint& screenPosition) = 0;
+    virtual void OnPreviewContextMenu(int layer, const wxPoint& screenPosition) = 0;
+    virtual int GetSelectedPreviewIndex() { return 0; }
+    virtual void OnFrameSized(const wxSize& size);
+    virtual void OnOutputsChanged() = 0;
+
     // The heartbeat (30 ms), the server-control poll (5000 ms) and the
-    // discovery broadcast (500 ms), all continuous. True.
+    // discovery broadcast (500 ms), all continuous; a project of 12 layers
+    // loses the "ID_MENU_MIROVANE" item of the "Edit" menu; the accelerator
+    // table gets Alt+Ctrl+Home. True.
     bool StartTimers();
+    // Nothing while the engine is fullscreen and the application is not
+    // closing the frame itself; otherwise stops every frame timer.
     void StopTimers();
 
     // Any thread: queues the frame's main-thread work event, which runs
     // XevApplication::ProcessMainThreadWork on the user-interface thread.
     void PostMainThreadWork();
 
-    // The size at which the frame is first shown, also its minimum client size.
-    virtual wxSize GetInitialClientSize() { return initialClientSize_; }
-    virtual void ShowCuePlayer(bool show) = 0;
     void OnToggleCuePlayer(wxCommandEvent& event);
+
+    // The first item of the "Display" menu follows the engine's fullscreen
+    // flag and the video-mapping link; then the render-zone selector.
+    void UpdateFullscreenMenuItem();
+    // The selector shows the render-layer manager's zones; without force
+    // only when the zone set's version changed since it was last shown.
+    void UpdateRenderZoneSelector(bool force);
+    // The pop-up menu of the render zones (bound by the edition frame to the
+    // selector's mouse buttons).
+    void OnRenderZoneSelectorClick(wxMouseEvent& event);
+    void SelectRenderZone(int index);
+    // Moves a frame at the top edge of the screen 30 pixels down while the
+    // engine owns an exclusive fullscreen output.
+    void MoveOffTopEdge();
+    // Fills the menu with the layer-preview options and pops it up at the
+    // position (client coordinates).
+    void ShowPreviewOptionsMenu(wxMenu* menu, const wxPoint& clientPosition);
+
+    // Callbacks on the master-control variables LMMM and LMMI; they may run
+    // on a controller thread: the LED output hears at once, the preference
+    // is written on the user-interface thread.
+    void OnStrandelModeChanged(Observable* source, ObservableData* data);
+    void OnStrandelIntensityChanged(Observable* source, ObservableData* data);
 
     // Set by the application when it closes the frame itself.
     void SetClosingRequested() noexcept { closingRequested_ = true; }
@@ -45,19 +111,33 @@ public:
     bool IsRelaunchRequested() const noexcept { return relaunchRequested_; }
     bool IsCuePlayerShown() const noexcept { return cuePlayerShown_; }
 
+    XevChoice* GetRenderZoneSelector() const noexcept { return renderZoneSelector_; }
+    const wxArrayString& GetRenderZoneNames() const noexcept { return renderZoneNames_; }
+    const std::map<int32_t, int32_t>& GetRenderZoneIndexMap() const noexcept { return renderZoneIds_; }
+    int32_t GetSelectedRenderZoneIndex() const noexcept { return selectedRenderZone_; }
+
     wxTimer& GetHeartbeatTimer() noexcept { return heartbeat_; }
+    wxTimer& GetServerControlTimer() noexcept { return serverControl_; }
     wxTimer& GetDiscoveryTimer() noexcept { return discovery_; }
+
+    // The labels of the preferred arrangements, "Auto" first, and the number
+    // of preview cells of each (0 for "Auto").
+    static const wchar_t* GetArrangementLabel(int index);
+    static int GetArrangementCellCount(int index);
 
 protected:
     // Makes the window, hidden, with a menu bar holding a "File" menu.
     bool CreateFrameWindow(const wxString& title);
     // Every tick of the heartbeat; exceptions are logged and the tick ends.
     virtual void OnHeartbeat() = 0;
-    // What both editions do when the frame closes: the relaunch mark goes to
-    // the application, the timers and the engine stop, the frame goes.
+    // What both editions do once a close is accepted: the relaunch mark goes
+    // to the application, every timer and the engine stop, the frame goes.
     void CloseFrame(wxCloseEvent& event);
 
     void RequestRelaunch() noexcept { relaunchRequested_ = true; }
+    // The edition frame's controls, found in its layout.
+    void SetRenderZoneSelector(XevChoice* selector) noexcept { renderZoneSelector_ = selector; }
+    void SetLayerPreviewsPanel(XevFastLayerPreviewsPanel* panel) noexcept { previewsPanel_ = panel; }
 
     // The shared part of the heartbeat: the project, then an engine restart
     // that was asked for (the flag is lowered).
@@ -67,17 +147,46 @@ protected:
     // The frames' part of the shutdown, while the program's services exist.
     static void ReleaseGui();
 
+    // Flags of the edition's callbacks on the preferences notifier, the
+    // render-layer manager's notifier and the video-mapping link notifier.
+    bool observingPreferences_ = false;
+    bool observingRenderLayers_ = false;
+    bool observingLink_ = false;
+
 private:
+    void OnQuit(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnOpenDocumentation(wxCommandEvent& event);
+    void OnOpenReleaseNotes(wxCommandEvent& event);
+    void OnOpenSite(wxCommandEvent& event);
+    void OnLaunchVideoMappingEditor(wxCommandEvent& event);
+    void OnLaunchDepotry(wxCommandEvent& event);
+    void OnLaunchStrandel(wxCommandEvent& event);
+    void OnLaunchQuorlNetMapper(wxCommandEvent& event);
+    void OnPreviewOptionsMenu(wxCommandEvent& event);
+    void OnRenderZoneMenu(wxCommandEvent& event);
+    void OnToggleTracing(wxCommandEvent& event);
     void OnHeartbeatTimer(wxTimerEvent& event);
     void OnServerControlTimer(wxTimerEvent& event);
     void OnDiscoveryTimer(wxTimerEvent& event);
     void OnMainThreadWork(wxCommandEvent& event);
+    // Once a close is accepted, whatever the engine's state.
+    void StopAllTimers();
+    // The selector's open flag and a refresh.
+    void SetRenderZoneSelectorOpen(bool open);
 
     wxTimer heartbeat_;
     wxTimer serverControl_;
-    wxTimer discovery_;
+    XevChoice* renderZoneSelector_ = nullptr;
+    int32_t selectedRenderZone_ = 0;
+    wxArrayString renderZoneNames_;
+    int32_t renderZoneVersion_ = -1;
+    // Menu index -> render-zone id.
+    std::map<int32_t, int32_t> renderZoneIds_;
     bool closingRequested_ = false;
     bool relaunchRequested_ = false;
     bool cuePlayerShown_ = false;
     wxSize initialClientSize_;
+    wxTimer discovery_;
+    XevFastLayerPreviewsPanel* previewsPanel_ = nullptr;
 };

@@ -5,7 +5,8 @@
 class wxCloseEvent;
 
 // The main frame of the layer edition (Ultor, fixture mode). Its parameter,
-// master-control, status and preview panels join it with the main frames.
+// master-control, status and preview panels join it with the main frames;
+// until then it has no panels.
 class XevUltorFrame final : public XevFrame {
 public:
     XevUltorFrame();
@@ -14,6 +15,12 @@ public:
     // Builds the window and its content, starts the engine and the timers.
     bool Init(int argc, wchar_t** argv);
     void ShowCuePlayer(bool) override {}
+    XevMasterControlPanel* GetMasterControlPanel() override { return nullptr; }
+    XevStatusPanel* GetStatusPanel() override { return nullptr; }
+    void OnPreviewClicked(int, const wxPoint&) override {}
+    void OnPreviewDoubleClicked(int, const wxPoint&) override {}
+    void OnPreviewContextMenu(int, const wxPoint&) override {}
+    void OnOutputsChanged() override {}
 
 protected:
     void OnHeartbeat() override;

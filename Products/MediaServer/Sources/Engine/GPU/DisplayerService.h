@@ -8,4 +8,8 @@
 class DisplayerService : public T_Installable<DisplayerService> {
 public:
     ~DisplayerService() override = default;
+
+    // The main displayer is made anew at its next use (the main window's
+    // size changed). Nothing while there is no main displayer.
+    virtual void InvalidateMainDisplayer() {}
 };

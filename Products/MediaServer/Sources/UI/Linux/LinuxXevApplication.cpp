@@ -8,6 +8,7 @@
 #include <wx/settings.h>
 #include <wx/thread.h>
 
+#include "Application/MainThreadWorkQueue.h"
 #include "Breakpad/Breakpad.h"
 #include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
 #include "Log/ZelLog.h"
@@ -128,7 +129,8 @@ void XevApplication::ProcessMainThreadWork()
     if (!wxIsMainThread()) {
         return;
     }
-    // The camera handler's queued requests run here once there is one.
+    // The camera handler's queued requests join this queue once there is one.
+    MainThreadWorkQueue::Instance()->Drain();
 }
 
 void XevApplication::StartCrashReporter(bool uploadsEnabled, bool compressedUpload, bool rateLimit,

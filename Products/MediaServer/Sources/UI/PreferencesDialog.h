@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// The preferences dialog's companion-program launches, which the main
+// frame's menu commands use too. The dialog itself joins this class with the
+// preferences user interface.
+//
+// The programs lie in the "bin:" folder of the installed tree; each is
+// started as a process of its own from an argument vector (no shell), and
+// none is waited for.
+class PreferencesDialog {
+public:
+    // The video-mapping editor, without arguments. 0 started, -1 failed.
+    static int LaunchVideoMappingEditor();
+    // The LED-protocol editor with "<library root>/QuorlNet/mappings.qrl".
+    static int LaunchQuorlNetMapper();
+    // The separate LED-mapping application with "<library root>/Strandel/mapping.stlm".
+    static int LaunchStrandelApplication();
+};
+
+// The resolved "bin:" folder.
+std::wstring GetBinFolderPath();
+// Logs "launch application %s" and starts the program from the "bin:"
+// folder without arguments. 0 started, -1 failed.
+int LaunchBinProgram(const std::wstring& name);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <wx/font.h>
+
+#include "UIBase/Widgets/XevBackBufferWidget.h"
+
+// The mapping card of a simple-mode cell: a title, a "DMX" and a "MIDI"
+// section with the cell's assignments, on a grey gradient that turns blue
+// while either highlight flag is set. Owners write the flags and dirty, then
+// refresh.
+class XevCellMappingText : public XevBackBufferWidget {
+public:
+    XevCellMappingText() = default;
+    ~XevCellMappingText() override = default;
+
+    void SetTexts(const std::wstring& title, const std::wstring& dmx, const std::wstring& midi,
+                  const std::wstring& fourth);
+    void DrawContent(wxBitmap& backBuffer, bool isNew) override;
+
+    bool highlighted = false;
+    bool secondHighlighted = false;
+    bool dirty = true;
+
+private:
+    std::wstring title_;
+    std::wstring dmx_;
+    std::wstring midi_;
+    std::wstring fourth_;
+
+    wxDECLARE_DYNAMIC_CLASS(XevCellMappingText);
+};
+
+// One line of black text, centred vertically in a black frame.
+class XevOutputText : public XevBackBufferWidget {
+public:
+    XevOutputText();
+    ~XevOutputText() override = default;
+
+    // The frame takes the widget's current size; the font the normal one.
+    void FitToWidget();
+    void SetText(const std::wstring& text);
+    void DrawContent(wxBitmap& backBuffer, bool isNew) override;
+
+private:
+    bool dirty_ = true;
+    wxFont font_;
+    std::wstring text_;
+    int32_t boxWidth_ = 140;
+    int32_t boxHeight_ = 21;
+
+    wxDECLARE_DYNAMIC_CLASS(XevOutputText);
+};

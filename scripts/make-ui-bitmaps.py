@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Draws the simple pictures of the media server's widgets (drop-down arrow,
+progress wheel, toggle-button glyphs) into Products/MediaServer/Resources/bitmaps.
+Run it again after changing a picture; the files are kept in the tree."""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Products", "MediaServer", "Resources", "bitmaps")
+
+
+def write_png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a)"""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(pixel(x, y)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def coverage(inside, x, y, samples=4):
+    """Share of the pixel (x, y) that inside(px, py) covers, by supersampling."""
+    hits = 0
+    for i in range(samples):
+        for j in range(samples):
+            if inside(x + (i + 0.5) / samples, y + (j + 0.5) / samples):
+                hits += 1
+    return hits / (samples * samples)
+
+
+def shape(width, height, inside, colour):
+    def pixel(x, y):
+        a = coverage(inside, x, y)
+        return (colour[0], colour[1], colour[2], int(round(255 * a)))
+    return width, height, pixel
+
+
+def triangle_down(cx, cy, half):
+    def inside(px, py):
+        top, bottom = cy - half / 2, cy + half / 2
+        if py < top or py > bottom:
+            return False
+        w = half * (bottom - py) / (bottom - top)
+        return abs(px - cx) <= w
+    return inside
+
+
+def ring_segment(cx, cy, r0, r1, start, sweep):
+    def inside(px, py):
+        dx, dy = px - cx, py - cy
+        r = math.hypot(dx, dy)
+        if r < r0 or r > r1:
+            return False
+        if sweep >= 360:
+            return True
+        angle = (math.degrees(math.atan2(dy, dx)) - start) % 360
+        return angle <= sweep
+    return inside
+
+
+def save(name, picture):
+    write_png(os.path.join(ROOT, name), *picture)
+
+
+TEXT = (166, 166, 166)
+WHITE = (255, 255, 255)
+DARK = (90, 90, 90)
+
+# The drop-down arrow of XevChoice: white while the menu is open, grey otherwise.
+save("choice/combo-dropdown-on.png", shape(14, 14, triangle_down(7, 7, 8), WHITE))
+save("choice/combo-dropdown-off.png", shape(14, 14, triangle_down(7, 7, 8), TEXT))
+
+# The progress wheel: a still ring and 19 frames of a turning arc.
+save("wheel/0.png", shape(16, 16, ring_segment(8, 8, 4.5, 7.5, 0, 360), DARK))
+for frame in range(1, 20):
+    arc = ring_segment(8, 8, 4.5, 7.5, (frame - 1) * 360 / 19, 110)
+    save("wheel/%d.png" % frame, shape(16, 16, arc, WHITE))
+
+
+# Toggle-button glyphs: white when on, grey when off, over the button's gradient.
+def square(x0, y0, x1, y1):
+    return lambda px, py: x0 <= px <= x1 and y0 <= py <= y1
+
+
+def circle(cx, cy, r):
+    return lambda px, py: math.hypot(px - cx, py - cy) <= r
+
+
+def union(*parts):
+    return lambda px, py: any(p(px, py) for p in parts)
+
+
+def minus(a, b):
+    return lambda px, py: a(px, py) and not b(px, py)
+
+
+GLYPHS = {
+    "shape-plane": square(5, 8, 19, 16),
+    "shape-cube": minus(square(5, 5, 19, 19), square(8, 8, 16, 16)),
+    "shape-sphere": circle(12, 12, 7),
+    "blnd-mix": union(circle(9, 12, 5), circle(15, 12, 5)),
+    "blnd-add": union(square(11, 5, 13, 19), square(5, 11, 19, 13)),
+    "blnd-subs": square(5, 11, 19, 13),
+    "softedgesetup": lambda px, py: 5 <= px <= 19 and 5 <= py <= 19 and (py - 5) >= (px - 5) * 0.5,
+    "prev": lambda px, py: 6 <= px <= 18 and abs(py - 12) <= (px - 6) * 0.5,
+    "next": lambda px, py: 6 <= px <= 18 and abs(py - 12) <= (18 - px) * 0.5,
+    "timecode-warning": union(square(11, 5, 13, 14), square(11, 17, 13, 19)),
+}
+for name, glyph in GLYPHS.items():
+    folder = "skin" if name in ("timecode-warning",) else "buttons"
+    save("%s/%s-on.png" % (folder, name), shape(24, 24, glyph, WHITE))
+    save("%s/%s-off.png" % (folder, name), shape(24, 24, glyph, TEXT))
