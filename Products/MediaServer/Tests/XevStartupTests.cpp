@@ -55,6 +55,8 @@ public:
         shown.push_back({text, caption, style});
         return wxOK;
     }
+    // Cancels: the library keeps its default-media folder.
+    std::wstring ChooseDirectory(const std::wstring&, const std::wstring&) override { return {}; }
     std::vector<Message> shown;
 };
 

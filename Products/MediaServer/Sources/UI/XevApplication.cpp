@@ -43,6 +43,7 @@
 #include "Log/ZelLog.h"
 #include "Model/Configuration.h"
 #include "Model/MediaLibrary.h"
+#include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Model/RenderLayerManagerService.h"
@@ -70,6 +71,7 @@
 #include "UI/VersionAvailableDialog.h"
 #include "UI/XevCommandLine.h"
 #include "UI/XevForcedCrash.h"
+#include "UI/XevLibraryPrompts.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevProjectHost.h"
 #include "UI/XevSplashScreen.h"
@@ -258,8 +260,12 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     ZEL_LOG_INFO("Initialize generator library");
     Splash(L"Initializing generator library");
     GeneratorLibrary::GetInstance()->Init();
-    Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>(nullptr);
-    Zel::Singleton<MediaLibrary>::instance_->Init();
+    if (MediaLibraryPrompts::Get() == nullptr) {
+        MediaLibraryPrompts::Install(std::make_shared<XevLibraryPrompts>());
+    }
+    Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>();
+    Zel::Singleton<MediaLibrary>::instance_->SetBrisaMode(applicationMode_ == 1);
+    Zel::Singleton<MediaLibrary>::instance_->Load();
 
     if (applicationMode_ == 0) {
         ZEL_LOG_INFO("Starting CITP Server");
@@ -488,7 +494,7 @@ bool XevApplication::BootServices(int32_t forcedLevel, bool threading)
 
     ZEL_LOG_INFO("Installing sizers");
     if (VisualSourceService* sources = VisualSourceService::Get()) {
-        for (int kind = 0; kind <= 3; ++kind) {
+        for (int kind = 0; kind <= 4; ++kind) {
             sources->SetSizer(kind, XevVisualSizer::Instance()->GetSizer(kind));
         }
     }
@@ -655,6 +661,7 @@ void XevApplication::Shutdown()
         server->Stop();
     }
     Zel::Singleton<MediaLibrary>::instance_.reset();
+    MediaLibraryPrompts::Release();
     if (audio != nullptr) {
         audio->Stop();
         audio->Close();
