@@ -43,6 +43,7 @@
 #include "Log/ZelLog.h"
 #include "Model/Configuration.h"
 #include "Model/MediaLibrary.h"
+#include "System/SetupData.h"
 #include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -83,6 +84,23 @@ constexpr int kVersionMinor = 3;
 constexpr int kVersionRevision = 1;
 constexpr int32_t kSimpleModePatches = 64;
 constexpr const wchar_t* kEnttecInterfaceName = L"Enttec Pro USB-DMX";
+
+// The media hub server's address and port, from the setup keys
+// "DEPOTRYSERVERADDRESS" and "DEPOTRYSERVERPORT" when they are set.
+DepotryServerSettings ReadDepotrySettings()
+{
+    DepotryServerSettings settings;
+    SetupData* setup = SetupData::GetInstance();
+    std::wstring address;
+    if (setup->GetString(L"DEPOTRYSERVERADDRESS", address) && !address.empty()) {
+        settings.address = WideToUtf8(address);
+    }
+    int port = 0;
+    if (setup->GetInt(L"DEPOTRYSERVERPORT", port) && port > 0 && port <= 65535) {
+        settings.port = static_cast<std::uint16_t>(port);
+    }
+    return settings;
+}
 
 void InstallGlobalLocale()
 {
@@ -273,7 +291,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     ZEL_LOG_INFO("Starting Depotry Server");
-    DepotryServer::Install(std::make_shared<DepotryServer>());
+    DepotryServer::Install(std::make_shared<DepotryServer>(ZelConnect::DiscoveryNetwork{}, ReadDepotrySettings()));
     DepotryServer::Get()->Start();
     DepotryServer::Get()->RestartDiscovery(WideToUtf8(preferences->GetArtNetNodeName()));
 
