@@ -33,6 +33,7 @@
 #include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
+#include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 
@@ -99,6 +100,13 @@ protected:
         gFactory = FactorySetup{fs::path(ZEL_PRAVION_RESOURCES_DIR)};
         messages_ = std::make_shared<RecordingMessageBox>();
         XevMessageBoxService::Install(messages_);
+        // A library root, so that the library asks nothing.
+        const fs::path preferences = dir_.path() / "config" / "Zelkor" / "Pravion5";
+        fs::create_directories(preferences);
+        fs::create_directories(dir_.path() / "library");
+        std::ofstream(preferences / "Zelkor Pravion_preferences.xml")
+            << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << (dir_.path() / "library").string()
+            << "\" /></Xev_Preferences>";
     }
 
     void TearDown() override
@@ -162,6 +170,8 @@ protected:
 
 TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
 {
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
     struct Case {
         const char* option;
         const wchar_t* title;
@@ -194,6 +204,8 @@ TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
 
 TEST_F(XevStartupTest, TheLibrariesHoldTheBuiltInEffectsInOrder)
 {
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
     std::vector<std::wstring> effects;
     std::wstring transition;
     ASSERT_TRUE(Run({}, [&] {
