@@ -213,6 +213,8 @@ bool MediaLibrary::Load()
     if (!ChooseRoot()) {
         return false;
     }
+    // One spelling of the root ("defaultmedia:" resolves with a trailing '/').
+    root_ = Path(root_.GetCanonicalForm());
 
     const Path defaultLibrary(kDefaultLibrary);
     if (!HoldsAnyFile(std::filesystem::path(root_.GetPath()))) {
