@@ -57,7 +57,7 @@ LongCommand::LongCommand(const char* threadName, std::wstring name)
     , name_(std::move(name))
 {
     // The toolkit's cursor exists only while its user interface runs.
-    if (wxTheApp != nullptr && wxTheApp->IsGUI()) {
+    if (const wxAppConsole* app = wxAppConsole::GetInstance(); app != nullptr && app->IsGUI()) {
         wxBeginBusyCursor();
         busyCursor_ = true;
     }
