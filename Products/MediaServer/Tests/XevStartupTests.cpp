@@ -20,6 +20,8 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/GPU/GPUService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/VisualSources/VisualSource.h"
+#include "Model/MediaLibrary.h"
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"
 #include "Services/DMX/EnttecProService.h"
@@ -224,6 +226,29 @@ TEST_F(XevStartupTest, TheLibrariesHoldTheBuiltInEffectsInOrder)
     };
     EXPECT_EQ(effects, expected);
     EXPECT_EQ(transition, L"Linear Fade");
+}
+
+TEST_F(XevStartupTest, StartUpLoadsTheLibraryWithItsDefaultMasksAndStartsTheMediaHub)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::wstring mask;
+    std::string listing;
+    bool hubRunning = false;
+    ASSERT_TRUE(Run({}, [&] {
+        const std::shared_ptr<MediaLibrary> library = Zel::Singleton<MediaLibrary>::instance_;
+        ASSERT_NE(library, nullptr);
+        if (const VisualSource* source = library->GetFolder(255)->GetFile(1)) {
+            mask = source->GetPath().GetName();
+        }
+        listing = library->GetListing();
+        hubRunning = DepotryServer::Get() != nullptr && DepotryServer::Get()->IsRunning();
+    }));
+    EXPECT_EQ(mask, L"001_Circle.png");
+    EXPECT_TRUE(fs::exists(dir_.path() / "library" / "255_Masks" / "002_HorizontalFade.png"));
+    EXPECT_NE(listing.find("\"name\":\"001_Circle.png\""), std::string::npos);
+    EXPECT_TRUE(hubRunning);
+    EXPECT_TRUE(messages_->shown.empty());
 }
 
 TEST_F(XevStartupTest, AFailedStepEndsStartUpWithItsMessage)
