@@ -29,8 +29,17 @@ DepotryServerImpl::~DepotryServerImpl()
 
 std::shared_ptr<Depotry::DepotryHTTPServer> DepotryServerImpl::MakeServer() const
 {
-    const std::string uri = "http://" + settings_.address + ":" + std::to_string(settings_.port) + "/depotry";
-    return std::make_shared<Depotry::DepotryHTTPServer>(uri, kFolderRanges, 1, 255);
+    const auto make = [](const DepotryServerSettings& settings) {
+        const std::string uri = "http://" + settings.address + ":" + std::to_string(settings.port) + "/depotry";
+        return std::make_shared<Depotry::DepotryHTTPServer>(uri, kFolderRanges, 1, 255);
+    };
+    try {
+        return make(settings_);
+    } catch (const std::exception& e) {
+        // An address setting that is no host name: listen where clients expect.
+        ZEL_LOG_ERROR("Media hub address %s refused (%s): using the default", settings_.address.c_str(), e.what());
+        return make(DepotryServerSettings{});
+    }
 }
 
 bool DepotryServerImpl::Start()

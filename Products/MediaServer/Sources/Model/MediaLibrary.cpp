@@ -94,6 +94,25 @@ std::unique_ptr<wxBitmap> LoadSkinBitmap(const wchar_t* file)
     return resources->LoadBitmap(Path(std::wstring(L"res:bitmaps/skin/") + file, true), wxBITMAP_TYPE_ANY);
 }
 
+// Calls visit(entry, number) for every directory of the root whose name gives
+// a folder number, in the order the file system lists them.
+template <typename Visit>
+void ForEachFolderDirectory(const Path& root, Visit visit)
+{
+    Dir dir(root);
+    dir.Scan(L"*");
+    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
+        const Path& entry = *it->Current();
+        if (!entry.IsDirectory()) {
+            continue;
+        }
+        const int32_t n = MediaLibraryFolder::FolderOfDirectoryName(entry.GetName());
+        if (n >= 0) {
+            visit(entry, n);
+        }
+    }
+}
+
 } // namespace
 
 MediaLibrary::MediaLibrary()
@@ -316,21 +335,11 @@ void MediaLibrary::SaveRootInPreferences()
 
 void MediaLibrary::ReadRootDirectories()
 {
-    Dir dir(root_);
-    dir.Scan(L"*");
-    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
-        const Path& entry = *it->Current();
-        if (!entry.IsDirectory()) {
-            continue;
-        }
-        const int32_t n = MediaLibraryFolder::FolderOfDirectoryName(entry.GetName());
-        if (n < 0) {
-            continue;
-        }
+    ForEachFolderDirectory(root_, [this](const Path& entry, int32_t n) {
         if (n <= 239) {
             if (GetFolder(n) != nullptr) {
                 ZEL_LOG_INFO("WARNING: the visual library contains two folders with the same ID: %d", n);
-                continue;
+                return;
             }
             Store(n, std::make_unique<MediaLibraryFileFolder>(entry, icons_[kFileIcon].get(), false));
             if (!GetFolder(n)->Load()) {
@@ -343,7 +352,7 @@ void MediaLibrary::ReadRootDirectories()
         } else if (n == kAudioFlashFolder) {
             EnsureSpecialFolder(n, entry, kAudioFlashIcon);
         }
-    }
+    });
 }
 
 void MediaLibrary::EnsureSpecialFolder(int32_t number, const Path& directory, Icon icon)
@@ -399,17 +408,9 @@ bool MediaLibrary::Refresh()
         }
     }
     std::array<bool, kFolderCount> seen{};
-    Dir dir(root_);
-    dir.Scan(L"*");
-    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
-        const Path& entry = *it->Current();
-        if (!entry.IsDirectory()) {
-            continue;
-        }
-        const int32_t n = MediaLibraryFolder::FolderOfDirectoryName(entry.GetName());
-        if (n < 0 || n == kGeneratorFolder || n == kInputFolder || n == kCameraFolder ||
-            seen[static_cast<std::size_t>(n)]) {
-            continue;
+    ForEachFolderDirectory(root_, [this, &seen](const Path& entry, int32_t n) {
+        if (n == kGeneratorFolder || n == kInputFolder || n == kCameraFolder || seen[static_cast<std::size_t>(n)]) {
+            return;
         }
         std::unique_ptr<MediaLibraryFolder>& folder = folders_[static_cast<std::size_t>(n)];
         auto* fileFolder = dynamic_cast<MediaLibraryFileFolder*>(folder.get());
@@ -428,7 +429,7 @@ bool MediaLibrary::Refresh()
             }
         }
         seen[static_cast<std::size_t>(n)] = true;
-    }
+    });
     for (int32_t n = 0; n < kFolderCount; ++n) {
         if (n == kGeneratorFolder || n == kInputFolder || n == kCameraFolder || seen[static_cast<std::size_t>(n)]) {
             continue;

@@ -39,6 +39,31 @@ std::wstring SlotFileName(int32_t slot, const std::wstring& base)
     return prefix + base;
 }
 
+// Calls visit(entry) for every file of the directory, in listing order.
+template <typename Visit>
+void ForEachFile(const Path& directory, Visit visit)
+{
+    Dir dir(directory);
+    dir.Scan(L"*.*");
+    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
+        const Path& entry = *it->Current();
+        if (entry.IsFile()) {
+            visit(entry);
+        }
+    }
+}
+
+// Hands the slot's source back to the source service and empties the slot.
+void ReleaseSlot(VisualSource** address)
+{
+    if (MemoryManagedSourceService* sources = MemoryManagedSourceService::Get()) {
+        sources->ReleaseSource(address);
+    } else {
+        (*address)->Close();
+        *address = nullptr;
+    }
+}
+
 } // namespace
 
 MediaLibraryFileFolder::MediaLibraryFileFolder(const Path& directory, wxBitmap* icon, bool locked)
@@ -70,24 +95,18 @@ VisualSource* MediaLibraryFileFolder::OpenSource(const std::wstring& path)
 
 bool MediaLibraryFileFolder::Load()
 {
-    Dir dir(directory_);
-    dir.Scan(L"*.*");
-    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
-        const Path& entry = *it->Current();
-        if (!entry.IsFile()) {
-            continue;
-        }
+    ForEachFile(directory_, [this](const Path& entry) {
         std::wstring name = entry.GetName();
         if (name.size() > kMaxFileNameLength) {
             name.resize(kMaxFileNameLength);
         }
         if (name.empty() || name[0] == L'.') {
-            continue;
+            return;
         }
         ZEL_LOG_INFO("Loading: %s", WideToUtf8(name).c_str());
         const int32_t slot = SlotOfFileName(name);
         if (slot == 0 || GetFile(slot) != nullptr) {
-            continue;
+            return;
         }
         const std::wstring resolved = entry.GetPath();
         if (VisualSource* source = OpenSource(resolved)) {
@@ -95,23 +114,15 @@ bool MediaLibraryFileFolder::Load()
         } else {
             ZEL_LOG_INFO("Unable to allocate source for file %ls...", resolved.c_str());
         }
-    }
+    });
     return true;
 }
 
 bool MediaLibraryFileFolder::ReleaseSources()
 {
-    MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        VisualSource** address = SlotAddress(slot);
-        if (*address == nullptr) {
-            continue;
-        }
-        if (sources != nullptr) {
-            sources->ReleaseSource(address);
-        } else {
-            (*address)->Close();
-            *address = nullptr;
+        if (VisualSource** address = SlotAddress(slot); *address != nullptr) {
+            ReleaseSlot(address);
         }
     }
     return true;
@@ -119,30 +130,24 @@ bool MediaLibraryFileFolder::ReleaseSources()
 
 void MediaLibraryFileFolder::Refresh()
 {
-    MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
     std::array<bool, kSlotCount> seen{};
-    Dir dir(directory_);
-    dir.Scan(L"*.*");
-    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
-        const Path& entry = *it->Current();
-        if (!entry.IsFile()) {
-            continue;
-        }
+    ForEachFile(directory_, [this, &seen](const Path& entry) {
         const int32_t slot = SlotOfFileName(entry.GetName());
         if (slot == 0 || seen[static_cast<std::size_t>(slot)]) {
-            continue;
+            return;
         }
+        seen[static_cast<std::size_t>(slot)] = true;
         const std::wstring resolved = entry.GetPath();
         VisualSource** address = SlotAddress(slot);
-        bool changed = false;
         if (*address != nullptr && (*address)->GetPath().GetPath() == resolved) {
-            seen[static_cast<std::size_t>(slot)] = true;
-            continue;
+            return;
         }
-        if (*address != nullptr && sources != nullptr) {
-            sources->ReleaseSource(address);
+        bool changed = false;
+        if (*address != nullptr) {
+            ReleaseSlot(address);
             changed = true;
         }
+        // A slot that holds the out-of-memory placeholder stays as it is.
         if (*address == nullptr) {
             if (VisualSource* source = OpenSource(resolved)) {
                 *address = source;
@@ -152,19 +157,13 @@ void MediaLibraryFileFolder::Refresh()
         if (changed) {
             NotifyFileChanged(slot);
         }
-        seen[static_cast<std::size_t>(slot)] = true;
-    }
+    });
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         VisualSource** address = SlotAddress(slot);
-        if (seen[static_cast<std::size_t>(slot)] || *address == nullptr) {
-            continue;
+        if (!seen[static_cast<std::size_t>(slot)] && *address != nullptr) {
+            ReleaseSlot(address);
+            NotifyFileChanged(slot);
         }
-        if (sources != nullptr) {
-            sources->ReleaseSource(address);
-        } else {
-            *address = nullptr;
-        }
-        NotifyFileChanged(slot);
     }
 }
 
@@ -264,11 +263,7 @@ bool MediaLibraryFileFolder::RemoveFile(int32_t slot)
     if (!thumbnail.empty() && IsInsideRoot(thumbnail)) {
         files->Remove(thumbnail);
     }
-    if (MemoryManagedSourceService* sources = MemoryManagedSourceService::Get()) {
-        sources->ReleaseSource(address);
-    } else {
-        *address = nullptr;
-    }
+    ReleaseSlot(address);
     NotifyFileChanged(slot);
     return true;
 }
