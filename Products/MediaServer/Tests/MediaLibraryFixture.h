@@ -38,11 +38,13 @@ public:
         chooserStart = start;
         return answer;
     }
+    void ShowLoading(const std::wstring& fileName) override { loading.push_back(fileName); }
 
     std::vector<Shown> shown;
     std::wstring chooserTitle;
     std::wstring chooserStart;
     std::optional<std::wstring> answer;
+    std::vector<std::wstring> loading;
 };
 
 // Notes every event a folder sends: kind and slot (-1 for a rename).

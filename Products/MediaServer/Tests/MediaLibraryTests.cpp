@@ -83,6 +83,7 @@ TEST_F(MediaLibraryTest, LoadingARootGivesTheTwoHundredFiftySixFoldersWithTheirC
     }
     EXPECT_EQ(library.GetFolder(5)->GetIndex(), 5);
     EXPECT_EQ(FileName(*library.GetFolder(5), 1), L"001_a.png");
+    EXPECT_EQ(prompts_->loading, std::vector<std::wstring>{L"001_a.png"});
     // Folders without a directory get none until something is put there.
     EXPECT_FALSE(fs::exists(root_ / "007_Folder"));
     EXPECT_TRUE(fs::is_directory(root_ / "QuorlNet"));

@@ -7,6 +7,7 @@
 #include "Engine/VisualSources/VisualSource.h"
 #include "Engine/VisualSources/VisualSourceService.h"
 #include "Log/ZelLog.h"
+#include "Model/MediaLibraryPrompts.h"
 #include "StringService/ZelStringService.h"
 #include "System/Dir.h"
 #include "System/FileKinds.h"
@@ -102,6 +103,9 @@ bool MediaLibraryFileFolder::Load()
         }
         if (name.empty() || name[0] == L'.') {
             return;
+        }
+        if (MediaLibraryPrompts* prompts = MediaLibraryPrompts::Get()) {
+            prompts->ShowLoading(name);
         }
         ZEL_LOG_INFO("Loading: %s", WideToUtf8(name).c_str());
         const int32_t slot = SlotOfFileName(name);

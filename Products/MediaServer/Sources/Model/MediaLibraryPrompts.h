@@ -5,7 +5,8 @@
 
 #include "Pointers/T_Installable.h"
 
-// What the media library asks the user when it has no root folder. The
+// What the media library asks the user when it has no root folder, and the
+// splash screen's line while it loads. The
 // program installs the toolkit's dialogs; without one the library logs the
 // message and keeps the default-media folder.
 class MediaLibraryPrompts : public T_Installable<MediaLibraryPrompts> {
@@ -16,4 +17,6 @@ public:
     virtual void ShowMessage(const std::wstring& text, const std::wstring& caption, bool warning) = 0;
     // The folder the user chose, nothing when cancelled.
     virtual std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) = 0;
+    // Names the file being loaded while the start-up splash screen shows.
+    virtual void ShowLoading(const std::wstring& fileName) = 0;
 };

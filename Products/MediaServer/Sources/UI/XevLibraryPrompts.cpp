@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include "UI/XevMessageBoxService.h"
+#include "UI/XevSplashScreen.h"
 
 void XevLibraryPrompts::ShowMessage(const std::wstring& text, const std::wstring& caption, bool warning)
 {
@@ -19,4 +20,13 @@ std::optional<std::wstring> XevLibraryPrompts::ChooseFolder(const std::wstring& 
         return std::nullopt;
     }
     return chosen;
+}
+
+void XevLibraryPrompts::ShowLoading(const std::wstring& fileName)
+{
+    if (XevSplashScreen* splash = XevSplashScreen::Existing()) {
+        if (ZelSplashScreenWidget* widget = splash->GetWidget()) {
+            widget->SetMessage(L"Loading: %ls", fileName.c_str());
+        }
+    }
 }
