@@ -45,12 +45,15 @@ public:
         curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http");
         if (method == "HEAD") {
             curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-        } else if (method == "POST") {
-            curl_easy_setopt(curl_, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
-            curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
         } else if (method != "GET") {
-            curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method == "POST" || !body.empty()) {
+                curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+                curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
+                curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+            }
+            if (method != "POST") {
+                curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
+            }
         }
         curl_slist* list = nullptr;
         for (const std::string& header : headers) {

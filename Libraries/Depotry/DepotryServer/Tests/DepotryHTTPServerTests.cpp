@@ -66,6 +66,21 @@ TEST_F(DepotryServerTest, AMethodOfNoRouteIsLoggedWithItsUri)
     EXPECT_NE(LogText().find("Request PUT /depotry/x.html?a=1 is discarded"), std::string::npos) << LogText();
 }
 
+TEST_F(DepotryServerTest, BodiesTooLargeToHoldAreDroppedAndRefused)
+{
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    const std::string large((2 << 20) + 1, 'x');
+    for (const char* path : {"/depotry/execute.html", "/depotry/other.html"}) {
+        EXPECT_EQ(client_.Request("POST", base_ + path, {}, large).status, 413) << path;
+    }
+    EXPECT_EQ(client_.Request("POST", base_ + "/depotry/execute.html", {"Transfer-Encoding: chunked"}, "a=b").status,
+              413);
+    EXPECT_EQ(client_.Request("PUT", base_ + "/depotry/x", {}, large).status, 413);
+    // Small bodies reach their route.
+    EXPECT_EQ(client_.Request("POST", base_ + "/depotry/other.html", {}, "a=b").status, 404);
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+}
+
 TEST_F(DepotryServerTest, OptionsNamesTheMethodsItServes)
 {
     ASSERT_TRUE(server_->Start(kHash, kListing));

@@ -59,6 +59,36 @@ bool TwoAfter(const std::vector<std::string>& segments, const char* name, std::s
     return false;
 }
 
+// A body of announced length within the limit of bodies held in memory.
+bool IsBodyWithinLimit(const http_request& request)
+{
+    const web::http::http_headers& headers = request.headers();
+    if (headers.find("Transfer-Encoding") != headers.end()) {
+        return false;
+    }
+    const auto length = headers.find("Content-Length");
+    if (length == headers.end()) {
+        return true;
+    }
+    std::uint64_t bytes = 0;
+    const std::string& text = length->second;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes, 10);
+    return error == std::errc() && end == text.data() + text.size() &&
+           bytes <= DepotryHTTPServer::kMaxMemoryBodyLength;
+}
+
+// Reads the body to its end through one small buffer.
+pplx::task<void> DrainBody(Concurrency::streams::streambuf<std::uint8_t> body)
+{
+    auto buffer = std::make_shared<std::array<std::uint8_t, 65536>>();
+    return body.getn(buffer->data(), buffer->size()).then([body, buffer](std::size_t read) {
+        if (read == 0) {
+            return pplx::task_from_result();
+        }
+        return DrainBody(body);
+    });
+}
+
 bool IsStrongOrBareStar(const std::string& value)
 {
     return value == "*" || value == "\"*\"";
@@ -363,6 +393,27 @@ bool DepotryHTTPServer::reply_if_shutting_down(http_request& request)
     return true;
 }
 
+bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
+{
+    // The HTTP library holds a request body in memory until it is read: only
+    // uploads, which stream to disk, may be large. A larger body is read and
+    // dropped piece by piece, then refused.
+    if (IsBodyWithinLimit(request)) {
+        return false;
+    }
+    DrainBody(request.body().streambuf()).then([request](const pplx::task<void>& drained) {
+        try {
+            drained.get();
+        } catch (const std::exception&) {
+            // The client went away; the reply below fails and is logged.
+        }
+        http_response response(status_codes::RequestEntityTooLarge);
+        response.headers().add("Connection", "close");
+        observe_reply(request.reply(response));
+    });
+    return true;
+}
+
 void DepotryHTTPServer::reply_status(http_request& request, status_code status)
 {
     observe_reply(request.reply(status));
@@ -371,6 +422,9 @@ void DepotryHTTPServer::reply_status(http_request& request, status_code status)
 void DepotryHTTPServer::on_verb_get(http_request request)
 {
     if (reply_if_shutting_down(request)) {
+        return;
+    }
+    if (reply_if_body_too_large(request)) {
         return;
     }
     const std::string uri = request.request_uri().to_string();
@@ -412,6 +466,9 @@ void DepotryHTTPServer::on_verb_post(http_request request)
         return;
     }
     const std::string path = request.request_uri().path();
+    if (path != "/depotry/upload.html" && reply_if_body_too_large(request)) {
+        return;
+    }
     if (path == "/depotry/execute.html") {
         handle_execute_request(std::move(request));
     } else if (path == "/depotry/upload.html") {
@@ -426,6 +483,9 @@ void DepotryHTTPServer::on_not_handled_method(http_request request)
     const std::string method = request.method();
     const std::string uri = request.request_uri().to_string();
     ZEL_LOG_INFO("Request %s %s is discarded", method.c_str(), uri.c_str());
+    if (reply_if_body_too_large(request)) {
+        return;
+    }
     request.reply(status_codes::NotImplemented).then([](const pplx::task<void>& task) {
         try {
             task.get();

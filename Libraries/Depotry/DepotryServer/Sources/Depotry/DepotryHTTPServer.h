@@ -45,6 +45,9 @@ public:
     static constexpr std::size_t kMaxRunningSyncs = 10;
     // Longer queries are not split: the request gets the version error.
     static constexpr std::size_t kMaxQueryLength = 4096;
+    // Larger bodies (and bodies of unannounced length) of requests other than
+    // uploads are dropped unread and get 413 with a closed connection.
+    static constexpr std::uint64_t kMaxMemoryBodyLength = 1 << 20;
 
     // The callbacks; each answers its event exactly once, from any thread.
     std::function<void(int folder, int slot, pplx::task_completion_event<ThumbnailData>)> thumbnail_callback;
@@ -119,6 +122,7 @@ protected:
 private:
     void ensure_server_id();
     bool reply_if_shutting_down(web::http::http_request& request);
+    bool reply_if_body_too_large(web::http::http_request& request);
     void reply_status(web::http::http_request& request, web::http::status_code status);
 
     void handle_library_browse(web::http::http_request request);
