@@ -333,4 +333,55 @@ TEST_F(MediaLibraryTest, GeneratorsGoToTheGeneratorOrTheInputFolderByTheirNames)
     EXPECT_EQ(inputFolder.GetFile(3), nullptr);
 }
 
+// Cameras of one device family, in a fixed order.
+class FixedCameras final : public CameraEnumerator {
+public:
+    explicit FixedCameras(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            cameras_.push_back(std::make_unique<VisualSource>(Path(), VisualSource::ContentHash{}, L"cam" + std::to_wstring(i)));
+        }
+    }
+    bool Init() override { return true; }
+    void Refresh() override { ++refreshed; }
+    VisualSource* GetFirstCamera() override { return cameras_.empty() ? nullptr : cameras_.front().get(); }
+    VisualSource* GetNextCamera(VisualSource* camera) override
+    {
+        for (std::size_t i = 0; i + 1 < cameras_.size(); ++i) {
+            if (cameras_[i].get() == camera) {
+                return cameras_[i + 1].get();
+            }
+        }
+        return nullptr;
+    }
+    int refreshed = 0;
+
+private:
+    std::vector<std::unique_ptr<VisualSource>> cameras_;
+};
+
+TEST_F(MediaLibraryTest, CamerasTakeTheSlotsInEnumeratorOrderAndStopAtTheLastSlot)
+{
+    auto first = std::make_unique<FixedCameras>(2);
+    FixedCameras* firstFamily = first.get();
+    CameraHandler::Instance()->AddEnumerator(std::move(first));
+    CameraHandler::Instance()->AddEnumerator(std::make_unique<FixedCameras>(300));
+    MediaLibrary& library = Load();
+    const MediaLibraryFolder& cameras = *library.GetFolder(254);
+    EXPECT_EQ(cameras.GetFile(1)->GetName(), L"cam0");
+    EXPECT_EQ(cameras.GetFile(2)->GetName(), L"cam1");
+    EXPECT_EQ(cameras.GetFile(3)->GetName(), L"cam0");
+    EXPECT_EQ(cameras.GetFile(255)->GetName(), L"cam252");
+    EXPECT_EQ(cameras.GetFile(1)->GetSnapshotPosition(), 0.5f);
+    EXPECT_EQ(firstFamily->refreshed, 1);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Camera Enumerators: 2"), std::string::npos);
+    EXPECT_NE(log.find("Done Initializing cameras"), std::string::npos);
+    // Releasing closes the cameras and empties the slots; the handler keeps them.
+    VisualSource* camera = cameras.GetFile(1);
+    library.GetFolder(254)->ReleaseSources();
+    EXPECT_EQ(cameras.GetFile(1), nullptr);
+    EXPECT_FALSE(camera->IsOpen());
+}
+
 } // namespace
