@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PravionProgramFixture.h"
+#include "ZelTest/HttpClient.h"
 #include "ZelTest/PrivateNetwork.h"
 
 namespace {
@@ -66,12 +67,7 @@ void PrintTo(const EditionCase& edition, std::ostream* out)
 
 class PravionEditionTest : public ProgramTest, public testing::WithParamInterface<EditionCase> {
 protected:
-    void WritePreference(int mode)
-    {
-        fs::create_directories(PreferencesFolder());
-        std::ofstream(PreferencesFolder() / "Zelkor Pravion_preferences.xml")
-            << "<Xev_Preferences><DATA APPLICATIONMODE=\"" << mode << "\" /></Xev_Preferences>";
-    }
+    void WritePreference(int mode) { WritePreferences("APPLICATIONMODE=\"" + std::to_string(mode) + "\""); }
 };
 
 TEST_P(PravionEditionTest, ReachesTheEndOfStartUpAndShutsDown)
@@ -177,6 +173,26 @@ TEST_F(ProgramTest, DiscoveryReachesAListenerTwiceASecond)
     EXPECT_EQ(name.rfind("Zelkor Pravion", 0), 0u) << name;
     // A random server identifier (version 4).
     EXPECT_EQ(first[24 + 6] & 0xF0, 0x40);
+}
+
+TEST_F(ProgramTest, ServesItsLibraryListingOnThePortClientsExpect)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ZelTest::HttpClient client;
+    const ZelTest::HttpReply reply = client.Get("http://127.0.0.1:4567/depotry/library.json?ver=281474976710656");
+    const ZelTest::HttpReply other = client.Request("DELETE", "http://127.0.0.1:4567/depotry/library.json");
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_EQ(reply.Header("content-type"), "application/json");
+    // The new library got the default masks.
+    EXPECT_NE(reply.body.find("{\"slot\":255,\"name\":\"255_Masks\",\"files\":[{\"slot\":1,"), std::string::npos)
+        << reply.body;
+    EXPECT_EQ(reply.Header("etag").size(), 34u);
+    EXPECT_EQ(other.status, 501);
+    EXPECT_TRUE(fs::exists(LibraryRoot() / "255_Masks" / "001_Circle.png"));
 }
 
 } // namespace
