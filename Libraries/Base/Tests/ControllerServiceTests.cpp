@@ -16,12 +16,12 @@ class FakeSource : public ControllerSource {
 public:
     FakeSource(const wchar_t* kind, const wchar_t* device, bool open = true)
         : ControllerSource(kind, device)
-        , open_(open)
     {
+        SetOpen(open);
     }
+    ~FakeSource() override { SetOpen(false); }
 
-    bool IsOpen() override { return open_; }
-    void SetOpen(bool open) { open_ = open; }
+    using ControllerSource::SetOpen;
 
     Channel* GetChannel(std::wstring_view rest) override
     {
@@ -40,7 +40,6 @@ public:
     std::vector<double> polls;
 
 private:
-    bool open_;
     std::map<std::wstring, std::unique_ptr<Channel>> channels_;
 };
 

@@ -50,6 +50,8 @@ public:
     void SetUniverseData(int32_t universe, const uint8_t* bytes, std::ptrdiff_t length);
     // Every existing channel reports itself changed at the next poll.
     void TouchAllChannels();
+    // Whether the last data of some universe left a change to notify.
+    bool HasChangedUniverse();
 
     int32_t GetFirstUniverse() const noexcept { return firstUniverse_; }
     int32_t GetUniverseCount() const noexcept { return universeCount_; }
@@ -68,4 +70,5 @@ private:
     int32_t universeCount_ = 1;
     std::mutex mutex_;
     std::map<int32_t, std::unique_ptr<Table>> tables_;
+    std::map<int32_t, bool> changedMarks_;
 };
