@@ -63,11 +63,16 @@ void DMXArtNetDevice::Stop()
     client_.reset();
 }
 
+std::string DMXArtNetDevice::ClientAddress(std::wstring_view ipAddress)
+{
+    const std::string text = Utf8(ipAddress);
+    in_addr parsed{};
+    return ::inet_pton(AF_INET, text.c_str(), &parsed) == 1 ? text : std::string();
+}
+
 void DMXArtNetDevice::OpenClient()
 {
-    const std::string text = Utf8(ipAddress_);
-    in_addr parsed{};
-    const std::string address = ::inet_pton(AF_INET, text.c_str(), &parsed) == 1 ? text : std::string();
+    const std::string address = ClientAddress(ipAddress_);
 
     client_.reset();
     std::shared_ptr<Zel::ArtNetService> service = service_ ? service_ : Zel::Singleton<Zel::ArtNetService>::instance_;

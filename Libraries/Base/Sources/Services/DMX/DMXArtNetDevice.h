@@ -51,6 +51,10 @@ public:
     int32_t GetSubnet() const noexcept { return subnet_; }
     const std::wstring& GetIpAddress() const noexcept { return ipAddress_; }
 
+    // The address the device registers with: the text of a dotted IPv4
+    // address, or empty (all interfaces) for anything else.
+    static std::string ClientAddress(std::wstring_view ipAddress);
+
     // Whether a port address of the list lies in the device's range.
     bool OverlapsUniverses(const std::vector<uint16_t>& portAddresses) const;
 
