@@ -219,9 +219,9 @@ uint32_t LinuxD2XX::Read(D2XXHandle handle, void* bytes, uint32_t length, uint32
             read += static_cast<uint32_t>(result);
             continue;
         }
-        if (result == 0 || (errno != EAGAIN && errno != EINTR)) {
-            // The device went away (end of file, or an error such as EIO).
-            return D2XXStatus::kIoError;
+        // A raw port without a minimum count reads 0 bytes when none are there.
+        if (result < 0 && errno != EAGAIN && errno != EINTR) {
+            return D2XXStatus::kIoError; // the device went away (EIO)
         }
         pollfd ready{port.fd, POLLIN, 0};
         const int waited = ::poll(&ready, 1, RemainingMs(deadline));

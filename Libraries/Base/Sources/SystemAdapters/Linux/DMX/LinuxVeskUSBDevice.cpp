@@ -237,11 +237,13 @@ bool LinuxVeskUSBDevice::Init()
             ClosePort();
             return false;
         }
-        ::tcflush(port_, TCOFLUSH);
+        // Stale input goes before each request; output is left to drain, so
+        // the stop request is not thrown away by the next one.
+        ::tcflush(port_, TCIFLUSH);
         if (SendPacket(kPacketDmxStop, nullptr, 0) != 0) {
             ZEL_LOG_INFO("Error sending PACKET_DMXSTOP to %s on \"%s\".", product.c_str(), path.c_str());
         }
-        ::tcflush(port_, TCOFLUSH);
+        ::tcflush(port_, TCIFLUSH);
         if (SendPacket(kPacketGetParams, nullptr, 0) != 0) {
             ZEL_LOG_INFO("Error sending data to %s on \"%s\".", product.c_str(), path.c_str());
             ClosePort();
@@ -316,7 +318,7 @@ void LinuxVeskUSBDevice::ReaderMain()
 {
     const std::string product = Utf8(productName_);
     const std::string path = PortText();
-    ::tcflush(port_, TCOFLUSH);
+    ::tcflush(port_, TCIFLUSH);
     if (SendPacket(kPacketDmxIn, nullptr, 0) != 0) {
         ZEL_LOG_INFO("Error sending PACKET_DMXIN to %s on \"%s\".", product.c_str(), path.c_str());
     }

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Services/Controllers/ControllerService.h"
+#include "SystemAdapters/Linux/DMX/LinuxD2XX.h"
+#include "SystemAdapters/WXW/DMX/WXWEnttecProD2XXService.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/PseudoTerminal.h"
+#include "ZelTest/WaitUntil.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using namespace std::chrono_literals;
+
+// The widget's side of a pseudo-terminal: answers the parameter and serial
+// number requests and notes every byte it was sent.
+class ScriptedWidget {
+public:
+    explicit ScriptedWidget(bool answers = true)
+        : answers_(answers)
+        , thread_([this] { Run(); })
+    {
+    }
+    ~ScriptedWidget()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+    const std::string& Path() const { return terminal_.SlavePath(); }
+    Bytes Received()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+    bool Reporting() const { return reportingChanges_; }
+    void Send(const Bytes& bytes) { terminal_.Write(bytes); }
+
+private:
+    void Run()
+    {
+        Bytes pending;
+        while (!stop_) {
+            const Bytes bytes = terminal_.Read(5ms);
+            pending.insert(pending.end(), bytes.begin(), bytes.end());
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_.insert(received_.end(), bytes.begin(), bytes.end());
+            }
+            // Whole requests: 7E, label, length low and high, data, E7.
+            while (pending.size() >= 5 && pending[0] == 0x7E) {
+                const std::size_t length = pending[2] | (pending[3] << 8);
+                if (pending.size() < length + 5) {
+                    break;
+                }
+                Answer(pending[1], Bytes(pending.begin() + 4, pending.begin() + 4 + static_cast<long>(length)));
+                pending.erase(pending.begin(), pending.begin() + static_cast<long>(length) + 5);
+            }
+        }
+    }
+
+    void Answer(uint8_t label, const Bytes& data)
+    {
+        if (label == 8 && data.size() == 1) {
+            reportingChanges_ = data[0] == 1;
+        }
+        if (!answers_) {
+            return;
+        }
+        if (label == 3) {
+            // Firmware 1.68, break 9, mark-after-break 1, 40 packets a second.
+            terminal_.Write({0x7E, 0x03, 0x05, 0x00, 0x44, 0x01, 0x09, 0x01, 0x28, 0xE7});
+        } else if (label == 10) {
+            terminal_.Write({0x7E, 0x0A, 0x04, 0x00, 0x12, 0x34, 0x56, 0x78, 0xE7});
+        }
+    }
+
+    ZelTest::PseudoTerminal terminal_;
+    const bool answers_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> reportingChanges_{false};
+    std::mutex mutex_;
+    Bytes received_;
+    std::thread thread_;
+};
+
+EnttecPauses QuickPauses()
+{
+    EnttecPauses pauses;
+    pauses.afterOpen = 1ms;
+    pauses.step = 1ms;
+    pauses.reply = 1ms;
+    pauses.resend = 1ms;
+    pauses.afterClose = 1ms;
+    return pauses;
+}
+
+std::shared_ptr<LinuxD2XX> Driver(std::vector<SerialPortInfo> ports)
+{
+    return std::make_shared<LinuxD2XX>([ports] { return ports; });
+}
+
+const Bytes kGetWidgetParams = {0x7E, 0x03, 0x02, 0x00, 0x00, 0x00, 0xE7};
+const Bytes kGetSerialNumber = {0x7E, 0x0A, 0x00, 0x00, 0xE7};
+const Bytes kReportChanges = {0x7E, 0x08, 0x01, 0x00, 0x01, 0xE7};
+const Bytes kReportEveryFrame = {0x7E, 0x08, 0x01, 0x00, 0x00, 0xE7};
+
+Bytes Joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// Polls the controller service until the channel holds the value.
+bool PollUntil(Channel* channel, float value)
+{
+    return ZelTest::WaitUntil([&] {
+        ControllerService::Instance()->Update(0.0);
+        return channel->GetValue() == value;
+    });
+}
+
+TEST(EnttecProService, OneWidgetIsNamedAfterTheDriverAndOtherChipsAreLeftOut)
+{
+    ScriptedWidget widget;
+    WXWEnttecProD2XXService service(Driver({{"/dev/enttec-none-1", "Crystalfontz CFA-635", ""},
+                                            {widget.Path(), "DMX USB PRO", "EN123456"},
+                                            {"/dev/enttec-none-2", "ft232r usb uart", ""}}),
+                                    QuickPauses());
+    ASSERT_TRUE(service.ScanDevices(L"Enttec Pro USB-DMX"));
+    ASSERT_EQ(service.GetDevices().size(), 1u);
+    auto& device = dynamic_cast<WXWEnttecProD2XXDevice&>(*service.GetDevices()[0]);
+    EXPECT_EQ(device.GetDeviceName(), L"Enttec Pro USB-DMX (D2XX)");
+    EXPECT_EQ(device.GetDeviceIndex(), 1);
+    EXPECT_EQ(device.GetInterfaceKind(), 1);
+    EXPECT_EQ(device.GetWidgetParameters(), (DMXEnttecProDevice::WidgetParameters{0x44, 0x01, 9, 1, 40}));
+    // Asked for its parameters, then (firmware high byte 1) for its serial number.
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return widget.Received() == Joined({kGetWidgetParams, kGetSerialNumber}); }));
+}
+
+TEST(EnttecProService, SeveralWidgetsAreNumberedInIndexOrder)
+{
+    ScriptedWidget first;
+    ScriptedWidget second;
+    WXWEnttecProD2XXService service(Driver({{first.Path(), "DMX USB PRO", ""}, {second.Path(), "DMX USB PRO", ""}}),
+                                    QuickPauses());
+    ASSERT_TRUE(service.ScanDevices(L"Enttec Pro USB-DMX"));
+    ASSERT_EQ(service.GetDevices().size(), 2u);
+    EXPECT_EQ(service.GetDevices()[0]->GetDeviceName(), L"Enttec Pro USB-DMX (D2XX) (1)");
+    EXPECT_EQ(service.GetDevices()[1]->GetDeviceName(), L"Enttec Pro USB-DMX (D2XX) (2)");
+}
+
+TEST(EnttecProService, AWidgetThatDoesNotAnswerIsListedWithoutParametersOrSerialNumber)
+{
+    ZelTest::CapturedLog log;
+    ScriptedWidget silent(false);
+    WXWEnttecProD2XXService service(Driver({{silent.Path(), "DMX USB PRO", ""}}), QuickPauses());
+    ASSERT_TRUE(service.ScanDevices(L"Enttec Pro USB-DMX"));
+    ASSERT_EQ(service.GetDevices().size(), 1u);
+    auto& device = dynamic_cast<WXWEnttecProD2XXDevice&>(*service.GetDevices()[0]);
+    EXPECT_EQ(device.GetWidgetParameters(), DMXEnttecProDevice::WidgetParameters{});
+    EXPECT_EQ(silent.Received(), kGetWidgetParams);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Enttec USB Pro D2XX: Failed to receive GET_WIDGET_PARAMS packet..."), std::string::npos);
+}
+
+TEST(EnttecProService, AMissingPortIsNotListed)
+{
+    WXWEnttecProD2XXService service(Driver({{"/nonexistent/enttec", "DMX USB PRO", ""}}), QuickPauses());
+    ASSERT_TRUE(service.ScanDevices(L"Enttec Pro USB-DMX"));
+    EXPECT_TRUE(service.GetDevices().empty());
+}
+
+TEST(EnttecProDevice, ChangesOfStateFillUniverseZeroAndTheWidgetIsToldToReportAndToStop)
+{
+    ScriptedWidget widget;
+    WXWEnttecProD2XXService service(Driver({{widget.Path(), "DMX USB PRO", ""}}), QuickPauses());
+    ASSERT_TRUE(service.ScanDevices(L"Enttec Pro USB-DMX"));
+    std::vector<std::unique_ptr<DMXDevice>> devices = service.TakeDevices();
+    ASSERT_EQ(devices.size(), 1u);
+    DMXDevice& device = *devices[0];
+    ASSERT_TRUE(device.Start());
+    Channel* slot16 = ControllerService::Instance()->GetChannel(L"dmx:0:0:16");
+    Channel* slot1 = ControllerService::Instance()->GetChannel(L"dmx:0:0:1");
+    Channel* slot2 = ControllerService::Instance()->GetChannel(L"dmx:0:0:2");
+    ASSERT_TRUE(slot16 && slot1 && slot2);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return widget.Reporting(); }));
+
+    // Block 2, first change bit: slot 16 becomes 0x80.
+    widget.Send({0x7E, 0x09, 0x07, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x80, 0xE7});
+    EXPECT_TRUE(PollUntil(slot16, 128.0f / 255.0f));
+    // Block 0 with the start code: a start code that is not zero drops the message ...
+    widget.Send({0x7E, 0x09, 0x08, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xE7});
+    // ... a zero one lets slots 1 and 2 through.
+    widget.Send({0x7E, 0x09, 0x09, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x33, 0x66, 0xE7});
+    EXPECT_TRUE(PollUntil(slot2, 0.4f));
+    EXPECT_EQ(slot1->GetValue(), 0.2f);
+
+    device.Stop();
+    EXPECT_FALSE(device.IsOpen());
+    device.Uninit();
+    EXPECT_EQ(widget.Received(), Joined({kGetWidgetParams, kGetSerialNumber, kReportChanges, kReportEveryFrame}));
+    EXPECT_EQ(slot16->GetValue(), 128.0f / 255.0f); // the values stay
+}
+
+} // namespace
