@@ -32,7 +32,7 @@ Channel* DMXDevice::GetChannel(std::wstring_view text)
     if (!table) {
         table = std::make_unique<Table>();
     }
-    std::unique_ptr<DMXChannel>& slot = (*table)[static_cast<std::size_t>(*number - 1)];
+    std::unique_ptr<DMXChannel>& slot = table->channels[static_cast<std::size_t>(*number - 1)];
     if (!slot) {
         slot = std::make_unique<DMXChannel>(text);
     }
@@ -43,7 +43,11 @@ void DMXDevice::Poll(double /*time*/)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [universe, table] : tables_) {
-        for (std::unique_ptr<DMXChannel>& channel : *table) {
+        if (!table->pending) {
+            continue;
+        }
+        table->pending = false;
+        for (std::unique_ptr<DMXChannel>& channel : table->channels) {
             if (channel) {
                 channel->NotifyIfChanged();
             }
@@ -63,10 +67,11 @@ void DMXDevice::SetUniverseData(int32_t universe, const uint8_t* bytes, std::ptr
     const std::ptrdiff_t count = std::min<std::ptrdiff_t>(length, kChannelsPerUniverse);
     Table& table = *found->second;
     for (std::ptrdiff_t i = 0; i < count; ++i) {
-        if (DMXChannel* channel = table[static_cast<std::size_t>(i)].get()) {
+        if (DMXChannel* channel = table.channels[static_cast<std::size_t>(i)].get()) {
             channel->SetValue(true, static_cast<float>(bytes[i]) / 255.0f);
             if (channel->HasChanged()) {
                 changed = true;
+                table.pending = true;
             }
         }
     }
@@ -87,7 +92,8 @@ void DMXDevice::TouchAllChannels()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [universe, table] : tables_) {
-        for (std::unique_ptr<DMXChannel>& channel : *table) {
+        table->pending = true;
+        for (std::unique_ptr<DMXChannel>& channel : table->channels) {
             if (channel) {
                 channel->SetChanged();
             }

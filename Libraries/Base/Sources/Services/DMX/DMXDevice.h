@@ -64,7 +64,12 @@ protected:
     }
 
 private:
-    using Table = std::array<std::unique_ptr<DMXChannel>, kChannelsPerUniverse>;
+    struct Table {
+        std::array<std::unique_ptr<DMXChannel>, kChannelsPerUniverse> channels;
+        // Some channel may have a change to notify; the poll skips the others,
+        // so a steady universe costs no channel work.
+        bool pending = false;
+    };
 
     int32_t firstUniverse_ = 0;
     int32_t universeCount_ = 1;
