@@ -11,84 +11,60 @@
 #include "SystemAdapters/Linux/DMX/LinuxD2XX.h"
 #include "SystemAdapters/WXW/DMX/WXWEnttecProD2XXService.h"
 #include "ZelTest/CapturedLog.h"
-#include "ZelTest/PseudoTerminal.h"
+#include "ZelTest/PollUntil.h"
+#include "ZelTest/ScriptedSerialDevice.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ZelTest::Bytes;
+using ZelTest::Joined;
+using ZelTest::PollUntil;
 using namespace std::chrono_literals;
 
-// The widget's side of a pseudo-terminal: answers the parameter and serial
-// number requests and notes every byte it was sent.
+// An Enttec widget on a pseudo-terminal: answers the parameter and serial
+// number requests and follows the reporting mode it is asked for.
 class ScriptedWidget {
 public:
     explicit ScriptedWidget(bool answers = true)
         : answers_(answers)
-        , thread_([this] { Run(); })
     {
-    }
-    ~ScriptedWidget()
-    {
-        stop_ = true;
-        thread_.join();
     }
 
-    const std::string& Path() const { return terminal_.SlavePath(); }
-    Bytes Received()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
+    const std::string& Path() const { return device_.Path(); }
+    Bytes Received() { return device_.Received(); }
     bool Reporting() const { return reportingChanges_; }
-    void Send(const Bytes& bytes) { terminal_.Write(bytes); }
+    void Send(const Bytes& bytes) { device_.Send(bytes); }
 
 private:
-    void Run()
+    // Whole requests: 7E, label, length low and high, data, E7.
+    void Answer(Bytes& pending, ZelTest::ScriptedSerialDevice& device)
     {
-        Bytes pending;
-        while (!stop_) {
-            const Bytes bytes = terminal_.Read(5ms);
-            pending.insert(pending.end(), bytes.begin(), bytes.end());
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                received_.insert(received_.end(), bytes.begin(), bytes.end());
+        while (pending.size() >= 5 && pending[0] == 0x7E) {
+            const std::size_t length = pending[2] | (pending[3] << 8);
+            if (pending.size() < length + 5) {
+                return;
             }
-            // Whole requests: 7E, label, length low and high, data, E7.
-            while (pending.size() >= 5 && pending[0] == 0x7E) {
-                const std::size_t length = pending[2] | (pending[3] << 8);
-                if (pending.size() < length + 5) {
-                    break;
-                }
-                Answer(pending[1], Bytes(pending.begin() + 4, pending.begin() + 4 + static_cast<long>(length)));
-                pending.erase(pending.begin(), pending.begin() + static_cast<long>(length) + 5);
+            const uint8_t label = pending[1];
+            const Bytes data(pending.begin() + 4, pending.begin() + 4 + static_cast<long>(length));
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(length) + 5);
+            if (label == 8 && data.size() == 1) {
+                reportingChanges_ = data[0] == 1;
+            }
+            if (answers_ && label == 3) {
+                // Firmware 1.68, break 9, mark-after-break 1, 40 packets a second.
+                device.Send({0x7E, 0x03, 0x05, 0x00, 0x44, 0x01, 0x09, 0x01, 0x28, 0xE7});
+            } else if (answers_ && label == 10) {
+                device.Send({0x7E, 0x0A, 0x04, 0x00, 0x12, 0x34, 0x56, 0x78, 0xE7});
             }
         }
     }
 
-    void Answer(uint8_t label, const Bytes& data)
-    {
-        if (label == 8 && data.size() == 1) {
-            reportingChanges_ = data[0] == 1;
-        }
-        if (!answers_) {
-            return;
-        }
-        if (label == 3) {
-            // Firmware 1.68, break 9, mark-after-break 1, 40 packets a second.
-            terminal_.Write({0x7E, 0x03, 0x05, 0x00, 0x44, 0x01, 0x09, 0x01, 0x28, 0xE7});
-        } else if (label == 10) {
-            terminal_.Write({0x7E, 0x0A, 0x04, 0x00, 0x12, 0x34, 0x56, 0x78, 0xE7});
-        }
-    }
-
-    ZelTest::PseudoTerminal terminal_;
     const bool answers_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> reportingChanges_{false};
-    std::mutex mutex_;
-    Bytes received_;
-    std::thread thread_;
+    ZelTest::ScriptedSerialDevice device_{[this](Bytes& pending, ZelTest::ScriptedSerialDevice& device) {
+        Answer(pending, device);
+    }};
 };
 
 EnttecPauses QuickPauses()
@@ -111,24 +87,6 @@ const Bytes kGetWidgetParams = {0x7E, 0x03, 0x02, 0x00, 0x00, 0x00, 0xE7};
 const Bytes kGetSerialNumber = {0x7E, 0x0A, 0x00, 0x00, 0xE7};
 const Bytes kReportChanges = {0x7E, 0x08, 0x01, 0x00, 0x01, 0xE7};
 const Bytes kReportEveryFrame = {0x7E, 0x08, 0x01, 0x00, 0x00, 0xE7};
-
-Bytes Joined(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-// Polls the controller service until the channel holds the value.
-bool PollUntil(Channel* channel, float value)
-{
-    return ZelTest::WaitUntil([&] {
-        ControllerService::Instance()->Update(0.0);
-        return channel->GetValue() == value;
-    });
-}
 
 TEST(EnttecProService, OneWidgetIsNamedAfterTheDriverAndOtherChipsAreLeftOut)
 {

@@ -61,8 +61,19 @@ protected:
         return std::make_unique<LinuxMidiService>(std::move(owned_));
     }
 
+    // A service with one source "X", whose input is opened.
+    MidiDevice* OpenX()
+    {
+        source_ = system_.AddEndpoint(MidiObjectType::Source, "X", "X");
+        service_ = MakeService();
+        MidiDevice* device = service_->FindInput(L"X 1");
+        return device != nullptr && device->Init() && device->Start() ? device : nullptr;
+    }
+
     std::unique_ptr<InProcessMidiEndpoints> owned_ = std::make_unique<InProcessMidiEndpoints>();
     InProcessMidiEndpoints& system_ = *owned_;
+    MidiRef source_ = 0;
+    std::unique_ptr<LinuxMidiService> service_;
 };
 
 TEST_F(MidiServiceTest, EveryNameGetsACountAndDestinationsCountApart)
@@ -154,13 +165,11 @@ TEST_F(MidiServiceTest, AControllerMessageOnXReachesItsChannelInTheNextPoll)
 
 TEST_F(MidiServiceTest, PacketsOfThreeTwoAndMultiplesOfThreeBytesBecomeEvents)
 {
-    const MidiRef source = system_.AddEndpoint(MidiObjectType::Source, "X", "X");
-    auto service = MakeService();
-    MidiDevice* device = service->FindInput(L"X 1");
-    ASSERT_TRUE(device->Init() && device->Start());
+    MidiDevice* device = OpenX();
+    ASSERT_NE(device, nullptr);
     Sniffer sniffer;
     device->AddSniffer(&sniffer);
-    system_.Play(source, {{0xF8},                                  // a lone clock byte: dropped
+    system_.Play(source_, {{0xF8},                                  // a lone clock byte: dropped
                           {0xC0, 0x05},                            // two bytes
                           {0x90, 60, 100, 0x80, 60, 0},            // two messages
                           {0xB0, 7, 1, 0xF8},                      // four bytes: dropped
@@ -173,10 +182,8 @@ TEST_F(MidiServiceTest, PacketsOfThreeTwoAndMultiplesOfThreeBytesBecomeEvents)
 
 TEST_F(MidiServiceTest, SysExUpToTheLimitIsDeliveredAndLongerOnesAreDroppedUntilTheirEnd)
 {
-    const MidiRef source = system_.AddEndpoint(MidiObjectType::Source, "X", "X");
-    auto service = MakeService();
-    MidiDevice* device = service->FindInput(L"X 1");
-    ASSERT_TRUE(device->Init() && device->Start());
+    MidiDevice* device = OpenX();
+    ASSERT_NE(device, nullptr);
     Receptor receptor;
     device->AddReceptor(&receptor);
     Sniffer sniffer;
@@ -189,7 +196,7 @@ TEST_F(MidiServiceTest, SysExUpToTheLimitIsDeliveredAndLongerOnesAreDroppedUntil
     }
     full.push_back(0xF7);
     ASSERT_EQ(full.size(), 255u);
-    system_.Play(source, {MidiPacket(full.begin(), full.begin() + 101), MidiPacket(full.begin() + 101, full.begin() + 200),
+    system_.Play(source_, {MidiPacket(full.begin(), full.begin() + 101), MidiPacket(full.begin() + 101, full.begin() + 200),
                           MidiPacket(full.begin() + 200, full.end())});
     ASSERT_EQ(receptor.messages.size(), 1u);
     EXPECT_EQ(receptor.messages[0], full);
@@ -197,14 +204,14 @@ TEST_F(MidiServiceTest, SysExUpToTheLimitIsDeliveredAndLongerOnesAreDroppedUntil
     // 256 bytes: nothing of it, and what follows its end byte is read again.
     std::vector<uint8_t> tooLong = full;
     tooLong.insert(tooLong.begin() + 1, 0x11);
-    system_.Play(source, {MidiPacket(tooLong.begin(), tooLong.begin() + 200),
+    system_.Play(source_, {MidiPacket(tooLong.begin(), tooLong.begin() + 200),
                           MidiPacket(tooLong.begin() + 200, tooLong.end()), {0xB0, 7, 127},
                           {0xF0, 0x7E, 0x01, 0xF7}});
     ASSERT_EQ(receptor.messages.size(), 2u);
     EXPECT_EQ(receptor.messages[1], (std::vector<uint8_t>{0xF0, 0x7E, 0x01, 0xF7}));
     // A first packet that is too long on its own.
-    system_.Play(source, {MidiPacket(tooLong.begin(), tooLong.end())});
-    system_.Play(source, {{0xF0, 0x01, 0xF7}});
+    system_.Play(source_, {MidiPacket(tooLong.begin(), tooLong.end())});
+    system_.Play(source_, {{0xF0, 0x01, 0xF7}});
     ASSERT_EQ(receptor.messages.size(), 3u);
     device->Poll(0.0);
     EXPECT_EQ(sniffer.seen, (std::vector<std::array<uint8_t, 3>>{{0xB0, 7, 127}}));

@@ -13,12 +13,15 @@
 #include "SystemAdapters/Linux/DMX/LinuxVeskUSBDevice.h"
 #include "SystemAdapters/Linux/DMX/LinuxVeskUSBService.h"
 #include "ZelTest/CapturedLog.h"
-#include "ZelTest/PseudoTerminal.h"
+#include "ZelTest/PollUntil.h"
+#include "ZelTest/ScriptedSerialDevice.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ZelTest::Bytes;
+using ZelTest::Joined;
+using ZelTest::PollUntil;
 using namespace std::chrono_literals;
 
 // A packet as the widget's protocol lays it out, checksums computed here.
@@ -39,88 +42,51 @@ const Bytes kDmxStop = {0xA5, 0x08, 0x00, 0x00, 0xAD, 0x5A};
 const Bytes kGetParams = {0xA5, 0x14, 0x00, 0x00, 0xB9, 0x72};
 const Bytes kDmxIn = {0xA5, 0x04, 0x00, 0x00, 0xA9, 0x52};
 
-// The widget's side: answers the parameter request and notes what it was sent.
+// A Vesk widget on a pseudo-terminal: answers the parameter request and
+// follows the DMX input requests.
 class VeskWidget {
 public:
     explicit VeskWidget(Bytes parameters = {3, 7, 1, 0x34, 0x12})
         : parameters_(std::move(parameters))
-        , thread_([this] { Run(); })
     {
-    }
-    ~VeskWidget()
-    {
-        stop_ = true;
-        thread_.join();
     }
 
-    const std::string& Path() const { return terminal_.SlavePath(); }
-    termios Attributes() const { return terminal_.SlaveAttributes(); }
-    Bytes Received()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
+    const std::string& Path() const { return device_.Path(); }
+    termios Attributes() const { return device_.Attributes(); }
+    Bytes Received() { return device_.Received(); }
     bool Streaming() const { return streaming_; }
-    void Send(const Bytes& bytes) { terminal_.Write(bytes); }
+    void Send(const Bytes& bytes) { device_.Send(bytes); }
 
 private:
-    void Run()
+    void Answer(Bytes& pending, ZelTest::ScriptedSerialDevice& device)
     {
-        Bytes pending;
-        while (!stop_) {
-            const Bytes bytes = terminal_.Read(5ms);
-            pending.insert(pending.end(), bytes.begin(), bytes.end());
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                received_.insert(received_.end(), bytes.begin(), bytes.end());
+        while (pending.size() >= 6 && pending[0] == 0xA5) {
+            const std::size_t length = pending[2] | (pending[3] << 8);
+            if (pending.size() < length + 6) {
+                return;
             }
-            while (pending.size() >= 6 && pending[0] == 0xA5) {
-                const std::size_t length = pending[2] | (pending[3] << 8);
-                if (pending.size() < length + 6) {
-                    break;
-                }
-                const uint8_t type = pending[1];
-                pending.erase(pending.begin(), pending.begin() + static_cast<long>(length) + 6);
-                if (type == 20) {
-                    terminal_.Write(Packet(21, parameters_));
-                } else if (type == 4) {
-                    streaming_ = true;
-                } else if (type == 8) {
-                    streaming_ = false;
-                }
+            const uint8_t type = pending[1];
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(length) + 6);
+            if (type == 20) {
+                device.Send(Packet(21, parameters_));
+            } else if (type == 4) {
+                streaming_ = true;
+            } else if (type == 8) {
+                streaming_ = false;
             }
         }
     }
 
-    ZelTest::PseudoTerminal terminal_;
     const Bytes parameters_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> streaming_{false};
-    std::mutex mutex_;
-    Bytes received_;
-    std::thread thread_;
+    ZelTest::ScriptedSerialDevice device_{[this](Bytes& pending, ZelTest::ScriptedSerialDevice& device) {
+        Answer(pending, device);
+    }};
 };
 
 std::wstring Wide(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
-}
-
-Bytes Joined(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-bool PollUntil(Channel* channel, float value)
-{
-    return ZelTest::WaitUntil([&] {
-        ControllerService::Instance()->Update(0.0);
-        return channel->GetValue() == value;
-    });
 }
 
 TEST(VeskUSBDevice, ThePacketForDmxInputHasItsPublishedSums)

@@ -7,18 +7,12 @@
 #include "ArtNet/ZelArtNetClient.h"
 #include "ArtNet/ZelArtNetService.h"
 #include "Log/ZelLog.h"
-#include "Pointers/ZelSingleton.h"
-#include "StringService/ZelStringService.h"
+#include "System/WideText.h"
 
 namespace {
 
 constexpr int32_t kPortAddressCount = 0x8000;
 
-std::string Utf8(std::wstring_view text)
-{
-    const auto& installed = Zel::Singleton<Zel::StringService>::instance_;
-    return installed ? installed->Convert(text) : Zel::StringService().Convert(text);
-}
 
 } // namespace
 
@@ -65,7 +59,7 @@ void DMXArtNetDevice::Stop()
 
 std::string DMXArtNetDevice::ClientAddress(std::wstring_view ipAddress)
 {
-    const std::string text = Utf8(ipAddress);
+    const std::string text = WideToUtf8(ipAddress);
     in_addr parsed{};
     return ::inet_pton(AF_INET, text.c_str(), &parsed) == 1 ? text : std::string();
 }

@@ -8,8 +8,7 @@
 #include <exception>
 
 #include "Log/ZelLog.h"
-#include "Pointers/ZelSingleton.h"
-#include "StringService/ZelStringService.h"
+#include "System/WideText.h"
 
 namespace {
 
@@ -18,11 +17,6 @@ constexpr int kReadBudget = 1000;
 // After the port failed at once (an unplugged widget), before the next try.
 constexpr auto kPauseAfterPortError = std::chrono::milliseconds(20);
 
-std::string Utf8(std::wstring_view text)
-{
-    const auto& installed = Zel::Singleton<Zel::StringService>::instance_;
-    return installed ? installed->Convert(text) : Zel::StringService().Convert(text);
-}
 
 } // namespace
 
@@ -41,7 +35,7 @@ LinuxVeskUSBDevice::~LinuxVeskUSBDevice()
 
 std::string LinuxVeskUSBDevice::PortText() const
 {
-    return Utf8(portPath_);
+    return WideToUtf8(portPath_);
 }
 
 void LinuxVeskUSBDevice::Poll(double time)
@@ -80,7 +74,7 @@ std::string LinuxVeskUSBDevice::BuildPacket(uint8_t type, const uint8_t* payload
 
 int LinuxVeskUSBDevice::ConfigurePort()
 {
-    const std::string product = Utf8(productName_);
+    const std::string product = WideToUtf8(productName_);
     if (::fcntl(port_, F_SETFL, 0) == -1) {
         ZEL_LOG_INFO("%s: fcntl failed", product.c_str());
         return -1;
@@ -225,7 +219,7 @@ bool LinuxVeskUSBDevice::Init()
     if (initialised_) {
         return true;
     }
-    const std::string product = Utf8(productName_);
+    const std::string product = WideToUtf8(productName_);
     const std::string path = PortText();
     try {
         port_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -316,7 +310,7 @@ void LinuxVeskUSBDevice::Stop()
 
 void LinuxVeskUSBDevice::ReaderMain()
 {
-    const std::string product = Utf8(productName_);
+    const std::string product = WideToUtf8(productName_);
     const std::string path = PortText();
     ::tcflush(port_, TCIFLUSH);
     if (SendPacket(kPacketDmxIn, nullptr, 0) != 0) {

@@ -3,8 +3,7 @@
 #include <exception>
 
 #include "Log/ZelLog.h"
-#include "Pointers/ZelSingleton.h"
-#include "StringService/ZelStringService.h"
+#include "System/WideText.h"
 #include "SystemAdapters/Linux/DMX/LinuxVeskUSBDevice.h"
 
 namespace {
@@ -12,11 +11,6 @@ namespace {
 // The serial ports that USB converters provide.
 constexpr std::string_view kUsbSerialPrefix = "/dev/ttyUSB";
 
-std::wstring Wide(std::string_view text)
-{
-    const auto& installed = Zel::Singleton<Zel::StringService>::instance_;
-    return installed ? installed->Convert(text) : Zel::StringService().Convert(text);
-}
 
 } // namespace
 
@@ -39,8 +33,8 @@ bool LinuxVeskUSBService::ScanDevices(std::wstring_view baseName)
             if (port.path.rfind(kUsbSerialPrefix, 0) != 0) {
                 continue;
             }
-            const std::wstring path = Wide(port.path);
-            ZEL_LOG_INFO("Try to open %s port: \"%s\"\n", Zel::StringService().Convert(baseName_).c_str(),
+            const std::wstring path = Utf8ToWide(port.path);
+            ZEL_LOG_INFO("Try to open %s port: \"%s\"\n", WideToUtf8(baseName_).c_str(),
                          port.path.c_str());
             std::wstring name = baseName_ + L" " + path;
             name.resize(std::min<std::size_t>(name.size(), 255));
@@ -50,7 +44,7 @@ bool LinuxVeskUSBService::ScanDevices(std::wstring_view baseName)
             }
         }
     } catch (const std::exception&) {
-        ZEL_LOG_INFO("Exception catched listing %s devices", Zel::StringService().Convert(baseName_).c_str());
+        ZEL_LOG_INFO("Exception catched listing %s devices", WideToUtf8(baseName_).c_str());
         return false;
     }
     return true;

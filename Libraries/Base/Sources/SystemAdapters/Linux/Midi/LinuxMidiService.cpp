@@ -27,19 +27,21 @@ LinuxMidiService::~LinuxMidiService()
 
 void LinuxMidiService::ListDevices()
 {
+    // Every name gets a count, " 1" for the first endpoint that shows it.
+    auto uniqueName = [this](MidiRef endpoint, std::map<std::wstring, int>& counts) {
+        const std::wstring name = MidiWideName(MidiSystemName(DisplayName(endpoint)));
+        return name + L" " + std::to_wstring(++counts[name]);
+    };
     std::map<std::wstring, int> sourceCounts;
     for (int i = 0; i < endpoints_->GetNumberOfSources(); ++i) {
         const MidiRef source = endpoints_->GetSource(i);
-        const std::wstring name = MidiWideName(MidiSystemName(DisplayName(source)));
-        const std::wstring unique = name + L" " + std::to_wstring(++sourceCounts[name]);
-        AddInput(std::make_unique<LinuxMidiDevice>(unique, *endpoints_, source));
+        AddInput(std::make_unique<LinuxMidiDevice>(uniqueName(source, sourceCounts), *endpoints_, source));
     }
     std::map<std::wstring, int> destinationCounts;
     for (int i = 0; i < endpoints_->GetNumberOfDestinations(); ++i) {
         const MidiRef destination = endpoints_->GetDestination(i);
-        const std::wstring name = MidiWideName(MidiSystemName(DisplayName(destination)));
-        const std::wstring unique = name + L" " + std::to_wstring(++destinationCounts[name]);
-        AddOutput(std::make_unique<LinuxMidiOutDevice>(unique, *endpoints_, destination));
+        AddOutput(std::make_unique<LinuxMidiOutDevice>(uniqueName(destination, destinationCounts), *endpoints_,
+                                                       destination));
     }
 }
 

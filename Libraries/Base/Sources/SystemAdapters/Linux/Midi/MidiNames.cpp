@@ -1,19 +1,11 @@
 #include "SystemAdapters/Linux/Midi/MidiNames.h"
 
-#include "Pointers/ZelSingleton.h"
-#include "StringService/ZelStringService.h"
+#include "System/WideText.h"
 #include "Tracing/ZelTraceText.h"
 
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 63;
-
-const Zel::StringService& Strings()
-{
-    static const Zel::StringService fallback;
-    const auto& installed = Zel::Singleton<Zel::StringService>::instance_;
-    return installed ? *installed : fallback;
-}
 
 } // namespace
 
@@ -24,10 +16,10 @@ std::string MidiSystemName(std::string_view utf8)
 
 std::wstring MidiWideName(std::string_view utf8)
 {
-    return Strings().Convert(utf8);
+    return Utf8ToWide(utf8);
 }
 
 std::string MidiSystemName(std::wstring_view wide)
 {
-    return MidiSystemName(std::string_view(Strings().Convert(wide)));
+    return MidiSystemName(std::string_view(WideToUtf8(wide)));
 }
