@@ -148,6 +148,25 @@ TEST_F(DMXArtNetDeviceTest, CountsOutsideZeroToSixtyFourAndRangesPastTheAddressS
     EXPECT_TRUE(service_->GetServers().empty()); // the client went with the stop
 }
 
+TEST_F(DMXArtNetDeviceTest, SettingsChangedWhileRunningTakeEffectAtTheNextStart)
+{
+    ASSERT_TRUE(Start(0, 0, 1));
+    Channel* before = At(L"dmx:0:0:1");
+    device_.SetSubnet(0);
+    device_.SetUniverseRange(5, 1);
+    Send(ArtNetTest::ArtDmx(0, 0x00, {255}));
+    ControllerService::Instance()->Update(0.0);
+    EXPECT_EQ(before->GetValue(), 1.0f);
+
+    device_.Stop();
+    ASSERT_TRUE(device_.Start());
+    Channel* after = At(L"dmx:0:5:1");
+    Send(ArtNetTest::ArtDmx(0, 0x05, {51}));
+    ControllerService::Instance()->Update(0.0);
+    EXPECT_EQ(after->GetValue(), 0.2f);
+    EXPECT_EQ(before->GetValue(), 1.0f); // kept while stopped and after
+}
+
 TEST_F(DMXArtNetDeviceTest, OverlapsUniversesOfItsRange)
 {
     device_.SetSubnet(2);

@@ -69,10 +69,11 @@ void DMXArtNetDevice::OpenClient()
     const std::string address = ClientAddress(ipAddress_);
 
     client_.reset();
+    clientFirst_ = static_cast<uint16_t>(FirstPortAddress());
+    clientUniverse_ = GetFirstUniverse();
     std::shared_ptr<Zel::ArtNetService> service = service_ ? service_ : Zel::Singleton<Zel::ArtNetService>::instance_;
     if (service) {
-        client_ = std::make_unique<Zel::ArtNetClient>(service, address, std::string(),
-                                                      static_cast<uint16_t>(FirstPortAddress()),
+        client_ = std::make_unique<Zel::ArtNetClient>(service, address, std::string(), clientFirst_,
                                                       static_cast<uint16_t>(GetUniverseCount()), "Pravion");
     } else {
         ZEL_LOG_ERROR("Art-Net input: there is no Art-Net service, no universe will arrive");
@@ -87,11 +88,11 @@ void DMXArtNetDevice::Poll(double time)
     {
         std::lock_guard<std::mutex> lock(clientMutex_);
         if (client_) {
-            client_->GetUniverseData(static_cast<uint16_t>(FirstPortAddress()), incoming_);
+            client_->GetUniverseData(clientFirst_, incoming_);
             for (std::size_t i = 0; i < incoming_.size(); ++i) {
                 if (incoming_[i] != copies_[i]) {
                     copies_[i] = incoming_[i];
-                    SetUniverseData(GetFirstUniverse() + static_cast<int32_t>(i), copies_[i].data(),
+                    SetUniverseData(clientUniverse_ + static_cast<int32_t>(i), copies_[i].data(),
                                     kChannelsPerUniverse);
                 }
             }

@@ -71,6 +71,9 @@ private:
     // Guards the client and the frames against a start on another thread.
     std::mutex clientMutex_;
     std::unique_ptr<Zel::ArtNetClient> client_;
+    // The range of the running client, fixed at its start.
+    uint16_t clientFirst_ = 0;
+    int32_t clientUniverse_ = 0;
     // What the device passed on last, one frame per universe of its range.
     std::vector<Frame> copies_;
     std::vector<Frame> incoming_;
