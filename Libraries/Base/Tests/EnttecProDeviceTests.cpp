@@ -171,4 +171,75 @@ TEST(EnttecProDevice, ChangesOfStateFillUniverseZeroAndTheWidgetIsToldToReportAn
     EXPECT_EQ(slot16->GetValue(), 128.0f / 255.0f); // the values stay
 }
 
+// A widget that is gone: it opens and takes writes, but every read fails at once.
+class UnpluggedDriver final : public D2XX {
+public:
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> reads;
+
+    uint32_t CreateDeviceInfoList(uint32_t& count) override
+    {
+        count = 1;
+        return D2XXStatus::kOk;
+    }
+    uint32_t GetDeviceInfoDetail(uint32_t, D2XXDeviceInfo& info) override
+    {
+        info = D2XXDeviceInfo{};
+        return D2XXStatus::kOk;
+    }
+    uint32_t Open(int32_t, D2XXHandle& handle) override
+    {
+        handle = 1;
+        return D2XXStatus::kOk;
+    }
+    uint32_t Close(D2XXHandle) override { return D2XXStatus::kOk; }
+    uint32_t Purge(D2XXHandle, uint32_t) override { return D2XXStatus::kOk; }
+    uint32_t GetDriverVersion(D2XXHandle, uint32_t& version) override
+    {
+        version = 0;
+        return D2XXStatus::kOk;
+    }
+    uint32_t GetLatencyTimer(D2XXHandle, uint8_t& ms) override
+    {
+        ms = 16;
+        return D2XXStatus::kOk;
+    }
+    uint32_t SetTimeouts(D2XXHandle, uint32_t, uint32_t) override { return D2XXStatus::kOk; }
+    uint32_t Write(D2XXHandle, const void*, uint32_t length, uint32_t& written) override
+    {
+        written = length;
+        return D2XXStatus::kOk;
+    }
+    uint32_t Read(D2XXHandle, void*, uint32_t, uint32_t& read) override
+    {
+        read = 0;
+        std::lock_guard<std::mutex> lock(mutex);
+        reads.push_back(std::chrono::steady_clock::now());
+        return D2XXStatus::kIoError;
+    }
+    std::size_t ReadCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reads.size();
+    }
+};
+
+TEST(EnttecProDevice, AfterAReadThatFailsAtOnceTheReaderWaitsBeforeTheNextTry)
+{
+    auto driver = std::make_shared<UnpluggedDriver>();
+    EnttecPauses pauses = QuickPauses();
+    pauses.afterReadError = 10ms;
+    WXWEnttecProD2XXDevice device(L"Enttec Pro USB-DMX (D2XX)", driver, pauses);
+    device.SetDeviceIndex(0);
+    ASSERT_TRUE(device.Init());
+    const std::size_t initReads = driver->ReadCount();
+    ASSERT_TRUE(device.Start());
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return driver->ReadCount() >= initReads + 5; }));
+    device.Stop();
+    std::lock_guard<std::mutex> lock(driver->mutex);
+    for (std::size_t i = initReads + 1; i < initReads + 5; ++i) {
+        EXPECT_GE(driver->reads[i] - driver->reads[i - 1], 10ms) << "read " << i;
+    }
+}
+
 } // namespace
