@@ -87,6 +87,7 @@ private:
 
 void BM_ArtNet64UniversesAt44Fps(benchmark::State& state)
 {
+    const bool everyChannel = state.range(0) != 0;
     auto service = std::make_shared<Zel::ArtNetService>("Zelkor Benchmark", "Benchmark", false);
     service->SetListening(boost::asio::ip::address_v4::loopback(), 0);
     DMXArtNetDevice device(L"ArtNet", 0, 0, kUniverses);
@@ -142,10 +143,10 @@ void BM_ArtNet64UniversesAt44Fps(benchmark::State& state)
         for (int frame = 0; frame < kFrames; ++frame) {
             std::this_thread::sleep_until(begin + std::chrono::microseconds(1000000LL * frame / kFramesPerSecond));
             for (int u = 0; u < kUniverses; ++u) {
-                // Channel 1 changes every frame; the rest follows a ramp.
+                // Channel 1 changes every frame; with the ramp every other channel does too.
                 data[0] = static_cast<uint8_t>(frame % 255 + 1);
                 for (std::size_t c = 1; c < data.size(); ++c) {
-                    data[c] = static_cast<uint8_t>((c + static_cast<std::size_t>(frame)) & 0xFF);
+                    data[c] = static_cast<uint8_t>((c + (everyChannel ? static_cast<std::size_t>(frame) : 0)) & 0xFF);
                 }
                 sentAt[static_cast<std::size_t>(u)] = Clock::now().time_since_epoch().count();
                 socket.send_to(boost::asio::buffer(ArtDmx(u, data)), target);
@@ -183,6 +184,7 @@ void BM_ArtNet64UniversesAt44Fps(benchmark::State& state)
     device.Stop();
 }
 
-BENCHMARK(BM_ArtNet64UniversesAt44Fps)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Argument 1: all 512 channels of every universe change every frame; 0: only channel 1 does.
+BENCHMARK(BM_ArtNet64UniversesAt44Fps)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
