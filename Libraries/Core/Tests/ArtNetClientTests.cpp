@@ -141,6 +141,14 @@ TEST_F(ArtNetClientTest, ClientsShareTheServerOfTheirAddressWhichGoesWithTheLast
     EXPECT_EQ(text.find("Creating new ALL server"), text.rfind("Creating new ALL server"));
 }
 
+TEST_F(ArtNetClientTest, LongTextsAreCutAndTheNameBetweenCharacters)
+{
+    // 47 bytes and a two-byte character.
+    Zel::ArtNetClient client(service_, "127.0.0.1:65535:more", "", 0, 1, std::string(47, 'n') + "\xC3\xA9");
+    EXPECT_EQ(client.GetAddress(), "127.0.0.1:65535:");
+    EXPECT_EQ(client.GetName(), std::string(47, 'n'));
+}
+
 TEST_F(ArtNetClientTest, PortAddressesEndWithTheFifteenBitSpace)
 {
     Zel::ArtNetClient client(service_, "", "", 0x7FFF, 2, "Pravion");

@@ -1,6 +1,7 @@
 #include "ArtNet/ZelArtNetClient.h"
 
 #include "ArtNet/ZelArtNetService.h"
+#include "Tracing/ZelTraceText.h"
 
 namespace Zel {
 
@@ -12,7 +13,7 @@ ArtNetClient::ArtNetClient(std::shared_ptr<ArtNetService> service, const std::st
     , secondAddress_(secondAddress.substr(0, 16))
     , first_(firstPortAddress)
     , count_(count)
-    , name_(name.substr(0, 48))
+    , name_(name.substr(0, TraceText::Utf8Prefix(name.data(), name.size(), 48)))
 {
     service_->AddClient(this);
 }

@@ -17,8 +17,8 @@ class ArtNetService;
 // registration lasts as long as the client.
 class ArtNetClient {
 public:
-    // Texts are kept up to 16, 16 and 48 bytes. Port addresses beyond the
-    // 15-bit space are not asked for.
+    // Texts are kept up to 16, 16 and 48 bytes, the name cut between
+    // characters. Port addresses beyond the 15-bit space are not asked for.
     ArtNetClient(std::shared_ptr<ArtNetService> service, const std::string& address,
                  const std::string& secondAddress, std::uint16_t firstPortAddress, std::uint16_t count,
                  const std::string& name);
