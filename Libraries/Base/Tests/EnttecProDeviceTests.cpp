@@ -127,6 +127,7 @@ TEST(EnttecProService, AWidgetThatDoesNotAnswerIsListedWithoutParametersOrSerial
     ASSERT_EQ(service.GetDevices().size(), 1u);
     auto& device = dynamic_cast<WXWEnttecProD2XXDevice&>(*service.GetDevices()[0]);
     EXPECT_EQ(device.GetWidgetParameters(), DMXEnttecProDevice::WidgetParameters{});
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return silent.Received().size() >= kGetWidgetParams.size(); }));
     EXPECT_EQ(silent.Received(), kGetWidgetParams);
     const std::string text = log.Text();
     EXPECT_NE(text.find("Enttec USB Pro D2XX: Failed to receive GET_WIDGET_PARAMS packet..."), std::string::npos);
@@ -167,7 +168,9 @@ TEST(EnttecProDevice, ChangesOfStateFillUniverseZeroAndTheWidgetIsToldToReportAn
     device.Stop();
     EXPECT_FALSE(device.IsOpen());
     device.Uninit();
-    EXPECT_EQ(widget.Received(), Joined({kGetWidgetParams, kGetSerialNumber, kReportChanges, kReportEveryFrame}));
+    const Bytes expected = Joined({kGetWidgetParams, kGetSerialNumber, kReportChanges, kReportEveryFrame});
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return widget.Received().size() >= expected.size(); }));
+    EXPECT_EQ(widget.Received(), expected);
     EXPECT_EQ(slot16->GetValue(), 128.0f / 255.0f); // the values stay
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -41,8 +42,9 @@ std::string LinuxVeskUSBDevice::PortText() const
 void LinuxVeskUSBDevice::Poll(double time)
 {
     std::array<uint8_t, kChannelsPerUniverse> bytes;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = buffer_[i].load(std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        bytes = buffer_;
     }
     SetUniverseData(0, bytes.data(), kChannelsPerUniverse);
     DMXDevice::Poll(time);
@@ -321,9 +323,8 @@ void LinuxVeskUSBDevice::ReaderMain()
         uint16_t length = 0;
         const int result = ReceivePacket(kPacketDmxInData, frame.data(), kChannelsPerUniverse, length);
         if (result == 0) {
-            for (uint16_t i = 0; i < length; ++i) {
-                buffer_[i].store(frame[i], std::memory_order_relaxed);
-            }
+            std::lock_guard<std::mutex> lock(bufferMutex_);
+            std::copy_n(frame.begin(), length, buffer_.begin());
         } else if (result == -2) {
             std::this_thread::sleep_for(kPauseAfterPortError);
         } else if (!stopRequest_) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -51,7 +52,9 @@ private:
     termios savedAttributes_{};
     int port_ = -1;
     bool initialised_ = false;
-    std::array<std::atomic<uint8_t>, kChannelsPerUniverse> buffer_{};
+    // Written a whole frame at a time by the reader, so a poll never sees half of one.
+    std::mutex bufferMutex_;
+    std::array<uint8_t, kChannelsPerUniverse> buffer_{};
     std::atomic<bool> stopRequest_{false};
     std::thread reader_;
 };

@@ -37,8 +37,9 @@ WXWEnttecProD2XXDevice::~WXWEnttecProD2XXDevice()
 void WXWEnttecProD2XXDevice::Poll(double time)
 {
     std::array<uint8_t, kChannelsPerUniverse> bytes;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = buffer_[i].load(std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(bufferMutex_);
+        bytes = buffer_;
     }
     SetUniverseData(0, bytes.data(), kChannelsPerUniverse);
     if (readerStarted_) {
@@ -300,6 +301,7 @@ void WXWEnttecProD2XXDevice::DecodeChangeOfState(const uint8_t* data, uint32_t l
     }
     const uint32_t block = data[0];
     uint32_t value = 1 + kBitBytes;
+    std::lock_guard<std::mutex> lock(bufferMutex_);
     for (uint32_t k = 0; k < kBitBytes; ++k) {
         for (uint32_t j = 0; j < 8; ++j) {
             if ((data[1 + k] & (1u << j)) == 0) {
@@ -318,7 +320,7 @@ void WXWEnttecProD2XXDevice::DecodeChangeOfState(const uint8_t* data, uint32_t l
                 continue;
             }
             if (slot <= kChannelsPerUniverse) {
-                buffer_[slot - 1].store(level, std::memory_order_relaxed);
+                buffer_[slot - 1] = level;
             }
         }
     }

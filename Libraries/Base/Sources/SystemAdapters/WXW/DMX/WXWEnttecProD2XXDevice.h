@@ -68,7 +68,9 @@ private:
     bool initialised_ = false;
     bool lastReadFailed_ = false;
 
-    std::array<std::atomic<uint8_t>, kChannelsPerUniverse> buffer_{};
+    // Written a whole message at a time by the reader, so a poll never sees half of one.
+    std::mutex bufferMutex_;
+    std::array<uint8_t, kChannelsPerUniverse> buffer_{};
     std::atomic<bool> readerStarted_{false};
     std::thread reader_;
     std::mutex stopMutex_;
