@@ -16,17 +16,18 @@ public:
     explicit TestDMXDevice(std::wstring_view name = L"Test DMX")
         : DMXDevice(name)
     {
+        SetOpen(true);
     }
+    ~TestDMXDevice() override { SetOpen(false); }
 
-    bool IsOpen() override { return running_; }
     bool Init() override { return true; }
-    void Uninit() override { running_ = false; }
+    void Uninit() override { SetOpen(false); }
     bool Start() override
     {
-        running_ = true;
+        SetOpen(true);
         return true;
     }
-    void Stop() override { running_ = false; }
+    void Stop() override { SetOpen(false); }
     int32_t GetInterfaceKind() override { return 0; }
 
     // Channel numbers from 1, as on the console.
@@ -40,7 +41,6 @@ public:
 private:
     std::array<uint8_t, kChannelsPerUniverse>& Universe(int32_t universe) { return universes_[universe]; }
 
-    bool running_ = true;
     std::map<int32_t, std::array<uint8_t, kChannelsPerUniverse>> universes_;
 };
 

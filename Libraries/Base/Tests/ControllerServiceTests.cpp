@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <atomic>
 #include <vector>
 
 #include "Services/Controllers/Channel.h"
@@ -16,12 +18,12 @@ class FakeSource : public ControllerSource {
 public:
     FakeSource(const wchar_t* kind, const wchar_t* device, bool open = true)
         : ControllerSource(kind, device)
-        , open_(open)
     {
+        SetOpen(open);
     }
+    ~FakeSource() override { SetOpen(false); }
 
-    bool IsOpen() override { return open_; }
-    void SetOpen(bool open) { open_ = open; }
+    using ControllerSource::SetOpen;
 
     Channel* GetChannel(std::wstring_view rest) override
     {
@@ -40,7 +42,6 @@ public:
     std::vector<double> polls;
 
 private:
-    bool open_;
     std::map<std::wstring, std::unique_ptr<Channel>> channels_;
 };
 
@@ -162,6 +163,56 @@ TEST(ControllerService, DeviceNumberTooLargeForAnIndexNamesNoSource)
     EXPECT_EQ(service->GetChannel(L"dmx:2147483648:1:1"), nullptr);
     EXPECT_EQ(service->GetChannel(L"dmx:99999999999999999999999999999999999:1:1"), nullptr);
     EXPECT_NE(service->GetChannel(L"dmx:0000000000000000000000000000000000000:1:1"), nullptr);
+}
+
+// Touches memory of its own in every poll, so a poll of a destroyed or half
+// built probe is caught by the address checker.
+class Probe final : public ControllerSource {
+public:
+    Probe()
+        : ControllerSource(L"probe", L"probe")
+        , counts_(std::make_unique<std::vector<int>>(64, 0))
+    {
+        SetOpen(true);
+    }
+    ~Probe() override { SetOpen(false); }
+    Channel* GetChannel(std::wstring_view) override { return nullptr; }
+    void Poll(double) override
+    {
+        for (int& count : *counts_) {
+            ++count;
+        }
+        // Looking channels up from inside a poll does not deadlock.
+        ControllerService::Instance()->GetChannel(L"none:0:x");
+    }
+
+private:
+    std::unique_ptr<std::vector<int>> counts_;
+};
+
+TEST(ControllerService, SourcesMadeAndDestroyedWhileTheEnginePollsAreNeverPolledHalfBuiltOrGone)
+{
+    ControllerService* service = ControllerService::Instance();
+    std::atomic<bool> done{false};
+    std::atomic<int> frames{0};
+    std::thread engine([&] {
+        while (!done) {
+            service->Update(0.0);
+            ++frames;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        auto probe = std::make_unique<Probe>();
+        if (i % 100 == 0) {
+            const int seen = frames.load();
+            while (frames.load() < seen + 2) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    done = true;
+    engine.join();
+    EXPECT_GT(frames.load(), 0);
 }
 
 } // namespace

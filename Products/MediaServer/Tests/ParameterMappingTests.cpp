@@ -19,8 +19,9 @@ public:
     FakeDmxInput()
         : ControllerSource(L"dmx", L"Art-Net")
     {
+        SetOpen(true);
     }
-    bool IsOpen() override { return true; }
+    ~FakeDmxInput() override { SetOpen(false); }
     Channel* GetChannel(std::wstring_view rest) override
     {
         if (rest != L"1:5") {

@@ -32,6 +32,12 @@ public:
         changed_ = true;
     }
 
+    bool HasChanged() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return changed_;
+    }
+
     // Calls every observer in registration order, on the calling thread, when
     // a change was marked.
     void NotifyIfChanged(ObservableData* data = nullptr)
@@ -52,6 +58,6 @@ public:
 
 private:
     V observers_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     bool changed_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ArtNet/ZelArtNetIOContext.h"
 
+#include <pthread.h>
+
 #include <exception>
 #include <system_error>
 
@@ -33,6 +35,8 @@ ArtNetService::IOContext::~IOContext()
 
 void ArtNetService::IOContext::Run() noexcept
 {
+    // Named so that tools and measurements can tell the network thread apart.
+    pthread_setname_np(pthread_self(), "ArtNet");
     for (;;) {
         try {
             boost::system::error_code error;

@@ -140,8 +140,13 @@ void ArtNetServer::OnPollTimer(const boost::system::error_code& error)
     }
 }
 
-void ArtNetServer::HandleDatagram(std::span<const std::uint8_t>, const udp::endpoint&)
+void ArtNetServer::HandleDatagram(std::span<const std::uint8_t> datagram, const udp::endpoint&)
 {
+    std::uint16_t portAddress = 0;
+    std::span<const std::uint8_t> data;
+    if (DecodeArtDmx(datagram, portAddress, data)) {
+        universes_.Store(portAddress, data);
+    }
     receivedCount_.fetch_add(1);
 }
 

@@ -15,6 +15,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "ArtNet/ZelArtNetInput.h"
+#include "ArtNet/ZelArtNetUniverses.h"
 
 namespace Zel {
 
@@ -54,7 +55,11 @@ public:
     // The bound address and port (the port chosen by the system when 0 was
     // asked for); unspecified once shut down.
     udp::endpoint GetLocalEndpoint() const;
+    const boost::asio::ip::address_v4 GetBindAddress() const { return bindEndpoint_.address().to_v4(); }
     bool IsStopped() const noexcept { return stopped_.load(); }
+    // The DMX data of the universes the server's clients asked for.
+    ArtNetUniverses& GetUniverses() noexcept { return universes_; }
+    const ArtNetUniverses& GetUniverses() const noexcept { return universes_; }
     std::uint64_t GetReceivedCount() const noexcept { return receivedCount_.load(); }
 
 private:
@@ -65,8 +70,8 @@ private:
     void OnReceive(const boost::system::error_code& error, std::size_t size);
     void OnPollTimer(const boost::system::error_code& error);
 
-    // Packet decoding and the poll replies come with the node's protocol;
-    // until then datagrams are counted and dropped, and polling does nothing.
+    // Counts every datagram and keeps the data of ArtDmx packets; the poll
+    // replies come with the node's protocol, until then polling does nothing.
     void HandleDatagram(std::span<const std::uint8_t> datagram, const udp::endpoint& sender);
     void Poll();
 
@@ -79,6 +84,7 @@ private:
     udp::socket socket_;
     boost::asio::steady_timer timer_;
     ArtNetInputSetup input_;
+    ArtNetUniverses universes_;
 
     std::atomic<bool> stopped_{false};
     std::atomic<std::uint64_t> receivedCount_{0};

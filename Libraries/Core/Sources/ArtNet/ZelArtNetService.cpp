@@ -1,10 +1,15 @@
 #include "ArtNet/ZelArtNetService.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
+#include <boost/asio/ip/address.hpp>
+
+#include "ArtNet/ZelArtNetClient.h"
 #include "ArtNet/ZelArtNetIOContext.h"
 #include "ArtNet/ZelArtNetServer.h"
+#include "Log/ZelLog.h"
 
 namespace Zel {
 
@@ -75,6 +80,126 @@ std::vector<std::weak_ptr<ArtNetServer>> ArtNetService::GetServers() const
     std::lock_guard lock(mutex_);
     const IOContext::Servers& servers = context_->GetServers();
     return {servers.begin(), servers.end()};
+}
+
+void ArtNetService::SetListening(const boost::asio::ip::address_v4& allInterfaces, std::uint16_t port)
+{
+    std::lock_guard lock(mutex_);
+    if (allInterfaces == allInterfaces_ && port == port_) {
+        return;
+    }
+    allInterfaces_ = allInterfaces;
+    port_ = port;
+    IOContext::Servers& servers = context_->GetServers();
+    for (const auto& server : servers) {
+        server->Shutdown();
+    }
+    servers.clear();
+    RebuildServers();
+}
+
+boost::asio::ip::address_v4 ArtNetService::GetAllInterfacesAddress() const
+{
+    std::lock_guard lock(mutex_);
+    return allInterfaces_;
+}
+
+std::uint16_t ArtNetService::GetPort() const
+{
+    std::lock_guard lock(mutex_);
+    return port_;
+}
+
+void ArtNetService::AddClient(ArtNetClient* client)
+{
+    std::lock_guard lock(mutex_);
+    clients_.push_back(client);
+    RebuildServers();
+}
+
+void ArtNetService::RemoveClient(ArtNetClient* client)
+{
+    std::lock_guard lock(mutex_);
+    if (auto found = std::find(clients_.begin(), clients_.end(), client); found != clients_.end()) {
+        clients_.erase(found);
+    }
+    RebuildServers();
+}
+
+boost::asio::ip::address_v4 ArtNetService::ServerAddressOf(const ArtNetClient& client) const
+{
+    if (client.GetAddress().empty()) {
+        return allInterfaces_;
+    }
+    boost::system::error_code error;
+    const boost::asio::ip::address_v4 address = boost::asio::ip::make_address_v4(client.GetAddress(), error);
+    return error ? allInterfaces_ : address;
+}
+
+void ArtNetService::RebuildServers()
+{
+    std::map<boost::asio::ip::address_v4, std::vector<std::uint16_t>> wanted;
+    for (const ArtNetClient* client : clients_) {
+        std::vector<std::uint16_t>& universes = wanted[ServerAddressOf(*client)];
+        for (std::uint32_t i = 0; i < client->GetCount(); ++i) {
+            const std::uint32_t address = std::uint32_t{client->GetFirstPortAddress()} + i;
+            if (address < ArtNetUniverses::kPortAddressCount) {
+                universes.push_back(static_cast<std::uint16_t>(address));
+            }
+        }
+    }
+
+    IOContext::Servers& servers = context_->GetServers();
+    for (auto it = servers.begin(); it != servers.end();) {
+        if (wanted.count((*it)->GetBindAddress()) == 0) {
+            (*it)->Shutdown();
+            it = servers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool allBound = true;
+    for (const auto& [address, universes] : wanted) {
+        auto existing = std::find_if(servers.begin(), servers.end(),
+                                     [&](const auto& server) { return server->GetBindAddress() == address; });
+        if (existing != servers.end()) {
+            (*existing)->GetUniverses().SetWanted(universes);
+            continue;
+        }
+        if (address == allInterfaces_) {
+            ZEL_LOG_INFO("Creating new ALL server");
+        } else {
+            ZEL_LOG_INFO("Creating new server for %s", address.to_string().c_str());
+        }
+        auto server = std::make_shared<ArtNetServer>(context_->GetIOService(), address, port_,
+                                                     allowMultipleApplications_);
+        server->SetInput(input_);
+        server->GetUniverses().SetWanted(universes);
+        if (!server->Init()) {
+            allBound = false;
+            continue;
+        }
+        servers.push_back(std::move(server));
+    }
+    portState_.store(allBound ? kPortStateOpen : kPortStateFailed);
+}
+
+void ArtNetService::CopyUniverses(const ArtNetClient& client, std::uint16_t first,
+                                  std::span<std::array<std::uint8_t, 512>> frames) const
+{
+    std::lock_guard lock(mutex_);
+    const boost::asio::ip::address_v4 address = ServerAddressOf(client);
+    const IOContext::Servers& servers = context_->GetServers();
+    auto server = std::find_if(servers.begin(), servers.end(),
+                               [&](const auto& candidate) { return candidate->GetBindAddress() == address; });
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::size_t portAddress = std::size_t{first} + i;
+        if (server == servers.end() || portAddress >= ArtNetUniverses::kPortAddressCount) {
+            frames[i].fill(0);
+        } else {
+            (*server)->GetUniverses().Copy(static_cast<std::uint16_t>(portAddress), frames[i]);
+        }
+    }
 }
 
 } // namespace Zel

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 
 namespace Zel {
 
+class ArtNetClient;
 class ArtNetServer;
 
 // The process's Art-Net node: one server per bound local address, all running
@@ -43,6 +46,12 @@ public:
     // those that did not are logged and left out.
     bool Rebind(const std::vector<boost::asio::ip::address_v4>& addresses, std::uint16_t port = kDefaultPort);
 
+    // Where the servers listen: the address that stands for all interfaces
+    // (0.0.0.0 unless set) and the port. Rebuilds the clients' servers.
+    void SetListening(const boost::asio::ip::address_v4& allInterfaces, std::uint16_t port);
+    boost::asio::ip::address_v4 GetAllInterfacesAddress() const;
+    std::uint16_t GetPort() const;
+
     // Keeps the first four of count universe bytes with net and subnet and
     // hands the set-up to every running server and to those bound later.
     void SetupInput(std::uint8_t net, std::uint8_t subnet, std::size_t count, const std::uint8_t* universes);
@@ -58,6 +67,17 @@ public:
     std::uint32_t GetPortState() const noexcept { return portState_.load(); }
 
 private:
+    friend class ArtNetClient;
+
+    void AddClient(ArtNetClient* client);
+    void RemoveClient(ArtNetClient* client);
+    void CopyUniverses(const ArtNetClient& client, std::uint16_t first,
+                       std::span<std::array<std::uint8_t, 512>> frames) const;
+    // With mutex_ held: one server per address the clients need, each told
+    // which universes to keep; servers nobody needs are shut down.
+    void RebuildServers();
+    boost::asio::ip::address_v4 ServerAddressOf(const ArtNetClient& client) const;
+
     std::unique_ptr<IOContext> context_;
 
     const std::string longName_;
@@ -67,6 +87,9 @@ private:
     // Guards the server list and the input set-up.
     mutable std::mutex mutex_;
     ArtNetInputSetup input_;
+    std::vector<ArtNetClient*> clients_;
+    boost::asio::ip::address_v4 allInterfaces_ = boost::asio::ip::address_v4::any();
+    std::uint16_t port_ = kDefaultPort;
     std::atomic<std::uint32_t> portState_{kPortStateOpen};
 };
 

@@ -500,8 +500,7 @@ bool XevApplication::BootServices(int32_t forcedLevel, bool threading)
     DMXService* dmx = DMXService::Instance();
     dmx->Init();
     dmx->AddDevice(std::make_unique<DMXArtNetDevice>(L"ArtNet", preferences->GetSubnet(), preferences->GetUniverse(),
-                                                     preferences->GetUniverseCount(),
-                                                     preferences->GetArtNetNodeName()));
+                                                     preferences->GetUniverseCount()));
     OpenDmxInput();
 
     if (applicationMode_ == 1) {
@@ -554,10 +553,9 @@ bool XevApplication::OpenDmxInput()
     }
     if (device->GetInterfaceKind() == 0) {
         if (auto* artNet = dynamic_cast<DMXArtNetDevice*>(device)) {
-            artNet->SetNodeName(preferences->GetArtNetNodeName());
             artNet->SetSubnet(preferences->GetSubnet());
-            artNet->SetUniverse(preferences->GetUniverse(), preferences->GetUniverseCount());
-            artNet->SetNetworkAddress(preferences->GetArtNetIpAddress());
+            artNet->SetUniverseRange(preferences->GetUniverse(), preferences->GetUniverseCount());
+            artNet->SetIpAddress(preferences->GetArtNetIpAddress());
         }
     }
     dmxInput_ = device;

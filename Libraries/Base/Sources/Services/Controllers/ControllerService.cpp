@@ -42,6 +42,7 @@ ControllerService::~ControllerService()
 
 void ControllerService::Register(ControllerSource* source)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto at = std::lower_bound(sources_.begin(), sources_.end(), source);
     if (at == sources_.end() || *at != source) {
         sources_.insert(at, source);
@@ -50,6 +51,7 @@ void ControllerService::Register(ControllerSource* source)
 
 void ControllerService::Unregister(ControllerSource* source)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto at = std::lower_bound(sources_.begin(), sources_.end(), source);
     if (at != sources_.end() && *at == source) {
         sources_.erase(at);
@@ -75,6 +77,7 @@ Channel* ControllerService::GetChannel(std::wstring_view address) const
     if (!index) {
         return nullptr;
     }
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (ControllerSource* source : sources_) {
         if (source->GetKind() != kind || !source->IsOpen()) {
             continue;
@@ -92,7 +95,10 @@ Channel* ControllerService::GetChannel(std::wstring_view address) const
 
 void ControllerService::Update(double time)
 {
-    for (ControllerSource* source : sources_) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // By index: a source made from inside a poll on this thread may grow the set.
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        ControllerSource* source = sources_[i];
         if (source->IsOpen()) {
             source->Poll(time);
         }

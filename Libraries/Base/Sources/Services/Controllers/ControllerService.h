@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -12,8 +13,10 @@ class ControllerSource;
 // ("kind:device:rest") and polls the open sources once per engine frame.
 // Owns neither the sources nor their channels.
 //
-// The source set has no lock: sources are made and destroyed on the thread
-// that wires the inputs, never while the engine polls.
+// The source set is guarded by one recursive mutex, held for a whole poll:
+// sources that are made, destroyed, opened or closed on other threads wait
+// for the poll to end, and observers called from the poll may look channels
+// up again.
 class ControllerService : public T_Singleton<ControllerService> {
 public:
     ~ControllerService() override;
@@ -38,6 +41,9 @@ private:
 
     void Register(ControllerSource* source);
     void Unregister(ControllerSource* source);
+    std::recursive_mutex& SourcesMutex() noexcept { return mutex_; }
+
+    mutable std::recursive_mutex mutex_;
 
     // Sorted by pointer value, without duplicates.
     std::vector<ControllerSource*> sources_;

@@ -15,3 +15,13 @@ ControllerSource::~ControllerSource()
         service->Unregister(this);
     }
 }
+
+void ControllerSource::SetOpen(bool open)
+{
+    if (ControllerService* service = ControllerService::Existing()) {
+        const std::lock_guard<std::recursive_mutex> lock(service->SourcesMutex());
+        open_.store(open, std::memory_order_release);
+        return;
+    }
+    open_.store(open, std::memory_order_release);
+}

@@ -1,44 +1,80 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Services/DMX/DMXDevice.h"
 
-// The Art-Net DMX input (interface kind 0): the universes that the program's
-// Art-Net service receives. Its addressing comes from the preferences; the
-// received universes reach it through the Art-Net input.
+namespace Zel {
+class ArtNetClient;
+class ArtNetService;
+}
+
+// The Art-Net DMX input (interface kind 0). It opens no socket: while running
+// it is a client of the program's Art-Net service for its range of port
+// addresses (Sub-Net x 16 + Universe and the universes after it), and each
+// poll passes the universes that changed to its channels, numbered from the
+// first universe.
 class DMXArtNetDevice final : public DMXDevice {
 public:
-    DMXArtNetDevice(std::wstring_view name, int32_t subnet, int32_t universe, int32_t universeCount,
-                    std::wstring_view nodeName);
+    static constexpr int32_t kMaxUniverses = 64;
 
-    bool IsOpen() override { return open_; }
+    DMXArtNetDevice(std::wstring_view name, int32_t subnet, int32_t firstUniverse, int32_t universeCount);
+    // Serves the device from this Art-Net service instead of the program's.
+    void UseService(std::shared_ptr<Zel::ArtNetService> service) { service_ = std::move(service); }
+    ~DMXArtNetDevice() override;
+
+    void Poll(double time) override;
     bool Init() override { return true; }
-    void Uninit() override;
-    // Marks the device open and makes its universe buffer.
+    void Uninit() override {}
+    // False, and still stopped, for a universe count outside 0..64 or a range
+    // outside the 15-bit port addresses.
     bool Start() override;
-    // Clears the open mark and frees the buffer.
     void Stop() override;
     int32_t GetInterfaceKind() override { return 0; }
 
-    void SetNodeName(std::wstring_view nodeName) { nodeName_ = nodeName; }
+    // These take effect at the next start.
     void SetSubnet(int32_t subnet) noexcept { subnet_ = subnet; }
-    void SetUniverse(int32_t universe, int32_t universeCount);
-    // "ALL" for every local address.
-    void SetNetworkAddress(std::wstring_view address) { networkAddress_ = address; }
+    void SetUniverseRange(int32_t firstUniverse, int32_t universeCount) noexcept
+    {
+        SetUniverses(firstUniverse, universeCount);
+    }
+    // A dotted IPv4 address names the interface to listen on; anything else
+    // stands for all interfaces.
+    void SetIpAddress(std::wstring_view address) { ipAddress_ = address; }
 
-    const std::wstring& GetNodeName() const noexcept { return nodeName_; }
     int32_t GetSubnet() const noexcept { return subnet_; }
-    const std::wstring& GetNetworkAddress() const noexcept { return networkAddress_; }
-    std::size_t GetBufferSize() const noexcept { return buffer_.size(); }
+    const std::wstring& GetIpAddress() const noexcept { return ipAddress_; }
+
+    // The address the device registers with: the text of a dotted IPv4
+    // address, or empty (all interfaces) for anything else.
+    static std::string ClientAddress(std::wstring_view ipAddress);
+
+    // Whether a port address of the list lies in the device's range.
+    bool OverlapsUniverses(const std::vector<uint16_t>& portAddresses) const;
 
 private:
+    using Frame = std::array<uint8_t, kChannelsPerUniverse>;
+
+    int32_t FirstPortAddress() const noexcept { return subnet_ * 16 + GetFirstUniverse(); }
+    void OpenClient();
+
+    std::wstring ipAddress_;
     int32_t subnet_;
-    std::wstring nodeName_;
-    std::wstring networkAddress_ = L"ALL";
-    bool open_ = false;
-    std::vector<uint8_t> buffer_;
+    std::shared_ptr<Zel::ArtNetService> service_;
+
+    // Guards the client and the frames against a start on another thread.
+    std::mutex clientMutex_;
+    std::unique_ptr<Zel::ArtNetClient> client_;
+    // The range of the running client, fixed at its start.
+    uint16_t clientFirst_ = 0;
+    int32_t clientUniverse_ = 0;
+    // What the device passed on last, one frame per universe of its range.
+    std::vector<Frame> copies_;
+    std::vector<Frame> incoming_;
 };

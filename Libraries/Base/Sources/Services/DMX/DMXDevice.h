@@ -50,6 +50,8 @@ public:
     void SetUniverseData(int32_t universe, const uint8_t* bytes, std::ptrdiff_t length);
     // Every existing channel reports itself changed at the next poll.
     void TouchAllChannels();
+    // Whether the last data of some universe left a change to notify.
+    bool HasChangedUniverse();
 
     int32_t GetFirstUniverse() const noexcept { return firstUniverse_; }
     int32_t GetUniverseCount() const noexcept { return universeCount_; }
@@ -62,10 +64,16 @@ protected:
     }
 
 private:
-    using Table = std::array<std::unique_ptr<DMXChannel>, kChannelsPerUniverse>;
+    struct Table {
+        std::array<std::unique_ptr<DMXChannel>, kChannelsPerUniverse> channels;
+        // Some channel may have a change to notify; the poll skips the others,
+        // so a steady universe costs no channel work.
+        bool pending = false;
+    };
 
     int32_t firstUniverse_ = 0;
     int32_t universeCount_ = 1;
     std::mutex mutex_;
     std::map<int32_t, std::unique_ptr<Table>> tables_;
+    std::map<int32_t, bool> changedMarks_;
 };

@@ -42,8 +42,9 @@ DMXDevice* DMXService::GetFirstDevice() const
 
 void DMXService::Shutdown()
 {
-    while (!devices_.empty()) {
-        devices_.back()->Uninit();
-        devices_.pop_back();
+    for (std::unique_ptr<DMXDevice>& device : devices_) {
+        device->Uninit();
+        device.reset();
     }
+    devices_.clear();
 }

@@ -23,7 +23,7 @@ public:
     // Null when there is none.
     DMXDevice* GetFirstDevice() const;
     const std::vector<std::unique_ptr<DMXDevice>>& GetDevices() const noexcept { return devices_; }
-    // Uninitialises and deletes every device, last added first.
+    // Uninitialises and deletes every device, in list order.
     void Shutdown();
 
 private:

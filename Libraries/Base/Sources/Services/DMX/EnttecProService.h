@@ -7,7 +7,6 @@
 #include "Pointers/T_Installable.h"
 #include "Services/DMX/DMXDevice.h"
 
-
 // Finds the Enttec DMX USB Pro interfaces of the machine. The platform
 // start-up installs the one implementation; the DMX service takes over the
 // devices that a scan listed.
@@ -21,6 +20,7 @@ public:
 
     // The devices of the last scan, handed over once.
     std::vector<std::unique_ptr<DMXDevice>> TakeDevices() { return std::move(devices_); }
+    const std::vector<std::unique_ptr<DMXDevice>>& GetDevices() const noexcept { return devices_; }
 
 protected:
     std::vector<std::unique_ptr<DMXDevice>> devices_;

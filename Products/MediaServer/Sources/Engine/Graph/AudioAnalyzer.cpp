@@ -44,4 +44,10 @@ AudioControllerSource::AudioControllerSource(AudioAnalyzer* analyzer)
     : ControllerSource(L"audio", L"Audio")
     , analyzer_(analyzer)
 {
+    SetOpen(analyzer_ != nullptr);
+}
+
+AudioControllerSource::~AudioControllerSource()
+{
+    SetOpen(false);
 }

@@ -40,8 +40,8 @@ private:
 class AudioControllerSource final : public ControllerSource {
 public:
     explicit AudioControllerSource(AudioAnalyzer* analyzer);
+    ~AudioControllerSource() override;
 
-    bool IsOpen() override { return analyzer_ != nullptr; }
     Channel* GetChannel(std::wstring_view) override { return nullptr; }
     void Poll(double) override {}
 

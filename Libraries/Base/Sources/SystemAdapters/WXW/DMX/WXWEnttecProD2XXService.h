@@ -1,11 +1,21 @@
 #pragma once
 
-#include "Services/DMX/EnttecProService.h"
+#include <memory>
 
-// The Enttec DMX USB Pro service over the serial devices of the machine. The
-// interface's own protocol joins it with the USB-DMX input; until then a scan
-// finds no interface.
+#include "Services/DMX/EnttecProService.h"
+#include "SystemAdapters/WXW/DMX/D2XX.h"
+#include "SystemAdapters/WXW/DMX/WXWEnttecProD2XXDevice.h"
+
+// The Enttec DMX USB Pro service: lists the widgets that the driver-kit layer
+// finds, leaving out other chips with the same driver, and prepares each.
 class WXWEnttecProD2XXService final : public EnttecProService {
 public:
+    WXWEnttecProD2XXService();
+    explicit WXWEnttecProD2XXService(std::shared_ptr<D2XX> driver, WXWEnttecProD2XXDevice::Pauses pauses = {});
+
     bool ScanDevices(std::wstring_view deviceName) override;
+
+private:
+    std::shared_ptr<D2XX> driver_;
+    WXWEnttecProD2XXDevice::Pauses pauses_;
 };
