@@ -53,6 +53,11 @@ public:
     // Writes the entry found by its full name, ignoring letter case, into destination.
     bool ExtractFile(const boost::filesystem::path& entry, const boost::filesystem::path& destination) noexcept;
 
+    // Writes the entry to folder / its name, creating the folders between.
+    // Refuses when a part of that path below folder is an existing symbolic
+    // link or not a folder: the data would land outside folder.
+    bool ExtractInto(const boost::filesystem::path& entry, const boost::filesystem::path& folder) noexcept;
+
 private:
     struct CloseReadArchive {
         void operator()(::zip* archive) const noexcept;
