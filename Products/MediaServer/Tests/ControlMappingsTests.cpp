@@ -10,6 +10,7 @@
 #include "Model/ControlMappings.h"
 #include "Model/Preferences.h"
 #include "System/Path.h"
+#include "ZelTest/NoFreeDescriptor.h"
 #include "System/ZelResourcesService.h"
 #include "Zip/ZelZip.h"
 
@@ -312,10 +313,11 @@ TEST_F(ControlMappingsTest, AFailedSaveKeepsThePreviousFileByteForByte)
     const std::string before = ZelTest::ReadFileBytes(file);
 
     // The temporary file beside the target cannot be made.
-    fs::create_directory(dir_.path() / "Controls.xml.saving");
     mappings.SetDescription("changed");
     NewLogLines();
-    EXPECT_FALSE(mappings.Save(file.wstring()));
+    bool saved = true;
+    ASSERT_TRUE(ZelTest::WithNoFreeDescriptor([&] { saved = mappings.Save(file.wstring()); }));
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ZelTest::ReadFileBytes(file), before);
     EXPECT_NE(NewLogLines().find("Could not save the control mappings to " + file.string()), std::string::npos);
 

@@ -3,6 +3,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <regex>
 #include <string>
 #include <vector>
@@ -89,20 +92,59 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersAndLogsTheBootLines)
     EXPECT_TRUE(fs::is_directory(state_ / "Zelkor" / "Pravion" / "loghistory"));
 }
 
-TEST_F(ProgramTest, UnwritableLogFolderEndsWithStatus255)
+TEST_F(ProgramTest, UnwritableLogFolderIsReportedWithItsReasonAndStartUpGoesOn)
 {
+    ZEL_TEST_IN_PRIVATE_NETWORK();
     // A file where the state folder should be: no log folder can be made.
     std::ofstream(state_) << "not a folder";
     Start();
-    EXPECT_EQ(program_->WaitForExitCode(60s), 255);
+    // Without a log file the lines go to the standard error stream alone.
+    ASSERT_TRUE(WaitForOutput("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 
     const std::string output = ZelTest::ReadFileBytes(output_);
     EXPECT_TRUE(InOrder(output, {"Error: Could not create the log folder!\n",
                                  "The log folder " + (state_ / "Zelkor" / "Pravion").string() +
-                                     "/ cannot be written: start-up ends.\n",
-                                 // Everything is still freed, without a log.
-                                 "Released SysTime\n", "Released System\n"}));
-    EXPECT_EQ(output.find("BootApp::OnExit"), std::string::npos) << output;
+                                     "/ cannot be written: Not a directory\n",
+                                 "] Application initialized\n", "] BootApp::OnExit\n", "Released System\n"}));
+}
+
+// Hard links of the program and its handler in a tree of their own, without
+// the resources beside them: the start-up's resource step shows its message box.
+class ProgramWithoutResourcesTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        fs::create_directories(tree_ / "bin");
+        for (const fs::path& original : {fs::path(ZEL_PRAVION_PATH), fs::path(ZEL_PRAVION_PATH).parent_path() / "crashpad_handler"}) {
+            std::error_code error;
+            fs::create_hard_link(original, tree_ / "bin" / original.filename(), error);
+            if (error) {
+                fs::copy_file(original, tree_ / "bin" / original.filename(), error);
+            }
+            ASSERT_FALSE(error) << original << ": " << error.message();
+        }
+    }
+
+    std::string Program() const { return (tree_ / "bin" / "Pravion").string(); }
+
+    fs::path tree_ = dir_.path() / "tree";
+};
+
+TEST_F(ProgramWithoutResourcesTest, QuitSignalWhileAStartUpMessageBoxIsOpenEndsInOrderWithStatus0)
+{
+    Start({}, Program());
+    ASSERT_TRUE(WaitForLog("Message box \"Media Server\": could not load .xrc file")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(InOrder(log, {"could not load .xrc file", "] Quit signal during start-up\n", "] BootApp::OnExit\n",
+                              "] Released ZelResourcesService\n", "] Releasing Log\n"}));
+    EXPECT_TRUE(InOrder(ZelTest::ReadFileBytes(output_), {"] Releasing Log\n", "Released System\n"}));
 }
 
 } // namespace

@@ -66,6 +66,7 @@
 #include "System/WebWrapper.h"
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
+#include "SystemAdapters/WXW/BootApp.h"
 #include "Tracing/ZelTracingManager.h"
 #include "UI/VersionAvailableDialog.h"
 #include "UI/XevCommandLine.h"
@@ -136,15 +137,15 @@ XevApplication* XevApplication::GetInstance()
 
 bool XevApplication::Initialize(int argc, wchar_t** argv)
 {
-    if (!IsLogFolderWritable()) {
-        return false;
-    }
     const XevCommandLine commandLine(argc, argv);
 
     // Tracing first, so that everything after it can be traced.
     commandLine.ApplyTraceOptions(Zel::Singleton<Zel::TracingManager>::instance_, XevCommandLine::LogFolder());
 
     CheckForUpdate();
+    if (AbstractBootApp::QuitRequested()) {
+        return false;
+    }
 
     arguments_ = commandLine.GetArguments();
     Zel::DebugVariables& variables = *Zel::Singleton<Zel::DebugVariables>::instance_;
@@ -232,7 +233,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     const bool threading = Configuration::GetBool(variables, "threading", true);
-    if (!BootServices(options.forcedLevelValue, threading)) {
+    if (AbstractBootApp::QuitRequested() || !BootServices(options.forcedLevelValue, threading)) {
         return false;
     }
 
@@ -277,7 +278,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     ZEL_LOG_INFO("Initialize frame");
-    if (!InitializeFrame(argc, argv)) {
+    if (AbstractBootApp::QuitRequested() || !InitializeFrame(argc, argv)) {
         return false;
     }
 

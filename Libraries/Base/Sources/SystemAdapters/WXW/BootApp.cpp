@@ -101,6 +101,13 @@ bool BootApp::OnInit()
     // as this application object.
     wchar_t** arguments = argv;
     const bool initialized = application_->Initialize(argc, arguments);
+    startedUp_ = initialized;
+    if (QuitRequested()) {
+        // Stopped by a signal, not failed: OnRun leaves at once and OnExit
+        // shuts down in order, as after a normal quit.
+        ZEL_LOG_INFO("Quit signal during start-up");
+        return true;
+    }
     if (!initialized) {
         application_->Shutdown();
         // The toolkit runs no OnExit now. Left to static destruction, the
