@@ -41,7 +41,7 @@ TEST_P(PravionQuitSignalTest, EndsCleanlyAndReleasesEverythingInOrder)
     const std::vector<std::string> messages = LogMessages(log);
     const std::vector<std::string> exitLines = {
         "Released ZelResourcesService", "Released MonitorService",  "Released BlitterService",
-        "Released SysThreadExecuter",   "Released TracingManager", "Releasing Log",
+        "Released SysThreadExecuter",   "Released TracingManager", "Released DebugVariables", "Releasing Log",
     };
     ASSERT_GE(messages.size(), exitLines.size());
     EXPECT_EQ(std::vector<std::string>(messages.end() - static_cast<long>(exitLines.size()), messages.end()),
