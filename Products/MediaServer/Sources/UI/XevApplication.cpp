@@ -61,6 +61,7 @@
 #include "System/AudioService.h"
 #include "System/MonitorService.h"
 #include "System/Path.h"
+#include "System/SetupData.h"
 #include "System/RegistryService.h"
 #include "System/UpdateCheck.h"
 #include "System/WebWrapper.h"
@@ -226,6 +227,10 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     applicationMode_ = mode;
+    // The model and the control room are told the edition; they never ask the application.
+    ControlRoom::Instance()->SetApplicationMode(mode);
+    // Setup data is named after the title, which names the edition.
+    SetupData::Instance()->SetApplicationTitle(GetVersionTitle(false));
     if (applicationMode_ == 1) {
         brisaFrame_ = new XevBrisaFrame(); // a toolkit window: the toolkit deletes it
     } else {
