@@ -90,6 +90,8 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersAndLogsTheBootLines)
 
     EXPECT_TRUE(fs::is_directory(PreferencesFolder()));
     EXPECT_TRUE(fs::is_directory(state_ / "Zelkor" / "Pravion" / "loghistory"));
+    // The splash pictures and bitmaps are beside the program.
+    EXPECT_EQ(ZelTest::ReadFileBytes(LogFile()).find("Failed to load image"), std::string::npos);
 }
 
 TEST_F(ProgramTest, UnwritableLogFolderIsReportedWithItsReasonAndStartUpGoesOn)
@@ -107,6 +109,33 @@ TEST_F(ProgramTest, UnwritableLogFolderIsReportedWithItsReasonAndStartUpGoesOn)
                                  "The log folder " + (state_ / "Zelkor" / "Pravion").string() +
                                      "/ cannot be written: Not a directory\n",
                                  "] Application initialized\n", "] BootApp::OnExit\n", "Released System\n"}));
+}
+
+TEST_F(ProgramTest, APreferencesFileCutInHalfIsKeptAsBadAndReplacedOnQuit)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path preferences = PreferencesFolder() / "Zelkor Pravion_preferences.xml";
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    const std::string whole = ZelTest::ReadFileBytes(preferences);
+    ASSERT_GT(whole.size(), 100u) << "closing the frame saves the preferences";
+
+    const std::string half = whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(preferences, half));
+    // The next start's lines only.
+    fs::remove(LogFile());
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    EXPECT_EQ(ZelTest::ReadFileBytes(preferences.string() + ".bad"), half);
+    EXPECT_EQ(ZelTest::ReadFileBytes(preferences), whole) << "the defaults are saved whole";
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(InOrder(log, {"] \"" + preferences.string() + "\" could not be read (cannot be parsed); kept as \"" +
+                                  preferences.string() + ".bad\"\n",
+                              "] Application initialized\n"}))
+        << log;
 }
 
 // Hard links of the program and its handler in a tree of their own, without
