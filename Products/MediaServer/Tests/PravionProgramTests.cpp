@@ -138,6 +138,30 @@ TEST_F(ProgramTest, APreferencesFileCutInHalfIsKeptAsBadAndReplacedOnQuit)
         << log;
 }
 
+TEST_F(ProgramTest, LogLevelFourKeepsOnlyErrorsFromTheMomentItIsRead)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start({"-loglevel", "4", "-unknown-option"});
+    // The crash reporter's folder shows the start-up is past the options.
+    const fs::path crashlogs = state_ / "Zelkor" / "Pravion" / "crashlogs";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!fs::is_directory(crashlogs) && program_->IsRunning() && std::chrono::steady_clock::now() < deadline) {
+        program_->Wait(20ms);
+    }
+    ASSERT_TRUE(fs::is_directory(crashlogs)) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    const std::string output = ZelTest::ReadFileBytes(output_);
+    // Before the option: the platform start-up's lines.
+    EXPECT_NE(output.find("] Create Registry Service\n"), std::string::npos) << output;
+    // The warning is an error line; nothing of the rest of the run is told.
+    EXPECT_NE(output.find("Warning: ignoring the unknown command-line argument \"-unknown-option\""), std::string::npos)
+        << output;
+    for (const char* line : {"] version: ", "] Init Resources\n", "] BootApp::OnExit\n", "Released System\n"}) {
+        EXPECT_EQ(output.find(line), std::string::npos) << line << " in:\n" << output;
+    }
+}
+
 // Hard links of the program and its handler in a tree of their own, without
 // the resources beside them: the start-up's resource step shows its message box.
 class ProgramWithoutResourcesTest : public ProgramTest {
