@@ -29,6 +29,7 @@
 #include "System/DatagramSocketService.h"
 #include "System/MonitorService.h"
 #include "System/Path.h"
+#include "System/SetupData.h"
 #include "System/WebWrapper.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevApplication.h"
@@ -174,7 +175,12 @@ TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
         std::wstring title;
         bool shown = false;
         uint8_t mode = 255;
+        std::wstring setupFile;
+        bool setupWritten = false;
         ASSERT_TRUE(Run({c.option}, [&] {
+            // Setup data is usable once started: it is named after the title.
+            setupFile = SetupData::GetInstance()->GetFileName();
+            setupWritten = SetupData::GetInstance()->SetString(L"probe", L"1");
             XevApplication* application = XevApplication::GetInstance();
             ASSERT_NE(application, nullptr);
             wxFrame* frame = application->GetMainFrame();
@@ -186,6 +192,8 @@ TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
         EXPECT_EQ(title, c.title);
         EXPECT_TRUE(shown);
         EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(setupFile, L"Zelkor Pravion Ultor_settings.xml");
+        EXPECT_TRUE(setupWritten);
         EXPECT_TRUE(messages_->shown.empty());
     }
 }
