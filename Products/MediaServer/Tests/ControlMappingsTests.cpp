@@ -594,4 +594,22 @@ TEST_F(LibraryControlMappingsTest, AMissingLibraryIsNeitherReadNorWritten)
     EXPECT_NE(logged.find("Could not save the control mappings"), std::string::npos) << logged;
 }
 
+TEST_F(LibraryControlMappingsTest, ABrokenShowFileIsNamedAndKeptBeforeTheNextSave)
+{
+    const fs::path library = dir_.path() / "Library";
+    const fs::path file = library / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(ZelTest::WriteFileBytes(file, "<Controls><Description>cut"));
+    UseLibrary(library);
+
+    ControlMappings mappings;
+    NewLogLines();
+    EXPECT_FALSE(mappings.LoadFromLibrary());
+    const std::string logged = NewLogLines();
+    EXPECT_NE(logged.find("Error parsing control mappings file " + file.string()), std::string::npos) << logged;
+    EXPECT_EQ(ZelTest::ReadFileBytes(file.string() + ".bad"), "<Controls><Description>cut");
+    ASSERT_TRUE(mappings.SaveToLibrary());
+    EXPECT_EQ(ZelTest::ReadFileBytes(file.string() + ".bad"), "<Controls><Description>cut");
+}
+
 } // namespace
