@@ -5,13 +5,15 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 
+#if defined(ZEL_PIN_GL_DRIVER)
 #include <dlfcn.h>
 
 namespace {
 
 // The OpenGL driver is loaded and unloaded again by the library: its caches
 // would then be reported from an unknown module that no suppression can
-// name. Kept loaded, they are reported under its own name below.
+// name. Kept loaded, they are reported under its own name below. Tests pin
+// it in their fixtures instead (ZelTest/GLDriver.h).
 [[maybe_unused]] const bool gDriverPinned = [] {
     static const char* const kDrivers[] = {
         "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
@@ -26,6 +28,7 @@ namespace {
 }();
 
 } // namespace
+#endif
 
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {

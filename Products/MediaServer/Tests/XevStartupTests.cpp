@@ -34,6 +34,7 @@
 #include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
+#include "ZelTest/GLDriver.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 
@@ -90,6 +91,7 @@ class XevStartupTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        ZelTest::KeepGLDriverLoaded();
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0') {
             GTEST_SKIP() << "no X display";
