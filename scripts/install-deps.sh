@@ -44,12 +44,16 @@ packages=(
 
   # Tests and benchmarks
   googletest              # GoogleTest and GoogleMock sources
+  coreutils               # `env`, `true` and the like, started by tests
   iproute2                # `ip` sets up loopback in the network namespaces of socket tests
   libbenchmark-dev        # Google Benchmark
   libgtest-dev            # GoogleTest
   libgl1-mesa-dri         # Mesa's software OpenGL under Xvfb
   libglx-mesa0            # GLX for Xvfb
+  mount                   # `mount` puts a small tmpfs in a test's own mount namespace
+  python3                 # tests check trace files with `python3 -m json.tool`
   unzip                   # tests check our archives with `unzip -t`
+  util-linux              # `unshare` (private network and mount namespaces), `setsid` (scripts/run)
   xauth                   # needed by xvfb-run
   xvfb                    # virtual X display for windows and OpenGL
 )

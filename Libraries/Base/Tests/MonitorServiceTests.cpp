@@ -24,6 +24,7 @@
 #include "SystemAdapters/Linux/LinuxOpenGLRenderer.h"
 #include "SystemAdapters/Linux/ViewWithHiddenCursor.h"
 #include "ZelTest/CapturedLog.h"
+#include "ZelTest/GLDriver.h"
 #include "ZelTest/WxGuiApp.h"
 
 // Last: Xlib defines short macros (None, Bool, Status) that other headers use as names.
@@ -335,7 +336,11 @@ bool WaitFor(const std::function<bool()>& condition)
 
 class MonitorsOnDisplay : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { app_ = std::make_unique<ZelTest::WxGuiApp>(); }
+    static void SetUpTestSuite()
+    {
+        ZelTest::KeepGLDriverLoaded();
+        app_ = std::make_unique<ZelTest::WxGuiApp>();
+    }
     static void TearDownTestSuite() { app_.reset(); }
 
     void SetUp() override

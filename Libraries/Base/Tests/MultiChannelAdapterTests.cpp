@@ -108,9 +108,13 @@ TEST_F(AdapterTest, DestroyedAdaptersLeaveTheirChannels)
     eight->AddRanger(Band(128, 255, 0.0f, 1.0f));
     one.reset();
     eight.reset();
-    // A freed observer still registered would be called here.
-    Send(77);
-    SUCCEED();
+    // A freed observer still registered would be called here; the channel's
+    // own notice shows the value did go out.
+    Channel* channel = device_.GetChannel(L"0:5");
+    channel->AddObserver(&recorder_);
+    Send(255);
+    channel->RemoveObserver(&recorder_);
+    EXPECT_EQ(recorder_.values, (std::vector<float>{1.0f}));
 }
 
 } // namespace

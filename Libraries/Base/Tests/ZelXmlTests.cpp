@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <tinyxml.h>
@@ -127,6 +129,57 @@ TEST_F(ZelXmlTest, FailsWithoutAFileSystemOrAWritableFolder)
     EXPECT_FALSE(ZelXml::SaveDocument(document, PathOf("out.xml")));
     EXPECT_EQ(ZelXml::LoadDocument(document, PathOf("out.xml")), ZelXml::LoadResult::kNoFile);
     EXPECT_FALSE(std::filesystem::exists(Prefs("out.xml")));
+}
+
+TEST_F(ZelXmlTest, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink)
+{
+    ASSERT_TRUE(ZelTest::WriteFileBytes(Prefs("real.xml"), "old"));
+    std::filesystem::create_symlink("real.xml", Prefs("link.xml"));
+    TiXmlDocument document;
+    document.InsertEndChild(TiXmlElement("Settings"));
+    ASSERT_TRUE(ZelXml::SaveDocument(document, PathOf("link.xml")));
+    EXPECT_TRUE(std::filesystem::is_symlink(Prefs("link.xml")));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Prefs("real.xml")), SettingsTest::Utf16LeFile(u"<Settings />\n"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Prefs("")), std::filesystem::directory_iterator()), 2)
+        << "no temporary file is left";
+}
+
+TEST_F(ZelXmlTest, TellsAFileThatWouldLoseCharactersOnTheNextSave)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"Latin-1", "<Settings NAME=\"Sc\xE8ne\" />"s, true},
+        {"UTF-8", "<Settings NAME=\"Sc\xC3\xA8ne\" />"s, false},
+        {"UTF-16", SettingsTest::Utf16LeFile(u"<Settings NAME=\"Sc\u00E8ne\" />"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ZelTest::WriteFileBytes(Prefs("case.xml"), c.bytes));
+        TiXmlDocument document;
+        bool lost = !c.lost;
+        EXPECT_EQ(ZelXml::LoadDocument(document, PathOf("case.xml"), &lost), ZelXml::LoadResult::kLoaded);
+        EXPECT_EQ(lost, c.lost);
+    }
+}
+
+TEST_F(ZelXmlTest, UnreadableFilesAreKeptUnderNumberedNames)
+{
+    for (const std::string& bytes : {"<Settings"s, "<Other"s}) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(Prefs("case.xml"), bytes));
+        TiXmlDocument document;
+        const ZelXml::LoadResult result = ZelXml::LoadDocument(document, PathOf("case.xml"));
+        EXPECT_TRUE(ZelXml::KeepUnreadable(PathOf("case.xml"), result));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Prefs("case.xml")));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Prefs("case.xml.bad")), "<Settings");
+    EXPECT_EQ(ZelTest::ReadFileBytes(Prefs("case.xml.bad.1")), "<Other");
+    // Nothing to keep: a missing or well-formed file.
+    EXPECT_TRUE(ZelXml::KeepUnreadable(PathOf("case.xml"), ZelXml::LoadResult::kNoFile));
+    EXPECT_TRUE(ZelXml::KeepUnreadable(PathOf("case.xml"), ZelXml::LoadResult::kLoaded));
 }
 
 } // namespace

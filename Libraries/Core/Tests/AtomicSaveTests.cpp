@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
 
 #include <filesystem>
 #include <string>
 
 #include "File/ZelAtomicSave.h"
+#include "Zip/ZelZip.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/SmallFileSystem.h"
 #include "ZelTest/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +89,62 @@ TEST(AtomicSave, FailureLogsAndLeavesTheOldFile)
     EXPECT_EQ(ZelTest::ReadFileBytes(file), "kept");
     EXPECT_EQ(EntriesIn(dir.path()), 1u);
     EXPECT_THAT(log.Text(), HasSubstr("Could not save \"" + file.string() + "\""));
+}
+
+// Writes a filler file until the device refuses more.
+void FillDevice(const fs::path& filler)
+{
+    std::FILE* file = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::vector<char> block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
+    }
+    std::fclose(file);
+}
+
+TEST(AtomicSave, FullDeviceFailsAndKeepsTheOldFile)
+{
+    ZEL_TEST_ON_SMALL_FILE_SYSTEM(folder, 64);
+    const fs::path file = folder / "show.xml";
+    const fs::path archive = folder / "show.zip";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(file, "old content"));
+    const std::vector<Zel::ZipCompressFileEntry> small = {{boost::filesystem::path(file.string()), ""}};
+    ASSERT_TRUE(Zel::Zip::CompressFiles(boost::filesystem::path(archive.string()), small));
+    const std::string oldArchive = ZelTest::ReadFileBytes(archive);
+    FillDevice(folder / "filler");
+
+    ZelTest::CapturedLog log;
+    EXPECT_FALSE(Zel::SaveFileAtomically(file, std::string(32 * 1024, 'n')));
+    EXPECT_EQ(ZelTest::ReadFileBytes(file), "old content");
+    EXPECT_THAT(log.Text(), HasSubstr("Could not save \"" + file.string() + "\""));
+    EXPECT_THAT(log.Text(), HasSubstr("No space left on device"));
+
+    // An archive is written by its library through the writer form.
+    fs::remove(folder / "filler");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "big.bin", std::string(40 * 1024, 'b')));
+    FillDevice(folder / "filler");
+    const std::vector<Zel::ZipCompressFileEntry> large = {{boost::filesystem::path((folder / "big.bin").string()), ""}};
+    EXPECT_FALSE(Zel::Zip::CompressFiles(boost::filesystem::path(archive.string()), large));
+    EXPECT_EQ(ZelTest::ReadFileBytes(archive), oldArchive);
+    EXPECT_EQ(EntriesIn(folder), 4u) << "a temporary file was left behind";
+}
+
+TEST(AtomicSave, RefusesToReplaceWhatIsNotARegularFile)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    const fs::path pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path content = dir.path() / "content.txt";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(content, "content"));
+    EXPECT_FALSE(Zel::SaveFileAtomically(pipe, "x"));
+    const std::vector<Zel::ZipCompressFileEntry> entries = {{boost::filesystem::path(content.string()), ""}};
+    EXPECT_FALSE(Zel::Zip::CompressFiles(boost::filesystem::path(pipe.string()), entries));
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(EntriesIn(dir.path()), 2u);
+    EXPECT_THAT(log.Text(), HasSubstr("not a regular file"));
 }
 
 TEST(AtomicSave, MissingFolderFails)

@@ -454,6 +454,21 @@ TEST_F(ZipReaderTest, ExtractFileRefusesUnsafeEntriesAndLinkedDestinations)
     EXPECT_THAT(log_.Text(), HasSubstr("Refusing to extract unsafe zip entry: ../escape.txt"));
 }
 
+TEST_F(ZipReaderTest, ExtractIntoNeverLeavesTheFolderThroughAnExistingLink)
+{
+    WriteHandArchive(Path("in/hand.zip"), {{"sub/inner.txt", "inner"}, {"new/deep/file.txt", "deep"}});
+    fs::create_directories(Path("out"));
+    fs::create_directories(Path("outside"));
+    fs::create_directory_symlink(Path("outside"), Path("out/sub"));
+    Zel::ZipReader reader(Path("in/hand.zip").string());
+
+    EXPECT_FALSE(reader.ExtractInto("sub/inner.txt", Path("out").string()));
+    EXPECT_FALSE(fs::exists(Path("outside/inner.txt")));
+    EXPECT_THAT(log_.Text(), HasSubstr("Refusing to extract through a symbolic link"));
+    ASSERT_TRUE(reader.ExtractInto("new/deep/file.txt", Path("out").string()));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Path("out/new/deep/file.txt")), "deep");
+}
+
 // A damaged entry must not leave a file that passes for the real one.
 TEST_F(ZipReaderTest, ExtractFileOfDamagedEntryLogsAndRemovesTheCopy)
 {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,24 +15,34 @@
 // From the sanitizer runtime (GCC ships no header for it): whether p is a live
 // allocation of its allocator.
 extern "C" int __sanitizer_get_ownership(const volatile void* p);
-#define ZEL_CAN_SEE_ALLOCATIONS 1
 #endif
 
 namespace {
 
+// Large enough that the C library maps each buffer on its own and unmaps it
+// when it is freed, so a freed buffer is visible without a sanitizer too.
+constexpr std::size_t kMappedSize = 4u << 20;
+
 uint8_t* NewBuffer(std::size_t size)
 {
-    return static_cast<uint8_t*>(std::malloc(size));
+#if !defined(__SANITIZE_ADDRESS__)
+    // A fixed threshold: the adaptive one would stop mapping after a free.
+    static const bool fixed = ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    (void)fixed;
+#endif
+    return static_cast<uint8_t*>(std::malloc(std::max(size, kMappedSize)));
 }
 
-// Whether the allocator still holds the buffer; only the sanitizer build can tell.
+// Whether the allocator still holds the buffer.
 bool IsAllocated(const void* buffer)
 {
-#if defined(ZEL_CAN_SEE_ALLOCATIONS)
+#if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_ownership(buffer) != 0;
 #else
-    (void)buffer;
-    return true;
+    // The buffer's own mapping: msync fails with ENOMEM once it is unmapped.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(buffer) & ~(page - 1));
+    return ::msync(start, page, MS_ASYNC) == 0;
 #endif
 }
 
@@ -56,9 +71,6 @@ TEST(ZelBitmapTest, SetContentStoresTheValues)
 
 TEST(ZelBitmapTest, OwnedBufferIsFreedWhenReplacedOrDestroyed)
 {
-#if !defined(ZEL_CAN_SEE_ALLOCATIONS)
-    GTEST_SKIP() << "needs the address sanitizer to see allocations";
-#endif
     uint8_t* first = NewBuffer(16);
     uint8_t* second = NewBuffer(16);
     {

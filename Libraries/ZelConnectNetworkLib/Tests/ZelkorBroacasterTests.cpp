@@ -267,12 +267,12 @@ TEST_F(ZelkorBroacasterTest, UsesUpIpv4EntriesOutsideLoopbackInListOrderKeepingD
     ZelkorBroacaster broadcaster(LoopbackNetwork(9, entries));
     testing::internal::CaptureStdout();
     broadcaster.Open("Stage A", nullptr);
-    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "every line goes through the log";
 
-    EXPECT_EQ(console, "Adding broadcast address 192.168.1.255\n"
-                       "Adding broadcast address 10.1.255.255\n"
-                       "Adding broadcast address 192.168.1.255\n");
     const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Adding broadcast address 192.168.1.255\n"), 2) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Adding broadcast address 10.1.255.255\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Adding broadcast address"), 3) << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 3\n"), 1) << log;
 }
 
@@ -286,29 +286,31 @@ TEST_F(ZelkorBroacasterTest, FallsBackToTheFirstLoopbackAddressWhenNothingElseSe
     ZelkorBroacaster broadcaster(LoopbackNetwork(9, entries));
     testing::internal::CaptureStdout();
     broadcaster.Open("Stage A", nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Adding broadcast address 127.255.255.255\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Adding broadcast address 127.255.255.255\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Adding broadcast address"), 1) << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 1\n"), 1) << log;
 }
 
 TEST_F(ZelkorBroacasterTest, KeepsTheFirstThirtyTwoAddressesAndLogsEachFurtherOne)
 {
     InterfaceAddressList entries;
-    std::string expectedConsole;
     for (int n = 1; n <= 34; ++n) {
         const std::string address = "10.0.0." + std::to_string(n);
         entries.push_back(Entry(address.c_str(), "255.255.255.255"));
-        expectedConsole += (n <= 32 ? "Adding broadcast address " : "Failed to add broadcast address ") + address + "\n";
     }
     ZelkorBroacaster broadcaster(LoopbackNetwork(9, entries));
     testing::internal::CaptureStdout();
     broadcaster.Open("Stage A", nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), expectedConsole);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     const std::string log = log_.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Adding broadcast address 10.0.0.32\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "Adding broadcast address"), 32) << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 32\n"), 1) << log;
-    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Failed to add broadcast address 10.0.0.33\n\n"), 1) << log;
-    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Failed to add broadcast address 10.0.0.34\n\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Failed to add broadcast address 10.0.0.33\n"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Failed to add broadcast address 10.0.0.34\n"), 1) << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "Failed to add broadcast address"), 2) << log;
 }
 
@@ -319,12 +321,11 @@ TEST_F(ZelkorBroacasterTest, ProductFallbackIsTheClassCBroadcastAddress)
     ZelkorBroacaster broadcaster(network);
     testing::internal::CaptureStdout();
     broadcaster.Open("Stage A", nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Could not find local address, fall back to  ID 192.168.1.255\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     const std::string log = log_.Text();
     EXPECT_EQ(ZelTest::CountOccurrences(log, "] num_broadcast_ 0\n"), 1) << log;
-    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Could not find local address, fall back to  ID 192.168.1.255\n\n"), 1)
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Could not find local address, fall back to  ID 192.168.1.255\n"), 1)
         << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "error"), 0) << log;
     // Not broadcast: the fallback is a real network's address.

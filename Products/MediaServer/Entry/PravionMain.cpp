@@ -26,6 +26,8 @@ int main(int argc, char** argv)
 {
     // Before the toolkit converts the arguments to wide texts.
     SetProcessLocaleFromEnvironment();
+    // From the first moment: the toolkit's own handling starts only later.
+    AbstractBootApp::InstallEarlyQuitSignalHandlers();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);

@@ -104,7 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Could not find advanced tag"},
                     StructureCase{"no root", "<settings><advanced><threading>0</threading></advanced></settings>",
                                   "Could not find configuration tag"},
-                    StructureCase{"not XML", "<configuration><advanced>", "Configuration.xml file not found"},
-                    StructureCase{"empty", "", "Configuration.xml file not found"}));
+                    StructureCase{"not XML", "<configuration><advanced>", "Configuration.xml could not be parsed: "},
+                    StructureCase{"empty", "", "Configuration.xml could not be parsed: "}));
+
+TEST_F(ConfigurationTest, ABrokenFileIsReportedWithItsPath)
+{
+    WriteConfiguration("<configuration><advanced>");
+    EXPECT_FALSE(Configuration::Load(*table_));
+    const std::string path = (prefs_ / "Configuration.xml").string();
+    EXPECT_EQ(Count(LogText(), "Configuration.xml could not be parsed: " + path + " ("), 1) << LogText();
+    EXPECT_EQ(Count(LogText(), "file not found"), 0) << LogText();
+}
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Model/ControlMappings.h"
 #include "Model/Preferences.h"
 #include "System/Path.h"
+#include "ZelTest/NoFreeDescriptor.h"
 #include "System/ZelResourcesService.h"
 #include "Zip/ZelZip.h"
 
@@ -312,10 +313,11 @@ TEST_F(ControlMappingsTest, AFailedSaveKeepsThePreviousFileByteForByte)
     const std::string before = ZelTest::ReadFileBytes(file);
 
     // The temporary file beside the target cannot be made.
-    fs::create_directory(dir_.path() / "Controls.xml.saving");
     mappings.SetDescription("changed");
     NewLogLines();
-    EXPECT_FALSE(mappings.Save(file.wstring()));
+    bool saved = true;
+    ASSERT_TRUE(ZelTest::WithNoFreeDescriptor([&] { saved = mappings.Save(file.wstring()); }));
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ZelTest::ReadFileBytes(file), before);
     EXPECT_NE(NewLogLines().find("Could not save the control mappings to " + file.string()), std::string::npos);
 
@@ -590,6 +592,24 @@ TEST_F(LibraryControlMappingsTest, AMissingLibraryIsNeitherReadNorWritten)
     const std::string logged = NewLogLines();
     EXPECT_NE(logged.find("Control mappings file not found"), std::string::npos) << logged;
     EXPECT_NE(logged.find("Could not save the control mappings"), std::string::npos) << logged;
+}
+
+TEST_F(LibraryControlMappingsTest, ABrokenShowFileIsNamedAndKeptBeforeTheNextSave)
+{
+    const fs::path library = dir_.path() / "Library";
+    const fs::path file = library / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(ZelTest::WriteFileBytes(file, "<Controls><Description>cut"));
+    UseLibrary(library);
+
+    ControlMappings mappings;
+    NewLogLines();
+    EXPECT_FALSE(mappings.LoadFromLibrary());
+    const std::string logged = NewLogLines();
+    EXPECT_NE(logged.find("Error parsing control mappings file " + file.string()), std::string::npos) << logged;
+    EXPECT_EQ(ZelTest::ReadFileBytes(file.string() + ".bad"), "<Controls><Description>cut");
+    ASSERT_TRUE(mappings.SaveToLibrary());
+    EXPECT_EQ(ZelTest::ReadFileBytes(file.string() + ".bad"), "<Controls><Description>cut");
 }
 
 } // namespace

@@ -70,13 +70,13 @@ protected:
         fs::create_directories(home_);
     }
 
-    void Start(const std::vector<std::string>& extraArguments = {})
+    void Start(const std::vector<std::string>& extraArguments = {}, const std::string& program = ZEL_PRAVION_PATH)
     {
         // A program without a library root asks for one in a modal dialog.
         if (!fs::exists(PreferencesFile())) {
             WritePreferences("");
         }
-        std::vector<std::string> arguments = {ZEL_PRAVION_PATH};
+        std::vector<std::string> arguments = {program};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         program_.emplace(arguments,
                          ZelTest::ChildProcess::Environment{
@@ -110,9 +110,20 @@ protected:
     // Waits until the log file holds the text or the program has ended.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 60s)
     {
+        return WaitForText(LogFile(), text, timeout);
+    }
+
+    // The same for the program's standard output and error.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        return WaitForText(output_, text, timeout);
+    }
+
+    bool WaitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout)
+    {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (ZelTest::ReadFileBytes(LogFile()).find(text) != std::string::npos) {
+            if (ZelTest::ReadFileBytes(file).find(text) != std::string::npos) {
                 return true;
             }
             if (program_->Wait(0ms)) {

@@ -3,6 +3,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <regex>
 #include <string>
 #include <vector>
@@ -38,7 +41,7 @@ TEST_P(PravionQuitSignalTest, EndsCleanlyAndReleasesEverythingInOrder)
     const std::vector<std::string> messages = LogMessages(log);
     const std::vector<std::string> exitLines = {
         "Released ZelResourcesService", "Released MonitorService",  "Released BlitterService",
-        "Released SysThreadExecuter",   "Released TracingManager", "Releasing Log",
+        "Released SysThreadExecuter",   "Released TracingManager", "Released DebugVariables", "Releasing Log",
     };
     ASSERT_GE(messages.size(), exitLines.size());
     EXPECT_EQ(std::vector<std::string>(messages.end() - static_cast<long>(exitLines.size()), messages.end()),
@@ -87,22 +90,114 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersAndLogsTheBootLines)
 
     EXPECT_TRUE(fs::is_directory(PreferencesFolder()));
     EXPECT_TRUE(fs::is_directory(state_ / "Zelkor" / "Pravion" / "loghistory"));
+    // The splash pictures and bitmaps are beside the program.
+    EXPECT_EQ(ZelTest::ReadFileBytes(LogFile()).find("Failed to load image"), std::string::npos);
 }
 
-TEST_F(ProgramTest, UnwritableLogFolderEndsWithStatus255)
+TEST_F(ProgramTest, UnwritableLogFolderIsReportedWithItsReasonAndStartUpGoesOn)
 {
+    ZEL_TEST_IN_PRIVATE_NETWORK();
     // A file where the state folder should be: no log folder can be made.
     std::ofstream(state_) << "not a folder";
     Start();
-    EXPECT_EQ(program_->WaitForExitCode(60s), 255);
+    // Without a log file the lines go to the standard error stream alone.
+    ASSERT_TRUE(WaitForOutput("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 
     const std::string output = ZelTest::ReadFileBytes(output_);
     EXPECT_TRUE(InOrder(output, {"Error: Could not create the log folder!\n",
                                  "The log folder " + (state_ / "Zelkor" / "Pravion").string() +
-                                     "/ cannot be written: start-up ends.\n",
-                                 // Everything is still freed, without a log.
-                                 "Released SysTime\n", "Released System\n"}));
-    EXPECT_EQ(output.find("BootApp::OnExit"), std::string::npos) << output;
+                                     "/ cannot be written: Not a directory\n",
+                                 "] Application initialized\n", "] BootApp::OnExit\n", "Released System\n"}));
+}
+
+TEST_F(ProgramTest, APreferencesFileCutInHalfIsKeptAsBadAndReplacedOnQuit)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path preferences = PreferencesFolder() / "Zelkor Pravion_preferences.xml";
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    const std::string whole = ZelTest::ReadFileBytes(preferences);
+    ASSERT_GT(whole.size(), 100u) << "closing the frame saves the preferences";
+
+    const std::string half = whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(preferences, half));
+    // The next start's lines only.
+    fs::remove(LogFile());
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    EXPECT_EQ(ZelTest::ReadFileBytes(preferences.string() + ".bad"), half);
+    EXPECT_EQ(ZelTest::ReadFileBytes(preferences), whole) << "the defaults are saved whole";
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(InOrder(log, {"] \"" + preferences.string() + "\" could not be read (cannot be parsed); kept as \"" +
+                                  preferences.string() + ".bad\"\n",
+                              "] Application initialized\n"}))
+        << log;
+}
+
+TEST_F(ProgramTest, LogLevelFourKeepsOnlyErrorsFromTheMomentItIsRead)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start({"-loglevel", "4", "-unknown-option"});
+    // The crash reporter's folder shows the start-up is past the options.
+    const fs::path crashlogs = state_ / "Zelkor" / "Pravion" / "crashlogs";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!fs::is_directory(crashlogs) && program_->IsRunning() && std::chrono::steady_clock::now() < deadline) {
+        program_->Wait(20ms);
+    }
+    ASSERT_TRUE(fs::is_directory(crashlogs)) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    const std::string output = ZelTest::ReadFileBytes(output_);
+    // Before the option: the platform start-up's lines.
+    EXPECT_NE(output.find("] Create Registry Service\n"), std::string::npos) << output;
+    // The warning is an error line; nothing of the rest of the run is told.
+    EXPECT_NE(output.find("Warning: ignoring the unknown command-line argument \"-unknown-option\""), std::string::npos)
+        << output;
+    for (const char* line : {"] version: ", "] Init Resources\n", "] BootApp::OnExit\n", "Released System\n"}) {
+        EXPECT_EQ(output.find(line), std::string::npos) << line << " in:\n" << output;
+    }
+}
+
+// Hard links of the program and its handler in a tree of their own, without
+// the resources beside them: the start-up's resource step shows its message box.
+class ProgramWithoutResourcesTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        fs::create_directories(tree_ / "bin");
+        for (const fs::path& original : {fs::path(ZEL_PRAVION_PATH), fs::path(ZEL_PRAVION_PATH).parent_path() / "crashpad_handler"}) {
+            std::error_code error;
+            fs::create_hard_link(original, tree_ / "bin" / original.filename(), error);
+            if (error) {
+                fs::copy_file(original, tree_ / "bin" / original.filename(), error);
+            }
+            ASSERT_FALSE(error) << original << ": " << error.message();
+        }
+    }
+
+    std::string Program() const { return (tree_ / "bin" / "Pravion").string(); }
+
+    fs::path tree_ = dir_.path() / "tree";
+};
+
+TEST_F(ProgramWithoutResourcesTest, QuitSignalWhileAStartUpMessageBoxIsOpenEndsInOrderWithStatus0)
+{
+    Start({}, Program());
+    ASSERT_TRUE(WaitForLog("Message box \"Media Server\": could not load .xrc file")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(InOrder(log, {"could not load .xrc file", "] Quit signal during start-up\n", "] BootApp::OnExit\n",
+                              "] Released ZelResourcesService\n", "] Releasing Log\n"}));
+    EXPECT_TRUE(InOrder(ZelTest::ReadFileBytes(output_), {"] Releasing Log\n", "Released System\n"}));
 }
 
 } // namespace

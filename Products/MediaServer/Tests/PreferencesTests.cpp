@@ -363,10 +363,50 @@ TEST_F(PreferencesTest, MissingOrRootlessFileLeavesTheDefaults)
     Prefs().Load();
     EXPECT_EQ(Prefs().GetSettings(), defaults);
 
-    ASSERT_TRUE(ZelTest::WriteFileBytes(File(), R"(<Preferences><DATA WIDTH="1024" /></Preferences>)"));
+    const std::string rootless = R"(<Preferences><DATA WIDTH="1024" /></Preferences>)";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(File(), rootless));
     Prefs().Load();
     EXPECT_EQ(Prefs().GetSettings(), defaults);
     EXPECT_NE(LogText().find("Could not find preferences master node"), std::string::npos);
+    // Not preferences, but someone's file: kept before a save replaces it.
+    EXPECT_EQ(ZelTest::ReadFileBytes(File().string() + ".bad"), rootless);
+}
+
+TEST_F(PreferencesTest, BrokenFilesAreKeptAsideBeforeTheDefaultsAreSaved)
+{
+    ASSERT_TRUE(Prefs().Save());
+    const std::string whole = ZelTest::ReadFileBytes(File());
+    const Record defaults = Prefs().GetSettings();
+    for (const std::string& bad : {whole.substr(0, whole.size() / 2), std::string("<Xev_Preferences><DATA")}) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(File(), bad));
+        Prefs().Load();
+        EXPECT_EQ(Prefs().GetSettings(), defaults);
+        ASSERT_TRUE(Prefs().Save());
+    }
+    // Numbered, so the first copy was not overwritten by the second.
+    EXPECT_EQ(ZelTest::ReadFileBytes(File().string() + ".bad"), whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(ZelTest::ReadFileBytes(File().string() + ".bad.1"), "<Xev_Preferences><DATA");
+    EXPECT_EQ(ZelTest::ReadFileBytes(File()), whole);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("could not be read (cannot be parsed); kept as \"" + File().string() + ".bad\""),
+              std::string::npos) << log;
+}
+
+TEST_F(PreferencesTest, ALatin1FileIsCopiedAsideOnceBeforeTheFirstSave)
+{
+    // "Scène" in Latin-1: the è is no UTF-8 and is lost on the way in.
+    const std::string latin1 = "<Xev_Preferences><DATA ARTNETNODENAME=\"Sc\xE8ne\" WIDTH=\"1024\" /></Xev_Preferences>";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(File(), latin1));
+    Prefs().Load();
+    EXPECT_EQ(Prefs().GetSettings().width, 1024) << "its values stay in use";
+    EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad")) << "nothing is copied before a save";
+
+    ASSERT_TRUE(Prefs().Save());
+    EXPECT_EQ(ZelTest::ReadFileBytes(File().string() + ".bad"), latin1);
+    ASSERT_TRUE(Prefs().Save());
+    EXPECT_FALSE(std::filesystem::exists(File().string() + ".bad.1")) << "one copy, before the first save only";
+    EXPECT_EQ(Restart().GetSettings().width, 1024);
+    EXPECT_NE(LogText().find("cannot be written back unchanged"), std::string::npos);
 }
 
 TEST_F(PreferencesTest, EngineGetsTheAlternativeSizeOnlyWhenBothSidesAreSet)

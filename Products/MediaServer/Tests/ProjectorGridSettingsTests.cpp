@@ -178,6 +178,20 @@ TEST_F(ProjectorGridSettingsTest, GeometricFilesOfOtherShapes)
     EXPECT_EQ(settings.GetOutputCount(), 2);
 }
 
+TEST_F(ProjectorGridSettingsTest, UnreadableFilesAreKeptAsideBeforeTheNextSave)
+{
+    GeometricCorrectionSettings geometric;
+    CustomSoftEdgeSettings softEdges;
+    WriteLibraryFile("GeometricSettings.xml", "<GeometricSettings><GeoCorrection");
+    WriteLibraryFile("CustomSoftEdgeSettings.xml", "<Soft");
+    EXPECT_FALSE(geometric.Load());
+    EXPECT_FALSE(softEdges.Load());
+    ASSERT_TRUE(geometric.Save());
+    ASSERT_TRUE(softEdges.Save());
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "GeometricSettings.xml.bad"), "<GeometricSettings><GeoCorrection");
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "CustomSoftEdgeSettings.xml.bad"), "<Soft");
+}
+
 TEST_F(ProjectorGridSettingsTest, WithoutALibraryFolderNothingIsWritten)
 {
     fs::remove_all(library_);

@@ -346,6 +346,11 @@ TEST_F(RenderLayerServiceTest, FilesThatDoNotLoadChangeNothing)
         EXPECT_FALSE(service_->Load()) << what;
         EXPECT_EQ(IndexOf(7), 1) << what;
     }
+    // The two that exist were kept aside before a save could replace them.
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "Outputs.xml.bad"), files[1].second);
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "Outputs.xml.bad.1"), files[2].second);
+    EXPECT_TRUE(service_->Save());
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "Outputs.xml.bad"), files[1].second);
 }
 
 TEST_F(RenderLayerServiceTest, VideoMappingModeReadsAndWritesTheMappingFolderFile)
@@ -413,6 +418,22 @@ TEST_F(RenderLayerServiceTest, ImportedArchiveLandsInTheMappingFolder)
     EXPECT_FALSE(service_->ImportMappingArchive((dir_.path() / "none.qoxp").wstring()));
     ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "text.qoxp", "not a zip"));
     EXPECT_FALSE(service_->ImportMappingArchive((dir_.path() / "text.qoxp").wstring()));
+}
+
+TEST_F(RenderLayerServiceTest, AnImportedArchiveNeverWritesThroughALinkOutOfTheMappingFolder)
+{
+    const fs::path project = dir_.path() / "Project";
+    fs::create_directories(project / "Media");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(project / "Media" / "a.png", "png"));
+    const fs::path archive = dir_.path() / "show.qoxp";
+    ASSERT_TRUE(Zel::Zip::CompressFolder(project.string(), archive.string()));
+    const fs::path outside = dir_.path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(library_ / "Mirovane");
+    fs::create_directory_symlink(outside, library_ / "Mirovane" / "Media");
+
+    EXPECT_FALSE(service_->ImportMappingArchive(archive.wstring()));
+    EXPECT_FALSE(fs::exists(outside / "a.png"));
 }
 
 } // namespace

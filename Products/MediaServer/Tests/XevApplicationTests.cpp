@@ -154,18 +154,6 @@ TEST_F(XevApplicationTest, TraceOptionsChooseTheRecorder)
     }
 }
 
-TEST_F(XevApplicationTest, UnwritableLogFolderEndsStartUp)
-{
-    Zel::Singleton<Zel::Log>::Create((dir_.path() / "elsewhere.txt").string());
-    const fs::path file = dir_.path() / "not-a-folder";
-    std::ofstream(file) << "x";
-    Path::SetAlias(L"log", file.wstring());
-    XevApplication& application = Make();
-    EXPECT_FALSE(Initialize(application, {L"Pravion"}));
-    Zel::Singleton<Zel::Log>::instance_.reset();
-    EXPECT_NE(ZelTest::ReadFileBytes(dir_.path() / "elsewhere.txt").find("cannot be written: start-up ends."), std::string::npos);
-}
-
 TEST(BuildDateTest, FormatsTheCompilersDate)
 {
     EXPECT_EQ(FormatBuildDate("Dec 18 2026", "20:46:30"), L"2026/12/18-20:46:30");

@@ -166,6 +166,31 @@ TEST_F(XevCommandLineTest, OutOfRangeNumbersAreLoggedAndIgnored)
     EXPECT_TRUE(sleeps_.empty());
 }
 
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(XevCommandLineTest, UnknownArgumentsAndUnreadableValuesGetOneWarningEach)
+{
+    Apply({L"-TRACE", L"-trace", L"caf\u00e9", L"-forcelevel", L"2x", L"startupdelay=soon", L"-nothreading"});
+    const std::string log = CloseLog();
+    EXPECT_EQ(CountOf(log, "Warning: "), 4) << log;
+    EXPECT_EQ(CountOf(log, "Warning: ignoring the unknown command-line argument \"-TRACE\"\n"), 1) << log;
+    EXPECT_EQ(CountOf(log, "Warning: ignoring the unknown command-line argument \"caf\xC3\xA9\"\n"), 1) << log;
+    EXPECT_EQ(CountOf(log, "Warning: the value \"2x\" of the command-line option -forcelevel is not a whole number; "
+                           "read as 2\n"), 1) << log;
+    EXPECT_EQ(CountOf(log, "Warning: the value \"soon\" of the command-line option startupdelay=soon is not a whole "
+                           "number; read as 0\n"), 1) << log;
+    // The known ones still act.
+    EXPECT_FALSE(variables_->GetBool("threading", true));
+    EXPECT_TRUE(sleeps_.empty());
+}
+
 TEST_F(XevCommandLineTest, WithoutLogTheLevelIsSkipped)
 {
     const XevCommandLineOptions options = MakeCommandLine({L"-loglevel", L"4", L"-forcecrash=2"})

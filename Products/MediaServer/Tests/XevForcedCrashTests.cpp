@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "UI/XevForcedCrash.h"
 
@@ -21,10 +22,16 @@ TEST_F(XevForcedCrashTest, EachValueEndsTheProcessItsWay)
 
 TEST_F(XevForcedCrashTest, OtherValuesReturn)
 {
+    // Each in a child of its own: the child must get back here and exit 0.
     for (int32_t value : {0, -1, 5, 1000}) {
-        CarryOutForcedCrash(value);
+        SCOPED_TRACE(value);
+        EXPECT_EXIT(
+            {
+                CarryOutForcedCrash(value);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
     }
-    SUCCEED();
 }
 
 TEST(XevForcedException, CarriesNameAndReason)

@@ -31,10 +31,12 @@
 #include "System/DatagramSocketService.h"
 #include "System/MonitorService.h"
 #include "System/Path.h"
+#include "System/SetupData.h"
 #include "System/WebWrapper.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
+#include "ZelTest/GLDriver.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
@@ -94,6 +96,7 @@ class XevStartupTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        ZelTest::KeepGLDriverLoaded();
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || *display == '\0') {
             GTEST_SKIP() << "no X display";
@@ -193,7 +196,12 @@ TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
         std::wstring title;
         bool shown = false;
         uint8_t mode = 255;
+        std::wstring setupFile;
+        bool setupWritten = false;
         ASSERT_TRUE(Run({c.option}, [&] {
+            // Setup data is usable once started: it is named after the title.
+            setupFile = SetupData::GetInstance()->GetFileName();
+            setupWritten = SetupData::GetInstance()->SetString(L"probe", L"1");
             XevApplication* application = XevApplication::GetInstance();
             ASSERT_NE(application, nullptr);
             wxFrame* frame = application->GetMainFrame();
@@ -205,6 +213,8 @@ TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
         EXPECT_EQ(title, c.title);
         EXPECT_TRUE(shown);
         EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(setupFile, L"Zelkor Pravion Ultor_settings.xml");
+        EXPECT_TRUE(setupWritten);
         EXPECT_TRUE(messages_->shown.empty());
     }
 }

@@ -126,15 +126,14 @@ bool SetupData::SetString(std::wstring_view key, std::wstring_view value)
     }
 
     TiXmlDocument document;
-    const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, path);
-    if (loaded == ZelXml::LoadResult::kUnreadable || loaded == ZelXml::LoadResult::kMalformed) {
-        // Never overwrite what could not be read: the user may still want it.
-        const std::wstring kept = path + L".bad";
-        if (!files->Rename(path, kept)) {
-            ZEL_LOG_ERROR("Could not keep the unreadable settings file \"%ls\"; not written", path.c_str());
-            return false;
-        }
-        ZEL_LOG_ERROR("Settings file \"%ls\" could not be read; kept as \"%ls\"", path.c_str(), kept.c_str());
+    bool lostCharacters = false;
+    const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, path, &lostCharacters);
+    // Never overwrite what could not be read or would lose characters: the
+    // user may still want it.
+    if (!ZelXml::KeepUnreadable(path, loaded)
+        || (loaded == ZelXml::LoadResult::kLoaded && lostCharacters && !ZelXml::KeepBeforeLossySave(path))) {
+        ZEL_LOG_ERROR("Settings file \"%ls\" not written", path.c_str());
+        return false;
     }
     if (loaded != ZelXml::LoadResult::kLoaded) {
         document.Clear();

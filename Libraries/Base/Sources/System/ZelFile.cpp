@@ -17,6 +17,16 @@ std::size_t ZelFile::Write(const void* data, std::size_t itemSize, std::size_t i
     return stream_ ? std::fwrite(data, itemSize, itemCount, stream_.get()) : 0;
 }
 
+bool ZelFile::Close() noexcept
+{
+    std::FILE* stream = stream_.release();
+    if (stream == nullptr) {
+        return false;
+    }
+    const bool failed = std::ferror(stream) != 0;
+    return std::fclose(stream) == 0 && !failed;
+}
+
 int ZelFile::Puts(const wchar_t* text)
 {
     return Printf(L"%ls", text != nullptr ? text : L"");

@@ -35,13 +35,23 @@ public:
     // The whole file as text, decoded by its byte-order mark.
     virtual bool ReadAllText(std::wstring& out) = 0;
 
+    // After ReadAllText: the text had bytes that do not convert (a file in
+    // another encoding), so writing it back would lose them.
+    bool LostCharacters() const noexcept { return lostCharacters_; }
+
+    // Closes now, reporting what the destructor cannot: buffered output that
+    // fails to reach the file (a full device) makes this false.
+    bool Close() noexcept;
+
 protected:
     std::FILE* Stream() const noexcept { return stream_.get(); }
+    void SetLostCharacters(bool lost) noexcept { lostCharacters_ = lost; }
 
 private:
-    struct Close {
+    struct CloseStream {
         void operator()(std::FILE* stream) const noexcept { std::fclose(stream); }
     };
 
-    std::unique_ptr<std::FILE, Close> stream_;
+    std::unique_ptr<std::FILE, CloseStream> stream_;
+    bool lostCharacters_ = false;
 };

@@ -160,6 +160,11 @@ std::optional<std::vector<char>> ZelResourcesService::ReadEntry(const Entry& ent
     }
     // Grown as data arrives, so a size that the entry only claims costs nothing.
     constexpr std::size_t kChunk = 64 * 1024;
+    if (entry.size > kMaxEntryBytes) {
+        ZEL_LOG_ERROR("Resource entry of %llu bytes refused: more than %zu", static_cast<unsigned long long>(entry.size),
+            kMaxEntryBytes);
+        return std::nullopt;
+    }
     std::vector<char> bytes;
     bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(entry.size, 16 * 1024 * 1024)));
     for (;;) {
@@ -172,6 +177,11 @@ std::optional<std::vector<char>> ZelResourcesService::ReadEntry(const Entry& ent
         bytes.resize(used + static_cast<std::size_t>(got));
         if (got == 0) {
             return bytes;
+        }
+        // The stored size may lie: the data itself is held to the cap.
+        if (bytes.size() > kMaxEntryBytes) {
+            ZEL_LOG_ERROR("Resource entry refused: more than %zu bytes", kMaxEntryBytes);
+            return std::nullopt;
         }
     }
 }

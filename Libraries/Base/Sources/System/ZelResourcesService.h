@@ -30,6 +30,10 @@ struct zip; // the archive library's archive
 // stream, so no stream keeps the lock and no reader can block another.
 class ZelResourcesService : public T_Installable<ZelResourcesService> {
 public:
+    // Largest entry read into memory; a bigger one (or one that claims less
+    // and delivers more) is refused, so an archive cannot exhaust memory.
+    static constexpr std::size_t kMaxEntryBytes = 256u * 1024 * 1024;
+
     ZelResourcesService();
     ~ZelResourcesService() override;
 

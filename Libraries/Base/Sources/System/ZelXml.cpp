@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <tinyxml.h>
 
+#include "File/ZelAtomicSave.h"
+#include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/SysFileSystem.h"
+#include "System/WideText.h"
 
 namespace {
 
@@ -62,9 +66,12 @@ bool PrintDocument(const TiXmlDocument& document, std::string& out)
 
 namespace ZelXml {
 
-LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path)
+LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path, bool* lostCharacters)
 {
     document.Clear();
+    if (lostCharacters != nullptr) {
+        *lostCharacters = false;
+    }
     SysFileSystem* files = SysFileSystem::Get();
     const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
     if (files == nullptr || files->GetEntryType(path) == kEntryMissing) {
@@ -74,6 +81,9 @@ LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path)
     std::wstring text;
     if (!file || !strings || !file->ReadAllText(text)) {
         return LoadResult::kUnreadable;
+    }
+    if (lostCharacters != nullptr) {
+        *lostCharacters = file->LostCharacters();
     }
     file.reset();
 
@@ -91,19 +101,33 @@ bool SaveDocument(const TiXmlDocument& document, std::wstring_view path)
     const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
     std::string utf8;
     if (files == nullptr || !strings || !PrintDocument(document, utf8)) {
+        ZEL_LOG_ERROR("Could not save \"%s\": the document could not be printed", WideToUtf8(path).c_str());
         return false;
     }
     const std::wstring text = strings->Convert(utf8);
+    return Zel::SaveFileAtomically(WideToUtf8(path), [&](const std::filesystem::path& temporary) {
+        std::unique_ptr<ZelFile> file = files->Open(Utf8ToWide(temporary.string()), L"wb");
+        if (!file) {
+            return false;
+        }
+        const char16_t mark = 0xFEFF;
+        const bool written = file->Write(&mark, sizeof mark, 1) == 1 && (text.empty() || file->Puts(text.c_str()) == 1);
+        return file->Close() && written;
+    });
+}
 
-    std::unique_ptr<ZelFile> file = files->Open(path, L"wb");
-    if (!file) {
-        return false;
+bool KeepUnreadable(std::wstring_view path, LoadResult result)
+{
+    if (result != LoadResult::kUnreadable && result != LoadResult::kMalformed) {
+        return true;
     }
-    const char16_t mark = 0xFEFF;
-    if (file->Write(&mark, sizeof mark, 1) != 1) {
-        return false;
-    }
-    return text.empty() || file->Puts(text.c_str()) == 1;
+    const char* reason = result == LoadResult::kUnreadable ? "cannot be read" : "cannot be parsed";
+    return !Zel::KeepAsBad(WideToUtf8(path), reason).empty();
+}
+
+bool KeepBeforeLossySave(std::wstring_view path)
+{
+    return !Zel::CopyAsBad(WideToUtf8(path), "characters that do not convert").empty();
 }
 
 } // namespace ZelXml

@@ -18,10 +18,24 @@ enum class LoadResult {
 };
 
 // Replaces the document's content. Line ends CR LF and CR become LF first.
-LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path);
+// lostCharacters, when given, tells whether the file had bytes that do not
+// convert (another encoding): saving the document back would lose them.
+LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path, bool* lostCharacters = nullptr);
 
 // Four blanks of indentation per level, a line feed after every top-level
-// node. False when the file cannot be opened or written.
+// node. Written through Zel::SaveFileAtomically: false when anything fails,
+// and the previous file is then untouched.
 bool SaveDocument(const TiXmlDocument& document, std::wstring_view path);
+
+// For a loader about to fall back on defaults: a file that exists but could
+// not be read or parsed (result kUnreadable or kMalformed) is kept as
+// "<name>.bad" first. False only when such a file could not be kept, so
+// nothing may be saved over it.
+bool KeepUnreadable(std::wstring_view path, LoadResult result);
+
+// Before the first save over a file that loaded with lost characters: copies
+// it aside the same way, so the original bytes survive. False when the copy
+// could not be made.
+bool KeepBeforeLossySave(std::wstring_view path);
 
 } // namespace ZelXml

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Breakpad/UniqueFd.h"
+#include "File/ZelAtomicSave.h"
 
 namespace Zel::Crash {
 
@@ -106,15 +107,14 @@ std::string CrashDatabase::writeTemp(const std::string& name, std::string_view c
 
 bool CrashDatabase::WriteFile(const std::string& name, std::string_view content)
 {
-    const std::string temp = writeTemp(name, content);
-    if (temp.empty()) {
+    if (folder_.empty()) {
+        lastError_ = "database not initialised";
         return false;
     }
     const std::filesystem::path target = folder_ / name;
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temp.c_str());
-        return fail("cannot rename to " + target.string(), renameError);
+    if (!Zel::SaveFileAtomically(target, content, { .newFileMode = kFileMode })) {
+        lastError_ = "cannot write " + target.string();
+        return false;
     }
     return true;
 }

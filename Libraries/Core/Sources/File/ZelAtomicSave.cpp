@@ -136,6 +136,11 @@ bool Prepare(const fs::path& requested, const AtomicSaveOptions& options, Tempor
         if (S_ISDIR(existing.st_mode)) {
             return Fail(requested, "target is a folder", EISDIR);
         }
+        // A device or pipe must never be renamed over: it is written in place
+        // by its own users, and replacing it would break the system.
+        if (!S_ISREG(existing.st_mode)) {
+            return Fail(requested, "target is not a regular file", EINVAL);
+        }
         temporary.mode = existing.st_mode & 07777;
     } else {
         temporary.mode = options.newFileMode & ~CurrentUmask() & 07777;

@@ -12,7 +12,8 @@ namespace Zel {
 // to a temporary file in the target's own folder, every write and the close are
 // checked, the file is synchronised, renamed over the target and the folder is
 // synchronised. A target that is a symbolic link is followed, so the link stays
-// and the file it names is replaced; an existing target keeps its mode.
+// and the file it names is replaced; an existing target keeps its mode. A
+// target that is not a regular file (a device, a pipe) is refused.
 // A failure logs one error line with the path and the reason, removes the
 // temporary file and leaves the previous file untouched.
 struct AtomicSaveOptions {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include "File/ZelAtomicSave.h"
 #include "Log/ZelLog.h"
 #include "Zip/ZelZipFileSource.h"
 
@@ -47,9 +49,11 @@ bool IsDotName(const fs::path& path)
 // writes everything when the archive is finalised.
 class ArchiveWriter {
 public:
-    bool Open(const fs::path& archive) noexcept
+    // temporary is the file written; target the archive it will replace,
+    // which is never read into itself either.
+    bool Open(const fs::path& temporary, const fs::path& target) noexcept
     {
-        file_ = OpenWriteBinaryFile(archive);
+        file_ = OpenWriteBinaryFile(temporary);
         if (!file_) {
             return false;
         }
@@ -59,6 +63,11 @@ public:
         }
         archiveDevice_ = status.st_dev;
         archiveInode_ = status.st_ino;
+        if (::stat(target.c_str(), &status) == 0) {
+            targetDevice_ = status.st_dev;
+            targetInode_ = status.st_ino;
+            hasTarget_ = true;
+        }
 
         source_ = std::make_unique<ZipFileSource>(file_.get());
         zip_error_t error;
@@ -78,8 +87,11 @@ public:
     bool IsArchiveFile(const fs::path& path) const noexcept
     {
         struct stat status {};
-        return ::stat(path.c_str(), &status) == 0 && status.st_dev == archiveDevice_ &&
-               status.st_ino == archiveInode_;
+        if (::stat(path.c_str(), &status) != 0) {
+            return false;
+        }
+        return (status.st_dev == archiveDevice_ && status.st_ino == archiveInode_) ||
+               (hasTarget_ && status.st_dev == targetDevice_ && status.st_ino == targetInode_);
     }
 
     // The file is read when the archive is finalised, one file at a time.
@@ -132,7 +144,25 @@ private:
     std::unique_ptr<zip_t, DeleteWriteZipArchive> archive_;
     dev_t archiveDevice_ = 0;
     ino_t archiveInode_ = 0;
+    dev_t targetDevice_ = 0;
+    ino_t targetInode_ = 0;
+    bool hasTarget_ = false;
 };
+
+// Writes an archive through the atomic-save helper, so a failure leaves no
+// partial archive and any earlier file whole. fill adds the entries.
+template <typename Fill>
+bool WriteArchive(const fs::path& archive, Fill fill) noexcept
+{
+    return SaveFileAtomically(std::filesystem::path(archive.string()), [&](const std::filesystem::path& temporary) {
+        ArchiveWriter writer;
+        if (!writer.Open(fs::path(temporary.string()), archive)) {
+            return false;
+        }
+        const bool added = fill(writer);
+        return writer.Finish() && added;
+    });
+}
 
 // Names that would leave the folder they are extracted into.
 bool IsSafeEntryName(std::string_view name)
@@ -242,12 +272,7 @@ bool CopyEntry(zip_t* archive, zip_uint64_t index, std::FILE* out)
 
 bool Zip::CompressFolder(const fs::path& folder, const fs::path& archive) noexcept
 {
-    try {
-        ArchiveWriter writer;
-        if (!writer.Open(archive)) {
-            return false;
-        }
-        bool added = true;
+    return WriteArchive(archive, [&](ArchiveWriter& writer) {
         for (fs::recursive_directory_iterator it(folder), end; it != end; ++it) {
             const fs::path& path = it->path();
             if (IsDotName(path)) {
@@ -263,20 +288,16 @@ bool Zip::CompressFolder(const fs::path& folder, const fs::path& archive) noexce
                     continue;
                 }
                 if (!writer.AddFile(path, name, fs::last_write_time(path), {})) {
-                    added = false;
-                    break;
+                    return false;
                 }
             } else if (fs::is_directory(status)) {
                 if (!writer.AddFolder(name + "/", fs::last_write_time(path))) {
-                    added = false;
-                    break;
+                    return false;
                 }
             }
         }
-        return writer.Finish() && added;
-    } catch (...) {
-        return false;
-    }
+        return true;
+    });
 }
 
 bool Zip::CompressFiles(const fs::path& archive, gsl::span<const ZipCompressFileEntry> entries) noexcept
@@ -284,12 +305,7 @@ bool Zip::CompressFiles(const fs::path& archive, gsl::span<const ZipCompressFile
     if (entries.empty()) {
         return false;
     }
-    try {
-        ArchiveWriter writer;
-        if (!writer.Open(archive)) {
-            return false;
-        }
-        bool added = true;
+    return WriteArchive(archive, [&](ArchiveWriter& writer) {
         for (const ZipCompressFileEntry& entry : entries) {
             const fs::path& path = entry.file;
             if (path.empty() || IsDotName(path)) {
@@ -306,14 +322,11 @@ bool Zip::CompressFiles(const fs::path& archive, gsl::span<const ZipCompressFile
             const std::string_view comment =
                 std::string_view(entry.comment).substr(0, kMaxCommentLength);
             if (!writer.AddFile(path, path.filename().string(), fs::last_write_time(path), comment)) {
-                added = false;
-                break;
+                return false;
             }
         }
-        return writer.Finish() && added;
-    } catch (...) {
-        return false;
-    }
+        return true;
+    });
 }
 
 ZipReader::ZipReader(const fs::path& archive)
@@ -442,6 +455,46 @@ bool ZipReader::ReadFile(const std::string& entry, std::string& out) noexcept
         }
         std::free(raw);
         return copied && closed;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ZipReader::ExtractInto(const fs::path& entry, const fs::path& folder) noexcept
+{
+    try {
+        const std::string name = entry.generic_string();
+        if (!IsSafeEntryName(name)) {
+            ZEL_LOG_ERROR("Refusing to extract unsafe zip entry: %s", name.c_str());
+            return false;
+        }
+        const fs::path relative(name);
+        fs::path target = folder;
+        for (auto part = relative.begin(); part != relative.end(); ++part) {
+            if (*part == "." || part->empty()) {
+                continue;
+            }
+            target /= *part;
+            if (std::next(part) == relative.end()) {
+                break;
+            }
+            boost::system::error_code error;
+            const fs::file_status status = fs::symlink_status(target, error);
+            if (fs::is_symlink(status)) {
+                ZEL_LOG_ERROR("Refusing to extract through a symbolic link: %s", target.string().c_str());
+                return false;
+            }
+            if (status.type() == fs::file_not_found) {
+                if (!fs::create_directory(target, error) && error) {
+                    ZEL_LOG_ERROR("Cannot create folder %s: %s", target.string().c_str(), error.message().c_str());
+                    return false;
+                }
+            } else if (!fs::is_directory(status)) {
+                ZEL_LOG_ERROR("Cannot extract into %s: not a folder", target.string().c_str());
+                return false;
+            }
+        }
+        return ExtractFile(entry, target);
     } catch (...) {
         return false;
     }

@@ -55,6 +55,10 @@ public:
 
     // The bytes of the file entry of exactly that name (letter case counts).
     bool ReadFile(const std::string& entry, std::string& out) noexcept;
+    // Writes the entry to folder / its name, creating the folders between.
+    // Refuses when a part of that path below folder is an existing symbolic
+    // link or not a folder: the data would land outside folder.
+    bool ExtractInto(const boost::filesystem::path& entry, const boost::filesystem::path& folder) noexcept;
 
 private:
     struct CloseReadArchive {

@@ -19,27 +19,11 @@
 namespace ZelConnect {
 namespace {
 
-constexpr std::size_t kConsoleLineSize = 1024;
-
-void PrintToConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void PrintToConsole(const char* format, ...)
-{
-    char line[kConsoleLineSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::fputs(line, stdout);
-    std::fflush(stdout);
-}
-
 // The system's error text for a failed call; logging in between may have
 // changed errno, so the caller keeps the call's own.
 void ReportSystemError(const char* what, int error)
 {
-    errno = error;
-    std::perror(what);
+    ZEL_LOG_ERROR("%s: %s", what, std::strerror(error));
 }
 
 std::string AddressText(in_addr address)
@@ -120,8 +104,7 @@ int ZelkorBroacaster::FindBroadcastAddresses(std::uint16_t port)
     }
 
     const char* fallback = network_.fallbackHost.c_str();
-    ZEL_LOG_INFO("Could not find local address, fall back to  ID %s\n", fallback);
-    PrintToConsole("Could not find local address, fall back to  ID %s\n", fallback);
+    ZEL_LOG_INFO("Could not find local address, fall back to  ID %s", fallback);
     const hostent* host = ::gethostbyname(fallback);
     if (host == nullptr || host->h_addrtype != AF_INET || host->h_length != sizeof(in_addr) ||
         host->h_addr_list[0] == nullptr) {
@@ -172,12 +155,11 @@ bool ZelkorBroacaster::AddBroadcastAddress(const InterfaceAddress& entry, std::u
     const std::string text = AddressText(destination.address.sin_addr);
 
     if (static_cast<int>(destinations_.size()) < limit) {
-        PrintToConsole("Adding broadcast address %s\n", text.c_str());
+        ZEL_LOG_INFO("Adding broadcast address %s", text.c_str());
         destinations_.push_back(destination);
         return true;
     }
-    ZEL_LOG_INFO("Failed to add broadcast address %s\n", text.c_str());
-    PrintToConsole("Failed to add broadcast address %s\n", text.c_str());
+    ZEL_LOG_INFO("Failed to add broadcast address %s", text.c_str());
     return false;
 }
 
@@ -211,8 +193,7 @@ void ZelkorBroacaster::BroadcastDiscoveryMessage()
     ZelkorStreamerDiscovery message = ZelkorStreamerDiscovery::Make(name_, serverId_);
     if (broadcastCount_ == 1) {
         const int count = static_cast<int>(destinations_.size());
-        ZEL_LOG_INFO("Broadcast discovery message to %d address\n", count);
-        PrintToConsole("Broadcast discovery message to %d address\n", count);
+        ZEL_LOG_INFO("Broadcast discovery message to %d address", count);
     }
 
     for (const Destination& destination : destinations_) {

@@ -21,7 +21,6 @@
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "System/ZelXml.h"
-#include "UI/XevApplication.h"
 
 namespace {
 
@@ -129,10 +128,9 @@ bool ControlRoom::BuildRouting()
     sources.layerFixtures = project->GetLayerFixtures();
     sources.masterFixtures = project->GetMasterFixtures();
     sources.settings = Preferences::Instance()->GetSnapshot();
-    // The edition is fixed for the run when the application starts; without
-    // an application object the preference tells it.
-    const XevApplication* application = XevApplication::GetInstance();
-    sources.applicationMode = application != nullptr ? application->GetApplicationMode() : sources.settings->applicationMode;
+    // The edition is fixed for the run when the application starts; until
+    // it is given the preference tells it.
+    sources.applicationMode = GetApplicationMode(sources.settings ? sources.settings->applicationMode : 1);
     return BuildRouting(sources);
 }
 

@@ -44,8 +44,18 @@ public:
 
     ~ControlRoom() override;
 
-    // From the preferences, the project's fixture lists and the running
-    // application. False when there is no layer fixture or it does not load;
+    // The edition of this run (0 fixture, 1 theater), given by the start-up
+    // once it is known; until then the preference tells it.
+    void SetApplicationMode(uint8_t mode) noexcept { applicationMode_.store(mode, std::memory_order_release); }
+    // The given edition, or fallback when none was given yet.
+    uint8_t GetApplicationMode(uint8_t fallback) const noexcept
+    {
+        const int mode = applicationMode_.load(std::memory_order_acquire);
+        return mode < 0 ? fallback : static_cast<uint8_t>(mode);
+    }
+
+    // From the preferences, the project's fixture lists and the edition of
+    // the run. False when there is no layer fixture or it does not load;
     // true otherwise, whatever became of the single layers and the master.
     bool BuildRouting();
     bool BuildRouting(const RoutingSources& sources);
@@ -84,4 +94,5 @@ private:
     // Only appended to; each stub keeps its address.
     std::vector<std::unique_ptr<VariableStub>> stubs_;
     std::atomic<bool> movieStartPointRouted_{false};
+    std::atomic<int> applicationMode_{-1};
 };

@@ -95,7 +95,11 @@ bool CustomSoftEdgeSettings::Load()
 {
     const std::optional<std::wstring> path = ResolveProjectorGridFile(kFileName);
     TiXmlDocument document;
-    if (!path || ZelXml::LoadDocument(document, *path) != ZelXml::LoadResult::kLoaded) {
+    if (!path) {
+        return false;
+    }
+    if (const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, *path); loaded != ZelXml::LoadResult::kLoaded) {
+        ZelXml::KeepUnreadable(*path, loaded);
         return false;
     }
     ClearOutputs();

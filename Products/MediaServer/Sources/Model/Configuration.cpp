@@ -15,6 +15,7 @@
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/Path.h"
+#include "System/WideText.h"
 #include "System/SysFileSystem.h"
 
 namespace {
@@ -150,9 +151,13 @@ bool Load(Zel::DebugVariables& table)
 
     std::vector<char> bytes;
     tinyxml2::XMLDocument document;
-    if (!ReadFile(Path(L"prefs:Configuration.xml").GetPath(), bytes) ||
-        document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
+    const std::wstring path = Path(L"prefs:Configuration.xml").GetPath();
+    if (!ReadFile(path, bytes)) {
         ZEL_LOG_INFO("Configuration.xml file not found");
+        return false;
+    }
+    if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
+        ZEL_LOG_ERROR("Configuration.xml could not be parsed: %s (%s)", WideToUtf8(path).c_str(), document.ErrorStr());
         return false;
     }
     const tinyxml2::XMLElement* root = document.FirstChildElement("configuration");

@@ -129,4 +129,6 @@ private:
     std::vector<PatchMapping> patches_;
     std::string description_;
     int32_t patchSelectorControllerRange_ = kDefaultPatchSelectorControllerRange;
+    // The last LoadFile found a file it could not read as control mappings.
+    bool parseFailed_ = false;
 };

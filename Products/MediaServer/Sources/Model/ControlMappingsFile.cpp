@@ -1,7 +1,5 @@
 // Reading and writing the control-mappings file.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,6 +9,7 @@
 
 #include <tinyxml2.h>
 
+#include "File/ZelAtomicSave.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlMappings.h"
 #include "Model/MappingXml.h"
@@ -35,26 +34,6 @@ File OpenFile(const std::string& path, const char* mode)
 std::unique_ptr<tinyxml2::XMLDocument> NewDocument()
 {
     return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-}
-
-// Replaces target with bytes: a temporary file beside it is written and
-// synchronised, then renamed over it, so the previous file stays whole
-// whenever anything fails.
-bool ReplaceFile(const std::string& target, std::string_view bytes)
-{
-    const std::string temporary = target + ".saving";
-    File file = OpenFile(temporary, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-        std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
-    written = std::fclose(file.release()) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.c_str()) == 0) {
-        return true;
-    }
-    std::remove(temporary.c_str());
-    return false;
 }
 
 // The library's control-mappings file; none when the library root is not a
@@ -90,11 +69,20 @@ bool ControlMappings::LoadFromLibrary()
         ZEL_LOG_INFO("Control mappings file not found");
         return false;
     }
-    return LoadFile(file->GetPath());
+    if (!LoadFile(file->GetPath())) {
+        // A library file that exists but does not parse would be replaced by
+        // the next save: keep it first.
+        if (parseFailed_) {
+            Zel::KeepAsBad(WideToUtf8(file->GetPath()), "not a control mappings document");
+        }
+        return false;
+    }
+    return true;
 }
 
 bool ControlMappings::LoadFile(std::wstring_view path)
 {
+    parseFailed_ = false;
     const std::string narrow = WideToUtf8(path);
     std::error_code error;
     File file = std::filesystem::is_directory(narrow, error) ? nullptr : OpenFile(narrow, "rb");
@@ -104,10 +92,16 @@ bool ControlMappings::LoadFile(std::wstring_view path)
     }
     const std::unique_ptr<tinyxml2::XMLDocument> document = NewDocument();
     if (document->LoadFile(file.get()) != tinyxml2::XML_SUCCESS) {
-        ZEL_LOG_INFO("Error parsing control mappings file");
+        ZEL_LOG_ERROR("Error parsing control mappings file %s", narrow.c_str());
+        parseFailed_ = true;
         return false;
     }
-    return Read(*document);
+    if (!Read(*document)) {
+        ZEL_LOG_ERROR("Control mappings file %s is not a control mappings document", narrow.c_str());
+        parseFailed_ = true;
+        return false;
+    }
+    return true;
 }
 
 bool ControlMappings::Load(const Path& path)
@@ -122,7 +116,7 @@ bool ControlMappings::Load(const Path& path)
     }
     const std::unique_ptr<tinyxml2::XMLDocument> document = NewDocument();
     if (document->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
-        ZEL_LOG_INFO("Error parsing control mappings file");
+        ZEL_LOG_ERROR("Error parsing control mappings file %s", WideToUtf8(path.GetText()).c_str());
         return false;
     }
     return Read(*document);
@@ -212,7 +206,7 @@ bool ControlMappings::Save(std::wstring_view path) const
     tinyxml2::XMLPrinter printer(nullptr, false);
     document->Print(&printer);
     const std::string narrow = WideToUtf8(path);
-    if (!ReplaceFile(narrow, std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)))) {
+    if (!Zel::SaveFileAtomically(narrow, std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)))) {
         ZEL_LOG_ERROR("Could not save the control mappings to %s", narrow.c_str());
         return false;
     }

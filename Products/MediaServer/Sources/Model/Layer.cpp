@@ -13,7 +13,6 @@
 #include "Model/MediaLibrary.h"
 #include "Model/SimpleModeCell.h"
 #include "Pointers/ZelSingleton.h"
-#include "UI/XevApplication.h"
 
 namespace {
 
@@ -145,8 +144,7 @@ constexpr uint32_t kStartsAtLoopBegin = 0xAC7;
 
 bool IsTheaterEdition()
 {
-    const XevApplication* application = XevApplication::GetInstance();
-    return application != nullptr && application->GetApplicationMode() == 1;
+    return ControlRoom::Instance()->GetApplicationMode(0) == 1;
 }
 
 } // namespace

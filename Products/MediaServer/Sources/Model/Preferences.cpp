@@ -11,6 +11,7 @@
 
 #include "ArtNet/ZelArtNetService.h"
 #include "Engine/GPUEnginePreferencesService.h"
+#include "File/ZelAtomicSave.h"
 #include "Log/ZelLog.h"
 #include "Model/PreferencesDocument.h"
 #include "Model/ProjectorGridStore.h"
@@ -121,7 +122,13 @@ void Preferences::Load()
 {
     const std::wstring path = Path(kFilePath).GetPath();
     TiXmlDocument document;
-    if (ZelXml::LoadDocument(document, path) != ZelXml::LoadResult::kLoaded) {
+    bool lostCharacters = false;
+    const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, path, &lostCharacters);
+    if (loaded != ZelXml::LoadResult::kLoaded) {
+        const bool kept = ZelXml::KeepUnreadable(path, loaded);
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        refuseSave_ = !kept;
+        copyBeforeSave_ = false;
         return;
     }
 
@@ -131,8 +138,13 @@ void Preferences::Load()
         record = *Snapshot();
         const PreferencesDocument::ReadReport report = PreferencesDocument::Read(document, record);
         if (!report.rootFound) {
+            // Well-formed but not preferences: the next save would replace it.
+            refuseSave_ = Zel::KeepAsBad(WideToUtf8(path), "no preferences in it").empty();
+            copyBeforeSave_ = false;
             return;
         }
+        refuseSave_ = false;
+        copyBeforeSave_ = lostCharacters;
         if (report.libraryRootFolderRead) {
             if (RegistryService* registry = RegistryService::Get()) {
                 registry->SetString(L"LIBRARYROOTFOLDER", record.libraryRootFolder);
@@ -155,21 +167,22 @@ bool Preferences::Save()
     PreferencesDocument::Write(*record, document);
 
     const std::wstring path = Path(kFilePath).GetPath();
-    const std::wstring temporary = path + L".saving";
-    SysFileSystem* files = SysFileSystem::Get();
-    bool written = files != nullptr && ZelXml::SaveDocument(document, temporary);
-    // The file system reports late write errors only when the file is read
-    // back: a file that does not load whole must not replace the old one.
-    if (written) {
-        TiXmlDocument check;
-        written = ZelXml::LoadDocument(check, temporary) == ZelXml::LoadResult::kLoaded;
-    }
-    written = written && files->Rename(temporary, path);
-    if (!written) {
-        if (files != nullptr) {
-            files->Remove(temporary);
+    bool written = false;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        if (refuseSave_) {
+            ZEL_LOG_ERROR("Not saving the preferences over \"%s\": it could not be kept aside",
+                WideToUtf8(path).c_str());
+        } else if (copyBeforeSave_ && !ZelXml::KeepBeforeLossySave(path)) {
+            ZEL_LOG_ERROR("Not saving the preferences over \"%s\": it could not be copied aside",
+                WideToUtf8(path).c_str());
+        } else {
+            copyBeforeSave_ = false;
+            written = ZelXml::SaveDocument(document, path);
+            if (!written) {
+                ZEL_LOG_ERROR("Could not save the preferences to \"%s\"", WideToUtf8(path).c_str());
+            }
         }
-        ZEL_LOG_ERROR("Could not save the preferences to %ls", path.c_str());
     }
 
     const bool gridSaved = gridStore_ == nullptr || gridStore_->SaveProjectorGrid(record->softEdgeX, record->softEdgeY);

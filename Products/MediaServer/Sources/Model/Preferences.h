@@ -36,11 +36,14 @@ public:
     void SetSettings(const Record& record);
 
     // Reads the file over the defaults; a missing or unreadable file changes
-    // nothing. Does not notify.
+    // nothing. A file that exists but cannot be read or parsed is kept as
+    // "<name>.bad" first. Does not notify.
     void Load();
-    // Writes the file through a temporary file in the same folder, so a
-    // failed save leaves the previous file whole; then the projector-grid
-    // files. Whether everything was written.
+    // Writes the file atomically, so a failed save leaves the previous file
+    // whole; then the projector-grid files. A file that loaded with lost
+    // characters is copied aside before it is first written over; one that
+    // could not be kept aside is never written over. Whether everything was
+    // written.
     bool Save();
 
     // Hands the Art-Net service the universes to receive, when the DMX
@@ -170,4 +173,7 @@ private:
     std::mutex writeMutex_;
     PreferencesNotifier notifier_;
     ProjectorGridStore* gridStore_ = nullptr;
+    // What the last Load found that a save must respect (under writeMutex_).
+    bool copyBeforeSave_ = false;
+    bool refuseSave_ = false;
 };

@@ -12,6 +12,7 @@
 #include <boost/filesystem/path.hpp>
 #include <tinyxml.h>
 
+#include "File/ZelAtomicSave.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/Path.h"
@@ -235,13 +236,21 @@ bool RenderLayerManagerService::Load()
 {
     std::lock_guard lock(mutex_);
     TiXmlDocument document;
-    if (ZelXml::LoadDocument(document, GetOutputsFile()) != ZelXml::LoadResult::kLoaded) {
+    const std::wstring file = GetOutputsFile();
+    bool lostCharacters = false;
+    const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, file, &lostCharacters);
+    if (loaded != ZelXml::LoadResult::kLoaded) {
+        refuseSave_ = !ZelXml::KeepUnreadable(file, loaded);
         return false;
     }
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || std::string_view(root->Value()) != "Outputs") {
+        // Well-formed but not outputs: the next save would replace it.
+        refuseSave_ = Zel::KeepAsBad(WideToUtf8(file), "no outputs in it").empty();
         return false;
     }
+    refuseSave_ = false;
+    copyBeforeSave_ = lostCharacters;
 
     slots_.assign(kSlotCount, nullptr);
     zoneMap_.clear();
@@ -307,6 +316,13 @@ bool RenderLayerManagerService::Load()
 
 bool RenderLayerManagerService::Save() const
 {
+    std::lock_guard lock(mutex_);
+    const std::wstring file = GetOutputsFile();
+    if (refuseSave_ || (copyBeforeSave_ && !ZelXml::KeepBeforeLossySave(file))) {
+        ZEL_LOG_ERROR("Not saving the outputs over \"%s\": it could not be kept aside", WideToUtf8(file).c_str());
+        return false;
+    }
+    copyBeforeSave_ = false;
     TiXmlDocument document;
     auto* root = new TiXmlElement("Outputs");
     document.LinkEndChild(root);
@@ -328,7 +344,7 @@ bool RenderLayerManagerService::Save() const
             }
         }
     }
-    return ZelXml::SaveDocument(document, GetOutputsFile());
+    return ZelXml::SaveDocument(document, file);
 }
 
 void RenderLayerManagerService::Reset()
@@ -428,12 +444,7 @@ bool RenderLayerManagerService::ImportMappingArchive(const std::wstring& archive
             if (!IsContainedEntry(name)) {
                 continue;
             }
-            const boost::filesystem::path target = destination / boost::filesystem::path(name);
-            const std::wstring parent = target.parent_path().wstring();
-            if (files->GetEntryType(parent) != kEntryDirectory && !files->CreateDirs(parent)) {
-                return false;
-            }
-            if (!archive.ExtractFile(boost::filesystem::path(name), target)) {
+            if (!archive.ExtractInto(boost::filesystem::path(name), destination)) {
                 return false;
             }
         }

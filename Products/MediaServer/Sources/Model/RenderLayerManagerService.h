@@ -113,6 +113,9 @@ private:
     RenderLayerManager::ZoneTable* zones_ = nullptr;
     uint8_t displayOutputMode_ = 0;
     bool loaded_ = false;
+    // What the last Load found that a save must respect.
+    bool refuseSave_ = false;
+    mutable bool copyBeforeSave_ = false;
     std::wstring mappingFolder_;
     std::wstring mappingOutputsFile_;
     std::wstring rootOutputsFile_;

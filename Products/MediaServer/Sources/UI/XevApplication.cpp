@@ -64,11 +64,13 @@
 #include "System/AudioService.h"
 #include "System/MonitorService.h"
 #include "System/Path.h"
+#include "System/SetupData.h"
 #include "System/RegistryService.h"
 #include "System/UpdateCheck.h"
 #include "System/WebWrapper.h"
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
+#include "SystemAdapters/WXW/BootApp.h"
 #include "Tracing/ZelTracingManager.h"
 #include "UI/VersionAvailableDialog.h"
 #include "UI/XevCommandLine.h"
@@ -157,9 +159,6 @@ XevApplication* XevApplication::GetInstance()
 
 bool XevApplication::Initialize(int argc, wchar_t** argv)
 {
-    if (!IsLogFolderWritable()) {
-        return false;
-    }
     // Made here, on the user-interface thread, before any thread can post.
     MainThreadWorkQueue::Instance();
     const XevCommandLine commandLine(argc, argv);
@@ -168,6 +167,9 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     commandLine.ApplyTraceOptions(Zel::Singleton<Zel::TracingManager>::instance_, XevCommandLine::LogFolder());
 
     CheckForUpdate();
+    if (AbstractBootApp::QuitRequested()) {
+        return false;
+    }
 
     arguments_ = commandLine.GetArguments();
     Zel::DebugVariables& variables = *Zel::Singleton<Zel::DebugVariables>::instance_;
@@ -248,6 +250,10 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     applicationMode_ = mode;
+    // The model and the control room are told the edition; they never ask the application.
+    ControlRoom::Instance()->SetApplicationMode(mode);
+    // Setup data is named after the title, which names the edition.
+    SetupData::Instance()->SetApplicationTitle(GetVersionTitle(false));
     if (applicationMode_ == 1) {
         brisaFrame_ = new XevBrisaFrame(); // a toolkit window: the toolkit deletes it
     } else {
@@ -255,7 +261,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     const bool threading = Configuration::GetBool(variables, "threading", true);
-    if (!BootServices(options.forcedLevelValue, threading)) {
+    if (AbstractBootApp::QuitRequested() || !BootServices(options.forcedLevelValue, threading)) {
         return false;
     }
 
@@ -304,7 +310,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     ZEL_LOG_INFO("Initialize frame");
-    if (!InitializeFrame(argc, argv)) {
+    if (AbstractBootApp::QuitRequested() || !InitializeFrame(argc, argv)) {
         return false;
     }
 

@@ -107,9 +107,6 @@ public:
     static wxColour GetLightBlueColour() { return {26, 122, 231}; }
 
 private:
-    // The log folder takes the log, the traces and the crash reports: start-up
-    // cannot go on when it cannot be written.
-    bool IsLogFolderWritable();
     // The platform's client of the maker's web service.
     static std::shared_ptr<WebWrapper> CreateWebWrapper();
     void CheckForUpdate();

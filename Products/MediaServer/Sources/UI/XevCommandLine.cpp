@@ -12,6 +12,7 @@
 #include "Log/ZelLog.h"
 #include "StringService/ZelUtfTranscode.h"
 #include "System/Path.h"
+#include "System/WideText.h"
 #include "Tracing/ZelTracingManager.h"
 
 namespace {
@@ -21,26 +22,45 @@ constexpr std::wstring_view kStartupDelayValue = L"startupdelay=";
 constexpr std::wstring_view kForceCrash = L"-forcecrash";
 constexpr std::wstring_view kForceCrashValue = L"-forcecrash=";
 
+struct Decimal {
+    // Nothing when the number does not fit 32 bits.
+    std::optional<int32_t> value;
+    // The text was more than blanks, a sign and digits (or had no digit).
+    bool partial = false;
+};
+
 // The C library's decimal reading (blanks, a sign, digits; 0 when no digit
-// starts the text), or nothing when the number does not fit 32 bits.
-std::optional<int32_t> ReadDecimal(const std::wstring& text)
+// starts the text).
+Decimal ReadDecimal(const std::wstring& text)
 {
     errno = 0;
-    const long long value = std::wcstoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-        return std::nullopt;
+    wchar_t* end = nullptr;
+    const long long value = std::wcstoll(text.c_str(), &end, 10);
+    Decimal read;
+    read.partial = end == text.c_str() || *end != L'\0';
+    if (errno != ERANGE && value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+        read.value = static_cast<int32_t>(value);
     }
-    return static_cast<int32_t>(value);
+    return read;
 }
 
 std::optional<int32_t> ReadOptionValue(const std::wstring& option, const std::wstring& value)
 {
-    std::optional<int32_t> number = ReadDecimal(value);
-    if (!number) {
-        ZEL_LOG_ERROR("Ignoring the command-line option %ls: the value %ls does not fit 32 bits", option.c_str(),
-                      value.c_str());
+    const Decimal number = ReadDecimal(value);
+    if (!number.value) {
+        ZEL_LOG_ERROR("Ignoring the command-line option %s: the value %s does not fit 32 bits",
+                      WideToUtf8(option).c_str(), WideToUtf8(value).c_str());
+    } else if (number.partial) {
+        ZEL_LOG_ERROR("Warning: the value \"%s\" of the command-line option %s is not a whole number; read as %d",
+                      WideToUtf8(value).c_str(), WideToUtf8(option).c_str(), static_cast<int>(*number.value));
     }
-    return number;
+    return number.value;
+}
+
+// Handled by ApplyTraceOptions before the others.
+bool IsTraceOption(const std::wstring& argument)
+{
+    return argument == L"-trace" || argument == L"-trace-force";
 }
 
 } // namespace
@@ -141,6 +161,8 @@ XevCommandLineOptions XevCommandLine::ApplyOptions(Zel::DebugVariables& variable
             variables.SetValue("allowMultipleArtNetApplications", true);
         } else if (argument == L"-artnetdebug") {
             variables.SetValue("artnetdebug", true);
+        } else if (!IsTraceOption(argument)) {
+            ZEL_LOG_ERROR("Warning: ignoring the unknown command-line argument \"%s\"", WideToUtf8(argument).c_str());
         }
     }
     return options;

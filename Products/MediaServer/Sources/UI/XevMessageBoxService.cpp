@@ -3,8 +3,11 @@
 #include <wx/defs.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
+// After the base class it derives from.
+#include <wx/generic/msgdlgg.h>
 
 #include "Log/ZelLog.h"
+#include "SystemAdapters/WXW/BootApp.h"
 
 int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstring& caption, long style)
 {
@@ -15,7 +18,24 @@ int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstri
 
 int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& caption, long style)
 {
-    return wxMessageBox(wxString(text), wxString(caption), style);
+    // The toolkit's own dialog, not the desktop's: a quit signal must be able
+    // to end its modal loop (AbstractBootApp answers it with Cancel).
+    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
+    if (AbstractBootApp::QuitRequested()) {
+        return wxCANCEL;
+    }
+    switch (dialog.ShowModal()) {
+    case wxID_OK:
+        return wxOK;
+    case wxID_YES:
+        return wxYES;
+    case wxID_NO:
+        return wxNO;
+    case wxID_HELP:
+        return wxHELP;
+    default:
+        return wxCANCEL;
+    }
 }
 
 std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, const std::wstring& start)

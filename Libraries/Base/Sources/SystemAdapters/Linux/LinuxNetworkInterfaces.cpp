@@ -58,7 +58,7 @@ NetworkInterfaceList GetNetworkInterfaces()
         found.address = Ipv4Of(entry->ifa_addr);
         found.netmask = Ipv4Of(entry->ifa_netmask);
         const char* name = entry->ifa_name != nullptr ? entry->ifa_name : "";
-        ZEL_LOG_INFO("Adding local address %s with mask %s from adapter %s\n", Ipv4ToString(found.address).c_str(),
+        ZEL_LOG_INFO("Adding local address %s with mask %s from adapter %s", Ipv4ToString(found.address).c_str(),
                      Ipv4ToString(found.netmask).c_str(), name);
         found.adapterName = AdapterName(name);
         interfaces.push_back(std::move(found));

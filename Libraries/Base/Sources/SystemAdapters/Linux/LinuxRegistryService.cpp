@@ -14,7 +14,8 @@
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/TextBridges.h"
-#include "SystemAdapters/Linux/LinuxAtomicFile.h"
+#include "File/ZelAtomicSave.h"
+#include "SystemAdapters/Linux/LinuxPrivateFolder.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ bool SaveDomain(wxFileConfig& config, const std::filesystem::path& file)
     const wxStreamBuffer* buffer = stream.GetOutputStreamBuffer();
     const auto* start = static_cast<const char*>(buffer->GetBufferStart());
     const std::string_view bytes(start, stream.GetSize());
-    return CreatePrivateDirectories(file.parent_path()) && WriteFileAtomically(file, bytes);
+    return CreatePrivateDirectories(file.parent_path()) && Zel::SaveFileAtomically(file, bytes, { .newFileMode = 0600 });
 }
 
 // At most kMaxValueBytes, never ending inside a character.

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include <spdlog/spdlog.h>
+
+#include "DebugVariables/ZelDebugVariables.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -22,6 +25,10 @@
 
 namespace {
 
+// Whether the log showed info lines when it went (a "-loglevel" above info
+// keeps the lines after it quiet too).
+bool gInfoAfterLog = true;
+
 // One line per released service, so the order can be checked: through the
 // log while there is one, else straight to the standard error stream, where
 // the log also writes its lines.
@@ -29,7 +36,7 @@ void NoteReleased(const char* service)
 {
     if (Zel::Singleton<Zel::Log>::instance_) {
         ZEL_LOG_INFO("Released %s", service);
-    } else {
+    } else if (gInfoAfterLog) {
         std::fprintf(stderr, "Released %s\n", service);
         std::fflush(stderr);
     }
@@ -50,7 +57,13 @@ void ReleaseInstalledServices()
     ReleaseInstalled<SysThreadExecuter>("SysThreadExecuter");
     Zel::Singleton<Zel::TracingManager>::instance_.reset();
     NoteReleased("TracingManager");
+    // After the application's shutdown, which still reads it; before the log,
+    // so what it frees can still be told.
+    Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+    NoteReleased("DebugVariables");
     ZEL_LOG_INFO("Releasing Log");
+    const spdlog::logger* logger = spdlog::default_logger_raw();
+    gInfoAfterLog = logger == nullptr || logger->should_log(spdlog::level::info);
     // Destroying the log writes every queued line first.
     Zel::Singleton<Zel::Log>::instance_.reset();
     ReleaseInstalled<SysTime>("SysTime");
@@ -101,6 +114,13 @@ bool BootApp::OnInit()
     // as this application object.
     wchar_t** arguments = argv;
     const bool initialized = application_->Initialize(argc, arguments);
+    startedUp_ = initialized;
+    if (QuitRequested()) {
+        // Stopped by a signal, not failed: OnRun leaves at once and OnExit
+        // shuts down in order, as after a normal quit.
+        ZEL_LOG_INFO("Quit signal during start-up");
+        return true;
+    }
     if (!initialized) {
         application_->Shutdown();
         // The toolkit runs no OnExit now. Left to static destruction, the

@@ -43,6 +43,13 @@ public:
     // event loop.
     void RequestQuit();
 
+    // Before the toolkit starts: a SIGTERM or SIGINT from now on is noted,
+    // so a start-up that has not reached its event loop still ends cleanly.
+    static bool InstallEarlyQuitSignalHandlers();
+    // A quit signal has come. Start-up checks this to stop early; message
+    // boxes are not opened any more.
+    static bool QuitRequested() noexcept;
+
 protected:
     // From here on SIGTERM and SIGINT end the event loop on this thread.
     bool InstallQuitSignalHandlers();
@@ -68,6 +75,9 @@ public:
     explicit BootApp(ApplicationFactory createApplication);
 
     bool OnInit() override;
+    // Leaves at once, with status 0, when a quit signal came during start-up:
+    // OnExit then runs the ordered shutdown as after a normal quit.
+    int OnRun() override;
     int OnExit() override;
 
     // The document and termination notices of the operating system. GTK
@@ -86,4 +96,6 @@ private:
     ApplicationFactory createApplication_;
     // Not owned: the installed slot owns it.
     ApplicationBase* application_ = nullptr;
+    // The start-up ran to its end.
+    bool startedUp_ = false;
 };

@@ -112,18 +112,3 @@ void AbstractBootApp::RequestQuit()
     CloseInstalledMainFrame();
     ExitMainLoop();
 }
-
-bool AbstractBootApp::InstallQuitSignalHandlers()
-{
-    // The toolkit's handler only notes the signal and wakes its loop through
-    // a pipe; OnQuitSignal then runs on the loop's thread.
-    return SetSignalHandler(SIGTERM, &AbstractBootApp::OnQuitSignal) &&
-           SetSignalHandler(SIGINT, &AbstractBootApp::OnQuitSignal);
-}
-
-void AbstractBootApp::OnQuitSignal(int)
-{
-    if (auto* app = dynamic_cast<AbstractBootApp*>(wxTheApp)) {
-        app->RequestQuit();
-    }
-}

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
+#include "StringService/ZelUtfTranscode.h"
 
 static_assert(std::endian::native == std::endian::little,
     "UTF-16LE code units are written and read in memory order");
@@ -76,6 +78,7 @@ int WXZelFile::Printf(const wchar_t* format, ...)
 
 bool WXZelFile::ReadAllText(std::wstring& out)
 {
+    SetLostCharacters(false);
     const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
     if (!strings || Seek(0, SEEK_END) != 0) {
         return false;
@@ -106,6 +109,8 @@ bool WXZelFile::ReadAllText(std::wstring& out)
         return strings->UTF16LE_to_Native(units.data() + 1, count, out);
     }
     const auto* text = reinterpret_cast<const char*>(bytes);
-    out = strings->Convert(std::string_view(text, ::strnlen(text, size)));
+    const std::size_t length = ::strnlen(text, size);
+    out.clear();
+    SetLostCharacters(!Zel::Utf::Transcode<wchar_t>(text, text + length, std::back_inserter(out)));
     return true;
 }

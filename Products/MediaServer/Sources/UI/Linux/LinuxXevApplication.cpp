@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <boost/filesystem/path.hpp>
 #include <wx/settings.h>
@@ -44,14 +48,36 @@ std::wstring LogFolder()
     return GetXdgFolder("XDG_STATE_HOME", L"/.local/state") + L"/Zelkor/Pravion";
 }
 
-// Creates the folder when it is missing; false when it could not be made.
-bool MakeLogFolder()
+struct LogFolderState {
+    bool made = true;
+    // Empty when the folder can be written; else the system's reason.
+    std::string problem;
+};
+
+// Creates the folder when it is missing, then checks that it can be written.
+LogFolderState MakeLogFolder()
 {
-    if (Path(L"log:").Exists()) {
-        return true;
+    LogFolderState state;
+    const Path folder(L"log:");
+    const std::string path = WideToUtf8(folder.GetPath());
+    if (!folder.Exists()) {
+        SysFileSystem* fileSystem = SysFileSystem::Get();
+        if (fileSystem == nullptr || !fileSystem->CreateDirs(folder.GetPath())) {
+            // The service tells no reason: ask the system once more for it.
+            std::error_code error;
+            std::filesystem::create_directories(path, error);
+            state.made = !error;
+            state.problem = error ? error.message() : std::string();
+            return state;
+        }
     }
-    SysFileSystem* fileSystem = SysFileSystem::Get();
-    return fileSystem != nullptr && fileSystem->CreateDirs(Path(L"log:").GetPath());
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+        state.problem = std::strerror(ENOTDIR);
+    } else if (::access(path.c_str(), W_OK | X_OK) != 0) {
+        state.problem = std::strerror(errno);
+    }
+    return state;
 }
 
 std::wstring DefaultMediaFolder()
@@ -77,12 +103,16 @@ bool XevApplication::InitPlatformServices()
     UseUtf8Characters();
 
     Path::SetAlias(L"log", LogFolder());
-    const bool logFolderMade = MakeLogFolder();
+    const LogFolderState logFolder = MakeLogFolder();
 
     Zel::Singleton<Zel::Log>::Create(boost::filesystem::path(WideToUtf8(Path(L"log:log.txt").GetPath())));
-    if (!logFolderMade) {
-        // Only now is there a log (on the standard error stream) to tell.
+    // Only now is there a log (on the standard error stream) to tell.
+    if (!logFolder.made) {
         ZEL_LOG_INFO("Error: Could not create the log folder!");
+    }
+    if (!logFolder.problem.empty()) {
+        ZEL_LOG_ERROR("The log folder %s cannot be written: %s", WideToUtf8(Path(L"log:").GetPath()).c_str(),
+            logFolder.problem.c_str());
     }
     ZEL_LOG_INFO("---------------------------------------------------");
     ZEL_LOG_INFO("revision: %ls", GetSourceRevision());
@@ -161,14 +191,4 @@ wxFont XevApplication::GetDefaultFont()
 std::shared_ptr<WebWrapper> XevApplication::CreateWebWrapper()
 {
     return std::make_shared<LinuxWebWrapper>();
-}
-
-bool XevApplication::IsLogFolderWritable()
-{
-    const Path folder(L"log:");
-    if (folder.IsDirectory() && ::access(WideToUtf8(folder.GetPath()).c_str(), W_OK | X_OK) == 0) {
-        return true;
-    }
-    ZEL_LOG_ERROR("The log folder %ls cannot be written: start-up ends.", folder.GetPath().c_str());
-    return false;
 }
