@@ -102,21 +102,17 @@ protected:
             GTEST_SKIP() << "no X display";
         }
         fs::create_directories(dir_.path() / "home");
-        // The Art-Net input listens on loopback only.
-        const fs::path preferences = dir_.path() / "config" / "Zelkor" / "Pravion5";
-        fs::create_directories(preferences);
-        std::ofstream(preferences / "Zelkor Pravion_preferences.xml")
-            << R"(<Xev_Preferences><DATA ART_NET_IP_ADDRESS="127.0.0.1" /></Xev_Preferences>)";
         gFactory = FactorySetup{fs::path(ZEL_PRAVION_RESOURCES_DIR)};
         messages_ = std::make_shared<RecordingMessageBox>();
         XevMessageBoxService::Install(messages_);
-        // A library root, so that the library asks nothing.
+        // The Art-Net input listens on loopback only; a library root, so that
+        // the library asks nothing.
         const fs::path preferences = dir_.path() / "config" / "Zelkor" / "Pravion5";
         fs::create_directories(preferences);
         fs::create_directories(dir_.path() / "library");
         std::ofstream(preferences / "Zelkor Pravion_preferences.xml")
-            << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << (dir_.path() / "library").string()
-            << "\" /></Xev_Preferences>";
+            << "<Xev_Preferences><DATA ART_NET_IP_ADDRESS=\"127.0.0.1\" LIBRARYROOTFOLDER=\""
+            << (dir_.path() / "library").string() << "\" /></Xev_Preferences>";
     }
 
     void TearDown() override
