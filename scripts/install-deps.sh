@@ -31,6 +31,12 @@ packages=(
   libx11-dev              # X connection of the monitors' renderer probe
   xdg-utils               # xdg-open: files and web addresses open in their default programs
 
+  # GPU layer
+  libegl-dev              # EGL contexts: windows on X11, off-screen buffers without a display
+  libegl-mesa0            # Mesa's EGL, software rendering without a GPU
+  libgtk-3-dev            # the X window under a toolkit window, for on-screen renderers
+  libxrandr-dev           # the screen's refresh rate
+
   # Video conversion references in benchmarks
   libavutil-dev           # FFmpeg utilities under libswscale
   libswscale-dev          # FFmpeg colour conversion, compared with ours

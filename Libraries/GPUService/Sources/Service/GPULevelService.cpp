@@ -1,6 +1,6 @@
-#include "Engine/GPU/GPULevelService.h"
+#include "Service/GPULevelService.h"
 
-#include "Engine/GPU/GPUService.h"
+#include "Service/GPUService.h"
 #include "Log/ZelLog.h"
 
 bool GPULevelService::DetectLevel(DisplayProperties*)

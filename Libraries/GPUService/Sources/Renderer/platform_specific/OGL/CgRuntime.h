@@ -1,0 +1,47 @@
+#pragma once
+
+// The shader runtime the GPU layer calls, with the calls and words of the
+// Cg runtime. Programs are compiled by the shader layer; what is here is the
+// context, the profile answers and the parameters the renderer binds
+// textures and matrices to.
+
+#include <cstdint>
+
+struct _CGcontext;
+struct _CGprogram;
+struct _CGparameter;
+using CGcontext = _CGcontext*;
+using CGprogram = _CGprogram*;
+using CGparameter = _CGparameter*;
+using CGbool = int;
+
+enum CGprofile : int32_t {
+    CG_PROFILE_UNKNOWN = 6145,
+    CG_PROFILE_ARBVP1 = 6150,
+    CG_PROFILE_ARBFP1 = 7000,
+};
+
+enum CGGLenum : int32_t {
+    CG_GL_MATRIX_IDENTITY = 0,
+    CG_GL_MATRIX_TRANSPOSE = 1,
+    CG_GL_MATRIX_INVERSE = 2,
+    CG_GL_MATRIX_INVERSE_TRANSPOSE = 3,
+    CG_GL_MODELVIEW_MATRIX = 4,
+    CG_GL_PROJECTION_MATRIX = 5,
+    CG_GL_TEXTURE_MATRIX = 6,
+    CG_GL_MODELVIEW_PROJECTION_MATRIX = 7,
+};
+
+CGcontext cgCreateContext();
+void cgDestroyContext(CGcontext context);
+
+// Whether the current OpenGL context runs programs of the profile.
+CGbool cgGLIsProfileSupported(CGprofile profile);
+
+// Null when the program does not declare the name.
+CGparameter cgGetNamedParameter(CGprogram program, const char* name);
+
+void cgGLSetTextureParameter(CGparameter parameter, uint32_t texture);
+void cgGLEnableTextureParameter(CGparameter parameter);
+void cgGLDisableTextureParameter(CGparameter parameter);
+void cgGLSetStateMatrixParameter(CGparameter parameter, CGGLenum matrix, CGGLenum transform);
