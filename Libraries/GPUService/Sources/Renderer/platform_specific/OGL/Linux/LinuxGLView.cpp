@@ -28,6 +28,9 @@ Window FindToolkitXWindow(wxWindow* window)
     }
     // A child widget may share its parent's X window; ours needs its own.
     gdk_window_ensure_native(drawing);
+    // The toolkit's connection may still hold the request that makes it;
+    // our own connection must find it on the server.
+    gdk_display_sync(gdk_window_get_display(drawing));
     return gdk_x11_window_get_xid(drawing);
 }
 
