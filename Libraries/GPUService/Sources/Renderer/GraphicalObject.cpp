@@ -163,6 +163,13 @@ Sphere::Sphere(Renderer* renderer, Mapping* mapping, const VertexFormat& format,
 
 void Sphere::SetTextureCoordinates(int set, Float2 end, Float2 start)
 {
+    FillTextureCoordinates(set, end, start, [](int32_t j, int32_t n) {
+        return static_cast<float>(j) / static_cast<float>(n);
+    });
+}
+
+void Sphere::FillTextureCoordinates(int set, Float2 end, Float2 start, float (*across)(int32_t column, int32_t n))
+{
     if (!mesh_ || set < 0 || static_cast<uint32_t>(set) >= format_.texCoordCount) {
         return;
     }
@@ -175,7 +182,7 @@ void Sphere::SetTextureCoordinates(int set, Float2 end, Float2 start)
     for (int32_t i = 0; i <= n_; ++i) {
         for (int32_t j = 0; j <= n_; ++j) {
             float* uv = coordinates + size * (i * side + j);
-            uv[0] = start.x + static_cast<float>(j) / static_cast<float>(n_) * (end.x - start.x);
+            uv[0] = start.x + across(j, n_) * (end.x - start.x);
             if (size > 1) {
                 uv[1] = start.y + static_cast<float>(i) / static_cast<float>(n_) * (end.y - start.y);
             }
@@ -205,29 +212,11 @@ SymetricSphere::SymetricSphere(Renderer* renderer, Mapping* mapping, const Verte
 
 void SymetricSphere::SetTextureCoordinates(int set, Float2 end, Float2 start)
 {
-    if (!mesh_ || set < 0 || static_cast<uint32_t>(set) >= format_.texCoordCount) {
-        return;
-    }
-    const int32_t size = format_.texCoordSizes[static_cast<size_t>(set)];
-    float* coordinates = mesh_->GetTexCoords(set);
-    if (size > 3 || coordinates == nullptr) {
-        return;
-    }
-    const int32_t side = n_ + 1;
-    for (int32_t i = 0; i <= n_; ++i) {
-        for (int32_t j = 0; j <= n_; ++j) {
-            float f = 2.0F * static_cast<float>(j) / static_cast<float>(n_);
-            if (j > (n_ + 1) / 2) {
-                f = 2.0F - f;
-            }
-            float* uv = coordinates + size * (i * side + j);
-            uv[0] = start.x + f * (end.x - start.x);
-            if (size > 1) {
-                uv[1] = start.y + static_cast<float>(i) / static_cast<float>(n_) * (end.y - start.y);
-            }
-        }
-    }
-    mesh_->CommitTexCoords(set);
+    // Out to the far side and back.
+    FillTextureCoordinates(set, end, start, [](int32_t j, int32_t n) {
+        const float f = 2.0F * static_cast<float>(j) / static_cast<float>(n);
+        return j > (n + 1) / 2 ? 2.0F - f : f;
+    });
 }
 
 } // namespace GPU_OLD

@@ -66,6 +66,9 @@ public:
     int32_t GetTessellation() const noexcept { return n_; }
 
 protected:
+    // across gives the u fraction of a column of the n + 1.
+    void FillTextureCoordinates(int set, Float2 end, Float2 start, float (*across)(int32_t column, int32_t n));
+
     Float3 radii_;
     int32_t n_;
     VertexFormat format_;

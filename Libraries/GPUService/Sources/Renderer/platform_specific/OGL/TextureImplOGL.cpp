@@ -49,6 +49,18 @@ int64_t CompressedSize(int32_t format, int32_t width, int32_t height)
     return format == TEXTURE_DXT1 ? blocks * 8 : blocks * 16;
 }
 
+// Linear filters and edge clamping on every axis the target has.
+void SetDefaultSampling(uint32_t target, bool threeDimensional)
+{
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (threeDimensional) {
+        glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    }
+}
+
 uint8_t Clamp(int32_t value)
 {
     return static_cast<uint8_t>(std::clamp(value >> 8, 0, 255));
@@ -195,10 +207,7 @@ GPUResultCode TextureImplOGL::Create(const PixelBuffer& bitmap)
     glGenTextures(1, &name_);
     ownsName_ = true;
     glBindTexture(target_, name_);
-    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetDefaultSampling(target_, false);
     const int32_t width = bitmap.GetWidth();
     const int32_t height = bitmap.GetHeight();
     if (triple_.compressed) {
@@ -270,11 +279,7 @@ GPUResultCode TextureImplOGL::Create3D(const PixelBuffer& bitmap)
     glGenTextures(1, &name_);
     ownsName_ = true;
     glBindTexture(target_, name_);
-    glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target_, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    SetDefaultSampling(target_, true);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, AlignmentOf(bitmap.GetPitch()));
     glTexImage3D(target_, 0, static_cast<GLint>(triple_.internalFormat), texture3D->GetWidth(),
