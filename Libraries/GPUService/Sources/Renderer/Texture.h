@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "Renderer/GPUObject.h"
 #include "Renderer/GPUTypes.h"
@@ -106,6 +107,52 @@ protected:
     int32_t dimension_;
     int32_t format_;
     uint8_t flags_;
+};
+
+// Holds one use of a texture: AddRef when copied, Release when let go.
+class TextureRef {
+public:
+    TextureRef() = default;
+    // Takes over a use the caller already holds.
+    static TextureRef Adopt(Texture* texture) noexcept
+    {
+        TextureRef ref;
+        ref.texture_ = texture;
+        return ref;
+    }
+    // Adds a use of its own.
+    explicit TextureRef(Texture* texture) noexcept
+        : texture_(texture)
+    {
+        Texture::AddRef(texture_);
+    }
+    TextureRef(const TextureRef& other) noexcept
+        : TextureRef(other.texture_)
+    {
+    }
+    TextureRef(TextureRef&& other) noexcept
+        : texture_(other.texture_)
+    {
+        other.texture_ = nullptr;
+    }
+    TextureRef& operator=(TextureRef other) noexcept
+    {
+        std::swap(texture_, other.texture_);
+        return *this;
+    }
+    ~TextureRef() { Reset(); }
+
+    void Reset() noexcept
+    {
+        Texture* texture = texture_;
+        texture_ = nullptr;
+        Texture::Release(texture);
+    }
+    Texture* Get() const noexcept { return texture_; }
+    explicit operator bool() const noexcept { return texture_ != nullptr; }
+
+private:
+    Texture* texture_ = nullptr;
 };
 
 class Texture2D : public Texture {
