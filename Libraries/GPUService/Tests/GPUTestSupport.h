@@ -58,6 +58,28 @@ inline Bgra PixelOf(const PixelBuffer& bitmap, int x, int y)
     return {p[0], p[1], p[2], p[3]};
 }
 
+// Expects the read-back pixels (bottom row first) to show the bitmap upright:
+// its row 0 in the last row read.
+inline void ExpectUpright(const std::vector<Bgra>& pixels, const PixelBuffer& bitmap)
+{
+    const int width = bitmap.GetWidth();
+    const int height = bitmap.GetHeight();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width * height));
+    auto at = [&](int x, int row) { return pixels[static_cast<size_t>(row * width + x)]; };
+    // The corners one by one, then every pixel.
+    EXPECT_EQ(at(0, height - 1), PixelOf(bitmap, 0, 0));
+    EXPECT_EQ(at(width - 1, height - 1), PixelOf(bitmap, width - 1, 0));
+    EXPECT_EQ(at(0, 0), PixelOf(bitmap, 0, height - 1));
+    EXPECT_EQ(at(width - 1, 0), PixelOf(bitmap, width - 1, height - 1));
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            wrong += at(x, height - 1 - y) == PixelOf(bitmap, x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // The bound frame buffer's pixels as glReadPixels gives them: bottom row first.
 inline std::vector<Bgra> ReadPixels(int width, int height)
 {

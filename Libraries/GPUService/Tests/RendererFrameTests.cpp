@@ -14,28 +14,6 @@ using namespace GPU_OLD;
 using GPUTest::Bgra;
 using GPUTest::OffscreenRendererTest;
 
-// Expects the read-back pixels (bottom row first) to show the bitmap upright:
-// its row 0 in the last row read.
-void ExpectUpright(const std::vector<Bgra>& pixels, const PixelBuffer& bitmap)
-{
-    const int width = bitmap.GetWidth();
-    const int height = bitmap.GetHeight();
-    ASSERT_EQ(pixels.size(), static_cast<size_t>(width * height));
-    auto at = [&](int x, int row) { return pixels[static_cast<size_t>(row * width + x)]; };
-    // The corners one by one, then every pixel.
-    EXPECT_EQ(at(0, height - 1), GPUTest::PixelOf(bitmap, 0, 0));
-    EXPECT_EQ(at(width - 1, height - 1), GPUTest::PixelOf(bitmap, width - 1, 0));
-    EXPECT_EQ(at(0, 0), GPUTest::PixelOf(bitmap, 0, height - 1));
-    EXPECT_EQ(at(width - 1, 0), GPUTest::PixelOf(bitmap, width - 1, height - 1));
-    int wrong = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            wrong += at(x, height - 1 - y) == GPUTest::PixelOf(bitmap, x, y) ? 0 : 1;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-}
-
 class RendererFrameTest : public OffscreenRendererTest {
 protected:
     void SetUp() override
@@ -82,11 +60,11 @@ TEST_F(RendererFrameTest, ATexturedQuadDrawnIntoATargetShowsTheTextureUpright)
     EXPECT_EQ(renderer_->Present(), 0);
     EXPECT_EQ(renderer_->EndFrame(), 0);
     EXPECT_EQ(renderer_->GetFrameCount(), 1);
-    ExpectUpright(pixels, *bitmap_);
+    GPUTest::ExpectUpright(pixels, *bitmap_);
     // The target's texture holds the same picture, bottom row first.
     const GPUTest::RendererContext context(*renderer_);
     auto* implementation = static_cast<TextureImplOGL*>(target->GetImplementation());
-    ExpectUpright(GPUTest::ReadTexture(implementation->GetName(), kWidth, kHeight), *bitmap_);
+    GPUTest::ExpectUpright(GPUTest::ReadTexture(implementation->GetName(), kWidth, kHeight), *bitmap_);
 }
 
 TEST_F(RendererFrameTest, ATexturedQuadDrawnOnTheRenderersOwnSurfaceShowsTheTextureUpright)
@@ -100,7 +78,7 @@ TEST_F(RendererFrameTest, ATexturedQuadDrawnOnTheRenderersOwnSurfaceShowsTheText
     EXPECT_EQ(renderer_->EndRender(), 0);
     EXPECT_EQ(renderer_->Present(), 0);
     renderer_->EndFrame();
-    ExpectUpright(pixels, *bitmap_);
+    GPUTest::ExpectUpright(pixels, *bitmap_);
 }
 
 TEST_F(RendererFrameTest, ARenderTargetDrawnAgainKeepsItsPictureUpright)
@@ -122,7 +100,7 @@ TEST_F(RendererFrameTest, ARenderTargetDrawnAgainKeepsItsPictureUpright)
     const std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
     renderer_->EndRender();
     renderer_->EndFrame();
-    ExpectUpright(pixels, *bitmap_);
+    GPUTest::ExpectUpright(pixels, *bitmap_);
 }
 
 TEST_F(RendererFrameTest, PassOrderErrorsAnswerMinus60AndChangeNothing)
@@ -145,7 +123,7 @@ TEST_F(RendererFrameTest, PassOrderErrorsAnswerMinus60AndChangeNothing)
     EXPECT_TRUE(renderer_->IsRendering());
     // The open pass still draws into its target.
     renderer_->Draw(quad_.get());
-    ExpectUpright(GPUTest::ReadPixels(kWidth, kHeight), *bitmap_);
+    GPUTest::ExpectUpright(GPUTest::ReadPixels(kWidth, kHeight), *bitmap_);
     EXPECT_EQ(renderer_->EndRender(), 0);
     EXPECT_EQ(renderer_->EndRender(), Result::kPassState);
     EXPECT_EQ(renderer_->Present(), 0);

@@ -89,6 +89,30 @@ uint32_t Mesh::GetIndex(int32_t i) const noexcept
     return indexWidth_ == 2 ? shortIndices_[static_cast<size_t>(i)] : longIndices_[static_cast<size_t>(i)];
 }
 
+void Mesh::SetTexCoord(int set, int32_t vertex, float u, float v, float w)
+{
+    float* coordinates = GetTexCoords(set);
+    if (coordinates == nullptr || vertex < 0 || vertex >= vertexCount_) {
+        return;
+    }
+    const int32_t size = format_.texCoordSizes[static_cast<size_t>(set)];
+    const float values[3] = {u, v, w};
+    for (int32_t c = 0; c < size; ++c) {
+        coordinates[vertex * size + c] = values[c];
+    }
+}
+
+void Mesh::SetPosition(int32_t vertex, float x, float y, float z)
+{
+    if (vertex < 0 || vertex >= vertexCount_) {
+        return;
+    }
+    float* p = positions_.data() + 3 * vertex;
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+}
+
 void Mesh::FillColours(const Float4& colour)
 {
     if (colours_.empty()) {

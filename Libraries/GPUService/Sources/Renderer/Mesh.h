@@ -76,6 +76,10 @@ public:
     uint32_t GetIndex(int32_t i) const noexcept;
     // Gives every vertex the colour when the format has colours, and commits them.
     void FillColours(const Float4& colour);
+    // Writes the coordinates of one vertex in a set of up to 3 floats per
+    // vertex (as many of u, v, w as the set holds); other sets are left alone.
+    void SetTexCoord(int set, int32_t vertex, float u, float v, float w = 1.0F);
+    void SetPosition(int32_t vertex, float x, float y, float z = 0.0F);
 
 protected:
     Renderer* renderer_;

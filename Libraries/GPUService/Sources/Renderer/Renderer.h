@@ -86,6 +86,9 @@ public:
     virtual void SetBlendModeSeparate(const BlendModeSeparate& mode) = 0;
     virtual void SetFillMode(int32_t mode) = 0;
     virtual void SetCullMode(int32_t mode) = 0;
+    // The shift that puts pixel centres on texel centres, in device units of
+    // the current target; none on OpenGL.
+    virtual Float2 GetPixelCenterCorrection(Int2 /*area*/) const { return {}; }
 
     // The graphics API's sides of the objects made for this renderer.
     virtual std::unique_ptr<TextureImpl> CreateTextureImplementation(Texture* texture) = 0;
