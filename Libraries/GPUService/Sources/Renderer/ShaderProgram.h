@@ -6,32 +6,40 @@
 
 namespace GPU_OLD {
 
+class PixelShader;
 class Renderer;
+class VertexShader;
 
-// A vertex and a pixel program bound together. The renderer binds and
-// unbinds it and hands the mapping's textures to its samplers; the shader
-// layer gives it its programs.
+// A vertex and a pixel shader bound together (either may be absent); each
+// holds one use of its shader. The renderer binds and unbinds it and hands
+// the mapping's textures to its samplers.
 class ShaderProgram : public Object {
 public:
-    explicit ShaderProgram(Renderer* renderer)
-        : Object("ShaderProgram")
-        , renderer_(renderer)
-    {
-    }
-    // A program deleted while bound is forgotten by its renderer; the
-    // programs unbind their stages themselves first.
+    ShaderProgram(VertexShader* vertex, PixelShader* pixel);
+    // A program deleted while bound is forgotten by its renderer.
     ~ShaderProgram() override;
 
-    Renderer* GetRenderer() const noexcept { return renderer_; }
+    GPUResultCode Init();
+    virtual GPUResultCode Bind();
+    virtual GPUResultCode Unbind();
 
-    virtual GPUResultCode Bind() = 0;
-    virtual GPUResultCode Unbind() = 0;
-    // Null for a program without that stage.
+    Renderer* GetRenderer() const noexcept { return renderer_; }
+    VertexShader* GetVertexShader() const noexcept { return vertex_; }
+    PixelShader* GetPixelShader() const noexcept { return pixel_; }
+    // The shading runtime's programs of the two stages; null for a stage without one.
     virtual CGprogram GetVertexProgram() const { return nullptr; }
     virtual CGprogram GetPixelProgram() const { return nullptr; }
 
+protected:
+    // For programs without shaders of this layer (tests, outside programs).
+    explicit ShaderProgram(Renderer* renderer);
+
 private:
-    Renderer* renderer_;
+    VertexShader* vertex_ = nullptr;
+    PixelShader* pixel_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    bool vertexAcquired_ = false;
+    bool pixelAcquired_ = false;
 };
 
 } // namespace GPU_OLD

@@ -1,9 +1,12 @@
 #pragma once
 
 // The shader runtime the GPU layer calls, with the calls and words of the
-// Cg runtime. Programs are compiled by the shader layer; what is here is the
-// context, the profile answers and the parameters the renderer binds
-// textures and matrices to.
+// Cg runtime, over OpenGL programs: Cg source is translated to GLSL
+// (CgTranslator), the bound vertex and pixel programs are linked together
+// into one OpenGL program per pair and context, and parameter values are kept
+// in the runtime and sent whenever the program pair in use changes. Named
+// parameters are the uniforms the source declares; "texture_N" samplers read
+// texture unit N. Every call is made on the thread of the current context.
 
 #include <cstdint>
 
@@ -48,8 +51,29 @@ enum CGGLenum : int32_t {
     CG_GL_MODELVIEW_PROJECTION_MATRIX = 7,
 };
 
+enum CGenum : int32_t {
+    CG_SOURCE = 4112,
+};
+
 CGcontext cgCreateContext();
 void cgDestroyContext(CGcontext context);
+
+// Null when the source does not compile; cgGetLastListing then tells why.
+CGprogram cgCreateProgram(CGcontext context, CGenum type, const char* source, CGprofile profile, const char* entry,
+                          const char** arguments);
+void cgDestroyProgram(CGprogram program);
+// The messages of the last failed compile, or null.
+const char* cgGetLastListing(CGcontext context);
+// True for the vertex profiles.
+bool cgIsVertexProfile(CGprofile profile);
+
+void cgGLLoadProgram(CGprogram program);
+void cgGLEnableProfile(CGprofile profile);
+void cgGLDisableProfile(CGprofile profile);
+void cgGLBindProgram(CGprogram program);
+void cgGLUnbindProgram(CGprofile profile);
+// The OpenGL program in use for the bound pair on the current context; 0 for none.
+uint32_t cgGLGetBoundProgramName(CGcontext context);
 
 // Whether the current OpenGL context runs programs of the profile.
 CGbool cgGLIsProfileSupported(CGprofile profile);
@@ -57,6 +81,11 @@ CGbool cgGLIsProfileSupported(CGprofile profile);
 // Null when the program does not declare the name.
 CGparameter cgGetNamedParameter(CGprogram program, const char* name);
 
+void cgGLSetParameter1f(CGparameter parameter, float x);
+void cgGLSetParameter2f(CGparameter parameter, float x, float y);
+void cgGLSetParameter3f(CGparameter parameter, float x, float y, float z);
+void cgGLSetParameter4f(CGparameter parameter, float x, float y, float z, float w);
+void cgGLSetParameterArray1f(CGparameter parameter, long offset, long count, const float* values);
 void cgGLSetTextureParameter(CGparameter parameter, uint32_t texture);
 void cgGLEnableTextureParameter(CGparameter parameter);
 void cgGLDisableTextureParameter(CGparameter parameter);

@@ -141,6 +141,11 @@ RendererOGL::~RendererOGL()
     mainContext_.reset();
 }
 
+CGcontext RendererOGL::GetCgContext() const noexcept
+{
+    return tables_ ? tables_->context : nullptr;
+}
+
 bool RendererOGL::IsExtensionSupported(const std::string& name) const
 {
     const std::wstring wide(name.begin(), name.end());
@@ -406,6 +411,16 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
             }
             if (CGparameter matrix = cgGetNamedParameter(vertexProgram, tables_->matrixNames[slot].c_str())) {
                 cgGLSetStateMatrixParameter(matrix, CG_GL_TEXTURE_MATRIX, CG_GL_MATRIX_IDENTITY);
+            }
+            // The texture's size in texels, for programs that read it and for rectangle lookups.
+            if (dimension == 2) {
+                const std::string extent = "MAX_TEX_COORDS_" + std::to_string(i);
+                for (CGprogram stage : {program_->GetPixelProgram(), vertexProgram}) {
+                    if (CGparameter size = cgGetNamedParameter(stage, extent.c_str())) {
+                        cgGLSetParameter2f(size, static_cast<float>(texture->GetWidth()),
+                                           static_cast<float>(texture->GetHeight()));
+                    }
+                }
             }
             continue;
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/CgRuntime.h"
 
 namespace GPU_OLD {
 
@@ -55,6 +56,8 @@ public:
         return currentContext_ != nullptr ? currentContext_ : mainContext_.get();
     }
     bool IsExtensionSupported(const std::string& name) const;
+    // The shader context of the GPU service.
+    CGcontext GetCgContext() const noexcept;
     const std::wstring& GetExtensions() const noexcept { return extensions_; }
 
     // Replaces the display's refresh ticks (tests inject their own).
