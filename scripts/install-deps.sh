@@ -36,6 +36,8 @@ packages=(
   libegl-mesa0            # Mesa's EGL, software rendering without a GPU
   libgtk-3-dev            # the X window under a toolkit window, for on-screen renderers
   libxrandr-dev           # the screen's refresh rate
+  glslang-dev             # shader programs: the HLSL front end to SPIR-V
+  libspirv-cross-c-shared-dev # shader programs: SPIR-V to GLSL
 
   # Video conversion references in benchmarks
   libavutil-dev           # FFmpeg utilities under libswscale
