@@ -203,6 +203,8 @@ public:
     // The result of the last upload.
     GPUResultCode GetLastUploadResult() const noexcept { return lastUpload_; }
     const PixelBuffer* GetBitmap() const noexcept { return bitmap_; }
+    // For a bitmap that goes before the texture: later uploads do nothing.
+    void ForgetBitmap() noexcept { bitmap_ = nullptr; }
 
 private:
     const PixelBuffer* bitmap_;

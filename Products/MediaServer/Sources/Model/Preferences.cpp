@@ -10,7 +10,7 @@
 #include <tinyxml.h>
 
 #include "ArtNet/ZelArtNetService.h"
-#include "Engine/GPUEnginePreferencesService.h"
+#include "GPU/GPUEnginePreferencesService.h"
 #include "Log/ZelLog.h"
 #include "Model/PreferencesDocument.h"
 #include "Model/ProjectorGridStore.h"
