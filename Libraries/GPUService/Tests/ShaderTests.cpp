@@ -179,6 +179,34 @@ TEST_F(ShaderTest, ProgramsHoldOneUseOfEachShader)
     EXPECT_EQ(clone->GetSource(), pixel->GetSource());
 }
 
+TEST_F(ShaderTest, ASamplerOfAUnitGetsTheTextureOfThatUnit)
+{
+    auto pixel = CreatePixelShaderCG(
+        renderer_.get(),
+        L"float4 main(float2 uv : TEXCOORD2, uniform sampler2D texture_2) : COLOR { return tex2D(texture_2, uv); }");
+    ASSERT_EQ(pixel->GetStatus(), 0) << pixel->GetCompileListing();
+    auto program = ShaderProgramCG::Create(pixel.get());
+    GPUSurface threeUnits(renderer_.get(), 3, VertexFormat::Make(false, false, {2, 2, 2}));
+    threeUnits.SetTexture(2, texture_.get());
+    threeUnits.GetMapping()->SetFilter(2, {0, 0});
+    threeUnits.GetMapping()->SetColorOperation(2, {COMBINE_ADD, OPERAND_TEXTURE_COLOR, OPERAND_PREVIOUS_COLOR, 0});
+    renderer_->BeginFrame();
+    renderer_->BeginRender(-1);
+    renderer_->SetViewport({0, 0}, {kWidth, kHeight});
+    ASSERT_EQ(renderer_->SetShaderProgram(program.get()), 0);
+    ASSERT_EQ(renderer_->Draw(&threeUnits), 0);
+    // The program took the texture; no combiner was set for the unit.
+    GLint combine = 0;
+    glActiveTexture(GL_TEXTURE2);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &combine);
+    glActiveTexture(GL_TEXTURE0);
+    const std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+    renderer_->EndRender();
+    renderer_->EndFrame();
+    EXPECT_NE(combine, GL_ADD);
+    GPUTest::ExpectUpright(pixels, *bitmap_);
+}
+
 TEST(CgProfileTest, ProfileNamesAreMatchedExactly)
 {
     EXPECT_EQ(ParseCgProfile("CG_PROFILE_ARBFP1"), CG_PROFILE_ARBFP1);
