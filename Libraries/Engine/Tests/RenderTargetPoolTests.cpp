@@ -224,4 +224,15 @@ TEST_F(RenderTargetPoolTest, ATargetHeldPastThePoolLivesUntilItsHolderLetsGo)
     EXPECT_FALSE(glIsTexture(name));
 }
 
+TEST_F(RenderTargetPoolTest, ATargetLetGoAfterItsRendererWentTouchesNoGL)
+{
+    TextureRef held = pool_->Allocate({20, 20});
+    pool_.reset();
+    renderer_->EndFrame();
+    renderer_.reset();
+    // The renderer's context and its names are gone: the release only frees memory.
+    held.Reset();
+    EXPECT_FALSE(held);
+}
+
 } // namespace

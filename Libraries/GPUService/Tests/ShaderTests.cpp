@@ -6,7 +6,9 @@
 #include "Renderer/Texture.h"
 #include "Renderer/TransformationMatrix.h"
 #include "Renderer/platform_specific/OGL/CgProfiles.h"
+#include "Renderer/ShaderPrelude.h"
 #include "Renderer/platform_specific/OGL/ShaderCreation.h"
+#include "System/WideText.h"
 
 namespace {
 
@@ -102,6 +104,11 @@ TEST_F(ShaderTest, ThePreludeGivesAnySizeLookupsInTexels)
     ASSERT_EQ(pixel->GetStatus(), 0) << pixel->GetCompileListing();
     auto program = ShaderProgramCG::Create(pixel.get());
     GPUTest::ExpectUpright(DrawWith(program.get()), *bitmap_);
+    auto glsl = CreatePixelShaderCG(renderer_.get(), kThroughPrelude, L"CG_PROFILE_GLSLF");
+    ASSERT_NE(glsl, nullptr);
+    EXPECT_EQ(glsl->GetStatus(), 0);
+    EXPECT_EQ(static_cast<ShaderImplCG*>(glsl->GetImplementation())->GetProfile(), 7008);
+    EXPECT_EQ(glsl->GetSource(), Utf8ToWide(BuildPixelShaderPrelude()) + kThroughPrelude);
     EXPECT_EQ(CreatePixelShaderCG(renderer_.get(), kThroughPrelude, L"CG_PROFILE_ARBFP1 "), nullptr);
     EXPECT_EQ(CreatePixelShaderCG(renderer_.get(), kThroughPrelude, L""), nullptr);
     EXPECT_EQ(CreateVertexShaderCG(renderer_.get(), kTransform, L"CG_PROFILE_NONE"), nullptr);

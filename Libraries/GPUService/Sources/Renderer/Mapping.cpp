@@ -18,6 +18,7 @@ Mapping::Mapping(Renderer* renderer, int unitCount)
         SetStatus(Result::kEmptySize);
         return;
     }
+    rendererLifetime_ = renderer_->GetLifetime();
     implementation_ = renderer_->CreateMappingImplementation(this);
     if (!implementation_ || !implementation_->IsValid()) {
         implementation_.reset();
@@ -37,7 +38,7 @@ Mapping::Mapping(Renderer* renderer, int unitCount)
 Mapping::~Mapping()
 {
     // A mapping deleted while bound must not be unbound later.
-    if (renderer_ != nullptr && renderer_->GetCurrentMapping() == this) {
+    if (!rendererLifetime_.expired() && renderer_->GetCurrentMapping() == this) {
         renderer_->UnbindMapping();
     }
     if (implementation_) {

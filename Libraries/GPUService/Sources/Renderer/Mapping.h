@@ -94,6 +94,7 @@ private:
     bool InRange(int unit) const noexcept { return unit >= 0 && unit < unitCount_; }
 
     Renderer* renderer_;
+    std::weak_ptr<const void> rendererLifetime_;
     std::unique_ptr<MappingImpl> implementation_;
     uint8_t unitCount_ = 0;
     std::array<Int3, kCapacity> addressModes_{};

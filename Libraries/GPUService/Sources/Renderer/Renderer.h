@@ -64,6 +64,10 @@ public:
     void GetCapabilities(RendererCapabilities& capabilities) const { capabilities = capabilities_; }
     const RendererCapabilities& GetCapabilities() const noexcept { return capabilities_; }
 
+    // Expires when the renderer goes: objects that outlive it must not touch
+    // its context then.
+    std::weak_ptr<const void> GetLifetime() const noexcept { return lifetime_; }
+
     DisplayProperties* GetDisplay() const noexcept { return display_; }
     Texture2D* GetCurrentTarget() const noexcept { return target_; }
     ShaderProgram* GetCurrentShaderProgram() const noexcept { return program_; }
@@ -133,6 +137,9 @@ protected:
     Int2 viewportSize_;
     int32_t frameCount_ = 0;
     int32_t apiKind_ = 3;
+
+private:
+    std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 
 } // namespace GPU_OLD

@@ -15,12 +15,13 @@ ShaderProgram::ShaderProgram(VertexShader* vertex, PixelShader* pixel)
 ShaderProgram::ShaderProgram(Renderer* renderer)
     : Object("ShaderProgram")
     , renderer_(renderer)
+    , rendererLifetime_(renderer != nullptr ? renderer->GetLifetime() : std::weak_ptr<const void>())
 {
 }
 
 ShaderProgram::~ShaderProgram()
 {
-    if (renderer_ != nullptr) {
+    if (!rendererLifetime_.expired()) {
         renderer_->ForgetShaderProgram(this);
     }
     // Only the uses this program took.
@@ -49,6 +50,9 @@ GPUResultCode ShaderProgram::Init()
         } else if (pixel_->GetRenderer() != renderer_) {
             return Result::kOtherRenderer;
         }
+    }
+    if (renderer_ != nullptr) {
+        rendererLifetime_ = renderer_->GetLifetime();
     }
     if (vertex_ != nullptr) {
         const GPUResultCode result = vertex_->Acquire();

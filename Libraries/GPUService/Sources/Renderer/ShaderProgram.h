@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Renderer/GPUObject.h"
 #include "Renderer/GPUTypes.h"
 #include "Renderer/platform_specific/OGL/CgRuntime.h"
@@ -38,6 +40,7 @@ private:
     VertexShader* vertex_ = nullptr;
     PixelShader* pixel_ = nullptr;
     Renderer* renderer_ = nullptr;
+    std::weak_ptr<const void> rendererLifetime_;
     bool vertexAcquired_ = false;
     bool pixelAcquired_ = false;
 };

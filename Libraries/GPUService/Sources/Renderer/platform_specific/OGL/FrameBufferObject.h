@@ -25,6 +25,14 @@ public:
     // Detaches the texture and switches back to the surface's frame buffer.
     GPUResultCode unbindFrameBufferTexture();
 
+    // Forgets its names without a GL call, for a context that is gone.
+    void Abandon() noexcept
+    {
+        frameBuffer_ = 0;
+        depthBuffer_ = 0;
+        attached_ = 0;
+    }
+
     uint32_t GetFrameBufferName() const noexcept { return frameBuffer_; }
     uint32_t GetDepthBufferName() const noexcept { return depthBuffer_; }
     uint32_t GetAttachedTexture() const noexcept { return attached_; }

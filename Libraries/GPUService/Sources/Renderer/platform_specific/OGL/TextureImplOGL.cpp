@@ -5,6 +5,7 @@
 #include "Renderer/platform_specific/OGL/FrameBufferObject.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
+#include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "System/PixelBuffer.h"
 
@@ -136,6 +137,7 @@ void Convert422ToBGRA(const uint8_t* source, int64_t sourcePitch, int32_t bitmap
 
 TextureImplOGL::TextureImplOGL(Texture* texture, Renderer* renderer)
     : TextureImpl(texture, renderer)
+    , rendererLifetime_(renderer != nullptr ? renderer->GetLifetime() : std::weak_ptr<const void>())
 {
 }
 
@@ -356,6 +358,13 @@ GPUResultCode TextureImplOGL::WrapRenderTarget(FrameBufferObject* frameBuffer, u
 
 void TextureImplOGL::Destroy()
 {
+    // After the renderer went its context went too, and the names with it.
+    if (rendererLifetime_.expired()) {
+        if (ownedFrameBuffer_) {
+            ownedFrameBuffer_->Abandon();
+        }
+        ownsName_ = false;
+    }
     if (ownsName_ && name_ != 0) {
         if (frameBuffer_ != nullptr) {
             if (frameBuffer_->GetAttachedTexture() == name_) {

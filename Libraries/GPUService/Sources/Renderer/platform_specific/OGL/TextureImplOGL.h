@@ -65,6 +65,7 @@ private:
     // The frame buffer drawn through; owned when this texture made it.
     FrameBufferObject* frameBuffer_ = nullptr;
     std::unique_ptr<FrameBufferObject> ownedFrameBuffer_;
+    std::weak_ptr<const void> rendererLifetime_;
     // Converted 4:2:2 pictures, kept so each frame reuses the memory.
     std::vector<uint8_t> converted_;
 };
