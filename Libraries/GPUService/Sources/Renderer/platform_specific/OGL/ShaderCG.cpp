@@ -109,53 +109,36 @@ std::unique_ptr<ShaderImpl> ShaderImplCG::Clone(Shader* shader) const
     return clone;
 }
 
-VertexShaderCG::VertexShaderCG(Renderer* renderer, const std::wstring& source, CGprofile profile)
-    : VertexShader(renderer, source, kKindCg)
+template <typename Stage>
+ShaderCGOf<Stage>::ShaderCGOf(Renderer* renderer, const std::wstring& source, CGprofile profile)
+    : Stage(renderer, source, Shader::kKindCg)
 {
-    implementation_ = std::make_unique<ShaderImplCG>(this, renderer, profile);
-    SetCompileStatus(implementation_->Compile(source));
+    this->implementation_ = std::make_unique<ShaderImplCG>(this, renderer, profile);
+    this->SetCompileStatus(this->implementation_->Compile(source));
 }
 
-VertexShaderCG::VertexShaderCG(const VertexShaderCG& other)
-    : VertexShader(other.renderer_, other.source_, kKindCg)
+template <typename Stage>
+ShaderCGOf<Stage>::ShaderCGOf(const ShaderCGOf& other)
+    : Stage(other.GetRenderer(), other.GetSource(), Shader::kKindCg)
 {
-    CopyStateFrom(other);
+    this->CopyStateFrom(other);
 }
 
-std::unique_ptr<VertexShaderCG> VertexShaderCG::Create(Renderer* renderer, const std::wstring& source,
-                                                       CGprofile profile)
+template <typename Stage>
+std::unique_ptr<ShaderCGOf<Stage>> ShaderCGOf<Stage>::Create(Renderer* renderer, const std::wstring& source,
+                                                             CGprofile profile)
 {
-    return std::make_unique<VertexShaderCG>(renderer, source, profile);
+    return std::make_unique<ShaderCGOf>(renderer, source, profile);
 }
 
-std::unique_ptr<Shader> VertexShaderCG::Clone() const
+template <typename Stage>
+std::unique_ptr<Shader> ShaderCGOf<Stage>::Clone() const
 {
-    return std::unique_ptr<Shader>(new VertexShaderCG(*this));
+    return std::unique_ptr<Shader>(new ShaderCGOf(*this));
 }
 
-PixelShaderCG::PixelShaderCG(Renderer* renderer, const std::wstring& source, CGprofile profile)
-    : PixelShader(renderer, source, kKindCg)
-{
-    implementation_ = std::make_unique<ShaderImplCG>(this, renderer, profile);
-    SetCompileStatus(implementation_->Compile(source));
-}
-
-PixelShaderCG::PixelShaderCG(const PixelShaderCG& other)
-    : PixelShader(other.renderer_, other.source_, kKindCg)
-{
-    CopyStateFrom(other);
-}
-
-std::unique_ptr<PixelShaderCG> PixelShaderCG::Create(Renderer* renderer, const std::wstring& source,
-                                                     CGprofile profile)
-{
-    return std::make_unique<PixelShaderCG>(renderer, source, profile);
-}
-
-std::unique_ptr<Shader> PixelShaderCG::Clone() const
-{
-    return std::unique_ptr<Shader>(new PixelShaderCG(*this));
-}
+template class ShaderCGOf<VertexShader>;
+template class ShaderCGOf<PixelShader>;
 
 ShaderProgramCG::ShaderProgramCG(VertexShader* vertex, PixelShader* pixel, bool pixelOnly)
     : ShaderProgram(vertex, pixel)

@@ -34,26 +34,23 @@ private:
     std::string listing_;
 };
 
-class VertexShaderCG final : public VertexShader {
+// A vertex or pixel shader compiled by the Cg runtime; returned by Create
+// whatever its status: -100 when the source does not compile.
+template <typename Stage>
+class ShaderCGOf final : public Stage {
 public:
-    // Returned whatever its status: -100 when the source does not compile.
-    static std::unique_ptr<VertexShaderCG> Create(Renderer* renderer, const std::wstring& source, CGprofile profile);
-    VertexShaderCG(Renderer* renderer, const std::wstring& source, CGprofile profile);
+    static std::unique_ptr<ShaderCGOf> Create(Renderer* renderer, const std::wstring& source, CGprofile profile);
+    ShaderCGOf(Renderer* renderer, const std::wstring& source, CGprofile profile);
     std::unique_ptr<Shader> Clone() const override;
 
 private:
-    explicit VertexShaderCG(const VertexShaderCG& other);
+    ShaderCGOf(const ShaderCGOf& other);
 };
 
-class PixelShaderCG final : public PixelShader {
-public:
-    static std::unique_ptr<PixelShaderCG> Create(Renderer* renderer, const std::wstring& source, CGprofile profile);
-    PixelShaderCG(Renderer* renderer, const std::wstring& source, CGprofile profile);
-    std::unique_ptr<Shader> Clone() const override;
-
-private:
-    explicit PixelShaderCG(const PixelShaderCG& other);
-};
+using VertexShaderCG = ShaderCGOf<VertexShader>;
+using PixelShaderCG = ShaderCGOf<PixelShader>;
+extern template class ShaderCGOf<VertexShader>;
+extern template class ShaderCGOf<PixelShader>;
 
 // A program of Cg shaders.
 class ShaderProgramCG final : public ShaderProgram {
