@@ -183,6 +183,26 @@ TEST_F(OnScreenTest, ARendererInAWindowPresentsThePictureUpright)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(OnScreenTest, TheViewFollowsTheSizeOfItsWindow)
+{
+    renderer_ = CreateFromEngineThread(*Service::Get());
+    ASSERT_NE(renderer_, nullptr);
+    frame_->SetClientSize(200, 150);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWindowAttributes attributes{};
+    const bool followed = ZelTest::WaitUntil([&] {
+        wxTheApp->Yield(true);
+        renderer_->BeginFrame();
+        renderer_->Present();
+        renderer_->EndFrame();
+        XGetWindowAttributes(display, ViewWindow(), &attributes);
+        return attributes.width == 200 && attributes.height == 150;
+    }, 10s, 10ms);
+    XCloseDisplay(display);
+    EXPECT_TRUE(followed) << attributes.width << " x " << attributes.height;
+}
+
 TEST_F(OnScreenTest, AViewNotMadeInTimeFailsTheRendererAndIsNeverMadeLater)
 {
     ServiceOGL service(GLPlatformOptions{50ms});

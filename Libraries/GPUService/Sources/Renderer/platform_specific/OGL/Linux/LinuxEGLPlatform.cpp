@@ -76,7 +76,14 @@ public:
 
     EGLContext GetEGLContext() const noexcept { return context_; }
 
-    bool SwapBuffers() override { return view_ != nullptr && eglSwapBuffers(display_, surface_) == EGL_TRUE; }
+    bool SwapBuffers() override
+    {
+        if (view_ == nullptr) {
+            return false;
+        }
+        view_->FollowParent();
+        return eglSwapBuffers(display_, surface_) == EGL_TRUE;
+    }
     bool HasWindow() const override { return view_ != nullptr; }
     bool SetSwapInterval(int interval) override
     {

@@ -76,13 +76,16 @@ std::unique_ptr<LinuxGLView> LinuxGLView::Create(Display* display, wxWindow* par
         return nullptr;
     }
     XMapWindow(display, window);
+    // The parent's size changes reach this connection as well.
+    XSelectInput(display, *parentWindow, StructureNotifyMask);
     XSync(display, False);
-    return std::unique_ptr<LinuxGLView>(new LinuxGLView(display, window, colormap));
+    return std::unique_ptr<LinuxGLView>(new LinuxGLView(display, window, *parentWindow, colormap));
 }
 
-LinuxGLView::LinuxGLView(Display* display, Window window, Colormap colormap)
+LinuxGLView::LinuxGLView(Display* display, Window window, Window parent, Colormap colormap)
     : display_(display)
     , window_(window)
+    , parent_(parent)
     , colormap_(colormap)
 {
 }
@@ -94,8 +97,15 @@ LinuxGLView::~LinuxGLView()
     XSync(display_, False);
 }
 
-void LinuxGLView::Resize(int width, int height)
+void LinuxGLView::FollowParent()
 {
+    XEvent event;
+    int width = 0;
+    int height = 0;
+    while (XCheckTypedWindowEvent(display_, parent_, ConfigureNotify, &event)) {
+        width = event.xconfigure.width;
+        height = event.xconfigure.height;
+    }
     if (width > 0 && height > 0) {
         XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XFlush(display_);

@@ -25,14 +25,17 @@ public:
     LinuxGLView& operator=(const LinuxGLView&) = delete;
 
     Window GetWindow() const noexcept { return window_; }
-    // Follows the parent's size when both sides are positive.
-    void Resize(int width, int height);
+    Window GetParent() const noexcept { return parent_; }
+    // Takes the parent's size from its latest move or resize, when both of
+    // its sides are positive.
+    void FollowParent();
 
 private:
-    LinuxGLView(Display* display, Window window, Colormap colormap);
+    LinuxGLView(Display* display, Window window, Window parent, Colormap colormap);
 
     Display* display_;
     Window window_;
+    Window parent_;
     Colormap colormap_;
 };
 
