@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "System/MainThreadTasks.h"
@@ -96,6 +97,20 @@ TEST_F(MainThreadTasksTest, AResultMadeAfterItsWaiterLeftIsDiscardedOnTheOwnerTh
     EXPECT_FALSE(answer.get().has_value());
     EXPECT_EQ(discarded, 7);
     EXPECT_EQ(discardedOn, std::this_thread::get_id());
+}
+
+TEST_F(MainThreadTasksTest, ATaskThatThrowsEndsItsWaitAndTheNextTasksStillRun)
+{
+    std::atomic<bool> secondRan{false};
+    auto first = std::async(std::launch::async, [this] {
+        return tasks_->RunAndWait([] { throw std::runtime_error("broken"); }, 10s);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return first.wait_for(0ms) == std::future_status::ready; }));
+    EXPECT_TRUE(first.get());
+    auto second = std::async(std::launch::async, [&] { return tasks_->RunAndWait([&] { secondRan = true; }, 10s); });
+    ASSERT_TRUE(PumpUntil([&] { return second.wait_for(0ms) == std::future_status::ready; }));
+    EXPECT_TRUE(second.get());
+    EXPECT_TRUE(secondRan);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "System/MainThreadTasks.h"
 
+#include <exception>
+
+#include "Log/ZelLog.h"
 #include "System/ApplicationBase.h"
 
 void MainThreadTasks::BindToCurrentThread()
@@ -63,7 +66,14 @@ size_t MainThreadTasks::RunPending()
             }
             job->state = Job::State::Running;
         }
-        job->task();
+        // A failing task must not leave its waiter waiting, nor stop the others.
+        try {
+            job->task();
+        } catch (const std::exception& error) {
+            ZEL_LOG_ERROR("Main-thread task failed: %s", error.what());
+        } catch (...) {
+            ZEL_LOG_ERROR("Main-thread task failed");
+        }
         ++ran;
         bool waiterGone = false;
         {
