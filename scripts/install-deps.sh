@@ -20,6 +20,7 @@ packages=(
   libspdlog-dev           # asynchronous log (brings libfmt-dev)
   libssl-dev              # OpenSSL: reference MD5 in benchmarks, TLS later
   libzip-dev              # zip archives
+  libfreeimage-dev        # image files decoded into plain pixel buffers
 
   # Media server base library
   libasound2-dev          # ALSA PCM for the audio service
@@ -29,13 +30,20 @@ packages=(
   libtinyxml-dev          # wide-character XML files through our adapter
   libtinyxml2-dev         # control mappings
   libwxgtk3.2-dev         # user interface toolkit, images, timers, OpenGL views
-  libgtk-3-dev            # GDK: tests read the screen back from windows
+  libgtk-3-dev            # GDK: the X window under a toolkit window; tests read the screen back
   libx11-dev              # X connection of the monitors' renderer probe
   xdg-utils               # xdg-open: files and web addresses open in their default programs
 
   # Control inputs
   ableton-link-dev        # network tempo (header-only, brings standalone asio)
   libltc-dev              # linear timecode decoding (and encoding in tests)
+
+  # GPU layer
+  libegl-dev              # EGL contexts: windows on X11, off-screen buffers without a display
+  libegl-mesa0            # Mesa's EGL, software rendering without a GPU
+  libxrandr-dev           # the screen's refresh rate
+  glslang-dev             # shader programs: the HLSL front end to SPIR-V
+  libspirv-cross-c-shared-dev # shader programs: SPIR-V to GLSL
 
   # Video conversion references in benchmarks
   libavutil-dev           # FFmpeg utilities under libswscale

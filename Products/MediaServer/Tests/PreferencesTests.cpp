@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ArtNet/ZelArtNetService.h"
-#include "Engine/GPUEnginePreferencesService.h"
+#include "GPU/GPUEnginePreferencesService.h"
 #include "Model/Preferences.h"
 #include "Model/ProjectorGridStore.h"
 #include "ModelServicesFixture.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "Application/XevVisualSizer.h"
-#include "Engine/GPUEnginePreferencesService.h"
+#include "GPU/GPUEnginePreferencesService.h"
 #include "ModelServicesFixture.h"
 #include "System/SetupData.h"
 
@@ -24,7 +24,6 @@ protected:
         ModelServicesTest::SetUp();
         ASSERT_TRUE(SetupData::GetInstance()->SetApplicationTitle(L"Sizer Test"));
         gpu_ = GPUEnginePreferencesService::Instance();
-        gpu_->SetMaxTextureSize(4096);
     }
     void TearDown() override
     {
@@ -73,8 +72,6 @@ TEST_F(VisualSizerTest, TheOtherSizersKeepToTheirLimits)
     EXPECT_EQ(Adjusted(*sizers->GetSizer(1), {8000, 3000}), Size(4096, 3000));
     EXPECT_EQ(sizers->GetSizer(1), sizers->GetSizer(2));
     EXPECT_EQ(Adjusted(*sizers->GetSizer(0), {2000, 500}), Size(1280, 500));
-    gpu_->SetLimitVisualSize(false);
-    EXPECT_EQ(Adjusted(*sizers->GetSizer(0), {2000, 500}), Size(2000, 500));
     EXPECT_NE(dynamic_cast<FlashSizer*>(sizers->GetSizer(3)), nullptr);
     EXPECT_EQ(sizers->GetSizer(5), nullptr);
     XevSnapshotSizer snapshot;

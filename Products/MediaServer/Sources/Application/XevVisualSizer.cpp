@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Engine/GPUEnginePreferencesService.h"
+#include "GPU/GPUEnginePreferencesService.h"
 #include "System/SetupData.h"
 
 namespace {
@@ -26,19 +26,29 @@ int32_t Scale(int32_t side, float factor)
 
 } // namespace
 
+namespace {
+
+void Assign(GPUEnginePreferencesService::Size size, int32_t& width, int32_t& height)
+{
+    width = size.width;
+    height = size.height;
+}
+
+} // namespace
+
 void MovieSizer::AdjustSize(int32_t& width, int32_t& height)
 {
-    GPUEnginePreferencesService::Instance()->ClampTextureSize(width, height);
+    Assign(GPUEnginePreferencesService::ClampTextureSize({width, height}), width, height);
 }
 
 void ImageSizer::AdjustSize(int32_t& width, int32_t& height)
 {
-    GPUEnginePreferencesService::Instance()->LimitVisualSize(width, height);
+    Assign(GPUEnginePreferencesService::Instance()->LimitVisualSize({width, height}), width, height);
 }
 
 void GeneratorSizer::AdjustSize(int32_t& width, int32_t& height)
 {
-    GPUEnginePreferencesService::Instance()->ClampTextureSize(width, height);
+    Assign(GPUEnginePreferencesService::ClampTextureSize({width, height}), width, height);
     width = std::min(width, 1920);
     height = std::min(height, 1920);
 }
@@ -51,7 +61,7 @@ FlashSizer::FlashSizer()
 
 void FlashSizer::AdjustSize(int32_t& width, int32_t& height)
 {
-    const GPUEnginePreferencesService::Size render = GPUEnginePreferencesService::Instance()->GetRenderSize();
+    const GPUEnginePreferencesService::Size render = GPUEnginePreferencesService::Instance()->GetMaxVisualSize();
     width = render.width;
     height = render.height;
     if (width > maxWidth_) {

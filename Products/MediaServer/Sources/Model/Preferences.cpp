@@ -10,8 +10,8 @@
 #include <tinyxml.h>
 
 #include "ArtNet/ZelArtNetService.h"
-#include "Engine/GPUEnginePreferencesService.h"
 #include "File/ZelAtomicSave.h"
+#include "GPU/GPUEnginePreferencesService.h"
 #include "Log/ZelLog.h"
 #include "Model/PreferencesDocument.h"
 #include "Model/ProjectorGridStore.h"

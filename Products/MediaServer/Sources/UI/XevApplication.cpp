@@ -29,9 +29,6 @@
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Engine/Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Engine/GPU/AlphaBackgroundProvider.h"
-#include "Engine/GPU/GPULevelService.h"
-#include "Engine/GPU/GPUResourceService.h"
-#include "Engine/GPU/GPUService.h"
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/Graph/AudioAnalyzer.h"
 #include "Engine/QoxIntegrationService.h"
@@ -41,6 +38,7 @@
 #include "Engine/VisualSources/QuartzComposerService.h"
 #include "Engine/VisualSources/VisualSource.h"
 #include "Engine/VisualSources/VisualSourceService.h"
+#include "GPU/GPUResourceService.h"
 #include "Log/ZelLog.h"
 #include "Model/Configuration.h"
 #include "Model/MediaLibrary.h"
@@ -52,6 +50,8 @@
 #include "Model/SimpleModeShow.h"
 #include "Model/TextLibrary.h"
 #include "Pointers/ZelSingleton.h"
+#include "Service/GPULevelService.h"
+#include "Service/GPUService.h"
 #include "Services/Audio/AudioMixer.h"
 #include "Services/DMX/DMXArtNetDevice.h"
 #include "Services/DMX/DMXService.h"
@@ -217,7 +217,12 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
 
     ZEL_LOG_INFO("Creating window frame");
     Splash(L"Creating window frame");
-    CreateGPUService();
+    {
+        bool firstFlag = false;
+        bool secondFlag = false;
+        bool thirdFlag = false;
+        CreateGPUService(firstFlag, secondFlag, thirdFlag);
+    }
 
     ZEL_LOG_INFO("Restoring/Init Preferences");
     Splash(L"Restauring/Init Preferences");

@@ -1,0 +1,53 @@
+// Compiling the system's shader files, as the engine does when it starts:
+// Cg source through the HLSL front end to SPIR-V, then to GLSL, then the
+// OpenGL program linked on first bind. Runs on the software renderer, off screen.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Renderer/Renderer.h"
+#include "Renderer/ShaderPrelude.h"
+#include "Renderer/platform_specific/OGL/ShaderCreation.h"
+#include "Service/platform_specific/OGL/ServiceOGL.h"
+#include "System/WideText.h"
+
+namespace {
+
+void BM_CompileSystemShaders(benchmark::State& state)
+{
+    std::vector<std::wstring> sources;
+    for (const auto& entry : std::filesystem::directory_iterator(ZEL_SYSTEM_SHADERS_DIR)) {
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        sources.push_back(Utf8ToWide(text.str()));
+    }
+    GPU_OLD::ServiceOGL service;
+    std::unique_ptr<GPU_OLD::Renderer> renderer =
+        service.CreateRenderer(nullptr, {64, 64}, GPU_OLD::RendererOptions{});
+    if (!renderer || sources.empty()) {
+        state.SkipWithError("no renderer or no shaders");
+        return;
+    }
+    renderer->BeginFrame();
+    renderer->BeginRender(-1);
+    for (auto _ : state) {
+        for (const std::wstring& source : sources) {
+            auto pixel = GPU_OLD::CreatePixelShaderCG(renderer.get(), source, GPU_OLD::kDefaultPixelProfile);
+            auto program = GPU_OLD::ShaderProgramCG::Create(pixel.get());
+            if (!pixel || pixel->GetStatus() != 0 || renderer->SetShaderProgram(program.get()) != 0) {
+                state.SkipWithError("a system shader does not compile");
+                break;
+            }
+            renderer->UnbindShaderProgram();
+        }
+    }
+    renderer->EndRender();
+    renderer->EndFrame();
+    state.counters["shaders"] = static_cast<double>(sources.size());
+}
+BENCHMARK(BM_CompileSystemShaders)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "FreeImage/ZelFreeImage.h"
+#include "Image/ZelImage.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/TempDir.h"
+
+namespace {
+
+// A PNG of 3 x 2 pixels with alpha; pixel (x, y) counted from the top.
+std::vector<uint8_t> Png(bool alpha)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(3, 2, alpha ? 32 : 24);
+    for (unsigned y = 0; y < 2; ++y) {
+        // FreeImage's scan line 0 is the bottom row.
+        BYTE* line = FreeImage_GetScanLine(bitmap, 1 - y);
+        for (unsigned x = 0; x < 3; ++x) {
+            BYTE* p = line + x * (alpha ? 4 : 3);
+            p[FI_RGBA_BLUE] = static_cast<BYTE>(10 * x);
+            p[FI_RGBA_GREEN] = static_cast<BYTE>(100 + y);
+            p[FI_RGBA_RED] = 200;
+            if (alpha) {
+                p[FI_RGBA_ALPHA] = static_cast<BYTE>(50 + x + 3 * y);
+            }
+        }
+    }
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    std::vector<uint8_t> bytes(data, data + size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(bitmap);
+    return bytes;
+}
+
+TEST(ZelImageTest, SizesAreCheckedAndRowsRoundedToFourBytes)
+{
+    const Zel::Image rgb(0, 3, 2, "rgb");
+    EXPECT_EQ(rgb.GetRowSize(), 12);
+    EXPECT_EQ(rgb.GetRow(1).size(), 12u);
+    EXPECT_EQ(rgb.GetRow(1)[0], 0);
+    const Zel::Image rgba(1, 3, 2, 20, "rgba");
+    EXPECT_EQ(rgba.GetRowSize(), 20);
+    EXPECT_THROW(Zel::Image(1, 0, 2, "w"), std::invalid_argument);
+    EXPECT_THROW(Zel::Image(1, 2, 0, "h"), std::invalid_argument);
+    EXPECT_THROW(Zel::Image(1, 3, 2, 11, "row"), std::invalid_argument);
+    EXPECT_THROW(rgb.GetRow(2), std::out_of_range);
+}
+
+TEST(ZelImageTest, ImagesDecodeTopRowFirstInTheLoadersByteOrder)
+{
+    const std::vector<uint8_t> png = Png(true);
+    Zel::Image image = Zel::FreeImage::CreateBlackOnFailure(png.data(), png.size(), "memory.png", false);
+    ASSERT_EQ(image.GetWidth(), 3);
+    ASSERT_EQ(image.GetHeight(), 2);
+    EXPECT_EQ(image.GetFormat(), 1);
+    const auto top = image.GetRow(0);
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(top[1], 100);
+    EXPECT_EQ(top[2], 200);
+    EXPECT_EQ(top[3], 50);
+    EXPECT_EQ(top[4 * 2], 20);
+    EXPECT_EQ(image.GetRow(1)[1], 101);
+    EXPECT_EQ(image.GetRow(1)[3], 53);
+
+    ZelTest::TempDir dir;
+    const auto file = dir.path() / "opaque.png";
+    const std::vector<uint8_t> opaque = Png(false);
+    ZelTest::WriteFileBytes(file, std::string(opaque.begin(), opaque.end()));
+    const Zel::Image rgb = Zel::FreeImage::CreateBlackOnFailure(boost::filesystem::path(file.string()), false);
+    EXPECT_EQ(rgb.GetFormat(), 0);
+    EXPECT_EQ(rgb.GetRow(1)[1], 101);
+    // Asked for alpha, a picture without it gets four bytes a pixel.
+    const Zel::Image forced = Zel::FreeImage::CreateBlackOnFailure(boost::filesystem::path(file.string()), true);
+    EXPECT_EQ(forced.GetFormat(), 1);
+    EXPECT_EQ(forced.GetRow(0)[3], 255);
+}
+
+TEST(ZelImageTest, FilesThatCannotBeDecodedGivePlaceholders)
+{
+    ZelTest::CapturedLog log;
+    const std::vector<uint8_t> garbage(64, 0x5A);
+    const Zel::Image transparent = Zel::FreeImage::CreateBlackOnFailure(garbage.data(), garbage.size(), "bad.png", true);
+    EXPECT_EQ(transparent.GetWidth(), 4);
+    EXPECT_EQ(transparent.GetFormat(), 1);
+    EXPECT_EQ(transparent.GetRow(3)[3], 0);
+    const Zel::Image black = Zel::FreeImage::CreateBlackOnFailure(boost::filesystem::path("/nonexistent/x.png"), false);
+    EXPECT_EQ(black.GetHeight(), 4);
+    EXPECT_EQ(black.GetFormat(), 0);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("file \"bad.png\" failed loading: can't load file"), std::string::npos) << text;
+    EXPECT_NE(text.find("file \"/nonexistent/x.png\" failed loading: file doesn't exist"), std::string::npos) << text;
+}
+
+} // namespace
