@@ -1,6 +1,7 @@
 #include "Log/ZelLog.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <charconv>
@@ -16,6 +17,8 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/details/os.h>
 #include <spdlog/pattern_formatter.h>
+
+#include "Log/ZelLogFormat.h"
 
 namespace fs = boost::filesystem;
 
@@ -34,7 +37,8 @@ constexpr auto kLongestPoll = std::chrono::milliseconds(16);
 fs::path withNumber(const fs::path& historyFile, int n)
 {
     fs::path numbered = historyFile;
-    numbered += "." + std::to_string(n);
+    numbered += ".";
+    numbered += std::to_string(n);
     return numbered;
 }
 
@@ -53,11 +57,13 @@ void rotateHistory(const fs::path& logFile)
     }
 }
 
+// Lines show the time to the second: the coarse clock (a few milliseconds'
+// resolution) is plenty, and costs a fraction of the precise one.
 int64_t nowNanoseconds() noexcept
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
 // "[file:line] " into out, which holds kPrefixCapacity bytes; a file name
@@ -164,29 +170,38 @@ void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
     if (slot == nullptr) {
         return;
     }
-    slot->time = nowNanoseconds();
-    slot->thread = spdlog::details::os::thread_id();
-
-    static_assert(kPrefixCapacity < LogQueue::kTextCapacity);
-    const size_t prefixSize = writePrefix(file, line, slot->text);
+    // The writer read this slot last: fetch it for writing while the text is
+    // formatted on the stack, so the copy below does not wait for it.
+    for (size_t at = 0; at < sizeof(LogQueue::Slot); at += 64) {
+        __builtin_prefetch(reinterpret_cast<const char*>(slot) + at, 1, 3);
+    }
+    char text[LogQueue::kTextCapacity];
+    static_assert(kPrefixCapacity < sizeof text);
+    const size_t prefixSize = writePrefix(file, line, text);
 
     // format(out, capacity) writes the text and its terminating zero and
     // returns the text's length, negative when it cannot be formatted.
-    int length = format(slot->text + prefixSize, LogQueue::kTextCapacity - prefixSize);
+    int length = format(text + prefixSize, sizeof text - prefixSize);
     if (length < 0) {
-        std::memcpy(slot->text + prefixSize, kFormattingError, sizeof kFormattingError);
+        std::memcpy(text + prefixSize, kFormattingError, sizeof kFormattingError);
         length = static_cast<int>(sizeof kFormattingError - 1);
-    } else if (prefixSize + static_cast<size_t>(length) >= LogQueue::kTextCapacity) {
+    } else if (prefixSize + static_cast<size_t>(length) >= sizeof text) {
         const size_t total = prefixSize + static_cast<size_t>(length);
         slot->longText.reset(new (std::nothrow) char[total + 1]);
         if (slot->longText) {
-            std::memcpy(slot->longText.get(), slot->text, prefixSize);
+            std::memcpy(slot->longText.get(), text, prefixSize);
             format(slot->longText.get() + prefixSize, static_cast<size_t>(length) + 1);
         } else {
-            length = static_cast<int>(LogQueue::kTextCapacity - 1 - prefixSize); // the part that fit
+            length = static_cast<int>(sizeof text - 1 - prefixSize); // the part that fit
         }
     }
-    slot->length = static_cast<uint32_t>(prefixSize + static_cast<size_t>(length));
+    const size_t total = prefixSize + static_cast<size_t>(length);
+    slot->time = nowNanoseconds();
+    slot->thread = spdlog::details::os::thread_id();
+    slot->length = static_cast<uint32_t>(total);
+    if (!slot->longText) {
+        std::memcpy(slot->text, text, total);
+    }
     queue_.Publish(*slot, ticket);
 }
 
@@ -217,11 +232,7 @@ void Log::LogFormattedV(bool error, const char* file, size_t line, const char* f
         return;
     }
     Enqueue(file, line, [&](char* out, size_t capacity) {
-        va_list copy;
-        va_copy(copy, args);
-        const int result = std::vsnprintf(out, capacity, format, copy);
-        va_end(copy);
-        return result;
+        return FormatLogText(out, capacity, format, args);
     });
 }
 
@@ -256,7 +267,7 @@ void Log::WriterMain() noexcept
     while (true) {
         uint64_t taken = 0;
         while (taken < kQueueSize) {
-            LogQueue::Slot* slot = queue_.Ready(head);
+            const LogQueue::Slot* slot = queue_.Ready(head);
             if (slot == nullptr) {
                 break;
             }
@@ -265,7 +276,7 @@ void Log::WriterMain() noexcept
             } catch (const std::exception&) {
                 // A line the formatter cannot take is dropped, never the writer.
             }
-            queue_.Free(*slot, head);
+            queue_.Release(head);
             ++head;
             ++taken;
         }

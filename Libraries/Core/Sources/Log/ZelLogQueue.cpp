@@ -1,16 +1,41 @@
 #include "Log/ZelLogQueue.h"
 
-#include <thread>
 #include <utility>
 
 namespace Zel {
+namespace {
+
+std::atomic<uint64_t> g_nextQueueId{1};
+
+// Per thread, the queue it last logged into and how far it knew that queue
+// to be written; ids, not addresses, so a new queue is never taken for an old one.
+struct KnownProgress {
+    uint64_t queue = 0;
+    uint64_t written = 0;
+};
+
+thread_local KnownProgress t_known;
+
+} // namespace
 
 LogQueue::LogQueue(size_t capacity, std::function<void()> wakeWriter)
-    : slots_(capacity), mask_(capacity - 1), wakeWriter_(std::move(wakeWriter))
+    : slots_(capacity), mask_(capacity - 1), id_(g_nextQueueId.fetch_add(1)), wakeWriter_(std::move(wakeWriter))
 {
-    for (size_t i = 0; i < capacity; ++i) {
-        slots_[i].sequence.store(i, std::memory_order_relaxed);
+}
+
+uint64_t LogQueue::KnownWritten() const noexcept
+{
+    if (t_known.queue != id_) {
+        t_known.queue = id_;
+        t_known.written = written_.load(std::memory_order_acquire);
     }
+    return t_known.written;
+}
+
+bool LogQueue::FarBehind(uint64_t ticket) const noexcept
+{
+    t_known.written = written_.load(std::memory_order_acquire);
+    return ticket - t_known.written >= slots_.size() / 2;
 }
 
 void LogQueue::MarkWritten(uint64_t ticket) noexcept
@@ -21,22 +46,28 @@ void LogQueue::MarkWritten(uint64_t ticket) noexcept
     }
 }
 
-void LogQueue::WaitForSlot(Slot& slot, uint64_t ticket) noexcept
+void LogQueue::WaitForSlot(uint64_t ticket) noexcept
 {
+    const auto free = [&] {
+        t_known.written = written_.load(std::memory_order_acquire);
+        return ticket < t_known.written + slots_.size();
+    };
     // The writer frees slots a batch at a time: a short spin often suffices.
     for (int i = 0; i < 64; ++i) {
-        if (slot.sequence.load(std::memory_order_acquire) == ticket) {
+        if (free()) {
             return;
         }
         __builtin_ia32_pause();
     }
-    while (slot.sequence.load(std::memory_order_acquire) != ticket) {
+    while (true) {
         waiters_.fetch_add(1);
         const uint64_t written = written_.load();
-        if (slot.sequence.load(std::memory_order_acquire) != ticket) {
-            wakeWriter_();
-            written_.wait(written);
+        if (free()) {
+            waiters_.fetch_sub(1);
+            return;
         }
+        wakeWriter_();
+        written_.wait(written);
         waiters_.fetch_sub(1);
     }
 }

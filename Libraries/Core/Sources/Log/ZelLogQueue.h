@@ -13,17 +13,21 @@ namespace Zel {
 // fill in place and one writer thread empties in ticket order. A producer
 // takes a ticket with one atomic add and publishes its slot with one store;
 // it shares no lock with the writer and makes no system call unless the
-// queue is full, when it waits for the writer to free its slot.
+// queue is full, when it waits for the writer to catch up.
+//
+// The writer only reads slots: a producer learns that its slot is free from
+// the count of written tickets, which it reads once a lap of the ring. So a
+// producer's hot path loads nothing that the writer has just stored.
 class LogQueue {
 public:
     static constexpr size_t kTextCapacity = 216;
 
     struct alignas(64) Slot {
-        std::atomic<uint64_t> sequence{0};
+        std::atomic<uint64_t> published{0}; // ticket + 1 once filled
         int64_t time = 0;     // system clock of the call, nanoseconds
         uint64_t thread = 0;  // the calling thread, as the pattern prints it
         uint32_t length = 0;  // message bytes, in text or in longText
-        std::unique_ptr<char[]> longText; // messages that do not fit text
+        std::unique_ptr<char[]> longText; // messages that do not fit text; null otherwise
         char text[kTextCapacity];
 
         const char* Message() const { return longText ? longText.get() : text; }
@@ -44,46 +48,51 @@ public:
         if ((ticket & kClosed) != 0) {
             return nullptr;
         }
-        Slot& slot = slots_[ticket & mask_];
-        if (slot.sequence.load(std::memory_order_acquire) != ticket) {
-            WaitForSlot(slot, ticket);
+        if (ticket >= KnownWritten() + slots_.size()) {
+            WaitForSlot(ticket);
         }
-        return &slot;
+        return &slots_[ticket & mask_];
     }
 
     void Publish(Slot& slot, uint64_t ticket) noexcept
     {
-        slot.sequence.store(ticket + 1, std::memory_order_release);
+        slot.published.store(ticket + 1, std::memory_order_release);
         // The writer polls; it is woken early only when far behind.
-        if ((ticket & 63) == 0 && ticket - written_.load(std::memory_order_relaxed) >= slots_.size() / 2) {
+        if ((ticket & 63) == 0 && ticket - KnownWritten() >= slots_.size() / 2 && FarBehind(ticket)) {
             wakeWriter_();
         }
     }
 
     // Writer side: the published slot of a ticket, or null while it is not.
-    Slot* Ready(uint64_t ticket) noexcept
+    const Slot* Ready(uint64_t ticket) const noexcept
+    {
+        const Slot& slot = slots_[ticket & mask_];
+        return slot.published.load(std::memory_order_acquire) == ticket + 1 ? &slot : nullptr;
+    }
+
+    // The writer is done with the slot's text.
+    void Release(uint64_t ticket) noexcept
     {
         Slot& slot = slots_[ticket & mask_];
-        return slot.sequence.load(std::memory_order_acquire) == ticket + 1 ? &slot : nullptr;
+        if (slot.longText) {
+            slot.longText.reset();
+        }
     }
 
-    // The slot of the ticket is empty again, for the ticket one lap later.
-    void Free(Slot& slot, uint64_t ticket) noexcept
-    {
-        slot.longText.reset();
-        slot.sequence.store(ticket + slots_.size(), std::memory_order_release);
-    }
-
-    // Every ticket below this one is written out; wakes whoever waits on it.
+    // Every ticket below this one is written out and its slot free again;
+    // wakes whoever waits for that.
     void MarkWritten(uint64_t ticket) noexcept;
 
     // Tickets handed out so far (all of them, once closed).
     uint64_t Claimed() const noexcept { return tail_.load() & ~kClosed; }
-    uint64_t Written() const noexcept { return written_.load(); }
 
-    // Later claims get no slot. Returns the number of tickets handed out.
-    uint64_t Close() noexcept { return tail_.fetch_or(kClosed) & ~kClosed; }
-    bool Closed() const noexcept { return (tail_.load() & kClosed) != 0; }
+    // Later claims get no slot.
+    void Close() noexcept
+    {
+        closing_.store(true);
+        tail_.fetch_or(kClosed);
+    }
+    bool Closed() const noexcept { return closing_.load(); }
 
     // Blocks until every ticket below the given one is written out.
     void WaitUntilWritten(uint64_t ticket) noexcept;
@@ -91,13 +100,18 @@ public:
 private:
     static constexpr uint64_t kClosed = uint64_t{1} << 63;
 
-    void WaitForSlot(Slot& slot, uint64_t ticket) noexcept;
+    // The calling thread's last reading of written_ (never above it).
+    uint64_t KnownWritten() const noexcept;
+    bool FarBehind(uint64_t ticket) const noexcept;
+    void WaitForSlot(uint64_t ticket) noexcept;
 
     std::vector<Slot> slots_;
-    size_t mask_;
+    const size_t mask_;
+    const uint64_t id_;
     alignas(64) std::atomic<uint64_t> tail_{0};
     alignas(64) std::atomic<uint64_t> written_{0};
     std::atomic<int> waiters_{0};
+    std::atomic<bool> closing_{false};
     std::function<void()> wakeWriter_;
 };
 

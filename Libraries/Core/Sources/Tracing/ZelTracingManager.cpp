@@ -106,9 +106,10 @@ struct FileCloser {
 
 std::atomic<uint64_t> g_nextManagerId{1};
 
-// A thread takes pending-count credit this many events at a time while the
-// count stays below the wake threshold, and one at a time near it, so the
-// writer is still woken by the event that passes the threshold.
+// A thread takes pending-count credit this many events at a time, and one at
+// a time just below the wake threshold, so the writer is still woken by the
+// event that passes it; the count is shared by all threads and so touched
+// once every so many events.
 constexpr int32_t kCreditBlock = 64;
 
 // The calling thread's buffers, one per manager it traced into.
@@ -412,8 +413,10 @@ void TracingManager::CountPending(TraceBuffer& buffer) noexcept
         --buffer.credit;
         return;
     }
+    // A block never spans the threshold, so the one increment from exactly
+    // the threshold still happens, event by event.
     int32_t before = pending_.load(std::memory_order_relaxed);
-    while (before + kCreditBlock <= kWakeThreshold) {
+    while (before + kCreditBlock <= kWakeThreshold || before > kWakeThreshold) {
         if (pending_.compare_exchange_weak(before, before + kCreditBlock, std::memory_order_relaxed)) {
             buffer.credit = kCreditBlock - 1;
             return;

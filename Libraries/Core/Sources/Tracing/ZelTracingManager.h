@@ -84,9 +84,10 @@ private:
     void AdoptRegistrations();
 
     std::atomic<int32_t> recording_{0};
-    std::atomic<int32_t> pending_{0};
     std::atomic<bool> running_{false};
-    std::counting_semaphore<> wakeUp_{0};
+    // Apart from the flags that every event reads.
+    alignas(64) std::atomic<int32_t> pending_{0};
+    alignas(64) std::counting_semaphore<> wakeUp_{0};
     int64_t timeOrigin_ = 0;
     std::thread writer_;
     const uint64_t id_;
