@@ -48,10 +48,17 @@ void ReleaseInstalledServices()
     ReleaseInstalled<MonitorService>("MonitorService");
     ReleaseInstalled<BlitterService>("BlitterService");
     ReleaseInstalled<SysThreadExecuter>("SysThreadExecuter");
+    // Both writers end here, before anything static is destroyed; a library
+    // that still holds the log finds it shut down and logs nothing.
+    if (Zel::Singleton<Zel::TracingManager>::instance_) {
+        Zel::Singleton<Zel::TracingManager>::instance_->Shutdown();
+    }
     Zel::Singleton<Zel::TracingManager>::instance_.reset();
     NoteReleased("TracingManager");
     ZEL_LOG_INFO("Releasing Log");
-    // Destroying the log writes every queued line first.
+    if (Zel::Singleton<Zel::Log>::instance_) {
+        Zel::Singleton<Zel::Log>::instance_->Shutdown(); // writes every queued line first
+    }
     Zel::Singleton<Zel::Log>::instance_.reset();
     ReleaseInstalled<SysTime>("SysTime");
     ReleaseInstalled<SysFileSystem>("SysFileSystem");
