@@ -30,18 +30,12 @@ TraceBuffer::~TraceBuffer()
 void TraceBuffer::Append(const TraceEvent& event)
 {
     Header header{};
+    header.fields = event.fields;
     size_t textBytes = 0;
-    for (int i = 0; i < 3; ++i) {
-        header.lengths[i] = event.lengths[i];
-        textBytes += event.lengths[i];
+    for (const uint16_t length : event.fields.lengths) {
+        textBytes += length;
     }
     header.size = padded(sizeof(Header) + textBytes);
-    header.kind = event.kind;
-    header.processWide = event.processWide;
-    header.category = event.category;
-    header.start = event.start;
-    header.end = event.end;
-    header.number = event.number;
 
     if (writeOffset_ + header.size > Chunk::kBytes) {
         Chunk* next = NewChunk();
@@ -54,9 +48,9 @@ void TraceBuffer::Append(const TraceEvent& event)
     std::memcpy(entry, &header, sizeof header);
     unsigned char* text = entry + sizeof header;
     for (int i = 0; i < 3; ++i) {
-        if (event.lengths[i] > 0) {
-            std::memcpy(text, event.texts[i], event.lengths[i]);
-            text += event.lengths[i];
+        if (event.fields.lengths[i] > 0) {
+            std::memcpy(text, event.texts[i], event.fields.lengths[i]);
+            text += event.fields.lengths[i];
         }
     }
     writeOffset_ += header.size;
@@ -97,17 +91,11 @@ TraceEvent TraceBuffer::Read(const unsigned char* entry)
     Header header;
     std::memcpy(&header, entry, sizeof header);
     TraceEvent event;
-    event.kind = header.kind;
-    event.processWide = header.processWide;
-    event.category = header.category;
-    event.start = header.start;
-    event.end = header.end;
-    event.number = header.number;
+    event.fields = header.fields;
     const char* text = reinterpret_cast<const char*>(entry + sizeof header);
     for (int i = 0; i < 3; ++i) {
-        event.lengths[i] = header.lengths[i];
         event.texts[i] = text;
-        text += header.lengths[i];
+        text += header.fields.lengths[i];
     }
     return event;
 }

@@ -16,14 +16,19 @@ struct TraceEvent {
     // byte more than the record lets the writer cut exactly as on the whole text.
     static constexpr size_t kMaxTextKept = 256;
 
-    Kind kind = kComplete;
-    bool processWide = false;
-    int32_t category = 0;
-    int64_t start = 0; // or the instant
-    int64_t end = 0;
-    double number = 0.0;
+    // What is stored as it is; the texts are stored after it.
+    struct Fields {
+        Kind kind = kComplete;
+        bool processWide = false;
+        uint16_t lengths[3] = {0, 0, 0}; // of the texts
+        int32_t category = 0;
+        int64_t start = 0; // or the instant
+        int64_t end = 0;
+        double number = 0.0;
+    };
+
+    Fields fields;
     const char* texts[3] = {nullptr, nullptr, nullptr}; // name, argument name, argument value
-    uint16_t lengths[3] = {0, 0, 0};
 };
 
 // The events of one thread for one manager, in the order they were added:
@@ -65,13 +70,7 @@ private:
     // Entry layout in a chunk: this header, then the texts, padded to 8 bytes.
     struct Header {
         uint32_t size;
-        TraceEvent::Kind kind;
-        bool processWide;
-        uint16_t lengths[3];
-        int32_t category;
-        int64_t start;
-        int64_t end;
-        double number;
+        TraceEvent::Fields fields;
     };
 
     Chunk* NewChunk();

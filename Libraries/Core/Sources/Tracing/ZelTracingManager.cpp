@@ -133,7 +133,7 @@ struct ThreadBuffers {
 
 thread_local ThreadBuffers t_buffers;
 
-Text textOf(const TraceEvent& event, int i) { return {event.texts[i], event.lengths[i]}; }
+Text textOf(const TraceEvent& event, int i) { return {event.texts[i], event.fields.lengths[i]}; }
 
 enum : int { kName = 0, kArgName = 1, kArgValue = 2 };
 
@@ -141,12 +141,13 @@ enum : int { kName = 0, kArgName = 1, kArgValue = 2 };
 void formatEvent(const TraceEvent& e, ssize_t tid, Record& record, int64_t timeOrigin)
 {
     std::memset(record.text, 0, sizeof record.text);
-    const char* cat = categoryName(e.category);
-    switch (e.kind) {
+    const TraceEvent::Fields& f = e.fields;
+    const char* cat = categoryName(f.category);
+    switch (f.kind) {
     case TraceEvent::kComplete: {
         FittedTexts<1> t({textOf(e, kName)});
-        const double ts = micros(e.start - timeOrigin);
-        const double dur = micros(e.end - e.start);
+        const double ts = micros(f.start - timeOrigin);
+        const double dur = micros(f.end - f.start);
         t.Format(record, [&](char* out, size_t size) {
             return std::snprintf(out, size,
                                  "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"X\",\"ts\":%.12f,\"dur\":%.12f,\"pid\":1,\"tid\":%zd},",
@@ -157,8 +158,8 @@ void formatEvent(const TraceEvent& e, ssize_t tid, Record& record, int64_t timeO
     case TraceEvent::kCompleteWithText: {
         // Shortened first: the value, then the name, then the argument's name.
         FittedTexts<3> t({textOf(e, kArgValue), textOf(e, kName), textOf(e, kArgName)});
-        const double ts = micros(e.start - timeOrigin);
-        const double dur = micros(e.end - e.start);
+        const double ts = micros(f.start - timeOrigin);
+        const double dur = micros(f.end - f.start);
         t.Format(record, [&](char* out, size_t size) {
             return std::snprintf(out, size,
                                  "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"X\",\"ts\":%.12f,\"dur\":%.12f,\"pid\":1,\"tid\":%zd, "
@@ -170,43 +171,43 @@ void formatEvent(const TraceEvent& e, ssize_t tid, Record& record, int64_t timeO
     }
     case TraceEvent::kInstant: {
         FittedTexts<1> t({textOf(e, kName)});
-        const double ts = micros(e.start - timeOrigin);
+        const double ts = micros(f.start - timeOrigin);
         t.Format(record, [&](char* out, size_t size) {
             return std::snprintf(out, size,
                                  "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s},",
-                                 t.length(0), t.text(0), cat, ts, tid, scope(e.processWide));
+                                 t.length(0), t.text(0), cat, ts, tid, scope(f.processWide));
         });
         return;
     }
     case TraceEvent::kInstantWithText: {
         FittedTexts<3> t({textOf(e, kArgValue), textOf(e, kName), textOf(e, kArgName)});
-        const double ts = micros(e.start - timeOrigin);
+        const double ts = micros(f.start - timeOrigin);
         t.Format(record, [&](char* out, size_t size) {
             return std::snprintf(out, size,
                                  "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
                                  "\"args\": {\"%.*s\":\"%.*s\"}},",
-                                 t.length(1), t.text(1), cat, ts, tid, scope(e.processWide), t.length(2), t.text(2),
+                                 t.length(1), t.text(1), cat, ts, tid, scope(f.processWide), t.length(2), t.text(2),
                                  t.length(0), t.text(0));
         });
         return;
     }
     case TraceEvent::kInstantWithNumber: {
         FittedTexts<2> t({textOf(e, kName), textOf(e, kArgName)});
-        const double ts = micros(e.start - timeOrigin);
-        const double value = e.number;
+        const double ts = micros(f.start - timeOrigin);
+        const double value = f.number;
         t.Format(record, [&](char* out, size_t size) {
             // JSON has no words for NaN and infinities.
             if (!std::isfinite(value)) {
                 return std::snprintf(out, size,
                                      "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
                                      "\"args\": {\"%.*s\":null}},",
-                                     t.length(0), t.text(0), cat, ts, tid, scope(e.processWide), t.length(1),
+                                     t.length(0), t.text(0), cat, ts, tid, scope(f.processWide), t.length(1),
                                      t.text(1));
             }
             return std::snprintf(out, size,
                                  "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
                                  "\"args\": {\"%.*s\":%f}},",
-                                 t.length(0), t.text(0), cat, ts, tid, scope(e.processWide), t.length(1), t.text(1),
+                                 t.length(0), t.text(0), cat, ts, tid, scope(f.processWide), t.length(1), t.text(1),
                                  value);
         });
         return;
@@ -228,7 +229,28 @@ void keep(TraceEvent& event, int i, const char* text, size_t length)
 {
     (void)gsl::narrow<int>(length);
     event.texts[i] = text;
-    event.lengths[i] = static_cast<uint16_t>(std::min(length, TraceEvent::kMaxTextKept));
+    event.fields.lengths[i] = static_cast<uint16_t>(std::min(length, TraceEvent::kMaxTextKept));
+}
+
+TraceEvent eventOf(TraceEvent::Kind kind, const char* name, size_t nameLength, int category, bool processWide)
+{
+    TraceEvent event;
+    event.fields.kind = kind;
+    event.fields.category = category;
+    event.fields.processWide = processWide;
+    keep(event, kName, name, nameLength);
+    return event;
+}
+
+// Lengths checked in the order of the record's texts: value, name, argument name.
+TraceEvent eventOf(TraceEvent::Kind kind, const char* name, size_t nameLength, const char* argName,
+                   size_t argNameLength, const char* argValue, size_t argValueLength, int category, bool processWide)
+{
+    (void)gsl::narrow<int>(argValueLength);
+    TraceEvent event = eventOf(kind, name, nameLength, category, processWide);
+    keep(event, kArgName, argName, argNameLength);
+    keep(event, kArgValue, argValue, argValueLength);
+    return event;
 }
 
 } // namespace
@@ -289,92 +311,64 @@ bool TracingManager::ShouldRecord() const noexcept
 
 void TracingManager::AddCompleteEvent(const char* name, size_t nameLength, int64_t start, int category)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kComplete, name, nameLength, category, false);
+        event.fields.start = start;
+        event.fields.end = Now();
+        Add(event);
     }
-    TraceEvent event;
-    event.kind = TraceEvent::kComplete;
-    keep(event, kName, name, nameLength);
-    event.category = category;
-    event.start = start;
-    event.end = Now();
-    Add(event);
 }
 
 void TracingManager::AddCompleteEvent(const char* name, size_t nameLength, const char* argName, size_t argNameLength,
                                       int64_t start, const char* argValue, size_t argValueLength, int category)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kCompleteWithText, name, nameLength, argName, argNameLength, argValue,
+                                   argValueLength, category, false);
+        event.fields.start = start;
+        event.fields.end = Now();
+        Add(event);
     }
-    TraceEvent event;
-    event.kind = TraceEvent::kCompleteWithText;
-    keep(event, kArgValue, argValue, argValueLength);
-    keep(event, kName, name, nameLength);
-    keep(event, kArgName, argName, argNameLength);
-    event.category = category;
-    event.start = start;
-    event.end = Now();
-    Add(event);
 }
 
 void TracingManager::AddInstantEvent(const char* name, size_t nameLength, int category, bool processWide)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kInstant, name, nameLength, category, processWide);
+        event.fields.start = Now();
+        Add(event);
     }
-    TraceEvent event;
-    event.kind = TraceEvent::kInstant;
-    keep(event, kName, name, nameLength);
-    event.category = category;
-    event.processWide = processWide;
-    event.start = Now();
-    Add(event);
 }
 
 void TracingManager::AddInstantEvent(const char* name, size_t nameLength, const char* argName, size_t argNameLength,
                                      int category, const char* argValue, size_t argValueLength, bool processWide)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kInstantWithText, name, nameLength, argName, argNameLength, argValue,
+                                   argValueLength, category, processWide);
+        event.fields.start = Now();
+        Add(event);
     }
-    TraceEvent event;
-    event.kind = TraceEvent::kInstantWithText;
-    keep(event, kArgValue, argValue, argValueLength);
-    keep(event, kName, name, nameLength);
-    keep(event, kArgName, argName, argNameLength);
-    event.category = category;
-    event.processWide = processWide;
-    event.start = Now();
-    Add(event);
 }
 
 void TracingManager::AddInstantEvent(const char* name, size_t nameLength, const char* argName, size_t argNameLength,
                                      int category, double argValue, bool processWide)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kInstantWithNumber, name, nameLength, category, processWide);
+        keep(event, kArgName, argName, argNameLength);
+        event.fields.number = argValue;
+        event.fields.start = Now();
+        Add(event);
     }
-    TraceEvent event;
-    event.kind = TraceEvent::kInstantWithNumber;
-    keep(event, kName, name, nameLength);
-    keep(event, kArgName, argName, argNameLength);
-    event.category = category;
-    event.processWide = processWide;
-    event.number = argValue;
-    event.start = Now();
-    Add(event);
 }
 
 void TracingManager::SetThreadName(const char* name, size_t nameLength)
 {
-    if (!running_.load()) {
-        return;
+    if (running_.load()) {
+        TraceEvent event = eventOf(TraceEvent::kThreadName, name, nameLength, 0, false);
+        Add(event);
     }
-    TraceEvent event;
-    event.kind = TraceEvent::kThreadName;
-    keep(event, kName, name, nameLength);
-    Add(event);
 }
 
 void TracingManager::Add(TraceEvent& event)
