@@ -238,7 +238,7 @@ void Log::LogFormattedV(bool error, const char* file, size_t line, const char* f
 
 void Log::SetLevel(int level) noexcept { level_.store(level); }
 
-void Log::WakeWriter() noexcept { wakeUp_.release(); }
+void Log::WakeWriter() noexcept { wakeUp_.Wake(); }
 
 void Log::Flush() noexcept
 {
@@ -265,6 +265,7 @@ void Log::WriterMain() noexcept
     uint64_t head = 0;
     auto poll = kShortestPoll;
     while (true) {
+        const uint32_t epoch = wakeUp_.Epoch();
         uint64_t taken = 0;
         while (taken < kQueueSize) {
             const LogQueue::Slot* slot = queue_.Ready(head);
@@ -294,7 +295,7 @@ void Log::WriterMain() noexcept
             std::this_thread::yield();
             continue;
         }
-        if (!wakeUp_.try_acquire_for(poll)) {
+        if (!wakeUp_.WaitFor(epoch, poll)) {
             poll = std::min<std::chrono::milliseconds>(poll * 2, kLongestPoll);
         }
     }

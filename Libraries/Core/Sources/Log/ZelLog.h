@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 
 #include <boost/filesystem/path.hpp>
 
 #include "Log/ZelLogQueue.h"
+#include "Log/ZelWakeSignal.h"
 #include "Pointers/ZelSingleton.h"
 
 namespace Zel {
@@ -65,7 +65,7 @@ private:
 
     std::atomic<int> level_{0};
     std::atomic<std::uintptr_t> workerThreadId_{0};
-    std::counting_semaphore<> wakeUp_{0};
+    WakeSignal wakeUp_;
     LogQueue queue_;
     std::unique_ptr<Writer> writer_;
     std::thread thread_;
