@@ -126,6 +126,7 @@ ZEL_AVX2 inline void Store16Pixels(uint8_t* dst, __m256i b, __m256i g, __m256i r
 // Loads give 16-bit words (luma, chroma) or bytes (alpha, in the order the
 // matching store takes), reduced to 8 bits.
 struct Samples8 {
+    static constexpr int64_t kBytes = 1;
     ZEL_AVX2 static void Luma32(const uint8_t* row, int64_t x, __m256i& low, __m256i& high)
     {
         const __m256i v = Load32(row + x);
@@ -145,6 +146,7 @@ struct Samples8 {
 };
 
 struct Samples10 {
+    static constexpr int64_t kBytes = 2;
     // The two low bits dropped; values above 10 bits clamp to 255.
     ZEL_AVX2 static __m256i Reduce(__m256i words)
     {
@@ -207,6 +209,10 @@ ZEL_AVX2 inline ChromaTerms HalfWidthTerms(const uint8_t* cb, const uint8_t* cr,
     return TermsOf(ForSpreading(S::Words16(cb, j)), ForSpreading(S::Words16(cr, j)), c);
 }
 
+// Asks for the samples of a later row while this one is converted, so that
+// frames not in the cache do not wait at every row start.
+inline void PrefetchRow(const uint8_t* row, int64_t offset) { __builtin_prefetch(row + offset, 0, 3); }
+
 struct Frame {
     const uint8_t* const* planes;
     const int64_t* strides;
@@ -233,7 +239,14 @@ ZEL_AVX2 void Rows420(const Frame& f, const A& alpha, const Coefficients& c)
         const auto a1 = alpha.Row(i + 1);
         uint8_t* d0 = f.DestinationRow(i);
         uint8_t* d1 = f.DestinationRow(i + 1);
+        const bool last = i + 3 >= f.height;
+        const uint8_t* next[4] = {last ? y0 : f.Row(0, i + 2), last ? y1 : f.Row(0, i + 3),
+            last ? cb : f.Row(1, i / 2 + 1), last ? cr : f.Row(2, i / 2 + 1)};
         for (int64_t k = 0; k < blocks; ++k) {
+            PrefetchRow(next[0], 32 * k * S::kBytes);
+            PrefetchRow(next[1], 32 * k * S::kBytes);
+            PrefetchRow(next[2], 16 * k * S::kBytes);
+            PrefetchRow(next[3], 16 * k * S::kBytes);
             const ChromaTerms t = HalfWidthTerms<S>(cb, cr, 16 * k, c);
             const ChromaTerms low = SpreadLow(t);
             const ChromaTerms high = SpreadHigh(t);
@@ -254,7 +267,12 @@ ZEL_AVX2 void Rows422(const Frame& f, const A& alpha, const Coefficients& c)
         const uint8_t* cr = f.Row(2, i);
         const auto a = alpha.Row(i);
         uint8_t* d = f.DestinationRow(i);
+        const bool last = i + 1 >= f.height;
+        const uint8_t* next[3] = {last ? y : f.Row(0, i + 1), last ? cb : f.Row(1, i + 1), last ? cr : f.Row(2, i + 1)};
         for (int64_t k = 0; k < blocks; ++k) {
+            PrefetchRow(next[0], 32 * k * S::kBytes);
+            PrefetchRow(next[1], 16 * k * S::kBytes);
+            PrefetchRow(next[2], 16 * k * S::kBytes);
             const ChromaTerms t = HalfWidthTerms<S>(cb, cr, 16 * k, c);
             Block32<S, St>(y, 32 * k, SpreadLow(t), SpreadHigh(t), a, d, c);
         }
