@@ -1,39 +1,51 @@
-// Cost of one trace event on the recording thread, with recording on and off,
-// and of one debug-variable read.
+// Cost of one trace event on the recording thread, through a manager whose
+// writer runs and writes trace files (into a temporary folder), with
+// recording on and off; and of one debug-variable read. ns_per_event is one
+// producer's wall time per event, averaged over the producers.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "DebugVariables/ZelDebugVariables.h"
+#include "Pointers/ZelSingleton.h"
 #include "Tracing/ZelTracingManager.h"
 
 namespace {
 
-void traceEvents(benchmark::State& state, bool recording)
+std::filesystem::path traceFolder() { return std::filesystem::temp_directory_path() / "zel-trace-benchmark"; }
+
+void startTracing(const benchmark::State& state)
 {
-    // No writer thread: the queue only fills, so the measurement is the caller's cost.
-    auto manager = std::make_unique<Zel::TracingManager>();
-    manager->SetRecording(recording);
-    static constexpr char name[] = "frame";
-    for (auto _ : state) {
-        manager->AddCompleteEvent(name, sizeof name - 1, Zel::TracingManager::Now(), Zel::kTraceEngine);
-        if (!recording) {
-            continue;
-        }
-        // Keep well below the queue's preallocated size: recreate it in the pause.
-        if (state.iterations() % 100000 == 0) {
-            state.PauseTiming();
-            manager = std::make_unique<Zel::TracingManager>();
-            manager->SetRecording(true);
-            state.ResumeTiming();
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::filesystem::create_directories(traceFolder());
+    Zel::Singleton<Zel::TracingManager>::Create(traceFolder().string());
+    Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(state.range(0) != 0);
 }
 
-void BM_TraceEventRecording(benchmark::State& state) { traceEvents(state, true); }
-void BM_TraceEventNotRecording(benchmark::State& state) { traceEvents(state, false); }
+void stopTracing(const benchmark::State&)
+{
+    Zel::Singleton<Zel::TracingManager>::instance_->Shutdown();
+    Zel::Singleton<Zel::TracingManager>::instance_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(traceFolder(), ec);
+}
+
+void BM_TraceEvent(benchmark::State& state)
+{
+    Zel::TracingManager& manager = *Zel::Singleton<Zel::TracingManager>::instance_;
+    static constexpr char name[] = "frame";
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        manager.AddCompleteEvent(name, sizeof name - 1, Zel::TracingManager::Now(), Zel::kTraceEngine);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ns_per_event"] = benchmark::Counter(
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
+            static_cast<double>(state.iterations()),
+        benchmark::Counter::kAvgThreads);
+}
 
 void BM_DebugVariableRead(benchmark::State& state)
 {
@@ -49,6 +61,16 @@ void BM_DebugVariableRead(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TraceEventRecording);
-BENCHMARK(BM_TraceEventNotRecording);
+// A fixed count per producer: the writer formats about a million events a
+// second, so an open-ended run would pile up events faster than it writes.
+BENCHMARK(BM_TraceEvent)
+    ->Setup(startTracing)
+    ->Teardown(stopTracing)
+    ->ArgName("recording")
+    ->Arg(1)
+    ->Arg(0)
+    ->Threads(1)
+    ->Threads(8)
+    ->Iterations(500000)
+    ->UseRealTime();
 BENCHMARK(BM_DebugVariableRead);

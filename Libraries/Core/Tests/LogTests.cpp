@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Log/ZelLog.h"
+#include "Log/ZelLogFormat.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
 
@@ -116,6 +127,149 @@ TEST_F(LogTest, UnopenableFileFallsBackToStandardError)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Logging to standard error only"), std::string::npos) << err;
     EXPECT_NE(err.find("] still logging\n"), std::string::npos) << err;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(LogTest, ProducersFillingTheQueueLoseNoLineAndKeepTheirOrderAndThread)
+{
+    constexpr int kThreads = 8;
+    constexpr int kLines = 3000; // together several times the queue
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            const long tid = static_cast<long>(gettid());
+            for (int i = 0; i < kLines; ++i) {
+                ZEL_LOG_INFO("producer %d tid %ld line %d", t, tid, i);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    closeLog();
+
+    const std::regex pattern(R"(^\[[^\]]* T:(\d+)\]\[LogTests\.cpp:\d+\] producer (\d+) tid (\d+) line (\d+)$)");
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& line : linesOf(ZelTest::ReadFileText(logFile_))) {
+        std::smatch m;
+        if (!std::regex_match(line, m, pattern)) {
+            continue;
+        }
+        const int producer = std::stoi(m[2]);
+        ASSERT_EQ(m[1].str(), m[3].str()) << "the writer's thread instead of the caller's: " << line;
+        ASSERT_EQ(std::stoi(m[4]), next[static_cast<size_t>(producer)]) << line;
+        ++next[static_cast<size_t>(producer)];
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(next[static_cast<size_t>(t)], kLines) << "producer " << t;
+    }
+}
+
+TEST_F(LogTest, LinesAroundTheSlotSizeAreWrittenWholeByBothCalls)
+{
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    std::vector<std::string> texts;
+    for (size_t length = 150; length <= 270; ++length) {
+        texts.push_back(std::to_string(length) + ":" + std::string(length, static_cast<char>('a' + length % 26)));
+    }
+    for (const std::string& text : texts) {
+        ZEL_LOG_INFO("%s", text.c_str());
+        Zel::Singleton<Zel::Log>::instance_->LogError("Direct.cpp", 7, text.c_str());
+    }
+    closeLog();
+    const std::string content = ZelTest::ReadFileText(logFile_);
+    for (const std::string& text : texts) {
+        EXPECT_NE(content.find("] " + text + "\n"), std::string::npos) << text.size();
+        EXPECT_NE(content.find("][Direct.cpp:7] " + text + "\n"), std::string::npos) << text.size();
+    }
+}
+
+TEST_F(LogTest, FlushWritesWhatWasLoggedWhileTheLogGoesOn)
+{
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    ZEL_LOG_INFO("before the flush");
+    Zel::Singleton<Zel::Log>::instance_->Flush();
+    EXPECT_NE(ZelTest::ReadFileText(logFile_).find("] before the flush\n"), std::string::npos);
+    ZEL_LOG_INFO("after the flush");
+    closeLog();
+    EXPECT_NE(ZelTest::ReadFileText(logFile_).find("] after the flush\n"), std::string::npos);
+}
+
+TEST_F(LogTest, CallsAfterShutdownDoNothing)
+{
+    testing::internal::CaptureStderr();
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    Zel::Log& log = *Zel::Singleton<Zel::Log>::instance_;
+    ZEL_LOG_INFO("last line");
+    log.Shutdown();
+    const std::string written = ZelTest::ReadFileText(logFile_);
+    // A loaded library may still hold the log and call it.
+    ZEL_LOG_ERROR("too late %d", 1);
+    log.LogInfo("Plugin.cpp", 1, "too late");
+    log.Flush();
+    log.Shutdown();
+    closeLog();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("] last line\n"), std::string::npos);
+    EXPECT_EQ(ZelTest::ReadFileText(logFile_), written);
+    EXPECT_EQ(err.find("too late"), std::string::npos) << err;
+}
+
+// The log's own formatting of the common conversions against the C library's.
+TEST(LogFormatTest, FormatsAsTheCLibraryDoes)
+{
+    const auto both = [](const char* format, auto... args) {
+        char expected[64];
+        char actual[64];
+        std::memset(actual, 'X', sizeof actual);
+        const int expectedLength = std::snprintf(expected, sizeof expected, format, args...);
+        const auto call = [&](char* out, size_t capacity, ...) {
+            va_list list;
+            va_start(list, capacity);
+            const int result = Zel::FormatLogText(out, capacity, format, list);
+            va_end(list);
+            return result;
+        };
+        const int actualLength = call(actual, sizeof actual, args...);
+        EXPECT_EQ(actualLength, expectedLength) << format;
+        EXPECT_STREQ(actual, expected) << format;
+        // Cut short exactly as snprintf cuts.
+        char shortExpected[8];
+        char shortActual[8];
+        EXPECT_EQ(call(shortActual, sizeof shortActual, args...),
+            std::snprintf(shortExpected, sizeof shortExpected, format, args...)) << format;
+        EXPECT_STREQ(shortActual, shortExpected) << format;
+    };
+    both("plain text");
+    both("");
+    both("%d %i %d", 0, -42, INT_MIN);
+    both("%u %x %X", 4000000000u, 0xabcdefu, 0xabcdefu);
+    both("%ld %lu %lld %llu", LONG_MIN, ULONG_MAX, LLONG_MIN, ULLONG_MAX);
+    both("%zu %zd %zx", static_cast<size_t>(123456789), static_cast<ssize_t>(-5), static_cast<size_t>(255));
+    both("%hhd %hhu %hd %hu", 300, 300, 70000, 70000);
+    both("%jd %td", static_cast<intmax_t>(-9), static_cast<ptrdiff_t>(-10));
+    both("[%s] %c%c 100%%", "name", 'o', 'k');
+    both("%s", static_cast<const char*>(nullptr));
+    // Beyond the fast conversions: flags, widths, precisions, floating point, pointers, wide text.
+    both("%5d|%-5d|%05d|%+d|%.3s|%*d", 42, 42, 42, 42, "abcdef", 4, 7);
+    both("%f %.2f %g %e", 1.5, 2.25, 0.0001, 12345.678);
+    both("%p %p", static_cast<void*>(nullptr), reinterpret_cast<void*>(0x1234));
+    both("%ls", L"wide");
+    both("%#x %#o %o", 255u, 8u, 8u);
 }
 
 } // namespace

@@ -447,4 +447,90 @@ TEST_F(TracingTest, ConcurrentProducersKeepTheirEventsAndNames)
     }
 }
 
+TEST_F(TracingTest, EndedThreadsAreDrainedAtTheWakeAndAllThreadsShareOnePendingCount)
+{
+    constexpr int kEnded = 12;
+    constexpr int kEach = 100;
+    auto manager = std::make_unique<TracingManager>(dir_.path().string());
+    manager->SetRecording(true);
+    for (int t = 0; t < kEnded; ++t) {
+        std::thread([&manager, t] {
+            const std::string name = "ended" + std::to_string(t);
+            for (int i = 0; i < kEach; ++i) {
+                manager->AddInstantEvent(name.data(), name.size(), Zel::kTraceEngine, false);
+            }
+        }).join();
+    }
+    // Four threads together take the count past the threshold, none alone:
+    // one count over all threads wakes the writer.
+    constexpr int kFillers = 4;
+    const int32_t rest = TracingManager::kWakeThreshold + 1 - kEnded * kEach;
+    std::vector<std::thread> fillers;
+    for (int t = 0; t < kFillers; ++t) {
+        fillers.emplace_back([&manager, t, rest] {
+            const int32_t count = rest / kFillers + (t == 0 ? rest % kFillers : 0);
+            for (int32_t i = 0; i < count; ++i) {
+                manager->AddInstantEvent("fill", 4, Zel::kTraceEngine, false);
+            }
+        });
+    }
+    for (std::thread& filler : fillers) {
+        filler.join();
+    }
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return lastBytes(traceFile(0), 2) == "]}"; }, std::chrono::seconds(120),
+                                   std::chrono::milliseconds(5)));
+    manager->Shutdown();
+    manager.reset();
+
+    // The ended threads' events went into the file of the wake; threads count
+    // ahead in blocks, so a few of the last ones may come at shutdown instead.
+    // Counted by their texts: the files are too large to parse event by event.
+    const auto count = [](const std::string& text, const std::string& name) {
+        const std::string needle = "{\"name\":\"" + name + "\",";
+        int n = 0;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::string first = ZelTest::ReadFileText(traceFile(0));
+    const std::string second = ZelTest::ReadFileText(traceFile(1));
+    for (int t = 0; t < kEnded; ++t) {
+        EXPECT_EQ(count(first, "ended" + std::to_string(t)), kEach) << t;
+    }
+    EXPECT_EQ(count(first, "fill") + count(second, "fill"), rest);
+    EXPECT_EQ(lastBytes(traceFile(1), 2), "]}");
+}
+
+TEST_F(TracingTest, AThreadTracingIntoASecondManagerWritesIntoItsFile)
+{
+    const fs::path first = dir_.path() / "first";
+    const fs::path second = dir_.path() / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    TracingManager one(first.string());
+    one.SetRecording(true);
+    one.AddInstantEvent("one", 3, Zel::kTraceEngine, false);
+    {
+        TracingManager two(second.string());
+        two.SetRecording(true);
+        two.AddInstantEvent("two", 3, Zel::kTraceEngine, false);
+        one.AddInstantEvent("one again", 9, Zel::kTraceEngine, false);
+    }
+    one.Shutdown();
+    // After shutdown nothing more is recorded.
+    one.AddInstantEvent("late", 4, Zel::kTraceEngine, false);
+    one.SetThreadName("late", 4);
+
+    const auto namesIn = [](const fs::path& file) {
+        std::vector<std::string> names;
+        for (const Event& e : parseEvents(ZelTest::ReadFileText(file))) {
+            names.push_back(e.name);
+        }
+        return names;
+    };
+    EXPECT_EQ(namesIn(first / "trace.00000.json"), (std::vector<std::string>{"one", "one again"}));
+    EXPECT_EQ(namesIn(second / "trace.00000.json"), (std::vector<std::string>{"two"}));
+}
+
 } // namespace

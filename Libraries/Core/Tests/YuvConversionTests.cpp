@@ -489,6 +489,49 @@ INSTANTIATE_TEST_SUITE_P(Matrices, YuvSweepTest,
         return std::string(NameOf(std::get<0>(info.param))) + "_Matrix" + std::to_string(std::get<1>(info.param));
     });
 
+// Rows on 32-byte boundaries, on 16-byte boundaries only, and alternating:
+// whichever stores a variant picks for them, the bytes are the same.
+TEST(YuvAlignmentTest, DestinationRowAlignmentDoesNotChangeTheBytes)
+{
+    struct Layout {
+        int64_t offset; // of the first row from a 64-byte boundary
+        int padding;    // after each 4 x 64-byte row
+    };
+    const Layout layouts[] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}, {32, 48}};
+    constexpr int width = 64, height = 6;
+    for (const Converter& c : kConverters) {
+        Frame frame(c, width, height, 0);
+        frame.Fill(Samples(c.depth, true, 11));
+        for (const Variant variant : {Variant::SSE2, Variant::AVX2}) {
+            if (variant == Variant::AVX2 && !Avx2Available()) {
+                continue;
+            }
+            for (const Layout& l : layouts) {
+                SCOPED_TRACE(::testing::Message() << c.name << " " << NameOf(variant) << " offset " << l.offset
+                                                  << " padding " << l.padding);
+                const int64_t stride = 4 * width + l.padding;
+                AlignedBuffer bytes(static_cast<size_t>(l.offset + stride * height));
+                std::memset(bytes.data(), kSentinel, bytes.size());
+                Destination shape(width, height, l.padding);
+                ASSERT_EQ(shape.stride, stride);
+                const auto expected = Reference(c, c.BlockOf(variant), frame, width, height, shape, 2);
+                uint8_t* first = bytes.data() + l.offset;
+                const int which = variant == Variant::SSE2 ? 0 : 1;
+                if (c.alphaPlane) {
+                    c.plane[which](frame.Planes(), frame.Strides(), width, height, first, stride,
+                        csc::YuvMatrix::VideoRangeBT709);
+                } else {
+                    c.constant[which](frame.Planes(), frame.Strides(), kConstantAlpha, width, height, first, stride,
+                        csc::YuvMatrix::VideoRangeBT709);
+                }
+                const std::vector<uint8_t> actual(first, first + stride * height);
+                ASSERT_TRUE(expected == actual) << FirstDifference(expected, actual, stride);
+                ASSERT_TRUE(std::all_of(bytes.data(), first, [](uint8_t b) { return b == kSentinel; }));
+            }
+        }
+    }
+}
+
 TEST(YuvDispatchTest, ProcessorTestAgreesWithTheCompiler)
 {
     const bool expected = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&

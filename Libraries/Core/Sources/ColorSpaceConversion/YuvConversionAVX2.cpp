@@ -39,7 +39,23 @@ struct Pixels {
 
 ZEL_AVX2 inline __m256i Load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 ZEL_AVX2 inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-ZEL_AVX2 inline void Store32(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// How destination bytes are written. Frames go to another thread and are
+// rarely read back soon, so streaming stores that bypass the cache are used
+// wherever the destination's alignment allows them.
+struct Stream32 {
+    ZEL_AVX2 static void Put(uint8_t* p, __m256i v) { _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v); }
+};
+struct Stream16 {
+    ZEL_AVX2 static void Put(uint8_t* p, __m256i v)
+    {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(v, 1));
+    }
+};
+struct Unaligned {
+    ZEL_AVX2 static void Put(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+};
 
 ZEL_AVX2 inline ChromaTerms TermsOf(__m256i cb, __m256i cr, const Coefficients& c)
 {
@@ -78,6 +94,7 @@ ZEL_AVX2 inline Pixels PixelsOf(__m256i y, const ChromaTerms& t, const Coefficie
 
 // 32 pixels from bytes in the order the in-lane pack of two 16-word halves
 // leaves them: pixels 0-7, 16-23 | 8-15, 24-31.
+template <class St>
 ZEL_AVX2 inline void Store32Pixels(uint8_t* dst, __m256i b, __m256i g, __m256i r, __m256i a)
 {
     const __m256i bg0 = _mm256_unpacklo_epi8(b, g); // 0-7 | 8-15
@@ -88,26 +105,28 @@ ZEL_AVX2 inline void Store32Pixels(uint8_t* dst, __m256i b, __m256i g, __m256i r
     const __m256i q1 = _mm256_unpackhi_epi16(bg0, ra0); // 4-7 | 12-15
     const __m256i q2 = _mm256_unpacklo_epi16(bg1, ra1); // 16-19 | 24-27
     const __m256i q3 = _mm256_unpackhi_epi16(bg1, ra1); // 20-23 | 28-31
-    Store32(dst, _mm256_permute2x128_si256(q0, q1, 0x20));
-    Store32(dst + 32, _mm256_permute2x128_si256(q0, q1, 0x31));
-    Store32(dst + 64, _mm256_permute2x128_si256(q2, q3, 0x20));
-    Store32(dst + 96, _mm256_permute2x128_si256(q2, q3, 0x31));
+    St::Put(dst, _mm256_permute2x128_si256(q0, q1, 0x20));
+    St::Put(dst + 32, _mm256_permute2x128_si256(q0, q1, 0x31));
+    St::Put(dst + 64, _mm256_permute2x128_si256(q2, q3, 0x20));
+    St::Put(dst + 96, _mm256_permute2x128_si256(q2, q3, 0x31));
 }
 
 // 16 pixels from bytes 0-7 of each lane: pixels 0-7 | 8-15.
+template <class St>
 ZEL_AVX2 inline void Store16Pixels(uint8_t* dst, __m256i b, __m256i g, __m256i r, __m256i a)
 {
     const __m256i bg = _mm256_unpacklo_epi8(b, g);
     const __m256i ra = _mm256_unpacklo_epi8(r, a);
     const __m256i q0 = _mm256_unpacklo_epi16(bg, ra); // 0-3 | 8-11
     const __m256i q1 = _mm256_unpackhi_epi16(bg, ra); // 4-7 | 12-15
-    Store32(dst, _mm256_permute2x128_si256(q0, q1, 0x20));
-    Store32(dst + 32, _mm256_permute2x128_si256(q0, q1, 0x31));
+    St::Put(dst, _mm256_permute2x128_si256(q0, q1, 0x20));
+    St::Put(dst + 32, _mm256_permute2x128_si256(q0, q1, 0x31));
 }
 
 // Loads give 16-bit words (luma, chroma) or bytes (alpha, in the order the
 // matching store takes), reduced to 8 bits.
 struct Samples8 {
+    static constexpr int64_t kBytes = 1;
     ZEL_AVX2 static void Luma32(const uint8_t* row, int64_t x, __m256i& low, __m256i& high)
     {
         const __m256i v = Load32(row + x);
@@ -127,6 +146,7 @@ struct Samples8 {
 };
 
 struct Samples10 {
+    static constexpr int64_t kBytes = 2;
     // The two low bits dropped; values above 10 bits clamp to 255.
     ZEL_AVX2 static __m256i Reduce(__m256i words)
     {
@@ -171,7 +191,7 @@ struct PlaneAlpha {
     int64_t stride;
 };
 
-template <class S, class AlphaRow>
+template <class S, class St, class AlphaRow>
 ZEL_AVX2 inline void Block32(const uint8_t* luma, int64_t x, const ChromaTerms& low, const ChromaTerms& high,
     const AlphaRow& alpha, uint8_t* dst, const Coefficients& c)
 {
@@ -179,7 +199,7 @@ ZEL_AVX2 inline void Block32(const uint8_t* luma, int64_t x, const ChromaTerms& 
     S::Luma32(luma, x, y0, y1);
     const Pixels p0 = PixelsOf(y0, low, c);
     const Pixels p1 = PixelsOf(y1, high, c);
-    Store32Pixels(dst + 4 * x, _mm256_packus_epi16(p0.blue, p1.blue), _mm256_packus_epi16(p0.green, p1.green),
+    Store32Pixels<St>(dst + 4 * x, _mm256_packus_epi16(p0.blue, p1.blue), _mm256_packus_epi16(p0.green, p1.green),
         _mm256_packus_epi16(p0.red, p1.red), alpha.Alpha32(x));
 }
 
@@ -188,6 +208,10 @@ ZEL_AVX2 inline ChromaTerms HalfWidthTerms(const uint8_t* cb, const uint8_t* cr,
 {
     return TermsOf(ForSpreading(S::Words16(cb, j)), ForSpreading(S::Words16(cr, j)), c);
 }
+
+// Asks for the samples of a later row while this one is converted, so that
+// frames not in the cache do not wait at every row start.
+inline void PrefetchRow(const uint8_t* row, int64_t offset) { __builtin_prefetch(row + offset, 0, 3); }
 
 struct Frame {
     const uint8_t* const* planes;
@@ -202,7 +226,7 @@ struct Frame {
 };
 
 // Two luma rows per chroma row, 32 pixels a block.
-template <class S, class A>
+template <class S, class St, class A>
 ZEL_AVX2 void Rows420(const Frame& f, const A& alpha, const Coefficients& c)
 {
     const int64_t blocks = f.width / 32;
@@ -215,18 +239,25 @@ ZEL_AVX2 void Rows420(const Frame& f, const A& alpha, const Coefficients& c)
         const auto a1 = alpha.Row(i + 1);
         uint8_t* d0 = f.DestinationRow(i);
         uint8_t* d1 = f.DestinationRow(i + 1);
+        const bool last = i + 3 >= f.height;
+        const uint8_t* next[4] = {last ? y0 : f.Row(0, i + 2), last ? y1 : f.Row(0, i + 3),
+            last ? cb : f.Row(1, i / 2 + 1), last ? cr : f.Row(2, i / 2 + 1)};
         for (int64_t k = 0; k < blocks; ++k) {
+            PrefetchRow(next[0], 32 * k * S::kBytes);
+            PrefetchRow(next[1], 32 * k * S::kBytes);
+            PrefetchRow(next[2], 16 * k * S::kBytes);
+            PrefetchRow(next[3], 16 * k * S::kBytes);
             const ChromaTerms t = HalfWidthTerms<S>(cb, cr, 16 * k, c);
             const ChromaTerms low = SpreadLow(t);
             const ChromaTerms high = SpreadHigh(t);
-            Block32<S>(y0, 32 * k, low, high, a0, d0, c);
-            Block32<S>(y1, 32 * k, low, high, a1, d1, c);
+            Block32<S, St>(y0, 32 * k, low, high, a0, d0, c);
+            Block32<S, St>(y1, 32 * k, low, high, a1, d1, c);
         }
     }
 }
 
 // One chroma row of half width per luma row, 32 pixels a block.
-template <class S, class A>
+template <class S, class St, class A>
 ZEL_AVX2 void Rows422(const Frame& f, const A& alpha, const Coefficients& c)
 {
     const int64_t blocks = f.width / 32;
@@ -236,15 +267,20 @@ ZEL_AVX2 void Rows422(const Frame& f, const A& alpha, const Coefficients& c)
         const uint8_t* cr = f.Row(2, i);
         const auto a = alpha.Row(i);
         uint8_t* d = f.DestinationRow(i);
+        const bool last = i + 1 >= f.height;
+        const uint8_t* next[3] = {last ? y : f.Row(0, i + 1), last ? cb : f.Row(1, i + 1), last ? cr : f.Row(2, i + 1)};
         for (int64_t k = 0; k < blocks; ++k) {
+            PrefetchRow(next[0], 32 * k * S::kBytes);
+            PrefetchRow(next[1], 16 * k * S::kBytes);
+            PrefetchRow(next[2], 16 * k * S::kBytes);
             const ChromaTerms t = HalfWidthTerms<S>(cb, cr, 16 * k, c);
-            Block32<S>(y, 32 * k, SpreadLow(t), SpreadHigh(t), a, d, c);
+            Block32<S, St>(y, 32 * k, SpreadLow(t), SpreadHigh(t), a, d, c);
         }
     }
 }
 
 // Full-resolution chroma, 16 pixels a block.
-template <class S, class A>
+template <class S, class St, class A>
 ZEL_AVX2 void Rows444(const Frame& f, const A& alpha, const Coefficients& c)
 {
     const int64_t blocks = f.width / 16;
@@ -257,13 +293,25 @@ ZEL_AVX2 void Rows444(const Frame& f, const A& alpha, const Coefficients& c)
         for (int64_t k = 0; k < blocks; ++k) {
             const int64_t x = 16 * k;
             const Pixels p = PixelsOf(S::Words16(y, x), TermsOf(S::Words16(cb, x), S::Words16(cr, x), c), c);
-            Store16Pixels(d + 4 * x, _mm256_packus_epi16(p.blue, p.blue), _mm256_packus_epi16(p.green, p.green),
+            Store16Pixels<St>(d + 4 * x, _mm256_packus_epi16(p.blue, p.blue), _mm256_packus_epi16(p.green, p.green),
                 _mm256_packus_epi16(p.red, p.red), a.Alpha16(x));
         }
     }
 }
 
 enum class Subsampling { k420, k422, k444 };
+
+template <Subsampling sub, class S, class St, class A>
+ZEL_AVX2 void AllRows(const Frame& f, const A& alpha, const Coefficients& c)
+{
+    if constexpr (sub == Subsampling::k420) {
+        Rows420<S, St>(f, alpha, c);
+    } else if constexpr (sub == Subsampling::k422) {
+        Rows422<S, St>(f, alpha, c);
+    } else {
+        Rows444<S, St>(f, alpha, c);
+    }
+}
 
 template <Subsampling sub, class S, class A>
 ZEL_AVX2 void Convert(const Frame& f, const A& alpha, YuvMatrix matrix)
@@ -273,13 +321,18 @@ ZEL_AVX2 void Convert(const Frame& f, const A& alpha, YuvMatrix matrix)
         return;
     }
     const Coefficients c(*coefficients);
-    if constexpr (sub == Subsampling::k420) {
-        Rows420<S>(f, alpha, c);
-    } else if constexpr (sub == Subsampling::k422) {
-        Rows422<S>(f, alpha, c);
+    // Every destination row starts where the first one does, modulo the stride.
+    const auto alignment = reinterpret_cast<uintptr_t>(f.destination) | static_cast<uintptr_t>(f.destinationStride);
+    if (alignment % 32 == 0) {
+        AllRows<sub, S, Stream32>(f, alpha, c);
+    } else if (alignment % 16 == 0) {
+        AllRows<sub, S, Stream16>(f, alpha, c);
     } else {
-        Rows444<S>(f, alpha, c);
+        AllRows<sub, S, Unaligned>(f, alpha, c);
     }
+    // Streaming stores are weakly ordered: without the fence another thread
+    // told of the frame through an ordinary release could read stale pixels.
+    _mm_sfence();
 }
 
 } // namespace

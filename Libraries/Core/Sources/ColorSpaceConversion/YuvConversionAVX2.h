@@ -1,6 +1,7 @@
 #pragma once
 
-// AVX2 variant: unaligned 32-byte loads and stores. Call only when
+// AVX2 variant: unaligned 32-byte loads; streaming stores (32 bytes on
+// 32-byte-aligned rows, else 16) and a store fence at the end. Call only when
 // ProcessorSupportsAvx2Variant() is true.
 // Same arguments and bytes as the entries in YuvConversion.h; callers other
 // than those entries are tests and benchmarks that pick a variant by hand.

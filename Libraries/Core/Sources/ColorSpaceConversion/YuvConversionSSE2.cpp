@@ -91,6 +91,7 @@ inline void Store8(uint8_t* dst, __m128i b, __m128i g, __m128i r, __m128i a)
 
 // Loads give 16-bit words (luma, chroma) or bytes (alpha), reduced to 8 bits.
 struct Samples8 {
+    static constexpr int64_t kBytes = 1;
     static void Luma16(const uint8_t* row, int64_t x, __m128i& low, __m128i& high)
     {
         const __m128i v = Load16(row + x);
@@ -106,6 +107,7 @@ struct Samples8 {
 };
 
 struct Samples10 {
+    static constexpr int64_t kBytes = 2;
     // The two low bits dropped; values above 10 bits clamp to 255.
     static __m128i Reduce(__m128i words) { return _mm_min_epi16(_mm_srli_epi16(words, 2), _mm_set1_epi16(255)); }
     static void Luma16(const uint8_t* row, int64_t x, __m128i& low, __m128i& high)
@@ -157,6 +159,10 @@ inline void Block16(const uint8_t* luma, int64_t x, const ChromaTerms& low, cons
         _mm_packus_epi16(p0.red, p1.red), alpha.Alpha16(x));
 }
 
+// Asks for the samples of a later row while this one is converted, so that
+// frames not in the cache do not wait at every row start.
+inline void PrefetchRow(const uint8_t* row, int64_t offset) { __builtin_prefetch(row + offset, 0, 3); }
+
 struct Frame {
     const uint8_t* const* planes;
     const int64_t* strides;
@@ -183,7 +189,14 @@ void Rows420(const Frame& f, const A& alpha, const Coefficients& c)
         const auto a1 = alpha.Row(i + 1);
         uint8_t* d0 = f.DestinationRow(i);
         uint8_t* d1 = f.DestinationRow(i + 1);
+        const bool last = i + 3 >= f.height;
+        const uint8_t* next[4] = {last ? y0 : f.Row(0, i + 2), last ? y1 : f.Row(0, i + 3),
+            last ? cb : f.Row(1, i / 2 + 1), last ? cr : f.Row(2, i / 2 + 1)};
         for (int64_t k = 0; k < blocks; ++k) {
+            PrefetchRow(next[0], 16 * k * S::kBytes);
+            PrefetchRow(next[1], 16 * k * S::kBytes);
+            PrefetchRow(next[2], 8 * k * S::kBytes);
+            PrefetchRow(next[3], 8 * k * S::kBytes);
             const ChromaTerms t = TermsOf(S::Words8(cb, 8 * k), S::Words8(cr, 8 * k), c);
             const ChromaTerms low = SpreadLow(t);
             const ChromaTerms high = SpreadHigh(t);
@@ -204,7 +217,12 @@ void Rows422(const Frame& f, const A& alpha, const Coefficients& c)
         const uint8_t* cr = f.Row(2, i);
         const auto a = alpha.Row(i);
         uint8_t* d = f.DestinationRow(i);
+        const bool last = i + 1 >= f.height;
+        const uint8_t* next[3] = {last ? y : f.Row(0, i + 1), last ? cb : f.Row(1, i + 1), last ? cr : f.Row(2, i + 1)};
         for (int64_t k = 0; k < blocks; ++k) {
+            PrefetchRow(next[0], 16 * k * S::kBytes);
+            PrefetchRow(next[1], 8 * k * S::kBytes);
+            PrefetchRow(next[2], 8 * k * S::kBytes);
             const ChromaTerms t = TermsOf(S::Words8(cb, 8 * k), S::Words8(cr, 8 * k), c);
             Block16<S>(y, 16 * k, SpreadLow(t), SpreadHigh(t), a, d, c);
         }

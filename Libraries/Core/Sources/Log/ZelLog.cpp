@@ -1,45 +1,44 @@
 #include "Log/ZelLog.h"
 
 #include <pthread.h>
+#include <time.h>
 
-#include <cstdarg>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <mutex>
+#include <cstring>
+#include <climits>
+#include <new>
 #include <string>
-#include <vector>
 
 #include <boost/filesystem/operations.hpp>
-#include <spdlog/async.h>
-#include <spdlog/async_logger.h>
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/spdlog.h>
+#include <spdlog/details/file_helper.h>
+#include <spdlog/details/log_msg.h>
+#include <spdlog/details/os.h>
+#include <spdlog/pattern_formatter.h>
+
+#include "Log/ZelLogFormat.h"
 
 namespace fs = boost::filesystem;
 
 namespace Zel {
 namespace {
 
-constexpr size_t kQueueSize = 4096;
-constexpr auto kFlushInterval = std::chrono::seconds(1);
 constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S T:%t]%v";
-
-// Standard error gets the bare message text, flushed per line.
-class StderrMessageSink final : public spdlog::sinks::base_sink<std::mutex> {
-protected:
-    void sink_it_(const spdlog::details::log_msg& msg) override
-    {
-        std::fwrite(msg.payload.data(), 1, msg.payload.size(), stderr);
-        std::fputc('\n', stderr);
-        std::fflush(stderr);
-    }
-    void flush_() override { std::fflush(stderr); }
-};
+constexpr const char kFormattingError[] = "Error formatting the log line";
+constexpr int kInfo = 2;
+constexpr int kError = 4;
+// The writer polls while idle, a little less often the longer it stays idle;
+// callers wake it only when the queue is half full.
+constexpr auto kShortestPoll = std::chrono::milliseconds(1);
+constexpr auto kLongestPoll = std::chrono::milliseconds(16);
 
 fs::path withNumber(const fs::path& historyFile, int n)
 {
     fs::path numbered = historyFile;
-    numbered += "." + std::to_string(n);
+    numbered += ".";
+    numbered += std::to_string(n);
     return numbered;
 }
 
@@ -58,99 +57,256 @@ void rotateHistory(const fs::path& logFile)
     }
 }
 
-void logText(bool error, const char* file, size_t line, const char* text)
+// Lines show the time to the second: the coarse clock (a few milliseconds'
+// resolution) is plenty, and costs a fraction of the precise one.
+int64_t nowNanoseconds() noexcept
 {
-    std::shared_ptr<Log> log = Singleton<Log>::instance_;
-    if (!log) {
-        return;
-    }
-    if (error) {
-        log->LogError(file, line, text);
-    } else {
-        log->LogInfo(file, line, text);
-    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// "[file:line] " into out, which holds kPrefixCapacity bytes; a file name
+// too long for it is cut. Returns the length.
+constexpr size_t kPrefixCapacity = 128;
+
+size_t writePrefix(const char* file, size_t line, char* out) noexcept
+{
+    const size_t fileLength = strnlen(file, kPrefixCapacity - 32);
+    char* p = out;
+    *p++ = '[';
+    std::memcpy(p, file, fileLength);
+    p += fileLength;
+    *p++ = ':';
+    p = std::to_chars(p, out + kPrefixCapacity, line).ptr;
+    *p++ = ']';
+    *p++ = ' ';
+    return static_cast<size_t>(p - out);
 }
 
 } // namespace
 
-Log::Log(const fs::path& logFile)
-    : workerThreadId_(std::make_shared<std::atomic<std::uintptr_t>>(0))
-{
-    rotateHistory(logFile);
-
-    // The library-wide default; the logger below names its own values.
-    spdlog::init_thread_pool(128, 1);
-    spdlog::flush_every(kFlushInterval);
-
-    std::vector<spdlog::sink_ptr> sinks;
-    sinks.push_back(std::make_shared<StderrMessageSink>());
-    std::string fileError;
-    try {
-        sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(logFile.string(), false));
-    } catch (const std::exception& e) {
-        // Without a file the program still logs to standard error.
-        fileError = e.what();
+// The writer thread's outputs: the log file (when it could be opened) and the
+// standard error stream, each filled a batch at a time.
+class Log::Writer {
+public:
+    explicit Writer(const fs::path& logFile) : formatter_(kPattern, spdlog::pattern_time_type::local, "\n")
+    {
+        try {
+            file_.open(logFile.string(), false);
+            hasFile_ = true;
+        } catch (const std::exception& e) {
+            // Without a file the program still logs to standard error.
+            fileError_ = e.what();
+        }
     }
 
-    auto workerId = workerThreadId_;
-    threadPool_ = std::make_shared<spdlog::details::thread_pool>(kQueueSize, 1, [workerId] {
-        workerId->exchange(reinterpret_cast<std::uintptr_t>(pthread_self()));
-    });
-    logger_ = std::make_shared<spdlog::async_logger>("", sinks.begin(), sinks.end(), threadPool_,
-                                                     spdlog::async_overflow_policy::block);
-    logger_->set_pattern(kPattern, spdlog::pattern_time_type::local);
-    logger_->set_level(spdlog::level::trace);
-    // Registering under the empty name makes this the process's logger; it
-    // replaces the one of a previous log of this process.
-    spdlog::set_default_logger(logger_);
+    const std::string& FileError() const { return fileError_; }
 
-    if (!fileError.empty()) {
-        LogError(__FILE_NAME__, __LINE__, ("Logging to standard error only: " + fileError).c_str());
+    void Add(const LogQueue::Slot& slot)
+    {
+        const spdlog::string_view_t text(slot.Message(), slot.length);
+        if (hasFile_) {
+            message_.payload = text;
+            message_.time = spdlog::log_clock::time_point(std::chrono::duration_cast<spdlog::log_clock::duration>(
+                std::chrono::nanoseconds(slot.time)));
+            message_.thread_id = static_cast<size_t>(slot.thread);
+            formatter_.format(message_, fileBatch_);
+        }
+        errorBatch_.append(text.data(), text.data() + text.size());
+        errorBatch_.push_back('\n');
+    }
+
+    void Write() noexcept
+    {
+        if (hasFile_ && fileBatch_.size() > 0) {
+            try {
+                file_.write(fileBatch_);
+                file_.flush();
+            } catch (const std::exception& e) {
+                if (!fileFailed_) {
+                    fileFailed_ = true;
+                    std::fprintf(stderr, "Log file not written: %s\n", e.what());
+                }
+            }
+        }
+        if (errorBatch_.size() > 0) {
+            std::fwrite(errorBatch_.data(), 1, errorBatch_.size(), stderr);
+            std::fflush(stderr);
+        }
+        fileBatch_.clear();
+        errorBatch_.clear();
+    }
+
+private:
+    spdlog::pattern_formatter formatter_;
+    spdlog::details::log_msg message_;
+    spdlog::details::file_helper file_;
+    bool hasFile_ = false;
+    bool fileFailed_ = false;
+    std::string fileError_;
+    spdlog::memory_buf_t fileBatch_;
+    spdlog::memory_buf_t errorBatch_;
+};
+
+Log::Log(const fs::path& logFile) : queue_(kQueueSize, [this] { WakeWriter(); })
+{
+    rotateHistory(logFile);
+    writer_ = std::make_unique<Writer>(logFile);
+    thread_ = std::thread(&Log::WriterMain, this);
+    if (!writer_->FileError().empty()) {
+        LogError(__FILE_NAME__, __LINE__, ("Logging to standard error only: " + writer_->FileError()).c_str());
     }
     logThreadId();
 }
 
-Log::~Log()
+Log::~Log() { Shutdown(); }
+
+template <typename Format>
+void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
 {
-    if (!logger_) {
+    uint64_t ticket = 0;
+    LogQueue::Slot* slot = queue_.Claim(ticket);
+    if (slot == nullptr) {
         return;
     }
-    logger_->flush();
-    if (spdlog::default_logger_raw() == logger_.get()) {
-        spdlog::set_default_logger(nullptr);
+    // The writer read this slot last: fetch it for writing while the text is
+    // formatted on the stack, so the copy below does not wait for it.
+    for (size_t at = 0; at < sizeof(LogQueue::Slot); at += 64) {
+        __builtin_prefetch(reinterpret_cast<const char*>(slot) + at, 1, 3);
     }
-    logger_.reset();
-    // Joins the worker after it has written every queued line.
-    threadPool_.reset();
+    char text[LogQueue::kTextCapacity];
+    static_assert(kPrefixCapacity < sizeof text);
+    const size_t prefixSize = writePrefix(file, line, text);
+
+    // format(out, capacity) writes the text and its terminating zero and
+    // returns the text's length, negative when it cannot be formatted.
+    int length = format(text + prefixSize, sizeof text - prefixSize);
+    if (length < 0) {
+        std::memcpy(text + prefixSize, kFormattingError, sizeof kFormattingError);
+        length = static_cast<int>(sizeof kFormattingError - 1);
+    } else if (prefixSize + static_cast<size_t>(length) >= sizeof text) {
+        const size_t total = prefixSize + static_cast<size_t>(length);
+        slot->longText.reset(new (std::nothrow) char[total + 1]);
+        if (slot->longText) {
+            std::memcpy(slot->longText.get(), text, prefixSize);
+            format(slot->longText.get() + prefixSize, static_cast<size_t>(length) + 1);
+        } else {
+            length = static_cast<int>(sizeof text - 1 - prefixSize); // the part that fit
+        }
+    }
+    const size_t total = prefixSize + static_cast<size_t>(length);
+    slot->time = nowNanoseconds();
+    slot->thread = spdlog::details::os::thread_id();
+    slot->length = static_cast<uint32_t>(total);
+    if (!slot->longText) {
+        std::memcpy(slot->text, text, total);
+    }
+    queue_.Publish(*slot, ticket);
 }
 
-void Log::LogInfo(const char* file, size_t line, const char* text) noexcept
+void Log::LogText(int level, const char* file, size_t line, const char* text) noexcept
 {
-    if (logger_) {
-        logger_->info("[{0}:{1}] {2}", file, line, text);
+    if (!Passes(level)) {
+        return;
     }
+    const size_t length = std::strlen(text);
+    Enqueue(file, line, [&](char* out, size_t capacity) {
+        if (length < capacity) {
+            std::memcpy(out, text, length + 1);
+        } else if (capacity > 0) {
+            std::memcpy(out, text, capacity - 1);
+            out[capacity - 1] = '\0';
+        }
+        return static_cast<int>(std::min<size_t>(length, INT_MAX));
+    });
 }
 
-void Log::LogError(const char* file, size_t line, const char* text) noexcept
+void Log::LogInfo(const char* file, size_t line, const char* text) noexcept { LogText(kInfo, file, line, text); }
+
+void Log::LogError(const char* file, size_t line, const char* text) noexcept { LogText(kError, file, line, text); }
+
+void Log::LogFormattedV(bool error, const char* file, size_t line, const char* format, va_list args) noexcept
 {
-    if (logger_) {
-        logger_->error("[{0}:{1}] {2}", file, line, text);
+    if (!Passes(error ? kError : kInfo)) {
+        return;
     }
+    Enqueue(file, line, [&](char* out, size_t capacity) {
+        return FormatLogText(out, capacity, format, args);
+    });
 }
 
-void Log::SetLevel(int level) noexcept
+void Log::SetLevel(int level) noexcept { level_.store(level); }
+
+void Log::WakeWriter() noexcept { wakeUp_.Wake(); }
+
+void Log::Flush() noexcept
 {
-    if (logger_) {
-        logger_->set_level(static_cast<spdlog::level::level_enum>(level));
+    if (!thread_.joinable() || queue_.Closed()) {
+        return;
+    }
+    queue_.WaitUntilWritten(queue_.Claimed());
+}
+
+void Log::Shutdown() noexcept
+{
+    std::call_once(shutdown_, [this] {
+        queue_.Close();
+        WakeWriter();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    });
+}
+
+void Log::WriterMain() noexcept
+{
+    workerThreadId_.exchange(reinterpret_cast<std::uintptr_t>(pthread_self()));
+    uint64_t head = 0;
+    auto poll = kShortestPoll;
+    while (true) {
+        const uint32_t epoch = wakeUp_.Epoch();
+        uint64_t taken = 0;
+        while (taken < kQueueSize) {
+            const LogQueue::Slot* slot = queue_.Ready(head);
+            if (slot == nullptr) {
+                break;
+            }
+            try {
+                writer_->Add(*slot);
+            } catch (const std::exception&) {
+                // A line the formatter cannot take is dropped, never the writer.
+            }
+            queue_.Release(head);
+            ++head;
+            ++taken;
+        }
+        if (taken > 0) {
+            writer_->Write();
+            queue_.MarkWritten(head);
+            poll = kShortestPoll;
+            continue;
+        }
+        if (queue_.Closed()) {
+            if (head == queue_.Claimed()) {
+                return;
+            }
+            // A caller is still filling its slot.
+            std::this_thread::yield();
+            continue;
+        }
+        if (!wakeUp_.WaitFor(epoch, poll)) {
+            poll = std::min<std::chrono::milliseconds>(poll * 2, kLongestPoll);
+        }
     }
 }
 
 void Log::logThreadId()
 {
-    std::uintptr_t id = workerThreadId_->load();
+    std::uintptr_t id = workerThreadId_.load();
     for (int reads = 0; id == 0 && reads < 10000; ++reads) {
         __builtin_ia32_pause();
-        id = workerThreadId_->load();
+        id = workerThreadId_.load();
     }
     if (id != 0) {
         char text[64];
@@ -161,25 +317,16 @@ void Log::logThreadId()
 
 void LogFormatted(bool error, const char* file, size_t line, const char* format, ...) noexcept
 {
-    char buffer[128];
+    // The instance is not copied: a copy would touch its shared count on every
+    // call. Whoever created the log keeps it alive until after Shutdown.
+    Log* log = Singleton<Log>::instance_.get();
+    if (log == nullptr) {
+        return;
+    }
     va_list args;
     va_start(args, format);
-    const int result = std::vsnprintf(buffer, sizeof buffer, format, args);
+    log->LogFormattedV(error, file, line, format, args);
     va_end(args);
-
-    if (static_cast<unsigned>(result) <= 127) {
-        logText(error, file, line, buffer);
-        return;
-    }
-    if (result < 1) {
-        logText(true, file, line, "Error formatting the log line");
-        return;
-    }
-    std::vector<char> heap(static_cast<size_t>(result) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(heap.data(), heap.size(), format, args);
-    va_end(args);
-    logText(error, file, line, heap.data());
 }
 
 } // namespace Zel

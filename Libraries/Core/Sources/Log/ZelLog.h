@@ -1,28 +1,35 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <boost/filesystem/path.hpp>
 
+#include "Log/ZelLogQueue.h"
+#include "Log/ZelWakeSignal.h"
 #include "Pointers/ZelSingleton.h"
-
-namespace spdlog {
-class logger;
-namespace details {
-class thread_pool;
-}
-} // namespace spdlog
 
 namespace Zel {
 
-// The one log of a process: an asynchronous writer to the log file and to the
-// standard error stream. Previous logs are kept in "loghistory" beside the file.
+// The one log of a process: callers format into slots of a bounded queue;
+// one writer thread writes the lines to the log file (with date, time and the
+// caller's thread) and to the standard error stream (the message alone), a
+// batch at a time, flushing both after each batch. Previous logs are kept in
+// "loghistory" beside the file.
+//
+// Whoever creates the log shuts it down; a log call after Shutdown does
+// nothing, so loaded libraries that still hold the log may go on calling.
 class Log {
 public:
+    static constexpr size_t kQueueSize = 4096;
+
     explicit Log(const boost::filesystem::path& logFile);
+    // Shuts down when that has not been done.
     ~Log();
 
     Log(const Log&) = delete;
@@ -30,23 +37,44 @@ public:
 
     void LogInfo(const char* file, size_t line, const char* text) noexcept;
     void LogError(const char* file, size_t line, const char* text) noexcept;
+    // The text is formatted by the caller, straight into a queue slot.
+    void LogFormattedV(bool error, const char* file, size_t line, const char* format, va_list args) noexcept
+        __attribute__((format(printf, 5, 0)));
 
     // Threshold in the logging library's numbering: 0 trace ... 4 error, 5 critical, 6 off.
     void SetLevel(int level) noexcept;
+    // Whether info lines pass the threshold.
+    bool LogsInfo() const noexcept { return Passes(2); }
+
+    // Blocks until every line logged before the call is written to both outputs.
+    void Flush() noexcept;
+    // Writes every line logged so far, then ends the writer thread.
+    void Shutdown() noexcept;
 
     // Number of history files kept in "loghistory".
     static constexpr int kHistoryCount = 9;
 
 private:
+    class Writer;
+
+    bool Passes(int level) const noexcept { return level >= level_.load(std::memory_order_relaxed); }
+    void LogText(int level, const char* file, size_t line, const char* text) noexcept;
+    template <typename Format>
+    void Enqueue(const char* file, size_t line, Format&& format) noexcept;
+    void WakeWriter() noexcept;
+    void WriterMain() noexcept;
     void logThreadId();
 
-    std::shared_ptr<spdlog::details::thread_pool> threadPool_;
-    std::shared_ptr<spdlog::logger> logger_;
-    std::shared_ptr<std::atomic<std::uintptr_t>> workerThreadId_;
+    std::atomic<int> level_{0};
+    std::atomic<std::uintptr_t> workerThreadId_{0};
+    WakeSignal wakeUp_;
+    LogQueue queue_;
+    std::unique_ptr<Writer> writer_;
+    std::thread thread_;
+    std::once_flag shutdown_;
 };
 
-// Formats and logs through the installed log. Texts shorter than 128 bytes are
-// formatted on the stack; longer ones into an exact-size heap buffer.
+// Formats and logs through the installed log; does nothing without one.
 void LogFormatted(bool error, const char* file, size_t line, const char* format, ...) noexcept
     __attribute__((format(printf, 4, 5)));
 

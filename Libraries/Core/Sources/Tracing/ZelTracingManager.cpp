@@ -11,10 +11,14 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include <gsl/narrow>
 
 #include "Log/ZelLog.h"
+#include "Tracing/ZelTraceBuffer.h"
 #include "Tracing/ZelTraceText.h"
 
 namespace Zel {
@@ -28,12 +32,6 @@ struct Text {
     const char* data;
     size_t length;
 };
-
-Text checked(const char* data, size_t length)
-{
-    (void)gsl::narrow<int>(length);
-    return {data, length};
-}
 
 const char* categoryName(int category)
 {
@@ -106,23 +104,187 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+std::atomic<uint64_t> g_nextManagerId{1};
+
+// A thread takes pending-count credit this many events at a time, and one at
+// a time just below the wake threshold, so the writer is still woken by the
+// event that passes it; the count is shared by all threads and so touched
+// once every so many events.
+constexpr int32_t kCreditBlock = 64;
+
+// The calling thread's buffers, one per manager it traced into.
+struct ThreadBuffers {
+    struct Entry {
+        uint64_t manager;
+        std::shared_ptr<TraceBuffer> buffer;
+    };
+
+    ~ThreadBuffers()
+    {
+        for (Entry& entry : entries) {
+            entry.buffer->End(entry.buffer->credit);
+        }
+    }
+
+    std::vector<Entry> entries;
+    uint64_t lastManager = 0;
+    TraceBuffer* last = nullptr;
+};
+
+thread_local ThreadBuffers t_buffers;
+
+Text textOf(const TraceEvent& event, int i) { return {event.texts[i], event.fields.lengths[i]}; }
+
+enum : int { kName = 0, kArgName = 1, kArgValue = 2 };
+
+// The event's JSON text, as the record holds it.
+void formatEvent(const TraceEvent& e, ssize_t tid, Record& record, int64_t timeOrigin)
+{
+    std::memset(record.text, 0, sizeof record.text);
+    const TraceEvent::Fields& f = e.fields;
+    const char* cat = categoryName(f.category);
+    switch (f.kind) {
+    case TraceEvent::kComplete: {
+        FittedTexts<1> t({textOf(e, kName)});
+        const double ts = micros(f.start - timeOrigin);
+        const double dur = micros(f.end - f.start);
+        t.Format(record, [&](char* out, size_t size) {
+            return std::snprintf(out, size,
+                                 "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"X\",\"ts\":%.12f,\"dur\":%.12f,\"pid\":1,\"tid\":%zd},",
+                                 t.length(0), t.text(0), cat, ts, dur, tid);
+        });
+        return;
+    }
+    case TraceEvent::kCompleteWithText: {
+        // Shortened first: the value, then the name, then the argument's name.
+        FittedTexts<3> t({textOf(e, kArgValue), textOf(e, kName), textOf(e, kArgName)});
+        const double ts = micros(f.start - timeOrigin);
+        const double dur = micros(f.end - f.start);
+        t.Format(record, [&](char* out, size_t size) {
+            return std::snprintf(out, size,
+                                 "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"X\",\"ts\":%.12f,\"dur\":%.12f,\"pid\":1,\"tid\":%zd, "
+                                 "\"args\": {\"%.*s\":\"%.*s\"}},",
+                                 t.length(1), t.text(1), cat, ts, dur, tid, t.length(2), t.text(2), t.length(0),
+                                 t.text(0));
+        });
+        return;
+    }
+    case TraceEvent::kInstant: {
+        FittedTexts<1> t({textOf(e, kName)});
+        const double ts = micros(f.start - timeOrigin);
+        t.Format(record, [&](char* out, size_t size) {
+            return std::snprintf(out, size,
+                                 "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s},",
+                                 t.length(0), t.text(0), cat, ts, tid, scope(f.processWide));
+        });
+        return;
+    }
+    case TraceEvent::kInstantWithText: {
+        FittedTexts<3> t({textOf(e, kArgValue), textOf(e, kName), textOf(e, kArgName)});
+        const double ts = micros(f.start - timeOrigin);
+        t.Format(record, [&](char* out, size_t size) {
+            return std::snprintf(out, size,
+                                 "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
+                                 "\"args\": {\"%.*s\":\"%.*s\"}},",
+                                 t.length(1), t.text(1), cat, ts, tid, scope(f.processWide), t.length(2), t.text(2),
+                                 t.length(0), t.text(0));
+        });
+        return;
+    }
+    case TraceEvent::kInstantWithNumber: {
+        FittedTexts<2> t({textOf(e, kName), textOf(e, kArgName)});
+        const double ts = micros(f.start - timeOrigin);
+        const double value = f.number;
+        t.Format(record, [&](char* out, size_t size) {
+            // JSON has no words for NaN and infinities.
+            if (!std::isfinite(value)) {
+                return std::snprintf(out, size,
+                                     "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
+                                     "\"args\": {\"%.*s\":null}},",
+                                     t.length(0), t.text(0), cat, ts, tid, scope(f.processWide), t.length(1),
+                                     t.text(1));
+            }
+            return std::snprintf(out, size,
+                                 "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
+                                 "\"args\": {\"%.*s\":%f}},",
+                                 t.length(0), t.text(0), cat, ts, tid, scope(f.processWide), t.length(1), t.text(1),
+                                 value);
+        });
+        return;
+    }
+    case TraceEvent::kThreadName: {
+        FittedTexts<1> t({textOf(e, kName)});
+        t.Format(record, [&](char* out, size_t size) {
+            return std::snprintf(out, size,
+                                 "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":%zd,\"args\":{\"name\":\"%.*s\"}},",
+                                 tid, t.length(0), t.text(0));
+        });
+        return;
+    }
+    }
+}
+
+// Keeps the text for the writer: its length checked, at most what can show.
+void keep(TraceEvent& event, int i, const char* text, size_t length)
+{
+    (void)gsl::narrow<int>(length);
+    event.texts[i] = text;
+    event.fields.lengths[i] = static_cast<uint16_t>(std::min(length, TraceEvent::kMaxTextKept));
+}
+
+TraceEvent eventOf(TraceEvent::Kind kind, const char* name, size_t nameLength, int category, bool processWide)
+{
+    TraceEvent event;
+    event.fields.kind = kind;
+    event.fields.category = category;
+    event.fields.processWide = processWide;
+    keep(event, kName, name, nameLength);
+    return event;
+}
+
+// Lengths checked in the order of the record's texts: value, name, argument name.
+TraceEvent eventOf(TraceEvent::Kind kind, const char* name, size_t nameLength, const char* argName,
+                   size_t argNameLength, const char* argValue, size_t argValueLength, int category, bool processWide)
+{
+    (void)gsl::narrow<int>(argValueLength);
+    TraceEvent event = eventOf(kind, name, nameLength, category, processWide);
+    keep(event, kArgName, argName, argNameLength);
+    keep(event, kArgValue, argValue, argValueLength);
+    return event;
+}
+
 } // namespace
 
-TracingManager::TracingManager() : queue_(1) {}
+struct TracingManager::Registration {
+    std::shared_ptr<TraceBuffer> buffer;
+    Registration* next;
+};
 
-TracingManager::TracingManager(const std::string& folder) : queue_(kPreallocatedRecords)
+TracingManager::TracingManager() : id_(g_nextManagerId.fetch_add(1)) {}
+
+TracingManager::TracingManager(const std::string& folder) : id_(g_nextManagerId.fetch_add(1))
 {
     running_.store(true);
     writer_ = std::thread(&TracingManager::WriterMain, this, folder);
 }
 
-TracingManager::~TracingManager()
+TracingManager::~TracingManager() { Shutdown(); }
+
+void TracingManager::Shutdown()
 {
-    if (writer_.joinable()) {
-        running_.store(false);
-        wakeUp_.release();
-        writer_.join();
-    }
+    std::call_once(shutdown_, [this] {
+        if (writer_.joinable()) {
+            running_.store(false);
+            wakeUp_.release();
+            writer_.join();
+        }
+        // Threads still tracing keep their buffers; nothing more is taken from them.
+        AdoptRegistrations();
+        for (const std::shared_ptr<TraceBuffer>& buffer : buffers_) {
+            buffer->Orphan();
+        }
+        buffers_.clear();
+    });
 }
 
 void TracingManager::SetRecording(bool on) noexcept { recording_.store(on ? 1 : 0); }
@@ -142,134 +304,165 @@ int64_t TracingManager::Now() noexcept
         .count();
 }
 
-bool TracingManager::ShouldRecord() const noexcept { return running_.load() && recording_.load() != 0; }
+bool TracingManager::ShouldRecord() const noexcept
+{
+    return running_.load(std::memory_order_relaxed) && recording_.load(std::memory_order_relaxed) != 0;
+}
 
 void TracingManager::AddCompleteEvent(const char* name, size_t nameLength, int64_t start, int category)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kComplete, name, nameLength, category, false);
+        event.fields.start = start;
+        event.fields.end = Now();
+        Add(event);
     }
-    FittedTexts<1> t({checked(name, nameLength)});
-    const double ts = micros(start - timeOrigin_);
-    const double dur = micros(Now() - start);
-    Record record{};
-    t.Format(record, [&](char* out, size_t size) {
-        return std::snprintf(out, size,
-                             "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"X\",\"ts\":%.12f,\"dur\":%.12f,\"pid\":1,\"tid\":%zd},",
-                             t.length(0), t.text(0), categoryName(category), ts, dur, threadTid());
-    });
-    Add(record);
 }
 
 void TracingManager::AddCompleteEvent(const char* name, size_t nameLength, const char* argName, size_t argNameLength,
                                       int64_t start, const char* argValue, size_t argValueLength, int category)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kCompleteWithText, name, nameLength, argName, argNameLength, argValue,
+                                   argValueLength, category, false);
+        event.fields.start = start;
+        event.fields.end = Now();
+        Add(event);
     }
-    // Shortened first: the value, then the name, then the argument's name.
-    FittedTexts<3> t({checked(argValue, argValueLength), checked(name, nameLength), checked(argName, argNameLength)});
-    const double ts = micros(start - timeOrigin_);
-    const double dur = micros(Now() - start);
-    Record record{};
-    t.Format(record, [&](char* out, size_t size) {
-        return std::snprintf(out, size,
-                             "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"X\",\"ts\":%.12f,\"dur\":%.12f,\"pid\":1,\"tid\":%zd, "
-                             "\"args\": {\"%.*s\":\"%.*s\"}},",
-                             t.length(1), t.text(1), categoryName(category), ts, dur, threadTid(), t.length(2), t.text(2),
-                             t.length(0), t.text(0));
-    });
-    Add(record);
 }
 
 void TracingManager::AddInstantEvent(const char* name, size_t nameLength, int category, bool processWide)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kInstant, name, nameLength, category, processWide);
+        event.fields.start = Now();
+        Add(event);
     }
-    FittedTexts<1> t({checked(name, nameLength)});
-    const double ts = micros(Now() - timeOrigin_);
-    Record record{};
-    t.Format(record, [&](char* out, size_t size) {
-        return std::snprintf(out, size,
-                             "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s},",
-                             t.length(0), t.text(0), categoryName(category), ts, threadTid(), scope(processWide));
-    });
-    Add(record);
 }
 
 void TracingManager::AddInstantEvent(const char* name, size_t nameLength, const char* argName, size_t argNameLength,
                                      int category, const char* argValue, size_t argValueLength, bool processWide)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kInstantWithText, name, nameLength, argName, argNameLength, argValue,
+                                   argValueLength, category, processWide);
+        event.fields.start = Now();
+        Add(event);
     }
-    FittedTexts<3> t({checked(argValue, argValueLength), checked(name, nameLength), checked(argName, argNameLength)});
-    const double ts = micros(Now() - timeOrigin_);
-    Record record{};
-    t.Format(record, [&](char* out, size_t size) {
-        return std::snprintf(out, size,
-                             "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
-                             "\"args\": {\"%.*s\":\"%.*s\"}},",
-                             t.length(1), t.text(1), categoryName(category), ts, threadTid(), scope(processWide),
-                             t.length(2), t.text(2), t.length(0), t.text(0));
-    });
-    Add(record);
 }
 
 void TracingManager::AddInstantEvent(const char* name, size_t nameLength, const char* argName, size_t argNameLength,
                                      int category, double argValue, bool processWide)
 {
-    if (!ShouldRecord()) {
-        return;
+    if (ShouldRecord()) {
+        TraceEvent event = eventOf(TraceEvent::kInstantWithNumber, name, nameLength, category, processWide);
+        keep(event, kArgName, argName, argNameLength);
+        event.fields.number = argValue;
+        event.fields.start = Now();
+        Add(event);
     }
-    FittedTexts<2> t({checked(name, nameLength), checked(argName, argNameLength)});
-    const double ts = micros(Now() - timeOrigin_);
-    Record record{};
-    t.Format(record, [&](char* out, size_t size) {
-        // JSON has no words for NaN and infinities.
-        if (!std::isfinite(argValue)) {
-            return std::snprintf(out, size,
-                                 "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
-                                 "\"args\": {\"%.*s\":null}},",
-                                 t.length(0), t.text(0), categoryName(category), ts, threadTid(), scope(processWide),
-                                 t.length(1), t.text(1));
-        }
-        return std::snprintf(out, size,
-                             "{\"name\":\"%.*s\",\"cat\":\"%s\",\"ph\":\"i\",\"ts\":%.12f,\"pid\":1,\"tid\":%zd%s, "
-                             "\"args\": {\"%.*s\":%f}},",
-                             t.length(0), t.text(0), categoryName(category), ts, threadTid(), scope(processWide),
-                             t.length(1), t.text(1), argValue);
-    });
-    Add(record);
 }
 
 void TracingManager::SetThreadName(const char* name, size_t nameLength)
 {
-    if (!running_.load()) {
-        return;
+    if (running_.load()) {
+        TraceEvent event = eventOf(TraceEvent::kThreadName, name, nameLength, 0, false);
+        Add(event);
     }
-    FittedTexts<1> t({checked(name, nameLength)});
-    Record record{};
-    t.Format(record, [&](char* out, size_t size) {
-        return std::snprintf(out, size,
-                             "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":%zd,\"args\":{\"name\":\"%.*s\"}},",
-                             threadTid(), t.length(0), t.text(0));
-    });
-    Add(record);
 }
 
-void TracingManager::Add(const Record& record)
+void TracingManager::Add(TraceEvent& event)
 {
-    if (!queue_.push(record)) {
+    TraceBuffer& buffer = BufferOfThisThread();
+    buffer.Append(event);
+    CountPending(buffer);
+}
+
+TraceBuffer& TracingManager::BufferOfThisThread()
+{
+    ThreadBuffers& mine = t_buffers;
+    if (mine.lastManager == id_) {
+        return *mine.last;
+    }
+    auto known = std::find_if(mine.entries.begin(), mine.entries.end(),
+                              [this](const ThreadBuffers::Entry& entry) { return entry.manager == id_; });
+    if (known == mine.entries.end()) {
+        std::erase_if(mine.entries, [](const ThreadBuffers::Entry& entry) { return entry.buffer->Orphaned(); });
+        auto buffer = std::make_shared<TraceBuffer>(threadTid());
+        auto* registration = new Registration{buffer, registrations_.load(std::memory_order_relaxed)};
+        while (!registrations_.compare_exchange_weak(registration->next, registration, std::memory_order_release,
+                                                     std::memory_order_relaxed)) {
+        }
+        mine.entries.push_back({id_, std::move(buffer)});
+        known = mine.entries.end() - 1;
+    }
+    mine.lastManager = id_;
+    mine.last = known->buffer.get();
+    return *mine.last;
+}
+
+void TracingManager::CountPending(TraceBuffer& buffer) noexcept
+{
+    if (buffer.credit > 0) {
+        --buffer.credit;
         return;
+    }
+    // A block never spans the threshold, so the one increment from exactly
+    // the threshold still happens, event by event.
+    int32_t before = pending_.load(std::memory_order_relaxed);
+    while (before + kCreditBlock <= kWakeThreshold || before > kWakeThreshold) {
+        if (pending_.compare_exchange_weak(before, before + kCreditBlock, std::memory_order_relaxed)) {
+            buffer.credit = kCreditBlock - 1;
+            return;
+        }
     }
     if (pending_.fetch_add(1) == kWakeThreshold) {
         wakeUp_.release();
     }
 }
 
-// No check of running_ on entry: a manager destroyed before this thread first
+void TracingManager::AdoptRegistrations()
+{
+    Registration* list = registrations_.exchange(nullptr, std::memory_order_acquire);
+    std::vector<std::shared_ptr<TraceBuffer>> fresh; // newest first
+    while (list != nullptr) {
+        fresh.push_back(std::move(list->buffer));
+        delete std::exchange(list, list->next);
+    }
+    buffers_.insert(buffers_.end(), std::make_move_iterator(fresh.rbegin()), std::make_move_iterator(fresh.rend()));
+}
+
+template <typename Write>
+size_t TracingManager::TakeEvents(Write&& write)
+{
+    Record record;
+    size_t total = 0;
+    while (true) {
+        AdoptRegistrations();
+        size_t pass = 0;
+        for (auto it = buffers_.begin(); it != buffers_.end();) {
+            TraceBuffer& buffer = **it;
+            // Read before taking: an ended thread's events are all visible then.
+            const bool ended = buffer.Ended();
+            pass += buffer.TakeAll([&](const TraceEvent& event) {
+                formatEvent(event, static_cast<ssize_t>(buffer.Tid()), record, timeOrigin_);
+                write(record);
+            });
+            if (ended) {
+                pending_.fetch_sub(buffer.UnusedCount());
+                it = buffers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        total += pass;
+        if (pass == 0) {
+            return total;
+        }
+    }
+}
+
+// No check of running_ on entry: a manager shut down before this thread first
 // runs must still write its last file.
 void TracingManager::WriterMain(std::string folder)
 {
@@ -293,22 +486,16 @@ void TracingManager::WriterMain(std::string folder)
 
 size_t TracingManager::WriteProfile(const std::string& path)
 {
-    Record record;
-    size_t taken = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
     if (!file) {
-        // Drop what is pending so the queue does not grow without end.
+        // Drop what is pending so the buffers do not grow without end.
         ZEL_LOG_ERROR("Could not open trace file %s: %s", path.c_str(), std::strerror(errno));
-        while (queue_.pop(record)) {
-            ++taken;
-        }
-        return taken;
+        return TakeEvents([](const Record&) {});
     }
     std::fputs("{\"traceEvents\": [", file.get());
-    while (queue_.pop(record)) {
+    const size_t taken = TakeEvents([&](const Record& record) {
         std::fwrite(record.text, 1, strnlen(record.text, sizeof record.text), file.get());
-        ++taken;
-    }
+    });
     if (taken > 0) {
         std::fseek(file.get(), -1, SEEK_CUR); // the next write replaces the last ","
     }

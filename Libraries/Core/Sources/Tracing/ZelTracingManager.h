@@ -3,22 +3,27 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <semaphore>
 #include <string>
 #include <thread>
-
-#include <boost/lockfree/queue.hpp>
+#include <vector>
 
 namespace Zel {
 
 // Trace categories, shown as "engine", "player" and "graph".
 enum TraceCategory : int { kTraceEngine = 0, kTracePlayer = 1, kTraceGraph = 2 };
 
+class TraceBuffer;
+struct TraceEvent;
+
 // Records timing events in the trace-event JSON format and writes them to
-// "trace.%05d.json" files in a folder. Producers on any thread add fixed-size
-// records to a lock-free queue; one writer thread drains the queue into a new
-// file whenever many events are pending, and once more on destruction.
-// A manager made without a folder has no writer and records nothing.
+// "trace.%05d.json" files in a folder. Each producing thread appends its
+// events, unformatted, to a buffer of its own; one writer thread formats
+// them into a new file whenever many events are pending over all threads,
+// and once more at shutdown. A manager made without a folder has no writer
+// and records nothing.
 class TracingManager {
 public:
     // One event's JSON text followed by "," and zero bytes.
@@ -26,15 +31,18 @@ public:
         char text[256];
     };
 
-    static constexpr size_t kPreallocatedRecords = 0x40000 + 1;
     // Pending count (before the increment) at which the writer is woken.
     static constexpr int32_t kWakeThreshold = 0x38000;
 
     TracingManager();
     // Starts the writer thread; throws std::system_error when it cannot.
     explicit TracingManager(const std::string& folder);
-    // Writes the last file with every pending event and joins the writer.
+    // Shuts down when that has not been done.
     ~TracingManager();
+
+    // Writes the last file with every pending event and joins the writer;
+    // later events are not recorded. Called by whoever created the manager.
+    void Shutdown();
 
     TracingManager(const TracingManager&) = delete;
     TracingManager& operator=(const TracingManager&) = delete;
@@ -59,19 +67,34 @@ public:
     void SetThreadName(const char* name, size_t nameLength);
 
 private:
+    struct Registration;
+
     bool ShouldRecord() const noexcept;
-    void Add(const Record& record);
+    void Add(TraceEvent& event);
+    TraceBuffer& BufferOfThisThread();
+    void CountPending(TraceBuffer& buffer) noexcept;
     void WriterMain(std::string folder);
-    // Drains the queue into one file; returns the number of records taken.
+    // Takes every buffered event into one file; returns the number taken.
     size_t WriteProfile(const std::string& path);
+    // Calls write(record) for every event buffered so far, until a pass over
+    // all threads finds none; frees the buffers of ended threads.
+    template <typename Write>
+    size_t TakeEvents(Write&& write);
+    // Moves the buffers of threads that started tracing into buffers_.
+    void AdoptRegistrations();
 
     std::atomic<int32_t> recording_{0};
-    std::atomic<int32_t> pending_{0};
     std::atomic<bool> running_{false};
-    std::counting_semaphore<> wakeUp_{0};
+    // Apart from the flags that every event reads.
+    alignas(64) std::atomic<int32_t> pending_{0};
+    alignas(64) std::counting_semaphore<> wakeUp_{0};
     int64_t timeOrigin_ = 0;
     std::thread writer_;
-    boost::lockfree::queue<Record> queue_;
+    const uint64_t id_;
+    // Buffers of threads that started tracing, pushed by them, taken by the writer.
+    std::atomic<Registration*> registrations_{nullptr};
+    std::vector<std::shared_ptr<TraceBuffer>> buffers_; // the writer's, in order of registration
+    std::once_flag shutdown_;
 };
 
 } // namespace Zel

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include <spdlog/spdlog.h>
 
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Log/ZelLog.h"
@@ -55,6 +54,11 @@ void ReleaseInstalledServices()
     ReleaseInstalled<MonitorService>("MonitorService");
     ReleaseInstalled<BlitterService>("BlitterService");
     ReleaseInstalled<SysThreadExecuter>("SysThreadExecuter");
+    // Both writers end here, before anything static is destroyed; a library
+    // that still holds the log finds it shut down and logs nothing.
+    if (Zel::Singleton<Zel::TracingManager>::instance_) {
+        Zel::Singleton<Zel::TracingManager>::instance_->Shutdown();
+    }
     Zel::Singleton<Zel::TracingManager>::instance_.reset();
     NoteReleased("TracingManager");
     // After the application's shutdown, which still reads it; before the log,
@@ -62,9 +66,11 @@ void ReleaseInstalledServices()
     Zel::Singleton<Zel::DebugVariables>::instance_.reset();
     NoteReleased("DebugVariables");
     ZEL_LOG_INFO("Releasing Log");
-    const spdlog::logger* logger = spdlog::default_logger_raw();
-    gInfoAfterLog = logger == nullptr || logger->should_log(spdlog::level::info);
-    // Destroying the log writes every queued line first.
+    Zel::Log* log = Zel::Singleton<Zel::Log>::instance_.get();
+    gInfoAfterLog = log == nullptr || log->LogsInfo();
+    if (log != nullptr) {
+        log->Shutdown(); // writes every queued line first
+    }
     Zel::Singleton<Zel::Log>::instance_.reset();
     ReleaseInstalled<SysTime>("SysTime");
     ReleaseInstalled<SysFileSystem>("SysFileSystem");
