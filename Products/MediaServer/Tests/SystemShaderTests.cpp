@@ -14,6 +14,7 @@
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
 #include "System/WideText.h"
+#include "ZelTest/GLDriver.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::unique_ptr<PixelBuffer> Solid(uint8_t b, uint8_t g, uint8_t r)
 
 TEST(SystemShaderTest, TheFrameBlendMixesTwoFramesByItsFactor)
 {
+    ZelTest::KeepGLDriverLoaded();
     const std::wstring source = ReadShader("frameblend.psh");
     ASSERT_FALSE(source.empty());
     {
