@@ -4,10 +4,13 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "System/MainThreadTasks.h"
 #include "System/SingletonRegistry.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
@@ -111,6 +114,47 @@ TEST_F(MainThreadTasksTest, ATaskThatThrowsEndsItsWaitAndTheNextTasksStillRun)
     ASSERT_TRUE(PumpUntil([&] { return second.wait_for(0ms) == std::future_status::ready; }));
     EXPECT_TRUE(second.get());
     EXPECT_TRUE(secondRan);
+}
+
+TEST_F(MainThreadTasksTest, PostedTasksWakeTheOwnerAndRunInOrderWithoutWaiting)
+{
+    std::vector<int> ran;
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i) {
+            tasks_->Post([&ran, i] { ran.push_back(i); });
+        }
+        tasks_->Post(nullptr);
+    });
+    poster.join();
+    EXPECT_EQ(wakeUps_.load(), 3) << "an empty task is dropped";
+    EXPECT_EQ(tasks_->GetPendingCount(), 3u);
+    EXPECT_EQ(tasks_->RunPending(), 3u);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(tasks_->RunPending(), 0u);
+}
+
+TEST_F(MainThreadTasksTest, TasksPostedWhileDrainingWaitForTheNextDrain)
+{
+    std::vector<std::string> order;
+    tasks_->Post([&] {
+        order.push_back("first");
+        tasks_->Post([&] { order.push_back("later"); });
+    });
+    EXPECT_EQ(tasks_->RunPending(), 1u);
+    EXPECT_EQ(order, std::vector<std::string>{"first"});
+    EXPECT_EQ(tasks_->RunPending(), 1u);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "later"}));
+}
+
+TEST_F(MainThreadTasksTest, AFailingPostedTaskIsLoggedAndTheOthersRun)
+{
+    ZelTest::CapturedLog log;
+    bool after = false;
+    tasks_->Post([] { throw std::runtime_error("task broke"); });
+    tasks_->Post([&] { after = true; });
+    EXPECT_EQ(tasks_->RunPending(), 2u);
+    EXPECT_TRUE(after);
+    EXPECT_NE(log.Text().find("Exception [task broke]"), std::string::npos);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <wx/weakref.h>
 
 #include "Application/EngineAdapter.h"
-#include "Application/MainThreadWorkQueue.h"
+#include "System/MainThreadTasks.h"
 #include "Engine/QoxIntegrationService.h"
 #include "Engine/RenderLayer.h"
 #include "Engine/RenderLayerManager.h"
@@ -529,7 +529,7 @@ TEST_F(XevFrameTest, PostedMainThreadWorkRunsOnTheUserInterfaceThread)
 {
     StartProject(8);
     TestFrame* frame = MakeFrame();
-    MainThreadWorkQueue* queue = MainThreadWorkQueue::Instance();
+    MainThreadTasks* queue = MainThreadTasks::Instance();
     const std::thread::id uiThread = std::this_thread::get_id();
     std::vector<std::thread::id> ranOn;
     std::vector<int> order;
@@ -565,8 +565,8 @@ TEST_F(XevFrameTest, MergerCallbacksWritePreferencesOnTheUserInterfaceThread)
     });
     controller.join();
     EXPECT_EQ(Preferences::Instance()->GetStrandelMergerMode(), 0) << "not written from the controller thread";
-    EXPECT_EQ(MainThreadWorkQueue::Instance()->GetPendingCount(), 2u);
-    MainThreadWorkQueue::Instance()->Drain();
+    EXPECT_EQ(MainThreadTasks::Instance()->GetPendingCount(), 2u);
+    MainThreadTasks::Instance()->RunPending();
     EXPECT_EQ(Preferences::Instance()->GetStrandelMergerMode(), 2);
     EXPECT_EQ(Preferences::Instance()->GetStrandelMergerIntensity(), 50);
 

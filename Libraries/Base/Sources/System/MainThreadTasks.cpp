@@ -50,6 +50,27 @@ bool MainThreadTasks::RunAndWait(std::function<void()> task, std::chrono::millis
     return false;
 }
 
+void MainThreadTasks::Post(std::function<void()> task)
+{
+    if (!task) {
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->task = std::move(task);
+    job->waiterGone = true;
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    WakeOwner();
+}
+
+size_t MainThreadTasks::GetPendingCount() const
+{
+    const std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
 size_t MainThreadTasks::RunPending()
 {
     std::deque<std::shared_ptr<Job>> jobs;
@@ -70,9 +91,9 @@ size_t MainThreadTasks::RunPending()
         try {
             job->task();
         } catch (const std::exception& error) {
-            ZEL_LOG_ERROR("Main-thread task failed: %s", error.what());
+            ZEL_LOG_ERROR("Exception [%s]", error.what());
         } catch (...) {
-            ZEL_LOG_ERROR("Main-thread task failed");
+            ZEL_LOG_ERROR("Unknown exception");
         }
         ++ran;
         bool waiterGone = false;

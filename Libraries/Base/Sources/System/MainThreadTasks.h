@@ -55,9 +55,15 @@ public:
         return std::move(*slot);
     }
 
-    // Runs every task posted so far; the owner thread's periodic work calls
-    // it. The number of tasks run.
+    // Any thread: runs the task on the owner thread at its next drain, without
+    // waiting for it. An empty task is dropped.
+    void Post(std::function<void()> task);
+
+    // Runs every task posted before the call, in order; tasks posted meanwhile
+    // wait for the next drain. The owner thread's periodic work calls it. The
+    // number of tasks run.
     size_t RunPending();
+    size_t GetPendingCount() const;
 
 private:
     friend class T_Singleton<MainThreadTasks>;

@@ -17,7 +17,7 @@
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
-#include "Application/MainThreadWorkQueue.h"
+#include "System/MainThreadTasks.h"
 #include "Application/MSEX/CITPServer.h"
 #include "Application/XevVisualSizer.h"
 #include "ArtNet/ZelArtNetService.h"
@@ -160,7 +160,7 @@ XevApplication* XevApplication::GetInstance()
 bool XevApplication::Initialize(int argc, wchar_t** argv)
 {
     // Made here, on the user-interface thread, before any thread can post.
-    MainThreadWorkQueue::Instance();
+    MainThreadTasks::Instance()->BindToCurrentThread();
     const XevCommandLine commandLine(argc, argv);
 
     // Tracing first, so that everything after it can be traced.

@@ -11,7 +11,7 @@
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
-#include "Application/MainThreadWorkQueue.h"
+#include "System/MainThreadTasks.h"
 #include "Application/ReportingGuard.h"
 #include "Controllers/ControlRoom.h"
 #include "Engine/GPU/DisplayerService.h"
@@ -80,7 +80,7 @@ void ChangePreferencesOnMainThread(Change change)
     if (wxIsMainThread()) {
         write();
     } else {
-        MainThreadWorkQueue::Instance()->Post(write);
+        MainThreadTasks::Instance()->Post(write);
     }
 }
 

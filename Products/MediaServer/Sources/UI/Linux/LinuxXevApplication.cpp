@@ -12,7 +12,6 @@
 #include <wx/settings.h>
 #include <wx/thread.h>
 
-#include "Application/MainThreadWorkQueue.h"
 #include "Breakpad/Breakpad.h"
 #include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
 #include "Log/ZelLog.h"
@@ -160,8 +159,7 @@ void XevApplication::ProcessMainThreadWork()
     if (!wxIsMainThread()) {
         return;
     }
-    // Work posted by other threads: the frame's queue and the GPU layer's tasks.
-    MainThreadWorkQueue::Instance()->Drain();
+    // Work that other threads posted for this thread.
     MainThreadTasks::Instance()->RunPending();
 }
 
