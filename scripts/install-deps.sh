@@ -32,6 +32,10 @@ packages=(
   libx11-dev              # X connection of the monitors' renderer probe
   xdg-utils               # xdg-open: files and web addresses open in their default programs
 
+  # Control inputs
+  ableton-link-dev        # network tempo (header-only, brings standalone asio)
+  libltc-dev              # linear timecode decoding (and encoding in tests)
+
   # Video conversion references in benchmarks
   libavutil-dev           # FFmpeg utilities under libswscale
   libswscale-dev          # FFmpeg colour conversion, compared with ours

@@ -385,7 +385,7 @@ bool XevApplication::StartAudioUsers()
     analyzer->Attach();
     audioControllerSource_ = std::make_unique<AudioControllerSource>(analyzer);
     AudioMixer* mixer = AudioMixer::Instance();
-    mixer->Attach();
+    mixer->Subscribe();
     mixer->SetVolume(1.0f);
     AudioService* audio = AudioService::Get();
     if (audio == nullptr) {
@@ -685,7 +685,7 @@ void XevApplication::Shutdown()
         audio->Close();
     }
     if (AudioMixer* mixer = AudioMixer::Existing()) {
-        mixer->Detach();
+        mixer->Unsubscribe();
     }
     TempoService::Release();
     audioControllerSource_.reset();
