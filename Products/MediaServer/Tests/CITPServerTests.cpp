@@ -14,6 +14,13 @@
 #include "Application/MSEX/CITPServer.h"
 #include "CITPTestConsole.h"
 #include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/QoxIntegrationService.h"
+#include "Engine/VisualSources/MoviePlayer.h"
+#include "FakeQoxIntegration.h"
+#include "Model/Layer.h"
+#include "Model/MasterControl.h"
+#include "Model/Project.h"
+#include "Model/RenderLayerManagerService.h"
 #include "Engine/GPU/TextureToBitmapManager.h"
 #include "MediaLibraryFixture.h"
 #include "System/ApplicationBase.h"
@@ -98,6 +105,31 @@ public:
 private:
     int descriptor_ = -1;
     bool bound_ = false;
+};
+
+// A movie three seconds into its 12.5 s, playing.
+class PlayingMovie final : public MoviePlayer {
+public:
+    explicit PlayingMovie(const std::filesystem::path& file)
+        : MoviePlayer(Path(file.wstring()))
+    {
+        AddStart();
+    }
+    double GetDuration() const override { return 12.5; }
+    double GetFrameDuration() const override { return 0.04; }
+    double GetCurrentTime() const override { return 3.0; }
+};
+
+// A folder whose slot 1 holds a source the test made.
+class FolderWithSource final : public MediaLibraryFolder {
+public:
+    FolderWithSource(VisualSource* source)
+        : MediaLibraryFolder(L"007_Movies", kFileKind, false)
+    {
+        SetSlot(1, source);
+    }
+    bool Load() override { return true; }
+    bool ReleaseSources() override { return true; }
 };
 
 } // namespace
@@ -678,4 +710,211 @@ TEST_F(CITPServerTest, StoppedServerHoldsNoPortAndStartsAgain)
     ASSERT_TRUE(server.Start());
     std::unique_ptr<Console> console = Connect();
     EXPECT_TRUE(server.HasClients());
+}
+
+namespace {
+
+std::vector<std::string> SourceTexts(const Message& information)
+{
+    size_t at = 26;
+    Ucs2At(information.bytes, at);
+    at += 2;
+    const uint8_t count = information.bytes.at(at++);
+    std::vector<std::string> texts;
+    for (uint8_t i = 0; i < count; ++i) {
+        std::string text;
+        while (information.bytes.at(at) != 0) {
+            text.push_back(static_cast<char>(information.bytes[at++]));
+        }
+        ++at;
+        texts.push_back(text);
+    }
+    EXPECT_EQ(at, information.bytes.size());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(CITPServerTest, ServerInformationNamesTheDmxSourceOfEveryLayer)
+{
+    CITP_SERVER_TEST();
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.masterActive = true;
+    record.dmxInterface = L"ArtNet";
+    record.subnet = 0;
+    record.layerAddresses = {{1, 1}, {1, 101}, {1, 201}, {1, 301}};
+    record.masterUniverse = 0;
+    record.masterStartChannel = 498;
+    Preferences::Instance()->SetSettings(record);
+    StartServer();
+
+    struct Case {
+        const wchar_t* interface;
+        const wchar_t* layersPersonality;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {L"ArtNet", L"", {"ArtNet/0/1/1", "ArtNet/0/1/101", "ArtNet/0/1/201", "ArtNet/0/1/301", "ArtNet/0/0/498"}},
+        {L"Enttec Pro USB-DMX", L"", {"DMXInput/1", "DMXInput/101", "DMXInput/201", "DMXInput/301", ""}},
+        {L"ArtNet", L"ABC", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
+                             "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
+                             "ArtNet/0/0/498"}},
+    };
+    for (const Case& test : cases) {
+        record.dmxInterface = test.interface;
+        record.layersFixtureGuid = test.layersPersonality;
+        Preferences::Instance()->SetSettings(record);
+        Console console(CITPServer::Instance()->GetTcpPort());
+        const std::optional<Message> information = WaitFor(console, "SInf");
+        ASSERT_TRUE(information.has_value());
+        EXPECT_EQ(SourceTexts(*information), test.texts);
+    }
+}
+
+TEST_F(CITPServerTest, LayerStatusReportsTheLayersAndSelectionPicksOne)
+{
+    CITP_SERVER_TEST();
+    FakeQoxIntegration::Reset();
+    Project::Host host;
+    host.integrationEntry = FakeQoxIntegration::Entry;
+    Project::Instance()->SetHost(std::move(host));
+    ASSERT_TRUE(Project::Instance()->Initialize(4, true, 0, 0));
+    PlayingMovie movie(root_ / "007_Movies" / "001_clip.mov");
+    ASSERT_TRUE(Library().InstallFolder(7, std::make_unique<FolderWithSource>(&movie)));
+    Layer& still = *Project::Instance()->GetLayer(1);
+    still.GetVariable(Layer::kVisualLibrary).SetValue(3.0f / 255.0f);
+    still.GetVariable(Layer::kVisualFile).SetValue(1.0f / 255.0f);
+    still.SetTransparency(1.0f);
+    Layer& playing = *Project::Instance()->GetLayer(2);
+    playing.GetVariable(Layer::kVisualLibrary).SetValue(7.0f / 255.0f);
+    playing.GetVariable(Layer::kVisualFile).SetValue(1.0f / 255.0f);
+    playing.SetTransparency(1.0f);
+    Layer& hidden = *Project::Instance()->GetLayer(3);
+    hidden.GetVariable(Layer::kVisualLibrary).SetValue(3.0f / 255.0f);
+    hidden.GetVariable(Layer::kVisualFile).SetValue(1.0f / 255.0f);
+    StartServer();
+    Console console(CITPServer::Instance()->GetTcpPort());
+
+    const std::optional<Message> status = WaitFor(console, "LSta");
+    ASSERT_TRUE(status.has_value());
+    const Bytes& bytes = status->bytes;
+    ASSERT_EQ(bytes[26], 4);
+    size_t at = 27;
+    struct Entry {
+        uint8_t library, file;
+        std::wstring name;
+        uint32_t position, length;
+        uint8_t fps;
+        uint32_t flags;
+    };
+    const Entry expected[] = {
+        {0, 0, L"No visual", 0, 0, 0, 0},
+        {3, 1, L"001_green.png", 0, 0, 0, 0},
+        {7, 1, L"001_clip.mov", 300, 1250, 25, 1},
+        {3, 1, L"No visual", 0, 0, 0, 0}, // transparency 0
+    };
+    for (uint8_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(bytes[at], i);                       // LayerNumber
+        EXPECT_EQ(bytes[at + 1], 0);                   // PhysicalOutput
+        EXPECT_EQ(bytes[at + 2], expected[i].library); // MediaLibraryNumber
+        EXPECT_EQ(bytes[at + 3], expected[i].file);    // MediaNumber
+        at += 4;
+        EXPECT_EQ(Ucs2At(bytes, at), expected[i].name);
+        EXPECT_EQ(ReadU32(bytes, at), expected[i].position);
+        EXPECT_EQ(ReadU32(bytes, at + 4), expected[i].length);
+        EXPECT_EQ(bytes[at + 8], expected[i].fps);
+        EXPECT_EQ(ReadU32(bytes, at + 9), expected[i].flags);
+        at += 13;
+    }
+    EXPECT_EQ(at, bytes.size());
+
+    // FSEL Sele: the first identifier up to 7 selects that layer.
+    auto select = [](std::vector<uint16_t> identifiers) {
+        Bytes message;
+        Code(message, "CITP"); // Cookie
+        U8(message, 1);        // VersionMajor
+        U8(message, 0);        // VersionMinor
+        U16(message, 0);       // RequestIndex
+        U32(message, 0);       // MessageSize
+        U16(message, 1);       // MessagePartCount
+        U16(message, 1);       // MessagePart
+        Code(message, "FSEL"); // ContentType
+        Code(message, "Sele"); // FSEL ContentType
+        U8(message, 1);        // Complete
+        U8(message, 0);        // Reserved
+        U16(message, static_cast<uint16_t>(identifiers.size())); // FixtureCount
+        for (const uint16_t identifier : identifiers) {
+            U16(message, identifier); // FixtureIdentifiers
+        }
+        return Finish(message);
+    };
+    ASSERT_TRUE(console.Send(select({2, 5})));
+    Beat(&console);
+    EXPECT_EQ(MasterControl::Instance()->GetSelectedLayer(), 2);
+    const float selected = MasterControl::Instance()->GetVariable(MasterControl::kLayerSelect)->GetValue();
+    EXPECT_FLOAT_EQ(selected, 2.5f / 4.0f);
+    ASSERT_TRUE(console.Send(select({9})));
+    ASSERT_TRUE(console.Send(select({})));
+    Beat(&console);
+    EXPECT_FLOAT_EQ(MasterControl::Instance()->GetVariable(MasterControl::kLayerSelect)->GetValue(), selected);
+
+    console.Close();
+    Beat();
+    Library().InstallFolder(7, std::make_unique<MediaLibraryReservedFolder>(L"007_Reserved", nullptr));
+    delete CITPServer::Instance();
+    delete MasterControl::Existing();
+    delete Project::Instance();
+    delete RenderLayerManagerService::Instance();
+    QoxIntegrationService::Release();
+}
+
+TEST_F(CITPServerTest, RequestsOutsideTheLibrariesGetTheirAnswersOrNone)
+{
+    CITP_SERVER_TEST();
+    StartServer();
+    std::unique_ptr<Console> console = Connect();
+
+    Bytes type3 = MsexRequest("GELI");
+    U8(type3, 3); // LibraryType: neither media nor effects
+    U8(type3, 0); // LibraryCount
+    ASSERT_TRUE(console->Send(Finish(type3)));
+
+    Bytes level2 = MsexRequest("GETh", 1, 1);
+    Code(level2, "RGB8"); // ThumbnailFormat
+    U16(level2, 8);       // ThumbnailWidth
+    U16(level2, 8);       // ThumbnailHeight
+    U8(level2, 0);        // ThumbnailFlags
+    U8(level2, 1);        // LibraryType
+    U8(level2, 2);        // LibraryId: Level 2
+    U8(level2, 3);
+    U8(level2, 1);
+    U8(level2, 0);
+    U8(level2, 0);        // ElementCount
+    ASSERT_TRUE(console->Send(Finish(level2)));
+
+    ASSERT_TRUE(console->Send(GETh10("PNG ", 8, 8, 3, {0, 1})));
+
+    Bytes parent = MsexRequest("GELI", 1, 1);
+    U8(parent, 1); // LibraryType
+    U8(parent, 1); // LibraryParentId: Level 1
+    U8(parent, 3);
+    U8(parent, 0);
+    U8(parent, 0);
+    U8(parent, 0); // LibraryCount
+    ASSERT_TRUE(console->Send(Finish(parent)));
+
+    const std::optional<Message> libraries = WaitFor(*console, "ELIn");
+    ASSERT_TRUE(libraries.has_value());
+    EXPECT_EQ(libraries->MsexMinor(), 1);
+    EXPECT_EQ(Bytes(libraries->bytes.begin() + 26, libraries->bytes.end()), (Bytes{1, 0}));
+    for (const std::string& type : skipped_) {
+        EXPECT_EQ(type, "LSta") << "no answer expected before the ELIn";
+    }
+    const std::string log = LogText();
+    size_t lines = 0;
+    for (size_t at = log.find("BitmapFormat unknown: PNG "); at != std::string::npos;
+         at = log.find("BitmapFormat unknown: PNG ", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2u); // once per picture
 }
