@@ -59,6 +59,19 @@ bool IsRefusedSize(const MSEXThumbnailRequest& request)
     return false;
 }
 
+// A width or height of 0 takes the picture's own, for this and the later
+// pictures of the request; false when there is still no size.
+bool TakePictureSize(CITPPacketWithBitmap& answer, int32_t width, int32_t height)
+{
+    if (answer.width == 0) {
+        answer.width = static_cast<uint16_t>(width);
+    }
+    if (answer.height == 0) {
+        answer.height = static_cast<uint16_t>(height);
+    }
+    return answer.width != 0 && answer.height != 0;
+}
+
 } // namespace
 
 bool CITPServer::SendThumbnailResult(CITPConnection* client, CITPPacketWithBitmap& answer,
@@ -90,16 +103,7 @@ bool CITPServer::SendThumbnailResult(CITPConnection* client, CITPPacketWithBitma
 
 bool CITPServer::SendImageThumbnail(CITPConnection* client, CITPPacketWithBitmap& answer, const wxImage& image)
 {
-    if (!image.IsOk()) {
-        return false;
-    }
-    if (answer.width == 0) {
-        answer.width = static_cast<uint16_t>(image.GetWidth());
-    }
-    if (answer.height == 0) {
-        answer.height = static_cast<uint16_t>(image.GetHeight());
-    }
-    if (answer.width == 0 || answer.height == 0) {
+    if (!image.IsOk() || !TakePictureSize(answer, image.GetWidth(), image.GetHeight())) {
         return false;
     }
     return SendThumbnailResult(client, answer, encoder_.EncodeImage(image, answer.format, answer.width, answer.height));
@@ -108,13 +112,7 @@ bool CITPServer::SendImageThumbnail(CITPConnection* client, CITPPacketWithBitmap
 bool CITPServer::SendPixelBufferThumbnail(CITPConnection* client, CITPPacketWithBitmap& answer,
                                           const PixelBuffer& buffer)
 {
-    if (answer.width == 0) {
-        answer.width = static_cast<uint16_t>(buffer.GetWidth());
-    }
-    if (answer.height == 0) {
-        answer.height = static_cast<uint16_t>(buffer.GetHeight());
-    }
-    if (answer.width == 0 || answer.height == 0) {
+    if (!TakePictureSize(answer, buffer.GetWidth(), buffer.GetHeight())) {
         return false;
     }
     return SendThumbnailResult(client, answer,

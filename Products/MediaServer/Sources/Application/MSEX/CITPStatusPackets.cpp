@@ -42,28 +42,13 @@ void MSEX_SInf::Pack(CITPPacketBuffer& buffer) const
     buffer.WriteUcs2(productName);
     buffer.WriteU8(productVersionMajor);
     buffer.WriteU8(productVersionMinor);
-    const size_t count = std::min(layers.size(), kMaxLayers);
-    buffer.WriteU8(static_cast<uint8_t>(count));
-    for (size_t i = 0; i < count; ++i) {
-        layers[i].Pack(buffer);
-    }
+    PackRecords<uint8_t>(buffer, layers, kMaxLayers);
 }
 
 bool MSEX_SInf::Unpack(CITPUnPacker& reader)
 {
-    uint8_t count = 0;
-    if (!(header.Unpack(reader) && reader.ReadUcs2(productName) && reader.ReadU8(productVersionMajor) &&
-          reader.ReadU8(productVersionMinor) && reader.ReadU8(count)) ||
-        count > kMaxLayers) {
-        return false;
-    }
-    layers.assign(count, LayerInformation{});
-    for (LayerInformation& layer : layers) {
-        if (!layer.Unpack(reader)) {
-            return false;
-        }
-    }
-    return true;
+    return header.Unpack(reader) && reader.ReadUcs2(productName) && reader.ReadU8(productVersionMajor) &&
+           reader.ReadU8(productVersionMinor) && UnpackRecords<uint8_t>(reader, layers, kMaxLayers);
 }
 
 void MSEX_SInf::Dump(bool received) const
@@ -101,26 +86,12 @@ bool LayerStatus::Unpack(CITPUnPacker& reader)
 void MSEX_LSta::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
-    const size_t count = std::min(layers.size(), kMaxLayers);
-    buffer.WriteU8(static_cast<uint8_t>(count));
-    for (size_t i = 0; i < count; ++i) {
-        layers[i].Pack(buffer);
-    }
+    PackRecords<uint8_t>(buffer, layers, kMaxLayers);
 }
 
 bool MSEX_LSta::Unpack(CITPUnPacker& reader)
 {
-    uint8_t count = 0;
-    if (!(header.Unpack(reader) && reader.ReadU8(count)) || count > kMaxLayers) {
-        return false;
-    }
-    layers.assign(count, LayerStatus{});
-    for (LayerStatus& layer : layers) {
-        if (!layer.Unpack(reader)) {
-            return false;
-        }
-    }
-    return true;
+    return header.Unpack(reader) && UnpackRecords<uint8_t>(reader, layers, kMaxLayers);
 }
 
 void MSEX_LSta::Dump(bool received) const

@@ -9,32 +9,6 @@ uint8_t CountOf(size_t size) noexcept
     return static_cast<uint8_t>(std::min<size_t>(size, 255));
 }
 
-template <typename Record>
-void PackRecords(CITPPacketBuffer& buffer, const std::vector<Record>& records)
-{
-    const uint8_t count = CountOf(records.size());
-    buffer.WriteU8(count);
-    for (size_t i = 0; i < count; ++i) {
-        records[i].Pack(buffer);
-    }
-}
-
-template <typename Record>
-bool UnpackRecords(CITPUnPacker& reader, std::vector<Record>& records)
-{
-    uint8_t count = 0;
-    if (!reader.ReadU8(count)) {
-        return false;
-    }
-    records.assign(count, Record{});
-    for (Record& record : records) {
-        if (!record.Unpack(reader)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool UnpackNumberList(CITPUnPacker& reader, std::vector<uint8_t>& numbers)
@@ -126,12 +100,12 @@ void MSEX_ELIn_1_0::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
     buffer.WriteU8(libraryType);
-    PackRecords(buffer, libraries);
+    PackRecords<uint8_t>(buffer, libraries, 255);
 }
 
 bool MSEX_ELIn_1_0::Unpack(CITPUnPacker& reader)
 {
-    return header.Unpack(reader) && reader.ReadU8(libraryType) && UnpackRecords(reader, libraries);
+    return header.Unpack(reader) && reader.ReadU8(libraryType) && UnpackRecords<uint8_t>(reader, libraries, 255);
 }
 
 void MSEX_ELIn_1_0::Dump(bool received) const
@@ -145,12 +119,12 @@ void MSEX_ELIn_1_1::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
     buffer.WriteU8(libraryType);
-    PackRecords(buffer, libraries);
+    PackRecords<uint8_t>(buffer, libraries, 255);
 }
 
 bool MSEX_ELIn_1_1::Unpack(CITPUnPacker& reader)
 {
-    return header.Unpack(reader) && reader.ReadU8(libraryType) && UnpackRecords(reader, libraries);
+    return header.Unpack(reader) && reader.ReadU8(libraryType) && UnpackRecords<uint8_t>(reader, libraries, 255);
 }
 
 void MSEX_ELIn_1_1::Dump(bool received) const
@@ -257,12 +231,12 @@ void MSEX_MEIn_1_0::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
     buffer.WriteU8(libraryNumber);
-    PackRecords(buffer, elements);
+    PackRecords<uint8_t>(buffer, elements, 255);
 }
 
 bool MSEX_MEIn_1_0::Unpack(CITPUnPacker& reader)
 {
-    return header.Unpack(reader) && reader.ReadU8(libraryNumber) && UnpackRecords(reader, elements);
+    return header.Unpack(reader) && reader.ReadU8(libraryNumber) && UnpackRecords<uint8_t>(reader, elements, 255);
 }
 
 void MSEX_MEIn_1_0::Dump(bool received) const
@@ -276,12 +250,12 @@ void MSEX_MEIn_1_1::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
     libraryId.Pack(buffer);
-    PackRecords(buffer, elements);
+    PackRecords<uint8_t>(buffer, elements, 255);
 }
 
 bool MSEX_MEIn_1_1::Unpack(CITPUnPacker& reader)
 {
-    return header.Unpack(reader) && libraryId.Unpack(reader) && UnpackRecords(reader, elements);
+    return header.Unpack(reader) && libraryId.Unpack(reader) && UnpackRecords<uint8_t>(reader, elements, 255);
 }
 
 void MSEX_MEIn_1_1::Dump(bool received) const
@@ -296,12 +270,12 @@ void MSEX_EEIn_1_0::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
     buffer.WriteU8(libraryNumber);
-    PackRecords(buffer, effects);
+    PackRecords<uint8_t>(buffer, effects, 255);
 }
 
 bool MSEX_EEIn_1_0::Unpack(CITPUnPacker& reader)
 {
-    return header.Unpack(reader) && reader.ReadU8(libraryNumber) && UnpackRecords(reader, effects);
+    return header.Unpack(reader) && reader.ReadU8(libraryNumber) && UnpackRecords<uint8_t>(reader, effects, 255);
 }
 
 void MSEX_EEIn_1_0::Dump(bool received) const
@@ -315,12 +289,12 @@ void MSEX_EEIn_1_1::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
     libraryId.Pack(buffer);
-    PackRecords(buffer, effects);
+    PackRecords<uint8_t>(buffer, effects, 255);
 }
 
 bool MSEX_EEIn_1_1::Unpack(CITPUnPacker& reader)
 {
-    return header.Unpack(reader) && libraryId.Unpack(reader) && UnpackRecords(reader, effects);
+    return header.Unpack(reader) && libraryId.Unpack(reader) && UnpackRecords<uint8_t>(reader, effects, 255);
 }
 
 void MSEX_EEIn_1_1::Dump(bool received) const

@@ -277,30 +277,14 @@ bool SourceInformation::Unpack(CITPUnPacker& reader)
 void MSEX_VSrc::Pack(CITPPacketBuffer& buffer) const
 {
     header.Pack(buffer);
-    const uint16_t count = static_cast<uint16_t>(sources.size() > 65535 ? 65535 : sources.size());
-    buffer.WriteU16(count);
-    for (size_t i = 0; i < count; ++i) {
-        sources[i].Pack(buffer);
-    }
+    PackRecords<uint16_t>(buffer, sources, 65535);
 }
 
 bool MSEX_VSrc::Unpack(CITPUnPacker& reader)
 {
-    uint16_t count = 0;
-    if (!(header.Unpack(reader) && reader.ReadU16(count))) {
-        return false;
-    }
-    // Each record takes at least 11 bytes: a count beyond the bytes held fails.
-    if (static_cast<size_t>(count) * 11 > reader.GetLength() - reader.GetPosition()) {
-        return false;
-    }
-    sources.assign(count, SourceInformation{});
-    for (SourceInformation& source : sources) {
-        if (!source.Unpack(reader)) {
-            return false;
-        }
-    }
-    return true;
+    // Each record takes at least 11 bytes: a count beyond the bytes held fails early.
+    return header.Unpack(reader) &&
+           UnpackRecords<uint16_t>(reader, sources, (reader.GetLength() - reader.GetPosition()) / 11);
 }
 
 void MSEX_VSrc::Dump(bool received) const

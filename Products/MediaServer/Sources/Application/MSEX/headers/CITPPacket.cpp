@@ -88,15 +88,26 @@ bool CITPUnPacker::ReadU16(uint16_t& value) noexcept
     return true;
 }
 
+namespace {
+
+template <typename T>
+T LittleEndian(const uint8_t* bytes) noexcept
+{
+    T value = 0;
+    for (size_t i = sizeof(T); i-- > 0;) {
+        value = static_cast<T>(value << 8 | bytes[i]);
+    }
+    return value;
+}
+
+} // namespace
+
 bool CITPUnPacker::ReadU32(uint32_t& value) noexcept
 {
     if (!Fits(4)) {
         return false;
     }
-    value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = value << 8 | data_[position_ + static_cast<size_t>(i)];
-    }
+    value = LittleEndian<uint32_t>(data_ + position_);
     position_ += 4;
     return true;
 }
@@ -106,10 +117,7 @@ bool CITPUnPacker::ReadU64(uint64_t& value) noexcept
     if (!Fits(8)) {
         return false;
     }
-    value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = value << 8 | data_[position_ + static_cast<size_t>(i)];
-    }
+    value = LittleEndian<uint64_t>(data_ + position_);
     position_ += 8;
     return true;
 }

@@ -101,6 +101,45 @@ public:
     static const char* Arrow(bool received) noexcept { return received ? "-->" : "<---"; }
 };
 
+// A count of type Count (u8 or u16) and that many records, at most maxCount.
+template <typename Count, typename Record>
+void PackRecords(CITPPacketBuffer& buffer, const std::vector<Record>& records, size_t maxCount)
+{
+    const size_t count = records.size() < maxCount ? records.size() : maxCount;
+    if constexpr (sizeof(Count) == 1) {
+        buffer.WriteU8(static_cast<uint8_t>(count));
+    } else {
+        buffer.WriteU16(static_cast<uint16_t>(count));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        records[i].Pack(buffer);
+    }
+}
+
+// Fails on a count above maxCount and on a record that does not fit.
+template <typename Count, typename Record>
+bool UnpackRecords(CITPUnPacker& reader, std::vector<Record>& records, size_t maxCount)
+{
+    Count count = 0;
+    bool read = false;
+    if constexpr (sizeof(Count) == 1) {
+        read = reader.ReadU8(count);
+    } else {
+        read = reader.ReadU16(count);
+    }
+    if (!read || count > maxCount) {
+        return false;
+    }
+    records.clear();
+    for (Count i = 0; i < count; ++i) {
+        records.emplace_back();
+        if (!records.back().Unpack(reader)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A library identifier of MSEX 1.1: Level, then the number at each level.
 struct MSEXLibraryId {
     uint8_t level = 0;
