@@ -918,3 +918,41 @@ TEST_F(CITPServerTest, RequestsOutsideTheLibrariesGetTheirAnswersOrNone)
     }
     EXPECT_EQ(lines, 2u); // once per picture
 }
+
+TEST_F(CITPServerTest, QueuedReadsBeyondTheTickBudgetWaitForLaterTicks)
+{
+    CITP_SERVER_TEST();
+    StartServer();
+    std::vector<std::unique_ptr<Console>> consoles;
+    for (int i = 0; i < 5; ++i) {
+        consoles.push_back(Connect());
+    }
+    // Each reading of the clock finds 4 ms gone: two reads fit the 10 ms budget.
+    CITPServer::Instance()->SetClock([this] { return now_ += 0.004; });
+    for (const std::unique_ptr<Console>& console : consoles) {
+        ASSERT_TRUE(console->Send(Finish(MsexRequest("GVSr"))));
+    }
+    auto answered = [&] {
+        int count = 0;
+        for (const std::unique_ptr<Console>& console : consoles) {
+            ZelTest::WaitUntil([&] { return console->Receive() && console->PendingBytes() == 0; },
+                               std::chrono::milliseconds(20));
+            for (const Message& message : console->Messages()) {
+                count += message.Type() == "VSrc" ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // The requests may reach the server a heartbeat apart; what was read
+    // waits in the queue, two reads per heartbeat.
+    std::vector<int> answers;
+    for (int i = 0; i < 6; ++i) {
+        Beat();
+        answers.push_back(answered());
+    }
+    EXPECT_EQ(answers.back(), 5);
+    for (size_t i = 1; i < answers.size(); ++i) {
+        EXPECT_LE(answers[i] - answers[i - 1], 2) << i;
+    }
+    EXPECT_LE(answers.front(), 2);
+}

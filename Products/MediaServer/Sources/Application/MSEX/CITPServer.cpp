@@ -90,6 +90,10 @@ double CITPServer::Now() const
 
 bool CITPServer::Start()
 {
+    // A second start would find its own ports taken.
+    if (running_) {
+        Stop();
+    }
     // Subscriptions age by the time between ticks, counted from the start.
     lastTick_ = Now();
     lastPeerLocation_ = 0.0;
