@@ -309,9 +309,23 @@ TEST_F(BlitterImageTest, ToImageScalesAndConvertsPackedYuv)
     EXPECT_EQ(ImageBytes(half), (Bytes{0, 0, 0, 2, 0, 2, 20, 2, 0, 22, 2, 2}));
 }
 
+TEST_F(BlitterImageTest, ToImageReadsThreeBytePicturesScaled)
+{
+    // 2 x 1 pixels B G R: blue, then red; into a 4 x 2 image, red green blue order.
+    auto source = PixelBuffer::Create(2, 1, 2, true);
+    const Bytes pixels = {255, 0, 0, 0, 0, 255};
+    std::copy(pixels.begin(), pixels.end(), source->GetData());
+    wxImage image(4, 2, false);
+    blitter_.ToImage(*source, image);
+    const Bytes row = {0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0};
+    Bytes expected = row;
+    expected.insert(expected.end(), row.begin(), row.end());
+    EXPECT_EQ(ImageBytes(image), expected);
+}
+
 TEST_F(BlitterImageTest, ToImageLeavesTheImageForUnreadableSources)
 {
-    for (int32_t format : {0, 1, 2}) {
+    for (int32_t format : {0, 1}) {
         SCOPED_TRACE(format);
         auto source = MakeFilled(2, 2, format, 0x11);
         wxImage image = MakeImage(2, 2, Bytes(12, 0x55));

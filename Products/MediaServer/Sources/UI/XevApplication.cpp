@@ -301,6 +301,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
 
     if (applicationMode_ == 0) {
         ZEL_LOG_INFO("Starting CITP Server");
+        CITPServer::Instance()->SetSettings(CITPServerSettings::Read());
         CITPServer::Instance()->Start();
     }
 

@@ -1,5 +1,6 @@
 #include "UI/XevUltorFrame.h"
 
+#include "Application/MSEX/CITPServer.h"
 #include "UI/XevApplication.h"
 
 XevUltorFrame::XevUltorFrame()
@@ -26,6 +27,7 @@ bool XevUltorFrame::Init(int, wchar_t**)
 void XevUltorFrame::OnHeartbeat()
 {
     UpdateProjectAndEngine(engineRestart_);
+    CITPServer::Instance()->Tick();
 }
 
 void XevUltorFrame::Update(Observable*, ObservableData*)

@@ -230,6 +230,15 @@ void LinuxBlitterService::ToImage(const PixelBuffer& source, wxImage& image)
         return;
     }
     const int32_t format = source.GetFormat();
+    if (format == kFormatBGR) {
+        // Three-byte pictures are widened first, as the scaling reads four-byte pixels.
+        auto wide = PixelBuffer::Create(source.GetWidth(), source.GetHeight(), kFormatBGRA, true);
+        if (wide) {
+            ExpandBGRToBGRA(source, *wide);
+            ToImage(*wide, image);
+        }
+        return;
+    }
     // Other formats cannot be read here; the image keeps what it had.
     if (format != kFormatBGRA && !IsPacked422(format)) {
         return;

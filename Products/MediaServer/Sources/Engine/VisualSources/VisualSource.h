@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,18 @@ public:
     // beside their files.
     virtual bool UsesThumbnailCache() const { return false; }
 
+    // What plays: still image, movie, live or generated, Flash movie.
+    enum Kind : int32_t { kStillImage = 0, kMovie = 1, kLive = 2, kFlash = 3 };
+    // From the file's kind until the decoders report their own.
+    virtual int32_t GetKind() const;
+    // The decoded size; 0 until a decoder knows it.
+    virtual int32_t GetWidth() const { return 0; }
+    virtual int32_t GetHeight() const { return 0; }
+    // Non-zero while a layer or cell has the source started.
+    int32_t GetStartCount() const noexcept { return startCount_.load(std::memory_order_relaxed); }
+    void AddStart() noexcept { startCount_.fetch_add(1, std::memory_order_relaxed); }
+    void RemoveStart() noexcept { startCount_.fetch_sub(1, std::memory_order_relaxed); }
+
     bool ignoreAlpha = false;
 
 private:
@@ -49,4 +62,5 @@ private:
     std::wstring name_;
     bool open_ = true;
     float snapshotPosition_ = -1.0f;
+    std::atomic<int32_t> startCount_{0};
 };

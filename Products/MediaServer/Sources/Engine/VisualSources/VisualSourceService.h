@@ -10,6 +10,8 @@
 class Path;
 class VisualSizer;
 class VisualSource;
+class wxImage;
+struct VisualSourceInfo;
 
 // Makes the visual sources of the media library and the layers. Installed
 // at start-up; the loaders, the camera handler and the sources' worker
@@ -73,6 +75,13 @@ public:
     // out-of-memory placeholder is left as it is.
     void ReleaseSource(VisualSource** slot);
     VisualSource* GetOutOfMemorySource() const noexcept { return outOfMemory_; }
+
+    // The visual's thumbnail: from the thumbnail cache, or from the file for
+    // still images the toolkit can read (the decoders add the others).
+    // Failures are logged; false then.
+    bool GetThumbnail(const VisualSource* visual, wxImage& image);
+    // False for no visual or a failure.
+    bool GetInfo(const VisualSource* visual, VisualSourceInfo& info);
 
 private:
     VisualSource* Register(std::unique_ptr<VisualSource> source);
