@@ -43,6 +43,7 @@ public:
         shown.push_back({text, caption, style});
         return wxOK;
     }
+    std::wstring ChooseDirectory(const std::wstring&, const std::wstring&) override { return {}; }
     struct Message {
         std::wstring text;
         std::wstring caption;
