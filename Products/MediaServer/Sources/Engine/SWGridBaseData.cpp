@@ -177,9 +177,7 @@ SWGridBaseData_Curve::Spline SWGridBaseData_Curve::CatmullRomCoefficients(SWVect
 
 SWVector2 SWGridBaseData_Curve::EvaluateSpline(const Spline& spline, float t) noexcept
 {
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    return 0.5f * (spline[0] + t * spline[1] + t2 * spline[2] + t3 * spline[3]);
+    return 0.5f * (spline[0] + t * (spline[1] + t * (spline[2] + t * spline[3])));
 }
 
 void SWGridBaseData_Curve::BuildChordTable(SWVector2 p1, SWVector2 p2, const Spline& spline,
@@ -242,8 +240,38 @@ SWVector2 SWGridBaseData_Curve::EvaluateCell(const Cell& cell, float a, float b,
         q[k] = EvaluateSpline(cell.rowSplines[k], ChordToParameter(cell.chords[k], a));
     }
     const Spline column = CatmullRomCoefficients(q[0], q[1], q[2], q[3]);
-    BuildChordTable(q[1], q[2], column, table);
-    return EvaluateSpline(column, ChordToParameter(table, b));
+    return EvaluateSpline(column, ChordToParameterAlong(q[1], q[2], column, b, table));
+}
+
+float SWGridBaseData_Curve::ChordToParameterAlong(SWVector2 p1, SWVector2 p2, const Spline& spline, float s,
+    ChordTable& table) noexcept
+{
+    if (s < 0.0f) {
+        return s;
+    }
+    // The table's entries as BuildChordTable makes them, made only as far as
+    // the first interval that holds s: the same answer for half the work.
+    const SWVector2 chord = p2 - p1;
+    const float length = std::sqrt(chord.x * chord.x + chord.y * chord.y);
+    const SWVector2 direction{chord.x / length, chord.y / length};
+    float t = 0.0f;
+    const auto entry = [&](int i) {
+        const SWVector2 along = EvaluateSpline(spline, t) - p1;
+        table[static_cast<std::size_t>(i)] = std::fabs(along.x * direction.x + along.y * direction.y) / length;
+        t += 0.05f;
+    };
+    entry(0);
+    for (int i = 0; i + 1 < kChordEntries; ++i) {
+        entry(i + 1);
+        const float low = table[static_cast<std::size_t>(i)];
+        const float high = table[static_cast<std::size_t>(i) + 1];
+        if (low <= s && s < high) {
+            const float step = high - low;
+            const float start = static_cast<float>(i) / 20.0f;
+            return step <= 0.0f ? start : start + (s - low) / (step * 20.0f);
+        }
+    }
+    return s >= table[kChordEntries - 2] ? 1.0f : 0.0f;
 }
 
 SWVector2 SWGridBaseData_Curve::Evaluate(const GeometricCorrectionOutput& grid, SWVector2 point,

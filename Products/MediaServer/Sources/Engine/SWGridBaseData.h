@@ -123,6 +123,10 @@ public:
     // lies, as a fraction of the chord. No numbers for a zero chord.
     static void BuildChordTable(SWVector2 p1, SWVector2 p2, const Spline& spline, ChordTable& table) noexcept;
     static float ChordToParameter(const ChordTable& table, float s) noexcept;
+    // ChordToParameter(BuildChordTable(p1, p2, spline), s), building only
+    // the entries it reads; table is scratch.
+    static float ChordToParameterAlong(SWVector2 p1, SWVector2 p2, const Spline& spline, float s,
+        ChordTable& table) noexcept;
 
 private:
     std::vector<Cell> cells_;

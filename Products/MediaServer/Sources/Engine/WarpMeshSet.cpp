@@ -1,6 +1,8 @@
 #include "Engine/WarpMeshSet.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 WarpMeshSet::Refreshed WarpMeshSet::Refresh(const GeometricCorrectionSettings& master, int32_t columns, int32_t rows,
     int32_t visualWidth, int32_t visualHeight, bool force, std::vector<int32_t>& changed)
@@ -40,9 +42,7 @@ WarpMeshSet::Refreshed WarpMeshSet::Refresh(const GeometricCorrectionSettings& m
         Rebuild(visualWidth, visualHeight);
         return Refreshed::kAll;
     }
-    for (const int32_t index : changed) {
-        ComputeMesh(index);
-    }
+    ComputeMeshes(changed);
     return changed.empty() ? Refreshed::kNothing : Refreshed::kSome;
 }
 
@@ -53,11 +53,42 @@ void WarpMeshSet::Rebuild(int32_t visualWidth, int32_t visualHeight)
     const int32_t cells = columns_ * rows_;
     const int32_t width = std::max(visualWidth, 0) / columns_;
     const int32_t height = std::max(visualHeight, 0) / rows_;
+    std::vector<int32_t> all;
     for (int32_t i = 0; i < cells; ++i) {
         const auto [meshColumns, meshRows] = copy_.GetMeshResolution(i, width, height);
         meshes_.push_back(std::make_unique<SWWarpMesh>(meshColumns, meshRows));
         gridLines_.emplace_back();
-        ComputeMesh(i);
+        all.push_back(i);
+    }
+    ComputeMeshes(all);
+}
+
+void WarpMeshSet::ComputeMeshes(const std::vector<int32_t>& indexes)
+{
+    // Each output's mesh, lines and grid (with its modifier's scratch) are
+    // its own and the overall grid is only read, so outputs are computed side
+    // by side; all are done before this returns.
+    const std::size_t workers =
+        std::min<std::size_t>(indexes.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (workers <= 1) {
+        for (const int32_t index : indexes) {
+            ComputeMesh(index);
+        }
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < indexes.size(); i = next++) {
+            ComputeMesh(indexes[i]);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
     }
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     void Rebuild(int32_t visualWidth, int32_t visualHeight);
+    void ComputeMeshes(const std::vector<int32_t>& indexes);
     void ComputeMesh(int32_t index);
 
     GeometricCorrectionSettings copy_;
