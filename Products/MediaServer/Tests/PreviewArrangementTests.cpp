@@ -216,3 +216,23 @@ TEST_F(PreviewFontsTest, AMissingFontEndsTheLoadingAndKeepsTheFontsBeforeIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreviewFontsTest, TheProgramsFontsLoadAndArrangeTwelveLayers)
+{
+    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+    PreviewFonts fonts;
+    ASSERT_TRUE(fonts.Load(36));
+    for (int variant = 0; variant < 4; ++variant) {
+        const PreviewFonts::Measures measures = fonts.GetMeasures(variant);
+        EXPECT_GT(measures.timeHeight, 0) << variant;
+        EXPECT_GT(measures.timeWidth, 16) << variant;
+        EXPECT_GT(measures.numberWidth, 0) << variant;
+        EXPECT_TRUE(std::filesystem::exists(fonts.GetTimeFont(variant).font->GetPages().front())) << variant;
+    }
+    const Arrangement arrangement = Arranged(800, 600, 12, false, 0, false, fonts.GetMeasures(3));
+    EXPECT_EQ(arrangement.rows * arrangement.columns, 12u);
+}
+
+} // namespace

@@ -30,6 +30,14 @@ auto CellAt(Cells& cells, int32_t index) noexcept -> decltype(&cells[0])
                                                                          : nullptr;
 }
 
+// t for s in the table interval [low, high) starting at entry i.
+float InInterval(float low, float high, int i, float s) noexcept
+{
+    const float step = high - low;
+    const float start = static_cast<float>(i) / 20.0f;
+    return step <= 0.0f ? start : start + (s - low) / (step * 20.0f);
+}
+
 } // namespace
 
 std::unique_ptr<SWGridBaseData> SWGridBaseData::Create(int32_t kind)
@@ -126,21 +134,11 @@ SWGridBaseData_Linear::Cell SWGridBaseData_Linear::MakeCell(const GeometricCorre
 SWVector2 SWGridBaseData_Linear::Evaluate(const GeometricCorrectionOutput& grid, SWVector2 point,
     const SWVector2* scale, const SWVector2* offset) const
 {
-    const SWVector2 p = ToGrid(point, scale, offset);
-    int32_t column = 0;
-    int32_t row = 0;
-    if (!FindCell(grid, p, column, row)) {
-        return point;
-    }
-    const Cell* cell = GetCell(row * (grid.GetColumnCount() - 1) + column);
-    if (cell == nullptr) {
-        return point;
-    }
-    const float a = (p.x - cell->texOrigin.x) / std::max(cell->texExtent.x, 0.000001f);
-    const float b = (p.y - cell->texOrigin.y) / std::max(cell->texExtent.y, 0.000001f);
-    const SWVector2 top = cell->topLeft + a * cell->topEdge;
-    const SWVector2 bottom = cell->bottomLeft + a * cell->bottomEdge;
-    return FromGrid(top + b * (bottom - top), scale, offset);
+    return EvaluateInCell(*this, grid, point, scale, offset, [](const Cell& cell, float a, float b) {
+        const SWVector2 top = cell.topLeft + a * cell.topEdge;
+        const SWVector2 bottom = cell.bottomLeft + a * cell.bottomEdge;
+        return top + b * (bottom - top);
+    });
 }
 
 void SWGridBaseData_Linear::CopyFrom(const SWGridBaseData& other)
@@ -203,9 +201,7 @@ float SWGridBaseData_Curve::ChordToParameter(const ChordTable& table, float s) n
         const float low = table[static_cast<std::size_t>(i)];
         const float high = table[static_cast<std::size_t>(i) + 1];
         if (low <= s && s < high) {
-            const float step = high - low;
-            const float start = static_cast<float>(i) / 20.0f;
-            return step <= 0.0f ? start : start + (s - low) / (step * 20.0f);
+            return InInterval(low, high, i, s);
         }
     }
     return s >= table[kChordEntries - 2] ? 1.0f : 0.0f;
@@ -266,9 +262,7 @@ float SWGridBaseData_Curve::ChordToParameterAlong(SWVector2 p1, SWVector2 p2, co
         const float low = table[static_cast<std::size_t>(i)];
         const float high = table[static_cast<std::size_t>(i) + 1];
         if (low <= s && s < high) {
-            const float step = high - low;
-            const float start = static_cast<float>(i) / 20.0f;
-            return step <= 0.0f ? start : start + (s - low) / (step * 20.0f);
+            return InInterval(low, high, i, s);
         }
     }
     return s >= table[kChordEntries - 2] ? 1.0f : 0.0f;
@@ -277,22 +271,12 @@ float SWGridBaseData_Curve::ChordToParameterAlong(SWVector2 p1, SWVector2 p2, co
 SWVector2 SWGridBaseData_Curve::Evaluate(const GeometricCorrectionOutput& grid, SWVector2 point,
     const SWVector2* scale, const SWVector2* offset) const
 {
-    const SWVector2 p = ToGrid(point, scale, offset);
-    int32_t column = 0;
-    int32_t row = 0;
-    if (!FindCell(grid, p, column, row)) {
-        return point;
-    }
-    const Cell* cell = GetCell(row * (grid.GetColumnCount() - 1) + column);
-    if (cell == nullptr) {
-        return point;
-    }
-    const float a = (p.x - cell->texOrigin.x) / std::max(cell->texExtent.x, 0.000001f);
-    const float b = (p.y - cell->texOrigin.y) / std::max(cell->texExtent.y, 0.000001f);
-    // The column spline's table is rebuilt per point; a local one keeps the
-    // evaluation free of writes to the shared cells.
-    ChordTable table;
-    return FromGrid(EvaluateCell(*cell, a, b, table), scale, offset);
+    return EvaluateInCell(*this, grid, point, scale, offset, [](const Cell& cell, float a, float b) {
+        // The column spline's table is made per point; a local one keeps the
+        // evaluation free of writes to the shared cells.
+        ChordTable table;
+        return EvaluateCell(cell, a, b, table);
+    });
 }
 
 void SWGridBaseData_Curve::CopyFrom(const SWGridBaseData& other)

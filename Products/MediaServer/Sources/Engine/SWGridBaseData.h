@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -43,6 +44,26 @@ protected:
     // outside; false when none does (a grid too small, a point not a number).
     static bool FindCell(const GeometricCorrectionOutput& grid, SWVector2 point, int32_t& column,
         int32_t& row) noexcept;
+    // The point through the cell that holds it: evaluate(cell, a, b) with
+    // a and b the point's fractions of the cell's texture extent.
+    template <typename Data, typename Evaluate>
+    static SWVector2 EvaluateInCell(const Data& data, const GeometricCorrectionOutput& grid, SWVector2 point,
+        const SWVector2* scale, const SWVector2* offset, Evaluate evaluate)
+    {
+        const SWVector2 p = ToGrid(point, scale, offset);
+        int32_t column = 0;
+        int32_t row = 0;
+        if (!FindCell(grid, p, column, row)) {
+            return point;
+        }
+        const auto* cell = data.GetCell(row * (grid.GetColumnCount() - 1) + column);
+        if (cell == nullptr) {
+            return point;
+        }
+        const float a = (p.x - cell->texOrigin.x) / std::max(cell->texExtent.x, 0.000001f);
+        const float b = (p.y - cell->texOrigin.y) / std::max(cell->texExtent.y, 0.000001f);
+        return FromGrid(evaluate(*cell, a, b), scale, offset);
+    }
 
 private:
     int32_t kind_;

@@ -147,6 +147,25 @@ void WriteSegmentLines(SWGridLineMesh& lines, const GeometricCorrectionOutput& g
     }
 }
 
+// Fills the record of every cell (row by row) of base data of the kind; a
+// cell without a record is skipped.
+template <typename Data, typename Fill>
+void FillRecords(SWGridBaseData& data, const GeometricCorrectionOutput& grid, int32_t kind, Fill fill)
+{
+    if (data.GetKind() != kind || !grid.IsRegular()) {
+        return;
+    }
+    auto& cells = static_cast<Data&>(data);
+    const int32_t columns = grid.GetColumnCount();
+    for (int32_t r = 0; r + 1 < grid.GetRowCount(); ++r) {
+        for (int32_t c = 0; c + 1 < columns; ++c) {
+            if (auto* cell = cells.GetCell(r * (columns - 1) + c)) {
+                fill(*cell, c, r);
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<SWGridModifier> SWGridModifier::Create(int32_t kind)
@@ -215,18 +234,10 @@ void SWGridModifier_Linear::ComputeGridLines(std::unique_ptr<SWGridLineMesh>& sl
 
 void SWGridModifier_Linear::ComputeBaseData(SWGridBaseData& data, const GeometricCorrectionOutput& grid)
 {
-    if (data.GetKind() != GeometricCorrectionOutput::kLinear || !grid.IsRegular()) {
-        return;
-    }
-    auto& linear = static_cast<SWGridBaseData_Linear&>(data);
-    const int32_t columns = grid.GetColumnCount();
-    for (int32_t r = 0; r + 1 < grid.GetRowCount(); ++r) {
-        for (int32_t c = 0; c + 1 < columns; ++c) {
-            if (auto* cell = linear.GetCell(r * (columns - 1) + c)) {
-                *cell = SWGridBaseData_Linear::MakeCell(grid, c, r);
-            }
-        }
-    }
+    FillRecords<SWGridBaseData_Linear>(data, grid, GeometricCorrectionOutput::kLinear,
+        [&grid](SWGridBaseData_Linear::Cell& cell, int32_t c, int32_t r) {
+            cell = SWGridBaseData_Linear::MakeCell(grid, c, r);
+        });
 }
 
 // Curve
@@ -274,18 +285,8 @@ void SWGridModifier_Curve::ComputeGridLines(std::unique_ptr<SWGridLineMesh>& slo
 
 void SWGridModifier_Curve::ComputeBaseData(SWGridBaseData& data, const GeometricCorrectionOutput& grid)
 {
-    if (data.GetKind() != GeometricCorrectionOutput::kCurve || !grid.IsRegular()) {
-        return;
-    }
-    auto& curve = static_cast<SWGridBaseData_Curve&>(data);
-    const int32_t columns = grid.GetColumnCount();
-    for (int32_t r = 0; r + 1 < grid.GetRowCount(); ++r) {
-        for (int32_t c = 0; c + 1 < columns; ++c) {
-            if (auto* cell = curve.GetCell(r * (columns - 1) + c)) {
-                Curve::FillCell(*cell, grid, c, r);
-            }
-        }
-    }
+    FillRecords<SWGridBaseData_Curve>(data, grid, GeometricCorrectionOutput::kCurve,
+        [&grid](Curve::Cell& cell, int32_t c, int32_t r) { Curve::FillCell(cell, grid, c, r); });
 }
 
 // Bezier

@@ -109,15 +109,7 @@ double PreviewArrangement::Score(const Candidate& candidate) const noexcept
 
 void PreviewArrangement::Take(const Candidate& candidate) noexcept
 {
-    rows = candidate.rows;
-    columns = candidate.columns;
-    cellHeight = candidate.cellHeight;
-    cellWidth = candidate.cellWidth;
-    pictureWidth = candidate.pictureWidth;
-    pictureHeight = candidate.pictureHeight;
-    labelledWidth = candidate.labelledWidth;
-    labelledHeight = candidate.labelledHeight;
-    textPlacement = candidate.textPlacement;
+    static_cast<PreviewGrid&>(*this) = candidate;
 }
 
 void PreviewArrangement::Arrange()

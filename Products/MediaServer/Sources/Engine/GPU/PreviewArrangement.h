@@ -6,13 +6,28 @@
 
 #include "Engine/GPU/PreviewFonts.h"
 
+// The candidate fields of an arrangement: the grid and the sizes of its
+// cells and pictures, in panel pixels.
+struct PreviewGrid {
+    uint64_t rows = 0;
+    uint64_t columns = 0;
+    uint64_t cellHeight = 0;
+    uint64_t cellWidth = 0;
+    uint64_t pictureWidth = 0;
+    uint64_t pictureHeight = 0;
+    // The picture plus the room reserved beside it and below it for texts.
+    uint64_t labelledWidth = 0;
+    uint64_t labelledHeight = 0;
+    int32_t textPlacement = 0;
+};
+
 // The grid of the layer-previews panel: how many rows and columns of cells,
 // how large each cell and its 4:3 picture are and where the texts go, for
 // the panel's size, the layer count, the fonts and the preferred
 // arrangement; and the geometry of the drawing (cells, pictures, texts,
 // cursor and level bar, the cell under a point). A plain record: the
 // user-interface thread builds it and hands copies to the fast preview.
-class PreviewArrangement {
+class PreviewArrangement : public PreviewGrid {
 public:
     struct Rect {
         int64_t x = 0;
@@ -67,17 +82,6 @@ public:
     static bool LoadFonts(int32_t layerCount) { return PreviewFonts::Shared().Load(layerCount); }
     static void ReleaseFonts() { PreviewFonts::Shared().ReleaseGPU(); }
 
-    // The candidate fields.
-    uint64_t rows = 0;
-    uint64_t columns = 0;
-    uint64_t cellHeight = 0;
-    uint64_t cellWidth = 0;
-    uint64_t pictureWidth = 0;
-    uint64_t pictureHeight = 0;
-    uint64_t labelledWidth = 0;
-    uint64_t labelledHeight = 0;
-    int32_t textPlacement = kOverPicture;
-    // The rest.
     uint64_t layerCount = 0;
     int32_t panelWidth = 0;
     int32_t panelHeight = 0;
@@ -97,17 +101,7 @@ public:
     int32_t numberBaselineOffset = 0;
 
 private:
-    struct Candidate {
-        uint64_t rows = 0;
-        uint64_t columns = 0;
-        uint64_t cellHeight = 0;
-        uint64_t cellWidth = 0;
-        uint64_t pictureWidth = 0;
-        uint64_t pictureHeight = 0;
-        uint64_t labelledWidth = 0;
-        uint64_t labelledHeight = 0;
-        int32_t textPlacement = 0;
-    };
+    using Candidate = PreviewGrid;
 
     Candidate Build(uint64_t candidateRows, uint64_t candidateColumns, int below,
         const PreviewFonts::Measures& measures) const noexcept;
