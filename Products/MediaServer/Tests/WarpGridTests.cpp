@@ -461,6 +461,23 @@ TEST(WarpGridSplineTest, ChordTablesTurnChordFractionsIntoParameters)
     EXPECT_EQ(Curve::ClampIndex(4, 4), 3);
 }
 
+TEST(WarpGridSplineTest, ThePartialChordTableGivesTheFullTablesParameter)
+{
+    // Splines that bend back on themselves too, where the first interval wins.
+    const SWVector2 shapes[][4] = {{{0.0f, 0.0f}, {0.2f, 0.1f}, {0.7f, 0.2f}, {1.0f, 0.9f}},
+        {{0.0f, 0.0f}, {0.5f, 0.5f}, {0.6f, 0.5f}, {-2.0f, 3.0f}}, {{1.0f, 1.0f}, {0.4f, 0.4f}, {0.4f, 0.4f}, {0.0f, 0.0f}}};
+    for (const auto& p : shapes) {
+        const Curve::Spline spline = Curve::CatmullRomCoefficients(p[0], p[1], p[2], p[3]);
+        Curve::ChordTable full;
+        Curve::ChordTable scratch;
+        Curve::BuildChordTable(p[1], p[2], spline, full);
+        for (float s = -0.1f; s < 1.2f; s += 0.013f) {
+            EXPECT_EQ(Curve::ChordToParameterAlong(p[1], p[2], spline, s, scratch), Curve::ChordToParameter(full, s))
+                << s;
+        }
+    }
+}
+
 TEST(WarpGridSplineTest, CurveMeshesPassThroughTheirControlPoints)
 {
     Grid grid(true);
