@@ -1,6 +1,7 @@
 #include "Engine/CustomSoftEdgeSettings.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 #include <tinyxml.h>
 
 #include "Engine/ProjectorGridFiles.h"
-#include "System/ZelXml.h"
+#include "Model/ShowFile.h"
 
 namespace {
 
@@ -55,6 +56,49 @@ void SoftEdgeFade::Reset(const SoftEdgeSettingsRecord* master)
     centreLum = 1.0f;
 }
 
+float* SoftEdgeFade::GetParameter(int32_t number) noexcept
+{
+    switch (number) {
+    case 0:
+        return &width;
+    case 1:
+        return &fadeCurve;
+    case 2:
+        return &centreLum;
+    case 3:
+    case 4:
+    case 5:
+        return &gamma[static_cast<std::size_t>(number - 3)];
+    default:
+        return nullptr;
+    }
+}
+
+bool SoftEdgeFade::SetParameter(int32_t number, float value) noexcept
+{
+    float* parameter = GetParameter(number);
+    if (parameter == nullptr) {
+        return false;
+    }
+    *parameter = value;
+    return true;
+}
+
+bool SoftEdgeFade::FadeEquals(const SoftEdgeFade& other) const noexcept
+{
+    return enabled == other.enabled && width == other.width && fadeCurve == other.fadeCurve &&
+        gamma == other.gamma && centreLum == other.centreLum;
+}
+
+void SoftEdgeFade::CopyFadeFrom(const SoftEdgeFade& other) noexcept
+{
+    enabled = other.enabled;
+    width = other.width;
+    fadeCurve = other.fadeCurve;
+    gamma = other.gamma;
+    centreLum = other.centreLum;
+}
+
 void SoftEdgeFade::ReadXml(const TiXmlElement& element)
 {
     ReadFlag(element, "enabled", enabled);
@@ -91,17 +135,14 @@ void SoftEdgeScreenOutput::Reset(int32_t column, int32_t row, int32_t columns, i
     edges[kBottom].enabled = row < rows - 1;
 }
 
-bool CustomSoftEdgeSettings::Load()
+bool CustomSoftEdgeSettings::Load(int32_t maxOutputs)
 {
     const std::optional<std::wstring> path = ResolveProjectorGridFile(kFileName);
     TiXmlDocument document;
-    if (!path) {
+    if (!path || ShowFile::Load(document, *path, nullptr) != ShowFile::ReadResult::kLoaded) {
         return false;
     }
-    if (const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, *path); loaded != ZelXml::LoadResult::kLoaded) {
-        ZelXml::KeepUnreadable(*path, loaded);
-        return false;
-    }
+    const auto lock = Lock();
     ClearOutputs();
     useCustomSettings_ = false;
     resolutionX_ = 1;
@@ -122,6 +163,9 @@ bool CustomSoftEdgeSettings::Load()
     }
     for (const TiXmlElement* element = root->FirstChildElement("ScreenOutput"); element != nullptr;
          element = element->NextSiblingElement("ScreenOutput")) {
+        if (GetOutputCount() >= maxOutputs) {
+            break;
+        }
         auto& output = outputs_.emplace_back(std::make_unique<SoftEdgeScreenOutput>());
         const TiXmlElement* fade = element->FirstChildElement("SoftEdgeFade");
         for (SoftEdgeFade& edge : output->edges) {
@@ -145,6 +189,7 @@ bool CustomSoftEdgeSettings::Save() const
         return false;
     }
     TiXmlDocument document;
+    const auto lock = Lock();
     auto* root = new TiXmlElement("CustomSoftEdge");
     document.LinkEndChild(root);
     auto* useCustom = new TiXmlElement("UseCustomSettings");
@@ -169,11 +214,12 @@ bool CustomSoftEdgeSettings::Save() const
     auto* global = new TiXmlElement("GlobalSoftEdge");
     root->LinkEndChild(global);
     globalSoftEdge_.WriteXml(*global);
-    return ZelXml::SaveDocument(document, *path);
+    return ShowFile::Save(document, *path);
 }
 
 void CustomSoftEdgeSettings::SetResolution(int32_t columns, int32_t rows, const SoftEdgeSettingsRecord* master)
 {
+    const auto lock = Lock();
     resolutionX_ = columns;
     resolutionY_ = rows;
     const int64_t count = static_cast<int64_t>(columns) * rows;
@@ -192,6 +238,7 @@ void CustomSoftEdgeSettings::SetResolution(int32_t columns, int32_t rows, const 
 
 void CustomSoftEdgeSettings::Reset(int32_t columns, int32_t rows, const SoftEdgeSettingsRecord* master)
 {
+    const auto lock = Lock();
     resolutionX_ = columns;
     resolutionY_ = rows;
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
@@ -208,4 +255,45 @@ SoftEdgeScreenOutput* CustomSoftEdgeSettings::GetOutput(int32_t index) const noe
         return nullptr;
     }
     return outputs_[static_cast<std::size_t>(index)].get();
+}
+
+void CustomSoftEdgeSettings::ClearOutputs()
+{
+    const auto lock = Lock();
+    outputs_.clear();
+}
+
+void CustomSoftEdgeSettings::SetUseCustomSettings(bool use)
+{
+    const auto lock = Lock();
+    useCustomSettings_ = use;
+}
+
+void CustomSoftEdgeSettings::CopyFrom(const CustomSoftEdgeSettings& other)
+{
+    if (&other == this) {
+        return;
+    }
+    const auto lock = Lock();
+    const auto otherLock = other.Lock();
+    useCustomSettings_ = other.useCustomSettings_;
+    SetResolution(other.resolutionX_, other.resolutionY_, nullptr);
+    const std::size_t shared = std::min(outputs_.size(), other.outputs_.size());
+    for (std::size_t i = 0; i < shared; ++i) {
+        for (std::size_t edge = 0; edge < 4; ++edge) {
+            outputs_[i]->edges[edge].CopyFadeFrom(other.outputs_[i]->edges[edge]);
+        }
+    }
+}
+
+void CustomSoftEdgeSettings::TakeSnapshot(const CustomSoftEdgeSettings& master)
+{
+    CopyFrom(master);
+}
+
+bool CustomSoftEdgeSettings::HasChangedFrom(const CustomSoftEdgeSettings& other) const
+{
+    const auto lock = Lock();
+    const auto otherLock = other.Lock();
+    return outputs_.size() != other.outputs_.size() || useCustomSettings_ != other.useCustomSettings_;
 }

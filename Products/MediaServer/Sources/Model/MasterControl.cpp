@@ -1,7 +1,9 @@
 #include "Model/MasterControl.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
@@ -205,9 +207,12 @@ void MasterControl::Set(Parameter row, float value)
 
 void MasterControl::GridFiles::LoadProjectorGrid(int32_t columns, int32_t rows)
 {
-    owner_.geometricCorrection_.Load();
+    // A file never holds more projectors than the array.
+    const auto projectors = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(columns) * rows, 0,
+        std::numeric_limits<int32_t>::max()));
+    owner_.geometricCorrection_.Load(projectors);
     owner_.geometricCorrection_.SetOutputCount(columns * rows);
-    owner_.customSoftEdges_.Load();
+    owner_.customSoftEdges_.Load(projectors);
     owner_.customSoftEdges_.SetResolution(columns, rows, nullptr);
 }
 

@@ -61,9 +61,8 @@ bool Save(const TiXmlDocument& document, const std::wstring& path)
         std::filesystem::is_directory(folder.parent_path(), error)) {
         std::filesystem::create_directory(folder, error);
     }
-    return Zel::SaveFileAtomically(FilePath(path), [&document](const std::filesystem::path& temporary) {
-        return ZelXml::SaveDocument(document, Utf8ToWide(temporary.string()));
-    });
+    // Written atomically by the document adapter.
+    return ZelXml::SaveDocument(document, path);
 }
 
 const char* AttributeOr(const TiXmlElement& element, const char* name, const char* fallback)
