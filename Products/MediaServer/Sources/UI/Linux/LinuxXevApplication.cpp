@@ -14,6 +14,7 @@
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/FileKinds.h"
+#include "System/MainThreadTasks.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
 #include "System/System.h"
@@ -129,8 +130,9 @@ void XevApplication::ProcessMainThreadWork()
     if (!wxIsMainThread()) {
         return;
     }
-    // The camera handler's queued requests join this queue once there is one.
+    // Work posted by other threads: the frame's queue and the GPU layer's tasks.
     MainThreadWorkQueue::Instance()->Drain();
+    MainThreadTasks::Instance()->RunPending();
 }
 
 void XevApplication::StartCrashReporter(bool uploadsEnabled, bool compressedUpload, bool rateLimit,
