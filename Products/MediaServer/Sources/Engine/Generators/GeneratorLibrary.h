@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graph/Base/EngineContext.h"
 #include "System/T_Singleton.h"
 
 // The generators (particles, text, shapes, inputs) offered as visuals. The
@@ -18,9 +19,18 @@ public:
     }
     bool IsInitialized() const noexcept { return initialized_; }
 
+    // Per engine run; the generators' GPU objects join them later. True.
+    bool InitializeAll(const EngineContext& context)
+    {
+        context_ = context;
+        return true;
+    }
+    void UninitializeAll() noexcept { context_ = EngineContext{}; }
+
 private:
     friend class T_Singleton<GeneratorLibrary>;
     GeneratorLibrary() = default;
 
     bool initialized_ = false;
+    EngineContext context_;
 };

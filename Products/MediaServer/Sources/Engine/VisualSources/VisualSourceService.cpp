@@ -36,3 +36,8 @@ bool MemoryManagedSourceService::Init()
     initialized_ = true;
     return true;
 }
+
+bool MemoryManagedSourceService::AcquireSource(VisualSource* visual)
+{
+    return visual != nullptr;
+}
