@@ -182,11 +182,16 @@ void XevSourceElement::BeforeFrame(double& elapsed)
     elapsed = time;
 }
 
-double XevSourceElement::ChaseTimeCode(double start, double end, double& time, double& threshold)
+bool XevSourceElement::ChaseTimeCode(double start, double end, double& time, double& threshold, double& seek)
 {
     double speed = 1.0;
     const double code = timeCode_->GetTime(speed);
-    const double fps = std::max(1, timeCode_->GetFramesPerSecond());
+    const int rate = timeCode_->GetFramesPerSecond();
+    // Nothing to chase while the decoder stands or has no frame rate.
+    if (!(speed > 0.0) || rate <= 0) {
+        return false;
+    }
+    const double fps = rate;
     const TimeCodeLibrary* library = TimeCodeLibrary::Instance();
     const double offset = library->GetOffset();
     const int32_t step = layer_->GetMovieSpeedStep();
@@ -214,7 +219,8 @@ double XevSourceElement::ChaseTimeCode(double start, double end, double& time, d
         target = target >= reference ? reference + move : reference - move;
     }
     time = target;
-    return std::min(start + target, end);
+    seek = std::min(start + target, end);
+    return true;
 }
 
 void XevSourceElement::Steer(VisualSource* visual, double& time)
@@ -229,9 +235,8 @@ void XevSourceElement::Steer(VisualSource* visual, double& time)
     controller.SetTimeRange(start, begin, end);
     double seek = start;
     double threshold = 0.01;
-    // The chase waits while no time code is decoded (rate 0 or less).
-    if (mode == 11 && timeCode_ != nullptr && timeCode_->GetFramesPerSecond() > 0) {
-        seek = ChaseTimeCode(start, end, time, threshold);
+    if (mode == 11 && timeCode_ != nullptr) {
+        ChaseTimeCode(start, end, time, threshold, seek);
     }
     if (visual == previousVisual_ && mode != lastLoopMode_ && (controller.HasEnded() || controller.IsPastRange())) {
         controller.Restart(mode == 11 ? seek : start);

@@ -41,7 +41,8 @@ public:
 
 private:
     void Steer(VisualSource* visual, double& time);
-    double ChaseTimeCode(double start, double end, double& time, double& threshold);
+    // False, changing nothing, while the decoder stands.
+    bool ChaseTimeCode(double start, double end, double& time, double& threshold, double& seek);
     void LogException(const char* what) const;
 
     SourceControllerService* service_ = nullptr;

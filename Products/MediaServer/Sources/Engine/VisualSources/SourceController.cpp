@@ -61,7 +61,7 @@ void SourceController::ApplyRange() noexcept
         position_ = low;
         return;
     }
-    if (position_ >= low && position_ < high) {
+    if (position_ >= low && position_ <= high) {
         pastRange_ = false;
         return;
     }
