@@ -26,6 +26,7 @@
 #include "Model/LayerDispatcher.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
+#include "Model/Project.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"
 #include "Service/GPUService.h"
@@ -139,7 +140,7 @@ void EngineAdapter::Ring::Publish(bool frameTimes) const noexcept
 EngineAdapter::EngineAdapter()
     : SysThread("Engine")
 {
-    graph_ = std::make_unique<XevGraph>();
+    EnsureGraph();
     EffectLibrary::GetInstance();
     TransitionLibrary::GetInstance();
     GeneratorLibrary::GetInstance();
@@ -160,10 +161,29 @@ EngineAdapter::~EngineAdapter()
     StopObservingPreferences();
 }
 
+bool EngineAdapter::EnsureGraph()
+{
+    Project* project = Project::Instance();
+    if (graph_ && graph_->IsBuiltFor(*project)) {
+        return true;
+    }
+    // The project's layers were made again since: the graph follows them.
+    graph_.reset();
+    // A project without layers gets no graph; the next start tries again.
+    if (project->GetLayerCount() <= 0) {
+        return false;
+    }
+    graph_ = std::make_unique<XevGraph>();
+    graph_->SetTimeCode(timeCode_);
+    return true;
+}
+
 void EngineAdapter::SetTimeCode(TimeCode* timeCode) noexcept
 {
     timeCode_ = timeCode;
-    graph_->SetTimeCode(timeCode);
+    if (graph_) {
+        graph_->SetTimeCode(timeCode);
+    }
 }
 
 void EngineAdapter::GetFrameRates(float* graphRate, float* engineRate, float* refreshRate) const noexcept
@@ -183,6 +203,10 @@ bool EngineAdapter::StartEngine()
 {
     try {
         fullscreenMonitor_ = nullptr;
+        if (!EnsureGraph()) {
+            ZEL_LOG_ERROR("The project has no layers: the engine does not start");
+            return false;
+        }
         const auto preferences = Preferences::Instance();
         displayOutputMode_ = preferences->GetDisplayOutputMode();
         MonitorService* monitors = MonitorService::Get();

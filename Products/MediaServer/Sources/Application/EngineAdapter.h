@@ -70,7 +70,8 @@ public:
 
     ~EngineAdapter() override;
 
-    // False, with the state left at 0, when the thread cannot start.
+    // False, with the state left at 0, when the thread cannot start or the
+    // project has no layers.
     bool StartEngine();
     // Returns once the thread has finished and the renderer is gone.
     void StopEngine();
@@ -126,6 +127,7 @@ private:
         void Publish(bool frameTimes) const noexcept;
     };
 
+    bool EnsureGraph();
     bool SetUp(double& period);
     bool CreateRenderer();
     void TearDown();

@@ -212,6 +212,19 @@ GraphRenderLayer* XevGraph::FindLayerRenderLayer(int32_t id) const noexcept
     return found != layerRenderLayers_.end() ? found->second : nullptr;
 }
 
+bool XevGraph::IsBuiltFor(Project& project) const noexcept
+{
+    if (static_cast<size_t>(project.GetLayerCount()) != layerCount_) {
+        return false;
+    }
+    for (size_t i = 0; i < layerCount_; ++i) {
+        if (layers_[i]->GetLayer() != project.GetLayer(static_cast<int32_t>(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void XevGraph::SetTimeCode(TimeCode* timeCode) noexcept
 {
     for (size_t i = 0; i < layerCount_; ++i) {

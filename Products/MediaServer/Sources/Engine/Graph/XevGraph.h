@@ -13,6 +13,7 @@
 
 class GraphRenderLayer;
 class GraphRenderLayers;
+class Project;
 class TimeCode;
 class XevGlobalFXElement;
 class XevLayerElement;
@@ -52,6 +53,8 @@ public:
     {
         return layerPreviewPins_[index];
     }
+    // Whether the graph's layers are the project's layers.
+    bool IsBuiltFor(Project& project) const noexcept;
     // Hands the application's time-code reader to every layer.
     void SetTimeCode(TimeCode* timeCode) noexcept;
 
