@@ -23,7 +23,9 @@
 #include "Engine/VisualSources/VisualSourceService.h"
 #include "GPU/RenderTargetPool.h"
 #include "Log/ZelLog.h"
+#include "Controllers/ControlRoom.h"
 #include "Model/LayerDispatcher.h"
+#include "Model/TextLibrary.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -144,6 +146,17 @@ EngineAdapter::EngineAdapter()
     EffectLibrary::GetInstance();
     TransitionLibrary::GetInstance();
     GeneratorLibrary::GetInstance();
+    // Singletons are made without a lock: the ones the engine thread uses
+    // are made here, on the user-interface thread.
+    MasterControl::Instance();
+    AudioMixer::Instance();
+    LayerDispatcher::Instance();
+    ControllerService::Instance();
+    ControlRoom::Instance();
+    TextLibrary::Instance();
+    TimeCodeLibrary::Instance();
+    QuartzComposerService::Instance();
+    LEDOutputDLLService::Instance();
     if (Zel::DebugVariables* variables = Variables()) {
         const Zel::DebugVariables::Duration zero(0);
         variables->SetDefaultValue("frameTime.avg", zero);
