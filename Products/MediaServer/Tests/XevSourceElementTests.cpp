@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -10,7 +11,11 @@
 #include "Engine/VisualSources/SourceControllerService.h"
 #include "Graph/Base/TexturePins.h"
 #include "ModelServicesFixture.h"
+#include "Services/TimeCode/TimeCode.h"
 #include "System/SingletonRegistry.h"
+#include "System/SysTime.h"
+#include "System/TimeService.h"
+#include "ZelTest/LtcAudio.h"
 
 namespace {
 
@@ -208,6 +213,76 @@ TEST_F(XevSourceElementTest, ChangingTheVisualGivesTheOldControllerBackAndSharin
     EXPECT_NE(service_.FindController(&picture_), nullptr);
     a->Uninit();
     b->Uninit();
+}
+
+class FakeClock final : public SysTime {
+public:
+    int64_t GetMilliseconds() override { return milliseconds; }
+    int64_t milliseconds = 0;
+};
+
+TEST_F(XevSourceElementTest, TimeCodeLockChasesSmallDriftsAndJumpsOverLargeOnes)
+{
+    auto clock = std::make_shared<FakeClock>();
+    SysTime::Install(clock);
+    TimeService::Instance();
+    TimeCode timeCode;
+    timeCode.Init();
+    int64_t fed = 0;
+    // Feeds frames of time code, the clock following the audio.
+    auto feed = [&](const ZelTest::LtcAudio::Label& start, int frames) {
+        const auto samples =
+            ZelTest::LtcAudio::Join(ZelTest::LtcAudio::Encode(25, ZelTest::LtcAudio::Run(start, 25, frames)));
+        for (size_t at = 0; at < samples.size() / 2; at += 512) {
+            const int count = static_cast<int>(std::min<size_t>(512, samples.size() / 2 - at));
+            fed += count;
+            clock->milliseconds = (fed * 1000 + 22050) / 44100;
+            timeCode.Decode(samples.data() + 2 * at, count);
+        }
+    };
+    feed({0, 0, 10, 0}, 50);
+    TestVisual longMovie{1, 600.0, Colour{0, 0, 0, 255}};
+    library_.reset();
+    library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&longMovie});
+    Layer layer(false);
+    EngineTest::Show(layer, 1);
+    layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    // Step 64: no shift beyond the library's offset.
+    layer.GetVariable(Layer::kMovieSpeed).SetValue(64.0F / 255.0F);
+    layer.SetMovieLoopMode(11);
+    auto element = MakeElement(layer);
+    element->SetTimeCode(&timeCode);
+    ASSERT_TRUE(element->Start(0.0));
+    double speed = 0.0;
+    const double first = timeCode.GetTime(speed);
+    ASSERT_GT(first, 10.0);
+    const double seen = Frame(*element, 0.0);
+    SourceController* controller = element->GetController();
+    EXPECT_NEAR(controller->GetTime(), first, 1e-6);
+    EXPECT_NEAR(seen, first, 1e-6) << "later children see the chased time";
+
+    // Three frames on: less than ten frames of drift are chased in steps.
+    feed({0, 0, 12, 0}, 3);
+    const double drifted = timeCode.GetTime(speed);
+    ASSERT_GT(drifted - first, 0.05);
+    ASSERT_LT(drifted - first, 0.4);
+    Frame(*element, 1.0);
+    const double d = drifted - first;
+    const double e = d - 0.25 / 25.0;
+    const double k = 25.0 * e * 0.1;
+    const double step = std::min(e * k * k + 0.25 / 25.0, 0.75 * 3.0 / 25.0);
+    EXPECT_NEAR(controller->GetTime(), first + step, 1e-3);
+    EXPECT_LT(controller->GetTime(), drifted);
+
+    // Ten seconds on: a jump, taken at once.
+    feed({0, 0, 22, 0}, 10);
+    const double jumped = timeCode.GetTime(speed);
+    ASSERT_GT(jumped - first, 5.0);
+    Frame(*element, 2.0);
+    EXPECT_NEAR(controller->GetTime(), jumped, 1e-3);
+    element->Uninit();
+    timeCode.Shutdown();
+    SysTime::Release();
 }
 
 } // namespace
