@@ -3,42 +3,14 @@
 // OpenGL object and no memory allocation, only the clear of the target.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
+#include <vector>
 
 #include "GPU/RenderTargetPool.h"
+#include "HeapAllocations.h"
 #include "Renderer/Renderer.h"
 #include "Service/platform_specific/OGL/ServiceOGL.h"
 
-namespace {
-// Every allocation of the C++ heap in this program, to show the reuse path makes none.
-std::atomic<int64_t> heapAllocations{0};
-} // namespace
-
-// The replacements pair malloc with free; GCC cannot see that they are the pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size != 0 ? size : 1)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -63,9 +35,9 @@ void BM_RenderTargetPoolReuse(benchmark::State& state)
         pool.Allocate(size).Reset();
         int64_t allocations = 0;
         for (auto _ : state) {
-            const int64_t before = heapAllocations.load(std::memory_order_relaxed);
+            const int64_t before = BenchmarkHeap::Total();
             GPU_OLD::TextureRef target = pool.Allocate(size);
-            allocations += heapAllocations.load(std::memory_order_relaxed) - before;
+            allocations += BenchmarkHeap::Total() - before;
             benchmark::DoNotOptimize(target.Get());
         }
         state.counters["entries"] = static_cast<double>(pool.GetCount());

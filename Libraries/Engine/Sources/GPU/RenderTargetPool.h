@@ -37,6 +37,7 @@ public:
     void Recycle();
 
     size_t GetCount() const noexcept { return count_; }
+    GPU_OLD::Int2 GetMaxSize() const noexcept { return maxSize_; }
     size_t GetHighWatermark() const noexcept { return highWatermark_; }
     // The target of an entry, for checks.
     GPU_OLD::Texture* GetEntryTarget(size_t index) const;

@@ -1,17 +1,701 @@
 #include "Application/EngineAdapter.h"
 
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include <wx/msgdlg.h>
+
+#include "Application/MainThreadWorkQueue.h"
+#include "Breakpad/Breakpad.h"
+#include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/Effects/EffectLibrary.h"
+#include "Engine/Generators/GeneratorLibrary.h"
+#include "Engine/GPU/DisplayerService.h"
+#include "GPU/GPUResourceService.h"
+#include "Engine/Graph/GraphRenderLayers.h"
+#include "Engine/Graph/XevGraph.h"
+#include "Engine/Graph/XevMappingElement.h"
+#include "Engine/LED/LEDOutputDLLService.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/VisualSources/QuartzComposerService.h"
+#include "Engine/VisualSources/SourceControllerService.h"
+#include "Engine/VisualSources/VisualSourceService.h"
+#include "GPU/RenderTargetPool.h"
+#include "Log/ZelLog.h"
+#include "Controllers/ControlRoom.h"
+#include "Model/LayerDispatcher.h"
+#include "Model/TextLibrary.h"
+#include "Model/MasterControl.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Pointers/ZelSingleton.h"
+#include "Renderer/Renderer.h"
+#include "Service/GPUService.h"
+#include "Services/Audio/AudioMixer.h"
+#include "Services/Controllers/ControllerService.h"
+#include "Services/Tempo/TempoService.h"
+#include "Services/TimeCode/TimeCode.h"
+#include "System/ApplicationBase.h"
+#include "System/MonitorService.h"
+#include "System/TimeService.h"
+#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "Tracing/ZelTraceScope.h"
+#include "Tracing/ZelTracingManager.h"
+
+namespace {
+
+int64_t SteadyMicroseconds() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double NowSeconds()
+{
+    return TimeService::Instance()->GetElapsedSeconds();
+}
+
+void LogException(const std::exception* exception) noexcept
+{
+    if (exception != nullptr) {
+        ZEL_LOG_ERROR("Exception [%s]", exception->what());
+    } else {
+        ZEL_LOG_ERROR("Unknown exception");
+    }
+    RequestCrashReport();
+}
+
+// Runs a step; an exception is logged, reported once and the caller goes on.
+template <typename Step>
+bool Guarded(Step&& step) noexcept
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& exception) {
+        LogException(&exception);
+    } catch (...) {
+        LogException(nullptr);
+    }
+    return false;
+}
+
+Zel::TracingManager* Tracing() noexcept
+{
+    return Zel::Singleton<Zel::TracingManager>::instance_.get();
+}
+
+Zel::DebugVariables* Variables() noexcept
+{
+    return Zel::Singleton<Zel::DebugVariables>::instance_.get();
+}
+
+bool IsBlackout()
+{
+    const ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCharCode("MBLK"));
+    return blackout != nullptr && blackout->GetValue() > 0.5F;
+}
+
+} // namespace
+
+void EngineAdapter::Ring::Push(int64_t value) noexcept
+{
+    values[next] = value;
+    next = (next + 1) % kRingSize;
+    if (count < kRingSize) {
+        ++count;
+    }
+}
+
+void EngineAdapter::Ring::Publish(bool frameTimes) const noexcept
+{
+    int64_t sum = 0;
+    int64_t maximum = 0;
+    int64_t minimum = 1000000000;
+    for (size_t i = 0; i < count; ++i) {
+        sum += values[i];
+        maximum = std::max(maximum, values[i]);
+        minimum = std::min(minimum, values[i]);
+    }
+    const int64_t average = count > 0 ? sum / static_cast<int64_t>(count) : 0;
+    Zel::DebugVariables* variables = Variables();
+    if (variables == nullptr) {
+        return;
+    }
+    using Duration = Zel::DebugVariables::Duration;
+    const Duration avg(static_cast<uint32_t>(average));
+    const Duration max(static_cast<uint32_t>(maximum));
+    const Duration min(static_cast<uint32_t>(minimum));
+    if (frameTimes) {
+        variables->SetValue("frameTime.avg", avg);
+        variables->SetValue("frameTime.min", min);
+        variables->SetValue("frameTime.max", max);
+    } else {
+        variables->SetValue("renderingTime.avg", avg);
+        variables->SetValue("renderingTime.max", max);
+        variables->SetValue("renderingTime.min", min);
+    }
+}
+
+EngineAdapter::EngineAdapter()
+    : SysThread("Engine")
+{
+    EnsureGraph();
+    EffectLibrary::GetInstance();
+    TransitionLibrary::GetInstance();
+    GeneratorLibrary::GetInstance();
+    // Singletons are made without a lock: the ones the engine thread uses
+    // are made here, on the user-interface thread.
+    MasterControl::Instance();
+    AudioMixer::Instance();
+    LayerDispatcher::Instance();
+    ControllerService::Instance();
+    ControlRoom::Instance();
+    TextLibrary::Instance();
+    TimeCodeLibrary::Instance();
+    QuartzComposerService::Instance();
+    LEDOutputDLLService::Instance();
+    if (Zel::DebugVariables* variables = Variables()) {
+        const Zel::DebugVariables::Duration zero(0);
+        variables->SetDefaultValue("frameTime.avg", zero);
+        variables->SetDefaultValue("frameTime.max", zero);
+        variables->SetDefaultValue("frameTime.min", zero);
+        variables->SetDefaultValue("renderingTime.avg", zero);
+        variables->SetDefaultValue("renderingTime.max", zero);
+        variables->SetDefaultValue("renderingTime.min", zero);
+    }
+}
+
 EngineAdapter::~EngineAdapter()
 {
     StopEngine();
+    StopObservingPreferences();
+}
+
+bool EngineAdapter::EnsureGraph()
+{
+    Project* project = Project::Instance();
+    if (graph_ && graph_->IsBuiltFor(*project)) {
+        return true;
+    }
+    // The project's layers were made again since: the graph follows them.
+    graph_.reset();
+    // A project without layers gets no graph; the next start tries again.
+    if (project->GetLayerCount() <= 0) {
+        return false;
+    }
+    graph_ = std::make_unique<XevGraph>();
+    graph_->SetTimeCode(timeCode_);
+    return true;
+}
+
+void EngineAdapter::SetTimeCode(TimeCode* timeCode) noexcept
+{
+    timeCode_ = timeCode;
+    if (graph_) {
+        graph_->SetTimeCode(timeCode);
+    }
+}
+
+void EngineAdapter::GetFrameRates(float* graphRate, float* engineRate, float* refreshRate) const noexcept
+{
+    if (graphRate != nullptr) {
+        *graphRate = graphRate_.load();
+    }
+    if (engineRate != nullptr) {
+        *engineRate = engineRate_.load();
+    }
+    if (refreshRate != nullptr) {
+        *refreshRate = refreshRate_.load();
+    }
 }
 
 bool EngineAdapter::StartEngine()
 {
-    state_.store(kRunning);
-    return true;
+    try {
+        fullscreenMonitor_ = nullptr;
+        if (!EnsureGraph()) {
+            ZEL_LOG_ERROR("The project has no layers: the engine does not start");
+            return false;
+        }
+        const auto preferences = Preferences::Instance();
+        displayOutputMode_ = preferences->GetDisplayOutputMode();
+        MonitorService* monitors = MonitorService::Get();
+        if (displayOutputMode_ == 1) {
+            // The video-mapping integration drives no outputs of its own
+            // here: the engine draws its canvas into the host window.
+            outputKind_ = 1;
+            exclusiveMode_ = false;
+            displayProperties_ = monitors != nullptr ? monitors->GetDisplayProperties(host_) : nullptr;
+            const auto resolution = preferences->GetVideoMappingResolution();
+            outputWidth_ = resolution.first;
+            outputHeight_ = resolution.second;
+            gpuAdapter_ = preferences->GetVideoMappingGpuAdapterPreference();
+        } else {
+            outputWidth_ = preferences->GetWidth();
+            outputHeight_ = preferences->GetHeight();
+            exclusiveMode_ = preferences->GetExclusiveMode();
+            outputKind_ = 2;
+            gpuAdapter_ = -1;
+            displayProperties_ = monitors != nullptr ? monitors->GetDisplayProperties(host_) : nullptr;
+        }
+        if (auto* properties = dynamic_cast<LinuxDisplayProperties*>(displayProperties_.get())) {
+            properties->fullScreen = false;
+            properties->width = outputWidth_;
+            properties->height = outputHeight_;
+        }
+        state_.exchange(kStarting);
+        engineCounter_.Init();
+        if (!Start()) {
+            ZEL_LOG_ERROR("Could not start the engine thread");
+            state_.exchange(kStopped);
+            displayProperties_.reset();
+            return false;
+        }
+        return true;
+    } catch (const std::exception& exception) {
+        LogException(&exception);
+    } catch (...) {
+        LogException(nullptr);
+    }
+    state_.exchange(kStopped);
+    return false;
 }
 
 void EngineAdapter::StopEngine()
 {
-    state_.store(kStopped);
+    ApplicationBase* application = ApplicationBase::Get();
+    while (state_.load() == kStarting) {
+        if (application != nullptr) {
+            application->ProcessMainThreadWork();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (state_.load() == kStopped) {
+        return;
+    }
+    state_.exchange(kStopping);
+    DisplayerService* displays = DisplayerService::Get();
+    if (displays != nullptr) {
+        displays->SetEngineRunning(false);
+    }
+    RequestStop();
+    const auto waitStart = std::chrono::steady_clock::now();
+    bool logged = false;
+    while (!IsFinished()) {
+        if (application != nullptr) {
+            application->ProcessMainThreadWork();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!logged && std::chrono::steady_clock::now() - waitStart > std::chrono::seconds(5)) {
+            ZEL_LOG_INFO("Still waiting for the engine thread to finish");
+            logged = true;
+        }
+    }
+    if (displays != nullptr) {
+        displays->DestroyRenderer();
+    }
+    if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Get()) {
+        memory->SetRenderer(nullptr);
+    }
+    renderer_.reset();
+    state_.exchange(kStopped);
+    displayProperties_.reset();
+}
+
+int EngineAdapter::Run()
+{
+    double period = kWindowPeriod;
+    if (!SetUp(period)) {
+        state_.exchange(kSetupFailed);
+        NotifySurfaceLost();
+        TearDown();
+        return 0;
+    }
+    period_ = period;
+    state_.exchange(kRunning);
+    MasterControl::Instance();
+    AudioMixer::Instance();
+    LayerDispatcher::Instance();
+    const auto preferences = Preferences::Instance();
+    brisaMode_ = preferences->GetApplicationMode() == 1;
+    previewLatency_ = static_cast<int32_t>(2.0F * preferences->GetMasterPreviewLatency());
+    if (Zel::TracingManager* tracing = Tracing()) {
+        tracing->AddInstantEvent("Start", 5, Zel::kTraceEngine, false);
+    }
+    previousFrameEnd_ = SteadyMicroseconds();
+    renderingTimes_.Clear();
+    frameTimes_.Clear();
+    while (!IsStopRequested()) {
+        RunFrame();
+    }
+    if (Zel::TracingManager* tracing = Tracing()) {
+        tracing->AddInstantEvent("Stop", 4, Zel::kTraceEngine, false);
+    }
+    TearDown();
+    return 0;
+}
+
+void EngineAdapter::RunFrame()
+{
+    const double period = period_;
+    Guarded([&] {
+        engineCounter_.Begin();
+        const double now = NowSeconds();
+        frameNotifier_.Notify();
+        AudioMixer::Instance()->SetVolume(MasterControl::Instance()->GetMasterVolume());
+        ControllerService::Instance()->Update(now);
+        double timecode = kNoTimecode;
+        if (timeCode_ != nullptr && timeCode_->GetLastUpdateTime() > now - 1.0) {
+            double speed = 1.0;
+            timecode = timeCode_->GetTime(speed);
+        }
+        cuePlayer_->Process(now, timecode);
+        if (brisaMode_) {
+            LayerDispatcher::Instance()->ApplyToLayers();
+        }
+        {
+            Zel::TraceScope scope("Frame", 5, Zel::kTraceEngine);
+            renderer_->BeginFrame();
+            Guarded([&] {
+                if (TempoService* tempo = TempoService::Get()) {
+                    tempo->Tick();
+                }
+                graph_->ProcessFrame();
+                if (VisualSourceService* sources = VisualSourceService::Get()) {
+                    sources->NotifyFrame();
+                }
+            });
+            renderer_->EndFrame();
+        }
+        bool surfaceLost = false;
+        {
+            Zel::TraceScope scope("Preview", 7, Zel::kTraceEngine);
+            const int32_t order = Preferences::Instance()->GetDisplayOrder();
+            if (order == 0) {
+                surfaceLost = UpdateFullscreenDisplay() == -110;
+                surfaceLost = UpdatePreviews() == -110 || surfaceLost;
+                UpdateLedFrames();
+            } else if (order == 1) {
+                surfaceLost = UpdatePreviews() == -110;
+                UpdateLedFrames();
+                surfaceLost = UpdateFullscreenDisplay() == -110 || surfaceLost;
+            }
+            DisplayerService* displays = DisplayerService::Get();
+            const int32_t presented = displays != nullptr ? displays->Present() : 0;
+            surfaceLost = surfaceLost || presented == -110;
+        }
+        {
+            Zel::TraceScope scope("End", 3, Zel::kTraceEngine);
+            if (surfaceLost) {
+                RequestStop();
+                NotifySurfaceLost();
+            }
+            renderTargetPool_->Recycle();
+            renderingTimes_.Push(SteadyMicroseconds() - previousFrameEnd_);
+            renderingTimes_.Publish(false);
+            const double elapsed = (NowSeconds() - now) * 1000.0;
+            if (elapsed > 500.0) {
+                ZEL_LOG_INFO("warning, frame stalling %fms", elapsed);
+            }
+            if (Zel::TracingManager* tracing = Tracing()) {
+                tracing->AddInstantEvent("Display", 7, "time", 4, Zel::kTraceEngine, elapsed, false);
+            }
+            if (period > elapsed) {
+                SleepFor(static_cast<int>(period - elapsed));
+            }
+            engineCounter_.End();
+        }
+    });
+    {
+        Zel::TraceScope scope("LEDOutputs", 10, Zel::kTraceEngine);
+        SendLedOutputs();
+    }
+    const int64_t end = SteadyMicroseconds();
+    frameTimes_.Push(end - previousFrameEnd_);
+    frameTimes_.Publish(true);
+    previousFrameEnd_ = end;
+    engineRate_.exchange(engineCounter_.GetRate());
+    graphRate_.exchange(static_cast<float>(graph_->GetFrameRate()));
+    refreshRate_.exchange(renderer_ ? renderer_->GetDisplayRefreshRate() : 0.0F);
+    frameCount_.fetch_add(1);
+}
+
+void EngineAdapter::SleepFor(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        return;
+    }
+    if (sleeper_ != nullptr) {
+        sleeper_->Sleep(milliseconds);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+int32_t EngineAdapter::UpdateFullscreenDisplay()
+{
+    DisplayerService* displays = DisplayerService::Get();
+    if (displays == nullptr || !displays->HasActiveFullscreenOutput()) {
+        return 0;
+    }
+    // The full-screen displayer joins with the displayers.
+    return 0;
+}
+
+int32_t EngineAdapter::UpdatePreviews()
+{
+    GPUResourceService* resources = GPUResourceService::Get();
+    GPU_OLD::Texture2D* black = resources != nullptr ? resources->GetBlackTexture() : nullptr;
+    currentOutputTexture_ = IsBlackout() ? black : graph_->GetPreviewTexture();
+    // The master, virtual and fast preview displayers join with the
+    // displayers; the frame presents once, after the output steps.
+    return 0;
+}
+
+void EngineAdapter::NotifySurfaceLost()
+{
+    SurfaceLostEvent event;
+    SetChanged();
+    NotifyObservers(&event);
+}
+
+void EngineAdapter::SetupFailed(const char* message)
+{
+    ZEL_LOG_ERROR("%s", message);
+}
+
+bool EngineAdapter::CreateRenderer()
+{
+    GPU_OLD::Service* service = GPU_OLD::Service::Get();
+    renderer_.reset();
+    int32_t width = outputWidth_;
+    int32_t height = outputHeight_;
+    bool fullScreen = false;
+    if (const auto* properties = dynamic_cast<const LinuxDisplayProperties*>(displayProperties_.get())) {
+        width = properties->width;
+        height = properties->height;
+        fullScreen = properties->fullScreen;
+    }
+    if (displayProperties_ && service != nullptr && width > 0 && height > 0) {
+        GPU_OLD::RendererOptions options;
+        options.firstFlag = fullScreen;
+        options.verticalSync = false;
+        renderer_ = service->CreateRenderer(displayProperties_.get(), {width, height}, options);
+    }
+    if (!displayProperties_ || !renderer_ || renderer_->GetStatus() != 0) {
+        renderer_.reset();
+        ZEL_LOG_ERROR("Could not create renderer");
+        RequestCrashReport();
+        state_.exchange(kSetupFailed);
+        NotifySurfaceLost();
+        return false;
+    }
+    renderWidth_ = width;
+    renderHeight_ = height;
+    DisplayerService* displays = DisplayerService::Get();
+    return displays == nullptr || displays->CreateFastPreviewRenderer(renderer_.get());
+}
+
+bool EngineAdapter::SetUp(double& period)
+{
+    try {
+        if (!CreateRenderer()) {
+            return false;
+        }
+        if (!renderer_ || renderer_->GetStatus() != 0) {
+            return false;
+        }
+        GPUResourceService* resources = GPUResourceService::Get();
+        if (resources != nullptr) {
+            resources->CreateResources(renderer_.get());
+        }
+        if (resources == nullptr || resources->GetBlackTexture() == nullptr) {
+            SetupFailed("Failed initializing GPU resource service");
+            return false;
+        }
+        DisplayerService* displays = DisplayerService::Get();
+        if (displays != nullptr) {
+            if (!displays->CreateDisplayers(renderer_.get())) {
+                SetupFailed("Failed to start displayer service");
+                return false;
+            }
+            displays->SetEngineRunning(true);
+            displays->EnableMasterPreview(true);
+        }
+        LEDOutputDLLService* led = LEDOutputDLLService::Instance();
+        const auto status = led->OnEngineStart(renderer_.get());
+        int32_t loadError = ledOutputLoadError_.load();
+        loadError = status.strandel == 2 ? 1 : status.strandel == 1 ? 3 : loadError;
+        loadError = status.quorlNet == 2 ? 2 : status.quorlNet == 1 ? 4 : loadError;
+        ledOutputLoadError_.exchange(loadError);
+        if (led->IsAnyOutputEnabled()) {
+            period = kLedPeriod;
+        } else if (fullscreenMonitor_ != nullptr || (displayOutputMode_ == 1 && outputKind_ == 2 && fullscreen_)) {
+            period = kFullscreenPeriod;
+        } else {
+            period = kWindowPeriod;
+        }
+        GPU_OLD::Int2 renderSize{renderWidth_, renderHeight_};
+        if (led->IsAnyOutputEnabled()) {
+            const auto strandel = led->GetStrandelOutputSize();
+            renderSize = {std::max(renderSize.x, strandel.width), std::max(renderSize.y, strandel.height)};
+        }
+        if (led->IsQuorlNetOutputEnabled()) {
+            const auto quorlNet = led->GetQuorlNetOutputSize();
+            renderSize = {std::max(renderSize.x, quorlNet.width), std::max(renderSize.y, quorlNet.height)};
+        }
+        sourceControllerService_.reset();
+        renderTargetPool_ = std::make_unique<RenderTargetPool>(renderer_.get(), renderSize);
+        sourceControllerService_ =
+            std::make_unique<SourceControllerService>(renderer_.get(), renderTargetPool_.get());
+        if (!XevMappingElement::InitSharedResources(renderer_.get())) {
+            SetupFailed("Failed initializing mapping element commons");
+            return false;
+        }
+        const EngineContext context{renderer_.get(), renderTargetPool_.get(), sourceControllerService_.get(),
+                                    displayOutputMode_};
+        if (!EffectLibrary::GetInstance()->InitializeAll(context)) {
+            SetupFailed("Failed initializing effect library");
+            return false;
+        }
+        if (!TransitionLibrary::GetInstance()->InitializeAll(context)) {
+            SetupFailed("Failed initializing transition library");
+            return false;
+        }
+        GeneratorLibrary::GetInstance()->InitializeAll(context);
+        QuartzComposerService::Instance()->SetRenderer(renderer_.get());
+        if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Get()) {
+            memory->SetRenderer(renderer_.get());
+        }
+        if (!graph_->Init(context)) {
+            SetupFailed("Failed initializing the graph");
+            return false;
+        }
+        if (!graph_->Start()) {
+            SetupFailed("Failed starting the graph");
+            return false;
+        }
+        noSurfaceTexture_ = resources->GetTexture(L"res:bitmaps/miscs/no_surface.jpg");
+        if (VisualSourceService* sources = VisualSourceService::Get()) {
+            sources->SetDisplayRefreshRate(renderer_->GetDisplayRefreshRate());
+            sources->SetFlashRateDivider(Preferences::Instance()->GetFlashRateDivider());
+        }
+        return true;
+    } catch (const std::exception& exception) {
+        LogException(&exception);
+    } catch (...) {
+        LogException(nullptr);
+    }
+    return false;
+}
+
+void EngineAdapter::TearDown()
+{
+    if (renderer_) {
+        renderer_->BeginFrame();
+        renderer_->EndFrame();
+    }
+    noSurfaceTexture_ = nullptr;
+    currentOutputTexture_ = nullptr;
+    if (renderer_) {
+        // Elements release GPU objects: the context must be current.
+        renderer_->BeginFrame();
+    }
+    graph_->Stop();
+    graph_->Uninit();
+    sourceControllerService_.reset();
+    EffectLibrary::GetInstance()->UninitializeAll();
+    TransitionLibrary::GetInstance()->UninitializeAll();
+    GeneratorLibrary::GetInstance()->UninitializeAll();
+    QuartzComposerService::Instance()->ReleaseRenderer();
+    if (GPUResourceService* resources = GPUResourceService::Get()) {
+        resources->ReleaseResources();
+    }
+    XevMappingElement::ReleaseSharedResources();
+    LEDOutputDLLService::Instance()->OnEngineStop();
+    if (DisplayerService* displays = DisplayerService::Get()) {
+        displays->DestroyDisplayers();
+    }
+    renderTargetPool_.reset();
+    if (renderer_) {
+        renderer_->EndFrame();
+    }
+}
+
+void EngineAdapter::ObservePreferences()
+{
+    if (preferencesObserved_) {
+        return;
+    }
+    RegisterCallback(&Preferences::Instance()->GetNotifier(), &EngineAdapter::OnPreferencesChanged);
+    preferencesObserved_ = true;
+}
+
+void EngineAdapter::StopObservingPreferences()
+{
+    if (!preferencesObserved_) {
+        return;
+    }
+    if (Preferences* preferences = Preferences::Existing()) {
+        UnregisterCallback(&preferences->GetNotifier());
+    }
+    preferencesObserved_ = false;
+}
+
+void EngineAdapter::OnPreferencesChanged(Observable* /*source*/, ObservableData* data)
+{
+    const auto* change = dynamic_cast<const PreferencesNotifier::Data*>(data);
+    if (change == nullptr) {
+        return;
+    }
+    const int32_t kind = change->GetKind();
+    const auto preferences = Preferences::Instance();
+    if ((kind != PreferencesNotifier::kVideoMappingResolution && kind != PreferencesNotifier::kVideoMappingGpuAdapter) ||
+        displayOutputMode_ != 1 || preferences->GetDisplayOutputMode() != 1) {
+        return;
+    }
+    bool restart = false;
+    const auto resolution = preferences->GetVideoMappingResolution();
+    if (resolution.first != renderWidth_ || resolution.second != renderHeight_) {
+        ZEL_LOG_INFO("Restarting because resolution changed");
+        restart = true;
+    }
+    const int32_t adapter = preferences->GetVideoMappingGpuAdapterPreference();
+    if (adapter != gpuAdapter_ && adapter != -1) {
+        ZEL_LOG_INFO("Restarting because needs to run on another GPU HEAD");
+        restart = true;
+    }
+    if (restart) {
+        // Start and stop belong to the user-interface thread.
+        MainThreadWorkQueue::Instance()->Post([this] {
+            StopEngine();
+            StartEngine();
+        });
+    }
+}
+
+void EngineAdapter::ShowLEDOutputLoadError()
+{
+    const int32_t code = ledOutputLoadError_.exchange(0);
+    const wchar_t* message = nullptr;
+    switch (code) {
+    case 2:
+        message = L"Failed to load QuorlNet output mapping file. QuorlNet output will be disabled.";
+        break;
+    case 3:
+        message = L"Failed to load Strandel output library. LED output will be disabled.";
+        break;
+    case 4:
+        message = L"Failed to load QuorlNet output library. QuorlNet output will be disabled.";
+        break;
+    default:
+        return;
+    }
+    ApplicationBase* application = ApplicationBase::Get();
+    const std::wstring title = application != nullptr ? application->GetVersionTitle(true) : std::wstring();
+    wxMessageDialog dialog(nullptr, message, title, wxOK | wxICON_ERROR);
+    dialog.ShowModal();
 }

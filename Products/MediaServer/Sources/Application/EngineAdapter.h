@@ -1,21 +1,59 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "Graph/Base/FrameRateCounter.h"
 #include "Model/CuePlayer.h"
 #include "System/ObservableBase.h"
 #include "System/ObserverStorage.h"
+#include "System/SysThread.h"
+#include "System/T_CallbackObserver.h"
 #include "System/T_Singleton.h"
 
+class DisplayProperties;
+class Monitor;
+class RenderTargetPool;
+class SourceControllerService;
+class TimeCode;
+class XevGraph;
 class wxWindow;
+namespace GPU_OLD {
+class Renderer;
+class Texture2D;
+}
 
-// The render engine as the user interface drives it: started and stopped on
-// the user-interface thread, its state an atomic word. The engine thread and
-// its frame loop join this class with the render engine; so far starting it
-// runs nothing.
-class EngineAdapter : public T_Singleton<EngineAdapter>, public ObservableBase<ObserverSmallVector<4>> {
+// The engine's one event: set-up failed or a drawing surface was lost.
+class EngineAdapterEvent : public ObservableData {};
+class SurfaceLostEvent : public EngineAdapterEvent {};
+
+// Notified on the engine thread at the start of every frame, with no data.
+class FrameNotifier : public ObservableBase<ObserverSmallVector<16>> {
+public:
+    void Notify()
+    {
+        SetChanged();
+        NotifyObservers(nullptr);
+    }
+};
+
+// Sleeps the rest of a frame period; tests give a clock of their own.
+class EngineFrameSleeper {
+public:
+    virtual ~EngineFrameSleeper() = default;
+    virtual void Sleep(int milliseconds) = 0;
+};
+
+// The render engine as one object: the engine thread "Engine" sets the
+// renderer and every per-run resource up, runs one frame per period and
+// tears down again. Started and stopped on the user-interface thread only.
+class EngineAdapter : public T_Singleton<EngineAdapter>,
+                      public ObservableBase<ObserverSmallVector<16>>,
+                      public T_CallbackObserver<EngineAdapter>,
+                      public SysThread {
 public:
     enum State : int32_t {
         kStopped = 0,
@@ -24,12 +62,22 @@ public:
         kStopping = 3,
         kSetupFailed = 4,
     };
+    static constexpr size_t kRingSize = 120;
+    static constexpr double kLedPeriod = static_cast<double>(1000.0F / 44.0F);
+    static constexpr double kFullscreenPeriod = static_cast<double>(8.333F);
+    static constexpr double kWindowPeriod = static_cast<double>(16.666F);
+    static constexpr double kNoTimecode = -9223372036854775808.0;
 
     ~EngineAdapter() override;
 
+    // False, with the state left at 0, when the thread cannot start or the
+    // project has no layers.
     bool StartEngine();
+    // Returns once the thread has finished and the renderer is gone.
     void StopEngine();
     int32_t GetState() const noexcept { return state_.load(); }
+    void GetFrameRates(float* graphRate, float* engineRate, float* refreshRate) const noexcept;
+
     // Whether the engine renders, or renders from its next start, into its
     // own full-screen window.
     bool IsFullscreen() const noexcept { return fullscreen_; }
@@ -46,15 +94,87 @@ public:
     }
     // Whether the running engine was started with a display output mode
     // other than 0 or in exclusive mode.
-    bool UsesExclusiveOutput() const noexcept { return exclusiveOutput_; }
+    bool UsesOwnDisplays() const noexcept { return displayOutputMode_ != 0 || exclusiveMode_; }
+    bool UsesExclusiveOutput() const noexcept { return UsesOwnDisplays(); }
+
+    void ObservePreferences();
+    void StopObservingPreferences();
+    void ShowLEDOutputLoadError();
+    int32_t GetLedOutputLoadError() const noexcept { return ledOutputLoadError_.load(); }
+
+    FrameNotifier& GetFrameNotifier() noexcept { return frameNotifier_; }
+    XevGraph* GetGraph() const noexcept { return graph_.get(); }
+    GPU_OLD::Renderer* GetRenderer() const noexcept { return renderer_.get(); }
+    // The application's time-code reader (not owned); set before a start.
+    void SetTimeCode(TimeCode* timeCode) noexcept;
+    // Null restores the real sleep.
+    void SetFrameSleeper(EngineFrameSleeper* sleeper) noexcept { sleeper_ = sleeper; }
+    double GetFramePeriod() const noexcept { return period_; }
+    uint64_t GetFrameCount() const noexcept { return frameCount_.load(); }
+
+    int Run() override;
 
 private:
     friend class T_Singleton<EngineAdapter>;
-    EngineAdapter() = default;
+    EngineAdapter();
 
-    std::shared_ptr<CuePlayer> cuePlayer_ = std::make_shared<CuePlayer>();
+    struct Ring {
+        std::array<int64_t, kRingSize> values{};
+        size_t count = 0;
+        size_t next = 0;
+        void Clear() noexcept { count = next = 0; }
+        void Push(int64_t value) noexcept;
+        void Publish(bool frameTimes) const noexcept;
+    };
+
+    bool EnsureGraph();
+    bool SetUp(double& period);
+    bool CreateRenderer();
+    void TearDown();
+    void RunFrame();
+    void SetupFailed(const char* message);
+    void NotifySurfaceLost();
+    int32_t UpdateFullscreenDisplay();
+    int32_t UpdatePreviews();
+    void UpdateLedFrames() {}
+    void SendLedOutputs() {}
+    void SleepFor(int milliseconds);
+    void OnPreferencesChanged(Observable* source, ObservableData* data);
+
+    GPU_OLD::Texture2D* currentOutputTexture_ = nullptr;
     std::atomic<int32_t> state_{kStopped};
+    uint8_t displayOutputMode_ = 0;
+    int32_t outputKind_ = 2;
+    std::unique_ptr<XevGraph> graph_;
+    std::unique_ptr<GPU_OLD::Renderer> renderer_;
+    std::unique_ptr<RenderTargetPool> renderTargetPool_;
+    std::unique_ptr<SourceControllerService> sourceControllerService_;
+    std::unique_ptr<DisplayProperties> displayProperties_;
+    int32_t renderWidth_ = 0;
+    int32_t renderHeight_ = 0;
+    FrameRateCounter engineCounter_;
+    Monitor* fullscreenMonitor_ = nullptr;
     bool fullscreen_ = false;
-    bool exclusiveOutput_ = false;
+    bool exclusiveMode_ = false;
+    int32_t outputWidth_ = 0;
+    int32_t outputHeight_ = 0;
     wxWindow* host_ = nullptr;
+    int32_t previewLatency_ = 0;
+    bool preferencesObserved_ = false;
+    FrameNotifier frameNotifier_;
+    int32_t gpuAdapter_ = -1;
+    GPU_OLD::Texture2D* noSurfaceTexture_ = nullptr;
+    std::atomic<int32_t> ledOutputLoadError_{0};
+    std::shared_ptr<CuePlayer> cuePlayer_ = std::make_shared<CuePlayer>();
+    int64_t previousFrameEnd_ = 0;
+    Ring renderingTimes_;
+    Ring frameTimes_;
+    std::atomic<float> engineRate_{0.0F};
+    std::atomic<float> graphRate_{0.0F};
+    std::atomic<float> refreshRate_{0.0F};
+    double period_ = kWindowPeriod;
+    TimeCode* timeCode_ = nullptr;
+    EngineFrameSleeper* sleeper_ = nullptr;
+    std::atomic<uint64_t> frameCount_{0};
+    bool brisaMode_ = true;
 };

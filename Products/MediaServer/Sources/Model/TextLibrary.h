@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "System/T_Singleton.h"
@@ -15,6 +18,12 @@ public:
     void Load() { loaded_ = true; }
     bool IsLoaded() const noexcept { return loaded_; }
     const std::vector<std::wstring>& GetTexts() const noexcept { return texts_; }
+    // The label of an entry; empty for an entry the library does not hold.
+    std::wstring_view GetEntryLabel(int32_t index) const noexcept
+    {
+        return index >= 0 && static_cast<size_t>(index) < texts_.size() ? std::wstring_view(texts_[static_cast<size_t>(index)])
+                                                                        : std::wstring_view();
+    }
 
 private:
     friend class T_Singleton<TextLibrary>;
@@ -39,9 +48,27 @@ public:
     bool Save() const { return loaded_; }
     bool IsLoaded() const noexcept { return loaded_; }
 
+    static constexpr int32_t kEntryCount = 128;
+    // An entry's time written as seconds.frames; 0 outside the entries.
+    double GetTime(int32_t index) const noexcept
+    {
+        return index >= 0 && index < kEntryCount ? times_[static_cast<size_t>(index)] : 0.0;
+    }
+    void SetTime(int32_t index, double time) noexcept
+    {
+        if (index >= 0 && index < kEntryCount) {
+            times_[static_cast<size_t>(index)] = time;
+        }
+    }
+    // Frames added to every chased position.
+    int32_t GetOffset() const noexcept { return offset_; }
+    void SetOffset(int32_t frames) noexcept { offset_ = frames; }
+
 private:
     friend class T_Singleton<TimeCodeLibrary>;
     TimeCodeLibrary() = default;
 
     bool loaded_ = false;
+    std::array<double, kEntryCount> times_{};
+    int32_t offset_ = 0;
 };

@@ -128,6 +128,13 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
 XevFrame::~XevFrame()
 {
     StopAllTimers();
+    // The engine thread notifies this frame: it stops before the frame goes.
+    RunReportingExceptions([this] {
+        if (EngineAdapter* engine = EngineAdapter::Existing()) {
+            engine->StopEngine();
+            engine->RemoveObserver(this);
+        }
+    });
     if (!relaunchRequested_) {
         RunReportingExceptions([] {
             if (Preferences* preferences = Preferences::Existing()) {
@@ -587,6 +594,10 @@ void XevFrame::StartEngine()
 void XevFrame::ReleaseGui()
 {
     ZEL_LOG_INFO("Releasing GUI");
+    // The engine reads the layers: it stops before they go.
+    if (EngineAdapter* engine = EngineAdapter::Existing()) {
+        engine->StopEngine();
+    }
     if (Project* project = Project::Existing()) {
         project->Shutdown();
     }

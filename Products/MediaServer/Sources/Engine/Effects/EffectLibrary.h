@@ -7,6 +7,7 @@
 
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/EffectCategory.h"
+#include "Graph/Base/EngineContext.h"
 #include "System/T_SimpleList.h"
 #include "System/T_Singleton.h"
 
@@ -36,6 +37,16 @@ public:
     int32_t GetEffectCount() const { return effects_.GetCount(); }
     std::unique_ptr<I_Iterator<Effect>> CreateIterator(bool fromTail);
 
+    // Per engine run: the effects' GPU objects join them with the effect
+    // processors; so far this keeps the context. True.
+    bool InitializeAll(const EngineContext& context)
+    {
+        context_ = context;
+        return true;
+    }
+    void UninitializeAll() noexcept { context_ = EngineContext{}; }
+    const EngineContext& GetEngineContext() const noexcept { return context_; }
+
 protected:
     friend class T_Singleton<EffectLibrary>;
     EffectLibrary();
@@ -47,4 +58,5 @@ private:
     T_SimpleList<EffectCategory> categories_{true, false};
     bool indexDirty_ = true;
     std::map<int32_t, Effect*> index_;
+    EngineContext context_;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/VisualSources/VisualSource.h"
+#include "Graph/Base/EngineContext.h"
 #include "System/T_Singleton.h"
 
 // The generators (particles, text, shapes, inputs) offered as visuals, each a
@@ -44,6 +45,13 @@ public:
     // Appends a generator; the library owns it.
     void AddGenerator(std::unique_ptr<VisualSource> generator) { generators_.push_back(std::move(generator)); }
     std::unique_ptr<Iterator> GetIterator() const { return std::make_unique<Iterator>(generators_); }
+    // Per engine run; the generators' GPU objects join them later. True.
+    bool InitializeAll(const EngineContext& context)
+    {
+        context_ = context;
+        return true;
+    }
+    void UninitializeAll() noexcept { context_ = EngineContext{}; }
 
 private:
     friend class T_Singleton<GeneratorLibrary>;
@@ -51,4 +59,5 @@ private:
 
     bool initialized_ = false;
     std::vector<std::unique_ptr<VisualSource>> generators_;
+    EngineContext context_;
 };

@@ -4,6 +4,10 @@
 
 #include "System/T_Singleton.h"
 
+namespace GPU_OLD {
+class Renderer;
+}
+
 // The host of the LED output plug-ins as the user interface reaches it. The
 // plug-in loaders join this class with the output plug-ins; until then no
 // plug-in is loaded and the forwarding calls do nothing.
@@ -20,6 +24,23 @@ public:
     // Forwarded to the LED-mapping plug-in when it is loaded.
     void SetStrandelMode(int32_t mode);
     void SetMergerIntensity(uint8_t intensity);
+
+    // Engine start and stop. The statuses of the Strandel and QuorlNet
+    // plug-ins: 0 loaded, 1 library failed, 2 mapping file failed.
+    struct EngineStartStatus {
+        int32_t strandel = 0;
+        int32_t quorlNet = 0;
+    };
+    EngineStartStatus OnEngineStart(GPU_OLD::Renderer* /*renderer*/) { return {}; }
+    void OnEngineStop() {}
+    bool IsAnyOutputEnabled() const noexcept { return false; }
+    bool IsQuorlNetOutputEnabled() const noexcept { return false; }
+    struct OutputSize {
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    OutputSize GetStrandelOutputSize() const noexcept { return {}; }
+    OutputSize GetQuorlNetOutputSize() const noexcept { return {}; }
 
 private:
     friend class T_Singleton<LEDOutputDLLService>;

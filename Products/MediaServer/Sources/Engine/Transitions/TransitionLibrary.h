@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Transitions/Transition.h"
+#include "Graph/Base/EngineContext.h"
 #include "System/T_Singleton.h"
 
 class EffectCategory;
@@ -27,6 +28,14 @@ public:
     Transition* GetTransitionAt(int32_t position) const;
     int32_t GetTransitionCount() const noexcept { return static_cast<int32_t>(transitions_.size()); }
 
+    // Per engine run; the transitions' GPU objects join them later. True.
+    bool InitializeAll(const EngineContext& context)
+    {
+        context_ = context;
+        return true;
+    }
+    void UninitializeAll() noexcept { context_ = EngineContext{}; }
+
 protected:
     friend class T_Singleton<TransitionLibrary>;
     TransitionLibrary();
@@ -34,4 +43,5 @@ protected:
 private:
     std::vector<std::unique_ptr<Transition>> transitions_;
     std::vector<std::unique_ptr<EffectCategory>> categories_;
+    EngineContext context_;
 };

@@ -4,8 +4,14 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "System/Path.h"
+
+namespace GPU_OLD {
+class Renderer;
+class Texture2D;
+}
 
 // A playable visual (movie, picture, camera, generator). Decoding, frames and
 // the source's worker thread join this class later; the media library and the
@@ -53,6 +59,19 @@ public:
     int32_t GetStartCount() const noexcept { return startCount_.load(std::memory_order_relaxed); }
     void AddStart() noexcept { startCount_.fetch_add(1, std::memory_order_relaxed); }
     void RemoveStart() noexcept { startCount_.fetch_sub(1, std::memory_order_relaxed); }
+
+    // What the render engine asks of a visual.
+    // Length in seconds; 0 for visuals without one.
+    virtual double GetDuration() const { return 0.0; }
+    virtual bool GetAlphaFlag() const { return false; }
+    virtual bool HasInputs() const { return false; }
+    virtual void SetInput(std::wstring_view /*text*/) {}
+    virtual int GetParameterCount() const { return 0; }
+    virtual void SetParameter(int /*index*/, float /*value*/) {}
+    // The controller's playback position in seconds, before GetTexture.
+    virtual void SetTime(double /*seconds*/) {}
+    // The current frame, uploaded on demand; null when none is ready.
+    virtual GPU_OLD::Texture2D* GetTexture(GPU_OLD::Renderer* /*renderer*/) { return nullptr; }
 
     bool ignoreAlpha = false;
 

@@ -128,3 +128,8 @@ VisualSource* MemoryManagedSourceService::Register(std::unique_ptr<VisualSource>
     sources_.push_back(std::move(source));
     return sources_.back().get();
 }
+
+bool MemoryManagedSourceService::AcquireSource(VisualSource* visual)
+{
+    return visual != nullptr;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -12,6 +13,9 @@ class VisualSizer;
 class VisualSource;
 class wxImage;
 struct VisualSourceInfo;
+namespace GPU_OLD {
+class Renderer;
+}
 
 // Makes the visual sources of the media library and the layers. Installed
 // at start-up; the loaders, the camera handler and the sources' worker
@@ -39,7 +43,20 @@ public:
     void SetSnapshotSizer(std::unique_ptr<VisualSizer> sizer);
     VisualSizer* GetSnapshotSizer() const noexcept { return snapshotSizer_.get(); }
 
+    // Engine thread, once per frame after the graph.
+    void NotifyFrame() noexcept { ++frameCount_; }
+    uint64_t GetFrameCount() const noexcept { return frameCount_; }
+    // At each engine set-up.
+    void SetDisplayRefreshRate(float hertz) noexcept { displayRefreshRate_ = hertz; }
+    float GetDisplayRefreshRate() const noexcept { return displayRefreshRate_; }
+    // At least 1.
+    void SetFlashRateDivider(int32_t divider) noexcept { flashRateDivider_ = divider < 1 ? 1 : divider; }
+    int32_t GetFlashRateDivider() const noexcept { return flashRateDivider_; }
+
 private:
+    uint64_t frameCount_ = 0;
+    float displayRefreshRate_ = 0.0F;
+    int32_t flashRateDivider_ = 1;
     bool booted_ = false;
     bool threading_ = true;
     std::array<VisualSizer*, kVisualKinds> sizers_{};
@@ -83,6 +100,13 @@ public:
     // False for no visual or a failure.
     bool GetInfo(const VisualSource* visual, VisualSourceInfo& info);
 
+    // Opens the visual within the memory budget unless it is open; the
+    // budget joins it with the visual sources, so far every visual fits.
+    bool AcquireSource(VisualSource* visual);
+    // The engine's renderer for the movie players; null at engine stop.
+    void SetRenderer(GPU_OLD::Renderer* renderer) noexcept { renderer_ = renderer; }
+    GPU_OLD::Renderer* GetRenderer() const noexcept { return renderer_; }
+
 private:
     VisualSource* Register(std::unique_ptr<VisualSource> source);
 
@@ -90,4 +114,5 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<VisualSource>> sources_;
     VisualSource* outOfMemory_ = nullptr;
+    GPU_OLD::Renderer* renderer_ = nullptr;
 };

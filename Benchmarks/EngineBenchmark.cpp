@@ -1,0 +1,265 @@
+// The real engine thread, headless at 1920 x 1080 on the software renderer,
+// with 1, 12 and 36 layers each playing a moving test visual (a movie whose
+// colour follows its position, uploaded anew every frame). Reported per
+// steady frame: the engine's busy time (everything before the sleep, GL
+// calls included), the pacing error of the frame starts against the period,
+// and the C++ heap allocations made on the engine thread. Run it once more
+// with GALLIUM_NOOP=true to take the drawing itself out: what remains is the
+// engine's own time plus the GL calls' CPU side.
+#include <benchmark/benchmark.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <wx/init.h>
+
+#include "Application/EngineAdapter.h"
+#include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/GPU/DisplayerService.h"
+#include "GPU/GPUResourceService.h"
+#include "Engine/VisualSources/VisualSource.h"
+#include "HeapAllocations.h"
+#include "Model/Layer.h"
+#include "Model/MediaLibrary.h"
+#include "Model/MediaLibraryFolder.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Pointers/ZelSingleton.h"
+#include "Renderer/Texture.h"
+#include "Service/GPUService.h"
+#include "StringService/ZelStringService.h"
+#include "System/MonitorService.h"
+#include "System/Path.h"
+#include "System/PixelBuffer.h"
+#include "System/SingletonRegistry.h"
+#include "System/SysFileSystem.h"
+#include "System/SysThreadExecuter.h"
+#include "System/TimeService.h"
+#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "SystemAdapters/WXW/WXWSysTime.h"
+#include "ZelTest/TempDir.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr size_t kWarmUpFrames = 60;
+constexpr size_t kMeasuredFrames = 240;
+
+// A 64 x 64 movie of 60 s whose colour follows its position.
+class MovingVisual final : public VisualSource {
+public:
+    explicit MovingVisual(int seed)
+        : seed_(seed)
+    {
+    }
+    int GetKind() const override { return 1; }
+    double GetDuration() const override { return 60.0; }
+    void SetTime(double seconds) override { time_ = seconds; }
+    GPU_OLD::Texture2D* GetTexture(GPU_OLD::Renderer* renderer) override
+    {
+        if (!texture_) {
+            bitmap_ = PixelBuffer::Create(kSide, kSide, 3, true);
+            Paint();
+            texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap_.get(), 0);
+        } else {
+            Paint();
+            texture_->Upload();
+        }
+        return texture_.get();
+    }
+    void DropTexture() { texture_.reset(); }
+
+private:
+    static constexpr int kSide = 64;
+    void Paint()
+    {
+        const auto level = static_cast<uint8_t>(static_cast<int>(time_ * 60.0 + seed_ * 7) & 0xFF);
+        for (int y = 0; y < kSide; ++y) {
+            uint8_t* row = bitmap_->GetData() + y * bitmap_->GetPitch();
+            for (int x = 0; x < kSide; ++x) {
+                row[x * 4 + 0] = static_cast<uint8_t>(level + x);
+                row[x * 4 + 1] = static_cast<uint8_t>(level + y);
+                row[x * 4 + 2] = level;
+                row[x * 4 + 3] = 255;
+            }
+        }
+    }
+    int seed_;
+    double time_ = 0.0;
+    std::unique_ptr<PixelBuffer> bitmap_;
+    std::unique_ptr<GPU_OLD::BitmapTexture2D> texture_;
+};
+
+class Folder final : public MediaLibraryFolder {
+public:
+    Folder()
+        : MediaLibraryFolder(L"Bench", 0, false)
+    {
+    }
+    bool Load() override { return true; }
+    bool ReleaseSources() override { return true; }
+    void Put(int32_t slot, VisualSource* source) { SetSlot(slot, source); }
+};
+
+// The surface of a window-less output, as the monitor service gives it.
+class HeadlessMonitors final : public MonitorService {
+public:
+    bool Init() override { return true; }
+    void Refresh() override {}
+    std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow*) override
+    {
+        return std::make_unique<LinuxDisplayProperties>(60);
+    }
+};
+
+class Displayers final : public DisplayerService {
+public:
+    std::vector<MovingVisual*>* visuals = nullptr;
+    void DestroyRenderer() override
+    {
+        for (MovingVisual* visual : *visuals) {
+            visual->DropTexture();
+        }
+    }
+};
+
+// Frame starts and the engine thread's allocation count, in fixed arrays.
+class FrameProbe final : public Observer {
+public:
+    static constexpr size_t kCapacity = kWarmUpFrames + kMeasuredFrames + 16;
+    std::array<int64_t, kCapacity> starts{};
+    std::array<int64_t, kCapacity> allocations{};
+    std::atomic<size_t> count{0};
+
+protected:
+    void Update(Observable*, ObservableData*) override
+    {
+        const size_t i = count.load(std::memory_order_relaxed);
+        if (i < kCapacity) {
+            starts[i] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+            allocations[i] = BenchmarkHeap::OnThisThread();
+            count.store(i + 1, std::memory_order_release);
+        }
+    }
+};
+
+void BM_EngineFrames(benchmark::State& state)
+{
+    const int layers = static_cast<int>(state.range(0));
+    wxInitializer toolkit;
+    ZelTest::TempDir dir;
+    Zel::Singleton<Zel::StringService>::Create();
+    Zel::Singleton<Zel::DebugVariables>::Create();
+    SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
+    SysTime::Install(std::make_shared<WXWSysTime>());
+    SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
+    for (const char* folder : {"prefs", "res", "userres", "Library"}) {
+        std::filesystem::create_directories(dir.path() / folder);
+    }
+    Path::SetAlias(L"prefs", (dir.path() / "prefs").wstring());
+    Path::SetAlias(L"res", (dir.path() / "res").wstring());
+    Path::SetAlias(L"userres", (dir.path() / "userres").wstring());
+    TimeService::Instance();
+    Preferences::Record record = Preferences::MakeDefaults();
+    record.libraryRootFolder = (dir.path() / "Library").wstring();
+    record.width = kWidth;
+    record.height = kHeight;
+    record.displayOrder = 0;
+    Preferences::Instance()->SetSettings(record);
+    bool a = true;
+    bool b = true;
+    bool c = true;
+    if (CreateGPUService(a, b, c) != 0 || !Project::Instance()->Initialize(layers, true, 0, 0)) {
+        state.SkipWithError("no GPU service or project");
+        return;
+    }
+    GPUResourceService::Install(std::make_shared<GPUResourceService>());
+    auto displayers = std::make_shared<Displayers>();
+    DisplayerService::Install(displayers);
+    MonitorService::Install(std::make_shared<HeadlessMonitors>());
+
+    std::vector<std::unique_ptr<MovingVisual>> owned;
+    std::vector<MovingVisual*> visuals;
+    auto library = std::make_shared<MediaLibrary>(nullptr);
+    auto folder = std::make_unique<Folder>();
+    for (int i = 0; i < layers; ++i) {
+        owned.push_back(std::make_unique<MovingVisual>(i));
+        visuals.push_back(owned.back().get());
+        folder->Put(i + 1, owned.back().get());
+        Layer& layer = *Project::Instance()->GetLayer(i);
+        layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
+        layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(i + 1) / 255.0F);
+        layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
+        layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+        layer.SetTransparency(1.0F);
+    }
+    library->InstallFolder(1, std::move(folder));
+    Zel::Singleton<MediaLibrary>::instance_ = library;
+    displayers->visuals = &visuals;
+
+    EngineAdapter* engine = EngineAdapter::Instance();
+    FrameProbe probe;
+    engine->GetFrameNotifier().AddObserver(&probe);
+    for (auto _ : state) {
+        if (!engine->StartEngine()) {
+            state.SkipWithError("engine did not start");
+            break;
+        }
+        while (probe.count.load(std::memory_order_acquire) < kWarmUpFrames + kMeasuredFrames + 1 &&
+               engine->GetState() <= EngineAdapter::kRunning) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        engine->StopEngine();
+    }
+    engine->GetFrameNotifier().RemoveObserver(&probe);
+    const size_t frames = probe.count.load();
+    if (frames >= kWarmUpFrames + kMeasuredFrames + 1) {
+        const double period = engine->GetFramePeriod();
+        double error = 0.0;
+        double worst = 0.0;
+        int64_t allocations = 0;
+        for (size_t i = kWarmUpFrames; i < kWarmUpFrames + kMeasuredFrames; ++i) {
+            const double interval = static_cast<double>(probe.starts[i + 1] - probe.starts[i]) / 1e6;
+            error += std::fabs(interval - period);
+            worst = std::max(worst, std::fabs(interval - period));
+            allocations += probe.allocations[i + 1] - probe.allocations[i];
+        }
+        const uint64_t word =
+            Zel::Singleton<Zel::DebugVariables>::instance_->GetValueFromKey(Zel::DebugVariables::KeyOf("renderingTime.avg"));
+        state.counters["busy_ms"] = static_cast<double>(static_cast<uint32_t>(word)) / 1000.0;
+        state.counters["period_ms"] = period;
+        state.counters["pacing_error_ms"] = error / kMeasuredFrames;
+        state.counters["pacing_worst_ms"] = worst;
+        state.counters["allocations_per_frame"] = static_cast<double>(allocations) / kMeasuredFrames;
+    }
+    delete engine;
+    Zel::Singleton<MediaLibrary>::instance_.reset();
+    MonitorService::Release();
+    DisplayerService::Release();
+    GPUResourceService::Release();
+    delete Project::Instance();
+    GPU_OLD::Service::Release();
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+    SysThreadExecuter::Release();
+    SysTime::Release();
+    SysFileSystem::Release();
+    Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+    Zel::Singleton<Zel::StringService>::instance_.reset();
+}
+BENCHMARK(BM_EngineFrames)->Arg(1)->Arg(12)->Arg(36)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

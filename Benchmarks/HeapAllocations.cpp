@@ -1,0 +1,47 @@
+#include "HeapAllocations.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<int64_t> heapAllocations{0};
+thread_local int64_t threadAllocations = 0;
+} // namespace
+
+namespace BenchmarkHeap {
+
+int64_t Total() noexcept
+{
+    return heapAllocations.load(std::memory_order_relaxed);
+}
+
+int64_t OnThisThread() noexcept
+{
+    return threadAllocations;
+}
+
+} // namespace BenchmarkHeap
+
+// The replacements pair malloc with free; GCC cannot see that they are the pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
+    if (void* memory = std::malloc(size != 0 ? size : 1)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+#pragma GCC diagnostic pop

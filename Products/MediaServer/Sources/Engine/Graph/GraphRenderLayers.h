@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Renderer/GPUTypes.h"
+#include "Renderer/Texture.h"
+
+class RenderLayerManager;
+class RenderTargetPool;
+
+// One region of the output that layers draw into, with the two render
+// targets that alternate between the layers drawing into it in a frame.
+class GraphRenderLayer {
+public:
+    // Kinds: 1 the whole output, 3 a render zone.
+    GraphRenderLayer(int32_t id, std::string name, int32_t kind, GPU_OLD::Int2 size);
+
+    int32_t GetId() const noexcept { return id_; }
+    const std::string& GetName() const noexcept { return name_; }
+    int32_t GetKind() const noexcept { return kind_; }
+    GPU_OLD::Int2 GetSize() const noexcept { return size_; }
+    void SetSize(GPU_OLD::Int2 size) noexcept { size_ = size; }
+
+    // The frame's picture: the main target, which the last layer ends in.
+    GPU_OLD::Texture2D* GetTexture() const noexcept { return static_cast<GPU_OLD::Texture2D*>(main_.Get()); }
+    void ReleaseTextures() noexcept;
+    // Takes the targets of the size from the pool (cleared).
+    void Prepare(RenderTargetPool& pool);
+    // The destination of the next layer and the previous result (null for
+    // the frame's first layer); advances the alternation.
+    void GetTargets(GPU_OLD::Texture2D*& destination, GPU_OLD::Texture2D*& previous) noexcept;
+
+    int32_t activeLayers = 0;
+    int32_t previousActiveLayers = 0;
+    int32_t alternation = 0;
+
+private:
+    int32_t id_;
+    std::string name_;
+    int32_t kind_;
+    GPU_OLD::Int2 size_;
+    GPU_OLD::TextureRef main_;
+    GPU_OLD::TextureRef second_;
+};
+
+// Where one layer's picture goes: its size and the render layers it is
+// drawn into.
+struct GraphOutputRecord {
+    static constexpr size_t kCapacity = 36;
+
+    int32_t id = -1;
+    GPU_OLD::Int2 size;
+    std::array<GraphRenderLayer*, kCapacity> entries{};
+    size_t count = 0;
+
+    // A 37th entry throws.
+    void Add(GraphRenderLayer* entry);
+};
+
+// The graph's copy of the render layers and output records, by id.
+class GraphRenderLayers {
+public:
+    static constexpr int32_t kFullscreenDisplayId = 7896;
+    static constexpr int32_t kQuorlNetId = 7897;
+    static constexpr int32_t kStrandelId = 7898;
+
+    GraphRenderLayers() = default;
+    GraphRenderLayers(const GraphRenderLayers&) = delete;
+    GraphRenderLayers& operator=(const GraphRenderLayers&) = delete;
+
+    // Renews the copy when the render layers changed; true then. Until the
+    // render-layer engine hands zones over, the copy holds the whole output
+    // (7896) at the render size, which every output step selects.
+    bool Sync(RenderLayerManager& manager, GPU_OLD::Int2 renderSize);
+
+    // The entry of a layer's output step; null when the step is unknown.
+    GraphRenderLayer* GetZoneTexture(uint8_t step) const noexcept;
+    GraphRenderLayer* FindLayer(int32_t id) const noexcept;
+    GraphOutputRecord* FindRecord(int32_t id) const noexcept;
+    const std::map<int32_t, std::unique_ptr<GraphRenderLayer>>& GetLayers() const noexcept { return layers_; }
+
+private:
+    std::map<int32_t, std::unique_ptr<GraphRenderLayer>> layers_;
+    std::map<int32_t, std::unique_ptr<GraphOutputRecord>> records_;
+    bool synced_ = false;
+};

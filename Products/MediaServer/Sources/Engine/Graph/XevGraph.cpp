@@ -1,0 +1,274 @@
+#include "Engine/Graph/XevGraph.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Engine/Effects/EffectLibrary.h"
+#include "GPU/GPUResourceService.h"
+#include "Engine/Graph/GraphRenderLayers.h"
+#include "Engine/Graph/XevBlenderElement.h"
+#include "Engine/Graph/XevGlobalFXElement.h"
+#include "Engine/Graph/XevGlobalMaskingElement.h"
+#include "Engine/Graph/XevGlobalSoftEdgeKeyStoneElement.h"
+#include "Engine/Graph/XevLayerElement.h"
+#include "Engine/Graph/XevLayersProcessedElement.h"
+#include "Engine/Graph/XevMainOutElement.h"
+#include "Engine/Graph/XevPreviewElement.h"
+#include "Engine/Graph/XevSourceElement.h"
+#include "Engine/VisualSources/SourceControllerService.h"
+#include "GPU/RenderTargetPool.h"
+#include "Model/Project.h"
+#include "Renderer/Renderer.h"
+#include "Tracing/ZelTraceScope.h"
+#include "Tracing/ZelTracingManager.h"
+
+XevGraph::XevGraph()
+{
+    Project* project = Project::Instance();
+    const int32_t count = project->GetLayerCount();
+    if (count <= 0) {
+        throw std::invalid_argument("XevGraph: the project has no layers");
+    }
+    if (static_cast<size_t>(count) > kMaxLayers) {
+        throw std::length_error("XevGraph: more than 36 layers");
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        auto* layer = Add(std::make_unique<XevLayerElement>(this, project->GetLayer(i), i));
+        if (i > 0) {
+            ConnectPins(layer->GetInputPin(), layers_[static_cast<size_t>(i - 1)]->GetOutputPin());
+        }
+        const auto& previewOutput = layer->GetPreviewOutputPin();
+        auto previewPin = std::make_shared<InputTexturePin>(layer);
+        ConnectPins(previewPin, previewOutput);
+        layerPreviewOutputs_[static_cast<size_t>(i)] = previewOutput;
+        layerPreviewPins_[static_cast<size_t>(i)] = std::move(previewPin);
+        layers_[static_cast<size_t>(i)] = layer;
+        layerCount_ = static_cast<size_t>(i) + 1;
+    }
+    globalFX_ = Add(std::make_unique<XevGlobalFXElement>(this));
+    globalFX_->SetEffect(EffectLibrary::GetInstance()->FindEffect(L"Contrast"));
+    ConnectPins(globalFX_->GetInputPin(), layers_[layerCount_ - 1]->GetOutputPin());
+    auto* masking = Add(std::make_unique<XevGlobalMaskingElement>(this));
+    ConnectPins(masking->GetInputPin(), globalFX_->GetOutputPin());
+    auto* processed = Add(std::make_unique<XevLayersProcessedElement>(this));
+    ConnectPins(processed->GetInputPin(), masking->GetOutputPin());
+    globalPreview_ = Add(std::make_unique<XevPreviewElement>(this));
+    previewPin_ = std::make_shared<InputTexturePin>(globalPreview_);
+    ConnectPins(previewPin_, globalPreview_->GetOutputPin());
+    ConnectPins(globalPreview_->GetInputPin(), processed->GetOutputPin());
+    auto* softEdge = Add(std::make_unique<XevGlobalSoftEdgeKeyStoneElement>(this));
+    ConnectPins(softEdge->GetInputPin(), processed->GetOutputPin());
+    mainOut_ = Add(std::make_unique<XevMainOutElement>());
+    ConnectPins(mainOut_->GetInputPin(), softEdge->GetOutputPin());
+    frameCounter_.Init();
+}
+
+XevGraph::~XevGraph() = default;
+
+bool XevGraph::Init(const EngineContext& context)
+{
+    context_ = context;
+    layerRenderLayers_.clear();
+    renderLayerCopy_ = std::make_unique<GraphRenderLayers>();
+    GPU_OLD::Int2 size{128, 96};
+    if (context.renderTargetPool != nullptr) {
+        const GPU_OLD::Int2 render = context.renderTargetPool->GetMaxSize();
+        size = {std::min(render.x, 128), std::min(render.y, 96)};
+    }
+    fullscreenRecord_ = std::make_unique<GraphOutputRecord>();
+    fullscreenRecord_->id = GraphRenderLayers::kFullscreenDisplayId;
+    fullscreenRecord_->size = size;
+    fullscreenLayer_ = std::make_unique<GraphRenderLayer>(GraphRenderLayers::kFullscreenDisplayId,
+                                                          "Fullscreen Display", 1, size);
+    fullscreenRecord_->Add(fullscreenLayer_.get());
+    layerRenderLayers_[GraphRenderLayers::kFullscreenDisplayId] = fullscreenLayer_.get();
+    frameCounter_.Init();
+    return Graph::Init(context);
+}
+
+void XevGraph::ProcessFrame()
+{
+    Zel::TraceScope scope("ProcessFrame", 12, Zel::kTraceGraph);
+    SyncRenderLayers();
+    PrepareRenderLayers();
+    frameCounter_.Begin();
+    RunFrame();
+    if (context_.sourceControllerService != nullptr) {
+        context_.sourceControllerService->PurgeUnused();
+    }
+    frameCounter_.End();
+}
+
+void XevGraph::PreProcess()
+{
+    for (size_t i = 0; i < layerCount_; ++i) {
+        layers_[i]->Process();
+    }
+}
+
+void XevGraph::SyncRenderLayers()
+{
+    Project* project = Project::Instance();
+    RenderLayerManager* manager = project->GetRenderLayerManager();
+    if (manager == nullptr || !renderLayerCopy_ || context_.renderTargetPool == nullptr) {
+        return;
+    }
+    for (auto& [id, entry] : pendingReleases_) {
+        entry->ReleaseTextures();
+    }
+    pendingReleases_.clear();
+    const bool changed = renderLayerCopy_->Sync(*manager, context_.renderTargetPool->GetMaxSize());
+    if (changed) {
+        ConfigureLedRenderLayers();
+    }
+    bool layersChanged = false;
+    for (size_t i = 0; i < layerCount_; ++i) {
+        layersChanged = layers_[i]->UpdateOutputRecord(*renderLayerCopy_) || layersChanged;
+    }
+    if (!changed && !layersChanged) {
+        return;
+    }
+    layerRenderLayers_.clear();
+    for (size_t i = 0; i < layerCount_; ++i) {
+        GraphOutputRecord* record = layers_[i]->GetOutputRecord();
+        if (record == nullptr) {
+            continue;
+        }
+        for (size_t k = 0; k < record->count; ++k) {
+            GraphRenderLayer* entry = record->entries[k];
+            if (entry != nullptr && layerRenderLayers_.emplace(entry->GetId(), entry).second) {
+                entry->activeLayers = 0;
+            }
+        }
+    }
+    for (auto& [id, entry] : pendingReleases_) {
+        entry->ReleaseTextures();
+    }
+    pendingReleases_.clear();
+    for (const auto& [id, entry] : renderLayerCopy_->GetLayers()) {
+        if (entry->GetTexture() != nullptr && entry->activeLayers != 0) {
+            pendingReleases_[id] = entry.get();
+            entry->activeLayers = 0;
+            ClearTexture(entry->GetTexture());
+        }
+    }
+}
+
+void XevGraph::PrepareRenderLayers()
+{
+    for (auto& [id, entry] : layerRenderLayers_) {
+        entry->activeLayers = 0;
+        entry->ReleaseTextures();
+    }
+    for (size_t i = 0; i < layerCount_; ++i) {
+        layers_[i]->MarkRenderLayers();
+    }
+    if (context_.renderTargetPool == nullptr) {
+        return;
+    }
+    for (auto& [id, entry] : layerRenderLayers_) {
+        // Odd counts start in the main target, even ones in the second, so
+        // the last layer always ends in the main target.
+        entry->alternation = entry->activeLayers % 2 == 1 ? 0 : 2;
+        entry->Prepare(*context_.renderTargetPool);
+        if (entry->previousActiveLayers != 0 && entry->activeLayers == 0 && entry->GetTexture() != nullptr) {
+            ClearTexture(entry->GetTexture());
+        }
+        entry->previousActiveLayers = entry->activeLayers;
+    }
+}
+
+void XevGraph::ConfigureLedRenderLayers()
+{
+    // The LED output plug-ins give their sizes once the LED output service
+    // drives them; until then the copy holds no LED render layers.
+}
+
+void XevGraph::ClearTexture(GPU_OLD::Texture2D* texture)
+{
+    if (texture == nullptr || context_.renderer == nullptr) {
+        return;
+    }
+    if (context_.renderer->BeginRenderToTexture(texture) == 0) {
+        context_.renderer->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+        context_.renderer->EndRender();
+    }
+}
+
+double XevGraph::GetFrameRate() const noexcept
+{
+    const double rate = frameCounter_.GetRate();
+    return (rate == 0.0 || rate > 10000.0) ? 10000.0 : rate;
+}
+
+GPU_OLD::Texture2D* XevGraph::GetMainOutTexture() const noexcept
+{
+    return mainOut_->GetTexture();
+}
+
+GraphRenderLayer* XevGraph::FindLayerRenderLayer(int32_t id) const noexcept
+{
+    const auto found = layerRenderLayers_.find(id);
+    return found != layerRenderLayers_.end() ? found->second : nullptr;
+}
+
+bool XevGraph::IsBuiltFor(Project& project) const noexcept
+{
+    if (static_cast<size_t>(project.GetLayerCount()) != layerCount_) {
+        return false;
+    }
+    for (size_t i = 0; i < layerCount_; ++i) {
+        if (layers_[i]->GetLayer() != project.GetLayer(static_cast<int32_t>(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void XevGraph::SetTimeCode(TimeCode* timeCode) noexcept
+{
+    for (size_t i = 0; i < layerCount_; ++i) {
+        layers_[i]->GetSourceElement()->SetTimeCode(timeCode);
+    }
+}
+
+void XevGraph::Stop()
+{
+    Graph::Stop();
+    if (context_.sourceControllerService != nullptr) {
+        context_.sourceControllerService->PurgeUnused();
+    }
+    layerRenderLayers_.clear();
+    pendingReleases_.clear();
+    for (size_t i = 0; i < layerCount_; ++i) {
+        // The records die with the copy below.
+        layers_[i]->UpdateOutputRecord(GraphRenderLayers());
+    }
+    renderLayerCopy_.reset();
+    fullscreenRecord_.reset();
+    fullscreenLayer_.reset();
+}
+
+void XevGraph::Uninit()
+{
+    Graph::Uninit();
+    if (context_.sourceControllerService != nullptr) {
+        context_.sourceControllerService->PurgeUnused();
+    }
+    previewPin_->Disconnect();
+    for (size_t i = 0; i < layerCount_; ++i) {
+        layerPreviewPins_[i]->Disconnect();
+    }
+    context_ = EngineContext{};
+}
+
+void XevLayersProcessedElement::ProcessElement()
+{
+    GraphRenderLayer* entry = graph_->FindLayerRenderLayer(GraphRenderLayers::kFullscreenDisplayId);
+    if (entry != nullptr && entry->GetTexture() != nullptr) {
+        output_->SetTexture(entry->GetTexture());
+        return;
+    }
+    GPUResourceService* resources = GPUResourceService::Get();
+    output_->SetTexture(resources != nullptr ? resources->GetBlackTexture() : nullptr);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "Graph/Base/FrameRateCounter.h"
+#include "Graph/Base/Graph.h"
+#include "Graph/Base/TexturePins.h"
+#include "Renderer/GPUTypes.h"
+
+class GraphRenderLayer;
+class GraphRenderLayers;
+class Project;
+class TimeCode;
+class XevGlobalFXElement;
+class XevLayerElement;
+class XevMainOutElement;
+class XevPreviewElement;
+struct GraphOutputRecord;
+
+// The media server's render graph: one layer element per project layer,
+// chained in layer order, then the global chain (graph-wide effect, master
+// mask, the whole output's render layer, master preview, soft edge and
+// keystone, main out).
+class XevGraph : public Graph {
+public:
+    static constexpr size_t kMaxLayers = 36;
+
+    // Builds and connects every element for the project's layers; a project
+    // without layers is refused (std::invalid_argument).
+    XevGraph();
+    ~XevGraph() override;
+
+    bool Init(const EngineContext& context) override;
+    void Uninit() override;
+    void Stop() override;
+    void PreProcess() override;
+    virtual void ProcessFrame();
+
+    GPU_OLD::Texture2D* GetMainOutTexture() const noexcept;
+    GPU_OLD::Texture2D* GetPreviewTexture() const noexcept { return previewPin_->GetTexture(); }
+    double GetFrameRate() const noexcept;
+    GraphRenderLayers* GetRenderLayerCopy() const noexcept { return renderLayerCopy_.get(); }
+    // The render layers the layers draw into, by id.
+    const std::map<int32_t, GraphRenderLayer*>& GetLayerRenderLayers() const noexcept { return layerRenderLayers_; }
+    GraphRenderLayer* FindLayerRenderLayer(int32_t id) const noexcept;
+    size_t GetLayerCount() const noexcept { return layerCount_; }
+    XevLayerElement* GetLayerElement(size_t index) const noexcept { return layers_[index]; }
+    const std::shared_ptr<InputTexturePin>& GetLayerPreviewPin(size_t index) const noexcept
+    {
+        return layerPreviewPins_[index];
+    }
+    // Whether the graph's layers are the project's layers.
+    bool IsBuiltFor(Project& project) const noexcept;
+    // Hands the application's time-code reader to every layer.
+    void SetTimeCode(TimeCode* timeCode) noexcept;
+
+private:
+    void SyncRenderLayers();
+    void PrepareRenderLayers();
+    void ConfigureLedRenderLayers();
+    void ClearTexture(GPU_OLD::Texture2D* texture);
+
+    XevMainOutElement* mainOut_ = nullptr;
+    XevGlobalFXElement* globalFX_ = nullptr;
+    XevPreviewElement* globalPreview_ = nullptr;
+    FrameRateCounter frameCounter_;
+    std::array<XevLayerElement*, kMaxLayers> layers_{};
+    size_t layerCount_ = 0;
+    std::map<int32_t, GraphRenderLayer*> layerRenderLayers_;
+    std::map<int32_t, GraphRenderLayer*> pendingReleases_;
+    std::unique_ptr<GraphOutputRecord> fullscreenRecord_;
+    std::unique_ptr<GraphRenderLayer> fullscreenLayer_;
+    std::unique_ptr<GraphRenderLayers> renderLayerCopy_;
+    EngineContext context_;
+    std::shared_ptr<InputTexturePin> previewPin_;
+    std::array<std::shared_ptr<OutputTexturePin>, kMaxLayers> layerPreviewOutputs_{};
+    std::array<std::shared_ptr<InputTexturePin>, kMaxLayers> layerPreviewPins_{};
+};

@@ -1,0 +1,85 @@
+#include "Engine/Graph/XevLayerElement.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Engine/Graph/GraphRenderLayers.h"
+#include "Engine/Graph/XevAspectRatioElement.h"
+#include "Engine/Graph/XevBlenderElement.h"
+#include "Engine/Graph/XevEffectElement.h"
+#include "Engine/Graph/XevMappingElement.h"
+#include "Engine/Graph/XevMaskingElement.h"
+#include "Engine/Graph/XevPreviewElement.h"
+#include "Engine/Graph/XevSharedSubGraphConnector.h"
+#include "Engine/Graph/XevSourceElement.h"
+#include "Engine/Graph/XevSwitcher.h"
+#include "Engine/Graph/XevTee.h"
+#include "Model/Layer.h"
+
+XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
+    : SubGraphElement("XevLayerElement", index)
+    , layer_(layer)
+    , index_(index)
+    , graph_(graph)
+{
+    if (layer == nullptr) {
+        std::fputs("XevLayerElement: null layer\n", stderr);
+        std::abort();
+    }
+    // Both editions use these elements until the fixture elements join.
+    GraphOutputRecord* const* record = &outputRecord_;
+    source_ = AddChild(std::make_unique<XevSourceElement>(layer, index, record));
+    blender_ = AddChild(std::make_unique<XevBlenderElement>(graph, layer, index, record));
+    aspectRatio_ = AddChild(std::make_unique<XevAspectRatioElement>(layer, index, record));
+    effect_ = AddChild(std::make_unique<XevEffectElement>(layer, index, record));
+    masking_ = AddChild(std::make_unique<XevMaskingElement>(layer, index, record));
+    mapping_ = AddChild(std::make_unique<XevMappingElement>(layer, index, record));
+    preview_ = AddChild(std::make_unique<XevPreviewElement>(layer, index));
+    switcher_ = AddChild(std::make_unique<XevSwitcher>(index));
+    tee_ = AddChild(std::make_unique<XevTee>(index));
+    switcher_->SetSourceElement(source_);
+
+    ConnectPins(aspectRatio_->GetInputPin(), source_->GetOutputPin());
+    ConnectPins(switcher_->GetInputPinA(), aspectRatio_->GetOutputPin());
+    ConnectPins(switcher_->GetInputPinB(), tee_->GetOutputPinA());
+    ConnectPins(effect_->GetInputPin(), switcher_->GetOutputPin());
+    ConnectPins(preview_->GetInputPinA(), source_->GetOutputPin());
+    ConnectPins(preview_->GetInputPinB(), masking_->GetOutputPin());
+    ConnectPins(masking_->GetInputPin(), effect_->GetOutputPin());
+    ConnectPins(mapping_->GetInputPin(), masking_->GetOutputPin());
+    ConnectPins(blender_->GetInputPinA(), tee_->GetOutputPinB());
+    ConnectPins(blender_->GetInputPinB(), mapping_->GetOutputPin());
+
+    outputConnector_ = XevSharedSubGraphConnector::MakeOutput(*this, blender_->GetOutputPin());
+    outputPin_ = outputConnector_->GetOuterOutputPin();
+    inputConnector_ = XevSharedSubGraphConnector::MakeInput(*this, tee_->GetInputPin());
+    inputPin_ = inputConnector_->GetOuterInputPin();
+}
+
+XevLayerElement::~XevLayerElement() = default;
+
+const std::shared_ptr<OutputTexturePin>& XevLayerElement::GetPreviewOutputPin() const noexcept
+{
+    return preview_->GetOutputPin();
+}
+
+bool XevLayerElement::UpdateOutputRecord(const GraphRenderLayers& copy)
+{
+    GraphOutputRecord* previous = outputRecord_;
+    const GraphRenderLayer* entry = copy.GetZoneTexture(layer_->GetOutput());
+    const int32_t id = entry != nullptr ? entry->GetId() : -1;
+    outputRecord_ = copy.FindRecord(id);
+    return outputRecord_ != previous;
+}
+
+void XevLayerElement::MarkRenderLayers()
+{
+    if (outputRecord_ == nullptr || blender_->UpdateVisibility()) {
+        return;
+    }
+    for (size_t i = 0; i < outputRecord_->count; ++i) {
+        if (GraphRenderLayer* entry = outputRecord_->entries[i]) {
+            ++entry->activeLayers;
+        }
+    }
+}

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Application/EngineAdapter.h"
+#include "DebugVariables/ZelDebugVariables.h"
+#include "EngineTestSupport.h"
+#include "Engine/GPU/DisplayerService.h"
+#include "GPU/GPUResourceService.h"
+#include "Engine/Graph/XevGraph.h"
+#include "ProjectTestFixture.h"
+#include "Service/GPUService.h"
+#include "Services/Controllers/ControllerSource.h"
+#include "System/MonitorService.h"
+#include "System/SingletonRegistry.h"
+#include "System/SysThread.h"
+#include "System/SysThreadExecuter.h"
+#include "System/SysTime.h"
+#include "System/TimeService.h"
+#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "ZelTest/TextSearch.h"
+#include "ZelTest/WaitUntil.h"
+
+namespace {
+
+using EngineTest::Colour;
+using EngineTest::TestVisual;
+
+// What happened on the engine thread, in order.
+class Journal {
+public:
+    void Add(std::string line)
+    {
+        const std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+    }
+    std::vector<std::string> Lines() const
+    {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+class FakeClock final : public SysTime {
+public:
+    int64_t GetMilliseconds() override { return milliseconds.load(); }
+    std::atomic<int64_t> milliseconds{10000};
+};
+
+// Sleeping moves the fake clock on.
+class ClockSleeper final : public EngineFrameSleeper {
+public:
+    ClockSleeper(FakeClock& clock, Journal& journal)
+        : clock_(clock)
+        , journal_(journal)
+    {
+    }
+    void Sleep(int milliseconds) override
+    {
+        journal_.Add("sleep " + std::to_string(milliseconds));
+        clock_.milliseconds += milliseconds;
+    }
+
+private:
+    FakeClock& clock_;
+    Journal& journal_;
+};
+
+class RecordingDisplayers final : public DisplayerService {
+public:
+    explicit RecordingDisplayers(Journal& journal)
+        : journal_(journal)
+    {
+    }
+    int32_t Present() override
+    {
+        journal_.Add("present");
+        presents.fetch_add(1);
+        return presentResult.load();
+    }
+    // The visuals' textures go while the renderer still exists.
+    void DestroyRenderer() override
+    {
+        if (onDestroyRenderer) {
+            onDestroyRenderer();
+        }
+    }
+    std::function<void()> onDestroyRenderer;
+    std::atomic<int32_t> presentResult{0};
+    std::atomic<int> presents{0};
+
+private:
+    Journal& journal_;
+};
+
+class OffscreenMonitors final : public MonitorService {
+public:
+    bool Init() override { return true; }
+    void Refresh() override {}
+    std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow* /*window*/) override
+    {
+        return std::make_unique<LinuxDisplayProperties>(60);
+    }
+};
+
+class PollRecorder final : public ControllerSource {
+public:
+    explicit PollRecorder(Journal& journal)
+        : ControllerSource(L"test", L"recorder")
+        , journal_(journal)
+    {
+    }
+    bool IsOpen() override { return true; }
+    Channel* GetChannel(std::wstring_view) override { return nullptr; }
+    void Poll(double) override { journal_.Add("poll"); }
+
+private:
+    Journal& journal_;
+};
+
+// Keeps the started thread until the test lets it run on a thread of its own.
+class HeldExecuter final : public SysThreadExecuter {
+public:
+    bool Execute(SysThread* thread) override
+    {
+        if (refuse) {
+            return false;
+        }
+        names.emplace_back(thread->GetName());
+        held = thread;
+        return true;
+    }
+    void Release()
+    {
+        SysThread* thread = held;
+        held = nullptr;
+        runner = std::thread([thread] {
+            pthread_setname_np(pthread_self(), thread->GetName());
+            thread->ThreadMain();
+        });
+    }
+    void Join()
+    {
+        if (runner.joinable()) {
+            runner.join();
+        }
+    }
+    bool refuse = false;
+    SysThread* held = nullptr;
+    std::vector<std::string> names;
+    std::thread runner;
+};
+
+class EventCounter final : public Observer {
+public:
+    std::atomic<int> surfaceLost{0};
+
+protected:
+    void Update(Observable*, ObservableData* data) override
+    {
+        if (dynamic_cast<SurfaceLostEvent*>(data) != nullptr) {
+            surfaceLost.fetch_add(1);
+        }
+    }
+};
+
+class FrameRecorder final : public Observer {
+public:
+    explicit FrameRecorder(Journal& journal)
+        : journal_(journal)
+    {
+    }
+    std::string threadName;
+
+protected:
+    void Update(Observable*, ObservableData*) override
+    {
+        if (threadName.empty()) {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof(name));
+            threadName = name;
+        }
+        journal_.Add("notify");
+    }
+
+private:
+    Journal& journal_;
+};
+
+class EngineAdapterTest : public ProjectTestBase {
+protected:
+    void SetUp() override
+    {
+        ProjectTestBase::SetUp();
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.width = 64;
+        record.height = 32;
+        record.displayOrder = 0;
+        Preferences::Instance()->SetSettings(record);
+        SysTime::Install(clock_);
+        TimeService::Instance();
+        Zel::Singleton<Zel::DebugVariables>::Create();
+        bool a = true;
+        bool b = true;
+        bool c = true;
+        ASSERT_EQ(CreateGPUService(a, b, c), 0);
+        GPUResourceService::Install(std::make_shared<GPUResourceService>());
+        DisplayerService::Install(displayers_);
+        MonitorService::Install(std::make_shared<OffscreenMonitors>());
+        SysThreadExecuter::Install(executer_);
+        ASSERT_TRUE(Project::Instance()->Initialize(2, true, 0, 0));
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture_});
+        engine_ = EngineAdapter::Instance();
+        engine_->SetFrameSleeper(&sleeper_);
+        engine_->AddObserver(&events_);
+        engine_->GetFrameNotifier().AddObserver(&frames_);
+        displayers_->onDestroyRenderer = [this] { picture_.DropTexture(); };
+    }
+    void TearDown() override
+    {
+        if (engine_ != nullptr) {
+            if (executer_->held != nullptr) {
+                executer_->Release();
+            }
+            engine_->StopEngine();
+            executer_->Join();
+            engine_->RemoveObserver(&events_);
+            engine_->GetFrameNotifier().RemoveObserver(&frames_);
+            delete engine_;
+        }
+        library_.reset();
+        SysThreadExecuter::Release();
+        MonitorService::Release();
+        DisplayerService::Release();
+        GPUResourceService::Release();
+        GPU_OLD::Service::Release();
+        Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+        SysTime::Release();
+        ProjectTestBase::TearDown();
+        SingletonRegistry::GetInstance()->RemoveAll(true);
+    }
+
+    void StartAndRun()
+    {
+        ASSERT_TRUE(engine_->StartEngine());
+        EXPECT_EQ(engine_->GetState(), EngineAdapter::kStarting);
+        ASSERT_EQ(executer_->names, (std::vector<std::string>{"Engine"}));
+        executer_->Release();
+    }
+    uint32_t Variable(uint32_t key) const
+    {
+        const uint64_t word = Zel::Singleton<Zel::DebugVariables>::instance_->GetValueFromKey(key);
+        EXPECT_EQ((word >> 32) & 0xFF, static_cast<uint64_t>(Zel::DebugVariables::Type::Duration));
+        return static_cast<uint32_t>(word);
+    }
+
+    Journal journal_;
+    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+    ClockSleeper sleeper_{*clock_, journal_};
+    std::shared_ptr<RecordingDisplayers> displayers_ = std::make_shared<RecordingDisplayers>(journal_);
+    std::shared_ptr<HeldExecuter> executer_ = std::make_shared<HeldExecuter>();
+    PollRecorder poller_{journal_};
+    EventCounter events_;
+    FrameRecorder frames_{journal_};
+    TestVisual picture_{0, 0.0, Colour{0, 0, 255, 255}};
+    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
+    EngineAdapter* engine_ = nullptr;
+};
+
+TEST_F(EngineAdapterTest, TheEngineThreadRunsFramesInOrderAtItsPeriodAndStopsAgain)
+{
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    // Each frame's graph work takes 6 ms of the fake clock.
+    picture_.onTexture = [this] {
+        journal_.Add("graph");
+        clock_->milliseconds += 6;
+    };
+    StartAndRun();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return engine_->GetFrameCount() >= 70; }));
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::kRunning);
+    EXPECT_EQ(frames_.threadName, "Engine");
+    EXPECT_DOUBLE_EQ(engine_->GetFramePeriod(), static_cast<double>(16.666F));
+    engine_->StopEngine();
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+    EXPECT_TRUE(engine_->IsFinished());
+    EXPECT_EQ(engine_->GetRenderer(), nullptr);
+    executer_->Join();
+
+    const std::vector<std::string> lines = journal_.Lines();
+    const std::vector<std::string> frame{"notify", "poll", "graph", "present", "sleep 10"};
+    ASSERT_GE(lines.size(), frame.size() * 70);
+    for (size_t i = 0; i + frame.size() <= lines.size(); i += frame.size()) {
+        ASSERT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(i),
+                                           lines.begin() + static_cast<long>(i + frame.size())),
+                  frame)
+            << "frame " << i / frame.size();
+    }
+    // 16 ms of busy time per frame: the first window of 1001 ms closes after
+    // 63 frames; the graph was busy 6 ms a frame.
+    float graphRate = 0.0F;
+    float engineRate = 0.0F;
+    float refreshRate = -1.0F;
+    engine_->GetFrameRates(&graphRate, &engineRate, &refreshRate);
+    EXPECT_FLOAT_EQ(engineRate, 62.5F);
+    EXPECT_NEAR(graphRate, 1000.0F / 6.0F, 0.01F);
+    EXPECT_GE(refreshRate, 0.0F);
+    const uint32_t avg = Variable(Zel::DebugVariables::KeyOf("frameTime.avg"));
+    EXPECT_LE(Variable(Zel::DebugVariables::KeyOf("frameTime.min")), avg);
+    EXPECT_GE(Variable(Zel::DebugVariables::KeyOf("frameTime.max")), avg);
+    EXPECT_GT(avg, 0U);
+    const uint32_t rendering = Variable(Zel::DebugVariables::KeyOf("renderingTime.avg"));
+    EXPECT_LE(Variable(Zel::DebugVariables::KeyOf("renderingTime.min")), rendering);
+    EXPECT_GE(Variable(Zel::DebugVariables::KeyOf("renderingTime.max")), rendering);
+    EXPECT_EQ(events_.surfaceLost.load(), 0);
+}
+
+TEST_F(EngineAdapterTest, AStallingFrameIsLoggedAndNotFollowedBySleep)
+{
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    std::atomic<int> frames{0};
+    picture_.onTexture = [&] {
+        journal_.Add("graph");
+        clock_->milliseconds += frames.fetch_add(1) == 2 ? 600 : 0;
+    };
+    StartAndRun();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return frames.load() >= 5; }));
+    engine_->StopEngine();
+    const std::vector<std::string> lines = journal_.Lines();
+    // Frame 3 (the stalling one) presents and goes on without sleeping.
+    std::vector<std::string> third;
+    int graphs = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == "graph" && ++graphs == 3) {
+            third.assign(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(i + 4));
+            break;
+        }
+    }
+    EXPECT_EQ(third, (std::vector<std::string>{"graph", "present", "notify", "poll"}));
+    EXPECT_EQ(ZelTest::CountOccurrences(LogText(), "warning, frame stalling 600.000000ms"), 1);
+}
+
+TEST_F(EngineAdapterTest, ALostSurfaceEndsTheThreadWithOneEventAndOrder2StillPresents)
+{
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.displayOrder = 2;
+    Preferences::Instance()->SetSettings(record);
+    displayers_->presentResult = -110;
+    StartAndRun();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return engine_->IsFinished(); }));
+    EXPECT_EQ(displayers_->presents.load(), 1);
+    EXPECT_EQ(events_.surfaceLost.load(), 1);
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::kRunning);
+    engine_->StopEngine();
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+}
+
+TEST_F(EngineAdapterTest, ASetUpFailureGivesState4ItsEventsAndItsMessage)
+{
+    struct Case {
+        const char* message;
+        int events;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"Could not create renderer", 2, [] { MonitorService::Release(); }},
+        {"Failed initializing GPU resource service", 1, [] { GPUResourceService::Release(); }},
+        {"Failed to start displayer service", 1,
+         [] {
+             class Refusing final : public DisplayerService {
+             public:
+                 bool CreateDisplayers(GPU_OLD::Renderer*) override { return false; }
+             };
+             DisplayerService::Install(std::make_shared<Refusing>());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        events_.surfaceLost = 0;
+        c.breakIt();
+        StartAndRun();
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return engine_->IsFinished(); }));
+        executer_->Join();
+        EXPECT_EQ(engine_->GetState(), EngineAdapter::kSetupFailed);
+        EXPECT_EQ(events_.surfaceLost.load(), c.events);
+        EXPECT_EQ(engine_->GetFrameCount(), 0U);
+        EXPECT_EQ(ZelTest::CountOccurrences(LogText(), c.message), 1);
+        engine_->StopEngine();
+        EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+        executer_->names.clear();
+        MonitorService::Install(std::make_shared<OffscreenMonitors>());
+        GPUResourceService::Install(std::make_shared<GPUResourceService>());
+        DisplayerService::Install(displayers_);
+    }
+}
+
+TEST_F(EngineAdapterTest, AThreadThatCannotStartLeavesTheEngineStopped)
+{
+    executer_->refuse = true;
+    EXPECT_FALSE(engine_->StartEngine());
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+    engine_->StopEngine();
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+}
+
+} // namespace

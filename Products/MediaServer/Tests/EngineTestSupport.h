@@ -1,0 +1,146 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Engine/VisualSources/VisualSource.h"
+#include "Model/Layer.h"
+#include "Model/MediaLibrary.h"
+#include "Model/MediaLibraryFolder.h"
+#include "Pointers/ZelSingleton.h"
+#include "Renderer/Texture.h"
+#include "System/PixelBuffer.h"
+
+namespace EngineTest {
+
+struct Colour {
+    uint8_t b = 0;
+    uint8_t g = 0;
+    uint8_t r = 0;
+    uint8_t a = 0;
+    bool operator==(const Colour&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Colour& c)
+{
+    return out << "(b " << int(c.b) << ", g " << int(c.g) << ", r " << int(c.r) << ", a " << int(c.a) << ")";
+}
+
+// A deterministic visual: one colour over its whole picture. A still image
+// keeps its colour; a movie (kind 1) shows its playback time in tenths of a
+// second in the red channel, so the picture tells the position it was asked
+// for.
+class TestVisual : public VisualSource {
+public:
+    TestVisual(int kind, double duration, Colour colour)
+        : kind_(kind)
+        , duration_(duration)
+        , colour_(colour)
+    {
+    }
+
+    int GetKind() const override { return kind_; }
+    double GetDuration() const override { return duration_; }
+    void SetTime(double seconds) override { time_ = seconds; }
+    GPU_OLD::Texture2D* GetTexture(GPU_OLD::Renderer* renderer) override
+    {
+        ++textureRequests;
+        if (onTexture) {
+            onTexture();
+        }
+        if (renderer == nullptr) {
+            return nullptr;
+        }
+        Colour colour = colour_;
+        if (kind_ == 1) {
+            colour.r = static_cast<uint8_t>(std::lround(std::fmin(std::fmax(time_ * 10.0, 0.0), 255.0)));
+        }
+        if (!texture_) {
+            bitmap_ = PixelBuffer::Create(kSide, kSide, 3, true);
+            Fill(colour);
+            texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap_.get(), 0);
+            shown_ = colour;
+        } else if (!(colour == shown_)) {
+            Fill(colour);
+            texture_->Upload();
+            shown_ = colour;
+        }
+        return texture_.get();
+    }
+    // The GPU side goes with the renderer's context current.
+    void DropTexture() { texture_.reset(); }
+    double GetTime() const noexcept { return time_; }
+
+    std::atomic<int> textureRequests{0};
+    std::function<void()> onTexture;
+
+private:
+    static constexpr int kSide = 8;
+
+    void Fill(Colour colour)
+    {
+        for (int y = 0; y < kSide; ++y) {
+            uint8_t* row = bitmap_->GetData() + y * bitmap_->GetPitch();
+            for (int x = 0; x < kSide; ++x) {
+                row[x * 4 + 0] = colour.b;
+                row[x * 4 + 1] = colour.g;
+                row[x * 4 + 2] = colour.r;
+                row[x * 4 + 3] = colour.a;
+            }
+        }
+    }
+
+    int kind_;
+    double duration_;
+    Colour colour_;
+    Colour shown_;
+    double time_ = 0.0;
+    std::unique_ptr<PixelBuffer> bitmap_;
+    std::unique_ptr<GPU_OLD::BitmapTexture2D> texture_;
+};
+
+// A media-library folder whose slots the test fills.
+class TestFolder : public MediaLibraryFolder {
+public:
+    TestFolder()
+        : MediaLibraryFolder(L"Test", 0, false)
+    {
+    }
+    bool Load() override { return true; }
+    bool ReleaseSources() override { return true; }
+    void Put(int32_t slot, VisualSource* source) { ASSERT_TRUE(SetSlot(slot, source)); }
+};
+
+// Installs a media library with folder 1 holding the given visuals in slots
+// 1, 2, ...; removes it again.
+class ScopedMediaLibrary {
+public:
+    explicit ScopedMediaLibrary(const std::vector<VisualSource*>& visuals)
+    {
+        auto library = std::make_shared<MediaLibrary>(nullptr);
+        auto folder = std::make_unique<TestFolder>();
+        for (size_t i = 0; i < visuals.size(); ++i) {
+            folder->Put(static_cast<int32_t>(i + 1), visuals[i]);
+        }
+        library->InstallFolder(1, std::move(folder));
+        Zel::Singleton<MediaLibrary>::instance_ = library;
+    }
+    ~ScopedMediaLibrary() { Zel::Singleton<MediaLibrary>::instance_.reset(); }
+};
+
+// Makes the layer show slot `slot` of folder 1 (0: nothing), fully opaque.
+inline void Show(Layer& layer, int slot)
+{
+    layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
+    layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0F);
+    layer.SetTransparency(slot > 0 ? 1.0F : 0.0F);
+}
+
+} // namespace EngineTest

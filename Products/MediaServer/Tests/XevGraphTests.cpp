@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "GPU/GPUResourceService.h"
+#include "Engine/Graph/GraphRenderLayers.h"
+#include "Engine/Graph/XevGraph.h"
+#include "Engine/Graph/XevLayerElement.h"
+#include "Engine/Graph/XevMainOutElement.h"
+#include "Engine/VisualSources/SourceControllerService.h"
+#include "GPU/RenderTargetPool.h"
+#include "ProjectTestFixture.h"
+#include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
+#include "Service/GPUService.h"
+#include "System/SingletonRegistry.h"
+#include "System/SysTime.h"
+#include "System/TimeService.h"
+
+namespace {
+
+using EngineTest::Colour;
+using EngineTest::TestVisual;
+
+class FakeClock final : public SysTime {
+public:
+    int64_t GetMilliseconds() override { return milliseconds.load(); }
+    std::atomic<int64_t> milliseconds{5000};
+};
+
+std::string NameOf(const GraphElement* element)
+{
+    return element != nullptr ? std::string(element->GetName()) : std::string("(none)");
+}
+
+// The element whose output feeds the pin.
+std::string SourceOf(const std::shared_ptr<InputPin>& pin)
+{
+    return pin->GetSource() != nullptr ? NameOf(pin->GetSource()->GetOwner()) : std::string("(none)");
+}
+
+class XevGraphTest : public ProjectTestBase {
+protected:
+    void SetUp() override
+    {
+        ProjectTestBase::SetUp();
+        clock_ = std::make_shared<FakeClock>();
+        SysTime::Install(clock_);
+        TimeService::Instance();
+    }
+    void TearDown() override
+    {
+        library_.reset();
+        SysTime::Release();
+        ProjectTestBase::TearDown();
+        SingletonRegistry::GetInstance()->RemoveAll(true);
+    }
+
+    std::shared_ptr<FakeClock> clock_;
+    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
+};
+
+TEST_F(XevGraphTest, ItBuildsOneSubGraphPerLayerAndTheGlobalChainInOrder)
+{
+    ASSERT_TRUE(Project::Instance()->Initialize(3, true, 0, 0));
+    XevGraph graph;
+    std::vector<std::string> names;
+    for (const auto& element : graph.GetElements()) {
+        names.emplace_back(element->GetName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"XevLayerElement 0", "XevLayerElement 1", "XevLayerElement 2",
+                                               "XevGlobalFXElement", "XevGlobalMaskingElement",
+                                               "XevLayersProcessedElement", "XevPreviewElement",
+                                               "XevGlobalSoftEdgeKeyStoneElement", "XevMainOutElement"}));
+    const auto& elements = graph.GetElements();
+    EXPECT_EQ(SourceOf(elements[3]->GetInputPins()[0]), "XevLayerElement 2");
+    EXPECT_EQ(SourceOf(elements[4]->GetInputPins()[0]), "XevGlobalFXElement");
+    EXPECT_EQ(SourceOf(elements[5]->GetInputPins()[0]), "XevGlobalMaskingElement");
+    EXPECT_EQ(SourceOf(elements[6]->GetInputPins()[0]), "XevLayersProcessedElement");
+    EXPECT_EQ(SourceOf(elements[7]->GetInputPins()[0]), "XevLayersProcessedElement");
+    EXPECT_EQ(SourceOf(elements[8]->GetInputPins()[0]), "XevGlobalSoftEdgeKeyStoneElement");
+    std::vector<bool> outputs;
+    for (const auto& element : elements) {
+        outputs.push_back(element->IsOutput());
+    }
+    EXPECT_EQ(outputs, (std::vector<bool>{false, false, false, false, false, false, true, false, true}));
+
+    // Layers are chained bottom to top; the first has nothing below.
+    EXPECT_EQ(graph.GetLayerElement(0)->GetInputPin()->GetSource(), nullptr);
+    EXPECT_EQ(SourceOf(graph.GetLayerElement(1)->GetInputPin()), "XevLayerElement 0");
+    EXPECT_EQ(SourceOf(graph.GetLayerElement(2)->GetInputPin()), "XevLayerElement 1");
+    EXPECT_EQ(SourceOf(graph.GetLayerPreviewPin(1)), "XevPreviewElement 1");
+    EXPECT_EQ(graph.GetLayerPreviewPin(1)->GetOwner(), graph.GetLayerElement(1));
+
+    XevLayerElement* layer = graph.GetLayerElement(1);
+    std::vector<std::string> children;
+    for (const auto& child : layer->GetChildren()) {
+        children.emplace_back(child->GetName());
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{
+                            "XevSourceElement 1", "XevBlenderElement 1", "XevAspectRatioElement 1",
+                            "XevEffectElement 1", "XevMaskingElement 1", "XevMappingElement 1",
+                            "XevPreviewElement 1", "XevSwitcher 1", "XevTee 1", "XevSharedSubGraphConnector Out",
+                            "XevSharedSubGraphConnector In"}));
+    const auto& c = layer->GetChildren();
+    auto in = [&](size_t child, size_t pin) { return SourceOf(c[child]->GetInputPins()[pin]); };
+    EXPECT_EQ(in(2, 0), "XevSourceElement 1");         // aspect ratio
+    EXPECT_EQ(in(7, 0), "XevAspectRatioElement 1");    // switcher A
+    EXPECT_EQ(in(7, 1), "XevTee 1");                   // switcher B
+    EXPECT_EQ(in(3, 0), "XevSwitcher 1");              // effect
+    EXPECT_EQ(in(6, 0), "XevSourceElement 1");         // preview A
+    EXPECT_EQ(in(6, 1), "XevMaskingElement 1");        // preview B
+    EXPECT_EQ(in(4, 0), "XevEffectElement 1");         // masking
+    EXPECT_EQ(in(5, 0), "XevMaskingElement 1");        // mapping
+    EXPECT_EQ(in(1, 0), "XevTee 1");                   // blender A
+    EXPECT_EQ(in(1, 1), "XevMappingElement 1");        // blender B
+    EXPECT_EQ(in(9, 0), "XevBlenderElement 1");        // output connector
+    EXPECT_EQ(in(8, 0), "XevSharedSubGraphConnector In");
+    EXPECT_EQ(in(10, 0), "XevLayerElement 0");         // input connector reaches the layer below
+    EXPECT_EQ(layer->GetOutputPin()->GetOwner(), layer);
+    EXPECT_EQ(c[1]->GetOutputPins()[0]->GetConnections().size(), 1U);
+}
+
+TEST_F(XevGraphTest, AProjectWithoutLayersIsRefused)
+{
+    ASSERT_TRUE(Project::Instance()->Initialize(0, true, 0, 0));
+    EXPECT_THROW(XevGraph graph, std::invalid_argument);
+}
+
+// The graph over an off-screen renderer, run on the test thread.
+class XevGraphRenderTest : public XevGraphTest {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 32;
+
+    void SetUp() override
+    {
+        XevGraphTest::SetUp();
+        bool a = true;
+        bool b = true;
+        bool c = true;
+        ASSERT_EQ(CreateGPUService(a, b, c), 0);
+        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {kWidth, kHeight}, GPU_OLD::RendererOptions{});
+        ASSERT_NE(renderer_, nullptr);
+        GPUResourceService::Install(std::make_shared<GPUResourceService>());
+        renderer_->BeginFrame();
+        GPUResourceService::Get()->CreateResources(renderer_.get());
+        ASSERT_NE(GPUResourceService::Get()->GetBlackTexture(), nullptr);
+        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
+        renderer_->EndFrame();
+        service_ = std::make_unique<SourceControllerService>(renderer_.get(), pool_.get());
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture_, &movie_});
+    }
+    void TearDown() override
+    {
+        if (renderer_) {
+            renderer_->BeginFrame();
+            if (graph_) {
+                graph_->Stop();
+                graph_->Uninit();
+            }
+            picture_.DropTexture();
+            movie_.DropTexture();
+            service_.reset();
+            GPUResourceService::Get()->ReleaseResources();
+            pool_.reset();
+            renderer_->EndFrame();
+        }
+        graph_.reset();
+        GPUResourceService::Release();
+        renderer_.reset();
+        GPU_OLD::Service::Release();
+        XevGraphTest::TearDown();
+    }
+
+    void Build(int layers)
+    {
+        ASSERT_TRUE(Project::Instance()->Initialize(layers, true, 0, 0));
+        graph_ = std::make_unique<XevGraph>();
+        const EngineContext context{renderer_.get(), pool_.get(), service_.get(), 0};
+        renderer_->BeginFrame();
+        ASSERT_TRUE(graph_->Init(context));
+        ASSERT_TRUE(graph_->Start());
+        renderer_->EndFrame();
+    }
+
+    // One frame; the main-out picture's pixel at its centre.
+    Colour RunFrame()
+    {
+        renderer_->BeginFrame();
+        graph_->ProcessFrame();
+        Colour pixel{};
+        GPU_OLD::Texture2D* out = graph_->GetMainOutTexture();
+        if (out != nullptr) {
+            EXPECT_EQ(out->GetWidth(), kWidth);
+            EXPECT_EQ(out->GetHeight(), kHeight);
+            std::vector<Colour> pixels(static_cast<size_t>(kWidth) * kHeight);
+            renderer_->BeginRenderToTexture(out);
+            glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            renderer_->EndRender();
+            pixel = pixels[static_cast<size_t>(kHeight / 2 * kWidth + kWidth / 2)];
+            for (const Colour& p : pixels) {
+                if (!(p == pixel)) {
+                    ADD_FAILURE() << "the picture is not one colour: " << p << " beside " << pixel;
+                    break;
+                }
+            }
+        }
+        pool_->Recycle();
+        renderer_->EndFrame();
+        return pixel;
+    }
+
+    std::unique_ptr<GPU_OLD::Renderer> renderer_;
+    std::unique_ptr<RenderTargetPool> pool_;
+    std::unique_ptr<SourceControllerService> service_;
+    std::unique_ptr<XevGraph> graph_;
+    TestVisual picture_{0, 0.0, Colour{255, 0, 0, 255}};
+    TestVisual movie_{1, 20.0, Colour{0, 200, 0, 255}};
+};
+
+TEST_F(XevGraphRenderTest, LayersPlayTheirVisualsIntoTheMainOutPicture)
+{
+    Build(2);
+    Layer& bottom = *Project::Instance()->GetLayer(0);
+    Layer& top = *Project::Instance()->GetLayer(1);
+    // Nothing shown: the whole output's render layer stays cleared.
+    EXPECT_EQ(RunFrame(), (Colour{0, 0, 0, 0}));
+
+    EngineTest::Show(bottom, 1);
+    EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255}));
+
+    // The movie on top covers the picture and shows its position: 0 at its
+    // start, 3.5 s later red 35.
+    EngineTest::Show(top, 2);
+    top.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
+    top.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    top.SetMovieLoopMode(0);
+    EXPECT_EQ(RunFrame(), (Colour{0, 200, 0, 255}));
+    clock_->milliseconds += 3500;
+    EXPECT_EQ(RunFrame(), (Colour{0, 200, 35, 255}));
+    // Twice the speed.
+    top.GetVariable(Layer::kMovieSpeed).SetValue(0.5F);
+    clock_->milliseconds += 1000;
+    EXPECT_EQ(RunFrame(), (Colour{0, 200, 55, 255}));
+
+    top.SetTransparency(0.0F);
+    EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255}));
+    bottom.SetTransparency(0.0F);
+    EXPECT_EQ(RunFrame(), (Colour{0, 0, 0, 0}));
+    EXPECT_EQ(graph_->GetPreviewTexture(), graph_->GetMainOutTexture());
+}
+
+TEST_F(XevGraphRenderTest, TheRenderLayersFollowTheCopyAndTheRateStartsAt10000)
+{
+    Build(1);
+    EXPECT_DOUBLE_EQ(graph_->GetFrameRate(), 10000.0);
+    ASSERT_NE(graph_->FindLayerRenderLayer(7896), nullptr);
+    // Before the first frame the whole output's own entry is at most 128 x 96.
+    EXPECT_EQ(graph_->FindLayerRenderLayer(7896)->GetSize().x, kWidth);
+    EXPECT_EQ(graph_->FindLayerRenderLayer(7896)->GetSize().y, kHeight);
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    RunFrame();
+    GraphRenderLayer* output = graph_->FindLayerRenderLayer(7896);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output, graph_->GetRenderLayerCopy()->FindLayer(7896));
+    EXPECT_EQ(output->GetName(), "Fullscreen Display");
+    EXPECT_EQ(output->previousActiveLayers, 1);
+    EXPECT_EQ(graph_->GetLayerElement(0)->GetOutputRecord(), graph_->GetRenderLayerCopy()->FindRecord(7896));
+}
+
+} // namespace
