@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Transitions/Transition.h"
+#include "Graph/Base/EngineContext.h"
 #include "System/T_Singleton.h"
 
 class EffectCategory;
@@ -26,6 +27,12 @@ public:
     // Null outside 0 .. count - 1.
     Transition* GetTransitionAt(int32_t position) const;
     int32_t GetTransitionCount() const noexcept { return static_cast<int32_t>(transitions_.size()); }
+
+    // Per engine run: the blending's shared GPU objects, then every
+    // transition in order; false at the first that fails (the rest stay
+    // uninitialised). Throws when a blend program cannot be made.
+    bool InitializeAll(const EngineContext& context);
+    void UninitializeAll();
 
 protected:
     friend class T_Singleton<TransitionLibrary>;
