@@ -44,7 +44,7 @@ constexpr Int4 kAlphaFromVertex{COMBINE_REPLACE, ALPHA_OPERAND_PREVIOUS_ALPHA, 0
 } // namespace
 
 Contrast::Contrast()
-    : Effect(L"Contrast")
+    : GPUEffect(L"Contrast")
 {
     SetRequiredGpuLevel(MachineLevel() <= 1 ? 0 : 2);
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Engine/Effects/Effect.h"
+#include "Engine/Effects/GPUEffect.h"
 #include "Engine/Effects/Processor.h"
 #include "Renderer/platform_specific/OGL/ShaderCG.h"
 
@@ -14,31 +14,16 @@ class GPUSurface;
 // brightness and contrast. Both processors give (input + k) x (1 + c) per
 // colour channel, clamped, with k = (b - 0.5) - 0.5 c; at the defaults
 // (b 0.5, c 0) they draw nothing.
-class Contrast final : public Effect {
+class Contrast final : public GPUEffect {
 public:
     // Level 0 on a GPU of level 1 or less, else 2.
     Contrast();
 
-    bool Initialize(GPU_OLD::Renderer* renderer, RenderTargetPool* pool) override
-    {
-        renderer_ = renderer;
-        pool_ = pool;
-        return true;
-    }
-    void Uninitialize() override
-    {
-        renderer_ = nullptr;
-        pool_ = nullptr;
-    }
     // Fixed function on a GPU of level 0, else the shader.
     std::unique_ptr<Processor> CreateProcessor() override;
     int GetParameterCount() override { return 2; }
     const wchar_t* GetParameterName(int index) override;
     float GetParameterDefault(int index) override;
-
-private:
-    GPU_OLD::Renderer* renderer_ = nullptr;
-    RenderTargetPool* pool_ = nullptr;
 };
 
 // What both Contrast processors read of the values; false at the defaults.

@@ -9,7 +9,7 @@
 using namespace GPU_OLD;
 
 Invert::Invert()
-    : Effect(L"Invert")
+    : GPUEffect(L"Invert")
 {
     SetRequiredGpuLevel(0);
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Engine/Effects/Effect.h"
+#include "Engine/Effects/GPUEffect.h"
 #include "Engine/Effects/Processor.h"
 
 namespace GPU_OLD {
@@ -10,29 +10,14 @@ class GPUSurface;
 }
 
 // Inverts the picture's colours, keeping its alpha. No parameters.
-class Invert final : public Effect {
+class Invert final : public GPUEffect {
 public:
     Invert();
 
-    bool Initialize(GPU_OLD::Renderer* renderer, RenderTargetPool* pool) override
-    {
-        renderer_ = renderer;
-        pool_ = pool;
-        return true;
-    }
-    void Uninitialize() override
-    {
-        renderer_ = nullptr;
-        pool_ = nullptr;
-    }
     std::unique_ptr<Processor> CreateProcessor() override;
     int GetParameterCount() override { return 0; }
     const wchar_t* GetParameterName(int) override { return nullptr; }
     float GetParameterDefault(int) override { return 0.5F; }
-
-private:
-    GPU_OLD::Renderer* renderer_ = nullptr;
-    RenderTargetPool* pool_ = nullptr;
 };
 
 // White vertices minus the texture colour: (1 - r, 1 - g, 1 - b, a).
