@@ -1,7 +1,9 @@
 // One layer laid over a 1920 x 1080 picture through "Linear Fade" in each
 // blend mode, and one "Contrast" pass, as the engine draws them every frame
 // on llvmpipe. After warm-up a frame should make no OpenGL object: the
-// counters give the names handed out per frame (Mesa numbers them upwards).
+// counter gives how far the next free name of textures, buffers, frame
+// buffers and shaders moved per frame (a name freed again is reused, so an
+// object made and deleted within a frame is not seen).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,11 +52,12 @@ struct GLNames {
         glDeleteShader(names.shader);
         return names;
     }
-    // Names handed out between two probes, the probes' own not counted.
+    // How far the next free names moved between two probes.
     static double Made(const GLNames& before, const GLNames& after)
     {
-        return double(after.texture - before.texture - 1) + double(after.buffer - before.buffer - 1) +
-               double(after.framebuffer - before.framebuffer - 1) + double(after.shader - before.shader - 2);
+        const auto moved = [](GLuint from, GLuint to) { return double(to) - double(from); };
+        return moved(before.texture, after.texture) + moved(before.buffer, after.buffer) +
+               moved(before.framebuffer, after.framebuffer) + moved(before.shader, after.shader);
     }
 };
 
@@ -127,6 +130,7 @@ void RunFrames(benchmark::State& state, Frame&& frame)
         frame();
     }
     glFinish();
+    GLNames::Probe(); // the first probe settles the name tables
     const GLNames before = GLNames::Probe();
     for (auto _ : state) {
         frame();
