@@ -94,8 +94,13 @@ public:
     {
     }
 
-    bool Initialize(GPU_OLD::Renderer* /*renderer*/, RenderTargetPool* /*pool*/) override { return true; }
-    void Uninitialize() override {}
+    bool Initialize(GPU_OLD::Renderer* renderer, RenderTargetPool* /*pool*/) override
+    {
+        ++initialized;
+        initializedWith = renderer;
+        return !failInitialize;
+    }
+    void Uninitialize() override { ++uninitialized; }
     std::unique_ptr<Processor> CreateProcessor() override
     {
         return calls_ != nullptr ? std::make_unique<FakeProcessor>(*calls_) : nullptr;
@@ -108,6 +113,11 @@ public:
     float GetParameterDefault(int /*index*/) override { return 0.5f; }
 
     void RequireGpuLevel(int8_t level) { SetRequiredGpuLevel(level); }
+
+    bool failInitialize = false;
+    int initialized = 0;
+    int uninitialized = 0;
+    GPU_OLD::Renderer* initializedWith = nullptr;
 
 private:
     std::vector<std::wstring> parameters_;

@@ -148,6 +148,8 @@ public:
         texture_ = nullptr;
         Texture::Release(texture);
     }
+    // Lets the texture go without giving back the use.
+    Texture* Detach() noexcept { return std::exchange(texture_, nullptr); }
     Texture* Get() const noexcept { return texture_; }
     explicit operator bool() const noexcept { return texture_ != nullptr; }
 

@@ -25,6 +25,8 @@
 #include "Controllers/ControlRoom.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/Effects/BuiltIn/BuiltInEffects.h"
+#include "Engine/Effects/Contrast/Contrast.h"
+#include "Engine/Effects/Invert/Invert.h"
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Engine/Effects/ShaderFXLoader/ShaderFXLoader.h"

@@ -15,11 +15,16 @@ public:
     {
     }
 
+    ~InputTexturePin() override { Clear(); }
+
+    // Gives back a held pooled target before it takes the new texture. A
+    // pooled target is held by a counted use (kReady); any other texture, or
+    // null, is borrowed from its producer (kSet).
     void SetTexture(GPU_OLD::Texture2D* texture) noexcept
     {
+        Clear();
         texture_ = GPU_OLD::TextureRef(texture);
-        // Textures here are whole once made; nothing reports itself unready.
-        state_ = kReady;
+        state_ = texture != nullptr && texture->IsPooled() ? kReady : kSet;
     }
     GPU_OLD::Texture2D* GetTexture() const noexcept
     {
@@ -30,11 +35,21 @@ public:
 
     void Disconnect() override
     {
-        texture_.Reset();
+        Clear();
         state_ = kDisconnected;
     }
 
 private:
+    void Clear() noexcept
+    {
+        if (state_ == kReady) {
+            texture_.Reset();
+        } else {
+            texture_.Detach(); // borrowed: never the pin's to give back
+        }
+        state_ = kEmpty;
+    }
+
     GPU_OLD::TextureRef texture_;
     int32_t state_ = kEmpty;
 };

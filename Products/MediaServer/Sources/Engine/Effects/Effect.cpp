@@ -6,8 +6,6 @@
 #include "System/BitmapResourceService.h"
 #include "System/Path.h"
 
-namespace {
-
 std::shared_ptr<wxBitmap> BitmapIfPresent(const Path& path)
 {
     if (!path.Exists()) {
@@ -15,8 +13,6 @@ std::shared_ptr<wxBitmap> BitmapIfPresent(const Path& path)
     }
     return BitmapResourceService::Instance()->GetBitmap(path);
 }
-
-} // namespace
 
 Effect::Effect() = default;
 

@@ -8,8 +8,12 @@
 #include "Engine/Effects/EffectTypes.h"
 
 class EffectCategory;
+class Path;
 class Processor;
 class wxBitmap;
+
+// The bitmap of a path that exists, else none.
+std::shared_ptr<wxBitmap> BitmapIfPresent(const Path& path);
 
 // Describes one visual effect (or transition) for the whole run: its display
 // name, which is its identity in the libraries, its icon, its category, its
@@ -65,6 +69,9 @@ public:
 
 protected:
     void SetRequiredGpuLevel(int8_t level) noexcept { requiredGpuLevel_ = level; }
+    // For subclasses with icons of their own.
+    const std::shared_ptr<wxBitmap>& GetOwnIcon() const noexcept { return icon_; }
+    void SetOwnIcon(std::shared_ptr<wxBitmap> icon) noexcept { icon_ = std::move(icon); }
 
 private:
     int8_t requiredGpuLevel_ = -1;

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "Log/ZelLog.h"
+#include "Service/GPULevelService.h"
+
 EffectLibrary::EffectLibrary()
 {
     // The random-driven effects draw from the C library's generator.
@@ -34,6 +37,10 @@ void EffectLibrary::AddEffect(std::unique_ptr<Effect> effect, std::wstring_view 
     if (effect == nullptr) {
         return;
     }
+    const auto machineLevel = static_cast<int8_t>(GPULevelService::Instance()->GetLevel());
+    if (effect->GetRequiredGpuLevel() > machineLevel) {
+        return; // this GPU cannot run it; no category is made for it
+    }
     effect->SetCategory(FindOrAddCategory(category));
 
     Effect* registered = FindEffect(effect->GetName());
@@ -42,6 +49,7 @@ void EffectLibrary::AddEffect(std::unique_ptr<Effect> effect, std::wstring_view 
             return; // the registered one stays; the new one goes with its owner
         }
         effects_.Remove(registered);
+        indexDirty_ = true;
     }
     effects_.Add(effect.release());
     indexDirty_ = true;
@@ -84,4 +92,27 @@ Effect* EffectLibrary::GetEffectAt(int32_t position)
 std::unique_ptr<I_Iterator<Effect>> EffectLibrary::CreateIterator(bool fromTail)
 {
     return std::make_unique<T_SimpleListIterator<Effect>>(effects_, fromTail);
+}
+
+bool EffectLibrary::InitializeAll(const EngineContext& context)
+{
+    context_ = context;
+    for (auto it = effects_.CreateIterator(); !it->IsDone(); it->Next()) {
+        Effect* effect = it->Current();
+        if (!effect->InitializeAndRecord(context.renderer, context.renderTargetPool)) {
+            // Positions after it move: the name tells which effect went.
+            ZEL_LOG_ERROR("Effect %ls failed to initialize and is removed", effect->GetName());
+            effects_.Remove(effect);
+            indexDirty_ = true;
+        }
+    }
+    return true;
+}
+
+void EffectLibrary::UninitializeAll()
+{
+    for (auto it = effects_.CreateIterator(); !it->IsDone(); it->Next()) {
+        it->Current()->Uninitialize();
+    }
+    context_ = EngineContext{};
 }

@@ -24,7 +24,9 @@ public:
 
     static EffectLibrary* GetInstance() { return Instance(); }
 
-    // Takes the effect over under the category. Of two effects with one name
+    // Takes the effect over under the category. An effect needing a higher
+    // GPU level than the machine's (both signed: an unsupported GPU is -1) is
+    // dropped. Of two effects with one name
     // the one requiring the higher GPU level stays (the first on a tie); a
     // replacement takes the last position.
     void AddEffect(std::unique_ptr<Effect> effect, std::wstring_view category);
@@ -37,14 +39,11 @@ public:
     int32_t GetEffectCount() const { return effects_.GetCount(); }
     std::unique_ptr<I_Iterator<Effect>> CreateIterator(bool fromTail);
 
-    // Per engine run: the effects' GPU objects join them with the effect
-    // processors; so far this keeps the context. True.
-    bool InitializeAll(const EngineContext& context)
-    {
-        context_ = context;
-        return true;
-    }
-    void UninitializeAll() noexcept { context_ = EngineContext{}; }
+    // Per engine run, on the engine thread: initialises every effect with the
+    // context's renderer and pool; one that fails is logged by name, removed
+    // and deleted, and the later ones move up. True.
+    bool InitializeAll(const EngineContext& context);
+    void UninitializeAll();
     const EngineContext& GetEngineContext() const noexcept { return context_; }
 
 protected:

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Engine/Effects/EffectCategory.h"
+#include "Engine/Transitions/TransitionProcessor.h"
+#include "Service/GPULevelService.h"
 
 TransitionLibrary::TransitionLibrary() = default;
 
@@ -10,7 +12,8 @@ TransitionLibrary::~TransitionLibrary() = default;
 
 void TransitionLibrary::AddTransition(std::unique_ptr<Transition>& transition, std::wstring_view category)
 {
-    if (transition == nullptr) {
+    if (transition == nullptr ||
+        transition->GetRequiredGpuLevel() > static_cast<int8_t>(GPULevelService::Instance()->GetLevel())) {
         return;
     }
     auto entry = std::find_if(categories_.begin(), categories_.end(),
@@ -39,4 +42,23 @@ Transition* TransitionLibrary::GetTransitionAt(int32_t position) const
         return nullptr;
     }
     return transitions_[static_cast<std::size_t>(position)].get();
+}
+
+bool TransitionLibrary::InitializeAll(const EngineContext& context)
+{
+    TransitionProcessor::InitializeShared(context.renderer);
+    for (const auto& transition : transitions_) {
+        if (!transition->InitializeAndRecord(context.renderer, context.renderTargetPool)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TransitionLibrary::UninitializeAll()
+{
+    TransitionProcessor::ReleaseShared();
+    for (const auto& transition : transitions_) {
+        transition->Uninitialize();
+    }
 }

@@ -28,13 +28,11 @@ public:
     Transition* GetTransitionAt(int32_t position) const;
     int32_t GetTransitionCount() const noexcept { return static_cast<int32_t>(transitions_.size()); }
 
-    // Per engine run; the transitions' GPU objects join them later. True.
-    bool InitializeAll(const EngineContext& context)
-    {
-        context_ = context;
-        return true;
-    }
-    void UninitializeAll() noexcept { context_ = EngineContext{}; }
+    // Per engine run: the blending's shared GPU objects, then every
+    // transition in order; false at the first that fails (the rest stay
+    // uninitialised). Throws when a blend program cannot be made.
+    bool InitializeAll(const EngineContext& context);
+    void UninitializeAll();
 
 protected:
     friend class T_Singleton<TransitionLibrary>;

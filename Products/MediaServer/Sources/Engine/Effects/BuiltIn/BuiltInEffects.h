@@ -45,7 +45,6 @@ public:
     }
 
 ZEL_BUILT_IN_EFFECT(MotionBlur, L"Motion Blur");
-ZEL_BUILT_IN_EFFECT(Invert, L"Invert");
 ZEL_BUILT_IN_EFFECT(Strips, L"Strips");
 ZEL_BUILT_IN_EFFECT(RGBCycle, L"RGB Cycle");
 ZEL_BUILT_IN_EFFECT(Stroboscope, L"Stroboscope");
@@ -60,6 +59,5 @@ ZEL_BUILT_IN_EFFECT(FishEye, L"Fish Eye");
 ZEL_BUILT_IN_EFFECT(EarthQuake, L"EarthQuake");
 ZEL_BUILT_IN_EFFECT(LarsenSimple, L"Larsen");
 ZEL_BUILT_IN_EFFECT(Comic, L"Comic");
-ZEL_BUILT_IN_EFFECT(Contrast, L"Contrast");
 
 #undef ZEL_BUILT_IN_EFFECT
