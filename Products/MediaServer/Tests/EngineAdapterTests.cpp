@@ -121,8 +121,9 @@ public:
         : ControllerSource(L"test", L"recorder")
         , journal_(journal)
     {
+        SetOpen(true);
     }
-    bool IsOpen() override { return true; }
+    ~PollRecorder() override { SetOpen(false); }
     Channel* GetChannel(std::wstring_view) override { return nullptr; }
     void Poll(double) override { journal_.Add("poll"); }
 

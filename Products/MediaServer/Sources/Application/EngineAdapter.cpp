@@ -6,7 +6,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "Application/MainThreadWorkQueue.h"
+#include "System/MainThreadTasks.h"
 #include "Breakpad/Breakpad.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/Effects/EffectLibrary.h"
@@ -38,6 +38,7 @@
 #include "Services/TimeCode/TimeCode.h"
 #include "System/ApplicationBase.h"
 #include "System/MonitorService.h"
+#include "System/Path.h"
 #include "System/TimeService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
 #include "Tracing/ZelTraceScope.h"
@@ -578,7 +579,7 @@ bool EngineAdapter::SetUp(double& period)
             SetupFailed("Failed starting the graph");
             return false;
         }
-        noSurfaceTexture_ = resources->GetTexture(L"res:bitmaps/miscs/no_surface.jpg");
+        noSurfaceTexture_ = resources->GetTexture(Path(L"res:bitmaps/miscs/no_surface.jpg"));
         if (VisualSourceService* sources = VisualSourceService::Get()) {
             sources->SetDisplayRefreshRate(renderer_->GetDisplayRefreshRate());
             sources->SetFlashRateDivider(Preferences::Instance()->GetFlashRateDivider());
@@ -670,7 +671,7 @@ void EngineAdapter::OnPreferencesChanged(Observable* /*source*/, ObservableData*
     }
     if (restart) {
         // Start and stop belong to the user-interface thread.
-        MainThreadWorkQueue::Instance()->Post([this] {
+        MainThreadTasks::Instance()->Post([this] {
             StopEngine();
             StartEngine();
         });
