@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # Build tools
   ccache                  # compiler cache, used when present
+  clang                   # fuzz targets (scripts/fuzz)
+  libclang-rt-dev         # libFuzzer and the sanitizers' runtimes for clang
   cmake                   # build system (3.25)
   g++                     # C++20 compiler
   ninja-build             # build driver

@@ -255,6 +255,18 @@ TEST_F(ControlMappingsTest, OfTwoPatchesWithOneIndexOnlyTheFirstCounts)
     EXPECT_EQ(saved.find("note:41"), std::string::npos);
 }
 
+TEST_F(ControlMappingsTest, APatchIndexGivenTwiceWithADefaultPatchStillFillsEveryPatch)
+{
+    const ControlMappings mappings =
+        ReadText("<Controls><Description/><DefaultPatch><Patch>" + BoundCell(0) + "</Patch></DefaultPatch><Patches>" +
+                 IndexedPatch(1, BoundCell(3, 40)) + IndexedPatch(1, BoundCell(3, 41)) + "</Patches></Controls>");
+    ASSERT_EQ(mappings.GetPatches().size(), 64u);
+    EXPECT_EQ(mappings.FindPatchCellMapping(1, 3)->FindTarget("INTENSITY")->GetMidiMapping().number, 40);
+    for (int index = 0; index < 64; ++index) {
+        EXPECT_NE(mappings.FindPatchCellMapping(index, 0), nullptr) << index;
+    }
+}
+
 TEST_F(ControlMappingsTest, APatchThatLacksADefaultCellIsSavedWithAnEmptyCell)
 {
     const ControlMappings mappings = ReadText("<Controls><Description/><DefaultPatch><Patch>" + BoundCell(3) +

@@ -161,7 +161,9 @@ void ArtNetService::RebuildServers()
     bool allBound = true;
     for (const auto& [address, universes] : wanted) {
         auto existing = std::find_if(servers.begin(), servers.end(),
-                                     [&](const auto& server) { return server->GetBindAddress() == address; });
+                                     [&address = address](const auto& server) {
+                                         return server->GetBindAddress() == address;
+                                     });
         if (existing != servers.end()) {
             (*existing)->GetUniverses().SetWanted(universes);
             continue;

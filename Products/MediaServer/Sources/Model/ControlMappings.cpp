@@ -350,6 +350,21 @@ void ControlMappings::ReadPatches(const tinyxml2::XMLElement& patches)
 
 void ControlMappings::FillFromDefaultPatch(const PatchMapping& defaults)
 {
+    if (defaults.GetCellMappings().empty()) {
+        return;
+    }
+    // Every index gets a patch below, so a second patch of an index (never
+    // found, never saved) would take the room of a missing one.
+    std::array<bool, PatchMapping::kPatchCount> seen{};
+    patches_.erase(std::remove_if(patches_.begin(), patches_.end(),
+                                  [&seen](const PatchMapping& patch) {
+                                      const int32_t index = patch.GetIndex();
+                                      if (index < 0 || index >= PatchMapping::kPatchCount) {
+                                          return false;
+                                      }
+                                      return std::exchange(seen[static_cast<std::size_t>(index)], true);
+                                  }),
+                   patches_.end());
     for (const CellMapping& cell : defaults.GetCellMappings()) {
         for (int32_t patchIndex = 0; patchIndex < PatchMapping::kPatchCount; ++patchIndex) {
             PatchMapping* patch = FindPatch(patchIndex);

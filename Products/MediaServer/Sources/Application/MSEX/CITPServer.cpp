@@ -11,6 +11,7 @@
 
 #include "Application/MSEX/CITPServerLog.h"
 #include "Application/MSEX/CITPStatusPackets.h"
+#include "Application/MSEX/CITPStreamSplitter.h"
 #include "Application/MSEX/MSEXLibraryPackets.h"
 #include "Application/MSEX/MSEXPicturePackets.h"
 #include "DebugVariables/ZelDebugVariables.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr size_t kBytesPerRead = 65535;
-constexpr size_t kSmallestMessage = 21;
-constexpr size_t kLargestMessage = 65535;
 constexpr double kQueueBudget = static_cast<double>(0.01f);
 
 bool ParseIpv4(const std::string& text, uint32_t& hostOrder)
@@ -317,45 +316,15 @@ void CITPServer::ProcessQueue(double now)
 void CITPServer::Dispatch(ReceivedChunk& chunk)
 {
     CITPConnection* client = chunk.client;
-    // The connection is a byte stream: what an earlier read left of an
-    // incomplete message comes first.
-    std::vector<uint8_t> held = std::move(client->Carry());
-    client->Carry().clear();
-    held.insert(held.end(), chunk.data.begin(), chunk.data.end());
-
-    size_t position = 0;
-    while (held.size() - position >= kSmallestMessage && client->IsConnected()) {
-        const uint8_t* data = held.data() + position;
-        const size_t remaining = held.size() - position;
-        CITPHeader header;
-        CITPUnPacker reader(data, remaining);
-        if (!header.Unpack(reader) || header.cookie != CITPHeader::kCookie) {
-            // Skip to the next cookie.
-            ++position;
-            while (held.size() - position > 4 && std::memcmp(held.data() + position, "CITP", 4) != 0) {
-                ++position;
-            }
-            if (held.size() - position <= 4) {
-                break;
-            }
-            continue;
-        }
-        if (header.messageSize < CITPHeader::kSize || header.messageSize > kLargestMessage) {
-            CITP_LOG_INFO("CITP: message size %u is out of range, %zu bytes dropped", header.messageSize, remaining);
-            position = held.size();
-            break;
-        }
-        if (header.messageSize > remaining) {
-            break; // the rest arrives with a later read
-        }
-        HandleMessage(client, data, header.messageSize, header.contentType);
-        position += header.messageSize;
+    if (!client->IsConnected()) {
+        client->Carry().clear();
+        return;
     }
-    // What is left is the start of a message (or of a cookie); its length is
-    // bounded by the largest message.
-    if (position < held.size() && client->IsConnected()) {
-        client->Carry().assign(held.begin() + static_cast<std::ptrdiff_t>(position), held.end());
-    }
+    CITPStreamSplitter::Split(client->Carry(), chunk.data,
+                              [this, client](const uint8_t* data, size_t length, uint32_t contentType) {
+                                  HandleMessage(client, data, length, contentType);
+                                  return client->IsConnected();
+                              });
 }
 
 void CITPServer::HandleMessage(CITPConnection* client, const uint8_t* data, size_t length, uint32_t contentType)
