@@ -35,6 +35,12 @@ packages=(
   ableton-link-dev        # network tempo (header-only, brings standalone asio)
   libltc-dev              # linear timecode decoding (and encoding in tests)
 
+  # GPU layer
+  libegl-dev              # EGL contexts: windows on X11, off-screen buffers without a display
+  libegl-mesa0            # Mesa's EGL, software rendering without a GPU
+  libgtk-3-dev            # the X window under a toolkit window, for on-screen renderers
+  libxrandr-dev           # the screen's refresh rate
+
   # Video conversion references in benchmarks
   libavutil-dev           # FFmpeg utilities under libswscale
   libswscale-dev          # FFmpeg colour conversion, compared with ours

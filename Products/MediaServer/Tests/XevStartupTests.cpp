@@ -18,7 +18,7 @@
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/GPU/DisplayerService.h"
-#include "Engine/GPU/GPUService.h"
+#include "Service/GPUService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"

@@ -28,9 +28,9 @@
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Engine/Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Engine/GPU/AlphaBackgroundProvider.h"
-#include "Engine/GPU/GPULevelService.h"
+#include "Service/GPULevelService.h"
 #include "Engine/GPU/GPUResourceService.h"
-#include "Engine/GPU/GPUService.h"
+#include "Service/GPUService.h"
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/Graph/AudioAnalyzer.h"
 #include "Engine/QoxIntegrationService.h"
@@ -192,7 +192,12 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
 
     ZEL_LOG_INFO("Creating window frame");
     Splash(L"Creating window frame");
-    CreateGPUService();
+    {
+        bool firstFlag = false;
+        bool secondFlag = false;
+        bool thirdFlag = false;
+        CreateGPUService(firstFlag, secondFlag, thirdFlag);
+    }
 
     ZEL_LOG_INFO("Restoring/Init Preferences");
     Splash(L"Restauring/Init Preferences");

@@ -13,6 +13,7 @@
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/FileKinds.h"
+#include "System/MainThreadTasks.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
 #include "System/System.h"
@@ -129,6 +130,7 @@ void XevApplication::ProcessMainThreadWork()
         return;
     }
     // The camera handler's queued requests run here once there is one.
+    MainThreadTasks::Instance()->RunPending();
 }
 
 void XevApplication::StartCrashReporter(bool uploadsEnabled, bool compressedUpload, bool rateLimit,

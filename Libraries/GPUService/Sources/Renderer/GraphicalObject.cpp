@@ -1,0 +1,222 @@
+#include "Renderer/GraphicalObject.h"
+
+#include <cmath>
+
+#include "Renderer/Mapping.h"
+#include "Renderer/Renderer.h"
+
+namespace GPU_OLD {
+
+namespace {
+constexpr float kPi = 3.1415927F;
+}
+
+GraphicalObject::GraphicalObject(Renderer* renderer, Mapping* mapping)
+    : Object("GraphicalObject")
+    , renderer_(renderer)
+    , mapping_(mapping)
+{
+}
+
+GraphicalObject::~GraphicalObject() = default;
+
+GPUResultCode GraphicalObject::Draw()
+{
+    const GPUResultCode mapped = renderer_->SetMapping(mapping_);
+    if (mapped != Result::kOK) {
+        return mapped;
+    }
+    return renderer_->DrawMesh(mesh_.get(), -1);
+}
+
+Quad::Quad(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Int2 subdivisions, Float2 size)
+    : GraphicalObject(renderer, mapping)
+    , size_(size)
+    , subdivisions_(subdivisions)
+    , unitCount_(mapping != nullptr ? mapping->GetUnitCount() : 0)
+    , format_(format)
+{
+    if (renderer_ == nullptr || subdivisions_.x < 1 || subdivisions_.y < 1) {
+        SetStatus(Result::kEmptySize);
+        return;
+    }
+    Build();
+}
+
+void Quad::Build()
+{
+    const int32_t columns = subdivisions_.x;
+    const int32_t rows = subdivisions_.y;
+    mesh_ = renderer_->CreateMesh((columns + 1) * (rows + 1), (columns + 1) * rows * 2, PRIMITIVE_TRIANGLE_STRIP,
+                                  format_);
+    float* positions = mesh_->GetPositions();
+    for (int32_t j = 0; j <= rows; ++j) {
+        for (int32_t k = 0; k <= columns; ++k) {
+            float* p = positions + 3 * (j * (columns + 1) + k);
+            p[0] = static_cast<float>(k) / static_cast<float>(columns) * size_.x - size_.x / 2.0F;
+            p[1] = size_.y / 2.0F - static_cast<float>(j) / static_cast<float>(rows) * size_.y;
+            p[2] = 0.0F;
+        }
+    }
+    mesh_->CommitPositions();
+    if (float* normals = mesh_->GetNormals()) {
+        for (int32_t v = 0; v < mesh_->GetVertexCount(); ++v) {
+            normals[3 * v] = 0.0F;
+            normals[3 * v + 1] = 0.0F;
+            normals[3 * v + 2] = 1.0F;
+        }
+        mesh_->CommitNormals();
+    }
+    for (uint32_t set = 0; set < format_.texCoordCount; ++set) {
+        SetTextureCoordinates(static_cast<int>(set), {1.0F, 1.0F}, {0.0F, 0.0F});
+    }
+    int32_t index = 0;
+    for (int32_t f = 0; f < rows; ++f) {
+        for (int32_t k = 0; k <= columns; ++k) {
+            mesh_->SetIndex(index++, static_cast<uint32_t>(f * (columns + 1) + k));
+            mesh_->SetIndex(index++, static_cast<uint32_t>((f + 1) * (columns + 1) + k));
+        }
+    }
+    mesh_->CommitIndices();
+    SetColor({1.0F, 1.0F, 1.0F, 1.0F});
+}
+
+void Quad::SetTextureCoordinates(int set, Float2 end, Float2 start)
+{
+    if (!mesh_ || set < 0 || static_cast<uint32_t>(set) >= format_.texCoordCount ||
+        format_.texCoordSizes[static_cast<size_t>(set)] > 3) {
+        return;
+    }
+    float* coordinates = mesh_->GetTexCoords(set);
+    if (coordinates == nullptr) {
+        return;
+    }
+    const int32_t size = format_.texCoordSizes[static_cast<size_t>(set)];
+    const int32_t columns = subdivisions_.x;
+    const int32_t rows = subdivisions_.y;
+    for (int32_t j = 0; j <= rows; ++j) {
+        for (int32_t k = 0; k <= columns; ++k) {
+            float* uv = coordinates + size * (j * (columns + 1) + k);
+            uv[0] = start.x + static_cast<float>(k) / static_cast<float>(columns) * (end.x - start.x);
+            if (size > 1) {
+                uv[1] = start.y + static_cast<float>(j) / static_cast<float>(rows) * (end.y - start.y);
+            }
+        }
+    }
+    mesh_->CommitTexCoords(set);
+}
+
+void Quad::SetColor(const Float4& colour)
+{
+    if (mesh_) {
+        mesh_->FillColours(colour);
+    }
+}
+
+Sphere::Sphere(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, int32_t n)
+    : GraphicalObject(renderer, mapping)
+    , radii_(radii)
+    , n_(n)
+    , format_(format)
+{
+    if (renderer_ == nullptr || n_ < 1) {
+        SetStatus(Result::kEmptySize);
+        return;
+    }
+    const int32_t side = n_ + 1;
+    mesh_ = renderer_->CreateMesh(side * side, 2 * n_ * side, PRIMITIVE_TRIANGLE_STRIP, format_);
+    float* positions = mesh_->GetPositions();
+    float* normals = mesh_->GetNormals();
+    for (int32_t g = 0; g <= n_; ++g) {
+        const float t = 2.0F * kPi * static_cast<float>(g) / static_cast<float>(n_);
+        for (int32_t i = 0; i <= n_; ++i) {
+            const float p = kPi * static_cast<float>(i) / static_cast<float>(n_);
+            float* position = positions + 3 * (i * side + g);
+            position[0] = radii_.x * std::cos(t) * std::sin(p);
+            position[1] = radii_.y * std::sin(t) * std::sin(p);
+            position[2] = radii_.z * std::cos(p);
+            if (normals != nullptr) {
+                const float length = std::sqrt(position[0] * position[0] + position[1] * position[1] +
+                                               position[2] * position[2]);
+                float* normal = normals + 3 * (i * side + g);
+                for (int c = 0; c < 3; ++c) {
+                    normal[c] = length > 0.0F ? position[c] / length : 0.0F;
+                }
+            }
+        }
+    }
+    mesh_->CommitPositions();
+    if (normals != nullptr) {
+        mesh_->CommitNormals();
+    }
+    for (int32_t i = 0; i < n_ * side; ++i) {
+        mesh_->SetIndex(2 * i, static_cast<uint32_t>(i));
+        mesh_->SetIndex(2 * i + 1, static_cast<uint32_t>(i + side));
+    }
+    mesh_->CommitIndices();
+    // Not virtual here: a sphere is built with its own coordinates.
+    for (uint32_t set = 0; set < format_.texCoordCount; ++set) {
+        Sphere::SetTextureCoordinates(static_cast<int>(set), {1.0F, 1.0F}, {0.0F, 0.0F});
+    }
+    SetColor({1.0F, 1.0F, 1.0F, 1.0F});
+}
+
+void Sphere::SetTextureCoordinates(int set, Float2 end, Float2 start)
+{
+    FillTextureCoordinates(set, end, start, [](int32_t j, int32_t n) {
+        return static_cast<float>(j) / static_cast<float>(n);
+    });
+}
+
+void Sphere::FillTextureCoordinates(int set, Float2 end, Float2 start, float (*across)(int32_t column, int32_t n))
+{
+    if (!mesh_ || set < 0 || static_cast<uint32_t>(set) >= format_.texCoordCount) {
+        return;
+    }
+    const int32_t size = format_.texCoordSizes[static_cast<size_t>(set)];
+    float* coordinates = mesh_->GetTexCoords(set);
+    if (size > 3 || coordinates == nullptr) {
+        return;
+    }
+    const int32_t side = n_ + 1;
+    for (int32_t i = 0; i <= n_; ++i) {
+        for (int32_t j = 0; j <= n_; ++j) {
+            float* uv = coordinates + size * (i * side + j);
+            uv[0] = start.x + across(j, n_) * (end.x - start.x);
+            if (size > 1) {
+                uv[1] = start.y + static_cast<float>(i) / static_cast<float>(n_) * (end.y - start.y);
+            }
+        }
+    }
+    mesh_->CommitTexCoords(set);
+}
+
+void Sphere::SetColor(const Float4& colour)
+{
+    if (mesh_) {
+        mesh_->FillColours(colour);
+    }
+}
+
+SymetricSphere::SymetricSphere(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii,
+                               int32_t n)
+    : Sphere(renderer, mapping, format, radii, n)
+{
+    if (!IsValid()) {
+        return;
+    }
+    for (uint32_t set = 0; set < format_.texCoordCount; ++set) {
+        SetTextureCoordinates(static_cast<int>(set), {1.0F, 1.0F}, {0.0F, 0.0F});
+    }
+}
+
+void SymetricSphere::SetTextureCoordinates(int set, Float2 end, Float2 start)
+{
+    // Out to the far side and back.
+    FillTextureCoordinates(set, end, start, [](int32_t j, int32_t n) {
+        const float f = 2.0F * static_cast<float>(j) / static_cast<float>(n);
+        return j > (n + 1) / 2 ? 2.0F - f : f;
+    });
+}
+
+} // namespace GPU_OLD

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Renderer/GPUObject.h"
+#include "Renderer/GPUTypes.h"
+#include "Renderer/Mesh.h"
+
+namespace GPU_OLD {
+
+class Mapping;
+class Renderer;
+
+// A mesh (owned) drawn with a mapping (not owned).
+class GraphicalObject : public Object {
+public:
+    GraphicalObject(Renderer* renderer, Mapping* mapping);
+    ~GraphicalObject() override;
+
+    // Binds the mapping and draws the mesh.
+    virtual GPUResultCode Draw();
+    // The second way of drawing, for the surfaces that have one.
+    virtual GPUResultCode RenderSecond() { return Draw(); }
+
+    Mesh* GetMesh() const noexcept { return mesh_.get(); }
+    Mapping* GetMapping() const noexcept { return mapping_; }
+    void SetMapping(Mapping* mapping) noexcept { mapping_ = mapping; }
+    Renderer* GetRenderer() const noexcept { return renderer_; }
+
+protected:
+    Renderer* renderer_;
+    Mapping* mapping_;
+    std::unique_ptr<Mesh> mesh_;
+};
+
+// A flat rectangle of columns x rows cells centred on the origin, drawn as
+// one indexed triangle strip. Texture coordinates run from (0, 0) at the top
+// left to (1, 1) at the bottom right.
+class Quad : public GraphicalObject {
+public:
+    Quad(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Int2 subdivisions, Float2 size);
+
+    virtual void SetTextureCoordinates(int set, Float2 end, Float2 start);
+    virtual void SetColor(const Float4& colour);
+    virtual void Build();
+
+    Int2 GetSubdivisions() const noexcept { return subdivisions_; }
+    Float2 GetSize() const noexcept { return size_; }
+
+private:
+    Float2 size_;
+    Int2 subdivisions_;
+    uint8_t unitCount_ = 0;
+    VertexFormat format_;
+};
+
+// An ellipsoid of N x N cells, one indexed triangle strip.
+class Sphere : public GraphicalObject {
+public:
+    Sphere(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, int32_t n);
+
+    virtual void SetTextureCoordinates(int set, Float2 end, Float2 start);
+    void SetColor(const Float4& colour);
+
+    int32_t GetTessellation() const noexcept { return n_; }
+
+protected:
+    // across gives the u fraction of a column of the n + 1.
+    void FillTextureCoordinates(int set, Float2 end, Float2 start, float (*across)(int32_t column, int32_t n));
+
+    Float3 radii_;
+    int32_t n_;
+    VertexFormat format_;
+};
+
+// A sphere whose texture runs once to the far side and back, mirrored.
+class SymetricSphere : public Sphere {
+public:
+    SymetricSphere(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, int32_t n);
+
+    void SetTextureCoordinates(int set, Float2 end, Float2 start) override;
+};
+
+} // namespace GPU_OLD

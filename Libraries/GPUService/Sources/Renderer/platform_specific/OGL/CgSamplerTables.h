@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Renderer/platform_specific/OGL/CgRuntime.h"
+
+namespace GPU_OLD {
+
+// The process-wide tables of the texture units, built once by the GPU
+// service: unit enumerants, the sampler and texture-matrix parameter names of
+// the shaders, the sampler parameters found in the bound programs, and the
+// one shader context. They fix the limit of 8 texture units per draw.
+struct CgSamplerTables {
+    static constexpr int kUnits = 8;
+
+    CgSamplerTables();
+    ~CgSamplerTables();
+
+    CgSamplerTables(const CgSamplerTables&) = delete;
+    CgSamplerTables& operator=(const CgSamplerTables&) = delete;
+
+    std::array<uint32_t, kUnits> unitEnums{};
+    std::array<std::string, kUnits> samplerNames;
+    std::array<std::string, kUnits> matrixNames;
+    std::array<CGparameter, kUnits> vertexSamplers{};
+    std::array<CGparameter, kUnits> pixelSamplers{};
+    CGcontext context = nullptr;
+};
+
+} // namespace GPU_OLD

@@ -1,0 +1,105 @@
+#include "Renderer/platform_specific/OGL/Linux/LinuxGLView.h"
+
+#include <optional>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/window.h>
+
+#include "Log/ZelLog.h"
+#include "System/MainThreadTasks.h"
+
+namespace GPU_OLD {
+
+Window FindToolkitXWindow(wxWindow* window)
+{
+    if (window == nullptr) {
+        return 0;
+    }
+    GdkWindow* drawing = window->GTKGetDrawingWindow();
+    if (drawing == nullptr) {
+        if (auto* widget = static_cast<GtkWidget*>(window->GetHandle())) {
+            gtk_widget_realize(widget);
+            drawing = gtk_widget_get_window(widget);
+        }
+    }
+    if (drawing == nullptr || !GDK_IS_X11_WINDOW(drawing)) {
+        return 0;
+    }
+    // A child widget may share its parent's X window; ours needs its own.
+    gdk_window_ensure_native(drawing);
+    // The toolkit's connection may still hold the request that makes it;
+    // our own connection must find it on the server.
+    gdk_display_sync(gdk_window_get_display(drawing));
+    return gdk_x11_window_get_xid(drawing);
+}
+
+std::unique_ptr<LinuxGLView> LinuxGLView::Create(Display* display, wxWindow* parent, int width, int height,
+                                                 VisualID visual, std::chrono::milliseconds wait)
+{
+    if (display == nullptr || parent == nullptr || width < 1 || height < 1) {
+        return nullptr;
+    }
+    const std::optional<Window> parentWindow =
+        MainThreadTasks::Instance()->RunAndWait<Window>([parent] { return FindToolkitXWindow(parent); }, wait);
+    if (!parentWindow) {
+        ZEL_LOG_ERROR("The user-interface thread did not answer within %lld ms", static_cast<long long>(wait.count()));
+        return nullptr;
+    }
+    if (*parentWindow == 0) {
+        ZEL_LOG_ERROR("The display's window has no X window");
+        return nullptr;
+    }
+    XVisualInfo pattern{};
+    pattern.visualid = visual;
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(display, VisualIDMask, &pattern, &count);
+    if (info == nullptr || count < 1) {
+        if (info != nullptr) {
+            XFree(info);
+        }
+        return nullptr;
+    }
+    const Colormap colormap = XCreateColormap(display, *parentWindow, info->visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = colormap;
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    // Mouse and keys go to the toolkit window behind.
+    attributes.event_mask = 0;
+    const Window window = XCreateWindow(display, *parentWindow, 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, info->depth, InputOutput, info->visual,
+                                        CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    XFree(info);
+    if (window == 0) {
+        XFreeColormap(display, colormap);
+        return nullptr;
+    }
+    XMapWindow(display, window);
+    XSync(display, False);
+    return std::unique_ptr<LinuxGLView>(new LinuxGLView(display, window, colormap));
+}
+
+LinuxGLView::LinuxGLView(Display* display, Window window, Colormap colormap)
+    : display_(display)
+    , window_(window)
+    , colormap_(colormap)
+{
+}
+
+LinuxGLView::~LinuxGLView()
+{
+    XDestroyWindow(display_, window_);
+    XFreeColormap(display_, colormap_);
+    XSync(display_, False);
+}
+
+void LinuxGLView::Resize(int width, int height)
+{
+    if (width > 0 && height > 0) {
+        XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFlush(display_);
+    }
+}
+
+} // namespace GPU_OLD

@@ -1,0 +1,523 @@
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "Log/ZelLog.h"
+#include "Renderer/Mapping.h"
+#include "Renderer/ShaderProgram.h"
+#include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/CgSamplerTables.h"
+#include "Renderer/platform_specific/OGL/FrameBufferObject.h"
+#include "Renderer/platform_specific/OGL/GLContext.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
+#include "Renderer/platform_specific/OGL/MappingImplOGL.h"
+#include "Renderer/platform_specific/OGL/MeshOGL.h"
+#include "Renderer/platform_specific/OGL/TextureImplOGL.h"
+#include "Renderer/platform_specific/OGL/TransformationMatrixOGL.h"
+#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+
+namespace GPU_OLD {
+
+namespace {
+
+constexpr GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+constexpr GLenum kSourceFactors[] = {GL_ZERO,      GL_ONE,       GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+                                     GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+constexpr GLenum kDestinationFactors[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                                          GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
+                                          GL_ONE_MINUS_DST_ALPHA};
+
+// Codes outside the tables take the first entry (add, zero).
+template <size_t N>
+GLenum Lookup(const GLenum (&table)[N], int32_t code)
+{
+    return code >= 0 && static_cast<size_t>(code) < N ? table[code] : table[0];
+}
+
+std::string Text(GLenum name)
+{
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+GLint Integer(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+} // namespace
+
+float SnapRefreshRate(double measured)
+{
+    const auto r = static_cast<int64_t>(measured);
+    int64_t best = 30;
+    int64_t distance = std::llabs(30 - r);
+    {
+        const int64_t d25 = std::llabs(25 - r);
+        if (d25 < distance) {
+            best = 25;
+            distance = d25;
+        }
+    }
+    for (int64_t k = 2;; ++k) {
+        const int64_t d25 = std::llabs(25 * k - r);
+        const int64_t d30 = std::llabs(30 * k - r);
+        const int64_t candidate = d25 < d30 ? 25 * k : 30 * k;
+        const int64_t d = std::min(d25, d30);
+        if (d >= distance) {
+            break;
+        }
+        best = candidate;
+        distance = d;
+    }
+    return static_cast<float>(best);
+}
+
+RendererOGL::RendererOGL(std::shared_ptr<GLPlatform> platform, std::shared_ptr<CgSamplerTables> tables,
+                         DisplayProperties* display, Int2 size, const RendererOptions& options, Renderer* share)
+    : Renderer(display, size, options, share)
+    , platform_(std::move(platform))
+    , tables_(std::move(tables))
+{
+    auto* shareOGL = dynamic_cast<RendererOGL*>(share);
+    if (platform_ != nullptr) {
+        mainContext_ = platform_->CreateContext(display, size.x, size.y,
+                                                shareOGL != nullptr ? shareOGL->GetMainContext() : nullptr);
+    }
+    if (!mainContext_) {
+        SetStatus(Result::kPlatform);
+        return;
+    }
+    ZEL_LOG_INFO("Created Context : %p", static_cast<void*>(mainContext_.get()));
+    if (options.verticalSync && mainContext_->HasWindow() && !mainContext_->SetSwapInterval(1)) {
+        SetStatus(Result::kPlatform);
+        return;
+    }
+    const ScopedCurrentContext current(mainContext_.get());
+    if (!current.IsCurrent()) {
+        SetStatus(Result::kPlatform);
+        return;
+    }
+    glFrontFace(GL_CCW);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_COLOR_MATERIAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glShadeModel(GL_SMOOTH);
+    glPolygonOffset(1.0F, 1.0F);
+    glPixelTransferf(GL_ALPHA_BIAS, 0.0F);
+    const std::string extensions = Text(GL_EXTENSIONS);
+    extensions_.assign(extensions.begin(), extensions.end());
+    ZEL_LOG_INFO("Graphics Renderer : %s", Text(GL_RENDERER).c_str());
+    ZEL_LOG_INFO("Graphics Vendor : %s", Text(GL_VENDOR).c_str());
+    ZEL_LOG_INFO("Graphics Version : %s", Text(GL_VERSION).c_str());
+    if (const auto* properties = dynamic_cast<const LinuxDisplayProperties*>(display)) {
+        refreshRate_ = static_cast<float>(properties->refreshRate);
+    }
+}
+
+RendererOGL::~RendererOGL()
+{
+    if (tickSource_) {
+        tickSource_->Stop();
+    }
+    // The matrices and everything else go before the context.
+    modelView_.reset();
+    projection_.reset();
+    if (mainContext_ && currentContext_ == mainContext_.get()) {
+        UnlockCurrent();
+    }
+    mainContext_.reset();
+}
+
+bool RendererOGL::IsExtensionSupported(const std::string& name) const
+{
+    const std::wstring wide(name.begin(), name.end());
+    return extensions_.find(wide) != std::wstring::npos || extensionsSecond_.find(wide) != std::wstring::npos;
+}
+
+void RendererOGL::DetectCapabilities()
+{
+    const ScopedCurrentContext current(mainContext_.get());
+    RendererCapabilities& c = capabilities_;
+    c.textureEnvAdd = IsExtensionSupported("GL_ARB_texture_env_add");
+    c.dot3 = IsExtensionSupported("GL_ARB_texture_env_dot3");
+    c.blendSubtract = IsExtensionSupported("GL_EXT_blend_subtract");
+    c.blendMinMax = IsExtensionSupported("GL_EXT_blend_minmax");
+    c.rectangleTextures = IsExtensionSupported("GL_ARB_texture_rectangle");
+    c.depthTextures = IsExtensionSupported("GL_ARB_depth_texture");
+    // Uploads are plain on this platform; the buffer extension only answers the question.
+    c.pixelBuffers = IsExtensionSupported("GL_ARB_pixel_buffer_object");
+    c.frameBufferObjects =
+        IsExtensionSupported("GL_EXT_framebuffer_object") || IsExtensionSupported("GL_ARB_framebuffer_object");
+    c.nonPowerOfTwoTextures = IsExtensionSupported("GL_ARB_texture_non_power_of_two");
+    c.maxTextureSize = Integer(GL_MAX_TEXTURE_SIZE);
+    c.textureUnits = Integer(GL_MAX_TEXTURE_UNITS);
+    c.pixelShaderMajor = cgGLIsProfileSupported(CG_PROFILE_ARBFP1) ? 2 : 0;
+    c.pixelShaderMinor = 0;
+    c.value512 = 512;
+    c.vertexShaderMajor = cgGLIsProfileSupported(CG_PROFILE_ARBVP1) ? 2 : 0;
+    c.vertexShaderMinor = 0;
+    c.last = 0;
+}
+
+std::unique_ptr<TextureImpl> RendererOGL::CreateTextureImplementation(Texture* texture)
+{
+    return std::make_unique<TextureImplOGL>(texture, this);
+}
+
+std::unique_ptr<MappingImpl> RendererOGL::CreateMappingImplementation(Mapping* mapping)
+{
+    return std::make_unique<MappingImplOGL>(mapping, this);
+}
+
+std::unique_ptr<Mesh> RendererOGL::CreateMesh(int32_t vertexCount, int32_t indexCount, int32_t primitive,
+                                              const VertexFormat& format)
+{
+    return std::make_unique<MeshOGL>(this, vertexCount, indexCount, primitive, format);
+}
+
+std::unique_ptr<TransformationMatrix> RendererOGL::CreateMatrix(int32_t mode)
+{
+    return std::make_unique<TransformationMatrixOGL>(this, mode);
+}
+
+void* RendererOGL::GetNativeView() const
+{
+    return mainContext_ ? mainContext_->GetNativeView() : nullptr;
+}
+
+GPUResultCode RendererOGL::MakeCurrentAndLock(GLContext* context)
+{
+    GLContext* previous = currentContext_;
+    currentContext_ = nullptr;
+    GPUResultCode result = Result::kOK;
+    if (context != nullptr) {
+        context->Lock();
+        if (context->MakeCurrent()) {
+            currentContext_ = context;
+        } else {
+            context->Unlock();
+            result = Result::kPlatform;
+        }
+    } else {
+        GLContext::ReleaseCurrent();
+    }
+    if (previous != nullptr) {
+        previous->Unlock();
+    }
+    return result;
+}
+
+void RendererOGL::UnlockCurrent()
+{
+    if (currentContext_ != nullptr) {
+        GLContext* context = currentContext_;
+        currentContext_ = nullptr;
+        context->Unlock();
+    }
+}
+
+void RendererOGL::ClearDepth(float depth)
+{
+    glClearDepth(depth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void RendererOGL::Clear(const Float4& colour)
+{
+    if (currentContext_ == nullptr) {
+        return;
+    }
+    if (target_ != nullptr) {
+        glClearColor(colour.x, colour.y, colour.z, colour.w);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const ScopedCurrentContext current(currentContext_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glClearColor(colour.x, colour.y, colour.z, colour.w);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+
+std::array<float, 16> RendererOGL::GetModelViewProjectionMatrix()
+{
+    std::array<float, 16> projection{};
+    std::array<float, 16> product{};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    // P x MV: load P, then multiply MV onto it.
+    std::array<float, 16> modelView{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    glLoadMatrixf(projection.data());
+    glMultMatrixf(modelView.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, product.data());
+    glPopMatrix();
+    return product;
+}
+
+void RendererOGL::SetRenderState(int32_t state, bool enable)
+{
+    static constexpr GLenum kStates[] = {GL_BLEND, GL_DEPTH_TEST, GL_LIGHTING, GL_NORMALIZE};
+    if (state < 0 || state > 3) {
+        return;
+    }
+    if (enable) {
+        glEnable(kStates[state]);
+    } else {
+        glDisable(kStates[state]);
+    }
+}
+
+void RendererOGL::SetBlendMode(const BlendMode& mode)
+{
+    glBlendEquation(Lookup(kEquations, mode.equation));
+    glBlendFunc(Lookup(kSourceFactors, mode.source), Lookup(kDestinationFactors, mode.destination));
+}
+
+void RendererOGL::SetBlendModeSeparate(const BlendModeSeparate& mode)
+{
+    glBlendEquation(Lookup(kEquations, mode.equation));
+    glBlendFuncSeparate(Lookup(kSourceFactors, mode.colorSource), Lookup(kDestinationFactors, mode.colorDestination),
+                        Lookup(kSourceFactors, mode.alphaSource), Lookup(kDestinationFactors, mode.alphaDestination));
+}
+
+void RendererOGL::SetFillMode(int32_t mode)
+{
+    glPolygonMode(GL_FRONT_AND_BACK, mode == 1 ? GL_LINE : (mode == 2 ? GL_POINT : GL_FILL));
+}
+
+void RendererOGL::SetCullMode(int32_t mode)
+{
+    if (mode == 0 || mode == 1) {
+        glCullFace(mode == 0 ? GL_BACK : GL_FRONT);
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+GPUResultCode RendererOGL::SetRenderTarget(Texture2D*, TextureImpl* implementation)
+{
+    auto* textureOGL = dynamic_cast<TextureImplOGL*>(implementation);
+    FrameBufferObject* frameBuffer = textureOGL != nullptr ? textureOGL->GetFrameBuffer() : nullptr;
+    if (frameBuffer == nullptr) {
+        return Result::kPlatform;
+    }
+    if (frameBuffer->GetFrameBufferName() != 0) {
+        frameBuffer->bindFrameBufferTexture(textureOGL->GetName());
+    }
+    return MakeCurrentAndLock(frameBuffer->GetContext());
+}
+
+GPUResultCode RendererOGL::RestoreDefaultTarget()
+{
+    if (target_ == nullptr) {
+        return Result::kOK;
+    }
+    glFlush();
+    auto* textureOGL = dynamic_cast<TextureImplOGL*>(target_->GetImplementation());
+    FrameBufferObject* frameBuffer = textureOGL != nullptr ? textureOGL->GetFrameBuffer() : nullptr;
+    if (frameBuffer != nullptr && frameBuffer->GetFrameBufferName() != 0) {
+        frameBuffer->unbindFrameBufferTexture();
+    }
+    MakeCurrentAndLock(mainContext_.get());
+    return Result::kOK;
+}
+
+void RendererOGL::ForgetSamplers()
+{
+    if (!tables_) {
+        return;
+    }
+    const int units = std::min(capabilities_.textureUnits, CgSamplerTables::kUnits);
+    for (int i = 0; i < units; ++i) {
+        auto& vertex = tables_->vertexSamplers[static_cast<size_t>(i)];
+        auto& pixel = tables_->pixelSamplers[static_cast<size_t>(i)];
+        if (vertex != nullptr) {
+            cgGLDisableTextureParameter(vertex);
+            vertex = nullptr;
+        }
+        if (pixel != nullptr) {
+            cgGLDisableTextureParameter(pixel);
+            pixel = nullptr;
+        }
+    }
+}
+
+GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementation)
+{
+    ForgetSamplers();
+    auto* mappingOGL = dynamic_cast<MappingImplOGL*>(implementation);
+    if (mappingOGL == nullptr) {
+        return Result::kBadMapping;
+    }
+    for (int i = 0; i < mapping->GetUnitCount(); ++i) {
+        const MappingUnitOGL& unit = mappingOGL->GetUnit(i);
+        Texture2D* texture = mapping->GetTexture(i);
+        if (texture == nullptr || unit.texture == 0) {
+            continue;
+        }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glEnable(unit.target);
+        glBindTexture(unit.target, unit.texture);
+        glTexParameteri(unit.target, GL_TEXTURE_MIN_FILTER, unit.minFilter);
+        glTexParameteri(unit.target, GL_TEXTURE_MAG_FILTER, unit.magFilter);
+        const int32_t dimension = texture->GetDimension();
+        glTexParameteri(unit.target, GL_TEXTURE_WRAP_S, unit.wrapS);
+        if (dimension >= 2) {
+            glTexParameteri(unit.target, GL_TEXTURE_WRAP_T, unit.wrapT);
+        }
+        if (dimension >= 3) {
+            glTexParameteri(unit.target, GL_TEXTURE_WRAP_R, unit.wrapR);
+        }
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        if (texture->HasFlag(TEXTURE_FLIP_VERTICAL)) {
+            glTranslatef(0.0F, 1.0F, 0.0F);
+            glScalef(1.0F, -1.0F, 1.0F);
+        }
+        glMatrixMode(GL_MODELVIEW);
+        if (program_ != nullptr && tables_) {
+            const auto slot = static_cast<size_t>(i);
+            if (CGparameter sampler = cgGetNamedParameter(program_->GetPixelProgram(), tables_->samplerNames[slot].c_str())) {
+                tables_->pixelSamplers[slot] = sampler;
+                cgGLSetTextureParameter(sampler, unit.texture);
+                cgGLEnableTextureParameter(sampler);
+            }
+            CGprogram vertexProgram = program_->GetVertexProgram();
+            if (CGparameter sampler = cgGetNamedParameter(vertexProgram, tables_->samplerNames[slot].c_str())) {
+                tables_->vertexSamplers[slot] = sampler;
+                cgGLSetTextureParameter(sampler, unit.texture);
+                cgGLEnableTextureParameter(sampler);
+            }
+            if (CGparameter matrix = cgGetNamedParameter(vertexProgram, tables_->matrixNames[slot].c_str())) {
+                cgGLSetStateMatrixParameter(matrix, CG_GL_TEXTURE_MATRIX, CG_GL_MATRIX_IDENTITY);
+            }
+            continue;
+        }
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, unit.colorFunction);
+        for (int n = unit.colorOperandCount - 1; n >= 0; --n) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB + static_cast<GLenum>(n), unit.colorSources[n]);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB + static_cast<GLenum>(n), unit.colorOperands[n]);
+        }
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, unit.alphaFunction);
+        for (int n = unit.alphaOperandCount - 1; n >= 0; --n) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA + static_cast<GLenum>(n), unit.alphaSources[n]);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA + static_cast<GLenum>(n), unit.alphaOperands[n]);
+        }
+    }
+    return Result::kOK;
+}
+
+GPUResultCode RendererOGL::UnbindMappingImpl()
+{
+    if (mapping_ == nullptr) {
+        return Result::kOK;
+    }
+    for (int i = 0; i < mapping_->GetUnitCount(); ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        for (const GLenum target : {GLenum{GL_TEXTURE_2D}, GLenum{GL_TEXTURE_RECTANGLE_ARB}, GLenum{GL_TEXTURE_3D}}) {
+            if (glIsEnabled(target)) {
+                glDisable(target);
+                break;
+            }
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return Result::kOK;
+}
+
+GPUResultCode RendererOGL::OnShaderProgramUnbound()
+{
+    ForgetSamplers();
+    return Result::kOK;
+}
+
+GPUResultCode RendererOGL::PresentImpl()
+{
+    if (mainContext_ && mainContext_->HasWindow()) {
+        return mainContext_->SwapBuffers() ? Result::kOK : Result::kPresentFailed;
+    }
+    glFinish();
+    return Result::kOK;
+}
+
+void RendererOGL::ApplyViewport(Int2 origin, Int2 size)
+{
+    const int32_t y = target_ != nullptr ? target_->GetHeight() - origin.y - size.y : origin.y;
+    glViewport(origin.x, y, size.x, size.y);
+}
+
+void RendererOGL::SetRefreshTickSource(std::unique_ptr<RefreshTickSource> source)
+{
+    tickSource_ = std::move(source);
+}
+
+float RendererOGL::MeasureDisplayRefreshRate()
+{
+    if (refreshRate_ != 0.0F) {
+        return refreshRate_;
+    }
+    if (!tickSource_ && mainContext_ && mainContext_->HasWindow() && platform_) {
+        tickSource_ = platform_->CreateTickSource(*mainContext_);
+    }
+    // Off screen, or without ticks, nothing can be measured.
+    if (!tickSource_ || !mainContext_ || !mainContext_->HasWindow()) {
+        refreshRate_ = kDefaultRefreshRate;
+        return refreshRate_;
+    }
+    {
+        const std::lock_guard lock(measureMutex_);
+        measuring_ = true;
+        lastTick_ = 0.0;
+    }
+    tickSource_->Start([this](double seconds) { OnRefreshTick(seconds); });
+    {
+        std::unique_lock lock(measureMutex_);
+        measured_.wait_for(lock, std::chrono::milliseconds(kRefreshWaitMilliseconds), [this] { return !measuring_; });
+        measuring_ = false;
+    }
+    tickSource_->Stop();
+    const std::lock_guard lock(measureMutex_);
+    if (refreshRate_ == 0.0F) {
+        refreshRate_ = kDefaultRefreshRate;
+    }
+    return refreshRate_;
+}
+
+void RendererOGL::OnRefreshTick(double seconds)
+{
+    bool done = false;
+    {
+        const std::lock_guard lock(measureMutex_);
+        if (!measuring_) {
+            return;
+        }
+        if (lastTick_ > 0.0 && seconds > lastTick_) {
+            refreshRate_ = SnapRefreshRate(1.0 / (seconds - lastTick_));
+            measuring_ = false;
+            done = true;
+        }
+        lastTick_ = seconds;
+    }
+    if (done) {
+        measured_.notify_all();
+    }
+}
+
+} // namespace GPU_OLD

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Renderer/Renderer.h"
+
+namespace GPU_OLD {
+
+class GLContext;
+class GLPlatform;
+class RefreshTickSource;
+struct CgSamplerTables;
+
+// The display refresh a measured rate stands for: the nearest multiple of 25
+// or 30 Hz (59.94 reads as 60, 24 as 25, 144 as 150).
+float SnapRefreshRate(double measured);
+
+// The OpenGL renderer: one context with its own surface (a window surface
+// for a display with a view, else an off-screen buffer).
+class RendererOGL final : public Renderer {
+public:
+    // Longest wait for two refresh ticks before 60 Hz is taken.
+    static constexpr int kRefreshWaitMilliseconds = 250;
+    static constexpr float kDefaultRefreshRate = 60.0F;
+
+    RendererOGL(std::shared_ptr<GLPlatform> platform, std::shared_ptr<CgSamplerTables> tables,
+                DisplayProperties* display, Int2 size, const RendererOptions& options, Renderer* share);
+    ~RendererOGL() override;
+
+    void ClearDepth(float depth) override;
+    void Clear(const Float4& colour) override;
+    std::array<float, 16> GetModelViewProjectionMatrix() override;
+    void SetRenderState(int32_t state, bool enable) override;
+    void SetBlendMode(const BlendMode& mode) override;
+    void SetBlendModeSeparate(const BlendModeSeparate& mode) override;
+    void SetFillMode(int32_t mode) override;
+    void SetCullMode(int32_t mode) override;
+
+    std::unique_ptr<TextureImpl> CreateTextureImplementation(Texture* texture) override;
+    std::unique_ptr<MappingImpl> CreateMappingImplementation(Mapping* mapping) override;
+    std::unique_ptr<Mesh> CreateMesh(int32_t vertexCount, int32_t indexCount, int32_t primitive,
+                                     const VertexFormat& format) override;
+
+    // The view object of the renderer's window, null off screen.
+    void* GetNativeView() const;
+    GLContext* GetMainContext() const noexcept { return mainContext_.get(); }
+    // The context made current by the open frame; null outside frames.
+    GLContext* GetCurrentContext() const noexcept { return currentContext_; }
+    // Where objects of this renderer are made: the current context, else the main one.
+    GLContext* GetObjectContext() const noexcept
+    {
+        return currentContext_ != nullptr ? currentContext_ : mainContext_.get();
+    }
+    bool IsExtensionSupported(const std::string& name) const;
+    const std::wstring& GetExtensions() const noexcept { return extensions_; }
+
+    // Replaces the display's refresh ticks (tests inject their own).
+    void SetRefreshTickSource(std::unique_ptr<RefreshTickSource> source);
+
+protected:
+    GPUResultCode SetRenderTarget(Texture2D* texture, TextureImpl* implementation) override;
+    GPUResultCode RestoreDefaultTarget() override;
+    GPUResultCode MakeCurrentAndLockMain() override { return MakeCurrentAndLock(mainContext_.get()); }
+    void UnlockCurrent() override;
+    GPUResultCode BindMapping(Mapping* mapping, MappingImpl* implementation) override;
+    GPUResultCode UnbindMappingImpl() override;
+    GPUResultCode OnShaderProgramUnbound() override;
+    GPUResultCode PresentImpl() override;
+    void ApplyViewport(Int2 origin, Int2 size) override;
+    void DetectCapabilities() override;
+    float MeasureDisplayRefreshRate() override;
+    std::unique_ptr<TransformationMatrix> CreateMatrix(int32_t mode) override;
+
+private:
+    GPUResultCode MakeCurrentAndLock(GLContext* context);
+    void ForgetSamplers();
+    void OnRefreshTick(double seconds);
+
+    std::shared_ptr<GLPlatform> platform_;
+    std::shared_ptr<CgSamplerTables> tables_;
+    std::unique_ptr<GLContext> mainContext_;
+    GLContext* currentContext_ = nullptr;
+    std::wstring extensions_;
+    std::wstring extensionsSecond_;
+    float refreshRate_ = 0.0F;
+    std::unique_ptr<RefreshTickSource> tickSource_;
+    std::mutex measureMutex_;
+    std::condition_variable measured_;
+    bool measuring_ = false;
+    double lastTick_ = 0.0;
+};
+
+} // namespace GPU_OLD

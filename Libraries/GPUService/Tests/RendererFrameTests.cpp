@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include "GPUTestSupport.h"
+#include "Renderer/GraphicalObject.h"
+#include "Renderer/Mapping.h"
+#include "Renderer/Texture.h"
+#include "Renderer/TransformationMatrix.h"
+#include "Renderer/platform_specific/OGL/TextureImplOGL.h"
+#include "ZelTest/ScopedEnvironment.h"
+
+namespace {
+
+using namespace GPU_OLD;
+using GPUTest::Bgra;
+using GPUTest::OffscreenRendererTest;
+
+// Expects the read-back pixels (bottom row first) to show the bitmap upright:
+// its row 0 in the last row read.
+void ExpectUpright(const std::vector<Bgra>& pixels, const PixelBuffer& bitmap)
+{
+    const int width = bitmap.GetWidth();
+    const int height = bitmap.GetHeight();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width * height));
+    auto at = [&](int x, int row) { return pixels[static_cast<size_t>(row * width + x)]; };
+    // The corners one by one, then every pixel.
+    EXPECT_EQ(at(0, height - 1), GPUTest::PixelOf(bitmap, 0, 0));
+    EXPECT_EQ(at(width - 1, height - 1), GPUTest::PixelOf(bitmap, width - 1, 0));
+    EXPECT_EQ(at(0, 0), GPUTest::PixelOf(bitmap, 0, height - 1));
+    EXPECT_EQ(at(width - 1, 0), GPUTest::PixelOf(bitmap, width - 1, height - 1));
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            wrong += at(x, height - 1 - y) == GPUTest::PixelOf(bitmap, x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+class RendererFrameTest : public OffscreenRendererTest {
+protected:
+    void SetUp() override
+    {
+        OffscreenRendererTest::SetUp();
+        bitmap_ = GPUTest::QuadrantBitmap(kWidth, kHeight);
+        texture_ = BitmapTexture2D::CreateFromBitmap(renderer_.get(), bitmap_.get(), 0);
+        ASSERT_NE(texture_, nullptr);
+        mapping_ = Mapping::Create(renderer_.get(), 1);
+        ASSERT_EQ(mapping_->SetTexture(0, texture_.get()), 0);
+        // Nearest texels: every pixel must be exactly its texel.
+        ASSERT_EQ(mapping_->SetFilter(0, {0, 0}), 0);
+        // A quad of 2 x 2 fills the pass under identity matrices.
+        quad_ = std::make_unique<Quad>(renderer_.get(), mapping_.get(), VertexFormat::Make(false, false, {2}),
+                                       Int2{1, 1}, Float2{2.0F, 2.0F});
+    }
+
+    void TearDown() override
+    {
+        quad_.reset();
+        mapping_.reset();
+        texture_.reset();
+        OffscreenRendererTest::TearDown();
+    }
+
+    std::unique_ptr<PixelBuffer> bitmap_;
+    std::unique_ptr<BitmapTexture2D> texture_;
+    std::unique_ptr<Mapping> mapping_;
+    std::unique_ptr<Quad> quad_;
+};
+
+TEST_F(RendererFrameTest, ATexturedQuadDrawnIntoATargetShowsTheTextureUpright)
+{
+    auto target = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "target");
+    ASSERT_EQ(target->GetStatus(), 0);
+    ASSERT_EQ(renderer_->BeginFrame(), 0);
+    ASSERT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+    EXPECT_EQ(renderer_->SetViewport({0, 0}, {kWidth, kHeight}), 0);
+    renderer_->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+    EXPECT_EQ(renderer_->SetMapping(mapping_.get()), 0);
+    EXPECT_EQ(renderer_->Draw(quad_.get()), 0);
+    const std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+    EXPECT_EQ(renderer_->EndRender(), 0);
+    EXPECT_EQ(renderer_->Present(), 0);
+    EXPECT_EQ(renderer_->EndFrame(), 0);
+    EXPECT_EQ(renderer_->GetFrameCount(), 1);
+    ExpectUpright(pixels, *bitmap_);
+    // The target's texture holds the same picture, bottom row first.
+    const GPUTest::RendererContext context(*renderer_);
+    auto* implementation = static_cast<TextureImplOGL*>(target->GetImplementation());
+    ExpectUpright(GPUTest::ReadTexture(implementation->GetName(), kWidth, kHeight), *bitmap_);
+}
+
+TEST_F(RendererFrameTest, ATexturedQuadDrawnOnTheRenderersOwnSurfaceShowsTheTextureUpright)
+{
+    ASSERT_EQ(renderer_->BeginFrame(), 0);
+    ASSERT_EQ(renderer_->BeginRender(-1), 0);
+    renderer_->SetViewport({0, 0}, {kWidth, kHeight});
+    renderer_->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+    EXPECT_EQ(renderer_->Draw(quad_.get()), 0);
+    const std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+    EXPECT_EQ(renderer_->EndRender(), 0);
+    EXPECT_EQ(renderer_->Present(), 0);
+    renderer_->EndFrame();
+    ExpectUpright(pixels, *bitmap_);
+}
+
+TEST_F(RendererFrameTest, ARenderTargetDrawnAgainKeepsItsPictureUpright)
+{
+    // The target carries FLIP_VERTICAL, so drawing it as a texture gives the
+    // picture the way it was drawn into it.
+    auto first = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "first");
+    auto second = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "second");
+    auto targetMapping = Mapping::Create(renderer_.get(), 1);
+    targetMapping->SetTexture(0, first.get());
+    targetMapping->SetFilter(0, {0, 0});
+    Quad again(renderer_.get(), targetMapping.get(), VertexFormat::Make(false, false, {2}), {1, 1}, {2.0F, 2.0F});
+    renderer_->BeginFrame();
+    ASSERT_EQ(renderer_->BeginRenderToTexture(first.get()), 0);
+    renderer_->Draw(quad_.get());
+    renderer_->EndRender();
+    ASSERT_EQ(renderer_->BeginRenderToTexture(second.get()), 0);
+    renderer_->Draw(&again);
+    const std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+    renderer_->EndRender();
+    renderer_->EndFrame();
+    ExpectUpright(pixels, *bitmap_);
+}
+
+TEST_F(RendererFrameTest, PassOrderErrorsAnswerMinus60AndChangeNothing)
+{
+    auto target = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "target");
+    auto other = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "other");
+    renderer_->BeginFrame();
+    EXPECT_EQ(renderer_->EndRender(), Result::kPassState);
+    ASSERT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+    GLint boundBefore = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundBefore);
+    EXPECT_NE(boundBefore, 0);
+    EXPECT_EQ(renderer_->BeginRenderToTexture(other.get()), Result::kPassState);
+    EXPECT_EQ(renderer_->BeginRender(-1), Result::kPassState);
+    EXPECT_EQ(renderer_->Present(), Result::kPassState);
+    GLint boundAfter = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundAfter);
+    EXPECT_EQ(boundAfter, boundBefore);
+    EXPECT_EQ(renderer_->GetCurrentTarget(), target.get());
+    EXPECT_TRUE(renderer_->IsRendering());
+    // The open pass still draws into its target.
+    renderer_->Draw(quad_.get());
+    ExpectUpright(GPUTest::ReadPixels(kWidth, kHeight), *bitmap_);
+    EXPECT_EQ(renderer_->EndRender(), 0);
+    EXPECT_EQ(renderer_->EndRender(), Result::kPassState);
+    EXPECT_EQ(renderer_->Present(), 0);
+    renderer_->EndFrame();
+}
+
+TEST_F(RendererFrameTest, EveryPassStartsFromTheResetRenderStates)
+{
+    renderer_->BeginFrame();
+    ASSERT_EQ(renderer_->BeginRender(-1), 0);
+    renderer_->SetRenderState(STATE_BLEND, false);
+    renderer_->SetRenderState(STATE_DEPTH_TEST, true);
+    renderer_->SetRenderState(STATE_LIGHTING, true);
+    renderer_->SetBlendModeSeparate({BLEND_SUBTRACT, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA, BLEND_DST_ALPHA,
+                                     BLEND_ONE_MINUS_DST_ALPHA});
+    renderer_->SetFillMode(1);
+    renderer_->SetCullMode(0);
+    renderer_->GetModelViewMatrix()->Translate(1.0F, 2.0F, 3.0F);
+    renderer_->GetProjectionMatrix()->Scale(2.0F, 2.0F, 2.0F);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    renderer_->EndRender();
+
+    ASSERT_EQ(renderer_->BeginRender(-1), 0);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLint value = 0;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &value);
+    EXPECT_EQ(value, GL_FUNC_ADD);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &value);
+    EXPECT_EQ(value, GL_ONE);
+    glGetIntegerv(GL_BLEND_DST_RGB, &value);
+    EXPECT_EQ(value, GL_ZERO);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &value);
+    EXPECT_EQ(value, GL_ONE);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &value);
+    EXPECT_EQ(value, GL_ZERO);
+    GLint polygon[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, polygon);
+    EXPECT_EQ(polygon[0], GL_FILL);
+    const TransformationMatrix::Values identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(renderer_->GetModelViewMatrix()->Get(), identity);
+    EXPECT_EQ(renderer_->GetProjectionMatrix()->Get(), identity);
+    renderer_->EndRender();
+    renderer_->EndFrame();
+}
+
+TEST_F(RendererFrameTest, CodesOutsideTheStateTablesFallBack)
+{
+    renderer_->BeginFrame();
+    renderer_->BeginRender(-1);
+    renderer_->SetCullMode(0);
+    GLint value = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &value);
+    EXPECT_EQ(value, GL_BACK);
+    renderer_->SetCullMode(1);
+    glGetIntegerv(GL_CULL_FACE_MODE, &value);
+    EXPECT_EQ(value, GL_FRONT);
+    renderer_->SetCullMode(2);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    renderer_->SetFillMode(2);
+    GLint polygon[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, polygon);
+    EXPECT_EQ(polygon[0], GL_POINT);
+    renderer_->SetFillMode(7);
+    glGetIntegerv(GL_POLYGON_MODE, polygon);
+    EXPECT_EQ(polygon[0], GL_FILL);
+    // An unknown state changes nothing.
+    renderer_->SetRenderState(9, false);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    renderer_->EndRender();
+    renderer_->EndFrame();
+}
+
+TEST_F(OffscreenRendererTest, ViewportOriginsCountFromTheTopOfATarget)
+{
+    auto target = RenderTarget2D::Create(renderer_.get(), {16, 1080}, TEXTURE_BGRA8, "tall");
+    renderer_->BeginFrame();
+    ASSERT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+    renderer_->SetViewport({0, 0}, {16, 100});
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[1], 980);
+    EXPECT_EQ(viewport[3], 100);
+    renderer_->EndRender();
+    // On the renderer's own surface the origin is taken as given.
+    renderer_->BeginRender(-1);
+    renderer_->SetViewport({3, 4}, {10, 20});
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 3);
+    EXPECT_EQ(viewport[1], 4);
+    renderer_->EndRender();
+    renderer_->EndFrame();
+    EXPECT_EQ(renderer_->GetViewportOrigin().x, 3);
+    EXPECT_EQ(renderer_->GetViewportSize().y, 20);
+}
+
+TEST_F(OffscreenRendererTest, TheServiceAndTheRendererDescribeThemselves)
+{
+    EXPECT_EQ(service_->GetApiKind(), 3);
+    EXPECT_EQ(service_->GetName(), "Service");
+    EXPECT_EQ(renderer_->GetName(), "Renderer");
+    EXPECT_EQ(renderer_->GetApiKind(), 3);
+    RendererCapabilities capabilities;
+    renderer_->GetCapabilities(capabilities);
+    // Mesa's software renderer is a capable GPU for the layer.
+    EXPECT_TRUE(capabilities.frameBufferObjects);
+    EXPECT_TRUE(capabilities.nonPowerOfTwoTextures);
+    EXPECT_TRUE(capabilities.rectangleTextures);
+    EXPECT_GE(capabilities.maxTextureSize, 4096);
+    EXPECT_GE(capabilities.textureUnits, 4);
+    EXPECT_EQ(capabilities.pixelShaderMajor, 2);
+    EXPECT_EQ(capabilities.vertexShaderMajor, 2);
+    EXPECT_EQ(capabilities.pixelLimits[1], 32);
+    EXPECT_EQ(capabilities.value512, 512);
+    // Off screen nothing is measured.
+    EXPECT_EQ(renderer_->GetDisplayRefreshRate(), 60.0F);
+}
+
+TEST(GPUServiceTest, CreatingTheServiceClearsTheFlagsAndInstallsIt)
+{
+    bool a = true;
+    bool b = true;
+    bool c = true;
+    EXPECT_EQ(CreateGPUService(a, b, c), 0);
+    EXPECT_FALSE(a || b || c);
+    ASSERT_NE(Service::Get(), nullptr);
+    EXPECT_EQ(Service::Get()->GetStatus(), 0);
+    Service::Release();
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+TEST(GPUServiceTest, WithoutAnXDisplayRenderersDrawOffScreenOnTheSoftwareRenderer)
+{
+    const ZelTest::ScopedEnvironment noDisplay("DISPLAY", nullptr);
+    ServiceOGL service;
+    ASSERT_EQ(service.GetStatus(), 0);
+    EXPECT_EQ(service.GetPlatform()->Describe().find("X11"), std::string::npos) << service.GetPlatform()->Describe();
+    std::unique_ptr<Renderer> renderer = service.CreateRenderer(nullptr, {8, 8}, RendererOptions{});
+    ASSERT_NE(renderer, nullptr);
+    renderer->BeginFrame();
+    renderer->BeginRender(-1);
+    renderer->SetViewport({0, 0}, {8, 8});
+    renderer->Clear({1.0F, 0.0F, 0.0F, 1.0F});
+    const std::vector<Bgra> pixels = GPUTest::ReadPixels(8, 8);
+    renderer->EndRender();
+    EXPECT_EQ(renderer->Present(), 0);
+    renderer->EndFrame();
+    EXPECT_EQ(pixels[0], (Bgra{0, 0, 255, 255}));
+    EXPECT_EQ(pixels[63], (Bgra{0, 0, 255, 255}));
+    renderer.reset();
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+TEST(GPUServiceTest, RenderersThatShareSeeEachOthersTextures)
+{
+    ServiceOGL service;
+    auto first = service.CreateRenderer(nullptr, {4, 4}, RendererOptions{});
+    ASSERT_NE(first, nullptr);
+    auto second = service.CreateRenderer(nullptr, {4, 4}, RendererOptions{}, first.get());
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->GetStatus(), 0);
+    EXPECT_EQ(second->GetShareRenderer(), first.get());
+    auto bitmap = GPUTest::QuadrantBitmap(4, 4);
+    auto texture = BitmapTexture2D::CreateFromBitmap(first.get(), bitmap.get(), 0);
+    ASSERT_NE(texture, nullptr);
+    const uint32_t name = static_cast<TextureImplOGL*>(texture->GetImplementation())->GetName();
+    const GPUTest::RendererContext context(*second);
+    EXPECT_TRUE(glIsTexture(name));
+    const std::vector<Bgra> pixels = GPUTest::ReadTexture(name, 4, 4);
+    // Texel rows come back in upload order.
+    EXPECT_EQ(pixels[0], GPUTest::PixelOf(*bitmap, 0, 0));
+}
+
+} // namespace
