@@ -10,6 +10,7 @@
 #include "Engine/VisualSources/VisualSource.h"
 #include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
+#include "Model/Layer.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Pointers/ZelSingleton.h"
 #include "ProjectTestFixture.h"
@@ -269,6 +270,61 @@ TEST_F(MasterControlTest, PreferencesSaveAndLoadTheProjectorGridFiles)
     EXPECT_EQ(master_->GetGeometricCorrectionSettings().GetOutputCount(), 6);
     EXPECT_EQ(master_->GetCustomSoftEdgeSettings().GetOutputCount(), 6);
     EXPECT_TRUE(master_->GetCustomSoftEdgeSettings().GetUseCustomSettings());
+}
+
+} // namespace
+
+namespace {
+
+// A folder of the library that holds what the test puts in it.
+class InUseFolder final : public MediaLibraryFolder {
+public:
+    InUseFolder()
+        : MediaLibraryFolder(L"007_Clips", 0, false)
+    {
+    }
+    bool Load() override { return true; }
+    bool ReleaseSources() override { return true; }
+    using MediaLibraryFolder::SetSlot;
+};
+
+TEST_F(MasterControlTest, AVisualIsInUseWhenALayerOrTheMasterMaskSelectsIt)
+{
+    ASSERT_TRUE(Project::Instance()->Initialize(2, false, 0, 0));
+    VisualSource clip;
+    auto library = std::make_shared<MediaLibrary>(nullptr);
+    auto clips = std::make_unique<InUseFolder>();
+    clips->SetSlot(3, &clip);
+    auto masks = std::make_unique<InUseFolder>();
+    masks->SetSlot(2, &clip);
+    library->InstallFolder(7, std::move(clips));
+    library->InstallFolder(MasterControl::kMaskFolder, std::move(masks));
+    Zel::Singleton<MediaLibrary>::Init(library);
+
+    Layer* layer = Project::Instance()->GetLayer(1);
+    const auto select = [layer](int folder, int slot) {
+        layer->GetVariable(Layer::kVisualLibrary).SetValue(static_cast<float>(folder) / 255.0f);
+        layer->GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0f);
+    };
+    layer->SetTransparency(0.0f);
+    select(7, 3);
+    // Selected by a transparent layer: still in use.
+    EXPECT_TRUE(MediaLibrary::IsVisualInUse(7, 3));
+    select(7, 4);
+    // An empty slot and slot 0 are never in use.
+    EXPECT_FALSE(MediaLibrary::IsVisualInUse(7, 4));
+    select(7, 0);
+    EXPECT_FALSE(MediaLibrary::IsVisualInUse(7, 0));
+    EXPECT_FALSE(MediaLibrary::IsVisualInUse(7, 3));
+    EXPECT_FALSE(MediaLibrary::IsVisualInUse(8, 3));
+
+    // Masks follow the master's mask, not the layers.
+    select(MasterControl::kMaskFolder, 2);
+    Set("MASK", 1.0f / 255.0f);
+    EXPECT_FALSE(MediaLibrary::IsVisualInUse(MasterControl::kMaskFolder, 2));
+    Set("MASK", 2.0f / 255.0f);
+    EXPECT_TRUE(MediaLibrary::IsVisualInUse(MasterControl::kMaskFolder, 2));
+    Zel::Singleton<MediaLibrary>::instance_.reset();
 }
 
 } // namespace

@@ -72,6 +72,10 @@ protected:
 
     void Start(const std::vector<std::string>& extraArguments = {})
     {
+        // A program without a library root asks for one in a modal dialog.
+        if (!fs::exists(PreferencesFile())) {
+            WritePreferences("");
+        }
         std::vector<std::string> arguments = {ZEL_PRAVION_PATH};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         program_.emplace(arguments,
@@ -91,6 +95,17 @@ protected:
 
     fs::path LogFile() const { return state_ / "Zelkor" / "Pravion" / "log.txt"; }
     fs::path PreferencesFolder() const { return config_ / "Zelkor" / "Pravion5"; }
+    fs::path PreferencesFile() const { return PreferencesFolder() / "Zelkor Pravion_preferences.xml"; }
+    fs::path LibraryRoot() const { return dir_.path() / "library"; }
+
+    // A preferences file with the library root and the extra attributes.
+    void WritePreferences(const std::string& attributes)
+    {
+        fs::create_directories(PreferencesFolder());
+        fs::create_directories(LibraryRoot());
+        std::ofstream(PreferencesFile()) << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << LibraryRoot().string()
+                                         << "\" " << attributes << " /></Xev_Preferences>";
+    }
 
     // Waits until the log file holds the text or the program has ended.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 60s)

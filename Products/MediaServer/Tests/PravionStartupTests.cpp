@@ -66,12 +66,7 @@ void PrintTo(const EditionCase& edition, std::ostream* out)
 
 class PravionEditionTest : public ProgramTest, public testing::WithParamInterface<EditionCase> {
 protected:
-    void WritePreference(int mode)
-    {
-        fs::create_directories(PreferencesFolder());
-        std::ofstream(PreferencesFolder() / "Zelkor Pravion_preferences.xml")
-            << "<Xev_Preferences><DATA APPLICATIONMODE=\"" << mode << "\" /></Xev_Preferences>";
-    }
+    void WritePreference(int mode) { WritePreferences("APPLICATIONMODE=\"" + std::to_string(mode) + "\""); }
 };
 
 TEST_P(PravionEditionTest, ReachesTheEndOfStartUpAndShutsDown)

@@ -20,6 +20,8 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "Service/GPUService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/VisualSources/VisualSource.h"
+#include "Model/MediaLibrary.h"
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"
 #include "Services/DMX/EnttecProService.h"
@@ -33,6 +35,7 @@
 #include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
+#include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 
@@ -55,6 +58,8 @@ public:
         shown.push_back({text, caption, style});
         return wxOK;
     }
+    // Cancels: the library keeps its default-media folder.
+    std::wstring ChooseDirectory(const std::wstring&, const std::wstring&) override { return {}; }
     std::vector<Message> shown;
 };
 
@@ -97,6 +102,13 @@ protected:
         gFactory = FactorySetup{fs::path(ZEL_PRAVION_RESOURCES_DIR)};
         messages_ = std::make_shared<RecordingMessageBox>();
         XevMessageBoxService::Install(messages_);
+        // A library root, so that the library asks nothing.
+        const fs::path preferences = dir_.path() / "config" / "Zelkor" / "Pravion5";
+        fs::create_directories(preferences);
+        fs::create_directories(dir_.path() / "library");
+        std::ofstream(preferences / "Zelkor Pravion_preferences.xml")
+            << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << (dir_.path() / "library").string()
+            << "\" /></Xev_Preferences>";
     }
 
     void TearDown() override
@@ -160,6 +172,8 @@ protected:
 
 TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
 {
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
     struct Case {
         const char* option;
         const wchar_t* title;
@@ -192,6 +206,8 @@ TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
 
 TEST_F(XevStartupTest, TheLibrariesHoldTheBuiltInEffectsInOrder)
 {
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
     std::vector<std::wstring> effects;
     std::wstring transition;
     ASSERT_TRUE(Run({}, [&] {
@@ -210,6 +226,29 @@ TEST_F(XevStartupTest, TheLibrariesHoldTheBuiltInEffectsInOrder)
     };
     EXPECT_EQ(effects, expected);
     EXPECT_EQ(transition, L"Linear Fade");
+}
+
+TEST_F(XevStartupTest, StartUpLoadsTheLibraryWithItsDefaultMasksAndStartsTheMediaHub)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::wstring mask;
+    std::string listing;
+    bool hubRunning = false;
+    ASSERT_TRUE(Run({}, [&] {
+        const std::shared_ptr<MediaLibrary> library = Zel::Singleton<MediaLibrary>::instance_;
+        ASSERT_NE(library, nullptr);
+        if (const VisualSource* source = library->GetFolder(255)->GetFile(1)) {
+            mask = source->GetPath().GetName();
+        }
+        listing = library->GetListing();
+        hubRunning = DepotryServer::Get() != nullptr && DepotryServer::Get()->IsRunning();
+    }));
+    EXPECT_EQ(mask, L"001_Circle.png");
+    EXPECT_TRUE(fs::exists(dir_.path() / "library" / "255_Masks" / "002_HorizontalFade.png"));
+    EXPECT_NE(listing.find("\"name\":\"001_Circle.png\""), std::string::npos);
+    EXPECT_TRUE(hubRunning);
+    EXPECT_TRUE(messages_->shown.empty());
 }
 
 TEST_F(XevStartupTest, AFailedStepEndsStartUpWithItsMessage)

@@ -27,6 +27,20 @@ public:
     void SetNormalOutput(bool normal) noexcept { normalOutput_.store(normal, std::memory_order_release); }
     bool IsNormalOutput() const noexcept { return normalOutput_.load(std::memory_order_acquire); }
 
+    // The graphics processor's largest texture side; the GPU layer sets it
+    // once it knows the device.
+    void SetMaxTextureSize(int32_t side) noexcept { maxTextureSize_.store(side, std::memory_order_release); }
+    // Whether visuals are held to the maximum visual size.
+    void SetLimitVisualSize(bool on) noexcept { limitVisualSize_.store(on, std::memory_order_release); }
+
+    // Each side limited to the texture limit.
+    void ClampTextureSize(int32_t& width, int32_t& height) const noexcept;
+    // Each side limited to the maximum visual size when that limit is on,
+    // then to the texture limit.
+    void LimitVisualSize(int32_t& width, int32_t& height) const noexcept;
+    // The renderer's size (the maximum visual size) within the texture limit.
+    Size GetRenderSize() const noexcept;
+
 protected:
     friend class T_Singleton<GPUEnginePreferencesService>;
     GPUEnginePreferencesService();
@@ -36,4 +50,6 @@ private:
 
     std::atomic<uint64_t> maxVisualSize_;
     std::atomic<bool> normalOutput_{true};
+    std::atomic<int32_t> maxTextureSize_{8192};
+    std::atomic<bool> limitVisualSize_{true};
 };

@@ -43,6 +43,8 @@
 #include "Log/ZelLog.h"
 #include "Model/Configuration.h"
 #include "Model/MediaLibrary.h"
+#include "System/SetupData.h"
+#include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Model/RenderLayerManagerService.h"
@@ -70,6 +72,7 @@
 #include "UI/VersionAvailableDialog.h"
 #include "UI/XevCommandLine.h"
 #include "UI/XevForcedCrash.h"
+#include "UI/XevLibraryPrompts.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevProjectHost.h"
 #include "UI/XevSplashScreen.h"
@@ -81,6 +84,23 @@ constexpr int kVersionMinor = 3;
 constexpr int kVersionRevision = 1;
 constexpr int32_t kSimpleModePatches = 64;
 constexpr const wchar_t* kEnttecInterfaceName = L"Enttec Pro USB-DMX";
+
+// The media hub server's address and port, from the setup keys
+// "DEPOTRYSERVERADDRESS" and "DEPOTRYSERVERPORT" when they are set.
+DepotryServerSettings ReadDepotrySettings()
+{
+    DepotryServerSettings settings;
+    SetupData* setup = SetupData::GetInstance();
+    std::wstring address;
+    if (setup->GetString(L"DEPOTRYSERVERADDRESS", address) && !address.empty()) {
+        settings.address = WideToUtf8(address);
+    }
+    int port = 0;
+    if (setup->GetInt(L"DEPOTRYSERVERPORT", port) && port > 0 && port <= 65535) {
+        settings.port = static_cast<std::uint16_t>(port);
+    }
+    return settings;
+}
 
 void InstallGlobalLocale()
 {
@@ -263,8 +283,12 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     ZEL_LOG_INFO("Initialize generator library");
     Splash(L"Initializing generator library");
     GeneratorLibrary::GetInstance()->Init();
-    Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>(nullptr);
-    Zel::Singleton<MediaLibrary>::instance_->Init();
+    if (MediaLibraryPrompts::Get() == nullptr) {
+        MediaLibraryPrompts::Install(std::make_shared<XevLibraryPrompts>());
+    }
+    Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>();
+    Zel::Singleton<MediaLibrary>::instance_->SetBrisaMode(applicationMode_ == 1);
+    Zel::Singleton<MediaLibrary>::instance_->Load();
 
     if (applicationMode_ == 0) {
         ZEL_LOG_INFO("Starting CITP Server");
@@ -272,7 +296,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     ZEL_LOG_INFO("Starting Depotry Server");
-    DepotryServer::Install(std::make_shared<DepotryServer>());
+    DepotryServer::Install(std::make_shared<DepotryServer>(ZelConnect::DiscoveryNetwork{}, ReadDepotrySettings()));
     DepotryServer::Get()->Start();
     DepotryServer::Get()->RestartDiscovery(WideToUtf8(preferences->GetArtNetNodeName()));
 
@@ -493,7 +517,7 @@ bool XevApplication::BootServices(int32_t forcedLevel, bool threading)
 
     ZEL_LOG_INFO("Installing sizers");
     if (VisualSourceService* sources = VisualSourceService::Get()) {
-        for (int kind = 0; kind <= 3; ++kind) {
+        for (int kind = 0; kind <= 4; ++kind) {
             sources->SetSizer(kind, XevVisualSizer::Instance()->GetSizer(kind));
         }
     }
@@ -660,6 +684,7 @@ void XevApplication::Shutdown()
         server->Stop();
     }
     Zel::Singleton<MediaLibrary>::instance_.reset();
+    MediaLibraryPrompts::Release();
     if (audio != nullptr) {
         audio->Stop();
         audio->Close();

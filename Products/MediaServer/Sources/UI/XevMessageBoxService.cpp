@@ -1,6 +1,7 @@
 #include "UI/XevMessageBoxService.h"
 
 #include <wx/defs.h>
+#include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
 #include "Log/ZelLog.h"
@@ -15,4 +16,9 @@ int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstri
 int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& caption, long style)
 {
     return wxMessageBox(wxString(text), wxString(caption), style);
+}
+
+std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, const std::wstring& start)
+{
+    return wxDirSelector(wxString(title), wxString(start)).ToStdWstring();
 }

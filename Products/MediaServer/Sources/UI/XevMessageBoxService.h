@@ -13,6 +13,8 @@ public:
     // style: the toolkit's button and icon flags (wxOK | wxICON_ERROR, ...).
     // The toolkit's answer (wxOK, wxYES, ...).
     virtual int Show(const std::wstring& text, const std::wstring& caption, long style) = 0;
+    // A modal folder chooser without parent; empty when cancelled.
+    virtual std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) = 0;
 
     // Logs the text, then shows it through the installed service; without
     // one the log line is all. wxOK when nobody answered.
@@ -23,4 +25,5 @@ public:
 class WXMessageBoxService final : public XevMessageBoxService {
 public:
     int Show(const std::wstring& text, const std::wstring& caption, long style) override;
+    std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override;
 };

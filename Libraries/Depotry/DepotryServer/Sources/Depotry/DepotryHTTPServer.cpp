@@ -1,19 +1,587 @@
 #include "Depotry/DepotryHTTPServer.h"
 
-#include <random>
+#include <charconv>
+#include <exception>
+
+#include <boost/uuid/uuid.hpp>
+#include <boost/uuid/uuid_generators.hpp>
+
+#include "Depotry/DepotryMessages.h"
+#include "Depotry/DepotryPushChannel.h"
+#include "Depotry/DepotryVisualSyncHandler.h"
+#include "Log/ZelLog.h"
 
 namespace Depotry {
 
-DepotryHTTPServer::DepotryHTTPServer()
+namespace {
+
+using web::http::http_request;
+using web::http::http_response;
+using web::http::status_code;
+using web::http::status_codes;
+using web::http::methods;
+
+constexpr const char* kTextType = "text/plain; charset=utf-8";
+constexpr std::size_t kTagLength = 32;
+
+// The path's segments, split at "/" with empty ones dropped, not decoded.
+std::vector<std::string> Segments(const std::string& path)
 {
-    std::random_device source;
-    std::uniform_int_distribution<unsigned> byte(0, 255);
-    for (std::uint8_t& value : serverId_) {
-        value = static_cast<std::uint8_t>(byte(source));
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        const std::size_t stop = end == std::string::npos ? path.size() : end;
+        if (stop > start) {
+            segments.push_back(path.substr(start, stop - start));
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
     }
-    // An RFC 4122 version 4 identifier, as clients read it.
-    serverId_[6] = static_cast<std::uint8_t>((serverId_[6] & 0x0F) | 0x40);
-    serverId_[8] = static_cast<std::uint8_t>((serverId_[8] & 0x3F) | 0x80);
+    return segments;
+}
+
+// The two segments after the first one equal to name, when exactly two follow.
+bool TwoAfter(const std::vector<std::string>& segments, const char* name, std::string& first, std::string& second)
+{
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i] == name) {
+            if (segments.size() - i - 1 != 2) {
+                return false;
+            }
+            first = segments[i + 1];
+            second = segments[i + 2];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsStrongOrBareStar(const std::string& value)
+{
+    return value == "*" || value == "\"*\"";
+}
+
+} // namespace
+
+DepotryHTTPServer::DepotryHTTPServer(const std::string& base_uri, const FolderRanges& folder_ranges,
+                                     std::int32_t first_slot, std::int32_t last_slot)
+    : listener_(web::uri(base_uri))
+    , folder_ranges_(folder_ranges)
+    , first_slot_(first_slot)
+    , last_slot_(last_slot)
+{
+    listener_.support(methods::GET, [this](http_request request) { on_verb_get(std::move(request)); });
+    listener_.support(methods::POST, [this](http_request request) { on_verb_post(std::move(request)); });
+    // The library's own answer to OPTIONS names the registered methods.
+    listener_.support(methods::OPTIONS, [](http_request request) {
+        http_response response(status_codes::OK);
+        response.headers().add("Allow", "GET, POST");
+        observe_reply(request.reply(response));
+    });
+    listener_.support([this](http_request request) { on_not_handled_method(std::move(request)); });
+}
+
+DepotryHTTPServer::~DepotryHTTPServer()
+{
+    try {
+        listener_.close().wait();
+    } catch (...) {
+        // Closing a listener that never opened.
+    }
+}
+
+bool DepotryHTTPServer::Start(const std::string& hash, const std::string& listing)
+{
+    library_hash_ = hash;
+    library_listing_ = listing;
+    try {
+        listener_.open().wait();
+    } catch (const std::exception& e) {
+        ZEL_LOG_ERROR("Exception during server start: %s", e.what());
+        return false;
+    }
+    const bool result = !hash.empty() && !listing.empty();
+    ensure_server_id();
+    return result;
+}
+
+void DepotryHTTPServer::Stop()
+{
+    shutting_down_.exchange(true);
+    try {
+        {
+            std::deque<std::shared_ptr<DepotryVisualSyncHandler>> dropped;
+            std::lock_guard lock(sync_mutex_);
+            dropped.swap(waiting_syncs_);
+        }
+        cancellation_source_.cancel();
+        {
+            std::lock_guard lock(push_mutex_);
+            if (push_channel_) {
+                push_channel_->shutdown(build_shutdown_message());
+                push_channel_.reset();
+            }
+        }
+        listener_.close().wait();
+    } catch (const std::exception& e) {
+        ZEL_LOG_ERROR("Exception during server stop: %s", e.what());
+    }
+    std::lock_guard lock(id_mutex_);
+    server_id_ = {};
+}
+
+bool DepotryHTTPServer::UpdateLibrary(const std::string& hash, const std::string& listing)
+{
+    bool changed = false;
+    bool result = false;
+    {
+        std::unique_lock lock(library_lock_);
+        changed = hash != library_hash_;
+        library_hash_ = hash;
+        library_listing_ = listing;
+        result = !hash.empty() && !listing.empty();
+    }
+    if (changed && result) {
+        std::shared_ptr<DepotryPushChannel> channel;
+        {
+            std::lock_guard lock(push_mutex_);
+            channel = push_channel_;
+        }
+        if (channel) {
+            channel->send(build_library_changed_message());
+        }
+    }
+    return result;
+}
+
+void DepotryHTTPServer::PushStats(std::int32_t full_screen, float graph_rate, float engine_rate, float display_rate)
+{
+    std::shared_ptr<DepotryPushChannel> channel;
+    {
+        std::lock_guard lock(push_mutex_);
+        channel = push_channel_;
+    }
+    if (channel) {
+        channel->send(build_stats_message(StatsData{graph_rate, engine_rate, display_rate, full_screen != 0}));
+    }
+}
+
+void DepotryHTTPServer::SetDebugVariableTypes(const char* text, std::size_t length)
+{
+    std::lock_guard lock(debug_mutex_);
+    debug_variable_types_.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+}
+
+void DepotryHTTPServer::SetDebugVariableValues(const char* text, std::size_t length)
+{
+    std::lock_guard lock(debug_mutex_);
+    debug_variable_values_.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+}
+
+DepotryHTTPServer::ServerId DepotryHTTPServer::GetServerId()
+{
+    ensure_server_id();
+    std::lock_guard lock(id_mutex_);
+    return server_id_;
+}
+
+void DepotryHTTPServer::ensure_server_id()
+{
+    std::lock_guard lock(id_mutex_);
+    for (const std::uint8_t byte : server_id_) {
+        if (byte != 0) {
+            return;
+        }
+    }
+    // Version 4: 122 random bits, the version and variant bits set.
+    const boost::uuids::uuid id = boost::uuids::random_generator()();
+    std::copy(id.begin(), id.end(), server_id_.begin());
+}
+
+bool DepotryHTTPServer::IsFolderAccepted(std::int32_t folder) const noexcept
+{
+    for (std::size_t i = 0; i < folder_ranges_.size(); i += 2) {
+        if (folder_ranges_[i] <= folder && folder <= folder_ranges_[i + 1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DepotryHTTPServer::register_push_channel(const std::shared_ptr<DepotryPushChannel>& channel)
+{
+    std::lock_guard lock(push_mutex_);
+    if (push_channel_ || !channel) {
+        return false;
+    }
+    push_channel_ = channel;
+    return true;
+}
+
+void DepotryHTTPServer::remove_push_channel(const DepotryPushChannel* channel)
+{
+    std::lock_guard lock(push_mutex_);
+    if (push_channel_.get() == channel) {
+        push_channel_.reset();
+    }
+}
+
+bool DepotryHTTPServer::has_push_channel()
+{
+    std::lock_guard lock(push_mutex_);
+    return push_channel_ != nullptr;
+}
+
+web::json::value DepotryHTTPServer::collect_active_transfers() const
+{
+    std::vector<web::json::value> records;
+    for (const std::shared_ptr<DepotryVisualSyncHandler>& sync : running_syncs_) {
+        records.push_back(build_sync_status_record(*sync));
+    }
+    for (const std::shared_ptr<DepotryVisualSyncHandler>& sync : waiting_syncs_) {
+        records.push_back(build_sync_status_record(*sync));
+    }
+    return build_active_transfers_message(web::json::value::array(records));
+}
+
+std::pair<status_code, std::uint64_t> DepotryHTTPServer::extract_protocol_version(const http_request& request)
+{
+    const std::string query = request.request_uri().query();
+    if (query.size() > kMaxQueryLength) {
+        ZEL_LOG_INFO("Cannot extract Depotry protocol version");
+        return {status_codes::BadRequest, 0};
+    }
+    const std::map<std::string, std::string> pairs = web::uri::split_query(query);
+    const auto found = pairs.find("ver");
+    if (found == pairs.end()) {
+        ZEL_LOG_INFO("Cannot extract Depotry protocol version");
+        return {status_codes::OK, 0};
+    }
+    std::string value;
+    try {
+        value = web::uri::decode(found->second);
+    } catch (const std::exception&) {
+        ZEL_LOG_INFO("Cannot extract Depotry protocol version");
+        return {status_codes::BadRequest, 0};
+    }
+    if (value.empty()) {
+        return {status_codes::OK, 0};
+    }
+    std::uint64_t version = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), version, 10);
+    if (error != std::errc() || end != value.data() + value.size()) {
+        ZEL_LOG_INFO("Cannot extract Depotry protocol version");
+        return {status_codes::BadRequest, 0};
+    }
+    return {status_codes::OK, version};
+}
+
+std::pair<status_code, std::string> DepotryHTTPServer::read_if_none_match(const http_request& request)
+{
+    const web::http::http_headers& headers = request.headers();
+    const auto found = headers.find("If-None-Match");
+    if (found == headers.end()) {
+        return {status_codes::OK, {}};
+    }
+    const std::string& value = found->second;
+    if (value.size() >= kTagLength) {
+        std::size_t start = 0;
+        while (start < value.size() && (value[start] == 'W' || value[start] == '/' || value[start] == '"')) {
+            ++start;
+        }
+        if (value.size() - start >= kTagLength) {
+            return {status_codes::OK, value.substr(start, kTagLength)};
+        }
+        ZEL_LOG_INFO("Cannot extract hash value");
+        return {status_codes::BadRequest, {}};
+    }
+    ZEL_LOG_INFO("Cannot extract hash value");
+    return {IsStrongOrBareStar(value) ? status_codes::PreconditionFailed : status_codes::BadRequest, {}};
+}
+
+status_code DepotryHTTPServer::check_if_none_match(const http_request& request, const Id& visual_id)
+{
+    const auto [status, tag] = read_if_none_match(request);
+    if (status != status_codes::OK || tag.empty()) {
+        return status;
+    }
+    for (std::size_t i = 0; i < visual_id.size(); ++i) {
+        unsigned byte = 0;
+        const char* begin = tag.data() + 2 * i;
+        const auto [end, error] = std::from_chars(begin, begin + 2, byte, 16);
+        if (error != std::errc() || end != begin + 2 || byte != visual_id[i]) {
+            return status_codes::OK;
+        }
+    }
+    return status_codes::NotModified;
+}
+
+void DepotryHTTPServer::set_library_etag(http_response& response, const std::string& hash) const
+{
+    if (hash.size() == kTagLength) {
+        response.headers().add("Etag", "\"" + hash + "\"");
+    }
+}
+
+void DepotryHTTPServer::set_protocol_headers(http_response& response) const
+{
+    response.headers().add("X-ZuvProtocolVersion", std::to_string(kProtocolVersion));
+    std::string bits;
+    for (int bit = 63; bit >= 0; --bit) {
+        bits.push_back((kFeatureBits >> bit) & 1U ? '1' : '0');
+    }
+    response.headers().add("X-ZuvFeatureList", bits);
+}
+
+void DepotryHTTPServer::log_task_exception(const pplx::task<void>& task)
+{
+    try {
+        task.get();
+    } catch (const pplx::task_canceled&) {
+        // Cancelled on purpose.
+    } catch (const std::exception& e) {
+        ZEL_LOG_INFO("Exception caught: %s", e.what());
+    } catch (...) {
+        ZEL_LOG_INFO("Unknown exception caught.");
+    }
+}
+
+void DepotryHTTPServer::observe_reply(const pplx::task<void>& reply)
+{
+    reply.then([](const pplx::task<void>& task) { log_task_exception(task); });
+}
+
+bool DepotryHTTPServer::reply_if_shutting_down(http_request& request)
+{
+    if (!shutting_down_.load()) {
+        return false;
+    }
+    observe_reply(request.reply(status_codes::InternalError, "Shutting down", kTextType));
+    return true;
+}
+
+void DepotryHTTPServer::reply_status(http_request& request, status_code status)
+{
+    observe_reply(request.reply(status));
+}
+
+void DepotryHTTPServer::on_verb_get(http_request request)
+{
+    if (reply_if_shutting_down(request)) {
+        return;
+    }
+    const std::string uri = request.request_uri().to_string();
+    ZEL_LOG_INFO("Request GET %s is processed", uri.c_str());
+    const std::string path = request.request_uri().path();
+    const std::vector<std::string> segments = Segments(path);
+    std::string first;
+    std::string second;
+    if (TwoAfter(segments, "thumbnails", first, second)) {
+        handle_thumbnail_request(std::move(request), first, second);
+        return;
+    }
+    if (TwoAfter(segments, "visuals", first, second)) {
+        handle_visual_request(std::move(request), first, second);
+        return;
+    }
+    if (path == "/depotry/Chart.min.js") {
+        handle_file_request(std::move(request), "Chart.min.js", "text/javascript");
+    } else if (path == "/depotry/profiling.html") {
+        handle_file_request(std::move(request), "profiling.html", "text/html");
+    } else if (path == "/depotry/debug_variables_types.json") {
+        handle_debug_variables_request(std::move(request), true);
+    } else if (path == "/depotry/debug_variables_values.json") {
+        handle_debug_variables_request(std::move(request), false);
+    } else if (path == "/depotry/log.txt") {
+        handle_logfile_request(std::move(request));
+    } else if (path == "/depotry/library.json") {
+        handle_library_browse(std::move(request));
+    } else if (path == "/depotry/notifier.html") {
+        handle_notifier_registration(std::move(request));
+    } else {
+        reply_status(request, status_codes::NotFound);
+    }
+}
+
+void DepotryHTTPServer::on_verb_post(http_request request)
+{
+    if (reply_if_shutting_down(request)) {
+        return;
+    }
+    const std::string path = request.request_uri().path();
+    if (path == "/depotry/execute.html") {
+        handle_execute_request(std::move(request));
+    } else if (path == "/depotry/upload.html") {
+        handle_upload_request(std::move(request));
+    } else {
+        reply_status(request, status_codes::NotFound);
+    }
+}
+
+void DepotryHTTPServer::on_not_handled_method(http_request request)
+{
+    const std::string method = request.method();
+    const std::string uri = request.request_uri().to_string();
+    ZEL_LOG_INFO("Request %s %s is discarded", method.c_str(), uri.c_str());
+    request.reply(status_codes::NotImplemented).then([](const pplx::task<void>& task) {
+        try {
+            task.get();
+        } catch (const web::http::http_exception& e) {
+            ZEL_LOG_INFO("Exception during NotImplemented reply: %s", e.what());
+        } catch (...) {
+            log_task_exception(task);
+        }
+    });
+}
+
+void DepotryHTTPServer::handle_library_browse(http_request request)
+{
+    std::shared_ptr<DepotryHTTPServer> self = shared_from_this();
+    pplx::create_task([self, request] {
+        http_request copy = request;
+        self->browse_library(copy);
+    })
+        .then([](const pplx::task<void>& task) { log_task_exception(task); });
+}
+
+void DepotryHTTPServer::browse_library(http_request& request)
+{
+    // Held until the reply is handed over, so listing and hash always match.
+    std::shared_lock lock(library_lock_);
+    try {
+        if (library_listing_.empty()) {
+            reply_status(request, status_codes::NotFound);
+            return;
+        }
+        const status_code status = check_library_preconditions(request, library_hash_);
+        if (status == status_codes::OK || status == status_codes::NotModified) {
+            http_response response(status);
+            if (!library_hash_.empty()) {
+                set_library_etag(response, library_hash_);
+                set_protocol_headers(response);
+            }
+            if (status == status_codes::OK) {
+                response.set_body(library_listing_, "application/json");
+            }
+            observe_reply(request.reply(response));
+            return;
+        }
+        ZEL_LOG_INFO("Request for library json finished early with status code %u", static_cast<unsigned>(status));
+        reply_status(request, status);
+    } catch (const std::exception& e) {
+        ZEL_LOG_INFO("Exception caught during library json request processing: %s", e.what());
+        observe_reply(request.reply(status_codes::InternalError, std::string(e.what()), kTextType));
+    }
+}
+
+status_code DepotryHTTPServer::check_library_preconditions(const http_request& request, const std::string& hash) const
+{
+    const auto [versionStatus, version] = extract_protocol_version(request);
+    if (versionStatus != status_codes::OK) {
+        return versionStatus;
+    }
+    if (version == 0) {
+        return status_codes::ExpectationFailed;
+    }
+    const auto [tagStatus, tag] = read_if_none_match(request);
+    if (tagStatus != status_codes::OK) {
+        return tagStatus;
+    }
+    if (tag.empty()) {
+        return status_codes::OK;
+    }
+    return tag == hash ? status_codes::NotModified : status_codes::OK;
+}
+
+void DepotryHTTPServer::handle_debug_variables_request(http_request request, bool types)
+{
+    std::shared_ptr<DepotryHTTPServer> self = shared_from_this();
+    pplx::create_task([self, request, types] {
+        http_request copy = request;
+        std::string text;
+        {
+            std::lock_guard lock(self->debug_mutex_);
+            text = types ? self->debug_variable_types_ : self->debug_variable_values_;
+        }
+        if (text.empty()) {
+            self->reply_status(copy, status_codes::NotFound);
+            return;
+        }
+        observe_reply(copy.reply(status_codes::OK, text, "application/json"));
+    }).then([](const pplx::task<void>& task) { log_task_exception(task); });
+}
+
+// The handlers below check what their route entry asks; the rest of their
+// work joins them with the thumbnails, downloads, files, execute requests,
+// uploads and the push channel. Until then they answer 501.
+void DepotryHTTPServer::reply_not_built(http_request& request)
+{
+    reply_status(request, status_codes::NotImplemented);
+}
+
+void DepotryHTTPServer::handle_thumbnail_request(http_request request, const std::string& folder,
+                                                 const std::string& slot)
+{
+    if (!thumbnail_callback || folder.empty() || slot.empty()) {
+        reply_status(request, status_codes::BadRequest);
+        return;
+    }
+    reply_not_built(request);
+}
+
+void DepotryHTTPServer::handle_visual_request(http_request request, const std::string& folder, const std::string& slot)
+{
+    if (!visual_path_callback || folder.empty() || slot.empty()) {
+        reply_status(request, status_codes::BadRequest);
+        return;
+    }
+    reply_not_built(request);
+}
+
+void DepotryHTTPServer::handle_file_request(http_request request, const std::string&, const std::string&)
+{
+    if (!html_file_callback) {
+        reply_status(request, status_codes::BadRequest);
+        return;
+    }
+    reply_not_built(request);
+}
+
+void DepotryHTTPServer::handle_logfile_request(http_request request)
+{
+    if (!logfile_callback) {
+        reply_status(request, status_codes::BadRequest);
+        return;
+    }
+    reply_not_built(request);
+}
+
+void DepotryHTTPServer::handle_notifier_registration(http_request request)
+{
+    const auto [status, version] = extract_protocol_version(request);
+    if (status != status_codes::OK || version == 0) {
+        reply_status(request, status_codes::BadRequest);
+        return;
+    }
+    if (has_push_channel()) {
+        ZEL_LOG_INFO("Notifier registration failed: Already has notifier");
+        observe_reply(request.reply(status_codes::InternalError, "Already has notifier", kTextType));
+        return;
+    }
+    reply_not_built(request);
+}
+
+void DepotryHTTPServer::handle_execute_request(http_request request)
+{
+    reply_not_built(request);
+}
+
+void DepotryHTTPServer::handle_upload_request(http_request request)
+{
+    reply_not_built(request);
 }
 
 } // namespace Depotry

@@ -1,34 +1,159 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <cpprest/http_listener.h>
+#include <cpprest/json.h>
+#include <pplx/pplxtasks.h>
+
+#include "Depotry/DepotryRecords.h"
 
 namespace Depotry {
 
-// The media hub's HTTP server. So far it holds the server's identity: the
-// request handlers and the push channel join it with the media hub server.
-class DepotryHTTPServer {
-public:
-    using ServerId = std::array<std::uint8_t, 16>;
-    static constexpr std::uint16_t kPort = 4567;
+class DepotryPushChannel;
+class DepotryVisualSyncHandler;
 
-    // Draws a new random identifier.
-    DepotryHTTPServer();
+// The media server's HTTP endpoint for media-hub clients, under the base path
+// "/depotry". It answers from what it caches (the library listing and its
+// hash, the debug-variable texts) and, for everything that needs the library,
+// through callbacks that the hub bridge installs: a handler hands a one-shot
+// completion event to a callback and replies in the event's continuation, so
+// no request thread ever waits for the user-interface thread.
+//
+// Always made as a shared object: running tasks hold the server. Requests run
+// on the HTTP library's threads; the bridge calls Start, Stop, PushStats and
+// the setters from the user-interface thread and UpdateLibrary from whichever
+// thread the library notifies on. Not reused after Stop.
+class DepotryHTTPServer : public std::enable_shared_from_this<DepotryHTTPServer> {
+public:
+    using ServerId = Id;
+    using FolderRanges = std::array<std::int32_t, 8>;
+
+    static constexpr std::uint16_t kPort = 4567;
+    static constexpr std::uint64_t kProtocolVersion = 0x0001000000000000ULL;
+    static constexpr std::uint64_t kFeatureBits = ~0ULL;
+    static constexpr std::size_t kMaxRunningSyncs = 10;
+    // Longer queries are not split: the request gets the version error.
+    static constexpr std::size_t kMaxQueryLength = 4096;
+
+    // The callbacks; each answers its event exactly once, from any thread.
+    std::function<void(int folder, int slot, pplx::task_completion_event<ThumbnailData>)> thumbnail_callback;
+    std::function<void(int folder, int slot, pplx::task_completion_event<VisualPathData>)> visual_path_callback;
+    std::function<void(const std::wstring& path, int folder, int slot, pplx::task_completion_event<MediaLibraryAsyncOp>)>
+        replace_visual_callback;
+    std::function<void(int folder, int source_slot, int target_slot, pplx::task_completion_event<MediaLibraryAsyncOp>)>
+        move_visual_callback;
+    std::function<void(int folder, const std::wstring& name, pplx::task_completion_event<MediaLibraryAsyncOp>)>
+        rename_folder_callback;
+    std::function<void(pplx::task_completion_event<FileData>)> logfile_callback;
+    std::function<void(const std::string& name, pplx::task_completion_event<FileData>)> html_file_callback;
+
+    // base_uri: "http://host:port/depotry". folder_ranges: four inclusive
+    // (first, last) pairs of the folders that requests may name.
+    DepotryHTTPServer(const std::string& base_uri, const FolderRanges& folder_ranges, std::int32_t first_slot,
+                      std::int32_t last_slot);
+    virtual ~DepotryHTTPServer();
 
     DepotryHTTPServer(const DepotryHTTPServer&) = delete;
     DepotryHTTPServer& operator=(const DepotryHTTPServer&) = delete;
 
-    // The same for the server's whole life; sent in the "X-Depotry-Server-Id"
-    // header and in the discovery datagram.
-    const ServerId& GetServerId() const noexcept { return serverId_; }
+    // Caches the pair and opens the listener. True when it listens and both
+    // texts are non-empty.
+    bool Start(const std::string& hash, const std::string& listing);
+    // Answers every request "Shutting down", drops waiting syncs, cancels the
+    // running ones, tells the push channel and closes the listener.
+    void Stop();
+    // Replaces the cached pair; a changed hash tells the push channel. True
+    // when both texts are non-empty.
+    bool UpdateLibrary(const std::string& hash, const std::string& listing);
+    void PushStats(std::int32_t full_screen, float graph_rate, float engine_rate, float display_rate);
+    void SetDebugVariableTypes(const char* text, std::size_t length);
+    void SetDebugVariableValues(const char* text, std::size_t length);
+    // Made on first use; all zero again after Stop.
+    ServerId GetServerId();
 
-    void Start() noexcept { running_ = true; }
-    void Stop() noexcept { running_ = false; }
-    bool IsRunning() const noexcept { return running_; }
+    bool IsFolderAccepted(std::int32_t folder) const noexcept;
+    bool IsSlotAccepted(std::int32_t slot) const noexcept { return first_slot_ <= slot && slot <= last_slot_; }
+
+    // The push channel of the one registered client; false while one is.
+    bool register_push_channel(const std::shared_ptr<DepotryPushChannel>& channel);
+    void remove_push_channel(const DepotryPushChannel* channel);
+    bool has_push_channel();
+    // The sync lists, for the sync between servers.
+    std::mutex& sync_mutex() noexcept { return sync_mutex_; }
+    std::vector<std::shared_ptr<DepotryVisualSyncHandler>>& running_syncs() noexcept { return running_syncs_; }
+    std::deque<std::shared_ptr<DepotryVisualSyncHandler>>& waiting_syncs() noexcept { return waiting_syncs_; }
+    // Message 0 of every running, then every waiting sync; the caller holds
+    // sync_mutex().
+    web::json::value collect_active_transfers() const;
+    pplx::cancellation_token cancellation_token() const { return cancellation_source_.get_token(); }
+
+    // Rules shared by the routes.
+    // (status, version) of the query parameter "ver".
+    static std::pair<web::http::status_code, std::uint64_t> extract_protocol_version(
+        const web::http::http_request& request);
+    // (status, the 32-character tag) of the "If-None-Match" header.
+    static std::pair<web::http::status_code, std::string> read_if_none_match(const web::http::http_request& request);
+    static web::http::status_code check_if_none_match(const web::http::http_request& request, const Id& visual_id);
+    void set_library_etag(web::http::http_response& response, const std::string& hash) const;
+    void set_protocol_headers(web::http::http_response& response) const;
+    // Logs a reply that failed to send; never replies again.
+    static void log_task_exception(const pplx::task<void>& task);
+    static void observe_reply(const pplx::task<void>& reply);
+
+protected:
+    virtual void on_verb_get(web::http::http_request request);
+    virtual void on_verb_post(web::http::http_request request);
+    virtual void on_not_handled_method(web::http::http_request request);
 
 private:
-    ServerId serverId_{};
-    bool running_ = false;
+    void ensure_server_id();
+    bool reply_if_shutting_down(web::http::http_request& request);
+    void reply_status(web::http::http_request& request, web::http::status_code status);
+
+    void handle_library_browse(web::http::http_request request);
+    void browse_library(web::http::http_request& request);
+    web::http::status_code check_library_preconditions(const web::http::http_request& request,
+                                                       const std::string& hash) const;
+    void handle_thumbnail_request(web::http::http_request request, const std::string& folder, const std::string& slot);
+    void handle_visual_request(web::http::http_request request, const std::string& folder, const std::string& slot);
+    void handle_file_request(web::http::http_request request, const std::string& name, const std::string& type);
+    void handle_logfile_request(web::http::http_request request);
+    void handle_debug_variables_request(web::http::http_request request, bool types);
+    void handle_notifier_registration(web::http::http_request request);
+    void handle_execute_request(web::http::http_request request);
+    void handle_upload_request(web::http::http_request request);
+    void reply_not_built(web::http::http_request& request);
+
+    web::http::experimental::listener::http_listener listener_;
+    std::mutex id_mutex_;
+    ServerId server_id_{};
+    std::mutex sync_mutex_;
+    std::vector<std::shared_ptr<DepotryVisualSyncHandler>> running_syncs_;
+    std::deque<std::shared_ptr<DepotryVisualSyncHandler>> waiting_syncs_;
+    pplx::cancellation_token_source cancellation_source_;
+    std::string library_hash_;
+    std::string library_listing_;
+    mutable std::shared_mutex library_lock_;
+    std::string debug_variable_types_;
+    std::string debug_variable_values_;
+    std::mutex debug_mutex_;
+    std::shared_ptr<DepotryPushChannel> push_channel_;
+    std::mutex push_mutex_;
+    std::atomic<bool> shutting_down_{false};
+    FolderRanges folder_ranges_;
+    std::int32_t first_slot_;
+    std::int32_t last_slot_;
 };
 
 } // namespace Depotry

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Chooses the size at which a visual of one kind is decoded and shown.
 class VisualSizer {
 public:
@@ -8,4 +10,7 @@ public:
 
     VisualSizer(const VisualSizer&) = delete;
     VisualSizer& operator=(const VisualSizer&) = delete;
+
+    // Adjusts the pair in place.
+    virtual void AdjustSize(int32_t& width, int32_t& height) = 0;
 };

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Depotry/DepotryMessages.h"
+#include "DepotryServerFixture.h"
+
+namespace {
+
+using Depotry::DepotryHTTPServer;
+
+struct RouteCase {
+    const char* method;
+    const char* path;
+    long status;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out)
+{
+    *out << c.method << " " << c.path;
+}
+
+class DepotryRouteTest : public DepotryServerTest, public testing::WithParamInterface<RouteCase> {};
+
+TEST_P(DepotryRouteTest, EveryRequestGetsTheAnswerOfItsRoute)
+{
+    const RouteCase& c = GetParam();
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    const ZelTest::HttpReply reply = client_.Request(c.method, base_ + c.path);
+    EXPECT_EQ(reply.status, c.status) << reply.error;
+    if (c.status == 404 || c.status == 501 || c.status == 400) {
+        EXPECT_EQ(reply.body, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, DepotryRouteTest,
+    testing::Values(
+        // No callback is installed: the callback routes refuse.
+        RouteCase{"GET", "/depotry/thumbnails/3/17.png", 400}, RouteCase{"GET", "/depotry/a/thumbnails/3/17.png", 400},
+        RouteCase{"GET", "/depotry/visuals/4/2", 400},
+        // "thumbnails" with one follower: a visual request for folder "thumbnails".
+        RouteCase{"GET", "/depotry/visuals/thumbnails/1", 400}, RouteCase{"GET", "/depotry/thumbnails/3", 404},
+        RouteCase{"GET", "/depotry/thumbnails/3/17/x", 404}, RouteCase{"GET", "/depotry/Chart.min.js", 400},
+        RouteCase{"GET", "/depotry/profiling.html", 400}, RouteCase{"GET", "/depotry/log.txt", 400},
+        RouteCase{"GET", "/depotry/notifier.html", 400}, RouteCase{"GET", "/depotry/notifier.html?ver=abc", 400},
+        RouteCase{"GET", "/depotry/library.json?ver=1", 200}, RouteCase{"GET", "/depotry/library.json?ver=1&x=y", 200},
+        RouteCase{"GET", "/depotry/library.json/", 404}, RouteCase{"GET", "/depotry/Library.json", 404},
+        RouteCase{"GET", "/depotry/debug_variables_types.json", 404}, RouteCase{"GET", "/depotry/unknown", 404},
+        RouteCase{"GET", "/elsewhere/library.json", 404}, RouteCase{"POST", "/depotry/unknown.html", 404},
+        RouteCase{"POST", "/depotry/library.json", 404}, RouteCase{"PUT", "/depotry/library.json", 501},
+        RouteCase{"DELETE", "/depotry/visuals/1/2", 501}, RouteCase{"HEAD", "/depotry/library.json", 501},
+        RouteCase{"PATCH", "/depotry", 501}),
+    [](const testing::TestParamInfo<RouteCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(DepotryServerTest, AMethodOfNoRouteIsLoggedWithItsUri)
+{
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    EXPECT_EQ(client_.Request("PUT", base_ + "/depotry/x.html?a=1").status, 501);
+    EXPECT_NE(LogText().find("Request PUT /depotry/x.html?a=1 is discarded"), std::string::npos) << LogText();
+}
+
+TEST_F(DepotryServerTest, OptionsNamesTheMethodsItServes)
+{
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    const ZelTest::HttpReply reply = client_.Request("OPTIONS", base_ + "/depotry/library.json");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.Header("allow"), "GET, POST");
+}
+
+TEST_F(DepotryServerTest, RequestsDuringStopAreAnsweredShuttingDown)
+{
+    // The channel's shutdown runs inside Stop, before the listener closes.
+    class AskingChannel final : public RecordingChannel {
+    public:
+        explicit AskingChannel(std::string base) : base_(std::move(base)) {}
+        void shutdown(const web::json::value& message) override
+        {
+            RecordingChannel::shutdown(message);
+            ZelTest::HttpClient client;
+            get = client.Get(base_ + "/depotry/library.json?ver=1");
+            post = client.Request("POST", base_ + "/depotry/execute.html", {}, "a=b");
+        }
+        ZelTest::HttpReply get;
+        ZelTest::HttpReply post;
+
+    private:
+        std::string base_;
+    };
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    auto channel = std::make_shared<AskingChannel>(base_);
+    ASSERT_TRUE(server_->register_push_channel(channel));
+    server_->Stop();
+    for (const ZelTest::HttpReply* reply : {&channel->get, &channel->post}) {
+        EXPECT_EQ(reply->status, 500);
+        EXPECT_EQ(reply->body, "Shutting down");
+        EXPECT_EQ(reply->Header("content-type"), "text/plain; charset=utf-8");
+    }
+    EXPECT_EQ(channel->Sent(), std::vector<std::string>{"shutdown:{\"msg_type\":4}"});
+    EXPECT_FALSE(server_->has_push_channel());
+    // Closed: connections are refused now.
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 0);
+}
+
+TEST_F(DepotryServerTest, TheServerIdIsARandomVersionFourIdUntilStop)
+{
+    const DepotryHTTPServer::ServerId id = server_->GetServerId();
+    EXPECT_NE(id, DepotryHTTPServer::ServerId{});
+    EXPECT_EQ(id[6] >> 4, 4);
+    EXPECT_EQ(id[8] & 0xC0, 0x80);
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    EXPECT_EQ(server_->GetServerId(), id);
+    const std::string text = Depotry::IdText(id);
+    EXPECT_EQ(text.size(), 36u);
+    EXPECT_EQ(text[8], '-');
+    EXPECT_EQ(text[23], '-');
+    server_->Stop();
+    // A new one would be made on the next request for it.
+    const DepotryHTTPServer::ServerId after = server_->GetServerId();
+    EXPECT_NE(after, id);
+    auto other = std::make_shared<DepotryHTTPServer>(base_ + "/depotry", kRanges, 1, 255);
+    EXPECT_NE(other->GetServerId(), id);
+}
+
+TEST_F(DepotryServerTest, AStartOnATakenPortFailsAndIsLogged)
+{
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port_);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(blocker, 1), 0);
+    EXPECT_FALSE(server_->Start(kHash, kListing));
+    ::close(blocker);
+    EXPECT_NE(LogText().find("[DepotryHTTPServer.cpp:"), std::string::npos);
+    EXPECT_NE(LogText().find("Exception during server start: "), std::string::npos);
+}
+
+TEST_F(DepotryServerTest, AnEmptyPairStartsButReportsFalse)
+{
+    EXPECT_FALSE(server_->Start("", ""));
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 404);
+}
+
+TEST_F(DepotryServerTest, UpdateLibraryTellsThePushChannelOnlyOfANewNonEmptyHash)
+{
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    auto channel = std::make_shared<RecordingChannel>();
+    ASSERT_TRUE(server_->register_push_channel(channel));
+    EXPECT_FALSE(server_->register_push_channel(std::make_shared<RecordingChannel>()));
+
+    EXPECT_TRUE(server_->UpdateLibrary(kHash, "{\"same\":1}"));
+    EXPECT_TRUE(channel->Sent().empty());
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").body, "{\"same\":1}");
+
+    EXPECT_TRUE(server_->UpdateLibrary("ffffffffffffffffffffffffffffffff", "{\"new\":1}"));
+    EXPECT_FALSE(server_->UpdateLibrary("", "{\"x\":1}"));
+    EXPECT_FALSE(server_->UpdateLibrary("eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", ""));
+    EXPECT_EQ(channel->Sent(), std::vector<std::string>{"{\"msg_type\":6}"});
+
+    server_->PushStats(1, 59.5f, 60.0f, 60.0f);
+    ASSERT_EQ(channel->Sent().size(), 2u);
+    const web::json::value stats = web::json::value::parse(channel->Sent()[1]);
+    EXPECT_EQ(stats.at("msg_type").as_integer(), 5);
+    EXPECT_EQ(stats.at("GFPS").as_double(), 59.5);
+    EXPECT_TRUE(stats.at("FS").as_bool());
+
+    server_->remove_push_channel(channel.get());
+    EXPECT_FALSE(server_->has_push_channel());
+}
+
+TEST_F(DepotryServerTest, DebugVariableTextsAreServedAsStored)
+{
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    EXPECT_EQ(Get("/depotry/debug_variables_values.json").status, 404);
+    const std::string types = "{\"fps\":float}";
+    server_->SetDebugVariableTypes(types.data(), types.size());
+    const ZelTest::HttpReply reply = Get("/depotry/debug_variables_types.json");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, types);
+    EXPECT_EQ(reply.Header("content-type"), "application/json");
+}
+
+TEST_F(DepotryServerTest, ASecondNotifierIsRefusedWhileOneIsRegistered)
+{
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(server_->register_push_channel(std::make_shared<RecordingChannel>()));
+    const ZelTest::HttpReply reply = Get("/depotry/notifier.html?ver=281474976710656");
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(reply.body, "Already has notifier");
+    EXPECT_NE(LogText().find("Notifier registration failed: Already has notifier"), std::string::npos);
+}
+
+TEST(DepotryFolderRanges, RequestsMayNameTheListedFoldersAndSlots)
+{
+    auto server = std::make_shared<DepotryHTTPServer>("http://127.0.0.1:1/depotry",
+                                                      DepotryHTTPServer::FolderRanges{0, 240, 242, 242, 249, 253, 255, 255},
+                                                      1, 255);
+    for (int folder : {0, 17, 240, 242, 249, 253, 255}) {
+        EXPECT_TRUE(server->IsFolderAccepted(folder)) << folder;
+    }
+    for (int folder : {-1, 241, 243, 248, 254, 256}) {
+        EXPECT_FALSE(server->IsFolderAccepted(folder)) << folder;
+    }
+    EXPECT_FALSE(server->IsSlotAccepted(0));
+    EXPECT_TRUE(server->IsSlotAccepted(255));
+    EXPECT_FALSE(server->IsSlotAccepted(256));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "File/ZelAtomicSave.h"
+#include "Log/ZelLog.h"
+#include "Model/MediaLibrary.h"
+#include "System/SysFileSystem.h"
+#include "System/WideText.h"
+
+namespace {
+
+// Entry names are relative and never climb out of the directory.
+bool StaysInside(const std::wstring& name)
+{
+    if (name.empty() || name[0] == L'/') {
+        return false;
+    }
+    for (const std::filesystem::path& part : std::filesystem::path(name)) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadEntry(wxZipInputStream& zip, std::string& bytes)
+{
+    bytes.clear();
+    char buffer[32768];
+    while (true) {
+        zip.Read(buffer, sizeof buffer);
+        const size_t read = zip.LastRead();
+        bytes.append(buffer, read);
+        if (zip.Eof()) {
+            return true;
+        }
+        if (!zip.IsOk() || read == 0) {
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+void MediaLibrary::ExtractArchive(const Path& archive, const Path& directory,
+                                  const std::function<bool(const std::wstring& name)>& take)
+{
+    if (!archive.IsFile() || !directory.IsDirectory()) {
+        return;
+    }
+    wxFFileInputStream file(wxString(archive.GetPath()), "rb");
+    if (!file.IsOk()) {
+        return;
+    }
+    wxZipInputStream zip(file);
+    const std::wstring base = directory.GetPath();
+    const std::wstring separator = !base.empty() && base.back() == L'/' ? L"" : L"/";
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry != nullptr; entry.reset(zip.GetNextEntry())) {
+        const std::wstring name = entry->GetName(wxPATH_UNIX).ToStdWstring();
+        if (!take(name)) {
+            continue;
+        }
+        if (!StaysInside(name)) {
+            ZEL_LOG_ERROR("Skipping archive entry %s: it leaves its folder", WideToUtf8(name).c_str());
+            continue;
+        }
+        const std::wstring target = base + separator + name;
+        const int mode = entry->GetMode() & 0777;
+        if (entry->IsDir()) {
+            if (!wxFileName::Mkdir(wxString(target), mode != 0 ? mode : 0777, wxPATH_MKDIR_FULL)) {
+                return;
+            }
+            continue;
+        }
+        std::string bytes;
+        if (!zip.OpenEntry(*entry) || !ReadEntry(zip, bytes)) {
+            ZEL_LOG_ERROR("Cannot read archive entry %s", WideToUtf8(name).c_str());
+            return;
+        }
+        const std::filesystem::path path(WideToUtf8(target));
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (!Zel::SaveFileAtomically(path, bytes)) {
+            return;
+        }
+    }
+}
+
+void MediaLibrary::InstallDefaultContent(const Path& archive, const Path& root, const std::set<int32_t>& folders)
+{
+    ExtractArchive(archive, root, [&folders](const std::wstring& name) {
+        if (name.size() <= 3 || name[3] != L'_') {
+            return false;
+        }
+        long number = 0;
+        if (!wxString(name.substr(0, 3)).ToLong(&number)) {
+            return false;
+        }
+        return number >= 0 && number <= 255 && folders.count(static_cast<int32_t>(number)) != 0;
+    });
+}

@@ -1,0 +1,353 @@
+#include "Model/MediaLibraryFileFolder.h"
+
+#include <cwchar>
+#include <filesystem>
+
+#include "Engine/VisualSources/ThumbnailHelper.h"
+#include "Engine/VisualSources/VisualSource.h"
+#include "Engine/VisualSources/VisualSourceService.h"
+#include "Log/ZelLog.h"
+#include "StringService/ZelStringService.h"
+#include "System/Dir.h"
+#include "System/FileKinds.h"
+#include "System/SysFileSystem.h"
+#include "System/WideText.h"
+
+namespace {
+
+constexpr std::size_t kMaxFileNameLength = 1023;
+
+std::wstring Lexical(const std::wstring& path)
+{
+    std::wstring text = std::filesystem::path(path).lexically_normal().wstring();
+    while (text.size() > 1 && text.back() == L'/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::wstring LastComponent(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L'/');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring SlotFileName(int32_t slot, const std::wstring& base)
+{
+    wchar_t prefix[16];
+    std::swprintf(prefix, 16, L"%03d_", slot);
+    return prefix + base;
+}
+
+} // namespace
+
+MediaLibraryFileFolder::MediaLibraryFileFolder(const Path& directory, wxBitmap* icon, bool locked)
+    : MediaLibraryFolder(directory.GetName(), kFileKind, locked, icon)
+    , directory_(directory)
+{
+    const std::wstring resolved = Lexical(directory_.GetPath());
+    const std::size_t slash = resolved.find_last_of(L'/');
+    root_ = slash == std::wstring::npos || slash == 0 ? std::wstring(L"/") : resolved.substr(0, slash);
+}
+
+MediaLibraryFileFolder::~MediaLibraryFileFolder()
+{
+    ReleaseSources();
+}
+
+bool MediaLibraryFileFolder::IsInsideRoot(const std::wstring& resolved) const
+{
+    const std::wstring path = Lexical(resolved);
+    const std::wstring prefix = root_ == L"/" ? root_ : root_ + L"/";
+    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+VisualSource* MediaLibraryFileFolder::OpenSource(const std::wstring& path)
+{
+    MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
+    return sources != nullptr ? sources->OpenSource(Path(path)) : nullptr;
+}
+
+bool MediaLibraryFileFolder::Load()
+{
+    Dir dir(directory_);
+    dir.Scan(L"*.*");
+    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
+        const Path& entry = *it->Current();
+        if (!entry.IsFile()) {
+            continue;
+        }
+        std::wstring name = entry.GetName();
+        if (name.size() > kMaxFileNameLength) {
+            name.resize(kMaxFileNameLength);
+        }
+        if (name.empty() || name[0] == L'.') {
+            continue;
+        }
+        ZEL_LOG_INFO("Loading: %s", WideToUtf8(name).c_str());
+        const int32_t slot = SlotOfFileName(name);
+        if (slot == 0 || GetFile(slot) != nullptr) {
+            continue;
+        }
+        const std::wstring resolved = entry.GetPath();
+        if (VisualSource* source = OpenSource(resolved)) {
+            SetSlot(slot, source);
+        } else {
+            ZEL_LOG_INFO("Unable to allocate source for file %ls...", resolved.c_str());
+        }
+    }
+    return true;
+}
+
+bool MediaLibraryFileFolder::ReleaseSources()
+{
+    MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        VisualSource** address = SlotAddress(slot);
+        if (*address == nullptr) {
+            continue;
+        }
+        if (sources != nullptr) {
+            sources->ReleaseSource(address);
+        } else {
+            (*address)->Close();
+            *address = nullptr;
+        }
+    }
+    return true;
+}
+
+void MediaLibraryFileFolder::Refresh()
+{
+    MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
+    std::array<bool, kSlotCount> seen{};
+    Dir dir(directory_);
+    dir.Scan(L"*.*");
+    for (auto it = dir.CreateIterator(); !it->IsDone(); it->Next()) {
+        const Path& entry = *it->Current();
+        if (!entry.IsFile()) {
+            continue;
+        }
+        const int32_t slot = SlotOfFileName(entry.GetName());
+        if (slot == 0 || seen[static_cast<std::size_t>(slot)]) {
+            continue;
+        }
+        const std::wstring resolved = entry.GetPath();
+        VisualSource** address = SlotAddress(slot);
+        bool changed = false;
+        if (*address != nullptr && (*address)->GetPath().GetPath() == resolved) {
+            seen[static_cast<std::size_t>(slot)] = true;
+            continue;
+        }
+        if (*address != nullptr && sources != nullptr) {
+            sources->ReleaseSource(address);
+            changed = true;
+        }
+        if (*address == nullptr) {
+            if (VisualSource* source = OpenSource(resolved)) {
+                *address = source;
+                changed = true;
+            }
+        }
+        if (changed) {
+            NotifyFileChanged(slot);
+        }
+        seen[static_cast<std::size_t>(slot)] = true;
+    }
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        VisualSource** address = SlotAddress(slot);
+        if (seen[static_cast<std::size_t>(slot)] || *address == nullptr) {
+            continue;
+        }
+        if (sources != nullptr) {
+            sources->ReleaseSource(address);
+        } else {
+            *address = nullptr;
+        }
+        NotifyFileChanged(slot);
+    }
+}
+
+bool MediaLibraryFileFolder::EnsureDirectory()
+{
+    if (directory_.IsDirectory()) {
+        return true;
+    }
+    SysFileSystem* files = SysFileSystem::Get();
+    return files != nullptr && files->CreateDir(directory_.GetPath());
+}
+
+bool MediaLibraryFileFolder::CopyInto(const std::wstring& from, const std::wstring& target)
+{
+    SysFileSystem* files = SysFileSystem::Get();
+    if (files == nullptr || files->GetEntryType(target) != EntryType::kMissing) {
+        return false;
+    }
+    const std::wstring partial = directory_.GetPath() + L"/.importing_" + LastComponent(target);
+    if (!files->Copy(from, partial, true)) {
+        files->Remove(partial);
+        return false;
+    }
+    // Checked again: another writer may have taken the name meanwhile.
+    if (files->GetEntryType(target) != EntryType::kMissing || !files->Rename(partial, target)) {
+        files->Remove(partial);
+        return false;
+    }
+    return true;
+}
+
+int MediaLibraryFileFolder::ImportFiles(const std::vector<std::wstring>& paths, int32_t firstSlot, bool replace,
+                                        std::vector<int32_t>* changedSlots)
+{
+    EnsureDirectory();
+    int32_t slot = firstSlot < 1 ? 1 : firstSlot;
+    int count = 0;
+    const std::wstring directory = directory_.GetPath();
+    for (const std::wstring& path : paths) {
+        if (slot >= kSlotCount) {
+            break;
+        }
+        if (replace) {
+            if (GetFile(slot) != nullptr) {
+                RemoveFile(slot);
+            }
+        } else {
+            while (slot < kSlotCount && GetFile(slot) != nullptr) {
+                ++slot;
+            }
+            if (slot >= kSlotCount) {
+                break;
+            }
+        }
+        const Path source(path);
+        if (!source.IsFile()) {
+            continue;
+        }
+        const std::wstring base = WithoutSlotPrefix(LastComponent(source.GetPath()));
+        const std::wstring target = directory + L"/" + SlotFileName(slot, base);
+        if (!IsBareName(base) || !IsInsideRoot(target) || !CopyInto(source.GetPath(), target)) {
+            ZEL_LOG_ERROR("Failed to copy file \"%ls\" to \"%ls\"", source.GetPath().c_str(), target.c_str());
+            continue;
+        }
+        if (VisualSource* opened = OpenSource(target)) {
+            SetSlot(slot, opened);
+            if (changedSlots != nullptr) {
+                changedSlots->push_back(slot);
+            } else {
+                NotifyFileChanged(slot);
+            }
+            ++count;
+            ++slot;
+        } else if (SysFileSystem* files = SysFileSystem::Get()) {
+            files->Remove(target);
+        }
+    }
+    return count;
+}
+
+bool MediaLibraryFileFolder::RemoveFile(int32_t slot)
+{
+    VisualSource** address = SlotAddress(slot);
+    if (address == nullptr || *address == nullptr) {
+        return address != nullptr;
+    }
+    VisualSource* source = *address;
+    source->Close();
+    const std::wstring path = source->GetPath().GetPath();
+    SysFileSystem* files = SysFileSystem::Get();
+    if (files == nullptr || !IsInsideRoot(path) || !files->Remove(path)) {
+        ZEL_LOG_ERROR("Failed to remove file \"%ls\"", path.c_str());
+        source->Open();
+        return false;
+    }
+    const std::wstring thumbnail = ThumbnailHelper::GetThumbnailPath(path);
+    if (!thumbnail.empty() && IsInsideRoot(thumbnail)) {
+        files->Remove(thumbnail);
+    }
+    if (MemoryManagedSourceService* sources = MemoryManagedSourceService::Get()) {
+        sources->ReleaseSource(address);
+    } else {
+        *address = nullptr;
+    }
+    NotifyFileChanged(slot);
+    return true;
+}
+
+bool MediaLibraryFileFolder::PlaceFile(int32_t slot, const Path& source, bool notify)
+{
+    EnsureDirectory();
+    if (slot == -1) {
+        slot = 1;
+        while (slot < kSlotCount && GetFile(slot) != nullptr) {
+            ++slot;
+        }
+    }
+    if (slot < 1 || slot >= kSlotCount || GetFile(slot) != nullptr) {
+        return false;
+    }
+    const std::wstring from = source.GetPath();
+    const std::wstring base = WithoutSlotPrefix(LastComponent(from));
+    const std::wstring target = directory_.GetPath() + L"/" + SlotFileName(slot, base);
+    SysFileSystem* files = SysFileSystem::Get();
+    if (files == nullptr || !IsBareName(base) || !IsInsideRoot(from) || !IsInsideRoot(target) ||
+        !files->Rename(from, target)) {
+        ZEL_LOG_ERROR("Failed to rename file \"%ls\" to \"%ls\"", from.c_str(), target.c_str());
+        return false;
+    }
+    if (VisualSource* opened = OpenSource(target)) {
+        SetSlot(slot, opened);
+    }
+    if (notify) {
+        NotifyFileChanged(slot);
+    }
+    return true;
+}
+
+bool MediaLibraryFileFolder::MoveFile(int32_t sourceSlot, int32_t targetSlot)
+{
+    VisualSource* source = GetFile(sourceSlot);
+    if (source == nullptr || targetSlot < 1 || targetSlot >= kSlotCount) {
+        return false;
+    }
+    if (sourceSlot == targetSlot) {
+        // Deleting the target first would delete the file itself.
+        return true;
+    }
+    if (!RemoveFile(targetSlot)) {
+        return false;
+    }
+    const Path path(source->GetPath().GetPath());
+    DetachFile(sourceSlot, true);
+    if (PlaceFile(targetSlot, path, true)) {
+        return true;
+    }
+    // The file is still where it was: give it its slot back.
+    if (VisualSource* reopened = OpenSource(path.GetPath())) {
+        SetSlot(sourceSlot, reopened);
+        NotifyFileChanged(sourceSlot);
+    }
+    return false;
+}
+
+bool MediaLibraryFileFolder::Rename(const std::wstring& newName)
+{
+    EnsureDirectory();
+    const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    if (newName.size() < 4 || !digit(newName[0]) || !digit(newName[1]) || !digit(newName[2]) ||
+        newName[3] != L'_' || !IsBareName(newName)) {
+        return false;
+    }
+    const std::wstring from = directory_.GetPath();
+    std::wstring parent = Lexical(from);
+    const std::size_t slash = parent.find_last_of(L'/');
+    parent = slash == std::wstring::npos ? std::wstring() : parent.substr(0, slash);
+    const std::wstring target = parent + L"/" + newName;
+    SysFileSystem* files = SysFileSystem::Get();
+    if (files == nullptr || !IsInsideRoot(from) || !IsInsideRoot(target) || !files->Rename(from, target)) {
+        ZEL_LOG_ERROR("Failed to rename folder \"%ls\" to \"%ls\"", from.c_str(), target.c_str());
+        return false;
+    }
+    directory_ = Path(target);
+    SetName(LastComponent(target));
+    return true;
+}

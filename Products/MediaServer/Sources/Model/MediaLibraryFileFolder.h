@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "Model/MediaLibraryFolder.h"
+#include "System/Path.h"
+
+// A folder backed by a directory under the library root, one file per slot,
+// named NNN_name. The directory may not exist yet: the first import,
+// placement or rename makes it. Every name that reaches the file system is a
+// bare name, and every path the folder moves, renames or deletes lies inside
+// the library root (checked on the text, so a directory linked elsewhere
+// still works).
+class MediaLibraryFileFolder : public MediaLibraryFolder {
+public:
+    // The root is the directory's parent.
+    MediaLibraryFileFolder(const Path& directory, wxBitmap* icon, bool locked);
+    ~MediaLibraryFileFolder() override;
+
+    // Opens a source for every slot file of the directory into its empty slot.
+    bool Load() override;
+    bool ReleaseSources() override;
+    // Brings the slots in line with the directory, notifying each slot that
+    // changed.
+    void Refresh();
+    // True when the directory exists or could be made.
+    bool EnsureDirectory();
+
+    int ImportFiles(const std::vector<std::wstring>& paths, int32_t firstSlot, bool replace,
+                    std::vector<int32_t>* changedSlots = nullptr) override;
+    bool RemoveFile(int32_t slot) override;
+    bool PlaceFile(int32_t slot, const Path& source, bool notify) override;
+    bool MoveFile(int32_t sourceSlot, int32_t targetSlot) override;
+    bool Rename(const std::wstring& newName) override;
+
+    const Path& GetDirectory() const noexcept { return directory_; }
+
+private:
+    // Whether the resolved path lies below the library root, on the text.
+    bool IsInsideRoot(const std::wstring& resolved) const;
+    // Copies without overwriting through a hidden file beside the target, so
+    // no half-written slot file is ever seen.
+    bool CopyInto(const std::wstring& from, const std::wstring& target);
+    VisualSource* OpenSource(const std::wstring& path);
+
+    Path directory_;
+    std::wstring root_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Pointers/T_Installable.h"
+
+// What the media library asks the user when it has no root folder. The
+// program installs the toolkit's dialogs; without one the library logs the
+// message and keeps the default-media folder.
+class MediaLibraryPrompts : public T_Installable<MediaLibraryPrompts> {
+public:
+    ~MediaLibraryPrompts() override = default;
+
+    // A modal message without parent with one OK button; warning or information icon.
+    virtual void ShowMessage(const std::wstring& text, const std::wstring& caption, bool warning) = 0;
+    // The folder the user chose, nothing when cancelled.
+    virtual std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) = 0;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Model/MediaLibraryPrompts.h"
+
+// The media library's questions through the program's message-box service.
+class XevLibraryPrompts final : public MediaLibraryPrompts {
+public:
+    void ShowMessage(const std::wstring& text, const std::wstring& caption, bool warning) override;
+    std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
+};
