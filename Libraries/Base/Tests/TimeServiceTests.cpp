@@ -103,18 +103,21 @@ TEST_F(TimeServiceTest, SysTimeCountsWallClockMillisecondsSinceTheProgramLoaded)
     WXWSysTime time;
     const int64_t firstWall = wxGetUTCTimeMillis().GetValue();
     const int64_t first = time.GetMilliseconds();
-    const int64_t epoch = firstWall - first;
+    const int64_t firstWallAfter = wxGetUTCTimeMillis().GetValue();
+    // The origin lies between the two wall readings around the first one.
+    const int64_t earliestEpoch = firstWall - first;
+    const int64_t latestEpoch = firstWallAfter - first;
     EXPECT_GE(first, 0);
-    EXPECT_GE(epoch, ProcessStartMilliseconds() - 1000);
-    EXPECT_LE(epoch, firstWall);
+    EXPECT_GE(earliestEpoch, ProcessStartMilliseconds() - 1000);
+    EXPECT_LE(latestEpoch, firstWallAfter);
 
     // Later readings keep the same origin (to the millisecond of the readings).
     for (int i = 0; i < 1000; ++i) {
         const int64_t before = wxGetUTCTimeMillis().GetValue();
         const int64_t reading = time.GetMilliseconds();
         const int64_t after = wxGetUTCTimeMillis().GetValue();
-        ASSERT_GE(reading, before - epoch);
-        ASSERT_LE(reading, after - epoch);
+        ASSERT_GE(reading, before - latestEpoch);
+        ASSERT_LE(reading, after - earliestEpoch);
     }
 }
 
