@@ -7,7 +7,8 @@
 
 #include <zip.h>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "Engine/Generators/Generator.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/MediaLibraryFileFolder.h"
 #include "Model/MediaLibraryLiveFolders.h"
 #include "MediaLibraryFixture.h"
@@ -318,17 +319,17 @@ TEST_F(MediaLibraryTest, GeneratorsGoToTheGeneratorOrTheInputFolderByTheirNames)
 {
     GeneratorLibrary* generators = GeneratorLibrary::Instance();
     for (const wchar_t* name : {L"Particles", L"Syphon Input", L"Text", L"syphon client", L"SYPHON"}) {
-        generators->AddGenerator(std::make_unique<VisualSource>(Path(), VisualSource::ContentHash{}, name));
+        generators->AddGenerator(std::make_unique<Generator>(name));
     }
     MediaLibrary& library = Load();
     const MediaLibraryFolder& generatorFolder = *library.GetFolder(240);
     const MediaLibraryFolder& inputFolder = *library.GetFolder(241);
-    EXPECT_EQ(generatorFolder.GetFile(1)->GetName(), L"Particles");
-    EXPECT_EQ(generatorFolder.GetFile(2)->GetName(), L"Text");
-    EXPECT_EQ(generatorFolder.GetFile(3)->GetName(), L"SYPHON");
+    EXPECT_EQ(dynamic_cast<Generator*>(generatorFolder.GetFile(1))->GetDescriptionName(), L"Particles");
+    EXPECT_EQ(dynamic_cast<Generator*>(generatorFolder.GetFile(2))->GetDescriptionName(), L"Text");
+    EXPECT_EQ(dynamic_cast<Generator*>(generatorFolder.GetFile(3))->GetDescriptionName(), L"SYPHON");
     EXPECT_EQ(generatorFolder.GetFile(4), nullptr);
-    EXPECT_EQ(inputFolder.GetFile(1)->GetName(), L"Syphon Input");
-    EXPECT_EQ(inputFolder.GetFile(2)->GetName(), L"syphon client");
+    EXPECT_EQ(dynamic_cast<Generator*>(inputFolder.GetFile(1))->GetDescriptionName(), L"Syphon Input");
+    EXPECT_EQ(dynamic_cast<Generator*>(inputFolder.GetFile(2))->GetDescriptionName(), L"syphon client");
     EXPECT_EQ(inputFolder.GetFile(3), nullptr);
 }
 

@@ -20,7 +20,7 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "Service/GPUService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/MediaLibrary.h"
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"

@@ -3,9 +3,10 @@
 #include <cwchar>
 #include <filesystem>
 
-#include "Engine/VisualSources/ThumbnailHelper.h"
-#include "Engine/VisualSources/VisualSource.h"
-#include "Engine/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/ThumbnailHelper.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "Log/ZelLog.h"
 #include "StringService/ZelStringService.h"
 #include "System/Dir.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "Engine/Generators/Generator.h"
 #include "System/T_Singleton.h"
 
 // The generators (particles, text, shapes, inputs) offered as visuals, each a
@@ -16,16 +16,16 @@ public:
     // Walks the generators in library order.
     class Iterator {
     public:
-        explicit Iterator(const std::vector<std::unique_ptr<VisualSource>>& generators)
+        explicit Iterator(const std::vector<std::unique_ptr<Generator>>& generators)
             : generators_(generators)
         {
         }
         bool IsDone() const noexcept { return index_ >= generators_.size(); }
         void Next() noexcept { ++index_; }
-        VisualSource* Current() const noexcept { return IsDone() ? nullptr : generators_[index_].get(); }
+        Generator* Current() const noexcept { return IsDone() ? nullptr : generators_[index_].get(); }
 
     private:
-        const std::vector<std::unique_ptr<VisualSource>>& generators_;
+        const std::vector<std::unique_ptr<Generator>>& generators_;
         std::size_t index_ = 0;
     };
 
@@ -42,7 +42,7 @@ public:
     bool IsInitialized() const noexcept { return initialized_; }
 
     // Appends a generator; the library owns it.
-    void AddGenerator(std::unique_ptr<VisualSource> generator) { generators_.push_back(std::move(generator)); }
+    void AddGenerator(std::unique_ptr<Generator> generator) { generators_.push_back(std::move(generator)); }
     std::unique_ptr<Iterator> GetIterator() const { return std::make_unique<Iterator>(generators_); }
 
 private:
@@ -50,5 +50,5 @@ private:
     GeneratorLibrary() = default;
 
     bool initialized_ = false;
-    std::vector<std::unique_ptr<VisualSource>> generators_;
+    std::vector<std::unique_ptr<Generator>> generators_;
 };
