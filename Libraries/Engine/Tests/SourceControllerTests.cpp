@@ -13,10 +13,12 @@
 #include "Service/platform_specific/OGL/ServiceOGL.h"
 #include "SourceController/SourceController.h"
 #include "System/SingletonRegistry.h"
-#include "TestMoviePlayer.h"
 #include "ZelTest/CapturedLog.h"
+#include "ZelTest/TestMoviePlayer.h"
 
 namespace {
+
+using ZelTest::TestMoviePlayer;
 
 // The clock of a controller without a renderer (frame period 1/60 s).
 class SourceControllerClockTest : public testing::Test {

@@ -9,25 +9,27 @@
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "System/PixelBuffer.h"
 
+namespace ZelTest {
+
 // A movie of frameCount frames at 1 / frameDuration frames per second whose
 // frame k is filled with red = k * redStep (blue 255 - red, alpha 255), so
 // every picture tells which frame it is. Decodes on its worker thread.
 class TestMoviePlayer final : public MoviePlayer {
 public:
-    TestMoviePlayer(int frameCount, double frameDuration, int redStep = 1)
+    TestMoviePlayer(int frameCount, double frameDuration, int redStep = 1, int width = 4, int height = 4)
         : MoviePlayer(L"/media/001_test.mov", {})
         , frameCount_(frameCount)
         , frameDuration_(frameDuration)
         , redStep_(redStep)
+        , width_(width)
+        , height_(height)
     {
         SetDuration(frameCount * frameDuration);
     }
     ~TestMoviePlayer() override { EndWorker(); }
 
-    static constexpr int kSize = 4;
-
-    int GetWidth() override { return kSize; }
-    int GetHeight() override { return kSize; }
+    int GetWidth() override { return width_; }
+    int GetHeight() override { return height_; }
     PixelBuffer* GetBitmap() override { return nullptr; }
     bool UsesWorkerThread() override { return true; }
     double GetFrameDuration() override { return frameDuration_; }
@@ -35,7 +37,7 @@ public:
     VisualSourceFrame* AcquireFrame() override
     {
         auto frame = std::make_unique<VisualSourceFrame>();
-        frame->bitmap = PixelBuffer::Create(kSize, kSize, 3, true).release();
+        frame->bitmap = PixelBuffer::Create(width_, height_, 3, true).release();
         ++framesMade;
         return frame.release();
     }
@@ -51,12 +53,13 @@ public:
         const int k = std::clamp(static_cast<int>(std::floor(seconds / frameDuration_ + 1e-6)), 0, frameCount_ - 1);
         ++seeks;
         if (VisualSourceFrame* frame = GetDestinationFrame(); frame != nullptr && frame->bitmap != nullptr) {
-            uint8_t* data = frame->bitmap->GetData();
-            for (int i = 0; i < kSize * kSize; ++i) {
-                data[i * 4 + 0] = static_cast<uint8_t>(255 - k * redStep_);
-                data[i * 4 + 1] = 0;
-                data[i * 4 + 2] = static_cast<uint8_t>(k * redStep_);
-                data[i * 4 + 3] = 255;
+            const uint8_t pixel[4] = {static_cast<uint8_t>(255 - k * redStep_), 0, static_cast<uint8_t>(k * redStep_),
+                                      255};
+            for (int y = 0; y < height_; ++y) {
+                uint8_t* row = frame->bitmap->GetData() + static_cast<ptrdiff_t>(y) * frame->bitmap->GetPitch();
+                for (int x = 0; x < width_; ++x) {
+                    std::memcpy(row + x * 4, pixel, 4);
+                }
             }
         }
         decodedTime_.store(k * frameDuration_);
@@ -72,5 +75,9 @@ private:
     int frameCount_;
     double frameDuration_;
     int redStep_;
+    int width_;
+    int height_;
     std::atomic<double> decodedTime_{0.0};
 };
+
+} // namespace ZelTest
