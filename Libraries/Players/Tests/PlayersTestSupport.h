@@ -13,6 +13,7 @@
 #include "System/BlitterService.h"
 #include "System/Path.h"
 #include "System/PixelBuffer.h"
+#include "ZelTest/BgraPixels.h"
 #include "System/SingletonRegistry.h"
 #include "System/SysFileSystem.h"
 #include "System/ZelResourcesService.h"
@@ -24,24 +25,8 @@
 
 namespace PlayersTest {
 
-struct Bgra {
-    uint8_t b = 0;
-    uint8_t g = 0;
-    uint8_t r = 0;
-    uint8_t a = 0;
-    bool operator==(const Bgra&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Bgra& p)
-{
-    return out << "(b " << int(p.b) << ", g " << int(p.g) << ", r " << int(p.r) << ", a " << int(p.a) << ")";
-}
-
-inline Bgra PixelOf(const PixelBuffer& bitmap, int x, int y)
-{
-    const uint8_t* p = bitmap.GetData() + y * bitmap.GetPitch() + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
+using ZelTest::Bgra;
+using ZelTest::PixelOf;
 
 // A 16 x 16 picture, 32 bits, whose top half is red and bottom half blue,
 // with the top-left pixel half transparent; FreeImage keeps rows bottom-up.

@@ -257,14 +257,16 @@ SourceController::RangeResult SourceController::ComputeRange(double p) const
         hi = h > 0 ? start_ : out_;
     }
     r.position = p;
-    const auto upperEnd = [&](double end) {
+    // At a boundary: step is -1 at the upper end (a loop goes back by the
+    // range's length) and +1 at the lower end.
+    const auto boundary = [&](double end, double step) {
         switch (playMode_) {
         case kBounce:
             r.position = end;
             r.bounced = true;
             break;
         case kLoop:
-            r.position = p - (out_ - in_);
+            r.position = p + step * (out_ - in_);
             r.wrapped = true;
             break;
         default:
@@ -275,24 +277,8 @@ SourceController::RangeResult SourceController::ComputeRange(double p) const
         }
         r.reached = true;
     };
-    const auto lowerEnd = [&](double end) {
-        switch (playMode_) {
-        case kBounce:
-            r.position = end;
-            r.bounced = true;
-            break;
-        case kLoop:
-            r.position = p + (out_ - in_);
-            r.wrapped = true;
-            break;
-        default:
-            r.position = end;
-            r.ended = transportMode_ == 0;
-            r.pastRange = transportMode_ == 1;
-            break;
-        }
-        r.reached = true;
-    };
+    const auto upperEnd = [&](double end) { boundary(end, -1.0); };
+    const auto lowerEnd = [&](double end) { boundary(end, 1.0); };
     if (hi >= lo) {
         if (p >= out_ - kTolerance && h > 0) {
             upperEnd(hi);
