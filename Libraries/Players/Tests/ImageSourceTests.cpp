@@ -194,3 +194,19 @@ TEST_F(ImageSourceTest, TransparentSnapshotsLieOverTheTiledBackground)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VisualSourceServiceTest, AnUnknownRefreshRateCountsAsSixtyHertz)
+{
+    VisualSourceService service;
+    EXPECT_DOUBLE_EQ(service.GetDisplayRefreshRate(), 60.0);
+    service.SetDisplayRefreshRate(50.0f);
+    EXPECT_DOUBLE_EQ(service.GetDisplayRefreshRate(), 50.0);
+    service.SetDisplayRefreshRate(0.0f);
+    EXPECT_DOUBLE_EQ(service.GetDisplayRefreshRate(), 60.0);
+    service.SetFlashFrameOption(0);
+    EXPECT_EQ(service.GetFlashFrameOption(), 1);
+}
+
+} // namespace

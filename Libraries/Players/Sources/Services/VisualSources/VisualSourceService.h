@@ -54,7 +54,8 @@ public:
     void SetSnapshotSizer(std::unique_ptr<VisualSizer> sizer);
     VisualSizer* GetSnapshotSizer() const noexcept { return snapshotSizer_.get(); }
 
-    void SetDisplayRefreshRate(float rate) noexcept { refreshRate_ = rate; }
+    // A rate the display does not report (0) counts as 60 Hz.
+    void SetDisplayRefreshRate(float rate) noexcept { refreshRate_ = rate > 0.0f ? rate : 60.0; }
     double GetDisplayRefreshRate() const noexcept { return refreshRate_; }
     void SetFlashFrameOption(int value) noexcept { flashFrameOption_ = value < 1 ? 1 : value; }
     int GetFlashFrameOption() const noexcept { return flashFrameOption_; }
