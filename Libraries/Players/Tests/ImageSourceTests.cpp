@@ -5,6 +5,9 @@
 #include <zip.h>
 
 #include "PlayersTestSupport.h"
+#include "Renderer/GraphicalObject.h"
+#include "Renderer/Mapping.h"
+#include "Renderer/Mesh.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
@@ -47,6 +50,31 @@ protected:
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         return pixels;
+    }
+
+    // Draws the texture over the renderer's 16 x 16 surface; the pixels from
+    // the top row down.
+    std::vector<Bgra> Drawn(GPU_OLD::Texture2D& texture)
+    {
+        using namespace GPU_OLD;
+        auto mapping = Mapping::Create(renderer_.get(), 1);
+        mapping->SetTexture(0, &texture);
+        Quad quad(renderer_.get(), mapping.get(), VertexFormat::Make(true, false, {2}), {1, 1}, {2.0F, 2.0F});
+        renderer_->BeginFrame();
+        renderer_->BeginRender(-1);
+        renderer_->SetViewport({0, 0}, {16, 16});
+        renderer_->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+        quad.Draw();
+        std::vector<Bgra> bottomUp(256);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, 16, 16, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+        renderer_->EndRender();
+        renderer_->EndFrame();
+        std::vector<Bgra> topDown;
+        for (int y = 15; y >= 0; --y) {
+            topDown.insert(topDown.end(), bottomUp.begin() + y * 16, bottomUp.begin() + (y + 1) * 16);
+        }
+        return topDown;
     }
 
     GPU_OLD::ServiceOGL gpu_;
@@ -96,6 +124,10 @@ TEST_F(ImageSourceTest, EachStillFormatOpensAndDrawsWithItsTopRowFirst)
             EXPECT_EQ(pixels[0].a, 128) << c.name;
             EXPECT_EQ(pixels[1].a, 255) << c.name;
         }
+        // Drawn on a surface, the picture's top is at the top.
+        const std::vector<Bgra> drawn = Drawn(*texture);
+        EXPECT_GT(drawn[16 + 5].r, 200) << c.name << " " << drawn[16 + 5];
+        EXPECT_GT(drawn[14 * 16 + 5].b, 200) << c.name << " " << drawn[14 * 16 + 5];
         // The same bitmap without a new frame keeps the texture.
         EXPECT_EQ(source->GetTexture(renderer_.get()), texture);
         source->Stop();
