@@ -261,7 +261,7 @@ bool MediaLibraryFileFolder::RemoveFile(int32_t slot)
         source->Open();
         return false;
     }
-    const std::wstring thumbnail = ThumbnailHelper::GetThumbnailPath(path);
+    const std::wstring thumbnail = ThumbnailHelper::ThumbnailPath(path);
     if (!thumbnail.empty() && IsInsideRoot(thumbnail)) {
         files->Remove(thumbnail);
     }

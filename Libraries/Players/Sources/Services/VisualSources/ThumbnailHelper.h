@@ -28,11 +28,6 @@ using SharedBitmap = std::shared_ptr<FIBITMAP>;
 // The file's directory, "/.", the first three characters of its name and
 // "_thumbnail.png"; empty (and logged) for a name of three characters or fewer.
 std::wstring ThumbnailPath(const std::wstring& sourcePath);
-// The previous name of ThumbnailPath, kept for the media library.
-inline std::wstring GetThumbnailPath(const std::wstring& sourcePath)
-{
-    return ThumbnailPath(sourcePath);
-}
 bool FileInfo(const std::wstring& sourcePath, int64_t* modifiedMs, int64_t* size);
 // Null unless the file is a 24-bit PNG of at most 512 x 512 pixels.
 SharedBitmap LoadThumbnail(const std::wstring& thumbnailPath);
