@@ -111,6 +111,9 @@ TEST_F(VisualSourceWorkerTest, WithoutAWorkerStartAnswersTheSourcesOwnResult)
     EXPECT_FALSE(source.IsTriggerPending());
     source.Stop();
     EXPECT_EQ(source.stops.load(), 1);
+    source.Stop();
+    EXPECT_EQ(source.GetUseCount(), 0);
+    EXPECT_EQ(source.stops.load(), 1);
 }
 
 TEST_F(VisualSourceWorkerTest, ASecondTriggerWaitsForTheFirstToFinish)

@@ -214,7 +214,14 @@ bool VisualSource::Start(bool synchronous)
 
 void VisualSource::Stop()
 {
-    if (useCount_.fetch_sub(1) != 1) {
+    // A stop without a start leaves the count at 0.
+    int32_t count = useCount_.load();
+    do {
+        if (count <= 0) {
+            return;
+        }
+    } while (!useCount_.compare_exchange_weak(count, count - 1));
+    if (count != 1) {
         return;
     }
     texture_.reset();
