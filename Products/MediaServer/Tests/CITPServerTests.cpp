@@ -15,7 +15,7 @@
 #include "CITPTestConsole.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Engine/VisualSources/MoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "FakeQoxIntegration.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
@@ -111,13 +111,19 @@ private:
 class PlayingMovie final : public MoviePlayer {
 public:
     explicit PlayingMovie(const std::filesystem::path& file)
-        : MoviePlayer(Path(file.wstring()))
+        : MoviePlayer(file.wstring().c_str(), {})
     {
-        AddStart();
+        SetPath(Path(file.wstring()));
+        SetDuration(12.5);
+        Start(true);
     }
-    double GetDuration() const override { return 12.5; }
-    double GetFrameDuration() const override { return 0.04; }
-    double GetCurrentTime() const override { return 3.0; }
+    ~PlayingMovie() override { Stop(); }
+    int GetWidth() override { return 0; }
+    int GetHeight() override { return 0; }
+    PixelBuffer* GetBitmap() override { return nullptr; }
+    double GetFrameDuration() override { return 0.04; }
+    double GetShownPosition() override { return 3.0; }
+    void SeekTo(double) override {}
 };
 
 // A folder whose slot 1 holds a source the test made.

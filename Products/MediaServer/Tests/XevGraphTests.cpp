@@ -12,7 +12,7 @@
 #include "Engine/Graph/XevGraph.h"
 #include "Engine/Graph/XevLayerElement.h"
 #include "Engine/Graph/XevMainOutElement.h"
-#include "Engine/VisualSources/SourceControllerService.h"
+#include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"

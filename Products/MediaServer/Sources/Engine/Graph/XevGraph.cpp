@@ -15,7 +15,7 @@
 #include "Engine/Graph/XevMainOutElement.h"
 #include "Engine/Graph/XevPreviewElement.h"
 #include "Engine/Graph/XevSourceElement.h"
-#include "Engine/VisualSources/SourceControllerService.h"
+#include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/Project.h"
 #include "Renderer/Renderer.h"
