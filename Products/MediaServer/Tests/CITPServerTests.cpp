@@ -16,6 +16,7 @@
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/QoxIntegrationService.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "FakeQoxIntegration.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
@@ -167,6 +168,11 @@ protected:
         record.width = 1024;
         record.height = 768;
         Preferences::Instance()->SetSettings(record);
+        // The pictures are real image sources: their sizes and thumbnails go
+        // on the wire.
+        auto visuals = std::make_shared<VisualSourceService>();
+        visuals->Initialize(false, true);
+        VisualSourceService::Install(visuals);
         Load();
     }
 

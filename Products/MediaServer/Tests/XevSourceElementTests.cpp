@@ -97,7 +97,7 @@ struct ModeCase {
 TEST_F(XevSourceElementTest, EveryLoopModeSteersTheControllerAsItsRowSays)
 {
     // A 10 s movie at normal speed over its whole length: the backward modes
-    // start at the loop end.
+    // start at the loop end; back and forth turns at the loop end.
     const ModeCase cases[] = {
         {0, SourceController::kLoop, 1.0F, 0, 3.0, 5.0, false},
         {1, SourceController::kOnce, 1.0F, 0, 3.0, 10.0, true},
@@ -105,7 +105,7 @@ TEST_F(XevSourceElementTest, EveryLoopModeSteersTheControllerAsItsRowSays)
         {3, SourceController::kLoop, -1.0F, 0, 7.0, 5.0, false},
         {4, SourceController::kOnce, -1.0F, 0, 7.0, 0.0, true},
         {5, SourceController::kOnce, -1.0F, 0, 7.0, 0.0, true},
-        {6, SourceController::kBounce, 1.0F, 0, 3.0, 5.0, false},
+        {6, SourceController::kBounce, 1.0F, 0, 3.0, 10.0, false},
         {7, SourceController::kLoop, 0.0F, 0, 0.0, 0.0, false},
         {8, SourceController::kLoop, 0.0F, 0, 10.0, 10.0, false},
         {9, SourceController::kOnce, 1.0F, 1, 3.0, 10.0, false},
@@ -281,6 +281,8 @@ TEST_F(XevSourceElementTest, TimeCodeLockChasesSmallDriftsAndJumpsOverLargeOnes)
     Frame(*element, 2.0);
     EXPECT_NEAR(controller->GetPosition(), jumped, 1e-3);
     element->Uninit();
+    // The controller lets go of the test's own movie before it goes.
+    service_.PurgeUnused();
     timeCode.Shutdown();
     SysTime::Release();
 }
