@@ -11,6 +11,23 @@
 
 namespace ZelTest {
 
+// A frame with a bitmap of its own, for test players' AcquireFrame.
+inline VisualSourceFrame* MakeBitmapFrame(int width, int height)
+{
+    auto frame = std::make_unique<VisualSourceFrame>();
+    frame->bitmap = PixelBuffer::Create(width, height, 3, true).release();
+    return frame.release();
+}
+
+// Frees a frame MakeBitmapFrame made, for test players' ReleaseFrame.
+inline void ReleaseBitmapFrame(VisualSourceFrame* frame)
+{
+    if (frame != nullptr) {
+        delete frame->bitmap;
+        delete frame;
+    }
+}
+
 // A movie of frameCount frames at 1 / frameDuration frames per second whose
 // frame k is filled with red = k * redStep (blue 255 - red, alpha 255), so
 // every picture tells which frame it is. Decodes on its worker thread.
@@ -36,18 +53,10 @@ public:
     double GetDecodedTime() override { return decodedTime_.load(); }
     VisualSourceFrame* AcquireFrame() override
     {
-        auto frame = std::make_unique<VisualSourceFrame>();
-        frame->bitmap = PixelBuffer::Create(width_, height_, 3, true).release();
         ++framesMade;
-        return frame.release();
+        return MakeBitmapFrame(width_, height_);
     }
-    void ReleaseFrame(VisualSourceFrame* frame) override
-    {
-        if (frame != nullptr) {
-            delete frame->bitmap;
-            delete frame;
-        }
-    }
+    void ReleaseFrame(VisualSourceFrame* frame) override { ReleaseBitmapFrame(frame); }
     void SeekTo(double seconds) override
     {
         const int k = std::clamp(static_cast<int>(std::floor(seconds / frameDuration_ + 1e-6)), 0, frameCount_ - 1);

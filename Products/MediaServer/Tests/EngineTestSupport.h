@@ -17,21 +17,13 @@
 #include "Renderer/Texture.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "System/PixelBuffer.h"
+#include "ZelTest/BgraPixels.h"
+#include "ZelTest/TestMoviePlayer.h"
 
 namespace EngineTest {
 
-struct Colour {
-    uint8_t b = 0;
-    uint8_t g = 0;
-    uint8_t r = 0;
-    uint8_t a = 0;
-    bool operator==(const Colour&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Colour& c)
-{
-    return out << "(b " << int(c.b) << ", g " << int(c.g) << ", r " << int(c.r) << ", a " << int(c.a) << ")";
-}
+// One pixel in memory order.
+using Colour = ZelTest::Bgra;
 
 // A deterministic visual: one colour over its whole picture. A still image
 // keeps its colour and makes its own texture; a movie (kind 1) is played
@@ -56,19 +48,8 @@ public:
     PixelBuffer* GetBitmap() override { return bitmap_.get(); }
     double GetFrameDuration() override { return kFrameDuration; }
     double GetDecodedTime() override { return decodedTime_; }
-    VisualSourceFrame* AcquireFrame() override
-    {
-        auto frame = std::make_unique<VisualSourceFrame>();
-        frame->bitmap = PixelBuffer::Create(kSide, kSide, 3, true).release();
-        return frame.release();
-    }
-    void ReleaseFrame(VisualSourceFrame* frame) override
-    {
-        if (frame != nullptr) {
-            delete frame->bitmap;
-            delete frame;
-        }
-    }
+    VisualSourceFrame* AcquireFrame() override { return ZelTest::MakeBitmapFrame(kSide, kSide); }
+    void ReleaseFrame(VisualSourceFrame* frame) override { ZelTest::ReleaseBitmapFrame(frame); }
     void SeekTo(double seconds) override
     {
         ++frameRequests;
