@@ -259,6 +259,23 @@ TEST_F(XevGraphRenderTest, LayersPlayTheirVisualsIntoTheMainOutPicture)
     EXPECT_EQ(graph_->GetPreviewTexture(), graph_->GetMainOutTexture());
 }
 
+TEST_F(XevGraphRenderTest, StoppingWhileAMoviePlaysKeepsItsControllerUntilThePinsLetGo)
+{
+    Build(1);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 2);
+    layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    EXPECT_EQ(RunFrame(), (Colour{0, 200, 0, 255}));
+    renderer_->BeginFrame();
+    graph_->Stop();
+    // The pins still hold the movie's frame texture.
+    EXPECT_EQ(service_->GetCount(), 1U);
+    graph_->Uninit();
+    EXPECT_EQ(service_->GetCount(), 0U);
+    renderer_->EndFrame();
+    graph_.reset();
+}
+
 TEST_F(XevGraphRenderTest, TheRenderLayersFollowTheCopyAndTheRateStartsAt10000)
 {
     Build(1);
