@@ -26,7 +26,6 @@
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "GPU/GPUResourceService.h"
-#include "Engine/VisualSources/VisualSource.h"
 #include "HeapAllocations.h"
 #include "Model/Layer.h"
 #include "Model/MediaLibrary.h"
@@ -49,6 +48,7 @@
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/TestMoviePlayer.h"
 
 namespace {
 
@@ -57,50 +57,12 @@ constexpr int kHeight = 1080;
 constexpr size_t kWarmUpFrames = 60;
 constexpr size_t kMeasuredFrames = 240;
 
-// A 64 x 64 movie of 60 s whose colour follows its position.
-class MovingVisual final : public VisualSource {
-public:
-    explicit MovingVisual(int seed)
-        : seed_(seed)
-    {
-    }
-    int GetKind() const override { return 1; }
-    double GetDuration() const override { return 60.0; }
-    void SetTime(double seconds) override { time_ = seconds; }
-    GPU_OLD::Texture2D* GetTexture(GPU_OLD::Renderer* renderer) override
-    {
-        if (!texture_) {
-            bitmap_ = PixelBuffer::Create(kSide, kSide, 3, true);
-            Paint();
-            texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap_.get(), 0);
-        } else {
-            Paint();
-            texture_->Upload();
-        }
-        return texture_.get();
-    }
-    void DropTexture() { texture_.reset(); }
-
-private:
-    static constexpr int kSide = 64;
-    void Paint()
-    {
-        const auto level = static_cast<uint8_t>(static_cast<int>(time_ * 60.0 + seed_ * 7) & 0xFF);
-        for (int y = 0; y < kSide; ++y) {
-            uint8_t* row = bitmap_->GetData() + y * bitmap_->GetPitch();
-            for (int x = 0; x < kSide; ++x) {
-                row[x * 4 + 0] = static_cast<uint8_t>(level + x);
-                row[x * 4 + 1] = static_cast<uint8_t>(level + y);
-                row[x * 4 + 2] = level;
-                row[x * 4 + 3] = 255;
-            }
-        }
-    }
-    int seed_;
-    double time_ = 0.0;
-    std::unique_ptr<PixelBuffer> bitmap_;
-    std::unique_ptr<GPU_OLD::BitmapTexture2D> texture_;
-};
+// A 64 x 64 movie of 60 s at 60 frames per second whose colour follows its
+// frame, decoded on its worker thread.
+std::unique_ptr<ZelTest::TestMoviePlayer> MakeMovie()
+{
+    return std::make_unique<ZelTest::TestMoviePlayer>(3600, 1.0 / 60.0, 1, 64, 64);
+}
 
 class Folder final : public MediaLibraryFolder {
 public:
@@ -121,17 +83,6 @@ public:
     std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow*) override
     {
         return std::make_unique<LinuxDisplayProperties>(60);
-    }
-};
-
-class Displayers final : public DisplayerService {
-public:
-    std::vector<MovingVisual*>* visuals = nullptr;
-    void DestroyRenderer() override
-    {
-        for (MovingVisual* visual : *visuals) {
-            visual->DropTexture();
-        }
     }
 };
 
@@ -188,17 +139,14 @@ void BM_EngineFrames(benchmark::State& state)
         return;
     }
     GPUResourceService::Install(std::make_shared<GPUResourceService>());
-    auto displayers = std::make_shared<Displayers>();
-    DisplayerService::Install(displayers);
+    DisplayerService::Install(std::make_shared<DisplayerService>());
     MonitorService::Install(std::make_shared<HeadlessMonitors>());
 
-    std::vector<std::unique_ptr<MovingVisual>> owned;
-    std::vector<MovingVisual*> visuals;
+    std::vector<std::unique_ptr<ZelTest::TestMoviePlayer>> owned;
     auto library = std::make_shared<MediaLibrary>(nullptr);
     auto folder = std::make_unique<Folder>();
     for (int i = 0; i < layers; ++i) {
-        owned.push_back(std::make_unique<MovingVisual>(i));
-        visuals.push_back(owned.back().get());
+        owned.push_back(MakeMovie());
         folder->Put(i + 1, owned.back().get());
         Layer& layer = *Project::Instance()->GetLayer(i);
         layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
@@ -209,7 +157,6 @@ void BM_EngineFrames(benchmark::State& state)
     }
     library->InstallFolder(1, std::move(folder));
     Zel::Singleton<MediaLibrary>::instance_ = library;
-    displayers->visuals = &visuals;
 
     EngineAdapter* engine = EngineAdapter::Instance();
     FrameProbe probe;

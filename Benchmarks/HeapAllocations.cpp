@@ -35,6 +35,20 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The sanitizer's own would hand out memory that the delete above frees
+// with free (the GL driver's compiler allocates this way).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory) noexcept
 {
     std::free(memory);

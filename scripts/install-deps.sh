@@ -22,7 +22,7 @@ packages=(
   libspdlog-dev           # asynchronous log (brings libfmt-dev)
   libssl-dev              # OpenSSL: reference MD5 in benchmarks, TLS later
   libzip-dev              # zip archives
-  libfreeimage-dev        # image files decoded into plain pixel buffers
+  libfreeimage-dev        # image files decoded into plain pixel buffers; still images and thumbnails
 
   # Media server base library
   libasound2-dev          # ALSA PCM for the audio service

@@ -12,22 +12,13 @@
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Service/platform_specific/OGL/ServiceOGL.h"
 #include "System/PixelBuffer.h"
+#include "ZelTest/BgraPixels.h"
 #include "System/SingletonRegistry.h"
 
 namespace GPUTest {
 
-struct Bgra {
-    uint8_t b = 0;
-    uint8_t g = 0;
-    uint8_t r = 0;
-    uint8_t a = 0;
-    bool operator==(const Bgra&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Bgra& p)
-{
-    return out << "(b " << int(p.b) << ", g " << int(p.g) << ", r " << int(p.r) << ", a " << int(p.a) << ")";
-}
+using ZelTest::Bgra;
+using ZelTest::PixelOf;
 
 // A BGRA bitmap whose four quadrants have distinct colours and whose top-left
 // pixel is marked, so a flip or a mirror shows.
@@ -50,12 +41,6 @@ inline std::unique_ptr<PixelBuffer> QuadrantBitmap(int width, int height)
     first[1] = 2;
     first[2] = 3;
     return bitmap;
-}
-
-inline Bgra PixelOf(const PixelBuffer& bitmap, int x, int y)
-{
-    const uint8_t* p = bitmap.GetData() + y * bitmap.GetPitch() + x * 4;
-    return {p[0], p[1], p[2], p[3]};
 }
 
 // Expects the read-back pixels (bottom row first) to show the bitmap upright:

@@ -15,7 +15,8 @@
 #include "CITPTestConsole.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Engine/VisualSources/MoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "FakeQoxIntegration.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
@@ -111,13 +112,19 @@ private:
 class PlayingMovie final : public MoviePlayer {
 public:
     explicit PlayingMovie(const std::filesystem::path& file)
-        : MoviePlayer(Path(file.wstring()))
+        : MoviePlayer(file.wstring().c_str(), {})
     {
-        AddStart();
+        SetPath(Path(file.wstring()));
+        SetDuration(12.5);
+        Start(true);
     }
-    double GetDuration() const override { return 12.5; }
-    double GetFrameDuration() const override { return 0.04; }
-    double GetCurrentTime() const override { return 3.0; }
+    ~PlayingMovie() override { Stop(); }
+    int GetWidth() override { return 0; }
+    int GetHeight() override { return 0; }
+    PixelBuffer* GetBitmap() override { return nullptr; }
+    double GetFrameDuration() override { return 0.04; }
+    double GetShownPosition() override { return 3.0; }
+    void SeekTo(double) override {}
 };
 
 // A folder whose slot 1 holds a source the test made.
@@ -161,6 +168,11 @@ protected:
         record.width = 1024;
         record.height = 768;
         Preferences::Instance()->SetSettings(record);
+        // The pictures are real image sources: their sizes and thumbnails go
+        // on the wire.
+        auto visuals = std::make_shared<VisualSourceService>();
+        visuals->Initialize(false, true);
+        VisualSourceService::Install(visuals);
         Load();
     }
 

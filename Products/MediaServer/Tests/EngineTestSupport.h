@@ -10,46 +10,57 @@
 #include <string>
 #include <vector>
 
-#include "Engine/VisualSources/VisualSource.h"
 #include "Model/Layer.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Texture.h"
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "System/PixelBuffer.h"
+#include "ZelTest/BgraPixels.h"
+#include "ZelTest/TestMoviePlayer.h"
 
 namespace EngineTest {
 
-struct Colour {
-    uint8_t b = 0;
-    uint8_t g = 0;
-    uint8_t r = 0;
-    uint8_t a = 0;
-    bool operator==(const Colour&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Colour& c)
-{
-    return out << "(b " << int(c.b) << ", g " << int(c.g) << ", r " << int(c.r) << ", a " << int(c.a) << ")";
-}
+// One pixel in memory order.
+using Colour = ZelTest::Bgra;
 
 // A deterministic visual: one colour over its whole picture. A still image
-// keeps its colour; a movie (kind 1) shows its playback time in tenths of a
-// second in the red channel, so the picture tells the position it was asked
-// for.
-class TestVisual : public VisualSource {
+// keeps its colour and makes its own texture; a movie (kind 1) is played
+// through the controller's frame queue, a frame every tenth of a second, and
+// shows the time it was decoded at in tenths of a second in the red channel,
+// so the picture tells the position it was asked for.
+class TestVisual : public MoviePlayer {
 public:
+    static constexpr double kFrameDuration = 0.1;
+
     TestVisual(int kind, double duration, Colour colour)
-        : kind_(kind)
-        , duration_(duration)
+        : MoviePlayer(L"", {})
+        , kind_(kind)
         , colour_(colour)
     {
+        SetDuration(duration);
     }
 
-    int GetKind() const override { return kind_; }
-    double GetDuration() const override { return duration_; }
-    void SetTime(double seconds) override { time_ = seconds; }
-    GPU_OLD::Texture2D* GetTexture(GPU_OLD::Renderer* renderer) override
+    int GetKind() override { return kind_; }
+    int GetWidth() override { return kSide; }
+    int GetHeight() override { return kSide; }
+    PixelBuffer* GetBitmap() override { return bitmap_.get(); }
+    double GetFrameDuration() override { return kFrameDuration; }
+    double GetDecodedTime() override { return decodedTime_; }
+    VisualSourceFrame* AcquireFrame() override { return ZelTest::MakeBitmapFrame(kSide, kSide); }
+    void ReleaseFrame(VisualSourceFrame* frame) override { ZelTest::ReleaseBitmapFrame(frame); }
+    void SeekTo(double seconds) override
+    {
+        ++frameRequests;
+        decodedTime_ = seconds;
+        if (VisualSourceFrame* frame = GetDestinationFrame(); frame != nullptr && frame->bitmap != nullptr) {
+            Colour colour = colour_;
+            colour.r = static_cast<uint8_t>(std::lround(std::fmin(std::fmax(seconds * 10.0, 0.0), 255.0)));
+            Fill(*frame->bitmap, colour);
+        }
+    }
+    GPU_OLD::BitmapTexture2D* GetTexture(GPU_OLD::Renderer* renderer) override
     {
         ++textureRequests;
         if (onTexture) {
@@ -58,36 +69,30 @@ public:
         if (renderer == nullptr) {
             return nullptr;
         }
-        Colour colour = colour_;
-        if (kind_ == 1) {
-            colour.r = static_cast<uint8_t>(std::lround(std::fmin(std::fmax(time_ * 10.0, 0.0), 255.0)));
-        }
         if (!texture_) {
             bitmap_ = PixelBuffer::Create(kSide, kSide, 3, true);
-            Fill(colour);
+            Fill(*bitmap_, colour_);
             texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap_.get(), 0);
-            shown_ = colour;
-        } else if (!(colour == shown_)) {
-            Fill(colour);
-            texture_->Upload();
-            shown_ = colour;
         }
         return texture_.get();
     }
     // The GPU side goes with the renderer's context current.
     void DropTexture() { texture_.reset(); }
-    double GetTime() const noexcept { return time_; }
+    // The position the controller last asked the movie for.
+    double GetTime() { return GetPosition(); }
 
+    // Still images: textures asked for; movies: frames decoded.
     std::atomic<int> textureRequests{0};
+    std::atomic<int> frameRequests{0};
     std::function<void()> onTexture;
 
 private:
     static constexpr int kSide = 8;
 
-    void Fill(Colour colour)
+    static void Fill(PixelBuffer& bitmap, Colour colour)
     {
         for (int y = 0; y < kSide; ++y) {
-            uint8_t* row = bitmap_->GetData() + y * bitmap_->GetPitch();
+            uint8_t* row = bitmap.GetData() + y * bitmap.GetPitch();
             for (int x = 0; x < kSide; ++x) {
                 row[x * 4 + 0] = colour.b;
                 row[x * 4 + 1] = colour.g;
@@ -98,10 +103,8 @@ private:
     }
 
     int kind_;
-    double duration_;
     Colour colour_;
-    Colour shown_;
-    double time_ = 0.0;
+    double decodedTime_ = 0.0;
     std::unique_ptr<PixelBuffer> bitmap_;
     std::unique_ptr<GPU_OLD::BitmapTexture2D> texture_;
 };

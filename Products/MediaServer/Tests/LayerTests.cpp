@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "TestVisualSource.h"
 #include "EffectTestSupport.h"
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/FourCharCode.h"
 #include "Model/Layer.h"
 #include "Model/MediaLibrary.h"
@@ -282,7 +283,7 @@ TEST_F(LayerTest, MovieStartsAtTheLoopEndOnlyForTheBackwardModes)
     }
 }
 
-class FakeSource : public VisualSource {};
+class FakeSource : public TestVisualSource {};
 
 class SlotsFolder : public MediaLibraryFolder {
 public:

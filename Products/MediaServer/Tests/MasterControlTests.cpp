@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "TestVisualSource.h"
 #include "Engine/CustomSoftEdgeSettings.h"
 #include "Engine/GeometricCorrectionSettings.h"
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
 #include "Model/Layer.h"
@@ -167,7 +168,7 @@ TEST_F(MasterControlTest, MaskStepsAndTheirPictures)
         bool ReleaseSources() override { return true; }
         using MediaLibraryFolder::SetSlot;
     };
-    VisualSource mask;
+    TestVisualSource mask;
     VisualSource* source = &mask;
 
     Set("MASK", 1.0f / 255.0f);
@@ -291,7 +292,7 @@ public:
 TEST_F(MasterControlTest, AVisualIsInUseWhenALayerOrTheMasterMaskSelectsIt)
 {
     ASSERT_TRUE(Project::Instance()->Initialize(2, false, 0, 0));
-    VisualSource clip;
+    TestVisualSource clip;
     auto library = std::make_shared<MediaLibrary>(nullptr);
     auto clips = std::make_unique<InUseFolder>();
     clips->SetSlot(3, &clip);

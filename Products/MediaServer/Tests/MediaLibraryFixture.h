@@ -10,12 +10,14 @@
 
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/VisualSources/CameraHandler.h"
-#include "Engine/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
 #include "ModelServicesFixture.h"
+#include "TestVisualSource.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/WideText.h"
 #include "Zip/ZelZip.h"
@@ -80,6 +82,9 @@ protected:
         Path::SetAlias(L"res", res_.wstring());
         Path::SetAlias(L"defaultmedia", defaultMedia_.wstring());
         MemoryManagedSourceService::Install(std::make_shared<MemoryManagedSourceService>());
+        auto visuals = std::make_shared<VisualSourceService>();
+        visuals->AddHandler(std::make_unique<TestVisualHandler>());
+        VisualSourceService::Install(visuals);
         delete Preferences::Instance();
         SetRoot(root_.wstring());
         prompts_ = std::make_shared<ScriptedPrompts>();
@@ -94,6 +99,7 @@ protected:
         delete Preferences::Instance();
         MediaLibraryPrompts::Release();
         MemoryManagedSourceService::Release();
+        VisualSourceService::Release();
         ModelServicesTest::TearDown();
     }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "MediaLibraryFixture.h"
 #include "Model/MediaLibraryFileFolder.h"
 #include "ZelTest/FileBytes.h"
@@ -165,7 +165,7 @@ TEST_F(MediaLibraryFolderTest, RemoveDeletesFileAndThumbnailAndAnEmptySlotSuccee
     const VisualSource* kept = folder.GetFile(5);
     EXPECT_FALSE(folder.RemoveFile(5));
     EXPECT_EQ(folder.GetFile(5), kept);
-    EXPECT_TRUE(kept->IsOpen());
+    EXPECT_TRUE(kept->IsOpened());
     EXPECT_NE(LogText().find("Failed to remove file \"" + (folderPath_ / "005_b.png").string() + "\""),
               std::string::npos);
 }

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "TestVisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Hash/ZelMD5.h"
 #include "MediaLibraryFixture.h"
 #include "Model/MediaLibraryFileFolder.h"
@@ -25,9 +26,9 @@ public:
     void Put(int32_t slot, VisualSource* source) { SetSlot(slot, source); }
 };
 
-VisualSource::ContentHash Hash(uint8_t first)
+VisualSource::FileDigest Hash(uint8_t first)
 {
-    VisualSource::ContentHash hash{};
+    VisualSource::FileDigest hash{};
     for (std::size_t i = 0; i < hash.size(); ++i) {
         hash[i] = static_cast<uint8_t>(first + i * 17);
     }
@@ -41,9 +42,9 @@ protected:
         MediaLibraryTest::SetUp();
         Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>(nullptr);
     }
-    VisualSource* Source(const std::wstring& path, const VisualSource::ContentHash& hash)
+    VisualSource* Source(const std::wstring& path, const VisualSource::FileDigest& hash)
     {
-        sources_.push_back(std::make_unique<VisualSource>(Path(path), hash));
+        sources_.push_back(std::make_unique<TestVisualSource>(Path(path), hash));
         return sources_.back().get();
     }
     std::vector<std::unique_ptr<VisualSource>> sources_;

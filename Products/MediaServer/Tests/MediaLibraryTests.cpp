@@ -7,7 +7,8 @@
 
 #include <zip.h>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "Engine/Generators/Generator.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/MediaLibraryFileFolder.h"
 #include "Model/MediaLibraryLiveFolders.h"
 #include "MediaLibraryFixture.h"
@@ -319,18 +320,42 @@ TEST_F(MediaLibraryTest, GeneratorsGoToTheGeneratorOrTheInputFolderByTheirNames)
 {
     GeneratorLibrary* generators = GeneratorLibrary::Instance();
     for (const wchar_t* name : {L"Particles", L"Syphon Input", L"Text", L"syphon client", L"SYPHON"}) {
-        generators->AddGenerator(std::make_unique<VisualSource>(Path(), VisualSource::ContentHash{}, name));
+        generators->AddGenerator(std::make_unique<Generator>(name));
     }
     MediaLibrary& library = Load();
     const MediaLibraryFolder& generatorFolder = *library.GetFolder(240);
     const MediaLibraryFolder& inputFolder = *library.GetFolder(241);
-    EXPECT_EQ(generatorFolder.GetFile(1)->GetName(), L"Particles");
-    EXPECT_EQ(generatorFolder.GetFile(2)->GetName(), L"Text");
-    EXPECT_EQ(generatorFolder.GetFile(3)->GetName(), L"SYPHON");
+    EXPECT_EQ(dynamic_cast<Generator*>(generatorFolder.GetFile(1))->GetDescriptionName(), L"Particles");
+    EXPECT_EQ(dynamic_cast<Generator*>(generatorFolder.GetFile(2))->GetDescriptionName(), L"Text");
+    EXPECT_EQ(dynamic_cast<Generator*>(generatorFolder.GetFile(3))->GetDescriptionName(), L"SYPHON");
     EXPECT_EQ(generatorFolder.GetFile(4), nullptr);
-    EXPECT_EQ(inputFolder.GetFile(1)->GetName(), L"Syphon Input");
-    EXPECT_EQ(inputFolder.GetFile(2)->GetName(), L"syphon client");
+    EXPECT_EQ(dynamic_cast<Generator*>(inputFolder.GetFile(1))->GetDescriptionName(), L"Syphon Input");
+    EXPECT_EQ(dynamic_cast<Generator*>(inputFolder.GetFile(2))->GetDescriptionName(), L"syphon client");
     EXPECT_EQ(inputFolder.GetFile(3), nullptr);
+}
+
+// A live camera, open from the start, that tells its name and the snapshot
+// the folder asked of it.
+class TestCamera final : public TestVisualSource {
+public:
+    explicit TestCamera(std::wstring name)
+        : label(std::move(name))
+    {
+        Open();
+    }
+    int GetKind() override { return kLive; }
+    PixelBuffer* GetSnapshot(float position) override
+    {
+        snapshotPosition = position;
+        return nullptr;
+    }
+    std::wstring label;
+    float snapshotPosition = -1.0f;
+};
+
+const std::wstring& CameraName(const VisualSource* camera)
+{
+    return dynamic_cast<const TestCamera&>(*camera).label;
 }
 
 // Cameras of one device family, in a fixed order.
@@ -339,7 +364,7 @@ public:
     explicit FixedCameras(int count)
     {
         for (int i = 0; i < count; ++i) {
-            cameras_.push_back(std::make_unique<VisualSource>(Path(), VisualSource::ContentHash{}, L"cam" + std::to_wstring(i)));
+            cameras_.push_back(std::make_unique<TestCamera>(L"cam" + std::to_wstring(i)));
         }
     }
     bool Init() override { return true; }
@@ -368,20 +393,21 @@ TEST_F(MediaLibraryTest, CamerasTakeTheSlotsInEnumeratorOrderAndStopAtTheLastSlo
     CameraHandler::Instance()->AddEnumerator(std::make_unique<FixedCameras>(300));
     MediaLibrary& library = Load();
     const MediaLibraryFolder& cameras = *library.GetFolder(254);
-    EXPECT_EQ(cameras.GetFile(1)->GetName(), L"cam0");
-    EXPECT_EQ(cameras.GetFile(2)->GetName(), L"cam1");
-    EXPECT_EQ(cameras.GetFile(3)->GetName(), L"cam0");
-    EXPECT_EQ(cameras.GetFile(255)->GetName(), L"cam252");
-    EXPECT_EQ(cameras.GetFile(1)->GetSnapshotPosition(), 0.5f);
+    EXPECT_EQ(CameraName(cameras.GetFile(1)), L"cam0");
+    EXPECT_EQ(CameraName(cameras.GetFile(2)), L"cam1");
+    EXPECT_EQ(CameraName(cameras.GetFile(3)), L"cam0");
+    EXPECT_EQ(CameraName(cameras.GetFile(255)), L"cam252");
+    EXPECT_EQ(dynamic_cast<TestCamera&>(*cameras.GetFile(1)).snapshotPosition, 0.5f);
     EXPECT_EQ(firstFamily->refreshed, 1);
     const std::string log = LogText();
     EXPECT_NE(log.find("Camera Enumerators: 2"), std::string::npos);
     EXPECT_NE(log.find("Done Initializing cameras"), std::string::npos);
     // Releasing closes the cameras and empties the slots; the handler keeps them.
     VisualSource* camera = cameras.GetFile(1);
+    ASSERT_TRUE(camera->IsOpened());
     library.GetFolder(254)->ReleaseSources();
     EXPECT_EQ(cameras.GetFile(1), nullptr);
-    EXPECT_FALSE(camera->IsOpen());
+    EXPECT_FALSE(camera->IsOpened());
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "Engine/Graph/XevGraph.h"
 #include "Engine/Graph/XevLayerElement.h"
 #include "Engine/Graph/XevMainOutElement.h"
-#include "Engine/VisualSources/SourceControllerService.h"
+#include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
@@ -236,17 +236,20 @@ TEST_F(XevGraphRenderTest, LayersPlayTheirVisualsIntoTheMainOutPicture)
     EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255}));
 
     // The movie on top covers the picture and shows its position: 0 at its
-    // start, 3.5 s later red 35.
+    // start, 3.5 s later red 35. A jump leaves the frame asked for the old
+    // position in flight, so the frame after the jump shows the new one.
     EngineTest::Show(top, 2);
     top.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
     top.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
     top.SetMovieLoopMode(0);
     EXPECT_EQ(RunFrame(), (Colour{0, 200, 0, 255}));
     clock_->milliseconds += 3500;
+    RunFrame();
     EXPECT_EQ(RunFrame(), (Colour{0, 200, 35, 255}));
     // Twice the speed.
     top.GetVariable(Layer::kMovieSpeed).SetValue(0.5F);
     clock_->milliseconds += 1000;
+    RunFrame();
     EXPECT_EQ(RunFrame(), (Colour{0, 200, 55, 255}));
 
     top.SetTransparency(0.0F);
@@ -254,6 +257,23 @@ TEST_F(XevGraphRenderTest, LayersPlayTheirVisualsIntoTheMainOutPicture)
     bottom.SetTransparency(0.0F);
     EXPECT_EQ(RunFrame(), (Colour{0, 0, 0, 0}));
     EXPECT_EQ(graph_->GetPreviewTexture(), graph_->GetMainOutTexture());
+}
+
+TEST_F(XevGraphRenderTest, StoppingWhileAMoviePlaysKeepsItsControllerUntilThePinsLetGo)
+{
+    Build(1);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 2);
+    layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    EXPECT_EQ(RunFrame(), (Colour{0, 200, 0, 255}));
+    renderer_->BeginFrame();
+    graph_->Stop();
+    // The pins still hold the movie's frame texture.
+    EXPECT_EQ(service_->GetCount(), 1U);
+    graph_->Uninit();
+    EXPECT_EQ(service_->GetCount(), 0U);
+    renderer_->EndFrame();
+    graph_.reset();
 }
 
 TEST_F(XevGraphRenderTest, TheRenderLayersFollowTheCopyAndTheRateStartsAt10000)

@@ -7,8 +7,7 @@
 #include "EngineTestSupport.h"
 #include "Engine/Graph/GraphRenderLayers.h"
 #include "Engine/Graph/XevSourceElement.h"
-#include "Engine/VisualSources/SourceController.h"
-#include "Engine/VisualSources/SourceControllerService.h"
+#include "SourceController/SourceController.h"
 #include "Graph/Base/TexturePins.h"
 #include "ModelServicesFixture.h"
 #include "Services/TimeCode/TimeCode.h"
@@ -98,7 +97,7 @@ struct ModeCase {
 TEST_F(XevSourceElementTest, EveryLoopModeSteersTheControllerAsItsRowSays)
 {
     // A 10 s movie at normal speed over its whole length: the backward modes
-    // start at the loop end.
+    // start at the loop end; back and forth turns at the loop end.
     const ModeCase cases[] = {
         {0, SourceController::kLoop, 1.0F, 0, 3.0, 5.0, false},
         {1, SourceController::kOnce, 1.0F, 0, 3.0, 10.0, true},
@@ -106,7 +105,7 @@ TEST_F(XevSourceElementTest, EveryLoopModeSteersTheControllerAsItsRowSays)
         {3, SourceController::kLoop, -1.0F, 0, 7.0, 5.0, false},
         {4, SourceController::kOnce, -1.0F, 0, 7.0, 0.0, true},
         {5, SourceController::kOnce, -1.0F, 0, 7.0, 0.0, true},
-        {6, SourceController::kBackAndForth, 1.0F, 0, 3.0, 5.0, false},
+        {6, SourceController::kBounce, 1.0F, 0, 3.0, 10.0, false},
         {7, SourceController::kLoop, 0.0F, 0, 0.0, 0.0, false},
         {8, SourceController::kLoop, 0.0F, 0, 10.0, 10.0, false},
         {9, SourceController::kOnce, 1.0F, 1, 3.0, 10.0, false},
@@ -134,10 +133,10 @@ TEST_F(XevSourceElementTest, EveryLoopModeSteersTheControllerAsItsRowSays)
         EXPECT_EQ(controller->GetPlayMode(), c.playMode);
         EXPECT_FLOAT_EQ(controller->GetSpeed(), c.speed);
         EXPECT_EQ(controller->GetTransportMode(), c.transport);
-        EXPECT_NEAR(controller->GetTime(), c.positionAt3, 1e-9);
+        EXPECT_NEAR(controller->GetPosition(), c.positionAt3, 1e-9);
         EXPECT_NEAR(movie_.GetTime(), c.positionAt3, 1e-9) << "the visual is asked for the controller's position";
         Frame(*element, 15.0);
-        EXPECT_NEAR(controller->GetTime(), c.positionAt15, 1e-9);
+        EXPECT_NEAR(controller->GetPosition(), c.positionAt15, 1e-9);
         EXPECT_EQ(controller->HasEnded(), c.endedAt15);
         EXPECT_EQ(controller->IsPastRange(), c.transport == 1 && c.mode != 11);
         element->Uninit();
@@ -156,12 +155,13 @@ TEST_F(XevSourceElementTest, APlayedOnceMovieHandsOnNothingAfterItsEnd)
     Sink sink;
     ConnectPins(sink.input, element->GetOutputPin());
     ASSERT_TRUE(element->Start(0.0));
-    const int before = movie_.textureRequests.load();
+    const int before = movie_.frameRequests.load();
     Frame(*element, 0.0);
-    EXPECT_EQ(movie_.textureRequests.load(), before + 1);
+    const int played = movie_.frameRequests.load();
+    EXPECT_GT(played, before);
     Frame(*element, 20.0);
     EXPECT_TRUE(element->GetController()->HasEnded());
-    EXPECT_EQ(movie_.textureRequests.load(), before + 1) << "an ended controller asks for no frame";
+    EXPECT_EQ(movie_.frameRequests.load(), played) << "an ended controller asks for no frame";
     EXPECT_EQ(sink.input->GetTexture(), nullptr);
     element->Uninit();
 }
@@ -177,10 +177,10 @@ TEST_F(XevSourceElementTest, SpeedScalesThePlaybackAndPauseHoldsIt)
     ASSERT_TRUE(element->Start(0.0));
     Frame(*element, 0.0);
     Frame(*element, 2.0);
-    EXPECT_NEAR(element->GetController()->GetTime(), 4.0, 1e-9);
+    EXPECT_NEAR(element->GetController()->GetPosition(), 4.0, 1e-9);
     layer.GetVariable(Layer::kMoviePlayPause).SetValue(1.0F);
     Frame(*element, 3.0);
-    EXPECT_NEAR(element->GetController()->GetTime(), 4.0, 1e-9);
+    EXPECT_NEAR(element->GetController()->GetPosition(), 4.0, 1e-9);
     element->Uninit();
 }
 
@@ -258,7 +258,7 @@ TEST_F(XevSourceElementTest, TimeCodeLockChasesSmallDriftsAndJumpsOverLargeOnes)
     ASSERT_GT(first, 10.0);
     const double seen = Frame(*element, 0.0);
     SourceController* controller = element->GetController();
-    EXPECT_NEAR(controller->GetTime(), first, 1e-6);
+    EXPECT_NEAR(controller->GetPosition(), first, 1e-6);
     EXPECT_NEAR(seen, first, 1e-6) << "later children see the chased time";
 
     // Three frames on: less than ten frames of drift are chased in steps.
@@ -271,16 +271,18 @@ TEST_F(XevSourceElementTest, TimeCodeLockChasesSmallDriftsAndJumpsOverLargeOnes)
     const double e = d - 0.25 / 25.0;
     const double k = 25.0 * e * 0.1;
     const double step = std::min(e * k * k + 0.25 / 25.0, 0.75 * 3.0 / 25.0);
-    EXPECT_NEAR(controller->GetTime(), first + step, 1e-3);
-    EXPECT_LT(controller->GetTime(), drifted);
+    EXPECT_NEAR(controller->GetPosition(), first + step, 1e-3);
+    EXPECT_LT(controller->GetPosition(), drifted);
 
     // Ten seconds on: a jump, taken at once.
     feed({0, 0, 22, 0}, 10);
     const double jumped = timeCode.GetTime(speed);
     ASSERT_GT(jumped - first, 5.0);
     Frame(*element, 2.0);
-    EXPECT_NEAR(controller->GetTime(), jumped, 1e-3);
+    EXPECT_NEAR(controller->GetPosition(), jumped, 1e-3);
     element->Uninit();
+    // The controller lets go of the test's own movie before it goes.
+    service_.PurgeUnused();
     timeCode.Shutdown();
     SysTime::Release();
 }

@@ -19,7 +19,7 @@
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/MediaLibrary.h"
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"

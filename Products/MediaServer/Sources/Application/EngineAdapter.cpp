@@ -19,8 +19,6 @@
 #include "Engine/LED/LEDOutputDLLService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Engine/VisualSources/QuartzComposerService.h"
-#include "Engine/VisualSources/SourceControllerService.h"
-#include "Engine/VisualSources/VisualSourceService.h"
 #include "GPU/RenderTargetPool.h"
 #include "Log/ZelLog.h"
 #include "Controllers/ControlRoom.h"
@@ -36,6 +34,9 @@
 #include "Services/Controllers/ControllerService.h"
 #include "Services/Tempo/TempoService.h"
 #include "Services/TimeCode/TimeCode.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "SourceController/SourceController.h"
 #include "System/ApplicationBase.h"
 #include "System/MonitorService.h"
 #include "System/Path.h"
@@ -366,7 +367,7 @@ void EngineAdapter::RunFrame()
                 }
                 graph_->ProcessFrame();
                 if (VisualSourceService* sources = VisualSourceService::Get()) {
-                    sources->NotifyFrame();
+                    sources->NotifyFrameDone();
                 }
             });
             renderer_->EndFrame();
@@ -582,7 +583,7 @@ bool EngineAdapter::SetUp(double& period)
         noSurfaceTexture_ = resources->GetTexture(Path(L"res:bitmaps/miscs/no_surface.jpg"));
         if (VisualSourceService* sources = VisualSourceService::Get()) {
             sources->SetDisplayRefreshRate(renderer_->GetDisplayRefreshRate());
-            sources->SetFlashRateDivider(Preferences::Instance()->GetFlashRateDivider());
+            sources->SetFlashFrameOption(Preferences::Instance()->GetFlashRateDivider());
         }
         return true;
     } catch (const std::exception& exception) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Engine/VisualSources/VisualSizer.h"
+#include "Services/VisualSources/VisualSizer.h"
 #include "System/T_Singleton.h"
 
 // Movies: held to the graphics processor's texture limits.

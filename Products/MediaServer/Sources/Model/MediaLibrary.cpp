@@ -10,8 +10,9 @@
 #include <wx/image.h>
 
 #include "Engine/VisualSources/CameraHandler.h"
-#include "Engine/VisualSources/VisualSource.h"
-#include "Engine/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
@@ -135,7 +136,7 @@ MediaLibrary::MediaLibrary()
         }
     }
     if (MemoryManagedSourceService* sources = MemoryManagedSourceService::Get()) {
-        noVisualSource_ = sources->OpenUnhashedSource(Path(L"res:bitmaps/miscs/no_visual_bitmap.jpg"));
+        noVisualSource_ = sources->OpenUncachedSource(Path(L"res:bitmaps/miscs/no_visual_bitmap.jpg", true));
     }
 }
 

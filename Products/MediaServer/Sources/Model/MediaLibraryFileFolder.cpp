@@ -3,9 +3,10 @@
 #include <cwchar>
 #include <filesystem>
 
-#include "Engine/VisualSources/ThumbnailHelper.h"
-#include "Engine/VisualSources/VisualSource.h"
-#include "Engine/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/ThumbnailHelper.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "Log/ZelLog.h"
 #include "Model/MediaLibraryPrompts.h"
 #include "StringService/ZelStringService.h"
@@ -263,7 +264,7 @@ bool MediaLibraryFileFolder::RemoveFile(int32_t slot)
         source->Open();
         return false;
     }
-    const std::wstring thumbnail = ThumbnailHelper::GetThumbnailPath(path);
+    const std::wstring thumbnail = ThumbnailHelper::ThumbnailPath(path);
     if (!thumbnail.empty() && IsInsideRoot(thumbnail)) {
         files->Remove(thumbnail);
     }

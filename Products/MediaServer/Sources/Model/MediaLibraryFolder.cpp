@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 
 namespace {
 

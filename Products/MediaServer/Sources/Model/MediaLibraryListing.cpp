@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Hash/ZelMD5.h"
 #include "Log/ZelLog.h"
 #include "Model/MediaLibrary.h"
@@ -102,7 +102,7 @@ void MediaLibrary::AppendFolderListing(int32_t number, std::string& output, Zel:
         if (source == nullptr) {
             continue;
         }
-        const VisualSource::ContentHash& content = source->GetContentHash();
+        const VisualSource::FileDigest& content = source->GetFileDigest();
         bool zero = true;
         for (const uint8_t byte : content) {
             zero = zero && byte == 0;

@@ -5,7 +5,7 @@
 
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/VisualSources/CameraHandler.h"
-#include "Engine/VisualSources/VisualSource.h"
+#include "Services/VisualSources/VisualSource.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ void PlaceGenerators(Take take, const std::function<void(int32_t, VisualSource*)
     int32_t slot = 1;
     auto it = GeneratorLibrary::GetInstance()->GetIterator();
     for (; !it->IsDone() && slot <= 255; it->Next()) {
-        VisualSource* generator = it->Current();
-        if (take(MentionsSyphon(generator->GetName()))) {
+        Generator* generator = it->Current();
+        if (take(MentionsSyphon(generator->GetDescriptionName()))) {
             place(slot++, generator);
         }
     }
@@ -55,7 +55,7 @@ bool MediaLibraryCameraFolder::Load()
         for (VisualSource* camera = enumerator->GetFirstCamera(); camera != nullptr && slot <= 255;
              camera = enumerator->GetNextCamera(camera)) {
             if (GetFile(slot) == nullptr) {
-                camera->PrepareSnapshot(0.5f);
+                camera->GetSnapshot(0.5f);
                 SetSlot(slot, camera);
             }
             ++slot;

@@ -38,9 +38,10 @@
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Engine/Transitions/TransitionTransparency.h"
 #include "Engine/VisualSources/QuartzComposerService.h"
-#include "Engine/VisualSources/VisualSource.h"
-#include "Engine/VisualSources/VisualSourceService.h"
 #include "GPU/GPUResourceService.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
 #include "Log/ZelLog.h"
 #include "Model/Configuration.h"
 #include "Model/MediaLibrary.h"
@@ -471,10 +472,10 @@ bool XevApplication::BootServices(int32_t forcedLevel, bool threading)
 
     ZEL_LOG_INFO("Booting VisualSource Service");
     if (VisualSourceService* sources = VisualSourceService::Get()) {
-        sources->Boot(threading, 1);
+        sources->Initialize(threading, true);
     }
     if (MemoryManagedSourceService* managed = MemoryManagedSourceService::Get()) {
-        managed->Init();
+        managed->CreateOutOfMemorySource();
     }
 
     ZEL_LOG_INFO("Init Audio Service");

@@ -5,9 +5,8 @@
 
 #include "Application/MSEX/CITPServer.h"
 #include "Application/MSEX/MSEXLibraryPackets.h"
-#include "Engine/VisualSources/VisualSource.h"
-#include "Engine/VisualSources/VisualSourceInfo.h"
-#include "Engine/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/FixtureEffectLibrary.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Model/FixtureEffectPreset.h"
@@ -29,20 +28,20 @@ const MediaLibraryFolder* FindFolder(const std::shared_ptr<MediaLibrary>& librar
 // The entry of slot s, when it holds a visual whose information can be read.
 bool MakeMediaEntry(const MediaLibraryFolder& folder, int32_t slot, MediaInformation& entry)
 {
-    const VisualSource* visual = folder.GetFile(slot);
+    VisualSource* visual = folder.GetFile(slot);
     MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
-    VisualSourceInfo info;
+    SourceInfo info;
     if (visual == nullptr || sources == nullptr || !sources->GetInfo(visual, info)) {
         return false;
     }
     entry.number = entry.dmxRangeMin = entry.dmxRangeMax = static_cast<uint8_t>(slot);
     entry.mediaName = visual->GetPath().GetName();
-    entry.mediaVersionTimestamp = static_cast<uint64_t>(info.versionTimestamp);
+    entry.mediaVersionTimestamp = static_cast<uint64_t>(info.time);
     entry.mediaWidth = static_cast<uint16_t>(info.width);
     entry.mediaHeight = static_cast<uint16_t>(info.height);
     entry.mediaLength =
-        info.frameRate != 0 ? static_cast<uint32_t>(info.durationMilliseconds * info.frameRate / 1000000) : 0;
-    entry.mediaFPS = static_cast<uint8_t>(info.frameRate / 1000);
+        info.rate != 0 ? static_cast<uint32_t>(info.duration * info.rate / 1000000) : 0;
+    entry.mediaFPS = static_cast<uint8_t>(info.rate / 1000);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include "Application/MSEX/CITPServerLog.h"
 #include "Application/MSEX/CITPStatusPackets.h"
 #include "Application/MSEX/MSEXLibraryPackets.h"
-#include "Engine/VisualSources/MoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
@@ -170,22 +170,22 @@ void CITPServer::BuildLayerStatus(MSEX_LSta& status)
         }
         entry.mediaLibraryNumber = static_cast<uint8_t>(layer->GetVisualLibraryIndex());
         entry.mediaNumber = static_cast<uint8_t>(layer->GetVisualFileIndex());
-        const VisualSource* visual = layer->GetCurrentVisual();
+        VisualSource* visual = layer->GetCurrentVisual();
         if (visual == nullptr) {
             continue;
         }
         entry.mediaName = visual->GetPath().GetName();
         const int32_t kind = visual->GetKind();
-        if (kind != VisualSource::kMovie && kind != VisualSource::kFlash) {
+        if (kind != VisualSource::kMovie && kind != VisualSource::kFlashMovie) {
             continue;
         }
-        if (const auto* player = dynamic_cast<const MoviePlayer*>(visual)) {
+        if (auto* player = dynamic_cast<MoviePlayer*>(visual)) {
             // Two's complement on the wire: -1 s before the first frame is -100.
-            entry.mediaPosition = static_cast<uint32_t>(static_cast<int32_t>(std::trunc(player->GetCurrentTime() * 100.0)));
+            entry.mediaPosition = static_cast<uint32_t>(static_cast<int32_t>(std::trunc(player->GetShownPosition() * 100.0)));
             entry.mediaLength = static_cast<uint32_t>(static_cast<int32_t>(std::trunc(player->GetDuration() * 100.0)));
         }
         entry.mediaFPS = 25;
-        entry.layerStatusFlags = visual->GetStartCount() != 0 ? 1 : 0;
+        entry.layerStatusFlags = visual->GetUseCount() != 0 ? 1 : 0;
     }
 }
 

@@ -11,8 +11,8 @@
 #include "Application/MSEX/MSEXPicturePackets.h"
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/EffectLibrary.h"
-#include "Engine/VisualSources/VisualSource.h"
-#include "Engine/VisualSources/VisualSourceService.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "Model/FixtureEffectLibrary.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Model/FixtureEffectPreset.h"
@@ -269,7 +269,7 @@ void CITPServer::AnswerGETh(CITPConnection* client, const Request& request)
             }
         };
         auto sendSlot = [&](int32_t s) {
-            const VisualSource* visual = folder->GetFile(s);
+            VisualSource* visual = folder->GetFile(s);
             MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
             if (visual == nullptr || sources == nullptr) {
                 return;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/VisualSources/VisualSource.h"
+#include "Engine/Generators/Generator.h"
 #include "Graph/Base/EngineContext.h"
 #include "System/T_Singleton.h"
 
@@ -17,16 +17,16 @@ public:
     // Walks the generators in library order.
     class Iterator {
     public:
-        explicit Iterator(const std::vector<std::unique_ptr<VisualSource>>& generators)
+        explicit Iterator(const std::vector<std::unique_ptr<Generator>>& generators)
             : generators_(generators)
         {
         }
         bool IsDone() const noexcept { return index_ >= generators_.size(); }
         void Next() noexcept { ++index_; }
-        VisualSource* Current() const noexcept { return IsDone() ? nullptr : generators_[index_].get(); }
+        Generator* Current() const noexcept { return IsDone() ? nullptr : generators_[index_].get(); }
 
     private:
-        const std::vector<std::unique_ptr<VisualSource>>& generators_;
+        const std::vector<std::unique_ptr<Generator>>& generators_;
         std::size_t index_ = 0;
     };
 
@@ -43,7 +43,7 @@ public:
     bool IsInitialized() const noexcept { return initialized_; }
 
     // Appends a generator; the library owns it.
-    void AddGenerator(std::unique_ptr<VisualSource> generator) { generators_.push_back(std::move(generator)); }
+    void AddGenerator(std::unique_ptr<Generator> generator) { generators_.push_back(std::move(generator)); }
     std::unique_ptr<Iterator> GetIterator() const { return std::make_unique<Iterator>(generators_); }
     // Per engine run; the generators' GPU objects join them later. True.
     bool InitializeAll(const EngineContext& context)
@@ -58,6 +58,6 @@ private:
     GeneratorLibrary() = default;
 
     bool initialized_ = false;
-    std::vector<std::unique_ptr<VisualSource>> generators_;
+    std::vector<std::unique_ptr<Generator>> generators_;
     EngineContext context_;
 };

@@ -15,7 +15,7 @@
 #include "Engine/Graph/XevMainOutElement.h"
 #include "Engine/Graph/XevPreviewElement.h"
 #include "Engine/Graph/XevSourceElement.h"
-#include "Engine/VisualSources/SourceControllerService.h"
+#include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/Project.h"
 #include "Renderer/Renderer.h"
@@ -234,10 +234,9 @@ void XevGraph::SetTimeCode(TimeCode* timeCode) noexcept
 
 void XevGraph::Stop()
 {
+    // The controllers let go here stay until Uninit: the pins still hold
+    // their frame textures until they are disconnected.
     Graph::Stop();
-    if (context_.sourceControllerService != nullptr) {
-        context_.sourceControllerService->PurgeUnused();
-    }
     layerRenderLayers_.clear();
     pendingReleases_.clear();
     for (size_t i = 0; i < layerCount_; ++i) {
@@ -252,12 +251,13 @@ void XevGraph::Stop()
 void XevGraph::Uninit()
 {
     Graph::Uninit();
-    if (context_.sourceControllerService != nullptr) {
-        context_.sourceControllerService->PurgeUnused();
-    }
     previewPin_->Disconnect();
     for (size_t i = 0; i < layerCount_; ++i) {
         layerPreviewPins_[i]->Disconnect();
+    }
+    // No pin holds a frame texture of the controllers any more.
+    if (context_.sourceControllerService != nullptr) {
+        context_.sourceControllerService->PurgeUnused();
     }
     context_ = EngineContext{};
 }

@@ -6,23 +6,25 @@
 
 #include "Breakpad/Breakpad.h"
 #include "Engine/Graph/GraphRenderLayers.h"
-#include "Engine/VisualSources/SourceController.h"
-#include "Engine/VisualSources/SourceControllerService.h"
-#include "Engine/VisualSources/VisualSource.h"
-#include "Engine/VisualSources/VisualSourceService.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
 #include "Model/Preferences.h"
 #include "Model/TextLibrary.h"
 #include "Services/TimeCode/TimeCode.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "SourceController/SourceController.h"
 #include "Tracing/ZelTraceScope.h"
 #include "Tracing/ZelTracingManager.h"
 
 namespace {
 
-std::wstring_view TextLabel(const Layer& layer)
+// Generators that take text show the layer's text entry.
+void PassText(VisualSource& visual, const Layer& layer)
 {
-    return TextLibrary::Instance()->GetEntryLabel(layer.GetTextIndex());
+    if (visual.AcceptsText()) {
+        visual.SetText(std::wstring(TextLibrary::Instance()->GetEntryLabel(layer.GetTextIndex())).c_str());
+    }
 }
 
 } // namespace
@@ -91,37 +93,35 @@ bool XevSourceElement::BindSource(VisualSource* visual)
     visual_ = visual;
     if (visual != nullptr) {
         MemoryManagedSourceService* memory = MemoryManagedSourceService::Get();
-        if (memory != nullptr && !memory->AcquireSource(visual)) {
+        if (memory != nullptr && !memory->PrepareSource(visual)) {
             return false;
         }
         if (service_ == nullptr) {
             return false;
         }
         bool existing = false;
-        controller_ = service_->GetController(visual, existing);
+        controller_ = service_->GetController(visual, &existing);
         if (controller_ == nullptr) {
             return false;
         }
         controller_->SetPlayer(visual);
-        if (visual->HasInputs()) {
-            visual->SetInput(TextLabel(*layer_));
-        }
-        const double length = controller_->GetPosition();
+        PassText(*visual, *layer_);
+        const double length = controller_->GetDuration();
         controller_->SetTimeRange(layer_->GetMovieStartPosition() * length, layer_->GetMovieLoopBegin() * length,
                                   layer_->GetMovieLoopEnd() * length);
         const auto preferences = Preferences::Instance();
         controller_->SetTimingSource(preferences->GetTimingSource());
         switch (preferences->GetEngineAccuracy()) {
         case 2:
-            controller_->SetAccuracyFlag(1);
+            controller_->SetAccuracyFlag(true);
             controller_->SetAccuracy(3);
             break;
         case 1:
-            controller_->SetAccuracyFlag(0);
+            controller_->SetAccuracyFlag(false);
             controller_->SetAccuracy(2);
             break;
         case 0:
-            controller_->SetAccuracyFlag(0);
+            controller_->SetAccuracyFlag(false);
             controller_->SetAccuracy(1);
             break;
         default:
@@ -168,7 +168,7 @@ void XevSourceElement::BeforeFrame(double& elapsed)
         }
         if (steered) {
             try {
-                controller_->UpdateTime(time, 0);
+                controller_->UpdateTime(time);
             } catch (const std::exception& exception) {
                 LogException(exception.what());
             } catch (...) {
@@ -228,7 +228,7 @@ void XevSourceElement::Steer(VisualSource* visual, double& time)
     SourceController& controller = *controller_;
     const int32_t mode = layer_->GetMovieLoopMode();
     const float speed = layer_->GetMovieSpeed();
-    const double length = controller.GetPosition();
+    const double length = controller.GetDuration();
     const double start = layer_->GetMovieStartPosition() * length;
     const double begin = layer_->GetMovieLoopBegin() * length;
     const double end = layer_->GetMovieLoopEnd() * length;
@@ -275,7 +275,7 @@ void XevSourceElement::Steer(VisualSource* visual, double& time)
             controller.SetTransportMode(0);
             break;
         case 6:
-            controller.SetPlayMode(SourceController::kBackAndForth);
+            controller.SetPlayMode(SourceController::kBounce);
             controller.SetSpeed(speed);
             break;
         case 7:
@@ -308,9 +308,7 @@ void XevSourceElement::Steer(VisualSource* visual, double& time)
             break;
         }
     }
-    if (visual->HasInputs()) {
-        visual->SetInput(TextLabel(*layer_));
-    }
+    PassText(*visual, *layer_);
     const int kind = visual->GetKind();
     if (kind == 1 || kind == 3) {
         const int count = std::min(visual->GetParameterCount(), 4);
@@ -340,7 +338,7 @@ void XevSourceElement::ProcessElement()
     } catch (...) {
         LogException(nullptr);
     }
-    output_->SetTexture(controller_->GetTexture());
+    output_->SetTexture(dynamic_cast<GPU_OLD::Texture2D*>(controller_->GetTexture()));
     newSource_ = false;
 }
 
@@ -353,7 +351,7 @@ void XevSourceElement::AfterFrame()
         return;
     }
     try {
-        controller_->Seek(record->size, lastTime_);
+        controller_->Seek(false, lastTime_);
         controller_->ReleaseTexture();
     } catch (const std::exception& exception) {
         LogException(exception.what());

@@ -1,0 +1,349 @@
+#include "Services/VisualSources/VisualSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/image.h>
+
+#include "Log/ZelLog.h"
+#include "Renderer/Texture.h"
+#include "System/BlitterService.h"
+#include "System/PixelBuffer.h"
+#include "System/SetupData.h"
+#include "System/TimeService.h"
+#include "System/WideText.h"
+
+namespace {
+
+double ElapsedSeconds()
+{
+    return TimeService::Instance()->GetElapsedSeconds();
+}
+
+} // namespace
+
+VisualSourceWorker::VisualSourceWorker(VisualSource* owner)
+    : owner_(owner)
+    , thread_([this] { Run(); })
+{
+}
+
+VisualSourceWorker::~VisualSourceWorker()
+{
+    if (thread_.joinable()) {
+        if (!ended_.load()) {
+            Post(kStop, true, 0.0);
+        }
+        thread_.join();
+    }
+}
+
+void VisualSourceWorker::Post(uint32_t command, bool wait, double time)
+{
+    {
+        std::unique_lock lock(lock_);
+        done_.wait(lock, [this] { return command_.load() == kIdle; });
+        if (ended_.load()) {
+            // Nothing runs commands after the stop.
+            return;
+        }
+        command_.store(command);
+        time_ = time;
+    }
+    posted_.notify_all();
+    if (wait) {
+        WaitUntilIdle();
+    }
+}
+
+void VisualSourceWorker::Detach()
+{
+    std::lock_guard lock(lock_);
+    owner_.store(nullptr);
+}
+
+void VisualSourceWorker::WaitUntilIdle()
+{
+    std::unique_lock lock(lock_);
+    done_.wait(lock, [this] { return command_.load() == kIdle; });
+}
+
+void VisualSourceWorker::Run()
+{
+    for (;;) {
+        uint32_t command = kIdle;
+        double time = 0.0;
+        {
+            std::unique_lock lock(lock_);
+            posted_.wait(lock, [this] { return command_.load() != kIdle; });
+            command = command_.load();
+            time = time_;
+        }
+        const double t0 = ElapsedSeconds();
+        VisualSource* owner = owner_.load();
+        if (owner != nullptr) {
+            try {
+                switch (command) {
+                case kStart:
+                    owner->DoStart();
+                    break;
+                case kStop:
+                    owner->DoStop();
+                    break;
+                case kTrigger:
+                    owner->DoTrigger(time, false);
+                    break;
+                case kTriggerAudio:
+                    owner->DoTriggerAudio(time);
+                    break;
+                default:
+                    break;
+                }
+            } catch (const std::exception& e) {
+                ZEL_LOG_ERROR("Exception [%s] for %s", e.what(), owner->GetNameText().c_str());
+            } catch (...) {
+                ZEL_LOG_ERROR("Unknown exception for %s", owner->GetNameText().c_str());
+            }
+        }
+        const double t1 = ElapsedSeconds();
+        {
+            std::lock_guard lock(lock_);
+            if (command == kStop) {
+                ended_.store(true);
+            }
+            command_.store(kIdle);
+            lastDuration_.store(t1 - t0);
+        }
+        done_.notify_all();
+        if (command == kStop) {
+            return;
+        }
+    }
+}
+
+VisualSource::VisualSource(const FileDigest& digest)
+    : digest_(digest)
+{
+    idleSince_.store(ElapsedSeconds());
+    bool force = true;
+    if (SetupData* setup = SetupData::GetInstance()) {
+        if (setup->GetBool(L"FORCERGBA", force)) {
+            forceRGBA_ = force;
+        }
+    }
+}
+
+VisualSource::~VisualSource()
+{
+    // The derived part is gone by now: the thread is only ended, without
+    // source work. Sources with workers call EndWorker in their own
+    // destructor so that their stop work still runs.
+    if (worker_) {
+        worker_->WaitUntilIdle();
+        worker_->Detach();
+        worker_.reset();
+    }
+}
+
+void VisualSource::EndWorker()
+{
+    if (worker_) {
+        ReleaseGLContext();
+        worker_->Post(VisualSourceWorker::kStop, true, 0.0);
+        AcquireGLContext();
+        worker_.reset();
+        useCount_.store(0);
+        idleSince_.store(ElapsedSeconds());
+    }
+}
+
+std::string VisualSource::GetNameText() const
+{
+    return std::string(name_.data(), strnlen(name_.data(), name_.size()));
+}
+
+bool VisualSource::Open()
+{
+    if (IsOpened()) {
+        return true;
+    }
+    useCount_.store(0);
+    if (!Init()) {
+        return false;
+    }
+    opened_.store(1);
+    return true;
+}
+
+void VisualSource::Close()
+{
+    if (IsOpened()) {
+        triggerTime_ = 0.0;
+        Uninit();
+    }
+    opened_.store(0);
+    lastBitmap_ = nullptr;
+}
+
+bool VisualSource::Start(bool synchronous)
+{
+    startedAt_ = ElapsedSeconds();
+    if (useCount_.load() != 0) {
+        ++useCount_;
+        return true;
+    }
+    if (!IsOpened()) {
+        Open();
+    }
+    ++useCount_;
+    if (UsesWorkerThread() && !worker_) {
+        worker_ = std::make_unique<VisualSourceWorker>(this);
+    }
+    if (worker_) {
+        if (synchronous) {
+            ReleaseGLContext();
+            worker_->Post(VisualSourceWorker::kStart, true, 0.0);
+            AcquireGLContext();
+        } else {
+            worker_->Post(VisualSourceWorker::kStart, false, 0.0);
+        }
+        return true;
+    }
+    return DoStart();
+}
+
+void VisualSource::Stop()
+{
+    // A stop without a start leaves the count at 0.
+    int32_t count = useCount_.load();
+    do {
+        if (count <= 0) {
+            return;
+        }
+    } while (!useCount_.compare_exchange_weak(count, count - 1));
+    if (count != 1) {
+        return;
+    }
+    texture_.reset();
+    lastBitmap_ = nullptr;
+    if (worker_) {
+        ReleaseGLContext();
+        worker_->Post(VisualSourceWorker::kStop, true, 0.0);
+        AcquireGLContext();
+        worker_.reset();
+    } else {
+        DoStop();
+    }
+    idleSince_.store(ElapsedSeconds());
+}
+
+void VisualSource::Trigger(const double& time, bool flag)
+{
+    newFrame_.store(false);
+    triggerTime_ = time;
+    if (worker_) {
+        worker_->Post(VisualSourceWorker::kTrigger, false, time);
+        return;
+    }
+    DoTrigger(time, flag);
+}
+
+void VisualSource::TriggerAudio(const double& time)
+{
+    if (worker_) {
+        worker_->Post(VisualSourceWorker::kTriggerAudio, false, time);
+        return;
+    }
+    DoTriggerAudio(time);
+}
+
+bool VisualSource::IsTriggerPending() const
+{
+    return worker_ && worker_->GetCommand() == VisualSourceWorker::kTrigger;
+}
+
+void VisualSource::WaitForWorker()
+{
+    if (worker_) {
+        worker_->WaitUntilIdle();
+    }
+}
+
+void VisualSource::SetPath(const Path& path)
+{
+    path_ = path;
+    name_.fill('\0');
+    const std::wstring resolved = path.GetPath();
+    const size_t slash = resolved.find_last_of(L'/');
+    const std::string name = WideToUtf8(slash == std::wstring::npos ? resolved : resolved.substr(slash + 1));
+    std::memcpy(name_.data(), name.data(), std::min(name.size(), name_.size()));
+}
+
+void VisualSource::MarkIdle()
+{
+    idleSince_.store(ElapsedSeconds());
+}
+
+GPU_OLD::BitmapTexture2D* VisualSource::GetTexture(GPU_OLD::Renderer* renderer)
+{
+    PixelBuffer* bitmap = GetBitmap();
+    if (bitmap != lastBitmap_) {
+        texture_.reset();
+    }
+    if (bitmap == nullptr) {
+        return texture_.get();
+    }
+    if (HasNewFrame()) {
+        lastBitmap_ = bitmap;
+        if (texture_) {
+            texture_->Upload();
+            return texture_.get();
+        }
+    } else if (texture_) {
+        return texture_.get();
+    } else {
+        lastBitmap_ = bitmap;
+    }
+    const int32_t format = bitmap->GetFormat();
+    if (format == 4 || format == 5) {
+        texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap, 0);
+    } else {
+        texture_ = GPU_OLD::BitmapTexture2D::Create(renderer, bitmap, HasAlpha() ? 2 : 1, 0);
+    }
+    if (texture_) {
+        texture_->Upload();
+    }
+    return texture_.get();
+}
+
+void VisualSource::ReleaseTexture()
+{
+    texture_.reset();
+}
+
+bool VisualSource::SnapshotToImage(PixelBuffer* snapshot, wxImage& image, bool logFailures)
+{
+    if (snapshot == nullptr) {
+        if (logFailures) {
+            ZEL_LOG_ERROR("Failed to get snapshot");
+        }
+        return false;
+    }
+    wxImage made(snapshot->GetWidth(), snapshot->GetHeight(), true);
+    if (!made.IsOk()) {
+        if (logFailures) {
+            ZEL_LOG_ERROR("Failed to create image");
+        }
+        return false;
+    }
+    if (BlitterService* blitter = BlitterService::Get()) {
+        blitter->ToImage(*snapshot, made);
+    }
+    image = made;
+    return true;
+}
+
+bool VisualSource::GetThumbnail(wxImage& image)
+{
+    return SnapshotToImage(GetSnapshot(0.5f), image, false);
+}
