@@ -140,14 +140,17 @@ TEST_F(OnScreenTest, ARendererInAWindowPresentsThePictureUpright)
     mapping->SetTexture(0, texture.get());
     mapping->SetFilter(0, {0, 0});
     Quad quad(renderer_.get(), mapping.get(), VertexFormat::Make(false, false, {2}), {1, 1}, {2.0F, 2.0F});
-    ASSERT_EQ(renderer_->BeginFrame(), 0);
-    ASSERT_EQ(renderer_->BeginRender(-1), 0);
-    renderer_->SetViewport({0, 0}, {kWidth, kHeight});
-    renderer_->Clear({0.0F, 0.0F, 0.0F, 1.0F});
-    EXPECT_EQ(renderer_->Draw(&quad), 0);
-    EXPECT_EQ(renderer_->EndRender(), 0);
-    EXPECT_EQ(renderer_->Present(), 0);
-    EXPECT_EQ(renderer_->EndFrame(), 0);
+    auto drawFrame = [&] {
+        ASSERT_EQ(renderer_->BeginFrame(), 0);
+        ASSERT_EQ(renderer_->BeginRender(-1), 0);
+        renderer_->SetViewport({0, 0}, {kWidth, kHeight});
+        renderer_->Clear({0.0F, 0.0F, 0.0F, 1.0F});
+        EXPECT_EQ(renderer_->Draw(&quad), 0);
+        EXPECT_EQ(renderer_->EndRender(), 0);
+        EXPECT_EQ(renderer_->Present(), 0);
+        EXPECT_EQ(renderer_->EndFrame(), 0);
+    };
+    drawFrame();
 
     std::vector<Bgra> shot;
     auto at = [&](int x, int y) { return shot[static_cast<size_t>(y * kWidth + x)]; };
@@ -156,7 +159,17 @@ TEST_F(OnScreenTest, ARendererInAWindowPresentsThePictureUpright)
         expected.a = 255;
         return expected;
     };
+    // The shared test display has no backing store and other tests' windows
+    // may lie over ours for a while: keep the window on top and present
+    // again until the picture can be read back.
     const bool shown = ZelTest::WaitUntil([&] {
+        frame_->Raise();
+        wxTheApp->Yield(true);
+        shot = Screenshot(ViewWindow(), kWidth, kHeight);
+        if (shot.size() == static_cast<size_t>(kWidth * kHeight) && at(0, 0) == opaque(0, 0)) {
+            return true;
+        }
+        drawFrame();
         shot = Screenshot(ViewWindow(), kWidth, kHeight);
         return shot.size() == static_cast<size_t>(kWidth * kHeight) && at(0, 0) == opaque(0, 0);
     }, 10s, 10ms);
