@@ -69,6 +69,17 @@ protected:
         return PumpUntil([&] { return widget.draws.size() > before; });
     }
 
+    // Whether a draw after the first `from` ones was handed a new bitmap.
+    static bool MadeNewSince(const ProbeWidget& widget, size_t from)
+    {
+        for (size_t i = from; i < widget.draws.size(); ++i) {
+            if (widget.draws[i].isNew) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     wxPanel* panel_ = nullptr;
 };
 
@@ -99,9 +110,12 @@ TEST_F(BackBufferWidgetTest, TheBitmapIsReusedWhileSizeAndPositionStay)
     EXPECT_EQ(wxColour(screen.GetRed(5, 5), screen.GetGreen(5, 5), screen.GetBlue(5, 5)), *wxRED);
 
     // A new size makes a new bitmap, handed in as new.
+    // The toolkit applies the size later and may repaint on its own first.
+    const size_t beforeResize = widget->draws.size();
     widget->SetSize(60, 20);
+    ASSERT_TRUE(PumpUntil([&] { return widget->GetClientSize() == wxSize(60, 20); }));
     ASSERT_TRUE(Paint(*widget));
-    EXPECT_TRUE(widget->draws.back().isNew);
+    EXPECT_TRUE(MadeNewSince(*widget, beforeResize));
     EXPECT_EQ(widget->GetBackBuffer()->GetWidth(), 60);
     EXPECT_EQ(widget->GetBackBuffer()->GetHeight(), 20);
 }
@@ -116,10 +130,11 @@ TEST_F(BackBufferWidgetTest, MovingTheWindowMakesANewBitmapOnThePlainRoute)
     ASSERT_FALSE(widget->draws.back().isNew);
 
     const wxPoint before = widget->ClientToScreen(wxPoint(0, 0));
+    const size_t beforeMove = widget->draws.size();
     frame->Move(frame->GetPosition() + wxPoint(37, 21));
     ASSERT_TRUE(PumpUntil([&] { return widget->ClientToScreen(wxPoint(0, 0)) != before; }));
     ASSERT_TRUE(Paint(*widget));
-    EXPECT_TRUE(widget->draws.back().isNew) << "the screen position is part of the bitmap's key";
+    EXPECT_TRUE(MadeNewSince(*widget, beforeMove)) << "the screen position is part of the bitmap's key";
 }
 
 TEST_F(BackBufferWidgetTest, TheRouteFollowsTheEditionAndThePreference)
