@@ -45,6 +45,9 @@ public:
     {
         stopThread = std::this_thread::get_id();
         ++stops;
+        if (stopsSeen != nullptr) {
+            ++*stopsSeen; // outlives the source
+        }
     }
     void DoTrigger(const double& time, bool) override
     {
@@ -61,6 +64,7 @@ public:
     std::atomic<int> uninits{0};
     std::atomic<int> starts{0};
     std::atomic<int> stops{0};
+    std::atomic<int>* stopsSeen = nullptr;
     std::thread::id startThread;
     std::thread::id stopThread;
     std::mutex mutex;
@@ -153,9 +157,11 @@ TEST_F(VisualSourceWorkerTest, ASecondTriggerWaitsForTheFirstToFinish)
 TEST_F(VisualSourceWorkerTest, DestroyingAStartedSourceStopsItsWorker)
 {
     auto source = std::make_unique<RecordingSource>(true);
+    std::atomic<int> stopsSeen{0};
+    source->stopsSeen = &stopsSeen;
     ASSERT_TRUE(source->Start(true));
     source.reset();
-    SUCCEED();
+    EXPECT_EQ(stopsSeen.load(), 1) << "the destructor ran the stop work";
 }
 
 TEST_F(VisualSourceWorkerTest, NamesAreTheFirst64BytesOfTheFileName)
