@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkRenderer.h"
 #include "GPU/RenderTargetPool.h"
 #include "HeapAllocations.h"
 #include "Renderer/Renderer.h"
@@ -17,10 +18,8 @@ namespace {
 void BM_RenderTargetPoolReuse(benchmark::State& state)
 {
     GPU_OLD::ServiceOGL service;
-    std::unique_ptr<GPU_OLD::Renderer> renderer =
-        service.CreateRenderer(nullptr, {64, 64}, GPU_OLD::RendererOptions{});
+    std::unique_ptr<GPU_OLD::Renderer> renderer = CreateBenchmarkRenderer(service, state);
     if (!renderer) {
-        state.SkipWithError("no renderer");
         return;
     }
     const GPU_OLD::Int2 size{static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1))};

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "BenchmarkRenderer.h"
 #include "GPU/RenderTargetPool.h"
 #include "Renderer/Renderer.h"
 #include "Service/platform_specific/OGL/ServiceOGL.h"
@@ -18,10 +19,8 @@ namespace {
 void RunEngineFrames(benchmark::State& state, int width, int height)
 {
     GPU_OLD::ServiceOGL service;
-    std::unique_ptr<GPU_OLD::Renderer> renderer =
-        service.CreateRenderer(nullptr, {64, 64}, GPU_OLD::RendererOptions{});
+    std::unique_ptr<GPU_OLD::Renderer> renderer = CreateBenchmarkRenderer(service, state);
     if (!renderer) {
-        state.SkipWithError("no renderer");
         return;
     }
     {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkRenderer.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
@@ -23,10 +24,8 @@ constexpr int kHeight = 1080;
 void UploadPicture(benchmark::State& state, int32_t bitmapFormat)
 {
     GPU_OLD::ServiceOGL service;
-    std::unique_ptr<GPU_OLD::Renderer> renderer =
-        service.CreateRenderer(nullptr, {64, 64}, GPU_OLD::RendererOptions{});
+    std::unique_ptr<GPU_OLD::Renderer> renderer = CreateBenchmarkRenderer(service, state);
     if (!renderer) {
-        state.SkipWithError("no renderer");
         return;
     }
     std::unique_ptr<PixelBuffer> bitmap = PixelBuffer::Create(kWidth, kHeight, bitmapFormat, true);

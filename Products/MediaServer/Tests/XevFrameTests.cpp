@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+#include "RecordingMessageBox.h"
 #include "Application/EngineAdapter.h"
 #include "System/MainThreadTasks.h"
 #include "Engine/QoxIntegrationService.h"
@@ -35,22 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingMessageBox final : public XevMessageBoxService {
-public:
-    int Show(const std::wstring& text, const std::wstring& caption, long style) override
-    {
-        shown.push_back({text, caption, style});
-        return wxOK;
-    }
-    std::wstring ChooseDirectory(const std::wstring&, const std::wstring&) override { return {}; }
-    struct Message {
-        std::wstring text;
-        std::wstring caption;
-        long style;
-    };
-    std::vector<Message> shown;
-};
 
 // One pop-up menu as the frame built it: every item, sub-menus flattened.
 struct MenuItemState {

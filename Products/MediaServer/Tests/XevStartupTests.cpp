@@ -35,6 +35,7 @@
 #include "System/WebWrapper.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevApplication.h"
+#include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
 #include "ZelTest/GLDriver.h"
 #include "ZelTest/PrivateNetwork.h"
@@ -45,25 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using PravionProgram::InOrder;
-
-struct Message {
-    std::wstring text;
-    std::wstring caption;
-    long style;
-};
-
-// Answers every message box at once and keeps what it was asked to show.
-class RecordingMessageBox final : public XevMessageBoxService {
-public:
-    int Show(const std::wstring& text, const std::wstring& caption, long style) override
-    {
-        shown.push_back({text, caption, style});
-        return wxOK;
-    }
-    // Cancels: the library keeps its default-media folder.
-    std::wstring ChooseDirectory(const std::wstring&, const std::wstring&) override { return {}; }
-    std::vector<Message> shown;
-};
 
 // A display list that cannot be read.
 class UnreadableMonitors final : public MonitorService {
