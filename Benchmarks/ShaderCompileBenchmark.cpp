@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BenchmarkRenderer.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/ShaderPrelude.h"
 #include "Renderer/platform_specific/OGL/ShaderCreation.h"
@@ -19,16 +20,22 @@ void BM_CompileSystemShaders(benchmark::State& state)
 {
     std::vector<std::wstring> sources;
     for (const auto& entry : std::filesystem::directory_iterator(ZEL_SYSTEM_SHADERS_DIR)) {
+        // The folder also holds the notes that write the blend formulas down.
+        if (entry.path().extension() != ".psh") {
+            continue;
+        }
         std::ifstream file(entry.path());
         std::stringstream text;
         text << file.rdbuf();
         sources.push_back(Utf8ToWide(text.str()));
     }
     GPU_OLD::ServiceOGL service;
-    std::unique_ptr<GPU_OLD::Renderer> renderer =
-        service.CreateRenderer(nullptr, {64, 64}, GPU_OLD::RendererOptions{});
-    if (!renderer || sources.empty()) {
-        state.SkipWithError("no renderer or no shaders");
+    if (sources.empty()) {
+        state.SkipWithError("no shaders");
+        return;
+    }
+    std::unique_ptr<GPU_OLD::Renderer> renderer = CreateBenchmarkRenderer(service, state);
+    if (!renderer) {
         return;
     }
     renderer->BeginFrame();
