@@ -47,9 +47,15 @@ packages=(
   glslang-dev             # shader programs: the HLSL front end to SPIR-V
   libspirv-cross-c-shared-dev # shader programs: SPIR-V to GLSL
 
-  # Video conversion references in benchmarks
-  libavutil-dev           # FFmpeg utilities under libswscale
+  # Movies
+  libavcodec-dev          # FFmpeg decoders (and encoders of the test movies)
+  libavformat-dev         # FFmpeg containers
+  libavutil-dev           # FFmpeg utilities
+  libswresample-dev       # FFmpeg sound conversion for the mixer
   libswscale-dev          # FFmpeg colour conversion, compared with ours
+  ffmpeg                  # the decode reference the movie benchmarks run beside ours
+
+  # Video conversion references in benchmarks
   libyuv-dev              # libyuv colour conversion, compared with ours
 
   # Tests and benchmarks
