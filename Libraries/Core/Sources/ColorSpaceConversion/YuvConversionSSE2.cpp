@@ -24,7 +24,11 @@ struct Coefficients {
     __m128i gain, offset, kRV, kGU, kGV, kBU;
 };
 
-// What the chroma adds to (red, blue) or takes from (green) the luma term.
+// What the chroma adds to (red, blue) or takes from (green) the luma gain
+// term, with the luma offset folded in. The fold is exact: neither the
+// folded term nor the gain term can leave 16 bits for 8-bit samples, so the
+// one saturating sum per channel is the same sum as before the fold, and it
+// is paid once per chroma sample instead of once per luma sample.
 struct ChromaTerms {
     __m128i red, green, blue;
 };
@@ -41,8 +45,9 @@ inline ChromaTerms TermsOf(__m128i cb, __m128i cr, const Coefficients& c)
     const __m128i bias = _mm_set1_epi16(128);
     const __m128i u = _mm_sub_epi16(cb, bias);
     const __m128i v = _mm_sub_epi16(cr, bias);
-    return {_mm_mullo_epi16(v, c.kRV), _mm_add_epi16(_mm_mullo_epi16(u, c.kGU), _mm_mullo_epi16(v, c.kGV)),
-        _mm_mullo_epi16(u, c.kBU)};
+    return {_mm_add_epi16(_mm_mullo_epi16(v, c.kRV), c.offset),
+        _mm_sub_epi16(_mm_add_epi16(_mm_mullo_epi16(u, c.kGU), _mm_mullo_epi16(v, c.kGV)), c.offset),
+        _mm_add_epi16(_mm_mullo_epi16(u, c.kBU), c.offset)};
 }
 
 // Chroma sample j serves luma columns 2j and 2j + 1.
@@ -60,7 +65,7 @@ inline ChromaTerms SpreadHigh(const ChromaTerms& t)
 
 inline Pixels PixelsOf(__m128i y, const ChromaTerms& t, const Coefficients& c)
 {
-    const __m128i l = _mm_add_epi16(_mm_mullo_epi16(y, c.gain), c.offset);
+    const __m128i l = _mm_mullo_epi16(y, c.gain);
     return {_mm_srai_epi16(_mm_adds_epi16(l, t.red), 6), _mm_srai_epi16(_mm_subs_epi16(l, t.green), 6),
         _mm_srai_epi16(_mm_adds_epi16(l, t.blue), 6)};
 }
@@ -160,8 +165,14 @@ inline void Block16(const uint8_t* luma, int64_t x, const ChromaTerms& low, cons
 }
 
 // Asks for the samples of a later row while this one is converted, so that
-// frames not in the cache do not wait at every row start.
-inline void PrefetchRow(const uint8_t* row, int64_t offset) { __builtin_prefetch(row + offset, 0, 3); }
+// frames not in the cache do not wait at every row start. One request per
+// cache line: more only cost issue slots in a loop that is already busy.
+inline void PrefetchRow(const uint8_t* row, int64_t offset)
+{
+    if ((offset & 63) == 0) {
+        __builtin_prefetch(row + offset, 0, 3);
+    }
+}
 
 struct Frame {
     const uint8_t* const* planes;
