@@ -98,14 +98,13 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
                 int64_t searchPoint = target;
                 for (;;) {
                     int decoded = 0;
-                    bool lastProduced = false;
                     while (lastDecodedTime_ == -1 || lastDecodedTime_ < target - frameDuration_ / 2) {
                         int64_t time = 0;
-                        lastProduced = DecodeNextFrame(videoIndex_, &time);
+                        const bool produced = DecodeNextFrame(videoIndex_, &time);
                         if (endTime_ < target) {
                             target = endTime_ - frameDuration_ / 4;
                         }
-                        if (!lastProduced) {
+                        if (!produced) {
                             break;
                         }
                         ++decoded;
@@ -113,7 +112,8 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
                             break;
                         }
                     }
-                    if (lastProduced) {
+                    // The end of the stream ends a pass: its last picture is delivered.
+                    if (decoded > 0) {
                         if (decoded > 1) {
                             ++dropEvents_;
                             lastDropCount_ = decoded;

@@ -21,6 +21,7 @@ extern "C" {
 #include "Breakpad/Breakpad.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
+#include "Services/VisualSources/MoviePlayers/TextOverlay.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/BitmapResourceService.h"
 #include "System/BlitterService.h"
@@ -358,7 +359,8 @@ int FFMPEGMoviePlayer::FindAudioStream() const
 bool FFMPEGMoviePlayer::SetupConversion()
 {
     decodePicture_ = av_frame_alloc();
-    if (decodePicture_ == nullptr) {
+    receivedPicture_ = av_frame_alloc();
+    if (decodePicture_ == nullptr || receivedPicture_ == nullptr) {
         ZEL_LOG_INFO("FFMPEG: Could not allocate frame for file %ls", fileName_.c_str());
         return false;
     }
@@ -394,6 +396,7 @@ void FFMPEGMoviePlayer::ReleaseConversion()
     sws_freeContext(scaler_);
     scaler_ = nullptr;
     av_frame_free(&decodePicture_);
+    av_frame_free(&receivedPicture_);
     hasPicture_ = false;
     deliveredTime_ = -1;
     lastDecodedTime_ = -1;
@@ -531,8 +534,11 @@ bool FFMPEGMoviePlayer::DecodeNextFrame(int streamIndex, int64_t* time)
     bool ended = false;
     int64_t packetTime = kNoTime;
     for (;;) {
-        const int received = avcodec_receive_frame(codecContext_, decodePicture_);
+        // The picture held stays until a new one came out.
+        const int received = avcodec_receive_frame(codecContext_, receivedPicture_);
         if (received == 0) {
+            av_frame_unref(decodePicture_);
+            av_frame_move_ref(decodePicture_, receivedPicture_);
             produced = true;
             break;
         }
@@ -869,11 +875,20 @@ void FFMPEGMoviePlayer::DrawStatisticsOverlay(FFMPEGFrame* frame)
     if (frame == nullptr || frame->GetPicture() == nullptr) {
         return;
     }
+    if (overlay_ == nullptr) {
+        overlay_ = CreateTextOverlay(320, 240, destinationFormat_);
+        if (overlay_ == nullptr) {
+            return;
+        }
+    }
     frame->GetPicture()->width = width_;
     frame->GetPicture()->height = height_;
-    // The text overlay renderer draws here once it is linked in.
+    std::lock_guard lock(statisticsLock_);
+    DrawTextOverlay(overlay_, statisticsText_.data(), frame->GetPicture());
 }
 
 void FFMPEGMoviePlayer::FreeStatisticsOverlay()
 {
+    FreeTextOverlay(overlay_);
+    overlay_ = nullptr;
 }

@@ -149,6 +149,7 @@ protected:
     AVStream* videoStream_ = nullptr;
     int videoIndex_ = -1;
     AVFrame* decodePicture_ = nullptr;
+    AVFrame* receivedPicture_ = nullptr;
     int destinationFormat_ = -1;
     int pixelBufferFormat_ = 3;
     int bitsPerPixel_ = 32;
