@@ -6,6 +6,7 @@ extern "C" {
 
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
 #include "System/AudioService.h"
 #include "System/FileKinds.h"
 #include "System/Path.h"
@@ -27,8 +28,7 @@ VisualSource* FFMPEGMovieLoader::CreateSource(const Path& path, const VisualSour
     const std::wstring file = path.GetPath();
     const AudioService* audio = AudioService::Get();
     if (audio != nullptr && audio->IsOutputActive()) {
-        // The player with sound takes this road once it exists.
-        return new FFMPEGMoviePlayer(file.c_str(), digest, threading_, fullCodecs_);
+        return new FFMPEGMoviePlayerWithAudio(file.c_str(), digest, threading_, fullCodecs_);
     }
     return new FFMPEGMoviePlayer(file.c_str(), digest, threading_, fullCodecs_);
 }
