@@ -293,9 +293,7 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
         // Only a reopened codec takes these, as when they are set after the
         // first opening.
         context->flags2 |= AV_CODEC_FLAG2_FAST;
-        if (!hasReorderDelay_) {
-            context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        }
+        context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     }
     if (avcodec_open2(context, decoder_, nullptr) < 0) {
         avcodec_free_context(&context);
@@ -314,10 +312,6 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
             context->thread_count = 1;
             context->active_thread_type = 0;
         }
-    }
-    if (decoder_->id == AV_CODEC_ID_H264 && !codecOpenedBefore_) {
-        // A stream whose pictures come out of order keeps its reorder delay.
-        hasReorderDelay_ = context->has_b_frames > 0 || videoStream_->codecpar->video_delay > 0;
     }
     codecContext_ = context;
     codecOpenedBefore_ = true;
