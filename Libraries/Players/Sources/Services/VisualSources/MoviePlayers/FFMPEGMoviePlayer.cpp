@@ -135,9 +135,8 @@ FFMPEGMoviePlayer::FFMPEGMoviePlayer(const wchar_t* fileName, const FileDigest& 
 FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
 {
     EndWorker();
-    if (IsOpened()) {
-        Uninit();
-    }
+    // Also what a failed Init left open.
+    FFMPEGMoviePlayer::Uninit();
     av_packet_free(&packet_);
 }
 
