@@ -23,7 +23,9 @@ extern "C" {
 #include "System/FileKinds.h"
 #include "System/SetupData.h"
 #include "System/WideText.h"
+#include "Tracing/ZelTracingManager.h"
 #include "ZelTest/TestMovies.h"
+#include "ZelTest/TextSearch.h"
 
 // Movie files written with libavcodec open through the visual-source service
 // on the test's thread, decode on the player's worker thread, and deliver for
@@ -596,6 +598,40 @@ TEST_F(FFMPEGMoviePlayerTest, StatisticsAreBurntIntoThePictureAndLoggedAtStop)
     source->Stop();
     EXPECT_NE(log_.Text().find("FFMPEG: statistics for file"), std::string::npos);
     EXPECT_NE(log_.Text().find("frame counter     000006"), std::string::npos);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
+{
+    const std::filesystem::path traces = dir_.path() / "traces";
+    std::filesystem::create_directories(traces);
+    struct TracingGuard {
+        ~TracingGuard() { Zel::Singleton<Zel::TracingManager>::instance_.reset(); }
+    } guard;
+    Zel::Singleton<Zel::TracingManager>::Create(traces.string());
+    Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(true);
+
+    MovieSpec spec;
+    spec.frameCount = 10;
+    SourcePtr source = Open(Write("dropping.mp4", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.0);
+    Request(player, frame.get(), 0.04);
+    Request(player, frame.get(), 0.2);
+    frame.reset();
+    source->Stop();
+    // Destroying the manager writes what it holds.
+    Zel::Singleton<Zel::TracingManager>::instance_.reset();
+
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(traces)) {
+        written += ZelTest::ReadFileText(entry.path());
+    }
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
 }
 
 } // namespace
