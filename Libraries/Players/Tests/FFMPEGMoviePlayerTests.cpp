@@ -6,6 +6,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -21,7 +23,9 @@ extern "C" {
 #include "System/FileKinds.h"
 #include "System/SetupData.h"
 #include "System/WideText.h"
+#include "Tracing/ZelTracingManager.h"
 #include "ZelTest/TestMovies.h"
+#include "ZelTest/TextSearch.h"
 
 // Movie files written with libavcodec open through the visual-source service
 // on the test's thread, decode on the player's worker thread, and deliver for
@@ -244,5 +248,390 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{"ProResBgra", "prores.mov", VideoCodec::ProRes, "yuv422p10le", 0, false, Output::BgraFast,
                   Yuv::YuvMatrix::VideoRangeBT601, "prores - RGB - Multi Threaded"}),
     [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
+TEST(FFMPEGMovieLoaderTest, TakesMovieAndSoundKindsAndNamesItself)
+{
+    FFMPEGMovieLoader loader(true, true);
+    EXPECT_EQ(loader.GetHandlerCode(), 0x474D4646u);
+    EXPECT_STREQ(loader.GetHandlerName(), L"FFMPEG Movie Loader");
+    const std::vector<int> taken = {FileKind::kGif, FileKind::kAvi,  FileKind::kQuickTime, FileKind::kMpeg,
+                                    FileKind::kWindowsMedia, FileKind::kMp3, FileKind::kFlac, FileKind::kWav,
+                                    FileKind::kAiff, FileKind::kApe};
+    for (int kind = 0; kind <= FileKind::kOgg; ++kind) {
+        const bool expected = std::find(taken.begin(), taken.end(), kind) != taken.end();
+        EXPECT_EQ(loader.CanHandle(kind), expected) << "kind " << kind;
+    }
+}
+
+// One request after another: whether the second seeks, counts a jump, and
+// how many pictures it decodes to reach its time.
+struct StepCase {
+    const char* name;
+    double first;
+    double second;
+    int seeks;
+    int jumps;
+    int pictures;
+    int dropEvents;
+    int lastDrop;
+};
+
+class FFMPEGMovieSteps : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(FFMPEGMovieSteps, SeekOnlyBackwardsOrMoreThanHalfASecondAheadAndCountDroppedPictures)
+{
+    const StepCase& c = GetParam();
+    MovieSpec spec;
+    spec.frameCount = 40;
+    spec.gopSize = 12;
+    SourcePtr source = Open(Write("steps.mp4", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), c.first);
+    ASSERT_EQ(NumberIn(player, frame.get()), SelectedFrame(c.first, 40));
+    const int seeks = player->GetSeekCount();
+    const int jumps = player->GetPerformanceJumps();
+    const int pictures = player->GetFrameCounter();
+    const int drops = player->GetDropEvents();
+
+    Request(player, frame.get(), c.second);
+    EXPECT_EQ(NumberIn(player, frame.get()), SelectedFrame(c.second, 40));
+    EXPECT_EQ(player->GetSeekCount() - seeks, c.seeks);
+    EXPECT_EQ(player->GetPerformanceJumps() - jumps, c.jumps);
+    EXPECT_EQ(player->GetFrameCounter() - pictures, c.pictures);
+    EXPECT_EQ(player->GetDropEvents() - drops, c.dropEvents);
+    if (c.dropEvents > 0) {
+        EXPECT_EQ(player->GetLastDropCount(), c.lastDrop);
+    }
+    EXPECT_FALSE(player->HasKeyFrameFlag());
+    frame.reset();
+    source->Stop();
+}
+
+// Key frames every 12 pictures (0, 0.48, 0.96 s).
+INSTANTIATE_TEST_SUITE_P(Requests, FFMPEGMovieSteps,
+                         testing::Values(StepCase{"SameTime", 0.2, 0.2, 0, 0, 0, 0, 0},
+                                         StepCase{"UnderTenMilliseconds", 0.2, 0.205, 0, 0, 0, 0, 0},
+                                         StepCase{"ThreePicturesAhead", 0.0, 0.12, 0, 0, 3, 1, 3},
+                                         StepCase{"OnePictureAhead", 0.0, 0.04, 0, 0, 1, 0, 0},
+                                         StepCase{"FourTenthsAhead", 0.0, 0.4, 0, 0, 10, 1, 10},
+                                         StepCase{"SixTenthsAhead", 0.0, 0.6, 1, 1, 4, 1, 4},
+                                         StepCase{"Behind", 0.4, 0.2, 1, 0, 6, 1, 6}),
+                         [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FFMPEGMoviePlayerTest, PastTheEndShowsTheLastPictureAndTheMovieEndsThere)
+{
+    MovieSpec spec;
+    spec.frameCount = 30;
+    SourcePtr source = Open(Write("end.mkv", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.9);
+    Request(player, frame.get(), 1.5);
+    EXPECT_EQ(NumberIn(player, frame.get()), 29);
+    // The last picture starts the end: the duration shrinks to its time.
+    EXPECT_NEAR(player->GetDecodedTime(), 29 * kFrame, 1e-6);
+    EXPECT_NEAR(player->GetDuration(), 29 * kFrame, 1e-6);
+    EXPECT_EQ(player->GetEndTime() - player->GetStartTime(), 1160000);
+    // A later request close beyond the end keeps it without decoding; one
+    // far beyond seeks and decodes up to it again.
+    const int pictures = player->GetFrameCounter();
+    Request(player, frame.get(), 1.8);
+    EXPECT_EQ(NumberIn(player, frame.get()), 29);
+    EXPECT_EQ(player->GetFrameCounter(), pictures);
+    Request(player, frame.get(), 3.0);
+    EXPECT_EQ(NumberIn(player, frame.get()), 29);
+    EXPECT_NEAR(player->GetDecodedTime(), 29 * kFrame, 1e-6);
+    frame.reset();
+    source->Stop();
+}
+
+// MPEG-TS seeks land on any picture: the first such seek marks the file, and
+// from then on seeks back off by a group of pictures to reach a key frame
+// before the time.
+TEST_F(FFMPEGMoviePlayerTest, SeeksThatLandBetweenKeyFramesBackOffByAGroupOfPictures)
+{
+    MovieSpec spec;
+    spec.frameCount = 75;
+    spec.gopSize = 12;
+    SourcePtr source = Open(Write("keys.ts", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.0);
+    EXPECT_EQ(NumberIn(player, frame.get()), 0);
+    EXPECT_FALSE(player->HasKeyFrameFlag());
+    // Half a frame of back-off lands between key frames; the decoder shows
+    // the next key frame's picture.
+    Request(player, frame.get(), 1.5);
+    EXPECT_TRUE(player->HasKeyFrameFlag());
+    EXPECT_EQ(NumberIn(player, frame.get()), 48);
+    for (const double t : {0.7, 2.5, 1.3, 0.1}) {
+        Request(player, frame.get(), t);
+        EXPECT_EQ(NumberIn(player, frame.get()), SelectedFrame(t, 75)) << t;
+    }
+    frame.reset();
+    source->Stop();
+}
+
+// Threads by codec and size: FFmpeg's own slice threads for large H.264
+// (closed while idle), the pool's jobs for the other codecs.
+struct ThreadingCase {
+    const char* name;
+    const char* file;
+    VideoCodec codec;
+    int width;
+    int height;
+    bool threading;
+    bool closedWhileIdle;
+    int threads;
+    bool slices;
+    bool poolJobs;
+    bool multiThreadedText;
+};
+
+class FFMPEGMovieThreading : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<ThreadingCase> {};
+
+TEST_P(FFMPEGMovieThreading, CodecsGetTheirThreadsAndShowTheSelectedPicture)
+{
+    const ThreadingCase& c = GetParam();
+    MovieSpec spec;
+    spec.video = c.codec;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.frameCount = 6;
+    const std::string path = Write(c.file, spec);
+    SourcePtr source(new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, c.threading, true));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_TRUE(source->Open());
+    EXPECT_EQ(!player->IsCodecOpen(), c.closedWhileIdle);
+    EXPECT_EQ(std::wstring(player->GetInfoText()).find(L" - Multi Threaded") != std::wstring::npos,
+              c.multiThreadedText)
+        << player->GetInfoText();
+
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.12);
+    EXPECT_EQ(NumberIn(player, frame.get()), 3);
+    const AVCodecContext* context = player->GetCodecContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->thread_count, c.threads);
+    EXPECT_EQ(context->active_thread_type, c.slices ? FF_THREAD_SLICE : 0);
+    EXPECT_EQ(context->execute2 == &FFMPEGJobPool::Execute2, c.poolJobs);
+    frame.reset();
+    source->Stop();
+    EXPECT_EQ(!player->IsCodecOpen(), c.closedWhileIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, FFMPEGMovieThreading,
+    testing::Values(
+        ThreadingCase{"SmallH264", "small.mp4", VideoCodec::H264, 128, 96, true, true, 1, false, false, false},
+        ThreadingCase{"LargeH264", "large.mp4", VideoCodec::H264, 1920, 960, true, true, 8, true, false, true},
+        ThreadingCase{"LargeH264Unthreaded", "large.mp4", VideoCodec::H264, 1920, 960, false, false, 1, false, false,
+                      false},
+        ThreadingCase{"ProRes", "prores.mov", VideoCodec::ProRes, 128, 96, true, false, 16, true, true, true},
+        ThreadingCase{"ProResUnthreaded", "prores.mov", VideoCodec::ProRes, 128, 96, false, false, 1, false, false,
+                      false},
+        ThreadingCase{"Mpeg4", "mpeg4.avi", VideoCodec::MPEG4, 128, 96, true, false, 1, false, true, false}),
+    [](const testing::TestParamInfo<ThreadingCase>& info) { return std::string(info.param.name); });
+
+TEST(FFMPEGJobPoolTest, RunsEveryJobOnceWithThreadNumbersBelowTheLimitNeverSharedAtOnce)
+{
+    FFMPEGJobPool* pool = FFMPEGJobPool::Instance();
+    for (const int limit : {1, 3, 16}) {
+        constexpr int kJobs = 200;
+        std::vector<std::atomic<int>> runs(kJobs);
+        std::vector<std::atomic<int>> busy(16);
+        std::atomic<bool> shared{false};
+        std::atomic<int> highest{0};
+        pool->RunJobs(kJobs, limit, [&](int job, int thread) {
+            if (busy[static_cast<size_t>(thread)].fetch_add(1) != 0) {
+                shared = true;
+            }
+            int seen = highest.load();
+            while (thread > seen && !highest.compare_exchange_weak(seen, thread)) {
+            }
+            runs[static_cast<size_t>(job)].fetch_add(1);
+            busy[static_cast<size_t>(thread)].fetch_sub(1);
+        });
+        for (int job = 0; job < kJobs; ++job) {
+            EXPECT_EQ(runs[static_cast<size_t>(job)].load(), 1) << job;
+        }
+        EXPECT_FALSE(shared.load()) << limit;
+        EXPECT_LT(highest.load(), limit);
+    }
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ASoundFileOpensWithoutPicturesAndACoverIsDecodedOnce)
+{
+    MovieSpec sound;
+    sound.video = VideoCodec::None;
+    sound.audio = AudioCodec::PCM;
+    sound.audioSeconds = 1.5;
+    SourcePtr wav = Open(Write("sound.wav", sound));
+    FFMPEGMoviePlayer* audio = AsPlayer(wav);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->IsAudioOnly());
+    EXPECT_EQ(audio->AcquireFrame(), nullptr);
+    EXPECT_EQ(audio->GetFrameRateNumerator(), 120);
+    EXPECT_EQ(audio->GetFrameRateDenominator(), 1);
+    EXPECT_NEAR(audio->GetDuration(), 1.5, 0.001);
+    ASSERT_TRUE(wav->Start(true));
+    Request(audio, nullptr, 0.5);
+    wav->Stop();
+
+    MovieSpec covered;
+    covered.video = VideoCodec::None;
+    covered.audio = AudioCodec::MP3;
+    covered.audioSeconds = 2.0;
+    covered.cover = true;
+    covered.coverNumber = 7;
+    SourcePtr mp3 = Open(Write("covered.mp3", covered));
+    FFMPEGMoviePlayer* player = AsPlayer(mp3);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->IsAudioOnly());
+    EXPECT_TRUE(player->DecodesOnce());
+    ASSERT_TRUE(mp3->Start(true));
+    FramePtr frame = Acquire(player);
+    ASSERT_TRUE(frame);
+    for (const double t : {0.0, 1.0, 0.5}) {
+        Request(player, frame.get(), t);
+        EXPECT_EQ(NumberIn(player, frame.get()), 7) << t;
+    }
+    EXPECT_EQ(player->GetFrameCounter(), 1);
+    frame.reset();
+    mp3->Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, FilesThePlayerCannotPlayDoNotOpen)
+{
+    ZelTest::WriteFileBytes(File("junk.mov"), std::string(4096, 'x'));
+    MovieSpec spec;
+    spec.video = VideoCodec::MPEG4;
+    const std::string mpeg4 = Write("mpeg4.avi", spec);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool fullCodecs;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"NotAMovie", File("junk.mov").string(), true, false},
+        {"Missing", File("missing.mp4").string(), true, false},
+        {"Mpeg4WithoutFullCodecs", mpeg4, false, false},
+        {"Mpeg4", mpeg4, true, true},
+    };
+    for (const Case& c : cases) {
+        FFMPEGMoviePlayer player(Utf8ToWide(c.path).c_str(), {}, true, c.fullCodecs);
+        EXPECT_EQ(player.Open(), c.opens) << c.name;
+    }
+    EXPECT_EQ(Open(File("junk.mov").string()), nullptr);
+    EXPECT_NE(log_.Text().find("No hander for file"), std::string::npos);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, AGifThatFFmpegOpensBecomesAMovie)
+{
+    PlayersTest::SavePicture(File("still.gif"), FIF_GIF);
+    int code = 0;
+    SourcePtr source = Open(File("still.gif").string(), &code);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(static_cast<uint32_t>(code), 0x474D4646u);
+    EXPECT_EQ(source->GetKind(), VisualSource::kMovie);
+    EXPECT_EQ(source->GetWidth(), 16);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ASnapshotShowsThePictureAtItsPosition)
+{
+    MovieSpec spec;
+    spec.frameCount = 40;
+    SourcePtr source = Open(Write("snap.mp4", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    const PixelBuffer* snapshot = player->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetFormat(), 3);
+    EXPECT_EQ(ReadNumberBgra(snapshot->GetData(), snapshot->GetPitch(), snapshot->GetWidth(), snapshot->GetHeight()),
+              SelectedFrame(0.8, 40));
+    EXPECT_EQ(player->GetUseCount(), 0);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, StatisticsAreBurntIntoThePictureAndLoggedAtStop)
+{
+    MovieSpec spec;
+    spec.frameCount = 20;
+    spec.width = 320;
+    spec.height = 240;
+    const std::string path = Write("stats.mp4", spec);
+    SourcePtr source = Open(path);
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    char text[600] = {};
+    EXPECT_FALSE(player->GetStatisticsText(text, sizeof(text)));
+    player->SetStatisticsEnabled(true);
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    for (const double t : {0.0, 0.12, 0.2}) {
+        Request(player, frame.get(), t);
+    }
+    ASSERT_TRUE(player->GetStatisticsText(text, sizeof(text)));
+    EXPECT_STREQ(std::string(text).substr(0, 24).c_str(), "frame counter     000006");
+    EXPECT_NE(std::string(text).find("drop frames evnts 000002 0002 (0003)"), std::string::npos) << text;
+    // The text is light on black: some pixels of the corner differ from the
+    // picture FFmpeg decodes, the rest of the frame does not.
+    const std::vector<uint8_t> reference = Reference(path, Output::Uyvy, "yuv420p", 5, 320, 240,
+                                                     Yuv::YuvMatrix::VideoRangeBT601);
+    const std::vector<uint8_t> shown = Rows(frame.get(), 2);
+    ASSERT_EQ(shown.size(), reference.size());
+    int changed = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        changed += shown[i] != reference[i] ? 1 : 0;
+    }
+    EXPECT_GT(changed, 100);
+    frame.reset();
+    source->Stop();
+    EXPECT_NE(log_.Text().find("FFMPEG: statistics for file"), std::string::npos);
+    EXPECT_NE(log_.Text().find("frame counter     000006"), std::string::npos);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
+{
+    const std::filesystem::path traces = dir_.path() / "traces";
+    std::filesystem::create_directories(traces);
+    struct TracingGuard {
+        ~TracingGuard() { Zel::Singleton<Zel::TracingManager>::instance_.reset(); }
+    } guard;
+    Zel::Singleton<Zel::TracingManager>::Create(traces.string());
+    Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(true);
+
+    MovieSpec spec;
+    spec.frameCount = 10;
+    SourcePtr source = Open(Write("dropping.mp4", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.0);
+    Request(player, frame.get(), 0.04);
+    Request(player, frame.get(), 0.2);
+    frame.reset();
+    source->Stop();
+    // Destroying the manager writes what it holds.
+    Zel::Singleton<Zel::TracingManager>::instance_.reset();
+
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(traces)) {
+        written += ZelTest::ReadFileText(entry.path());
+    }
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
+}
 
 } // namespace

@@ -135,9 +135,8 @@ FFMPEGMoviePlayer::FFMPEGMoviePlayer(const wchar_t* fileName, const FileDigest& 
 FFMPEGMoviePlayer::~FFMPEGMoviePlayer()
 {
     EndWorker();
-    if (IsOpened()) {
-        Uninit();
-    }
+    // Also what a failed Init left open.
+    FFMPEGMoviePlayer::Uninit();
     av_packet_free(&packet_);
 }
 
@@ -293,9 +292,7 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
         // Only a reopened codec takes these, as when they are set after the
         // first opening.
         context->flags2 |= AV_CODEC_FLAG2_FAST;
-        if (!hasReorderDelay_) {
-            context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        }
+        context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     }
     if (avcodec_open2(context, decoder_, nullptr) < 0) {
         avcodec_free_context(&context);
@@ -314,10 +311,6 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
             context->thread_count = 1;
             context->active_thread_type = 0;
         }
-    }
-    if (decoder_->id == AV_CODEC_ID_H264 && !codecOpenedBefore_) {
-        // A stream whose pictures come out of order keeps its reorder delay.
-        hasReorderDelay_ = context->has_b_frames > 0 || videoStream_->codecpar->video_delay > 0;
     }
     codecContext_ = context;
     codecOpenedBefore_ = true;

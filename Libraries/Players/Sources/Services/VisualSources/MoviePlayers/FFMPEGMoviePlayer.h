@@ -191,8 +191,6 @@ protected:
     std::recursive_mutex statisticsLock_;
     std::atomic<bool> locksReady_{false};
     bool codecOpenedBefore_ = false;
-    // H.264 whose pictures come out of decode order: no low-delay decoding.
-    bool hasReorderDelay_ = false;
     FFMPEGJobLimit jobLimit_;
     std::atomic<int> statisticsOn_{0};
 
