@@ -175,8 +175,17 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, SoundReachesTheMixerInStepWithThePictureC
     EXPECT_EQ(player->GetAudioResyncCount(), 0);
     EXPECT_EQ(player->GetRingMissCount(), 0);
     EXPECT_EQ(player->GetRingCapacity(), 3 * kRate);
+
+    // A suspended source leaves the mixer; resumed, it plays on.
+    player->SetSuspended(true);
+    const std::vector<int16_t> suspended = Play(60 * kFrame);
+    EXPECT_EQ(suspended, std::vector<int16_t>(suspended.size(), 0));
+    player->SetSuspended(false);
+    const std::vector<int64_t> resumed = Positions(Play(61 * kFrame));
+    EXPECT_EQ(resumed.back() - resumed.front(), kBufferFrames - 1);
     Release();
     player->Stop();
+    EXPECT_EQ(Positions(output_->Pull()), std::vector<int64_t>(kBufferFrames, -1));
 }
 
 TEST_F(FFMPEGMoviePlayerWithAudioTest, SpeedZeroIsMutedAndStepsTwoFrames)
