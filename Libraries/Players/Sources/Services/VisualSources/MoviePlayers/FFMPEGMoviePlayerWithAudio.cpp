@@ -247,13 +247,18 @@ int FFMPEGMoviePlayerWithAudio::OpenAudio()
     std::memset(decoded_.get(), 0, static_cast<std::size_t>(decodedSize_));
     std::memset(chunk_.get(), 0, static_cast<std::size_t>(chunkSize_));
     AudioMixer* mixer = AudioMixer::Instance();
-    mixerRate_ = mixer->GetOutputSampleRate();
-    mixerChannels_ = mixer->GetOutputChannelCount();
+    SetMixerFormat(mixer->GetOutputSampleRate(), mixer->GetOutputChannelCount());
+    return 0;
+}
+
+void FFMPEGMoviePlayerWithAudio::SetMixerFormat(int rate, int channels)
+{
+    mixerRate_ = rate;
+    mixerChannels_ = channels;
     AVChannelLayout output{};
     av_channel_layout_default(&output, mixerChannels_);
     conversion_.SetOutput(AV_SAMPLE_FMT_S16, mixerRate_, mixerChannels_, output);
     av_channel_layout_uninit(&output);
-    return 0;
 }
 
 void FFMPEGMoviePlayerWithAudio::CloseAudio()
@@ -296,12 +301,7 @@ bool FFMPEGMoviePlayerWithAudio::DoStart()
         std::lock_guard lock(audioLock_);
         if (rate != mixerRate_ || channels != mixerChannels_) {
             // The output changed since the sound was opened.
-            mixerRate_ = rate;
-            mixerChannels_ = channels;
-            AVChannelLayout output{};
-            av_channel_layout_default(&output, mixerChannels_);
-            conversion_.SetOutput(AV_SAMPLE_FMT_S16, mixerRate_, mixerChannels_, output);
-            av_channel_layout_uninit(&output);
+            SetMixerFormat(rate, channels);
         }
         const bool kept = ring_.HasStorage() && ring_.GetCapacity() == kRingSeconds * rate &&
                           ring_.GetChannels() == channels && ring_.GetSampleRate() == rate;

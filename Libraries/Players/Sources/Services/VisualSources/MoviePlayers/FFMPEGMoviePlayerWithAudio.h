@@ -100,6 +100,8 @@ public:
 private:
     int OpenAudio();
     void CloseAudio();
+    // The conversion's target: 16-bit samples at the mixer's rate and channels.
+    void SetMixerFormat(int rate, int channels);
     int FillRing();
     int DecodeAudioInto(int frames);
     int DecodeAudioFrame();
