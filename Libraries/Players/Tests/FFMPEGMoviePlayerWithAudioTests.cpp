@@ -47,6 +47,8 @@ protected:
     }
     void TearDown() override
     {
+        Release();
+        source_.reset();
         mixer_->Unsubscribe();
         delete AudioMixer::Instance();
         AudioService::Release();
@@ -78,10 +80,16 @@ protected:
         return Write("pattern.mov", spec);
     }
 
-    // Started at full volume, in the middle, with its user frame.
-    FFMPEGMoviePlayerWithAudio* StartPlayer(const SourcePtr& source)
+    // Opened and started at full volume, in the middle, with its user
+    // frame; the fixture owns both.
+    FFMPEGMoviePlayerWithAudio* StartPlayer(const std::string& path)
     {
-        auto* player = dynamic_cast<FFMPEGMoviePlayerWithAudio*>(source.get());
+        source_ = Open(path);
+        return StartPlayer();
+    }
+    FFMPEGMoviePlayerWithAudio* StartPlayer()
+    {
+        auto* player = dynamic_cast<FFMPEGMoviePlayerWithAudio*>(source_.get());
         if (player == nullptr || !player->Start(true)) {
             return nullptr;
         }
@@ -108,7 +116,9 @@ protected:
     int PictureNumber() const
     {
         const PixelBuffer* bitmap = frame_->bitmap;
-        return ReadNumberUyvy(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight());
+        return player_->GetPixelBufferFormat() == 4
+                   ? ReadNumberUyvy(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight())
+                   : ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight());
     }
 
     void Release()
@@ -121,6 +131,7 @@ protected:
 
     ZelTest::TempDir prefs_;
     std::shared_ptr<PlayersTest::InProcessAudioOutput> output_;
+    SourcePtr source_;
     AudioMixer* mixer_ = nullptr;
     FFMPEGMoviePlayerWithAudio* player_ = nullptr;
     VisualSourceFrame* frame_ = nullptr;
@@ -156,8 +167,7 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, LoaderPicksThePlayerWithSoundOnlyWhileThe
 
 TEST_F(FFMPEGMoviePlayerWithAudioTest, SoundReachesTheMixerInStepWithThePictureClock)
 {
-    SourcePtr source = Open(PatternMovie());
-    FFMPEGMoviePlayerWithAudio* player = StartPlayer(source);
+    FFMPEGMoviePlayerWithAudio* player = StartPlayer(PatternMovie());
     ASSERT_NE(player, nullptr);
     for (int k = 0; k < 60; ++k) {
         const std::vector<int16_t> samples = Play(k * kFrame);
@@ -190,8 +200,7 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, SoundReachesTheMixerInStepWithThePictureC
 
 TEST_F(FFMPEGMoviePlayerWithAudioTest, SpeedZeroIsMutedAndStepsTwoFrames)
 {
-    SourcePtr source = Open(PatternMovie(25));
-    FFMPEGMoviePlayerWithAudio* player = StartPlayer(source);
+    FFMPEGMoviePlayerWithAudio* player = StartPlayer(PatternMovie(25));
     ASSERT_NE(player, nullptr);
     for (int k = 0; k < 3; ++k) {
         Play(k * kFrame);
@@ -214,8 +223,7 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, SpeedZeroIsMutedAndStepsTwoFrames)
 
 TEST_F(FFMPEGMoviePlayerWithAudioTest, DriftBeyond15000FramesResyncsWithACrossfadeUnlessTheAudioClockRules)
 {
-    SourcePtr source = Open(PatternMovie());
-    FFMPEGMoviePlayerWithAudio* player = StartPlayer(source);
+    FFMPEGMoviePlayerWithAudio* player = StartPlayer(PatternMovie());
     ASSERT_NE(player, nullptr);
     for (int k = 0; k < 10; ++k) {
         Play(k * kFrame);
@@ -259,8 +267,7 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, DriftBeyond15000FramesResyncsWithACrossfa
 
 TEST_F(FFMPEGMoviePlayerWithAudioTest, BackwardsPlaybackReadsTheSoundDownwardsBehindTheClock)
 {
-    SourcePtr source = Open(PatternMovie());
-    FFMPEGMoviePlayerWithAudio* player = StartPlayer(source);
+    FFMPEGMoviePlayerWithAudio* player = StartPlayer(PatternMovie());
     ASSERT_NE(player, nullptr);
     for (int k = 0; k <= 60; ++k) {
         Play(k * kFrame);
@@ -297,8 +304,7 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, PlanarAacIsResampledToTheMixerRate)
     spec.sampleRate = 44100;
     spec.cover = true;
     spec.coverNumber = 9;
-    SourcePtr source = Open(Write("tone.mp4", spec));
-    FFMPEGMoviePlayerWithAudio* player = StartPlayer(source);
+    FFMPEGMoviePlayerWithAudio* player = StartPlayer(Write("tone.mp4", spec));
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->GetInputSampleRate(), 44100);
     for (int k = 0; k < 30; ++k) {
@@ -322,17 +328,45 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, PlanarAacIsResampledToTheMixerRate)
     player->Stop();
 }
 
+TEST_F(FFMPEGMoviePlayerWithAudioTest, AnMp3WithACoverShowsTheCoverAndPlaysItsSound)
+{
+    MovieSpec spec;
+    spec.video = VideoCodec::None;
+    spec.audio = AudioCodec::MP3;
+    spec.sampleRate = kRate;
+    spec.audioSeconds = 2.0;
+    spec.cover = true;
+    spec.coverNumber = 321;
+    FFMPEGMoviePlayerWithAudio* player = StartPlayer(Write("song.mp3", spec));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->DecodesOnce());
+    EXPECT_TRUE(player->HasAudio());
+    int loud = 0;
+    for (int k = 0; k < 25; ++k) {
+        const std::vector<int16_t> samples = Play(k * kFrame);
+        ASSERT_EQ(PictureNumber(), 321) << k;
+        double energy = 0.0;
+        for (std::size_t i = 0; i < samples.size(); i += 2) {
+            energy += static_cast<double>(samples[i]) * samples[i];
+        }
+        loud += std::sqrt(energy / kBufferFrames) > 0.3 * 32768 ? 1 : 0;
+    }
+    // All but the encoder's start-up is the tone.
+    EXPECT_GE(loud, 22);
+    Release();
+    player->Stop();
+}
+
 TEST_F(FFMPEGMoviePlayerWithAudioTest, ANewMixerRateGivesTheNextPlayARingOfThreeSecondsAtThatRate)
 {
-    SourcePtr source = Open(PatternMovie(25));
-    FFMPEGMoviePlayerWithAudio* player = StartPlayer(source);
+    FFMPEGMoviePlayerWithAudio* player = StartPlayer(PatternMovie(25));
     ASSERT_NE(player, nullptr);
     Play(0.0);
     EXPECT_EQ(player->GetRingCapacity(), 3 * kRate);
     Release();
     player->Stop();
     output_->SetFormat(44100, 2);
-    ASSERT_NE(StartPlayer(source), nullptr);
+    ASSERT_NE(StartPlayer(), nullptr);
     EXPECT_EQ(player->GetRingCapacity(), 3 * 44100);
     Play(0.0);
     Play(kFrame);
