@@ -376,6 +376,14 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, ANewMixerRateGivesTheNextPlayARingOfThree
     const std::string statistics = text;
     EXPECT_NE(statistics.find("audio resyncs     000000"), std::string::npos) << statistics;
     EXPECT_NE(statistics.find("ring buffer evnts"), std::string::npos) << statistics;
+    // The ring map: 60 columns of 1/60 of the ring, and six more, marking
+    // what the ring holds and where the writer is.
+    const std::size_t last = statistics.rfind('\n', statistics.size() - 2);
+    ASSERT_NE(last, std::string::npos);
+    const std::string map = statistics.substr(last + 1, statistics.size() - last - 2);
+    EXPECT_EQ(map.size(), 66u) << map;
+    EXPECT_NE(map.find('*'), std::string::npos) << map;
+    EXPECT_NE(map.find('W'), std::string::npos) << map;
     Release();
     player->Stop();
 }

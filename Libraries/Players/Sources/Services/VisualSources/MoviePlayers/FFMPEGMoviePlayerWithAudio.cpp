@@ -112,7 +112,9 @@ void FFMPEGMoviePlayerWithAudio::SetSuspended(bool suspended)
         return;
     }
     if (suspended) {
-        AudioMixer::Instance()->RemoveTrack(this);
+        if (AudioMixer* mixer = AudioMixer::Existing()) {
+            mixer->RemoveTrack(this);
+        }
     } else {
         AudioMixer::Instance()->AddTrack(this);
     }
@@ -331,7 +333,9 @@ bool FFMPEGMoviePlayerWithAudio::DoStart()
 
 void FFMPEGMoviePlayerWithAudio::DoStop()
 {
-    AudioMixer::Instance()->RemoveTrack(this);
+    if (AudioMixer* mixer = AudioMixer::Existing()) {
+        mixer->RemoveTrack(this);
+    }
     FFMPEGMoviePlayer::DoStop();
     FlushDecoder();
     audioLockReady_.store(false);
