@@ -120,44 +120,58 @@ int SelectedFrame(double seconds, int frameCount)
     return std::clamp(k, 0, frameCount - 1);
 }
 
-// FFmpeg's picture in the player's layout: through swscale for UYVY, through
-// the same fast converter for BGRA.
-std::vector<uint8_t> Reference(const std::string& path, Output output, const char* sourceFormat, int index,
-                               int width, int height, Yuv::YuvMatrix matrix)
-{
-    if (output == Output::Uyvy) {
-        const DecodedMovie movie = DecodeMovie(path, "uyvy422", SWS_FAST_BILINEAR);
-        EXPECT_EQ(movie.error, "");
-        return movie.pictures.at(static_cast<size_t>(index)).pixels;
+// FFmpeg's pictures of the file in the player's layout: through swscale for
+// UYVY, through the same fast converter for BGRA.
+class ReferencePictures {
+public:
+    ReferencePictures(const std::string& path, Output output, const char* sourceFormat, Yuv::YuvMatrix matrix)
+        : output_(output)
+        , matrix_(matrix)
+        , movie_(output == Output::Uyvy ? DecodeMovie(path, "uyvy422", SWS_FAST_BILINEAR)
+                                        : DecodeMovie(path, sourceFormat, 0))
+    {
+        EXPECT_EQ(movie_.error, "");
     }
-    const DecodedMovie planar = DecodeMovie(path, sourceFormat, 0);
-    EXPECT_EQ(planar.error, "");
-    const DecodedPicture& picture = planar.pictures.at(static_cast<size_t>(index));
-    const AVPixelFormat format = av_get_pix_fmt(planar.sourceFormat.c_str());
-    uint8_t* planes[4] = {};
-    int pitches[4] = {};
-    std::vector<uint8_t> source(picture.pixels);
-    av_image_fill_arrays(planes, pitches, source.data(), format, width, height, 1);
-    const uint8_t* const in[4] = {planes[0], planes[1], planes[2], planes[3]};
-    const int64_t strides[4] = {pitches[0], pitches[1], pitches[2], pitches[3]};
-    std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
-    switch (format) {
-    case AV_PIX_FMT_YUV420P:
-    case AV_PIX_FMT_YUVJ420P:
-        Yuv::ConvertYUV420ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix);
-        break;
-    case AV_PIX_FMT_YUV422P:
-    case AV_PIX_FMT_YUVJ422P:
-        Yuv::ConvertYUV422ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix);
-        break;
-    case AV_PIX_FMT_YUV422P10LE:
-        Yuv::ConvertYUV422P10ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix);
-        break;
-    default:
-        ADD_FAILURE() << "no converter for " << planar.sourceFormat;
+
+    std::vector<uint8_t> At(int index) const
+    {
+        const DecodedPicture& picture = movie_.pictures.at(static_cast<size_t>(index));
+        if (output_ == Output::Uyvy) {
+            return picture.pixels;
+        }
+        const int width = movie_.width;
+        const int height = movie_.height;
+        const AVPixelFormat format = av_get_pix_fmt(movie_.sourceFormat.c_str());
+        uint8_t* planes[4] = {};
+        int pitches[4] = {};
+        std::vector<uint8_t> source(picture.pixels);
+        av_image_fill_arrays(planes, pitches, source.data(), format, width, height, 1);
+        const uint8_t* const in[4] = {planes[0], planes[1], planes[2], planes[3]};
+        const int64_t strides[4] = {pitches[0], pitches[1], pitches[2], pitches[3]};
+        std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
+        switch (format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P:
+            Yuv::ConvertYUV420ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
+            break;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P:
+            Yuv::ConvertYUV422ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
+            break;
+        case AV_PIX_FMT_YUV422P10LE:
+            Yuv::ConvertYUV422P10ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
+            break;
+        default:
+            ADD_FAILURE() << "no converter for " << movie_.sourceFormat;
+        }
+        return bgra;
     }
-    return bgra;
-}
+
+private:
+    Output output_;
+    Yuv::YuvMatrix matrix_;
+    DecodedMovie movie_;
+};
 
 // The frame's rows without their padding.
 std::vector<uint8_t> Rows(const VisualSourceFrame* frame, int bytesPerPixel)
@@ -176,6 +190,8 @@ struct CodecCase {
     const char* file;
     VideoCodec codec;
     const char* pixelFormat;
+    int width;
+    int height;
     int bFrames;
     bool forceRGBA;
     Output output;
@@ -195,10 +211,11 @@ TEST_P(FFMPEGMovieCodecs, EveryRequestedTimeShowsFFmpegsPictureOfTheSelectedFram
     spec.video = c.codec;
     spec.pixelFormat = c.pixelFormat;
     spec.maxBFrames = c.bFrames;
-    spec.width = 128;
-    spec.height = 96;
+    spec.width = c.width;
+    spec.height = c.height;
     spec.frameCount = 40;
     const std::string path = Write(c.file, spec);
+    const ReferencePictures reference(path, c.output, c.pixelFormat, c.matrix);
 
     int code = 0;
     SourcePtr source = Open(path, &code);
@@ -206,8 +223,8 @@ TEST_P(FFMPEGMovieCodecs, EveryRequestedTimeShowsFFmpegsPictureOfTheSelectedFram
     EXPECT_EQ(static_cast<uint32_t>(code), 0x474D4646u);
     FFMPEGMoviePlayer* player = AsPlayer(source);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->GetWidth(), 128);
-    EXPECT_EQ(player->GetHeight(), 96);
+    EXPECT_EQ(player->GetWidth(), c.width);
+    EXPECT_EQ(player->GetHeight(), c.height);
     EXPECT_NEAR(player->GetDuration(), 1.6, 0.0401);
     EXPECT_DOUBLE_EQ(player->GetFrameDuration(), kFrame);
     EXPECT_EQ(std::wstring(player->GetInfoText()).rfind(Utf8ToWide(c.info), 0), 0u) << player->GetInfoText();
@@ -224,7 +241,7 @@ TEST_P(FFMPEGMovieCodecs, EveryRequestedTimeShowsFFmpegsPictureOfTheSelectedFram
         SCOPED_TRACE(testing::Message() << "request " << t << " s");
         EXPECT_EQ(NumberIn(player, frame.get()), expected);
         EXPECT_NEAR(player->GetDecodedTime(), expected * kFrame, 1e-6);
-        EXPECT_EQ(Rows(frame.get(), bytes), Reference(path, c.output, c.pixelFormat, expected, 128, 96, c.matrix));
+        EXPECT_EQ(Rows(frame.get(), bytes), reference.At(expected));
     }
     frame.reset();
     source->Stop();
@@ -233,19 +250,25 @@ TEST_P(FFMPEGMovieCodecs, EveryRequestedTimeShowsFFmpegsPictureOfTheSelectedFram
 INSTANTIATE_TEST_SUITE_P(
     Codecs, FFMPEGMovieCodecs,
     testing::Values(
-        CodecCase{"H264Uyvy", "h264.mp4", VideoCodec::H264, "yuv420p", 0, false, Output::Uyvy,
+        CodecCase{"H264Uyvy", "h264.mp4", VideoCodec::H264, "yuv420p", 128, 96, 0, false, Output::Uyvy,
                   Yuv::YuvMatrix::VideoRangeBT601, "h264 - UYVY"},
-        CodecCase{"H264BFramesUyvy", "h264b.mp4", VideoCodec::H264, "yuv420p", 2, false, Output::Uyvy,
+        CodecCase{"H264BFramesUyvy", "h264b.mp4", VideoCodec::H264, "yuv420p", 128, 96, 2, false, Output::Uyvy,
                   Yuv::YuvMatrix::VideoRangeBT601, "h264 - UYVY"},
-        CodecCase{"H264ForcedBgra", "h264.mov", VideoCodec::H264, "yuv420p", 0, true, Output::BgraFast,
+        CodecCase{"H264BandsUyvy", "h264.mkv", VideoCodec::H264, "yuv420p", 1280, 720, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::VideoRangeBT601, "h264 - UYVY"},
+        CodecCase{"H264BandsBgra", "h264.avi", VideoCodec::H264, "yuv420p", 1280, 720, 0, true, Output::BgraFast,
                   Yuv::YuvMatrix::VideoRangeBT601, "h264 - RGB"},
-        CodecCase{"Mpeg4Uyvy", "mpeg4.avi", VideoCodec::MPEG4, "yuv420p", 0, false, Output::Uyvy,
-                  Yuv::YuvMatrix::VideoRangeBT601, "mpeg4 - UYVY"},
-        CodecCase{"MjpegUyvy", "mjpeg.mov", VideoCodec::MJPEG, "yuvj422p", 0, false, Output::Uyvy,
+        CodecCase{"MjpegBandsUyvy", "mjpeg.mkv", VideoCodec::MJPEG, "yuvj422p", 1280, 720, 0, false, Output::Uyvy,
                   Yuv::YuvMatrix::FullRangeBT601, "mjpeg - UYVY"},
-        CodecCase{"MjpegForcedBgra", "mjpeg.avi", VideoCodec::MJPEG, "yuvj420p", 0, true, Output::BgraFast,
+        CodecCase{"H264ForcedBgra", "h264.mov", VideoCodec::H264, "yuv420p", 128, 96, 0, true, Output::BgraFast,
+                  Yuv::YuvMatrix::VideoRangeBT601, "h264 - RGB"},
+        CodecCase{"Mpeg4Uyvy", "mpeg4.avi", VideoCodec::MPEG4, "yuv420p", 128, 96, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::VideoRangeBT601, "mpeg4 - UYVY"},
+        CodecCase{"MjpegUyvy", "mjpeg.mov", VideoCodec::MJPEG, "yuvj422p", 128, 96, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::FullRangeBT601, "mjpeg - UYVY"},
+        CodecCase{"MjpegForcedBgra", "mjpeg.avi", VideoCodec::MJPEG, "yuvj420p", 128, 96, 0, true, Output::BgraFast,
                   Yuv::YuvMatrix::FullRangeBT601, "mjpeg - RGB"},
-        CodecCase{"ProResBgra", "prores.mov", VideoCodec::ProRes, "yuv422p10le", 0, false, Output::BgraFast,
+        CodecCase{"ProResBgra", "prores.mov", VideoCodec::ProRes, "yuv422p10le", 128, 96, 0, false, Output::BgraFast,
                   Yuv::YuvMatrix::VideoRangeBT601, "prores - RGB - Multi Threaded"}),
     [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
 
@@ -585,8 +608,8 @@ TEST_F(FFMPEGMoviePlayerTest, StatisticsAreBurntIntoThePictureAndLoggedAtStop)
     EXPECT_NE(std::string(text).find("drop frames evnts 000002 0002 (0003)"), std::string::npos) << text;
     // The text is light on black: some pixels of the corner differ from the
     // picture FFmpeg decodes, the rest of the frame does not.
-    const std::vector<uint8_t> reference = Reference(path, Output::Uyvy, "yuv420p", 5, 320, 240,
-                                                     Yuv::YuvMatrix::VideoRangeBT601);
+    const std::vector<uint8_t> reference =
+        ReferencePictures(path, Output::Uyvy, "yuv420p", Yuv::YuvMatrix::VideoRangeBT601).At(5);
     const std::vector<uint8_t> shown = Rows(frame.get(), 2);
     ASSERT_EQ(shown.size(), reference.size());
     int changed = 0;

@@ -17,12 +17,23 @@ extern "C" {
 #include "ColorSpaceConversion/YuvConversion.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Tracing/ZelTracingManager.h"
 
 namespace {
 
 constexpr double kMicroseconds = 1000000.0;
+
+// Large pictures are converted in bands on the job pool.
+constexpr int kBandPixels = 1280 * 720;
+constexpr int kBands = 8;
+
+// Rows per band, even so that no band splits a pair of 4:2:0 rows.
+int BandRows(int height, int bands)
+{
+    return (height + bands * 2 - 1) / (bands * 2) * 2;
+}
 
 int64_t Microseconds(double seconds)
 {
@@ -161,7 +172,7 @@ void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame)
     if (frame == nullptr || decodePicture_ == nullptr || decodePicture_->data[0] == nullptr) {
         return;
     }
-    if (!ConvertFast(frame)) {
+    if (!ConvertFast(frame) && !ScaleInBands(frame)) {
         // The picture's own format and size: a stream may change them.
         scaler_ = sws_getCachedContext(scaler_, decodePicture_->width, decodePicture_->height,
                                        static_cast<AVPixelFormat>(decodePicture_->format), width_, height_,
@@ -178,6 +189,50 @@ void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame)
         DrawStatisticsOverlay(frame);
     }
     deliveredTime_ = lastDecodedTime_;
+}
+
+int FFMPEGMoviePlayer::ConversionBands() const
+{
+    return threading_ && width_ * height_ >= kBandPixels ? kBands : 1;
+}
+
+bool FFMPEGMoviePlayer::ScaleInBands(FFMPEGFrame* frame)
+{
+    // Only the converters that treat every row (pair) on its own, so the
+    // bands give the bytes of one whole-picture conversion.
+    const AVFrame* p = decodePicture_;
+    const int bands = ConversionBands();
+    if (bands < 2 || destinationFormat_ != AV_PIX_FMT_UYVY422 || p->width != width_ || p->height != height_ ||
+        (p->format != AV_PIX_FMT_YUV420P && p->format != AV_PIX_FMT_YUV422P)) {
+        return false;
+    }
+    const int chromaShift = p->format == AV_PIX_FMT_YUV420P ? 1 : 0;
+    const int rowsPerBand = BandRows(height_, bands);
+    bandScalers_.resize(static_cast<size_t>(bands), nullptr);
+    bool failed = false;
+    FFMPEGJobPool::Instance()->RunJobs(bands, bands, [&](int band, int) {
+        const int y0 = band * rowsPerBand;
+        const int rows = std::min(rowsPerBand, height_ - y0);
+        if (rows <= 0) {
+            return;
+        }
+        SwsContext*& scaler = bandScalers_[static_cast<size_t>(band)];
+        scaler = sws_getCachedContext(scaler, width_, rows, static_cast<AVPixelFormat>(p->format), width_, rows,
+                                      AV_PIX_FMT_UYVY422, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (scaler == nullptr) {
+            failed = true;
+            return;
+        }
+        const uint8_t* const planes[4] = {p->data[0] + static_cast<ptrdiff_t>(y0) * p->linesize[0],
+                                          p->data[1] + static_cast<ptrdiff_t>(y0 >> chromaShift) * p->linesize[1],
+                                          p->data[2] + static_cast<ptrdiff_t>(y0 >> chromaShift) * p->linesize[2],
+                                          nullptr};
+        uint8_t* const out[4] = {frame->GetData() + static_cast<ptrdiff_t>(y0) * frame->GetPitch(), nullptr, nullptr,
+                                 nullptr};
+        const int pitches[4] = {frame->GetPitch(), 0, 0, 0};
+        sws_scale(scaler, planes, p->linesize, 0, rows, out, pitches);
+    });
+    return !failed;
 }
 
 bool FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
@@ -251,12 +306,31 @@ bool FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
     } else if (codecContext_ != nullptr && codecContext_->colorspace == AVCOL_SPC_BT709) {
         matrix = Yuv::YuvMatrix::VideoRangeBT709;
     }
-    const uint8_t* const planes[4] = {p->data[0], p->data[1], p->data[2], p->data[3]};
     const int64_t strides[4] = {p->linesize[0], p->linesize[1], p->linesize[2], p->linesize[3]};
-    if (constant != nullptr) {
-        constant(planes, strides, 255, w32, height_, frame->GetData(), frame->GetPitch(), matrix);
-    } else {
-        plane(planes, strides, w32, height_, frame->GetData(), frame->GetPitch(), matrix);
-    }
+    const int chromaShift = p->format == AV_PIX_FMT_YUV420P || p->format == AV_PIX_FMT_YUVJ420P ||
+                                    p->format == AV_PIX_FMT_YUVA420P || p->format == AV_PIX_FMT_YUV420P10LE ||
+                                    p->format == AV_PIX_FMT_YUVA420P10LE
+                                ? 1
+                                : 0;
+    const int bands = ConversionBands();
+    const int rowsPerBand = BandRows(height_, bands);
+    auto convertRows = [&](int band, int) {
+        const int y0 = band * rowsPerBand;
+        const int rows = std::min(rowsPerBand, height_ - y0);
+        if (rows <= 0) {
+            return;
+        }
+        const ptrdiff_t chromaRow = y0 >> chromaShift;
+        const uint8_t* const planes[4] = {p->data[0] + y0 * strides[0], p->data[1] + chromaRow * strides[1],
+                                          p->data[2] + chromaRow * strides[2],
+                                          p->data[3] != nullptr ? p->data[3] + y0 * strides[3] : nullptr};
+        uint8_t* destination = frame->GetData() + static_cast<ptrdiff_t>(y0) * frame->GetPitch();
+        if (constant != nullptr) {
+            constant(planes, strides, 255, w32, rows, destination, frame->GetPitch(), matrix);
+        } else {
+            plane(planes, strides, w32, rows, destination, frame->GetPitch(), matrix);
+        }
+    };
+    FFMPEGJobPool::Instance()->RunJobs(bands, bands, convertRows);
     return true;
 }

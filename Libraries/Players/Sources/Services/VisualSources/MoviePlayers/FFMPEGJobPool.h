@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "System/T_Singleton.h"
@@ -26,8 +27,11 @@ public:
     template <typename Run>
     void RunJobs(int count, int limit, Run&& run)
     {
-        RunBatch(count, limit, [](void* context, int job, int thread) { (*static_cast<Run*>(context))(job, thread); },
-                 &run);
+        using Function = std::remove_reference_t<Run>;
+        RunBatch(
+            count, limit,
+            [](void* context, int job, int thread) { (*static_cast<Function*>(context))(job, thread); },
+            const_cast<void*>(static_cast<const void*>(&run)));
     }
 
     int GetThreadCount() const noexcept { return static_cast<int>(threads_.size()); }

@@ -388,6 +388,10 @@ void FFMPEGMoviePlayer::ReleaseConversion()
 {
     sws_freeContext(scaler_);
     scaler_ = nullptr;
+    for (SwsContext* scaler : bandScalers_) {
+        sws_freeContext(scaler);
+    }
+    bandScalers_.clear();
     av_frame_free(&decodePicture_);
     av_frame_free(&receivedPicture_);
     hasPicture_ = false;

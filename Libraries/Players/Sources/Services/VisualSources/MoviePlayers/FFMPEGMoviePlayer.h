@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
@@ -123,6 +124,9 @@ protected:
     void DecodeToTime(FFMPEGFrame* frame, double seconds);
     void CopyToUserFrame(FFMPEGFrame* frame);
     bool ConvertFast(FFMPEGFrame* frame);
+    // Large pictures to UYVY with one scaler per band; false when it does not apply.
+    bool ScaleInBands(FFMPEGFrame* frame);
+    int ConversionBands() const;
 
     // Decodes the next picture of the stream; with time, its presentation
     // time in microseconds. False at the end of the stream.
@@ -157,6 +161,7 @@ protected:
     int width_ = 0;
     int height_ = 0;
     SwsContext* scaler_ = nullptr;
+    std::vector<SwsContext*> bandScalers_;
     AVPacket* packet_ = nullptr;
     // The decoder was sent the end of the stream; a flush takes it back.
     bool drained_ = false;
