@@ -423,3 +423,34 @@ TEST(AudioSampleRing, NoOutputFramesOnlyMovesTheReadPosition)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AudioSampleRing, ClearingTheHeldRangeKeepsThePositionsAndMissesAfterwards)
+{
+    AudioSampleRing ring;
+    Fill(ring, 1000, 2, 500, 300);
+    Samples out(2 * 100, 0);
+    ASSERT_EQ(ring.MixRead(out.data(), 100, 100, 0.5f, 1.0f, 1.0f), AudioSampleRing::kMixed);
+    EXPECT_EQ(ring.GetReadCount(), 1);
+
+    ring.ClearHeld();
+    EXPECT_EQ(ring.GetFirstValid(), -1);
+    EXPECT_EQ(ring.GetLastValid(), -1);
+    EXPECT_EQ(ring.GetReadPosition(), 600u);
+    EXPECT_EQ(ring.GetWritePosition(), 800u);
+    EXPECT_EQ(ring.MixRead(out.data(), 100, 100, 0.5f, 1.0f, 1.0f), AudioSampleRing::kNotMixed);
+    EXPECT_EQ(ring.GetMissCount(), 1);
+    EXPECT_EQ(ring.GetReadCount(), 2);
+
+    ring.ResetCounts();
+    EXPECT_EQ(ring.GetMissCount(), 0);
+    EXPECT_EQ(ring.GetReadCount(), 0);
+    // The next append starts a held range afresh where the writer is.
+    const Samples more = SourceFrames(800, 50, 2);
+    ring.Append(more.data(), 50);
+    EXPECT_EQ(ring.GetFirstValid(), 800);
+    EXPECT_EQ(ring.GetLastValid(), 850);
+}
+
+} // namespace

@@ -94,7 +94,6 @@ TEST_F(ImageSourceTest, EachStillFormatOpensAndDrawsWithItsTopRowFirst)
         {"001_picture.png", FIF_PNG, HandlerCode('P', 'N', 'G', ' '), true},
         {"002_picture.jpg", FIF_JPEG, HandlerCode('J', 'P', 'E', 'G'), false},
         {"003_picture.bmp", FIF_BMP, HandlerCode('B', 'M', 'P', ' '), false},
-        {"004_picture.gif", FIF_GIF, HandlerCode('G', 'I', 'F', ' '), false},
     };
     for (const FormatCase& c : cases) {
         PlayersTest::SavePicture(File(c.name), c.format);
@@ -161,19 +160,22 @@ TEST_F(ImageSourceTest, AnEntryOfTheResourceArchiveLoadsThroughMemory)
 TEST_F(ImageSourceTest, HandlersComeInTheirOrderWithTheirCodesAndNames)
 {
     const auto& handlers = service_->GetHandlers();
-    ASSERT_EQ(handlers.size(), 4u);
+    ASSERT_EQ(handlers.size(), 5u);
+    // The movie loader sits before the GIF loader (its kinds are checked with it).
+    const size_t stills[] = {0, 1, 2, 4};
     const uint32_t codes[] = {0x4745504A, 0x20504D42, 0x20474E50, 0x20464947};
     const wchar_t* names[] = {L"JPEG Loader", L"BMP Loader", L"PNG Loader", L"GIF Loader"};
     const int kinds[] = {FileKind::kJpeg, FileKind::kBmp, FileKind::kPng, FileKind::kGif};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(handlers[i]->GetHandlerCode(), codes[i]) << i;
-        EXPECT_STREQ(handlers[i]->GetHandlerName(), names[i]);
+        VisualHandler* handler = handlers[stills[i]].get();
+        EXPECT_EQ(handler->GetHandlerCode(), codes[i]) << i;
+        EXPECT_STREQ(handler->GetHandlerName(), names[i]);
         for (int kind = 0; kind <= FileKind::kOgg; ++kind) {
-            EXPECT_EQ(handlers[i]->CanHandle(kind), kind == kinds[i]) << i << " " << kind;
+            EXPECT_EQ(handler->CanHandle(kind), kind == kinds[i]) << i << " " << kind;
         }
-        EXPECT_EQ(service_->FindHandler(codes[i]), handlers[i].get());
+        EXPECT_EQ(service_->FindHandler(codes[i]), handler);
     }
-    EXPECT_EQ(service_->FindHandler(0x474D4646), nullptr);
+    EXPECT_EQ(service_->FindHandler(0x474D4646), handlers[3].get());
 }
 
 TEST_F(ImageSourceTest, TheGifLoaderMakesStillSourcesOfItsOwn)

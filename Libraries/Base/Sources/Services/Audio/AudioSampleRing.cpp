@@ -82,6 +82,18 @@ void AudioSampleRing::Restart(uint32_t position) noexcept
     lastValid_ = -1;
 }
 
+void AudioSampleRing::ClearHeld() noexcept
+{
+    firstValid_ = -1;
+    lastValid_ = -1;
+}
+
+void AudioSampleRing::ResetCounts() noexcept
+{
+    missCount_ = 0;
+    readCount_ = 0;
+}
+
 void AudioSampleRing::Append(const int16_t* samples, int frames)
 {
     if (!storage_ || samples == nullptr || frames <= 0) {

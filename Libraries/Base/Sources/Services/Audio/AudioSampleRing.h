@@ -42,6 +42,12 @@ public:
     // extends the held range backwards (reverse playback).
     void SetWritePosition(uint32_t position) noexcept { writePosition_ = position; }
 
+    // Nothing held any more; the positions stay (a seek that lands outside
+    // what the ring holds).
+    void ClearHeld() noexcept;
+    // Zeroes the read counters.
+    void ResetCounts() noexcept;
+
     // Copies frames frames at the write position, which moves past them, and
     // updates the held range. Of more frames than the capacity only the last
     // capacity ones are kept. An append that leaves a gap to the held range

@@ -5,6 +5,7 @@
 
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/ImageLoaders/ImageLoaders.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/Path.h"
 
@@ -16,14 +17,15 @@ VisualSourceService::~VisualSourceService()
     handlers_.clear();
 }
 
-bool VisualSourceService::Initialize(bool, bool)
+bool VisualSourceService::Initialize(bool option, bool second)
 {
     handlers_.clear();
-    // GIF files go to the movie loaders first once they exist; the still
-    // loader takes the ones they cannot open.
+    // GIF files go to the movie loader first; the still loader takes the
+    // ones it cannot open.
     AddHandler(std::make_unique<JPEGLoader>());
     AddHandler(std::make_unique<BMPLoader>());
     AddHandler(std::make_unique<PNGLoader>());
+    AddHandler(std::make_unique<FFMPEGMovieLoader>(option, second));
     AddHandler(std::make_unique<GIFLoader>());
     initialized_ = true;
     return true;

@@ -48,6 +48,13 @@ public:
 
 protected:
     VisualSourceFrame* GetDestinationFrame() const noexcept { return destination_; }
+    // For players whose frame is released while it is still the destination.
+    void ForgetDestinationFrame(const VisualSourceFrame* frame) noexcept
+    {
+        if (destination_ == frame) {
+            destination_ = nullptr;
+        }
+    }
     void SetDuration(double seconds) noexcept { duration_ = seconds; }
     void SetInfoText(std::wstring text) { info_ = std::move(text); }
 

@@ -1,0 +1,171 @@
+#include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
+
+#include <algorithm>
+#include <atomic>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+struct FFMPEGJobPool::Batch {
+    JobFunction function = nullptr;
+    void* context = nullptr;
+    int count = 0;
+    int limit = 1;
+    std::atomic<int> next{0};
+    std::atomic<int> finished{0};
+    // Thread numbers handed out; the caller holds 0.
+    int joined = 1;
+    std::mutex mutex;
+    std::condition_variable done;
+};
+
+FFMPEGJobPool* FFMPEGJobPool::Instance()
+{
+    static std::mutex creation;
+    const std::lock_guard lock(creation);
+    return T_Singleton<FFMPEGJobPool>::Instance();
+}
+
+FFMPEGJobPool::FFMPEGJobPool()
+{
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    // The caller works too, so one thread fewer than there are cores.
+    const unsigned count = std::clamp(hardware, 2u, 16u) - 1;
+    threads_.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        threads_.emplace_back([this] { WorkerMain(); });
+    }
+}
+
+FFMPEGJobPool::~FFMPEGJobPool()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+void FFMPEGJobPool::RunBatch(int count, int limit, JobFunction function, void* context)
+{
+    if (count <= 0) {
+        return;
+    }
+    limit = std::max(1, limit);
+    if (limit == 1 || count == 1 || threads_.empty()) {
+        for (int job = 0; job < count; ++job) {
+            function(context, job, 0);
+        }
+        return;
+    }
+    auto batch = std::make_shared<Batch>();
+    batch->function = function;
+    batch->context = context;
+    batch->count = count;
+    batch->limit = limit;
+    {
+        std::lock_guard lock(mutex_);
+        batches_.push_back(batch);
+    }
+    const int helpers = std::min({limit - 1, count - 1, static_cast<int>(threads_.size())});
+    for (int i = 0; i < helpers; ++i) {
+        wake_.notify_one();
+    }
+    Work(*batch, 0);
+    {
+        std::lock_guard lock(mutex_);
+        batches_.erase(std::remove(batches_.begin(), batches_.end(), batch), batches_.end());
+    }
+    std::unique_lock lock(batch->mutex);
+    batch->done.wait(lock, [&] { return batch->finished.load() == batch->count; });
+}
+
+void FFMPEGJobPool::Work(Batch& batch, int thread)
+{
+    for (;;) {
+        const int job = batch.next.fetch_add(1);
+        if (job >= batch.count) {
+            return;
+        }
+        batch.function(batch.context, job, thread);
+        if (batch.finished.fetch_add(1) + 1 == batch.count) {
+            std::lock_guard lock(batch.mutex);
+            batch.done.notify_all();
+        }
+    }
+}
+
+void FFMPEGJobPool::WorkerMain()
+{
+    for (;;) {
+        std::shared_ptr<Batch> batch;
+        int thread = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] {
+                if (ending_) {
+                    return true;
+                }
+                for (const std::shared_ptr<Batch>& waiting : batches_) {
+                    if (waiting->joined < waiting->limit && waiting->next.load() < waiting->count) {
+                        return true;
+                    }
+                }
+                return false;
+            });
+            if (ending_) {
+                return;
+            }
+            for (const std::shared_ptr<Batch>& waiting : batches_) {
+                if (waiting->joined < waiting->limit && waiting->next.load() < waiting->count) {
+                    batch = waiting;
+                    thread = waiting->joined++;
+                    break;
+                }
+            }
+        }
+        if (batch) {
+            Work(*batch, thread);
+        }
+    }
+}
+
+namespace {
+
+int JobsAtOnce(const AVCodecContext* context)
+{
+    const auto* limit = static_cast<const FFMPEGJobLimit*>(context->opaque);
+    const int threads = std::max(1, context->thread_count);
+    return limit != nullptr ? std::clamp(limit->jobsAtOnce, 1, threads) : threads;
+}
+
+} // namespace
+
+int FFMPEGJobPool::Execute(AVCodecContext* context, int (*job)(AVCodecContext*, void*), void* arguments, int* results,
+                           int count, int size)
+{
+    auto* base = static_cast<uint8_t*>(arguments);
+    Instance()->RunJobs(count, JobsAtOnce(context), [&](int i, int) {
+        const int result = job(context, base + static_cast<ptrdiff_t>(i) * size);
+        if (results != nullptr) {
+            results[i] = result;
+        }
+    });
+    return 0;
+}
+
+int FFMPEGJobPool::Execute2(AVCodecContext* context, int (*job)(AVCodecContext*, void*, int, int), void* argument,
+                            int* results, int count)
+{
+    Instance()->RunJobs(count, JobsAtOnce(context), [&](int i, int thread) {
+        const int result = job(context, argument, i, thread);
+        if (results != nullptr) {
+            results[i] = result;
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,660 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ColorSpaceConversion/YuvConversion.h"
+#include "PlayersTestSupport.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "System/FileKinds.h"
+#include "System/SetupData.h"
+#include "System/WideText.h"
+#include "Tracing/ZelTracingManager.h"
+#include "ZelTest/TestMovies.h"
+#include "ZelTest/TextSearch.h"
+
+// Movie files written with libavcodec open through the visual-source service
+// on the test's thread, decode on the player's worker thread, and deliver for
+// each requested time the picture the time logic selects, byte for byte as
+// FFmpeg decodes it after the same conversion.
+namespace {
+
+using namespace ZelTest::TestMovies;
+namespace Yuv = Zel::ColorSpaceConversion;
+
+constexpr double kFrame = 0.04; // 25 frames per second
+
+// Which converter the player applies to BGRA pictures.
+enum class Output { Uyvy, BgraFast };
+
+struct DeletePlayer {
+    void operator()(VisualSource* source) const { delete source; }
+};
+using SourcePtr = std::unique_ptr<VisualSource, DeletePlayer>;
+
+struct DeleteFrame {
+    FFMPEGMoviePlayer* player;
+    void operator()(VisualSourceFrame* frame) const { player->ReleaseFrame(frame); }
+};
+using FramePtr = std::unique_ptr<VisualSourceFrame, DeleteFrame>;
+
+class FFMPEGMoviePlayerTest : public PlayersTest::SourceServicesTest {
+protected:
+    void SetUp() override
+    {
+        SourceServicesTest::SetUp();
+        Path::SetAlias(L"prefs", prefs_.path().wstring());
+        ASSERT_TRUE(SetupData::GetInstance()->SetApplicationTitle(L"Movie Tests"));
+        SetForceRGBA(false);
+    }
+
+    static void SetForceRGBA(bool on)
+    {
+        ASSERT_TRUE(SetupData::GetInstance()->SetString(L"FORCERGBA", on ? L"true" : L"false"));
+    }
+
+    std::string Write(const std::string& name, const MovieSpec& spec)
+    {
+        const std::string path = File(name).string();
+        const std::string failure = WriteMovie(path, spec);
+        EXPECT_EQ(failure, "") << name;
+        return path;
+    }
+
+    // Opened by the service on this thread; null when no handler opens it.
+    SourcePtr Open(const std::string& path, int* code = nullptr)
+    {
+        int fourCC = 0;
+        SourcePtr source(service_->CreateSource(Path(Utf8ToWide(path)), {}, &fourCC));
+        if (code != nullptr) {
+            *code = fourCC;
+        }
+        return source;
+    }
+
+    static FFMPEGMoviePlayer* AsPlayer(const SourcePtr& source) { return dynamic_cast<FFMPEGMoviePlayer*>(source.get()); }
+
+    static FramePtr Acquire(FFMPEGMoviePlayer* player)
+    {
+        return FramePtr(player->AcquireFrame(), DeleteFrame{player});
+    }
+
+    // What the engine does for one picture: request, trigger, wait.
+    static void Request(FFMPEGMoviePlayer* player, VisualSourceFrame* frame, double seconds)
+    {
+        player->SetRequestedPosition(seconds);
+        player->RequestFrame(frame);
+        player->WaitForWorker();
+    }
+
+    static int NumberIn(const FFMPEGMoviePlayer* player, const VisualSourceFrame* frame)
+    {
+        const PixelBuffer* bitmap = frame->bitmap;
+        return const_cast<FFMPEGMoviePlayer*>(player)->GetPixelBufferFormat() == 4
+                   ? ReadNumberUyvy(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight())
+                   : ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight());
+    }
+
+    ZelTest::TempDir prefs_;
+};
+
+// The picture the time logic selects: the first whose time reaches the
+// request less half a frame, the last one beyond the end.
+int SelectedFrame(double seconds, int frameCount)
+{
+    const int k = static_cast<int>(std::ceil((seconds - kFrame / 2) / kFrame - 1e-9));
+    return std::clamp(k, 0, frameCount - 1);
+}
+
+// FFmpeg's pictures of the file in the player's layout: through swscale for
+// UYVY, through the same fast converter for BGRA.
+class ReferencePictures {
+public:
+    ReferencePictures(const std::string& path, Output output, const char* sourceFormat, Yuv::YuvMatrix matrix)
+        : output_(output)
+        , matrix_(matrix)
+        , movie_(output == Output::Uyvy ? DecodeMovie(path, "uyvy422", SWS_FAST_BILINEAR)
+                                        : DecodeMovie(path, sourceFormat, 0))
+    {
+        EXPECT_EQ(movie_.error, "");
+    }
+
+    std::vector<uint8_t> At(int index) const
+    {
+        const DecodedPicture& picture = movie_.pictures.at(static_cast<size_t>(index));
+        if (output_ == Output::Uyvy) {
+            return picture.pixels;
+        }
+        const int width = movie_.width;
+        const int height = movie_.height;
+        const AVPixelFormat format = av_get_pix_fmt(movie_.sourceFormat.c_str());
+        uint8_t* planes[4] = {};
+        int pitches[4] = {};
+        std::vector<uint8_t> source(picture.pixels);
+        av_image_fill_arrays(planes, pitches, source.data(), format, width, height, 1);
+        const uint8_t* const in[4] = {planes[0], planes[1], planes[2], planes[3]};
+        const int64_t strides[4] = {pitches[0], pitches[1], pitches[2], pitches[3]};
+        std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
+        switch (format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P:
+            Yuv::ConvertYUV420ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
+            break;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P:
+            Yuv::ConvertYUV422ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
+            break;
+        case AV_PIX_FMT_YUV422P10LE:
+            Yuv::ConvertYUV422P10ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
+            break;
+        default:
+            ADD_FAILURE() << "no converter for " << movie_.sourceFormat;
+        }
+        return bgra;
+    }
+
+private:
+    Output output_;
+    Yuv::YuvMatrix matrix_;
+    DecodedMovie movie_;
+};
+
+// The frame's rows without their padding.
+std::vector<uint8_t> Rows(const VisualSourceFrame* frame, int bytesPerPixel)
+{
+    const PixelBuffer* bitmap = frame->bitmap;
+    const size_t row = static_cast<size_t>(bitmap->GetWidth()) * bytesPerPixel;
+    std::vector<uint8_t> rows(row * bitmap->GetHeight());
+    for (int y = 0; y < bitmap->GetHeight(); ++y) {
+        std::memcpy(rows.data() + row * y, bitmap->GetData() + static_cast<size_t>(bitmap->GetPitch()) * y, row);
+    }
+    return rows;
+}
+
+struct CodecCase {
+    const char* name;
+    const char* file;
+    VideoCodec codec;
+    const char* pixelFormat;
+    int width;
+    int height;
+    int bFrames;
+    bool forceRGBA;
+    Output output;
+    Yuv::YuvMatrix matrix;
+    const char* info;
+};
+
+class FFMPEGMovieCodecs : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<CodecCase> {};
+
+// Forward, small steps, a jump, back, beyond the end: each request shows
+// FFmpeg's own decode of the selected picture.
+TEST_P(FFMPEGMovieCodecs, EveryRequestedTimeShowsFFmpegsPictureOfTheSelectedFrame)
+{
+    const CodecCase& c = GetParam();
+    SetForceRGBA(c.forceRGBA);
+    MovieSpec spec;
+    spec.video = c.codec;
+    spec.pixelFormat = c.pixelFormat;
+    spec.maxBFrames = c.bFrames;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.frameCount = 40;
+    const std::string path = Write(c.file, spec);
+    const ReferencePictures reference(path, c.output, c.pixelFormat, c.matrix);
+
+    int code = 0;
+    SourcePtr source = Open(path, &code);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(static_cast<uint32_t>(code), 0x474D4646u);
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetWidth(), c.width);
+    EXPECT_EQ(player->GetHeight(), c.height);
+    EXPECT_NEAR(player->GetDuration(), 1.6, 0.0401);
+    EXPECT_DOUBLE_EQ(player->GetFrameDuration(), kFrame);
+    EXPECT_EQ(std::wstring(player->GetInfoText()).rfind(Utf8ToWide(c.info), 0), 0u) << player->GetInfoText();
+    EXPECT_EQ(player->GetPixelBufferFormat(), c.output == Output::Uyvy ? 4 : 3);
+    EXPECT_EQ(player->HasAlpha(), c.output != Output::Uyvy);
+
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame = Acquire(player);
+    ASSERT_TRUE(frame);
+    const int bytes = c.output == Output::Uyvy ? 2 : 4;
+    for (const double t : {0.0, 0.12, 0.125, 0.2, 0.6, 0.3, 1.3, 1.0, 20.0, 0.0}) {
+        Request(player, frame.get(), t);
+        const int expected = SelectedFrame(t, 40);
+        SCOPED_TRACE(testing::Message() << "request " << t << " s");
+        EXPECT_EQ(NumberIn(player, frame.get()), expected);
+        EXPECT_NEAR(player->GetDecodedTime(), expected * kFrame, 1e-6);
+        EXPECT_EQ(Rows(frame.get(), bytes), reference.At(expected));
+    }
+    frame.reset();
+    source->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, FFMPEGMovieCodecs,
+    testing::Values(
+        CodecCase{"H264Uyvy", "h264.mp4", VideoCodec::H264, "yuv420p", 128, 96, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::VideoRangeBT601, "h264 - UYVY"},
+        CodecCase{"H264BFramesUyvy", "h264b.mp4", VideoCodec::H264, "yuv420p", 128, 96, 2, false, Output::Uyvy,
+                  Yuv::YuvMatrix::VideoRangeBT601, "h264 - UYVY"},
+        CodecCase{"H264BandsUyvy", "h264.mkv", VideoCodec::H264, "yuv420p", 1280, 720, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::VideoRangeBT601, "h264 - UYVY"},
+        CodecCase{"H264BandsBgra", "h264.avi", VideoCodec::H264, "yuv420p", 1280, 720, 0, true, Output::BgraFast,
+                  Yuv::YuvMatrix::VideoRangeBT601, "h264 - RGB"},
+        CodecCase{"MjpegBandsUyvy", "mjpeg.mkv", VideoCodec::MJPEG, "yuvj422p", 1280, 720, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::FullRangeBT601, "mjpeg - UYVY"},
+        CodecCase{"H264ForcedBgra", "h264.mov", VideoCodec::H264, "yuv420p", 128, 96, 0, true, Output::BgraFast,
+                  Yuv::YuvMatrix::VideoRangeBT601, "h264 - RGB"},
+        CodecCase{"Mpeg4Uyvy", "mpeg4.avi", VideoCodec::MPEG4, "yuv420p", 128, 96, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::VideoRangeBT601, "mpeg4 - UYVY"},
+        CodecCase{"MjpegUyvy", "mjpeg.mov", VideoCodec::MJPEG, "yuvj422p", 128, 96, 0, false, Output::Uyvy,
+                  Yuv::YuvMatrix::FullRangeBT601, "mjpeg - UYVY"},
+        CodecCase{"MjpegForcedBgra", "mjpeg.avi", VideoCodec::MJPEG, "yuvj420p", 128, 96, 0, true, Output::BgraFast,
+                  Yuv::YuvMatrix::FullRangeBT601, "mjpeg - RGB"},
+        CodecCase{"ProResBgra", "prores.mov", VideoCodec::ProRes, "yuv422p10le", 128, 96, 0, false, Output::BgraFast,
+                  Yuv::YuvMatrix::VideoRangeBT601, "prores - RGB - Multi Threaded"}),
+    [](const testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
+TEST(FFMPEGMovieLoaderTest, TakesMovieAndSoundKindsAndNamesItself)
+{
+    FFMPEGMovieLoader loader(true, true);
+    EXPECT_EQ(loader.GetHandlerCode(), 0x474D4646u);
+    EXPECT_STREQ(loader.GetHandlerName(), L"FFMPEG Movie Loader");
+    const std::vector<int> taken = {FileKind::kGif, FileKind::kAvi,  FileKind::kQuickTime, FileKind::kMpeg,
+                                    FileKind::kWindowsMedia, FileKind::kMp3, FileKind::kFlac, FileKind::kWav,
+                                    FileKind::kAiff, FileKind::kApe};
+    for (int kind = 0; kind <= FileKind::kOgg; ++kind) {
+        const bool expected = std::find(taken.begin(), taken.end(), kind) != taken.end();
+        EXPECT_EQ(loader.CanHandle(kind), expected) << "kind " << kind;
+    }
+}
+
+// One request after another: whether the second seeks, counts a jump, and
+// how many pictures it decodes to reach its time.
+struct StepCase {
+    const char* name;
+    double first;
+    double second;
+    int seeks;
+    int jumps;
+    int pictures;
+    int dropEvents;
+    int lastDrop;
+};
+
+class FFMPEGMovieSteps : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(FFMPEGMovieSteps, SeekOnlyBackwardsOrMoreThanHalfASecondAheadAndCountDroppedPictures)
+{
+    const StepCase& c = GetParam();
+    MovieSpec spec;
+    spec.frameCount = 40;
+    spec.gopSize = 12;
+    SourcePtr source = Open(Write("steps.mp4", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), c.first);
+    ASSERT_EQ(NumberIn(player, frame.get()), SelectedFrame(c.first, 40));
+    const int seeks = player->GetSeekCount();
+    const int jumps = player->GetPerformanceJumps();
+    const int pictures = player->GetFrameCounter();
+    const int drops = player->GetDropEvents();
+
+    Request(player, frame.get(), c.second);
+    EXPECT_EQ(NumberIn(player, frame.get()), SelectedFrame(c.second, 40));
+    EXPECT_EQ(player->GetSeekCount() - seeks, c.seeks);
+    EXPECT_EQ(player->GetPerformanceJumps() - jumps, c.jumps);
+    EXPECT_EQ(player->GetFrameCounter() - pictures, c.pictures);
+    EXPECT_EQ(player->GetDropEvents() - drops, c.dropEvents);
+    if (c.dropEvents > 0) {
+        EXPECT_EQ(player->GetLastDropCount(), c.lastDrop);
+    }
+    EXPECT_FALSE(player->HasKeyFrameFlag());
+    frame.reset();
+    source->Stop();
+}
+
+// Key frames every 12 pictures (0, 0.48, 0.96 s).
+INSTANTIATE_TEST_SUITE_P(Requests, FFMPEGMovieSteps,
+                         testing::Values(StepCase{"SameTime", 0.2, 0.2, 0, 0, 0, 0, 0},
+                                         StepCase{"UnderTenMilliseconds", 0.2, 0.205, 0, 0, 0, 0, 0},
+                                         StepCase{"ThreePicturesAhead", 0.0, 0.12, 0, 0, 3, 1, 3},
+                                         StepCase{"OnePictureAhead", 0.0, 0.04, 0, 0, 1, 0, 0},
+                                         StepCase{"FourTenthsAhead", 0.0, 0.4, 0, 0, 10, 1, 10},
+                                         StepCase{"SixTenthsAhead", 0.0, 0.6, 1, 1, 4, 1, 4},
+                                         StepCase{"Behind", 0.4, 0.2, 1, 0, 6, 1, 6}),
+                         [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FFMPEGMoviePlayerTest, PastTheEndShowsTheLastPictureAndTheMovieEndsThere)
+{
+    MovieSpec spec;
+    spec.frameCount = 30;
+    SourcePtr source = Open(Write("end.mkv", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.9);
+    Request(player, frame.get(), 1.5);
+    EXPECT_EQ(NumberIn(player, frame.get()), 29);
+    // The last picture starts the end: the duration shrinks to its time.
+    EXPECT_NEAR(player->GetDecodedTime(), 29 * kFrame, 1e-6);
+    EXPECT_NEAR(player->GetDuration(), 29 * kFrame, 1e-6);
+    EXPECT_EQ(player->GetEndTime() - player->GetStartTime(), 1160000);
+    // A later request close beyond the end keeps it without decoding; one
+    // far beyond seeks and decodes up to it again.
+    const int pictures = player->GetFrameCounter();
+    Request(player, frame.get(), 1.8);
+    EXPECT_EQ(NumberIn(player, frame.get()), 29);
+    EXPECT_EQ(player->GetFrameCounter(), pictures);
+    Request(player, frame.get(), 3.0);
+    EXPECT_EQ(NumberIn(player, frame.get()), 29);
+    EXPECT_NEAR(player->GetDecodedTime(), 29 * kFrame, 1e-6);
+    frame.reset();
+    source->Stop();
+}
+
+// MPEG-TS seeks land on any picture: the first such seek marks the file, and
+// from then on seeks back off by a group of pictures to reach a key frame
+// before the time.
+TEST_F(FFMPEGMoviePlayerTest, SeeksThatLandBetweenKeyFramesBackOffByAGroupOfPictures)
+{
+    MovieSpec spec;
+    spec.frameCount = 75;
+    spec.gopSize = 12;
+    SourcePtr source = Open(Write("keys.ts", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.0);
+    EXPECT_EQ(NumberIn(player, frame.get()), 0);
+    EXPECT_FALSE(player->HasKeyFrameFlag());
+    // Half a frame of back-off lands between key frames; the decoder shows
+    // the next key frame's picture.
+    Request(player, frame.get(), 1.5);
+    EXPECT_TRUE(player->HasKeyFrameFlag());
+    EXPECT_EQ(NumberIn(player, frame.get()), 48);
+    for (const double t : {0.7, 2.5, 1.3, 0.1}) {
+        Request(player, frame.get(), t);
+        EXPECT_EQ(NumberIn(player, frame.get()), SelectedFrame(t, 75)) << t;
+    }
+    frame.reset();
+    source->Stop();
+}
+
+// Threads by codec and size: FFmpeg's own slice threads for large H.264
+// (closed while idle), the pool's jobs for the other codecs.
+struct ThreadingCase {
+    const char* name;
+    const char* file;
+    VideoCodec codec;
+    int width;
+    int height;
+    bool threading;
+    bool closedWhileIdle;
+    int threads;
+    bool slices;
+    bool poolJobs;
+    bool multiThreadedText;
+};
+
+class FFMPEGMovieThreading : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<ThreadingCase> {};
+
+TEST_P(FFMPEGMovieThreading, CodecsGetTheirThreadsAndShowTheSelectedPicture)
+{
+    const ThreadingCase& c = GetParam();
+    MovieSpec spec;
+    spec.video = c.codec;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.frameCount = 6;
+    const std::string path = Write(c.file, spec);
+    SourcePtr source(new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, c.threading, true));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_TRUE(source->Open());
+    EXPECT_EQ(!player->IsCodecOpen(), c.closedWhileIdle);
+    EXPECT_EQ(std::wstring(player->GetInfoText()).find(L" - Multi Threaded") != std::wstring::npos,
+              c.multiThreadedText)
+        << player->GetInfoText();
+
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.12);
+    EXPECT_EQ(NumberIn(player, frame.get()), 3);
+    const AVCodecContext* context = player->GetCodecContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->thread_count, c.threads);
+    EXPECT_EQ(context->active_thread_type, c.slices ? FF_THREAD_SLICE : 0);
+    EXPECT_EQ(context->execute2 == &FFMPEGJobPool::Execute2, c.poolJobs);
+    frame.reset();
+    source->Stop();
+    EXPECT_EQ(!player->IsCodecOpen(), c.closedWhileIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, FFMPEGMovieThreading,
+    testing::Values(
+        ThreadingCase{"SmallH264", "small.mp4", VideoCodec::H264, 128, 96, true, true, 1, false, false, false},
+        ThreadingCase{"LargeH264", "large.mp4", VideoCodec::H264, 1920, 960, true, true, 8, true, false, true},
+        ThreadingCase{"LargeH264Unthreaded", "large.mp4", VideoCodec::H264, 1920, 960, false, false, 1, false, false,
+                      false},
+        ThreadingCase{"ProRes", "prores.mov", VideoCodec::ProRes, 128, 96, true, false, 16, true, true, true},
+        ThreadingCase{"ProResUnthreaded", "prores.mov", VideoCodec::ProRes, 128, 96, false, false, 1, false, false,
+                      false},
+        ThreadingCase{"Mpeg4", "mpeg4.avi", VideoCodec::MPEG4, 128, 96, true, false, 1, false, true, false}),
+    [](const testing::TestParamInfo<ThreadingCase>& info) { return std::string(info.param.name); });
+
+TEST(FFMPEGJobPoolTest, RunsEveryJobOnceWithThreadNumbersBelowTheLimitNeverSharedAtOnce)
+{
+    FFMPEGJobPool* pool = FFMPEGJobPool::Instance();
+    for (const int limit : {1, 3, 16}) {
+        constexpr int kJobs = 200;
+        std::vector<std::atomic<int>> runs(kJobs);
+        std::vector<std::atomic<int>> busy(16);
+        std::atomic<bool> shared{false};
+        std::atomic<int> highest{0};
+        pool->RunJobs(kJobs, limit, [&](int job, int thread) {
+            if (busy[static_cast<size_t>(thread)].fetch_add(1) != 0) {
+                shared = true;
+            }
+            int seen = highest.load();
+            while (thread > seen && !highest.compare_exchange_weak(seen, thread)) {
+            }
+            runs[static_cast<size_t>(job)].fetch_add(1);
+            busy[static_cast<size_t>(thread)].fetch_sub(1);
+        });
+        for (int job = 0; job < kJobs; ++job) {
+            EXPECT_EQ(runs[static_cast<size_t>(job)].load(), 1) << job;
+        }
+        EXPECT_FALSE(shared.load()) << limit;
+        EXPECT_LT(highest.load(), limit);
+    }
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ASoundFileOpensWithoutPicturesAndACoverIsDecodedOnce)
+{
+    MovieSpec sound;
+    sound.video = VideoCodec::None;
+    sound.audio = AudioCodec::PCM;
+    sound.audioSeconds = 1.5;
+    SourcePtr wav = Open(Write("sound.wav", sound));
+    FFMPEGMoviePlayer* audio = AsPlayer(wav);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_TRUE(audio->IsAudioOnly());
+    EXPECT_EQ(audio->AcquireFrame(), nullptr);
+    EXPECT_EQ(audio->GetFrameRateNumerator(), 120);
+    EXPECT_EQ(audio->GetFrameRateDenominator(), 1);
+    EXPECT_NEAR(audio->GetDuration(), 1.5, 0.001);
+    ASSERT_TRUE(wav->Start(true));
+    Request(audio, nullptr, 0.5);
+    wav->Stop();
+
+    MovieSpec covered;
+    covered.video = VideoCodec::None;
+    covered.audio = AudioCodec::MP3;
+    covered.audioSeconds = 2.0;
+    covered.cover = true;
+    covered.coverNumber = 7;
+    SourcePtr mp3 = Open(Write("covered.mp3", covered));
+    FFMPEGMoviePlayer* player = AsPlayer(mp3);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->IsAudioOnly());
+    EXPECT_TRUE(player->DecodesOnce());
+    ASSERT_TRUE(mp3->Start(true));
+    FramePtr frame = Acquire(player);
+    ASSERT_TRUE(frame);
+    for (const double t : {0.0, 1.0, 0.5}) {
+        Request(player, frame.get(), t);
+        EXPECT_EQ(NumberIn(player, frame.get()), 7) << t;
+    }
+    EXPECT_EQ(player->GetFrameCounter(), 1);
+    frame.reset();
+    mp3->Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, FilesThePlayerCannotPlayDoNotOpen)
+{
+    ZelTest::WriteFileBytes(File("junk.mov"), std::string(4096, 'x'));
+    MovieSpec spec;
+    spec.video = VideoCodec::MPEG4;
+    const std::string mpeg4 = Write("mpeg4.avi", spec);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool fullCodecs;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"NotAMovie", File("junk.mov").string(), true, false},
+        {"Missing", File("missing.mp4").string(), true, false},
+        {"Mpeg4WithoutFullCodecs", mpeg4, false, false},
+        {"Mpeg4", mpeg4, true, true},
+    };
+    for (const Case& c : cases) {
+        FFMPEGMoviePlayer player(Utf8ToWide(c.path).c_str(), {}, true, c.fullCodecs);
+        EXPECT_EQ(player.Open(), c.opens) << c.name;
+    }
+    EXPECT_EQ(Open(File("junk.mov").string()), nullptr);
+    EXPECT_NE(log_.Text().find("No hander for file"), std::string::npos);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, AGifThatFFmpegOpensBecomesAMovie)
+{
+    PlayersTest::SavePicture(File("still.gif"), FIF_GIF);
+    int code = 0;
+    SourcePtr source = Open(File("still.gif").string(), &code);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(static_cast<uint32_t>(code), 0x474D4646u);
+    EXPECT_EQ(source->GetKind(), VisualSource::kMovie);
+    EXPECT_EQ(source->GetWidth(), 16);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ASnapshotShowsThePictureAtItsPosition)
+{
+    MovieSpec spec;
+    spec.frameCount = 40;
+    SourcePtr source = Open(Write("snap.mp4", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    const PixelBuffer* snapshot = player->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetFormat(), 3);
+    EXPECT_EQ(ReadNumberBgra(snapshot->GetData(), snapshot->GetPitch(), snapshot->GetWidth(), snapshot->GetHeight()),
+              SelectedFrame(0.8, 40));
+    EXPECT_EQ(player->GetUseCount(), 0);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, StatisticsAreBurntIntoThePictureAndLoggedAtStop)
+{
+    MovieSpec spec;
+    spec.frameCount = 20;
+    spec.width = 320;
+    spec.height = 240;
+    const std::string path = Write("stats.mp4", spec);
+    SourcePtr source = Open(path);
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    char text[600] = {};
+    EXPECT_FALSE(player->GetStatisticsText(text, sizeof(text)));
+    player->SetStatisticsEnabled(true);
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    for (const double t : {0.0, 0.12, 0.2}) {
+        Request(player, frame.get(), t);
+    }
+    ASSERT_TRUE(player->GetStatisticsText(text, sizeof(text)));
+    EXPECT_STREQ(std::string(text).substr(0, 24).c_str(), "frame counter     000006");
+    EXPECT_NE(std::string(text).find("drop frames evnts 000002 0002 (0003)"), std::string::npos) << text;
+    // The text is light on black: some pixels of the corner differ from the
+    // picture FFmpeg decodes, the rest of the frame does not.
+    const std::vector<uint8_t> reference =
+        ReferencePictures(path, Output::Uyvy, "yuv420p", Yuv::YuvMatrix::VideoRangeBT601).At(5);
+    const std::vector<uint8_t> shown = Rows(frame.get(), 2);
+    ASSERT_EQ(shown.size(), reference.size());
+    int changed = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        changed += shown[i] != reference[i] ? 1 : 0;
+    }
+    EXPECT_GT(changed, 100);
+    frame.reset();
+    source->Stop();
+    EXPECT_NE(log_.Text().find("FFMPEG: statistics for file"), std::string::npos);
+    EXPECT_NE(log_.Text().find("frame counter     000006"), std::string::npos);
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
+{
+    const std::filesystem::path traces = dir_.path() / "traces";
+    std::filesystem::create_directories(traces);
+    struct TracingGuard {
+        ~TracingGuard() { Zel::Singleton<Zel::TracingManager>::instance_.reset(); }
+    } guard;
+    Zel::Singleton<Zel::TracingManager>::Create(traces.string());
+    Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(true);
+
+    MovieSpec spec;
+    spec.frameCount = 10;
+    SourcePtr source = Open(Write("dropping.mp4", spec));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    Request(player, frame.get(), 0.0);
+    Request(player, frame.get(), 0.04);
+    Request(player, frame.get(), 0.2);
+    frame.reset();
+    source->Stop();
+    // Destroying the manager writes what it holds.
+    Zel::Singleton<Zel::TracingManager>::instance_.reset();
+
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(traces)) {
+        written += ZelTest::ReadFileText(entry.path());
+    }
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
+}
+
+} // namespace
