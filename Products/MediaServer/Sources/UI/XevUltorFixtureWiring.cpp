@@ -59,15 +59,16 @@ constexpr Control kLayerControls[] = {
     {L"LYRICSRESET", MakeFourCharCode("LRST")},
 };
 
-// In the order of binding. Control corners 3 and 4 are the bottom-right and
-// bottom-left corners; the two merger controls drive the master's STMM and
-// STMI.
+// In the order of binding. Each keystone control drives the master corner of
+// its own number (3 bottom-left, 4 bottom-right), so a console's corner is
+// the one the master panels show; the two merger controls drive the master's
+// STMM and STMI.
 constexpr Control kMasterControls[] = {
     {L"MASTERMASK", MakeFourCharCode("MASK")},     {L"KEYSTONEX1", MakeFourCharCode("TOLX")},
     {L"KEYSTONEY1", MakeFourCharCode("TOLY")},     {L"KEYSTONEX2", MakeFourCharCode("TORX")},
-    {L"KEYSTONEY2", MakeFourCharCode("TORY")},     {L"KEYSTONEX3", MakeFourCharCode("BORX")},
-    {L"KEYSTONEY3", MakeFourCharCode("BORY")},     {L"KEYSTONEX4", MakeFourCharCode("BOLX")},
-    {L"KEYSTONEY4", MakeFourCharCode("BOLY")},     {L"BRIGHTNESS", MakeFourCharCode("BRIG")},
+    {L"KEYSTONEY2", MakeFourCharCode("TORY")},     {L"KEYSTONEX3", MakeFourCharCode("BOLX")},
+    {L"KEYSTONEY3", MakeFourCharCode("BOLY")},     {L"KEYSTONEX4", MakeFourCharCode("BORX")},
+    {L"KEYSTONEY4", MakeFourCharCode("BORY")},     {L"BRIGHTNESS", MakeFourCharCode("BRIG")},
     {L"CONTRAST", MakeFourCharCode("CONT")},       {L"SOFTEDGEWIDTH", MakeFourCharCode("SEWD")},
     {L"SOFTEDGECURVE", MakeFourCharCode("SECV")},  {L"SOFTEDGESETUP", MakeFourCharCode("SEST")},
     {L"MASTERVOLUME", MakeFourCharCode("MVOL")},   {L"MASTERBLACKOUT", MakeFourCharCode("MBLK")},
