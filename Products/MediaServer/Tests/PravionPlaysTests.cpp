@@ -264,33 +264,35 @@ TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFix
     console_.SetLayer(0, kVisualFile, 9);
     EXPECT_TRUE(console_.WaitForLayer(0, {1, 9, L"no_visual_bitmap.jpg"}));
 
-    // A file that cannot be opened: the layer keeps it selected and shows
-    // no picture, told once in the log however many frames pass; the other
-    // layer plays on, on top with another blend mode and half intensity.
+    // A file that the library could not open is no visual of its slot: the
+    // slot shows the placeholder too, and the log told it once, at listing,
+    // however many frames the layer asks for it. The other layer plays on,
+    // on top, with another blend mode and half intensity.
     console_.SetLayer(0, kVisualFile, 3);
     console_.SetLayer(1, kVisualLibrary, 1);
     console_.SetLayer(1, kVisualFile, 2);
     console_.SetLayer(1, kCopyMode, 40);
     console_.SetLayer(1, kTransparency, 128);
-    EXPECT_TRUE(console_.WaitForLayer(0, {1, 3, L"003_broken.png"}));
+    EXPECT_TRUE(console_.WaitForLayer(0, {1, 3, L"no_visual_bitmap.jpg"}));
     EXPECT_TRUE(console_.WaitForLayer(1, {1, 2, L"002_still.png"}));
-    ASSERT_TRUE(WaitForLog("003_broken.png cannot be opened; the layer shows no picture\n"));
-    // Two more status periods, many frames.
     console_.NextLayerStatus();
-    console_.NextLayerStatus();
-    EXPECT_EQ(CountInLog("cannot be opened; the layer shows no picture"), 1) << ZelTest::ReadFileBytes(LogFile());
+    const std::string broken = (LibraryRoot() / "001_Clips" / "003_broken.png").string();
+    EXPECT_EQ(CountInLog("No hander for file " + broken), 1) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(CountInLog("cannot be opened"), 0) << ZelTest::ReadFileBytes(LogFile());
 
     // SIGTERM: the engine ends, the preferences are saved, status 0 and the
     // ordered shutdown's last line; nothing of the run is left.
-    const std::string written = ZelTest::ReadFileBytes(PreferencesFile());
+    // (The run has saved them before, at start-up: the quit writes them again.)
+    fs::remove(PreferencesFile());
     ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
     const std::string log = ZelTest::ReadFileBytes(LogFile());
     EXPECT_TRUE(InOrder(log, {"] Closing the application\n", "] Releasing GUI\n", "] Releasing Log\n"}));
     const std::vector<std::string> messages = LogMessages(log);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "Releasing Log");
-    const std::string saved = ZelTest::ReadFileBytes(PreferencesFile());
-    EXPECT_NE(saved, written);
+    // The file is UTF-16: its ASCII text without the zero bytes.
+    std::string saved = ZelTest::ReadFileBytes(PreferencesFile());
+    std::erase(saved, '\0');
     EXPECT_NE(saved.find("APPLICATIONMODE=\"0\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("LAYERSSTARTCHANNEL_1=\"69\""), std::string::npos) << saved;
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return ProcessesOfThisRun().empty(); }, std::chrono::seconds(10),

@@ -157,7 +157,7 @@ void XevSourceElement::BeforeFrame(double& elapsed)
     Zel::TraceScope scope("BeforeFrame", 11, "Graph", 5, Zel::kTraceGraph, name.data(), name.size());
     double time = elapsed;
     VisualSource* visual = layer_->GetCurrentVisual();
-    if (visual != unopenable_) {
+    if (visual == nullptr || visual != unopenable_) {
         unopenable_ = nullptr;
         if (visual != visual_) {
             SetSource(visual);
