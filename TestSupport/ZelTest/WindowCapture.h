@@ -95,3 +95,12 @@ inline CapturedWindow CaptureWindowTitled(const std::string& text)
 }
 
 } // namespace ZelTest
+
+// Xlib's macros would rename words of the headers included after this one.
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Always
+#undef Success

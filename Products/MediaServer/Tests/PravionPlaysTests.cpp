@@ -21,15 +21,19 @@
 #include <vector>
 
 #include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
 
 #include "CITPTestConsole.h"
 #include "PravionProgramFixture.h"
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
-#include "ZelTest/PngImage.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowCapture.h"
+#ifdef ZEL_TEST_MOVIES
+#include "ZelTest/TestMovies.h"
+#endif
 
 namespace {
 
@@ -70,6 +74,8 @@ public:
     {
         socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         levels_.fill(0);
+        HomeLayer(0);
+        HomeLayer(1);
     }
     ~Console()
     {
@@ -82,6 +88,22 @@ public:
 
     // Layer n (from 0) patched at channel 1 + n x 68.
     void SetLayer(int layer, int channel, uint8_t level) { levels_.at(layer * kLayerFixtureSize + channel - 1) = level; }
+
+    // The levels a console's library gives the fixture at home: centred
+    // positions and rotations, full size and colour, normal speed over the
+    // whole movie; everything else at 0.
+    void HomeLayer(int layer)
+    {
+        for (int channel : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 42}) {
+            SetLayer(layer, channel, 128);
+        }
+        for (int channel : {19, 20, 21, 22, 23, 51}) {
+            SetLayer(layer, channel, 255);
+        }
+        SetLayer(layer, 43, 51); // mask width 0.2
+        SetLayer(layer, 44, 26); // mask smoothness 0.1
+        SetLayer(layer, 47, 64); // movie speed 1
+    }
 
     // Once: a console repeats its universe, so a lost datagram heals.
     void SendUniverse()
@@ -173,10 +195,15 @@ protected:
         }
         const fs::path clips = LibraryRoot() / "001_Clips";
         fs::create_directories(clips);
-        // The movie of the folder's first slot, "001_countdown.mp4" (H.264,
-        // 1920x1080, 25 fps, each frame showing its number), is written here
-        // by the test-movie generator once the movie player is part of the
-        // program.
+        // The folder's first slot: H.264, 1920x1080, 25 fps, each frame
+        // showing its number.
+#ifdef ZEL_TEST_MOVIES
+        ZelTest::TestMovies::MovieSpec movie;
+        movie.width = 1920;
+        movie.height = 1080;
+        movie.frameCount = 100;
+        ASSERT_EQ(ZelTest::TestMovies::WriteMovie(Movie().string(), movie), "");
+#endif
         WriteStill(clips / "002_still.png");
         // A picture whose bytes are no picture: it cannot be opened.
         ZelTest::WriteFileBytes(clips / "003_broken.png", std::string("\x89PNG\r\n\x1a\n not really", 19));
@@ -186,15 +213,16 @@ protected:
         // place; the output on the X screen, not exclusive, so the previews
         // are drawn too.
         WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
-                         "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"0\" LAYERSFIXTURE=\"Layer Full 1.1\" "
+                         "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"0\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
                          "MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" "
                          "MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
                          "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"");
     }
 
+    fs::path Movie() const { return LibraryRoot() / "001_Clips" / "001_countdown.mp4"; }
+
     static void WriteStill(const fs::path& file)
     {
-        ZelTest::AddPngHandler();
         wxImage image(64, 36);
         for (int y = 0; y < 36; ++y) {
             for (int x = 0; x < 64; ++x) {
@@ -202,7 +230,13 @@ protected:
                 image.SetRGB(x, y, colour[0], colour[1], colour[2]);
             }
         }
-        ASSERT_TRUE(ZelTest::WriteFileBytes(file, ZelTest::PngBytes(image)));
+        // A handler of its own: without a running toolkit nobody would free a registered one.
+        wxPNGHandler png;
+        wxMemoryOutputStream out;
+        ASSERT_TRUE(png.SaveFile(&image, out, false));
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(file, bytes));
     }
 
     // Processes still running with this test's home folder in their
@@ -301,9 +335,7 @@ TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFix
 
 // The output window's picture. The title of the full-screen output window
 // and its drawing come with the displayers; until then this test is off
-// (run it with --gtest_also_run_disabled_tests). The movie check joins it:
-// "001_countdown.mp4" in slot 1, layer 1 on file 1, and the window compared
-// with FFmpeg's own decode of the frame shown, within the same tolerance.
+// (run it with --gtest_also_run_disabled_tests).
 constexpr const char* kOutputWindowTitle = "Pravion Output";
 constexpr int kTolerance = 12;
 
@@ -350,6 +382,51 @@ TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
         console_.SendUniverse();
         return quadrantsMatch(128);
     }, std::chrono::seconds(20), std::chrono::milliseconds(100)));
+
+#ifdef ZEL_TEST_MOVIES
+    // The movie on file 1: the window shows a frame whose number it carries,
+    // the same as FFmpeg's own decode of that frame, within the tolerance.
+    const ZelTest::TestMovies::DecodedMovie decoded = ZelTest::TestMovies::DecodeMovie(Movie().string(), "bgra", 0);
+    ASSERT_EQ(decoded.error, "");
+    console_.SetLayer(0, kTransparency, 255);
+    console_.SetLayer(0, kVisualFile, 1);
+    ASSERT_TRUE(console_.WaitForLayer(0, {1, 1, L"001_countdown.mp4"}));
+    int number = -1;
+    int wrong = -1;
+    const bool shown = ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        shot = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
+        if (shot.width != decoded.width || shot.height != decoded.height) {
+            return false;
+        }
+        std::vector<uint8_t> bgra(static_cast<size_t>(shot.width) * shot.height * 4);
+        for (size_t i = 0; i < bgra.size() / 4; ++i) {
+            bgra[i * 4] = shot.rgb[i * 3 + 2];
+            bgra[i * 4 + 1] = shot.rgb[i * 3 + 1];
+            bgra[i * 4 + 2] = shot.rgb[i * 3];
+            bgra[i * 4 + 3] = 255;
+        }
+        number = ZelTest::TestMovies::ReadNumberBgra(bgra.data(), shot.width * 4, shot.width, shot.height);
+        if (number < 0) {
+            return false;
+        }
+        for (const ZelTest::TestMovies::DecodedPicture& picture : decoded.pictures) {
+            if (picture.number != number) {
+                continue;
+            }
+            wrong = 0;
+            for (size_t i = 0; i < bgra.size(); i += 4) {
+                for (size_t c = 0; c < 3; ++c) {
+                    wrong += std::abs(int(bgra[i + c]) - int(picture.pixels[i + c])) > kTolerance ? 1 : 0;
+                }
+            }
+            // The engine converts the colours its own way: a few samples may differ more.
+            return wrong <= static_cast<int>(bgra.size() / 100);
+        }
+        return false;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(100));
+    EXPECT_TRUE(shown) << "frame " << number << ", " << wrong << " samples off";
+#endif
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
