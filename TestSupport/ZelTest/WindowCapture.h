@@ -60,6 +60,13 @@ inline Window FindTitled(Display* display, Window parent, const std::string& tex
     return found;
 }
 
+// A window may go or lie partly off the screen between the look-up and the
+// read: Xlib's own handler would end the test program for that.
+inline int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace Detail
 
 // The pixels of the first viewable window whose title holds the text, as
@@ -71,6 +78,7 @@ inline CapturedWindow CaptureWindowTitled(const std::string& text)
     if (display == nullptr) {
         return capture;
     }
+    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
     const Window window = Detail::FindTitled(display, DefaultRootWindow(display), text);
     XWindowAttributes attributes{};
     if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
@@ -90,6 +98,8 @@ inline CapturedWindow CaptureWindowTitled(const std::string& text)
             XDestroyImage(image);
         }
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return capture;
 }

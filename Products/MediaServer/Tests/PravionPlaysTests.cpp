@@ -278,6 +278,9 @@ TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFix
     ZEL_TEST_IN_PRIVATE_NETWORK();
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    // The layer edition's main frame.
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return !ZelTest::CaptureWindowTitled("Pravion Ultor 5.3.1 / Fixture mode").Empty(); },
+                                   std::chrono::seconds(20), std::chrono::milliseconds(100)));
     ASSERT_TRUE(console_.ConnectShowControl()) << ZelTest::ReadFileBytes(LogFile());
 
     // The fixture defaults: nothing selected, nothing shown.
