@@ -121,3 +121,32 @@ for name, glyph in GLYPHS.items():
     folder = "skin" if name in ("timecode-warning",) else "buttons"
     save("%s/%s-on.png" % (folder, name), shape(24, 24, glyph, WHITE))
     save("%s/%s-off.png" % (folder, name), shape(24, 24, glyph, TEXT))
+
+
+# The media library's "no visual" picture that a layer shows for an empty
+# slot: a struck-out frame on dark grey, 16:9. Shipped as JPEG (through the
+# ffmpeg program, one of the build's dependencies).
+def no_visual(px, py):
+    frame = minus(square(200, 100, 440, 260), square(208, 108, 432, 252))(px, py)
+    strike = 200 <= px <= 440 and abs((py - 100) - (px - 200) * 160 / 240) <= 5
+    return frame or strike
+
+
+def placeholder_pixel(x, y):
+    a = coverage(no_visual, x, y, 2)
+    grey = int(round(48 + (150 - 48) * a))
+    return (grey, grey, grey, 255)
+
+
+def save_jpeg(name, width, height, pixel):
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        png = os.path.join(folder, "picture.png")
+        write_png(png, width, height, pixel)
+        target = os.path.join(ROOT, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", png, "-q:v", "2", "-pix_fmt", "yuvj444p", target], check=True)
+
+
+save_jpeg("miscs/no_visual_bitmap.jpg", 640, 360, placeholder_pixel)

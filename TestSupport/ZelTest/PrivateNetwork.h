@@ -110,9 +110,14 @@ inline PrivateNetworkRun RunInPrivateNetwork()
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     // The copy runs this one test and must not write the caller's reports or shards.
-    const ProgramResult result = RunProgram({"unshare", "-n", "env", "-u", "GTEST_OUTPUT", "-u", "GTEST_SHARD_INDEX",
-                                             "-u", "GTEST_TOTAL_SHARDS", std::string(kPrivateNetworkFlag) + "=1",
-                                             self.string(), "--gtest_filter=" + name});
+    std::vector<std::string> command = {"unshare", "-n", "env", "-u", "GTEST_OUTPUT", "-u", "GTEST_SHARD_INDEX",
+                                        "-u", "GTEST_TOTAL_SHARDS", std::string(kPrivateNetworkFlag) + "=1",
+                                        self.string(), "--gtest_filter=" + name};
+    // A disabled test asked for by name runs in the copy too.
+    if (GTEST_FLAG_GET(also_run_disabled_tests)) {
+        command.push_back("--gtest_also_run_disabled_tests");
+    }
+    const ProgramResult result = RunProgram(command);
     const std::string transcript = "test in its own network namespace:\n" + result.output;
     if (result.exitCode != 0) {
         return {PrivateNetworkRun::Failed, transcript};

@@ -327,18 +327,6 @@ void ExpectHeader(const Message& message)
     EXPECT_EQ(ReadU16(message.bytes, 14), 1); // MessagePart
 }
 
-// The ucs2 string at the position; the position moves past it.
-std::wstring Ucs2At(const Bytes& bytes, size_t& at)
-{
-    std::wstring text;
-    for (uint16_t unit = ReadU16(bytes, at); unit != 0; unit = ReadU16(bytes, at)) {
-        text.push_back(static_cast<wchar_t>(unit));
-        at += 2;
-    }
-    at += 2;
-    return text;
-}
-
 } // namespace
 
 TEST_F(CITPServerTest, ConsoleGetsServerInformationFirstAndAnswersToItsRequests)

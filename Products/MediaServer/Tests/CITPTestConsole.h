@@ -43,6 +43,18 @@ inline uint32_t ReadU32(const Bytes& in, size_t at)
 }
 inline std::string ReadCode(const Bytes& in, size_t at) { return std::string(in.begin() + at, in.begin() + at + 4); }
 
+// The ucs2 string at the position; the position moves past it.
+inline std::wstring Ucs2At(const Bytes& bytes, size_t& at)
+{
+    std::wstring text;
+    for (uint16_t unit = ReadU16(bytes, at); unit != 0; unit = ReadU16(bytes, at)) {
+        text.push_back(static_cast<wchar_t>(unit));
+        at += 2;
+    }
+    at += 2;
+    return text;
+}
+
 // The CITP header (20 bytes) and the MSEX header (6 more) of a request; the
 // MessageSize is filled in by Finish.
 inline Bytes MsexRequest(const char (&type)[5], uint8_t major = 1, uint8_t minor = 0)

@@ -10,6 +10,7 @@
 #include "SourceController/SourceController.h"
 #include "Graph/Base/TexturePins.h"
 #include "ModelServicesFixture.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/TimeCode/TimeCode.h"
 #include "System/SingletonRegistry.h"
 #include "System/SysTime.h"
@@ -213,6 +214,57 @@ TEST_F(XevSourceElementTest, ChangingTheVisualGivesTheOldControllerBackAndSharin
     EXPECT_NE(service_.FindController(&picture_), nullptr);
     a->Uninit();
     b->Uninit();
+}
+
+// A file of the library that cannot be opened (a broken movie or picture).
+class UnopenableVisual final : public TestVisual {
+public:
+    UnopenableVisual()
+        : TestVisual(1, 10.0, Colour{0, 0, 0, 255})
+    {
+    }
+    int openings = 0;
+
+protected:
+    bool Init() override
+    {
+        ++openings;
+        return false;
+    }
+};
+
+TEST_F(XevSourceElementTest, AVisualThatCannotBeOpenedIsToldOnceAndTheLayerShowsNothing)
+{
+    MemoryManagedSourceService::Install(std::make_shared<MemoryManagedSourceService>());
+    UnopenableVisual broken;
+    library_.reset();
+    library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&broken, &picture_});
+    Layer layer(true);
+    EngineTest::Show(layer, 1);
+    auto element = MakeElement(layer);
+    Sink sink;
+    ConnectPins(sink.input, element->GetOutputPin());
+    ASSERT_TRUE(element->Start(0.0));
+    for (int frame = 0; frame < 5; ++frame) {
+        Frame(*element, frame * 0.04);
+        EXPECT_EQ(sink.input->GetTexture(), nullptr);
+    }
+    EXPECT_FALSE(element->HasSource());
+    EXPECT_EQ(broken.openings, 1);
+    const std::string log = LogText();
+    // The test visual has an empty path.
+    EXPECT_NE(log.find("] XevSourceElement 0:  cannot be opened; the layer shows no picture\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("cannot be opened", log.find("cannot be opened") + 1), std::string::npos) << "told once: " << log;
+
+    // Another visual plays; selecting the broken one again tries it again.
+    EngineTest::Show(layer, 2);
+    Frame(*element, 0.2);
+    EXPECT_TRUE(element->HasSource());
+    EngineTest::Show(layer, 1);
+    Frame(*element, 0.24);
+    EXPECT_EQ(broken.openings, 2);
+    element->Uninit();
+    MemoryManagedSourceService::Release();
 }
 
 class FakeClock final : public SysTime {

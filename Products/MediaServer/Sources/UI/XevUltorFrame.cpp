@@ -1,6 +1,7 @@
 #include "UI/XevUltorFrame.h"
 
 #include "Application/MSEX/CITPServer.h"
+#include "Model/Project.h"
 #include "UI/XevApplication.h"
 
 XevUltorFrame::XevUltorFrame()
@@ -20,6 +21,14 @@ bool XevUltorFrame::Init(int, wchar_t**)
     if (!CreateFrameWindow(application != nullptr ? wxString(application->GetVersionTitle(true)) : wxString())) {
         return false;
     }
+    // Before the engine runs, so no DMX value reaches a half-wired layer.
+    if (Project* project = Project::Existing()) {
+        for (int32_t i = 0; i < project->GetLayerCount(); ++i) {
+            WireLayerFixture(i, project->GetLayer(i));
+        }
+    }
+    WireMasterFixture();
+    ResetFixtureDefaults();
     StartEngine();
     return StartTimers();
 }
@@ -27,12 +36,19 @@ bool XevUltorFrame::Init(int, wchar_t**)
 void XevUltorFrame::OnHeartbeat()
 {
     UpdateProjectAndEngine(engineRestart_);
+    // The layer panels that follow the selected layer join this frame later.
+    selectedLayerChanged_.exchange(false);
     CITPServer::Instance()->Tick();
 }
 
 void XevUltorFrame::Update(Observable*, ObservableData*)
 {
     engineRestart_ = true;
+}
+
+void XevUltorFrame::OnLayerSelectChanged(Observable*, ObservableData*)
+{
+    selectedLayerChanged_.store(true);
 }
 
 void XevUltorFrame::OnClose(wxCloseEvent& event)

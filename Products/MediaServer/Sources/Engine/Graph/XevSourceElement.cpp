@@ -94,6 +94,10 @@ bool XevSourceElement::BindSource(VisualSource* visual)
     if (visual != nullptr) {
         MemoryManagedSourceService* memory = MemoryManagedSourceService::Get();
         if (memory != nullptr && !memory->PrepareSource(visual)) {
+            unopenable_ = visual;
+            const std::string_view name = GetName();
+            ZEL_LOG_ERROR("%.*s: %ls cannot be opened; the layer shows no picture",
+                static_cast<int>(name.size()), name.data(), visual->GetPath().GetPath().c_str());
             return false;
         }
         if (service_ == nullptr) {
@@ -153,8 +157,11 @@ void XevSourceElement::BeforeFrame(double& elapsed)
     Zel::TraceScope scope("BeforeFrame", 11, "Graph", 5, Zel::kTraceGraph, name.data(), name.size());
     double time = elapsed;
     VisualSource* visual = layer_->GetCurrentVisual();
-    if (visual != visual_) {
-        SetSource(visual);
+    if (visual == nullptr || visual != unopenable_) {
+        unopenable_ = nullptr;
+        if (visual != visual_) {
+            SetSource(visual);
+        }
     }
     if (visual_ != nullptr && controller_ != nullptr) {
         bool steered = false;

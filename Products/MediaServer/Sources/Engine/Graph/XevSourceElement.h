@@ -60,4 +60,7 @@ private:
     bool noSource_ = true;
     bool newSource_ = false;
     VisualSource* previousVisual_ = nullptr;
+    // The layer's visual that could not be opened: not tried again (nor
+    // logged again) until the layer selects another one. Only compared.
+    const VisualSource* unopenable_ = nullptr;
 };

@@ -1,0 +1,436 @@
+// The program as a lighting operator uses it: started in fixture mode with a
+// library, driven by a console's ArtDmx datagrams through the shipped
+// fixture personalities, watched through its show-control status and its
+// output window, and stopped with SIGTERM.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
+
+#include "CITPTestConsole.h"
+#include "PravionProgramFixture.h"
+#include "ZelTest/ArtNetDatagrams.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/WaitUntil.h"
+#include "ZelTest/WindowCapture.h"
+#ifdef ZEL_TEST_MOVIES
+#include "ZelTest/TestMovies.h"
+#endif
+
+namespace {
+
+using namespace PravionProgram;
+using CITPTest::Bytes;
+
+// Channels of the shipped "Layer Full 1.1" (docs/fixtures.md), from 1.
+constexpr int kTransparency = 1;
+constexpr int kCopyMode = 2;
+constexpr int kVisualLibrary = 45;
+constexpr int kVisualFile = 46;
+constexpr int kLayerFixtureSize = 68;
+// The show-control server's default TCP port.
+constexpr uint16_t kCitpPort = 4811;
+constexpr uint16_t kArtNetPort = 6454;
+
+// The still's four quadrants, top-left, top-right, bottom-left, bottom-right.
+constexpr std::array<std::array<uint8_t, 3>, 4> kQuadrants = {{{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}}};
+
+// One layer's entry of the server's layer status.
+struct LayerState {
+    int library = -1;
+    int file = -1;
+    std::wstring name;
+    bool operator==(const LayerState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayerState& state)
+{
+    return out << state.library << "/" << state.file << " \"" << std::string(state.name.begin(), state.name.end()) << "\"";
+}
+
+// A lighting console on the loopback network: one universe of levels sent
+// as ArtDmx, and a show-control connection that reads the layer status.
+class Console {
+public:
+    Console()
+    {
+        socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        levels_.fill(0);
+        HomeLayer(0);
+        HomeLayer(1);
+    }
+    ~Console()
+    {
+        if (socket_ >= 0) {
+            ::close(socket_);
+        }
+    }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Layer n (from 0) patched at channel 1 + n x 68.
+    void SetLayer(int layer, int channel, uint8_t level) { levels_.at(layer * kLayerFixtureSize + channel - 1) = level; }
+
+    // The levels a console's library gives the fixture at home: centred
+    // positions and rotations, full size and colour, normal speed over the
+    // whole movie; everything else at 0.
+    void HomeLayer(int layer)
+    {
+        for (int channel : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 42}) {
+            SetLayer(layer, channel, 128);
+        }
+        for (int channel : {19, 20, 21, 22, 23, 51}) {
+            SetLayer(layer, channel, 255);
+        }
+        SetLayer(layer, 43, 51); // mask width 0.2
+        SetLayer(layer, 44, 26); // mask smoothness 0.1
+        SetLayer(layer, 47, 64); // movie speed 1
+    }
+
+    // Once: a console repeats its universe, so a lost datagram heals.
+    void SendUniverse()
+    {
+        const std::vector<uint8_t> packet = ArtNetTest::ArtDmx(0, 0, std::vector<uint8_t>(levels_.begin(), levels_.end()));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(kArtNetPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(socket_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+    bool ConnectShowControl()
+    {
+        return ZelTest::WaitUntil([&] {
+            status_.emplace(kCitpPort);
+            return status_->IsConnected();
+        }, std::chrono::seconds(30), std::chrono::milliseconds(50));
+    }
+
+    // The layers of the next layer status (sent every 2 s), empty on a timeout.
+    std::vector<LayerState> NextLayerStatus()
+    {
+        std::vector<LayerState> layers;
+        ZelTest::WaitUntil([&] {
+            SendUniverse();
+            if (!status_->Receive()) {
+                return true;
+            }
+            while (!status_->Messages().empty()) {
+                CITPTest::Message message = std::move(status_->Messages().front());
+                status_->Messages().pop_front();
+                if (message.Type() == "LSta") {
+                    layers = Parse(message.bytes);
+                    return true;
+                }
+            }
+            return false;
+        }, std::chrono::seconds(10), std::chrono::milliseconds(40));
+        return layers;
+    }
+
+    // Sends until layer n's status is the wanted one.
+    testing::AssertionResult WaitForLayer(size_t layer, const LayerState& wanted)
+    {
+        std::vector<LayerState> last;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            last = NextLayerStatus();
+            if (last.size() > layer && last[layer] == wanted) {
+                return testing::AssertionSuccess();
+            }
+        }
+        testing::AssertionResult failure = testing::AssertionFailure() << "layer " << layer << " never became " << wanted;
+        if (last.size() > layer) {
+            failure << "; last " << last[layer];
+        }
+        return failure;
+    }
+
+private:
+    static std::vector<LayerState> Parse(const Bytes& bytes)
+    {
+        std::vector<LayerState> layers;
+        size_t at = 27;
+        for (uint8_t i = 0; i < bytes.at(26); ++i) {
+            LayerState state;
+            state.library = bytes.at(at + 2);
+            state.file = bytes.at(at + 3);
+            at += 4;
+            state.name = CITPTest::Ucs2At(bytes, at);
+            at += 13;
+            layers.push_back(state);
+        }
+        return layers;
+    }
+
+    int socket_ = -1;
+    std::array<uint8_t, 512> levels_{};
+    std::optional<CITPTest::Console> status_;
+};
+
+class PravionPlaysTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        const fs::path clips = LibraryRoot() / "001_Clips";
+        fs::create_directories(clips);
+        // The folder's first slot: H.264, 1920x1080, 25 fps, each frame
+        // showing its number.
+#ifdef ZEL_TEST_MOVIES
+        ZelTest::TestMovies::MovieSpec movie;
+        movie.width = 1920;
+        movie.height = 1080;
+        movie.frameCount = 100;
+        ASSERT_EQ(ZelTest::TestMovies::WriteMovie(Movie().string(), movie), "");
+#endif
+        WriteStill(clips / "002_still.png");
+        // A picture whose bytes are no picture: it cannot be opened.
+        ZelTest::WriteFileBytes(clips / "003_broken.png", std::string("\x89PNG\r\n\x1a\n not really", 19));
+
+        // Fixture mode, the Art-Net input on universe 0 of Sub-Net 0, two
+        // layers patched one after the other and the master at its default
+        // place; the output on the X screen, not exclusive, so the previews
+        // are drawn too.
+        WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+                         "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"0\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
+                         "MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" "
+                         "MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
+                         "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"");
+    }
+
+    fs::path Movie() const { return LibraryRoot() / "001_Clips" / "001_countdown.mp4"; }
+
+    static void WriteStill(const fs::path& file)
+    {
+        wxImage image(64, 36);
+        for (int y = 0; y < 36; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const auto& colour = kQuadrants[(y < 18 ? 0 : 2) + (x < 32 ? 0 : 1)];
+                image.SetRGB(x, y, colour[0], colour[1], colour[2]);
+            }
+        }
+        // A handler of its own: without a running toolkit nobody would free a registered one.
+        wxPNGHandler png;
+        wxMemoryOutputStream out;
+        ASSERT_TRUE(png.SaveFile(&image, out, false));
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(file, bytes));
+    }
+
+    // Processes still running with this test's home folder in their
+    // environment: the program and whatever it started.
+    std::vector<int> ProcessesOfThisRun() const
+    {
+        std::vector<int> found;
+        const std::string mark = "HOME=" + home_.string();
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const std::string environment = ZelTest::ReadFileBytes(entry.path() / "environ");
+            if (environment.find(std::string(1, '\0') + mark + std::string(1, '\0')) != std::string::npos ||
+                environment.rfind(mark + std::string(1, '\0'), 0) == 0) {
+                found.push_back(std::stoi(name));
+            }
+        }
+        return found;
+    }
+
+    int CountInLog(const std::string& text) const
+    {
+        const std::string log = ZelTest::ReadFileBytes(LogFile());
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    Console console_;
+};
+
+TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFixturesAndSigtermEndsInOrder)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    // The layer edition's main frame.
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return !ZelTest::CaptureWindowTitled("Pravion Ultor 5.3.1 / Fixture mode").Empty(); },
+                                   std::chrono::seconds(20), std::chrono::milliseconds(100)));
+    ASSERT_TRUE(console_.ConnectShowControl()) << ZelTest::ReadFileBytes(LogFile());
+
+    // The fixture defaults: nothing selected, nothing shown.
+    ASSERT_TRUE(console_.WaitForLayer(0, {0, 0, L"No visual"}));
+
+    // Layer 1: folder 1, file 2, full intensity.
+    console_.SetLayer(0, kVisualLibrary, 1);
+    console_.SetLayer(0, kVisualFile, 2);
+    console_.SetLayer(0, kTransparency, 255);
+    EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"})) << ZelTest::ReadFileBytes(LogFile());
+
+    // Intensity 0 shows nothing, whatever the slot holds.
+    console_.SetLayer(0, kTransparency, 0);
+    EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"No visual"}));
+    console_.SetLayer(0, kTransparency, 255);
+
+    // An empty slot shows the library's placeholder picture.
+    console_.SetLayer(0, kVisualFile, 9);
+    EXPECT_TRUE(console_.WaitForLayer(0, {1, 9, L"no_visual_bitmap.jpg"}));
+
+    // A file that the library could not open is no visual of its slot: the
+    // slot shows the placeholder too, and the log told it once, at listing,
+    // however many frames the layer asks for it. The other layer plays on,
+    // on top, with another blend mode and half intensity.
+    console_.SetLayer(0, kVisualFile, 3);
+    console_.SetLayer(1, kVisualLibrary, 1);
+    console_.SetLayer(1, kVisualFile, 2);
+    console_.SetLayer(1, kCopyMode, 40);
+    console_.SetLayer(1, kTransparency, 128);
+    EXPECT_TRUE(console_.WaitForLayer(0, {1, 3, L"no_visual_bitmap.jpg"}));
+    EXPECT_TRUE(console_.WaitForLayer(1, {1, 2, L"002_still.png"}));
+    console_.NextLayerStatus();
+    const std::string broken = (LibraryRoot() / "001_Clips" / "003_broken.png").string();
+    EXPECT_EQ(CountInLog("No hander for file " + broken), 1) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(CountInLog("cannot be opened"), 0) << ZelTest::ReadFileBytes(LogFile());
+
+    // SIGTERM: the engine ends, the preferences are saved, status 0 and the
+    // ordered shutdown's last line; nothing of the run is left.
+    // (The run has saved them before, at start-up: the quit writes them again.)
+    fs::remove(PreferencesFile());
+    ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(InOrder(log, {"] Closing the application\n", "] Releasing GUI\n", "] Releasing Log\n"}));
+    const std::vector<std::string> messages = LogMessages(log);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Releasing Log");
+    // The file is UTF-16: its ASCII text without the zero bytes.
+    std::string saved = ZelTest::ReadFileBytes(PreferencesFile());
+    std::erase(saved, '\0');
+    EXPECT_NE(saved.find("APPLICATIONMODE=\"0\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("LAYERSSTARTCHANNEL_1=\"69\""), std::string::npos) << saved;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return ProcessesOfThisRun().empty(); }, std::chrono::seconds(10),
+                                   std::chrono::milliseconds(50)));
+}
+
+// The output window's picture. The title of the full-screen output window
+// and its drawing come with the displayers; until then this test is off
+// (run it with --gtest_also_run_disabled_tests).
+constexpr const char* kOutputWindowTitle = "Pravion Output";
+constexpr int kTolerance = 12;
+
+TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(console_.ConnectShowControl());
+    console_.SetLayer(0, kVisualLibrary, 1);
+    console_.SetLayer(0, kVisualFile, 2);
+    console_.SetLayer(0, kTransparency, 255);
+    ASSERT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+
+    // Each quadrant's centre shows its colour (the still is stretched over
+    // the output).
+    ZelTest::CapturedWindow shot;
+    const auto quadrantsMatch = [&](int alpha) {
+        shot = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
+        if (shot.Empty()) {
+            return false;
+        }
+        for (int q = 0; q < 4; ++q) {
+            const int x = shot.width / 4 + (q % 2) * shot.width / 2;
+            const int y = shot.height / 4 + (q / 2) * shot.height / 2;
+            for (int c = 0; c < 3; ++c) {
+                const int expected = kQuadrants[q][c] * alpha / 255;
+                if (std::abs(shot.At(x, y)[c] - expected) > kTolerance) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        return quadrantsMatch(255);
+    }, std::chrono::seconds(20), std::chrono::milliseconds(100)))
+        << "no window titled \"" << kOutputWindowTitle << "\" showing the still (" << shot.width << "x" << shot.height << ")";
+
+    // Half intensity on black: half the colours.
+    console_.SetLayer(0, kTransparency, 128);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        return quadrantsMatch(128);
+    }, std::chrono::seconds(20), std::chrono::milliseconds(100)));
+
+#ifdef ZEL_TEST_MOVIES
+    // The movie on file 1: the window shows a frame whose number it carries,
+    // the same as FFmpeg's own decode of that frame, within the tolerance.
+    const ZelTest::TestMovies::DecodedMovie decoded = ZelTest::TestMovies::DecodeMovie(Movie().string(), "bgra", 0);
+    ASSERT_EQ(decoded.error, "");
+    console_.SetLayer(0, kTransparency, 255);
+    console_.SetLayer(0, kVisualFile, 1);
+    ASSERT_TRUE(console_.WaitForLayer(0, {1, 1, L"001_countdown.mp4"}));
+    int number = -1;
+    int wrong = -1;
+    const bool shown = ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        shot = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
+        if (shot.width != decoded.width || shot.height != decoded.height) {
+            return false;
+        }
+        std::vector<uint8_t> bgra(static_cast<size_t>(shot.width) * shot.height * 4);
+        for (size_t i = 0; i < bgra.size() / 4; ++i) {
+            bgra[i * 4] = shot.rgb[i * 3 + 2];
+            bgra[i * 4 + 1] = shot.rgb[i * 3 + 1];
+            bgra[i * 4 + 2] = shot.rgb[i * 3];
+            bgra[i * 4 + 3] = 255;
+        }
+        number = ZelTest::TestMovies::ReadNumberBgra(bgra.data(), shot.width * 4, shot.width, shot.height);
+        if (number < 0) {
+            return false;
+        }
+        for (const ZelTest::TestMovies::DecodedPicture& picture : decoded.pictures) {
+            if (picture.number != number) {
+                continue;
+            }
+            wrong = 0;
+            for (size_t i = 0; i < bgra.size(); i += 4) {
+                for (size_t c = 0; c < 3; ++c) {
+                    wrong += std::abs(int(bgra[i + c]) - int(picture.pixels[i + c])) > kTolerance ? 1 : 0;
+                }
+            }
+            // The engine converts the colours its own way: a few samples may differ more.
+            return wrong <= static_cast<int>(bgra.size() / 100);
+        }
+        return false;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(100));
+    EXPECT_TRUE(shown) << "frame " << number << ", " << wrong << " samples off";
+#endif
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#pragma once
+
+// For test executables that link X11: finds a top-level window of another
+// process by its title and reads its pixels back from the X server.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZelTest {
+
+struct CapturedWindow {
+    int width = 0;
+    int height = 0;
+    // Top row first, three bytes (red, green, blue) per pixel.
+    std::vector<uint8_t> rgb;
+    bool Empty() const { return rgb.empty(); }
+    const uint8_t* At(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
+};
+
+namespace Detail {
+
+inline std::string WindowTitle(Display* display, Window window)
+{
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// Depth first: the first mapped window whose title holds the text.
+inline Window FindTitled(Display* display, Window parent, const std::string& text)
+{
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            WindowTitle(display, children[i]).find(text) != std::string::npos) {
+            found = children[i];
+        } else {
+            found = FindTitled(display, children[i], text);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// A window may go or lie partly off the screen between the look-up and the
+// read: Xlib's own handler would end the test program for that.
+inline int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace Detail
+
+// The pixels of the first viewable window whose title holds the text, as
+// the X server holds them; empty when there is no such window.
+inline CapturedWindow CaptureWindowTitled(const std::string& text)
+{
+    CapturedWindow capture;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return capture;
+    }
+    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
+    const Window window = Detail::FindTitled(display, DefaultRootWindow(display), text);
+    XWindowAttributes attributes{};
+    if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
+        if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+            capture.width = attributes.width;
+            capture.height = attributes.height;
+            capture.rgb.reserve(static_cast<size_t>(capture.width) * capture.height * 3);
+            for (int y = 0; y < capture.height; ++y) {
+                for (int x = 0; x < capture.width; ++x) {
+                    const unsigned long value = XGetPixel(image, x, y);
+                    capture.rgb.push_back(static_cast<uint8_t>((value >> 16) & 0xFF));
+                    capture.rgb.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+                    capture.rgb.push_back(static_cast<uint8_t>(value & 0xFF));
+                }
+            }
+            XDestroyImage(image);
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return capture;
+}
+
+} // namespace ZelTest
+
+// Xlib's macros would rename words of the headers included after this one.
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Always
+#undef Success
