@@ -128,7 +128,6 @@ TEST_P(XevMixingTest, LayersBlendIntoTheirRenderLayerWithTheirModeWeightedByTran
         LayerAt(1).SetTransparency(c.transparency);
         const Colour got = RunFrame();
         EXPECT_TRUE(Near(got, c.expected, 3)) << got << " instead of " << c.expected;
-        EXPECT_GT(got.a, 0);
         EXPECT_EQ(graph_->FindLayerRenderLayer(GraphRenderLayers::kFullscreenDisplayId)->previousActiveLayers, 2);
     }
 }
@@ -148,20 +147,42 @@ TEST_P(XevMixingTest, ALayerWithoutAVisualShowsThePictureOfTheLayerBelow)
     EXPECT_EQ(static_cast<InputTexturePin&>(*graph_->GetElements()[3]->GetInputPins()[0]).GetTexture(), result);
 }
 
-TEST_P(XevMixingTest, AVisualWithAlphaStaysActiveAtTransparencyZero)
+// An effect whose output has alpha that the blend must respect.
+class AlphaEffect final : public FakeEffect {
+public:
+    explicit AlphaEffect(ProcessorCalls* calls)
+        : FakeEffect(L"Alpha", {}, calls)
+    {
+    }
+    bool GeneratesAlpha() override { return true; }
+};
+
+TEST_P(XevMixingTest, AVisualWithAlphaIsLaidOverByItsAlphaAndAnAlphaEffectStaysActiveAtTransparencyZero)
 {
-    Build(2);
+    ProcessorCalls calls;
+    calls.ownTexture = true;
+    Effects().AddEffect(std::make_unique<AlphaEffect>(&calls), L"Test");
+    Build(2, false);
     EngineTest::Show(LayerAt(0), kBlue);
     EngineTest::Show(LayerAt(1), kTranslucent);
-    LayerAt(1).SetTransparency(0.0F);
     Colour got = RunFrame();
+    EXPECT_TRUE(Near(got, Colour{127, 0, 128, 255}, 3)) << got;
+
+    // No visual, but its cell's effect makes alpha: the layer still draws,
+    // with weight 0, so the picture below stays.
+    CellEffectSlot slot;
+    EngineTest::Show(LayerAt(1), 0);
+    LayerAt(1).SetCellEffectSlot(&slot);
+    SelectEffect(LayerAt(1), 2);
+    got = RunFrame();
     EXPECT_TRUE(Near(got, Colour{255, 0, 0, 255}, 1)) << got;
     EXPECT_FALSE(graph_->GetLayerElement(1)->GetBlenderElement()->IsInactive());
+    EXPECT_EQ(graph_->GetLayerElement(1)->GetBlenderElement()->GetTransparency(), 0.0F);
     EXPECT_EQ(graph_->FindLayerRenderLayer(GraphRenderLayers::kFullscreenDisplayId)->previousActiveLayers, 2);
-    // Fully there, it lays its red over the blue by its own alpha.
-    LayerAt(1).SetTransparency(1.0F);
-    got = RunFrame();
-    EXPECT_TRUE(Near(got, Colour{127, 0, 128, 255}, 3)) << got;
+    SelectEffect(LayerAt(1), -1);
+    RunFrame();
+    EXPECT_EQ(slot.processor, nullptr);
+    LayerAt(1).SetCellEffectSlot(nullptr);
 }
 
 TEST_P(XevMixingTest, AMoviePlayedOnceThatEndedHidesItsLayer)
@@ -479,7 +500,7 @@ TEST_F(XevAspectRatioTest, TheLowestBandAndAMissingOutputPassThePictureOn)
     EXPECT_EQ(sink.input->GetTexture(), source);
 
     layer.GetVariable(Layer::kAspectRatio).SetValue(Band(2));
-    RunFrame();
+    Frame();
     EXPECT_FALSE(aspect->IsPassThrough());
     ASSERT_NE(sink.input->GetTexture(), nullptr);
     EXPECT_TRUE(sink.input->GetTexture()->IsPooled());

@@ -1,5 +1,7 @@
 #include "Engine/Graph/XevBlenderElement.h"
 
+#include <memory>
+
 #include "Engine/Effects/Effect.h"
 #include "Engine/Graph/GraphRenderLayers.h"
 #include "Engine/Transitions/Transition.h"
@@ -72,9 +74,8 @@ void XevBlenderElement::BeforeFrame(double& elapsed)
         return;
     }
     std::unique_ptr<Processor> made = transition_->CreateProcessor();
-    if (auto* blend = dynamic_cast<TransitionProcessor*>(made.get())) {
-        made.release();
-        processor_.reset(blend);
+    if (dynamic_cast<TransitionProcessor*>(made.get()) != nullptr) {
+        processor_.reset(static_cast<TransitionProcessor*>(made.release()));
         processor_->CreateResources(renderer_, elapsed);
     }
 }

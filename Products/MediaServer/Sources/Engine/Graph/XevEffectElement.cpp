@@ -156,6 +156,13 @@ void XevEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord&
     }
 }
 
+void XevEffectElement::AfterFrame()
+{
+    if (slot_ != nullptr && slot_->processor != nullptr) {
+        slot_->processor->AfterFrame();
+    }
+}
+
 void XevEffectElement::LogException(const char* what) const
 {
     const wchar_t* name = slot_ != nullptr ? slot_->effectName.c_str() : L"";
