@@ -427,6 +427,16 @@ TEST_F(XevElementTest, TheCellEffectIsReplacedWhenItChangesAndSkippedWhileNothin
     EXPECT_FALSE(element.IsPassThrough());
     EXPECT_EQ(callsB.values.size(), 2U);
 
+    // A drawing that throws is logged with the effect's name; the output
+    // keeps what it carried and the next frame draws again.
+    callsB.throwOnce = true;
+    sink.input->SetTexture(nullptr);
+    frame(5.0);
+    EXPECT_EQ(sink.input->GetTexture(), nullptr);
+    EXPECT_NE(LogText().find("Exception [drawing failed] for effect B"), std::string::npos) << LogText();
+    frame(6.0);
+    EXPECT_EQ(sink.input->GetTexture(), own);
+
     element.Stop();
     EXPECT_EQ(callsB.released, 1);
     EXPECT_EQ(slot.processor, nullptr);
