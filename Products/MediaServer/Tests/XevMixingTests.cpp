@@ -14,6 +14,7 @@
 #include "Engine/Graph/XevEffectElement.h"
 #include "Engine/Graph/XevLayerElement.h"
 #include "GraphRenderFixture.h"
+#include "GraphTestElements.h"
 #include "Model/CellEffectSlot.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
@@ -22,43 +23,8 @@ namespace {
 
 using EngineTest::Colour;
 
-// Hands a texture to the pins it feeds.
-class Feed : public GraphElement {
-public:
-    Feed()
-        : GraphElement("Feed")
-        , output(std::make_shared<OutputTexturePin>(this))
-    {
-        AddOutputPin(output);
-    }
-    bool Init(const EngineContext&) override { return true; }
-    void Uninit() override {}
-    bool Start(const double&) override { return true; }
-    void Stop() override {}
-    void BeforeFrame(double&) override {}
-    void ProcessElement() override {}
-    void AfterFrame() override {}
-    std::shared_ptr<OutputTexturePin> output;
-};
-
-// Keeps what an element hands on.
-class Sink : public GraphElement {
-public:
-    Sink()
-        : GraphElement("Sink")
-        , input(std::make_shared<InputTexturePin>(this))
-    {
-        AddInputPin(input);
-    }
-    bool Init(const EngineContext&) override { return true; }
-    void Uninit() override {}
-    bool Start(const double&) override { return true; }
-    void Stop() override {}
-    void BeforeFrame(double&) override {}
-    void ProcessElement() override {}
-    void AfterFrame() override {}
-    std::shared_ptr<InputTexturePin> input;
-};
+using GraphTest::Feed;
+using GraphTest::Sink;
 
 // The centre value of a band of DMX steps of 32/255.
 float Band(int band)
