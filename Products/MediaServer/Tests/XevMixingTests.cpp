@@ -13,6 +13,8 @@
 #include "Engine/Graph/XevBlenderElement.h"
 #include "Engine/Graph/XevEffectElement.h"
 #include "Engine/Graph/XevLayerElement.h"
+#include "Engine/Graph/XevSwitcher.h"
+#include "Engine/Graph/XevTee.h"
 #include "GraphRenderFixture.h"
 #include "GraphTestElements.h"
 #include "Model/CellEffectSlot.h"
@@ -410,6 +412,56 @@ TEST_F(XevElementTest, TheCellEffectIsReplacedWhenItChangesAndSkippedWhileNothin
     sink.input->Disconnect();
     element.Uninit();
     layer.SetCellEffectSlot(nullptr);
+    renderer_->EndFrame();
+}
+
+TEST_F(XevElementTest, TheSwitcherAndTheTeeOnlyRouteTextures)
+{
+    Build(1);
+    renderer_->BeginFrame();
+    GPU_OLD::Texture2D* own = red_.GetTexture(renderer_.get());
+    GPU_OLD::Texture2D* below = picture_.GetTexture(renderer_.get());
+    struct Source {
+        bool visual = false;
+        bool HasSource() const { return visual; }
+    } source;
+    XevSwitcher switcher(4);
+    EXPECT_EQ(switcher.GetName(), "XevSwitcher 4");
+    switcher.SetSourceElement(&source);
+    Feed feedA;
+    Feed feedB;
+    Sink switched;
+    ConnectPins(switcher.GetInputPinA(), feedA.output);
+    ConnectPins(switcher.GetInputPinB(), feedB.output);
+    ConnectPins(switched.input, switcher.GetOutputPin());
+    feedA.output->SetTexture(own);
+    feedB.output->SetTexture(below);
+    switcher.ProcessElement();
+    EXPECT_EQ(switched.input->GetTexture(), below);
+    source.visual = true;
+    switcher.ProcessElement();
+    EXPECT_EQ(switched.input->GetTexture(), own);
+    source.visual = false;
+    feedB.output->SetTexture(nullptr);
+    switcher.ProcessElement();
+    EXPECT_EQ(switched.input->GetTexture(), nullptr);
+
+    XevTee tee(4);
+    EXPECT_EQ(tee.GetName(), "XevTee 4");
+    Feed in;
+    Sink outA;
+    Sink outB;
+    ConnectPins(tee.GetInputPin(), in.output);
+    ConnectPins(outA.input, tee.GetOutputPinA());
+    ConnectPins(outB.input, tee.GetOutputPinB());
+    in.output->SetTexture(own);
+    tee.ProcessElement();
+    EXPECT_EQ(outA.input->GetTexture(), own);
+    EXPECT_EQ(outB.input->GetTexture(), own);
+    in.output->SetTexture(nullptr);
+    tee.ProcessElement();
+    EXPECT_EQ(outA.input->GetTexture(), nullptr);
+    EXPECT_EQ(outB.input->GetTexture(), nullptr);
     renderer_->EndFrame();
 }
 
