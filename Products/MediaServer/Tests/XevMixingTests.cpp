@@ -12,6 +12,7 @@
 #include "Engine/Graph/XevAspectRatioElement.h"
 #include "Engine/Graph/XevBlenderElement.h"
 #include "Engine/Graph/XevEffectElement.h"
+#include "Engine/Graph/XevGlobalFXElement.h"
 #include "Engine/Graph/XevLayerElement.h"
 #include "Engine/Graph/XevSwitcher.h"
 #include "Engine/Graph/XevTee.h"
@@ -463,6 +464,23 @@ TEST_F(XevElementTest, TheSwitcherAndTheTeeOnlyRouteTextures)
     EXPECT_EQ(outA.input->GetTexture(), nullptr);
     EXPECT_EQ(outB.input->GetTexture(), nullptr);
     renderer_->EndFrame();
+}
+
+TEST_F(XevElementTest, AMasterEffectThatFailsToInitialiseLeavesThePicturesAlone)
+{
+    auto failing = std::make_unique<FakeEffect>(L"Contrast", std::vector<std::wstring>{L"Brightness", L"Contrast"});
+    failing->failInitialize = true;
+    EffectLibrary::GetInstance()->AddEffect(std::move(failing), L"Color");
+    // The library drops the effect at the engine start, after the graph took it.
+    Build(1);
+    EXPECT_EQ(EffectLibrary::GetInstance()->GetEffectCount(), 0);
+    auto* global = dynamic_cast<XevGlobalFXElement*>(graph_->GetElements()[1].get());
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->GetEffect(), nullptr);
+    EXPECT_EQ(global->GetProcessor(), nullptr);
+    MasterControl::Instance()->GetVariable(MasterControl::kBrightness)->SetValue(0.75F);
+    EngineTest::Show(*Project::Instance()->GetLayer(0), kRed);
+    EXPECT_EQ(RunFrame(), (Colour{0, 0, 255, 255}));
 }
 
 struct AspectCase {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Engine/Effects/Effect.h"
+#include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Effects/Processor.h"
 #include "Engine/Graph/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
@@ -10,6 +11,22 @@
 #include "GPU/RenderTargetPool.h"
 #include "Model/MasterControl.h"
 #include "Renderer/Texture.h"
+
+namespace {
+
+// The library deletes an effect that fails to initialise at an engine start.
+bool IsRegistered(const Effect* effect)
+{
+    EffectLibrary* library = EffectLibrary::GetInstance();
+    for (int32_t i = 0; i < library->GetEffectCount(); ++i) {
+        if (library->GetEffectAt(i) == effect) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 XevGlobalFXElement::XevGlobalFXElement(XevGraph* graph)
     : GraphElement("XevGlobalFXElement")
@@ -46,6 +63,11 @@ void XevGlobalFXElement::Uninit()
 
 bool XevGlobalFXElement::Start(const double& startTime)
 {
+    if (effect_ != nullptr && !IsRegistered(effect_)) {
+        // Its processor may point at it too.
+        processor_.reset();
+        effect_ = nullptr;
+    }
     if (processor_ == nullptr && effect_ != nullptr && !effect_->InitializationFailed()) {
         processor_ = effect_->CreateProcessor();
     }
