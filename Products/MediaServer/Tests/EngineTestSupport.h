@@ -29,22 +29,26 @@ using Colour = ZelTest::Bgra;
 // keeps its colour and makes its own texture; a movie (kind 1) is played
 // through the controller's frame queue, a frame every tenth of a second, and
 // shows the time it was decoded at in tenths of a second in the red channel,
-// so the picture tells the position it was asked for.
+// so the picture tells the position it was asked for. A still image may have
+// a size of its own and claim an alpha channel.
 class TestVisual : public MoviePlayer {
 public:
     static constexpr double kFrameDuration = 0.1;
 
-    TestVisual(int kind, double duration, Colour colour)
+    TestVisual(int kind, double duration, Colour colour, int width = kSide, int height = kSide)
         : MoviePlayer(L"", {})
         , kind_(kind)
         , colour_(colour)
+        , width_(width)
+        , height_(height)
     {
         SetDuration(duration);
     }
 
     int GetKind() override { return kind_; }
-    int GetWidth() override { return kSide; }
-    int GetHeight() override { return kSide; }
+    int GetWidth() override { return width_; }
+    int GetHeight() override { return height_; }
+    bool HasAlpha() override { return hasAlpha; }
     PixelBuffer* GetBitmap() override { return bitmap_.get(); }
     double GetFrameDuration() override { return kFrameDuration; }
     double GetDecodedTime() override { return decodedTime_; }
@@ -57,7 +61,7 @@ public:
         if (VisualSourceFrame* frame = GetDestinationFrame(); frame != nullptr && frame->bitmap != nullptr) {
             Colour colour = colour_;
             colour.r = static_cast<uint8_t>(std::lround(std::fmin(std::fmax(seconds * 10.0, 0.0), 255.0)));
-            Fill(*frame->bitmap, colour);
+            Fill(*frame->bitmap, colour, kSide, kSide);
         }
     }
     GPU_OLD::BitmapTexture2D* GetTexture(GPU_OLD::Renderer* renderer) override
@@ -70,8 +74,8 @@ public:
             return nullptr;
         }
         if (!texture_) {
-            bitmap_ = PixelBuffer::Create(kSide, kSide, 3, true);
-            Fill(*bitmap_, colour_);
+            bitmap_ = PixelBuffer::Create(width_, height_, 3, true);
+            Fill(*bitmap_, colour_, width_, height_);
             texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap_.get(), 0);
         }
         return texture_.get();
@@ -85,15 +89,16 @@ public:
     std::atomic<int> textureRequests{0};
     std::atomic<int> frameRequests{0};
     std::function<void()> onTexture;
+    bool hasAlpha = false;
 
 private:
     static constexpr int kSide = 8;
 
-    static void Fill(PixelBuffer& bitmap, Colour colour)
+    static void Fill(PixelBuffer& bitmap, Colour colour, int width, int height)
     {
-        for (int y = 0; y < kSide; ++y) {
+        for (int y = 0; y < height; ++y) {
             uint8_t* row = bitmap.GetData() + y * bitmap.GetPitch();
-            for (int x = 0; x < kSide; ++x) {
+            for (int x = 0; x < width; ++x) {
                 row[x * 4 + 0] = colour.b;
                 row[x * 4 + 1] = colour.g;
                 row[x * 4 + 2] = colour.r;
@@ -104,6 +109,8 @@ private:
 
     int kind_;
     Colour colour_;
+    int width_;
+    int height_;
     double decodedTime_ = 0.0;
     std::unique_ptr<PixelBuffer> bitmap_;
     std::unique_ptr<GPU_OLD::BitmapTexture2D> texture_;

@@ -1,37 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "GPU/GPUResourceService.h"
 #include "Engine/Graph/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
 #include "Engine/Graph/XevLayerElement.h"
 #include "Engine/Graph/XevMainOutElement.h"
-#include "SourceController/SourceController.h"
-#include "GPU/RenderTargetPool.h"
-#include "ProjectTestFixture.h"
-#include "Renderer/Renderer.h"
-#include "Renderer/platform_specific/OGL/GLHeaders.h"
-#include "Service/GPUService.h"
-#include "System/SingletonRegistry.h"
-#include "System/SysTime.h"
-#include "System/TimeService.h"
+#include "GraphRenderFixture.h"
 
 namespace {
 
 using EngineTest::Colour;
-using EngineTest::TestVisual;
-
-class FakeClock final : public SysTime {
-public:
-    int64_t GetMilliseconds() override { return milliseconds.load(); }
-    std::atomic<int64_t> milliseconds{5000};
-};
 
 std::string NameOf(const GraphElement* element)
 {
@@ -44,26 +27,7 @@ std::string SourceOf(const std::shared_ptr<InputPin>& pin)
     return pin->GetSource() != nullptr ? NameOf(pin->GetSource()->GetOwner()) : std::string("(none)");
 }
 
-class XevGraphTest : public ProjectTestBase {
-protected:
-    void SetUp() override
-    {
-        ProjectTestBase::SetUp();
-        clock_ = std::make_shared<FakeClock>();
-        SysTime::Install(clock_);
-        TimeService::Instance();
-    }
-    void TearDown() override
-    {
-        library_.reset();
-        SysTime::Release();
-        ProjectTestBase::TearDown();
-        SingletonRegistry::GetInstance()->RemoveAll(true);
-    }
-
-    std::shared_ptr<FakeClock> clock_;
-    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
-};
+class XevGraphTest : public GraphTestBase {};
 
 TEST_F(XevGraphTest, ItBuildsOneSubGraphPerLayerAndTheGlobalChainInOrder)
 {
@@ -105,8 +69,8 @@ TEST_F(XevGraphTest, ItBuildsOneSubGraphPerLayerAndTheGlobalChainInOrder)
     EXPECT_EQ(children, (std::vector<std::string>{
                             "XevSourceElement 1", "XevBlenderElement 1", "XevAspectRatioElement 1",
                             "XevEffectElement 1", "XevMaskingElement 1", "XevMappingElement 1",
-                            "XevPreviewElement 1", "XevSwitcher 1", "XevTee 1", "XevSharedSubGraphConnector Out",
-                            "XevSharedSubGraphConnector In"}));
+                            "XevPreviewElement 1", "XevSwitcher 1", "XevTee 1", "XevSharedSubGraphConnector",
+                            "XevSharedSubGraphConnector"}));
     const auto& c = layer->GetChildren();
     auto in = [&](size_t child, size_t pin) { return SourceOf(c[child]->GetInputPins()[pin]); };
     EXPECT_EQ(in(2, 0), "XevSourceElement 1");         // aspect ratio
@@ -120,9 +84,12 @@ TEST_F(XevGraphTest, ItBuildsOneSubGraphPerLayerAndTheGlobalChainInOrder)
     EXPECT_EQ(in(1, 0), "XevTee 1");                   // blender A
     EXPECT_EQ(in(1, 1), "XevMappingElement 1");        // blender B
     EXPECT_EQ(in(9, 0), "XevBlenderElement 1");        // output connector
-    EXPECT_EQ(in(8, 0), "XevSharedSubGraphConnector In");
+    EXPECT_EQ(in(8, 0), "XevSharedSubGraphConnector");
     EXPECT_EQ(in(10, 0), "XevLayerElement 0");         // input connector reaches the layer below
     EXPECT_EQ(layer->GetOutputPin()->GetOwner(), layer);
+    EXPECT_EQ(layer->GetInputPin()->GetOwner(), layer);
+    EXPECT_TRUE(c[9]->IsOutput());
+    EXPECT_FALSE(c[10]->IsOutput());
     EXPECT_EQ(c[1]->GetOutputPins()[0]->GetConnections().size(), 1U);
 }
 
@@ -132,97 +99,7 @@ TEST_F(XevGraphTest, AProjectWithoutLayersIsRefused)
     EXPECT_THROW(XevGraph graph, std::invalid_argument);
 }
 
-// The graph over an off-screen renderer, run on the test thread.
-class XevGraphRenderTest : public XevGraphTest {
-protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 32;
-
-    void SetUp() override
-    {
-        XevGraphTest::SetUp();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(CreateGPUService(a, b, c), 0);
-        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {kWidth, kHeight}, GPU_OLD::RendererOptions{});
-        ASSERT_NE(renderer_, nullptr);
-        GPUResourceService::Install(std::make_shared<GPUResourceService>());
-        renderer_->BeginFrame();
-        GPUResourceService::Get()->CreateResources(renderer_.get());
-        ASSERT_NE(GPUResourceService::Get()->GetBlackTexture(), nullptr);
-        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
-        renderer_->EndFrame();
-        service_ = std::make_unique<SourceControllerService>(renderer_.get(), pool_.get());
-        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture_, &movie_});
-    }
-    void TearDown() override
-    {
-        if (renderer_) {
-            renderer_->BeginFrame();
-            if (graph_) {
-                graph_->Stop();
-                graph_->Uninit();
-            }
-            picture_.DropTexture();
-            movie_.DropTexture();
-            service_.reset();
-            GPUResourceService::Get()->ReleaseResources();
-            pool_.reset();
-            renderer_->EndFrame();
-        }
-        graph_.reset();
-        GPUResourceService::Release();
-        renderer_.reset();
-        GPU_OLD::Service::Release();
-        XevGraphTest::TearDown();
-    }
-
-    void Build(int layers)
-    {
-        ASSERT_TRUE(Project::Instance()->Initialize(layers, true, 0, 0));
-        graph_ = std::make_unique<XevGraph>();
-        const EngineContext context{renderer_.get(), pool_.get(), service_.get(), 0};
-        renderer_->BeginFrame();
-        ASSERT_TRUE(graph_->Init(context));
-        ASSERT_TRUE(graph_->Start());
-        renderer_->EndFrame();
-    }
-
-    // One frame; the main-out picture's pixel at its centre.
-    Colour RunFrame()
-    {
-        renderer_->BeginFrame();
-        graph_->ProcessFrame();
-        Colour pixel{};
-        GPU_OLD::Texture2D* out = graph_->GetMainOutTexture();
-        if (out != nullptr) {
-            EXPECT_EQ(out->GetWidth(), kWidth);
-            EXPECT_EQ(out->GetHeight(), kHeight);
-            std::vector<Colour> pixels(static_cast<size_t>(kWidth) * kHeight);
-            renderer_->BeginRenderToTexture(out);
-            glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-            renderer_->EndRender();
-            pixel = pixels[static_cast<size_t>(kHeight / 2 * kWidth + kWidth / 2)];
-            for (const Colour& p : pixels) {
-                if (!(p == pixel)) {
-                    ADD_FAILURE() << "the picture is not one colour: " << p << " beside " << pixel;
-                    break;
-                }
-            }
-        }
-        pool_->Recycle();
-        renderer_->EndFrame();
-        return pixel;
-    }
-
-    std::unique_ptr<GPU_OLD::Renderer> renderer_;
-    std::unique_ptr<RenderTargetPool> pool_;
-    std::unique_ptr<SourceControllerService> service_;
-    std::unique_ptr<XevGraph> graph_;
-    TestVisual picture_{0, 0.0, Colour{255, 0, 0, 255}};
-    TestVisual movie_{1, 20.0, Colour{0, 200, 0, 255}};
-};
+class XevGraphRenderTest : public GraphRenderTest {};
 
 TEST_F(XevGraphRenderTest, LayersPlayTheirVisualsIntoTheMainOutPicture)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "GraphTestElements.h"
 #include "Engine/Graph/GraphRenderLayers.h"
 #include "Engine/Graph/XevSourceElement.h"
 #include "SourceController/SourceController.h"
@@ -22,24 +23,7 @@ namespace {
 using EngineTest::Colour;
 using EngineTest::TestVisual;
 
-// Reads what the source element hands on.
-class Sink : public GraphElement {
-public:
-    Sink()
-        : GraphElement("Sink")
-        , input(std::make_shared<InputTexturePin>(this))
-    {
-        AddInputPin(input);
-    }
-    bool Init(const EngineContext&) override { return true; }
-    void Uninit() override {}
-    bool Start(const double&) override { return true; }
-    void Stop() override {}
-    void BeforeFrame(double&) override {}
-    void ProcessElement() override {}
-    void AfterFrame() override {}
-    std::shared_ptr<InputTexturePin> input;
-};
+using GraphTest::Sink;
 
 class XevSourceElementTest : public ModelServicesTest {
 protected:

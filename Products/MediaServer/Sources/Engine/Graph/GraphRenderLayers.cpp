@@ -5,7 +5,8 @@
 #include "GPU/RenderTargetPool.h"
 
 GraphRenderLayer::GraphRenderLayer(int32_t id, std::string name, int32_t kind, GPU_OLD::Int2 size)
-    : id_(id)
+    : viewportSize(size)
+    , id_(id)
     , name_(std::move(name))
     , kind_(kind)
     , size_(size)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Transitions/TransitionProcessor.h"
 #include "Renderer/GPUTypes.h"
 #include "Renderer/Texture.h"
 
@@ -24,10 +25,18 @@ public:
     const std::string& GetName() const noexcept { return name_; }
     int32_t GetKind() const noexcept { return kind_; }
     GPU_OLD::Int2 GetSize() const noexcept { return size_; }
-    void SetSize(GPU_OLD::Int2 size) noexcept { size_ = size; }
+    // A new size also makes the whole target the viewport.
+    void SetSize(GPU_OLD::Int2 size) noexcept
+    {
+        size_ = size;
+        viewportOrigin = {0, 0};
+        viewportSize = size;
+    }
 
     // The frame's picture: the main target, which the last layer ends in.
     GPU_OLD::Texture2D* GetTexture() const noexcept { return static_cast<GPU_OLD::Texture2D*>(main_.Get()); }
+    // Replaces the frame's picture (a graph-wide effect's result).
+    void SetTexture(GPU_OLD::Texture2D* texture) noexcept { main_ = GPU_OLD::TextureRef(texture); }
     void ReleaseTextures() noexcept;
     // Takes the targets of the size from the pool (cleared).
     void Prepare(RenderTargetPool& pool);
@@ -38,6 +47,13 @@ public:
     int32_t activeLayers = 0;
     int32_t previousActiveLayers = 0;
     int32_t alternation = 0;
+    // Where in the targets the layers draw, in pixels.
+    GPU_OLD::Int2 viewportOrigin{0, 0};
+    GPU_OLD::Int2 viewportSize;
+    // The parts of the result so far (mix) and of a layer's picture (layer)
+    // that are drawn there.
+    TextureRect mixRect;
+    TextureRect layerRect;
 
 private:
     int32_t id_;

@@ -1,97 +1,172 @@
 #include "Engine/Graph/XevBlenderElement.h"
 
+#include <memory>
+
+#include "Engine/Effects/Effect.h"
 #include "Engine/Graph/GraphRenderLayers.h"
+#include "Engine/Transitions/Transition.h"
+#include "Engine/Transitions/TransitionProcessor.h"
+#include "GPU/GPUResourceService.h"
+#include "GPU/RenderTargetPool.h"
 #include "Model/Layer.h"
-#include "Renderer/GPUSurface.h"
-#include "Renderer/Mapping.h"
-#include "Renderer/Mesh.h"
-#include "Renderer/Renderer.h"
+#include "Renderer/Texture.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "SourceController/SourceController.h"
+
+namespace {
+
+// Play-once loop modes that hide the layer once the movie ended.
+constexpr int32_t kHidesAtEndForward = 2;
+constexpr int32_t kHidesAtEndBackward = 5;
+
+bool HasArea(const GPU_OLD::Texture2D* texture)
+{
+    return texture != nullptr && texture->GetWidth() > 0 && texture->GetHeight() > 0;
+}
+
+bool CoversWholePicture(const TextureRect& rect)
+{
+    return rect.x <= 0.0F && rect.y <= 0.0F && rect.width >= 1.0F && rect.height >= 1.0F;
+}
+
+} // namespace
 
 XevBlenderElement::XevBlenderElement(XevGraph* graph, Layer* layer, int index, GraphOutputRecord* const* outputRecord)
     : GraphElement("XevBlenderElement", index)
-    , graph_(graph)
-    , layer_(layer)
-    , outputRecord_(outputRecord)
     , inputA_(std::make_shared<InputTexturePin>(this))
     , inputB_(std::make_shared<InputTexturePin>(this))
     , output_(std::make_shared<OutputTexturePin>(this))
+    , layer_(layer)
+    , graph_(graph)
+    , outputRecord_(outputRecord)
 {
+    AddOutputPin(output_);
     AddInputPin(inputA_);
     AddInputPin(inputB_);
-    AddOutputPin(output_);
 }
 
 XevBlenderElement::~XevBlenderElement() = default;
 
 bool XevBlenderElement::Init(const EngineContext& context)
 {
+    displayOutputMode_ = context.displayOutputMode;
     renderer_ = context.renderer;
-    surface_.reset();
-    if (renderer_ == nullptr) {
-        return false;
-    }
-    surface_ = std::make_unique<GPU_OLD::GPUSurface>(renderer_, 1, GPU_OLD::VertexFormat::Make(true, false, {2}));
-    return surface_->GetStatus() == 0;
+    pool_ = context.renderTargetPool;
+    sourceControllerService_ = context.sourceControllerService;
+    return true;
 }
 
 void XevBlenderElement::Uninit()
 {
     DisconnectPins();
-    surface_.reset();
+    processor_.reset();
+    fitTarget_.Reset();
     renderer_ = nullptr;
+    pool_ = nullptr;
+    sourceControllerService_ = nullptr;
+}
+
+void XevBlenderElement::BeforeFrame(double& elapsed)
+{
+    transition_ = layer_->GetTransition();
+    blendMode_ = layer_->GetCopyMode();
+    if (processor_ != nullptr || transition_ == nullptr) {
+        return;
+    }
+    std::unique_ptr<Processor> made = transition_->CreateProcessor();
+    if (dynamic_cast<TransitionProcessor*>(made.get()) != nullptr) {
+        processor_.reset(static_cast<TransitionProcessor*>(made.release()));
+        processor_->CreateResources(renderer_, elapsed);
+    }
 }
 
 bool XevBlenderElement::UpdateVisibility()
 {
-    transparency_ = layer_->GetTransparency();
-    inactive_ = transparency_ <= 0.0F || (layer_->GetCurrentVisual() == nullptr && layer_->GetEffect() == nullptr);
+    VisualSource* visual = layer_->GetCurrentVisual();
+    bool alpha = visual != nullptr && !visual->GetIgnoreAlpha() && visual->HasAlpha();
+    Effect* effect = layer_->GetEffect();
+    if (effect != nullptr) {
+        alpha = alpha || effect->GeneratesAlpha();
+    }
+    transparency_ = (visual == nullptr && effect == nullptr) ? 0.0F : layer_->GetTransparency();
+    inactive_ = !alpha && transparency_ == 0.0F;
+    if (visual != nullptr && sourceControllerService_ != nullptr) {
+        const SourceController* controller = sourceControllerService_->FindController(visual);
+        const int32_t loopMode = layer_->GetMovieLoopMode();
+        if (controller != nullptr && controller->HasEnded() &&
+            (loopMode == kHidesAtEndForward || loopMode == kHidesAtEndBackward)) {
+            inactive_ = true;
+        }
+    }
     return inactive_;
 }
 
 void XevBlenderElement::ProcessElement()
 {
+    DrawLayer();
+}
+
+void XevBlenderElement::DrawLayer()
+{
     GraphOutputRecord* record = *outputRecord_;
-    GPU_OLD::Texture2D* mix = nullptr;
-    if (record != nullptr && !inactive_ && surface_) {
-        GPU_OLD::Texture2D* picture = inputB_->GetTexture();
+    if (record == nullptr) {
+        GPUResourceService* resources = GPUResourceService::Get();
+        output_->SetTexture(resources != nullptr ? resources->GetBlackTexture() : nullptr);
+        return;
+    }
+    // A picture without area is an empty one.
+    GPU_OLD::Texture2D* picture = inputB_->GetTexture();
+    if (!HasArea(picture)) {
+        picture = nullptr;
+    }
+    GraphRenderLayer* chosen = nullptr;
+    GPU_OLD::Texture2D* chosenDestination = nullptr;
+    GPU_OLD::Texture2D* chosenPrevious = nullptr;
+    if (!inactive_) {
+        if (processor_ != nullptr) {
+            processor_->SetBlendMode(blendMode_);
+        }
         for (size_t i = 0; i < record->count; ++i) {
             GraphRenderLayer* entry = record->entries[i];
             if (entry == nullptr) {
                 continue;
             }
+            // Every active layer takes its turn in the alternation, drawn or not.
             GPU_OLD::Texture2D* destination = nullptr;
             GPU_OLD::Texture2D* previous = nullptr;
             entry->GetTargets(destination, previous);
-            if (destination != nullptr) {
-                Draw(destination, previous, picture);
-                mix = mix != nullptr ? mix : destination;
+            if (destination == nullptr) {
+                continue;
+            }
+            auto* target = dynamic_cast<GPU_OLD::RenderTarget2D*>(destination);
+            if (processor_ != nullptr && target != nullptr) {
+                processor_->Blend(renderer_, target, previous, picture, transparency_, 1.0F, entry->mixRect,
+                                  entry->layerRect, entry->viewportOrigin, entry->viewportSize);
+            }
+            if (chosenDestination == nullptr || chosenDestination->GetWidth() < destination->GetWidth() ||
+                chosenDestination->GetHeight() < destination->GetHeight()) {
+                chosen = entry;
+                chosenDestination = destination;
+                chosenPrevious = previous;
             }
         }
     }
-    output_->SetTexture(mix);
-}
-
-void XevBlenderElement::Draw(GPU_OLD::Texture2D* destination, GPU_OLD::Texture2D* previous,
-                             GPU_OLD::Texture2D* picture)
-{
-    if (renderer_->BeginRenderToTexture(destination) != 0) {
+    if (chosen != nullptr && picture != nullptr && displayOutputMode_ == 1) {
+        if (CoversWholePicture(chosen->layerRect)) {
+            output_->SetTexture(chosenDestination);
+            return;
+        }
+        // The layer covers part of the zone: the layer above gets the layer
+        // composed at the picture's own size.
+        const GPU_OLD::Int2 size{picture->GetWidth(), picture->GetHeight()};
+        fitTarget_ = pool_ != nullptr ? pool_->Allocate(size) : GPU_OLD::TextureRef();
+        auto* fit = dynamic_cast<GPU_OLD::RenderTarget2D*>(fitTarget_.Get());
+        if (fit != nullptr && processor_ != nullptr) {
+            processor_->Blend(renderer_, fit, chosenPrevious, picture, transparency_, 1.0F, chosen->mixRect,
+                              TextureRect{}, {0, 0}, size);
+        }
+        output_->SetTexture(fit);
         return;
     }
-    renderer_->SetViewport({0, 0}, {destination->GetWidth(), destination->GetHeight()});
-    if (previous != nullptr) {
-        renderer_->SetRenderState(GPU_OLD::STATE_BLEND, false);
-        surface_->SetTexture(0, previous);
-        renderer_->Draw(surface_.get());
-    } else {
-        renderer_->Clear({0.0F, 0.0F, 0.0F, 0.0F});
-    }
-    if (picture != nullptr) {
-        renderer_->SetRenderState(GPU_OLD::STATE_BLEND, true);
-        renderer_->SetBlendMode({GPU_OLD::BLEND_ADD, GPU_OLD::BLEND_SRC_ALPHA, GPU_OLD::BLEND_ONE_MINUS_SRC_ALPHA});
-        surface_->SetTexture(0, picture);
-        renderer_->Draw(surface_.get());
-        renderer_->SetRenderState(GPU_OLD::STATE_BLEND, false);
-    }
-    surface_->SetTexture(0, nullptr);
-    renderer_->EndRender();
+    output_->SetTexture(chosenDestination != nullptr ? chosenDestination : picture);
 }

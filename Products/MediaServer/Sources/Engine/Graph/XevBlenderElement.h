@@ -1,21 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "Graph/Base/GraphElement.h"
 #include "Graph/Base/TexturePins.h"
+#include "Renderer/Texture.h"
 
+class GraphRenderLayer;
 class Layer;
+class RenderTargetPool;
+class SourceControllerService;
+class Transition;
+class TransitionProcessor;
 class XevGraph;
 struct GraphOutputRecord;
 namespace GPU_OLD {
-class GPUSurface;
 class Renderer;
 }
 
-// Draws the layer's picture (B) into every render layer of its output record
-// over what the layers below drew there. Input A only orders the layers.
-// With its neutral blend mode the picture is laid over with its alpha.
+// Composes the layer's finished picture (B) into every render layer of its
+// output record, over the result of the layers below, with the layer's blend
+// mode weighted by its transparency. Input A only makes the layer below draw
+// first. The output carries the largest result drawn, for the layer above.
 class XevBlenderElement : public GraphElement {
 public:
     XevBlenderElement(XevGraph* graph, Layer* layer, int index, GraphOutputRecord* const* outputRecord);
@@ -25,30 +32,40 @@ public:
     void Uninit() override;
     bool Start(const double& /*startTime*/) override { return true; }
     void Stop() override {}
-    void BeforeFrame(double& /*elapsed*/) override {}
+    // Reads the transition and blend mode; makes the blend processor once.
+    void BeforeFrame(double& elapsed) override;
     void ProcessElement() override;
     void AfterFrame() override {}
 
-    // Before the frame: the layer's transparency and whether it is inactive
-    // (nothing to draw); answers the inactive flag.
+    // Before the graph runs: the effective transparency and whether the layer
+    // draws nothing this frame; answers the inactive flag.
     bool UpdateVisibility();
     float GetTransparency() const noexcept { return transparency_; }
+    bool IsInactive() const noexcept { return inactive_; }
+    int32_t GetBlendMode() const noexcept { return blendMode_; }
 
     const std::shared_ptr<InputTexturePin>& GetInputPinA() const noexcept { return inputA_; }
     const std::shared_ptr<InputTexturePin>& GetInputPinB() const noexcept { return inputB_; }
     const std::shared_ptr<OutputTexturePin>& GetOutputPin() const noexcept { return output_; }
 
 private:
-    void Draw(GPU_OLD::Texture2D* destination, GPU_OLD::Texture2D* previous, GPU_OLD::Texture2D* picture);
+    void DrawLayer();
 
-    XevGraph* graph_;
-    Layer* layer_;
-    GraphOutputRecord* const* outputRecord_;
-    GPU_OLD::Renderer* renderer_ = nullptr;
-    std::unique_ptr<GPU_OLD::GPUSurface> surface_;
-    float transparency_ = 0.0F;
-    bool inactive_ = true;
     std::shared_ptr<InputTexturePin> inputA_;
     std::shared_ptr<InputTexturePin> inputB_;
     std::shared_ptr<OutputTexturePin> output_;
+    GPU_OLD::Renderer* renderer_ = nullptr;
+    RenderTargetPool* pool_ = nullptr;
+    SourceControllerService* sourceControllerService_ = nullptr;
+    Layer* layer_;
+    XevGraph* graph_;
+    GraphOutputRecord* const* outputRecord_;
+    Transition* transition_ = nullptr;
+    std::unique_ptr<TransitionProcessor> processor_;
+    uint8_t displayOutputMode_ = 0;
+    bool inactive_ = true;
+    int32_t blendMode_ = 0;
+    float transparency_ = 0.0F;
+    // The picture-sized result of video-mapping output, kept between frames.
+    GPU_OLD::TextureRef fitTarget_;
 };

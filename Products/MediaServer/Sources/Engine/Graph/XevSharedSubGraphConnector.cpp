@@ -1,19 +1,20 @@
 #include "Engine/Graph/XevSharedSubGraphConnector.h"
 
 XevSharedSubGraphConnector::XevSharedSubGraphConnector(SubGraphElement& parent, Direction direction)
-    : GraphElement(direction == kInput ? "XevSharedSubGraphConnector In" : "XevSharedSubGraphConnector Out")
+    : GraphElement("XevSharedSubGraphConnector")
     , direction_(direction)
 {
     if (direction == kOutput) {
         innerInput_ = std::make_shared<InputTexturePin>(this);
         outerOutput_ = std::make_shared<OutputTexturePin>(&parent);
+        AddOutputPin(outerOutput_);
         AddInputPin(innerInput_);
     } else {
         // Pulling the outer input reaches the element below the sub-graph.
         outerInput_ = std::make_shared<InputTexturePin>(&parent);
         innerOutput_ = std::make_shared<OutputTexturePin>(this);
-        AddInputPin(outerInput_);
         AddOutputPin(innerOutput_);
+        AddInputPin(outerInput_);
     }
 }
 

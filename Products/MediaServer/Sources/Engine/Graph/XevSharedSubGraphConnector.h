@@ -20,13 +20,7 @@ public:
     XevSharedSubGraphConnector(SubGraphElement& parent, Direction direction);
 
     bool Init(const EngineContext& /*context*/) override { return true; }
-    void Uninit() override
-    {
-        DisconnectPins();
-        if (outerInput_) {
-            outerInput_->Disconnect();
-        }
-    }
+    void Uninit() override { DisconnectPins(); }
     bool Start(const double& /*startTime*/) override { return true; }
     void Stop() override {}
     void BeforeFrame(double& /*elapsed*/) override {}

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "Engine/Graph/XevSourceElement.h"
 #include "Graph/Base/GraphElement.h"
 #include "Graph/Base/TexturePins.h"
 
@@ -10,24 +9,50 @@
 // visual, else the picture from below (B).
 class XevSwitcher : public GraphElement {
 public:
+    // What the switcher asks of the layer's source element, whichever kind.
+    class AbstractSourceElement {
+    public:
+        virtual ~AbstractSourceElement() = default;
+        virtual bool HasSource() const = 0;
+    };
+
+    template <typename Element>
+    class SourceElement final : public AbstractSourceElement {
+    public:
+        explicit SourceElement(const Element* element) noexcept
+            : element_(element)
+        {
+        }
+        bool HasSource() const override { return element_ != nullptr && element_->HasSource(); }
+
+    private:
+        const Element* element_;
+    };
+
     explicit XevSwitcher(int index)
         : GraphElement("XevSwitcher", index)
         , inputA_(std::make_shared<InputTexturePin>(this))
         , inputB_(std::make_shared<InputTexturePin>(this))
         , output_(std::make_shared<OutputTexturePin>(this))
     {
+        AddOutputPin(output_);
         AddInputPin(inputA_);
         AddInputPin(inputB_);
-        AddOutputPin(output_);
     }
 
-    void SetSourceElement(XevSourceElement* source) noexcept { source_ = source; }
+    // Replaces the adapter of the previous source element.
+    template <typename Element>
+    void SetSourceElement(const Element* source)
+    {
+        source_ = std::make_unique<SourceElement<Element>>(source);
+    }
 
     bool Init(const EngineContext& /*context*/) override { return true; }
     void Uninit() override { DisconnectPins(); }
     bool Start(const double& /*startTime*/) override { return true; }
     void Stop() override {}
     void BeforeFrame(double& /*elapsed*/) override {}
+    // Asked every frame, after the source element bound or dropped its visual.
     void ProcessElement() override
     {
         output_->Forward(source_ != nullptr && source_->HasSource() ? *inputA_ : *inputB_);
@@ -39,7 +64,7 @@ public:
     const std::shared_ptr<OutputTexturePin>& GetOutputPin() const noexcept { return output_; }
 
 private:
-    XevSourceElement* source_ = nullptr;
+    std::unique_ptr<AbstractSourceElement> source_;
     std::shared_ptr<InputTexturePin> inputA_;
     std::shared_ptr<InputTexturePin> inputB_;
     std::shared_ptr<OutputTexturePin> output_;

@@ -1,0 +1,175 @@
+#include "Engine/Graph/XevEffectElement.h"
+
+#include <array>
+#include <exception>
+#include <string>
+
+#include "Breakpad/Breakpad.h"
+#include "Engine/Effects/Effect.h"
+#include "Engine/Effects/Processor.h"
+#include "Engine/Graph/GraphRenderLayers.h"
+#include "GPU/RenderTargetPool.h"
+#include "Log/ZelLog.h"
+#include "Model/CellEffectSlot.h"
+#include "Model/Layer.h"
+#include "Model/Preferences.h"
+#include "Renderer/Texture.h"
+
+namespace {
+
+// LAYERPREVIEWSTYLE "Full": the layer preview shows the finished picture.
+constexpr int32_t kFullLayerPreview = 2;
+
+void DropProcessor(CellEffectSlot& slot)
+{
+    if (slot.processor != nullptr) {
+        slot.processor->ReleaseResources();
+        slot.processor.reset();
+    }
+    slot.effectName.clear();
+}
+
+} // namespace
+
+XevEffectElement::XevEffectElement(Layer* layer, int index, GraphOutputRecord* const* outputRecord)
+    : GraphElement("XevEffectElement", index)
+    , layer_(layer)
+    , outputRecord_(outputRecord)
+    , input_(std::make_shared<InputTexturePin>(this))
+    , output_(std::make_shared<OutputTexturePin>(this))
+{
+    AddOutputPin(output_);
+    AddInputPin(input_);
+}
+
+XevEffectElement::~XevEffectElement() = default;
+
+bool XevEffectElement::Init(const EngineContext& context)
+{
+    renderer_ = context.renderer;
+    pool_ = context.renderTargetPool;
+    slot_ = nullptr;
+    return true;
+}
+
+void XevEffectElement::Uninit()
+{
+    DisconnectPins();
+    renderer_ = nullptr;
+    pool_ = nullptr;
+}
+
+bool XevEffectElement::Start(const double& startTime)
+{
+    slot_ = layer_->GetCellEffectSlot();
+    if (slot_ == nullptr) {
+        return true;
+    }
+    slot_->effectName.clear();
+    if (slot_->processor != nullptr && !slot_->processor->CreateResources(renderer_, startTime)) {
+        slot_->processor.reset();
+    }
+    return true;
+}
+
+void XevEffectElement::Stop()
+{
+    // The slot of the last frame may have left with its cell since.
+    slot_ = layer_->GetCellEffectSlot();
+    if (slot_ != nullptr) {
+        DropProcessor(*slot_);
+    }
+}
+
+void XevEffectElement::BeforeFrame(double& elapsed)
+{
+    Effect* effect = layer_->GetEffect();
+    slot_ = layer_->GetCellEffectSlot();
+    if (effect != nullptr && slot_ != nullptr && slot_->effectName != effect->GetName()) {
+        // Without a slot a processor would be thrown away unused every frame.
+        DropProcessor(*slot_);
+        std::unique_ptr<Processor> processor = effect->CreateProcessor();
+        slot_->effectName = effect->GetName();
+        if (processor != nullptr) {
+            processor->CreateResources(renderer_, elapsed);
+        }
+        slot_->processor = std::move(processor);
+    } else if (effect == nullptr && slot_ != nullptr && slot_->processor != nullptr) {
+        DropProcessor(*slot_);
+    }
+    if (slot_ != nullptr && slot_->processor != nullptr) {
+        slot_->processor->SetFrameTime(elapsed);
+    }
+    passThrough_ = IsPassThrough();
+}
+
+bool XevEffectElement::IsPassThrough() const
+{
+    if (slot_ == nullptr || slot_->processor == nullptr) {
+        return true;
+    }
+    return layer_->GetTransparency() == 0.0F &&
+           Preferences::Instance()->GetLayerPreviewStyle() != kFullLayerPreview;
+}
+
+void XevEffectElement::ProcessElement()
+{
+    GPU_OLD::Texture2D* input = input_->GetTexture();
+    const GraphOutputRecord* record = *outputRecord_;
+    if (input == nullptr || passThrough_ || record == nullptr) {
+        output_->SetTexture(input);
+        return;
+    }
+    if (record->size.x <= 0 || record->size.y <= 0) {
+        output_->SetTexture(nullptr);
+        return;
+    }
+    try {
+        Apply(input, *record);
+    } catch (const std::exception& exception) {
+        LogException(exception.what());
+    } catch (...) {
+        LogException(nullptr);
+    }
+}
+
+void XevEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord& record)
+{
+    if (layer_->GetEffect() == nullptr) {
+        output_->SetTexture(input);
+        return;
+    }
+    const std::array<float, 4> values = layer_->GetFxParams();
+    const OutputSize size{record.size.x, record.size.y};
+    Processor& processor = *slot_->processor;
+    if (processor.RendersToOwnTexture()) {
+        auto* own = dynamic_cast<GPU_OLD::Texture2D*>(processor.ProcessToTexture(renderer_, input, size, values));
+        output_->SetTexture(own != nullptr ? own : input);
+        return;
+    }
+    const GPU_OLD::TextureRef target = pool_ != nullptr ? pool_->Allocate(record.size) : GPU_OLD::TextureRef();
+    auto* renderTarget = dynamic_cast<GPU_OLD::RenderTarget2D*>(target.Get());
+    if (renderTarget != nullptr && processor.Process(renderer_, renderTarget, input, size, values)) {
+        output_->SetTexture(renderTarget);
+    } else {
+        output_->SetTexture(input);
+    }
+}
+
+void XevEffectElement::AfterFrame()
+{
+    if (slot_ != nullptr && slot_->processor != nullptr) {
+        slot_->processor->AfterFrame();
+    }
+}
+
+void XevEffectElement::LogException(const char* what) const
+{
+    const wchar_t* name = slot_ != nullptr ? slot_->effectName.c_str() : L"";
+    if (what != nullptr) {
+        ZEL_LOG_ERROR("Exception [%s] for %ls %ls", what, L"effect", name);
+    } else {
+        ZEL_LOG_ERROR("Unknown exception for %ls %ls", L"effect", name);
+    }
+    RequestCrashReport();
+}
