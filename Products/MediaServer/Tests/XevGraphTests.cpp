@@ -12,6 +12,7 @@
 #include "Engine/Graph/XevGraph.h"
 #include "Engine/Graph/XevLayerElement.h"
 #include "Engine/Graph/XevMainOutElement.h"
+#include "Model/MasterControl.h"
 #include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "ProjectTestFixture.h"
@@ -192,17 +193,9 @@ protected:
     // One frame; the main-out picture's pixel at its centre.
     Colour RunFrame()
     {
-        renderer_->BeginFrame();
-        graph_->ProcessFrame();
+        const std::vector<Colour> pixels = RunFramePixels();
         Colour pixel{};
-        GPU_OLD::Texture2D* out = graph_->GetMainOutTexture();
-        if (out != nullptr) {
-            EXPECT_EQ(out->GetWidth(), kWidth);
-            EXPECT_EQ(out->GetHeight(), kHeight);
-            std::vector<Colour> pixels(static_cast<size_t>(kWidth) * kHeight);
-            renderer_->BeginRenderToTexture(out);
-            glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-            renderer_->EndRender();
+        if (!pixels.empty()) {
             pixel = pixels[static_cast<size_t>(kHeight / 2 * kWidth + kWidth / 2)];
             for (const Colour& p : pixels) {
                 if (!(p == pixel)) {
@@ -211,9 +204,34 @@ protected:
                 }
             }
         }
+        return pixel;
+    }
+
+    // One frame; the main-out picture's pixels as read back (row 0 at the
+    // bottom), empty without a picture.
+    std::vector<Colour> RunFramePixels()
+    {
+        renderer_->BeginFrame();
+        graph_->ProcessFrame();
+        std::vector<Colour> pixels;
+        GPU_OLD::Texture2D* out = graph_->GetMainOutTexture();
+        if (out != nullptr) {
+            EXPECT_EQ(out->GetWidth(), kWidth);
+            EXPECT_EQ(out->GetHeight(), kHeight);
+            pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+            renderer_->BeginRenderToTexture(out);
+            glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            renderer_->EndRender();
+        }
         pool_->Recycle();
         renderer_->EndFrame();
-        return pixel;
+        return pixels;
+    }
+
+    // The pixel x across and y down from the top-left.
+    static Colour At(const std::vector<Colour>& pixels, int x, int y)
+    {
+        return pixels.at(static_cast<size_t>((kHeight - 1 - y) * kWidth + x));
     }
 
     std::unique_ptr<GPU_OLD::Renderer> renderer_;
@@ -292,6 +310,57 @@ TEST_F(XevGraphRenderTest, TheRenderLayersFollowTheCopyAndTheRateStartsAt10000)
     EXPECT_EQ(output->GetName(), "Fullscreen Display");
     EXPECT_EQ(output->previousActiveLayers, 1);
     EXPECT_EQ(graph_->GetLayerElement(0)->GetOutputRecord(), graph_->GetRenderLayerCopy()->FindRecord(7896));
+}
+
+TEST_F(XevGraphRenderTest, ALayerMovedAndTurnedByItsParametersLandsWhereTheyPutIt)
+{
+    Build(1);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 1);
+    const Colour red{255, 0, 0, 255};
+    EXPECT_EQ(RunFrame(), red);
+    // Where the layer does not reach the output stays black (whatever the
+    // blend leaves in alpha).
+    auto black = [](Colour c) { return c.b == 0 && c.g == 0 && c.r == 0; };
+
+    // Moved right by a quarter of the range: half the output's width.
+    layer.GetVariable(Layer::kPositionX).SetValue(0.75F);
+    std::vector<Colour> pixels = RunFramePixels();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(black(At(pixels, 16, 16))) << At(pixels, 16, 16);
+    EXPECT_TRUE(black(At(pixels, 30, 4))) << At(pixels, 30, 4);
+    EXPECT_EQ(At(pixels, 34, 4), red);
+    EXPECT_EQ(At(pixels, 60, 28), red);
+
+    // And a quarter turn: the picture, twice as wide as high, now stands
+    // upright with its middle at three quarters of the width.
+    layer.GetVariable(Layer::kRotationZ).SetValue(0.75F);
+    pixels = RunFramePixels();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(black(At(pixels, 40, 16))) << At(pixels, 40, 16);
+    EXPECT_TRUE(black(At(pixels, 46, 2))) << At(pixels, 46, 2);
+    EXPECT_EQ(At(pixels, 50, 2), red);
+    EXPECT_EQ(At(pixels, 56, 16), red);
+    EXPECT_EQ(At(pixels, 63, 31), red);
+    EXPECT_TRUE(black(At(pixels, 20, 16))) << At(pixels, 20, 16);
+}
+
+TEST_F(XevGraphRenderTest, TheMasterMaskMultipliesTheMixAndWithoutOneLeavesIt)
+{
+    TestVisual mask{0, 0.0, Colour{128, 128, 128, 255}};
+    Build(1);
+    auto folder = std::make_unique<EngineTest::TestFolder>();
+    folder->Put(1, &mask);
+    Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MasterControl::kMaskFolder, std::move(folder));
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255}));
+    MasterControl::Instance()->GetVariable(MasterControl::kMask)->SetValue(1.0F / 255.0F);
+    EXPECT_EQ(RunFrame(), (Colour{128, 0, 0, 255}));
+    MasterControl::Instance()->GetVariable(MasterControl::kMask)->SetValue(0.0F);
+    EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255}));
+    renderer_->BeginFrame();
+    mask.DropTexture();
+    renderer_->EndFrame();
 }
 
 } // namespace
