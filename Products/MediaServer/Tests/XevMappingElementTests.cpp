@@ -57,6 +57,9 @@ TEST_F(XevMappingElementTest, NeutralOrInvisibleLayersPassTheVeryInputTexture)
     EXPECT_EQ(drawn->GetWidth(), kSide);
     // No input: nothing goes on.
     EXPECT_EQ(Frame(element_, nullptr), nullptr);
+    // An output of no pixels draws nothing and passes the picture.
+    record_.size = {0, 0};
+    EXPECT_EQ(Frame(element_, picture), picture);
 }
 
 struct PlacementCase {

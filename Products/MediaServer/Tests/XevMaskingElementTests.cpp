@@ -62,6 +62,12 @@ TEST_F(XevMaskingElementTest, TheNeutralLookPassesTheVeryInputTexture)
     EXPECT_EQ(Frame(element_, picture), picture);
     layer_.SetTransparency(1.0F);
     EXPECT_NE(Frame(element_, picture), picture);
+    // Without an output record, or with one of no pixels, nothing is drawn.
+    recordPointer_ = nullptr;
+    EXPECT_EQ(Frame(element_, picture), picture);
+    recordPointer_ = &record_;
+    record_.size = {0, 16};
+    EXPECT_EQ(Frame(element_, picture), picture);
 }
 
 TEST_F(XevMaskingElementTest, BelowLevel2AKeyAloneChangesNothingButTheTintStays)
