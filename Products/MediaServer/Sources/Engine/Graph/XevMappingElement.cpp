@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "Engine/Graph/GraphRenderLayers.h"
-#include "GPU/RenderTargetPool.h"
+#include "Engine/Graph/XevOutputTargetPass.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Model/Layer.h"
 #include "Renderer/GPUSurface.h"
@@ -210,22 +209,9 @@ float XevMappingElement::Depth(float z, float k) noexcept
 
 void XevMappingElement::ProcessElement()
 {
-    Texture2D* input = input_->GetTexture();
-    GraphOutputRecord* record = outputRecord_ != nullptr ? *outputRecord_ : nullptr;
-    if (input == nullptr || passThrough_ || record == nullptr || renderer_ == nullptr || context_.renderTargetPool == nullptr ||
-        record->size.x <= 0 || record->size.y <= 0) {
-        output_->SetTexture(input);
-        return;
-    }
-    TextureRef target = context_.renderTargetPool->Allocate(record->size);
-    auto* texture = static_cast<Texture2D*>(target.Get());
-    if (texture == nullptr) {
-        output_->SetTexture(input);
-        return;
-    }
-    Draw(input, texture);
-    output_->SetTexture(texture);
-    target.Reset();
+    const bool skip = passThrough_ || renderer_ == nullptr;
+    RunOutputTargetPass(*input_, *output_, outputRecord_, context_.renderTargetPool, skip,
+                        [this](Texture2D* input, Texture2D* target) { Draw(input, target); });
 }
 
 void XevMappingElement::Draw(Texture2D* input, Texture2D* target)

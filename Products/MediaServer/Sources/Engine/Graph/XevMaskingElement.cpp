@@ -3,8 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Engine/Graph/GraphRenderLayers.h"
-#include "GPU/RenderTargetPool.h"
+#include "Engine/Graph/XevOutputTargetPass.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Model/Layer.h"
 #include "Renderer/Mapping.h"
@@ -267,22 +266,9 @@ void XevMaskingElement::BuildFilter(PixelBuffer& bitmap, int32_t type, float cen
 
 void XevMaskingElement::ProcessElement()
 {
-    Texture2D* input = input_->GetTexture();
-    GraphOutputRecord* record = outputRecord_ != nullptr ? *outputRecord_ : nullptr;
-    if (input == nullptr || passThrough_ || record == nullptr || renderer_ == nullptr || surface_ == nullptr ||
-        context_.renderTargetPool == nullptr || record->size.x <= 0 || record->size.y <= 0) {
-        output_->SetTexture(input);
-        return;
-    }
-    TextureRef target = context_.renderTargetPool->Allocate(record->size);
-    auto* texture = static_cast<Texture2D*>(target.Get());
-    if (texture == nullptr) {
-        output_->SetTexture(input);
-        return;
-    }
-    Draw(input, texture);
-    output_->SetTexture(texture);
-    target.Reset();
+    const bool skip = passThrough_ || renderer_ == nullptr || surface_ == nullptr;
+    RunOutputTargetPass(*input_, *output_, outputRecord_, context_.renderTargetPool, skip,
+                        [this](Texture2D* input, Texture2D* target) { Draw(input, target); });
 }
 
 void XevMaskingElement::Draw(Texture2D* input, Texture2D* target)
