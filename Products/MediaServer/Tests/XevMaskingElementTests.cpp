@@ -115,6 +115,11 @@ TEST_F(XevMaskingElementTest, ColourWorkAndKeysGiveTheirColoursAndOpacity)
         {"luma kept outside the band",
          {{Layer::kMaskType, Band(1)}, {Layer::kMaskCenter, 0.5F}, {Layer::kMaskWidth, 0.1F}},
          {0.9F, 0.9F, 0.9F, 1}, {229, 229, 229, 255}},
+        // On the rising edge: column 357 of the filter, (357/1024 - 0.3) / 0.1 x 255.
+        {"luma on the smoothed edge",
+         {{Layer::kMaskType, Band(2)}, {Layer::kMaskCenter, 0.5F}, {Layer::kMaskWidth, 0.1F},
+          {Layer::kMaskSmooth, 0.1F}},
+         {0.35F, 0.35F, 0.35F, 1}, {89, 89, 89, 124}},
         // Colour keys: type 3 keys the hue out, type 4 keeps it alone; greys stay.
         {"green keyed out",
          {{Layer::kMaskType, Band(3)}, {Layer::kMaskCenter, 1.0F / 3.0F}, {Layer::kMaskWidth, 0.05F}},
