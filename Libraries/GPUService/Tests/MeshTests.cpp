@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "GPUTestSupport.h"
@@ -105,6 +106,47 @@ TEST_F(MeshTest, SpheresHaveTheirVerticesOnTheSurface)
         EXPECT_FLOAT_EQ(uv[2 * (5 + j)], row[j]) << j;
     }
     EXPECT_FLOAT_EQ(uv[2 * 5 + 1], 0.25F);
+}
+
+TEST_F(MeshTest, CubesTurnEveryFaceOutwardsWithTheWholeTextureUpright)
+{
+    Cube cube(renderer_.get(), mapping_.get(), VertexFormat::Make(true, true, {2}), 1.5F);
+    Mesh* mesh = cube.GetMesh();
+    ASSERT_EQ(mesh->GetVertexCount(), 24);
+    ASSERT_EQ(mesh->GetIndexCount(), 36);
+    const float* p = mesh->GetPositions();
+    const float* n = mesh->GetNormals();
+    const float* uv = mesh->GetTexCoords(0);
+    for (int face = 0; face < 6; ++face) {
+        SCOPED_TRACE(face);
+        const int v = face * 4;
+        for (int k = 0; k < 4; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_FLOAT_EQ(std::abs(p[3 * (v + k) + c]), 0.75F);
+                EXPECT_FLOAT_EQ(n[3 * (v + k) + c], n[3 * v + c]);
+            }
+        }
+        // Counter-clockwise from outside: the winding's normal is the face's.
+        for (int t = 0; t < 2; ++t) {
+            const float* a = p + 3 * mesh->GetIndex(face * 6 + t * 3);
+            const float* b = p + 3 * mesh->GetIndex(face * 6 + t * 3 + 1);
+            const float* c = p + 3 * mesh->GetIndex(face * 6 + t * 3 + 2);
+            const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const float f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const float cross[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
+            EXPECT_GT(cross[0] * n[3 * v] + cross[1] * n[3 * v + 1] + cross[2] * n[3 * v + 2], 0.0F);
+        }
+        // The first vertex is the face's top-left, the texture's (0, 0).
+        EXPECT_FLOAT_EQ(uv[2 * v], 0.0F);
+        EXPECT_FLOAT_EQ(uv[2 * v + 1], 0.0F);
+        EXPECT_FLOAT_EQ(uv[2 * (v + 2)], 1.0F);
+        EXPECT_FLOAT_EQ(uv[2 * (v + 2) + 1], 1.0F);
+    }
+    // The front face's top-left corner is up and to the left.
+    EXPECT_FLOAT_EQ(p[0], -0.75F);
+    EXPECT_FLOAT_EQ(p[1], 0.75F);
+    EXPECT_FLOAT_EQ(p[2], 0.75F);
+    EXPECT_FALSE(Cube(renderer_.get(), mapping_.get(), VertexFormat{}, 0.0F).IsValid());
 }
 
 TEST_F(MeshTest, CoordinateSetsOfMoreThanThreeFloatsAreLeftUnset)

@@ -165,3 +165,30 @@ TEST_F(MemoryManagedSourceServiceTest, ReleasedSourcesNobodyStartedAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemoryManagedSourceServiceTest, ASourceInUseStaysStartedUntilItsLastUserLetsGo)
+{
+    VisualSource* mask = managed_->OpenSource(Picture("001_mask.png"));
+    ASSERT_NE(mask, nullptr);
+    mask->Close();
+    ASSERT_TRUE(managed_->UseSource(mask, true));
+    EXPECT_TRUE(mask->IsOpened());
+    EXPECT_EQ(mask->GetUseCount(), 1);
+    ASSERT_TRUE(managed_->UseSource(mask, true));
+    EXPECT_EQ(mask->GetUseCount(), 2);
+    managed_->UnuseSource(mask);
+    EXPECT_EQ(mask->GetUseCount(), 1);
+    EXPECT_TRUE(mask->IsOpened());
+    managed_->UnuseSource(mask);
+    EXPECT_EQ(mask->GetUseCount(), 0);
+    EXPECT_FALSE(mask->IsOpened());
+    // One more let-go than uses changes nothing; no source is refused.
+    managed_->UnuseSource(mask);
+    EXPECT_EQ(mask->GetUseCount(), 0);
+    EXPECT_FALSE(managed_->UseSource(nullptr, true));
+    managed_->UnuseSource(nullptr);
+}
+
+} // namespace

@@ -25,6 +25,8 @@
 #include "System/SysThreadExecuter.h"
 #include "System/SysTime.h"
 #include "System/TimeService.h"
+#include "System/WideText.h"
+#include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
@@ -210,6 +212,9 @@ protected:
         record.height = 32;
         record.displayOrder = 0;
         Preferences::Instance()->SetSettings(record);
+        // The engine's set-up compiles the program's shader files.
+        Path::SetAlias(L"shaders", Utf8ToWide(std::string(ZEL_PRAVION_RESOURCES_DIR) + "/Shaders/CG"));
+        ZelResourcesService::Install(std::make_shared<ZelResourcesService>());
         SysTime::Install(clock_);
         TimeService::Instance();
         Zel::Singleton<Zel::DebugVariables>::Create();
@@ -246,6 +251,7 @@ protected:
         MonitorService::Release();
         DisplayerService::Release();
         GPUResourceService::Release();
+        ZelResourcesService::Release();
         GPU_OLD::Service::Release();
         Zel::Singleton<Zel::DebugVariables>::instance_.reset();
         SysTime::Release();

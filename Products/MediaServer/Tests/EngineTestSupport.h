@@ -145,9 +145,27 @@ public:
     ~ScopedMediaLibrary() { Zel::Singleton<MediaLibrary>::instance_.reset(); }
 };
 
-// Makes the layer show slot `slot` of folder 1 (0: nothing), fully opaque.
+// The rest values of a layer's placement, colour and mask: the mapping and
+// masking elements hand its picture on unchanged.
+inline void SetNeutralLook(Layer& layer)
+{
+    for (const Layer::Parameter row : {Layer::kPositionX, Layer::kPositionY, Layer::kPositionZ, Layer::kRotationX,
+                                       Layer::kRotationY, Layer::kRotationZ, Layer::kSaturation, Layer::kValue,
+                                       Layer::kBrightness, Layer::kCroppingPoint1X, Layer::kCroppingPoint1Y,
+                                       Layer::kCroppingPoint2X, Layer::kCroppingPoint2Y, Layer::kCroppingPoint3X,
+                                       Layer::kCroppingPoint3Y, Layer::kCroppingPoint4X, Layer::kCroppingPoint4Y}) {
+        layer.GetVariable(row).SetValue(0.5F);
+    }
+    for (const Layer::Parameter row : {Layer::kSizeX, Layer::kSizeY, Layer::kRed, Layer::kGreen, Layer::kBlue}) {
+        layer.GetVariable(row).SetValue(1.0F);
+    }
+}
+
+// Makes the layer show slot `slot` of folder 1 (0: nothing), fully opaque,
+// in its neutral look.
 inline void Show(Layer& layer, int slot)
 {
+    SetNeutralLook(layer);
     layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
     layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0F);
     layer.SetTransparency(slot > 0 ? 1.0F : 0.0F);

@@ -11,6 +11,7 @@
 #include "Engine/Graph/XevLayerElement.h"
 #include "Engine/Graph/XevMainOutElement.h"
 #include "GraphRenderFixture.h"
+#include "Model/MasterControl.h"
 
 namespace {
 
@@ -169,6 +170,57 @@ TEST_F(XevGraphRenderTest, TheRenderLayersFollowTheCopyAndTheRateStartsAt10000)
     EXPECT_EQ(output->GetName(), "Fullscreen Display");
     EXPECT_EQ(output->previousActiveLayers, 1);
     EXPECT_EQ(graph_->GetLayerElement(0)->GetOutputRecord(), graph_->GetRenderLayerCopy()->FindRecord(7896));
+}
+
+TEST_F(XevGraphRenderTest, ALayerMovedAndTurnedByItsParametersLandsWhereTheyPutIt)
+{
+    Build(1);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 1);
+    const Colour red{255, 0, 0, 255};
+    EXPECT_EQ(RunFrame(), red);
+    // Where the layer does not reach the output stays black (whatever the
+    // blend leaves in alpha).
+    auto black = [](Colour c) { return c.b == 0 && c.g == 0 && c.r == 0; };
+
+    // Moved right by a quarter of the range: half the output's width.
+    layer.GetVariable(Layer::kPositionX).SetValue(0.75F);
+    ReadPicture picture = Frame();
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_TRUE(black(picture.At(16, 16))) << picture.At(16, 16);
+    EXPECT_TRUE(black(picture.At(30, 4))) << picture.At(30, 4);
+    EXPECT_EQ(picture.At(34, 4), red);
+    EXPECT_EQ(picture.At(60, 28), red);
+
+    // And a quarter turn: the picture, twice as wide as high, now stands
+    // upright with its middle at three quarters of the width.
+    layer.GetVariable(Layer::kRotationZ).SetValue(0.75F);
+    picture = Frame();
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_TRUE(black(picture.At(40, 16))) << picture.At(40, 16);
+    EXPECT_TRUE(black(picture.At(46, 2))) << picture.At(46, 2);
+    EXPECT_EQ(picture.At(50, 2), red);
+    EXPECT_EQ(picture.At(56, 16), red);
+    EXPECT_EQ(picture.At(63, 31), red);
+    EXPECT_TRUE(black(picture.At(20, 16))) << picture.At(20, 16);
+}
+
+TEST_F(XevGraphRenderTest, TheMasterMaskMultipliesTheMixAndWithoutOneLeavesIt)
+{
+    TestVisual mask{0, 0.0, Colour{128, 128, 128, 255}};
+    Build(1);
+    auto folder = std::make_unique<EngineTest::TestFolder>();
+    folder->Put(1, &mask);
+    Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MasterControl::kMaskFolder, std::move(folder));
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255}));
+    MasterControl::Instance()->GetVariable(MasterControl::kMask)->SetValue(1.0F / 255.0F);
+    EXPECT_EQ(RunFrame(), (Colour{128, 0, 0, 255}));
+    MasterControl::Instance()->GetVariable(MasterControl::kMask)->SetValue(0.0F);
+    EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255}));
+    renderer_->BeginFrame();
+    mask.DropTexture();
+    renderer_->EndFrame();
 }
 
 } // namespace

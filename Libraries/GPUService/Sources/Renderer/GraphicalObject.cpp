@@ -219,4 +219,56 @@ void SymetricSphere::SetTextureCoordinates(int set, Float2 end, Float2 start)
     });
 }
 
+Cube::Cube(Renderer* renderer, Mapping* mapping, const VertexFormat& format, float edge)
+    : GraphicalObject(renderer, mapping)
+    , edge_(edge)
+{
+    if (renderer_ == nullptr || !(edge > 0.0F)) {
+        SetStatus(Result::kEmptySize);
+        return;
+    }
+    // Per face: outward normal, then the right and up directions seen from outside.
+    static constexpr float kFaces[6][3][3] = {
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    };
+    // Top-left, bottom-left, bottom-right, top-right.
+    static constexpr float kCorners[4][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+    static constexpr float kTexCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    mesh_ = renderer_->CreateMesh(24, 36, PRIMITIVE_TRIANGLES, format);
+    const float half = edge * 0.5F;
+    float* normals = mesh_->GetNormals();
+    int32_t index = 0;
+    for (int32_t face = 0; face < 6; ++face) {
+        const auto& [n, r, u] = kFaces[face];
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t vertex = face * 4 + k;
+            float p[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = half * (n[c] + kCorners[k][0] * r[c] + kCorners[k][1] * u[c]);
+            }
+            mesh_->SetPosition(vertex, p[0], p[1], p[2]);
+            if (normals != nullptr) {
+                for (int c = 0; c < 3; ++c) {
+                    normals[3 * vertex + c] = n[c];
+                }
+            }
+            for (uint32_t set = 0; set < format.texCoordCount; ++set) {
+                mesh_->SetTexCoord(static_cast<int>(set), vertex, kTexCoords[k][0], kTexCoords[k][1]);
+            }
+        }
+        for (const int32_t k : {0, 1, 2, 0, 2, 3}) {
+            mesh_->SetIndex(index++, static_cast<uint32_t>(face * 4 + k));
+        }
+    }
+    mesh_->CommitPositions();
+    mesh_->CommitNormals();
+    for (uint32_t set = 0; set < format.texCoordCount; ++set) {
+        mesh_->CommitTexCoords(static_cast<int>(set));
+    }
+    mesh_->CommitIndices();
+    mesh_->FillColours({1.0F, 1.0F, 1.0F, 1.0F});
+}
+
 } // namespace GPU_OLD

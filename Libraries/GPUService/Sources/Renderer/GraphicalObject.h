@@ -82,4 +82,17 @@ public:
     void SetTextureCoordinates(int set, Float2 end, Float2 start) override;
 };
 
+// A cube of the given edge centred on the origin: six faces of four vertices,
+// each face showing the whole texture upright as seen from outside, wound
+// counter-clockwise from outside.
+class Cube : public GraphicalObject {
+public:
+    Cube(Renderer* renderer, Mapping* mapping, const VertexFormat& format, float edge);
+
+    float GetEdge() const noexcept { return edge_; }
+
+private:
+    float edge_;
+};
+
 } // namespace GPU_OLD

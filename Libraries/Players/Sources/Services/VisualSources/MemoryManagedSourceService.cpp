@@ -269,6 +269,31 @@ void MemoryManagedSourceService::StopSource(VisualSource* source)
     }
 }
 
+bool MemoryManagedSourceService::UseSource(VisualSource* source, bool synchronous)
+{
+    std::lock_guard lock(lock_);
+    if (source == nullptr) {
+        return false;
+    }
+    source->MarkIdle();
+    if (source->GetUseCount() == 0 && !MakeRoom()) {
+        return false;
+    }
+    return source->Start(synchronous);
+}
+
+void MemoryManagedSourceService::UnuseSource(VisualSource* source)
+{
+    std::lock_guard lock(lock_);
+    if (source == nullptr || source->GetUseCount() == 0) {
+        return;
+    }
+    source->Stop();
+    if (source->GetUseCount() == 0 && source->IsOpened()) {
+        source->Close();
+    }
+}
+
 void MemoryManagedSourceService::ReleaseSource(VisualSource** slot)
 {
     std::lock_guard lock(lock_);

@@ -43,6 +43,11 @@ public:
     bool PrepareSource(VisualSource* source);
     bool StartSource(VisualSource* source, bool synchronous);
     void StopSource(VisualSource* source);
+    // A user of the source beyond the layers (the master mask): the first
+    // user opens and starts it, when the memory budget allows.
+    bool UseSource(VisualSource* source, bool synchronous);
+    // Drops a user; the last one stops it and closes it.
+    void UnuseSource(VisualSource* source);
     // Closes the source and empties the caller's slot. A released source
     // that nobody started is deleted at the next opening.
     void ReleaseSource(VisualSource** slot);

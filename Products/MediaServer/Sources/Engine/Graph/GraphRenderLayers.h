@@ -35,7 +35,7 @@ public:
 
     // The frame's picture: the main target, which the last layer ends in.
     GPU_OLD::Texture2D* GetTexture() const noexcept { return static_cast<GPU_OLD::Texture2D*>(main_.Get()); }
-    // Replaces the frame's picture (a graph-wide effect's result).
+    // Replaces the frame's picture (holds a use of the new one, lets the old go).
     void SetTexture(GPU_OLD::Texture2D* texture) noexcept { main_ = GPU_OLD::TextureRef(texture); }
     void ReleaseTextures() noexcept;
     // Takes the targets of the size from the pool (cleared).
