@@ -5,10 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "EngineTestSupport.h"
 #include "Engine/CustomSoftEdgeSettings.h"
 #include "Engine/GeometricCorrectionSettings.h"
 #include "Engine/Graph/SoftEdgeSetupPatterns.h"
 #include "Engine/Graph/XevGlobalSoftEdgeKeyStoneElement.h"
+#include "Engine/Graph/XevGraph.h"
+#include "GPU/GPUResourceService.h"
+#include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
@@ -19,11 +23,20 @@
 #include "Service/GPUService.h"
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
+#include "System/SysTime.h"
+#include "System/TimeService.h"
 #include "ZelTest/BgraPixels.h"
 
 namespace {
 
 using ZelTest::Bgra;
+
+constexpr int kWallWidth = 200;
+
+Bgra At(const std::vector<Bgra>& pixels, int x, int y)
+{
+    return pixels.at(static_cast<size_t>(y) * kWallWidth + static_cast<size_t>(x));
+}
 
 // The element on an off-screen renderer of 200 x 20 pixels, fed a picture
 // whose red channel rises with u (255 u) and whose green is full, so a pixel
@@ -31,7 +44,7 @@ using ZelTest::Bgra;
 // and how much a ramp dimmed it (green).
 class SoftEdgeElementTest : public ProjectTestBase {
 protected:
-    static constexpr int kWidth = 200;
+    static constexpr int kWidth = kWallWidth;
     static constexpr int kHeight = 20;
 
     void SetUp() override
@@ -119,11 +132,6 @@ protected:
         pool_->Recycle();
         renderer_->EndFrame();
         return pixels;
-    }
-
-    static Bgra At(const std::vector<Bgra>& pixels, int x, int y)
-    {
-        return pixels.at(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x));
     }
 
     std::unique_ptr<GPU_OLD::Renderer> renderer_;
@@ -395,3 +403,116 @@ TEST(KeystonePositions, CornerDisplacementsSpreadBilinearly)
 }
 
 } // namespace
+
+// The media-server graph with one layer showing a red picture, run into a
+// 2 x 1 soft-edge wall on an off-screen renderer.
+class SoftEdgeWallGraphTest : public ProjectTestBase {
+protected:
+    static constexpr int kWidth = kWallWidth;
+    static constexpr int kHeight = 20;
+
+    class FixedClock final : public SysTime {
+    public:
+        int64_t GetMilliseconds() override { return 5000; }
+    };
+
+    void SetUp() override
+    {
+        ProjectTestBase::SetUp();
+        SysTime::Install(std::make_shared<FixedClock>());
+        TimeService::Instance();
+        bool a = true;
+        bool b = true;
+        bool c = true;
+        ASSERT_EQ(CreateGPUService(a, b, c), 0);
+        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {kWidth, kHeight}, GPU_OLD::RendererOptions{});
+        ASSERT_NE(renderer_, nullptr);
+        GPUResourceService::Install(std::make_shared<GPUResourceService>());
+        renderer_->BeginFrame();
+        GPUResourceService::Get()->CreateResources(renderer_.get());
+        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
+        renderer_->EndFrame();
+        service_ = std::make_unique<SourceControllerService>(renderer_.get(), pool_.get());
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture_});
+        master_ = MasterControl::Instance();
+    }
+    void TearDown() override
+    {
+        if (renderer_) {
+            renderer_->BeginFrame();
+            if (graph_) {
+                graph_->Stop();
+                graph_->Uninit();
+            }
+            picture_.DropTexture();
+            service_.reset();
+            GPUResourceService::Get()->ReleaseResources();
+            pool_.reset();
+            renderer_->EndFrame();
+        }
+        graph_.reset();
+        library_.reset();
+        GPUResourceService::Release();
+        renderer_.reset();
+        GPU_OLD::Service::Release();
+        delete master_;
+        SysTime::Release();
+        ProjectTestBase::TearDown();
+        SingletonRegistry::GetInstance()->RemoveAll(true);
+    }
+
+    // The main-out picture of one frame, top row first.
+    std::vector<Bgra> RunFrame()
+    {
+        renderer_->BeginFrame();
+        graph_->ProcessFrame();
+        std::vector<Bgra> pixels;
+        GPU_OLD::Texture2D* out = graph_->GetMainOutTexture();
+        if (out != nullptr && renderer_->BeginRenderToTexture(out) == 0) {
+            std::vector<Bgra> rows(static_cast<size_t>(kWidth) * kHeight);
+            glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+            renderer_->EndRender();
+            for (int y = kHeight - 1; y >= 0; --y) {
+                pixels.insert(pixels.end(), rows.begin() + y * kWidth, rows.begin() + (y + 1) * kWidth);
+            }
+        }
+        pool_->Recycle();
+        renderer_->EndFrame();
+        return pixels;
+    }
+
+    std::unique_ptr<GPU_OLD::Renderer> renderer_;
+    std::unique_ptr<RenderTargetPool> pool_;
+    std::unique_ptr<SourceControllerService> service_;
+    std::unique_ptr<XevGraph> graph_;
+    EngineTest::TestVisual picture_{0, 0.0, EngineTest::Colour{0, 0, 255, 255}};
+    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
+    MasterControl* master_ = nullptr;
+};
+
+TEST_F(SoftEdgeWallGraphTest, TheMainOutputOfATwoByOneWallFadesAtTheSeam)
+{
+    Preferences::Record record = *Preferences::Instance()->GetSnapshot();
+    record.softEdgeX = 2;
+    record.softEdgeY = 1;
+    Preferences::Instance()->SetSettings(record);
+    master_->GetVariable(MasterControl::kSoftEdgeWidth)->SetValue(1.0F);
+    master_->GetVariable(MasterControl::kSoftEdgeCurve)->SetValue(1.0F);
+    ASSERT_TRUE(Project::Instance()->Initialize(1, true, 0, 0));
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    graph_ = std::make_unique<XevGraph>();
+    renderer_->BeginFrame();
+    ASSERT_TRUE(graph_->Init({renderer_.get(), pool_.get(), service_.get(), 0}));
+    ASSERT_TRUE(graph_->Start());
+    renderer_->EndFrame();
+
+    const std::vector<Bgra> pixels = RunFrame();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    for (const int x : {5, 50, 80, 99, 100, 120, 150, 194}) {
+        const double fade = 255.0 * GlobalFade((x + 0.5) / kWidth);
+        EXPECT_NEAR(At(pixels, x, kHeight / 2).r, fade, 3.0) << "x " << x;
+        EXPECT_EQ(At(pixels, x, kHeight / 2).g, 0) << "x " << x;
+    }
+    // The master preview shows the picture before the wall's soft edges.
+    EXPECT_NE(graph_->GetPreviewTexture(), graph_->GetMainOutTexture());
+}

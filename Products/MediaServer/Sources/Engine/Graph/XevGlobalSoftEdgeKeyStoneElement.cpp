@@ -81,11 +81,10 @@ std::vector<float> ComputeKeystonePositions(const std::vector<float>& rest, int3
     return positions;
 }
 
-XevGlobalSoftEdgeKeyStoneElement::XevGlobalSoftEdgeKeyStoneElement(XevGraph* graph)
+XevGlobalSoftEdgeKeyStoneElement::XevGlobalSoftEdgeKeyStoneElement(XevGraph* /*graph*/)
     : GraphElement("XevGlobalSoftEdgeKeyStoneElement")
     , input_(std::make_shared<InputTexturePin>(this))
     , output_(std::make_shared<OutputTexturePin>(this))
-    , graph_(graph)
 {
     AddInputPin(input_);
     AddOutputPin(output_);

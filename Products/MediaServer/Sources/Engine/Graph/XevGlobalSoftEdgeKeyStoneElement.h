@@ -51,6 +51,7 @@ public:
     static constexpr int32_t kKeystoneCells = 30;
     static constexpr float kOverlapFactor = SoftEdgeCells::kOverlapFactor;
 
+    // The settings come from the master control; the graph only wires the pins.
     explicit XevGlobalSoftEdgeKeyStoneElement(XevGraph* graph);
     ~XevGlobalSoftEdgeKeyStoneElement() override;
 
@@ -120,7 +121,6 @@ private:
 
     std::shared_ptr<InputTexturePin> input_;
     std::shared_ptr<OutputTexturePin> output_;
-    XevGraph* graph_;
     GPU_OLD::Renderer* renderer_ = nullptr;
     RenderTargetPool* pool_ = nullptr;
     std::unique_ptr<GPU_OLD::Mapping> keystoneMapping_;
