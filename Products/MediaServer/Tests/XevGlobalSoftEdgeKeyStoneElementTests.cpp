@@ -16,14 +16,12 @@
 #include "GPU/RenderTargetPool.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
+#include "OffscreenGLSupport.h"
 #include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
-#include "Renderer/platform_specific/OGL/GLHeaders.h"
-#include "Service/GPUService.h"
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
-#include "System/SysTime.h"
 #include "System/TimeService.h"
 #include "ZelTest/BgraPixels.h"
 
@@ -50,11 +48,7 @@ protected:
     void SetUp() override
     {
         ProjectTestBase::SetUp();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(CreateGPUService(a, b, c), 0);
-        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {kWidth, kHeight}, GPU_OLD::RendererOptions{});
+        renderer_ = OffscreenGL::MakeRenderer({kWidth, kHeight});
         ASSERT_NE(renderer_, nullptr);
         master_ = MasterControl::Instance();
         renderer_->BeginFrame();
@@ -118,17 +112,9 @@ protected:
         element_.BeforeFrame(elapsed);
         element_.GetInputPin()->SetTexture(picture_.get());
         element_.ProcessElement();
-        std::vector<Bgra> pixels;
         GPU_OLD::Texture2D* out = sink_->GetTexture();
-        if (out != nullptr && out != picture_.get() && renderer_->BeginRenderToTexture(out) == 0) {
-            std::vector<Bgra> rows(static_cast<size_t>(kWidth) * kHeight);
-            glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-            renderer_->EndRender();
-            // The target's top row is the last one read.
-            for (int y = kHeight - 1; y >= 0; --y) {
-                pixels.insert(pixels.end(), rows.begin() + y * kWidth, rows.begin() + (y + 1) * kWidth);
-            }
-        }
+        std::vector<Bgra> pixels =
+            out != picture_.get() ? OffscreenGL::ReadTopFirst(*renderer_, out) : std::vector<Bgra>{};
         pool_->Recycle();
         renderer_->EndFrame();
         return pixels;
@@ -411,21 +397,12 @@ protected:
     static constexpr int kWidth = kWallWidth;
     static constexpr int kHeight = 20;
 
-    class FixedClock final : public SysTime {
-    public:
-        int64_t GetMilliseconds() override { return 5000; }
-    };
-
     void SetUp() override
     {
         ProjectTestBase::SetUp();
-        SysTime::Install(std::make_shared<FixedClock>());
+        SysTime::Install(std::make_shared<OffscreenGL::FixedClock>());
         TimeService::Instance();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(CreateGPUService(a, b, c), 0);
-        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {kWidth, kHeight}, GPU_OLD::RendererOptions{});
+        renderer_ = OffscreenGL::MakeRenderer({kWidth, kHeight});
         ASSERT_NE(renderer_, nullptr);
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         renderer_->BeginFrame();
@@ -466,16 +443,7 @@ protected:
     {
         renderer_->BeginFrame();
         graph_->ProcessFrame();
-        std::vector<Bgra> pixels;
-        GPU_OLD::Texture2D* out = graph_->GetMainOutTexture();
-        if (out != nullptr && renderer_->BeginRenderToTexture(out) == 0) {
-            std::vector<Bgra> rows(static_cast<size_t>(kWidth) * kHeight);
-            glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-            renderer_->EndRender();
-            for (int y = kHeight - 1; y >= 0; --y) {
-                pixels.insert(pixels.end(), rows.begin() + y * kWidth, rows.begin() + (y + 1) * kWidth);
-            }
-        }
+        std::vector<Bgra> pixels = OffscreenGL::ReadTopFirst(*renderer_, graph_->GetMainOutTexture());
         pool_->Recycle();
         renderer_->EndFrame();
         return pixels;

@@ -10,11 +10,10 @@
 #include "Model/Layer.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "OffscreenGLSupport.h"
 #include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
-#include "Service/GPUService.h"
 #include "System/SingletonRegistry.h"
-#include "System/SysTime.h"
 #include "System/TimeService.h"
 
 namespace {
@@ -22,10 +21,6 @@ namespace {
 using EngineTest::Colour;
 using EngineTest::TestVisual;
 
-class FixedClock final : public SysTime {
-public:
-    int64_t GetMilliseconds() override { return 5000; }
-};
 
 // A layer's preview element with two distinct pictures on its inputs: the
 // raw source (A) and the masked one (B).
@@ -34,11 +29,7 @@ protected:
     void SetUp() override
     {
         ProjectTestBase::SetUp();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(CreateGPUService(a, b, c), 0);
-        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {16, 16}, GPU_OLD::RendererOptions{});
+        renderer_ = OffscreenGL::MakeRenderer({16, 16});
         ASSERT_NE(renderer_, nullptr);
         renderer_->BeginFrame();
         pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{16, 16});
@@ -136,7 +127,7 @@ TEST_F(XevPreviewElementTest, TheGraphPreviewShowsItsRenderLayerOrBlack)
     renderer_->BeginFrame();
     GPUResourceService::Get()->CreateResources(renderer_.get());
     renderer_->EndFrame();
-    SysTime::Install(std::make_shared<FixedClock>());
+    SysTime::Install(std::make_shared<OffscreenGL::FixedClock>());
     TimeService::Instance();
     {
         XevGraph graph;

@@ -42,6 +42,15 @@ void LoadIdentityMatrices(GPU_OLD::Renderer& renderer)
     renderer.GetProjectionMatrix()->LoadIdentity();
 }
 
+// The overlay's rectangles as they are, over white (covering what was drawn).
+void DrawOverWhite(GPU_OLD::Renderer& renderer, GPU_OLD::Overlay& overlay)
+{
+    renderer.Clear({1.0F, 1.0F, 1.0F, 0.0F});
+    renderer.SetRenderState(GPU_OLD::STATE_BLEND, false);
+    overlay.Draw(renderer);
+    renderer.SetRenderState(GPU_OLD::STATE_BLEND, true);
+}
+
 std::unique_ptr<GPU_OLD::Overlay> MakeOverlay(GPU_OLD::Renderer* renderer,
                                               const std::vector<SoftEdgeSetupPatterns::Rect>& rects)
 {
@@ -517,10 +526,7 @@ void XevGlobalSoftEdgeKeyStoneElement::DrawSetupPattern()
         gridOverlay_ =
             MakeOverlay(renderer_, SoftEdgeSetupPatterns::AlignmentGrid(softEdge_.columns, softEdge_.rows, size));
     }
-    renderer_->Clear({1.0F, 1.0F, 1.0F, 0.0F});
-    renderer_->SetRenderState(GPU_OLD::STATE_BLEND, false);
-    gridOverlay_->Draw(*renderer_);
-    renderer_->SetRenderState(GPU_OLD::STATE_BLEND, true);
+    DrawOverWhite(*renderer_, *gridOverlay_);
 }
 
 void XevGlobalSoftEdgeKeyStoneElement::ComputeCellCoordinates()
@@ -647,10 +653,7 @@ void XevGlobalSoftEdgeKeyStoneElement::DrawOverlapMarks()
                        : SoftEdgeSetupPatterns::GlobalOverlapMarks(softEdge_.columns, softEdge_.rows,
                                                                    softEdge_.width, size));
     LoadIdentityMatrices(*renderer_);
-    renderer_->Clear({1.0F, 1.0F, 1.0F, 0.0F});
-    renderer_->SetRenderState(GPU_OLD::STATE_BLEND, false);
-    marksOverlay_->Draw(*renderer_);
-    renderer_->SetRenderState(GPU_OLD::STATE_BLEND, true);
+    DrawOverWhite(*renderer_, *marksOverlay_);
 }
 
 void XevGlobalSoftEdgeKeyStoneElement::DrawWarpMeshes(GPU_OLD::Texture2D* picture)
