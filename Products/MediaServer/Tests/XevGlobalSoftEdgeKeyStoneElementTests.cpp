@@ -286,6 +286,34 @@ TEST_F(SoftEdgeElementTest, TheSetupLevelsShowTheChartTheGridAndTheOverlapMarks)
     EXPECT_EQ(At(pixels, 66, 5), blue);
 }
 
+TEST_F(SoftEdgeElementTest, TheChartIsKeptForTheWallItWasBuiltForUntilUninit)
+{
+    SetWall(2, 1);
+    Set(MasterControl::kSoftEdgeSetup, 0.2F);
+    Init();
+    const Bgra white{255, 255, 255, 0};
+    const Bgra black{0, 0, 0, 0};
+    std::vector<Bgra> pixels = RunFrame();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    // The seam's lines in the top band: black at x = 0.5, red 30 pixels left,
+    // blue 30 pixels right.
+    EXPECT_EQ(At(pixels, 100, 0), black);
+    EXPECT_EQ(At(pixels, 70, 0), (Bgra{0, 0, 255, 0}));
+    EXPECT_EQ(At(pixels, 130, 0), (Bgra{255, 0, 0, 0}));
+    EXPECT_EQ(At(pixels, 101, 0), white);
+
+    SetWall(1, 1);
+    pixels = RunFrame();
+    EXPECT_EQ(At(pixels, 100, 0), black);
+
+    renderer_->BeginFrame();
+    element_.Uninit();
+    renderer_->EndFrame();
+    Init();
+    pixels = RunFrame();
+    EXPECT_EQ(At(pixels, 100, 0), white);
+}
+
 TEST_F(SoftEdgeElementTest, TheChartsRectanglesMarkEachSeam)
 {
     const std::vector<SoftEdgeSetupPatterns::Rect> chart = SoftEdgeSetupPatterns::TestChart(3, 1, {300, 100});

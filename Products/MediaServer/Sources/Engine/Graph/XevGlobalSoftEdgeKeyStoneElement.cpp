@@ -134,13 +134,26 @@ bool XevGlobalSoftEdgeKeyStoneElement::Init(const EngineContext& context)
     softEdge_.rows = 1;
     cellCoordinatesDirty_ = true;
     customRampComputations_ = 0;
-    return keystoneQuad_->IsValid() && globalRampTexture_ != nullptr && rampSurface_->IsValid() &&
-        cellSurface_->IsValid();
+    if (!keystoneQuad_->IsValid() || globalRampTexture_ == nullptr || !rampSurface_->IsValid() ||
+        !cellSurface_->IsValid()) {
+        // The picture still reaches the outputs, uncorrected.
+        ::Zel::LogFormatted(true, kLogSource, __LINE__, "The soft-edge and keystone objects could not be made");
+        ReleaseGPUObjects();
+        disabled_ = true;
+    }
+    return true;
 }
 
 void XevGlobalSoftEdgeKeyStoneElement::Uninit()
 {
     DisconnectPins();
+    ReleaseGPUObjects();
+    renderer_ = nullptr;
+    pool_ = nullptr;
+}
+
+void XevGlobalSoftEdgeKeyStoneElement::ReleaseGPUObjects()
+{
     keystoneQuad_.reset();
     keystoneMapping_.reset();
     restPositions_.clear();
@@ -153,8 +166,6 @@ void XevGlobalSoftEdgeKeyStoneElement::Uninit()
     marksOverlay_.reset();
     warpQuads_.clear();
     customRamps_.clear();
-    renderer_ = nullptr;
-    pool_ = nullptr;
 }
 
 const PixelBuffer* XevGlobalSoftEdgeKeyStoneElement::GetCustomRamp(int32_t output, int32_t edge) const noexcept

@@ -94,6 +94,7 @@ private:
         std::unique_ptr<GPU_OLD::Mesh> gridLines;
     };
 
+    void ReleaseGPUObjects();
     void TakeKeystone();
     void TakeSoftEdgeSettings();
     void TakeCustomSoftEdges();
