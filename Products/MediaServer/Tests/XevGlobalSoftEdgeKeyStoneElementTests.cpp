@@ -248,6 +248,39 @@ TEST_F(SoftEdgeElementTest, CustomEdgesLikeTheMasterDrawTheSameAndAWidthChangeCo
     EXPECT_EQ(element_.GetCustomRampComputations(), 3);
 }
 
+TEST_F(SoftEdgeElementTest, ACustomEdgeOnTheWallsBorderFadesAndIsMarkedToo)
+{
+    // One projector whose left edge is enabled: it fades although no
+    // neighbour faces it.
+    CustomSoftEdgeSettings& custom = master_->GetCustomSoftEdgeSettings();
+    custom.SetResolution(1, 1, nullptr);
+    {
+        const auto lock = custom.Lock();
+        SoftEdgeFade& left = custom.GetOutput(0)->edges[SoftEdgeScreenOutput::kLeft];
+        left.enabled = true;
+        left.width = 1.0F;
+    }
+    custom.SetUseCustomSettings(true);
+    Init();
+    std::vector<Bgra> pixels = RunFrame();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_FALSE(element_.IsPassThrough());
+    // Curve 1: the ramp rises over the first 0.225 of the target; the cell
+    // shows the whole picture (no neighbour to overlap).
+    for (const int x : {0, 20, 40, 100, 180}) {
+        const double centre = (x + 0.5) / kWidth;
+        const double fade = GlobalFade(0.5 + centre);
+        ExpectNear(At(pixels, x, kHeight / 2), 255.0 * centre * fade, 255.0 * fade, x);
+    }
+
+    Set(MasterControl::kSoftEdgeSetup, 0.6F);
+    pixels = RunFrame();
+    // Its overlap mark stands 0.225 of the target inside the left border.
+    EXPECT_EQ(At(pixels, 45, 10), (Bgra{0, 0, 255, 0}));
+    EXPECT_EQ(At(pixels, 44, 10), (Bgra{255, 255, 255, 0}));
+    EXPECT_EQ(At(pixels, 155, 10), (Bgra{255, 255, 255, 0}));
+}
+
 TEST_F(SoftEdgeElementTest, TheSetupLevelsShowTheChartTheGridAndTheOverlapMarks)
 {
     SetWall(2, 1);
