@@ -161,6 +161,23 @@ TEST_F(SoftEdgeElementTest, NeutralSettingsHandOnTheInputTextureItself)
     EXPECT_EQ(element_.GetSoftEdgeSettings().columns, 2);
 }
 
+TEST_F(SoftEdgeElementTest, DegenerateAndHugeWallsAreClamped)
+{
+    SetWall(0, -3);
+    Set(MasterControl::kSoftEdgeWidth, 1.0F);
+    Init();
+    RunFrame();
+    EXPECT_EQ(element_.GetSoftEdgeSettings().columns, 1);
+    EXPECT_EQ(element_.GetSoftEdgeSettings().rows, 1);
+    EXPECT_EQ(sink_->GetTexture(), picture_.get());
+
+    SetWall(100000, 100000);
+    const std::vector<Bgra> pixels = RunFrame();
+    EXPECT_EQ(element_.GetSoftEdgeSettings().columns, XevGlobalSoftEdgeKeyStoneElement::kMaxWallSide);
+    EXPECT_EQ(element_.GetWarpMeshes().GetMeshCount(), 64 * 64);
+    EXPECT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+}
+
 TEST_F(SoftEdgeElementTest, VideoMappingOutputPassesThroughWhateverTheSettings)
 {
     SetWall(2, 1);

@@ -224,8 +224,6 @@ void XevGlobalSoftEdgeKeyStoneElement::TakeSoftEdgeSettings()
         return;
     }
     softEdge_ = fresh;
-    horizontalInnerEdges_ = 2 * softEdge_.columns - 2;
-    verticalInnerEdges_ = 2 * softEdge_.rows - 2;
     cellCoordinatesDirty_ = true;
     if (globalRampBitmap_) {
         ComputeRamp(*globalRampBitmap_, globalRampTexture_.get(), softEdge_.curve, 1.0F, 2.2F, 2.2F, 2.2F);

@@ -49,7 +49,6 @@ public:
     // Projector walls larger than this on either side are taken as this.
     static constexpr int32_t kMaxWallSide = 64;
     static constexpr int32_t kKeystoneCells = 30;
-    static constexpr float kOverlapFactor = SoftEdgeCells::kOverlapFactor;
 
     // The settings come from the master control; the graph only wires the pins.
     explicit XevGlobalSoftEdgeKeyStoneElement(XevGraph* graph);
@@ -130,8 +129,6 @@ private:
     KeystoneCornerValues appliedCorners_{};
     bool refresh_ = false;
     SoftEdgeSettingsRecord softEdge_;
-    int32_t horizontalInnerEdges_ = 0;
-    int32_t verticalInnerEdges_ = 0;
     std::unique_ptr<GPU_OLD::Overlay> chartOverlay_;
     std::unique_ptr<GPU_OLD::Overlay> gridOverlay_;
     std::unique_ptr<GPU_OLD::Overlay> marksOverlay_;
