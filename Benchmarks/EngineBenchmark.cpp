@@ -27,7 +27,9 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "GPU/GPUResourceService.h"
 #include "HeapAllocations.h"
+#include "Engine/GeometricCorrectionSettings.h"
 #include "Model/Layer.h"
+#include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Model/Preferences.h"
@@ -108,9 +110,53 @@ protected:
     }
 };
 
-void BM_EngineFrames(benchmark::State& state)
+// The projector wall of the soft-edge run: 3 x 2 projectors with the
+// master width and curve, a curve grid on every projector and across the
+// whole wall; every layer moved, turned, sized, tinted and masked.
+void ConfigureSoftEdgeWall(Preferences::Record& record)
 {
-    const int layers = static_cast<int>(state.range(0));
+    record.softEdgeX = 3;
+    record.softEdgeY = 2;
+}
+void ConfigureSoftEdgeWallSettings(int layers)
+{
+    MasterControl* master = MasterControl::Instance();
+    master->GetVariable(MasterControl::kSoftEdgeWidth)->SetValue(0.3F);
+    master->GetVariable(MasterControl::kSoftEdgeCurve)->SetValue(0.5F);
+    GeometricCorrectionSettings& geometry = master->GetGeometricCorrectionSettings();
+    const auto lock = geometry.Lock();
+    geometry.SetOutputCount(6);
+    const auto bend = [](GeometricCorrectionOutput& grid, float shift) {
+        grid.SetType(GeometricCorrectionOutput::kCurve, true);
+        grid.InsertColumns();
+        grid.InsertRows();
+        grid.GetControlPoint(1, 1)->pos_x += shift;
+        grid.GetControlPoint(1, 1)->pos_y -= shift;
+        grid.UpdateBaseData();
+        grid.MarkChanged();
+    };
+    for (int32_t i = 0; i < 6; ++i) {
+        bend(*geometry.GetOutput(i), 0.02F * static_cast<float>(i % 3));
+    }
+    bend(geometry.GetOverall(), 0.01F);
+    geometry.MarkChanged();
+    for (int i = 0; i < layers; ++i) {
+        Layer& layer = *Project::Instance()->GetLayer(i);
+        layer.GetVariable(Layer::kPositionX).SetValue(0.45F + 0.003F * static_cast<float>(i));
+        layer.GetVariable(Layer::kPositionY).SetValue(0.55F);
+        layer.GetVariable(Layer::kRotationZ).SetValue(0.6F);
+        layer.GetVariable(Layer::kSizeX).SetValue(0.4F);
+        layer.GetVariable(Layer::kSizeY).SetValue(0.4F);
+        layer.GetVariable(Layer::kHue).SetValue(0.3F);
+        layer.GetVariable(Layer::kMaskType).SetValue(0.2F);
+        layer.GetVariable(Layer::kMaskWidth).SetValue(0.6F);
+        layer.GetVariable(Layer::kMaskSmooth).SetValue(0.3F);
+        layer.GetVariable(Layer::kCroppingSoftness).SetValue(0.2F);
+    }
+}
+
+void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
+{
     wxInitializer toolkit;
     ZelTest::TempDir dir;
     Zel::Singleton<Zel::StringService>::Create();
@@ -130,6 +176,9 @@ void BM_EngineFrames(benchmark::State& state)
     record.width = kWidth;
     record.height = kHeight;
     record.displayOrder = 0;
+    if (softEdgeWall) {
+        ConfigureSoftEdgeWall(record);
+    }
     Preferences::Instance()->SetSettings(record);
     bool a = true;
     bool b = true;
@@ -157,6 +206,9 @@ void BM_EngineFrames(benchmark::State& state)
     }
     library->InstallFolder(1, std::move(folder));
     Zel::Singleton<MediaLibrary>::instance_ = library;
+    if (softEdgeWall) {
+        ConfigureSoftEdgeWallSettings(layers);
+    }
 
     EngineAdapter* engine = EngineAdapter::Instance();
     FrameProbe probe;
@@ -207,6 +259,18 @@ void BM_EngineFrames(benchmark::State& state)
     Zel::Singleton<Zel::DebugVariables>::instance_.reset();
     Zel::Singleton<Zel::StringService>::instance_.reset();
 }
+void BM_EngineFrames(benchmark::State& state)
+{
+    RunEngineFrames(state, static_cast<int>(state.range(0)), false);
+}
 BENCHMARK(BM_EngineFrames)->Arg(1)->Arg(12)->Arg(36)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 36 layers, non-neutral mapping and masking, into a 3 x 2 soft-edge wall
+// with curve grids.
+void BM_EngineFramesSoftEdgeWall(benchmark::State& state)
+{
+    RunEngineFrames(state, 36, true);
+}
+BENCHMARK(BM_EngineFramesSoftEdgeWall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "Engine/Graph/XevMainOutElement.h"
 #include "Engine/Graph/XevPreviewElement.h"
 #include "Engine/Graph/XevSourceElement.h"
+#include "Engine/RenderLayerManager.h"
 #include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/Project.h"
@@ -210,6 +211,18 @@ GraphRenderLayer* XevGraph::FindLayerRenderLayer(int32_t id) const noexcept
 {
     const auto found = layerRenderLayers_.find(id);
     return found != layerRenderLayers_.end() ? found->second : nullptr;
+}
+
+int32_t XevGraph::GetPreviewRenderLayerId() const
+{
+    RenderLayerManager* manager = Project::Instance()->GetRenderLayerManager();
+    if (manager != nullptr && renderLayerCopy_) {
+        const auto selected = static_cast<int32_t>(manager->GetSelectedZoneId());
+        if (renderLayerCopy_->FindLayer(selected) != nullptr) {
+            return selected;
+        }
+    }
+    return GraphRenderLayers::kFullscreenDisplayId;
 }
 
 bool XevGraph::IsBuiltFor(Project& project) const noexcept

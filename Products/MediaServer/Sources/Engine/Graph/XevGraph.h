@@ -47,6 +47,9 @@ public:
     // The render layers the layers draw into, by id.
     const std::map<int32_t, GraphRenderLayer*>& GetLayerRenderLayers() const noexcept { return layerRenderLayers_; }
     GraphRenderLayer* FindLayerRenderLayer(int32_t id) const noexcept;
+    // The render layer the master preview shows: the zone selected for it
+    // when the copy holds that zone, else the whole output.
+    int32_t GetPreviewRenderLayerId() const;
     size_t GetLayerCount() const noexcept { return layerCount_; }
     XevLayerElement* GetLayerElement(size_t index) const noexcept { return layers_[index]; }
     const std::shared_ptr<InputTexturePin>& GetLayerPreviewPin(size_t index) const noexcept
