@@ -135,6 +135,11 @@ protected:
     void Build(int layers, bool ultor = true, uint8_t displayOutputMode = 0)
     {
         ASSERT_TRUE(Project::Instance()->Initialize(layers, ultor, 0, 0));
+        // Every layer at rest, as the program's fixture defaults leave it:
+        // the mapping and masking elements draw nothing from all-zero values.
+        for (int i = 0; i < layers; ++i) {
+            EngineTest::SetNeutralLook(*Project::Instance()->GetLayer(i));
+        }
         graph_ = std::make_unique<XevGraph>();
         const EngineContext context{renderer_.get(), pool_.get(), service_.get(), displayOutputMode};
         renderer_->BeginFrame();

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/Transitions/TransitionTransparency.h"
+#include "Service/GPULevelService.h"
 #include "Engine/CustomSoftEdgeSettings.h"
 #include "Engine/GeometricCorrectionSettings.h"
 #include "Engine/Graph/SoftEdgeSetupPatterns.h"
@@ -478,6 +481,9 @@ protected:
     void SetUp() override
     {
         ProjectTestBase::SetUp();
+        // Level 0: the blender's fixed-function draw, so that the picture
+        // reaches the wall without the blend programs.
+        GPULevelService::Instance()->ForceLevel(0);
         SysTime::Install(std::make_shared<OffscreenGL::FixedClock>());
         TimeService::Instance();
         renderer_ = OffscreenGL::MakeRenderer({kWidth, kHeight});
@@ -490,6 +496,9 @@ protected:
         service_ = std::make_unique<SourceControllerService>(renderer_.get(), pool_.get());
         library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture_});
         master_ = MasterControl::Instance();
+        // The blender draws through the first transition, as in the program.
+        std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
+        TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
     }
     void TearDown() override
     {
@@ -501,12 +510,14 @@ protected:
             }
             picture_.DropTexture();
             service_.reset();
+            TransitionLibrary::GetInstance()->UninitializeAll();
             GPUResourceService::Get()->ReleaseResources();
             pool_.reset();
             renderer_->EndFrame();
         }
         graph_.reset();
         library_.reset();
+        GPULevelService::Instance()->ForceLevel(GPULevelService::kNotSupported);
         GPUResourceService::Release();
         renderer_.reset();
         GPU_OLD::Service::Release();
@@ -548,7 +559,9 @@ TEST_F(SoftEdgeWallGraphTest, TheMainOutputOfATwoByOneWallFadesAtTheSeam)
     EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
     graph_ = std::make_unique<XevGraph>();
     renderer_->BeginFrame();
-    ASSERT_TRUE(graph_->Init({renderer_.get(), pool_.get(), service_.get(), 0}));
+    const EngineContext context{renderer_.get(), pool_.get(), service_.get(), 0};
+    ASSERT_TRUE(TransitionLibrary::GetInstance()->InitializeAll(context));
+    ASSERT_TRUE(graph_->Init(context));
     ASSERT_TRUE(graph_->Start());
     renderer_->EndFrame();
 

@@ -207,7 +207,7 @@ TEST_F(XevGraphRenderTest, ALayerMovedAndTurnedByItsParametersLandsWhereTheyPutI
 
 TEST_F(XevGraphRenderTest, TheMasterMaskMultipliesTheMixAndWithoutOneLeavesIt)
 {
-    TestVisual mask{0, 0.0, Colour{128, 128, 128, 255}};
+    EngineTest::TestVisual mask{0, 0.0, Colour{128, 128, 128, 255}};
     Build(1);
     auto folder = std::make_unique<EngineTest::TestFolder>();
     folder->Put(1, &mask);
