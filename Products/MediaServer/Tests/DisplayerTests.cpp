@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <functional>
 #include <future>
@@ -15,7 +12,15 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
+#include "Application/EngineAdapter.h"
+#include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/GPU/DisplayerService.h"
+#include "EngineTestSupport.h"
+#include "System/SysThreadExecuter.h"
+#include "System/SysTime.h"
+#include "System/TimeService.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "SystemAdapters/WXW/WXWSysTime.h"
 #include "Engine/GPU/FastPreviewDisplayer.h"
 #include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
 #include "Engine/GPU/platform_specific/OGL/DisplayersOGL.h"
@@ -41,6 +46,10 @@
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WxGuiApp.h"
+
+// Last: X11 defines words that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -576,6 +585,61 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
         EXPECT_EQ(zonesOut->Publish(zones, &blackout), DisplayResult::kNotReady);
     });
     EXPECT_FALSE(leftServer->IsPublished());
+}
+
+// The engine itself, drawing a red layer: the whole output reaches a client
+// of "Main Output" only once one is attached.
+TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
+{
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.width = 32;
+    record.height = 16;
+    record.displayOrder = 0;
+    record.displayOutputMode = 0;
+    Preferences::Instance()->SetSettings(record);
+    SysTime::Install(std::make_shared<WXWSysTime>());
+    TimeService::Instance();
+    Zel::Singleton<Zel::DebugVariables>::Create();
+    SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
+    ASSERT_TRUE(Project::Instance()->Initialize(2, true, 0, 0));
+    EngineTest::TestVisual picture(0, 0.0, kRed);
+    auto library = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture});
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    ASSERT_NE(service_->CreateFastPreviewDisplayer(ShowPanel(200, 120)), nullptr);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    auto* shared = static_cast<VirtualFullscreenDisplayerOGL*>(service_->GetVirtualFullscreenDisplayer());
+    ASSERT_TRUE(engine->StartEngine());
+    auto runFrames = [&](uint64_t frames) {
+        const uint64_t until = engine->GetFrameCount() + frames;
+        return ZelTest::WaitUntil([&] {
+            Pump();
+            return engine->GetFrameCount() >= until || engine->GetState() == EngineAdapter::kSetupFailed;
+        }, 20s, 1ms);
+    };
+    ASSERT_TRUE(runFrames(5));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    ASSERT_NE(shared->GetServer(), nullptr);
+    // Nobody attached: nothing read back.
+    EXPECT_EQ(shared->GetServer()->publishedCount(), 0U);
+    EXPECT_EQ(shared->GetSender()->GetSentCount(), 0U);
+    auto client = SharedFrameClient::Connect(ChannelKind::kServer, "Main Output", kSelf);
+    ASSERT_NE(client, nullptr);
+    SharedFrame frame;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        return client->ReadFrame(frame);
+    }, 20s, 1ms));
+    EXPECT_EQ(frame.width, 32);
+    EXPECT_EQ(frame.height, 16);
+    EXPECT_EQ(PixelOf(frame, 16, 8), kRed);
+    engine->StopEngine();
+    EXPECT_FALSE(client->IsPublished());
+    picture.DropTexture();
+    delete engine;
+    library.reset();
+    SysThreadExecuter::Release();
+    Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+    SysTime::Release();
 }
 
 TEST(RenderZoneListTest, TheVersionMovesOnlyWhenTheZonesChange)
