@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "System/MainThreadTasks.h"
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
+#include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
 #include "SystemAdapters/Linux/LinuxMonitorService.h"
 #include "SystemAdapters/Linux/ViewWithHiddenCursor.h"
@@ -140,6 +142,7 @@ protected:
         ZelTest::KeepGLDriverLoaded();
         ProjectTestBase::SetUp();
         MainThreadTasks::Instance()->BindToCurrentThread();
+        ZelResourcesService::Create();
         bool a = false;
         bool b = false;
         bool c = false;
@@ -174,6 +177,7 @@ protected:
         GPUResourceService::Release();
         MonitorService::Release();
         GPU_OLD::Service::Release();
+        ZelResourcesService::Release();
         while (!wxTopLevelWindows.empty()) {
             delete wxTopLevelWindows.GetFirst()->GetData();
         }
@@ -378,6 +382,8 @@ TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLa
     ASSERT_NE(previews, nullptr);
     int readyEvents = 0;
     panel->Bind(EVT_FAST_PREVIEW_READY, [&](wxCommandEvent&) { ++readyEvents; });
+    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+    ASSERT_TRUE(Project::Instance()->Initialize(4, true, 0, 0));
     MakeMainRenderer(nullptr, {64, 48});
     bool previewRenderer = false;
     OnEngineThread([&] {
@@ -392,13 +398,8 @@ TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLa
     }));
     PreviewArrangement arrangement;
     // Arranged for six layers while the engine has records of four.
-    arrangement.Setup(kWidth, kHeight, 6, false, false, true, 0.0F, false, false, false, 0);
-    PreviewFonts::Measures measures;
-    measures.timeWidth = 60;
-    measures.timeHeight = 10;
-    measures.numberHeight = 12;
-    measures.timeLineHeight = 11;
-    arrangement.Arrange(measures);
+    arrangement.Setup(kWidth, kHeight, 6, false, false, true, 0.5F, true, true, false, 0);
+    arrangement.Arrange(PreviewFonts::Shared().GetMeasures(0));
     ASSERT_GT(arrangement.rows * arrangement.columns, 4U);
     previews->SetArrangement(arrangement);
     // Layers 0 and 2 show pictures, layers 1 and 3 nothing; further cells
@@ -408,6 +409,10 @@ TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLa
         LayerPreviewRecord record;
         record.layerIndex = i;
         record.texture = i == 0 ? red_.get() : i == 2 ? blue_.get() : nullptr;
+        // Layer 0 plays a movie at 75.34 s of 100 s.
+        record.level = i == 0 ? 1.0F : 0.0F;
+        record.elapsedSeconds = i == 0 ? 75.34F : 0.0F;
+        record.remainingSeconds = i == 0 ? 24.66F : 0.0F;
         records.Add(record);
     }
     auto centre = [&](int64_t cell) {
@@ -441,6 +446,29 @@ TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLa
     // The frame bands around the cells.
     EXPECT_EQ(At(11, kHeight / 2, kWidth), (Bgra{47, 47, 47, 255}));
     EXPECT_EQ(At(2, 2, kWidth), background);
+    // The texts: "E:" and "R:" in the highlight colour, the rest and the
+    // layer number in the text colour; the play cursor in its blue.
+    auto count = [&](const PreviewArrangement::Point& from, int width, int height, Bgra colour) {
+        int n = 0;
+        for (int y = static_cast<int>(from.y); y < from.y + height && y < kHeight; ++y) {
+            for (int x = static_cast<int>(from.x); x < from.x + width && x < kWidth; ++x) {
+                n += x >= 0 && y >= 0 && At(x, y, kWidth) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const Bgra highlight{255, 143, 26, 255};
+    const Bgra text{166, 166, 166, 255};
+    EXPECT_GT(count(arrangement.GetElapsedPosition(0), 20, 20, highlight), 0);
+    EXPECT_GT(count(arrangement.GetRemainingPosition(0), 20, 20, highlight), 0);
+    EXPECT_GT(count({arrangement.GetElapsedPosition(0).x + 20, arrangement.GetElapsedPosition(0).y}, 60, 20, text), 0);
+    EXPECT_GT(count(arrangement.GetLabelPosition(0), 20, 20, text), 0);
+    // No texts over the cells past the last layer.
+    EXPECT_EQ(count(arrangement.GetLabelPosition(4), 20, 20, text), 0);
+    const auto [bar, cursor] = arrangement.GetPlayCursorRects(0, 75.34 / 100.0);
+    EXPECT_GT(count({cursor.x, cursor.y}, static_cast<int>(cursor.width), static_cast<int>(cursor.height),
+                    Bgra{231, 122, 26, 255}),
+              0);
 }
 
 TEST_F(DisplayerTest, AnEmptyPanelDrawsNothing)
@@ -485,7 +513,13 @@ TEST_F(DisplayerTest, TheWholeOutputIsSharedOnlyWhileSomeoneReadsIt)
 {
     MakeMainRenderer(nullptr, {kSide, kSide});
     auto* shared = static_cast<VirtualFullscreenDisplayerOGL*>(service_->GetVirtualFullscreenDisplayer());
-    OnEngineThread([&] { ASSERT_TRUE(service_->CreateDisplayers(main_.get())); });
+    OnEngineThread([&] {
+        // Without a layer-previews panel the engine runs without previews.
+        EXPECT_TRUE(service_->CreateFastPreviewRenderer(main_.get()));
+        EXPECT_EQ(service_->GetRenderer(), nullptr);
+        EXPECT_EQ(service_->Present(), 0);
+        ASSERT_TRUE(service_->CreateDisplayers(main_.get()));
+    });
     ASSERT_TRUE(service_->IsVirtualOutputActive());
     ASSERT_NE(shared->GetServer(), nullptr);
     ASSERT_NE(shared->GetSender(), nullptr);

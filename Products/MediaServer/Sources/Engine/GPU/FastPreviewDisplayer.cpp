@@ -22,6 +22,7 @@
 #include "Renderer/Mesh.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
+#include "System/Path.h"
 #include "System/PixelBuffer.h"
 
 wxDEFINE_EVENT(EVT_FAST_PREVIEW_READY, wxCommandEvent);
@@ -38,6 +39,7 @@ constexpr Float4 Colour(int r, int g, int b, float a = 1.0F)
 constexpr Float4 kBackground = Colour(25, 27, 31);
 constexpr Float4 kFrame = Colour(47, 47, 47);
 constexpr Float4 kText = Colour(166, 166, 166);
+constexpr Float4 kHighlight = Colour(26, 143, 255);
 constexpr Float4 kFillFirst = Colour(26, 122, 231);
 constexpr Float4 kFillSecond = Colour(26, 82, 185);
 constexpr Int4 kColourFromTexture{COMBINE_REPLACE, OPERAND_TEXTURE_COLOR, 0, 0};
@@ -134,6 +136,8 @@ FastPreviewDisplayer::~FastPreviewDisplayer()
 void FastPreviewDisplayer::DeleteObjects()
 {
     cellSurface_.reset();
+    glyphSurface_.reset();
+    pageTextures_.clear();
     previewTarget_.reset();
     presentSurface_.reset();
     cellBackgroundTexture_.reset();
@@ -159,11 +163,17 @@ bool FastPreviewDisplayer::Init(Renderer* renderer)
     cellFrameGrid_ = std::make_unique<GPUScreenGrid>(renderer_);
     playCursorSurface_ = std::make_unique<GPUScreenSurface>(renderer_, 0, plain);
     cellSurface_ = MakeTexturedSurface(renderer_);
+    // Glyphs: the page's coverage tinted with the vertex colour.
+    glyphSurface_ = std::make_unique<GPUScreenSurface>(renderer_, 1, VertexFormat::Make(true, false, {2}));
+    glyphSurface_->GetMapping()->SetColorOperation(0, {COMBINE_MULTIPLY, OPERAND_TEXTURE_COLOR, OPERAND_PREVIOUS_COLOR, 0});
+    glyphSurface_->GetMapping()->SetAlphaOperation(
+        0, {COMBINE_MULTIPLY, ALPHA_OPERAND_TEXTURE_ALPHA, ALPHA_OPERAND_PREVIOUS_ALPHA, 0});
     levelBarSurface_ = std::make_unique<GPUScreenSurface>(renderer_, 0, plain);
     levelBarFrameGrid_ = std::make_unique<GPUScreenGrid>(renderer_);
     for (const Object* object : {static_cast<const Object*>(cellFrameGrid_.get()),
                                  static_cast<const Object*>(playCursorSurface_.get()),
                                  static_cast<const Object*>(cellSurface_.get()),
+                                 static_cast<const Object*>(glyphSurface_.get()),
                                  static_cast<const Object*>(levelBarSurface_.get()),
                                  static_cast<const Object*>(levelBarFrameGrid_.get())}) {
         if (!object->IsValid()) {
@@ -278,19 +288,58 @@ void FastPreviewDisplayer::DrawTexture(Texture2D* texture, const PreviewArrangem
     renderer_->Draw(cellSurface_.get());
 }
 
-void FastPreviewDisplayer::DrawTextBox(const PreviewArrangement::Point& position, const std::string& text,
-                                       float opacity, Int2 target)
+GPU_OLD::Texture2D* FastPreviewDisplayer::PageTexture(const std::wstring& page)
 {
-    if (opacity <= 0.0F || text.empty()) {
+    auto found = pageTextures_.find(page);
+    if (found == pageTextures_.end()) {
+        GPUResourceService* resources = GPUResourceService::Get();
+        found = pageTextures_.emplace(page, resources != nullptr ? resources->LoadTexture(Path(page), renderer_) : nullptr)
+                    .first;
+    }
+    return found->second.get();
+}
+
+void FastPreviewDisplayer::DrawText(const PreviewFonts::Entry& entry, const PreviewArrangement::Point& position,
+                                    const std::string& text, const Float4& prefixColour, size_t prefixLength,
+                                    float opacity, Int2 target)
+{
+    if (text.empty()) {
         return;
     }
-    const PreviewFonts::Measures measures =
-        PreviewFonts::Shared().GetMeasures(PreviewFonts::Variant(arrangement_.bold != 0, arrangement_.outline != 0));
-    const int64_t width = static_cast<int64_t>(text.size()) * std::max(measures.timeWidth / 2, 4);
-    const int64_t height = std::max(measures.timeLineHeight, 8);
     renderer_->SetRenderState(STATE_BLEND, true);
     renderer_->SetBlendMode({BLEND_ADD, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA});
-    FillRect({position.x, position.y, width, height}, {0.0F, 0.0F, 0.0F, opacity}, target);
+    const BMFont* font = entry.font.get();
+    const int64_t height = font != nullptr ? static_cast<int64_t>(font->GetLineHeight()) : entry.height;
+    if (opacity > 0.0F) {
+        const int64_t width = font != nullptr ? static_cast<int64_t>(font->GetTextWidth(text)) : 0;
+        FillRect({position.x, position.y, width, height}, {0.0F, 0.0F, 0.0F, opacity}, target);
+    }
+    if (font == nullptr) {
+        return;
+    }
+    int64_t pen = position.x;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const BMFont::Glyph* glyph = font->GetGlyph(static_cast<unsigned char>(text[i]));
+        if (glyph == nullptr) {
+            continue;
+        }
+        const auto page = static_cast<size_t>(glyph->page);
+        Texture2D* texture = page < font->GetPages().size() ? PageTexture(font->GetPages()[page]) : nullptr;
+        if (texture != nullptr && glyph->width > 0 && glyph->height > 0) {
+            const auto pageWidth = static_cast<float>(texture->GetWidth());
+            const auto pageHeight = static_cast<float>(texture->GetHeight());
+            glyphSurface_->SetRect(ToInt2(pen + glyph->xOffset, position.y + glyph->yOffset),
+                                   {glyph->width, glyph->height}, target);
+            glyphSurface_->SetTexCoords(
+                {static_cast<float>(glyph->x) / pageWidth, static_cast<float>(glyph->y) / pageHeight},
+                {static_cast<float>(glyph->x + glyph->width) / pageWidth,
+                 static_cast<float>(glyph->y + glyph->height) / pageHeight});
+            glyphSurface_->SetColor(i < prefixLength ? prefixColour : kText);
+            glyphSurface_->SetTexture(0, texture);
+            renderer_->Draw(glyphSurface_.get());
+        }
+        pen += glyph->xAdvance;
+    }
 }
 
 void FastPreviewDisplayer::DrawCells(const PreviewArrangement& arrangement, const LayerPreviewRecords& records)
@@ -302,6 +351,9 @@ void FastPreviewDisplayer::DrawCells(const PreviewArrangement& arrangement, cons
     const uint64_t cells = arrangement.rows * arrangement.columns;
     GPUResourceService* resources = GPUResourceService::Get();
     Texture2D* black = resources != nullptr ? resources->GetBlackTexture() : nullptr;
+    const int variant = PreviewFonts::Variant(arrangement.bold != 0, arrangement.outline != 0);
+    const PreviewFonts::Entry numberFont = PreviewFonts::Shared().GetNumberFont(variant);
+    const PreviewFonts::Entry timeFont = PreviewFonts::Shared().GetTimeFont(variant);
     for (uint64_t i = arrangement.page * cells; i < (arrangement.page + 1) * cells; ++i) {
         // A cell past the last layer shows the background only.
         if (i >= records.count) {
@@ -322,9 +374,9 @@ void FastPreviewDisplayer::DrawCells(const PreviewArrangement& arrangement, cons
             renderer_->SetRenderState(STATE_BLEND, false);
             DrawTexture(black, picture, target);
         }
-        DrawTextBox(arrangement.GetLabelPosition(index),
-                    PreviewFonts::Shared().GetLabel(static_cast<int32_t>(record.layerIndex)),
-                    arrangement.textOpacity, target);
+        DrawText(numberFont, arrangement.GetLabelPosition(index),
+                 PreviewFonts::Shared().GetLabel(static_cast<int32_t>(record.layerIndex)), kText, 0,
+                 arrangement.textOpacity, target);
         if (style == 0 || record.level <= 0.0F) {
             continue;
         }
@@ -337,10 +389,10 @@ void FastPreviewDisplayer::DrawCells(const PreviewArrangement& arrangement, cons
             FillTwoColours(cursor, target);
         }
         if (arrangement.showTiming != 0) {
-            DrawTextBox(arrangement.GetElapsedPosition(index), FormatTime("E:", record.elapsedSeconds),
-                        arrangement.textOpacity, target);
-            DrawTextBox(arrangement.GetRemainingPosition(index), FormatTime("R:", record.remainingSeconds),
-                        arrangement.textOpacity, target);
+            DrawText(timeFont, arrangement.GetElapsedPosition(index), FormatTime("E:", record.elapsedSeconds),
+                     kHighlight, 2, arrangement.textOpacity, target);
+            DrawText(timeFont, arrangement.GetRemainingPosition(index), FormatTime("R:", record.remainingSeconds),
+                     kHighlight, 2, arrangement.textOpacity, target);
             renderer_->SetRenderState(STATE_BLEND, false);
         }
         if (ultor) {

@@ -38,7 +38,11 @@ bool DisplayerServiceOGL::CreateFastPreviewRenderer(GPU_OLD::Renderer* mainRende
     FastPreviewDisplayer* fastPreview = GetFastPreviewDisplayer();
     GPU_OLD::Service* service = GPU_OLD::Service::Get();
     MonitorService* monitors = MonitorService::Get();
-    if (fastPreview == nullptr || service == nullptr || monitors == nullptr) {
+    // No frame asked for the layer previews: the engine runs without them.
+    if (fastPreview == nullptr) {
+        return true;
+    }
+    if (service == nullptr || monitors == nullptr) {
         return false;
     }
     wxWindow* view = fastPreview->GetView();
