@@ -50,8 +50,7 @@
 #include "ZelTest/WxGuiApp.h"
 
 // Last: X11 defines words that other headers use as names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ZelTest/WindowScreenshot.h"
 
 namespace {
 
@@ -83,28 +82,7 @@ std::unique_ptr<PixelBuffer> Picture(Bgra top, Bgra bottom)
     return bitmap;
 }
 
-// The window's pixels as the X server holds them, top row first.
-std::vector<Bgra> Screenshot(Window window, int width, int height)
-{
-    std::vector<Bgra> pixels;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return pixels;
-    }
-    if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const unsigned long value = XGetPixel(image, x, y);
-                pixels.push_back({static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF),
-                                  static_cast<uint8_t>((value >> 16) & 0xFF), 255});
-            }
-        }
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return pixels;
-}
+using ZelTest::Screenshot;
 
 Window ViewWindow(GPU_OLD::Renderer* renderer)
 {
@@ -266,6 +244,48 @@ protected:
 
     Bgra At(int x, int y, int width) const { return shot_[static_cast<size_t>(y * width + x)]; }
 
+    // What the engine needs besides the displays: a clock, debug
+    // variables, a thread executer, a project of two layers and a library
+    // whose slot 1 holds the picture, shown on layer 0.
+    void PrepareEngine(EngineTest::TestVisual& picture, int32_t width, int32_t height)
+    {
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.width = width;
+        record.height = height;
+        record.displayOrder = 0;
+        record.displayOutputMode = 0;
+        record.selectedMonitor = MonitorService::Get()->GetLastMonitor()->GetName();
+        Preferences::Instance()->SetSettings(record);
+        SysTime::Install(std::make_shared<WXWSysTime>());
+        TimeService::Instance();
+        Zel::Singleton<Zel::DebugVariables>::Create();
+        SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
+        ASSERT_TRUE(Project::Instance()->Initialize(2, true, 0, 0));
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture});
+        EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    }
+
+    void ReleaseEngine(EngineAdapter* engine, EngineTest::TestVisual& picture)
+    {
+        engine->StopEngine();
+        picture.DropTexture();
+        delete engine;
+        library_.reset();
+        SysThreadExecuter::Release();
+        Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+        SysTime::Release();
+    }
+
+    // Runs the user interface until the engine made that many more frames.
+    static bool RunFrames(EngineAdapter& engine, uint64_t frames)
+    {
+        const uint64_t until = engine.GetFrameCount() + frames;
+        return ZelTest::WaitUntil([&] {
+            Pump();
+            return engine.GetFrameCount() >= until || engine.GetState() == EngineAdapter::kSetupFailed;
+        }, 20s, 1ms);
+    }
+
     static void SetDisplayOutputMode(uint8_t mode)
     {
         Preferences::Record record = Preferences::Instance()->GetSettings();
@@ -281,6 +301,7 @@ protected:
     std::unique_ptr<GPU_OLD::BitmapTexture2D> red_;
     std::unique_ptr<GPU_OLD::BitmapTexture2D> blue_;
     std::vector<Bgra> shot_;
+    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
 };
 
 TEST_F(DisplayerTest, TheFullScreenWindowIsABorderlessWindowOnTopShowingTheOutput)
@@ -625,32 +646,13 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
 // of "Main Output" only once one is attached.
 TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
 {
-    Preferences::Record record = Preferences::Instance()->GetSettings();
-    record.width = 32;
-    record.height = 16;
-    record.displayOrder = 0;
-    record.displayOutputMode = 0;
-    Preferences::Instance()->SetSettings(record);
-    SysTime::Install(std::make_shared<WXWSysTime>());
-    TimeService::Instance();
-    Zel::Singleton<Zel::DebugVariables>::Create();
-    SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
-    ASSERT_TRUE(Project::Instance()->Initialize(2, true, 0, 0));
     EngineTest::TestVisual picture(0, 0.0, kRed);
-    auto library = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture});
-    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    PrepareEngine(picture, 32, 16);
     ASSERT_NE(service_->CreateFastPreviewDisplayer(ShowPanel(200, 120)), nullptr);
     EngineAdapter* engine = EngineAdapter::Instance();
     auto* shared = static_cast<VirtualFullscreenDisplayerOGL*>(service_->GetVirtualFullscreenDisplayer());
     ASSERT_TRUE(engine->StartEngine());
-    auto runFrames = [&](uint64_t frames) {
-        const uint64_t until = engine->GetFrameCount() + frames;
-        return ZelTest::WaitUntil([&] {
-            Pump();
-            return engine->GetFrameCount() >= until || engine->GetState() == EngineAdapter::kSetupFailed;
-        }, 20s, 1ms);
-    };
-    ASSERT_TRUE(runFrames(5));
+    ASSERT_TRUE(RunFrames(*engine, 5));
     ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
     ASSERT_NE(shared->GetServer(), nullptr);
     // Nobody attached: nothing read back.
@@ -666,14 +668,41 @@ TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
     EXPECT_EQ(frame.width, 32);
     EXPECT_EQ(frame.height, 16);
     EXPECT_EQ(PixelOf(frame, 16, 8), kRed);
-    engine->StopEngine();
+    ReleaseEngine(engine, picture);
     EXPECT_FALSE(client->IsPublished());
-    picture.DropTexture();
-    delete engine;
-    library.reset();
-    SysThreadExecuter::Release();
-    Zel::Singleton<Zel::DebugVariables>::instance_.reset();
-    SysTime::Release();
+}
+
+// Full screen asked for: the engine takes the monitor with a borderless
+// window on top, draws its output there and gives the monitor back at stop.
+TEST_F(DisplayerTest, TheEngineDrawsItsOutputIntoItsFullScreenWindow)
+{
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 64;
+    EngineTest::TestVisual picture(0, 0.0, kGreen);
+    PrepareEngine(picture, kWidth, kHeight);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->SetFullscreen(true, nullptr);
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 3));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    EXPECT_TRUE(service_->HasActiveFullscreenOutput());
+    EXPECT_DOUBLE_EQ(engine->GetFramePeriod(), static_cast<double>(8.333F));
+    const Window window = ViewWindow(engine->GetRenderer());
+    ASSERT_NE(window, 0U);
+    const bool shown = ZelTest::WaitUntil([&] {
+        RunFrames(*engine, 1);
+        shot_ = Screenshot(window, kWidth, kHeight);
+        return shot_.size() == static_cast<size_t>(kWidth * kHeight) && At(kWidth / 2, kHeight / 2, kWidth) == kGreen;
+    }, 10s, 10ms);
+    KeepScreenshot("engine-fullscreen", kWidth, kHeight);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(At(0, 0, kWidth), kGreen);
+    EXPECT_EQ(At(kWidth - 1, kHeight - 1, kWidth), kGreen);
+    auto* display = static_cast<LinuxDisplayProperties*>(MonitorService::Get()->GetLastMonitor()->GetDisplayProperties());
+    EXPECT_TRUE(display->fullScreen);
+    ReleaseEngine(engine, picture);
+    EXPECT_FALSE(display->fullScreen);
+    EXPECT_EQ(display->nativeView, nullptr);
 }
 
 TEST(RenderZoneListTest, TheVersionMovesOnlyWhenTheZonesChange)
