@@ -705,6 +705,35 @@ TEST_F(DisplayerTest, TheEngineDrawsItsOutputIntoItsFullScreenWindow)
     EXPECT_EQ(display->nativeView, nullptr);
 }
 
+// The only monitor taken exclusively for the output: neither the master
+// preview nor the layer previews are drawn.
+TEST_F(DisplayerTest, TheOnlyMonitorInExclusiveFullScreenHidesThePreviews)
+{
+    EngineTest::TestVisual picture(0, 0.0, kGreen);
+    PrepareEngine(picture, 96, 64);
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.exclusiveMode = true;
+    Preferences::Instance()->SetSettings(record);
+    ASSERT_EQ(MonitorService::Get()->GetCount(), 1);
+    auto* master = static_cast<MasterDisplayerOGL*>(service_->CreateMasterDisplayer(ShowPanel(80, 60)));
+    wxPanel* panel = ShowPanel(200, 120);
+    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    PreviewArrangement arrangement;
+    arrangement.Setup(200, 120, 6, false, false, true, 0.0F, false, false, false, 0);
+    arrangement.Arrange(PreviewFonts::Measures{12, 16, 10, 60, 11, 0});
+    previews->SetArrangement(arrangement);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->SetFullscreen(true, nullptr);
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 5));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    EXPECT_TRUE(service_->HasActiveFullscreenOutput());
+    EXPECT_TRUE(service_->IsMasterPreviewEnabled());
+    EXPECT_FALSE(master->OwnsRenderer());
+    EXPECT_EQ(previews->GetPreviewTarget(), nullptr);
+    ReleaseEngine(engine, picture);
+}
+
 TEST(RenderZoneListTest, TheVersionMovesOnlyWhenTheZonesChange)
 {
     RenderZoneList zones;
