@@ -17,6 +17,7 @@
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/WaitUntil.h"
+#include "ZelTest/WindowScreenshot.h"
 #include "ZelTest/WxGuiApp.h"
 
 namespace {
@@ -50,28 +51,7 @@ private:
     std::atomic<int>* starts_;
 };
 
-// The window's pixels as the X server holds them, top row first.
-std::vector<Bgra> Screenshot(Window window, int width, int height)
-{
-    std::vector<Bgra> pixels;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return pixels;
-    }
-    if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const unsigned long value = XGetPixel(image, x, y);
-                pixels.push_back({static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF),
-                                  static_cast<uint8_t>((value >> 16) & 0xFF), 255});
-            }
-        }
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return pixels;
-}
+using ZelTest::Screenshot;
 
 class OnScreenTest : public testing::Test {
 protected:

@@ -12,6 +12,8 @@
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/GPU/DisplayerService.h"
+#include "Model/Layer.h"
+#include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "GPU/GPUResourceService.h"
 #include "Engine/Graph/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
@@ -218,6 +220,7 @@ bool EngineAdapter::StartEngine()
 {
     try {
         fullscreenMonitor_ = nullptr;
+        fullscreenDisplay_ = nullptr;
         if (!EnsureGraph()) {
             ZEL_LOG_ERROR("The project has no layers: the engine does not start");
             return false;
@@ -241,7 +244,25 @@ bool EngineAdapter::StartEngine()
             exclusiveMode_ = preferences->GetExclusiveMode();
             outputKind_ = 2;
             gpuAdapter_ = -1;
-            displayProperties_ = monitors != nullptr ? monitors->GetDisplayProperties(host_) : nullptr;
+            Monitor* monitor = monitors != nullptr ? monitors->FindMonitor(preferences->GetSelectedMonitor()) : nullptr;
+            if (fullscreen_ && monitor != nullptr) {
+                // A borderless window over the monitor, on top of the others.
+                MonitorCaptureRequest request;
+                request.width = preferences->GetWidth();
+                request.height = preferences->GetHeight();
+                request.capture = exclusiveMode_;
+                request.unusedFlag = preferences->GetFitToScreen();
+                request.hideDockAndMenuBar = true;
+                request.hidePointer = preferences->GetHideMenuBarCursor();
+                request.fallbackExcluded = monitor->GetDescription().fallbackExcluded;
+                if (!monitor->Capture(request)) {
+                    return false;
+                }
+                fullscreenMonitor_ = monitor;
+                fullscreenDisplay_ = monitor->GetDisplayProperties();
+            } else {
+                displayProperties_ = monitors != nullptr ? monitors->GetDisplayProperties(host_) : nullptr;
+            }
         }
         if (auto* properties = dynamic_cast<LinuxDisplayProperties*>(displayProperties_.get())) {
             properties->fullScreen = false;
@@ -254,6 +275,7 @@ bool EngineAdapter::StartEngine()
             ZEL_LOG_ERROR("Could not start the engine thread");
             state_.exchange(kStopped);
             displayProperties_.reset();
+            ReleaseFullscreenMonitor();
             return false;
         }
         return true;
@@ -305,6 +327,16 @@ void EngineAdapter::StopEngine()
     renderer_.reset();
     state_.exchange(kStopped);
     displayProperties_.reset();
+    ReleaseFullscreenMonitor();
+}
+
+void EngineAdapter::ReleaseFullscreenMonitor()
+{
+    if (fullscreenMonitor_ != nullptr) {
+        fullscreenMonitor_->Release();
+    }
+    fullscreenMonitor_ = nullptr;
+    fullscreenDisplay_ = nullptr;
 }
 
 int EngineAdapter::Run()
@@ -440,21 +472,98 @@ void EngineAdapter::SleepFor(int milliseconds)
 int32_t EngineAdapter::UpdateFullscreenDisplay()
 {
     DisplayerService* displays = DisplayerService::Get();
-    if (displays == nullptr || !displays->HasActiveFullscreenOutput()) {
+    FullscreenDisplayer* fullscreen = displays != nullptr ? displays->GetFullscreenDisplayer() : nullptr;
+    if (fullscreen == nullptr || !displays->HasActiveFullscreenOutput()) {
         return 0;
     }
-    // The full-screen displayer joins with the displayers.
-    return 0;
+    GPUResourceService* resources = GPUResourceService::Get();
+    GPU_OLD::Texture2D* black = resources != nullptr ? resources->GetBlackTexture() : nullptr;
+    return fullscreen->Draw(IsBlackout() ? black : graph_->GetMainOutTexture());
+}
+
+void EngineAdapter::UpdateRenderZones()
+{
+    std::vector<RenderZone> zones;
+    if (const GraphRenderLayers* copy = graph_->GetRenderLayerCopy()) {
+        for (const auto& [id, layer] : copy->GetLayers()) {
+            if (layer->GetKind() == RenderZone::kWholeOutput || layer->GetKind() == RenderZone::kMappingZone) {
+                zones.push_back({id, layer->GetKind(), layer->GetName().substr(0, 64), layer->GetTexture()});
+            }
+        }
+    }
+    renderZones_.Update(std::move(zones));
+}
+
+bool EngineAdapter::PreviewsHidden() const
+{
+    const DisplayerService* displays = DisplayerService::Get();
+    const MonitorService* monitors = MonitorService::Get();
+    return exclusiveMode_ && displays != nullptr && displays->HasActiveFullscreenOutput() && monitors != nullptr &&
+           monitors->GetCount() == 1;
+}
+
+int32_t EngineAdapter::DrawLayerPreviews()
+{
+    DisplayerService* displays = DisplayerService::Get();
+    FastPreviewDisplayer* previews = displays != nullptr ? displays->GetFastPreviewDisplayer() : nullptr;
+    if (previews == nullptr) {
+        return 0;
+    }
+    LayerPreviewRecords records;
+    Project* project = Project::Instance();
+    const size_t count = std::min(graph_->GetLayerCount(), static_cast<size_t>(project->GetLayerCount()));
+    for (size_t i = 0; i < count; ++i) {
+        LayerPreviewRecord record;
+        record.layerIndex = i;
+        const Layer* layer = project->GetLayer(static_cast<int32_t>(i));
+        VisualSource* visual = layer != nullptr ? layer->GetCurrentVisual() : nullptr;
+        record.texture = graph_->GetLayerPreviewPin(i)->GetTexture();
+        record.showAlphaBackground = visual != nullptr && visual->HasAlpha();
+        if (auto* movie = dynamic_cast<MoviePlayer*>(visual)) {
+            record.elapsedSeconds = static_cast<float>(movie->GetPosition());
+            record.remainingSeconds = static_cast<float>(std::max(movie->GetDuration() - movie->GetPosition(), 0.0));
+        }
+        record.level = layer != nullptr ? layer->GetTransparency() : 0.0F;
+        records.Add(record);
+    }
+    return previews->Draw(records);
 }
 
 int32_t EngineAdapter::UpdatePreviews()
 {
     GPUResourceService* resources = GPUResourceService::Get();
     GPU_OLD::Texture2D* black = resources != nullptr ? resources->GetBlackTexture() : nullptr;
-    currentOutputTexture_ = IsBlackout() ? black : graph_->GetPreviewTexture();
-    // The master, virtual and fast preview displayers join with the
-    // displayers; the frame presents once, after the output steps.
-    return 0;
+    const bool blackout = IsBlackout();
+    currentOutputTexture_ = blackout ? black : graph_->GetPreviewTexture();
+    DisplayerService* displays = DisplayerService::Get();
+    if (displays == nullptr) {
+        return 0;
+    }
+    UpdateRenderZones();
+    if (displayOutputMode_ != 1) {
+        VirtualFullscreenDisplayer* shared = displays->GetVirtualFullscreenDisplayer();
+        if (shared != nullptr && displays->IsVirtualOutputActive() && shared->HasClients()) {
+            GPU_OLD::Texture2D* whole = nullptr;
+            for (const RenderZone& zone : renderZones_.zones) {
+                whole = zone.id == GraphRenderLayers::kFullscreenDisplayId ? zone.texture : whole;
+            }
+            shared->Publish(blackout || whole == nullptr ? black : whole, 0);
+        }
+    } else if (VirtualMirovaneEditDisplayer* zones = displays->GetVirtualEditDisplayer()) {
+        zones->UpdateOutputs(renderZones_);
+        zones->Publish(renderZones_, &blackout);
+    }
+    if (PreviewsHidden()) {
+        return 0;
+    }
+    MasterDisplayer* master = displays->GetMasterDisplayer();
+    if (master != nullptr && Preferences::Instance()->GetLayerPreviewStyle() != 0) {
+        const int32_t result = master->Draw(currentOutputTexture_);
+        if (result != 0) {
+            return result;
+        }
+    }
+    return DrawLayerPreviews();
 }
 
 void EngineAdapter::NotifySurfaceLost()
@@ -476,18 +585,19 @@ bool EngineAdapter::CreateRenderer()
     int32_t width = outputWidth_;
     int32_t height = outputHeight_;
     bool fullScreen = false;
-    if (const auto* properties = dynamic_cast<const LinuxDisplayProperties*>(displayProperties_.get())) {
+    DisplayProperties* display = fullscreenDisplay_ != nullptr ? fullscreenDisplay_ : displayProperties_.get();
+    if (const auto* properties = dynamic_cast<const LinuxDisplayProperties*>(display)) {
         width = properties->width;
         height = properties->height;
         fullScreen = properties->fullScreen;
     }
-    if (displayProperties_ && service != nullptr && width > 0 && height > 0) {
+    if (display != nullptr && service != nullptr && width > 0 && height > 0) {
         GPU_OLD::RendererOptions options;
         options.firstFlag = fullScreen;
         options.verticalSync = false;
-        renderer_ = service->CreateRenderer(displayProperties_.get(), {width, height}, options);
+        renderer_ = service->CreateRenderer(display, {width, height}, options);
     }
-    if (!displayProperties_ || !renderer_ || renderer_->GetStatus() != 0) {
+    if (display == nullptr || !renderer_ || renderer_->GetStatus() != 0) {
         renderer_.reset();
         ZEL_LOG_ERROR("Could not create renderer");
         RequestCrashReport();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Engine/GPU/RenderZoneList.h"
 #include "Graph/Base/FrameRateCounter.h"
 #include "Model/CuePlayer.h"
 #include "System/ObservableBase.h"
@@ -133,9 +134,14 @@ private:
     void TearDown();
     void RunFrame();
     void SetupFailed(const char* message);
+    void ReleaseFullscreenMonitor();
     void NotifySurfaceLost();
     int32_t UpdateFullscreenDisplay();
     int32_t UpdatePreviews();
+    void UpdateRenderZones();
+    int32_t DrawLayerPreviews();
+    // A full-screen output on the only monitor in exclusive mode hides the previews.
+    bool PreviewsHidden() const;
     void UpdateLedFrames() {}
     void SendLedOutputs() {}
     void SleepFor(int milliseconds);
@@ -154,6 +160,9 @@ private:
     int32_t renderHeight_ = 0;
     FrameRateCounter engineCounter_;
     Monitor* fullscreenMonitor_ = nullptr;
+    // The captured monitor's surface while there is one (the monitor keeps it).
+    DisplayProperties* fullscreenDisplay_ = nullptr;
+    RenderZoneList renderZones_;
     bool fullscreen_ = false;
     bool exclusiveMode_ = false;
     int32_t outputWidth_ = 0;

@@ -1,7 +1,29 @@
 #pragma once
 
-#include "Engine/GPU/DisplayerService.h"
+#include <memory>
 
-// The display service over OpenGL; it holds no displayer yet.
+#include "Engine/GPU/DisplayerService.h"
+#include "System/DisplayProperties.h"
+
+// The display service over OpenGL: the OpenGL displayers, and the preview
+// renderer of the layer-previews panel, which shares its objects with the
+// main renderer.
 class DisplayerServiceOGL final : public DisplayerService {
+public:
+    DisplayerServiceOGL();
+    ~DisplayerServiceOGL() override;
+
+    void DestroyDisplayers() override;
+    bool CreateFastPreviewRenderer(GPU_OLD::Renderer* mainRenderer) override;
+    void DestroyRenderer() override;
+    int32_t Present() override;
+    GPU_OLD::Renderer* GetRenderer() override { return previewRenderer_.get(); }
+    bool IsFullscreenRenderer() override;
+
+protected:
+    std::unique_ptr<MasterDisplayer> MakeMasterDisplayer(wxWindow* view) override;
+
+private:
+    std::unique_ptr<DisplayProperties> previewProperties_;
+    std::unique_ptr<GPU_OLD::Renderer> previewRenderer_;
 };

@@ -1,0 +1,366 @@
+#include "FrameSharing/SharedFrameSegment.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "Log/ZelLog.h"
+
+namespace FrameSharing {
+
+constexpr uint32_t kMagic = 0x5A465348; // "ZFSH"
+constexpr uint32_t kLayout = 1;
+constexpr int kClientSlots = 16;
+constexpr size_t kPixelOffset = 4096;
+
+// At the start of every segment. Both ends are processes of one machine and
+// one build, so the layout is plain memory with lock-free atomics.
+struct SegmentHeader {
+    uint32_t magic = kMagic;
+    uint32_t layout = kLayout;
+    int32_t ownerPid = 0;
+    std::atomic<uint32_t> published{1};
+    // Odd while a frame is being written.
+    std::atomic<uint64_t> sequence{0};
+    // Bytes of the pixel area.
+    std::atomic<uint64_t> capacity{0};
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t number = 0;
+    // Process ids of the attached clients, 0 for a free slot.
+    std::atomic<int32_t> clients[kClientSlots] = {};
+};
+static_assert(sizeof(SegmentHeader) <= kPixelOffset);
+static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
+
+namespace {
+
+bool ProcessRuns(int32_t pid) noexcept
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+SegmentHeader* HeaderOf(void* mapping) noexcept
+{
+    return static_cast<SegmentHeader*>(mapping);
+}
+
+// The segment must be this user's and hold at least a header.
+bool IsOwnSegment(int descriptor, size_t& size) noexcept
+{
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || status.st_uid != ::geteuid() ||
+        static_cast<size_t>(status.st_size) < kPixelOffset) {
+        return false;
+    }
+    size = static_cast<size_t>(status.st_size);
+    return true;
+}
+
+void* MapShared(int descriptor, size_t size) noexcept
+{
+    void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    return mapping == MAP_FAILED ? nullptr : mapping;
+}
+
+constexpr const char* kSegmentFolder = "/dev/shm";
+
+std::string Prefix(ChannelKind kind)
+{
+    return "zelkor-frames-" + std::to_string(::geteuid()) + (kind == ChannelKind::kServer ? "-server-" : "-sender-");
+}
+
+std::string Escape(std::string_view name)
+{
+    std::string escaped;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '_' || byte == '.' || byte == '-';
+        if (plain) {
+            escaped += c;
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof(code), "%%%02X", byte);
+            escaped += code;
+        }
+    }
+    return escaped;
+}
+
+// The process ids that publish the name, from the segment folder.
+std::vector<int32_t> PublishingProcesses(ChannelKind kind, std::string_view name)
+{
+    std::vector<int32_t> pids;
+    const std::string prefix = Prefix(kind);
+    const std::string suffix = "-" + Escape(name);
+    DIR* folder = ::opendir(kSegmentFolder);
+    if (folder == nullptr) {
+        return pids;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view file(entry->d_name);
+        if (file.size() <= prefix.size() + suffix.size() || file.substr(0, prefix.size()) != prefix ||
+            file.substr(file.size() - suffix.size()) != suffix) {
+            continue;
+        }
+        const std::string_view digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+        int32_t pid = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (error == std::errc() && end == digits.data() + digits.size() && pid > 0) {
+            pids.push_back(pid);
+        }
+    }
+    ::closedir(folder);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+} // namespace
+
+std::string SegmentName(ChannelKind kind, int32_t pid, std::string_view name)
+{
+    return "/" + Prefix(kind) + std::to_string(pid) + "-" + Escape(name);
+}
+
+std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std::string_view name)
+{
+    const auto self = static_cast<int32_t>(::getpid());
+    const std::string segmentName = SegmentName(kind, self, name);
+    if (segmentName.size() > 255) {
+        ZEL_LOG_ERROR("Frame sharing: the name is too long for a channel");
+        return nullptr;
+    }
+    for (const int32_t pid : PublishingProcesses(kind, name)) {
+        if (pid != self && !ProcessRuns(pid)) {
+            ::shm_unlink(SegmentName(kind, pid, name).c_str());
+        }
+    }
+    const int descriptor = ::shm_open(segmentName.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    if (descriptor < 0) {
+        ZEL_LOG_ERROR("Frame sharing: cannot publish %s (%d)", segmentName.c_str(), errno);
+        return nullptr;
+    }
+    // Whatever the umask: this user only.
+    ::fchmod(descriptor, 0600);
+    std::unique_ptr<SegmentPublisher> publisher(new SegmentPublisher(segmentName, descriptor));
+    if (::ftruncate(descriptor, static_cast<off_t>(kPixelOffset)) != 0 || !publisher->Map(kPixelOffset)) {
+        ZEL_LOG_ERROR("Frame sharing: cannot size the segment %s", segmentName.c_str());
+        return nullptr;
+    }
+    auto* header = new (publisher->mapping_) SegmentHeader();
+    header->ownerPid = self;
+    return publisher;
+}
+
+SegmentPublisher::SegmentPublisher(std::string segmentName, int descriptor)
+    : segmentName_(std::move(segmentName))
+    , descriptor_(descriptor)
+{
+}
+
+SegmentPublisher::~SegmentPublisher()
+{
+    if (mapping_ != nullptr) {
+        HeaderOf(mapping_)->published.store(0);
+        ::munmap(mapping_, mappedSize_);
+    }
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        ::shm_unlink(segmentName_.c_str());
+    }
+}
+
+bool SegmentPublisher::Map(size_t size)
+{
+    void* mapping = MapShared(descriptor_, size);
+    if (mapping == nullptr) {
+        return false;
+    }
+    if (mapping_ != nullptr) {
+        ::munmap(mapping_, mappedSize_);
+    }
+    mapping_ = mapping;
+    mappedSize_ = size;
+    return true;
+}
+
+bool SegmentPublisher::HasClients()
+{
+    bool any = false;
+    for (std::atomic<int32_t>& slot : HeaderOf(mapping_)->clients) {
+        int32_t pid = slot.load();
+        if (pid == 0) {
+            continue;
+        }
+        if (ProcessRuns(pid)) {
+            any = true;
+        } else {
+            slot.compare_exchange_strong(pid, 0);
+        }
+    }
+    return any;
+}
+
+uint8_t* SegmentPublisher::BeginWrite(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || writing_) {
+        return nullptr;
+    }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (kPixelOffset + bytes > mappedSize_) {
+        const size_t size = kPixelOffset + bytes;
+        // Grows only: clients keep their smaller views valid meanwhile.
+        if (::ftruncate(descriptor_, static_cast<off_t>(size)) != 0 || !Map(size)) {
+            return nullptr;
+        }
+        HeaderOf(mapping_)->capacity.store(bytes);
+    }
+    SegmentHeader* header = HeaderOf(mapping_);
+    header->sequence.fetch_add(1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    width_ = width;
+    height_ = height;
+    writing_ = true;
+    return static_cast<uint8_t*>(mapping_) + kPixelOffset;
+}
+
+void SegmentPublisher::EndWrite()
+{
+    if (!writing_) {
+        return;
+    }
+    SegmentHeader* header = HeaderOf(mapping_);
+    header->width = width_;
+    header->height = height_;
+    header->number = ++published_;
+    header->sequence.fetch_add(1, std::memory_order_release);
+    writing_ = false;
+}
+
+std::unique_ptr<SharedFrameClient> SharedFrameClient::Connect(ChannelKind kind, std::string_view name, int32_t pid)
+{
+    if (pid == 0) {
+        for (const int32_t publisher : PublishingProcesses(kind, name)) {
+            if (ProcessRuns(publisher)) {
+                pid = publisher;
+                break;
+            }
+        }
+    }
+    if (pid <= 0) {
+        return nullptr;
+    }
+    const int descriptor = ::shm_open(SegmentName(kind, pid, name).c_str(), O_RDWR, 0);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    size_t size = 0;
+    void* mapping = IsOwnSegment(descriptor, size) ? MapShared(descriptor, size) : nullptr;
+    if (mapping == nullptr || HeaderOf(mapping)->magic != kMagic || HeaderOf(mapping)->layout != kLayout) {
+        if (mapping != nullptr) {
+            ::munmap(mapping, size);
+        }
+        ::close(descriptor);
+        return nullptr;
+    }
+    const auto self = static_cast<int32_t>(::getpid());
+    int slot = -1;
+    for (int i = 0; i < kClientSlots && slot < 0; ++i) {
+        int32_t expected = 0;
+        if (HeaderOf(mapping)->clients[i].compare_exchange_strong(expected, self)) {
+            slot = i;
+        }
+    }
+    if (slot < 0) {
+        ::munmap(mapping, size);
+        ::close(descriptor);
+        return nullptr;
+    }
+    return std::unique_ptr<SharedFrameClient>(new SharedFrameClient(descriptor, mapping, size, slot));
+}
+
+SharedFrameClient::SharedFrameClient(int descriptor, void* mapping, size_t size, int slot)
+    : descriptor_(descriptor)
+    , mapping_(mapping)
+    , mappedSize_(size)
+    , slot_(slot)
+{
+}
+
+SharedFrameClient::~SharedFrameClient()
+{
+    HeaderOf(mapping_)->clients[slot_].store(0);
+    ::munmap(mapping_, mappedSize_);
+    ::close(descriptor_);
+}
+
+bool SharedFrameClient::IsPublished() const
+{
+    return HeaderOf(mapping_)->published.load() != 0;
+}
+
+bool SharedFrameClient::Remap()
+{
+    size_t size = 0;
+    if (!IsOwnSegment(descriptor_, size)) {
+        return false;
+    }
+    void* mapping = MapShared(descriptor_, size);
+    if (mapping == nullptr) {
+        return false;
+    }
+    ::munmap(mapping_, mappedSize_);
+    mapping_ = mapping;
+    mappedSize_ = size;
+    return true;
+}
+
+bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
+{
+    SegmentHeader* header = HeaderOf(mapping_);
+    const uint64_t before = header->sequence.load(std::memory_order_acquire);
+    if ((before & 1U) != 0) {
+        return false;
+    }
+    const int32_t width = header->width;
+    const int32_t height = header->height;
+    const uint64_t number = header->number;
+    if (number == 0 || number <= after || width <= 0 || height <= 0) {
+        return false;
+    }
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (kPixelOffset + bytes > mappedSize_) {
+        if (!Remap()) {
+            return false;
+        }
+        header = HeaderOf(mapping_);
+        if (kPixelOffset + bytes > mappedSize_) {
+            return false;
+        }
+    }
+    std::vector<uint8_t> pixels(bytes);
+    std::memcpy(pixels.data(), static_cast<const uint8_t*>(mapping_) + kPixelOffset, bytes);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (header->sequence.load(std::memory_order_relaxed) != before) {
+        return false;
+    }
+    frame.width = width;
+    frame.height = height;
+    frame.number = number;
+    frame.pixels = std::move(pixels);
+    return true;
+}
+
+} // namespace FrameSharing

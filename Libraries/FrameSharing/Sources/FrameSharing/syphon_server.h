@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace GPU_OLD {
+class Renderer;
+}
+
+namespace FrameSharing {
+class SegmentPublisher;
+class TargetReadback;
+}
+
+// A frame-sharing server: other programs of this machine (this user only)
+// attach to it by name and read the frames drawn into it. The caller draws
+// each frame between bindToDrawFrameOfSize and unbindAndPublish on the
+// renderer whose context is current. Nothing is bound, drawn or read back
+// while no client is attached.
+class syphon_server {
+public:
+    // Null when the channel cannot be made (logged).
+    static std::unique_ptr<syphon_server> start(GPU_OLD::Renderer* renderer, std::string_view name, bool isPrivate);
+    // Stops.
+    ~syphon_server();
+
+    syphon_server(const syphon_server&) = delete;
+    syphon_server& operator=(const syphon_server&) = delete;
+
+    // Withdraws the channel; every later call is a no-op answering false.
+    void stop();
+    bool hasClients();
+    // True when a frame of that size is bound to draw into: only while a
+    // client is attached.
+    bool bindToDrawFrameOfSize(int32_t width, int32_t height);
+    // Reads the bound frame back into the channel and unbinds it; nothing
+    // when no frame is bound.
+    void unbindAndPublish();
+
+    const std::string& name() const noexcept { return name_; }
+    bool isPrivate() const noexcept { return private_; }
+    // Frames read back and published so far.
+    uint64_t publishedCount() const noexcept;
+
+private:
+    syphon_server(std::string name, bool isPrivate, std::unique_ptr<FrameSharing::SegmentPublisher> publisher,
+                  GPU_OLD::Renderer* renderer);
+
+    std::string name_;
+    bool private_;
+    std::unique_ptr<FrameSharing::SegmentPublisher> publisher_;
+    std::unique_ptr<FrameSharing::TargetReadback> readback_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+};

@@ -1,0 +1,85 @@
+#include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
+
+#include <chrono>
+
+#include "Engine/GPU/platform_specific/OGL/DisplayersOGL.h"
+#include "Renderer/Renderer.h"
+#include "Service/GPUService.h"
+#include "System/MainThreadTasks.h"
+#include "System/MonitorService.h"
+#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+
+DisplayerServiceOGL::DisplayerServiceOGL()
+{
+    fullscreen_ = std::make_unique<FullscreenDisplayerOGL>();
+    virtualFullscreen_ = std::make_unique<VirtualFullscreenDisplayerOGL>();
+    virtualEdit_ = std::make_unique<VirtualMirovaneEditDisplayerOGL>();
+}
+
+DisplayerServiceOGL::~DisplayerServiceOGL()
+{
+    previewRenderer_.reset();
+}
+
+std::unique_ptr<MasterDisplayer> DisplayerServiceOGL::MakeMasterDisplayer(wxWindow* view)
+{
+    return std::make_unique<MasterDisplayerOGL>(view);
+}
+
+void DisplayerServiceOGL::DestroyDisplayers()
+{
+    DisplayerService::DestroyDisplayers();
+    previewRenderer_.reset();
+    previewProperties_.reset();
+}
+
+bool DisplayerServiceOGL::CreateFastPreviewRenderer(GPU_OLD::Renderer* mainRenderer)
+{
+    FastPreviewDisplayer* fastPreview = GetFastPreviewDisplayer();
+    GPU_OLD::Service* service = GPU_OLD::Service::Get();
+    MonitorService* monitors = MonitorService::Get();
+    // No frame asked for the layer previews: the engine runs without them.
+    if (fastPreview == nullptr) {
+        return true;
+    }
+    if (service == nullptr || monitors == nullptr) {
+        return false;
+    }
+    wxWindow* view = fastPreview->GetView();
+    // The window's placement is toolkit work.
+    auto properties = MainThreadTasks::Instance()->RunAndWait<std::unique_ptr<DisplayProperties>>(
+        [monitors, view] { return monitors->GetDisplayProperties(view); }, std::chrono::milliseconds(5000));
+    if (!properties || !*properties) {
+        return false;
+    }
+    previewProperties_ = std::move(*properties);
+    const auto* surface = dynamic_cast<const LinuxDisplayProperties*>(previewProperties_.get());
+    const GPU_OLD::Int2 size = surface != nullptr ? GPU_OLD::Int2{surface->width, surface->height} : GPU_OLD::Int2{};
+    previewRenderer_ = service->CreateRenderer(previewProperties_.get(), size, GPU_OLD::RendererOptions{}, mainRenderer);
+    return previewRenderer_ && previewRenderer_->IsValid();
+}
+
+void DisplayerServiceOGL::DestroyRenderer()
+{
+    previewRenderer_.reset();
+    previewProperties_.reset();
+}
+
+int32_t DisplayerServiceOGL::Present()
+{
+    if (!previewRenderer_) {
+        return 0;
+    }
+    previewRenderer_->BeginFrame();
+    const int32_t result = previewRenderer_->Present();
+    previewRenderer_->EndFrame();
+    return result == GPU_OLD::Result::kPresentFailed ? DisplayResult::kSurfaceLost : result;
+}
+
+bool DisplayerServiceOGL::IsFullscreenRenderer()
+{
+    GPU_OLD::Renderer* renderer = GetMainRenderer();
+    const auto* surface =
+        renderer != nullptr ? dynamic_cast<const LinuxDisplayProperties*>(renderer->GetDisplay()) : nullptr;
+    return surface != nullptr && surface->fullScreen;
+}

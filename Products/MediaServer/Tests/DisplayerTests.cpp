@@ -1,0 +1,750 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+
+#include "Application/EngineAdapter.h"
+#include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/GPU/DisplayerService.h"
+#include "EngineTestSupport.h"
+#include "System/SysThreadExecuter.h"
+#include "System/SysTime.h"
+#include "System/TimeService.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "SystemAdapters/WXW/WXWSysTime.h"
+#include "Engine/GPU/FastPreviewDisplayer.h"
+#include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
+#include "Engine/GPU/platform_specific/OGL/DisplayersOGL.h"
+#include "FrameSharing/NDIVideoSender.h"
+#include "FrameSharing/SharedFrameSegment.h"
+#include "FrameSharing/syphon_server.h"
+#include "GPU/GPUResourceService.h"
+#include "ProjectTestFixture.h"
+#include "Renderer/Renderer.h"
+#include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/Linux/LinuxGLView.h"
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
+#include "Service/GPUService.h"
+#include "System/MainThreadTasks.h"
+#include "System/PixelBuffer.h"
+#include "System/SingletonRegistry.h"
+#include "System/ZelResourcesService.h"
+#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "SystemAdapters/Linux/LinuxMonitorService.h"
+#include "SystemAdapters/Linux/ViewWithHiddenCursor.h"
+#include "ZelTest/BgraPixels.h"
+#include "ZelTest/GLDriver.h"
+#include "ZelTest/PngImage.h"
+#include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/WaitUntil.h"
+#include "ZelTest/WxGuiApp.h"
+
+// Last: X11 defines words that other headers use as names.
+#include "ZelTest/WindowScreenshot.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using FrameSharing::ChannelKind;
+using FrameSharing::SharedFrame;
+using FrameSharing::SharedFrameClient;
+using ZelTest::Bgra;
+
+constexpr int kSide = 16;
+constexpr Bgra kRed{0, 0, 255, 255};
+constexpr Bgra kBlue{255, 0, 0, 255};
+constexpr Bgra kGreen{0, 255, 0, 255};
+
+// One colour, or the top half in one and the bottom half in another.
+std::unique_ptr<PixelBuffer> Picture(Bgra top, Bgra bottom)
+{
+    auto bitmap = PixelBuffer::Create(kSide, kSide, 3, true);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const Bgra& p = y < kSide / 2 ? top : bottom;
+            uint8_t* q = bitmap->GetData() + y * bitmap->GetPitch() + x * 4;
+            q[0] = p.b;
+            q[1] = p.g;
+            q[2] = p.r;
+            q[3] = p.a;
+        }
+    }
+    return bitmap;
+}
+
+using ZelTest::Screenshot;
+
+Window ViewWindow(GPU_OLD::Renderer* renderer)
+{
+    auto* view = static_cast<GPU_OLD::LinuxGLView*>(static_cast<GPU_OLD::RendererOGL*>(renderer)->GetNativeView());
+    return view != nullptr ? view->GetWindow() : 0;
+}
+
+Bgra PixelOf(const SharedFrame& frame, int x, int y)
+{
+    const uint8_t* p = frame.pixels.data() + (static_cast<size_t>(y) * frame.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+const int32_t kSelf = static_cast<int32_t>(::getpid());
+
+// Displayers on an X server of the test's own, with the engine's side run on
+// a thread of its own while this thread, the user-interface thread, runs the
+// toolkit and its task queue.
+class DisplayerTest : public ProjectTestBase {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (ZelTest::WxGuiApp::HasDisplay()) {
+            static ZelTest::PrivateDisplay display;
+        }
+        app_ = std::make_unique<ZelTest::WxGuiApp>();
+    }
+    static void TearDownTestSuite() { app_.reset(); }
+
+    void SetUp() override
+    {
+        if (!app_->IsRunning()) {
+            GTEST_SKIP() << "no X display";
+        }
+        ZelTest::KeepGLDriverLoaded();
+        ProjectTestBase::SetUp();
+        MainThreadTasks::Instance()->BindToCurrentThread();
+        ZelResourcesService::Create();
+        bool a = false;
+        bool b = false;
+        bool c = false;
+        ASSERT_EQ(CreateGPUService(a, b, c), 0);
+        auto monitors = std::make_shared<LinuxMonitorService>();
+        ASSERT_TRUE(monitors->Init());
+        MonitorService::Install(monitors);
+        GPUResourceService::Install(std::make_shared<GPUResourceService>());
+        service_ = std::make_shared<DisplayerServiceOGL>();
+        DisplayerService::Install(service_);
+    }
+
+    void TearDown() override
+    {
+        if (!app_->IsRunning()) {
+            return;
+        }
+        OnEngineThread([&] {
+            if (main_) {
+                main_->BeginFrame();
+                service_->DestroyDisplayers();
+                red_.reset();
+                blue_.reset();
+                GPUResourceService::Get()->ReleaseResources();
+                main_->EndFrame();
+            }
+            service_->DestroyRenderer();
+            main_.reset();
+        });
+        DisplayerService::Release();
+        service_.reset();
+        GPUResourceService::Release();
+        MonitorService::Release();
+        GPU_OLD::Service::Release();
+        ZelResourcesService::Release();
+        while (!wxTopLevelWindows.empty()) {
+            delete wxTopLevelWindows.GetFirst()->GetData();
+        }
+        wxTheApp->Yield(true);
+        ProjectTestBase::TearDown();
+        SingletonRegistry::GetInstance()->RemoveAll(true);
+    }
+
+    static void Pump()
+    {
+        MainThreadTasks::Instance()->RunPending();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+
+    // Runs the step on another thread, as the engine does, and waits for it.
+    void OnEngineThread(const std::function<void()>& step)
+    {
+        auto done = std::async(std::launch::async, step);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            Pump();
+            return done.wait_for(0ms) == std::future_status::ready;
+        }, 20s, 1ms));
+        done.get();
+    }
+
+    // The main renderer (off screen unless display is given) and two
+    // pictures: red over blue, and blue.
+    void MakeMainRenderer(DisplayProperties* display, GPU_OLD::Int2 size)
+    {
+        OnEngineThread([&] {
+            main_ = GPU_OLD::Service::Get()->CreateRenderer(display, size, GPU_OLD::RendererOptions{});
+            ASSERT_NE(main_, nullptr);
+            main_->BeginFrame();
+            GPUResourceService::Get()->CreateResources(main_.get());
+            redBitmap_ = Picture(kRed, kBlue);
+            blueBitmap_ = Picture(kBlue, kBlue);
+            red_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(main_.get(), redBitmap_.get(), 0);
+            blue_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(main_.get(), blueBitmap_.get(), 0);
+            main_->EndFrame();
+        });
+    }
+
+    wxPanel* ShowPanel(int width, int height)
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "previews");
+        auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(width, height));
+        frame->SetClientSize(width, height);
+        frame->Show();
+        EXPECT_TRUE(ZelTest::WaitUntil([&] {
+            Pump();
+            return panel->GTKGetDrawingWindow() != nullptr && panel->IsShownOnScreen();
+        }));
+        return panel;
+    }
+
+    // Draws (on the engine thread) and reads the window back until the
+    // check holds; the last screenshot stays in shot_.
+    bool DrawUntilShown(const std::function<void()>& draw, Window window, int width, int height,
+                        const std::function<bool()>& check)
+    {
+        return ZelTest::WaitUntil([&] {
+            OnEngineThread(draw);
+            shot_ = Screenshot(window, width, height);
+            return shot_.size() == static_cast<size_t>(width * height) && check();
+        }, 10s, 10ms);
+    }
+
+    // With ZEL_DISPLAYER_SCREENSHOTS set to a folder, the last screenshot
+    // is kept there as a picture to look at.
+    void KeepScreenshot(const char* name, int width, int height) const
+    {
+        const char* folder = std::getenv("ZEL_DISPLAYER_SCREENSHOTS");
+        if (folder == nullptr || shot_.size() != static_cast<size_t>(width * height)) {
+            return;
+        }
+        ZelTest::AddPngHandler();
+        wxImage image(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                image.SetRGB(x, y, At(x, y, width).r, At(x, y, width).g, At(x, y, width).b);
+            }
+        }
+        image.SaveFile(wxString(folder) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    }
+
+    Bgra At(int x, int y, int width) const { return shot_[static_cast<size_t>(y * width + x)]; }
+
+    // What the engine needs besides the displays: a clock, debug
+    // variables, a thread executer, a project of two layers and a library
+    // whose slot 1 holds the picture, shown on layer 0.
+    void PrepareEngine(EngineTest::TestVisual& picture, int32_t width, int32_t height)
+    {
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.width = width;
+        record.height = height;
+        record.displayOrder = 0;
+        record.displayOutputMode = 0;
+        record.selectedMonitor = MonitorService::Get()->GetLastMonitor()->GetName();
+        Preferences::Instance()->SetSettings(record);
+        SysTime::Install(std::make_shared<WXWSysTime>());
+        TimeService::Instance();
+        Zel::Singleton<Zel::DebugVariables>::Create();
+        SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
+        ASSERT_TRUE(Project::Instance()->Initialize(2, true, 0, 0));
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture});
+        EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    }
+
+    void ReleaseEngine(EngineAdapter* engine, EngineTest::TestVisual& picture)
+    {
+        engine->StopEngine();
+        picture.DropTexture();
+        delete engine;
+        library_.reset();
+        SysThreadExecuter::Release();
+        Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+        SysTime::Release();
+    }
+
+    // Runs the user interface until the engine made that many more frames.
+    static bool RunFrames(EngineAdapter& engine, uint64_t frames)
+    {
+        const uint64_t until = engine.GetFrameCount() + frames;
+        return ZelTest::WaitUntil([&] {
+            Pump();
+            return engine.GetFrameCount() >= until || engine.GetState() == EngineAdapter::kSetupFailed;
+        }, 20s, 1ms);
+    }
+
+    static void SetDisplayOutputMode(uint8_t mode)
+    {
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.displayOutputMode = mode;
+        Preferences::Instance()->SetSettings(record);
+    }
+
+    static inline std::unique_ptr<ZelTest::WxGuiApp> app_;
+    std::shared_ptr<DisplayerServiceOGL> service_;
+    std::unique_ptr<GPU_OLD::Renderer> main_;
+    std::unique_ptr<PixelBuffer> redBitmap_;
+    std::unique_ptr<PixelBuffer> blueBitmap_;
+    std::unique_ptr<GPU_OLD::BitmapTexture2D> red_;
+    std::unique_ptr<GPU_OLD::BitmapTexture2D> blue_;
+    std::vector<Bgra> shot_;
+    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
+};
+
+TEST_F(DisplayerTest, TheFullScreenWindowIsABorderlessWindowOnTopShowingTheOutput)
+{
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 120;
+    Monitor* monitor = MonitorService::Get()->GetLastMonitor();
+    ASSERT_NE(monitor, nullptr);
+    MonitorCaptureRequest request;
+    request.width = kWidth;
+    request.height = kHeight;
+    request.hideDockAndMenuBar = true;
+    request.hidePointer = true;
+    ASSERT_TRUE(monitor->Capture(request));
+    auto* display = static_cast<LinuxDisplayProperties*>(monitor->GetDisplayProperties());
+    ASSERT_TRUE(display->fullScreen);
+    ASSERT_NE(display->nativeView, nullptr);
+    wxWindow* top = wxGetTopLevelParent(display->nativeView);
+    EXPECT_TRUE(top->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_TRUE(top->HasFlag(wxBORDER_NONE));
+    // One screen: the pointer is hidden over the whole output.
+    auto* content = dynamic_cast<ViewWithHiddenCursor*>(display->nativeView);
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->IsCursorHidden());
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        return display->nativeView->GTKGetDrawingWindow() != nullptr && display->nativeView->IsShownOnScreen();
+    }));
+    MakeMainRenderer(display, {kWidth, kHeight});
+    bool created = false;
+    OnEngineThread([&] { created = service_->CreateDisplayers(main_.get()); });
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(service_->HasActiveFullscreenOutput());
+    int32_t result = -1;
+    // Red over blue, upright.
+    const bool shown = DrawUntilShown([&] { result = service_->GetFullscreenDisplayer()->Draw(red_.get()); },
+                                      ViewWindow(main_.get()), kWidth, kHeight, [&] {
+                                          return At(0, 0, kWidth) == kRed &&
+                                                 At(kWidth - 1, kHeight - 1, kWidth) == kBlue;
+                                      });
+    EXPECT_TRUE(shown);
+    KeepScreenshot("fullscreen", kWidth, kHeight);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(At(kWidth / 2, kHeight / 4, kWidth), kRed);
+    EXPECT_EQ(At(kWidth / 2, kHeight * 3 / 4, kWidth), kBlue);
+    // No texture: opaque black, still presented.
+    const bool black = DrawUntilShown([&] { result = service_->GetFullscreenDisplayer()->Draw(nullptr); },
+                                      ViewWindow(main_.get()), kWidth, kHeight,
+                                      [&] { return At(kWidth / 2, kHeight / 2, kWidth) == (Bgra{0, 0, 0, 255}); });
+    EXPECT_TRUE(black);
+    EXPECT_EQ(result, 0);
+    OnEngineThread([&] {
+        main_->BeginFrame();
+        service_->DestroyDisplayers();
+        main_->EndFrame();
+    });
+    EXPECT_TRUE(monitor->Release());
+}
+
+TEST_F(DisplayerTest, TheMasterPreviewDrawsThePreviewIntoItsPanelWithARendererOfItsOwn)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 90;
+    wxPanel* panel = ShowPanel(kWidth, kHeight);
+    ASSERT_NE(service_->CreateMasterDisplayer(panel), nullptr);
+    MakeMainRenderer(nullptr, {64, 48});
+    auto* master = static_cast<MasterDisplayerOGL*>(service_->GetMasterDisplayer());
+    OnEngineThread([&] {
+        ASSERT_TRUE(service_->CreateDisplayers(main_.get()));
+        // Not enabled yet: nothing drawn, no renderer of its own.
+        EXPECT_EQ(master->Draw(red_.get()), 0);
+        EXPECT_FALSE(master->OwnsRenderer());
+    });
+    service_->EnableMasterPreview(true);
+    int32_t result = -1;
+    OnEngineThread([&] { result = master->Draw(red_.get()); });
+    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(master->OwnsRenderer());
+    const bool shown = DrawUntilShown([&] { result = master->Draw(red_.get()); },
+                                      ViewWindow(master->GetImplRenderer()), kWidth, kHeight, [&] {
+                                          return At(kWidth / 2, kHeight / 4, kWidth) == kRed &&
+                                                 At(kWidth / 2, kHeight * 3 / 4, kWidth) == kBlue;
+                                      });
+    EXPECT_TRUE(shown);
+    KeepScreenshot("master", kWidth, kHeight);
+    EXPECT_EQ(result, 0);
+    // Disabled again: the own renderer goes.
+    service_->EnableMasterPreview(false);
+    OnEngineThread([&] { EXPECT_EQ(master->Draw(red_.get()), 0); });
+    EXPECT_FALSE(master->OwnsRenderer());
+}
+
+TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLastLayer)
+{
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 260;
+    wxPanel* panel = ShowPanel(kWidth, kHeight);
+    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    ASSERT_NE(previews, nullptr);
+    int readyEvents = 0;
+    panel->Bind(EVT_FAST_PREVIEW_READY, [&](wxCommandEvent&) { ++readyEvents; });
+    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+    ASSERT_TRUE(Project::Instance()->Initialize(4, true, 0, 0));
+    MakeMainRenderer(nullptr, {64, 48});
+    bool previewRenderer = false;
+    OnEngineThread([&] {
+        previewRenderer = service_->CreateFastPreviewRenderer(main_.get());
+        ASSERT_TRUE(service_->CreateDisplayers(main_.get()));
+    });
+    ASSERT_TRUE(previewRenderer);
+    EXPECT_TRUE(previews->IsInitialised());
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        return readyEvents == 1;
+    }));
+    PreviewArrangement arrangement;
+    // Arranged for six layers while the engine has records of four.
+    arrangement.Setup(kWidth, kHeight, 6, false, false, true, 0.5F, true, true, false, 0);
+    arrangement.Arrange(PreviewFonts::Shared().GetMeasures(0));
+    ASSERT_GT(arrangement.rows * arrangement.columns, 4U);
+    previews->SetArrangement(arrangement);
+    // Layers 0 and 2 show pictures, layers 1 and 3 nothing; further cells
+    // have no layer.
+    LayerPreviewRecords records;
+    for (uint64_t i = 0; i < 4; ++i) {
+        LayerPreviewRecord record;
+        record.layerIndex = i;
+        record.texture = i == 0 ? red_.get() : i == 2 ? blue_.get() : nullptr;
+        // Layer 0 plays a movie at 75.34 s of 100 s.
+        record.level = i == 0 ? 1.0F : 0.0F;
+        record.elapsedSeconds = i == 0 ? 75.34F : 0.0F;
+        record.remainingSeconds = i == 0 ? 24.66F : 0.0F;
+        records.Add(record);
+    }
+    auto centre = [&](int64_t cell) {
+        const PreviewArrangement::Rect rect = arrangement.GetCellRect(cell);
+        return std::pair<int, int>{static_cast<int>(rect.x + rect.width / 2), static_cast<int>(rect.y + rect.height / 4)};
+    };
+    int32_t result = -1;
+    const Bgra background{31, 27, 25, 255};
+    const bool shown = DrawUntilShown(
+        [&] {
+            result = previews->Draw(records);
+            if (result == 0) {
+                result = service_->Present();
+            }
+        },
+        ViewWindow(service_->GetRenderer()), kWidth, kHeight, [&] {
+            const auto [x, y] = centre(0);
+            return At(x, y, kWidth) == kRed;
+        });
+    EXPECT_TRUE(shown);
+    KeepScreenshot("previews", kWidth, kHeight);
+    EXPECT_EQ(result, 0);
+    const auto [x0, y0] = centre(0);
+    const auto [x1, y1] = centre(1);
+    const auto [x2, y2] = centre(2);
+    const auto [x4, y4] = centre(4);
+    EXPECT_EQ(At(x0, y0, kWidth), kRed);
+    EXPECT_EQ(At(x1, y1, kWidth), (Bgra{0, 0, 0, 255}));
+    EXPECT_EQ(At(x2, y2, kWidth), kBlue);
+    EXPECT_EQ(At(x4, y4, kWidth), background);
+    // The frame bands around the cells.
+    EXPECT_EQ(At(11, kHeight / 2, kWidth), (Bgra{47, 47, 47, 255}));
+    EXPECT_EQ(At(2, 2, kWidth), background);
+    // The texts: "E:" and "R:" in the highlight colour, the rest and the
+    // layer number in the text colour; the play cursor in its blue.
+    auto count = [&](const PreviewArrangement::Point& from, int width, int height, Bgra colour) {
+        int n = 0;
+        for (int y = static_cast<int>(from.y); y < from.y + height && y < kHeight; ++y) {
+            for (int x = static_cast<int>(from.x); x < from.x + width && x < kWidth; ++x) {
+                n += x >= 0 && y >= 0 && At(x, y, kWidth) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const Bgra highlight{255, 143, 26, 255};
+    const Bgra text{166, 166, 166, 255};
+    EXPECT_GT(count(arrangement.GetElapsedPosition(0), 20, 20, highlight), 0);
+    EXPECT_GT(count(arrangement.GetRemainingPosition(0), 20, 20, highlight), 0);
+    EXPECT_GT(count({arrangement.GetElapsedPosition(0).x + 20, arrangement.GetElapsedPosition(0).y}, 60, 20, text), 0);
+    EXPECT_GT(count(arrangement.GetLabelPosition(0), 20, 20, text), 0);
+    // No texts over the cells past the last layer.
+    EXPECT_EQ(count(arrangement.GetLabelPosition(4), 20, 20, text), 0);
+    const auto [bar, cursor] = arrangement.GetPlayCursorRects(0, 75.34 / 100.0);
+    EXPECT_GT(count({cursor.x, cursor.y}, static_cast<int>(cursor.width), static_cast<int>(cursor.height),
+                    Bgra{231, 122, 26, 255}),
+              0);
+}
+
+TEST_F(DisplayerTest, AnEmptyPanelDrawsNothing)
+{
+    wxPanel* panel = ShowPanel(40, 30);
+    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    MakeMainRenderer(nullptr, {64, 48});
+    OnEngineThread([&] {
+        ASSERT_TRUE(service_->CreateFastPreviewRenderer(main_.get()));
+        ASSERT_TRUE(service_->CreateDisplayers(main_.get()));
+        PreviewArrangement arrangement;
+        arrangement.Setup(0, 30, 4, false, false, true, 0.0F, false, false, false, 0);
+        previews->SetArrangement(arrangement);
+        EXPECT_EQ(previews->Draw(LayerPreviewRecords{}), 0);
+        EXPECT_EQ(previews->GetPreviewTarget(), nullptr);
+    });
+}
+
+TEST(FastPreviewTimeTest, TimesShowHoursMinutesSecondsAndTenths)
+{
+    struct Case {
+        const char* prefix;
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{"E:", 75.34, "E:00:01'15\"3"}, Case{"R:", 24.66, "R:00:00'24\"6"},
+                          Case{"E:", 3600.0 * 2 + 59 * 60 + 59.95, "E:02:59'59\"9"}, Case{"R:", -1.0, "R:00:00'00\"0"}}) {
+        EXPECT_EQ(FastPreviewDisplayer::FormatTime(c.prefix, c.seconds), c.text);
+    }
+}
+
+TEST(LayerPreviewRecordsTest, TheThirtySeventhRecordThrows)
+{
+    LayerPreviewRecords records;
+    for (size_t i = 0; i < LayerPreviewRecords::kCapacity; ++i) {
+        records.Add({});
+    }
+    EXPECT_THROW(records.Add({}), std::length_error);
+}
+
+TEST_F(DisplayerTest, TheWholeOutputIsSharedOnlyWhileSomeoneReadsIt)
+{
+    MakeMainRenderer(nullptr, {kSide, kSide});
+    auto* shared = static_cast<VirtualFullscreenDisplayerOGL*>(service_->GetVirtualFullscreenDisplayer());
+    OnEngineThread([&] {
+        // Without a layer-previews panel the engine runs without previews.
+        EXPECT_TRUE(service_->CreateFastPreviewRenderer(main_.get()));
+        EXPECT_EQ(service_->GetRenderer(), nullptr);
+        EXPECT_EQ(service_->Present(), 0);
+        ASSERT_TRUE(service_->CreateDisplayers(main_.get()));
+    });
+    ASSERT_TRUE(service_->IsVirtualOutputActive());
+    ASSERT_NE(shared->GetServer(), nullptr);
+    ASSERT_NE(shared->GetSender(), nullptr);
+    // The sender exists: the engine publishes, but nothing is read back.
+    EXPECT_TRUE(shared->HasClients());
+    OnEngineThread([&] { EXPECT_EQ(shared->Publish(red_.get(), 0), 0); });
+    EXPECT_EQ(shared->GetServer()->publishedCount(), 0U);
+    EXPECT_EQ(shared->GetSender()->GetSentCount(), 0U);
+
+    auto server = SharedFrameClient::Connect(ChannelKind::kServer, "Main Output", kSelf);
+    auto sender = SharedFrameClient::Connect(ChannelKind::kSender, "Pravion output", kSelf);
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(sender, nullptr);
+    OnEngineThread([&] { EXPECT_EQ(shared->Publish(red_.get(), 0), 0); });
+    for (SharedFrameClient* client : {server.get(), sender.get()}) {
+        SharedFrame frame;
+        ASSERT_TRUE(client->ReadFrame(frame));
+        EXPECT_EQ(frame.width, kSide);
+        EXPECT_EQ(frame.height, kSide);
+        EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
+        EXPECT_EQ(PixelOf(frame, kSide - 1, kSide - 1), kBlue);
+    }
+    OnEngineThread([&] {
+        main_->BeginFrame();
+        service_->DestroyDisplayers();
+        main_->EndFrame();
+    });
+    EXPECT_FALSE(server->IsPublished());
+    EXPECT_EQ(SharedFrameClient::Connect(ChannelKind::kServer, "Main Output", kSelf), nullptr);
+}
+
+TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZones)
+{
+    SetDisplayOutputMode(1);
+    // A full-screen surface without a window: still no full-screen output.
+    LinuxDisplayProperties fullScreen(60);
+    fullScreen.fullScreen = true;
+    MakeMainRenderer(&fullScreen, {kSide, kSide});
+    auto* zonesOut = static_cast<VirtualMirovaneEditDisplayerOGL*>(service_->GetVirtualEditDisplayer());
+    OnEngineThread([&] { ASSERT_TRUE(service_->CreateDisplayers(main_.get())); });
+    EXPECT_TRUE(service_->IsFullscreenRenderer());
+    EXPECT_FALSE(service_->HasActiveFullscreenOutput());
+    EXPECT_FALSE(service_->IsVirtualOutputActive());
+    EXPECT_EQ(static_cast<VirtualFullscreenDisplayerOGL*>(service_->GetVirtualFullscreenDisplayer())->GetServer(),
+              nullptr);
+
+    RenderZoneList zones;
+    zones.Update({{7896, RenderZone::kWholeOutput, "Fullscreen Display", blue_.get()},
+                  {3, RenderZone::kMappingZone, "Left wall", red_.get()},
+                  {5, RenderZone::kMappingZone, "Right wall", blue_.get()}});
+    OnEngineThread([&] { zonesOut->UpdateOutputs(zones); });
+    ASSERT_EQ(zonesOut->GetOutputs().size(), 2U);
+    EXPECT_EQ(zonesOut->GetOutputs().at(3).server->name(), VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 3));
+    EXPECT_EQ(VirtualMirovaneEditDisplayerOGL::ServerName(512, 3), "_512_3");
+    EXPECT_EQ(zonesOut->GetOutputs().at(5).sender->GetName(), "Right wall");
+    EXPECT_TRUE(zonesOut->HasClients());
+
+    const std::string left = VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 3);
+    auto leftServer = SharedFrameClient::Connect(ChannelKind::kServer, left, kSelf);
+    auto right = SharedFrameClient::Connect(ChannelKind::kServer, VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 5),
+                                            kSelf);
+    ASSERT_NE(leftServer, nullptr);
+    ASSERT_NE(right, nullptr);
+    // Senders open their channels with their first frame.
+    EXPECT_EQ(SharedFrameClient::Connect(ChannelKind::kSender, "Left wall", kSelf), nullptr);
+    bool blackout = false;
+    OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
+    SharedFrame frame;
+    ASSERT_TRUE(leftServer->ReadFrame(frame));
+    EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(frame, 0, kSide - 1), kBlue);
+    ASSERT_TRUE(right->ReadFrame(frame));
+    EXPECT_EQ(PixelOf(frame, 0, 0), kBlue);
+    auto leftSender = SharedFrameClient::Connect(ChannelKind::kSender, "Left wall", kSelf);
+    ASSERT_NE(leftSender, nullptr);
+    // Blackout: the servers' frames are transparent black, the senders keep
+    // the zones' pictures.
+    blackout = true;
+    OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
+    ASSERT_TRUE(leftServer->ReadFrame(frame, 1));
+    EXPECT_EQ(PixelOf(frame, 0, 0), (Bgra{0, 0, 0, 0}));
+    ASSERT_TRUE(leftSender->ReadFrame(frame));
+    EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
+
+    // Zone 5 leaves the mapping: its channels go at the version change.
+    zones.Update({{7896, RenderZone::kWholeOutput, "Fullscreen Display", blue_.get()},
+                  {3, RenderZone::kMappingZone, "Left wall", red_.get()}});
+    OnEngineThread([&] { zonesOut->UpdateOutputs(zones); });
+    EXPECT_EQ(zonesOut->GetOutputs().size(), 1U);
+    EXPECT_FALSE(right->IsPublished());
+    EXPECT_TRUE(leftServer->IsPublished());
+    // Not ready after Uninit.
+    OnEngineThread([&] {
+        main_->BeginFrame();
+        service_->DestroyDisplayers();
+        main_->EndFrame();
+        EXPECT_EQ(zonesOut->Publish(zones, &blackout), DisplayResult::kNotReady);
+    });
+    EXPECT_FALSE(leftServer->IsPublished());
+}
+
+// The engine itself, drawing a red layer: the whole output reaches a client
+// of "Main Output" only once one is attached.
+TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
+{
+    EngineTest::TestVisual picture(0, 0.0, kRed);
+    PrepareEngine(picture, 32, 16);
+    ASSERT_NE(service_->CreateFastPreviewDisplayer(ShowPanel(200, 120)), nullptr);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    auto* shared = static_cast<VirtualFullscreenDisplayerOGL*>(service_->GetVirtualFullscreenDisplayer());
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 5));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    ASSERT_NE(shared->GetServer(), nullptr);
+    // Nobody attached: nothing read back.
+    EXPECT_EQ(shared->GetServer()->publishedCount(), 0U);
+    EXPECT_EQ(shared->GetSender()->GetSentCount(), 0U);
+    auto client = SharedFrameClient::Connect(ChannelKind::kServer, "Main Output", kSelf);
+    ASSERT_NE(client, nullptr);
+    SharedFrame frame;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        return client->ReadFrame(frame);
+    }, 20s, 1ms));
+    EXPECT_EQ(frame.width, 32);
+    EXPECT_EQ(frame.height, 16);
+    EXPECT_EQ(PixelOf(frame, 16, 8), kRed);
+    ReleaseEngine(engine, picture);
+    EXPECT_FALSE(client->IsPublished());
+}
+
+// Full screen asked for: the engine takes the monitor with a borderless
+// window on top, draws its output there and gives the monitor back at stop.
+TEST_F(DisplayerTest, TheEngineDrawsItsOutputIntoItsFullScreenWindow)
+{
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 64;
+    EngineTest::TestVisual picture(0, 0.0, kGreen);
+    PrepareEngine(picture, kWidth, kHeight);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->SetFullscreen(true, nullptr);
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 3));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    EXPECT_TRUE(service_->HasActiveFullscreenOutput());
+    EXPECT_DOUBLE_EQ(engine->GetFramePeriod(), static_cast<double>(8.333F));
+    const Window window = ViewWindow(engine->GetRenderer());
+    ASSERT_NE(window, 0U);
+    const bool shown = ZelTest::WaitUntil([&] {
+        RunFrames(*engine, 1);
+        shot_ = Screenshot(window, kWidth, kHeight);
+        return shot_.size() == static_cast<size_t>(kWidth * kHeight) && At(kWidth / 2, kHeight / 2, kWidth) == kGreen;
+    }, 10s, 10ms);
+    KeepScreenshot("engine-fullscreen", kWidth, kHeight);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(At(0, 0, kWidth), kGreen);
+    EXPECT_EQ(At(kWidth - 1, kHeight - 1, kWidth), kGreen);
+    auto* display = static_cast<LinuxDisplayProperties*>(MonitorService::Get()->GetLastMonitor()->GetDisplayProperties());
+    EXPECT_TRUE(display->fullScreen);
+    ReleaseEngine(engine, picture);
+    EXPECT_FALSE(display->fullScreen);
+    EXPECT_EQ(display->nativeView, nullptr);
+}
+
+// The only monitor taken exclusively for the output: neither the master
+// preview nor the layer previews are drawn.
+TEST_F(DisplayerTest, TheOnlyMonitorInExclusiveFullScreenHidesThePreviews)
+{
+    EngineTest::TestVisual picture(0, 0.0, kGreen);
+    PrepareEngine(picture, 96, 64);
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.exclusiveMode = true;
+    Preferences::Instance()->SetSettings(record);
+    ASSERT_EQ(MonitorService::Get()->GetCount(), 1);
+    auto* master = static_cast<MasterDisplayerOGL*>(service_->CreateMasterDisplayer(ShowPanel(80, 60)));
+    wxPanel* panel = ShowPanel(200, 120);
+    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    PreviewArrangement arrangement;
+    arrangement.Setup(200, 120, 6, false, false, true, 0.0F, false, false, false, 0);
+    arrangement.Arrange(PreviewFonts::Measures{12, 16, 10, 60, 11, 0});
+    previews->SetArrangement(arrangement);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->SetFullscreen(true, nullptr);
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 5));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    EXPECT_TRUE(service_->HasActiveFullscreenOutput());
+    EXPECT_TRUE(service_->IsMasterPreviewEnabled());
+    EXPECT_FALSE(master->OwnsRenderer());
+    EXPECT_EQ(previews->GetPreviewTarget(), nullptr);
+    ReleaseEngine(engine, picture);
+}
+
+TEST(RenderZoneListTest, TheVersionMovesOnlyWhenTheZonesChange)
+{
+    RenderZoneList zones;
+    zones.Update({{3, 3, "a", nullptr}});
+    const int32_t first = zones.version;
+    zones.Update({{3, 3, "a", reinterpret_cast<GPU_OLD::Texture2D*>(8)}});
+    EXPECT_EQ(zones.version, first);
+    zones.Update({{3, 3, "b", nullptr}});
+    EXPECT_EQ(zones.version, first + 1);
+    zones.Update({{3, 3, "b", nullptr}, {4, 3, "c", nullptr}});
+    EXPECT_EQ(zones.version, first + 2);
+}
+
+} // namespace
