@@ -38,6 +38,10 @@
 #include "System/MainThreadTasks.h"
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/Transitions/TransitionTransparency.h"
+#include "System/Path.h"
+#include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
 #include "SystemAdapters/Linux/LinuxMonitorService.h"
@@ -120,6 +124,8 @@ protected:
         ZelTest::KeepGLDriverLoaded();
         ProjectTestBase::SetUp();
         MainThreadTasks::Instance()->BindToCurrentThread();
+        // The engine's set-up compiles the program's shader files.
+        Path::SetAlias(L"shaders", Utf8ToWide(std::string(ZEL_PRAVION_RESOURCES_DIR) + "/Shaders/CG"));
         ZelResourcesService::Create();
         bool a = false;
         bool b = false;
@@ -131,6 +137,10 @@ protected:
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         service_ = std::make_shared<DisplayerServiceOGL>();
         DisplayerService::Install(service_);
+        // The blenders draw through the first transition, as the program
+        // registers it at start.
+        std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
+        TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
     }
 
     void TearDown() override
