@@ -15,6 +15,7 @@ struct Bgra {
     uint8_t a = 0;
     bool operator==(const Bgra&) const = default;
 };
+static_assert(sizeof(Bgra) == 4, "rows of Bgra are read as the bitmap's bytes");
 
 inline std::ostream& operator<<(std::ostream& out, const Bgra& p)
 {

@@ -30,7 +30,7 @@
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
-#include "ZelTest/WindowCapture.h"
+#include "ZelTest/WindowScreenshot.h"
 #ifdef ZEL_TEST_MOVIES
 #include "ZelTest/TestMovies.h"
 #endif
@@ -366,7 +366,9 @@ TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
             const int y = shot.height / 4 + (q / 2) * shot.height / 2;
             for (int c = 0; c < 3; ++c) {
                 const int expected = kQuadrants[q][c] * alpha / 255;
-                if (std::abs(shot.At(x, y)[c] - expected) > kTolerance) {
+                const ZelTest::Bgra& p = shot.At(x, y);
+                const int got = c == 0 ? p.r : (c == 1 ? p.g : p.b);
+                if (std::abs(got - expected) > kTolerance) {
                     return false;
                 }
             }
@@ -402,14 +404,9 @@ TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
         if (shot.width != decoded.width || shot.height != decoded.height) {
             return false;
         }
-        std::vector<uint8_t> bgra(static_cast<size_t>(shot.width) * shot.height * 4);
-        for (size_t i = 0; i < bgra.size() / 4; ++i) {
-            bgra[i * 4] = shot.rgb[i * 3 + 2];
-            bgra[i * 4 + 1] = shot.rgb[i * 3 + 1];
-            bgra[i * 4 + 2] = shot.rgb[i * 3];
-            bgra[i * 4 + 3] = 255;
-        }
-        number = ZelTest::TestMovies::ReadNumberBgra(bgra.data(), shot.width * 4, shot.width, shot.height);
+        const auto* bgra = reinterpret_cast<const uint8_t*>(shot.pixels.data());
+        const size_t bytes = shot.pixels.size() * 4;
+        number = ZelTest::TestMovies::ReadNumberBgra(bgra, shot.width * 4, shot.width, shot.height);
         if (number < 0) {
             return false;
         }
@@ -418,13 +415,13 @@ TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
                 continue;
             }
             wrong = 0;
-            for (size_t i = 0; i < bgra.size(); i += 4) {
+            for (size_t i = 0; i < bytes; i += 4) {
                 for (size_t c = 0; c < 3; ++c) {
                     wrong += std::abs(int(bgra[i + c]) - int(picture.pixels[i + c])) > kTolerance ? 1 : 0;
                 }
             }
             // The engine converts the colours its own way: a few samples may differ more.
-            return wrong <= static_cast<int>(bgra.size() / 100);
+            return wrong <= static_cast<int>(bytes / 100);
         }
         return false;
     }, std::chrono::seconds(20), std::chrono::milliseconds(100));
