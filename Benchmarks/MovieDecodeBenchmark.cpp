@@ -127,11 +127,19 @@ struct PlayerDeleter {
     void operator()(FFMPEGMoviePlayer* player) const { delete player; }
 };
 
-std::unique_ptr<FFMPEGMoviePlayer, PlayerDeleter> OpenPlayer(const std::string& path)
+// Started, in the output asked for; null (and the benchmark skipped) on failure.
+std::unique_ptr<FFMPEGMoviePlayer, PlayerDeleter> OpenPlayer(benchmark::State& state, const std::string& path,
+                                                             bool bgra)
 {
+    if (path.empty()) {
+        state.SkipWithError("no clip");
+        return nullptr;
+    }
+    UseOutput(bgra);
     std::unique_ptr<FFMPEGMoviePlayer, PlayerDeleter> player(
         new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, true, true));
     if (!player->Open() || !player->Start(true)) {
+        state.SkipWithError("the player did not open the clip");
         return nullptr;
     }
     return player;
@@ -147,16 +155,9 @@ void Request(FFMPEGMoviePlayer& player, VisualSourceFrame* frame, double seconds
 void BM_MovieDecodeToUserFrames(benchmark::State& state)
 {
     const Clip& clip = ClipOf(static_cast<int>(state.range(0)));
-    const bool bgra = state.range(1) != 0;
     const std::string& path = ClipPath(clip);
-    if (path.empty()) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    UseOutput(bgra);
-    auto player = OpenPlayer(path);
+    auto player = OpenPlayer(state, path, state.range(1) != 0);
     if (!player) {
-        state.SkipWithError("the player did not open the clip");
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
@@ -204,15 +205,8 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
 void BM_MovieSeekToKeyFrame(benchmark::State& state)
 {
     const Clip& clip = ClipOf(static_cast<int>(state.range(0)));
-    const std::string& path = ClipPath(clip);
-    if (path.empty()) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    UseOutput(true);
-    auto player = OpenPlayer(path);
+    auto player = OpenPlayer(state, ClipPath(clip), true);
     if (!player) {
-        state.SkipWithError("the player did not open the clip");
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();

@@ -6,6 +6,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -26,6 +32,7 @@ extern "C" {
 #include "Tracing/ZelTracingManager.h"
 #include "ZelTest/TestMovies.h"
 #include "ZelTest/TextSearch.h"
+#include "ZelTest/WaitUntil.h"
 
 // Movie files written with libavcodec open through the visual-source service
 // on the test's thread, decode on the player's worker thread, and deliver for
@@ -245,6 +252,9 @@ TEST_P(FFMPEGMovieCodecs, EveryRequestedTimeShowsFFmpegsPictureOfTheSelectedFram
     }
     frame.reset();
     source->Stop();
+    const std::wstring info = player->GetInfoText();
+    EXPECT_EQ(info.rfind(Utf8ToWide(c.info), 0), 0u) << info;
+    EXPECT_NE(info.find(L" - 25.00 FPS"), std::wstring::npos) << info;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -655,6 +665,47 @@ TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
+}
+
+// A stream read through a pipe cannot seek to its end to measure itself.
+TEST_F(FFMPEGMoviePlayerTest, AStreamThatCannotSeekLastsSixHundredSecondsAndSaysSo)
+{
+    MovieSpec spec;
+    spec.frameCount = 25;
+    const std::string bytes = ZelTest::ReadFileBytes(Write("source.ts", spec));
+    const std::string fifo = File("stream.ts").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // A reader that closes early makes the write fail instead of ending the process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        int fd = -1;
+        ZelTest::WaitUntil([&] { return (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+        if (fd < 0) {
+            return;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+            if (n <= 0) {
+                break;
+            }
+            written += static_cast<size_t>(n);
+        }
+        close(fd);
+    });
+    {
+        // The file system counts a pipe as no file kind, so the player opens it itself.
+        FFMPEGMoviePlayer player(Utf8ToWide(fifo).c_str(), {}, true, true);
+        EXPECT_TRUE(player.Open());
+        EXPECT_DOUBLE_EQ(player.GetDuration(), 600.0);
+        EXPECT_EQ(player.GetEndTime() - player.GetStartTime(), 600000000);
+    }
+    writer.join();
+    EXPECT_NE(log_.Text().find("the duration is taken as 600 s"), std::string::npos) << log_.Text();
 }
 
 } // namespace

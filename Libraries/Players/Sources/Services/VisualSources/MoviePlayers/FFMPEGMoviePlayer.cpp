@@ -399,20 +399,26 @@ void FFMPEGMoviePlayer::ReleaseConversion()
     lastDecodedTime_ = -1;
 }
 
+bool FFMPEGMoviePlayer::ReadVideoPacket()
+{
+    for (;;) {
+        av_packet_unref(packet_);
+        if (av_read_frame(formatContext_, packet_) < 0) {
+            return false;
+        }
+        if (packet_->stream_index == videoIndex_) {
+            return true;
+        }
+    }
+}
+
 void FFMPEGMoviePlayer::FindStartTime()
 {
     const int64_t zero = 0;
     SeekToTimestamp(&zero);
     startTime_ = kNoTime;
     int64_t found = kNoTime;
-    for (;;) {
-        av_packet_unref(packet_);
-        if (av_read_frame(formatContext_, packet_) < 0) {
-            break;
-        }
-        if (packet_->stream_index != videoIndex_) {
-            continue;
-        }
+    while (ReadVideoPacket()) {
         // The first packet is the first picture shown; its decode time lies
         // before it when pictures are reordered.
         if (packet_->pts != AV_NOPTS_VALUE) {
@@ -469,22 +475,13 @@ double FFMPEGMoviePlayer::ComputeDuration()
         ZEL_LOG_INFO("FFMPEG: seek to the end failed (%d), file %ls: the duration is taken as 600 s", seekEnd,
                      fileName_.c_str());
         durationMs_ = 600000;
+        // Requests are held below the end time, so it follows the duration.
         endTime_ = startTime_ + durationMs_ * 1000;
-        // Back at the start for the first picture.
-        av_seek_frame(formatContext_, -1, 0, AVSEEK_FLAG_BACKWARD);
-        FlushDecoder();
         return 600.0;
     }
     FlushDecoder();
     int64_t last = kNoTime;
-    for (;;) {
-        av_packet_unref(packet_);
-        if (av_read_frame(formatContext_, packet_) < 0) {
-            break;
-        }
-        if (packet_->stream_index != videoIndex_) {
-            continue;
-        }
+    while (ReadVideoPacket()) {
         if (packet_->dts != AV_NOPTS_VALUE) {
             last = packet_->dts;
         } else if (packet_->pts != AV_NOPTS_VALUE) {
@@ -762,7 +759,6 @@ void FFMPEGMoviePlayer::DoStop()
     targetTime_ = -1;
     lastRequestedTime_ = -1.0;
     lastPacketPts_ = kNoTime;
-    SetInfoText(L"");
 }
 
 void FFMPEGMoviePlayer::Lock()
