@@ -11,7 +11,8 @@
 // Counters, each the best of the rounds: fps (player), ffmpeg_same_fps,
 // ffmpeg_default_fps, and vs_same = fps / ffmpeg_same_fps (goal >= 0.9).
 // The seek benchmark requests key-frame times far apart, so every request
-// seeks, and reports the median and 99th percentile in milliseconds.
+// seeks, at the key frame's time and half a frame after it, and reports the
+// median and 99th percentile in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -212,6 +213,10 @@ void BM_MovieSeekToKeyFrame(benchmark::State& state)
     VisualSourceFrame* frame = player->AcquireFrame();
     const double period = player->GetFrameDuration();
     const int keys = clip.frames / kGop;
+    // At the key frame's own time the half-frame back-off lands on the key
+    // frame before it (a group of pictures to decode); half a frame later
+    // the seek lands on the key frame itself.
+    const double offset = state.range(1) != 0 ? period / 2 : 0.0;
     std::vector<double> milliseconds;
     int step = 0;
     for (auto _ : state) {
@@ -219,7 +224,7 @@ void BM_MovieSeekToKeyFrame(benchmark::State& state)
         const int key = (step * 5 + 3) % keys;
         ++step;
         const auto start = std::chrono::steady_clock::now();
-        Request(*player, frame, key * kGop * period);
+        Request(*player, frame, key * kGop * period + offset);
         const auto end = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
@@ -247,11 +252,13 @@ BENCHMARK(BM_MovieDecodeToUserFrames)
     ->Args({2160, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(7);
+    ->Iterations(11);
 BENCHMARK(BM_MovieSeekToKeyFrame)
-    ->ArgName("height")
-    ->Arg(1080)
-    ->Arg(2160)
+    ->ArgNames({"height", "half_frame_after"})
+    ->Args({1080, 0})
+    ->Args({1080, 1})
+    ->Args({2160, 0})
+    ->Args({2160, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
