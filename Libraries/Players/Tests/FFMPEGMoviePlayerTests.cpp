@@ -17,8 +17,10 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ColorSpaceConversion/YuvConversion.h"
@@ -706,6 +708,52 @@ TEST_F(FFMPEGMoviePlayerTest, AStreamThatCannotSeekLastsSixHundredSecondsAndSays
     }
     writer.join();
     EXPECT_NE(log_.Text().find("the duration is taken as 600 s"), std::string::npos) << log_.Text();
+}
+
+// Notes the threads that read the file.
+class ThreadNotingPlayer final : public FFMPEGMoviePlayer {
+public:
+    using FFMPEGMoviePlayer::FFMPEGMoviePlayer;
+
+    int ReadPacket(int streamIndex, AVPacket* packet) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            readers_.push_back(std::this_thread::get_id());
+        }
+        return FFMPEGMoviePlayer::ReadPacket(streamIndex, packet);
+    }
+
+    std::vector<std::thread::id> TakeReaders()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(readers_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::thread::id> readers_;
+};
+
+TEST_F(FFMPEGMoviePlayerTest, DecodesOnTheWorkerThread)
+{
+    MovieSpec spec;
+    spec.frameCount = 10;
+    const std::string path = Write("threads.mp4", spec);
+    ThreadNotingPlayer player(Utf8ToWide(path).c_str(), {}, true, true);
+    ASSERT_TRUE(player.Open());
+    EXPECT_GT(player.GetDuration(), 0.0);
+    ASSERT_TRUE(player.Start(true));
+    FramePtr frame = Acquire(&player);
+    Request(&player, frame.get(), 0.2);
+    const std::vector<std::thread::id> readers = player.TakeReaders();
+    ASSERT_FALSE(readers.empty());
+    for (const std::thread::id reader : readers) {
+        EXPECT_NE(reader, std::this_thread::get_id());
+        EXPECT_EQ(reader, readers.front());
+    }
+    frame.reset();
+    player.Stop();
 }
 
 } // namespace
