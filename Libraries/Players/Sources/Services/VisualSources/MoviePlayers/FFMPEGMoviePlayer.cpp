@@ -623,21 +623,14 @@ int FFMPEGMoviePlayer::SeekToTimestamp(const int64_t* microseconds)
 
 VisualSourceFrame* FFMPEGMoviePlayer::AcquireFrame()
 {
-    if (videoStream_ == nullptr) {
+    // The destination format is known once the file is open.
+    if (videoStream_ == nullptr || destinationFormat_ < 0) {
         return nullptr;
     }
     auto frame = std::make_unique<FFMPEGFrame>();
     if (!frame->MakePicture()) {
         ZEL_LOG_INFO("FFMPEG: Could not allocate user frame for file %ls", fileName_.c_str());
         return nullptr;
-    }
-    if (destinationFormat_ < 0) {
-        // Not yet set up: the format the conversion will choose.
-        if (!SetupConversion()) {
-            ReleaseConversion();
-            return nullptr;
-        }
-        ReleaseConversion();
     }
     if (!frame->Allocate(width_, height_, destinationFormat_, pixelBufferFormat_, rowPitch_)) {
         return nullptr;
