@@ -28,6 +28,7 @@ extern "C" {
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "System/BitmapResourceService.h"
 #include "System/FileKinds.h"
 #include "System/SetupData.h"
 #include "System/WideText.h"
@@ -35,6 +36,7 @@ extern "C" {
 #include "ZelTest/TestMovies.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
+#include "ZelTest/WxGuiApp.h"
 
 // Movie files written with libavcodec open through the visual-source service
 // on the test's thread, decode on the player's worker thread, and deliver for
@@ -754,6 +756,36 @@ TEST_F(FFMPEGMoviePlayerTest, DecodesOnTheWorkerThread)
     }
     frame.reset();
     player.Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ASoundFilesSnapshotIsTheAudioOnlyPicture)
+{
+    ZelTest::WxGuiApp app;
+    if (!app.IsRunning()) {
+        GTEST_SKIP() << "no X display for the toolkit's bitmaps";
+    }
+    wxInitAllImageHandlers();
+    std::filesystem::create_directories(dir_.path() / "bitmaps" / "audio");
+    PlayersTest::SavePicture(dir_.path() / "bitmaps" / "audio" / "Audio Only.jpg", FIF_JPEG);
+    Path::SetAlias(L"bitmap", (dir_.path() / "bitmaps").wstring());
+    ZelResourcesService::Create();
+    MovieSpec sound;
+    sound.video = VideoCodec::None;
+    sound.audio = AudioCodec::PCM;
+    sound.audioSeconds = 0.5;
+    SourcePtr wav = Open(Write("sound.wav", sound));
+    ASSERT_TRUE(wav);
+    const PixelBuffer* snapshot = wav->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetWidth(), 16);
+    EXPECT_EQ(snapshot->GetFormat(), 3);
+    // The picture's red top and blue bottom.
+    EXPECT_GT(PlayersTest::PixelOf(*snapshot, 8, 2).r, 200);
+    EXPECT_GT(PlayersTest::PixelOf(*snapshot, 8, 13).b, 200);
+    // Kept for the next ask.
+    EXPECT_EQ(wav->GetSnapshot(0.1f), snapshot);
+    wav.reset();
+    SingletonRegistry::GetInstance()->Remove(BitmapResourceService::Instance());
 }
 
 } // namespace
