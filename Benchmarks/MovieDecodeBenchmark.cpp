@@ -11,7 +11,8 @@
 // Counters, each the best of the rounds: fps (player), ffmpeg_same_fps,
 // ffmpeg_default_fps, and vs_same = fps / ffmpeg_same_fps (goal >= 0.9).
 // The seek benchmark requests key-frame times far apart, so every request
-// seeks, and reports the median and 99th percentile in milliseconds.
+// seeks, at the key frame's time and half a frame after it, and reports the
+// median and 99th percentile in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -127,11 +128,19 @@ struct PlayerDeleter {
     void operator()(FFMPEGMoviePlayer* player) const { delete player; }
 };
 
-std::unique_ptr<FFMPEGMoviePlayer, PlayerDeleter> OpenPlayer(const std::string& path)
+// Started, in the output asked for; null (and the benchmark skipped) on failure.
+std::unique_ptr<FFMPEGMoviePlayer, PlayerDeleter> OpenPlayer(benchmark::State& state, const std::string& path,
+                                                             bool bgra)
 {
+    if (path.empty()) {
+        state.SkipWithError("no clip");
+        return nullptr;
+    }
+    UseOutput(bgra);
     std::unique_ptr<FFMPEGMoviePlayer, PlayerDeleter> player(
         new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, true, true));
     if (!player->Open() || !player->Start(true)) {
+        state.SkipWithError("the player did not open the clip");
         return nullptr;
     }
     return player;
@@ -147,16 +156,9 @@ void Request(FFMPEGMoviePlayer& player, VisualSourceFrame* frame, double seconds
 void BM_MovieDecodeToUserFrames(benchmark::State& state)
 {
     const Clip& clip = ClipOf(static_cast<int>(state.range(0)));
-    const bool bgra = state.range(1) != 0;
     const std::string& path = ClipPath(clip);
-    if (path.empty()) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    UseOutput(bgra);
-    auto player = OpenPlayer(path);
+    auto player = OpenPlayer(state, path, state.range(1) != 0);
     if (!player) {
-        state.SkipWithError("the player did not open the clip");
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
@@ -204,20 +206,17 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
 void BM_MovieSeekToKeyFrame(benchmark::State& state)
 {
     const Clip& clip = ClipOf(static_cast<int>(state.range(0)));
-    const std::string& path = ClipPath(clip);
-    if (path.empty()) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    UseOutput(true);
-    auto player = OpenPlayer(path);
+    auto player = OpenPlayer(state, ClipPath(clip), true);
     if (!player) {
-        state.SkipWithError("the player did not open the clip");
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
     const double period = player->GetFrameDuration();
     const int keys = clip.frames / kGop;
+    // At the key frame's own time the half-frame back-off lands on the key
+    // frame before it (a group of pictures to decode); half a frame later
+    // the seek lands on the key frame itself.
+    const double offset = state.range(1) != 0 ? period / 2 : 0.0;
     std::vector<double> milliseconds;
     int step = 0;
     for (auto _ : state) {
@@ -225,7 +224,7 @@ void BM_MovieSeekToKeyFrame(benchmark::State& state)
         const int key = (step * 5 + 3) % keys;
         ++step;
         const auto start = std::chrono::steady_clock::now();
-        Request(*player, frame, key * kGop * period);
+        Request(*player, frame, key * kGop * period + offset);
         const auto end = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
@@ -253,11 +252,13 @@ BENCHMARK(BM_MovieDecodeToUserFrames)
     ->Args({2160, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(7);
+    ->Iterations(11);
 BENCHMARK(BM_MovieSeekToKeyFrame)
-    ->ArgName("height")
-    ->Arg(1080)
-    ->Arg(2160)
+    ->ArgNames({"height", "half_frame_after"})
+    ->Args({1080, 0})
+    ->Args({1080, 1})
+    ->Args({2160, 0})
+    ->Args({2160, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);

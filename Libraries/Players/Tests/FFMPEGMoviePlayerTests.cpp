@@ -6,13 +6,21 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ColorSpaceConversion/YuvConversion.h"
@@ -20,12 +28,15 @@ extern "C" {
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "System/BitmapResourceService.h"
 #include "System/FileKinds.h"
 #include "System/SetupData.h"
 #include "System/WideText.h"
 #include "Tracing/ZelTracingManager.h"
 #include "ZelTest/TestMovies.h"
 #include "ZelTest/TextSearch.h"
+#include "ZelTest/WaitUntil.h"
+#include "ZelTest/WxGuiApp.h"
 
 // Movie files written with libavcodec open through the visual-source service
 // on the test's thread, decode on the player's worker thread, and deliver for
@@ -245,6 +256,9 @@ TEST_P(FFMPEGMovieCodecs, EveryRequestedTimeShowsFFmpegsPictureOfTheSelectedFram
     }
     frame.reset();
     source->Stop();
+    const std::wstring info = player->GetInfoText();
+    EXPECT_EQ(info.rfind(Utf8ToWide(c.info), 0), 0u) << info;
+    EXPECT_NE(info.find(L" - 25.00 FPS"), std::wstring::npos) << info;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -655,6 +669,123 @@ TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
+}
+
+// A stream read through a pipe cannot seek to its end to measure itself.
+TEST_F(FFMPEGMoviePlayerTest, AStreamThatCannotSeekLastsSixHundredSecondsAndSaysSo)
+{
+    MovieSpec spec;
+    spec.frameCount = 25;
+    const std::string bytes = ZelTest::ReadFileBytes(Write("source.ts", spec));
+    const std::string fifo = File("stream.ts").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // A reader that closes early makes the write fail instead of ending the process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        int fd = -1;
+        ZelTest::WaitUntil([&] { return (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+        if (fd < 0) {
+            return;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+            if (n <= 0) {
+                break;
+            }
+            written += static_cast<size_t>(n);
+        }
+        close(fd);
+    });
+    {
+        // The file system counts a pipe as no file kind, so the player opens it itself.
+        FFMPEGMoviePlayer player(Utf8ToWide(fifo).c_str(), {}, true, true);
+        EXPECT_TRUE(player.Open());
+        EXPECT_DOUBLE_EQ(player.GetDuration(), 600.0);
+        EXPECT_EQ(player.GetEndTime() - player.GetStartTime(), 600000000);
+    }
+    writer.join();
+    EXPECT_NE(log_.Text().find("the duration is taken as 600 s"), std::string::npos) << log_.Text();
+}
+
+// Notes the threads that read the file.
+class ThreadNotingPlayer final : public FFMPEGMoviePlayer {
+public:
+    using FFMPEGMoviePlayer::FFMPEGMoviePlayer;
+
+    int ReadPacket(int streamIndex, AVPacket* packet) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            readers_.push_back(std::this_thread::get_id());
+        }
+        return FFMPEGMoviePlayer::ReadPacket(streamIndex, packet);
+    }
+
+    std::vector<std::thread::id> TakeReaders()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(readers_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::thread::id> readers_;
+};
+
+TEST_F(FFMPEGMoviePlayerTest, DecodesOnTheWorkerThread)
+{
+    MovieSpec spec;
+    spec.frameCount = 10;
+    const std::string path = Write("threads.mp4", spec);
+    ThreadNotingPlayer player(Utf8ToWide(path).c_str(), {}, true, true);
+    ASSERT_TRUE(player.Open());
+    EXPECT_GT(player.GetDuration(), 0.0);
+    ASSERT_TRUE(player.Start(true));
+    FramePtr frame = Acquire(&player);
+    Request(&player, frame.get(), 0.2);
+    const std::vector<std::thread::id> readers = player.TakeReaders();
+    ASSERT_FALSE(readers.empty());
+    for (const std::thread::id reader : readers) {
+        EXPECT_NE(reader, std::this_thread::get_id());
+        EXPECT_EQ(reader, readers.front());
+    }
+    frame.reset();
+    player.Stop();
+}
+
+TEST_F(FFMPEGMoviePlayerTest, ASoundFilesSnapshotIsTheAudioOnlyPicture)
+{
+    ZelTest::WxGuiApp app;
+    if (!app.IsRunning()) {
+        GTEST_SKIP() << "no X display for the toolkit's bitmaps";
+    }
+    wxInitAllImageHandlers();
+    std::filesystem::create_directories(dir_.path() / "bitmaps" / "audio");
+    PlayersTest::SavePicture(dir_.path() / "bitmaps" / "audio" / "Audio Only.jpg", FIF_JPEG);
+    Path::SetAlias(L"bitmap", (dir_.path() / "bitmaps").wstring());
+    ZelResourcesService::Create();
+    MovieSpec sound;
+    sound.video = VideoCodec::None;
+    sound.audio = AudioCodec::PCM;
+    sound.audioSeconds = 0.5;
+    SourcePtr wav = Open(Write("sound.wav", sound));
+    ASSERT_TRUE(wav);
+    const PixelBuffer* snapshot = wav->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetWidth(), 16);
+    EXPECT_EQ(snapshot->GetFormat(), 3);
+    // The picture's red top and blue bottom.
+    EXPECT_GT(PlayersTest::PixelOf(*snapshot, 8, 2).r, 200);
+    EXPECT_GT(PlayersTest::PixelOf(*snapshot, 8, 13).b, 200);
+    // Kept for the next ask.
+    EXPECT_EQ(wav->GetSnapshot(0.1f), snapshot);
+    wav.reset();
+    SingletonRegistry::GetInstance()->Remove(BitmapResourceService::Instance());
 }
 
 } // namespace

@@ -40,17 +40,27 @@ int64_t Microseconds(double seconds)
     return static_cast<int64_t>(seconds * kMicroseconds);
 }
 
-void ReportFailure(const char* what)
+// Runs the work; an exception is logged and reported, and the request
+// delivers nothing new.
+template <typename Work>
+void RunReported(Work&& work)
 {
-    ZEL_LOG_ERROR("Exception [%s]", what);
-    RequestCrashReport();
+    try {
+        work();
+    } catch (const std::exception& e) {
+        ZEL_LOG_ERROR("Exception [%s]", e.what());
+        RequestCrashReport();
+    } catch (...) {
+        ZEL_LOG_ERROR("Unknown exception");
+        RequestCrashReport();
+    }
 }
 
 } // namespace
 
 void FFMPEGMoviePlayer::SeekIfNeeded(double seconds)
 {
-    try {
+    RunReported([&] {
         const int64_t wanted = startTime_ + Microseconds(seconds);
         const int64_t previous = targetTime_ == -1 ? startTime_ : targetTime_;
         if (videoStream_ == nullptr || previous + 500000 >= wanted) {
@@ -74,19 +84,15 @@ void FFMPEGMoviePlayer::SeekIfNeeded(double seconds)
             FlushDecoder();
         }
         lastDecodedTime_ = -1;
-    } catch (const std::exception& e) {
-        ReportFailure(e.what());
-    } catch (...) {
-        ReportFailure("unknown");
-    }
+    });
 }
 
 void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
 {
-    try {
-        if (videoStream_ != nullptr && frame == nullptr) {
-            return;
-        }
+    if (videoStream_ != nullptr && frame == nullptr) {
+        return;
+    }
+    RunReported([&] {
         bool nothingNew = false;
         if (videoStream_ != nullptr && hasPicture_) {
             if (seconds == lastRequestedTime_) {
@@ -156,11 +162,7 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
                 }
             }
         }
-    } catch (const std::exception& e) {
-        ReportFailure(e.what());
-    } catch (...) {
-        ReportFailure("unknown");
-    }
+    });
     lastRequestedTime_ = seconds;
     if (videoStream_ == nullptr) {
         targetTime_ = startTime_ + Microseconds(seconds);

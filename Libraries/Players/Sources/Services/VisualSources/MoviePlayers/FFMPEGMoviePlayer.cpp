@@ -399,20 +399,26 @@ void FFMPEGMoviePlayer::ReleaseConversion()
     lastDecodedTime_ = -1;
 }
 
+bool FFMPEGMoviePlayer::ReadVideoPacket()
+{
+    for (;;) {
+        av_packet_unref(packet_);
+        if (av_read_frame(formatContext_, packet_) < 0) {
+            return false;
+        }
+        if (packet_->stream_index == videoIndex_) {
+            return true;
+        }
+    }
+}
+
 void FFMPEGMoviePlayer::FindStartTime()
 {
     const int64_t zero = 0;
     SeekToTimestamp(&zero);
     startTime_ = kNoTime;
     int64_t found = kNoTime;
-    for (;;) {
-        av_packet_unref(packet_);
-        if (av_read_frame(formatContext_, packet_) < 0) {
-            break;
-        }
-        if (packet_->stream_index != videoIndex_) {
-            continue;
-        }
+    while (ReadVideoPacket()) {
         // The first packet is the first picture shown; its decode time lies
         // before it when pictures are reordered.
         if (packet_->pts != AV_NOPTS_VALUE) {
@@ -469,22 +475,13 @@ double FFMPEGMoviePlayer::ComputeDuration()
         ZEL_LOG_INFO("FFMPEG: seek to the end failed (%d), file %ls: the duration is taken as 600 s", seekEnd,
                      fileName_.c_str());
         durationMs_ = 600000;
+        // Requests are held below the end time, so it follows the duration.
         endTime_ = startTime_ + durationMs_ * 1000;
-        // Back at the start for the first picture.
-        av_seek_frame(formatContext_, -1, 0, AVSEEK_FLAG_BACKWARD);
-        FlushDecoder();
         return 600.0;
     }
     FlushDecoder();
     int64_t last = kNoTime;
-    for (;;) {
-        av_packet_unref(packet_);
-        if (av_read_frame(formatContext_, packet_) < 0) {
-            break;
-        }
-        if (packet_->stream_index != videoIndex_) {
-            continue;
-        }
+    while (ReadVideoPacket()) {
         if (packet_->dts != AV_NOPTS_VALUE) {
             last = packet_->dts;
         } else if (packet_->pts != AV_NOPTS_VALUE) {
@@ -626,21 +623,14 @@ int FFMPEGMoviePlayer::SeekToTimestamp(const int64_t* microseconds)
 
 VisualSourceFrame* FFMPEGMoviePlayer::AcquireFrame()
 {
-    if (videoStream_ == nullptr) {
+    // The destination format is known once the file is open.
+    if (videoStream_ == nullptr || destinationFormat_ < 0) {
         return nullptr;
     }
     auto frame = std::make_unique<FFMPEGFrame>();
     if (!frame->MakePicture()) {
         ZEL_LOG_INFO("FFMPEG: Could not allocate user frame for file %ls", fileName_.c_str());
         return nullptr;
-    }
-    if (destinationFormat_ < 0) {
-        // Not yet set up: the format the conversion will choose.
-        if (!SetupConversion()) {
-            ReleaseConversion();
-            return nullptr;
-        }
-        ReleaseConversion();
     }
     if (!frame->Allocate(width_, height_, destinationFormat_, pixelBufferFormat_, rowPitch_)) {
         return nullptr;
@@ -762,7 +752,6 @@ void FFMPEGMoviePlayer::DoStop()
     targetTime_ = -1;
     lastRequestedTime_ = -1.0;
     lastPacketPts_ = kNoTime;
-    SetInfoText(L"");
 }
 
 void FFMPEGMoviePlayer::Lock()

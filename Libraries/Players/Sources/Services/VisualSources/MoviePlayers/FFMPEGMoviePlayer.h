@@ -133,6 +133,9 @@ protected:
     bool DecodeNextFrame(int streamIndex, int64_t* time);
     bool SetupConversion();
     void ReleaseConversion();
+    // The next packet of the video stream into the current packet; false at
+    // the end or on a read error.
+    bool ReadVideoPacket();
     void FindStartTime();
     void ComputeFrameRate();
     double ComputeDuration();
