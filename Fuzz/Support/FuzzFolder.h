@@ -1,7 +1,8 @@
 #pragma once
 
 // What a loader of the program finds after boot, made once per fuzz process:
-// the string service, the file system, and a folder of this process that
+// the global locale of the text library, the string service, the file
+// system, and a folder of this process that
 // each input is written into (in memory where the machine has /dev/shm, as
 // the loaders save and keep bad files with synchronised writes). "prefs:" and
 // "res:" point at it.
@@ -11,9 +12,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <memory>
 #include <string>
 #include <system_error>
+
+#include <boost/locale.hpp>
 
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -69,6 +73,7 @@ private:
             std::filesystem::is_directory(shared, error) ? shared : std::filesystem::temp_directory_path();
         root_ = base / ("ZelFuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root_, error);
+        std::locale::global(boost::locale::generator()(""));
         Zel::Singleton<Zel::StringService>::Create();
         SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
         Path::SetAlias(L"prefs", root_.wstring());

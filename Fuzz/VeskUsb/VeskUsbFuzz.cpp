@@ -1,7 +1,8 @@
 // What a Vesk USB-DMX widget sends on its serial port (a pseudo-terminal
 // here): the input's first byte tells how many of the following bytes answer
 // the parameter request of the start-up; the rest is sent once the reader
-// asked for DMX input. The port is hung up after the last byte was read.
+// asked for DMX input. A start-up still waiting once every byte was read is
+// hung up on.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -117,24 +118,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::atomic<bool> gaveUp{false};
     std::atomic<bool> initDone{false};
     std::atomic<bool> readerRuns{false};
+    std::atomic<bool> sent{false};
+    bool hungUp = false;
     std::thread widget([&] {
         Widget side(master, slave, gaveUp);
         // Stop and parameter requests, six bytes each, then the DMX input request.
         if (side.AwaitRequests(12) && side.Send(answer, first)) {
             // A device still waiting for bytes once all were read gets the
             // hang-up at once instead of its time-out.
-            const Clock::time_point grace = Clock::now() + std::chrono::milliseconds(20);
+            const Clock::time_point grace = Clock::now() + std::chrono::milliseconds(5);
             while (!initDone && Clock::now() < grace) {
                 std::this_thread::yield();
             }
-            while (initDone && !readerRuns && !gaveUp) {
-                std::this_thread::yield();
-            }
-            if (readerRuns && side.AwaitRequests(18)) {
-                side.Send(frames, framesSize);
+            if (!initDone) {
+                ::close(master);
+                hungUp = true;
+            } else {
+                while (!readerRuns && !gaveUp) {
+                    std::this_thread::yield();
+                }
+                if (readerRuns && side.AwaitRequests(18)) {
+                    side.Send(frames, framesSize);
+                }
             }
         }
-        ::close(master);
+        sent = true;
     });
 
     {
@@ -144,12 +152,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         initDone = true;
         if (initialised && device.Start()) {
             readerRuns = true;
-            widget.join();
+            while (!sent) {
+                std::this_thread::yield();
+            }
+            // Stopped while the port is still up: the reader ends at its next wait.
             device.Stop();
         } else {
             gaveUp = true;
-            widget.join();
         }
+        widget.join();
+    }
+    if (!hungUp) {
+        ::close(master);
     }
     if (slave >= 0) {
         ::close(slave);

@@ -225,6 +225,21 @@ TEST_F(MediaLibraryTest, AnEntryThatWouldLeaveTheRootIsNotWritten)
     EXPECT_EQ(ZelTest::ReadFileBytes(root_ / "255_Masks" / "001_kept.png"), "escaped");
 }
 
+TEST_F(MediaLibraryTest, EntryNamesBeyondAsciiAreUnpackedUnderTheirNames)
+{
+    const fs::path archive = res_ / "MediaLibrary.dat";
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    static const char kBytes[] = "accent";
+    zip_source_t* source = zip_source_buffer(zip, kBytes, sizeof kBytes - 1, 0);
+    ASSERT_GE(zip_file_add(zip, "255_M\xC3\xA1scaras/001_\xC4\x90lan.png", source, ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+
+    MediaLibrary::InstallDefaultContent(Path(L"res:MediaLibrary.dat"), Path(root_.wstring()), {255});
+    EXPECT_EQ(ZelTest::ReadFileBytes(root_ / "255_M\xC3\xA1scaras" / "001_\xC4\x90lan.png"), "accent");
+}
+
 TEST_F(MediaLibraryTest, AnEmptyRootSettingAsksForAFolderAndKeepsTheDefaultMediaFolderWhenCancelled)
 {
     SetRoot(L"");
