@@ -10,14 +10,14 @@
 #include <memory>
 #include <mutex>
 
-#include "SystemAdapters/WXW/DMX/D2XX.h"
 #include "SystemAdapters/WXW/DMX/WXWEnttecProD2XXDevice.h"
+#include "ZelTest/OpenD2XX.h"
 
 namespace {
 
-// One widget whose every read gets the input's next bytes; writes are taken
-// whole. After the last byte, reads get nothing, as a quiet widget's do.
-class InputDriver final : public D2XX {
+// One widget whose every read gets the input's next bytes. After the last
+// byte, reads get nothing, as a quiet widget's do.
+class InputDriver final : public ZelTest::OpenD2XX {
 public:
     InputDriver(const std::uint8_t* data, std::size_t size)
         : data_(data)
@@ -32,35 +32,6 @@ public:
         read_.wait(lock, [this] { return at_ == size_; });
     }
 
-    uint32_t CreateDeviceInfoList(uint32_t& count) override
-    {
-        count = 1;
-        return D2XXStatus::kOk;
-    }
-    uint32_t GetDeviceInfoDetail(uint32_t, D2XXDeviceInfo&) override { return D2XXStatus::kOk; }
-    uint32_t Open(int32_t, D2XXHandle& handle) override
-    {
-        handle = 1;
-        return D2XXStatus::kOk;
-    }
-    uint32_t Close(D2XXHandle) override { return D2XXStatus::kOk; }
-    uint32_t Purge(D2XXHandle, uint32_t) override { return D2XXStatus::kOk; }
-    uint32_t GetDriverVersion(D2XXHandle, uint32_t& version) override
-    {
-        version = 0x00020C00;
-        return D2XXStatus::kOk;
-    }
-    uint32_t GetLatencyTimer(D2XXHandle, uint8_t& milliseconds) override
-    {
-        milliseconds = 16;
-        return D2XXStatus::kOk;
-    }
-    uint32_t SetTimeouts(D2XXHandle, uint32_t, uint32_t) override { return D2XXStatus::kOk; }
-    uint32_t Write(D2XXHandle, const void*, uint32_t length, uint32_t& written) override
-    {
-        written = length;
-        return D2XXStatus::kOk;
-    }
     uint32_t Read(D2XXHandle, void* bytes, uint32_t length, uint32_t& read) override
     {
         std::lock_guard lock(mutex_);
