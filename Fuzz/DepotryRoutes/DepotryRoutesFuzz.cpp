@@ -11,6 +11,7 @@
 
 #include <cpprest/http_msg.h>
 #include <cpprest/uri.h>
+#include <pplx/pplxtasks.h>
 
 #include "Depotry/DepotryHTTPServer.h"
 
@@ -99,5 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     server->Route(request);
     request.get_response().wait();
+    // The reply's observers are queued on the task pool by the thread that
+    // replied: a few rounds of tasks queued after them see them taken up, so
+    // none is left queued when the program ends.
+    for (int round = 0; round < 4; ++round) {
+        pplx::create_task([] {}).wait();
+    }
     return 0;
 }
