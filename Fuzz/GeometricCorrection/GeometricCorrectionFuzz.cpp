@@ -8,9 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const ZelFuzz::FuzzFolder& folder = ZelFuzz::LibraryRootFolder();
-    folder.Write(GeometricCorrectionSettings::kFileName, data, size);
-    GeometricCorrectionSettings settings;
-    settings.Load(8);
+    ZelFuzz::LoadProjectorGridSettings<GeometricCorrectionSettings>(data, size);
     return 0;
 }

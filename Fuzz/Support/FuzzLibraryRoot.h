@@ -2,6 +2,9 @@
 
 // The fuzz folder as the media library root of the preferences, for the
 // loaders that find their files there.
+#include <cstddef>
+#include <cstdint>
+
 #include "FuzzFolder.h"
 #include "Model/Preferences.h"
 
@@ -18,6 +21,16 @@ inline const FuzzFolder& LibraryRootFolder()
     }();
     (void)placed;
     return folder;
+}
+
+// A projector-grid settings file of the library root, loaded for a few
+// outputs by a fresh settings object of its kind.
+template <typename Settings>
+void LoadProjectorGridSettings(const std::uint8_t* data, std::size_t size)
+{
+    LibraryRootFolder().Write(Settings::kFileName, data, size);
+    Settings settings;
+    settings.Load(8);
 }
 
 } // namespace ZelFuzz
