@@ -11,6 +11,7 @@
 #include "SystemAdapters/Linux/DMX/LinuxD2XX.h"
 #include "SystemAdapters/WXW/DMX/WXWEnttecProD2XXService.h"
 #include "ZelTest/CapturedLog.h"
+#include "ZelTest/OpenD2XX.h"
 #include "ZelTest/PollUntil.h"
 #include "ZelTest/ScriptedSerialDevice.h"
 #include "ZelTest/WaitUntil.h"
@@ -175,44 +176,11 @@ TEST(EnttecProDevice, ChangesOfStateFillUniverseZeroAndTheWidgetIsToldToReportAn
 }
 
 // A widget that is gone: it opens and takes writes, but every read fails at once.
-class UnpluggedDriver final : public D2XX {
+class UnpluggedDriver final : public ZelTest::OpenD2XX {
 public:
     std::mutex mutex;
     std::vector<std::chrono::steady_clock::time_point> reads;
 
-    uint32_t CreateDeviceInfoList(uint32_t& count) override
-    {
-        count = 1;
-        return D2XXStatus::kOk;
-    }
-    uint32_t GetDeviceInfoDetail(uint32_t, D2XXDeviceInfo& info) override
-    {
-        info = D2XXDeviceInfo{};
-        return D2XXStatus::kOk;
-    }
-    uint32_t Open(int32_t, D2XXHandle& handle) override
-    {
-        handle = 1;
-        return D2XXStatus::kOk;
-    }
-    uint32_t Close(D2XXHandle) override { return D2XXStatus::kOk; }
-    uint32_t Purge(D2XXHandle, uint32_t) override { return D2XXStatus::kOk; }
-    uint32_t GetDriverVersion(D2XXHandle, uint32_t& version) override
-    {
-        version = 0;
-        return D2XXStatus::kOk;
-    }
-    uint32_t GetLatencyTimer(D2XXHandle, uint8_t& ms) override
-    {
-        ms = 16;
-        return D2XXStatus::kOk;
-    }
-    uint32_t SetTimeouts(D2XXHandle, uint32_t, uint32_t) override { return D2XXStatus::kOk; }
-    uint32_t Write(D2XXHandle, const void*, uint32_t length, uint32_t& written) override
-    {
-        written = length;
-        return D2XXStatus::kOk;
-    }
     uint32_t Read(D2XXHandle, void*, uint32_t, uint32_t& read) override
     {
         read = 0;

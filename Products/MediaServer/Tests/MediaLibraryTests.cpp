@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 
@@ -17,6 +19,25 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A zip archive of entries with UTF-8 names, each holding the same text.
+bool WriteArchive(const fs::path& archive, std::initializer_list<const char*> names, const char* text)
+{
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip == nullptr) {
+        return false;
+    }
+    for (const char* name : names) {
+        zip_source_t* source = zip_source_buffer(zip, text, std::strlen(text), 0);
+        if (source == nullptr || zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
 
 std::wstring Numbered(const wchar_t* format, int number, int second = 0)
 {
@@ -209,20 +230,21 @@ TEST_F(MediaLibraryTest, AnEmptiedMaskFolderGetsItsDefaultsAgainAndAFullFolderIs
 
 TEST_F(MediaLibraryTest, AnEntryThatWouldLeaveTheRootIsNotWritten)
 {
-    const fs::path archive = res_ / "MediaLibrary.dat";
-    int error = 0;
-    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
     static const char kBytes[] = "escaped";
-    for (const char* name : {"255_a/../../escaped.png", "255_Masks/001_kept.png"}) {
-        zip_source_t* source = zip_source_buffer(zip, kBytes, sizeof kBytes - 1, 0);
-        ASSERT_GE(zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(zip), 0);
+    ASSERT_TRUE(WriteArchive(res_ / "MediaLibrary.dat", {"255_a/../../escaped.png", "255_Masks/001_kept.png"}, kBytes));
 
     MediaLibrary::InstallDefaultContent(Path(L"res:MediaLibrary.dat"), Path(root_.wstring()), {255});
     EXPECT_FALSE(fs::exists(dir_.path() / "escaped.png"));
     EXPECT_EQ(ZelTest::ReadFileBytes(root_ / "255_Masks" / "001_kept.png"), "escaped");
+}
+
+TEST_F(MediaLibraryTest, EntryNamesBeyondAsciiAreUnpackedUnderTheirNames)
+{
+    static const char kBytes[] = "accent";
+    ASSERT_TRUE(WriteArchive(res_ / "MediaLibrary.dat", {"255_M\xC3\xA1scaras/001_\xC4\x90lan.png"}, kBytes));
+
+    MediaLibrary::InstallDefaultContent(Path(L"res:MediaLibrary.dat"), Path(root_.wstring()), {255});
+    EXPECT_EQ(ZelTest::ReadFileBytes(root_ / "255_M\xC3\xA1scaras" / "001_\xC4\x90lan.png"), "accent");
 }
 
 TEST_F(MediaLibraryTest, AnEmptyRootSettingAsksForAFolderAndKeepsTheDefaultMediaFolderWhenCancelled)

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -15,16 +17,20 @@
 
 namespace {
 
-// Entry names are relative and never climb out of the directory.
+// Entry names are relative and never climb out of the directory. Split by
+// hand: a path made of the wide name would throw for characters the locale
+// cannot convert.
 bool StaysInside(const std::wstring& name)
 {
     if (name.empty() || name[0] == L'/') {
         return false;
     }
-    for (const std::filesystem::path& part : std::filesystem::path(name)) {
-        if (part == "..") {
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find(L'/', start), name.size());
+        if (std::wstring_view(name).substr(start, end - start) == L"..") {
             return false;
         }
+        start = end + 1;
     }
     return true;
 }
