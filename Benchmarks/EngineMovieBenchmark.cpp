@@ -265,7 +265,8 @@ SourceCounts ReadSourceCounts(const std::vector<FFMPEGMoviePlayer*>& players)
     return counts;
 }
 
-// The ffmpeg options for the threads the player's codec runs with.
+// The ffmpeg options for the threads the player's codec runs with; read
+// while it plays (a stopped player may close its codec).
 std::string ThreadingOf(const FFMPEGMoviePlayer& player)
 {
     const AVCodecContext* codec = player.GetCodecContext();
@@ -447,6 +448,7 @@ void BM_EngineMovieLayers(benchmark::State& state)
     engine->SetFrameSleeper(&gate);
     Figures before;
     Figures after;
+    std::string threading;
     bool measured = false;
     for (auto _ : state) {
         if (!engine->StartEngine()) {
@@ -458,6 +460,7 @@ void BM_EngineMovieLayers(benchmark::State& state)
             gate.Release();
             if (gate.WaitHeld(kWarmUpFrames + kMeasuredFrames, *engine)) {
                 after = ReadFigures(players);
+                threading = ThreadingOf(*players.front());
                 measured = true;
             }
         }
@@ -467,7 +470,6 @@ void BM_EngineMovieLayers(benchmark::State& state)
     engine->GetFrameNotifier().RemoveObserver(&gate);
     engine->SetFrameSleeper(nullptr);
     const double period = engine->GetFramePeriod();
-    const std::string threading = ThreadingOf(*players.front());
     delete engine;
     if (!measured) {
         state.SkipWithError("the engine did not run its frames");
