@@ -26,6 +26,11 @@
 //   (ffmpeg_same_*) and with ffmpeg's default (ffmpeg_default_*), as
 //   pictures per second and CPU time per picture.
 // - load_1min: the machine's load average when the run ended.
+//
+// On the software renderer the drawing of 36 full-size layers takes most of
+// a frame and a run some minutes; run it once more with GALLIUM_NOOP=true to
+// take the drawing out: what remains is the engine's own time, the texture
+// uploads' CPU side and the decoding.
 #include <benchmark/benchmark.h>
 
 #include <sys/syscall.h>
