@@ -15,40 +15,21 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include <wx/init.h>
-
 #include "Application/EngineAdapter.h"
 #include "DebugVariables/ZelDebugVariables.h"
-#include "Engine/GPU/DisplayerService.h"
-#include "GPU/GPUResourceService.h"
+#include "HeadlessEngine.h"
 #include "HeapAllocations.h"
 #include "Engine/GeometricCorrectionSettings.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
-#include "Model/Preferences.h"
-#include "Model/Project.h"
 #include "Pointers/ZelSingleton.h"
-#include "Renderer/Texture.h"
-#include "Service/GPUService.h"
-#include "StringService/ZelStringService.h"
-#include "System/MonitorService.h"
-#include "System/Path.h"
-#include "System/PixelBuffer.h"
-#include "System/SingletonRegistry.h"
-#include "System/SysFileSystem.h"
-#include "System/SysThreadExecuter.h"
-#include "System/TimeService.h"
-#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
-#include "SystemAdapters/WXW/WXWSysFileSystem.h"
-#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
-#include "SystemAdapters/WXW/WXWSysTime.h"
+#include "ZelTest/LayerLook.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TestMoviePlayer.h"
 
@@ -75,17 +56,6 @@ public:
     bool Load() override { return true; }
     bool ReleaseSources() override { return true; }
     void Put(int32_t slot, VisualSource* source) { SetSlot(slot, source); }
-};
-
-// The surface of a window-less output, as the monitor service gives it.
-class HeadlessMonitors final : public MonitorService {
-public:
-    bool Init() override { return true; }
-    void Refresh() override {}
-    std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow*) override
-    {
-        return std::make_unique<LinuxDisplayProperties>(60);
-    }
 };
 
 // Frame starts and the engine thread's allocation count, in fixed arrays.
@@ -157,39 +127,17 @@ void ConfigureSoftEdgeWallSettings(int layers)
 
 void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
 {
-    wxInitializer toolkit;
     ZelTest::TempDir dir;
-    Zel::Singleton<Zel::StringService>::Create();
-    Zel::Singleton<Zel::DebugVariables>::Create();
-    SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
-    SysTime::Install(std::make_shared<WXWSysTime>());
-    SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
-    for (const char* folder : {"prefs", "res", "userres", "Library"}) {
-        std::filesystem::create_directories(dir.path() / folder);
-    }
-    Path::SetAlias(L"prefs", (dir.path() / "prefs").wstring());
-    Path::SetAlias(L"res", (dir.path() / "res").wstring());
-    Path::SetAlias(L"userres", (dir.path() / "userres").wstring());
-    TimeService::Instance();
-    Preferences::Record record = Preferences::MakeDefaults();
-    record.libraryRootFolder = (dir.path() / "Library").wstring();
-    record.width = kWidth;
-    record.height = kHeight;
-    record.displayOrder = 0;
+    HeadlessEngineServices services(dir.path(), layers, kWidth, kHeight);
     if (softEdgeWall) {
+        Preferences::Record record = Preferences::Instance()->GetSettings();
         ConfigureSoftEdgeWall(record);
+        Preferences::Instance()->SetSettings(record);
     }
-    Preferences::Instance()->SetSettings(record);
-    bool a = true;
-    bool b = true;
-    bool c = true;
-    if (CreateGPUService(a, b, c) != 0 || !Project::Instance()->Initialize(layers, true, 0, 0)) {
+    if (!services.IsReady()) {
         state.SkipWithError("no GPU service or project");
         return;
     }
-    GPUResourceService::Install(std::make_shared<GPUResourceService>());
-    DisplayerService::Install(std::make_shared<DisplayerService>());
-    MonitorService::Install(std::make_shared<HeadlessMonitors>());
 
     std::vector<std::unique_ptr<ZelTest::TestMoviePlayer>> owned;
     auto library = std::make_shared<MediaLibrary>(nullptr);
@@ -198,6 +146,7 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
         owned.push_back(MakeMovie());
         folder->Put(i + 1, owned.back().get());
         Layer& layer = *Project::Instance()->GetLayer(i);
+        ZelTest::SetNeutralLook(layer);
         layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
         layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(i + 1) / 255.0F);
         layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
@@ -247,17 +196,6 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
     }
     delete engine;
     Zel::Singleton<MediaLibrary>::instance_.reset();
-    MonitorService::Release();
-    DisplayerService::Release();
-    GPUResourceService::Release();
-    delete Project::Instance();
-    GPU_OLD::Service::Release();
-    SingletonRegistry::GetInstance()->RemoveAll(true);
-    SysThreadExecuter::Release();
-    SysTime::Release();
-    SysFileSystem::Release();
-    Zel::Singleton<Zel::DebugVariables>::instance_.reset();
-    Zel::Singleton<Zel::StringService>::instance_.reset();
 }
 void BM_EngineFrames(benchmark::State& state)
 {

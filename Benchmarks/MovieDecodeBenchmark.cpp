@@ -15,19 +15,16 @@
 // median and 99th percentile in milliseconds.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MovieBenchmarkSupport.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "System/Path.h"
 #include "System/SetupData.h"
@@ -48,26 +45,11 @@ struct Clip {
     int frames;
 };
 
-// A folder of this run, removed at exit.
-struct RunFolder {
-    explicit RunFolder(const std::string& name)
-        : path(fs::temp_directory_path() / (name + std::to_string(getpid())))
-    {
-        fs::create_directories(path);
-    }
-    ~RunFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
 // Written once per run.
 const std::string& ClipPath(const Clip& clip)
 {
     static std::map<int, std::string> paths;
-    static const RunFolder run("zel-movie-bench-");
+    static const BenchmarkRunFolder run("zel-movie-bench-");
     const fs::path& folder = run.path;
     std::string& path = paths[clip.height];
     if (path.empty()) {
@@ -98,30 +80,10 @@ const Clip& ClipOf(int height)
 // The force-RGBA setting lives in the setup file of a folder of this run.
 void UseOutput(bool bgra)
 {
-    static const RunFolder prefs("zel-movie-bench-prefs-");
+    static const BenchmarkRunFolder prefs("zel-movie-bench-prefs-");
     Path::SetAlias(L"prefs", prefs.path.wstring());
     SetupData::GetInstance()->SetApplicationTitle(L"Movie Benchmark");
     SetupData::GetInstance()->SetString(L"FORCERGBA", bgra ? L"true" : L"false");
-}
-
-// The real time ffmpeg reports for decoding the file, in seconds; -1 on failure.
-double FFmpegSeconds(const std::string& path, const std::string& threading)
-{
-    const std::string command =
-        "ffmpeg -hide_banner -nostdin -nostats -loglevel info -benchmark " + threading + " -i '" + path + "' -f null - 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1.0;
-    }
-    double seconds = -1.0;
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-        if (const char* found = std::strstr(line, "rtime=")) {
-            seconds = std::atof(found + 6);
-        }
-    }
-    pclose(pipe);
-    return seconds;
 }
 
 struct PlayerDeleter {
@@ -179,8 +141,8 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::max(best, (clip.frames - 1) / seconds);
         state.PauseTiming();
-        const double same = FFmpegSeconds(path, "-threads 8 -thread_type slice");
-        const double standard = FFmpegSeconds(path, "");
+        const double same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
+        const double standard = DecodeWithFFmpeg(path, "").real;
         state.ResumeTiming();
         if (same > 0.0) {
             bestSame = std::max(bestSame, clip.frames / same);

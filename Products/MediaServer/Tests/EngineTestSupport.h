@@ -18,6 +18,7 @@
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "System/PixelBuffer.h"
 #include "ZelTest/BgraPixels.h"
+#include "ZelTest/LayerLook.h"
 #include "ZelTest/TestMoviePlayer.h"
 
 namespace EngineTest {
@@ -145,21 +146,7 @@ public:
     ~ScopedMediaLibrary() { Zel::Singleton<MediaLibrary>::instance_.reset(); }
 };
 
-// The rest values of a layer's placement, colour and mask: the mapping and
-// masking elements hand its picture on unchanged.
-inline void SetNeutralLook(Layer& layer)
-{
-    for (const Layer::Parameter row : {Layer::kPositionX, Layer::kPositionY, Layer::kPositionZ, Layer::kRotationX,
-                                       Layer::kRotationY, Layer::kRotationZ, Layer::kSaturation, Layer::kValue,
-                                       Layer::kBrightness, Layer::kCroppingPoint1X, Layer::kCroppingPoint1Y,
-                                       Layer::kCroppingPoint2X, Layer::kCroppingPoint2Y, Layer::kCroppingPoint3X,
-                                       Layer::kCroppingPoint3Y, Layer::kCroppingPoint4X, Layer::kCroppingPoint4Y}) {
-        layer.GetVariable(row).SetValue(0.5F);
-    }
-    for (const Layer::Parameter row : {Layer::kSizeX, Layer::kSizeY, Layer::kRed, Layer::kGreen, Layer::kBlue}) {
-        layer.GetVariable(row).SetValue(1.0F);
-    }
-}
+using ZelTest::SetNeutralLook;
 
 // Makes the layer show slot `slot` of folder 1 (0: nothing), fully opaque,
 // in its neutral look.

@@ -1,0 +1,105 @@
+#pragma once
+
+// The services the engine finds in the running program, for an engine
+// without a window: the toolkit, the file system, the preferences (output
+// size, library root), the GPU service on the software renderer, a project
+// of so many layers, the GPU resources, the displayers and a monitor service
+// whose surfaces are off screen. Torn down in reverse; the engine and the
+// media library are the benchmark's and go first.
+
+#include <filesystem>
+#include <memory>
+
+#include <wx/init.h>
+
+#include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/GPU/DisplayerService.h"
+#include "GPU/GPUResourceService.h"
+#include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Pointers/ZelSingleton.h"
+#include "Service/GPUService.h"
+#include "StringService/ZelStringService.h"
+#include "System/MonitorService.h"
+#include "System/Path.h"
+#include "System/SingletonRegistry.h"
+#include "System/SysFileSystem.h"
+#include "System/SysThreadExecuter.h"
+#include "System/TimeService.h"
+#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "SystemAdapters/WXW/WXWSysTime.h"
+
+class HeadlessEngineServices {
+public:
+    // The surface of a window-less output, as the monitor service gives it.
+    class Monitors final : public MonitorService {
+    public:
+        bool Init() override { return true; }
+        void Refresh() override {}
+        std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow*) override
+        {
+            return std::make_unique<LinuxDisplayProperties>(60);
+        }
+    };
+
+    // The folders "prefs", "res", "userres" and "Library" (the library root)
+    // are made below dir.
+    HeadlessEngineServices(const std::filesystem::path& dir, int layers, int width, int height)
+        : libraryRoot_(dir / "Library")
+    {
+        Zel::Singleton<Zel::StringService>::Create();
+        Zel::Singleton<Zel::DebugVariables>::Create();
+        SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
+        SysTime::Install(std::make_shared<WXWSysTime>());
+        SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
+        for (const char* folder : {"prefs", "res", "userres", "Library"}) {
+            std::filesystem::create_directories(dir / folder);
+        }
+        Path::SetAlias(L"prefs", (dir / "prefs").wstring());
+        Path::SetAlias(L"res", (dir / "res").wstring());
+        Path::SetAlias(L"userres", (dir / "userres").wstring());
+        TimeService::Instance();
+        Preferences::Record record = Preferences::MakeDefaults();
+        record.libraryRootFolder = libraryRoot_.wstring();
+        record.width = width;
+        record.height = height;
+        record.displayOrder = 0;
+        Preferences::Instance()->SetSettings(record);
+        bool a = true;
+        bool b = true;
+        bool c = true;
+        ready_ = CreateGPUService(a, b, c) == 0 && Project::Instance()->Initialize(layers, true, 0, 0);
+        GPUResourceService::Install(std::make_shared<GPUResourceService>());
+        DisplayerService::Install(std::make_shared<DisplayerService>());
+        MonitorService::Install(std::make_shared<Monitors>());
+    }
+
+    ~HeadlessEngineServices()
+    {
+        MonitorService::Release();
+        DisplayerService::Release();
+        GPUResourceService::Release();
+        delete Project::Instance();
+        GPU_OLD::Service::Release();
+        SingletonRegistry::GetInstance()->RemoveAll(true);
+        SysThreadExecuter::Release();
+        SysTime::Release();
+        SysFileSystem::Release();
+        Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+        Zel::Singleton<Zel::StringService>::instance_.reset();
+    }
+
+    HeadlessEngineServices(const HeadlessEngineServices&) = delete;
+    HeadlessEngineServices& operator=(const HeadlessEngineServices&) = delete;
+
+    // False when the GPU service or the project could not be made.
+    bool IsReady() const noexcept { return ready_; }
+    const std::filesystem::path& LibraryRoot() const noexcept { return libraryRoot_; }
+
+private:
+    wxInitializer toolkit_;
+    std::filesystem::path libraryRoot_;
+    bool ready_ = false;
+};
