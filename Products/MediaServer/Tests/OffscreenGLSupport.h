@@ -7,24 +7,10 @@
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
-#include "Service/GPUService.h"
 #include "System/SysTime.h"
 #include "ZelTest/BgraPixels.h"
 
 namespace OffscreenGL {
-
-// The GPU service and an off-screen renderer of the size; null when either
-// cannot be made. The caller releases the service after the renderer.
-inline std::unique_ptr<GPU_OLD::Renderer> MakeRenderer(GPU_OLD::Int2 size)
-{
-    bool a = true;
-    bool b = true;
-    bool c = true;
-    if (CreateGPUService(a, b, c) != 0) {
-        return nullptr;
-    }
-    return GPU_OLD::Service::Get()->CreateRenderer(nullptr, size, GPU_OLD::RendererOptions{});
-}
 
 // A render target's pixels, top row first; empty when it cannot be bound.
 // Inside a frame, outside any pass.

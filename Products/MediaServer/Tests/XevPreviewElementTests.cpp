@@ -15,6 +15,7 @@
 #include "Renderer/Renderer.h"
 #include "System/SingletonRegistry.h"
 #include "System/TimeService.h"
+#include "ZelTest/OffscreenGPU.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         ProjectTestBase::SetUp();
-        renderer_ = OffscreenGL::MakeRenderer({16, 16});
+        renderer_ = ZelTest::MakeOffscreenRenderer({16, 16});
         ASSERT_NE(renderer_, nullptr);
         renderer_->BeginFrame();
         pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{16, 16});
