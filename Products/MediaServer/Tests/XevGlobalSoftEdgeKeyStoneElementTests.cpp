@@ -16,13 +16,10 @@
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "OffscreenGLSupport.h"
-#include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
 #include "System/PixelBuffer.h"
-#include "System/SingletonRegistry.h"
 #include "ZelTest/BgraPixels.h"
-#include "ZelTest/OffscreenGPU.h"
 
 namespace {
 
@@ -39,19 +36,13 @@ Bgra At(const std::vector<Bgra>& pixels, int x, int y)
 // whose red channel rises with u (255 u) and whose green is full, so a pixel
 // of the output tells both what part of the picture it shows (red / green)
 // and how much a ramp dimmed it (green).
-class SoftEdgeElementTest : public ProjectTestBase {
+class SoftEdgeElementTest : public OffscreenElementTest<kWallWidth, 20> {
 protected:
-    static constexpr int kWidth = kWallWidth;
-    static constexpr int kHeight = 20;
-
     void SetUp() override
     {
-        ProjectTestBase::SetUp();
-        renderer_ = ZelTest::MakeOffscreenRenderer({kWidth, kHeight});
-        ASSERT_NE(renderer_, nullptr);
+        OffscreenElementTest::SetUp();
         master_ = MasterControl::Instance();
         renderer_->BeginFrame();
-        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
         bitmap_ = PixelBuffer::Create(kWidth, kHeight, 3, true);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
@@ -69,21 +60,11 @@ protected:
         ConnectPins(sink_, element_.GetOutputPin());
     }
 
-    void TearDown() override
+    void ReleaseGPUObjects() override
     {
-        if (renderer_) {
-            renderer_->BeginFrame();
-            element_.Uninit();
-            sink_->Disconnect();
-            picture_.reset();
-            pool_.reset();
-            renderer_->EndFrame();
-        }
-        renderer_.reset();
-        GPU_OLD::Service::Release();
-        delete master_;
-        ProjectTestBase::TearDown();
-        SingletonRegistry::GetInstance()->RemoveAll(true);
+        element_.Uninit();
+        sink_->Disconnect();
+        picture_.reset();
     }
 
     void SetWall(int32_t columns, int32_t rows)
@@ -119,8 +100,6 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<GPU_OLD::Renderer> renderer_;
-    std::unique_ptr<RenderTargetPool> pool_;
     std::unique_ptr<PixelBuffer> bitmap_;
     std::unique_ptr<GPU_OLD::BitmapTexture2D> picture_;
     MasterControl* master_ = nullptr;
