@@ -30,6 +30,7 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysTime.h"
+#include "ZelTest/OffscreenGPU.h"
 
 class HeadlessEngineServices {
 public:
@@ -67,10 +68,7 @@ public:
         record.height = height;
         record.displayOrder = 0;
         Preferences::Instance()->SetSettings(record);
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ready_ = CreateGPUService(a, b, c) == 0 && Project::Instance()->Initialize(layers, true, 0, 0);
+        ready_ = ZelTest::StartGPUService() && Project::Instance()->Initialize(layers, true, 0, 0);
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         DisplayerService::Install(std::make_shared<DisplayerService>());
         MonitorService::Install(std::make_shared<Monitors>());

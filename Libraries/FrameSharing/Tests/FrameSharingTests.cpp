@@ -23,7 +23,7 @@
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
 #include "ZelTest/BgraPixels.h"
-#include "ZelTest/GLDriver.h"
+#include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
@@ -214,12 +214,7 @@ class FrameSharingGPUTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ZelTest::KeepGLDriverLoaded();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(CreateGPUService(a, b, c), 0);
-        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {kWidth, kHeight}, GPU_OLD::RendererOptions{});
+        renderer_ = ZelTest::MakeOffscreenRenderer({kWidth, kHeight});
         ASSERT_NE(renderer_, nullptr);
         bitmap_ = MarkedBitmap();
         renderer_->BeginFrame();

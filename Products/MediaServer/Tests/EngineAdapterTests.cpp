@@ -28,6 +28,7 @@
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 
@@ -218,10 +219,7 @@ protected:
         SysTime::Install(clock_);
         TimeService::Instance();
         Zel::Singleton<Zel::DebugVariables>::Create();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(CreateGPUService(a, b, c), 0);
+        ASSERT_TRUE(ZelTest::StartGPUService());
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         DisplayerService::Install(displayers_);
         MonitorService::Install(std::make_shared<OffscreenMonitors>());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@
 #include "System/TimeService.h"
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
-#include "ZelTest/GLDriver.h"
+#include "ZelTest/OffscreenGPU.h"
 
 class GraphFakeClock final : public SysTime {
 public:
@@ -67,28 +68,25 @@ struct ReadPicture {
     EngineTest::Colour At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-// The media-server graph over an off-screen renderer on llvmpipe, run on the
-// test thread, with the first transition ("Linear Fade") registered as the
-// program does and the machine's GPU level forced (0 unless a test sets
-// level_ before SetUp). The media library's folder 1 holds the visuals below.
-class GraphRenderTest : public GraphTestBase {
+// The media-server graph over an off-screen renderer of Width x Height on
+// llvmpipe, run on the test thread, with the first transition ("Linear Fade")
+// registered as the program does and the machine's GPU level forced (0
+// unless a test sets level_ before SetUp). The media library's folder 1
+// holds the visuals below.
+template <int Width, int Height>
+class GraphRenderFixture : public GraphTestBase {
 protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 32;
+    static constexpr int kWidth = Width;
+    static constexpr int kHeight = Height;
 
     void SetUp() override
     {
         GraphTestBase::SetUp();
-        ZelTest::KeepGLDriverLoaded();
         translucent_.hasAlpha = true;
         GPULevelService::Instance()->ForceLevel(level_);
         Path::SetAlias(L"shaders", Utf8ToWide(std::string(ZEL_PRAVION_RESOURCES_DIR) + "/Shaders/CG"));
         ZelResourcesService::Install(std::make_shared<ZelResourcesService>());
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(CreateGPUService(a, b, c), 0);
-        renderer_ = GPU_OLD::Service::Get()->CreateRenderer(nullptr, {kWidth, kHeight}, GPU_OLD::RendererOptions{});
+        renderer_ = ZelTest::MakeOffscreenRenderer({kWidth, kHeight});
         ASSERT_NE(renderer_, nullptr);
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         renderer_->BeginFrame();
@@ -97,8 +95,9 @@ protected:
         pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
         renderer_->EndFrame();
         service_ = std::make_unique<SourceControllerService>(renderer_.get(), pool_.get());
-        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{
-            &picture_, &movie_, &red_, &below_, &above_, &wide_, &tall_, &translucent_});
+        const std::array<EngineTest::TestVisual*, 8> visuals = Visuals();
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(
+            std::vector<VisualSource*>(visuals.begin(), visuals.end()));
         std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
         TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
         ASSERT_EQ(fade, nullptr);
@@ -111,8 +110,7 @@ protected:
                 graph_->Stop();
                 graph_->Uninit();
             }
-            for (EngineTest::TestVisual* visual : {&picture_, &movie_, &red_, &below_, &above_, &wide_, &tall_,
-                                                   &translucent_}) {
+            for (EngineTest::TestVisual* visual : Visuals()) {
                 visual->DropTexture();
             }
             service_.reset();
@@ -191,6 +189,12 @@ protected:
     // Slots of folder 1.
     enum Slot : int { kBlue = 1, kMovie, kRed, kBelow, kAbove, kWide, kTall, kTranslucent };
 
+    // The visuals of folder 1, in slot order.
+    std::array<EngineTest::TestVisual*, 8> Visuals()
+    {
+        return {&picture_, &movie_, &red_, &below_, &above_, &wide_, &tall_, &translucent_};
+    }
+
     uint8_t level_ = 0;
     std::unique_ptr<GPU_OLD::Renderer> renderer_;
     std::unique_ptr<RenderTargetPool> pool_;
@@ -208,3 +212,5 @@ protected:
     // Half-transparent red that claims an alpha channel.
     EngineTest::TestVisual translucent_{0, 0.0, EngineTest::Colour{0, 0, 255, 128}, 8, 8};
 };
+
+using GraphRenderTest = GraphRenderFixture<64, 32>;

@@ -4,27 +4,18 @@
 #include <memory>
 #include <vector>
 
+#include "GPU/RenderTargetPool.h"
+#include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "Service/GPUService.h"
+#include "System/SingletonRegistry.h"
 #include "System/SysTime.h"
 #include "ZelTest/BgraPixels.h"
+#include "ZelTest/OffscreenGPU.h"
 
 namespace OffscreenGL {
-
-// The GPU service and an off-screen renderer of the size; null when either
-// cannot be made. The caller releases the service after the renderer.
-inline std::unique_ptr<GPU_OLD::Renderer> MakeRenderer(GPU_OLD::Int2 size)
-{
-    bool a = true;
-    bool b = true;
-    bool c = true;
-    if (CreateGPUService(a, b, c) != 0) {
-        return nullptr;
-    }
-    return GPU_OLD::Service::Get()->CreateRenderer(nullptr, size, GPU_OLD::RendererOptions{});
-}
 
 // A render target's pixels, top row first; empty when it cannot be bound.
 // Inside a frame, outside any pass.
@@ -53,3 +44,43 @@ public:
 };
 
 } // namespace OffscreenGL
+
+// The project over an off-screen renderer of Width x Height and a
+// render-target pool of that size, for a graph element on its own. The
+// test's GPU objects go in ReleaseGPUObjects, inside the last frame, before
+// the pool.
+template <int Width, int Height>
+class OffscreenElementTest : public ProjectTestBase {
+protected:
+    static constexpr int kWidth = Width;
+    static constexpr int kHeight = Height;
+
+    void SetUp() override
+    {
+        ProjectTestBase::SetUp();
+        renderer_ = ZelTest::MakeOffscreenRenderer({kWidth, kHeight});
+        ASSERT_NE(renderer_, nullptr);
+        renderer_->BeginFrame();
+        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
+        renderer_->EndFrame();
+    }
+
+    void TearDown() override
+    {
+        if (renderer_) {
+            renderer_->BeginFrame();
+            ReleaseGPUObjects();
+            pool_.reset();
+            renderer_->EndFrame();
+        }
+        renderer_.reset();
+        GPU_OLD::Service::Release();
+        ProjectTestBase::TearDown();
+        SingletonRegistry::GetInstance()->RemoveAll(true);
+    }
+
+    virtual void ReleaseGPUObjects() {}
+
+    std::unique_ptr<GPU_OLD::Renderer> renderer_;
+    std::unique_ptr<RenderTargetPool> pool_;
+};

@@ -6,26 +6,19 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/Transitions/TransitionTransparency.h"
-#include "Service/GPULevelService.h"
 #include "Engine/CustomSoftEdgeSettings.h"
 #include "Engine/GeometricCorrectionSettings.h"
 #include "Engine/Graph/SoftEdgeSetupPatterns.h"
 #include "Engine/Graph/XevGlobalSoftEdgeKeyStoneElement.h"
 #include "Engine/Graph/XevGraph.h"
-#include "GPU/GPUResourceService.h"
-#include "SourceController/SourceController.h"
+#include "GraphRenderFixture.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "OffscreenGLSupport.h"
-#include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
 #include "System/PixelBuffer.h"
-#include "System/SingletonRegistry.h"
-#include "System/TimeService.h"
 #include "ZelTest/BgraPixels.h"
 
 namespace {
@@ -43,19 +36,13 @@ Bgra At(const std::vector<Bgra>& pixels, int x, int y)
 // whose red channel rises with u (255 u) and whose green is full, so a pixel
 // of the output tells both what part of the picture it shows (red / green)
 // and how much a ramp dimmed it (green).
-class SoftEdgeElementTest : public ProjectTestBase {
+class SoftEdgeElementTest : public OffscreenElementTest<kWallWidth, 20> {
 protected:
-    static constexpr int kWidth = kWallWidth;
-    static constexpr int kHeight = 20;
-
     void SetUp() override
     {
-        ProjectTestBase::SetUp();
-        renderer_ = OffscreenGL::MakeRenderer({kWidth, kHeight});
-        ASSERT_NE(renderer_, nullptr);
+        OffscreenElementTest::SetUp();
         master_ = MasterControl::Instance();
         renderer_->BeginFrame();
-        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
         bitmap_ = PixelBuffer::Create(kWidth, kHeight, 3, true);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
@@ -73,21 +60,11 @@ protected:
         ConnectPins(sink_, element_.GetOutputPin());
     }
 
-    void TearDown() override
+    void ReleaseGPUObjects() override
     {
-        if (renderer_) {
-            renderer_->BeginFrame();
-            element_.Uninit();
-            sink_->Disconnect();
-            picture_.reset();
-            pool_.reset();
-            renderer_->EndFrame();
-        }
-        renderer_.reset();
-        GPU_OLD::Service::Release();
-        delete master_;
-        ProjectTestBase::TearDown();
-        SingletonRegistry::GetInstance()->RemoveAll(true);
+        element_.Uninit();
+        sink_->Disconnect();
+        picture_.reset();
     }
 
     void SetWall(int32_t columns, int32_t rows)
@@ -123,8 +100,6 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<GPU_OLD::Renderer> renderer_;
-    std::unique_ptr<RenderTargetPool> pool_;
     std::unique_ptr<PixelBuffer> bitmap_;
     std::unique_ptr<GPU_OLD::BitmapTexture2D> picture_;
     MasterControl* master_ = nullptr;
@@ -472,63 +447,13 @@ TEST(KeystonePositions, CornerDisplacementsSpreadBilinearly)
 } // namespace
 
 // The media-server graph with one layer showing a red picture, run into a
-// 2 x 1 soft-edge wall on an off-screen renderer.
-class SoftEdgeWallGraphTest : public ProjectTestBase {
+// 2 x 1 soft-edge wall on an off-screen renderer; GPU level 0, the blender's
+// fixed-function draw, so that the picture reaches the wall without the
+// blend programs.
+class SoftEdgeWallGraphTest : public GraphRenderFixture<kWallWidth, 20> {
 protected:
-    static constexpr int kWidth = kWallWidth;
-    static constexpr int kHeight = 20;
-
-    void SetUp() override
-    {
-        ProjectTestBase::SetUp();
-        // Level 0: the blender's fixed-function draw, so that the picture
-        // reaches the wall without the blend programs.
-        GPULevelService::Instance()->ForceLevel(0);
-        SysTime::Install(std::make_shared<OffscreenGL::FixedClock>());
-        TimeService::Instance();
-        renderer_ = OffscreenGL::MakeRenderer({kWidth, kHeight});
-        ASSERT_NE(renderer_, nullptr);
-        GPUResourceService::Install(std::make_shared<GPUResourceService>());
-        renderer_->BeginFrame();
-        GPUResourceService::Get()->CreateResources(renderer_.get());
-        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
-        renderer_->EndFrame();
-        service_ = std::make_unique<SourceControllerService>(renderer_.get(), pool_.get());
-        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture_});
-        master_ = MasterControl::Instance();
-        // The blender draws through the first transition, as in the program.
-        std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
-        TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
-    }
-    void TearDown() override
-    {
-        if (renderer_) {
-            renderer_->BeginFrame();
-            if (graph_) {
-                graph_->Stop();
-                graph_->Uninit();
-            }
-            picture_.DropTexture();
-            service_.reset();
-            TransitionLibrary::GetInstance()->UninitializeAll();
-            GPUResourceService::Get()->ReleaseResources();
-            pool_.reset();
-            renderer_->EndFrame();
-        }
-        graph_.reset();
-        library_.reset();
-        GPULevelService::Instance()->ForceLevel(GPULevelService::kNotSupported);
-        GPUResourceService::Release();
-        renderer_.reset();
-        GPU_OLD::Service::Release();
-        delete master_;
-        SysTime::Release();
-        ProjectTestBase::TearDown();
-        SingletonRegistry::GetInstance()->RemoveAll(true);
-    }
-
     // The main-out picture of one frame, top row first.
-    std::vector<Bgra> RunFrame()
+    std::vector<Bgra> MainOutTopFirst()
     {
         renderer_->BeginFrame();
         graph_->ProcessFrame();
@@ -537,14 +462,6 @@ protected:
         renderer_->EndFrame();
         return pixels;
     }
-
-    std::unique_ptr<GPU_OLD::Renderer> renderer_;
-    std::unique_ptr<RenderTargetPool> pool_;
-    std::unique_ptr<SourceControllerService> service_;
-    std::unique_ptr<XevGraph> graph_;
-    EngineTest::TestVisual picture_{0, 0.0, EngineTest::Colour{0, 0, 255, 255}};
-    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
-    MasterControl* master_ = nullptr;
 };
 
 TEST_F(SoftEdgeWallGraphTest, TheMainOutputOfATwoByOneWallFadesAtTheSeam)
@@ -553,19 +470,13 @@ TEST_F(SoftEdgeWallGraphTest, TheMainOutputOfATwoByOneWallFadesAtTheSeam)
     record.softEdgeX = 2;
     record.softEdgeY = 1;
     Preferences::Instance()->SetSettings(record);
-    master_->GetVariable(MasterControl::kSoftEdgeWidth)->SetValue(1.0F);
-    master_->GetVariable(MasterControl::kSoftEdgeCurve)->SetValue(1.0F);
-    ASSERT_TRUE(Project::Instance()->Initialize(1, true, 0, 0));
-    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
-    graph_ = std::make_unique<XevGraph>();
-    renderer_->BeginFrame();
-    const EngineContext context{renderer_.get(), pool_.get(), service_.get(), 0};
-    ASSERT_TRUE(TransitionLibrary::GetInstance()->InitializeAll(context));
-    ASSERT_TRUE(graph_->Init(context));
-    ASSERT_TRUE(graph_->Start());
-    renderer_->EndFrame();
+    MasterControl* master = MasterControl::Instance();
+    master->GetVariable(MasterControl::kSoftEdgeWidth)->SetValue(1.0F);
+    master->GetVariable(MasterControl::kSoftEdgeCurve)->SetValue(1.0F);
+    Build(1);
+    EngineTest::Show(*Project::Instance()->GetLayer(0), kRed);
 
-    const std::vector<Bgra> pixels = RunFrame();
+    const std::vector<Bgra> pixels = MainOutTopFirst();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
     for (const int x : {5, 50, 80, 99, 100, 120, 150, 194}) {
         const double fade = 255.0 * GlobalFade((x + 0.5) / kWidth);

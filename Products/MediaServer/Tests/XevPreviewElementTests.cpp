@@ -11,9 +11,7 @@
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "OffscreenGLSupport.h"
-#include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
-#include "System/SingletonRegistry.h"
 #include "System/TimeService.h"
 
 namespace {
@@ -24,15 +22,12 @@ using EngineTest::TestVisual;
 
 // A layer's preview element with two distinct pictures on its inputs: the
 // raw source (A) and the masked one (B).
-class XevPreviewElementTest : public ProjectTestBase {
+class XevPreviewElementTest : public OffscreenElementTest<16, 16> {
 protected:
     void SetUp() override
     {
-        ProjectTestBase::SetUp();
-        renderer_ = OffscreenGL::MakeRenderer({16, 16});
-        ASSERT_NE(renderer_, nullptr);
+        OffscreenElementTest::SetUp();
         renderer_->BeginFrame();
-        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{16, 16});
         raw_ = pool_->Allocate({16, 16});
         masked_ = pool_->Allocate({16, 16});
         renderer_->EndFrame();
@@ -44,22 +39,17 @@ protected:
         sink_ = std::make_shared<InputTexturePin>(element_.get());
         ConnectPins(sink_, element_->GetOutputPin());
     }
-    void TearDown() override
+    void ReleaseGPUObjects() override
     {
-        element_->Uninit();
-        sink_->Disconnect();
-        element_.reset();
+        if (element_) {
+            element_->Uninit();
+            sink_->Disconnect();
+            element_.reset();
+        }
         library_.reset();
-        renderer_->BeginFrame();
         picture_.DropTexture();
         raw_.Reset();
         masked_.Reset();
-        pool_.reset();
-        renderer_->EndFrame();
-        renderer_.reset();
-        GPU_OLD::Service::Release();
-        ProjectTestBase::TearDown();
-        SingletonRegistry::GetInstance()->RemoveAll(true);
     }
 
     void SetStyle(int32_t style)
@@ -80,8 +70,6 @@ protected:
     GPU_OLD::Texture2D* Raw() const { return static_cast<GPU_OLD::Texture2D*>(raw_.Get()); }
     GPU_OLD::Texture2D* Masked() const { return static_cast<GPU_OLD::Texture2D*>(masked_.Get()); }
 
-    std::unique_ptr<GPU_OLD::Renderer> renderer_;
-    std::unique_ptr<RenderTargetPool> pool_;
     GPU_OLD::TextureRef raw_;
     GPU_OLD::TextureRef masked_;
     TestVisual picture_{0, 0.0, Colour{255, 0, 0, 255}};

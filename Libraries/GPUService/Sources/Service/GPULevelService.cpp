@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "Breakpad/Breakpad.h"
+#include "Breakpad/ReportingGuard.h"
 #include "Log/ZelLog.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/CgProfiles.h"
@@ -64,15 +64,8 @@ bool GPULevelService::DetectLevel(DisplayProperties* displayProperties)
     }
     LinuxDisplayProperties noWindow(refreshRate);
     std::unique_ptr<GPU_OLD::Renderer> renderer;
-    try {
-        renderer = service->CreateRenderer(&noWindow, {320, 240}, GPU_OLD::RendererOptions{});
-    } catch (const std::exception& exception) {
-        ZEL_LOG_ERROR("Exception [%s]", exception.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-    }
+    RunReportingExceptions(
+        [&] { renderer = service->CreateRenderer(&noWindow, {320, 240}, GPU_OLD::RendererOptions{}); });
     ZEL_LOG_INFO("Renderer=%p", static_cast<void*>(renderer.get()));
     if (!renderer || !renderer->IsValid()) {
         ZEL_LOG_INFO("Invalid renderer");

@@ -11,8 +11,8 @@
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
+#include "Breakpad/ReportingGuard.h"
 #include "System/MainThreadTasks.h"
-#include "Application/ReportingGuard.h"
 #include "Controllers/ControlRoom.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/LED/LEDOutputDLLService.h"

@@ -1,14 +1,12 @@
 #include "UIBase/Commands/LongCommand.h"
 
-#include <exception>
 #include <functional>
 #include <memory>
 
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include "Breakpad/Breakpad.h"
-#include "Log/ZelLog.h"
+#include "Breakpad/ReportingGuard.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFileFolder.h"
 #include "Pointers/ZelSingleton.h"
@@ -38,15 +36,7 @@ MediaLibraryFileFolder* FileFolder(const std::shared_ptr<MediaLibrary>& library,
 void RunGuarded(const std::function<void()>& work)
 {
     SetPriority(1);
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ZEL_LOG_ERROR("Exception [%s]", e.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-    }
+    RunReportingExceptions(work);
     SetPriority(2);
 }
 
