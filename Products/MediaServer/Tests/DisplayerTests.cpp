@@ -34,10 +34,13 @@
 #include "Renderer/Texture.h"
 #include "Renderer/platform_specific/OGL/Linux/LinuxGLView.h"
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
+#include "Service/GPULevelService.h"
 #include "Service/GPUService.h"
 #include "System/MainThreadTasks.h"
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
+#include "Engine/Effects/Contrast/Contrast.h"
+#include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Engine/Transitions/TransitionTransparency.h"
 #include "System/Path.h"
@@ -137,10 +140,20 @@ protected:
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         service_ = std::make_shared<DisplayerServiceOGL>();
         DisplayerService::Install(service_);
-        // The blenders draw through the first transition, as the program
-        // registers it at start.
+        // The program measures the GPU level before it fills its libraries,
+        // which take only what the level allows; without it the first
+        // transition, through which the blenders draw, is refused.
+        {
+            std::unique_ptr<DisplayProperties> display = monitors->GetDisplayProperties(nullptr);
+            ASSERT_TRUE(GPULevelService::Instance()->DetectLevel(display.get()));
+        }
+        // The master effect the graph runs over its output, and the first
+        // transition, as the program registers them at start.
+        EffectLibrary::GetInstance()->AddEffect(std::make_unique<Contrast>(), L"Color");
+        ASSERT_EQ(EffectLibrary::GetInstance()->GetEffectCount(), 1);
         std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
         TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
+        ASSERT_EQ(fade, nullptr);
     }
 
     void TearDown() override
