@@ -227,6 +227,19 @@ protected:
                          "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"");
     }
 
+    static bool WritePng(wxImage& image, const fs::path& file)
+    {
+        // A handler of its own: without a running toolkit nobody would free a registered one.
+        wxPNGHandler png;
+        wxMemoryOutputStream out;
+        if (!png.SaveFile(&image, out, false)) {
+            return false;
+        }
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        return ZelTest::WriteFileBytes(file, bytes);
+    }
+
     fs::path Movie() const { return LibraryRoot() / "001_Clips" / "001_countdown.mp4"; }
 
     static void WriteStill(const fs::path& file)
@@ -238,13 +251,7 @@ protected:
                 image.SetRGB(x, y, colour[0], colour[1], colour[2]);
             }
         }
-        // A handler of its own: without a running toolkit nobody would free a registered one.
-        wxPNGHandler png;
-        wxMemoryOutputStream out;
-        ASSERT_TRUE(png.SaveFile(&image, out, false));
-        std::string bytes(out.GetSize(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        ASSERT_TRUE(ZelTest::WriteFileBytes(file, bytes));
+        ASSERT_TRUE(WritePng(image, file));
     }
 
     // Processes still running with this test's home folder in their
@@ -367,6 +374,19 @@ int Expected(int colour, int layer1, int layer2Added)
 
 class PravionOutputTest : public PravionPlaysTest {
 protected:
+    // The program started, the console connected and layer 1 showing the
+    // still at full intensity.
+    void StartWithTheStill()
+    {
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(console_.ConnectShowControl());
+        console_.SetLayer(0, kVisualLibrary, 1);
+        console_.SetLayer(0, kVisualFile, 2);
+        console_.SetLayer(0, kTransparency, 255);
+        ASSERT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    }
+
     // Whether each quadrant's centre of the output window shows the colour.
     bool QuadrantsShow(int layer1, int layer2Added)
     {
@@ -449,12 +469,7 @@ protected:
             }
         }
         image.Rescale(screen.width / 2, screen.height / 2, wxIMAGE_QUALITY_HIGH);
-        wxPNGHandler png;
-        wxMemoryOutputStream out;
-        ASSERT_TRUE(png.SaveFile(&image, out, false));
-        std::string bytes(out.GetSize(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        ASSERT_TRUE(ZelTest::WriteFileBytes(file, bytes));
+        ASSERT_TRUE(WritePng(image, file));
     }
 
     ZelTest::CapturedWindow shot_;
@@ -463,13 +478,10 @@ protected:
 TEST_F(PravionOutputTest, TheOutputWindowShowsTheStillAtFullThenAtHalfIntensity)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    ASSERT_TRUE(console_.ConnectShowControl());
-    console_.SetLayer(0, kVisualLibrary, 1);
-    console_.SetLayer(0, kVisualFile, 2);
-    console_.SetLayer(0, kTransparency, 255);
-    ASSERT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
 
     // The still is stretched over the output: each quadrant's centre shows
     // its colour, then half of it at half intensity (on black).
@@ -489,13 +501,10 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheStillAtFullThenAtHalfIntensity)
 TEST_F(PravionOutputTest, DISABLED_TheOutputWindowShowsTheMovieThenTheMix)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    ASSERT_TRUE(console_.ConnectShowControl());
-    console_.SetLayer(0, kVisualLibrary, 1);
-    console_.SetLayer(0, kVisualFile, 2);
-    console_.SetLayer(0, kTransparency, 255);
-    ASSERT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
 
 #ifdef ZEL_TEST_MOVIES
     // The movie on file 1: the window shows a frame whose number it carries,
