@@ -153,7 +153,7 @@ protected:
         ASSERT_EQ(EffectLibrary::GetInstance()->GetEffectCount(), 1);
         std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
         TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
-        ASSERT_EQ(fade, nullptr);
+        ASSERT_EQ(fade, nullptr) << "the GPU level refused the first transition";
     }
 
     void TearDown() override
