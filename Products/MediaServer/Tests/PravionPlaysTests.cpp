@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -46,6 +47,8 @@ constexpr int kCopyMode = 2;
 constexpr int kVisualLibrary = 45;
 constexpr int kVisualFile = 46;
 constexpr int kLayerFixtureSize = 68;
+// The shipped "Master Full 1.0" at its default place.
+constexpr int kMasterStartChannel = 498;
 // The show-control server's default TCP port.
 constexpr uint16_t kCitpPort = 4811;
 constexpr uint16_t kArtNetPort = 6454;
@@ -76,6 +79,11 @@ public:
         levels_.fill(0);
         HomeLayer(0);
         HomeLayer(1);
+        // The master at home: brightness, soft-edge curve and volume at
+        // their middle, everything else at 0.
+        for (int channel : {11, 13, 15}) {
+            levels_.at(kMasterStartChannel - 1 + channel - 1) = 128;
+        }
     }
     ~Console()
     {
@@ -213,10 +221,23 @@ protected:
         // place; the output on the X screen, not exclusive, so the previews
         // are drawn too.
         WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
-                         "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"0\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
+                         "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
                          "MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" "
                          "MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
                          "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"");
+    }
+
+    static bool WritePng(wxImage& image, const fs::path& file)
+    {
+        // A handler of its own: without a running toolkit nobody would free a registered one.
+        wxPNGHandler png;
+        wxMemoryOutputStream out;
+        if (!png.SaveFile(&image, out, false)) {
+            return false;
+        }
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        return ZelTest::WriteFileBytes(file, bytes);
     }
 
     fs::path Movie() const { return LibraryRoot() / "001_Clips" / "001_countdown.mp4"; }
@@ -230,13 +251,7 @@ protected:
                 image.SetRGB(x, y, colour[0], colour[1], colour[2]);
             }
         }
-        // A handler of its own: without a running toolkit nobody would free a registered one.
-        wxPNGHandler png;
-        wxMemoryOutputStream out;
-        ASSERT_TRUE(png.SaveFile(&image, out, false));
-        std::string bytes(out.GetSize(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        ASSERT_TRUE(ZelTest::WriteFileBytes(file, bytes));
+        ASSERT_TRUE(WritePng(image, file));
     }
 
     // Processes still running with this test's home folder in their
@@ -336,57 +351,160 @@ TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFix
                                    std::chrono::milliseconds(50)));
 }
 
-// The output window's picture. The title of the full-screen output window
-// and its drawing come with the displayers; until then this test is off
-// (run it with --gtest_also_run_disabled_tests).
+// The output window's picture, read back from the X server: the still's
+// quadrants at full and half intensity, the movie's frame as FFmpeg itself
+// decodes it, then the still again with itself added on top at half.
 constexpr const char* kOutputWindowTitle = "Pravion Output";
+constexpr const char* kMainWindowTitle = "Pravion Ultor";
 constexpr int kTolerance = 12;
+// The still's blend over itself through channel 2 at 40: "add".
+constexpr uint8_t kAddMode = 40;
 
-TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
+// One colour of the still as layer 1 over black at the intensity, with
+// layer 2's own picture added on top at half: a x (1 - t) + min(a + b, 1) x t.
+int Expected(int colour, int layer1, int layer2Added)
 {
-    ZEL_TEST_IN_PRIVATE_NETWORK();
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    ASSERT_TRUE(console_.ConnectShowControl());
-    console_.SetLayer(0, kVisualLibrary, 1);
-    console_.SetLayer(0, kVisualFile, 2);
-    console_.SetLayer(0, kTransparency, 255);
-    ASSERT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    const double a = colour * layer1 / 255.0;
+    if (layer2Added == 0) {
+        return static_cast<int>(a + 0.5);
+    }
+    const double t = layer2Added / 255.0;
+    return static_cast<int>(a * (1.0 - t) + std::min(a + colour, 255.0) * t + 0.5);
+}
 
-    // Each quadrant's centre shows its colour (the still is stretched over
-    // the output).
-    ZelTest::CapturedWindow shot;
-    const auto quadrantsMatch = [&](int alpha) {
-        shot = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
-        if (shot.Empty()) {
+class PravionOutputTest : public PravionPlaysTest {
+protected:
+    // The program started, the console connected and layer 1 showing the
+    // still at full intensity.
+    void StartWithTheStill()
+    {
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(console_.ConnectShowControl());
+        console_.SetLayer(0, kVisualLibrary, 1);
+        console_.SetLayer(0, kVisualFile, 2);
+        console_.SetLayer(0, kTransparency, 255);
+        ASSERT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    }
+
+    // Whether each quadrant's centre of the output window shows the colour.
+    bool QuadrantsShow(int layer1, int layer2Added)
+    {
+        console_.SendUniverse();
+        shot_ = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
+        if (shot_.Empty()) {
             return false;
         }
         for (int q = 0; q < 4; ++q) {
-            const int x = shot.width / 4 + (q % 2) * shot.width / 2;
-            const int y = shot.height / 4 + (q / 2) * shot.height / 2;
+            const int x = shot_.width / 4 + (q % 2) * shot_.width / 2;
+            const int y = shot_.height / 4 + (q / 2) * shot_.height / 2;
+            const ZelTest::Bgra& p = shot_.At(x, y);
+            const int got[3] = {p.r, p.g, p.b};
             for (int c = 0; c < 3; ++c) {
-                const int expected = kQuadrants[q][c] * alpha / 255;
-                const ZelTest::Bgra& p = shot.At(x, y);
-                const int got = c == 0 ? p.r : (c == 1 ? p.g : p.b);
-                if (std::abs(got - expected) > kTolerance) {
+                if (std::abs(got[c] - Expected(kQuadrants[q][c], layer1, layer2Added)) > kTolerance) {
                     return false;
                 }
             }
         }
         return true;
-    };
-    EXPECT_TRUE(ZelTest::WaitUntil([&] {
-        console_.SendUniverse();
-        return quadrantsMatch(255);
-    }, std::chrono::seconds(20), std::chrono::milliseconds(100)))
-        << "no window titled \"" << kOutputWindowTitle << "\" showing the still (" << shot.width << "x" << shot.height << ")";
+    }
 
-    // Half intensity on black: half the colours.
+    testing::AssertionResult WaitForQuadrants(int layer1, int layer2Added)
+    {
+        if (ZelTest::WaitUntil([&] { return QuadrantsShow(layer1, layer2Added); }, std::chrono::seconds(30),
+                               std::chrono::milliseconds(100))) {
+            return testing::AssertionSuccess();
+        }
+        testing::AssertionResult failure = testing::AssertionFailure()
+                                           << "no window titled \"" << kOutputWindowTitle << "\" showing the still at "
+                                           << layer1 << " (+" << layer2Added << " added), " << shot_.width << "x"
+                                           << shot_.height;
+        if (!shot_.Empty()) {
+            const ZelTest::Bgra& p = shot_.At(shot_.width / 4, shot_.height / 4);
+            failure << ", top-left quadrant " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+        }
+        return failure;
+    }
+
+    // With ZEL_PRAVION_SCREENSHOT naming a PNG file, the whole X screen is
+    // kept there at half size, the main window moved beside the output
+    // window (the screen must be wide enough for both) once its master
+    // preview shows the still as the output does.
+    void KeepScreenshot(int layer1, int layer2Added)
+    {
+        const char* file = std::getenv("ZEL_PRAVION_SCREENSHOT");
+        if (file == nullptr || *file == '\0') {
+            return;
+        }
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const Window root = DefaultRootWindow(display);
+        const Window main = ZelTest::Detail::FindTitled(display, root, kMainWindowTitle);
+        ASSERT_NE(main, 0U);
+        XMoveWindow(display, main, shot_.width, 0);
+        XSync(display, 0);
+        const ZelTest::Bgra mixed{static_cast<uint8_t>(Expected(kQuadrants[0][2], layer1, layer2Added)),
+                                  static_cast<uint8_t>(Expected(kQuadrants[0][1], layer1, layer2Added)),
+                                  static_cast<uint8_t>(Expected(kQuadrants[0][0], layer1, layer2Added)), 255};
+        const auto near = [](const ZelTest::Bgra& p, const ZelTest::Bgra& q) {
+            return std::abs(p.r - q.r) <= kTolerance && std::abs(p.g - q.g) <= kTolerance &&
+                   std::abs(p.b - q.b) <= kTolerance;
+        };
+        EXPECT_TRUE(ZelTest::WaitUntil([&] {
+            console_.SendUniverse();
+            const ZelTest::CapturedWindow moved = ZelTest::CaptureWindowTitled(kMainWindowTitle);
+            return std::any_of(moved.pixels.begin(), moved.pixels.end(),
+                               [&](const ZelTest::Bgra& p) { return near(p, mixed); });
+        }, std::chrono::seconds(20), std::chrono::milliseconds(200)));
+        XWindowAttributes screen{};
+        XGetWindowAttributes(display, root, &screen);
+        const std::vector<ZelTest::Bgra> pixels = ZelTest::Detail::ReadImage(display, root, screen.width, screen.height);
+        XCloseDisplay(display);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(screen.width) * screen.height);
+        wxImage image(screen.width, screen.height);
+        for (int y = 0; y < screen.height; ++y) {
+            for (int x = 0; x < screen.width; ++x) {
+                const ZelTest::Bgra& p = pixels[static_cast<size_t>(y) * screen.width + x];
+                image.SetRGB(x, y, p.r, p.g, p.b);
+            }
+        }
+        image.Rescale(screen.width / 2, screen.height / 2, wxIMAGE_QUALITY_HIGH);
+        ASSERT_TRUE(WritePng(image, file));
+    }
+
+    ZelTest::CapturedWindow shot_;
+};
+
+TEST_F(PravionOutputTest, TheOutputWindowShowsTheStillAtFullThenAtHalfIntensity)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
+
+    // The still is stretched over the output: each quadrant's centre shows
+    // its colour, then half of it at half intensity (on black).
+    EXPECT_TRUE(WaitForQuadrants(255, 0)) << ZelTest::ReadFileBytes(LogFile());
+    KeepScreenshot(255, 0);
     console_.SetLayer(0, kTransparency, 128);
-    EXPECT_TRUE(ZelTest::WaitUntil([&] {
-        console_.SendUniverse();
-        return quadrantsMatch(128);
-    }, std::chrono::seconds(20), std::chrono::milliseconds(100)));
+    EXPECT_TRUE(WaitForQuadrants(128, 0));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// Off until two faults of the drawing are mended (run it with
+// --gtest_also_run_disabled_tests): the layer parameters a console centres
+// at 128 are a hair off their middle (128 / 255), which turns the picture
+// by a fraction of a degree, too far for a sample-by-sample comparison with
+// the decoded frame; and a second layer blended on top comes out upside
+// down.
+TEST_F(PravionOutputTest, DISABLED_TheOutputWindowShowsTheMovieThenTheMix)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
 
 #ifdef ZEL_TEST_MOVIES
     // The movie on file 1: the window shows a frame whose number it carries,
@@ -400,13 +518,13 @@ TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
     int wrong = -1;
     const bool shown = ZelTest::WaitUntil([&] {
         console_.SendUniverse();
-        shot = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
-        if (shot.width != decoded.width || shot.height != decoded.height) {
+        shot_ = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
+        if (shot_.width != decoded.width || shot_.height != decoded.height) {
             return false;
         }
-        const auto* bgra = reinterpret_cast<const uint8_t*>(shot.pixels.data());
-        const size_t bytes = shot.pixels.size() * 4;
-        number = ZelTest::TestMovies::ReadNumberBgra(bgra, shot.width * 4, shot.width, shot.height);
+        const auto* bgra = reinterpret_cast<const uint8_t*>(shot_.pixels.data());
+        const size_t bytes = shot_.pixels.size() * 4;
+        number = ZelTest::TestMovies::ReadNumberBgra(bgra, shot_.width * 4, shot_.width, shot_.height);
         if (number < 0) {
             return false;
         }
@@ -424,9 +542,20 @@ TEST_F(PravionPlaysTest, DISABLED_TheOutputWindowShowsTheStillThenTheMix)
             return wrong <= static_cast<int>(bytes / 100);
         }
         return false;
-    }, std::chrono::seconds(20), std::chrono::milliseconds(100));
-    EXPECT_TRUE(shown) << "frame " << number << ", " << wrong << " samples off";
+    }, std::chrono::seconds(30), std::chrono::milliseconds(100));
+    EXPECT_TRUE(shown) << "frame " << number << ", " << wrong << " samples off (" << shot_.width << "x"
+                       << shot_.height << ")";
 #endif
+
+    // The mix: the still on layer 1 and, on top, the still again on layer 2
+    // added at half intensity.
+    console_.SetLayer(0, kTransparency, 255);
+    console_.SetLayer(0, kVisualFile, 2);
+    console_.SetLayer(1, kVisualLibrary, 1);
+    console_.SetLayer(1, kVisualFile, 2);
+    console_.SetLayer(1, kCopyMode, kAddMode);
+    console_.SetLayer(1, kTransparency, 128);
+    EXPECT_TRUE(WaitForQuadrants(255, 128));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include "System/MainThreadTasks.h"
 #include "Breakpad/Breakpad.h"
@@ -94,6 +95,18 @@ Zel::TracingManager* Tracing() noexcept
 Zel::DebugVariables* Variables() noexcept
 {
     return Zel::Singleton<Zel::DebugVariables>::instance_.get();
+}
+
+// The full-screen window carries a title of its own, so that window lists
+// and screen readers tell it from the main window.
+void NameOutputWindow(DisplayProperties* display)
+{
+    const auto* properties = dynamic_cast<const LinuxDisplayProperties*>(display);
+    if (properties != nullptr && properties->nativeView != nullptr) {
+        if (wxWindow* top = wxGetTopLevelParent(properties->nativeView)) {
+            top->SetLabel(EngineAdapter::kOutputWindowTitle);
+        }
+    }
 }
 
 bool IsBlackout()
@@ -260,6 +273,7 @@ bool EngineAdapter::StartEngine()
                 }
                 fullscreenMonitor_ = monitor;
                 fullscreenDisplay_ = monitor->GetDisplayProperties();
+                NameOutputWindow(fullscreenDisplay_);
             } else {
                 displayProperties_ = monitors != nullptr ? monitors->GetDisplayProperties(host_) : nullptr;
             }

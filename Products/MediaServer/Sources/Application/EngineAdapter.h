@@ -56,6 +56,9 @@ class EngineAdapter : public T_Singleton<EngineAdapter>,
                       public T_CallbackObserver<EngineAdapter>,
                       public SysThread {
 public:
+    // The title of the full-screen output window.
+    static constexpr const char* kOutputWindowTitle = "Pravion Output";
+
     enum State : int32_t {
         kStopped = 0,
         kStarting = 1,

@@ -14,12 +14,13 @@ XevBrisaFrame::~XevBrisaFrame()
     ReleaseGui();
 }
 
-bool XevBrisaFrame::Init(int, wchar_t**)
+bool XevBrisaFrame::Init(int argc, wchar_t** argv)
 {
     XevApplication* application = XevApplication::GetInstance();
     if (!CreateFrameWindow(application != nullptr ? wxString(application->GetVersionTitle(true)) : wxString())) {
         return false;
     }
+    CreateDisplayers(argc, argv);
     StartEngine();
     return StartTimers();
 }

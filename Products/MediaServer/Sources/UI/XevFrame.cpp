@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include <wx/accel.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -30,6 +33,7 @@
 #include "UI/K70ServerControlService.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/XevApplication.h"
+#include "UI/XevDeckPreview.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevChoice.h"
@@ -39,6 +43,9 @@ namespace {
 wxDEFINE_EVENT(EVT_XEV_MAIN_THREAD_WORK, wxCommandEvent);
 
 constexpr const wchar_t* kMakerWebPage = L"https://www.zelkor.com/";
+// The master preview's size in the main window: the output at 16:9.
+constexpr int kMasterPreviewWidth = 640;
+constexpr int kMasterPreviewHeight = 360;
 
 struct Arrangement {
     const wchar_t* label;
@@ -153,7 +160,49 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     menuBar->Append(new wxMenu(), "File");
     SetMenuBar(menuBar);
     SetClientSize(initialClientSize_);
+
+    // The frame's only child fills it; the toolkit owns the windows.
+    auto* content = new wxPanel(this, wxID_ANY);
+    content->SetBackgroundColour(XevApplication::GetBackgroundColour());
+    masterPreview_ = new XevDeckPreview(content, wxID_ANY, wxSize(kMasterPreviewWidth, kMasterPreviewHeight));
+    masterPreview_->SetBackgroundColour(*wxBLACK);
+    masterPreview_->ClearBackground();
+    previewsPanel_ = new XevFastLayerPreviewsPanel();
+    previewsPanel_->Create(content, wxID_ANY);
+    previewsPanel_->SetOwner(this);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(masterPreview_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    column->Add(previewsPanel_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    content->SetSizer(column);
+    Layout();
     return true;
+}
+
+void XevFrame::CreateDisplayers(int argc, wchar_t** argv)
+{
+    ZEL_LOG_INFO("Initializing Displayers");
+    const Preferences::Record record = Preferences::Instance()->GetSettings();
+    if (DisplayerService* displays = DisplayerService::Get()) {
+        if (masterPreview_ != nullptr) {
+            displays->CreateMasterDisplayer(masterPreview_);
+        }
+        if (previewsPanel_ != nullptr) {
+            displays->CreateFastPreviewDisplayer(previewsPanel_);
+        }
+    }
+    if (previewsPanel_ != nullptr) {
+        previewsPanel_->SetDisplaySettings(record.layerPreviewTextOpacity, record.layerPreviewTextBold,
+                                           record.layerPreviewTextOutline, record.layerPreviewPlayCursor,
+                                           record.layerPreviewShowPlaybackTiming,
+                                           record.layerPreviewOverlayPlaybackTiming,
+                                           record.layerPreviewPreferredArrangement);
+    }
+    fullscreenRequested_ = record.autoFullScreen;
+    for (int i = 1; i < argc && !fullscreenRequested_; ++i) {
+        fullscreenRequested_ = argv[i] != nullptr && std::wstring(argv[i]) == L"-fullscreen";
+    }
+    // The engine starts windowed; the request is served once it runs.
+    EngineAdapter::Instance()->SetFullscreen(false, nullptr);
 }
 
 void XevFrame::RestartEngine(bool, bool)
@@ -575,7 +624,14 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
     if (Project* project = Project::Existing()) {
         project->Update(&now);
     }
-    if (engineRestart) {
+    EngineAdapter* running = EngineAdapter::Existing();
+    if (fullscreenRequested_ && running != nullptr && running->GetState() == EngineAdapter::kRunning) {
+        fullscreenRequested_ = false;
+        running->StopEngine();
+        running->SetFullscreen(true, nullptr);
+        running->StartEngine();
+        UpdateFullscreenMenuItem();
+    } else if (engineRestart) {
         engineRestart = false;
         if (EngineAdapter* engine = EngineAdapter::Existing()) {
             engine->StopEngine();

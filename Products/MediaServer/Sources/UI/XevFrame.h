@@ -10,6 +10,7 @@
 #include "System/Observer.h"
 
 class XevChoice;
+class XevDeckPreview;
 class XevFastLayerPreviewsPanel;
 class XevMasterControlPanel;
 class XevStatusPanel;
@@ -126,8 +127,14 @@ public:
     static int GetArrangementCellCount(int index);
 
 protected:
-    // Makes the window, hidden, with a menu bar holding a "File" menu.
+    // Makes the window, hidden, with a menu bar holding a "File" menu, and
+    // its display panels: the master preview above the layer previews.
     bool CreateFrameWindow(const wxString& title);
+    // Before the engine first starts: the master and fast preview
+    // displayers on the display panels, the previews' settings from the
+    // preferences, and the full-screen output asked for by AUTOFULLSCREEN or
+    // the "-fullscreen" argument (served once the engine runs).
+    void CreateDisplayers(int argc, wchar_t** argv);
     // Every tick of the heartbeat; exceptions are logged and the tick ends.
     virtual void OnHeartbeat() = 0;
     // What both editions do once a close is accepted: the relaunch mark goes
@@ -138,10 +145,13 @@ protected:
     // The edition frame's controls, found in its layout.
     void SetRenderZoneSelector(XevChoice* selector) noexcept { renderZoneSelector_ = selector; }
     void SetLayerPreviewsPanel(XevFastLayerPreviewsPanel* panel) noexcept { previewsPanel_ = panel; }
+    XevFastLayerPreviewsPanel* GetLayerPreviewsPanel() const noexcept { return previewsPanel_; }
+    XevDeckPreview* GetMasterPreview() const noexcept { return masterPreview_; }
 
-    // The shared part of the heartbeat: the project, then an engine restart
+    // The shared part of the heartbeat: the project, then a pending
+    // full-screen request once the engine runs or else an engine restart
     // that was asked for (the flag is lowered).
-    static void UpdateProjectAndEngine(bool& engineRestart);
+    void UpdateProjectAndEngine(bool& engineRestart);
     // Observes the engine and starts it.
     void StartEngine();
     // The frames' part of the shutdown, while the program's services exist.
@@ -189,4 +199,6 @@ private:
     wxSize initialClientSize_;
     wxTimer discovery_;
     XevFastLayerPreviewsPanel* previewsPanel_ = nullptr;
+    XevDeckPreview* masterPreview_ = nullptr;
+    bool fullscreenRequested_ = false;
 };

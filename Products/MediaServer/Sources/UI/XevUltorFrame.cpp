@@ -1,8 +1,10 @@
 #include "UI/XevUltorFrame.h"
 
 #include "Application/MSEX/CITPServer.h"
+#include "Model/MasterControl.h"
 #include "Model/Project.h"
 #include "UI/XevApplication.h"
+#include "UI/XevFastLayerPreviewsPanel.h"
 
 XevUltorFrame::XevUltorFrame()
     : XevFrame(wxSize(1280, 800))
@@ -15,7 +17,7 @@ XevUltorFrame::~XevUltorFrame()
     ReleaseGui();
 }
 
-bool XevUltorFrame::Init(int, wchar_t**)
+bool XevUltorFrame::Init(int argc, wchar_t** argv)
 {
     XevApplication* application = XevApplication::GetInstance();
     if (!CreateFrameWindow(application != nullptr ? wxString(application->GetVersionTitle(true)) : wxString())) {
@@ -29,6 +31,7 @@ bool XevUltorFrame::Init(int, wchar_t**)
     }
     WireMasterFixture();
     ResetFixtureDefaults();
+    CreateDisplayers(argc, argv);
     StartEngine();
     return StartTimers();
 }
@@ -37,8 +40,18 @@ void XevUltorFrame::OnHeartbeat()
 {
     UpdateProjectAndEngine(engineRestart_);
     // The layer panels that follow the selected layer join this frame later.
-    selectedLayerChanged_.exchange(false);
+    if (selectedLayerChanged_.exchange(false)) {
+        if (XevFastLayerPreviewsPanel* previews = GetLayerPreviewsPanel()) {
+            previews->SelectCell(GetSelectedPreviewIndex());
+        }
+    }
     CITPServer::Instance()->Tick();
+}
+
+int XevUltorFrame::GetSelectedPreviewIndex()
+{
+    const MasterControl* master = MasterControl::Existing();
+    return master != nullptr ? master->GetSelectedLayer() : 0;
 }
 
 void XevUltorFrame::Update(Observable*, ObservableData*)

@@ -10,8 +10,8 @@ class Layer;
 class wxCloseEvent;
 
 // The main frame of the layer edition (Ultor, fixture mode). Its parameter,
-// master-control, status and preview panels join it with the main frames;
-// until then it has no panels.
+// master-control and status panels join it with the main frames; so far it
+// has the master preview and the layer previews.
 class XevUltorFrame final : public XevFrame, public T_CallbackObserver<XevUltorFrame> {
 public:
     XevUltorFrame();
@@ -25,6 +25,7 @@ public:
     void OnPreviewClicked(int, const wxPoint&) override {}
     void OnPreviewDoubleClicked(int, const wxPoint&) override {}
     void OnPreviewContextMenu(int, const wxPoint&) override {}
+    int GetSelectedPreviewIndex() override;
     void OnOutputsChanged() override {}
 
     // The fixture wiring: every layer and master parameter follows the

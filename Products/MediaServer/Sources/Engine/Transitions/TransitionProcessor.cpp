@@ -52,13 +52,22 @@ bool UsesShaders()
     return static_cast<int8_t>(GPULevelService::Instance()->GetLevel()) >= 2;
 }
 
-Float4 TexcoFix(const Texture2D* texture, const TextureRect& rect)
+// The programs compute their own coordinates, past the texture matrix that
+// turns a render target upright. What lies below is a target of the blend
+// passes and is copied row for row; a flipped layer picture is read from
+// its rectangle's top row downwards, as the matrix would, or the output
+// shows a single layer upside down.
+Float4 TexcoFix(const Texture2D* texture, const TextureRect& rect, bool picture)
 {
     const auto width = static_cast<float>(texture->GetWidth());
     const auto height = static_cast<float>(texture->GetHeight());
-    const float y = texture->HasFlag(TEXTURE_FLIP_VERTICAL) ? height * (1.0F - rect.y - rect.height)
-                                                            : height * rect.y;
-    return {width * rect.x, y, rect.width, rect.height};
+    if (!texture->HasFlag(TEXTURE_FLIP_VERTICAL)) {
+        return {width * rect.x, height * rect.y, rect.width, rect.height};
+    }
+    if (picture) {
+        return {width * rect.x, height * (1.0F - rect.y), rect.width, -rect.height};
+    }
+    return {width * rect.x, height * (1.0F - rect.y - rect.height), rect.width, rect.height};
 }
 
 } // namespace
@@ -195,10 +204,10 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
         shader_->SetParameter(parameter);
         parameter.SetFloat("factor_B", factorB);
         shader_->SetParameter(parameter);
-        const Float4 fixA = TexcoFix(textureA, rectA);
+        const Float4 fixA = TexcoFix(textureA, rectA, false);
         parameter.SetFloat4("texcoAFix", fixA.x, fixA.y, fixA.z, fixA.w);
         shader_->SetParameter(parameter);
-        const Float4 fixB = TexcoFix(textureB, rectB);
+        const Float4 fixB = TexcoFix(textureB, rectB, true);
         parameter.SetFloat4("texcoBFix", fixB.x, fixB.y, fixB.z, fixB.w);
         shader_->SetParameter(parameter);
         renderer->SetShaderProgram(program_);
