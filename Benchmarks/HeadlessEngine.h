@@ -13,11 +13,16 @@
 #include <wx/init.h>
 
 #include "DebugVariables/ZelDebugVariables.h"
+#include "Engine/Effects/Contrast/Contrast.h"
+#include "Engine/Effects/EffectLibrary.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/Transitions/TransitionTransparency.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "GPU/GPUResourceService.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Pointers/ZelSingleton.h"
+#include "Service/GPULevelService.h"
 #include "Service/GPUService.h"
 #include "StringService/ZelStringService.h"
 #include "System/MonitorService.h"
@@ -26,6 +31,8 @@
 #include "System/SysFileSystem.h"
 #include "System/SysThreadExecuter.h"
 #include "System/TimeService.h"
+#include "System/WideText.h"
+#include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
@@ -61,6 +68,9 @@ public:
         Path::SetAlias(L"prefs", (dir / "prefs").wstring());
         Path::SetAlias(L"res", (dir / "res").wstring());
         Path::SetAlias(L"userres", (dir / "userres").wstring());
+        // The engine's set-up compiles the program's shader files.
+        Path::SetAlias(L"shaders", Utf8ToWide(ZEL_SYSTEM_SHADERS_DIR));
+        ZelResourcesService::Install(std::make_shared<ZelResourcesService>());
         TimeService::Instance();
         Preferences::Record record = Preferences::MakeDefaults();
         record.libraryRootFolder = libraryRoot_.wstring();
@@ -72,11 +82,21 @@ public:
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         DisplayerService::Install(std::make_shared<DisplayerService>());
         MonitorService::Install(std::make_shared<Monitors>());
+        // As the program's start: the GPU level first (the libraries take only
+        // what it allows), then the master effect the graph runs over its
+        // output and the first transition, through which the blenders draw.
+        const std::unique_ptr<DisplayProperties> display = MonitorService::Get()->GetDisplayProperties(nullptr);
+        ready_ = ready_ && GPULevelService::Instance()->DetectLevel(display.get());
+        EffectLibrary::GetInstance()->AddEffect(std::make_unique<Contrast>(), L"Color");
+        std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
+        TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
+        ready_ = ready_ && fade == nullptr;
     }
 
     ~HeadlessEngineServices()
     {
         MonitorService::Release();
+        ZelResourcesService::Release();
         DisplayerService::Release();
         GPUResourceService::Release();
         delete Project::Instance();
