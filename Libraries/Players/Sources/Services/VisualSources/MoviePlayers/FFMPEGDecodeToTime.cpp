@@ -25,9 +25,12 @@ namespace {
 
 constexpr double kMicroseconds = 1000000.0;
 
-// Large pictures are converted in bands on the job pool.
+// Large pictures are converted in bands on the job pool. The bands are many
+// and small, so that a helper that joins late or is preempted holds up the
+// caller for little; eight threads take them.
 constexpr int kBandPixels = 1280 * 720;
-constexpr int kBands = 8;
+constexpr int kBands = 32;
+constexpr int kBandThreads = 8;
 
 // Rows per band, even so that no band splits a pair of 4:2:0 rows.
 int BandRows(int height, int bands)
@@ -212,7 +215,7 @@ bool FFMPEGMoviePlayer::ScaleInBands(FFMPEGFrame* frame)
     const int rowsPerBand = BandRows(height_, bands);
     bandScalers_.resize(static_cast<size_t>(bands), nullptr);
     bool failed = false;
-    FFMPEGJobPool::Instance()->RunJobs(bands, bands, [&](int band, int) {
+    FFMPEGJobPool::Instance()->RunJobs(bands, kBandThreads, [&](int band, int) {
         const int y0 = band * rowsPerBand;
         const int rows = std::min(rowsPerBand, height_ - y0);
         if (rows <= 0) {
@@ -333,6 +336,6 @@ bool FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
             plane(planes, strides, w32, rows, destination, frame->GetPitch(), matrix);
         }
     };
-    FFMPEGJobPool::Instance()->RunJobs(bands, bands, convertRows);
+    FFMPEGJobPool::Instance()->RunJobs(bands, kBandThreads, convertRows);
     return true;
 }

@@ -7,6 +7,20 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+namespace {
+
+// About 20 to 50 microseconds.
+constexpr int kSpinsBeforeSleep = 2000;
+
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
+
 struct FFMPEGJobPool::Batch {
     JobFunction function = nullptr;
     void* context = nullptr;
@@ -71,14 +85,21 @@ void FFMPEGJobPool::RunBatch(int count, int limit, JobFunction function, void* c
         std::lock_guard lock(mutex_);
         batches_.push_back(batch);
     }
-    const int helpers = std::min({limit - 1, count - 1, static_cast<int>(threads_.size())});
-    for (int i = 0; i < helpers; ++i) {
-        wake_.notify_one();
-    }
+    // One helper is woken here and each helper that joins wakes the next,
+    // so the caller starts on the jobs at once.
+    wake_.notify_one();
     Work(*batch, 0);
     {
         std::lock_guard lock(mutex_);
         batches_.erase(std::remove(batches_.begin(), batches_.end(), batch), batches_.end());
+    }
+    // The jobs still running are short: waiting for them awake saves the
+    // caller a wake-up, which costs more than they do on a busy machine.
+    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
+        if (batch->finished.load(std::memory_order_acquire) == batch->count) {
+            return;
+        }
+        Pause();
     }
     std::unique_lock lock(batch->mutex);
     batch->done.wait(lock, [&] { return batch->finished.load() == batch->count; });
@@ -120,12 +141,18 @@ void FFMPEGJobPool::WorkerMain()
             if (ending_) {
                 return;
             }
+            bool more = false;
             for (const std::shared_ptr<Batch>& waiting : batches_) {
                 if (waiting->joined < waiting->limit && waiting->next.load() < waiting->count) {
-                    batch = waiting;
-                    thread = waiting->joined++;
-                    break;
+                    if (!batch) {
+                        batch = waiting;
+                        thread = waiting->joined++;
+                    }
+                    more = more || (waiting->joined < waiting->limit && waiting->next.load() < waiting->count);
                 }
+            }
+            if (more) {
+                wake_.notify_one();
             }
         }
         if (batch) {
