@@ -13,7 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "Breakpad/Breakpad.h"
+#include "Breakpad/ReportingGuard.h"
 #include "ColorSpaceConversion/YuvConversion.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
@@ -43,27 +43,11 @@ int64_t Microseconds(double seconds)
     return static_cast<int64_t>(seconds * kMicroseconds);
 }
 
-// Runs the work; an exception is logged and reported, and the request
-// delivers nothing new.
-template <typename Work>
-void RunReported(Work&& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ZEL_LOG_ERROR("Exception [%s]", e.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-    }
-}
-
 } // namespace
 
 void FFMPEGMoviePlayer::SeekIfNeeded(double seconds)
 {
-    RunReported([&] {
+    RunReportingExceptions([&] {
         const int64_t wanted = startTime_ + Microseconds(seconds);
         const int64_t previous = targetTime_ == -1 ? startTime_ : targetTime_;
         if (videoStream_ == nullptr || previous + 500000 >= wanted) {
@@ -95,7 +79,7 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
     if (videoStream_ != nullptr && frame == nullptr) {
         return;
     }
-    RunReported([&] {
+    RunReportingExceptions([&] {
         bool nothingNew = false;
         if (videoStream_ != nullptr && hasPicture_) {
             if (seconds == lastRequestedTime_) {
