@@ -18,7 +18,7 @@ extern "C" {
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
-#include "Breakpad/Breakpad.h"
+#include "Breakpad/ReportingGuard.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/TextOverlay.h"
@@ -148,119 +148,116 @@ int64_t FFMPEGMoviePlayer::ToMicroseconds(int64_t value) const
 
 bool FFMPEGMoviePlayer::Init()
 {
-    try {
-        if (packet_ == nullptr) {
-            packet_ = av_packet_alloc();
+    bool ok = false;
+    RunReportingExceptions([&] {
+        ok = [&]() -> bool {
             if (packet_ == nullptr) {
-                return false;
-            }
-        }
-        av_packet_unref(packet_);
-        const std::string path = WideToUtf8(fileName_);
-        if (path.empty()) {
-            return false;
-        }
-        fileKind_ = Path(fileName_).GetFileType();
-        if (avformat_open_input(&formatContext_, path.c_str(), nullptr, nullptr) != 0) {
-            return false;
-        }
-        if (avformat_find_stream_info(formatContext_, nullptr) < 0) {
-            return false;
-        }
-        // The stream FFmpeg itself ranks first by the frames it read while probing.
-        videoIndex_ = av_find_best_stream(formatContext_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (videoIndex_ < 0) {
-            videoIndex_ = -1;
-            audioOnly_ = FindAudioStream() >= 0;
-            frameRateNum_ = 120;
-            frameRateDen_ = 1;
-            const int64_t container = formatContext_->duration == AV_NOPTS_VALUE ? 0 : formatContext_->duration;
-            durationMs_ = container / 1000;
-            SetDuration(static_cast<double>(durationMs_) / 1000.0);
-            endTime_ = startTime_ + durationMs_ * 1000;
-        } else {
-            videoStream_ = formatContext_->streams[videoIndex_];
-            lastPacketPts_ = kNoTime;
-            const AVCodecParameters* parameters = videoStream_->codecpar;
-            width_ = parameters->width;
-            height_ = parameters->height;
-            if (width_ == 0 || height_ == 0) {
-                return false;
-            }
-            decoder_ = avcodec_find_decoder(parameters->codec_id);
-            if (decoder_ == nullptr) {
-                return false;
-            }
-            reopenCodec_ = threading_ && IsOneOf(parameters->codec_id, {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC});
-            if (!OpenVideoCodec()) {
-                return false;
-            }
-            const AVCodecID id = parameters->codec_id;
-            if (fileKind_ == FileKind::kQuickTime && !IsOneOf(id, kQuickTimeCodecs)) {
-                return false;
-            }
-            if (!fullCodecs_ && IsOneOf(id, kFullOnlyCodecs)) {
-                return false;
-            }
-            if (!infoBuilt_) {
-                SetInfoText(CodecName(id));
-            }
-            startTime_ = 0;
-            if (!SetupConversion()) {
-                ZEL_LOG_INFO("FFMPEG: Could not open allocate frame buffer");
-                return false;
-            }
-            if (!infoBuilt_) {
-                std::wstring info = GetInfoText();
-                info += destinationFormat_ == AV_PIX_FMT_BGRA ? L" - RGB" : L" - UYVY";
-                if (codecContext_->active_thread_type == FF_THREAD_SLICE && codecContext_->thread_count > 1) {
-                    info += L" - Multi Threaded";
+                packet_ = av_packet_alloc();
+                if (packet_ == nullptr) {
+                    return false;
                 }
-                SetInfoText(info);
             }
-            if (IsOneOf(id, {AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_CINEPAK, AV_CODEC_ID_MSRLE, AV_CODEC_ID_MSVIDEO1,
-                             AV_CODEC_ID_QTRLE, AV_CODEC_ID_QPEG})) {
-                DecodeNextFrame(videoIndex_, nullptr);
-            }
-            FindStartTime();
-            ComputeFrameRate();
-            const double seconds = ComputeDuration();
-            if (seconds < 0.0) {
-                ZEL_LOG_INFO("FFMPEG: Failed getting movies duration");
+            av_packet_unref(packet_);
+            const std::string path = WideToUtf8(fileName_);
+            if (path.empty()) {
                 return false;
             }
-            SetDuration(seconds);
-            if (!infoBuilt_) {
-                if (frameDuration_ != 0) {
-                    wchar_t fps[32];
-                    std::swprintf(fps, 32, L" - %4.2f FPS", 1.0 / GetFrameDuration());
-                    SetInfoText(std::wstring(GetInfoText()) + fps);
-                }
-                infoBuilt_ = true;
+            fileKind_ = Path(fileName_).GetFileType();
+            if (avformat_open_input(&formatContext_, path.c_str(), nullptr, nullptr) != 0) {
+                return false;
             }
-            if (IsOneOf(id, {AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_WMV2, AV_CODEC_ID_WMV3})) {
-                for (int i = 0; i < 5; ++i) {
+            if (avformat_find_stream_info(formatContext_, nullptr) < 0) {
+                return false;
+            }
+            // The stream FFmpeg itself ranks first by the frames it read while probing.
+            videoIndex_ = av_find_best_stream(formatContext_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+            if (videoIndex_ < 0) {
+                videoIndex_ = -1;
+                audioOnly_ = FindAudioStream() >= 0;
+                frameRateNum_ = 120;
+                frameRateDen_ = 1;
+                const int64_t container = formatContext_->duration == AV_NOPTS_VALUE ? 0 : formatContext_->duration;
+                durationMs_ = container / 1000;
+                SetDuration(static_cast<double>(durationMs_) / 1000.0);
+                endTime_ = startTime_ + durationMs_ * 1000;
+            } else {
+                videoStream_ = formatContext_->streams[videoIndex_];
+                lastPacketPts_ = kNoTime;
+                const AVCodecParameters* parameters = videoStream_->codecpar;
+                width_ = parameters->width;
+                height_ = parameters->height;
+                if (width_ == 0 || height_ == 0) {
+                    return false;
+                }
+                decoder_ = avcodec_find_decoder(parameters->codec_id);
+                if (decoder_ == nullptr) {
+                    return false;
+                }
+                reopenCodec_ = threading_ && IsOneOf(parameters->codec_id, {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC});
+                if (!OpenVideoCodec()) {
+                    return false;
+                }
+                const AVCodecID id = parameters->codec_id;
+                if (fileKind_ == FileKind::kQuickTime && !IsOneOf(id, kQuickTimeCodecs)) {
+                    return false;
+                }
+                if (!fullCodecs_ && IsOneOf(id, kFullOnlyCodecs)) {
+                    return false;
+                }
+                if (!infoBuilt_) {
+                    SetInfoText(CodecName(id));
+                }
+                startTime_ = 0;
+                if (!SetupConversion()) {
+                    ZEL_LOG_INFO("FFMPEG: Could not open allocate frame buffer");
+                    return false;
+                }
+                if (!infoBuilt_) {
+                    std::wstring info = GetInfoText();
+                    info += destinationFormat_ == AV_PIX_FMT_BGRA ? L" - RGB" : L" - UYVY";
+                    if (codecContext_->active_thread_type == FF_THREAD_SLICE && codecContext_->thread_count > 1) {
+                        info += L" - Multi Threaded";
+                    }
+                    SetInfoText(info);
+                }
+                if (IsOneOf(id, {AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_CINEPAK, AV_CODEC_ID_MSRLE, AV_CODEC_ID_MSVIDEO1,
+                                 AV_CODEC_ID_QTRLE, AV_CODEC_ID_QPEG})) {
                     DecodeNextFrame(videoIndex_, nullptr);
                 }
+                FindStartTime();
+                ComputeFrameRate();
+                const double seconds = ComputeDuration();
+                if (seconds < 0.0) {
+                    ZEL_LOG_INFO("FFMPEG: Failed getting movies duration");
+                    return false;
+                }
+                SetDuration(seconds);
+                if (!infoBuilt_) {
+                    if (frameDuration_ != 0) {
+                        wchar_t fps[32];
+                        std::swprintf(fps, 32, L" - %4.2f FPS", 1.0 / GetFrameDuration());
+                        SetInfoText(std::wstring(GetInfoText()) + fps);
+                    }
+                    infoBuilt_ = true;
+                }
+                if (IsOneOf(id, {AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_WMV2, AV_CODEC_ID_WMV3})) {
+                    for (int i = 0; i < 5; ++i) {
+                        DecodeNextFrame(videoIndex_, nullptr);
+                    }
+                }
+                if (IsAudioFileKind(fileKind_)) {
+                    decodeOnce_ = true;
+                }
             }
-            if (IsAudioFileKind(fileKind_)) {
-                decodeOnce_ = true;
+            ReleaseConversion();
+            SeekToTimestamp(&startTime_);
+            if (!audioPlayer_ && reopenCodec_ && codecContext_ != nullptr) {
+                CloseVideoCodec();
             }
-        }
-        ReleaseConversion();
-        SeekToTimestamp(&startTime_);
-        if (!audioPlayer_ && reopenCodec_ && codecContext_ != nullptr) {
-            CloseVideoCodec();
-        }
-        return MoviePlayer::Init();
-    } catch (const std::exception& e) {
-        ZEL_LOG_ERROR("Exception [%s]", e.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-    }
-    return false;
+            return MoviePlayer::Init();
+        }();
+    });
+    return ok;
 }
 
 bool FFMPEGMoviePlayer::OpenVideoCodec()
