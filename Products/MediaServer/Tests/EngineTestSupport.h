@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ using Colour = ZelTest::Bgra;
 // through the controller's frame queue, a frame every tenth of a second, and
 // shows the time it was decoded at in tenths of a second in the red channel,
 // so the picture tells the position it was asked for. A still image may have
-// a size of its own and claim an alpha channel.
+// a size of its own, claim an alpha channel and paint its top half in a
+// second colour, which shows which way up it lands.
 class TestVisual : public MoviePlayer {
 public:
     static constexpr double kFrameDuration = 0.1;
@@ -77,6 +79,9 @@ public:
         if (!texture_) {
             bitmap_ = PixelBuffer::Create(width_, height_, 3, true);
             Fill(*bitmap_, colour_, width_, height_);
+            if (top.has_value()) {
+                Fill(*bitmap_, *top, width_, height_ / 2);
+            }
             texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap_.get(), 0);
         }
         return texture_.get();
@@ -91,6 +96,7 @@ public:
     std::atomic<int> frameRequests{0};
     std::function<void()> onTexture;
     bool hasAlpha = false;
+    std::optional<Colour> top;
 
 private:
     static constexpr int kSide = 8;

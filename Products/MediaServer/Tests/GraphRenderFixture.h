@@ -59,7 +59,8 @@ protected:
     std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
 };
 
-// A main-out picture read back, rows from the top.
+// A main-out picture read back as the render target stores it: its bottom
+// row first.
 struct ReadPicture {
     int width = 0;
     int height = 0;

@@ -492,13 +492,7 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheStillAtFullThenAtHalfIntensity)
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
-// Off until two faults of the drawing are mended (run it with
-// --gtest_also_run_disabled_tests): the layer parameters a console centres
-// at 128 are a hair off their middle (128 / 255), which turns the picture
-// by a fraction of a degree, too far for a sample-by-sample comparison with
-// the decoded frame; and a second layer blended on top comes out upside
-// down.
-TEST_F(PravionOutputTest, DISABLED_TheOutputWindowShowsTheMovieThenTheMix)
+TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     StartWithTheStill();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,21 @@ namespace fs = std::filesystem;
 const fs::path kResources = ZEL_PRAVION_RESOURCES_DIR;
 const fs::path kLayerFile = kResources / "JyrFixtures" / "Layer" / "LayerFull_1.1.xml";
 const fs::path kMasterFile = kResources / "JyrFixtures" / "Master" / "MasterFull_1.0.xml";
+
+// The channels whose home is 128, as the operators' notes list them.
+const std::set<int32_t> kLayerCentred = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 25, 26, 27, 30,
+                                         31, 32, 33, 34, 35, 36, 37, 38, 39, 42};
+const std::set<int32_t> kMasterCentred = {11, 13, 15};
+
+// What a level gives: a share of 255, or on a centred channel 0-128 the
+// lower half and 129-255 the upper half.
+float LevelValue(int level, bool centred)
+{
+    if (!centred) {
+        return static_cast<float>(level) / 255.0f;
+    }
+    return level <= 128 ? static_cast<float>(level) / 256.0f : 0.5f + 0.5f * static_cast<float>(level - 128) / 127.0f;
+}
 
 // One row of a channel table: channel, parameter and DMX band.
 struct Row {
@@ -96,7 +113,8 @@ std::vector<Row> DocumentedRows(const std::string& heading)
 TEST(ShippedFixtureNotes, TheOperatorsChannelTablesAreThoseOfTheShippedFiles)
 {
     const std::vector<Row> layer = FixtureRows(kLayerFile);
-    ASSERT_EQ(layer.size(), 68u);
+    // One row per channel, two for a centred one.
+    ASSERT_EQ(layer.size(), 68u + kLayerCentred.size());
     EXPECT_EQ(DocumentedRows("Layer Full 1.1"), layer);
     const std::vector<Row> master = FixtureRows(kMasterFile);
     ASSERT_FALSE(master.empty());
@@ -191,11 +209,40 @@ TEST_F(ShippedFixtureTest, EachLayerChannelDrivesTheParameterOfItsRowInTableOrde
         Send(row + 1, level);
         Send(row + 69, static_cast<uint8_t>(level + 1));
         // The transition is no control: its channel is reserved.
-        const float expected = parameter == Layer::kTransition ? 0.0f : level / 255.0f;
-        EXPECT_FLOAT_EQ(first.GetVariable(parameter).GetValue(), expected) << "channel " << row + 1;
-        const float next = parameter == Layer::kTransition ? 0.0f : (level + 1) / 255.0f;
-        EXPECT_FLOAT_EQ(second.GetVariable(parameter).GetValue(), next) << "channel " << row + 69;
+        const bool centred = kLayerCentred.count(row + 1) != 0;
+        const float expected = parameter == Layer::kTransition ? 0.0f : LevelValue(level, centred);
+        EXPECT_NEAR(first.GetVariable(parameter).GetValue(), expected, 1e-6) << "channel " << row + 1;
+        const float next = parameter == Layer::kTransition ? 0.0f : LevelValue(level + 1, centred);
+        EXPECT_NEAR(second.GetVariable(parameter).GetValue(), next, 1e-6) << "channel " << row + 69;
     }
+}
+
+TEST_F(ShippedFixtureTest, ACentredLevelIsExactlyTheMiddleTheProgramRestsAt)
+{
+    Layer layer(true);
+    XevUltorFrame::WireLayerFixture(0, &layer);
+    XevUltorFrame::BindMasterControls();
+    ASSERT_TRUE(Build());
+    const std::pair<uint8_t, float> steps[] = {{128, 0.5f}, {0, 0.0f}, {255, 1.0f}, {129, 0.5f + 0.5f / 127.0f},
+                                               {127, 127.0f / 256.0f}, {128, 0.5f}};
+    for (const auto& [level, value] : steps) {
+        for (int32_t channel : kLayerCentred) {
+            Send(channel, level);
+        }
+        for (int32_t channel : kMasterCentred) {
+            Send(497 + channel, level);
+        }
+        for (int32_t channel : kLayerCentred) {
+            EXPECT_FLOAT_EQ(layer.GetVariable(static_cast<Layer::Parameter>(channel - 1)).GetValue(), value)
+                << "channel " << channel << " at " << int(level);
+        }
+        EXPECT_FLOAT_EQ(Master("BRIG"), value) << int(level);
+        EXPECT_FLOAT_EQ(Master("SECV"), value) << int(level);
+        EXPECT_FLOAT_EQ(Master("MVOL"), value) << int(level);
+    }
+    // At home the picture sits where the program puts it: neither moved nor turned.
+    EXPECT_EQ(layer.GetPosition(), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(layer.GetRotation(), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(ShippedFixtureTest, AConsolePicksFolderFileAndIntensityAsTheNotesSay)
@@ -223,13 +270,15 @@ TEST_F(ShippedFixtureTest, MasterChannelsDriveTheMasterInTableOrderAndChannel14S
     for (int32_t row = 0; row < 13; ++row) {
         const uint8_t level = static_cast<uint8_t>(30 + row * 7);
         Send(498 + row, level);
-        EXPECT_FLOAT_EQ(master_->GetVariable(static_cast<MasterControl::Parameter>(row))->GetValue(), level / 255.0f)
+        const bool centred = kMasterCentred.count(row + 1) != 0;
+        EXPECT_NEAR(master_->GetVariable(static_cast<MasterControl::Parameter>(row))->GetValue(),
+                    LevelValue(level, centred), 1e-6)
             << "channel " << 498 + row;
     }
     // Corner 3 is the bottom-left one.
     EXPECT_EQ(master_->GetVariable(MasterControl::kKeystoneX3)->GetCode(), MakeFourCharCode("BOLX"));
     Send(512, 200);
-    EXPECT_FLOAT_EQ(Master("MVOL"), 200.0f / 255.0f);
+    EXPECT_NEAR(Master("MVOL"), LevelValue(200, true), 1e-6);
 
     struct Step {
         uint8_t level;

@@ -101,6 +101,28 @@ TEST_P(XevMixingTest, LayersBlendIntoTheirRenderLayerWithTheirModeWeightedByTran
     }
 }
 
+TEST_P(XevMixingTest, EveryLayerLandsTheWayUpItsPictureIs)
+{
+    // Both pictures have a black top half: a layer turned upside down on its
+    // way to the mix shows its colour in the top rows (stored last).
+    const Colour black{0, 0, 0, 255};
+    below_.top = black;
+    above_.top = black;
+    Build(2);
+    EngineTest::Show(LayerAt(0), kBelow);
+    ReadPicture picture = Frame();
+    ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_TRUE(Near(picture.At(kWidth / 2, kHeight - 3), black, 3)) << picture.At(kWidth / 2, kHeight - 3);
+    EXPECT_TRUE(Near(picture.At(kWidth / 2, 2), Colour{50, 100, 200, 255}, 3)) << picture.At(kWidth / 2, 2);
+
+    EngineTest::Show(LayerAt(1), kAbove);
+    LayerAt(1).GetVariable(Layer::kCopyMode).SetValue(Band(1));
+    picture = Frame();
+    ASSERT_EQ(picture.pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_TRUE(Near(picture.At(kWidth / 2, kHeight - 3), black, 3)) << picture.At(kWidth / 2, kHeight - 3);
+    EXPECT_TRUE(Near(picture.At(kWidth / 2, 2), Colour{75, 250, 255, 255}, 3)) << picture.At(kWidth / 2, 2);
+}
+
 TEST_P(XevMixingTest, ALayerWithoutAVisualShowsThePictureOfTheLayerBelow)
 {
     Build(3);

@@ -52,22 +52,27 @@ bool UsesShaders()
     return static_cast<int8_t>(GPULevelService::Instance()->GetLevel()) >= 2;
 }
 
-// The programs compute their own coordinates, past the texture matrix that
-// turns a render target upright. What lies below is a target of the blend
-// passes and is copied row for row; a flipped layer picture is read from
-// its rectangle's top row downwards, as the matrix would, or the output
-// shows a single layer upside down.
-Float4 TexcoFix(const Texture2D* texture, const TextureRect& rect, bool picture)
+// The programs place both pictures by the coordinate of the first unit,
+// which has already passed that unit's texture matrix: it runs downwards
+// when what lies below is a flipped render target. Each picture's fix
+// undoes that and reads its rectangle the way up its own texture is stored,
+// so every layer lands as the fixed-function blend puts it.
+Float4 TexcoFix(const Texture2D* texture, const TextureRect& rect, bool coordinateFlipped)
 {
     const auto width = static_cast<float>(texture->GetWidth());
     const auto height = static_cast<float>(texture->GetHeight());
-    if (!texture->HasFlag(TEXTURE_FLIP_VERTICAL)) {
-        return {width * rect.x, height * rect.y, rect.width, rect.height};
+    const bool flipped = texture->HasFlag(TEXTURE_FLIP_VERTICAL);
+    float top = rect.y;
+    float step = rect.height;
+    if (flipped) {
+        top = 1.0F - top;
+        step = -step;
     }
-    if (picture) {
-        return {width * rect.x, height * (1.0F - rect.y), rect.width, -rect.height};
+    if (coordinateFlipped) {
+        top += step;
+        step = -step;
     }
-    return {width * rect.x, height * (1.0F - rect.y - rect.height), rect.width, rect.height};
+    return {width * rect.x, height * top, rect.width, step};
 }
 
 } // namespace
@@ -204,10 +209,11 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
         shader_->SetParameter(parameter);
         parameter.SetFloat("factor_B", factorB);
         shader_->SetParameter(parameter);
-        const Float4 fixA = TexcoFix(textureA, rectA, false);
+        const bool coordinateFlipped = textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
+        const Float4 fixA = TexcoFix(textureA, rectA, coordinateFlipped);
         parameter.SetFloat4("texcoAFix", fixA.x, fixA.y, fixA.z, fixA.w);
         shader_->SetParameter(parameter);
-        const Float4 fixB = TexcoFix(textureB, rectB, true);
+        const Float4 fixB = TexcoFix(textureB, rectB, coordinateFlipped);
         parameter.SetFloat4("texcoBFix", fixB.x, fixB.y, fixB.z, fixB.w);
         shader_->SetParameter(parameter);
         renderer->SetShaderProgram(program_);
