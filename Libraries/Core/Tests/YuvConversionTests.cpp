@@ -268,10 +268,10 @@ struct Geometry {
     int padding; // bytes after each row
 };
 
-// Whole frames, partial last blocks, odd heights, padded rows, and sizes too
-// small to convert.
+// Whole frames, partial last blocks, odd heights, padded rows, a whole
+// block after whole pairs of blocks, and sizes too small to convert.
 const Geometry kGeometries[] = {
-    {64, 6, 0}, {96, 7, 48}, {40, 5, 16}, {72, 3, 32}, {24, 4, 0},
+    {64, 6, 0}, {96, 7, 48}, {40, 5, 16}, {72, 3, 32}, {24, 4, 0}, {80, 4, 16},
     {8, 2, 0}, {64, 1, 0}, {0, 4, 0}, {-32, 4, 0}, {64, -2, 0},
 };
 
