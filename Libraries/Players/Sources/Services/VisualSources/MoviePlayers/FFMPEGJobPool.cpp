@@ -88,6 +88,43 @@ void FFMPEGJobPool::RunBatch(int count, int limit, JobFunction function, void* c
     // One helper is woken here and each helper that joins wakes the next,
     // so the caller starts on the jobs at once.
     wake_.notify_one();
+    FinishBatch(batch);
+}
+
+FFMPEGJobPool::StartedJobs FFMPEGJobPool::StartBatch(int count, int limit, JobFunction function, void* context)
+{
+    StartedJobs started;
+    if (count <= 0) {
+        return started;
+    }
+    auto batch = std::make_shared<Batch>();
+    batch->function = function;
+    batch->context = context;
+    batch->count = count;
+    // The caller's number is kept: limit pool threads besides it.
+    batch->limit = std::max(1, limit) + 1;
+    if (!threads_.empty()) {
+        {
+            std::lock_guard lock(mutex_);
+            batches_.push_back(batch);
+        }
+        wake_.notify_one();
+    }
+    started.pool_ = this;
+    started.batch_ = std::move(batch);
+    return started;
+}
+
+void FFMPEGJobPool::StartedJobs::Finish()
+{
+    if (batch_) {
+        pool_->FinishBatch(batch_);
+        batch_.reset();
+    }
+}
+
+void FFMPEGJobPool::FinishBatch(const std::shared_ptr<Batch>& batch)
+{
     Work(*batch, 0);
     {
         std::lock_guard lock(mutex_);
