@@ -170,7 +170,15 @@ void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePla
         conversion = ScaleWhole(frame);
     }
     FFMPEGJobPool* pool = FFMPEGJobPool::Instance();
-    auto run = [&conversion](int band, int) { conversion.convert(band); };
+    const int height = height_;
+    const int rowsPerBand = BandRows(height, std::max(1, conversion.bands));
+    auto run = [&](int band, int) {
+        const int y0 = band * rowsPerBand;
+        const int rows = std::min(rowsPerBand, height - y0);
+        if (rows > 0) {
+            conversion.convert(y0, rows);
+        }
+    };
     if (meanwhile != nullptr) {
         // The bands read only the decode picture, which holds its own
         // reference: the decoder cannot reuse it while it decodes ahead.
@@ -202,7 +210,7 @@ FFMPEGMoviePlayer::Conversion FFMPEGMoviePlayer::ScaleWhole(FFMPEGFrame* frame)
         return {};
     }
     SwsContext* scaler = scaler_;
-    return {1, [scaler, p, frame](int) {
+    return {1, [scaler, p, frame](int, int) {
                 uint8_t* const planes[4] = {frame->GetData(), nullptr, nullptr, nullptr};
                 const int pitches[4] = {frame->GetPitch(), 0, 0, 0};
                 sws_scale(scaler, p->data, p->linesize, 0, p->height, planes, pitches);
@@ -217,16 +225,8 @@ FFMPEGMoviePlayer::Conversion FFMPEGMoviePlayer::PackUyvy(FFMPEGFrame* frame)
         return {};
     }
     const bool chromaPairs = p->format == AV_PIX_FMT_YUV420P;
-    const int bands = ConversionBands();
-    const int rowsPerBand = BandRows(height_, bands);
     const int width = width_;
-    const int height = height_;
-    return {bands, [=](int band) {
-                const int y0 = band * rowsPerBand;
-                const int rows = std::min(rowsPerBand, height - y0);
-                if (rows <= 0) {
-                    return;
-                }
+    return {ConversionBands(), [=](int y0, int rows) {
                 const int chromaRow = chromaPairs ? y0 / 2 : y0;
                 const uint8_t* const planes[3] = {p->data[0] + static_cast<ptrdiff_t>(y0) * p->linesize[0],
                                                   p->data[1] + static_cast<ptrdiff_t>(chromaRow) * p->linesize[1],
@@ -318,15 +318,7 @@ FFMPEGMoviePlayer::Conversion FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
                                     p->format == AV_PIX_FMT_YUVA420P10LE
                                 ? 1
                                 : 0;
-    const int bands = ConversionBands();
-    const int rowsPerBand = BandRows(height_, bands);
-    const int height = height_;
-    return {bands, [=](int band) {
-                const int y0 = band * rowsPerBand;
-                const int rows = std::min(rowsPerBand, height - y0);
-                if (rows <= 0) {
-                    return;
-                }
+    return {ConversionBands(), [=](int y0, int rows) {
                 const ptrdiff_t chromaRow = y0 >> chromaShift;
                 const uint8_t* const planes[4] = {p->data[0] + y0 * strides[0], p->data[1] + chromaRow * strides[1],
                                                   p->data[2] + chromaRow * strides[2],

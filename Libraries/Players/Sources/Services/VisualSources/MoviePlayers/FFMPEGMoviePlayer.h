@@ -125,10 +125,11 @@ protected:
     void DecodeToTime(FFMPEGFrame* frame, double seconds);
     // With meanwhile, the pool converts while this thread runs it.
     void CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePlayer::*meanwhile)() = nullptr);
-    // The conversion of the decode picture into a frame, split in bands.
+    // The conversion of the decode picture into a frame, in bands of rows
+    // (even, so that no band splits a 4:2:0 row pair); none without bands.
     struct Conversion {
         int bands = 0;
-        std::function<void(int band)> convert;
+        std::function<void(int firstRow, int rows)> convert;
     };
     Conversion ConvertFast(FFMPEGFrame* frame);
     // 8-bit 4:2:0 and 4:2:2 pictures to UYVY, bytes as swscale packs them.
