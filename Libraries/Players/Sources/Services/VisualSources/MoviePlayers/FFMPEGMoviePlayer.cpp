@@ -644,6 +644,9 @@ void FFMPEGMoviePlayer::DiscardAhead()
 
 bool FFMPEGMoviePlayer::ReadsAhead() const
 {
+    // Only forward, where the next request takes the picture. The player
+    // with sound queues the sound's packets it reads on the way, and its
+    // backwards playback looks at that queue: it decodes only on request.
     return threading_ && !audioPlayer_ && !decodeOnce_ && aheadPicture_ != nullptr && GetPlaybackSpeed() > 0.0f;
 }
 
