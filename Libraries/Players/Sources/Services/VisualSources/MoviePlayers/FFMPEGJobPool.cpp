@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include <pthread.h>
+#include <sched.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -159,6 +162,13 @@ void FFMPEGJobPool::Work(Batch& batch, int thread)
 
 void FFMPEGJobPool::WorkerMain()
 {
+    // A batch thread: waking it does not preempt the thread that woke it,
+    // which goes on with its own work (a player decoding the next picture
+    // while the pool converts). When the policy is refused the thread stays
+    // an ordinary one.
+    sched_param parameters{};
+    parameters.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
     for (;;) {
         std::shared_ptr<Batch> batch;
         int thread = 0;
