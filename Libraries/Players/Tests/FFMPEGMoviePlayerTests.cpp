@@ -358,6 +358,116 @@ INSTANTIATE_TEST_SUITE_P(Requests, FFMPEGMovieSteps,
                                          StepCase{"Behind", 0.4, 0.2, 1, 0, 6, 1, 6}),
                          [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
+// The threaded player decodes the next picture while it converts the one a
+// request selected. Through forward steps, repeats, steps that need no new
+// picture, seeks back and ahead, backwards playback, a restart and the end
+// of the movie it must show what the unthreaded player, which decodes only
+// on request, shows, with the same seeks and counts.
+struct ReadAheadCase {
+    const char* name;
+    const char* file;
+    int width;
+    int height;
+    int bFrames;
+    bool forceRGBA;
+    Output output;
+};
+
+class FFMPEGMovieReadAhead : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<ReadAheadCase> {};
+
+TEST_P(FFMPEGMovieReadAhead, EveryRequestShowsWhatAPlayerThatOnlyDecodesOnRequestShows)
+{
+    const ReadAheadCase& c = GetParam();
+    SetForceRGBA(c.forceRGBA);
+    MovieSpec spec;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.maxBFrames = c.bFrames;
+    spec.frameCount = 40;
+    spec.gopSize = 12;
+    const std::string path = Write(c.file, spec);
+    const ReferencePictures reference(path, c.output, "yuv420p", Yuv::YuvMatrix::VideoRangeBT601);
+
+    struct Played {
+        SourcePtr source;
+        FFMPEGMoviePlayer* player = nullptr;
+        FramePtr frame{nullptr, DeleteFrame{nullptr}};
+        int seeks = 0;
+        int pictures = 0;
+    };
+    auto open = [&](bool threading) {
+        Played played;
+        played.source.reset(new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, threading, true));
+        played.player = AsPlayer(played.source);
+        EXPECT_TRUE(played.source->Open());
+        EXPECT_TRUE(played.source->Start(true));
+        played.frame = Acquire(played.player);
+        played.seeks = played.player->GetSeekCount();
+        played.pictures = played.player->GetFrameCounter();
+        return played;
+    };
+    Played ahead = open(true);
+    Played onRequest = open(false);
+    ASSERT_TRUE(ahead.frame && onRequest.frame);
+
+    constexpr double kRestart = -1.0;
+    constexpr double kBackwards = -2.0;
+    constexpr double kForwards = -3.0;
+    const int bytes = c.output == Output::Uyvy ? 2 : 4;
+    const double steps[] = {0.0,  0.04, 0.08, 0.08, 0.085, 0.1,  0.12,       0.2,  0.16, 0.2,  0.9,  0.94,
+                            kBackwards, 0.9,  0.86, kForwards, 0.9,  0.94, kRestart, 0.0,  0.04, 1.48, 1.52,
+                            1.56, 1.6,  2.0,  0.0,  0.04};
+    int index = 0;
+    for (const double step : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << index++ << " (" << step << ")");
+        for (Played* played : {&ahead, &onRequest}) {
+            if (step == kRestart) {
+                played->source->Stop();
+                ASSERT_TRUE(played->source->Start(true));
+            } else if (step == kBackwards || step == kForwards) {
+                played->player->SetPlaybackSpeed(step == kBackwards ? -1.0f : 1.0f);
+            } else {
+                Request(played->player, played->frame.get(), step);
+            }
+        }
+        if (step < 0.0) {
+            continue;
+        }
+        const int number = NumberIn(ahead.player, ahead.frame.get());
+        EXPECT_EQ(number, NumberIn(onRequest.player, onRequest.frame.get()));
+        const std::vector<uint8_t> shown = Rows(ahead.frame.get(), bytes);
+        EXPECT_EQ(shown, Rows(onRequest.frame.get(), bytes));
+        if (number >= 0) {
+            EXPECT_EQ(shown, reference.At(number));
+        }
+        EXPECT_EQ(ahead.player->GetSeekCount() - ahead.seeks, onRequest.player->GetSeekCount() - onRequest.seeks);
+        EXPECT_EQ(ahead.player->GetFrameCounter() - ahead.pictures,
+                  onRequest.player->GetFrameCounter() - onRequest.pictures);
+        EXPECT_EQ(ahead.player->GetPerformanceJumps(), onRequest.player->GetPerformanceJumps());
+        EXPECT_EQ(ahead.player->GetDropEvents(), onRequest.player->GetDropEvents());
+        EXPECT_EQ(ahead.player->GetLastDropCount(), onRequest.player->GetLastDropCount());
+        EXPECT_EQ(ahead.player->GetMaxDropCount(), onRequest.player->GetMaxDropCount());
+        EXPECT_EQ(ahead.player->HasKeyFrameFlag(), onRequest.player->HasKeyFrameFlag());
+        EXPECT_DOUBLE_EQ(ahead.player->GetDecodedTime(), onRequest.player->GetDecodedTime());
+        EXPECT_DOUBLE_EQ(ahead.player->GetDuration(), onRequest.player->GetDuration());
+        EXPECT_EQ(ahead.player->GetEndTime(), onRequest.player->GetEndTime());
+    }
+    // The end of the movie was reached and counted alike.
+    EXPECT_NEAR(ahead.player->GetDuration(), 39 * kFrame, 1e-6);
+    for (Played* played : {&ahead, &onRequest}) {
+        played->frame.reset();
+        played->source->Stop();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movies, FFMPEGMovieReadAhead,
+    testing::Values(ReadAheadCase{"BandsUyvyBFrames", "ahead.mp4", 1280, 720, 2, false, Output::Uyvy},
+                    ReadAheadCase{"BandsBgra", "ahead.mkv", 1280, 720, 0, true, Output::BgraFast},
+                    ReadAheadCase{"SmallUyvyBFrames", "ahead.mov", 128, 96, 2, false, Output::Uyvy},
+                    ReadAheadCase{"SmallTransportStream", "ahead.ts", 128, 96, 0, false, Output::Uyvy}),
+    [](const testing::TestParamInfo<ReadAheadCase>& info) { return std::string(info.param.name); });
+
 TEST_F(FFMPEGMoviePlayerTest, PastTheEndShowsTheLastPictureAndTheMovieEndsThere)
 {
     MovieSpec spec;
@@ -502,6 +612,51 @@ TEST(FFMPEGJobPoolTest, RunsEveryJobOnceWithThreadNumbersBelowTheLimitNeverShare
         }
         EXPECT_FALSE(shared.load()) << limit;
         EXPECT_LT(highest.load(), limit);
+    }
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+// Started jobs run while the caller does other work, which may be a batch
+// of its own on the pool (a codec's slices); when every pool thread is busy
+// the caller takes them all at Finish, so nothing waits for a free thread.
+TEST(FFMPEGJobPoolTest, StartedJobsRunBesideTheCallersOwnBatchAndFinishWhenThePoolIsBusy)
+{
+    FFMPEGJobPool* pool = FFMPEGJobPool::Instance();
+    {
+        constexpr int kJobs = 64;
+        std::vector<std::atomic<int>> started(kJobs);
+        std::vector<std::atomic<int>> own(kJobs);
+        auto count = [&](int job, int) { started[static_cast<size_t>(job)].fetch_add(1); };
+        FFMPEGJobPool::StartedJobs jobs = pool->StartJobs(kJobs, 4, count);
+        pool->RunJobs(kJobs, 8, [&](int job, int) { own[static_cast<size_t>(job)].fetch_add(1); });
+        jobs.Finish();
+        for (int job = 0; job < kJobs; ++job) {
+            EXPECT_EQ(started[static_cast<size_t>(job)].load(), 1) << job;
+            EXPECT_EQ(own[static_cast<size_t>(job)].load(), 1) << job;
+        }
+    }
+    {
+        // Every pool thread (and the thread that runs the batch) held in a job.
+        const int threads = pool->GetThreadCount();
+        std::atomic<int> holding{0};
+        std::atomic<bool> release{false};
+        std::thread busy([&] {
+            pool->RunJobs(threads + 1, threads + 1, [&](int, int) {
+                holding.fetch_add(1);
+                while (!release.load()) {
+                    std::this_thread::yield();
+                }
+            });
+        });
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return holding.load() == threads + 1; }));
+        constexpr int kJobs = 5;
+        std::vector<int> thread(kJobs, -1);
+        auto note = [&](int job, int number) { thread[static_cast<size_t>(job)] = number; };
+        FFMPEGJobPool::StartedJobs jobs = pool->StartJobs(kJobs, 4, note);
+        jobs.Finish();
+        release = true;
+        busy.join();
+        EXPECT_EQ(thread, std::vector<int>(kJobs, 0));
     }
     SingletonRegistry::GetInstance()->RemoveAll(true);
 }

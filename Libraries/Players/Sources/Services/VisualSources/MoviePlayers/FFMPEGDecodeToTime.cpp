@@ -19,6 +19,7 @@ extern "C" {
 #include "Pointers/ZelSingleton.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/UyvyPacker.h"
 #include "Tracing/ZelTracingManager.h"
 
 namespace {
@@ -130,7 +131,7 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
                         }
                         {
                             std::lock_guard lock(frameLock_);
-                            CopyToUserFrame(frame);
+                            CopyToUserFrame(frame, ReadsAhead() ? &FFMPEGMoviePlayer::DecodeAhead : nullptr);
                         }
                         hasPicture_ = true;
                         SetNewFrame(true);
@@ -156,23 +157,36 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
     }
 }
 
-void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame)
+void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePlayer::*meanwhile)())
 {
     if (frame == nullptr || decodePicture_ == nullptr || decodePicture_->data[0] == nullptr) {
         return;
     }
-    if (!ConvertFast(frame) && !ScaleInBands(frame)) {
-        // The picture's own format and size: a stream may change them.
-        scaler_ = sws_getCachedContext(scaler_, decodePicture_->width, decodePicture_->height,
-                                       static_cast<AVPixelFormat>(decodePicture_->format), width_, height_,
-                                       static_cast<AVPixelFormat>(destinationFormat_), SWS_FAST_BILINEAR, nullptr,
-                                       nullptr, nullptr);
-        if (scaler_ != nullptr) {
-            uint8_t* const planes[4] = {frame->GetData(), nullptr, nullptr, nullptr};
-            const int pitches[4] = {frame->GetPitch(), 0, 0, 0};
-            sws_scale(scaler_, decodePicture_->data, decodePicture_->linesize, 0, decodePicture_->height, planes,
-                      pitches);
+    Conversion conversion = ConvertFast(frame);
+    if (conversion.bands == 0) {
+        conversion = PackUyvy(frame);
+    }
+    if (conversion.bands == 0) {
+        conversion = ScaleWhole(frame);
+    }
+    FFMPEGJobPool* pool = FFMPEGJobPool::Instance();
+    const int height = height_;
+    const int rowsPerBand = BandRows(height, std::max(1, conversion.bands));
+    auto run = [&](int band, int) {
+        const int y0 = band * rowsPerBand;
+        const int rows = std::min(rowsPerBand, height - y0);
+        if (rows > 0) {
+            conversion.convert(y0, rows);
         }
+    };
+    if (meanwhile != nullptr) {
+        // The bands read only the decode picture, which holds its own
+        // reference: the decoder cannot reuse it while it decodes ahead.
+        FFMPEGJobPool::StartedJobs started = pool->StartJobs(conversion.bands, kBandThreads, run);
+        (this->*meanwhile)();
+        started.Finish();
+    } else if (conversion.bands > 0) {
+        pool->RunJobs(conversion.bands, kBandThreads, run);
     }
     if (statisticsOn_.load() != 0) {
         DrawStatisticsOverlay(frame);
@@ -185,57 +199,60 @@ int FFMPEGMoviePlayer::ConversionBands() const
     return threading_ && width_ * height_ >= kBandPixels ? kBands : 1;
 }
 
-bool FFMPEGMoviePlayer::ScaleInBands(FFMPEGFrame* frame)
+FFMPEGMoviePlayer::Conversion FFMPEGMoviePlayer::ScaleWhole(FFMPEGFrame* frame)
 {
-    // Only the converters that treat every row (pair) on its own, so the
-    // bands give the bytes of one whole-picture conversion.
+    // The picture's own format and size: a stream may change them.
     const AVFrame* p = decodePicture_;
-    const int bands = ConversionBands();
-    if (bands < 2 || destinationFormat_ != AV_PIX_FMT_UYVY422 || p->width != width_ || p->height != height_ ||
-        (p->format != AV_PIX_FMT_YUV420P && p->format != AV_PIX_FMT_YUV422P)) {
-        return false;
+    scaler_ = sws_getCachedContext(scaler_, p->width, p->height, static_cast<AVPixelFormat>(p->format), width_,
+                                   height_, static_cast<AVPixelFormat>(destinationFormat_), SWS_FAST_BILINEAR, nullptr,
+                                   nullptr, nullptr);
+    if (scaler_ == nullptr) {
+        return {};
     }
-    const int chromaShift = p->format == AV_PIX_FMT_YUV420P ? 1 : 0;
-    const int rowsPerBand = BandRows(height_, bands);
-    bandScalers_.resize(static_cast<size_t>(bands), nullptr);
-    bool failed = false;
-    FFMPEGJobPool::Instance()->RunJobs(bands, kBandThreads, [&](int band, int) {
-        const int y0 = band * rowsPerBand;
-        const int rows = std::min(rowsPerBand, height_ - y0);
-        if (rows <= 0) {
-            return;
-        }
-        SwsContext*& scaler = bandScalers_[static_cast<size_t>(band)];
-        scaler = sws_getCachedContext(scaler, width_, rows, static_cast<AVPixelFormat>(p->format), width_, rows,
-                                      AV_PIX_FMT_UYVY422, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        if (scaler == nullptr) {
-            failed = true;
-            return;
-        }
-        const uint8_t* const planes[4] = {p->data[0] + static_cast<ptrdiff_t>(y0) * p->linesize[0],
-                                          p->data[1] + static_cast<ptrdiff_t>(y0 >> chromaShift) * p->linesize[1],
-                                          p->data[2] + static_cast<ptrdiff_t>(y0 >> chromaShift) * p->linesize[2],
-                                          nullptr};
-        uint8_t* const out[4] = {frame->GetData() + static_cast<ptrdiff_t>(y0) * frame->GetPitch(), nullptr, nullptr,
-                                 nullptr};
-        const int pitches[4] = {frame->GetPitch(), 0, 0, 0};
-        sws_scale(scaler, planes, p->linesize, 0, rows, out, pitches);
-    });
-    return !failed;
+    SwsContext* scaler = scaler_;
+    return {1, [scaler, p, frame](int, int) {
+                uint8_t* const planes[4] = {frame->GetData(), nullptr, nullptr, nullptr};
+                const int pitches[4] = {frame->GetPitch(), 0, 0, 0};
+                sws_scale(scaler, p->data, p->linesize, 0, p->height, planes, pitches);
+            }};
 }
 
-bool FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
+FFMPEGMoviePlayer::Conversion FFMPEGMoviePlayer::PackUyvy(FFMPEGFrame* frame)
+{
+    const AVFrame* p = decodePicture_;
+    if (destinationFormat_ != AV_PIX_FMT_UYVY422 || p->width != width_ || p->height != height_ || width_ % 2 != 0 ||
+        width_ < 16 || (p->format != AV_PIX_FMT_YUV420P && p->format != AV_PIX_FMT_YUV422P)) {
+        return {};
+    }
+    const bool chromaPairs = p->format == AV_PIX_FMT_YUV420P;
+    const int width = width_;
+    return {ConversionBands(), [=](int y0, int rows) {
+                const int chromaRow = chromaPairs ? y0 / 2 : y0;
+                const uint8_t* const planes[3] = {p->data[0] + static_cast<ptrdiff_t>(y0) * p->linesize[0],
+                                                  p->data[1] + static_cast<ptrdiff_t>(chromaRow) * p->linesize[1],
+                                                  p->data[2] + static_cast<ptrdiff_t>(chromaRow) * p->linesize[2]};
+                const int strides[3] = {p->linesize[0], p->linesize[1], p->linesize[2]};
+                uint8_t* out = frame->GetData() + static_cast<ptrdiff_t>(y0) * frame->GetPitch();
+                if (chromaPairs) {
+                    UyvyPacker::Pack420(planes, strides, width, rows, out, frame->GetPitch());
+                } else {
+                    UyvyPacker::Pack422(planes, strides, width, rows, out, frame->GetPitch());
+                }
+            }};
+}
+
+FFMPEGMoviePlayer::Conversion FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
 {
     namespace Yuv = Zel::ColorSpaceConversion;
     if (destinationFormat_ != AV_PIX_FMT_BGRA || decodePicture_->width != width_ ||
         decodePicture_->height != height_) {
-        return false;
+        return {};
     }
     const int w32 = (width_ + 31) / 32 * 32;
     // The converters write whole blocks of 32 pixels: the rounded width must
     // fit the frame's rows.
     if (w32 * 4 > frame->GetPitch()) {
-        return false;
+        return {};
     }
     const AVFrame* p = decodePicture_;
     auto fits = [&](int y, int u, int v, int a) {
@@ -287,7 +304,7 @@ bool FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
         break;
     }
     if (constant == nullptr && plane == nullptr) {
-        return false;
+        return {};
     }
     Yuv::YuvMatrix matrix = Yuv::YuvMatrix::VideoRangeBT601;
     if (codecContext_ != nullptr && codecContext_->color_range == AVCOL_RANGE_JPEG) {
@@ -301,25 +318,16 @@ bool FFMPEGMoviePlayer::ConvertFast(FFMPEGFrame* frame)
                                     p->format == AV_PIX_FMT_YUVA420P10LE
                                 ? 1
                                 : 0;
-    const int bands = ConversionBands();
-    const int rowsPerBand = BandRows(height_, bands);
-    auto convertRows = [&](int band, int) {
-        const int y0 = band * rowsPerBand;
-        const int rows = std::min(rowsPerBand, height_ - y0);
-        if (rows <= 0) {
-            return;
-        }
-        const ptrdiff_t chromaRow = y0 >> chromaShift;
-        const uint8_t* const planes[4] = {p->data[0] + y0 * strides[0], p->data[1] + chromaRow * strides[1],
-                                          p->data[2] + chromaRow * strides[2],
-                                          p->data[3] != nullptr ? p->data[3] + y0 * strides[3] : nullptr};
-        uint8_t* destination = frame->GetData() + static_cast<ptrdiff_t>(y0) * frame->GetPitch();
-        if (constant != nullptr) {
-            constant(planes, strides, 255, w32, rows, destination, frame->GetPitch(), matrix);
-        } else {
-            plane(planes, strides, w32, rows, destination, frame->GetPitch(), matrix);
-        }
-    };
-    FFMPEGJobPool::Instance()->RunJobs(bands, kBandThreads, convertRows);
-    return true;
+    return {ConversionBands(), [=](int y0, int rows) {
+                const ptrdiff_t chromaRow = y0 >> chromaShift;
+                const uint8_t* const planes[4] = {p->data[0] + y0 * strides[0], p->data[1] + chromaRow * strides[1],
+                                                  p->data[2] + chromaRow * strides[2],
+                                                  p->data[3] != nullptr ? p->data[3] + y0 * strides[3] : nullptr};
+                uint8_t* destination = frame->GetData() + static_cast<ptrdiff_t>(y0) * frame->GetPitch();
+                if (constant != nullptr) {
+                    constant(planes, strides, 255, w32, rows, destination, frame->GetPitch(), matrix);
+                } else {
+                    plane(planes, strides, w32, rows, destination, frame->GetPitch(), matrix);
+                }
+            }};
 }

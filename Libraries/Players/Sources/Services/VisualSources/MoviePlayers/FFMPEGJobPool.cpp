@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include <pthread.h>
+#include <sched.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -88,6 +91,43 @@ void FFMPEGJobPool::RunBatch(int count, int limit, JobFunction function, void* c
     // One helper is woken here and each helper that joins wakes the next,
     // so the caller starts on the jobs at once.
     wake_.notify_one();
+    FinishBatch(batch);
+}
+
+FFMPEGJobPool::StartedJobs FFMPEGJobPool::StartBatch(int count, int limit, JobFunction function, void* context)
+{
+    StartedJobs started;
+    if (count <= 0) {
+        return started;
+    }
+    auto batch = std::make_shared<Batch>();
+    batch->function = function;
+    batch->context = context;
+    batch->count = count;
+    // The caller's number is kept: limit pool threads besides it.
+    batch->limit = std::max(1, limit) + 1;
+    if (!threads_.empty()) {
+        {
+            std::lock_guard lock(mutex_);
+            batches_.push_back(batch);
+        }
+        wake_.notify_one();
+    }
+    started.pool_ = this;
+    started.batch_ = std::move(batch);
+    return started;
+}
+
+void FFMPEGJobPool::StartedJobs::Finish()
+{
+    if (batch_) {
+        pool_->FinishBatch(batch_);
+        batch_.reset();
+    }
+}
+
+void FFMPEGJobPool::FinishBatch(const std::shared_ptr<Batch>& batch)
+{
     Work(*batch, 0);
     {
         std::lock_guard lock(mutex_);
@@ -122,6 +162,13 @@ void FFMPEGJobPool::Work(Batch& batch, int thread)
 
 void FFMPEGJobPool::WorkerMain()
 {
+    // A batch thread: waking it does not preempt the thread that woke it,
+    // which goes on with its own work (a player decoding the next picture
+    // while the pool converts). When the policy is refused the thread stays
+    // an ordinary one.
+    sched_param parameters{};
+    parameters.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
     for (;;) {
         std::shared_ptr<Batch> batch;
         int thread = 0;

@@ -16,6 +16,8 @@ struct AVCodecContext;
 // calls) for every player. A batch is shared by the calling thread and up to
 // its limit of pool threads; the call returns when all its jobs are done.
 class FFMPEGJobPool : public T_Singleton<FFMPEGJobPool> {
+    struct Batch;
+
 public:
     ~FFMPEGJobPool() override;
 
@@ -34,6 +36,36 @@ public:
             const_cast<void*>(static_cast<const void*>(&run)));
     }
 
+    // Jobs handed to the pool threads alone, so the caller can do other work
+    // meanwhile; Finish (or the end of the object) has the caller take the
+    // jobs left and returns when all are done. The function must outlive it.
+    class StartedJobs {
+    public:
+        StartedJobs() = default;
+        StartedJobs(StartedJobs&& other) noexcept = default;
+        StartedJobs& operator=(StartedJobs&&) = delete;
+        StartedJobs(const StartedJobs&) = delete;
+        StartedJobs& operator=(const StartedJobs&) = delete;
+        ~StartedJobs() { Finish(); }
+
+        void Finish();
+
+    private:
+        friend class FFMPEGJobPool;
+        FFMPEGJobPool* pool_ = nullptr;
+        std::shared_ptr<Batch> batch_;
+    };
+
+    // As RunJobs, but started on up to limit pool threads; the caller's
+    // thread number 0 is kept for Finish.
+    template <typename Run>
+    StartedJobs StartJobs(int count, int limit, Run& run)
+    {
+        return StartBatch(
+            count, limit, [](void* context, int job, int thread) { (*static_cast<Run*>(context))(job, thread); },
+            static_cast<void*>(&run));
+    }
+
     int GetThreadCount() const noexcept { return static_cast<int>(threads_.size()); }
 
     // FFmpeg's execute and execute2 over the pool. The context's opaque field
@@ -47,10 +79,12 @@ private:
     friend class T_Singleton<FFMPEGJobPool>;
     FFMPEGJobPool();
 
-    struct Batch;
     using JobFunction = void (*)(void* context, int job, int thread);
 
     void RunBatch(int count, int limit, JobFunction function, void* context);
+    StartedJobs StartBatch(int count, int limit, JobFunction function, void* context);
+    // The caller's part of a batch: the jobs left, then the wait for the rest.
+    void FinishBatch(const std::shared_ptr<Batch>& batch);
     void WorkerMain();
     static void Work(Batch& batch, int thread);
 

@@ -317,6 +317,7 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
 
 void FFMPEGMoviePlayer::CloseVideoCodec()
 {
+    DiscardAhead();
     avcodec_free_context(&codecContext_);
     drained_ = false;
 }
@@ -350,7 +351,9 @@ bool FFMPEGMoviePlayer::SetupConversion()
 {
     decodePicture_ = av_frame_alloc();
     receivedPicture_ = av_frame_alloc();
-    if (decodePicture_ == nullptr || receivedPicture_ == nullptr) {
+    aheadPicture_ = av_frame_alloc();
+    hasAhead_ = false;
+    if (decodePicture_ == nullptr || receivedPicture_ == nullptr || aheadPicture_ == nullptr) {
         ZEL_LOG_INFO("FFMPEG: Could not allocate frame for file %ls", fileName_.c_str());
         return false;
     }
@@ -385,12 +388,10 @@ void FFMPEGMoviePlayer::ReleaseConversion()
 {
     sws_freeContext(scaler_);
     scaler_ = nullptr;
-    for (SwsContext* scaler : bandScalers_) {
-        sws_freeContext(scaler);
-    }
-    bandScalers_.clear();
     av_frame_free(&decodePicture_);
     av_frame_free(&receivedPicture_);
+    av_frame_free(&aheadPicture_);
+    hasAhead_ = false;
     hasPicture_ = false;
     deliveredTime_ = -1;
     lastDecodedTime_ = -1;
@@ -514,27 +515,31 @@ double FFMPEGMoviePlayer::ComputeDuration()
 
 bool FFMPEGMoviePlayer::DecodeNextFrame(int streamIndex, int64_t* time)
 {
+    if (hasAhead_) {
+        // The picture decoded ahead is the decoder's next one.
+        hasAhead_ = false;
+        return TakeDecodeStep(ahead_, aheadPicture_, time);
+    }
+    const DecodeStep step = DecodeIntoReceivedPicture(streamIndex);
+    return TakeDecodeStep(step, receivedPicture_, time);
+}
+
+FFMPEGMoviePlayer::DecodeStep FFMPEGMoviePlayer::DecodeIntoReceivedPicture(int streamIndex)
+{
+    DecodeStep step;
     if (!EnsureCodecOpen()) {
-        return false;
+        return step;
     }
-    const bool statistics = statisticsOn_.load() != 0;
-    if (statistics) {
-        decodeMark_ = NowMicroseconds();
-    }
-    bool produced = false;
-    bool ended = false;
-    int64_t packetTime = kNoTime;
+    step.timed = statisticsOn_.load() != 0;
+    const int64_t mark = step.timed ? NowMicroseconds() : 0;
     for (;;) {
-        // The picture held stays until a new one came out.
         const int received = avcodec_receive_frame(codecContext_, receivedPicture_);
         if (received == 0) {
-            av_frame_unref(decodePicture_);
-            av_frame_move_ref(decodePicture_, receivedPicture_);
-            produced = true;
+            step.produced = true;
             break;
         }
         if (received == AVERROR_EOF) {
-            ended = true;
+            step.ended = true;
             break;
         }
         if (received != AVERROR(EAGAIN)) {
@@ -542,7 +547,7 @@ bool FFMPEGMoviePlayer::DecodeNextFrame(int streamIndex, int64_t* time)
             continue;
         }
         if (drained_) {
-            ended = true;
+            step.ended = true;
             break;
         }
         av_packet_unref(packet_);
@@ -556,32 +561,54 @@ bool FFMPEGMoviePlayer::DecodeNextFrame(int streamIndex, int64_t* time)
         if (packet_->stream_index != streamIndex) {
             continue;
         }
-        lastPacketPts_ = packet_->pts;
-        packetTime = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : (lastPacketPts_ != AV_NOPTS_VALUE ? lastPacketPts_ : 0);
-        if (decodeCallsSinceSeek_ == 0 && (packet_->flags & AV_PKT_FLAG_KEY) == 0) {
-            keyFrameFlag_ = true;
+        step.lastPts = packet_->pts;
+        step.packetTime = packet_->dts != AV_NOPTS_VALUE ? packet_->dts
+                                                         : (packet_->pts != AV_NOPTS_VALUE ? packet_->pts : 0);
+        if (step.packetsSent == 0) {
+            step.firstPacketKey = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
         }
-        ++decodeCallsSinceSeek_;
+        ++step.packetsSent;
         // A packet the decoder refuses is dropped; decoding goes on with the next.
         avcodec_send_packet(codecContext_, packet_);
     }
     av_packet_unref(packet_);
-    if (produced) {
+    if (step.produced && step.timed) {
+        step.microseconds = NowMicroseconds() - mark;
+    }
+    return step;
+}
+
+bool FFMPEGMoviePlayer::TakeDecodeStep(const DecodeStep& step, AVFrame* picture, int64_t* time)
+{
+    if (!step.produced && !step.ended) {
+        return false;
+    }
+    if (step.packetsSent > 0) {
+        if (decodeCallsSinceSeek_ == 0 && !step.firstPacketKey) {
+            keyFrameFlag_ = true;
+        }
+        decodeCallsSinceSeek_ += step.packetsSent;
+        lastPacketPts_ = step.lastPts;
+    }
+    if (step.produced) {
+        // The picture held stays until a new one came out.
+        av_frame_unref(decodePicture_);
+        av_frame_move_ref(decodePicture_, picture);
         ++frameCounter_;
-        if (statistics) {
-            decodeRing_.Add(NowMicroseconds() - decodeMark_);
+        if (step.timed) {
+            decodeRing_.Add(step.microseconds);
         }
         if (time != nullptr) {
             int64_t value = decodePicture_->best_effort_timestamp;
             if (value == AV_NOPTS_VALUE) {
-                value = packetTime != kNoTime ? packetTime : 0;
+                value = step.packetTime != kNoTime ? step.packetTime : 0;
             }
             *time = ToMicroseconds(value);
             lastDecodedTime_ = *time;
         }
     }
     if (time != nullptr) {
-        if (ended && lastDecodedTime_ >= latestTime_ && lastDecodedTime_ > startTime_ + 100000 &&
+        if (step.ended && lastDecodedTime_ >= latestTime_ && lastDecodedTime_ > startTime_ + 100000 &&
             (lastDecodedTime_ - startTime_) > 0 &&
             static_cast<double>(lastDecodedTime_ - startTime_) / 1000000.0 < GetDuration()) {
             const double seconds = static_cast<double>(lastDecodedTime_ - startTime_) / 1000000.0;
@@ -592,7 +619,35 @@ bool FFMPEGMoviePlayer::DecodeNextFrame(int streamIndex, int64_t* time)
             latestTime_ = lastDecodedTime_;
         }
     }
-    return produced;
+    return step.produced;
+}
+
+void FFMPEGMoviePlayer::DecodeAhead()
+{
+    if (hasAhead_ || aheadPicture_ == nullptr) {
+        return;
+    }
+    ahead_ = DecodeIntoReceivedPicture(videoIndex_);
+    if (ahead_.produced) {
+        av_frame_move_ref(aheadPicture_, receivedPicture_);
+    }
+    hasAhead_ = true;
+}
+
+void FFMPEGMoviePlayer::DiscardAhead()
+{
+    if (aheadPicture_ != nullptr) {
+        av_frame_unref(aheadPicture_);
+    }
+    hasAhead_ = false;
+}
+
+bool FFMPEGMoviePlayer::ReadsAhead() const
+{
+    // Only forward, where the next request takes the picture. The player
+    // with sound queues the sound's packets it reads on the way, and its
+    // backwards playback looks at that queue: it decodes only on request.
+    return threading_ && !audioPlayer_ && !decodeOnce_ && aheadPicture_ != nullptr && GetPlaybackSpeed() > 0.0f;
 }
 
 int FFMPEGMoviePlayer::ReadPacket(int, AVPacket* packet)
@@ -602,6 +657,7 @@ int FFMPEGMoviePlayer::ReadPacket(int, AVPacket* packet)
 
 void FFMPEGMoviePlayer::FlushDecoder()
 {
+    DiscardAhead();
     if (videoStream_ != nullptr && codecContext_ != nullptr) {
         avcodec_flush_buffers(codecContext_);
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -122,15 +123,47 @@ protected:
     // Frames for a requested time (FFMPEGDecodeToTime.cpp).
     void SeekIfNeeded(double seconds);
     void DecodeToTime(FFMPEGFrame* frame, double seconds);
-    void CopyToUserFrame(FFMPEGFrame* frame);
-    bool ConvertFast(FFMPEGFrame* frame);
-    // Large pictures to UYVY with one scaler per band; false when it does not apply.
-    bool ScaleInBands(FFMPEGFrame* frame);
+    // With meanwhile, the pool converts while this thread runs it.
+    void CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePlayer::*meanwhile)() = nullptr);
+    // The conversion of the decode picture into a frame, in bands of rows
+    // (even, so that no band splits a 4:2:0 row pair); none without bands.
+    struct Conversion {
+        int bands = 0;
+        std::function<void(int firstRow, int rows)> convert;
+    };
+    Conversion ConvertFast(FFMPEGFrame* frame);
+    // 8-bit 4:2:0 and 4:2:2 pictures to UYVY, bytes as swscale packs them.
+    Conversion PackUyvy(FFMPEGFrame* frame);
+    Conversion ScaleWhole(FFMPEGFrame* frame);
     int ConversionBands() const;
 
     // Decodes the next picture of the stream; with time, its presentation
     // time in microseconds. False at the end of the stream.
     bool DecodeNextFrame(int streamIndex, int64_t* time);
+
+    // What one pass of the decoder did. A picture decoded ahead keeps it, so
+    // that the request which takes the picture counts it as decoded then.
+    struct DecodeStep {
+        bool produced = false;
+        bool ended = false;
+        int64_t packetTime = kNoTime;
+        int packetsSent = 0;
+        bool firstPacketKey = true;
+        int64_t lastPts = kNoTime;
+        bool timed = false;
+        int64_t microseconds = 0;
+    };
+    // The decoder's next picture into the received picture; touches none of
+    // the request's state, only the decoder and the stream.
+    DecodeStep DecodeIntoReceivedPicture(int streamIndex);
+    // The step's picture becomes the decode picture, with its counts and times.
+    bool TakeDecodeStep(const DecodeStep& step, AVFrame* picture, int64_t* time);
+    // While a picture is converted for a request, the next one is decoded
+    // into the picture ahead, for the next forward request; a flush or the
+    // closing of the decoder drops it.
+    void DecodeAhead();
+    void DiscardAhead();
+    bool ReadsAhead() const;
     bool SetupConversion();
     void ReleaseConversion();
     // The next packet of the video stream into the current packet; false at
@@ -157,6 +190,9 @@ protected:
     int videoIndex_ = -1;
     AVFrame* decodePicture_ = nullptr;
     AVFrame* receivedPicture_ = nullptr;
+    AVFrame* aheadPicture_ = nullptr;
+    DecodeStep ahead_;
+    bool hasAhead_ = false;
     int destinationFormat_ = -1;
     int pixelBufferFormat_ = 3;
     int bitsPerPixel_ = 32;
@@ -164,7 +200,6 @@ protected:
     int width_ = 0;
     int height_ = 0;
     SwsContext* scaler_ = nullptr;
-    std::vector<SwsContext*> bandScalers_;
     AVPacket* packet_ = nullptr;
     // The decoder was sent the end of the stream; a flush takes it back.
     bool drained_ = false;
@@ -219,7 +254,6 @@ protected:
     int seekCount_ = 0;
     SampleRing grabRing_;
     SampleRing decodeRing_;
-    int64_t decodeMark_ = 0;
     std::array<char, kStatisticsTextSize> statisticsText_{};
     TextOverlayRenderer* overlay_ = nullptr;
 
