@@ -22,12 +22,13 @@ extern char** environ;
 
 namespace ZelTest {
 
-// Starts a virtual X server (Xvfb, local connections only, with GLX) and
-// points DISPLAY at it for the rest of the process; the server ends with the
-// object. Without Xvfb, DISPLAY stays as it was and IsRunning is false.
+// Starts a virtual X server (Xvfb, local connections only, with GLX) with a
+// screen of the given size and depth and points DISPLAY at it for the rest
+// of the process; the server ends with the object. Without Xvfb, DISPLAY
+// stays as it was and IsRunning is false.
 class PrivateDisplay {
 public:
-    PrivateDisplay()
+    explicit PrivateDisplay(const std::string& screen = "1280x800x24")
     {
         int ready[2];
         if (::pipe(ready) != 0) {
@@ -36,7 +37,7 @@ public:
         constexpr int kReadyDescriptor = 3;
         const std::vector<std::string> arguments = {
             "Xvfb", "-displayfd", std::to_string(kReadyDescriptor), "-nolisten", "tcp", "-ac", "-screen", "0",
-            "1280x800x24", "+extension", "GLX", "+extension", "RANDR"};
+            screen, "+extension", "GLX", "+extension", "RANDR"};
         std::vector<char*> argv = ArgumentVector(arguments);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "PravionProgramFixture.h"
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"
@@ -378,6 +380,8 @@ protected:
     // still at full intensity.
     void StartWithTheStill()
     {
+        display_ = std::make_unique<ZelTest::PrivateDisplay>("3200x1080x24");
+        ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
         Start();
         ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
         ASSERT_TRUE(console_.ConnectShowControl());
@@ -426,11 +430,52 @@ protected:
         return failure;
     }
 
+    // The main window moved beside the output window: its master preview
+    // shows what the output shows.
+    testing::AssertionResult MasterPreviewShows(int layer1, int layer2Added)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return testing::AssertionFailure() << "no X display";
+        }
+        const Window main = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), kMainWindowTitle);
+        if (main != 0) {
+            XMoveWindow(display, main, shot_.width, 0);
+            XSync(display, 0);
+        }
+        XCloseDisplay(display);
+        if (main == 0) {
+            return testing::AssertionFailure() << "no window titled \"" << kMainWindowTitle << "\"";
+        }
+        // The three quadrants whose colours differ between the still alone
+        // and the mix (white saturates either way).
+        std::vector<ZelTest::Bgra> wanted;
+        for (int q = 0; q < 3; ++q) {
+            wanted.push_back({static_cast<uint8_t>(Expected(kQuadrants[q][2], layer1, layer2Added)),
+                              static_cast<uint8_t>(Expected(kQuadrants[q][1], layer1, layer2Added)),
+                              static_cast<uint8_t>(Expected(kQuadrants[q][0], layer1, layer2Added)), 255});
+        }
+        const auto near = [](const ZelTest::Bgra& p, const ZelTest::Bgra& q) {
+            return std::abs(p.r - q.r) <= kTolerance && std::abs(p.g - q.g) <= kTolerance &&
+                   std::abs(p.b - q.b) <= kTolerance;
+        };
+        if (ZelTest::WaitUntil([&] {
+                console_.SendUniverse();
+                const ZelTest::CapturedWindow moved = ZelTest::CaptureWindowTitled(kMainWindowTitle);
+                return std::all_of(wanted.begin(), wanted.end(), [&](const ZelTest::Bgra& colour) {
+                    return std::any_of(moved.pixels.begin(), moved.pixels.end(),
+                                       [&](const ZelTest::Bgra& p) { return near(p, colour); });
+                });
+            }, std::chrono::seconds(20), std::chrono::milliseconds(200))) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "the master preview never shows the quadrants at " << layer1
+                                           << " (+" << layer2Added << " added)";
+    }
+
     // With ZEL_PRAVION_SCREENSHOT naming a PNG file, the whole X screen is
-    // kept there at half size, the main window moved beside the output
-    // window (the screen must be wide enough for both) once its master
-    // preview shows the still as the output does.
-    void KeepScreenshot(int layer1, int layer2Added)
+    // kept there at half size.
+    void KeepScreenshot()
     {
         const char* file = std::getenv("ZEL_PRAVION_SCREENSHOT");
         if (file == nullptr || *file == '\0') {
@@ -439,23 +484,6 @@ protected:
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         const Window root = DefaultRootWindow(display);
-        const Window main = ZelTest::Detail::FindTitled(display, root, kMainWindowTitle);
-        ASSERT_NE(main, 0U);
-        XMoveWindow(display, main, shot_.width, 0);
-        XSync(display, 0);
-        const ZelTest::Bgra mixed{static_cast<uint8_t>(Expected(kQuadrants[0][2], layer1, layer2Added)),
-                                  static_cast<uint8_t>(Expected(kQuadrants[0][1], layer1, layer2Added)),
-                                  static_cast<uint8_t>(Expected(kQuadrants[0][0], layer1, layer2Added)), 255};
-        const auto near = [](const ZelTest::Bgra& p, const ZelTest::Bgra& q) {
-            return std::abs(p.r - q.r) <= kTolerance && std::abs(p.g - q.g) <= kTolerance &&
-                   std::abs(p.b - q.b) <= kTolerance;
-        };
-        EXPECT_TRUE(ZelTest::WaitUntil([&] {
-            console_.SendUniverse();
-            const ZelTest::CapturedWindow moved = ZelTest::CaptureWindowTitled(kMainWindowTitle);
-            return std::any_of(moved.pixels.begin(), moved.pixels.end(),
-                               [&](const ZelTest::Bgra& p) { return near(p, mixed); });
-        }, std::chrono::seconds(20), std::chrono::milliseconds(200)));
         XWindowAttributes screen{};
         XGetWindowAttributes(display, root, &screen);
         const std::vector<ZelTest::Bgra> pixels = ZelTest::Detail::ReadImage(display, root, screen.width, screen.height);
@@ -472,6 +500,9 @@ protected:
         ASSERT_TRUE(WritePng(image, file));
     }
 
+    // A screen of the test's own, wide enough for the output window and the
+    // main window side by side, so no window of another test covers them.
+    std::unique_ptr<ZelTest::PrivateDisplay> display_;
     ZelTest::CapturedWindow shot_;
 };
 
@@ -486,7 +517,8 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheStillAtFullThenAtHalfIntensity)
     // The still is stretched over the output: each quadrant's centre shows
     // its colour, then half of it at half intensity (on black).
     EXPECT_TRUE(WaitForQuadrants(255, 0)) << ZelTest::ReadFileBytes(LogFile());
-    KeepScreenshot(255, 0);
+    EXPECT_TRUE(MasterPreviewShows(255, 0));
+    KeepScreenshot();
     console_.SetLayer(0, kTransparency, 128);
     EXPECT_TRUE(WaitForQuadrants(128, 0));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
@@ -550,6 +582,7 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
     console_.SetLayer(1, kCopyMode, kAddMode);
     console_.SetLayer(1, kTransparency, 128);
     EXPECT_TRUE(WaitForQuadrants(255, 128));
+    EXPECT_TRUE(MasterPreviewShows(255, 128));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
