@@ -8,8 +8,10 @@
 // threads, 8 of them, for H.264 at these sizes) and once with its own default
 // threading; its figure is the real time of its -benchmark line.
 //
-// Counters, each the best of the rounds: fps (player), ffmpeg_same_fps,
-// ffmpeg_default_fps, and vs_same = fps / ffmpeg_same_fps (goal >= 0.9).
+// Counters, medians of the rounds: fps (player), ffmpeg_same_fps,
+// ffmpeg_default_fps, and vs_same, the player's fps over ffmpeg's with the
+// same threading in the same round (goal >= 0.9); fps_best,
+// ffmpeg_same_best and their ratio vs_same_best from the best rounds.
 // The seek benchmark requests key-frame times far apart, so every request
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
@@ -125,43 +127,64 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     }
     VisualSourceFrame* frame = player->AcquireFrame();
     const double period = player->GetFrameDuration();
-    // The machine is shared: each round decodes with the player and with
-    // ffmpeg both ways, and the best round of each counts.
-    double best = 0.0;
-    double bestSame = 0.0;
-    double bestDefault = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // The machine is shared and its speed drifts over seconds: each round
+    // decodes with ffmpeg's default threading, then with the player and
+    // with ffmpeg's same threading, in turns one first and then the other,
+    // and the ratio to ffmpeg is taken round by round (the median of the
+    // rounds counts), beside the best round of each.
+    std::vector<double> fps;
+    std::vector<double> sameFps;
+    std::vector<double> defaultFps;
+    std::vector<double> ratios;
+    auto play = [&] {
         Request(*player, frame, 0.0);
-        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (int k = 1; k < clip.frames; ++k) {
             Request(*player, frame, k * period);
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, (clip.frames - 1) / seconds);
-        state.PauseTiming();
-        const double same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
+        return (clip.frames - 1) / seconds;
+    };
+    int round = 0;
+    for (auto _ : state) {
         const double standard = DecodeWithFFmpeg(path, "").real;
-        state.ResumeTiming();
+        double same = 0.0;
+        if (round % 2 == 0) {
+            fps.push_back(play());
+            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
+        } else {
+            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
+            fps.push_back(play());
+        }
+        ++round;
         if (same > 0.0) {
-            bestSame = std::max(bestSame, clip.frames / same);
+            sameFps.push_back(clip.frames / same);
+            ratios.push_back(fps.back() / sameFps.back());
         }
         if (standard > 0.0) {
-            bestDefault = std::max(bestDefault, clip.frames / standard);
+            defaultFps.push_back(clip.frames / standard);
         }
     }
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
 
-    state.counters["fps"] = best;
-    if (bestSame > 0.0) {
-        state.counters["ffmpeg_same_fps"] = bestSame;
-        state.counters["vs_same"] = best / bestSame;
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    };
+    auto best = [](const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); };
+    state.counters["fps"] = median(fps);
+    state.counters["fps_best"] = best(fps);
+    if (!ratios.empty()) {
+        state.counters["ffmpeg_same_fps"] = median(sameFps);
+        state.counters["ffmpeg_same_best"] = best(sameFps);
+        state.counters["vs_same"] = median(ratios);
+        state.counters["vs_same_best"] = best(fps) / best(sameFps);
     }
-    if (bestDefault > 0.0) {
-        state.counters["ffmpeg_default_fps"] = bestDefault;
+    if (!defaultFps.empty()) {
+        state.counters["ffmpeg_default_fps"] = median(defaultFps);
     }
 }
 
@@ -214,7 +237,7 @@ BENCHMARK(BM_MovieDecodeToUserFrames)
     ->Args({2160, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(11);
+    ->Iterations(16);
 BENCHMARK(BM_MovieSeekToKeyFrame)
     ->ArgNames({"height", "half_frame_after"})
     ->Args({1080, 0})

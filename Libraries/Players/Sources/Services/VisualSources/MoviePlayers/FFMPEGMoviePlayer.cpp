@@ -80,7 +80,6 @@ FFMPEGFrame::~FFMPEGFrame()
     av_frame_free(&picture_);
     delete bitmap;
     bitmap = nullptr;
-    std::free(buffer_);
 }
 
 bool FFMPEGFrame::MakePicture()
@@ -100,14 +99,12 @@ bool FFMPEGFrame::Allocate(int width, int height, int pixelFormat, int pixelBuff
     if (size <= 0) {
         return false;
     }
-    void* memory = nullptr;
-    if (posix_memalign(&memory, 32, static_cast<size_t>(size) + 32) != 0) {
+    if (!memory_.Allocate(static_cast<size_t>(size) + 32)) {
         return false;
     }
-    buffer_ = static_cast<uint8_t*>(memory);
-    std::memset(buffer_, 0, static_cast<size_t>(size) + 32);
+    uint8_t* const buffer = memory_.Data();
     pitch_ = pitch;
-    av_image_fill_arrays(picture_->data, picture_->linesize, buffer_, format, width, height, 1);
+    av_image_fill_arrays(picture_->data, picture_->linesize, buffer, format, width, height, 1);
     // One plane with the padded rows.
     picture_->linesize[0] = pitch;
     picture_->width = width;
@@ -117,7 +114,7 @@ bool FFMPEGFrame::Allocate(int width, int height, int pixelFormat, int pixelBuff
     if (!view) {
         return false;
     }
-    view->SetData(width, height, buffer_, pixelBufferFormat, pitch, false);
+    view->SetData(width, height, buffer, pixelBufferFormat, pitch, false);
     bitmap = view.release();
     return true;
 }

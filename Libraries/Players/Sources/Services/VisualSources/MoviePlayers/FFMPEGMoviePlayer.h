@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
+#include "Services/VisualSources/MoviePlayers/FrameMemory.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 
@@ -35,7 +36,7 @@ public:
     bool Allocate(int width, int height, int pixelFormat, int pixelBufferFormat, int pitch);
 
     AVFrame* GetPicture() const noexcept { return picture_; }
-    uint8_t* GetData() const noexcept { return buffer_; }
+    uint8_t* GetData() const noexcept { return memory_.Data(); }
     int GetPitch() const noexcept { return pitch_; }
 
     // The AVFrame describing the buffer; false when it cannot be made.
@@ -43,7 +44,7 @@ public:
 
 private:
     AVFrame* picture_ = nullptr;
-    uint8_t* buffer_ = nullptr;
+    FrameMemory memory_;
     int pitch_ = 0;
 };
 
