@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
+#include "System/PixelBuffer.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
 
 namespace {
 
@@ -60,6 +67,22 @@ TEST(FrameMemoryTest, ReallocationAndReleaseLeaveOneFreshBlock)
     EXPECT_EQ(memory.Data(), nullptr);
     EXPECT_FALSE(memory.Allocate(0));
     EXPECT_EQ(memory.Data(), nullptr);
+}
+
+// A frame allocated again shows only the new memory, through its picture
+// and its bitmap; the first view goes (the leak check at exit sees it).
+TEST(FFMPEGFrameTest, ASecondAllocationReplacesTheViewOfTheFirst)
+{
+    FFMPEGFrame frame;
+    ASSERT_TRUE(frame.MakePicture());
+    ASSERT_TRUE(frame.Allocate(1920, 1080, AV_PIX_FMT_BGRA, 3, 7680));
+    ASSERT_TRUE(frame.Allocate(1280, 720, AV_PIX_FMT_UYVY422, 4, 2560));
+    ASSERT_NE(frame.bitmap, nullptr);
+    EXPECT_EQ(frame.bitmap->GetData(), frame.GetData());
+    EXPECT_EQ(frame.bitmap->GetWidth(), 1280);
+    EXPECT_EQ(frame.GetPicture()->data[0], frame.GetData());
+    EXPECT_EQ(frame.GetPitch(), 2560);
+    std::memset(frame.GetData(), 0x80, static_cast<size_t>(2560) * 720);
 }
 
 } // namespace

@@ -99,6 +99,9 @@ bool FFMPEGFrame::Allocate(int width, int height, int pixelFormat, int pixelBuff
     if (size <= 0) {
         return false;
     }
+    // The view of the memory held before goes with it.
+    delete bitmap;
+    bitmap = nullptr;
     if (!memory_.Allocate(static_cast<size_t>(size) + 32)) {
         return false;
     }
