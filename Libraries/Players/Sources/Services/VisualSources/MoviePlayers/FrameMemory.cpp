@@ -2,8 +2,9 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
 #include <cstring>
+
+#include "Services/Audio/AlignedAlloc.h"
 
 namespace {
 
@@ -57,11 +58,10 @@ bool FrameMemory::Allocate(size_t bytes)
         }
         return false;
     }
-    void* memory = nullptr;
-    if (posix_memalign(&memory, 32, bytes) != 0) {
+    data_ = static_cast<uint8_t*>(AlignedAlloc(bytes, 32));
+    if (data_ == nullptr) {
         return false;
     }
-    data_ = static_cast<uint8_t*>(memory);
     std::memset(data_, 0, bytes);
     return true;
 }
@@ -71,7 +71,7 @@ void FrameMemory::Release() noexcept
     if (mappedBytes_ != 0) {
         munmap(data_, mappedBytes_);
     } else {
-        std::free(data_);
+        AlignedFree(data_);
     }
     data_ = nullptr;
     mappedBytes_ = 0;
