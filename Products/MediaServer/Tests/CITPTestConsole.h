@@ -85,6 +85,22 @@ inline Bytes Finish(Bytes message)
     return message;
 }
 
+// A version 1.0 element thumbnail request for elements of a media library.
+inline Bytes GETh10(const char (&format)[5], uint16_t width, uint16_t height, uint8_t library,
+                    std::vector<uint8_t> elements)
+{
+    Bytes request = MsexRequest("GETh");
+    Code(request, format); // ThumbnailFormat
+    U16(request, width);   // ThumbnailWidth
+    U16(request, height);  // ThumbnailHeight
+    U8(request, 0);        // ThumbnailFlags
+    U8(request, 1);        // LibraryType: media
+    U8(request, library);  // LibraryNumber
+    U8(request, static_cast<uint8_t>(elements.size())); // ElementCount
+    request.insert(request.end(), elements.begin(), elements.end());
+    return Finish(request);
+}
+
 // One received message.
 struct Message {
     Bytes bytes;
