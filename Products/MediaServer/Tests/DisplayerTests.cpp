@@ -16,7 +16,6 @@
 #include "Application/EngineAdapter.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/GPU/DisplayerService.h"
-#include "Engine/RenderLayerManager.h"
 #include "EngineTestSupport.h"
 #include "System/SysThreadExecuter.h"
 #include "System/SysTime.h"
@@ -721,12 +720,8 @@ TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChooses
     EngineTest::TestVisual blue(0, 0.0, kBlue);
     PrepareEngine({&red, &blue}, 32, 16, 1);
     RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
-    for (const auto& [id, name] : {std::pair{3U, L"Left wall"}, std::pair{5U, L"Right wall"}}) {
-        RenderLayerRef zone = RenderLayer::Create(id);
-        zone->SetName(name);
-        zone->SetSize(kSide, kSide);
-        manager.AddZone(zone);
-    }
+    EngineTest::AddSurface(manager, 3, L"Left wall", kSide, kSide);
+    EngineTest::AddSurface(manager, 5, L"Right wall", kSide, kSide);
     // As applying the preferences does: the outputs refreshed, which numbers
     // the new zones.
     manager.RefreshLayers(true);

@@ -197,10 +197,7 @@ TEST_F(XevGraphRenderTest, TheCopyTakesTheManagersRenderLayersAndOutputsAndRenew
     EXPECT_FALSE(copy->Sync(manager, {kWidth, kHeight})) << "nothing changed: the copy stays";
 
     // A surface and a group of it and the whole output.
-    RenderLayerRef surface = RenderLayer::Create(10);
-    surface->SetName(L"Left wall");
-    surface->SetSize(16, 8);
-    manager.AddZone(surface);
+    RenderLayerRef surface = EngineTest::AddSurface(manager, 10, L"Left wall", 16, 8);
     RenderLayerRef group = RenderLayer::Create(300, RenderLayer::Kind::kGroup);
     group->SetName(L"Walls");
     group->AddMember(surface.get());
