@@ -272,11 +272,22 @@ protected:
     // whose slot 1 holds the picture, shown on layer 0.
     void PrepareEngine(EngineTest::TestVisual& picture, int32_t width, int32_t height)
     {
+        PrepareEngine({&picture}, width, height, 0);
+        EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+    }
+
+    // The pictures in slots 1, 2, ... of folder 1; in video-mapping mode
+    // (1) the size is the mapping canvas.
+    void PrepareEngine(const std::vector<EngineTest::TestVisual*>& pictures, int32_t width, int32_t height,
+                       uint8_t displayOutputMode)
+    {
         Preferences::Record record = Preferences::Instance()->GetSettings();
         record.width = width;
         record.height = height;
+        record.videoMappingResolutionX = width;
+        record.videoMappingResolutionY = height;
         record.displayOrder = 0;
-        record.displayOutputMode = 0;
+        record.displayOutputMode = displayOutputMode;
         record.selectedMonitor = MonitorService::Get()->GetLastMonitor()->GetName();
         Preferences::Instance()->SetSettings(record);
         SysTime::Install(std::make_shared<WXWSysTime>());
@@ -284,14 +295,18 @@ protected:
         Zel::Singleton<Zel::DebugVariables>::Create();
         SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
         ASSERT_TRUE(Project::Instance()->Initialize(2, true, 0, 0));
-        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture});
-        EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+        pictures_ = pictures;
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(
+            std::vector<VisualSource*>(pictures.begin(), pictures.end()));
     }
 
     void ReleaseEngine(EngineAdapter* engine, EngineTest::TestVisual& picture)
     {
         engine->StopEngine();
         picture.DropTexture();
+        for (EngineTest::TestVisual* other : pictures_) {
+            other->DropTexture();
+        }
         delete engine;
         library_.reset();
         SysThreadExecuter::Release();
@@ -325,6 +340,7 @@ protected:
     std::unique_ptr<GPU_OLD::BitmapTexture2D> blue_;
     std::vector<Bgra> shot_;
     std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
+    std::vector<EngineTest::TestVisual*> pictures_;
 };
 
 TEST_F(DisplayerTest, TheFullScreenWindowIsABorderlessWindowOnTopShowingTheOutput)
@@ -693,6 +709,77 @@ TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
     EXPECT_EQ(PixelOf(frame, 16, 8), kRed);
     ReleaseEngine(engine, picture);
     EXPECT_FALSE(client->IsPublished());
+}
+
+// In video-mapping mode each render zone is an output of its own, shared
+// under its id: a layer draws into the zones of the render layer that its
+// OUTPUT chooses, and choosing another moves its picture there.
+TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChoosesIt)
+{
+    EngineTest::TestVisual red(0, 0.0, kRed);
+    EngineTest::TestVisual blue(0, 0.0, kBlue);
+    PrepareEngine({&red, &blue}, 32, 16, 1);
+    RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+    EngineTest::AddSurface(manager, 3, L"Left wall", kSide, kSide);
+    EngineTest::AddSurface(manager, 5, L"Right wall", kSide, kSide);
+    // As applying the preferences does: the outputs refreshed, which numbers
+    // the new zones.
+    manager.RefreshLayers(true);
+    const int32_t left = manager.GetLayerIndex(3);
+    const int32_t right = manager.GetLayerIndex(5);
+    ASSERT_GT(left, 0);
+    ASSERT_GT(right, 0);
+    ASSERT_NE(left, right);
+    Layer& below = *Project::Instance()->GetLayer(0);
+    Layer& above = *Project::Instance()->GetLayer(1);
+    EngineTest::Show(below, 1);
+    EngineTest::Show(above, 2);
+    below.SetOutput(static_cast<uint8_t>(left));
+    above.SetOutput(static_cast<uint8_t>(right));
+
+    EngineAdapter* engine = EngineAdapter::Instance();
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 3));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    std::unique_ptr<SharedFrameClient> leftOut;
+    std::unique_ptr<SharedFrameClient> rightOut;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        leftOut = leftOut ? std::move(leftOut)
+                          : SharedFrameClient::Connect(ChannelKind::kServer,
+                                                       VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 3), kSelf);
+        rightOut = rightOut ? std::move(rightOut)
+                            : SharedFrameClient::Connect(ChannelKind::kServer,
+                                                         VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 5), kSelf);
+        return leftOut != nullptr && rightOut != nullptr;
+    }, 20s, 1ms));
+    Bgra leftShows{};
+    Bgra rightShows{};
+    // Whether the outputs' centres show those colours within a few frames.
+    const auto show = [&](Bgra wantedLeft, Bgra wantedRight) {
+        return ZelTest::WaitUntil([&] {
+            Pump();
+            SharedFrame frame;
+            if (leftOut->ReadFrame(frame) && frame.width == kSide && frame.height == kSide) {
+                leftShows = PixelOf(frame, kSide / 2, kSide / 2);
+            }
+            if (rightOut->ReadFrame(frame) && frame.width == kSide && frame.height == kSide) {
+                rightShows = PixelOf(frame, kSide / 2, kSide / 2);
+            }
+            return leftShows == wantedLeft && rightShows == wantedRight;
+        }, 20s, 1ms);
+    };
+    EXPECT_TRUE(show(kRed, kBlue)) << "left " << leftShows << ", right " << rightShows;
+
+    // The upper layer joins the left zone: it covers the lower one there,
+    // and the right zone, which no layer feeds any more, is cleared.
+    above.SetOutput(static_cast<uint8_t>(left));
+    EXPECT_TRUE(show(kBlue, (Bgra{0, 0, 0, 0}))) << "left " << leftShows << ", right " << rightShows;
+
+    // The lower layer moves to the right zone.
+    below.SetOutput(static_cast<uint8_t>(right));
+    EXPECT_TRUE(show(kBlue, kRed)) << "left " << leftShows << ", right " << rightShows;
+    ReleaseEngine(engine, red);
 }
 
 // Full screen asked for: the engine takes the monitor with a borderless

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/RenderLayerManager.h"
 #include "Model/Layer.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
@@ -162,6 +163,17 @@ inline void Show(Layer& layer, int slot)
     layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
     layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0F);
     layer.SetTransparency(slot > 0 ? 1.0F : 0.0F);
+}
+
+// Puts a surface of that size into the render-layer manager's table.
+inline RenderLayerRef AddSurface(RenderLayerManager& manager, uint32_t id, const wchar_t* name, int32_t width,
+                                 int32_t height)
+{
+    RenderLayerRef zone = RenderLayer::Create(id);
+    zone->SetName(name);
+    zone->SetSize(width, height);
+    manager.AddZone(zone);
+    return zone;
 }
 
 } // namespace EngineTest

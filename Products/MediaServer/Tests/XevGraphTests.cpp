@@ -169,7 +169,78 @@ TEST_F(XevGraphRenderTest, TheRenderLayersFollowTheCopyAndTheRateStartsAt10000)
     EXPECT_EQ(output, graph_->GetRenderLayerCopy()->FindLayer(7896));
     EXPECT_EQ(output->GetName(), "Fullscreen Display");
     EXPECT_EQ(output->previousActiveLayers, 1);
-    EXPECT_EQ(graph_->GetLayerElement(0)->GetOutputRecord(), graph_->GetRenderLayerCopy()->FindRecord(7896));
+    // OUTPUT 0 chooses "All Outputs", which holds the whole output.
+    GraphOutputRecord* all = graph_->GetRenderLayerCopy()->FindRecord(7895);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(graph_->GetLayerElement(0)->GetOutputRecord(), all);
+    ASSERT_EQ(all->count, 1U);
+    EXPECT_EQ(all->entries[0], output);
+}
+
+// The program's render-layer manager as the project starts it, its zones
+// numbered by the render-layer service: the copy has one entry per output
+// and one record per render layer, renewed only when the manager publishes
+// a change, keeping the entries of the outputs that stay.
+TEST_F(XevGraphRenderTest, TheCopyTakesTheManagersRenderLayersAndOutputsAndRenewsThemOnChange)
+{
+    Build(2);
+    RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+    Layer& below = *Project::Instance()->GetLayer(0);
+    Layer& above = *Project::Instance()->GetLayer(1);
+    EngineTest::Show(below, kRed);
+    EngineTest::Show(above, kBlue);
+    EXPECT_EQ(RunFrame(), (Colour{255, 0, 0, 255})) << "both layers on all outputs: the upper one covers";
+    GraphRenderLayers* copy = graph_->GetRenderLayerCopy();
+    GraphRenderLayer* whole = copy->FindLayer(7896);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->GetKind(), 1);
+    EXPECT_FALSE(copy->Sync(manager, {kWidth, kHeight})) << "nothing changed: the copy stays";
+
+    // A surface and a group of it and the whole output.
+    RenderLayerRef surface = EngineTest::AddSurface(manager, 10, L"Left wall", 16, 8);
+    RenderLayerRef group = RenderLayer::Create(300, RenderLayer::Kind::kGroup);
+    group->SetName(L"Walls");
+    group->AddMember(surface.get());
+    group->AddMember(manager.GetZones().at(7896).get());
+    manager.AddZone(group);
+    manager.RefreshLayers(true);
+    const int32_t surfaceNumber = manager.GetLayerIndex(10);
+    const int32_t groupNumber = manager.GetLayerIndex(300);
+    ASSERT_GT(surfaceNumber, 0);
+    ASSERT_GT(groupNumber, 0);
+    below.SetOutput(static_cast<uint8_t>(groupNumber));
+    above.SetOutput(static_cast<uint8_t>(surfaceNumber));
+    EXPECT_EQ(RunFrame(), (Colour{0, 0, 255, 255})) << "the whole output shows the lower layer alone";
+
+    EXPECT_EQ(copy->FindLayer(7896), whole) << "the whole output's entry stays";
+    GraphRenderLayer* wall = copy->FindLayer(10);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->GetKind(), 3);
+    EXPECT_EQ(wall->GetName(), "Left wall");
+    EXPECT_EQ(wall->GetSize().x, 16);
+    EXPECT_EQ(wall->GetSize().y, 8);
+    EXPECT_EQ(copy->FindLayer(300), nullptr) << "a group is no output of its own";
+    GraphOutputRecord* walls = copy->FindRecord(300);
+    ASSERT_NE(walls, nullptr);
+    ASSERT_EQ(walls->count, 2U);
+    EXPECT_EQ(walls->entries[0], wall);
+    EXPECT_EQ(walls->entries[1], whole);
+    EXPECT_EQ(walls->size.x, kWidth);
+    EXPECT_EQ(walls->size.y, kHeight);
+    EXPECT_EQ(graph_->GetLayerElement(0)->GetOutputRecord(), walls);
+    EXPECT_EQ(graph_->GetLayerElement(1)->GetOutputRecord(), copy->FindRecord(10));
+    EXPECT_EQ(whole->previousActiveLayers, 1);
+    EXPECT_EQ(wall->previousActiveLayers, 2);
+    EXPECT_EQ(graph_->FindLayerRenderLayer(10), wall);
+
+    // The surface leaves the table: its entry goes, the group keeps the rest
+    // and the upper layer's number chooses nothing any more.
+    manager.RemoveZone(10);
+    manager.RefreshLayers(true);
+    EXPECT_EQ(RunFrame(), (Colour{0, 0, 255, 255}));
+    EXPECT_EQ(copy->FindLayer(10), nullptr);
+    EXPECT_EQ(graph_->FindLayerRenderLayer(10), nullptr);
+    EXPECT_EQ(graph_->GetLayerElement(1)->GetOutputRecord(), nullptr);
 }
 
 TEST_F(XevGraphRenderTest, ALayerMovedAndTurnedByItsParametersLandsWhereTheyPutIt)

@@ -1,13 +1,57 @@
 #include "Engine/RenderLayerManager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Engine/QoxIntegrationService.h"
 #include "Model/Preferences.h"
+#include "System/WideText.h"
+
+namespace {
+
+int32_t OutputKindOf(uint32_t id)
+{
+    switch (id) {
+    case RenderLayer::kFullscreenDisplayId:
+        return RenderLayerRouting::kWholeOutput;
+    case RenderLayer::kQuorlNetId:
+    case RenderLayer::kStrandelId:
+        return RenderLayerRouting::kLedOutput;
+    default:
+        return RenderLayerRouting::kZone;
+    }
+}
+
+// The outputs a zone draws into, each once: a surface itself, a group its
+// members' (a group inside a group is followed once). A surface that left
+// the table is no output any more, even while a group still holds it.
+void CollectOutputs(const RenderLayer& zone, std::vector<uint32_t>& outputs, std::vector<const RenderLayer*>& groups,
+                    const std::map<uint32_t, const RenderLayer*>& surfaces)
+{
+    if (!zone.IsGroup()) {
+        if (surfaces.contains(zone.GetId()) &&
+            std::find(outputs.begin(), outputs.end(), zone.GetId()) == outputs.end()) {
+            outputs.push_back(zone.GetId());
+        }
+        return;
+    }
+    if (std::find(groups.begin(), groups.end(), &zone) != groups.end()) {
+        return;
+    }
+    groups.push_back(&zone);
+    for (const RenderLayerRef& member : zone.GetMembers()) {
+        if (member) {
+            CollectOutputs(*member, outputs, groups, surfaces);
+        }
+    }
+}
+
+} // namespace
 
 RenderLayerManager::RenderLayerManager()
 {
     zones_.emplace(RenderLayer::kAllOutputsId, RenderLayer::Create(RenderLayer::kAllOutputsId));
+    PublishRouting();
 }
 
 RenderLayerManager::~RenderLayerManager()
@@ -93,8 +137,59 @@ void RenderLayerManager::RemoveZone(uint32_t id)
 
 void RenderLayerManager::SetZones(const std::vector<RenderLayerRef>& slots)
 {
+    {
+        std::lock_guard lock(orderMutex_);
+        order_ = slots;
+    }
+    PublishRouting();
+}
+
+std::shared_ptr<const RenderLayerRouting> RenderLayerManager::GetRouting() const
+{
     std::lock_guard lock(orderMutex_);
-    order_ = slots;
+    return routing_;
+}
+
+void RenderLayerManager::PublishRouting()
+{
+    auto routing = std::make_shared<RenderLayerRouting>();
+    routing->numbers.fill(RenderLayerRouting::kNoLayer);
+    // Every surface of the table is an output, numbered or not.
+    std::map<uint32_t, const RenderLayer*> surfaces;
+    for (const auto& [id, zone] : zones_) {
+        if (zone && !zone->IsGroup()) {
+            surfaces.emplace(id, zone.get());
+        }
+    }
+    std::lock_guard lock(orderMutex_);
+    std::map<uint32_t, RenderLayerRouting::Layer> layers;
+    const size_t numbers = std::min(order_.size(), RenderLayerRouting::kNumbers);
+    for (size_t i = 0; i < numbers; ++i) {
+        const RenderLayer* zone = order_[i].get();
+        if (zone == nullptr) {
+            continue;
+        }
+        routing->numbers[i] = zone->GetId();
+        const auto [layer, added] = layers.try_emplace(zone->GetId());
+        if (added) {
+            layer->second.id = zone->GetId();
+            std::vector<const RenderLayer*> groups;
+            CollectOutputs(*zone, layer->second.outputs, groups, surfaces);
+        }
+    }
+    routing->outputs.reserve(surfaces.size());
+    for (const auto& [id, surface] : surfaces) {
+        routing->outputs.push_back({id, OutputKindOf(id), std::max(surface->GetWidth(), 1),
+                                    std::max(surface->GetHeight(), 1), WideToUtf8(surface->GetName())});
+    }
+    routing->layers.reserve(layers.size());
+    for (auto& [id, layer] : layers) {
+        routing->layers.push_back(std::move(layer));
+    }
+    routing->revision = routingRevision_.load(std::memory_order_relaxed) + 1;
+    const uint64_t revision = routing->revision;
+    routing_ = std::move(routing);
+    routingRevision_.store(revision, std::memory_order_release);
 }
 
 RenderLayerRef RenderLayerManager::GetRenderLayer(int32_t index) const
@@ -197,6 +292,7 @@ void RenderLayerManager::FillAllOutputs()
         }
     }
     all->RecomputeBounds();
+    PublishRouting();
 }
 
 int32_t RenderLayerManager::GetLinkState() const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Engine/RenderLayer.h"
@@ -42,6 +45,43 @@ public:
         SetChanged();
         NotifyObservers(&data);
     }
+};
+
+// What the engine renders, as the manager last published it: the outputs
+// (the surfaces that take a picture of their own) and the render layers with
+// the outputs each one draws into, by render layer number. Never changed once
+// published, so the engine reads it without holding the manager.
+struct RenderLayerRouting {
+    static constexpr size_t kNumbers = 256;
+    static constexpr uint32_t kNoLayer = 0xFFFFFFFFU;
+
+    // Kinds of output: the whole output, an LED output, a render zone.
+    enum OutputKind : int32_t {
+        kWholeOutput = 1,
+        kLedOutput = 2,
+        kZone = 3,
+    };
+
+    struct Output {
+        uint32_t id = 0;
+        int32_t kind = kZone;
+        int32_t width = 1;
+        int32_t height = 1;
+        std::string name;
+    };
+    struct Layer {
+        uint32_t id = 0;
+        // Output ids, in member order, each once.
+        std::vector<uint32_t> outputs;
+    };
+
+    uint64_t revision = 0;
+    // In id order.
+    std::vector<Output> outputs;
+    // In id order.
+    std::vector<Layer> layers;
+    // The layer id of each render layer number, kNoLayer for a free one.
+    std::array<uint32_t, kNumbers> numbers{};
 };
 
 // The render zones that the show can feed: the surfaces and groups of the
@@ -103,6 +143,12 @@ public:
     // The render layer number of a zone id, 0 when it has none.
     int32_t GetLayerIndex(uint32_t id) const;
 
+    // The routing last published (any thread); its revision changes with
+    // every publication, which follows every change of the zones or of
+    // their numbers.
+    std::shared_ptr<const RenderLayerRouting> GetRouting() const;
+    uint64_t GetRoutingRevision() const noexcept { return routingRevision_.load(std::memory_order_acquire); }
+
     uint8_t GetDisplayOutputMode() const noexcept { return mode_; }
 
     // The zones in id order with their names; the version changes whenever
@@ -126,6 +172,8 @@ private:
     void SetFixedZone(uint32_t id, bool on, int32_t width, int32_t height);
     void FillAllOutputs();
     int32_t GetLinkState() const;
+    // Takes the zones and their numbers into a new routing for the engine.
+    void PublishRouting();
 
     std::shared_ptr<QoxIntegrationJyrService> link_;
     Observable* preferencesNotifier_ = nullptr;
@@ -134,6 +182,8 @@ private:
     RenderLayerManagerNotifier notifier_;
     mutable std::mutex orderMutex_;
     std::vector<RenderLayerRef> order_;
+    std::shared_ptr<const RenderLayerRouting> routing_;
+    std::atomic<uint64_t> routingRevision_{0};
     ZoneSet zoneSet_;
     uint32_t selectedZoneId_ = RenderLayer::kAllOutputsId;
 };

@@ -1,8 +1,10 @@
 #include "Engine/Graph/GraphRenderLayers.h"
 
-#include <stdexcept>
+#include <algorithm>
 
+#include "Engine/RenderLayerManager.h"
 #include "GPU/RenderTargetPool.h"
+#include "Log/ZelLog.h"
 
 GraphRenderLayer::GraphRenderLayer(int32_t id, std::string name, int32_t kind, GPU_OLD::Int2 size)
     : viewportSize(size)
@@ -57,35 +59,92 @@ void GraphRenderLayer::GetTargets(GPU_OLD::Texture2D*& destination, GPU_OLD::Tex
     }
 }
 
-void GraphOutputRecord::Add(GraphRenderLayer* entry)
+void GraphRenderLayer::Update(const GraphOutputRecord& record) noexcept
 {
-    if (count >= kCapacity) {
-        throw std::length_error("GraphOutputRecord: more than 36 render layers");
+    if (record.size.x != size_.x || record.size.y != size_.y) {
+        SetSize(record.size);
     }
-    entries[count++] = entry;
 }
 
-bool GraphRenderLayers::Sync(RenderLayerManager& /*manager*/, GPU_OLD::Int2 renderSize)
+void GraphOutputRecord::Add(GraphRenderLayer* entry)
 {
-    if (synced_) {
+    entries.push_back(entry);
+    count = entries.size();
+}
+
+static_assert(RenderLayerRouting::kNumbers == 256, "a layer's output step is one byte");
+
+bool GraphRenderLayers::Sync(const RenderLayerManager& manager, GPU_OLD::Int2 renderSize)
+{
+    if (synced_ && manager.GetRoutingRevision() == revision_) {
+        return false;
+    }
+    const std::shared_ptr<const RenderLayerRouting> routing = manager.GetRouting();
+    if (!routing || (synced_ && routing->revision == revision_)) {
         return false;
     }
     synced_ = true;
-    auto layer = std::make_unique<GraphRenderLayer>(kFullscreenDisplayId, "Fullscreen Display", 1, renderSize);
-    auto record = std::make_unique<GraphOutputRecord>();
-    record->id = kFullscreenDisplayId;
-    record->size = renderSize;
-    record->Add(layer.get());
-    layers_[kFullscreenDisplayId] = std::move(layer);
-    records_[kFullscreenDisplayId] = std::move(record);
+    revision_ = routing->revision;
+
+    std::map<int32_t, std::unique_ptr<GraphRenderLayer>> layers;
+    for (const RenderLayerRouting::Output& output : routing->outputs) {
+        const auto id = static_cast<int32_t>(output.id);
+        const GPU_OLD::Int2 size =
+            id == kFullscreenDisplayId ? renderSize : GPU_OLD::Int2{output.width, output.height};
+        std::unique_ptr<GraphRenderLayer> entry;
+        if (const auto found = layers_.find(id); found != layers_.end()) {
+            entry = std::move(found->second);
+            entry->SetKind(output.kind);
+            entry->SetName(output.name);
+            if (entry->GetSize().x != size.x || entry->GetSize().y != size.y) {
+                entry->SetSize(size);
+            }
+        } else {
+            entry = std::make_unique<GraphRenderLayer>(id, output.name, output.kind, size);
+        }
+        layers.emplace(id, std::move(entry));
+    }
+    // Entries of outputs that went die here, with their textures.
+    layers_.swap(layers);
+
+    std::map<int32_t, std::unique_ptr<GraphOutputRecord>> records;
+    for (const RenderLayerRouting::Layer& layer : routing->layers) {
+        const auto id = static_cast<int32_t>(layer.id);
+        std::unique_ptr<GraphOutputRecord> record;
+        if (const auto found = records_.find(id); found != records_.end()) {
+            record = std::move(found->second);
+            record->Clear();
+        } else {
+            record = std::make_unique<GraphOutputRecord>();
+        }
+        record->id = id;
+        // The layers draw at the size of the largest output they feed.
+        GPU_OLD::Int2 size{1, 1};
+        for (const uint32_t output : layer.outputs) {
+            GraphRenderLayer* entry = FindLayer(static_cast<int32_t>(output));
+            if (entry == nullptr) {
+                ZEL_LOG_ERROR("Problem during sync of RenderLayer and RenderLayerEngine");
+                continue;
+            }
+            record->Add(entry);
+            size = {std::max(size.x, entry->GetSize().x), std::max(size.y, entry->GetSize().y)};
+        }
+        record->size = size;
+        records.emplace(id, std::move(record));
+    }
+    records_.swap(records);
+
+    for (size_t i = 0; i < numbers_.size(); ++i) {
+        const uint32_t id = routing->numbers[i];
+        numbers_[i] = id == RenderLayerRouting::kNoLayer ? nullptr : FindRecord(static_cast<int32_t>(id));
+    }
     return true;
 }
 
-GraphRenderLayer* GraphRenderLayers::GetZoneTexture(uint8_t /*step*/) const noexcept
+GraphOutputRecord* GraphRenderLayers::GetZoneTexture(uint8_t step) const noexcept
 {
-    return FindLayer(kFullscreenDisplayId);
+    return numbers_[step];
 }
-
 GraphRenderLayer* GraphRenderLayers::FindLayer(int32_t id) const noexcept
 {
     const auto found = layers_.find(id);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Transitions/TransitionProcessor.h"
 #include "Renderer/GPUTypes.h"
@@ -13,17 +14,20 @@
 
 class RenderLayerManager;
 class RenderTargetPool;
+struct GraphOutputRecord;
 
 // One region of the output that layers draw into, with the two render
 // targets that alternate between the layers drawing into it in a frame.
 class GraphRenderLayer {
 public:
-    // Kinds: 1 the whole output, 3 a render zone.
+    // Kinds: 1 the whole output, 2 an LED output, 3 a render zone.
     GraphRenderLayer(int32_t id, std::string name, int32_t kind, GPU_OLD::Int2 size);
 
     int32_t GetId() const noexcept { return id_; }
     const std::string& GetName() const noexcept { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
     int32_t GetKind() const noexcept { return kind_; }
+    void SetKind(int32_t kind) noexcept { kind_ = kind; }
     GPU_OLD::Int2 GetSize() const noexcept { return size_; }
     // A new size also makes the whole target the viewport.
     void SetSize(GPU_OLD::Int2 size) noexcept
@@ -43,6 +47,8 @@ public:
     // The destination of the next layer and the previous result (null for
     // the frame's first layer); advances the alternation.
     void GetTargets(GPU_OLD::Texture2D*& destination, GPU_OLD::Texture2D*& previous) noexcept;
+    // Takes the record's size (a new size only).
+    void Update(const GraphOutputRecord& record) noexcept;
 
     int32_t activeLayers = 0;
     int32_t previousActiveLayers = 0;
@@ -65,20 +71,25 @@ private:
 };
 
 // Where one layer's picture goes: its size and the render layers it is
-// drawn into.
+// drawn into. Changed only when the copy is renewed.
 struct GraphOutputRecord {
-    static constexpr size_t kCapacity = 36;
-
     int32_t id = -1;
     GPU_OLD::Int2 size;
-    std::array<GraphRenderLayer*, kCapacity> entries{};
+    std::vector<GraphRenderLayer*> entries;
     size_t count = 0;
 
-    // A 37th entry throws.
     void Add(GraphRenderLayer* entry);
+    void Clear() noexcept
+    {
+        entries.clear();
+        count = 0;
+    }
 };
 
-// The graph's copy of the render layers and output records, by id.
+// The graph's copy of the render-layer manager's routing: one entry per
+// output (by output id) and one output record per render layer (by render
+// layer id) listing the entries it draws into, and the record of each
+// render layer number that a layer's OUTPUT chooses.
 class GraphRenderLayers {
 public:
     static constexpr int32_t kFullscreenDisplayId = 7896;
@@ -89,13 +100,14 @@ public:
     GraphRenderLayers(const GraphRenderLayers&) = delete;
     GraphRenderLayers& operator=(const GraphRenderLayers&) = delete;
 
-    // Renews the copy when the render layers changed; true then. Until the
-    // render-layer engine hands zones over, the copy holds the whole output
-    // (7896) at the render size, which every output step selects.
-    bool Sync(RenderLayerManager& manager, GPU_OLD::Int2 renderSize);
+    // Renews the copy when the manager published a new routing since the
+    // last one copied; true then. Entries and records of ids that stay keep
+    // their addresses and textures. The whole output takes the render size.
+    bool Sync(const RenderLayerManager& manager, GPU_OLD::Int2 renderSize);
 
-    // The entry of a layer's output step; null when the step is unknown.
-    GraphRenderLayer* GetZoneTexture(uint8_t step) const noexcept;
+    // The record of a layer's output step (a render layer number); null
+    // when no render layer has that number.
+    GraphOutputRecord* GetZoneTexture(uint8_t step) const noexcept;
     GraphRenderLayer* FindLayer(int32_t id) const noexcept;
     GraphOutputRecord* FindRecord(int32_t id) const noexcept;
     const std::map<int32_t, std::unique_ptr<GraphRenderLayer>>& GetLayers() const noexcept { return layers_; }
@@ -103,5 +115,7 @@ public:
 private:
     std::map<int32_t, std::unique_ptr<GraphRenderLayer>> layers_;
     std::map<int32_t, std::unique_ptr<GraphOutputRecord>> records_;
+    std::array<GraphOutputRecord*, 256> numbers_{};
+    uint64_t revision_ = 0;
     bool synced_ = false;
 };

@@ -182,7 +182,7 @@ void XevGraph::PrepareRenderLayers()
 void XevGraph::ConfigureLedRenderLayers()
 {
     // The LED output plug-ins give their sizes once the LED output service
-    // drives them; until then the copy holds no LED render layers.
+    // drives them; until then the LED outputs keep the manager's sizes.
 }
 
 void XevGraph::ClearTexture(GPU_OLD::Texture2D* texture)

@@ -66,8 +66,8 @@ const std::shared_ptr<OutputTexturePin>& XevLayerElement::GetPreviewOutputPin() 
 bool XevLayerElement::UpdateOutputRecord(const GraphRenderLayers& copy)
 {
     GraphOutputRecord* previous = outputRecord_;
-    const GraphRenderLayer* entry = copy.GetZoneTexture(layer_->GetOutput());
-    const int32_t id = entry != nullptr ? entry->GetId() : -1;
+    const GraphOutputRecord* entry = copy.GetZoneTexture(layer_->GetOutput());
+    const int32_t id = entry != nullptr ? entry->id : -1;
     outputRecord_ = copy.FindRecord(id);
     return outputRecord_ != previous;
 }
