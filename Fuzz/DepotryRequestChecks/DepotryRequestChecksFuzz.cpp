@@ -1,6 +1,7 @@
-// A media-hub client's request line and "If-None-Match" header (the input's
-// first line and the rest): checked by the rules every route shares, the
-// protocol version of the query and the tag of the header.
+// A media-hub client's request line and a header value (the input's first
+// line and the rest), as "If-None-Match" and as "Content-Length": checked by
+// the rules every route shares, the protocol version of the query, the tag
+// and the body length.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,11 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request.set_request_uri(web::uri(target));
         if (!tag.empty()) {
             request.headers().add("If-None-Match", tag);
+            request.headers().add("Content-Length", tag);
         }
     } catch (const web::uri_exception&) {
         return 0; // the HTTP library refuses the request before any route sees it
     }
     Depotry::DepotryHTTPServer::extract_protocol_version(request);
     Depotry::DepotryHTTPServer::read_if_none_match(request);
+    Depotry::DepotryHTTPServer::read_content_length(request);
     return 0;
 }

@@ -32,6 +32,13 @@ class ScriptedSerialDevice {
 public:
     using Script = std::function<void(Bytes& pending, ScriptedSerialDevice& device)>;
 
+    // A discard of pending bytes the code asked of its port, and how many
+    // bytes the device had received when it learnt of it.
+    struct Discard {
+        std::size_t received = 0;
+        PseudoTerminal::Discards what;
+    };
+
     explicit ScriptedSerialDevice(Script script)
         : script_(std::move(script))
         , thread_([this] { Run(); })
@@ -52,6 +59,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
     }
+    std::vector<Discard> Discards()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return discards_;
+    }
     void Send(const Bytes& bytes) { terminal_.Write(bytes); }
 
 private:
@@ -59,11 +71,15 @@ private:
     {
         Bytes pending;
         while (!stop_) {
-            const Bytes bytes = terminal_.Read(std::chrono::milliseconds(5));
+            PseudoTerminal::Discards discards;
+            const Bytes bytes = terminal_.Read(std::chrono::milliseconds(5), &discards);
             pending.insert(pending.end(), bytes.begin(), bytes.end());
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 received_.insert(received_.end(), bytes.begin(), bytes.end());
+                if (discards.input || discards.output) {
+                    discards_.push_back({received_.size(), discards});
+                }
             }
             script_(pending, *this);
         }
@@ -74,6 +90,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     Bytes received_;
+    std::vector<Discard> discards_;
     std::thread thread_;
 };
 

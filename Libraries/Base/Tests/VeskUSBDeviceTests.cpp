@@ -54,6 +54,7 @@ public:
     const std::string& Path() const { return device_.Path(); }
     termios Attributes() const { return device_.Attributes(); }
     Bytes Received() { return device_.Received(); }
+    std::vector<ZelTest::ScriptedSerialDevice::Discard> Discards() { return device_.Discards(); }
     bool Streaming() const { return streaming_; }
     void Send(const Bytes& bytes) { device_.Send(bytes); }
 
@@ -152,6 +153,29 @@ TEST(VeskUSBDevice, FramesFillUniverseZeroAndAShortFrameLeavesTheRest)
     EXPECT_FALSE(device.IsOpen());
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return widget.Received() == Joined({kDmxStop, kGetParams, kDmxIn, kDmxStop}); }));
     device.Uninit();
+}
+
+// Bytes a former session left unsent must not reach the widget ahead of a
+// request; a discard that came after a request was written could lose it.
+TEST(VeskUSBDevice, PendingOutputIsDiscardedBeforeTheFirstRequestOfInitAndOfTheReader)
+{
+    VeskWidget widget;
+    LinuxVeskUSBDevice device(L"Vesk USB-DMX " + Wide(widget.Path()), Wide(widget.Path()), L"Vesk USB-DMX");
+    ASSERT_TRUE(device.Init());
+    ASSERT_TRUE(device.Start());
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return widget.Streaming(); }));
+    device.Stop();
+    device.Uninit();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return widget.Received() == Joined({kDmxStop, kGetParams, kDmxIn, kDmxStop}); }));
+
+    // Where the widget had received that many bytes when it learnt of each discard of output.
+    std::vector<std::size_t> outputDiscards;
+    for (const ZelTest::ScriptedSerialDevice::Discard& discard : widget.Discards()) {
+        if (discard.what.output) {
+            outputDiscards.push_back(discard.received);
+        }
+    }
+    EXPECT_EQ(outputDiscards, (std::vector<std::size_t>{0, kDmxStop.size() + kGetParams.size()}));
 }
 
 TEST(VeskUSBDevice, FramesWithWrongSumsAreDropped)

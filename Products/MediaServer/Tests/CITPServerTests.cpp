@@ -2,12 +2,17 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -193,10 +198,9 @@ protected:
 
     bool HasGui() const { return gui_ && gui_->IsRunning(); }
 
-    CITPServer& StartServer()
+    CITPServer& StartServer(CITPServerSettings settings = {})
     {
         CITPServer* server = CITPServer::Instance();
-        CITPServerSettings settings;
         settings.listeningAddress = "127.0.0.1";
         settings.tcpPort = ZelTest::FreeLoopbackPort();
         server->SetSettings(settings);
@@ -693,28 +697,94 @@ TEST_F(CITPServerTest, StoppedServerHoldsNoPortAndStartsAgain)
     EXPECT_TRUE(server.HasClients());
 }
 
+
 namespace {
 
-std::vector<std::string> SourceTexts(const Message& information)
+// The refusal lines of a log, in order.
+std::vector<std::string> RefusalLines(const std::string& log)
 {
-    size_t at = 26;
-    Ucs2At(information.bytes, at);
-    at += 2;
-    const uint8_t count = information.bytes.at(at++);
-    std::vector<std::string> texts;
-    for (uint8_t i = 0; i < count; ++i) {
-        std::string text;
-        while (information.bytes.at(at) != 0) {
-            text.push_back(static_cast<char>(information.bytes[at++]));
+    std::vector<std::string> lines;
+    std::istringstream stream(log);
+    std::string line;
+    while (std::getline(stream, line)) {
+        const size_t at = line.find("CITP: refused ");
+        if (at != std::string::npos) {
+            lines.push_back(line.substr(at));
         }
-        ++at;
-        texts.push_back(text);
     }
-    EXPECT_EQ(at, information.bytes.size());
-    return texts;
+    return lines;
+}
+
+// Bytes waiting in the receive queues of this network's UDP sockets on the
+// local port, as the kernel reports them.
+size_t QueuedUdpBytes(uint16_t port)
+{
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // the column names
+    size_t queued = 0;
+    char local[16];
+    std::snprintf(local, sizeof local, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues;
+        fields >> slot >> address >> remote >> state >> queues;
+        if (address.size() >= 5 && address.compare(address.size() - 5, 5, local) == 0) {
+            queued += std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16);
+        }
+    }
+    return queued;
 }
 
 } // namespace
+
+TEST_F(CITPServerTest, RefusedConnectionsAreLoggedAtMostOnceASecondWithTheirCount)
+{
+    CITP_SERVER_TEST();
+    CITPServerSettings settings;
+    settings.maxClients = 2;
+    StartServer(settings);
+    std::unique_ptr<Console> first = Connect();
+    std::unique_ptr<Console> second = Connect();
+
+    // Ten more consoles within a third of a second, then a second and a half of heartbeats.
+    std::vector<std::unique_ptr<Console>> refused;
+    for (int i = 0; i < 10; ++i) {
+        refused.push_back(std::make_unique<Console>(CITPServer::Instance()->GetTcpPort()));
+        Beat();
+    }
+    for (int i = 0; i < 50; ++i) {
+        Beat();
+    }
+    EXPECT_EQ(RefusalLines(LogText()),
+              (std::vector<std::string>{"CITP: refused 1 connection, 2 consoles are connected",
+                                        "CITP: refused 9 connections, 2 consoles are connected"}));
+    EXPECT_TRUE(CITPServer::Instance()->HasClients());
+}
+
+TEST_F(CITPServerTest, WhatReachesTheDiscoveryPortIsReadAndDropped)
+{
+    CITP_SERVER_TEST();
+    StartServer();
+    const uint16_t port = CITPServer::Instance()->GetSettings().udpPort;
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::vector<uint8_t> datagram(600, 0x55);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            ::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        EXPECT_GT(QueuedUdpBytes(port), 0u) << round;
+        EXPECT_TRUE(ZelTest::WaitUntil([&] {
+            Beat();
+            return QueuedUdpBytes(port) == 0;
+        })) << round << ": " << QueuedUdpBytes(port) << " bytes still queued";
+    }
+    ::close(sender);
+}
 
 TEST_F(CITPServerTest, ServerInformationNamesTheDmxSourceOfEveryLayer)
 {
@@ -740,6 +810,17 @@ TEST_F(CITPServerTest, ServerInformationNamesTheDmxSourceOfEveryLayer)
         {L"ArtNet", L"ABC", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
                              "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
                              "ArtNet/0/0/498"}},
+        // However the personality file writes its identifier, the text holds one pair of braces.
+        {L"ArtNet", L"{ABC}", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
+                               "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
+                               "ArtNet/0/0/498"}},
+        {L"ArtNet", L" \t{ ABC }\n", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
+                                      "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
+                                      "ArtNet/0/0/498"}},
+        {L"ArtNet", L"{{ABC}}", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
+                                 "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
+                                 "ArtNet/0/0/498"}},
+        {L"ArtNet", L" {} ", {"ArtNet/0/1/1", "ArtNet/0/1/101", "ArtNet/0/1/201", "ArtNet/0/1/301", "ArtNet/0/0/498"}},
     };
     for (const Case& test : cases) {
         record.dmxInterface = test.interface;
@@ -748,7 +829,7 @@ TEST_F(CITPServerTest, ServerInformationNamesTheDmxSourceOfEveryLayer)
         Console console(CITPServer::Instance()->GetTcpPort());
         const std::optional<Message> information = WaitFor(console, "SInf");
         ASSERT_TRUE(information.has_value());
-        EXPECT_EQ(SourceTexts(*information), test.texts);
+        EXPECT_EQ(DmxSourceTexts(*information), test.texts);
     }
 }
 

@@ -117,6 +117,30 @@ struct Message {
     uint8_t MsexMinor() const { return bytes.at(21); }
 };
 
+// The DMX source texts of a server information (SInf) message, after its
+// product name and version; a last text "<N bytes left over>" when the
+// message holds more than its layer count says.
+inline std::vector<std::string> DmxSourceTexts(const Message& information)
+{
+    size_t at = 26;
+    Ucs2At(information.bytes, at);
+    at += 2;
+    const uint8_t count = information.bytes.at(at++);
+    std::vector<std::string> texts;
+    for (uint8_t i = 0; i < count; ++i) {
+        std::string text;
+        while (information.bytes.at(at) != 0) {
+            text.push_back(static_cast<char>(information.bytes[at++]));
+        }
+        ++at;
+        texts.push_back(text);
+    }
+    if (at != information.bytes.size()) {
+        texts.push_back("<" + std::to_string(information.bytes.size() - at) + " bytes left over>");
+    }
+    return texts;
+}
+
 // Cuts whole messages from the front of a stream; false when the front is
 // not a message.
 inline bool TakeMessages(Bytes& stream, std::deque<Message>& out)

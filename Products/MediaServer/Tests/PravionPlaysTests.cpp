@@ -146,7 +146,9 @@ public:
             while (!status_->Messages().empty()) {
                 CITPTest::Message message = std::move(status_->Messages().front());
                 status_->Messages().pop_front();
-                if (message.Type() == "LSta") {
+                if (message.Type() == "SInf") {
+                    serverInformation_ = std::move(message);
+                } else if (message.Type() == "LSta") {
                     layers = Parse(message.bytes);
                     return true;
                 }
@@ -173,6 +175,9 @@ public:
         return failure;
     }
 
+    // The server information the connection began with, once a layer status has been waited for.
+    const std::optional<CITPTest::Message>& ServerInformation() const { return serverInformation_; }
+
 private:
     static std::vector<LayerState> Parse(const Bytes& bytes)
     {
@@ -193,6 +198,7 @@ private:
     int socket_ = -1;
     std::array<uint8_t, 512> levels_{};
     std::optional<CITPTest::Console> status_;
+    std::optional<CITPTest::Message> serverInformation_;
 };
 
 class PravionPlaysTest : public ProgramTest {
@@ -302,6 +308,13 @@ TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFix
 
     // The fixture defaults: nothing selected, nothing shown.
     ASSERT_TRUE(console_.WaitForLayer(0, {0, 0, L"No visual"}));
+    // The server information names each layer's and the master's address
+    // and shipped personality, its identifier in one pair of braces.
+    ASSERT_TRUE(console_.ServerInformation().has_value());
+    EXPECT_EQ(CITPTest::DmxSourceTexts(*console_.ServerInformation()),
+              (std::vector<std::string>{"ArtNet/0/0/1/PersonalityID/{5A7E1C20-3B0D-4F11-9E61-1A7E50F00011}",
+                                        "ArtNet/0/0/69/PersonalityID/{5A7E1C20-3B0D-4F11-9E61-1A7E50F00011}",
+                                        "ArtNet/0/0/498/PersonalityID/{5A7E1C20-3B0D-4F11-9E61-1A7E50F00010}"}));
 
     // Layer 1: folder 1, file 2, full intensity.
     console_.SetLayer(0, kVisualLibrary, 1);

@@ -73,7 +73,7 @@ TEST_F(XevCommandLineTest, ValuesOfTheMainPass)
         {{L"-forcelevel", L"4294967298"}, -1, 0, {}, -1},
         {{L"-forcelevel"}, -1, 0, {}, -1},
         // The value is consumed, never tested as an option.
-        {{L"-forcelevel", L"-forcecrash"}, 0, 0, {}, -1},
+        {{L"-forcelevel", L"-forcecrash"}, -1, 0, {}, -1},
         {{L"-loglevel", L"-forcecrash"}, -1, 0, {}, -1},
         {{L"startupdelay=3"}, -1, 0, {3}, -1},
         {{L"startupdelay"}, -1, 0, {}, -1},
@@ -183,12 +183,52 @@ TEST_F(XevCommandLineTest, UnknownArgumentsAndUnreadableValuesGetOneWarningEach)
     EXPECT_EQ(CountOf(log, "Warning: ignoring the unknown command-line argument \"-TRACE\"\n"), 1) << log;
     EXPECT_EQ(CountOf(log, "Warning: ignoring the unknown command-line argument \"caf\xC3\xA9\"\n"), 1) << log;
     EXPECT_EQ(CountOf(log, "Warning: the value \"2x\" of the command-line option -forcelevel is not a whole number; "
-                           "read as 2\n"), 1) << log;
+                           "ignored\n"), 1) << log;
     EXPECT_EQ(CountOf(log, "Warning: the value \"soon\" of the command-line option startupdelay=soon is not a whole "
-                           "number; read as 0\n"), 1) << log;
+                           "number; ignored\n"), 1) << log;
     // The known ones still act.
     EXPECT_FALSE(variables_->GetBool("threading", true));
     EXPECT_TRUE(sleeps_.empty());
+}
+
+struct BadValueCase {
+    Arguments options;
+    int forcedLevel;
+    int forcedCrash;
+    std::vector<int> sleeps;
+};
+
+// Every numeric option, first at home, then after a good value of its own:
+// a value that is no whole number changes nothing.
+TEST_F(XevCommandLineTest, AValueThatDoesNotParseIsIgnoredAndWhatWasInForceStays)
+{
+    for (const wchar_t* bad : {L"abc", L"2x", L"", L" ", L"0x10", L"1e3", L"3.5", L"7 "}) {
+        const std::wstring value = bad;
+        const BadValueCase cases[] = {
+            {{L"-forcelevel", value}, -1, 0, {}},
+            {{L"-forcelevel", L"2", L"-forcelevel", value}, 2, 0, {}},
+            {{L"-forcecrash=" + value}, -1, value.empty() ? 1 : 0, {}},
+            {{L"-forcecrash=3", L"-forcecrash=" + value}, -1, value.empty() ? 1 : 3, {}},
+            {{L"startupdelay=" + value}, -1, 0, {}},
+            {{L"startupdelay=2", L"startupdelay=" + value}, -1, 0, {2}},
+            {{L"-loglevel", value}, -1, 0, {}},
+            {{L"-loglevel", L"4", L"-loglevel", value}, -1, 0, {}},
+        };
+        for (const BadValueCase& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.options));
+            sleeps_.clear();
+            // Only errors pass, as the configuration or an earlier option may have set.
+            Zel::Singleton<Zel::Log>::instance_->SetLevel(4);
+            const XevCommandLineOptions options = Apply(c.options);
+            EXPECT_EQ(options.forcedLevel, c.forcedLevel);
+            EXPECT_EQ(options.forcedLevelValue, c.forcedLevel);
+            EXPECT_EQ(options.forcedCrash, c.forcedCrash);
+            EXPECT_EQ(sleeps_, c.sleeps);
+            EXPECT_FALSE(Zel::Singleton<Zel::Log>::instance_->LogsInfo());
+        }
+    }
+    // One warning for each value that was not taken ("-forcecrash=" alone is the option without a value).
+    EXPECT_EQ(CountOf(CloseLog(), "is not a whole number; ignored\n"), 8 * 8 - 2);
 }
 
 TEST_F(XevCommandLineTest, WithoutLogTheLevelIsSkipped)

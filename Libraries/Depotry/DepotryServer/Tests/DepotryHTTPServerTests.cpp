@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -230,3 +232,78 @@ TEST(DepotryFolderRanges, RequestsMayNameTheListedFoldersAndSlots)
 }
 
 } // namespace
+
+namespace {
+
+// What a server wrote on one connection until it closed it, or until the
+// deadline; closed tells which.
+struct RawExchange {
+    std::string received;
+    bool closed = false;
+};
+
+RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
+{
+    RawExchange exchange;
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(descriptor, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        ::close(descriptor);
+        return exchange;
+    }
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd wait{descriptor, POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0) {
+            continue;
+        }
+        char block[4096];
+        const ssize_t n = ::recv(descriptor, block, sizeof block, 0);
+        if (n <= 0) {
+            exchange.closed = true;
+            break;
+        }
+        exchange.received.append(block, static_cast<size_t>(n));
+    }
+    ::close(descriptor);
+    return exchange;
+}
+
+} // namespace
+
+TEST_F(DepotryServerTest, AMalformedContentLengthIsAnswered400AndTheConnectionClosed)
+{
+    ASSERT_TRUE(server_->Start(kHash, kListing));
+    struct Case {
+        const char* method;
+        const char* lengths;
+    };
+    const Case cases[] = {
+        {"GET", "Content-Length: -5\r\n"},
+        {"POST", "Content-Length: -5\r\n"},
+        {"POST", "Content-Length: 3, 30\r\n"},
+        {"POST", "Content-Length: 3,\r\n"},
+        {"GET", "Content-Length: abc\r\n"},
+        {"GET", "Content-Length: 5x\r\n"},
+        {"GET", "Content-Length: \r\n"},
+        {"GET", "Content-Length: 99999999999999999999999\r\n"},
+        {"GET", "Content-Length: +5\r\n"},
+        {"GET", "Content-Length: 0x10\r\n"},
+        {"OPTIONS", "Content-Length: -5\r\n"},
+        {"PUT", "Content-Length: -5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.lengths);
+        const RawExchange exchange = ExchangeRaw(
+            port_, std::string(c.method) + " /depotry/library.json?ver=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.lengths + "\r\n",
+            std::chrono::seconds(10));
+        EXPECT_EQ(exchange.received.substr(0, 12), "HTTP/1.1 400") << exchange.received;
+        EXPECT_TRUE(exchange.closed) << exchange.received;
+    }
+    // The server goes on answering.
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+}

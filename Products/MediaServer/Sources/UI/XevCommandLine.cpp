@@ -44,15 +44,19 @@ Decimal ReadDecimal(const std::wstring& text)
     return read;
 }
 
+// Nothing when the value is no whole number of 32 bits: the option is then
+// ignored and what was in force stays.
 std::optional<int32_t> ReadOptionValue(const std::wstring& option, const std::wstring& value)
 {
     const Decimal number = ReadDecimal(value);
+    if (number.partial) {
+        ZEL_LOG_ERROR("Warning: the value \"%s\" of the command-line option %s is not a whole number; ignored",
+                      WideToUtf8(value).c_str(), WideToUtf8(option).c_str());
+        return std::nullopt;
+    }
     if (!number.value) {
         ZEL_LOG_ERROR("Ignoring the command-line option %s: the value %s does not fit 32 bits",
                       WideToUtf8(option).c_str(), WideToUtf8(value).c_str());
-    } else if (number.partial) {
-        ZEL_LOG_ERROR("Warning: the value \"%s\" of the command-line option %s is not a whole number; read as %d",
-                      WideToUtf8(value).c_str(), WideToUtf8(option).c_str(), static_cast<int>(*number.value));
     }
     return number.value;
 }

@@ -33,9 +33,9 @@ struct XevCommandLineOptions {
 // It is read in two passes. The trace options act first, before anything is
 // traced; the other options act after the configuration file has been read
 // into the debug-variable table, so that they override it. Matches are
-// case-sensitive; unknown arguments are ignored. A number that does not fit
-// 32 bits is logged and its option ignored: a diagnostic switch never ends
-// the start-up.
+// case-sensitive; unknown arguments are ignored. A value that is no whole
+// number, or does not fit 32 bits, is logged and its option ignored: what
+// was in force stays, and a diagnostic switch never ends the start-up.
 class XevCommandLine {
 public:
     using SleepFunction = std::function<void(std::chrono::seconds)>;

@@ -1,7 +1,9 @@
 #include "Depotry/DepotryHTTPServer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
+#include <optional>
 
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
@@ -62,19 +64,11 @@ bool TwoAfter(const std::vector<std::string>& segments, const char* name, std::s
 // A body of announced length within the limit of bodies held in memory.
 bool IsBodyWithinLimit(const http_request& request)
 {
-    const web::http::http_headers& headers = request.headers();
-    if (headers.find("Transfer-Encoding") != headers.end()) {
+    if (request.headers().find("Transfer-Encoding") != request.headers().end()) {
         return false;
     }
-    const auto length = headers.find("Content-Length");
-    if (length == headers.end()) {
-        return true;
-    }
-    std::uint64_t bytes = 0;
-    const std::string& text = length->second;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes, 10);
-    return error == std::errc() && end == text.data() + text.size() &&
-           bytes <= DepotryHTTPServer::kMaxMemoryBodyLength;
+    const auto [status, length] = DepotryHTTPServer::read_content_length(request);
+    return status == status_codes::OK && length <= DepotryHTTPServer::kMaxMemoryBodyLength;
 }
 
 // Reads the body to its end through one small buffer.
@@ -106,7 +100,10 @@ DepotryHTTPServer::DepotryHTTPServer(const std::string& base_uri, const FolderRa
     listener_.support(methods::GET, [this](http_request request) { on_verb_get(std::move(request)); });
     listener_.support(methods::POST, [this](http_request request) { on_verb_post(std::move(request)); });
     // The library's own answer to OPTIONS names the registered methods.
-    listener_.support(methods::OPTIONS, [](http_request request) {
+    listener_.support(methods::OPTIONS, [this](http_request request) {
+        if (reply_if_length_malformed(request)) {
+            return;
+        }
         http_response response(status_codes::OK);
         response.headers().add("Allow", "GET, POST");
         observe_reply(request.reply(response));
@@ -309,6 +306,44 @@ std::pair<status_code, std::uint64_t> DepotryHTTPServer::extract_protocol_versio
     return {status_codes::OK, version};
 }
 
+std::pair<status_code, std::uint64_t> DepotryHTTPServer::read_content_length(const http_request& request)
+{
+    const web::http::http_headers& headers = request.headers();
+    const auto found = headers.find("Content-Length");
+    if (found == headers.end()) {
+        return {status_codes::OK, 0};
+    }
+    // The HTTP library joins repeated headers with commas: repeats must agree.
+    const std::string& text = found->second;
+    std::optional<std::uint64_t> length;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t stop = comma == std::string::npos ? text.size() : comma;
+        std::size_t first = start;
+        std::size_t last = stop;
+        while (first < last && (text[first] == ' ' || text[first] == '\t')) {
+            ++first;
+        }
+        while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) {
+            --last;
+        }
+        std::uint64_t value = 0;
+        const bool digits = first < last && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first),
+                                                        text.begin() + static_cast<std::ptrdiff_t>(last),
+                                                        [](char c) { return c >= '0' && c <= '9'; });
+        const auto [end, error] = std::from_chars(text.data() + first, text.data() + last, value, 10);
+        if (!digits || error != std::errc() || end != text.data() + last || (length && *length != value)) {
+            return {status_codes::BadRequest, 0};
+        }
+        length = value;
+        if (comma == std::string::npos) {
+            return {status_codes::OK, *length};
+        }
+        start = comma + 1;
+    }
+}
+
 std::pair<status_code, std::string> DepotryHTTPServer::read_if_none_match(const http_request& request)
 {
     const web::http::http_headers& headers = request.headers();
@@ -393,6 +428,21 @@ bool DepotryHTTPServer::reply_if_shutting_down(http_request& request)
     return true;
 }
 
+bool DepotryHTTPServer::reply_if_length_malformed(http_request& request)
+{
+    if (read_content_length(request).first == status_codes::OK) {
+        return false;
+    }
+    // The HTTP library would wait for a body of the length it read itself
+    // (a negative one reads as nearly 2^64 bytes) before it sends any reply:
+    // the body is given up, and with it the connection.
+    request._get_impl()->_complete(0);
+    http_response response(status_codes::BadRequest);
+    response.headers().add("Connection", "close");
+    observe_reply(request.reply(response));
+    return true;
+}
+
 bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
 {
     // The HTTP library holds a request body in memory until it is read: only
@@ -421,7 +471,7 @@ void DepotryHTTPServer::reply_status(http_request& request, status_code status)
 
 void DepotryHTTPServer::on_verb_get(http_request request)
 {
-    if (reply_if_shutting_down(request)) {
+    if (reply_if_shutting_down(request) || reply_if_length_malformed(request)) {
         return;
     }
     if (reply_if_body_too_large(request)) {
@@ -462,7 +512,7 @@ void DepotryHTTPServer::on_verb_get(http_request request)
 
 void DepotryHTTPServer::on_verb_post(http_request request)
 {
-    if (reply_if_shutting_down(request)) {
+    if (reply_if_shutting_down(request) || reply_if_length_malformed(request)) {
         return;
     }
     const std::string path = request.request_uri().path();
@@ -483,7 +533,7 @@ void DepotryHTTPServer::on_not_handled_method(http_request request)
     const std::string method = request.method();
     const std::string uri = request.request_uri().to_string();
     ZEL_LOG_INFO("Request %s %s is discarded", method.c_str(), uri.c_str());
-    if (reply_if_body_too_large(request)) {
+    if (reply_if_length_malformed(request) || reply_if_body_too_large(request)) {
         return;
     }
     request.reply(status_codes::NotImplemented).then([](const pplx::task<void>& task) {

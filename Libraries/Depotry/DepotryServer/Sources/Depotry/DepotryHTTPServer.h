@@ -107,6 +107,10 @@ public:
         const web::http::http_request& request);
     // (status, the 32-character tag) of the "If-None-Match" header.
     static std::pair<web::http::status_code, std::string> read_if_none_match(const web::http::http_request& request);
+    // (status, body length) of the "Content-Length" header: 400 unless every
+    // value it holds is the same run of digits that fits 64 bits; 200 with
+    // length 0 when there is none.
+    static std::pair<web::http::status_code, std::uint64_t> read_content_length(const web::http::http_request& request);
     static web::http::status_code check_if_none_match(const web::http::http_request& request, const Id& visual_id);
     void set_library_etag(web::http::http_response& response, const std::string& hash) const;
     void set_protocol_headers(web::http::http_response& response) const;
@@ -122,6 +126,7 @@ protected:
 private:
     void ensure_server_id();
     bool reply_if_shutting_down(web::http::http_request& request);
+    bool reply_if_length_malformed(web::http::http_request& request);
     bool reply_if_body_too_large(web::http::http_request& request);
     void reply_status(web::http::http_request& request, web::http::status_code status);
 

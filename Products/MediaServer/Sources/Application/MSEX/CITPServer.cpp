@@ -101,6 +101,8 @@ bool CITPServer::Start()
     layerClampLogged_ = false;
     rgbFrameRefusalLogged_ = false;
     jpegFrameRefusalLogged_ = false;
+    unloggedRefusals_ = 0;
+    lastRefusalLog_.reset();
 
     DatagramSocketService* sockets = DatagramSocketService::Get();
     uint32_t bindAddress = 0;
@@ -219,7 +221,9 @@ void CITPServer::Tick()
         return;
     }
     const double now = Now();
-    AcceptClients();
+    AcceptClients(now);
+    LogRefusals(now);
+    DrainDatagrams();
     ReadClients();
     ProcessQueue(now);
     SendPeerLocation(now);
@@ -228,7 +232,7 @@ void CITPServer::Tick()
     FlushClients();
 }
 
-void CITPServer::AcceptClients()
+void CITPServer::AcceptClients(double now)
 {
     while (listener_ >= 0) {
         const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -236,11 +240,37 @@ void CITPServer::AcceptClients()
             return;
         }
         if (clients_.size() >= settings_.maxClients) {
-            CITP_LOG_ERROR("CITP: refused a connection, %zu consoles are connected", clients_.size());
             ::close(descriptor);
+            ++unloggedRefusals_;
+            LogRefusals(now);
             continue;
         }
         OnClientConnected(descriptor);
+    }
+}
+
+void CITPServer::LogRefusals(double now)
+{
+    if (unloggedRefusals_ == 0 || (lastRefusalLog_ && now - *lastRefusalLog_ < 1.0)) {
+        return;
+    }
+    CITP_LOG_ERROR("CITP: refused %zu connection%s, %zu consoles are connected", unloggedRefusals_,
+                   unloggedRefusals_ == 1 ? "" : "s", clients_.size());
+    unloggedRefusals_ = 0;
+    lastRefusalLog_ = now;
+}
+
+void CITPServer::DrainDatagrams()
+{
+    // Bounded per tick, so that a flood cannot hold the user interface.
+    constexpr int kMaxDatagramsPerTick = 256;
+    uint8_t datagram[2048];
+    for (int i = 0; i < kMaxDatagramsPerTick && udp_ != nullptr; ++i) {
+        DatagramAddress from;
+        size_t size = sizeof datagram;
+        if (!udp_->ReceiveFrom(from, datagram, size) || size == 0) {
+            return;
+        }
     }
 }
 

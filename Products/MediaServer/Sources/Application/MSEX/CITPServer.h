@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,12 @@ private:
 
     // Sockets.
     bool OpenListener();
-    void AcceptClients();
+    void AcceptClients(double now);
+    // Refusals are told at most once a second, with their count.
+    void LogRefusals(double now);
+    // What reaches the discovery port is not asked for: it is dropped so
+    // that the socket's queue never fills.
+    void DrainDatagrams();
     void OnClientConnected(int descriptor);
     void ReadClients();
     void OnClientLost(CITPConnection* client);
@@ -179,6 +185,8 @@ private:
     bool layerClampLogged_ = false;
     bool rgbFrameRefusalLogged_ = false;
     bool jpegFrameRefusalLogged_ = false;
+    size_t unloggedRefusals_ = 0;
+    std::optional<double> lastRefusalLog_;
     std::array<ObservedFolder, 256> observed_{};
     std::array<std::atomic<bool>, 256> changedFolders_{};
     uint16_t tcpPort_ = 0;

@@ -2,6 +2,7 @@
 // library updates, and the fixture selection.
 #include <cmath>
 #include <cwchar>
+#include <cwctype>
 
 #include "Application/MSEX/CITPServer.h"
 #include "Application/MSEX/CITPServerLog.h"
@@ -14,9 +15,29 @@
 #include "Model/Project.h"
 #include "System/ApplicationBase.h"
 
-std::wstring FormatArtNetSource(int32_t subnet, int32_t universe, int32_t channel, const std::wstring& personality)
+namespace {
+
+// The identifier without the blanks and braces around it: personality files
+// write their GUID in braces or without, and the source text adds one pair.
+std::wstring BareIdentifier(const std::wstring& text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && (std::iswspace(text[first]) != 0 || text[first] == L'{')) {
+        ++first;
+    }
+    while (last > first && (std::iswspace(text[last - 1]) != 0 || text[last - 1] == L'}')) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+} // namespace
+
+std::wstring FormatArtNetSource(int32_t subnet, int32_t universe, int32_t channel, const std::wstring& identifier)
 {
     wchar_t text[256];
+    const std::wstring personality = BareIdentifier(identifier);
     if (personality.empty()) {
         std::swprintf(text, 256, L"ArtNet/%d/%d/%d", subnet, universe, channel);
     } else {

@@ -113,8 +113,10 @@ int LinuxVeskUSBDevice::SendPacket(uint8_t type, const uint8_t* payload, uint16_
     const std::string packet = BuildPacket(type, payload, length);
     const bool blocking = ::fcntl(port_, F_SETFL, 0) != -1;
     const ssize_t written = blocking ? ::write(port_, packet.data(), packet.size()) : -1;
+    // Sent means on the wire: a later discard of pending output cannot take it back.
+    const bool drained = blocking && ::tcdrain(port_) == 0;
     const bool nonBlocking = ::fcntl(port_, F_SETFL, O_NONBLOCK) != -1;
-    return blocking && nonBlocking && written == static_cast<ssize_t>(packet.size()) ? 0 : -1;
+    return drained && nonBlocking && written == static_cast<ssize_t>(packet.size()) ? 0 : -1;
 }
 
 int LinuxVeskUSBDevice::ReadByte(uint8_t& byte)
@@ -233,12 +235,16 @@ bool LinuxVeskUSBDevice::Init()
             ClosePort();
             return false;
         }
-        // Stale input goes before each request; output is left to drain, so
-        // the stop request is not thrown away by the next one.
-        ::tcflush(port_, TCIFLUSH);
+        // What a former session left unsent never reaches the widget, nor
+        // does stale input pass for a reply.
+        ::tcflush(port_, TCIOFLUSH);
         if (SendPacket(kPacketDmxStop, nullptr, 0) != 0) {
             ZEL_LOG_INFO("Error sending PACKET_DMXSTOP to %s on \"%s\".", product.c_str(), path.c_str());
         }
+        // The stop request is all the output there is now, and it has been
+        // sent: a discard of output could only lose it where the port cannot
+        // tell sent from taken (a pseudo-terminal). Frames the widget sent
+        // before it stopped go.
         ::tcflush(port_, TCIFLUSH);
         if (SendPacket(kPacketGetParams, nullptr, 0) != 0) {
             ZEL_LOG_INFO("Error sending data to %s on \"%s\".", product.c_str(), path.c_str());
@@ -314,7 +320,7 @@ void LinuxVeskUSBDevice::ReaderMain()
 {
     const std::string product = WideToUtf8(productName_);
     const std::string path = PortText();
-    ::tcflush(port_, TCIFLUSH);
+    ::tcflush(port_, TCIOFLUSH);
     if (SendPacket(kPacketDmxIn, nullptr, 0) != 0) {
         ZEL_LOG_INFO("Error sending PACKET_DMXIN to %s on \"%s\".", product.c_str(), path.c_str());
     }
