@@ -132,7 +132,12 @@ bool XevApplication::InitPlatformServices()
     CreateService<EnttecProService, WXWEnttecProD2XXService>("Create Enttec Service");
     CreateService<VeskUSBService, LinuxVeskUSBService>("Create USB Service");
     CreateService<DisplayerService, DisplayerServiceOGL>("Create Display Service");
-    CreateService<AudioService, LinuxAlsaAudioService>("Create Audio Service");
+    // A sound system installed before the start (the tests' in-process one) is kept.
+    if (AudioService::Get() == nullptr) {
+        CreateService<AudioService, LinuxAlsaAudioService>("Create Audio Service");
+    } else {
+        ZEL_LOG_INFO("Create Audio Service");
+    }
     CreateService<K70ServerControlService, Linux_K70ServerControlService>("Create Server Service");
 
     ZEL_LOG_INFO("Create Registry Service");
