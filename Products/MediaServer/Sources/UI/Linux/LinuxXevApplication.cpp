@@ -133,10 +133,9 @@ bool XevApplication::InitPlatformServices()
     CreateService<VeskUSBService, LinuxVeskUSBService>("Create USB Service");
     CreateService<DisplayerService, DisplayerServiceOGL>("Create Display Service");
     // A sound system installed before the start (the tests' in-process one) is kept.
+    ZEL_LOG_INFO("Create Audio Service");
     if (AudioService::Get() == nullptr) {
-        CreateService<AudioService, LinuxAlsaAudioService>("Create Audio Service");
-    } else {
-        ZEL_LOG_INFO("Create Audio Service");
+        AudioService::Install(std::make_shared<LinuxAlsaAudioService>());
     }
     CreateService<K70ServerControlService, Linux_K70ServerControlService>("Create Server Service");
 
