@@ -323,3 +323,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, ForkedCrash,
                                            CrashCase{"SIGSEGV", SIGSEGV, How::WriteReadOnlyPage},
                                            CrashCase{"SIGSEGV", SIGSEGV, How::OverflowStack}),
                          crashCaseName);
+
+namespace {
+
+TEST_F(CrashReporterTest, AReportLeftUnfinishedByAnEndedProcessIsRemovedAtTheNextStart)
+{
+    fs::create_directories(database_);
+    // No process has this number (above the kernel's limit).
+    const fs::path unfinished = database_ / ".crash-1700000000-99999999.tmp";
+    ZelTest::WriteFileBytes(unfinished, "reason: signal 11 (SIGSEGV)\npid: 99999999\nbacktrace:\n");
+    const auto breakpad = start();
+    EXPECT_FALSE(fs::exists(unfinished));
+}
+
+} // namespace

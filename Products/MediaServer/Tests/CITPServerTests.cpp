@@ -277,28 +277,9 @@ Bytes GEIn10(uint8_t library, std::vector<uint8_t> elements)
     return Finish(request);
 }
 
-Bytes GETh10(const char (&format)[5], uint16_t width, uint16_t height, uint8_t library, std::vector<uint8_t> elements)
-{
-    Bytes request = MsexRequest("GETh");
-    Code(request, format); // ThumbnailFormat
-    U16(request, width);   // ThumbnailWidth
-    U16(request, height);  // ThumbnailHeight
-    U8(request, 0);        // ThumbnailFlags
-    U8(request, 1);        // LibraryType: media
-    U8(request, library);  // LibraryNumber
-    U8(request, static_cast<uint8_t>(elements.size())); // ElementCount
-    request.insert(request.end(), elements.begin(), elements.end());
-    return Finish(request);
-}
-
 Bytes GELT10(const char (&format)[5], uint16_t width, uint16_t height, std::vector<uint8_t> libraries)
 {
-    Bytes request = MsexRequest("GELT");
-    Code(request, format); // ThumbnailFormat
-    U16(request, width);   // ThumbnailWidth
-    U16(request, height);  // ThumbnailHeight
-    U8(request, 0);        // ThumbnailFlags
-    U8(request, 1);        // LibraryType: media
+    Bytes request = MediaThumbnailRequest10("GELT", format, width, height);
     U8(request, static_cast<uint8_t>(libraries.size())); // LibraryCount
     request.insert(request.end(), libraries.begin(), libraries.end()); // LibraryNumbers
     return Finish(request);

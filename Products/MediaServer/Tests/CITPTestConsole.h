@@ -85,6 +85,29 @@ inline Bytes Finish(Bytes message)
     return message;
 }
 
+// The start of a version 1.0 thumbnail request about media libraries.
+inline Bytes MediaThumbnailRequest10(const char (&type)[5], const char (&format)[5], uint16_t width, uint16_t height)
+{
+    Bytes request = MsexRequest(type);
+    Code(request, format); // ThumbnailFormat
+    U16(request, width);   // ThumbnailWidth
+    U16(request, height);  // ThumbnailHeight
+    U8(request, 0);        // ThumbnailFlags
+    U8(request, 1);        // LibraryType: media
+    return request;
+}
+
+// A version 1.0 element thumbnail request for elements of a media library.
+inline Bytes GETh10(const char (&format)[5], uint16_t width, uint16_t height, uint8_t library,
+                    std::vector<uint8_t> elements)
+{
+    Bytes request = MediaThumbnailRequest10("GETh", format, width, height);
+    U8(request, library); // LibraryNumber
+    U8(request, static_cast<uint8_t>(elements.size())); // ElementCount
+    request.insert(request.end(), elements.begin(), elements.end());
+    return Finish(request);
+}
+
 // One received message.
 struct Message {
     Bytes bytes;

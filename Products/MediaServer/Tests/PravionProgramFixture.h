@@ -73,7 +73,7 @@ protected:
     void Start(const std::vector<std::string>& extraArguments = {}, const std::string& program = ZEL_PRAVION_PATH)
     {
         // A program without a library root asks for one in a modal dialog.
-        if (!fs::exists(PreferencesFile())) {
+        if (!freshUserFolders_ && !fs::exists(PreferencesFile())) {
             WritePreferences("");
         }
         std::vector<std::string> arguments = {program};
@@ -96,13 +96,19 @@ protected:
     fs::path LogFile() const { return state_ / "Zelkor" / "Pravion" / "log.txt"; }
     fs::path PreferencesFolder() const { return config_ / "Zelkor" / "Pravion5"; }
     fs::path PreferencesFile() const { return PreferencesFolder() / "Zelkor Pravion_preferences.xml"; }
-    fs::path LibraryRoot() const { return dir_.path() / "library"; }
+    fs::path LibraryRoot() const { return libraryRoot_; }
 
-    // A preferences file with the library root and the extra attributes.
+    // A preferences file with the library root, made first, and the extra attributes.
     void WritePreferences(const std::string& attributes)
     {
-        fs::create_directories(PreferencesFolder());
         fs::create_directories(LibraryRoot());
+        WritePreferencesNamingTheRoot(attributes);
+    }
+
+    // The same without making the root.
+    void WritePreferencesNamingTheRoot(const std::string& attributes = "")
+    {
+        fs::create_directories(PreferencesFolder());
         std::ofstream(PreferencesFile()) << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << LibraryRoot().string()
                                          << "\" " << attributes << " /></Xev_Preferences>";
     }
@@ -146,6 +152,9 @@ protected:
     fs::path state_ = dir_.path() / "\xC3\xA9tat";
     fs::path config_ = dir_.path() / "config";
     fs::path output_ = dir_.path() / "output.txt";
+    fs::path libraryRoot_ = dir_.path() / "library";
+    // No preferences file: the first start asks for the library root.
+    bool freshUserFolders_ = false;
     std::optional<ZelTest::ChildProcess> program_;
 };
 

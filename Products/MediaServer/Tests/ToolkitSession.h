@@ -1,9 +1,26 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 
 #include <wx/app.h>
 #include <wx/init.h>
+
+#include "ZelTest/WaitUntil.h"
+
+// Runs the toolkit's events until the condition holds or the time is up;
+// whether it held.
+template <typename Condition>
+bool PumpToolkitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return ZelTest::WaitUntil(
+        [&] {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            return condition();
+        },
+        timeout);
+}
 
 // Runs the toolkit's user interface with an application object of class App
 // for the lifetime of the object (one at a time). Without an X display it

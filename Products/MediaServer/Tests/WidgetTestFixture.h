@@ -24,6 +24,7 @@
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxBlitterService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "ToolkitSession.h"
 #include "UI/XevApplication.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/PngImage.h"
@@ -113,11 +114,7 @@ protected:
     template <typename Condition>
     static bool PumpUntil(Condition condition)
     {
-        return ZelTest::WaitUntil([&] {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->Yield(true);
-            return condition();
-        });
+        return PumpToolkitUntil(condition);
     }
 
     // Runs the toolkit until nothing is left to do.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,23 +20,28 @@
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
+#include "Application/MSEX/CITPServer.h"
 #include "Breakpad/Breakpad.h"
+#include "CITPTestConsole.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "EngineTestSupport.h"
+#include "Log/ZelLog.h"
 #include "Model/Cue.h"
 #include "Model/CueList.h"
 #include "Model/CuePlayer.h"
 #include "Model/Layer.h"
 #include "Model/MediaLibrary.h"
+#include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Model/SimpleModeCell.h"
 #include "Model/SimpleModeShow.h"
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"
+#include "Renderer/Renderer.h"
 #include "Service/GPUService.h"
 #include "Services/DMX/EnttecProService.h"
 #include "Services/DMX/VeskUSBService.h"
@@ -45,18 +51,23 @@
 #include "System/MonitorService.h"
 #include "System/Path.h"
 #include "System/SetupData.h"
+#include "System/WideText.h"
 #include "System/WebWrapper.h"
 #include "SystemAdapters/Linux/LinuxAlsaAudioService.h"
 #include "SystemAdapters/WXW/BootApp.h"
+#include "ToolkitSession.h"
 #include "UI/XevApplication.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
 #include "ZelTest/FakeAudioBackend.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/GLDriver.h"
 #include "ZelTest/LtcAudio.h"
+#include "ZelTest/PngImage.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 #ifdef ZEL_TEST_MOVIES
 #include "ZelTest/TestMovies.h"
@@ -66,6 +77,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using PravionProgram::InOrder;
+using namespace std::chrono_literals;
 
 // A display list that cannot be read.
 class UnreadableMonitors final : public MonitorService {
@@ -81,7 +93,7 @@ struct FactorySetup {
     fs::path resources;
     bool unreadableMonitors = false;
     // The sound system the program finds installed, else its own.
-    std::shared_ptr<AudioService> audio;
+    std::shared_ptr<AudioService> audio{};
 };
 FactorySetup gFactory;
 
@@ -114,16 +126,15 @@ protected:
         XevMessageBoxService::Install(messages_);
         // The Art-Net input listens on loopback only; a library root, so that
         // the library asks nothing.
+        fs::create_directories(preferencesFolder_);
         fs::create_directories(dir_.path() / "library");
-        WritePreferences("");
+        WritePreferences();
     }
 
-    // The preferences file with these attributes besides the defaults'.
-    void WritePreferences(const std::string& attributes)
+    // The preferences file with the attributes added to those every test needs.
+    void WritePreferences(const std::string& attributes = "")
     {
-        const fs::path preferences = dir_.path() / "config" / "Zelkor" / "Pravion5";
-        fs::create_directories(preferences);
-        std::ofstream(preferences / "Zelkor Pravion_preferences.xml")
+        std::ofstream(preferencesFolder_ / "Zelkor Pravion_preferences.xml")
             << "<Xev_Preferences><DATA ART_NET_IP_ADDRESS=\"127.0.0.1\" LIBRARYROOTFOLDER=\""
             << (dir_.path() / "library").string() << "\" " << attributes << " /></Xev_Preferences>";
     }
@@ -241,6 +252,7 @@ protected:
 
     ZelTest::TempDir dir_;
     fs::path state_ = dir_.path() / "state";
+    fs::path preferencesFolder_ = dir_.path() / "config" / "Zelkor" / "Pravion5";
     ZelTest::ScopedEnvironment home_{"HOME", (dir_.path() / "home").c_str()};
     ZelTest::ScopedEnvironment stateHome_{"XDG_STATE_HOME", state_.c_str()};
     ZelTest::ScopedEnvironment configHome_{"XDG_CONFIG_HOME", (dir_.path() / "config").c_str()};
@@ -508,6 +520,167 @@ TEST_F(XevStartupTest, InTheaterModeATimeCodeCueWaitsForTheLineInputsTimeCode)
     }));
     EXPECT_EQ(levelWithoutTimeCode, 0.0F);
     EXPECT_TRUE(started);
+}
+
+// The engine's starts so far: each loads the LED outputs and says so.
+int EngineStarts(const std::function<std::string()>& log)
+{
+    Zel::Singleton<Zel::Log>::instance_->Flush();
+    return ZelTest::CountOccurrences(log(), "] OnEngineStart called\n");
+}
+
+TEST_F(XevStartupTest, AChangeOfTheVideoMappingCanvasRestartsTheEngineInThatMode)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const auto log = [this] { return Log(); };
+    const auto running = [] {
+        const EngineAdapter* engine = EngineAdapter::Existing();
+        return engine != nullptr && engine->GetState() == EngineAdapter::kRunning;
+    };
+    const auto renderSize = [] {
+        const GPU_OLD::Renderer* renderer = EngineAdapter::Instance()->GetRenderer();
+        return renderer != nullptr ? renderer->GetSize() : GPU_OLD::Int2{0, 0};
+    };
+    // Long enough for a posted restart to have run.
+    const auto settle = [] { PumpToolkitUntil([] { return false; }, 500ms); };
+
+    // Video-mapping output: the canvas size and the adapter restart the engine, the adapter -1 does not.
+    WritePreferences("DISPLAYOUTPUTMODE=\"1\" VIDEOMAPPINGRESOLUTIONX=\"320\" VIDEOMAPPINGRESOLUTIONY=\"240\" "
+                     "VIDEOMAPPINGGPUADAPTERPREFERENCE=\"0\"");
+    std::vector<GPU_OLD::Int2> sizes;
+    std::vector<int> starts;
+    ASSERT_TRUE(Run({}, [&] {
+        ASSERT_TRUE(PumpToolkitUntil(running, 30s));
+        sizes.push_back(renderSize());
+        starts.push_back(EngineStarts(log));
+
+        Preferences::Instance()->SetVideoMappingGpuAdapterPreference(-1);
+        settle();
+        starts.push_back(EngineStarts(log));
+
+        Preferences::Instance()->SetVideoMappingResolution(640, 360);
+        EXPECT_TRUE(PumpToolkitUntil([&] { return EngineStarts(log) == 2 && running(); }, 30s));
+        sizes.push_back(renderSize());
+
+        Preferences::Instance()->SetVideoMappingGpuAdapterPreference(1);
+        EXPECT_TRUE(PumpToolkitUntil([&] { return EngineStarts(log) == 3 && running(); }, 30s));
+        settle();
+        starts.push_back(EngineStarts(log));
+    }));
+    EXPECT_EQ(starts, (std::vector<int>{1, 1, 3}));
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].x, 320);
+    EXPECT_EQ(sizes[0].y, 240);
+    EXPECT_EQ(sizes[1].x, 640);
+    EXPECT_EQ(sizes[1].y, 360);
+    EXPECT_TRUE(InOrder(Log(), {"] Restarting because resolution changed\n",
+                                "] Restarting because needs to run on another GPU HEAD\n"}));
+    EXPECT_EQ(ZelTest::CountOccurrences(Log(), "] Restarting because"), 2);
+
+    // Normal output: the video-mapping canvas is not the engine's.
+    WritePreferences();
+    fs::remove_all(state_);
+    int normalStarts = 0;
+    ASSERT_TRUE(Run({}, [&] {
+        ASSERT_TRUE(PumpToolkitUntil(running, 30s));
+        Preferences::Instance()->SetVideoMappingResolution(640, 360);
+        settle();
+        normalStarts = EngineStarts(log);
+    }));
+    EXPECT_EQ(normalStarts, 1);
+    EXPECT_EQ(Log().find("] Restarting because"), std::string::npos);
+    EXPECT_TRUE(messages_->shown.empty());
+}
+
+TEST_F(XevStartupTest, AnLEDOutputThatCannotBeLoadedIsToldOnceInABox)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    struct Case {
+        const char* attributes;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"STRANDELOUTPUTACTIVE=\"1\"", L"Failed to load Strandel output library. LED output will be disabled."},
+        // The QuorlNet failure is the one told.
+        {"STRANDELOUTPUTACTIVE=\"1\" QUORLNETOUTPUTACTIVE=\"1\"",
+         L"Failed to load QuorlNet output library. QuorlNet output will be disabled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        messages_->shown.clear();
+        fs::remove_all(state_);
+        WritePreferences(c.attributes);
+        ASSERT_TRUE(Run({}, [&] {
+            EXPECT_TRUE(PumpToolkitUntil([&] { return !messages_->shown.empty(); }, 30s));
+            // Later heartbeats show nothing more.
+            PumpToolkitUntil([] { return false; }, 500ms);
+        }));
+        ASSERT_EQ(messages_->shown.size(), 1u);
+        EXPECT_EQ(messages_->shown[0].text, c.text);
+        EXPECT_EQ(messages_->shown[0].caption, L"Zelkor Pravion Ultor 5.3.1");
+        EXPECT_EQ(messages_->shown[0].style, wxOK | wxICON_ERROR);
+        // What the box told is in the log too.
+        EXPECT_NE(Log().find(WideToUtf8(c.text)), std::string::npos);
+    }
+}
+
+TEST_F(XevStartupTest, AThumbnailOfAPictureWithTransparencyLiesOverTheAlphaBackground)
+{
+    // The media hub and show-control servers listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The left half clear red, the right half opaque blue.
+    {
+        const wxInitializer toolkit;
+        ZelTest::AddPngHandler();
+        wxImage picture(64, 48);
+        picture.SetRGB(wxRect(0, 0, 32, 48), 255, 0, 0);
+        picture.SetRGB(wxRect(32, 0, 32, 48), 0, 0, 255);
+        picture.InitAlpha();
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                picture.SetAlpha(x, y, x < 32 ? 0 : 255);
+            }
+        }
+        fs::create_directories(dir_.path() / "library" / "003_Clips");
+        ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "003_Clips" / "001_half.png",
+                                            ZelTest::PngBytes(picture)));
+    }
+    std::optional<CITPTest::Message> thumbnail;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        CITPTest::Console console(CITPServer::Instance()->GetTcpPort());
+        ASSERT_TRUE(console.IsConnected());
+        // Snapshots are 260 x 196: half that size keeps every second pixel.
+        ASSERT_TRUE(console.Send(CITPTest::GETh10("RGB8", 130, 98, 3, {1})));
+        PumpToolkitUntil(
+            [&] {
+                if (!console.Receive()) {
+                    return true;
+                }
+                for (const CITPTest::Message& message : console.Messages()) {
+                    if (message.Type() == "EThn") {
+                        thumbnail = message;
+                    }
+                }
+                console.Messages().clear();
+                return thumbnail.has_value();
+            },
+            30s);
+    }));
+    ASSERT_TRUE(thumbnail.has_value());
+    ASSERT_EQ(CITPTest::ReadU16(thumbnail->bytes, 37), 130 * 98 * 3);
+    const auto pixel = [&](int x, int y) {
+        const size_t at = 39 + static_cast<size_t>(y * 130 + x) * 3;
+        return std::vector<int>{thumbnail->bytes.at(at), thumbnail->bytes.at(at + 1), thumbnail->bytes.at(at + 2)};
+    };
+    // The background's 8-pixel squares of two greys, halved, under the clear half.
+    EXPECT_EQ(pixel(1, 1), (std::vector<int>{120, 120, 120}));
+    EXPECT_EQ(pixel(5, 1), (std::vector<int>{200, 200, 200}));
+    EXPECT_EQ(pixel(1, 5), (std::vector<int>{200, 200, 200}));
+    EXPECT_EQ(pixel(5, 5), (std::vector<int>{120, 120, 120}));
+    // The opaque half keeps its colour.
+    EXPECT_EQ(pixel(100, 50), (std::vector<int>{0, 0, 255}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "System/FileKinds.h"
 #include "System/SysFileSystem.h"
@@ -83,7 +84,7 @@ void ZelResourcesService::AddArchive(const Path& archive)
     if (!archive.Exists()) {
         return;
     }
-    const std::string fileName = WideToUtf8(archive.GetPath());
+    const std::string fileName = Zel::FileNameBytes(archive.GetPath());
     int error = 0;
     std::unique_ptr<::zip, CloseArchive> opened(zip_open(fileName.c_str(), ZIP_RDONLY, &error));
     if (opened == nullptr) {

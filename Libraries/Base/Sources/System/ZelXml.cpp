@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "File/ZelAtomicSave.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -105,8 +106,8 @@ bool SaveDocument(const TiXmlDocument& document, std::wstring_view path)
         return false;
     }
     const std::wstring text = strings->Convert(utf8);
-    return Zel::SaveFileAtomically(WideToUtf8(path), [&](const std::filesystem::path& temporary) {
-        std::unique_ptr<ZelFile> file = files->Open(Utf8ToWide(temporary.string()), L"wb");
+    return Zel::SaveFileAtomically(Zel::FileNameBytes(path), [&](const std::filesystem::path& temporary) {
+        std::unique_ptr<ZelFile> file = files->Open(Zel::WidePath(temporary), L"wb");
         if (!file) {
             return false;
         }
@@ -122,12 +123,12 @@ bool KeepUnreadable(std::wstring_view path, LoadResult result)
         return true;
     }
     const char* reason = result == LoadResult::kUnreadable ? "cannot be read" : "cannot be parsed";
-    return !Zel::KeepAsBad(WideToUtf8(path), reason).empty();
+    return !Zel::KeepAsBad(Zel::FileNameBytes(path), reason).empty();
 }
 
 bool KeepBeforeLossySave(std::wstring_view path)
 {
-    return !Zel::CopyAsBad(WideToUtf8(path), "characters that do not convert").empty();
+    return !Zel::CopyAsBad(Zel::FileNameBytes(path), "characters that do not convert").empty();
 }
 
 } // namespace ZelXml

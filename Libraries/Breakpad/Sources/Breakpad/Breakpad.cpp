@@ -8,6 +8,7 @@
 
 #include "Breakpad/CrashReporter.h"
 #include "Breakpad/WideText.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 
 std::atomic<bool> g_crash_simulated{false};
@@ -27,8 +28,9 @@ Breakpad::Breakpad(const std::wstring& handlerPath, const std::wstring& product,
                    bool compressedUpload, bool rateLimit, const std::map<std::string, std::string>& extraAnnotations)
 {
     using Zel::Crash::WideToUtf8;
-    InitCrashpad(WideToUtf8(handlerPath), WideToUtf8(product), WideToUtf8(logFile), WideToUtf8(preferencesFile),
-                 WideToUtf8(settingsFile), WideToUtf8(id), WideToUtf8(revision), WideToUtf8(date), kUploadEndpoint,
+    using Zel::FileNameBytes;
+    InitCrashpad(FileNameBytes(handlerPath), WideToUtf8(product), FileNameBytes(logFile), FileNameBytes(preferencesFile),
+                 FileNameBytes(settingsFile), WideToUtf8(id), WideToUtf8(revision), WideToUtf8(date), kUploadEndpoint,
                  uploadsEnabled, compressedUpload, rateLimit, extraAnnotations);
 }
 

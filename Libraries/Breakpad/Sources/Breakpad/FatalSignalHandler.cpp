@@ -10,8 +10,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <string>
+#include <system_error>
 
 namespace Zel::Crash {
 
@@ -27,6 +31,8 @@ constexpr char kTruncated[] = "...(truncated)\n";
 // Trivially destructible, so a crash during static destruction still finds it.
 struct HandlerState {
     char folder[PATH_MAX];
+    // The report being written; a fault while it is written removes it.
+    char temp[PATH_MAX];
     char trailer[kTrailerCapacity];
     size_t trailerLength;
     struct sigaction previous[kSignalCount];
@@ -110,8 +116,10 @@ void writeCrashReport(int signal)
         return;
     }
     ::unlink(temp.c_str());
+    ::memcpy(g_state.temp, temp.c_str(), temp.size() + 1);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
+        g_state.temp[0] = '\0';
         errno = savedErrno;
         return;
     }
@@ -149,6 +157,7 @@ void writeCrashReport(int signal)
         }
     }
     ::unlink(temp.c_str());
+    g_state.temp[0] = '\0';
     errno = savedErrno;
 }
 
@@ -166,7 +175,13 @@ void onFatalSignal(int signal, siginfo_t*, void*)
     pid_t expected = 0;
     if (g_writer.compare_exchange_strong(expected, self)) {
         writeCrashReport(signal);
-    } else if (expected != self) {
+    } else if (expected == self) {
+        // A fault while the report was written (the unwinder of a process
+        // that is ending, say): a report cut short is no report.
+        if (g_state.temp[0] != '\0') {
+            ::unlink(g_state.temp);
+        }
+    } else {
         // Another thread is writing the report and will end the process.
         for (;;) {
             timespec pause{1, 0};
@@ -196,6 +211,28 @@ void installAltStackForThisThread()
     ::sigaltstack(&stack, nullptr);
 }
 
+// Reports that a process ended in before they were whole ("." + "crash-"
+// + seconds + "-" + pid + ".tmp"); those of live processes are being written.
+void removeUnfinishedReports(const std::string& folder)
+{
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(".crash-") || !name.ends_with(".tmp")) {
+            continue;
+        }
+        const size_t dash = name.rfind('-');
+        const std::string pidText = name.substr(dash + 1, name.size() - 4 - dash - 1);
+        pid_t pid = 0;
+        const auto [end, failed] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+        const bool dead = failed != std::errc() || end != pidText.data() + pidText.size() || pid <= 0 ||
+            (::kill(pid, 0) != 0 && errno == ESRCH);
+        if (dead || pid == ::getpid()) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
 } // namespace
 
 bool FatalSignalHandler::Install(const std::string& databaseFolder, std::string_view trailer)
@@ -211,7 +248,9 @@ bool FatalSignalHandler::Install(const std::string& databaseFolder, std::string_
     void* warmUp[4];
     ::backtrace(warmUp, 4);
 
+    removeUnfinishedReports(databaseFolder);
     ::memcpy(g_state.folder, databaseFolder.c_str(), databaseFolder.size() + 1);
+    g_state.temp[0] = '\0';
     if (trailer.size() < kTrailerCapacity) {
         ::memcpy(g_state.trailer, trailer.data(), trailer.size());
         g_state.trailerLength = trailer.size();

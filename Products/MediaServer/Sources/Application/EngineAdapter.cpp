@@ -4,7 +4,6 @@
 #include <exception>
 #include <thread>
 
-#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 #include "System/MainThreadTasks.h"
@@ -796,15 +795,19 @@ void EngineAdapter::OnPreferencesChanged(Observable* /*source*/, ObservableData*
         restart = true;
     }
     if (restart) {
-        // Start and stop belong to the user-interface thread.
-        MainThreadTasks::Instance()->Post([this] {
-            StopEngine();
-            StartEngine();
+        // Start and stop belong to the user-interface thread. The engine may
+        // be gone, or its frames closed, before the task runs.
+        MainThreadTasks::Instance()->Post([] {
+            EngineAdapter* engine = Existing();
+            if (engine != nullptr && engine->preferencesObserved_ && engine->GetState() != kStopped) {
+                engine->StopEngine();
+                engine->StartEngine();
+            }
         });
     }
 }
 
-void EngineAdapter::ShowLEDOutputLoadError()
+void EngineAdapter::ShowLEDOutputLoadError(const MessageShower& show)
 {
     const int32_t code = ledOutputLoadError_.exchange(0);
     const wchar_t* message = nullptr;
@@ -822,7 +825,5 @@ void EngineAdapter::ShowLEDOutputLoadError()
         return;
     }
     ApplicationBase* application = ApplicationBase::Get();
-    const std::wstring title = application != nullptr ? application->GetVersionTitle(true) : std::wstring();
-    wxMessageDialog dialog(nullptr, message, title, wxOK | wxICON_ERROR);
-    dialog.ShowModal();
+    show(message, application != nullptr ? application->GetVersionTitle(true) : std::wstring());
 }

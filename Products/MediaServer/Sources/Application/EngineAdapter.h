@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "Engine/GPU/RenderZoneList.h"
 #include "Graph/Base/FrameRateCounter.h"
@@ -101,9 +103,14 @@ public:
     bool UsesOwnDisplays() const noexcept { return displayOutputMode_ != 0 || exclusiveMode_; }
     bool UsesExclusiveOutput() const noexcept { return UsesOwnDisplays(); }
 
+    // A change of the video-mapping resolution or adapter restarts the
+    // engine on the user-interface thread.
     void ObservePreferences();
     void StopObservingPreferences();
-    void ShowLEDOutputLoadError();
+    // Shows the message of the current LED output load error, when it has
+    // one, through show (text, caption), and clears the error.
+    using MessageShower = std::function<void(const std::wstring& text, const std::wstring& caption)>;
+    void ShowLEDOutputLoadError(const MessageShower& show);
     int32_t GetLedOutputLoadError() const noexcept { return ledOutputLoadError_.load(); }
 
     FrameNotifier& GetFrameNotifier() noexcept { return frameNotifier_; }

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/Preferences.h"
 #include "Pointers/ZelSingleton.h"
@@ -152,7 +153,7 @@ std::optional<int64_t> QoxIntegrationService::FileMilliseconds(const std::wstrin
 {
     try {
         std::error_code error;
-        const auto written = std::filesystem::last_write_time(std::filesystem::path(path), error);
+        const auto written = std::filesystem::last_write_time(Zel::FileSystemPath(path), error);
         if (error) {
             return std::nullopt;
         }

@@ -10,6 +10,7 @@
 #include <wx/image.h>
 
 #include "Engine/VisualSources/CameraHandler.h"
+#include "File/ZelFileName.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -207,6 +208,9 @@ bool MediaLibrary::ChooseRoot()
     ZEL_LOG_INFO("%ls", message.c_str());
     if (prompts != nullptr) {
         prompts->ShowMessage(message, L"Media Library", !text.empty());
+        if (prompts->QuitRequested()) {
+            return false;
+        }
     }
     root_ = Path(L"defaultmedia:");
     if (!root_.IsDirectory()) {
@@ -217,6 +221,8 @@ bool MediaLibrary::ChooseRoot()
     if (prompts != nullptr) {
         if (std::optional<std::wstring> chosen = prompts->ChooseFolder(L"Select MediaLibrary folder", root_.GetPath())) {
             root_ = Path(*chosen);
+        } else if (prompts->QuitRequested()) {
+            return false;
         }
     }
     return root_.IsDirectory();
@@ -237,7 +243,7 @@ bool MediaLibrary::Load()
     root_ = Path(root_.GetCanonicalForm());
 
     const Path defaultLibrary(kDefaultLibrary);
-    if (!HoldsAnyFile(std::filesystem::path(root_.GetPath()))) {
+    if (!HoldsAnyFile(Zel::FileSystemPath(root_.GetPath()))) {
         if (defaultLibrary.IsFile()) {
             std::set<int32_t> all;
             for (int32_t n = 0; n < kFolderCount; ++n) {

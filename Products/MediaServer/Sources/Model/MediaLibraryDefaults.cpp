@@ -10,6 +10,7 @@
 #include <wx/zipstrm.h>
 
 #include "File/ZelAtomicSave.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/MediaLibrary.h"
 #include "System/SysFileSystem.h"
@@ -89,7 +90,7 @@ void MediaLibrary::ExtractArchive(const Path& archive, const Path& directory,
             ZEL_LOG_ERROR("Cannot read archive entry %s", WideToUtf8(name).c_str());
             return;
         }
-        const std::filesystem::path path(WideToUtf8(target));
+        const std::filesystem::path path(Zel::FileNameBytes(target));
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (!Zel::SaveFileAtomically(path, bytes)) {

@@ -13,6 +13,7 @@
 #include "System/Dir.h"
 #include "System/FileKinds.h"
 #include "System/SysFileSystem.h"
+#include "File/ZelFileName.h"
 #include "System/WideText.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr std::size_t kMaxFileNameLength = 1023;
 
 std::wstring Lexical(const std::wstring& path)
 {
-    std::wstring text = std::filesystem::path(path).lexically_normal().wstring();
+    std::wstring text = Zel::WidePath(Zel::FileSystemPath(path).lexically_normal());
     while (text.size() > 1 && text.back() == L'/') {
         text.pop_back();
     }

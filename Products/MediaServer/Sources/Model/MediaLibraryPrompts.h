@@ -19,4 +19,7 @@ public:
     virtual std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) = 0;
     // Names the file being loaded while the start-up splash screen shows.
     virtual void ShowLoading(const std::wstring& fileName) = 0;
+    // Whether the user asked the program to quit while it asked: the library
+    // then stays unloaded and the preferences keep their root.
+    virtual bool QuitRequested() const { return false; }
 };

@@ -13,6 +13,7 @@
 #include <tinyxml.h>
 
 #include "File/ZelAtomicSave.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/Path.h"
@@ -107,9 +108,13 @@ bool RenderLayerManagerService::Init(RenderLayerManager* manager, const std::wst
     mappingFolder_ = libraryRoot + L"Mirovane/";
     mappingOutputsFile_ = mappingFolder_ + kFileName;
     rootOutputsFile_ = libraryRoot + kFileName;
+    // One level, under a root that is there: a missing root (a show disk not
+    // mounted) is the media library's to tell, never made again here.
     const std::wstring folder = GetMappingFolder();
-    if (SysFileSystem* files = SysFileSystem::Get(); files != nullptr && files->GetEntryType(folder) != kEntryDirectory) {
-        files->CreateDirs(folder);
+    SysFileSystem* files = SysFileSystem::Get();
+    if (files != nullptr && libraryRoot.size() > 1 && files->GetEntryType(Path(libraryRoot).GetPath()) == kEntryDirectory &&
+        files->GetEntryType(folder) != kEntryDirectory) {
+        files->CreateDir(folder);
     }
     displayOutputMode_ = displayOutputMode;
     return true;
@@ -246,7 +251,7 @@ bool RenderLayerManagerService::Load()
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || std::string_view(root->Value()) != "Outputs") {
         // Well-formed but not outputs: the next save would replace it.
-        refuseSave_ = Zel::KeepAsBad(WideToUtf8(file), "no outputs in it").empty();
+        refuseSave_ = Zel::KeepAsBad(Zel::FileNameBytes(file), "no outputs in it").empty();
         return false;
     }
     refuseSave_ = false;
@@ -438,8 +443,8 @@ bool RenderLayerManagerService::ImportMappingArchive(const std::wstring& archive
         return false;
     }
     try {
-        Zel::ZipReader archive{boost::filesystem::path(archivePath)};
-        const boost::filesystem::path destination(folder);
+        Zel::ZipReader archive{boost::filesystem::path(Zel::FileNameBytes(archivePath))};
+        const boost::filesystem::path destination(Zel::FileNameBytes(folder));
         for (const std::string& name : archive.GetFileNames()) {
             if (!IsContainedEntry(name)) {
                 continue;

@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include "File/ZelAtomicSave.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/Preferences.h"
 #include "System/Path.h"
@@ -18,14 +19,14 @@ namespace {
 
 std::filesystem::path FilePath(const std::wstring& path)
 {
-    return std::filesystem::path(WideToUtf8(path));
+    return std::filesystem::path(Zel::FileNameBytes(path));
 }
 
 } // namespace
 
 ReadResult Load(TiXmlDocument& document, const std::wstring& path, const char* root)
 {
-    const std::string name = WideToUtf8(path);
+    const std::string name = Zel::FileNameBytes(path);
     switch (ZelXml::LoadDocument(document, path)) {
     case ZelXml::LoadResult::kNoFile:
         ZEL_LOG_INFO("File %s not found", name.c_str());

@@ -39,6 +39,7 @@
 #include "Engine/Transitions/TransitionTransparency.h"
 #include "Engine/VisualSources/QuartzComposerService.h"
 #include "GPU/GPUResourceService.h"
+#include "Services/VisualSources/AlphaBackground.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -274,6 +275,8 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
 
     AlphaBackgroundProvider::Install(std::make_shared<AlphaBackgroundProvider>(Path(L"bitmap:AlphaBG.png")));
+    // The players lay their snapshots with transparency over it.
+    AlphaBackground::SetShared(AlphaBackground::LoadAlphaBackground(Path(L"bitmap:AlphaBG.png")));
 
     FillEffectLibraries();
 
@@ -678,6 +681,7 @@ void XevApplication::Shutdown()
         library->Save();
     }
     AlphaBackgroundProvider::Release();
+    AlphaBackground::SetShared(nullptr);
     AudioService* audio = AudioService::Get();
     if (audio != nullptr) {
         audio->Close();

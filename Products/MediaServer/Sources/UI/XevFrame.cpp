@@ -138,6 +138,8 @@ XevFrame::~XevFrame()
     // The engine thread notifies this frame: it stops before the frame goes.
     RunReportingExceptions([this] {
         if (EngineAdapter* engine = EngineAdapter::Existing()) {
+            // No preferences change restarts the engine once the frame goes.
+            engine->StopObservingPreferences();
             engine->StopEngine();
             engine->RemoveObserver(this);
         }
@@ -611,6 +613,8 @@ void XevFrame::CloseFrame(wxCloseEvent&)
     ZEL_LOG_INFO("Closing the application");
     RunReportingExceptions([this] {
         if (EngineAdapter* engine = EngineAdapter::Existing()) {
+            // No preferences change restarts the engine once the frame goes.
+            engine->StopObservingPreferences();
             engine->StopEngine();
             engine->RemoveObserver(this);
         }
@@ -637,6 +641,10 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
             engine->StopEngine();
             engine->StartEngine();
         }
+    } else if (running != nullptr) {
+        running->ShowLEDOutputLoadError([](const std::wstring& text, const std::wstring& caption) {
+            XevMessageBoxService::ShowMessage(text, caption, wxOK | wxICON_ERROR);
+        });
     }
 }
 
@@ -645,6 +653,7 @@ void XevFrame::StartEngine()
     EngineAdapter* engine = EngineAdapter::Instance();
     engine->AddObserver(this);
     engine->StartEngine();
+    engine->ObservePreferences();
 }
 
 void XevFrame::ReleaseGui()

@@ -2,6 +2,7 @@
 
 #include <wx/defs.h>
 
+#include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevSplashScreen.h"
 
@@ -14,6 +15,10 @@ void XevLibraryPrompts::ShowMessage(const std::wstring& text, const std::wstring
 
 std::optional<std::wstring> XevLibraryPrompts::ChooseFolder(const std::wstring& title, const std::wstring& start)
 {
+    // A quit signal ends the message before; no chooser opens after it.
+    if (QuitRequested()) {
+        return std::nullopt;
+    }
     XevMessageBoxService* boxes = XevMessageBoxService::Get();
     std::wstring chosen = boxes != nullptr ? boxes->ChooseDirectory(title, start) : std::wstring();
     if (chosen.empty()) {
@@ -29,4 +34,9 @@ void XevLibraryPrompts::ShowLoading(const std::wstring& fileName)
             widget->SetMessage(L"Loading: %ls", fileName.c_str());
         }
     }
+}
+
+bool XevLibraryPrompts::QuitRequested() const
+{
+    return AbstractBootApp::QuitRequested();
 }

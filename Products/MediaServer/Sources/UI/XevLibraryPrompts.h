@@ -9,4 +9,5 @@ public:
     void ShowMessage(const std::wstring& text, const std::wstring& caption, bool warning) override;
     std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void ShowLoading(const std::wstring& fileName) override;
+    bool QuitRequested() const override;
 };

@@ -31,6 +31,7 @@
 #include "SystemAdapters/Linux/LinuxBlitterService.h"
 #include "SystemAdapters/Linux/LinuxMonitorService.h"
 #include "SystemAdapters/Linux/LinuxProcessLauncher.h"
+#include "SystemAdapters/WXW/ToolkitLog.h"
 #include "SystemAdapters/WXW/WXWMemory.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
@@ -170,9 +171,7 @@ std::string ExecutablePath()
 void PrepareToolkit()
 {
     wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers
-    // The toolkit owns the active target; the one it replaces is ours to delete.
-    std::unique_ptr<wxLog> previous(wxLog::SetActiveTarget(new wxLogGui()));
-    wxLog::EnableLogging(true);
+    ToolkitLog::Install();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -81,7 +82,7 @@ void ConvertNSStringToWide(std::string_view utf8, std::wstring& out)
 std::wstring GetHomeDirectory()
 {
     ScopedAutoReleasePool pool;
-    return ToWide(HomeDirectoryUtf8());
+    return Zel::WideFileName(HomeDirectoryUtf8());
 }
 
 std::wstring GetApplicationSupportFolder()
@@ -97,7 +98,7 @@ std::wstring GetApplicationSupportFolder()
     if (folder.empty()) {
         return L"/";
     }
-    return ToWide(folder);
+    return Zel::WideFileName(folder);
 }
 
 std::wstring GetOSVersionText()

@@ -20,6 +20,7 @@
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxProcessLauncher.h"
 #include "SystemAdapters/Linux/LinuxSystem.h"
+#include "SystemAdapters/WXW/ToolkitLog.h"
 #include "Tracing/ZelTracingManager.h"
 
 namespace {
@@ -128,6 +129,7 @@ bool BootApp::OnInit()
         return true;
     }
     if (!initialized) {
+        ToolkitLog::StopShowing();
         application_->Shutdown();
         // The toolkit runs no OnExit now. Left to static destruction, the
         // log's writer thread would outlive the logging library and crash
@@ -140,6 +142,10 @@ bool BootApp::OnInit()
 int BootApp::OnExit()
 {
     ZEL_LOG_INFO("BootApp::OnExit");
+    // What the toolkit still has to say goes to the log alone: its windows
+    // are being released.
+    wxLog::FlushActive();
+    ToolkitLog::StopShowing();
 
     std::vector<std::string> restartArguments;
     bool restart = false;

@@ -14,6 +14,7 @@
 #include <wx/mimetype.h>
 
 #include "Breakpad/Breakpad.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "SystemAdapters/WXW/WXZelFile.h"
 #include "System/WideText.h"
@@ -169,7 +170,7 @@ wchar_t WXWSysFileSystem::GetSeparator()
 bool WXWSysFileSystem::CreateDir(std::wstring_view path)
 {
     try {
-        const std::string name = WideToUtf8(path);
+        const std::string name = Zel::FileNameBytes(path);
         // A failing mkdir is not reported: what exists afterwards decides.
         ::mkdir(name.c_str(), 0777);
     } catch (const std::exception& error) {
@@ -224,7 +225,7 @@ bool WXWSysFileSystem::Copy(std::wstring_view from, std::wstring_view to, bool o
 std::unique_ptr<ZelFile> WXWSysFileSystem::Open(std::wstring_view path, std::wstring_view mode)
 {
     wxLogNull quiet;
-    const std::string name = WideToUtf8(path);
+    const std::string name = Zel::FileNameBytes(path);
     const std::string cMode = WideToUtf8(mode);
     std::FILE* stream = std::fopen(name.c_str(), cMode.c_str());
     if (stream == nullptr) {

@@ -8,6 +8,7 @@
 #include <boost/filesystem/path.hpp>
 #include <wx/image.h>
 
+#include "File/ZelFileName.h"
 #include "Hash/ZelFileHash.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
@@ -153,7 +154,7 @@ VisualSource* MemoryManagedSourceService::CreateWithHandler(const Path& path, co
 {
     VisualSourceService* service = VisualSourceService::Get();
     VisualHandler* handler = service != nullptr ? service->FindHandler(code) : nullptr;
-    const std::string utf8 = WideToUtf8(path.GetPath());
+    const std::string utf8 = Zel::FileNameBytes(path.GetPath());
     // A stored code is trusted only for a handler that takes the file's kind.
     if (handler == nullptr || !handler->CanHandle(path.GetFileType())) {
         ZEL_LOG_INFO("Can't find handler for FourCC %s (0x%08X) for file %s", QuotedCode(code).c_str(), code,
@@ -198,7 +199,7 @@ VisualSource* MemoryManagedSourceService::OpenSource(const Path& path)
     }
     digest = {};
     if (IsZero(digest) && !path.IsInArchive()) {
-        digest = Zel::ComputeFileHash(boost::filesystem::path(WideToUtf8(resolved)));
+        digest = Zel::ComputeFileHash(boost::filesystem::path(Zel::FileNameBytes(resolved)));
     }
     VisualSourceService* service = VisualSourceService::Get();
     int handlerCode = 0;

@@ -11,6 +11,7 @@
 #include <boost/filesystem/path.hpp>
 #include <wx/image.h>
 
+#include "File/ZelFileName.h"
 #include "Hash/ZelFileHash.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/FreeImageSupport.h"
@@ -138,7 +139,7 @@ std::wstring ThumbnailPath(const std::wstring& sourcePath)
 bool FileInfo(const std::wstring& sourcePath, int64_t* modifiedMs, int64_t* size)
 {
     struct stat status {};
-    if (::stat(WideToUtf8(sourcePath).c_str(), &status) != 0) {
+    if (::stat(Zel::FileNameBytes(sourcePath).c_str(), &status) != 0) {
         return false;
     }
     if (status.st_size < 0) {
@@ -160,7 +161,7 @@ SharedBitmap LoadThumbnail(const std::wstring& thumbnailPath)
         return nullptr;
     }
     EnsureFreeImage();
-    const std::string path = WideToUtf8(thumbnailPath);
+    const std::string path = Zel::FileNameBytes(thumbnailPath);
     if (FreeImage_GetFileType(path.c_str(), 0) != FIF_PNG) {
         return nullptr;
     }
@@ -178,7 +179,7 @@ SharedBitmap LoadThumbnail(const std::wstring& thumbnailPath)
 
 bool SaveThumbnail(const std::wstring& thumbnailPath, FIBITMAP* bitmap)
 {
-    const std::string path = WideToUtf8(thumbnailPath);
+    const std::string path = Zel::FileNameBytes(thumbnailPath);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         return false;
     }
@@ -394,7 +395,7 @@ bool ValidateThumbnail(const std::wstring& sourcePath, uint32_t* handlerCode, Di
         return ok;
     }
     // Only a changed file is hashed; a new content makes the thumbnail invalid.
-    const Zel::FileHash current = Zel::ComputeFileHash(boost::filesystem::path(WideToUtf8(sourcePath)));
+    const Zel::FileHash current = Zel::ComputeFileHash(boost::filesystem::path(Zel::FileNameBytes(sourcePath)));
     if (current != stored) {
         return false;
     }

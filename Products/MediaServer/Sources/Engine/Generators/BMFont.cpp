@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "File/ZelFileName.h"
 #include "System/WideText.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool StartsWith(std::string_view line, std::string_view tag)
 
 bool BMFont::Load(const std::wstring& path)
 {
-    std::ifstream file(std::filesystem::path(WideToUtf8(path)), std::ios::binary);
+    std::ifstream file(Zel::FileSystemPath(path), std::ios::binary);
     if (!file) {
         return false;
     }
@@ -59,7 +60,7 @@ bool BMFont::Load(const std::wstring& path)
     if (file.bad()) {
         return false;
     }
-    return Parse(text.str(), std::filesystem::path(WideToUtf8(path)).parent_path().wstring());
+    return Parse(text.str(), Zel::WidePath(Zel::FileSystemPath(path).parent_path()));
 }
 
 bool BMFont::Parse(std::string_view text, const std::wstring& folder)
@@ -85,7 +86,7 @@ bool BMFont::Parse(std::string_view text, const std::wstring& folder)
             // Pages are few; an id far out of range names no page.
             if (id < 256) {
                 font.pages_.resize(std::max(font.pages_.size(), id + 1));
-                font.pages_[id] = (std::filesystem::path(folder) / Utf8ToWide(std::string(Value(line, "file")))).wstring();
+                font.pages_[id] = Zel::WidePath(Zel::FileSystemPath(folder) / std::string(Value(line, "file")));
             }
         } else if (StartsWith(line, "char")) {
             Glyph glyph{Number(line, "x"), Number(line, "y"), Number(line, "width"), Number(line, "height"),

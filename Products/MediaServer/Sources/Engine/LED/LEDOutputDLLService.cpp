@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Log/ZelLog.h"
+#include "Model/Preferences.h"
 
 namespace {
 
@@ -48,4 +49,22 @@ void LEDOutputDLLService::SetStrandelMode(int32_t)
 void LEDOutputDLLService::SetMergerIntensity(uint8_t)
 {
     // No LED-mapping plug-in is loaded yet.
+}
+
+LEDOutputDLLService::EngineStartStatus LEDOutputDLLService::OnEngineStart(GPU_OLD::Renderer*)
+{
+    ZEL_LOG_INFO("OnEngineStart called");
+    EngineStartStatus status;
+    const auto preferences = Preferences::Instance();
+    if (preferences->GetStrandelOutputActive()) {
+        ZEL_LOG_ERROR("Strandel output dll error: failed to load DLL");
+        ZEL_LOG_ERROR("Led output dll error: Engine failed to init strandel dll");
+        status.strandel = 1;
+    }
+    if (preferences->GetQuorlNetOutputActive()) {
+        ZEL_LOG_ERROR("Quorl-Net output dll error: failed to load DLL");
+        ZEL_LOG_ERROR("Quorl output dll error: Engine failed to init QuorlNet dll");
+        status.quorlNet = 1;
+    }
+    return status;
 }

@@ -26,12 +26,14 @@ public:
     void SetMergerIntensity(uint8_t intensity);
 
     // Engine start and stop. The statuses of the Strandel and QuorlNet
-    // plug-ins: 0 loaded, 1 library failed, 2 mapping file failed.
+    // plug-ins: 0 loaded, 1 library failed, 2 mapping file failed. An output
+    // the preferences switch on reports its library as failed while no
+    // plug-in can be loaded.
     struct EngineStartStatus {
         int32_t strandel = 0;
         int32_t quorlNet = 0;
     };
-    EngineStartStatus OnEngineStart(GPU_OLD::Renderer* /*renderer*/) { return {}; }
+    EngineStartStatus OnEngineStart(GPU_OLD::Renderer* renderer);
     void OnEngineStop() {}
     bool IsAnyOutputEnabled() const noexcept { return false; }
     bool IsQuorlNetOutputEnabled() const noexcept { return false; }

@@ -14,6 +14,7 @@
 
 #include "Breakpad/Breakpad.h"
 #include "Engine/GPU/platform_specific/OGL/DisplayerServiceOGL.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/FileKinds.h"
@@ -59,7 +60,7 @@ LogFolderState MakeLogFolder()
 {
     LogFolderState state;
     const Path folder(L"log:");
-    const std::string path = WideToUtf8(folder.GetPath());
+    const std::string path = Zel::FileNameBytes(folder.GetPath());
     if (!folder.Exists()) {
         SysFileSystem* fileSystem = SysFileSystem::Get();
         if (fileSystem == nullptr || !fileSystem->CreateDirs(folder.GetPath())) {
@@ -105,7 +106,7 @@ bool XevApplication::InitPlatformServices()
     Path::SetAlias(L"log", LogFolder());
     const LogFolderState logFolder = MakeLogFolder();
 
-    Zel::Singleton<Zel::Log>::Create(boost::filesystem::path(WideToUtf8(Path(L"log:log.txt").GetPath())));
+    Zel::Singleton<Zel::Log>::Create(boost::filesystem::path(Zel::FileNameBytes(Path(L"log:log.txt").GetPath())));
     // Only now is there a log (on the standard error stream) to tell.
     if (!logFolder.made) {
         ZEL_LOG_INFO("Error: Could not create the log folder!");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Zel {
+
+// A file name is a string of bytes, the program's texts are wide. Valid UTF-8
+// stands for its characters; every byte outside valid UTF-8 stands for one of
+// U+DC80..U+DCFF, lone surrogates that no real text holds. So any name the file
+// system gives back comes out unchanged, whatever the locale. Wide characters
+// that are neither become U+FFFD.
+std::string FileNameBytes(std::wstring_view wide);
+std::wstring WideFileName(std::string_view bytes);
+
+// The same for the standard library's paths, whose own wide conversion follows
+// the C locale and throws on the first character beyond ASCII.
+std::filesystem::path FileSystemPath(std::wstring_view wide);
+std::wstring WidePath(const std::filesystem::path& path);
+
+} // namespace Zel

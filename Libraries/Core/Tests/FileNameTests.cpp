@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "File/ZelFileName.h"
+#include "ZelTest/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    std::string bytes;
+    std::wstring wide;
+};
+
+class FileNameCase : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameCase, TurnsIntoWideTextAndBackUnchanged)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(Zel::WideFileName(c.bytes), c.wide);
+    EXPECT_EQ(Zel::FileNameBytes(c.wide), c.bytes);
+    EXPECT_EQ(Zel::FileSystemPath(c.wide).native(), c.bytes);
+    EXPECT_EQ(Zel::WidePath(fs::path(c.bytes)), c.wide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameCase,
+    testing::Values(NameCase{"Ascii", "/media/lib/001_Folder", L"/media/lib/001_Folder"},
+                    NameCase{"Accent", "/media/lib-\xC3\xA9", L"/media/lib-\u00E9"},
+                    NameCase{"BeyondTheBasicPlane", "/\xF0\x9F\x8E\xAC/x", L"/\U0001F3AC/x"},
+                    // Latin-1 bytes of a name made under another locale.
+                    NameCase{"Latin1", "/media/lib-\xE9", L"/media/lib-\xDCE9"},
+                    NameCase{"CutSequenceThenValid", "/\xE2\x82" "a\xC3\xA9", L"/\xDCE2\xDC82" L"a\u00E9"},
+                    NameCase{"EncodedSurrogate", "/\xED\xB2\x80", L"/\xDCED\xDCB2\xDC80"},
+                    NameCase{"Empty", "", L""}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+TEST(FileName, NamesTheFileThatTheFileSystemListed)
+{
+    // The program runs in the C locale, where the standard library's own wide
+    // paths end in an exception.
+    ZelTest::TempDir dir;
+    for (const std::string name : {"lib-\xC3\xA9", "lib-\xE9"}) {
+        std::ofstream(dir.path() / name) << name;
+    }
+    int seen = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+        const std::wstring wide = Zel::WidePath(entry.path());
+        std::ifstream in(Zel::FileSystemPath(wide));
+        std::string content;
+        in >> content;
+        EXPECT_EQ(content, entry.path().filename().string());
+        ++seen;
+    }
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(FileName, TextThatNoFileNameHoldsBecomesTheReplacementCharacter)
+{
+    EXPECT_EQ(Zel::FileNameBytes(std::wstring(L"a") + wchar_t(0xD800) + wchar_t(0x110000)), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+} // namespace
