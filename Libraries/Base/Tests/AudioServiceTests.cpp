@@ -17,7 +17,7 @@
 #include "System/AudioService.h"
 #include "SystemAdapters/Linux/LinuxAlsaAudioBackend.h"
 #include "SystemAdapters/Linux/LinuxAlsaAudioService.h"
-#include "FakeAudioBackend.h"
+#include "ZelTest/FakeAudioBackend.h"
 #include "ZelTest/CapturedLog.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "FakeAudioBackend.h"
+#include "ZelTest/FakeAudioBackend.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/AudioService.h"

@@ -171,8 +171,9 @@ TEST_F(SimpleModeShowTest, TheFrameWalkDispatchesRisingCells)
     EXPECT_EQ(show.FindCell(0, 128), nullptr);
     cell->SetParameter(SimpleModeCell::kVisualFile, 2.0f / 255.0f);
     cell->SetIntensity(false, 0.5f);
-    EngineAdapter::Instance()->SetChanged();
-    EngineAdapter::Instance()->NotifyObservers();
+    // The walk itself; the running program's engine runs it every frame
+    // (XevStartupTest.InTheaterModeACellsFaderReachesALayerOfTheRunningEngine).
+    show.Update(nullptr, nullptr);
     EXPECT_TRUE(cell->IsDispatched());
     LayerDispatcher::Instance()->ApplyToLayers();
     EXPECT_EQ(layers_[0]->GetVariable(Layer::kTransparency).GetValue(), 0.5f);
@@ -190,6 +191,20 @@ TEST_F(SimpleModeShowTest, TheFrameWalkDispatchesRisingCells)
     show.SetSavingSuspended(false);
     EXPECT_TRUE(show.SavePatchOfCell(cell));
     EXPECT_TRUE(fs::exists(ShowFolder() / "Patch_40.xml"));
+}
+
+TEST_F(SimpleModeShowTest, TheShowTakesItsCellsOffTheDispatcherWhenItGoes)
+{
+    // As at exit: the dispatcher, made first, goes after the show.
+    UseLayers(2);
+    SimpleModeCell* cell = Show().FindCell(0, 3);
+    ASSERT_NE(cell, nullptr);
+    cell->SetParameter(SimpleModeCell::kVisualFile, 2.0f / 255.0f);
+    cell->SetIntensity(false, 0.5f);
+    Show().Update(nullptr, nullptr);
+    ASSERT_EQ(LayerDispatcher::Instance()->GetItem(0), cell);
+    delete SimpleModeShow::Existing();
+    EXPECT_EQ(LayerDispatcher::Instance()->GetItem(0), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/app.h>
@@ -24,9 +28,17 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "EngineTestSupport.h"
 #include "Log/ZelLog.h"
+#include "Model/Cue.h"
+#include "Model/CueList.h"
+#include "Model/CuePlayer.h"
+#include "Model/Layer.h"
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Model/SimpleModeCell.h"
+#include "Model/SimpleModeShow.h"
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"
 #include "Renderer/Renderer.h"
@@ -41,18 +53,25 @@
 #include "System/SetupData.h"
 #include "System/WideText.h"
 #include "System/WebWrapper.h"
+#include "SystemAdapters/Linux/LinuxAlsaAudioService.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "ToolkitSession.h"
 #include "UI/XevApplication.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
+#include "ZelTest/FakeAudioBackend.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/GLDriver.h"
+#include "ZelTest/LtcAudio.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TextSearch.h"
+#include "ZelTest/WaitUntil.h"
+#ifdef ZEL_TEST_MOVIES
+#include "ZelTest/TestMovies.h"
+#endif
 
 namespace {
 
@@ -73,6 +92,8 @@ public:
 struct FactorySetup {
     fs::path resources;
     bool unreadableMonitors = false;
+    // The sound system the program finds installed, else its own.
+    std::shared_ptr<AudioService> audio{};
 };
 FactorySetup gFactory;
 
@@ -81,6 +102,9 @@ ApplicationBase* CreateTestApplication()
     Path::SetAlias(L"res", gFactory.resources.wstring());
     if (gFactory.unreadableMonitors) {
         MonitorService::Install(std::make_shared<UnreadableMonitors>());
+    }
+    if (gFactory.audio) {
+        AudioService::Install(gFactory.audio);
     }
     return CreateApplication();
 }
@@ -125,6 +149,7 @@ protected:
         VeskUSBService::Release();
         DisplayerService::Release();
         AudioService::Release();
+        gFactory.audio.reset();
         DepotryServer::Release();
         XevMessageBoxService::Release();
         ApplicationBase::Release();
@@ -164,6 +189,67 @@ protected:
 
     std::string Log() const { return ZelTest::ReadFileBytes(state_ / "Zelkor" / "Pravion" / "log.txt"); }
 
+    // The program finds a line input on the in-process sound system.
+    void UseLineInput()
+    {
+        sound_ = std::make_shared<AudioTest::FakeSystem>();
+        sound_->devices = {AudioTest::Device("line", "Line In", true, false)};
+        gFactory.audio = std::make_shared<LinuxAlsaAudioService>(std::make_unique<AudioTest::FakeBackend>(sound_));
+        WritePreferences("AUDIOINPUTDEVICE=\"Line In\" AUDIOBUFFERSIZE=\"512\"");
+    }
+
+    // Plays seconds of 25 fps time code from start into the line input, in
+    // real time, while the engine runs.
+    void PlayTimeCode(const ZelTest::LtcAudio::Label& start, int seconds)
+    {
+        namespace LtcAudio = ZelTest::LtcAudio;
+        const std::shared_ptr<AudioTest::FakeStreamState> input = sound_->Last(AudioTest::Direction::Input);
+        ASSERT_NE(input, nullptr);
+        const std::vector<int16_t> samples =
+            LtcAudio::Join(LtcAudio::Encode(25, LtcAudio::Run(start, 25, 25 * seconds)));
+        constexpr size_t kBlock = 512;
+        const auto blockTime = std::chrono::microseconds(kBlock * 1000000 / LtcAudio::kSampleRate);
+        auto next = std::chrono::steady_clock::now();
+        for (size_t at = 0; at + kBlock <= samples.size() / 2; at += kBlock) {
+            input->Feed(AudioTest::Samples(samples.begin() + static_cast<std::ptrdiff_t>(2 * at),
+                                           samples.begin() + static_cast<std::ptrdiff_t>(2 * (at + kBlock))));
+            ApplicationBase::Get()->ProcessMainThreadWork();
+            next += blockTime;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    // Lets the running program's engine draw frames, serving what its
+    // threads post to this thread meanwhile, until the condition holds.
+    static bool RunFramesUntil(const std::function<bool()>& condition)
+    {
+        return ZelTest::WaitUntil(
+            [&] {
+                ApplicationBase::Get()->ProcessMainThreadWork();
+                return condition();
+            },
+            std::chrono::seconds(30), std::chrono::milliseconds(5));
+    }
+
+    // The running engine once it has drawn its first frames.
+    static EngineAdapter* RunningEngine()
+    {
+        EngineAdapter* engine = EngineAdapter::Existing();
+        const bool running = engine != nullptr && RunFramesUntil([&] { return engine->GetFrameCount() >= 3; });
+        return running ? engine : nullptr;
+    }
+
+    static bool SomeLayerHasTransparency(float value)
+    {
+        Project* project = Project::Instance();
+        for (int32_t i = 0; i < project->GetLayerCount(); ++i) {
+            if (std::fabs(project->GetLayer(i)->GetTransparency() - value) < 1e-6F) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     ZelTest::TempDir dir_;
     fs::path state_ = dir_.path() / "state";
     fs::path preferencesFolder_ = dir_.path() / "config" / "Zelkor" / "Pravion5";
@@ -173,6 +259,22 @@ protected:
     ZelTest::ScopedEnvironment dataHome_{"XDG_DATA_HOME", (dir_.path() / "data").c_str()};
     ZelTest::ScopedEnvironment cacheHome_{"XDG_CACHE_HOME", (dir_.path() / "cache").c_str()};
     std::shared_ptr<RecordingMessageBox> messages_;
+    std::shared_ptr<AudioTest::FakeSystem> sound_;
+};
+
+// Called on the engine thread at the start of every frame.
+class FrameProbe final : public Observer {
+public:
+    explicit FrameProbe(std::function<void()> probe)
+        : probe_(std::move(probe))
+    {
+    }
+
+protected:
+    void Update(Observable* /*source*/, ObservableData* /*data*/) override { probe_(); }
+
+private:
+    std::function<void()> probe_;
 };
 
 TEST_F(XevStartupTest, TheMainFrameIsTitledAfterTheEdition)
@@ -311,6 +413,113 @@ TEST_F(XevStartupTest, AFailedStepEndsStartUpWithItsMessage)
         EXPECT_EQ(GPU_OLD::Service::Get(), nullptr);
         EXPECT_EQ(ApplicationBase::Get()->GetMainFrame(), nullptr);
     }
+}
+
+TEST_F(XevStartupTest, InTheaterModeACellsFaderReachesALayerOfTheRunningEngine)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    bool dispatched = false;
+    bool reached = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        SimpleModeCell* cell = SimpleModeShow::Instance()->FindCell(3, 17);
+        ASSERT_NE(cell, nullptr);
+        cell->SetParameter(SimpleModeCell::kVisualFile, 2.0F / 255.0F);
+        cell->SetIntensity(false, 0.5F);
+        reached = RunFramesUntil([&] { return cell->IsDispatched() && SomeLayerHasTransparency(0.5F); });
+        dispatched = cell->IsDispatched();
+    }));
+    EXPECT_TRUE(dispatched);
+    EXPECT_TRUE(reached);
+}
+
+TEST_F(XevStartupTest, AMovieInTimeCodeModeFollowsTheTimeCodeOfTheLineInput)
+{
+#ifndef ZEL_TEST_MOVIES
+    GTEST_SKIP() << "no movie writer in this tree";
+#else
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // A 30 s movie in the first slot of folder 1.
+    const fs::path clips = dir_.path() / "library" / "001_Clips";
+    fs::create_directories(clips);
+    ZelTest::TestMovies::MovieSpec movie;
+    movie.frameCount = 750;
+    ASSERT_EQ(ZelTest::TestMovies::WriteMovie((clips / "001_clip.mp4").string(), movie), "");
+    UseLineInput();
+    std::atomic<double> position{-1.0};
+    double withoutTimeCode = -1.0;
+    bool followed = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        Layer* layer = Project::Instance()->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        // The engine thread reads the movie's position, as the layer previews do.
+        FrameProbe probe([&] {
+            const auto* player = dynamic_cast<const MoviePlayer*>(layer->GetCurrentVisual());
+            position.store(player != nullptr ? player->GetPosition() : -1.0);
+        });
+        // Restarted as the frames restart it, with the probe and the layer set while it is stopped.
+        engine->StopEngine();
+        engine->GetFrameNotifier().AddObserver(&probe);
+        EngineTest::Show(*layer, 1);
+        layer->GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+        // Step 64: no shift.
+        layer->GetVariable(Layer::kMovieSpeed).SetValue(64.0F / 255.0F);
+        layer->SetMovieLoopMode(11);
+        EXPECT_TRUE(engine->StartEngine());
+        // Until time code arrives the movie holds near its start.
+        EXPECT_TRUE(RunFramesUntil([&] { return position.load() >= 0.0 && engine->GetFrameCount() >= 30; }));
+        withoutTimeCode = position.load();
+        // Three seconds from 00:00:10:00; the reader then holds five frames past the last one.
+        PlayTimeCode({0, 0, 10, 0}, 3);
+        followed = RunFramesUntil([&] { return position.load() > 12.5 && position.load() < 13.5; });
+        engine->StopEngine();
+        engine->GetFrameNotifier().RemoveObserver(&probe);
+    }));
+    EXPECT_GE(withoutTimeCode, 0.0);
+    EXPECT_LT(withoutTimeCode, 1.0);
+    EXPECT_TRUE(followed) << position.load();
+#endif
+}
+
+TEST_F(XevStartupTest, InTheaterModeATimeCodeCueWaitsForTheLineInputsTimeCode)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseLineInput();
+    float levelWithoutTimeCode = -1.0F;
+    bool started = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        SimpleModeCell* cell = SimpleModeShow::Instance()->FindCell(0, 5);
+        ASSERT_NE(cell, nullptr);
+        cell->SetParameter(SimpleModeCell::kVisualFile, 2.0F / 255.0F);
+        // One cue at 00:00:05:00 on cell 5 of patch 0, at 40 %.
+        Cue cue(L"", 1, 5, 0, CueSyncMode::kTimecode, false);
+        cue.SetReferenceCueId(Cue::kOriginReference);
+        cue.SetTimeCode(5000);
+        cue.SetIntensity(40);
+        cue.SetDuration(600000);
+        CueList list(L"Show");
+        list.AppendCue(cue);
+        CuePlayer& player = *engine->GetCuePlayer();
+        player.QueueLoadCueList(list);
+        player.QueueCommand(CuePlayerCommand::kPlay);
+        const uint64_t from = engine->GetFrameCount();
+        EXPECT_TRUE(RunFramesUntil([&] { return engine->GetFrameCount() >= from + 30; }));
+        EXPECT_EQ(player.GetState(), CuePlayerState::kPlaying);
+        levelWithoutTimeCode = cell->GetIntensity();
+        PlayTimeCode({0, 0, 10, 0}, 2);
+        // The cue sets the cell's level; the cell's fader puts it on a layer.
+        started = RunFramesUntil([&] { return SomeLayerHasTransparency(0.4F); });
+        EXPECT_FLOAT_EQ(cell->GetIntensity(), 0.4F);
+    }));
+    EXPECT_EQ(levelWithoutTimeCode, 0.0F);
+    EXPECT_TRUE(started);
 }
 
 // The engine's starts so far: each loads the LED outputs and says so.

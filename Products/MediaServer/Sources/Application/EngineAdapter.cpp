@@ -367,7 +367,8 @@ int EngineAdapter::Run()
     AudioMixer::Instance();
     LayerDispatcher::Instance();
     const auto preferences = Preferences::Instance();
-    brisaMode_ = preferences->GetApplicationMode() == 1;
+    // The edition of this run, which a command-line option may have chosen over the preference.
+    brisaMode_ = ControlRoom::Instance()->GetApplicationMode(preferences->GetApplicationMode()) == 1;
     previewLatency_ = static_cast<int32_t>(2.0F * preferences->GetMasterPreviewLatency());
     if (Zel::TracingManager* tracing = Tracing()) {
         tracing->AddInstantEvent("Start", 5, Zel::kTraceEngine, false);

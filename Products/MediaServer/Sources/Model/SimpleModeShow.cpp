@@ -120,13 +120,18 @@ SimpleModeShow::SimpleModeShow()
     : mappings_(std::make_unique<ControlMappings>())
 {
     LayerDispatcher::Instance();
-    EngineAdapter::Instance()->AddObserver(this);
+    // Every frame, not the engine's own events (a lost surface).
+    EngineAdapter::Instance()->GetFrameNotifier().AddObserver(this);
 }
 
 SimpleModeShow::~SimpleModeShow()
 {
     if (EngineAdapter* engine = EngineAdapter::Existing()) {
-        engine->RemoveObserver(this);
+        engine->GetFrameNotifier().RemoveObserver(this);
+    }
+    // The dispatcher may outlive the show: it keeps none of the cells that go now.
+    if (LayerDispatcher* dispatcher = LayerDispatcher::Existing()) {
+        dispatcher->Clear();
     }
 }
 

@@ -291,6 +291,8 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
         ZEL_LOG_INFO("Initializing timecode failed!");
         return false;
     }
+    // Before the frames start the engine: each start hands it to the graph.
+    EngineAdapter::Instance()->SetTimeCode(timeCode_.get());
 
     ZEL_LOG_INFO("Initialize audio analyser and controller source");
     StartAudioUsers();
@@ -713,6 +715,10 @@ void XevApplication::Shutdown()
         analyzer->Detach();
     }
     if (timeCode_) {
+        // The frames have stopped the engine; it keeps no pointer to a reader that stops.
+        if (EngineAdapter* engine = EngineAdapter::Existing()) {
+            engine->SetTimeCode(nullptr);
+        }
         timeCode_->Shutdown();
     }
     if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Existing()) {

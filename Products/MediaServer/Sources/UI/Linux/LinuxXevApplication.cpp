@@ -133,7 +133,11 @@ bool XevApplication::InitPlatformServices()
     CreateService<EnttecProService, WXWEnttecProD2XXService>("Create Enttec Service");
     CreateService<VeskUSBService, LinuxVeskUSBService>("Create USB Service");
     CreateService<DisplayerService, DisplayerServiceOGL>("Create Display Service");
-    CreateService<AudioService, LinuxAlsaAudioService>("Create Audio Service");
+    // A sound system installed before the start (the tests' in-process one) is kept.
+    ZEL_LOG_INFO("Create Audio Service");
+    if (AudioService::Get() == nullptr) {
+        AudioService::Install(std::make_shared<LinuxAlsaAudioService>());
+    }
     CreateService<K70ServerControlService, Linux_K70ServerControlService>("Create Server Service");
 
     ZEL_LOG_INFO("Create Registry Service");
