@@ -14,11 +14,9 @@
 #include "Controllers/ControlRoom.h"
 #include "Controllers/VariableStub.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Model/ControlVariable.h"
 #include "Model/FixtureEffectLibraryService.h"
-#include "Model/FixtureList.h"
-#include "Model/FourCharCode.h"
 #include "Model/Layer.h"
+#include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Model/RenderLayerManagerService.h"
@@ -30,6 +28,7 @@
 #include "System/SysFileSystem.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "UI/XevUltorFrame.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TestDMXDevice.h"
 
@@ -68,6 +67,8 @@ public:
 
     ShowServices(const ShowServices&) = delete;
     ShowServices& operator=(const ShowServices&) = delete;
+
+    fs::path Folder(const char* name) const { return dir_.path() / name; }
 
 private:
     ZelTest::TempDir dir_;
@@ -124,32 +125,27 @@ void projectUpdate(benchmark::State& state, bool everyLayerChanged)
 void BM_ProjectUpdate36LayersIdle(benchmark::State& state) { projectUpdate(state, false); }
 void BM_ProjectUpdate36LayersAllChanged(benchmark::State& state) { projectUpdate(state, true); }
 
-// As the main frames do: every parameter of layer n to its stub.
-void AttachLayer(ControlRoom& room, Layer& layer, int32_t index)
-{
-    for (int32_t row = 0; row < layer.GetVariableCount(); ++row) {
-        ControlVariable& variable = layer.GetVariable(static_cast<Layer::Parameter>(row));
-        variable.AttachStub(room.GetVariableStub(std::wstring(L"MS_") + variable.GetName() + L"_" + std::to_wstring(index)));
-    }
-}
-
+// The show as the layer edition runs it: the project's 36 layers and the
+// master control wired by the main frame to their stubs, the routing built
+// from the project's fixture lists and the preferences, the DMX input polled
+// by the engine. The layer personality is the test one of 12 channels (8-bit,
+// 16-bit, banded, fixed and scaled controls), so 18 layers fit a universe;
+// the master takes the shipped personality behind them in the second.
 void BM_DmxTwoUniversesInto36LayersAndMaster(benchmark::State& state)
 {
     const ShowServices services;
     const fs::path data = fs::path(ZEL_BENCHMARK_DATA_DIR) / "ControlRoom";
-    FixtureList layerFixtures;
-    FixtureList masterFixtures;
-    if (!layerFixtures.LoadFolder(Path((data / "Layer").wstring()), L"*.xml") ||
-        !masterFixtures.LoadFolder(Path((data / "Master").wstring()), L"*.xml")) {
-        state.SkipWithError("the fixture personalities did not load");
-        return;
-    }
-    FixtureEffectLibraryService::GetInstance()->Clear();
+    const fs::path shipped = fs::path(ZEL_BENCHMARK_RESOURCES_DIR) / "JyrFixtures";
+    const fs::path user = services.Folder("userres") / "JyrFixtures";
+    fs::create_directories(user / "Layer");
+    fs::create_directories(user / "Master");
+    fs::copy_file(data / "Layer" / "test-layer.xml", user / "Layer" / "test-layer.xml");
+    fs::copy_file(shipped / "Master" / "MasterFull_1.0.xml", user / "Master" / "MasterFull_1.0.xml");
 
     // 18 layers of 12 channels in each universe, the master behind them in the second.
-    PreferencesSettingsRecord settings = Preferences::MakeDefaults();
+    Preferences::Record settings = Preferences::Instance()->GetSettings();
     settings.layersFixture = L"Test Layer";
-    settings.masterFixture = L"Test Master";
+    settings.masterFixture = L"Master Full 1.0";
     settings.layerAddresses.clear();
     for (int32_t i = 0; i < kLayers; ++i) {
         settings.layerAddresses.push_back(PreferencesSettingsRecord::LayerAddress{static_cast<int16_t>(i / 18), static_cast<int16_t>(1 + (i % 18) * 12)});
@@ -157,27 +153,39 @@ void BM_DmxTwoUniversesInto36LayersAndMaster(benchmark::State& state)
     settings.masterActive = true;
     settings.masterUniverse = 1;
     settings.masterStartChannel = 400;
+    Preferences::Instance()->SetSettings(settings);
 
     ZelTest::TestDMXDevice dmx;
+    Project* project = Project::Instance();
+    MasterControl* master = MasterControl::Instance();
     ControlRoom* room = ControlRoom::Instance();
-    std::vector<std::unique_ptr<Layer>> layers;
-    for (int32_t i = 0; i < kLayers; ++i) {
-        layers.push_back(std::make_unique<Layer>(true));
-        AttachLayer(*room, *layers.back(), i);
-    }
-    auto volume = std::make_unique<ControlVariable>(L"MASTERVOLUME", MakeFourCharCode("MVOL"));
-    volume->AttachStub(room->GetVariableStub(L"MF_MASTERVOLUME"));
-    auto blackout = std::make_unique<ControlVariable>(L"MASTERBLACKOUT", MakeFourCharCode("MBLK"));
-    blackout->AttachStub(room->GetVariableStub(L"MF_MASTERBLACKOUT"));
-    if (!room->BuildRouting(ControlRoom::RoutingSources{&layerFixtures, &masterFixtures,
-            std::make_shared<const PreferencesSettingsRecord>(settings), 0})) {
-        state.SkipWithError("the routing was not built");
-        layers.clear();
-        volume.reset();
-        blackout.reset();
+    room->SetApplicationMode(0);
+    const auto release = [&] {
+        // The variables leave their stubs before the control room frees them.
+        room->Reset();
+        project->Shutdown();
+        delete Project::Instance();
+        delete master;
         delete room;
+        delete RenderLayerManagerService::Instance();
+        QoxIntegrationService::Release();
+        delete FixtureEffectLibraryService::GetInstance();
+    };
+    if (!project->Initialize(kLayers, true, 0, 0)) {
+        state.SkipWithError("the project did not start");
+        release();
         return;
     }
+    if (!room->BuildRouting()) {
+        state.SkipWithError("the routing was not built");
+        release();
+        return;
+    }
+    for (int32_t i = 0; i < kLayers; ++i) {
+        XevUltorFrame::WireLayerFixture(i, project->GetLayer(i));
+    }
+    XevUltorFrame::BindMasterControls();
+    XevUltorFrame::ResetFixtureDefaults();
 
     const auto routed = [room](const wchar_t* name) {
         const VariableStub* stub = room->FindVariableStub(name);
@@ -206,16 +214,13 @@ void BM_DmxTwoUniversesInto36LayersAndMaster(benchmark::State& state)
         }
         ControllerService::Instance()->Update(0.0);
     }
-    benchmark::DoNotOptimize(layers.front()->GetTransparency());
-    benchmark::DoNotOptimize(volume->GetValue());
-
-    // The variables leave their stubs before the control room frees them.
-    room->Reset();
-    layers.clear();
-    volume.reset();
-    blackout.reset();
-    delete room;
-    delete FixtureEffectLibraryService::GetInstance();
+    // The last tick's level reached the last layer: channel 205 of the second universe.
+    const float expected = static_cast<float>(universes[1][204]) / 255.0f;
+    if (state.iterations() > 0 && project->GetLayer(kLayers - 1)->GetTransparency() != expected) {
+        state.SkipWithError("the last layer did not follow its channel");
+    }
+    benchmark::DoNotOptimize(master->GetMasterVolume());
+    release();
     state.SetItemsProcessed(state.iterations());
 }
 

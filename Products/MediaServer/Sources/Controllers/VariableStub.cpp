@@ -27,6 +27,7 @@ void VariableStub::SetAdapter(std::unique_ptr<MultiChannelAdapter> adapter)
     if (adapter_) {
         adapter_->RemoveObserver(this);
     }
+    followed_.store(adapter.get(), std::memory_order_release);
     std::unique_ptr<MultiChannelAdapter> previous = std::move(adapter_);
     adapter_ = std::move(adapter);
     previous.reset();
@@ -37,7 +38,10 @@ void VariableStub::SetAdapter(std::unique_ptr<MultiChannelAdapter> adapter)
 
 void VariableStub::Update(Observable* source, ObservableData* /*data*/)
 {
-    const auto* channel = dynamic_cast<const Channel*>(source);
+    const Channel* channel = followed_.load(std::memory_order_acquire);
+    if (channel == nullptr || source != static_cast<const Observable*>(channel)) {
+        channel = dynamic_cast<const Channel*>(source);
+    }
     if (channel == nullptr) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -34,4 +35,7 @@ protected:
 
 private:
     std::unique_ptr<MultiChannelAdapter> adapter_;
+    // The adapter as the notifying thread may read it, so the usual source
+    // is known without a type lookup.
+    std::atomic<const MultiChannelAdapter*> followed_{nullptr};
 };

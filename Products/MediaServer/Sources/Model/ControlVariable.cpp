@@ -109,7 +109,11 @@ void ControlVariable::Update(Observable* source, ObservableData* /*data*/)
     if (source == nullptr) {
         throw std::bad_cast();
     }
-    const auto& channel = dynamic_cast<const Channel&>(*source);
+    // The stub is the usual source: no type lookup for it.
+    const Channel* stub = stub_;
+    const Channel& channel = stub != nullptr && source == static_cast<const Observable*>(stub)
+        ? *stub
+        : dynamic_cast<const Channel&>(*source);
     value_.exchange(channel.GetValue(), std::memory_order_acq_rel);
     OnValueChanged();
 }

@@ -16,6 +16,10 @@ void DMXChannel::RemoveObserver(Observer* observer)
 
 void DMXChannel::NotifyIfChanged()
 {
+    // Without a change there is no pass for an unbinding thread to wait for.
+    if (!HasChanged()) {
+        return;
+    }
     std::lock_guard<std::recursive_mutex> pass(passMutex_);
     Channel::NotifyIfChanged();
 }
