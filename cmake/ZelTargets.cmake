@@ -9,9 +9,12 @@
 #     One GoogleTest executable from every .cpp in the Tests folder, registered
 #     with CTest test by test.
 
+include("${CMAKE_CURRENT_LIST_DIR}/ZelImportedFiles.cmake")
+
 set(ZEL_WARNINGS -Wall -Wextra)
 
 function(zel_target_defaults target)
+  zel_note_imported_files()
   target_compile_options(${target} PRIVATE ${ZEL_WARNINGS})
   if(ZEL_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

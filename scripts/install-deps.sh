@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The one list of what the suite needs from Debian 12 to build, test and run.
 # Safe to run again: apt-get skips what is already installed.
+# --list prints the list, one package a line, and installs nothing
+# (scripts/check-deps checks the build against it).
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   clang                   # fuzz targets (scripts/fuzz)
   libclang-rt-dev         # libFuzzer and the sanitizers' runtimes for clang
   cmake                   # build system (3.25)
+  git                     # the source revision the log names, read at configure time when present
   g++                     # C++20 compiler
   ninja-build             # build driver
   pkg-config              # finds libraries without CMake packages
@@ -45,6 +48,7 @@ packages=(
   libegl-mesa0            # Mesa's EGL, software rendering without a GPU
   libxrandr-dev           # the screen's refresh rate
   glslang-dev             # shader programs: the HLSL front end to SPIR-V
+  glslang-tools           # glslang's CMake package imports its programs (glslangValidator): configure needs them
   libspirv-cross-c-shared-dev # shader programs: SPIR-V to GLSL
 
   # Movies
@@ -64,15 +68,21 @@ packages=(
   iproute2                # `ip` sets up loopback in the network namespaces of socket tests
   libbenchmark-dev        # Google Benchmark
   libgtest-dev            # GoogleTest
+  libgmock-dev            # GoogleMock: the test executables link GTest::gmock
   libgl1-mesa-dri         # Mesa's software OpenGL under Xvfb
   libglx-mesa0            # GLX for Xvfb
   mount                   # `mount` puts a small tmpfs in a test's own mount namespace
-  python3                 # tests check trace files with `python3 -m json.tool`
+  python3                 # scripts/check-deps; tests check trace files with `python3 -m json.tool`
   unzip                   # tests check our archives with `unzip -t`
   util-linux              # `unshare` (private network and mount namespaces), `setsid` (scripts/run)
   xauth                   # needed by xvfb-run
   xvfb                    # virtual X display for windows and OpenGL
 )
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
