@@ -414,7 +414,7 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
             }
             // The texture's size in texels, for programs that read it and for rectangle lookups.
             if (dimension == 2) {
-                const std::string extent = "MAX_TEX_COORDS_" + std::to_string(i);
+                const std::string& extent = tables_->extentNames[slot];
                 for (CGprogram stage : {program_->GetPixelProgram(), vertexProgram}) {
                     if (CGparameter size = cgGetNamedParameter(stage, extent.c_str())) {
                         cgGLSetParameter2f(size, static_cast<float>(texture->GetWidth()),
