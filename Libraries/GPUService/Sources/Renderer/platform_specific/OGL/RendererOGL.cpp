@@ -167,6 +167,8 @@ void RendererOGL::DetectCapabilities()
     c.frameBufferObjects =
         IsExtensionSupported("GL_EXT_framebuffer_object") || IsExtensionSupported("GL_ARB_framebuffer_object");
     c.nonPowerOfTwoTextures = IsExtensionSupported("GL_ARB_texture_non_power_of_two");
+    c.textureSwizzle =
+        IsExtensionSupported("GL_ARB_texture_swizzle") || IsExtensionSupported("GL_EXT_texture_swizzle");
     c.maxTextureSize = Integer(GL_MAX_TEXTURE_SIZE);
     c.textureUnits = Integer(GL_MAX_TEXTURE_UNITS);
     c.pixelShaderMajor = cgGLIsProfileSupported(CG_PROFILE_ARBFP1) ? 2 : 0;
