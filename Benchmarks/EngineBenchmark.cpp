@@ -2,8 +2,9 @@
 // with 1, 12 and 36 layers each playing a moving test visual (a movie whose
 // colour follows its position, uploaded anew every frame). Reported per
 // steady frame: the engine's busy time (everything before the sleep, GL
-// calls included), the pacing error of the frame starts against the period,
-// and the C++ heap allocations made on the engine thread. Run it once more
+// calls included), the pacing error of the frame starts against the period
+// (mean, median, worst), and the C++ heap allocations made on the engine
+// thread, of which there must be none: one fails the run. Run it once more
 // with GALLIUM_NOOP=true to take the drawing itself out: what remains is the
 // engine's own time plus the GL calls' CPU side.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -180,19 +182,31 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
         double error = 0.0;
         double worst = 0.0;
         int64_t allocations = 0;
+        std::array<double, kMeasuredFrames> errors{};
         for (size_t i = kWarmUpFrames; i < kWarmUpFrames + kMeasuredFrames; ++i) {
             const double interval = static_cast<double>(probe.starts[i + 1] - probe.starts[i]) / 1e6;
-            error += std::fabs(interval - period);
-            worst = std::max(worst, std::fabs(interval - period));
+            errors[i - kWarmUpFrames] = std::fabs(interval - period);
+            error += errors[i - kWarmUpFrames];
+            worst = std::max(worst, errors[i - kWarmUpFrames]);
             allocations += probe.allocations[i + 1] - probe.allocations[i];
         }
+        std::nth_element(errors.begin(), errors.begin() + kMeasuredFrames / 2, errors.end());
         const uint64_t word =
             Zel::Singleton<Zel::DebugVariables>::instance_->GetValueFromKey(Zel::DebugVariables::KeyOf("renderingTime.avg"));
         state.counters["busy_ms"] = static_cast<double>(static_cast<uint32_t>(word)) / 1000.0;
         state.counters["period_ms"] = period;
         state.counters["pacing_error_ms"] = error / kMeasuredFrames;
+        state.counters["pacing_median_ms"] = errors[kMeasuredFrames / 2];
         state.counters["pacing_worst_ms"] = worst;
         state.counters["allocations_per_frame"] = static_cast<double>(allocations) / kMeasuredFrames;
+        // A steady frame allocates nothing: one allocation fails the run.
+        if (allocations != 0) {
+            const std::string message = std::to_string(allocations) + " heap allocations on the engine thread in " +
+                                        std::to_string(kMeasuredFrames) + " steady frames (none allowed)";
+            state.SkipWithError(message.c_str());
+        }
+    } else if (!state.error_occurred()) {
+        state.SkipWithError("the engine stopped before its frames were measured");
     }
     delete engine;
     Zel::Singleton<MediaLibrary>::instance_.reset();

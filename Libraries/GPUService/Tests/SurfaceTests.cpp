@@ -72,6 +72,30 @@ TEST_F(SurfaceTest, ASurfaceDrawsItsTextureOverTheWholeTargetUpright)
     GPUTest::ExpectUpright(DrawAndRead([&] { return renderer_->Render(&surface); }), *bitmap_);
 }
 
+TEST_F(SurfaceTest, AnOpaqueTextureDrawsOpaqueWhateverItsFourthBytes)
+{
+    // Decoders leave the fourth byte of opaque pictures as it falls.
+    auto opaque = GPUTest::QuadrantBitmap(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            opaque->GetData()[y * opaque->GetPitch() + x * 4 + 3] = static_cast<uint8_t>(x % 2 == 0 ? 0 : 99);
+        }
+    }
+    EXPECT_TRUE(renderer_->GetCapabilities().textureSwizzle);
+    auto texture = BitmapTexture2D::Create(renderer_.get(), opaque.get(), TEXTURE_BGRX8, 0);
+    ASSERT_NE(texture, nullptr);
+    GPUSurface surface(renderer_.get(), 1, VertexFormat::Make(true, true, {2}));
+    surface.GetMapping()->SetAlphaOperation(0, {COMBINE_REPLACE, ALPHA_OPERAND_TEXTURE_ALPHA, 0, 0});
+    surface.SetTexture(0, texture.get());
+    surface.GetMapping()->SetFilter(0, {0, 0});
+    GPUTest::ExpectUpright(DrawAndRead([&] { return renderer_->Draw(&surface); }), *bitmap_);
+    // And so after an upload of new pixels.
+    texture->Upload();
+    EXPECT_EQ(texture->GetLastUploadResult(), 0);
+    GPUTest::ExpectUpright(DrawAndRead([&] { return renderer_->Draw(&surface); }), *bitmap_);
+    surface.SetTexture(0, nullptr);
+}
+
 TEST_F(SurfaceTest, ACropSurfaceShowsOnlyItsOwnPartOfTheTexture)
 {
     GPUCropSurface crop(renderer_.get(), 1, VertexFormat::Make(false, false, {2}));

@@ -77,6 +77,7 @@ void SourceController::End()
     if (player_ != nullptr) {
         StopSource(player_);
         player_ = nullptr;
+        movie_ = nullptr;
     }
     renderer_ = nullptr;
     pool_ = nullptr;
@@ -84,7 +85,7 @@ void SourceController::End()
 
 MoviePlayer* SourceController::Movie() const
 {
-    return dynamic_cast<MoviePlayer*>(player_);
+    return movie_;
 }
 
 bool SourceController::IsFrameQueued() const
@@ -134,6 +135,7 @@ void SourceController::SetPlayer(VisualSource* source)
         DestroyFramePool();
     }
     player_ = source;
+    movie_ = dynamic_cast<MoviePlayer*>(source);
     if (player_ == nullptr) {
         return;
     }

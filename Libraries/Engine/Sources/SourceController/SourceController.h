@@ -114,6 +114,8 @@ private:
     GPU_OLD::Renderer* renderer_ = nullptr;
     RenderTargetPool* pool_ = nullptr;
     VisualSource* player_ = nullptr;
+    // The player as a movie, found once when it is set (null for others).
+    MoviePlayer* movie_ = nullptr;
     double duration_ = 0.0;
     double start_ = 0.0;
     double in_ = 0.0;

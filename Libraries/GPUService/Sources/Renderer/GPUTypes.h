@@ -140,6 +140,8 @@ struct RendererCapabilities {
     // test needs.
     bool frameBufferObjects = false;
     bool nonPowerOfTwoTextures = false;
+    // Texture channels can be swizzled (opaque pictures upload as they come).
+    bool textureSwizzle = false;
 };
 
 } // namespace GPU_OLD

@@ -497,15 +497,15 @@ int32_t EngineAdapter::UpdateFullscreenDisplay()
 
 void EngineAdapter::UpdateRenderZones()
 {
-    std::vector<RenderZone> zones;
+    renderZones_.Begin();
     if (const GraphRenderLayers* copy = graph_->GetRenderLayerCopy()) {
         for (const auto& [id, layer] : copy->GetLayers()) {
             if (layer->GetKind() == RenderZone::kWholeOutput || layer->GetKind() == RenderZone::kMappingZone) {
-                zones.push_back({id, layer->GetKind(), layer->GetName().substr(0, 64), layer->GetTexture()});
+                renderZones_.Add(id, layer->GetKind(), layer->GetName(), layer->GetTexture());
             }
         }
     }
-    renderZones_.Update(std::move(zones));
+    renderZones_.End();
 }
 
 bool EngineAdapter::PreviewsHidden() const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace GPU_OLD {
@@ -24,22 +25,60 @@ struct RenderZone {
 };
 
 struct RenderZoneList {
+    static constexpr size_t kMaxNameLength = 64;
+
     // Changes whenever the zones' ids, kinds or names change.
     int32_t version = -1;
     std::vector<RenderZone> zones;
 
     // Takes the zones of a frame; the version moves on when their ids, kinds
     // or names differ from the ones held.
-    void Update(std::vector<RenderZone> frameZones)
+    void Update(const std::vector<RenderZone>& frameZones)
     {
-        bool same = frameZones.size() == zones.size();
-        for (size_t i = 0; same && i < zones.size(); ++i) {
-            same = zones[i].id == frameZones[i].id && zones[i].kind == frameZones[i].kind &&
-                   zones[i].name == frameZones[i].name;
+        Begin();
+        for (const RenderZone& zone : frameZones) {
+            Add(zone.id, zone.kind, zone.name, zone.texture);
         }
-        zones = std::move(frameZones);
-        if (!same) {
+        End();
+    }
+
+    // The same, zone by zone and in place, so that a frame whose zones keep
+    // their names reuses the storage of the last one.
+    void Begin() noexcept
+    {
+        filled_ = 0;
+        changed_ = false;
+    }
+    void Add(int32_t id, int32_t kind, std::string_view name, GPU_OLD::Texture2D* texture)
+    {
+        name = name.substr(0, kMaxNameLength);
+        if (filled_ == zones.size()) {
+            zones.push_back({id, kind, std::string(name), texture});
+            changed_ = true;
+        } else {
+            RenderZone& zone = zones[filled_];
+            if (zone.id != id || zone.kind != kind || zone.name != name) {
+                zone.id = id;
+                zone.kind = kind;
+                zone.name.assign(name);
+                changed_ = true;
+            }
+            zone.texture = texture;
+        }
+        ++filled_;
+    }
+    void End()
+    {
+        if (filled_ != zones.size()) {
+            zones.resize(filled_);
+            changed_ = true;
+        }
+        if (changed_) {
             ++version;
         }
     }
+
+private:
+    size_t filled_ = 0;
+    bool changed_ = false;
 };

@@ -20,6 +20,11 @@ struct _CGparameter {
     bool valueSet = false;
     uint32_t texture = 0;
     bool textureEnabled = false;
+    // The uniform's location in the linked program last uploaded to: found
+    // by name once, not at every upload.
+    mutable GLuint locationProgram = 0;
+    mutable const GPU_OLD::GLContext* locationContext = nullptr;
+    mutable GLint location = -1;
 };
 
 struct _CGprogram {
@@ -106,6 +111,15 @@ GLuint Link(_CGcontext& context, const _CGprogram* vertex, const _CGprogram* pix
         glDeleteProgram(program);
         return 0;
     }
+    // A name given again after a program was deleted: no location found in
+    // the old one stays in use.
+    for (_CGprogram* made : context.programs) {
+        for (_CGparameter& parameter : made->parameters) {
+            if (parameter.locationProgram == program && parameter.locationContext == GPU_OLD::GLContext::Current()) {
+                parameter.locationProgram = 0;
+            }
+        }
+    }
     // Samplers read the texture unit of their name.
     glUseProgram(program);
     for (const _CGprogram* stage : {vertex, pixel}) {
@@ -133,7 +147,13 @@ void Upload(const _CGparameter& parameter, GLuint program)
         parameter.declared.kind == GPU_OLD::CgDeclaredParameter::Kind::Sampler) {
         return;
     }
-    const GLint location = glGetUniformLocation(program, parameter.declared.uniform.c_str());
+    const GPU_OLD::GLContext* current = GPU_OLD::GLContext::Current();
+    if (parameter.locationProgram != program || parameter.locationContext != current) {
+        parameter.location = glGetUniformLocation(program, parameter.declared.uniform.c_str());
+        parameter.locationProgram = program;
+        parameter.locationContext = current;
+    }
+    const GLint location = parameter.location;
     if (location < 0) {
         // The linker dropped a parameter the program does not use.
         return;

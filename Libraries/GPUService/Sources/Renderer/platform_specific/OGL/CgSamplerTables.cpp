@@ -11,6 +11,7 @@ CgSamplerTables::CgSamplerTables()
         unitEnums[static_cast<size_t>(unit)] = GL_TEXTURE0 + static_cast<uint32_t>(unit);
         samplerNames[static_cast<size_t>(unit)] = "texture_" + std::to_string(unit);
         matrixNames[static_cast<size_t>(unit)] = "texture_matrix_" + std::to_string(unit);
+        extentNames[static_cast<size_t>(unit)] = "MAX_TEX_COORDS_" + std::to_string(unit);
     }
 }
 

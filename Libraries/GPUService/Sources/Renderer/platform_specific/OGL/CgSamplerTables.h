@@ -10,7 +10,8 @@ namespace GPU_OLD {
 
 // The process-wide tables of the texture units, built once by the GPU
 // service: unit enumerants, the sampler and texture-matrix parameter names of
-// the shaders, the sampler parameters found in the bound programs, and the
+// the shaders, the names of the texture sizes they read (made once, so a
+// draw builds no text), the sampler parameters found in the bound programs, and the
 // one shader context. They fix the limit of 8 texture units per draw.
 struct CgSamplerTables {
     static constexpr int kUnits = 8;
@@ -24,6 +25,7 @@ struct CgSamplerTables {
     std::array<uint32_t, kUnits> unitEnums{};
     std::array<std::string, kUnits> samplerNames;
     std::array<std::string, kUnits> matrixNames;
+    std::array<std::string, kUnits> extentNames;
     std::array<CGparameter, kUnits> vertexSamplers{};
     std::array<CGparameter, kUnits> pixelSamplers{};
     CGcontext context = nullptr;

@@ -167,6 +167,8 @@ void RendererOGL::DetectCapabilities()
     c.frameBufferObjects =
         IsExtensionSupported("GL_EXT_framebuffer_object") || IsExtensionSupported("GL_ARB_framebuffer_object");
     c.nonPowerOfTwoTextures = IsExtensionSupported("GL_ARB_texture_non_power_of_two");
+    c.textureSwizzle =
+        IsExtensionSupported("GL_ARB_texture_swizzle") || IsExtensionSupported("GL_EXT_texture_swizzle");
     c.maxTextureSize = Integer(GL_MAX_TEXTURE_SIZE);
     c.textureUnits = Integer(GL_MAX_TEXTURE_UNITS);
     c.pixelShaderMajor = cgGLIsProfileSupported(CG_PROFILE_ARBFP1) ? 2 : 0;
@@ -414,7 +416,7 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
             }
             // The texture's size in texels, for programs that read it and for rectangle lookups.
             if (dimension == 2) {
-                const std::string extent = "MAX_TEX_COORDS_" + std::to_string(i);
+                const std::string& extent = tables_->extentNames[slot];
                 for (CGprogram stage : {program_->GetPixelProgram(), vertexProgram}) {
                     if (CGparameter size = cgGetNamedParameter(stage, extent.c_str())) {
                         cgGLSetParameter2f(size, static_cast<float>(texture->GetWidth()),

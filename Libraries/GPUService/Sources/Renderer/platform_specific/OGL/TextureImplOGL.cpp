@@ -69,14 +69,17 @@ uint8_t Clamp(int32_t value)
 
 } // namespace
 
-bool GLPixelFormatOf(int32_t textureFormat, GLPixelFormat& triple)
+bool GLPixelFormatOf(int32_t textureFormat, GLPixelFormat& triple, bool swizzle)
 {
     switch (textureFormat) {
     case TEXTURE_ALPHA8:
         triple = {GL_ALPHA, GL_UNSIGNED_BYTE, GL_ALPHA, false};
         return true;
     case TEXTURE_BGRX8:
-        triple = {GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGB8, false};
+        // Kept as the four bytes they come in, the fourth read as opaque:
+        // the upload is then a copy, not a conversion of every pixel.
+        triple = swizzle ? GLPixelFormat{GL_BGRA, GL_UNSIGNED_BYTE, GL_RGBA, false, true}
+                         : GLPixelFormat{GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGB8, false};
         return true;
     case TEXTURE_BGRA8:
     case TEXTURE_YCBCR_422:
@@ -148,11 +151,18 @@ TextureImplOGL::~TextureImplOGL()
 
 GPUResultCode TextureImplOGL::PrepareFormat()
 {
-    if (!GLPixelFormatOf(texture_->GetPixelFormat(), triple_)) {
+    if (!GLPixelFormatOf(texture_->GetPixelFormat(), triple_, renderer_->GetCapabilities().textureSwizzle)) {
         return Result::kFormatRefused;
     }
     target_ = TargetOf(texture_->GetDimension());
     return Result::kOK;
+}
+
+void TextureImplOGL::SetOpaqueAlpha()
+{
+    if (triple_.opaqueAlpha) {
+        glTexParameteri(target_, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
 }
 
 GPUResultCode TextureImplOGL::PrepareUnpack(const PixelBuffer& bitmap, const void*& pixels)
@@ -210,6 +220,7 @@ GPUResultCode TextureImplOGL::Create(const PixelBuffer& bitmap)
     ownsName_ = true;
     glBindTexture(target_, name_);
     SetDefaultSampling(target_, false);
+    SetOpaqueAlpha();
     const int32_t width = bitmap.GetWidth();
     const int32_t height = bitmap.GetHeight();
     if (triple_.compressed) {
@@ -282,6 +293,7 @@ GPUResultCode TextureImplOGL::Create3D(const PixelBuffer& bitmap)
     ownsName_ = true;
     glBindTexture(target_, name_);
     SetDefaultSampling(target_, true);
+    SetOpaqueAlpha();
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, AlignmentOf(bitmap.GetPitch()));
     glTexImage3D(target_, 0, static_cast<GLint>(triple_.internalFormat), texture3D->GetWidth(),

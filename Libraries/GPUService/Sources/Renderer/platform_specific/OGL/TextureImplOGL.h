@@ -16,10 +16,14 @@ struct GLPixelFormat {
     uint32_t type = 0;
     uint32_t internalFormat = 0;
     bool compressed = false;
+    // The fourth byte is stored but sampled as 1 (texture swizzle).
+    bool opaqueAlpha = false;
 };
 
-// False for refused formats (4, 5 and unknown codes).
-bool GLPixelFormatOf(int32_t textureFormat, GLPixelFormat& triple);
+// False for refused formats (4, 5 and unknown codes). With swizzle (the
+// renderer can swizzle texture channels), opaque pictures keep their fourth
+// byte and read it as 1.
+bool GLPixelFormatOf(int32_t textureFormat, GLPixelFormat& triple, bool swizzle);
 // Bytes per pixel of bitmap formats 0 to 5; 0 for the compressed ones.
 int32_t BitmapBytesPerPixel(int32_t bitmapFormat);
 // Unpacks 4:2:2 pixels (UYVY, or YUY2 for bitmap format 5) of video-range
@@ -54,6 +58,8 @@ public:
 
 private:
     GPUResultCode PrepareFormat();
+    // Call with the new texture bound.
+    void SetOpaqueAlpha();
     // Sets the unpack state for the bitmap and gives the pixels to read; -22
     // when its rows cannot be read without running past them.
     GPUResultCode PrepareUnpack(const PixelBuffer& bitmap, const void*& pixels);
