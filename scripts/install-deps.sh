@@ -66,6 +66,7 @@ packages=(
   libgtest-dev            # GoogleTest
   libgl1-mesa-dri         # Mesa's software OpenGL under Xvfb
   libglx-mesa0            # GLX for Xvfb
+  libxtst-dev             # tests answer the program's dialogs with key presses (XTest)
   mount                   # `mount` puts a small tmpfs in a test's own mount namespace
   python3                 # tests check trace files with `python3 -m json.tool`
   unzip                   # tests check our archives with `unzip -t`
