@@ -3,12 +3,15 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "PravionDialogFixture.h"
 #include "ZelTest/PrivateMounts.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/RunProgram.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
@@ -149,5 +152,107 @@ INSTANTIATE_TEST_SUITE_P(Signals, FirstStartPromptTest,
                                          PromptCase{"SIGTERMInTheChooser", SIGTERM, true},
                                          PromptCase{"SIGINTInTheChooser", SIGINT, true}),
                          [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+// The preferences file as text: the program writes UTF-16 after a byte-order
+// mark, others may write UTF-8. Its settings are ASCII here.
+std::string PreferencesText(const std::string& bytes)
+{
+    if (!bytes.starts_with("\xFF\xFE")) {
+        return bytes;
+    }
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        EXPECT_EQ(bytes[i + 1], '\0') << "not ASCII at " << i;
+        text.push_back(bytes[i]);
+    }
+    return text;
+}
+
+// ASCII text in the program's own form.
+std::string ProgramsForm(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+std::map<std::string, std::string> Settings(const std::string& text)
+{
+    static const std::regex attribute(R"re(([A-Za-z_0-9]+)="([^"]*)")re");
+    std::map<std::string, std::string> settings;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), attribute); it != std::sregex_iterator(); ++it) {
+        settings[(*it)[1]] = (*it)[2];
+    }
+    return settings;
+}
+
+struct ScriptCase {
+    const char* name;
+    // Preferences the program wrote, with their root taken out; else none.
+    bool programsOwnPreferences;
+};
+
+class DefaultLibraryRootScriptTest : public LibraryRootTest, public testing::WithParamInterface<ScriptCase> {
+protected:
+    // What scripts/run does without a display, in this test's folders.
+    ZelTest::ProgramResult RunScript()
+    {
+        return ZelTest::RunProgram({"env", "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + config_.string(),
+                                    "XDG_DATA_HOME=" + (dir_.path() / "data").string(), "python3",
+                                    ZEL_DEFAULT_LIBRARY_ROOT_SCRIPT});
+    }
+};
+
+TEST_P(DefaultLibraryRootScriptTest, SetsTheDefaultRootKeepsEverySettingAndTheProgramStartsOnItUnasked)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::map<std::string, std::string> expected;
+    if (GetParam().programsOwnPreferences) {
+        // The theater edition, so the next start shows that the setting stayed.
+        WritePreferences("APPLICATIONMODE=\"1\"");
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+        const std::string written = ZelTest::ReadFileBytes(PreferencesFile());
+        ASSERT_TRUE(written.starts_with("\xFF\xFE")) << "not the program's own form";
+        const std::string text = std::regex_replace(PreferencesText(written), std::regex(R"(LIBRARYROOTFOLDER="[^"]*")"),
+                                                    "LIBRARYROOTFOLDER=\"\"");
+        ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFile(), ProgramsForm(text)));
+        expected = Settings(text);
+        ASSERT_GT(expected.size(), 10u) << text;
+        fs::remove(LogFile());
+    }
+    freshUserFolders_ = true;
+
+    const ZelTest::ProgramResult script = RunScript();
+    ASSERT_EQ(script.exitCode, 0) << script.output;
+    EXPECT_NE(script.output.find("the library root is now " + DefaultLibraryRoot().string()), std::string::npos)
+        << script.output;
+    std::map<std::string, std::string> settings = Settings(PreferencesText(ZelTest::ReadFileBytes(PreferencesFile())));
+    EXPECT_EQ(settings["LIBRARYROOTFOLDER"], DefaultLibraryRoot().string());
+    if (GetParam().programsOwnPreferences) {
+        expected["LIBRARYROOTFOLDER"] = DefaultLibraryRoot().string();
+        EXPECT_EQ(settings, expected);
+    }
+    // Once set, the script leaves the file alone.
+    const std::string before = ZelTest::ReadFileBytes(PreferencesFile());
+    EXPECT_EQ(RunScript().output, "");
+    EXPECT_EQ(ZelTest::ReadFileBytes(PreferencesFile()), before);
+
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(log.find("Media Library root folder"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Media Library path: " + DefaultLibraryRoot().string()), std::string::npos) << log;
+    EXPECT_EQ(log.find("] Loading Brisa mode data\n") != std::string::npos, GetParam().programsOwnPreferences);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preferences, DefaultLibraryRootScriptTest,
+                         testing::Values(ScriptCase{"None", false}, ScriptCase{"TheProgramsOwn", true}),
+                         [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 } // namespace
