@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -15,8 +17,7 @@
 // the programs it starts from then on. Nothing outside the copy ever sees
 // these mounts, and they end with it.
 //
-//   ZelTest::PrivateMounts mounts;
-//   if (!mounts.Entered()) GTEST_SKIP() << mounts.Problem();
+//   ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts);
 //   ASSERT_TRUE(mounts.MakeReadOnly(folder)) << mounts.Problem();
 namespace ZelTest {
 
@@ -73,3 +74,12 @@ private:
 };
 
 } // namespace ZelTest
+
+// Declares mounts (a ZelTest::PrivateMounts) and skips the test, with the
+// reason, when no mount namespace can be had.
+#define ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts)                                      \
+    ::ZelTest::PrivateMounts mounts;                                               \
+    if (!mounts.Entered()) {                                                       \
+        GTEST_SKIP() << mounts.Problem();                                          \
+    }                                                                              \
+    static_assert(true)

@@ -56,10 +56,7 @@ TEST_F(LibraryRootTest, AReadOnlyRootIsToldInTheLogAndInAReadableBoxThatAQuitSig
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     // Root ignores file modes: the root lies on a read-only mount instead.
-    ZelTest::PrivateMounts mounts;
-    if (!mounts.Entered()) {
-        GTEST_SKIP() << mounts.Problem();
-    }
+    ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts);
     ZEL_TEST_ON_PRIVATE_DISPLAY();
     WritePreferences("");
     ASSERT_TRUE(mounts.MakeReadOnly(LibraryRoot())) << mounts.Problem();

@@ -205,10 +205,7 @@ TEST_F(FailedStartTest, AStepThatFailsEndsWithItsMessageAndACleanExit)
     ZEL_TEST_IN_PRIVATE_NETWORK();
     // The program's window resources cannot be read: the build's own file
     // stays as it is, covered in this test's mount namespace alone.
-    ZelTest::PrivateMounts mounts;
-    if (!mounts.Entered()) {
-        GTEST_SKIP() << mounts.Problem();
-    }
+    ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts);
     ZEL_TEST_ON_PRIVATE_DISPLAY();
     const fs::path unreadable = dir_.path() / "resources.xrc";
     ASSERT_TRUE(ZelTest::WriteFileBytes(unreadable, "not a window resource <"));
