@@ -71,6 +71,7 @@ packages=(
   libgmock-dev            # GoogleMock: the test executables link GTest::gmock
   libgl1-mesa-dri         # Mesa's software OpenGL under Xvfb
   libglx-mesa0            # GLX for Xvfb
+  libxtst-dev             # tests answer the program's dialogs with key presses (XTest)
   mount                   # `mount` puts a small tmpfs in a test's own mount namespace
   python3                 # scripts/check-deps; tests check trace files with `python3 -m json.tool`
   unzip                   # tests check our archives with `unzip -t`

@@ -97,6 +97,8 @@ protected:
     fs::path PreferencesFolder() const { return config_ / "Zelkor" / "Pravion5"; }
     fs::path PreferencesFile() const { return PreferencesFolder() / "Zelkor Pravion_preferences.xml"; }
     fs::path LibraryRoot() const { return libraryRoot_; }
+    // The folder the program offers when no root is set or the set one is missing.
+    fs::path DefaultLibraryRoot() const { return dir_.path() / "data" / "Zelkor" / "Pravion" / "Library"; }
 
     // A preferences file with the library root, made first, and the extra attributes.
     void WritePreferences(const std::string& attributes)

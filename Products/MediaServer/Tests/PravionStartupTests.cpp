@@ -4,18 +4,21 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "PravionProgramFixture.h"
+#include "PravionDialogFixture.h"
 #include "ZelTest/HttpClient.h"
+#include "ZelTest/PrivateMounts.h"
 #include "ZelTest/PrivateNetwork.h"
 
 namespace {
@@ -193,6 +196,51 @@ TEST_F(ProgramTest, ServesItsLibraryListingOnThePortClientsExpect)
     EXPECT_EQ(reply.Header("etag").size(), 34u);
     EXPECT_EQ(other.status, 501);
     EXPECT_TRUE(fs::exists(LibraryRoot() / "255_Masks" / "001_Circle.png"));
+}
+
+using FailedStartTest = DialogProgramTest;
+
+TEST_F(FailedStartTest, AStepThatFailsEndsWithItsMessageAndACleanExit)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The program's window resources cannot be read: the build's own file
+    // stays as it is, covered in this test's mount namespace alone.
+    ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts);
+    ZEL_TEST_ON_PRIVATE_DISPLAY();
+    const fs::path unreadable = dir_.path() / "resources.xrc";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(unreadable, "not a window resource <"));
+    ASSERT_TRUE(mounts.Cover(fs::path(ZEL_PRAVION_RESOURCES_DIR) / "resources.xrc", unreadable)) << mounts.Problem();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Message box \"Media Server\": could not load .xrc file\n"))
+        << ZelTest::ReadFileBytes(output_);
+    // The toolkit's own box of the parse error may lie over it.
+    ASSERT_TRUE(ZelTest::WaitUntil(
+        [&] {
+            for (const char* title : {"Error", "Media Server"}) {
+                if (ZelTest::IsWindowShown(title)) {
+                    ZelTest::PressKeyIn(title, "Return");
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(300ms);
+            return program_->Wait(0ms).has_value();
+        },
+        60s))
+        << ZelTest::ReadFileBytes(output_);
+
+    // A failed start, ended in order: the start-up's windows, singletons and
+    // services released without a fault.
+    const std::optional<int> status = program_->Wait(0ms);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << *status;
+    const std::string output = ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    EXPECT_TRUE(InOrder(ZelTest::ReadFileBytes(LogFile()),
+                        {"] Init Resources\n", "] Message box \"Media Server\": could not load .xrc file\n",
+                         "] Releasing Log\n"}));
+    EXPECT_EQ(ZelTest::ReadFileBytes(LogFile()).find("] Create Visual Service\n"), std::string::npos);
+    ExpectNoCrashReport();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "File/ZelAtomicSave.h"
 #include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
+#include "Model/Preferences.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
@@ -25,6 +26,15 @@
 namespace {
 
 constexpr int kEntryDirectory = 1;
+
+// A folder's text ending in exactly one "/".
+std::wstring WithOneSlash(std::wstring folder)
+{
+    while (!folder.empty() && folder.back() == L'/') {
+        folder.pop_back();
+    }
+    return folder + L"/";
+}
 
 bool IsReservedZone(uint32_t id)
 {
@@ -105,6 +115,14 @@ bool RenderLayerManagerService::Init(RenderLayerManager* manager, const std::wst
         RegisterCallback(managerNotifier_, &RenderLayerManagerService::OnManagerEvent);
     }
 
+    TakeLibraryRoot(libraryRoot);
+    displayOutputMode_ = displayOutputMode;
+    return true;
+}
+
+void RenderLayerManagerService::TakeLibraryRoot(const std::wstring& libraryRoot)
+{
+    libraryRoot_ = libraryRoot;
     mappingFolder_ = libraryRoot + L"Mirovane/";
     mappingOutputsFile_ = mappingFolder_ + kFileName;
     rootOutputsFile_ = libraryRoot + kFileName;
@@ -116,8 +134,29 @@ bool RenderLayerManagerService::Init(RenderLayerManager* manager, const std::wst
         files->GetEntryType(folder) != kEntryDirectory) {
         files->CreateDir(folder);
     }
-    displayOutputMode_ = displayOutputMode;
-    return true;
+}
+
+void RenderLayerManagerService::FollowLibraryRoot()
+{
+    const Preferences* preferences = Preferences::Existing();
+    if (preferences == nullptr) {
+        return;
+    }
+    // The project starts before the media library has settled its root (the
+    // user's choice, or the default folder, when the named one is missing),
+    // and the library stores the root it took in the preferences.
+    const std::wstring libraryRoot = WithOneSlash(preferences->GetLibraryRootFolder());
+    if (libraryRoot == WithOneSlash(libraryRoot_)) {
+        return;
+    }
+    TakeLibraryRoot(libraryRoot);
+    // What was read came from the old root: the new root's file is read now,
+    // as the project's start would have read it.
+    if (loaded_) {
+        loaded_ = false;
+        LoadOnce();
+        AssignRenderLayers(false);
+    }
 }
 
 void RenderLayerManagerService::Detach()
@@ -510,6 +549,7 @@ void RenderLayerManagerService::OnManagerEvent(Observable* /*source*/, Observabl
         if (manager_ != nullptr) {
             zones_ = &manager_->GetZones();
         }
+        FollowLibraryRoot();
         break;
     case RenderLayerManager::kOutputsRefreshed:
         LoadOnce();

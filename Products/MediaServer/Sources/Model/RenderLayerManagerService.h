@@ -19,7 +19,8 @@
 // to 255, which the layers' OUTPUT parameter chooses. Numbers stay with their
 // zones while zones come and go, and are kept in "Outputs.xml": in the
 // mapping folder ("<library>/Mirovane/Outputs.xml") in video-mapping mode,
-// else in the library root ("<library>/Outputs.xml").
+// else in the library root ("<library>/Outputs.xml"). The root is the one
+// the media library settles on, told through the preferences.
 //
 // Ranges: "All Outputs" 0; surfaces 1 to 199; groups 200 to 249; the
 // LED-mapping output 250 and the LED-protocol output 251. 252 to 255 are
@@ -97,6 +98,11 @@ protected:
 
 private:
     void OnManagerEvent(Observable* source, ObservableData* data);
+    // The three paths under the root (ending with "/"), and the mapping
+    // folder when the root is there.
+    void TakeLibraryRoot(const std::wstring& libraryRoot);
+    // Takes the preferences' root when it is another one.
+    void FollowLibraryRoot();
     void LoadOnce();
     // Nothing when the slot is taken.
     bool Assign(RenderLayer* zone, int32_t index);
@@ -116,6 +122,7 @@ private:
     // What the last Load found that a save must respect.
     bool refuseSave_ = false;
     mutable bool copyBeforeSave_ = false;
+    std::wstring libraryRoot_;
     std::wstring mappingFolder_;
     std::wstring mappingOutputsFile_;
     std::wstring rootOutputsFile_;

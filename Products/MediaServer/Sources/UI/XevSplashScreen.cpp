@@ -99,16 +99,18 @@ XevSplashScreen::~XevSplashScreen()
 bool XevSplashScreen::Open(const Path& picture)
 {
     Close();
-    widget_ = new ZelSplashScreenWidget(); // a toolkit window: destroyed through Close
-    widget_->Start(picture);
+    auto* widget = new ZelSplashScreenWidget(); // a toolkit window: destroyed through Close
+    widget_ = widget;
+    widget->Start(picture);
     return true;
 }
 
 void XevSplashScreen::Close()
 {
-    if (widget_ == nullptr) {
+    ZelSplashScreenWidget* widget = widget_.get();
+    if (widget == nullptr) {
         return;
     }
-    widget_->Destroy();
-    widget_ = nullptr;
+    widget_.Release();
+    widget->Destroy();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include "System/Path.h"
 #include "System/T_Singleton.h"
@@ -50,12 +51,15 @@ public:
     // Destroys the window; nothing when it is closed already.
     void Close();
     // Null while closed.
-    ZelSplashScreenWidget* GetWidget() const noexcept { return widget_; }
+    ZelSplashScreenWidget* GetWidget() const noexcept { return widget_.get(); }
 
 private:
     friend class T_Singleton<XevSplashScreen>;
     XevSplashScreen() = default;
 
-    // A toolkit window: the toolkit deletes it once destroyed.
-    ZelSplashScreenWidget* widget_ = nullptr;
+    // A toolkit window: the toolkit deletes it once destroyed, or with its
+    // other windows when it ends, and the reference then turns null. This
+    // object may outlive the toolkit (a start-up that ended in an exception
+    // leaves it to static destruction).
+    wxWeakRef<ZelSplashScreenWidget> widget_;
 };

@@ -1,6 +1,7 @@
 #include "SystemAdapters/WXW/BootApp.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 
@@ -120,7 +121,17 @@ bool BootApp::OnInit()
     // The toolkit's wide arguments: argc entries, built once and kept as long
     // as this application object.
     wchar_t** arguments = argv;
-    const bool initialized = application_->Initialize(argc, arguments);
+    bool initialized = false;
+    // A start-up step that throws is a failed start like one that returns
+    // false: the same shutdown, not the toolkit's release of windows that
+    // the application still holds.
+    try {
+        initialized = application_->Initialize(argc, arguments);
+    } catch (const std::exception& error) {
+        ZEL_LOG_ERROR("Start-up failed: %s", error.what());
+    } catch (...) {
+        ZEL_LOG_ERROR("Start-up failed: unknown exception");
+    }
     startedUp_ = initialized;
     if (QuitRequested()) {
         // Stopped by a signal, not failed: OnRun leaves at once and OnExit

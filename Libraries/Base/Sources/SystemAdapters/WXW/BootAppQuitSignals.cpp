@@ -5,9 +5,10 @@
 #include <signal.h>
 
 #include <csignal>
+#include <vector>
 
 #include <wx/dialog.h>
-#include <wx/toplevel.h>
+#include <wx/modalhook.h>
 
 #include "SystemAdapters/WXW/BootApp.h"
 
@@ -51,15 +52,57 @@ bool InstallNoteHandler(int signal)
     return ::sigaction(signal, &action, nullptr) == 0;
 }
 
+// Every modal dialog while it is open, the desktop's own too (its folder
+// and file choosers are in no list of the toolkit's windows). After a quit
+// signal none opens: each is answered with Cancel at once.
+class ModalDialogs final : public wxModalDialogHook {
+public:
+    void RegisterOnce()
+    {
+        if (!registered_) {
+            Register();
+            registered_ = true;
+        }
+    }
+
+    void EndAll()
+    {
+        const std::vector<wxDialog*> open = open_;
+        for (wxDialog* dialog : open) {
+            if (dialog->IsModal()) {
+                dialog->EndModal(wxID_CANCEL);
+            }
+        }
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (gQuitSignal != 0) {
+            return wxID_CANCEL;
+        }
+        open_.push_back(dialog);
+        return wxID_NONE;
+    }
+
+    void Exit(wxDialog* dialog) override { std::erase(open_, dialog); }
+
+private:
+    std::vector<wxDialog*> open_;
+    bool registered_ = false;
+};
+
+ModalDialogs& OpenModalDialogs()
+{
+    static ModalDialogs dialogs;
+    return dialogs;
+}
+
 // A modal dialog open when the signal comes would hold the start-up or the
 // event loop: it is answered with Cancel.
 void EndModalDialogs()
 {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsModal()) {
-            dialog->EndModal(wxID_CANCEL);
-        }
-    }
+    OpenModalDialogs().EndAll();
 }
 
 } // namespace
@@ -88,6 +131,7 @@ bool AbstractBootApp::InstallQuitSignalHandlers()
     // a pipe; OnQuitSignal then runs on the loop's thread, in whatever loop
     // runs (a modal dialog's too). Ours goes in front of it so the request
     // is also seen where no loop runs.
+    OpenModalDialogs().RegisterOnce();
     bool installed = true;
     for (const int signal : kQuitSignals) {
         if (!SetSignalHandler(signal, &AbstractBootApp::OnQuitSignal)) {

@@ -23,6 +23,8 @@ void ToolkitLog::Install()
     gShowing = true;
     // The toolkit owns the active target; the one it replaces is ours to delete.
     std::unique_ptr<wxLog> previous(wxLog::SetActiveTarget(new ToolkitLog()));
+    // Our log has the time; a box says what happened, and nothing more.
+    wxLog::DisableTimestamp();
     wxLog::EnableLogging(true);
 }
 

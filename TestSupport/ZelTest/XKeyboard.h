@@ -1,0 +1,62 @@
+#pragma once
+
+// For tests that answer another process's windows as a person at the
+// keyboard would: key presses through the X server's test extension. The
+// keys go to the window that has the focus, so use it on an X server of the
+// test's own (PrivateDisplay). Include it before WindowScreenshot.h, which
+// takes back Xlib's macros that the extension's header still needs.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <string>
+
+#include "ZelTest/WindowScreenshot.h"
+
+namespace ZelTest {
+
+// Whether a viewable window whose title holds the text is on the screen.
+inline bool IsWindowShown(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
+    const Window window = Detail::FindTitled(display, DefaultRootWindow(display), title);
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+// Gives the first viewable window whose title holds the text the keyboard
+// focus, then presses and releases the key (an X key-symbol name such as
+// "Return" or "Escape"). False when there is no such window, no such key or
+// no test extension.
+inline bool PressKeyIn(const std::string& title, const char* key)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key));
+    bool pressed = false;
+    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
+    const Window window = Detail::FindTitled(display, DefaultRootWindow(display), title);
+    if (window != 0 && code != 0 && XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        pressed = XTestFakeKeyEvent(display, code, 1, CurrentTime) != 0 &&
+            XTestFakeKeyEvent(display, code, 0, CurrentTime) != 0;
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return pressed;
+}
+
+} // namespace ZelTest
