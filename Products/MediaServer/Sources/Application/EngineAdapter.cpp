@@ -424,23 +424,33 @@ void EngineAdapter::RunFrame()
         if (brisaMode_) {
             LayerDispatcher::Instance()->ApplyToLayers();
         }
-        bool surfaceLost = false;
-        if (changes_.NeedsDrawing(GetEngineFacts())) {
-            DrawFrame(surfaceLost);
-        } else {
-            // Nothing would be drawn differently: the screens keep what they
-            // show and only the steps that draw nothing run.
+        // A frame that would draw what the last ones drew leaves the graph
+        // and the displays out: the screens keep what they show.
+        const bool draw = changes_.NeedsDrawing(GetEngineFacts());
+        {
             Zel::TraceScope scope("Frame", 5, Zel::kTraceEngine);
+            if (draw) {
+                renderer_->BeginFrame();
+            }
             Guarded([&] {
                 if (TempoService* tempo = TempoService::Get()) {
                     tempo->Tick();
                 }
-                graph_->SkipFrame();
+                if (draw) {
+                    graph_->ProcessFrame();
+                } else {
+                    graph_->SkipFrame();
+                }
                 if (VisualSourceService* sources = VisualSourceService::Get()) {
                     sources->NotifyFrameDone();
                 }
             });
+            if (draw) {
+                renderer_->EndFrame();
+                drawnFrameCount_.fetch_add(1);
+            }
         }
+        const bool surfaceLost = draw && ShowFrame();
         {
             Zel::TraceScope scope("End", 3, Zel::kTraceEngine);
             if (surfaceLost) {
@@ -477,23 +487,8 @@ void EngineAdapter::RunFrame()
     frameCount_.fetch_add(1);
 }
 
-void EngineAdapter::DrawFrame(bool& surfaceLost)
+bool EngineAdapter::ShowFrame()
 {
-    {
-        Zel::TraceScope scope("Frame", 5, Zel::kTraceEngine);
-        renderer_->BeginFrame();
-        Guarded([&] {
-            if (TempoService* tempo = TempoService::Get()) {
-                tempo->Tick();
-            }
-            graph_->ProcessFrame();
-            if (VisualSourceService* sources = VisualSourceService::Get()) {
-                sources->NotifyFrameDone();
-            }
-        });
-        renderer_->EndFrame();
-    }
-    drawnFrameCount_.fetch_add(1);
     Zel::TraceScope scope("Preview", 7, Zel::kTraceEngine);
     int32_t fullscreen = 0;
     int32_t previews = 0;
@@ -509,12 +504,12 @@ void EngineAdapter::DrawFrame(bool& surfaceLost)
     }
     DisplayerService* displays = DisplayerService::Get();
     const int32_t presented = displays != nullptr ? displays->Present() : 0;
-    surfaceLost = fullscreen == DisplayResult::kSurfaceLost || previews == DisplayResult::kSurfaceLost ||
-                  presented == DisplayResult::kSurfaceLost;
     // A display that could not draw tries again next frame.
     if (fullscreen != 0 || previews != 0 || presented != 0) {
         changes_.DrawingFailed();
     }
+    return fullscreen == DisplayResult::kSurfaceLost || previews == DisplayResult::kSurfaceLost ||
+           presented == DisplayResult::kSurfaceLost;
 }
 
 FrameChangeDetector::EngineFacts EngineAdapter::GetEngineFacts() const

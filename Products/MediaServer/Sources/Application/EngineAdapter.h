@@ -162,7 +162,8 @@ private:
     void UpdateLedFrames() {}
     void SendLedOutputs() {}
     void SleepFor(int milliseconds);
-    void DrawFrame(bool& surfaceLost);
+    // The output steps of a drawn frame: whether a surface was lost.
+    bool ShowFrame();
     FrameChangeDetector::EngineFacts GetEngineFacts() const;
     // The windows the engine draws into, exposures of which redraw them.
     void WatchDisplayWindows();
