@@ -284,8 +284,11 @@ bool EngineAdapter::StartEngine()
         }
         state_.exchange(kStarting);
         engineCounter_.Init();
+        changes_.Reset();
+        WatchDisplayWindows();
         if (!Start()) {
             ZEL_LOG_ERROR("Could not start the engine thread");
+            exposures_.Stop();
             state_.exchange(kStopped);
             displayProperties_.reset();
             ReleaseFullscreenMonitor();
@@ -310,6 +313,7 @@ void EngineAdapter::StopEngine()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    exposures_.Stop();
     if (state_.load() == kStopped) {
         return;
     }
@@ -341,6 +345,22 @@ void EngineAdapter::StopEngine()
     state_.exchange(kStopped);
     displayProperties_.reset();
     ReleaseFullscreenMonitor();
+}
+
+void EngineAdapter::WatchDisplayWindows()
+{
+    std::array<wxWindow*, DisplayExposureFilter::kMaxWindows> windows{};
+    for (DisplayProperties* display : {fullscreenDisplay_, displayProperties_.get()}) {
+        if (const auto* properties = dynamic_cast<const LinuxDisplayProperties*>(display)) {
+            windows[display == fullscreenDisplay_ ? 0 : 1] = properties->nativeView;
+        }
+    }
+    if (const DisplayerService* displays = DisplayerService::Get()) {
+        windows[2] = displays->GetMasterDisplayer() != nullptr ? displays->GetMasterDisplayer()->GetView() : nullptr;
+        windows[3] = displays->GetFastPreviewDisplayer() != nullptr ? displays->GetFastPreviewDisplayer()->GetView()
+                                                                    : nullptr;
+    }
+    exposures_.Watch(windows);
 }
 
 void EngineAdapter::ReleaseFullscreenMonitor()
@@ -404,37 +424,33 @@ void EngineAdapter::RunFrame()
         if (brisaMode_) {
             LayerDispatcher::Instance()->ApplyToLayers();
         }
+        // A frame that would draw what the last ones drew leaves the graph
+        // and the displays out: the screens keep what they show.
+        const bool draw = changes_.NeedsDrawing(GetEngineFacts());
         {
             Zel::TraceScope scope("Frame", 5, Zel::kTraceEngine);
-            renderer_->BeginFrame();
+            if (draw) {
+                renderer_->BeginFrame();
+            }
             Guarded([&] {
                 if (TempoService* tempo = TempoService::Get()) {
                     tempo->Tick();
                 }
-                graph_->ProcessFrame();
+                if (draw) {
+                    graph_->ProcessFrame();
+                } else {
+                    graph_->SkipFrame();
+                }
                 if (VisualSourceService* sources = VisualSourceService::Get()) {
                     sources->NotifyFrameDone();
                 }
             });
-            renderer_->EndFrame();
-        }
-        bool surfaceLost = false;
-        {
-            Zel::TraceScope scope("Preview", 7, Zel::kTraceEngine);
-            const int32_t order = Preferences::Instance()->GetDisplayOrder();
-            if (order == 0) {
-                surfaceLost = UpdateFullscreenDisplay() == -110;
-                surfaceLost = UpdatePreviews() == -110 || surfaceLost;
-                UpdateLedFrames();
-            } else if (order == 1) {
-                surfaceLost = UpdatePreviews() == -110;
-                UpdateLedFrames();
-                surfaceLost = UpdateFullscreenDisplay() == -110 || surfaceLost;
+            if (draw) {
+                renderer_->EndFrame();
+                drawnFrameCount_.fetch_add(1);
             }
-            DisplayerService* displays = DisplayerService::Get();
-            const int32_t presented = displays != nullptr ? displays->Present() : 0;
-            surfaceLost = surfaceLost || presented == -110;
         }
+        const bool surfaceLost = draw && ShowFrame();
         {
             Zel::TraceScope scope("End", 3, Zel::kTraceEngine);
             if (surfaceLost) {
@@ -469,6 +485,45 @@ void EngineAdapter::RunFrame()
     graphRate_.exchange(static_cast<float>(graph_->GetFrameRate()));
     refreshRate_.exchange(renderer_ ? renderer_->GetDisplayRefreshRate() : 0.0F);
     frameCount_.fetch_add(1);
+}
+
+bool EngineAdapter::ShowFrame()
+{
+    Zel::TraceScope scope("Preview", 7, Zel::kTraceEngine);
+    int32_t fullscreen = 0;
+    int32_t previews = 0;
+    const int32_t order = Preferences::Instance()->GetDisplayOrder();
+    if (order == 0) {
+        fullscreen = UpdateFullscreenDisplay();
+        previews = UpdatePreviews();
+        UpdateLedFrames();
+    } else if (order == 1) {
+        previews = UpdatePreviews();
+        UpdateLedFrames();
+        fullscreen = UpdateFullscreenDisplay();
+    }
+    DisplayerService* displays = DisplayerService::Get();
+    const int32_t presented = displays != nullptr ? displays->Present() : 0;
+    // A display that could not draw tries again next frame.
+    if (fullscreen != 0 || previews != 0 || presented != 0) {
+        changes_.DrawingFailed();
+    }
+    return fullscreen == DisplayResult::kSurfaceLost || previews == DisplayResult::kSurfaceLost ||
+           presented == DisplayResult::kSurfaceLost;
+}
+
+FrameChangeDetector::EngineFacts EngineAdapter::GetEngineFacts() const
+{
+    FrameChangeDetector::EngineFacts facts;
+    facts.displayOutputMode = displayOutputMode_;
+    facts.previewsHidden = PreviewsHidden();
+    const DisplayerService* displays = DisplayerService::Get();
+    VirtualFullscreenDisplayer* shared = displays != nullptr ? displays->GetVirtualFullscreenDisplayer() : nullptr;
+    VirtualMirovaneEditDisplayer* zones = displays != nullptr ? displays->GetVirtualEditDisplayer() : nullptr;
+    facts.continuousOutputs = LEDOutputDLLService::Instance()->IsAnyOutputEnabled() ||
+                              (shared != nullptr && displays->IsVirtualOutputActive() && shared->HasReceivers()) ||
+                              (zones != nullptr && displayOutputMode_ == 1 && zones->HasReceivers());
+    return facts;
 }
 
 void EngineAdapter::SleepFor(int milliseconds)

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Application/DisplayExposureFilter.h"
+#include "Application/FrameChangeDetector.h"
 #include "Engine/GPU/RenderZoneList.h"
 #include "Graph/Base/FrameRateCounter.h"
 #include "Model/CuePlayer.h"
@@ -122,6 +124,11 @@ public:
     void SetFrameSleeper(EngineFrameSleeper* sleeper) noexcept { sleeper_ = sleeper; }
     double GetFramePeriod() const noexcept { return period_; }
     uint64_t GetFrameCount() const noexcept { return frameCount_.load(); }
+    // Frames whose graph and displays were drawn; the others kept what the
+    // screens show.
+    uint64_t GetDrawnFrameCount() const noexcept { return drawnFrameCount_.load(); }
+    // Any thread: the next frame draws even when nothing changed.
+    void RequestRedraw() noexcept { changes_.RequestDrawing(); }
 
     int Run() override;
 
@@ -155,6 +162,11 @@ private:
     void UpdateLedFrames() {}
     void SendLedOutputs() {}
     void SleepFor(int milliseconds);
+    // The output steps of a drawn frame: whether a surface was lost.
+    bool ShowFrame();
+    FrameChangeDetector::EngineFacts GetEngineFacts() const;
+    // The windows the engine draws into, exposures of which redraw them.
+    void WatchDisplayWindows();
     void OnPreferencesChanged(Observable* source, ObservableData* data);
 
     GPU_OLD::Texture2D* currentOutputTexture_ = nullptr;
@@ -195,5 +207,8 @@ private:
     TimeCode* timeCode_ = nullptr;
     EngineFrameSleeper* sleeper_ = nullptr;
     std::atomic<uint64_t> frameCount_{0};
+    std::atomic<uint64_t> drawnFrameCount_{0};
+    FrameChangeDetector changes_;
+    DisplayExposureFilter exposures_{[this] { RequestRedraw(); }};
     bool brisaMode_ = true;
 };

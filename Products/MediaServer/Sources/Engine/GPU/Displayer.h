@@ -50,6 +50,7 @@ public:
     wxWindow* GetView() const noexcept { return view_; }
     // Written by the user-interface thread, read by the engine thread.
     void RequestRedraw() noexcept { redrawRequested_.store(1); }
+    bool IsRedrawRequested() const noexcept { return redrawRequested_.load() != 0; }
     void SetEnabled(bool enabled) noexcept { enabled_.store(enabled ? 1 : 0); }
     bool IsEnabled() const noexcept { return enabled_.load() != 0; }
 
@@ -69,6 +70,8 @@ public:
 class VirtualFullscreenDisplayer : public Displayer {
 public:
     virtual bool HasClients() = 0;
+    // Whether a receiver is attached now (it takes every frame).
+    virtual bool HasReceivers() { return HasClients(); }
     virtual int32_t Publish(GPU_OLD::Texture2D* texture, int32_t unused) = 0;
 };
 
@@ -77,6 +80,8 @@ public:
 class VirtualMirovaneEditDisplayer : public Displayer {
 public:
     virtual bool HasClients() = 0;
+    // Whether a receiver of any zone is attached now (it takes every frame).
+    virtual bool HasReceivers() { return HasClients(); }
     virtual int32_t Publish(const RenderZoneList& zones, const bool* blackout) = 0;
     virtual void UpdateOutputs(const RenderZoneList& /*zones*/) {}
 };

@@ -63,6 +63,8 @@ public:
     bool Init(GPU_OLD::Renderer* renderer) override;
     void Uninit() override;
     void SetArrangement(const PreviewArrangement& arrangement);
+    // A copy of the arrangement the next draw takes.
+    PreviewArrangement GetArrangement() { return CopyArrangement(); }
     bool CreateCellBackground(const PreviewArrangement& arrangement);
     int32_t BeginPresent();
     int32_t EndPresent();

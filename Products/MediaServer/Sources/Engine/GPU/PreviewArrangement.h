@@ -19,6 +19,8 @@ struct PreviewGrid {
     uint64_t labelledWidth = 0;
     uint64_t labelledHeight = 0;
     int32_t textPlacement = 0;
+
+    bool operator==(const PreviewGrid&) const = default;
 };
 
 // The grid of the layer-previews panel: how many rows and columns of cells,
@@ -49,6 +51,8 @@ public:
     static std::pair<uint64_t, uint64_t> PreferredGrid(int32_t code) noexcept;
 
     PreviewArrangement() = default;
+
+    bool operator==(const PreviewArrangement&) const = default;
 
     void Setup(int32_t panelWidth, int32_t panelHeight, uint64_t layerCount, bool bold, bool outline, bool brisaMode,
         float textOpacity, bool playCursor, bool showTiming, bool overlayTiming, int32_t preferredArrangement);

@@ -100,6 +100,12 @@ void XevGraph::ProcessFrame()
     frameCounter_.End();
 }
 
+void XevGraph::SkipFrame()
+{
+    frameCounter_.Begin();
+    frameCounter_.End();
+}
+
 void XevGraph::PreProcess()
 {
     for (size_t i = 0; i < layerCount_; ++i) {

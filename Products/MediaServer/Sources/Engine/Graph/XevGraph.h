@@ -39,6 +39,9 @@ public:
     void Stop() override;
     void PreProcess() override;
     virtual void ProcessFrame();
+    // A frame that draws nothing, because it would draw what the last one
+    // drew: only the frame counter sees it.
+    void SkipFrame();
 
     GPU_OLD::Texture2D* GetMainOutTexture() const noexcept;
     GPU_OLD::Texture2D* GetPreviewTexture() const noexcept { return previewPin_->GetTexture(); }

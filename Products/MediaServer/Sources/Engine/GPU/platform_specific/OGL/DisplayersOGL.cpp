@@ -156,6 +156,11 @@ bool VirtualFullscreenDisplayerOGL::HasClients()
     return sender_ != nullptr || (server_ && server_->hasClients());
 }
 
+bool VirtualFullscreenDisplayerOGL::HasReceivers()
+{
+    return supported_ != 0 && ((server_ && server_->hasClients()) || (sender_ && sender_->HasConnections()));
+}
+
 int32_t VirtualFullscreenDisplayerOGL::Publish(Texture2D* texture, int32_t /*unused*/)
 {
     Renderer* renderer = GetImplRenderer();
@@ -291,6 +296,19 @@ bool VirtualMirovaneEditDisplayerOGL::HasClients()
     }
     for (auto& [id, output] : outputs_) {
         if (output.sender || (output.server && output.server->hasClients())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VirtualMirovaneEditDisplayerOGL::HasReceivers()
+{
+    if (supported_ == 0) {
+        return false;
+    }
+    for (auto& [id, output] : outputs_) {
+        if ((output.server && output.server->hasClients()) || (output.sender && output.sender->HasConnections())) {
             return true;
         }
     }

@@ -47,6 +47,7 @@ public:
     bool Init(GPU_OLD::Renderer* renderer) override;
     void Uninit() override;
     bool HasClients() override;
+    bool HasReceivers() override;
     int32_t Publish(GPU_OLD::Texture2D* texture, int32_t unused) override;
 
     syphon_server* GetServer() const noexcept { return server_.get(); }
@@ -78,6 +79,7 @@ public:
     bool Init(GPU_OLD::Renderer* renderer) override;
     void Uninit() override;
     bool HasClients() override;
+    bool HasReceivers() override;
     int32_t Publish(const RenderZoneList& zones, const bool* blackout) override;
     void UpdateOutputs(const RenderZoneList& zones) override;
 

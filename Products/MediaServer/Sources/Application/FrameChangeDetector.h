@@ -1,0 +1,100 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Engine/CustomSoftEdgeSettings.h"
+#include "Engine/GPU/PreviewArrangement.h"
+#include "Model/Layer.h"
+#include "Model/MasterControl.h"
+#include "Model/PreferencesSettingsRecord.h"
+
+// Tells the engine whether a frame would draw what the frames before it drew.
+//
+// Once a frame, before the graph runs, it takes what the graph and the
+// displays draw from: every layer's values, visual and effect, the master's
+// values, mask, soft-edge and warp settings, the render-layer routing, the
+// preferences, the visual size limit, the previews' arrangement and state.
+// A frame whose state equals the last drawn one's, after that state was drawn
+// a few frames in a row (the graph finishes some changes a frame later), needs
+// no drawing: the screens keep what they show. Whatever may move on its own,
+// with nothing else changing, always draws: a layer with a visual or an
+// effect, a mask visual, a receiver of the shared output, the LED outputs,
+// the video-mapping outputs, a display that reported an error or was exposed.
+// Engine thread, except RequestDrawing.
+class FrameChangeDetector {
+public:
+    static constexpr size_t kMaxLayers = 36;
+    // Drawn frames of one state before it stops being drawn.
+    static constexpr int32_t kSettleFrames = 3;
+
+    // What the engine itself knows of the frame.
+    struct EngineFacts {
+        uint8_t displayOutputMode = 0;
+        bool previewsHidden = false;
+        // LED outputs, receivers of shared frames: drawn every frame.
+        bool continuousOutputs = false;
+    };
+
+    FrameChangeDetector() = default;
+    FrameChangeDetector(const FrameChangeDetector&) = delete;
+    FrameChangeDetector& operator=(const FrameChangeDetector&) = delete;
+
+    // The next frame draws, whatever its state (engine start).
+    void Reset();
+    // Any thread: the next frame draws (a display was exposed).
+    void RequestDrawing() noexcept { requested_.store(true, std::memory_order_release); }
+    // Takes the frame's state; true when the frame must be drawn.
+    bool NeedsDrawing(const EngineFacts& facts);
+    // A display step of a drawn frame failed: the next frame draws again.
+    void DrawingFailed() noexcept { drawnInState_ = 0; }
+
+private:
+    struct State {
+        std::array<float, kMaxLayers * Layer::kParameterCount> layerValues{};
+        // Per layer: visual, effect, text string, cell effect slot.
+        std::array<const void*, kMaxLayers * 4> layerObjects{};
+        int32_t layerCount = 0;
+        std::array<float, MasterControl::kParameterCount> masterValues{};
+        const void* project = nullptr;
+        const void* renderLayerManager = nullptr;
+        const void* preferences = nullptr;
+        const void* maskVisual = nullptr;
+        uint64_t routingRevision = 0;
+        uint32_t selectedZone = 0;
+        int32_t visualLimitWidth = 0;
+        int32_t visualLimitHeight = 0;
+        uint8_t displayOutputMode = 0;
+        bool previewsHidden = false;
+        bool fullscreenOutput = false;
+        bool virtualOutput = false;
+        bool masterEnabled = false;
+        bool masterRedrawRequested = false;
+        bool fastPreviewReady = false;
+        PreviewArrangement arrangement;
+        int64_t highlightCell = -1;
+        float highlightAlpha = 0.0F;
+
+        bool operator==(const State& other) const noexcept;
+    };
+
+    // True when a layer or the master may change its picture by itself.
+    bool Capture(State& state, const EngineFacts& facts);
+    // True when the warp grids or custom soft edges changed since the last call.
+    bool WarpOrSoftEdgesChanged();
+
+    State states_[2];
+    State* current_ = &states_[0];
+    State* last_ = &states_[1];
+    bool hasLast_ = false;
+    int32_t drawnInState_ = 0;
+    std::atomic<bool> requested_{false};
+    // Held so that a new record never comes at the address of the last one.
+    std::shared_ptr<const PreferencesSettingsRecord> preferences_;
+    std::vector<int32_t> warpCounters_;
+    std::vector<SoftEdgeScreenOutput> softEdges_;
+    bool useCustomSoftEdges_ = false;
+};
