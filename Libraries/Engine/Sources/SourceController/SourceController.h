@@ -29,6 +29,7 @@ class Renderer;
 class SourceController {
 public:
     enum PlayMode : int32_t { kOnce = 0, kLoop = 1, kBounce = 2 };
+    static constexpr int32_t kMaxQueueDepth = 3;
 
     // What the range rule makes of a position.
     struct RangeResult {
@@ -68,7 +69,8 @@ public:
     PixelBuffer* GetBitmap() const noexcept { return currentBitmap_; }
     bool HasEnded() const noexcept { return ended_; }
     bool IsPastRange() const noexcept { return pastRange_; }
-    void SetAccuracy(int32_t depth) noexcept { queueDepth_ = depth < 1 ? 1 : (depth > 3 ? 3 : depth); }
+    // Frames kept queued ahead, 1 to kMaxQueueDepth; the frame pool grows to it here.
+    void SetAccuracy(int32_t depth);
     void SetAccuracyFlag(bool blending) noexcept { blending_ = blending; }
     void SetTimingSource(int32_t source) noexcept { timingSource_ = source; }
     void SetAudioVolume(double volume);
@@ -79,6 +81,7 @@ public:
     int32_t GetDirection() const noexcept { return direction_; }
     double GetFramePeriod() const noexcept { return framePeriod_; }
     size_t GetQueueSize() const noexcept { return queue_.size(); }
+    size_t GetFramePoolSize() const noexcept { return framePool_.size(); }
     // Presentation times of the queued frames, oldest first.
     std::vector<double> GetQueuedTimes() const;
     RangeResult ComputeRange(double p) const;
@@ -102,6 +105,9 @@ private:
     double WrapPosition(double position, double lo, double hi) const;
     void QueueFrames(bool seeking, double time);
     FrameSlot* Allocate();
+    // A new free slot in the pool with the player's frame and its texture.
+    FrameSlot* AddSlot();
+    void FillFramePool();
     void RequestFrame(FrameSlot* slot, double t);
     void ClearRequest();
     void TakeRequest();
