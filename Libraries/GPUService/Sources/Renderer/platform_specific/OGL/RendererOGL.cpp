@@ -335,7 +335,6 @@ GPUResultCode RendererOGL::RestoreDefaultTarget()
     if (target_ == nullptr) {
         return Result::kOK;
     }
-    glFlush();
     auto* textureOGL = dynamic_cast<TextureImplOGL*>(target_->GetImplementation());
     FrameBufferObject* frameBuffer = textureOGL != nullptr ? textureOGL->GetFrameBuffer() : nullptr;
     if (frameBuffer != nullptr && frameBuffer->GetFrameBufferName() != 0) {
