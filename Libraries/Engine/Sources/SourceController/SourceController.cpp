@@ -492,7 +492,7 @@ void SourceController::RequestFrame(FrameSlot* slot, double t)
     request_.slot = slot;
     t = std::min(t, movie->GetDuration());
     movie->SetRequestedPosition(t);
-    movie->RequestFrame(slot->frame);
+    movie->RequestFrame(slot->frame, waker_);
     request_.active = true;
     request_.ready = false;
 }
@@ -698,7 +698,11 @@ void SourceController::Blend(FrameSlot& f0, FrameSlot& f1, double factor, GPU_OL
 SourceControllerService::SourceControllerService(GPU_OLD::Renderer* renderer, RenderTargetPool* pool)
     : renderer_(renderer)
     , pool_(pool)
+    , waker_(std::make_unique<VisualSourceWaker>())
 {
+    if (!waker_->Init()) {
+        waker_.reset();
+    }
 }
 
 SourceControllerService::~SourceControllerService()
@@ -718,6 +722,7 @@ SourceController* SourceControllerService::GetController(VisualSource* source, b
     }
     auto controller = std::make_unique<SourceController>();
     controller->Init(renderer_, pool_);
+    controller->SetWaker(waker_.get());
     SourceController* made = controller.get();
     entries_.emplace(source, Entry{std::move(controller), 1});
     if (existed != nullptr) {

@@ -13,6 +13,7 @@ class PixelBuffer;
 class RenderTargetPool;
 class VisualSource;
 class VisualSourceFrame;
+class VisualSourceWaker;
 
 namespace GPU_OLD {
 class BitmapTexture2D;
@@ -48,6 +49,8 @@ public:
     SourceController& operator=(const SourceController&) = delete;
 
     bool Init(GPU_OLD::Renderer* renderer, RenderTargetPool* pool);
+    // Who wakes the movie's worker for a frame request; null: the request itself.
+    void SetWaker(VisualSourceWaker* waker) noexcept { waker_ = waker; }
     // Ends the controller: flushes, frees the frames and stops its source.
     void End();
 
@@ -119,6 +122,7 @@ private:
 
     GPU_OLD::Renderer* renderer_ = nullptr;
     RenderTargetPool* pool_ = nullptr;
+    VisualSourceWaker* waker_ = nullptr;
     VisualSource* player_ = nullptr;
     // The player as a movie, found once when it is set (null for others).
     MoviePlayer* movie_ = nullptr;
@@ -178,4 +182,8 @@ private:
     std::map<VisualSource*, Entry> entries_;
     GPU_OLD::Renderer* renderer_;
     RenderTargetPool* pool_;
+    // Wakes the movies' workers for the frame requests of all controllers,
+    // so the engine thread pays for one wake-up a frame, not one a layer.
+    // Declared last: it goes first, waking what it still holds.
+    std::unique_ptr<VisualSourceWaker> waker_;
 };

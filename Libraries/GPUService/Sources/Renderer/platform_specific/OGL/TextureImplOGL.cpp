@@ -380,7 +380,7 @@ void TextureImplOGL::Destroy()
     if (ownsName_ && name_ != 0) {
         if (frameBuffer_ != nullptr) {
             if (frameBuffer_->GetAttachedTexture() == name_) {
-                frameBuffer_->unbindFrameBufferTexture();
+                frameBuffer_->detachFrameBufferTexture();
             }
             const ScopedCurrentContext current(frameBuffer_->GetContext());
             glDeleteTextures(1, &name_);
