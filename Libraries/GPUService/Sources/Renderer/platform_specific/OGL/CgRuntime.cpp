@@ -1,6 +1,7 @@
 #include "Renderer/platform_specific/OGL/CgRuntime.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -25,6 +26,10 @@ struct _CGparameter {
     mutable GLuint locationProgram = 0;
     mutable const GPU_OLD::GLContext* locationContext = nullptr;
     mutable GLint location = -1;
+    // What the uniform at location holds in that program: a value sent
+    // again unchanged is not sent (every bind sends every value).
+    mutable std::vector<float> sent;
+    mutable bool sentValid = false;
 };
 
 struct _CGprogram {
@@ -33,6 +38,9 @@ struct _CGprogram {
     bool vertex = false;
     std::string glsl;
     std::vector<_CGparameter> parameters;
+    // cgGetUnitParameter's answers by kind and unit, once looked up.
+    std::array<std::array<CGparameter, kCgUnitCount>, 3> unitParameters{};
+    std::array<std::array<bool, kCgUnitCount>, 3> unitLookedUp{};
 };
 
 struct _CGcontext {
@@ -117,6 +125,7 @@ GLuint Link(_CGcontext& context, const _CGprogram* vertex, const _CGprogram* pix
         for (_CGparameter& parameter : made->parameters) {
             if (parameter.locationProgram == program && parameter.locationContext == GPU_OLD::GLContext::Current()) {
                 parameter.locationProgram = 0;
+                parameter.sentValid = false;
             }
         }
     }
@@ -152,12 +161,18 @@ void Upload(const _CGparameter& parameter, GLuint program)
         parameter.location = glGetUniformLocation(program, parameter.declared.uniform.c_str());
         parameter.locationProgram = program;
         parameter.locationContext = current;
+        parameter.sentValid = false;
     }
     const GLint location = parameter.location;
     if (location < 0) {
         // The linker dropped a parameter the program does not use.
         return;
     }
+    if (parameter.sentValid && parameter.sent == parameter.values) {
+        return;
+    }
+    parameter.sent = parameter.values;
+    parameter.sentValid = true;
     const float* values = parameter.values.data();
     const GLsizei elements = parameter.declared.elements;
     if (parameter.declared.kind == GPU_OLD::CgDeclaredParameter::Kind::Matrix) {
@@ -395,6 +410,20 @@ CGparameter cgGetNamedParameter(CGprogram program, const char* name)
         }
     }
     return nullptr;
+}
+
+CGparameter cgGetUnitParameter(CGprogram program, CgUnitParameter kind, int unit, const char* name)
+{
+    const auto k = static_cast<size_t>(kind);
+    if (program == nullptr || k > 2 || unit < 0 || unit >= kCgUnitCount) {
+        return nullptr;
+    }
+    const auto u = static_cast<size_t>(unit);
+    if (!program->unitLookedUp[k][u]) {
+        program->unitParameters[k][u] = cgGetNamedParameter(program, name);
+        program->unitLookedUp[k][u] = true;
+    }
+    return program->unitParameters[k][u];
 }
 
 void cgGLSetParameter1f(CGparameter parameter, float x)

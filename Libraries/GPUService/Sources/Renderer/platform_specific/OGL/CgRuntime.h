@@ -80,6 +80,13 @@ CGbool cgGLIsProfileSupported(CGprofile profile);
 
 // Null when the program does not declare the name.
 CGparameter cgGetNamedParameter(CGprogram program, const char* name);
+// The parameters a texture unit feeds, named by the unit tables: its
+// sampler, its texture matrix and its size. Like cgGetNamedParameter, but
+// the answer for a (kind, unit) is kept in the program, so a draw compares
+// no names; name must be the same for a (kind, unit) at every call.
+enum class CgUnitParameter : int32_t { kSampler = 0, kMatrix = 1, kExtent = 2 };
+constexpr int kCgUnitCount = 8;
+CGparameter cgGetUnitParameter(CGprogram program, CgUnitParameter kind, int unit, const char* name);
 
 void cgGLSetParameter1f(CGparameter parameter, float x);
 void cgGLSetParameter2f(CGparameter parameter, float x, float y);
