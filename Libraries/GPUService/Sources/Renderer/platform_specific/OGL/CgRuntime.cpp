@@ -53,6 +53,9 @@ struct _CGcontext {
     // Linked programs of the pairs used so far; 0 for a pair that failed to link.
     std::map<Key, GLuint> linked;
     GLuint inUse = 0;
+    // inUse and the values sent stand for the bound pair on flushedIn.
+    bool dirty = true;
+    const GPU_OLD::GLContext* flushedIn = nullptr;
 };
 
 namespace {
@@ -200,6 +203,8 @@ void Upload(const _CGparameter& parameter, GLuint program)
 // Puts the bound pair's program in use and sends every value set so far.
 void UseBound(_CGcontext& context)
 {
+    context.dirty = false;
+    context.flushedIn = GPU_OLD::GLContext::Current();
     if (context.boundVertex == nullptr && context.boundPixel == nullptr) {
         context.inUse = 0;
         glUseProgram(0);
@@ -227,6 +232,21 @@ bool IsBound(const _CGprogram* program)
            (program->context->boundVertex == program || program->context->boundPixel == program);
 }
 
+// A value set on a bound program: sent now when the pair is in use here,
+// else with the pair at the next draw.
+void Send(const _CGparameter& parameter)
+{
+    if (!IsBound(parameter.program)) {
+        return;
+    }
+    _CGcontext& context = *parameter.program->context;
+    if (!context.dirty && context.flushedIn == GPU_OLD::GLContext::Current()) {
+        Upload(parameter, context.inUse);
+    } else {
+        context.dirty = true;
+    }
+}
+
 void Store(CGparameter parameter, std::initializer_list<float> values)
 {
     if (parameter == nullptr) {
@@ -237,9 +257,7 @@ void Store(CGparameter parameter, std::initializer_list<float> values)
     parameter->values.assign(size, 0.0F);
     std::copy_n(values.begin(), std::min(values.size(), size), parameter->values.begin());
     parameter->valueSet = true;
-    if (IsBound(parameter->program)) {
-        Upload(*parameter, parameter->program->context->inUse);
-    }
+    Send(*parameter);
 }
 
 } // namespace
@@ -379,7 +397,7 @@ void cgGLBindProgram(CGprogram program)
     }
     _CGcontext& context = *program->context;
     (program->vertex ? context.boundVertex : context.boundPixel) = program;
-    UseBound(context);
+    context.dirty = true;
 }
 
 void cgGLUnbindProgram(CGprofile profile)
@@ -389,6 +407,16 @@ void cgGLUnbindProgram(CGprofile profile)
         _CGprogram*& bound = vertex ? context->boundVertex : context->boundPixel;
         if (bound != nullptr) {
             bound = nullptr;
+            context->dirty = true;
+        }
+    }
+}
+
+void cgGLPrepareDraw()
+{
+    const GPU_OLD::GLContext* current = GPU_OLD::GLContext::Current();
+    for (_CGcontext* context : Contexts()) {
+        if (context->dirty || context->flushedIn != current) {
             UseBound(*context);
         }
     }
@@ -396,7 +424,13 @@ void cgGLUnbindProgram(CGprofile profile)
 
 uint32_t cgGLGetBoundProgramName(CGcontext context)
 {
-    return context != nullptr ? context->inUse : 0;
+    if (context == nullptr) {
+        return 0;
+    }
+    if (context->dirty || context->flushedIn != GPU_OLD::GLContext::Current()) {
+        UseBound(*context);
+    }
+    return context->inUse;
 }
 
 CGparameter cgGetNamedParameter(CGprogram program, const char* name)
@@ -460,9 +494,7 @@ void cgGLSetParameterArray1f(CGparameter parameter, long offset, long count, con
         parameter->values[static_cast<size_t>(offset + i)] = values[i];
     }
     parameter->valueSet = true;
-    if (IsBound(parameter->program)) {
-        Upload(*parameter, parameter->program->context->inUse);
-    }
+    Send(*parameter);
 }
 
 void cgGLSetTextureParameter(CGparameter parameter, uint32_t texture)

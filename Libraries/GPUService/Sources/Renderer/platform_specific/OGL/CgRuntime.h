@@ -70,8 +70,14 @@ bool cgIsVertexProfile(CGprofile profile);
 void cgGLLoadProgram(CGprogram program);
 void cgGLEnableProfile(CGprofile profile);
 void cgGLDisableProfile(CGprofile profile);
+// Binding and unbinding choose the pair a draw uses; the OpenGL program is
+// put in use (and the values sent) by cgGLPrepareDraw, so a pair bound stage
+// by stage links and uses no half of it.
 void cgGLBindProgram(CGprogram program);
 void cgGLUnbindProgram(CGprofile profile);
+// Before every draw: puts the bound pair's program in use on the current
+// context with the values set since, or no program when none is bound.
+void cgGLPrepareDraw();
 // The OpenGL program in use for the bound pair on the current context; 0 for none.
 uint32_t cgGLGetBoundProgramName(CGcontext context);
 
