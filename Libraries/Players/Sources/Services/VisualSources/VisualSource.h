@@ -51,13 +51,13 @@ struct VisualSourceWakeup {
 // thread posting to many workers in a row (the engine asking every layer's
 // movie for its next frame) pays for about one wake-up, not one per worker:
 // on a loaded machine waking a sleeping thread costs tens of microseconds.
-// Its thread lingers a few milliseconds after its last wake-up, polling, so a
-// burst of posts wakes it once.
+// Its thread polls for some frames' time after its last wake-up, so while
+// movies play the poster never wakes it; when nothing is asked for it sleeps.
 class VisualSourceWaker {
 public:
     static constexpr size_t kCapacity = 256;
-    static constexpr std::chrono::microseconds kPollInterval{500};
-    static constexpr int kLingerPolls = 6;
+    static constexpr std::chrono::microseconds kPollInterval{1000};
+    static constexpr int kLingerPolls = 40;
 
     VisualSourceWaker() = default;
     // Shuts down when that has not been done.

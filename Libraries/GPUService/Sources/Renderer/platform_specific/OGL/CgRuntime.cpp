@@ -52,6 +52,10 @@ struct _CGcontext {
     _CGprogram* boundPixel = nullptr;
     // Linked programs of the pairs used so far; 0 for a pair that failed to link.
     std::map<Key, GLuint> linked;
+    // The entry of linked found last: draw after draw uses the same pair.
+    Key lastKey{};
+    GLuint lastLinked = 0;
+    bool lastValid = false;
     GLuint inUse = 0;
     // inUse and the values sent stand for the bound pair on flushedIn.
     bool dirty = true;
@@ -211,11 +215,16 @@ void UseBound(_CGcontext& context)
         return;
     }
     const _CGcontext::Key key{context.boundVertex, context.boundPixel, GPU_OLD::GLContext::Current()};
-    auto found = context.linked.find(key);
-    if (found == context.linked.end()) {
-        found = context.linked.emplace(key, Link(context, context.boundVertex, context.boundPixel)).first;
+    if (!context.lastValid || context.lastKey != key) {
+        auto found = context.linked.find(key);
+        if (found == context.linked.end()) {
+            found = context.linked.emplace(key, Link(context, context.boundVertex, context.boundPixel)).first;
+        }
+        context.lastKey = key;
+        context.lastLinked = found->second;
+        context.lastValid = true;
     }
-    context.inUse = found->second;
+    context.inUse = context.lastLinked;
     glUseProgram(context.inUse);
     for (const _CGprogram* stage : {context.boundVertex, context.boundPixel}) {
         if (stage != nullptr) {
@@ -352,6 +361,7 @@ void cgDestroyProgram(CGprogram program)
                 glDeleteProgram(it->second);
             }
             it = context->linked.erase(it);
+            context->lastValid = false;
         } else {
             ++it;
         }
@@ -523,22 +533,23 @@ void cgGLSetStateMatrixParameter(CGparameter parameter, CGGLenum matrix, CGGLenu
     if (parameter == nullptr || transform != CG_GL_MATRIX_IDENTITY) {
         return;
     }
-    float modelView[16];
-    float projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // Only the matrices asked for are read: a query costs the driver work at every draw.
     float result[16];
     switch (matrix) {
     case CG_GL_MODELVIEW_MATRIX:
-        std::copy_n(modelView, 16, result);
+        glGetFloatv(GL_MODELVIEW_MATRIX, result);
         break;
     case CG_GL_PROJECTION_MATRIX:
-        std::copy_n(projection, 16, result);
+        glGetFloatv(GL_PROJECTION_MATRIX, result);
         break;
     case CG_GL_TEXTURE_MATRIX:
         glGetFloatv(GL_TEXTURE_MATRIX, result);
         break;
-    case CG_GL_MODELVIEW_PROJECTION_MATRIX:
+    case CG_GL_MODELVIEW_PROJECTION_MATRIX: {
+        float modelView[16];
+        float projection[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
         // Column-major P x MV.
         for (int column = 0; column < 4; ++column) {
             for (int row = 0; row < 4; ++row) {
@@ -550,6 +561,7 @@ void cgGLSetStateMatrixParameter(CGparameter parameter, CGGLenum matrix, CGGLenu
             }
         }
         break;
+    }
     default:
         return;
     }
