@@ -28,14 +28,8 @@ bool recording()
 } // namespace
 
 TraceScope::TraceScope(const char* name, size_t nameLength, int category) noexcept
-    : category_(category)
+    : TraceScope(name, nameLength, nullptr, 0, category, nullptr, 0)
 {
-    if (!recording()) {
-        return;
-    }
-    active_ = true;
-    start_ = TracingManager::Now();
-    nameLength_ = copyCut(name_, name, nameLength);
 }
 
 TraceScope::TraceScope(const char* name, size_t nameLength, const char* argName, size_t argNameLength, int category,
