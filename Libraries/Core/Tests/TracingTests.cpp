@@ -376,6 +376,27 @@ TEST_F(TracingTest, LengthsBeyondIntThrowTheNarrowingError)
     EXPECT_THROW(manager.AddCompleteEvent("x", 1, "y", 1, 0, "z", tooLong, Zel::kTraceEngine), gsl::narrowing_error);
 }
 
+// A scope is recorded when recording is on as it begins: one begun while it
+// was off stays unrecorded even if recording is on when it ends (the frame
+// loop's scopes cost nothing while nothing records).
+TEST_F(TracingTest, AScopeBegunWhileRecordingIsOffIsNotRecorded)
+{
+    Zel::Singleton<TracingManager>::Create(dir_.path().string());
+    TracingManager& manager = *Zel::Singleton<TracingManager>::instance_;
+    {
+        TraceScope before("before", 6, Zel::kTraceEngine);
+        manager.SetRecording(true);
+    }
+    { TraceScope during("during", 6, "arg", 3, Zel::kTraceGraph, "v", 1); }
+    Zel::Singleton<TracingManager>::instance_.reset();
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        all += ZelTest::ReadFileText(entry.path());
+    }
+    EXPECT_EQ(all.find("\"before\""), std::string::npos);
+    EXPECT_NE(all.find("\"during\""), std::string::npos);
+}
+
 TEST_F(TracingTest, ManagerWithoutFolderAndScopeWithoutManagerRecordNothing)
 {
     { TraceScope scope("nobody", 6, Zel::kTraceEngine); } // no manager installed

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -169,6 +170,39 @@ TEST_F(SourceControllerClockTest, EachEngineFrameShowsTheFrameOfItsPosition)
     }
     // Frames are decoded ahead and reused: the pool stays small.
     EXPECT_LE(player_.framesMade.load(), 8);
+}
+
+// The frames a queue of each depth needs are all made when the source is set
+// (or the depth raised), so playing on never adds one, on the decoder's
+// pace or behind it.
+TEST_F(SourceControllerClockTest, TheFramePoolIsFullSizeWhenTheSourceIsSet)
+{
+    EXPECT_EQ(controller_.GetFramePoolSize(), 2u);
+    EXPECT_EQ(player_.framesMade.load(), 2);
+    for (const int depth : {1, 3, 2}) {
+        TestMoviePlayer player(60, 0.1);
+        SourceController controller;
+        ASSERT_TRUE(controller.Init(nullptr, nullptr));
+        controller.SetPlayer(&player);
+        controller.SetAccuracy(depth);
+        const int made = player.framesMade.load();
+        EXPECT_EQ(made, std::max(depth, 2)) << depth;
+        controller.SetTimeRange(0.0, 0.0, 6.0);
+        controller.SetSpeed(1.5f);
+        for (int frame = 0; frame < 120; ++frame) {
+            const double now = 10.0 + frame / 60.0;
+            controller.UpdateTime(now);
+            // Every other frame the decoder has not finished when the frame is fetched.
+            if (frame % 2 == 0) {
+                player.WaitForWorker();
+            }
+            controller.Update({4, 4});
+            controller.Seek(false, now);
+        }
+        player.WaitForWorker();
+        EXPECT_EQ(player.framesMade.load(), made) << depth;
+        controller.End();
+    }
 }
 
 TEST_F(SourceControllerClockTest, AOneFrameQueueMovesOnBySeeking)

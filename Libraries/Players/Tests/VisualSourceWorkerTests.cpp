@@ -164,6 +164,68 @@ TEST_F(VisualSourceWorkerTest, DestroyingAStartedSourceStopsItsWorker)
     EXPECT_EQ(stopsSeen.load(), 1) << "the destructor ran the stop work";
 }
 
+// The triggers a source has run so far.
+size_t TriggersRun(RecordingSource& source)
+{
+    std::lock_guard lock(source.mutex);
+    return source.triggerTimes.size();
+}
+
+// Posted in a row to many workers, triggers are delivered by the waker's
+// thread: each runs on its own worker without the poster waking it (nothing
+// here waits for the workers, which would wake them itself).
+TEST_F(VisualSourceWorkerTest, TriggersPostedThroughAWakerRunOnTheirWorkers)
+{
+    VisualSourceWaker waker;
+    ASSERT_TRUE(waker.Init());
+    std::vector<std::unique_ptr<RecordingSource>> sources;
+    for (int i = 0; i < 12; ++i) {
+        sources.push_back(std::make_unique<RecordingSource>(true));
+        ASSERT_TRUE(sources.back()->Start(true));
+    }
+    for (int round = 1; round <= 3; ++round) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            sources[i]->Trigger(round * 10.0 + static_cast<double>(i), false, &waker);
+        }
+        for (size_t i = 0; i < sources.size(); ++i) {
+            ASSERT_TRUE(ZelTest::WaitUntil([&] { return TriggersRun(*sources[i]) == static_cast<size_t>(round); }))
+                << "source " << i << " round " << round;
+            ZelTest::WaitUntil([&] { return !sources[i]->IsTriggerPending(); });
+        }
+    }
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const double k = static_cast<double>(i);
+        EXPECT_EQ(sources[i]->triggerTimes, (std::vector<double>{10.0 + k, 20.0 + k, 30.0 + k}));
+        EXPECT_NE(sources[i]->startThread, std::this_thread::get_id());
+    }
+    waker.Shutdown();
+    // A waker that no longer runs leaves the wake-up to the poster.
+    sources[0]->Trigger(40.0, false, &waker);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return TriggersRun(*sources[0]) == 4; }));
+    for (auto& source : sources) {
+        source->Stop();
+    }
+}
+
+// A source that goes (or stops) while its wake-up still waits in the waker
+// runs its trigger first and leaves nothing behind that the waker touches.
+TEST_F(VisualSourceWorkerTest, ASourceGoingWhileItsWakeUpWaitsIsSafe)
+{
+    VisualSourceWaker waker;
+    ASSERT_TRUE(waker.Init());
+    for (int i = 0; i < 50; ++i) {
+        auto source = std::make_unique<RecordingSource>(true);
+        ASSERT_TRUE(source->Start(true));
+        source->Trigger(static_cast<double>(i), false, &waker);
+        if (i % 2 == 0) {
+            source->Stop();
+        }
+        source.reset();
+    }
+    // Wake-ups still held are delivered to what outlived its worker.
+    waker.Shutdown();
+}
+
 TEST_F(VisualSourceWorkerTest, NamesAreTheFirst64BytesOfTheFileName)
 {
     RecordingSource source(false);

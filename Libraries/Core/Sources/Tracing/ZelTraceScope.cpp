@@ -9,43 +9,58 @@
 namespace Zel {
 namespace {
 
-void copyCut(char (&to)[TraceScope::kTextSize], const char* from, size_t length)
+size_t copyCut(char (&to)[TraceScope::kTextSize], const char* from, size_t length)
 {
-    if (from != nullptr) {
-        std::memcpy(to, from, TraceText::Utf8Prefix(from, length, TraceScope::kTextSize));
+    if (from == nullptr) {
+        return 0;
     }
+    const size_t cut = TraceText::Utf8Prefix(from, length, TraceScope::kTextSize);
+    std::memcpy(to, from, cut);
+    return cut;
+}
+
+bool recording()
+{
+    const TracingManager* manager = Singleton<TracingManager>::instance_.get();
+    return manager != nullptr && manager->IsRecording();
 }
 
 } // namespace
 
 TraceScope::TraceScope(const char* name, size_t nameLength, int category) noexcept
-    : start_(TracingManager::Now()), category_(category)
+    : TraceScope(name, nameLength, nullptr, 0, category, nullptr, 0)
 {
-    copyCut(name_, name, nameLength);
 }
 
 TraceScope::TraceScope(const char* name, size_t nameLength, const char* argName, size_t argNameLength, int category,
                        const char* argValue, size_t argValueLength) noexcept
-    : start_(TracingManager::Now()), category_(category)
+    : category_(category)
 {
-    copyCut(name_, name, nameLength);
-    copyCut(argName_, argName, argNameLength);
-    copyCut(argValue_, argValue, argValueLength);
+    if (!recording()) {
+        return;
+    }
+    active_ = true;
+    start_ = TracingManager::Now();
+    nameLength_ = copyCut(name_, name, nameLength);
+    argNameLength_ = copyCut(argName_, argName, argNameLength);
+    argValueLength_ = copyCut(argValue_, argValue, argValueLength);
 }
 
 TraceScope::~TraceScope()
 {
+    if (!active_) {
+        return;
+    }
+    // The manager may have gone while the scope was open.
     TracingManager* manager = Singleton<TracingManager>::instance_.get();
     if (manager == nullptr) {
         return;
     }
-    const size_t nameLength = strnlen(name_, kTextSize);
-    const size_t argNameLength = strnlen(argName_, kTextSize);
-    if (argNameLength == 0) {
-        manager->AddCompleteEvent(name_, nameLength, start_, category_);
+    if (argNameLength_ == 0) {
+        manager->AddCompleteEvent(name_, nameLength_, start_, category_);
     } else {
-        manager->AddCompleteEvent(name_, nameLength, argName_, argNameLength, start_, argValue_,
-                                  strnlen(argValue_, kTextSize), category_);
+        manager->AddCompleteEvent(name_, nameLength_, argName_, argNameLength_, start_, argValue_, argValueLength_,
+                                  category_);
     }
 }
 

@@ -7,7 +7,9 @@ namespace Zel {
 
 // A stack object that records one complete event, from its construction to
 // its destruction, through the installed tracing manager. Texts are copied
-// (cut to 64 bytes), so the caller's buffers need not outlive the scope.
+// (cut to 64 bytes), so the caller's buffers need not outlive the scope. A
+// scope that begins while nothing records neither copies nor reads the
+// clock, and records nothing.
 class TraceScope {
 public:
     static constexpr size_t kTextSize = 64;
@@ -21,11 +23,16 @@ public:
     TraceScope& operator=(const TraceScope&) = delete;
 
 private:
-    char name_[kTextSize]{};
-    char argName_[kTextSize]{}; // empty: no argument
-    char argValue_[kTextSize]{};
-    int64_t start_;
+    // Filled only while recording: the frame loop opens scopes at every step.
+    char name_[kTextSize];
+    char argName_[kTextSize];
+    char argValue_[kTextSize];
+    size_t nameLength_ = 0;
+    size_t argNameLength_ = 0; // 0: no argument
+    size_t argValueLength_ = 0;
+    int64_t start_ = 0;
     int category_;
+    bool active_ = false;
 };
 
 } // namespace Zel

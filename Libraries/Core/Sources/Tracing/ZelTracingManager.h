@@ -53,6 +53,8 @@ public:
 
     // Steady clock in nanoseconds.
     static int64_t Now() noexcept;
+    // Whether events added now are kept: a writer runs and recording is on.
+    bool IsRecording() const noexcept { return ShouldRecord(); }
 
     // Texts are (pointer, length); lengths beyond int throw gsl::narrowing_error.
     void AddCompleteEvent(const char* name, size_t nameLength, int64_t start, int category);

@@ -163,6 +163,15 @@ void SourceController::SetPlayer(VisualSource* source)
     lastTime_ = -1.0;
     direction_ = 1;
     position_ = 0.0;
+    FillFramePool();
+}
+
+void SourceController::SetAccuracy(int32_t depth)
+{
+    queueDepth_ = std::clamp(depth, 1, kMaxQueueDepth);
+    if (player_ != nullptr) {
+        FillFramePool();
+    }
 }
 
 void SourceController::SetTimeRange(double start, double in, double out)
@@ -413,7 +422,7 @@ void SourceController::QueueFrames(bool seeking, double time)
             lastAudioTrigger_ = lastTime_;
         }
     }
-    if (lastAudioTrigger_ != -1.0 && lastTime_ - lastAudioTrigger_ > static_cast<double>(0.1f)) {
+    if (lastAudioTrigger_ != -1.0 && lastTime_ - lastAudioTrigger_ > static_cast<double>(0.1f) && player_->HasAudio()) {
         player_->TriggerAudio(0.0);
         lastAudioTrigger_ = lastTime_;
     }
@@ -427,10 +436,19 @@ SourceController::FrameSlot* SourceController::Allocate()
             return slot.get();
         }
     }
+    // The pool is made full size when the source is set; this is a stand-by.
+    FrameSlot* slot = AddSlot();
+    if (slot != nullptr) {
+        slot->inUse = true;
+    }
+    return slot;
+}
+
+SourceController::FrameSlot* SourceController::AddSlot()
+{
     auto slot = std::make_unique<FrameSlot>();
     slot->frame = player_->AcquireFrame();
     if (slot->frame != nullptr) {
-        slot->inUse = true;
         PixelBuffer* bitmap = slot->frame->bitmap;
         if (!player_->HasFrameTextures() && renderer_ != nullptr && bitmap != nullptr) {
             const uint8_t options = player_->UsesClientStorage() ? 0 : GPU_OLD::TEXTURE_NO_CLIENT_STORAGE;
@@ -442,13 +460,26 @@ SourceController::FrameSlot* SourceController::Allocate()
                 slot->texture = GPU_OLD::BitmapTexture2D::Create(renderer_, bitmap, textureFormat, options);
             }
         }
-    } else if (renderer_ != nullptr) {
-        slot->inUse = true;
-    } else {
+    } else if (renderer_ == nullptr) {
         return nullptr;
     }
     framePool_.push_back(std::move(slot));
     return framePool_.back().get();
+}
+
+void SourceController::FillFramePool()
+{
+    if (!IsFrameQueued()) {
+        return;
+    }
+    // As many frames as the queue holds at its depth, so a steady frame
+    // never allocates one; the queue's own pointers are reserved with them.
+    queue_.reserve(static_cast<size_t>(kMaxQueueDepth) + 1);
+    while (framePool_.size() < static_cast<size_t>(queueDepth_)) {
+        if (AddSlot() == nullptr) {
+            return;
+        }
+    }
 }
 
 void SourceController::RequestFrame(FrameSlot* slot, double t)
@@ -461,7 +492,7 @@ void SourceController::RequestFrame(FrameSlot* slot, double t)
     request_.slot = slot;
     t = std::min(t, movie->GetDuration());
     movie->SetRequestedPosition(t);
-    movie->RequestFrame(slot->frame);
+    movie->RequestFrame(slot->frame, waker_);
     request_.active = true;
     request_.ready = false;
 }
@@ -667,7 +698,11 @@ void SourceController::Blend(FrameSlot& f0, FrameSlot& f1, double factor, GPU_OL
 SourceControllerService::SourceControllerService(GPU_OLD::Renderer* renderer, RenderTargetPool* pool)
     : renderer_(renderer)
     , pool_(pool)
+    , waker_(std::make_unique<VisualSourceWaker>())
 {
+    if (!waker_->Init()) {
+        waker_.reset();
+    }
 }
 
 SourceControllerService::~SourceControllerService()
@@ -687,6 +722,7 @@ SourceController* SourceControllerService::GetController(VisualSource* source, b
     }
     auto controller = std::make_unique<SourceController>();
     controller->Init(renderer_, pool_);
+    controller->SetWaker(waker_.get());
     SourceController* made = controller.get();
     entries_.emplace(source, Entry{std::move(controller), 1});
     if (existed != nullptr) {

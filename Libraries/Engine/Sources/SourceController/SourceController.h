@@ -13,6 +13,7 @@ class PixelBuffer;
 class RenderTargetPool;
 class VisualSource;
 class VisualSourceFrame;
+class VisualSourceWaker;
 
 namespace GPU_OLD {
 class BitmapTexture2D;
@@ -29,6 +30,7 @@ class Renderer;
 class SourceController {
 public:
     enum PlayMode : int32_t { kOnce = 0, kLoop = 1, kBounce = 2 };
+    static constexpr int32_t kMaxQueueDepth = 3;
 
     // What the range rule makes of a position.
     struct RangeResult {
@@ -47,6 +49,8 @@ public:
     SourceController& operator=(const SourceController&) = delete;
 
     bool Init(GPU_OLD::Renderer* renderer, RenderTargetPool* pool);
+    // Who wakes the movie's worker for a frame request; null: the request itself.
+    void SetWaker(VisualSourceWaker* waker) noexcept { waker_ = waker; }
     // Ends the controller: flushes, frees the frames and stops its source.
     void End();
 
@@ -68,7 +72,8 @@ public:
     PixelBuffer* GetBitmap() const noexcept { return currentBitmap_; }
     bool HasEnded() const noexcept { return ended_; }
     bool IsPastRange() const noexcept { return pastRange_; }
-    void SetAccuracy(int32_t depth) noexcept { queueDepth_ = depth < 1 ? 1 : (depth > 3 ? 3 : depth); }
+    // Frames kept queued ahead, 1 to kMaxQueueDepth; the frame pool grows to it here.
+    void SetAccuracy(int32_t depth);
     void SetAccuracyFlag(bool blending) noexcept { blending_ = blending; }
     void SetTimingSource(int32_t source) noexcept { timingSource_ = source; }
     void SetAudioVolume(double volume);
@@ -79,6 +84,7 @@ public:
     int32_t GetDirection() const noexcept { return direction_; }
     double GetFramePeriod() const noexcept { return framePeriod_; }
     size_t GetQueueSize() const noexcept { return queue_.size(); }
+    size_t GetFramePoolSize() const noexcept { return framePool_.size(); }
     // Presentation times of the queued frames, oldest first.
     std::vector<double> GetQueuedTimes() const;
     RangeResult ComputeRange(double p) const;
@@ -102,6 +108,9 @@ private:
     double WrapPosition(double position, double lo, double hi) const;
     void QueueFrames(bool seeking, double time);
     FrameSlot* Allocate();
+    // A new free slot in the pool with the player's frame and its texture.
+    FrameSlot* AddSlot();
+    void FillFramePool();
     void RequestFrame(FrameSlot* slot, double t);
     void ClearRequest();
     void TakeRequest();
@@ -113,6 +122,7 @@ private:
 
     GPU_OLD::Renderer* renderer_ = nullptr;
     RenderTargetPool* pool_ = nullptr;
+    VisualSourceWaker* waker_ = nullptr;
     VisualSource* player_ = nullptr;
     // The player as a movie, found once when it is set (null for others).
     MoviePlayer* movie_ = nullptr;
@@ -172,4 +182,8 @@ private:
     std::map<VisualSource*, Entry> entries_;
     GPU_OLD::Renderer* renderer_;
     RenderTargetPool* pool_;
+    // Wakes the movies' workers for the frame requests of all controllers,
+    // so the engine thread pays for one wake-up a frame, not one a layer.
+    // Declared last: it goes first, waking what it still holds.
+    std::unique_ptr<VisualSourceWaker> waker_;
 };

@@ -93,16 +93,20 @@ GPUResultCode Shader::Release()
 
 GPUResultCode Shader::SetParameter(const ShaderParameter& parameter)
 {
-    if (!implementation_ || !implementation_->HasParameter(parameter)) {
+    if (!implementation_) {
         return Result::kParameterNotDeclared;
     }
     auto same = std::find_if(parameters_.begin(), parameters_.end(),
                              [&parameter](const ShaderParameter& cached) { return cached.name == parameter.name; });
     if (same != parameters_.end()) {
+        // Declared: it was asked when it came first.
         *same = parameter;
-    } else {
-        parameters_.push_back(parameter);
+        return Result::kOK;
     }
+    if (!implementation_->HasParameter(parameter)) {
+        return Result::kParameterNotDeclared;
+    }
+    parameters_.push_back(parameter);
     return Result::kOK;
 }
 

@@ -68,6 +68,10 @@ void WarpMeshSet::ComputeMeshes(const std::vector<int32_t>& indexes)
     // Each output's mesh, lines and grid (with its modifier's scratch) are
     // its own and the overall grid is only read, so outputs are computed side
     // by side; all are done before this returns.
+    if (indexes.empty()) {
+        // Most frames: nothing changed, and the processor count is a file read.
+        return;
+    }
     const std::size_t workers =
         std::min<std::size_t>(indexes.size(), std::max(1u, std::thread::hardware_concurrency()));
     if (workers <= 1) {

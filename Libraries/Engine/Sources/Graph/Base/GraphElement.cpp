@@ -13,12 +13,14 @@
 GraphElement::GraphElement(std::string_view name)
 {
     std::memcpy(name_.data(), name.data(), std::min(name.size(), kNameSize));
+    nameLength_ = strnlen(name_.data(), kNameSize);
 }
 
 GraphElement::GraphElement(std::string_view name, int number)
 {
     const int length = gsl::narrow<int>(name.size());
     std::snprintf(name_.data(), kNameSize, "%.*s %d", length, name.data(), number);
+    nameLength_ = strnlen(name_.data(), kNameSize);
 }
 
 GraphElement::~GraphElement()
@@ -29,7 +31,7 @@ GraphElement::~GraphElement()
 
 std::string_view GraphElement::GetName() const noexcept
 {
-    return {name_.data(), strnlen(name_.data(), kNameSize)};
+    return {name_.data(), nameLength_};
 }
 
 void GraphElement::DisconnectPins()

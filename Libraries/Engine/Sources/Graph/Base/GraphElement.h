@@ -54,4 +54,6 @@ private:
     std::vector<std::shared_ptr<InputPin>> inputPins_;
     std::vector<std::shared_ptr<OutputPin>> outputPins_;
     std::array<char, kNameSize> name_{};
+    // Measured once: every frame's trace scopes ask for the name.
+    size_t nameLength_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include <wx/image.h>
 
@@ -22,8 +23,111 @@ double ElapsedSeconds()
 
 } // namespace
 
+VisualSourceWaker::~VisualSourceWaker()
+{
+    Shutdown();
+}
+
+bool VisualSourceWaker::Init()
+{
+    std::lock_guard lock(mutex_);
+    if (running_) {
+        return true;
+    }
+    try {
+        stop_ = false;
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& e) {
+        ZEL_LOG_ERROR("The workers' waker cannot start: %s", e.what());
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+void VisualSourceWaker::Shutdown()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) {
+            return;
+        }
+        running_ = false;
+        stop_ = true;
+    }
+    added_.notify_one();
+    thread_.join();
+}
+
+bool VisualSourceWaker::Add(const std::shared_ptr<VisualSourceWakeup>& wakeup) noexcept
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_ || count_ == pending_.size()) {
+            return false;
+        }
+        pending_[count_++] = wakeup;
+        wake = asleep_;
+        asleep_ = false;
+    }
+    if (wake) {
+        added_.notify_one();
+    }
+    return true;
+}
+
+void VisualSourceWaker::Run()
+{
+    std::array<std::shared_ptr<VisualSourceWakeup>, kCapacity> taken;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        asleep_ = true;
+        added_.wait(lock, [this] { return count_ > 0 || stop_; });
+        asleep_ = false;
+        for (int idle = 0; idle < kLingerPolls;) {
+            if (count_ == 0) {
+                if (stop_) {
+                    return;
+                }
+                // Polled: posts in the meantime need not wake this thread.
+                lock.unlock();
+                std::this_thread::sleep_for(kPollInterval);
+                lock.lock();
+                ++idle;
+                continue;
+            }
+            idle = 0;
+            const size_t count = count_;
+            for (size_t i = 0; i < count; ++i) {
+                taken[i] = std::move(pending_[i]);
+            }
+            count_ = 0;
+            lock.unlock();
+            for (size_t i = 0; i < count; ++i) {
+                VisualSourceWakeup& wakeup = *taken[i];
+                bool wake = false;
+                {
+                    std::lock_guard wakeupLock(wakeup.lock);
+                    wake = wakeup.deferred;
+                    wakeup.deferred = false;
+                }
+                if (wake) {
+                    wakeup.posted.notify_all();
+                }
+                taken[i].reset();
+            }
+            lock.lock();
+        }
+        if (stop_ && count_ == 0) {
+            return;
+        }
+    }
+}
+
 VisualSourceWorker::VisualSourceWorker(VisualSource* owner)
     : owner_(owner)
+    , wakeup_(std::make_shared<VisualSourceWakeup>())
     , thread_([this] { Run(); })
 {
 }
@@ -38,10 +142,20 @@ VisualSourceWorker::~VisualSourceWorker()
     }
 }
 
-void VisualSourceWorker::Post(uint32_t command, bool wait, double time)
+void VisualSourceWorker::WakeIfDeferred()
 {
+    if (wakeup_->deferred) {
+        wakeup_->deferred = false;
+        wakeup_->posted.notify_all();
+    }
+}
+
+void VisualSourceWorker::Post(uint32_t command, bool wait, double time, VisualSourceWaker* waker)
+{
+    const bool deferred = waker != nullptr && !wait;
     {
-        std::unique_lock lock(lock_);
+        std::unique_lock lock(wakeup_->lock);
+        WakeIfDeferred();
         done_.wait(lock, [this] { return command_.load() == kIdle; });
         if (ended_.load()) {
             // Nothing runs commands after the stop.
@@ -49,8 +163,16 @@ void VisualSourceWorker::Post(uint32_t command, bool wait, double time)
         }
         command_.store(command);
         time_ = time;
+        wakeup_->deferred = deferred;
     }
-    posted_.notify_all();
+    if (deferred && waker->Add(wakeup_)) {
+        return;
+    }
+    if (deferred) {
+        std::lock_guard lock(wakeup_->lock);
+        wakeup_->deferred = false;
+    }
+    wakeup_->posted.notify_all();
     if (wait) {
         WaitUntilIdle();
     }
@@ -58,13 +180,14 @@ void VisualSourceWorker::Post(uint32_t command, bool wait, double time)
 
 void VisualSourceWorker::Detach()
 {
-    std::lock_guard lock(lock_);
+    std::lock_guard lock(wakeup_->lock);
     owner_.store(nullptr);
 }
 
 void VisualSourceWorker::WaitUntilIdle()
 {
-    std::unique_lock lock(lock_);
+    std::unique_lock lock(wakeup_->lock);
+    WakeIfDeferred();
     done_.wait(lock, [this] { return command_.load() == kIdle; });
 }
 
@@ -74,8 +197,10 @@ void VisualSourceWorker::Run()
         uint32_t command = kIdle;
         double time = 0.0;
         {
-            std::unique_lock lock(lock_);
-            posted_.wait(lock, [this] { return command_.load() != kIdle; });
+            std::unique_lock lock(wakeup_->lock);
+            wakeup_->posted.wait(lock, [this] { return command_.load() != kIdle; });
+            // Found before the waker came: its wake-up is not needed any more.
+            wakeup_->deferred = false;
             command = command_.load();
             time = time_;
         }
@@ -107,7 +232,7 @@ void VisualSourceWorker::Run()
         }
         const double t1 = ElapsedSeconds();
         {
-            std::lock_guard lock(lock_);
+            std::lock_guard lock(wakeup_->lock);
             if (command == kStop) {
                 ended_.store(true);
             }
@@ -239,10 +364,15 @@ void VisualSource::Stop()
 
 void VisualSource::Trigger(const double& time, bool flag)
 {
+    Trigger(time, flag, nullptr);
+}
+
+void VisualSource::Trigger(const double& time, bool flag, VisualSourceWaker* waker)
+{
     newFrame_.store(false);
     triggerTime_ = time;
     if (worker_) {
-        worker_->Post(VisualSourceWorker::kTrigger, false, time);
+        worker_->Post(VisualSourceWorker::kTrigger, false, time, waker);
         return;
     }
     DoTrigger(time, flag);

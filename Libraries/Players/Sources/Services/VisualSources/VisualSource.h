@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,56 @@ public:
     GPU_OLD::Texture* texture = nullptr;
 };
 
+// What a worker thread sleeps on between commands; shared with the waker
+// that may still hold it when the worker is gone.
+struct VisualSourceWakeup {
+    std::mutex lock;
+    std::condition_variable posted;
+    // A command is posted and its wake-up left to a waker.
+    bool deferred = false;
+};
+
+// Wakes the workers of posted commands from a thread of its own, so that a
+// thread posting to many workers in a row (the engine asking every layer's
+// movie for its next frame) pays for about one wake-up, not one per worker:
+// on a loaded machine waking a sleeping thread costs tens of microseconds.
+// Its thread polls for some frames' time after its last wake-up, so while
+// movies play the poster never wakes it; when nothing is asked for it sleeps.
+class VisualSourceWaker {
+public:
+    static constexpr size_t kCapacity = 256;
+    static constexpr std::chrono::microseconds kPollInterval{1000};
+    static constexpr int kLingerPolls = 40;
+
+    VisualSourceWaker() = default;
+    // Shuts down when that has not been done.
+    ~VisualSourceWaker();
+
+    VisualSourceWaker(const VisualSourceWaker&) = delete;
+    VisualSourceWaker& operator=(const VisualSourceWaker&) = delete;
+
+    // Starts the thread; false when it cannot.
+    bool Init();
+    // Wakes every worker still waiting for it and joins the thread.
+    void Shutdown();
+
+    // Takes a wake-up to deliver; false (the caller wakes the worker) when
+    // the waker does not run or holds kCapacity already. Allocates nothing.
+    bool Add(const std::shared_ptr<VisualSourceWakeup>& wakeup) noexcept;
+
+private:
+    void Run();
+
+    std::mutex mutex_;
+    std::condition_variable added_;
+    std::array<std::shared_ptr<VisualSourceWakeup>, kCapacity> pending_;
+    size_t count_ = 0;
+    bool asleep_ = false;
+    bool running_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // The thread that runs a started source's start, stop and trigger work, one
 // command at a time.
 class VisualSourceWorker {
@@ -58,8 +109,9 @@ public:
     VisualSourceWorker& operator=(const VisualSourceWorker&) = delete;
 
     // Waits until the previous command finished, posts this one and, with
-    // wait, waits until it finished too.
-    void Post(uint32_t command, bool wait, double time);
+    // wait, waits until it finished too. Without wait, a waker (when given)
+    // wakes the thread in the poster's stead.
+    void Post(uint32_t command, bool wait, double time, VisualSourceWaker* waker = nullptr);
     // Blocks until no command is pending.
     void WaitUntilIdle();
     uint32_t GetCommand() const noexcept { return command_.load(); }
@@ -70,10 +122,12 @@ public:
 
 private:
     void Run();
+    // Under the lock: wakes the thread itself when a waker has not yet, so
+    // whoever waits for the command does not wait for the waker.
+    void WakeIfDeferred();
 
     std::atomic<VisualSource*> owner_;
-    std::mutex lock_;
-    std::condition_variable posted_;
+    std::shared_ptr<VisualSourceWakeup> wakeup_;
     std::condition_variable done_;
     double time_ = 0.0;
     std::atomic<double> lastDuration_{0.0};
@@ -111,6 +165,8 @@ public:
     // The last user releases the texture and stops the source.
     void Stop();
     void Trigger(const double& time, bool flag);
+    // The same, a worker's wake-up left to the waker when one is given.
+    void Trigger(const double& time, bool flag, VisualSourceWaker* waker);
     void TriggerAudio(const double& time);
     bool IsTriggerPending() const;
     void WaitForWorker();

@@ -1,6 +1,7 @@
 #include "Renderer/platform_specific/OGL/CgRuntime.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -25,6 +26,10 @@ struct _CGparameter {
     mutable GLuint locationProgram = 0;
     mutable const GPU_OLD::GLContext* locationContext = nullptr;
     mutable GLint location = -1;
+    // What the uniform at location holds in that program: a value sent
+    // again unchanged is not sent (every bind sends every value).
+    mutable std::vector<float> sent;
+    mutable bool sentValid = false;
 };
 
 struct _CGprogram {
@@ -33,6 +38,9 @@ struct _CGprogram {
     bool vertex = false;
     std::string glsl;
     std::vector<_CGparameter> parameters;
+    // cgGetUnitParameter's answers by kind and unit, once looked up.
+    std::array<std::array<CGparameter, kCgUnitCount>, 3> unitParameters{};
+    std::array<std::array<bool, kCgUnitCount>, 3> unitLookedUp{};
 };
 
 struct _CGcontext {
@@ -44,7 +52,14 @@ struct _CGcontext {
     _CGprogram* boundPixel = nullptr;
     // Linked programs of the pairs used so far; 0 for a pair that failed to link.
     std::map<Key, GLuint> linked;
+    // The entry of linked found last: draw after draw uses the same pair.
+    Key lastKey{};
+    GLuint lastLinked = 0;
+    bool lastValid = false;
     GLuint inUse = 0;
+    // inUse and the values sent stand for the bound pair on flushedIn.
+    bool dirty = true;
+    const GPU_OLD::GLContext* flushedIn = nullptr;
 };
 
 namespace {
@@ -117,6 +132,7 @@ GLuint Link(_CGcontext& context, const _CGprogram* vertex, const _CGprogram* pix
         for (_CGparameter& parameter : made->parameters) {
             if (parameter.locationProgram == program && parameter.locationContext == GPU_OLD::GLContext::Current()) {
                 parameter.locationProgram = 0;
+                parameter.sentValid = false;
             }
         }
     }
@@ -152,12 +168,18 @@ void Upload(const _CGparameter& parameter, GLuint program)
         parameter.location = glGetUniformLocation(program, parameter.declared.uniform.c_str());
         parameter.locationProgram = program;
         parameter.locationContext = current;
+        parameter.sentValid = false;
     }
     const GLint location = parameter.location;
     if (location < 0) {
         // The linker dropped a parameter the program does not use.
         return;
     }
+    if (parameter.sentValid && parameter.sent == parameter.values) {
+        return;
+    }
+    parameter.sent = parameter.values;
+    parameter.sentValid = true;
     const float* values = parameter.values.data();
     const GLsizei elements = parameter.declared.elements;
     if (parameter.declared.kind == GPU_OLD::CgDeclaredParameter::Kind::Matrix) {
@@ -185,17 +207,24 @@ void Upload(const _CGparameter& parameter, GLuint program)
 // Puts the bound pair's program in use and sends every value set so far.
 void UseBound(_CGcontext& context)
 {
+    context.dirty = false;
+    context.flushedIn = GPU_OLD::GLContext::Current();
     if (context.boundVertex == nullptr && context.boundPixel == nullptr) {
         context.inUse = 0;
         glUseProgram(0);
         return;
     }
     const _CGcontext::Key key{context.boundVertex, context.boundPixel, GPU_OLD::GLContext::Current()};
-    auto found = context.linked.find(key);
-    if (found == context.linked.end()) {
-        found = context.linked.emplace(key, Link(context, context.boundVertex, context.boundPixel)).first;
+    if (!context.lastValid || context.lastKey != key) {
+        auto found = context.linked.find(key);
+        if (found == context.linked.end()) {
+            found = context.linked.emplace(key, Link(context, context.boundVertex, context.boundPixel)).first;
+        }
+        context.lastKey = key;
+        context.lastLinked = found->second;
+        context.lastValid = true;
     }
-    context.inUse = found->second;
+    context.inUse = context.lastLinked;
     glUseProgram(context.inUse);
     for (const _CGprogram* stage : {context.boundVertex, context.boundPixel}) {
         if (stage != nullptr) {
@@ -212,6 +241,21 @@ bool IsBound(const _CGprogram* program)
            (program->context->boundVertex == program || program->context->boundPixel == program);
 }
 
+// A value set on a bound program: sent now when the pair is in use here,
+// else with the pair at the next draw.
+void Send(const _CGparameter& parameter)
+{
+    if (!IsBound(parameter.program)) {
+        return;
+    }
+    _CGcontext& context = *parameter.program->context;
+    if (!context.dirty && context.flushedIn == GPU_OLD::GLContext::Current()) {
+        Upload(parameter, context.inUse);
+    } else {
+        context.dirty = true;
+    }
+}
+
 void Store(CGparameter parameter, std::initializer_list<float> values)
 {
     if (parameter == nullptr) {
@@ -222,9 +266,7 @@ void Store(CGparameter parameter, std::initializer_list<float> values)
     parameter->values.assign(size, 0.0F);
     std::copy_n(values.begin(), std::min(values.size(), size), parameter->values.begin());
     parameter->valueSet = true;
-    if (IsBound(parameter->program)) {
-        Upload(*parameter, parameter->program->context->inUse);
-    }
+    Send(*parameter);
 }
 
 } // namespace
@@ -319,6 +361,7 @@ void cgDestroyProgram(CGprogram program)
                 glDeleteProgram(it->second);
             }
             it = context->linked.erase(it);
+            context->lastValid = false;
         } else {
             ++it;
         }
@@ -364,7 +407,7 @@ void cgGLBindProgram(CGprogram program)
     }
     _CGcontext& context = *program->context;
     (program->vertex ? context.boundVertex : context.boundPixel) = program;
-    UseBound(context);
+    context.dirty = true;
 }
 
 void cgGLUnbindProgram(CGprofile profile)
@@ -374,6 +417,16 @@ void cgGLUnbindProgram(CGprofile profile)
         _CGprogram*& bound = vertex ? context->boundVertex : context->boundPixel;
         if (bound != nullptr) {
             bound = nullptr;
+            context->dirty = true;
+        }
+    }
+}
+
+void cgGLPrepareDraw()
+{
+    const GPU_OLD::GLContext* current = GPU_OLD::GLContext::Current();
+    for (_CGcontext* context : Contexts()) {
+        if (context->dirty || context->flushedIn != current) {
             UseBound(*context);
         }
     }
@@ -381,7 +434,13 @@ void cgGLUnbindProgram(CGprofile profile)
 
 uint32_t cgGLGetBoundProgramName(CGcontext context)
 {
-    return context != nullptr ? context->inUse : 0;
+    if (context == nullptr) {
+        return 0;
+    }
+    if (context->dirty || context->flushedIn != GPU_OLD::GLContext::Current()) {
+        UseBound(*context);
+    }
+    return context->inUse;
 }
 
 CGparameter cgGetNamedParameter(CGprogram program, const char* name)
@@ -395,6 +454,20 @@ CGparameter cgGetNamedParameter(CGprogram program, const char* name)
         }
     }
     return nullptr;
+}
+
+CGparameter cgGetUnitParameter(CGprogram program, CgUnitParameter kind, int unit, const char* name)
+{
+    const auto k = static_cast<size_t>(kind);
+    if (program == nullptr || k > 2 || unit < 0 || unit >= kCgUnitCount) {
+        return nullptr;
+    }
+    const auto u = static_cast<size_t>(unit);
+    if (!program->unitLookedUp[k][u]) {
+        program->unitParameters[k][u] = cgGetNamedParameter(program, name);
+        program->unitLookedUp[k][u] = true;
+    }
+    return program->unitParameters[k][u];
 }
 
 void cgGLSetParameter1f(CGparameter parameter, float x)
@@ -431,9 +504,7 @@ void cgGLSetParameterArray1f(CGparameter parameter, long offset, long count, con
         parameter->values[static_cast<size_t>(offset + i)] = values[i];
     }
     parameter->valueSet = true;
-    if (IsBound(parameter->program)) {
-        Upload(*parameter, parameter->program->context->inUse);
-    }
+    Send(*parameter);
 }
 
 void cgGLSetTextureParameter(CGparameter parameter, uint32_t texture)
@@ -462,22 +533,23 @@ void cgGLSetStateMatrixParameter(CGparameter parameter, CGGLenum matrix, CGGLenu
     if (parameter == nullptr || transform != CG_GL_MATRIX_IDENTITY) {
         return;
     }
-    float modelView[16];
-    float projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // Only the matrices asked for are read: a query costs the driver work at every draw.
     float result[16];
     switch (matrix) {
     case CG_GL_MODELVIEW_MATRIX:
-        std::copy_n(modelView, 16, result);
+        glGetFloatv(GL_MODELVIEW_MATRIX, result);
         break;
     case CG_GL_PROJECTION_MATRIX:
-        std::copy_n(projection, 16, result);
+        glGetFloatv(GL_PROJECTION_MATRIX, result);
         break;
     case CG_GL_TEXTURE_MATRIX:
         glGetFloatv(GL_TEXTURE_MATRIX, result);
         break;
-    case CG_GL_MODELVIEW_PROJECTION_MATRIX:
+    case CG_GL_MODELVIEW_PROJECTION_MATRIX: {
+        float modelView[16];
+        float projection[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
         // Column-major P x MV.
         for (int column = 0; column < 4; ++column) {
             for (int row = 0; row < 4; ++row) {
@@ -489,6 +561,7 @@ void cgGLSetStateMatrixParameter(CGparameter parameter, CGGLenum matrix, CGGLenu
             }
         }
         break;
+    }
     default:
         return;
     }

@@ -70,8 +70,14 @@ bool cgIsVertexProfile(CGprofile profile);
 void cgGLLoadProgram(CGprogram program);
 void cgGLEnableProfile(CGprofile profile);
 void cgGLDisableProfile(CGprofile profile);
+// Binding and unbinding choose the pair a draw uses; the OpenGL program is
+// put in use (and the values sent) by cgGLPrepareDraw, so a pair bound stage
+// by stage links and uses no half of it.
 void cgGLBindProgram(CGprogram program);
 void cgGLUnbindProgram(CGprofile profile);
+// Before every draw: puts the bound pair's program in use on the current
+// context with the values set since, or no program when none is bound.
+void cgGLPrepareDraw();
 // The OpenGL program in use for the bound pair on the current context; 0 for none.
 uint32_t cgGLGetBoundProgramName(CGcontext context);
 
@@ -80,6 +86,13 @@ CGbool cgGLIsProfileSupported(CGprofile profile);
 
 // Null when the program does not declare the name.
 CGparameter cgGetNamedParameter(CGprogram program, const char* name);
+// The parameters a texture unit feeds, named by the unit tables: its
+// sampler, its texture matrix and its size. Like cgGetNamedParameter, but
+// the answer for a (kind, unit) is kept in the program, so a draw compares
+// no names; name must be the same for a (kind, unit) at every call.
+enum class CgUnitParameter : int32_t { kSampler = 0, kMatrix = 1, kExtent = 2 };
+constexpr int kCgUnitCount = 8;
+CGparameter cgGetUnitParameter(CGprogram program, CgUnitParameter kind, int unit, const char* name);
 
 void cgGLSetParameter1f(CGparameter parameter, float x);
 void cgGLSetParameter2f(CGparameter parameter, float x, float y);

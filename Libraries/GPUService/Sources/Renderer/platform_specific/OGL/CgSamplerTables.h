@@ -14,7 +14,7 @@ namespace GPU_OLD {
 // draw builds no text), the sampler parameters found in the bound programs, and the
 // one shader context. They fix the limit of 8 texture units per draw.
 struct CgSamplerTables {
-    static constexpr int kUnits = 8;
+    static constexpr int kUnits = kCgUnitCount;
 
     CgSamplerTables();
     ~CgSamplerTables();

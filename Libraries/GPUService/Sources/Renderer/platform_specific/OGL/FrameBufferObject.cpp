@@ -91,6 +91,7 @@ GPUResultCode FrameBufferObject::bindFrameBufferTexture(uint32_t texture)
     if (texture == 0) {
         return Result::kTextureWithoutName;
     }
+    const bool attach = needsStorage_ != 0 || texture != attached_ || !complete_;
     attached_ = texture;
     if (frameBuffer_ == 0) {
         return Result::kOK;
@@ -107,12 +108,19 @@ GPUResultCode FrameBufferObject::bindFrameBufferTexture(uint32_t texture)
         glBindTexture(target_, 0);
         needsStorage_ = 0;
     }
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        ZEL_LOG_INFO("FrameBufferObject::bindFrameBufferTexture -> glCheckFramebufferStatus failed!");
-        ZEL_LOG_INFO(FrameBufferStatusMessage(status), static_cast<int>(frameBuffer_));
+    // The texture stays attached after the render: drawing into it again
+    // neither attaches nor checks it again, which the driver pays for.
+    if (attach) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        complete_ = status == GL_FRAMEBUFFER_COMPLETE;
+        if (!complete_) {
+            ZEL_LOG_INFO("FrameBufferObject::bindFrameBufferTexture -> glCheckFramebufferStatus failed!");
+            ZEL_LOG_INFO(FrameBufferStatusMessage(status), static_cast<int>(frameBuffer_));
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    } else if (!complete_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     if (ownContext_) {
@@ -132,8 +140,6 @@ GPUResultCode FrameBufferObject::unbindFrameBufferTexture()
         return Result::kPlatform;
     }
     if (frameBuffer_ != 0 && attached_ != 0) {
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, 0, 0);
         glEnable(target_);
         glBindTexture(target_, attached_);
         glDisable(target_);
@@ -142,6 +148,22 @@ GPUResultCode FrameBufferObject::unbindFrameBufferTexture()
     if (ownContext_) {
         glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
     }
+    return Result::kOK;
+}
+
+GPUResultCode FrameBufferObject::detachFrameBufferTexture()
+{
+    const ScopedCurrentContext current(context_);
+    if (!current.IsCurrent()) {
+        return Result::kPlatform;
+    }
+    if (frameBuffer_ != 0 && attached_ != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target_, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    attached_ = 0;
+    complete_ = false;
     return Result::kOK;
 }
 

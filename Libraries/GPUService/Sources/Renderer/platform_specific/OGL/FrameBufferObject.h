@@ -22,8 +22,11 @@ public:
     // Attaches the texture and switches the frame buffer on; 10001 for a
     // texture without a name.
     GPUResultCode bindFrameBufferTexture(uint32_t texture);
-    // Detaches the texture and switches back to the surface's frame buffer.
+    // Switches back to the surface's frame buffer; the texture stays
+    // attached for its next render.
     GPUResultCode unbindFrameBufferTexture();
+    // Takes the attached texture off the frame buffer, for a texture that goes.
+    GPUResultCode detachFrameBufferTexture();
 
     // Forgets its names without a GL call, for a context that is gone.
     void Abandon() noexcept
@@ -31,6 +34,7 @@ public:
         frameBuffer_ = 0;
         depthBuffer_ = 0;
         attached_ = 0;
+        complete_ = false;
     }
 
     uint32_t GetFrameBufferName() const noexcept { return frameBuffer_; }
@@ -47,6 +51,8 @@ private:
     uint32_t depthBuffer_ = 0;
     int32_t needsStorage_ = 0;
     uint32_t attached_ = 0;
+    // attached_ is attached in GL and was found complete.
+    bool complete_ = false;
     GLContext* context_;
     Renderer* renderer_;
     Int2 size_;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Renderer/platform_specific/OGL/CgRuntime.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
 
 namespace GPU_OLD {
@@ -63,6 +64,8 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
         }
     }
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    // The shader pair bound for this draw (or none) goes in use only now.
+    cgGLPrepareDraw();
     if (IsIndexed()) {
         const void* indices = GetIndexWidth() == 4 ? static_cast<const void*>(GetLongIndices())
                                                    : static_cast<const void*>(GetShortIndices());

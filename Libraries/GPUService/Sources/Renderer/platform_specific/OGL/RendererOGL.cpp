@@ -335,7 +335,6 @@ GPUResultCode RendererOGL::RestoreDefaultTarget()
     if (target_ == nullptr) {
         return Result::kOK;
     }
-    glFlush();
     auto* textureOGL = dynamic_cast<TextureImplOGL*>(target_->GetImplementation());
     FrameBufferObject* frameBuffer = textureOGL != nullptr ? textureOGL->GetFrameBuffer() : nullptr;
     if (frameBuffer != nullptr && frameBuffer->GetFrameBufferName() != 0) {
@@ -400,25 +399,28 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
         glMatrixMode(GL_MODELVIEW);
         if (program_ != nullptr && tables_) {
             const auto slot = static_cast<size_t>(i);
-            if (CGparameter sampler = cgGetNamedParameter(program_->GetPixelProgram(), tables_->samplerNames[slot].c_str())) {
+            CGprogram pixelProgram = program_->GetPixelProgram();
+            CGprogram vertexProgram = program_->GetVertexProgram();
+            const char* samplerName = tables_->samplerNames[slot].c_str();
+            if (CGparameter sampler = cgGetUnitParameter(pixelProgram, CgUnitParameter::kSampler, i, samplerName)) {
                 tables_->pixelSamplers[slot] = sampler;
                 cgGLSetTextureParameter(sampler, unit.texture);
                 cgGLEnableTextureParameter(sampler);
             }
-            CGprogram vertexProgram = program_->GetVertexProgram();
-            if (CGparameter sampler = cgGetNamedParameter(vertexProgram, tables_->samplerNames[slot].c_str())) {
+            if (CGparameter sampler = cgGetUnitParameter(vertexProgram, CgUnitParameter::kSampler, i, samplerName)) {
                 tables_->vertexSamplers[slot] = sampler;
                 cgGLSetTextureParameter(sampler, unit.texture);
                 cgGLEnableTextureParameter(sampler);
             }
-            if (CGparameter matrix = cgGetNamedParameter(vertexProgram, tables_->matrixNames[slot].c_str())) {
+            if (CGparameter matrix = cgGetUnitParameter(vertexProgram, CgUnitParameter::kMatrix, i,
+                                                        tables_->matrixNames[slot].c_str())) {
                 cgGLSetStateMatrixParameter(matrix, CG_GL_TEXTURE_MATRIX, CG_GL_MATRIX_IDENTITY);
             }
             // The texture's size in texels, for programs that read it and for rectangle lookups.
             if (dimension == 2) {
-                const std::string& extent = tables_->extentNames[slot];
-                for (CGprogram stage : {program_->GetPixelProgram(), vertexProgram}) {
-                    if (CGparameter size = cgGetNamedParameter(stage, extent.c_str())) {
+                const char* extent = tables_->extentNames[slot].c_str();
+                for (CGprogram stage : {pixelProgram, vertexProgram}) {
+                    if (CGparameter size = cgGetUnitParameter(stage, CgUnitParameter::kExtent, i, extent)) {
                         cgGLSetParameter2f(size, static_cast<float>(texture->GetWidth()),
                                            static_cast<float>(texture->GetHeight()));
                     }

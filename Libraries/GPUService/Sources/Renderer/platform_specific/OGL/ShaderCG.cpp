@@ -26,6 +26,7 @@ GPUResultCode ShaderImplCG::Compile(const std::wstring& source)
         return Result::kPlatform;
     }
     const std::string text = WideToUtf8(source);
+    applied_.clear();
     CGprogram program = cgCreateProgram(context, CG_SOURCE, text.c_str(), profile_, "main", nullptr);
     if (program == nullptr) {
         const char* listing = cgGetLastListing(context);
@@ -70,8 +71,12 @@ GPUResultCode ShaderImplCG::ApplyParameters(const std::vector<ShaderParameter>& 
 {
     static constexpr CGGLenum kMatrices[] = {CG_GL_MODELVIEW_MATRIX, CG_GL_PROJECTION_MATRIX,
                                              CG_GL_MODELVIEW_PROJECTION_MATRIX};
-    for (const ShaderParameter& record : parameters) {
-        CGparameter parameter = cgGetNamedParameter(program_.get(), record.name.c_str());
+    while (applied_.size() < parameters.size()) {
+        applied_.push_back(cgGetNamedParameter(program_.get(), parameters[applied_.size()].name.c_str()));
+    }
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const ShaderParameter& record = parameters[i];
+        CGparameter parameter = applied_[i];
         const auto& v = record.values;
         switch (record.kind) {
         case ShaderParameter::FLOAT:

@@ -32,6 +32,9 @@ private:
     CGprofile profile_;
     std::shared_ptr<_CGprogram> program_;
     std::string listing_;
+    // The program's parameter of each record ApplyParameters was given, by
+    // index: a shader's records keep their order and names.
+    std::vector<CGparameter> applied_;
 };
 
 // A vertex or pixel shader compiled by the Cg runtime; returned by Create

@@ -258,7 +258,11 @@ GPUResultCode TextureImplOGL::Update(const PixelBuffer& bitmap)
         return result;
     }
     glBindTexture(target_, name_);
-    glTexParameterf(target_, GL_TEXTURE_PRIORITY, 0.0F);
+    if (lowPriorityName_ != name_) {
+        // Once per texture: setting it again would make the driver look at the texture's state anew.
+        glTexParameterf(target_, GL_TEXTURE_PRIORITY, 0.0F);
+        lowPriorityName_ = name_;
+    }
     if (triple_.compressed) {
         glCompressedTexSubImage2D(target_, 0, 0, 0, width, height, triple_.internalFormat,
                                   static_cast<GLsizei>(CompressedSize(texture_->GetPixelFormat(), width, height)),
@@ -380,7 +384,7 @@ void TextureImplOGL::Destroy()
     if (ownsName_ && name_ != 0) {
         if (frameBuffer_ != nullptr) {
             if (frameBuffer_->GetAttachedTexture() == name_) {
-                frameBuffer_->unbindFrameBufferTexture();
+                frameBuffer_->detachFrameBufferTexture();
             }
             const ScopedCurrentContext current(frameBuffer_->GetContext());
             glDeleteTextures(1, &name_);
@@ -392,6 +396,7 @@ void TextureImplOGL::Destroy()
     frameBuffer_ = nullptr;
     ownedFrameBuffer_.reset();
     name_ = 0;
+    lowPriorityName_ = 0;
     ownsName_ = false;
 }
 

@@ -67,6 +67,8 @@ private:
     GLPixelFormat triple_;
     uint32_t target_ = 0;
     uint32_t name_ = 0;
+    // The texture whose priority the uploads lowered already.
+    uint32_t lowPriorityName_ = 0;
     bool ownsName_ = false;
     // The frame buffer drawn through; owned when this texture made it.
     FrameBufferObject* frameBuffer_ = nullptr;

@@ -22,10 +22,10 @@ MoviePlayer::~MoviePlayer()
     EndWorker();
 }
 
-void MoviePlayer::RequestFrame(VisualSourceFrame* frame)
+void MoviePlayer::RequestFrame(VisualSourceFrame* frame, VisualSourceWaker* waker)
 {
     destination_ = frame;
-    VisualSource::Trigger(0.0, false);
+    VisualSource::Trigger(0.0, false, waker);
 }
 
 void MoviePlayer::DoTrigger(const double&, bool)

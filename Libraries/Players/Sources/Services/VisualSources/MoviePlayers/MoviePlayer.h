@@ -15,8 +15,9 @@ public:
 
     void SetRequestedPosition(double position) noexcept { requestedPosition_ = position; }
     double GetRequestedPosition() const noexcept { return requestedPosition_; }
-    // Makes the frame the decode destination and triggers the worker.
-    void RequestFrame(VisualSourceFrame* frame);
+    // Makes the frame the decode destination and triggers the worker, whose
+    // wake-up the waker delivers when one is given.
+    void RequestFrame(VisualSourceFrame* frame, VisualSourceWaker* waker = nullptr);
     void SetPlaybackSpeed(float speed) noexcept { playbackSpeed_ = speed; }
     float GetPlaybackSpeed() const noexcept { return playbackSpeed_; }
     void SetPosition(double position) noexcept { position_ = position; }
