@@ -5,9 +5,10 @@
 // neither cover its windows nor take their keyboard focus.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,41 +31,14 @@ class PrivateDisplay {
 public:
     explicit PrivateDisplay(const std::string& screen = "1280x800x24")
     {
-        int ready[2];
-        if (::pipe(ready) != 0) {
-            return;
+        // The number is ours to pick and the server's lock file refuses one
+        // taken already, in any network namespace; a server left to pick
+        // one itself takes no lock, and servers in namespaces of their own
+        // then all take the first and share its socket file.
+        const int first = kFirstDisplay + static_cast<int>(::getpid() % kDisplaySpread) * kTries;
+        for (int i = 0; i < kTries && !running_; ++i) {
+            Start(screen, first + i);
         }
-        constexpr int kReadyDescriptor = 3;
-        const std::vector<std::string> arguments = {
-            "Xvfb", "-displayfd", std::to_string(kReadyDescriptor), "-nolisten", "tcp", "-ac", "-screen", "0",
-            screen, "+extension", "GLX", "+extension", "RANDR"};
-        std::vector<char*> argv = ArgumentVector(arguments);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], kReadyDescriptor);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ready[1]);
-        std::string number;
-        if (pid_ > 0) {
-            // The server writes its display number and a newline once it accepts clients.
-            pollfd wait = {ready[0], POLLIN, 0};
-            char c = 0;
-            while (::poll(&wait, 1, 10000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') {
-                number += c;
-            }
-        }
-        ::close(ready[0]);
-        if (number.empty()) {
-            Stop();
-            return;
-        }
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        running_ = true;
     }
 
     ~PrivateDisplay() { Stop(); }
@@ -75,6 +49,61 @@ public:
     bool IsRunning() const { return running_; }
 
 private:
+    static constexpr int kFirstDisplay = 1000;
+    static constexpr int kDisplaySpread = 2000;
+    static constexpr int kTries = 8;
+
+    void Start(const std::string& screen, int display)
+    {
+        // No -displayfd: with it the server takes no lock file, and the
+        // lock is what keeps two servers off one number.
+        const std::vector<std::string> arguments = {"Xvfb", ":" + std::to_string(display), "-nolisten", "tcp", "-ac",
+                                                    "-screen", "0", screen, "+extension", "GLX", "+extension", "RANDR"};
+        std::vector<char*> argv = ArgumentVector(arguments);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ <= 0) {
+            return;
+        }
+        // Ready once its socket takes a connection; it ends by itself when
+        // the number is taken.
+        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(display);
+        for (int wait = 0; wait < 1000; ++wait) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            if (Accepts(socketPath)) {
+                ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+                running_ = true;
+                return;
+            }
+            ::usleep(10000);
+        }
+        Stop();
+    }
+
+    static bool Accepts(const std::string& path)
+    {
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (descriptor < 0) {
+            return false;
+        }
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        const bool connected = ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(descriptor);
+        return connected;
+    }
+
     void Stop()
     {
         if (pid_ > 0) {
