@@ -18,6 +18,25 @@ namespace PravionProgram {
 // person at its screen would.
 class DialogProgramTest : public ProgramTest {
 protected:
+    // A program whose toolkit could not reach the test's own X server ends
+    // at once, before it logs anything; seen now and then while many tests
+    // start X servers at the same moment. It is started again, twice at most.
+    void Start(const std::vector<std::string>& extraArguments = {})
+    {
+        for (int attempt = 0;; ++attempt) {
+            ProgramTest::Start(extraArguments);
+            if (HasFatalFailure() || attempt == 2) {
+                return;
+            }
+            ZelTest::WaitUntil([&] { return fs::exists(LogFile()) || program_->Wait(0ms).has_value(); }, 30s, 20ms);
+            if (fs::exists(LogFile()) || !program_->Wait(0ms).has_value() ||
+                ZelTest::ReadFileBytes(output_).find("Unable to initialize GTK") == std::string::npos) {
+                return;
+            }
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+
     // The crash folder beside the log holds no report, whole or begun.
     void ExpectNoCrashReport()
     {
