@@ -804,23 +804,24 @@ TEST_F(CITPServerTest, ServerInformationNamesTheDmxSourceOfEveryLayer)
         const wchar_t* layersPersonality;
         std::vector<std::string> texts;
     };
+    // The four layers' sources with the personality's text, the master's without.
+    const auto artNet = [](const std::string& personality) {
+        std::vector<std::string> texts;
+        for (const char* layer : {"ArtNet/0/1/1", "ArtNet/0/1/101", "ArtNet/0/1/201", "ArtNet/0/1/301"}) {
+            texts.push_back(layer + personality);
+        }
+        texts.push_back("ArtNet/0/0/498");
+        return texts;
+    };
     const Case cases[] = {
-        {L"ArtNet", L"", {"ArtNet/0/1/1", "ArtNet/0/1/101", "ArtNet/0/1/201", "ArtNet/0/1/301", "ArtNet/0/0/498"}},
+        {L"ArtNet", L"", artNet("")},
         {L"Enttec Pro USB-DMX", L"", {"DMXInput/1", "DMXInput/101", "DMXInput/201", "DMXInput/301", ""}},
-        {L"ArtNet", L"ABC", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
-                             "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
-                             "ArtNet/0/0/498"}},
+        {L"ArtNet", L"ABC", artNet("/PersonalityID/{ABC}")},
         // However the personality file writes its identifier, the text holds one pair of braces.
-        {L"ArtNet", L"{ABC}", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
-                               "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
-                               "ArtNet/0/0/498"}},
-        {L"ArtNet", L" \t{ ABC }\n", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
-                                      "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
-                                      "ArtNet/0/0/498"}},
-        {L"ArtNet", L"{{ABC}}", {"ArtNet/0/1/1/PersonalityID/{ABC}", "ArtNet/0/1/101/PersonalityID/{ABC}",
-                                 "ArtNet/0/1/201/PersonalityID/{ABC}", "ArtNet/0/1/301/PersonalityID/{ABC}",
-                                 "ArtNet/0/0/498"}},
-        {L"ArtNet", L" {} ", {"ArtNet/0/1/1", "ArtNet/0/1/101", "ArtNet/0/1/201", "ArtNet/0/1/301", "ArtNet/0/0/498"}},
+        {L"ArtNet", L"{ABC}", artNet("/PersonalityID/{ABC}")},
+        {L"ArtNet", L" \t{ ABC }\n", artNet("/PersonalityID/{ABC}")},
+        {L"ArtNet", L"{{ABC}}", artNet("/PersonalityID/{ABC}")},
+        {L"ArtNet", L" {} ", artNet("")},
     };
     for (const Case& test : cases) {
         record.dmxInterface = test.interface;
