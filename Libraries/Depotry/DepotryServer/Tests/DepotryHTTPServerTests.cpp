@@ -33,7 +33,7 @@ class DepotryRouteTest : public DepotryServerTest, public testing::WithParamInte
 TEST_P(DepotryRouteTest, EveryRequestGetsTheAnswerOfItsRoute)
 {
     const RouteCase& c = GetParam();
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     const ZelTest::HttpReply reply = client_.Request(c.method, base_ + c.path);
     EXPECT_EQ(reply.status, c.status) << reply.error;
     if (c.status == 404 || c.status == 501 || c.status == 400) {
@@ -63,14 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DepotryServerTest, AMethodOfNoRouteIsLoggedWithItsUri)
 {
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     EXPECT_EQ(client_.Request("PUT", base_ + "/depotry/x.html?a=1").status, 501);
     EXPECT_NE(LogText().find("Request PUT /depotry/x.html?a=1 is discarded"), std::string::npos) << LogText();
 }
 
 TEST_F(DepotryServerTest, BodiesTooLargeToHoldAreDroppedAndRefused)
 {
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     const std::string large((2 << 20) + 1, 'x');
     for (const char* path : {"/depotry/execute.html", "/depotry/other.html"}) {
         EXPECT_EQ(client_.Request("POST", base_ + path, {}, large).status, 413) << path;
@@ -85,7 +85,7 @@ TEST_F(DepotryServerTest, BodiesTooLargeToHoldAreDroppedAndRefused)
 
 TEST_F(DepotryServerTest, OptionsNamesTheMethodsItServes)
 {
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     const ZelTest::HttpReply reply = client_.Request("OPTIONS", base_ + "/depotry/library.json");
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.Header("allow"), "GET, POST");
@@ -110,7 +110,7 @@ TEST_F(DepotryServerTest, RequestsDuringStopAreAnsweredShuttingDown)
     private:
         std::string base_;
     };
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     auto channel = std::make_shared<AskingChannel>(base_);
     ASSERT_TRUE(server_->register_push_channel(channel));
     server_->Stop();
@@ -168,7 +168,7 @@ TEST_F(DepotryServerTest, AnEmptyPairStartsButReportsFalse)
 
 TEST_F(DepotryServerTest, UpdateLibraryTellsThePushChannelOnlyOfANewNonEmptyHash)
 {
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     auto channel = std::make_shared<RecordingChannel>();
     ASSERT_TRUE(server_->register_push_channel(channel));
     EXPECT_FALSE(server_->register_push_channel(std::make_shared<RecordingChannel>()));
@@ -195,7 +195,7 @@ TEST_F(DepotryServerTest, UpdateLibraryTellsThePushChannelOnlyOfANewNonEmptyHash
 
 TEST_F(DepotryServerTest, DebugVariableTextsAreServedAsStored)
 {
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     EXPECT_EQ(Get("/depotry/debug_variables_values.json").status, 404);
     const std::string types = "{\"fps\":float}";
     server_->SetDebugVariableTypes(types.data(), types.size());
@@ -207,7 +207,7 @@ TEST_F(DepotryServerTest, DebugVariableTextsAreServedAsStored)
 
 TEST_F(DepotryServerTest, ASecondNotifierIsRefusedWhileOneIsRegistered)
 {
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     ASSERT_TRUE(server_->register_push_channel(std::make_shared<RecordingChannel>()));
     const ZelTest::HttpReply reply = Get("/depotry/notifier.html?ver=281474976710656");
     EXPECT_EQ(reply.status, 500);
@@ -277,7 +277,7 @@ RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::
 
 TEST_F(DepotryServerTest, AMalformedContentLengthIsAnswered400AndTheConnectionClosed)
 {
-    ASSERT_TRUE(server_->Start(kHash, kListing));
+    ASSERT_TRUE(StartServer());
     struct Case {
         const char* method;
         const char* lengths;

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         DepotryServerTest::SetUp();
-        ASSERT_TRUE(server_->Start(kHash, kListing));
+        ASSERT_TRUE(StartServer());
     }
     ZelTest::HttpReply Browse(const std::string& query, const std::vector<std::string>& headers = {})
     {

@@ -43,12 +43,30 @@ class DepotryServerTest : public testing::Test {
 protected:
     static constexpr Depotry::DepotryHTTPServer::FolderRanges kRanges = {0, 240, 242, 242, 249, 253, 255, 255};
 
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(MakeServer()); }
+
+    bool MakeServer()
     {
         port_ = ZelTest::FreeLoopbackPort();
-        ASSERT_NE(port_, 0);
         base_ = "http://127.0.0.1:" + std::to_string(port_);
         server_ = std::make_shared<Depotry::DepotryHTTPServer>(base_ + "/depotry", kRanges, 1, 255);
+        return port_ != 0;
+    }
+
+    // Starts the server with the library; a port that another process took
+    // since it was found free is traded for another one.
+    bool StartServer()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (server_->Start(kHash, kListing)) {
+                return true;
+            }
+            if (LogText().find("Address already in use") == std::string::npos || !MakeServer()) {
+                return false;
+            }
+            logged_.clear();
+        }
+        return false;
     }
     void TearDown() override
     {
