@@ -163,6 +163,14 @@ TEST_F(TimeCodeLibraryTest, AFailedSaveIsLoggedAsAnError)
     EXPECT_NE(LogText().find("Could not save \"" + File().string() + "\""), std::string::npos) << LogText();
 }
 
+TEST_F(TimeCodeLibraryTest, ATableThatWasNeverLoadedIsNotSavedOverTheFile)
+{
+    const std::string file = R"(<Xev_Time><Time ID="1" VALUE="1.0"/></Xev_Time>)";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(File(), file));
+    EXPECT_FALSE(TimeCodeLibrary::Instance()->Save());
+    EXPECT_EQ(ZelTest::ReadFileBytes(File()), file);
+}
+
 TEST_F(TimeCodeLibraryTest, WithoutTheLibraryRootNothingIsReadOrWritten)
 {
     WriteFile(R"(<Time ID="1" VALUE="1.0"/>)");

@@ -27,6 +27,7 @@ void TimeCodeLibrary::Clear() noexcept
 void TimeCodeLibrary::Load()
 {
     Clear();
+    loaded_ = true;
     const std::wstring path = ShowFile::InLibrary(kFileName);
     if (path.empty()) {
         return;
@@ -68,7 +69,7 @@ void TimeCodeLibrary::Load()
 bool TimeCodeLibrary::Save()
 {
     const std::wstring path = ShowFile::InLibrary(kFileName);
-    if (path.empty()) {
+    if (!loaded_ || path.empty()) {
         return false;
     }
     TiXmlDocument document;

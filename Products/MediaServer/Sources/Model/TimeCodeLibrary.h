@@ -23,7 +23,8 @@ public:
     // file that cannot be used is kept as ".bad".
     void Load();
     // Writes the offset and all entries into the current library root; false
-    // (logged) when nothing was written.
+    // when nothing was written (logged, except before any Load: a file that
+    // was never read is not replaced).
     bool Save();
 
     // Seconds; 0 outside 0..127.
@@ -44,4 +45,5 @@ private:
     std::array<std::atomic<float>, kEntryCount> times_{};
     std::atomic<int32_t> offset_{0};
     XmlFileGuard file_;
+    bool loaded_ = false;
 };
