@@ -26,6 +26,7 @@
 #include "Controllers/ControlRoom.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/TextLibrary.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"

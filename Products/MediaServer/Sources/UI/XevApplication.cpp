@@ -53,6 +53,7 @@
 #include "Model/RenderLayerManagerService.h"
 #include "Model/SimpleModeShow.h"
 #include "Model/TextLibrary.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Pointers/ZelSingleton.h"
 #include "Service/GPULevelService.h"
 #include "Service/GPUService.h"

@@ -10,6 +10,7 @@
 #include "Model/Layer.h"
 #include "Model/Preferences.h"
 #include "Model/TextLibrary.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Services/TimeCode/TimeCode.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"
