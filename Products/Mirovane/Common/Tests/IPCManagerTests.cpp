@@ -97,6 +97,25 @@ protected:
         return editor;
     }
 
+    // A client past its first, forced update (taken at 1.0), with its recorder.
+    struct Client {
+        explicit Client(const std::string& segment)
+            : manager(segment)
+            , notices(manager)
+        {
+        }
+        IPCManager manager;
+        NoticeRecorder notices;
+    };
+    std::unique_ptr<Client> ConnectedClient()
+    {
+        auto client = std::make_unique<Client>(segment_);
+        EXPECT_TRUE(client->manager.Enable(true));
+        PollAt(client->manager, 1.0);
+        client->notices.Take();
+        return client;
+    }
+
     // Polls at now, which the test moves on by more than the 30 ms between
     // processed polls unless it says otherwise.
     void PollAt(IPCManager& manager, double now) { manager.Poll(&now); }
@@ -188,11 +207,9 @@ TEST_F(IPCManagerTest, FirstUpdateIsForcedEvenWithAnEmptyMailbox)
 TEST_F(IPCManagerTest, EachUpdateKindGivesItsNotices)
 {
     const auto editor = StartEditor();
-    IPCManager manager(segment_);
-    NoticeRecorder notices(manager);
-    ASSERT_TRUE(manager.Enable(true));
-    PollAt(manager, 1.0);
-    notices.Take();
+    const auto client = ConnectedClient();
+    IPCManager& manager = client->manager;
+    NoticeRecorder& notices = client->notices;
 
     struct Case {
         const char* prepare; // a stand-in command before the post, or null
@@ -232,11 +249,9 @@ TEST_F(IPCManagerTest, EachUpdateKindGivesItsNotices)
 TEST_F(IPCManagerTest, PollsCloserThan30MillisecondsAreIgnored)
 {
     const auto editor = StartEditor();
-    IPCManager manager(segment_);
-    NoticeRecorder notices(manager);
-    ASSERT_TRUE(manager.Enable(true));
-    PollAt(manager, 1.0);
-    notices.Take();
+    const auto client = ConnectedClient();
+    IPCManager& manager = client->manager;
+    NoticeRecorder& notices = client->notices;
 
     ASSERT_EQ(editor->Send("post 4"), "ok");
     for (double early : {1.001, 1.015, 1.029}) {
@@ -282,11 +297,9 @@ TEST_F(IPCManagerTest, AnEditorThatLeftIsLeft)
 TEST_F(IPCManagerTest, AnEditorKilledHoldingTheMutexIsLeftAndANewOneFound)
 {
     auto editor = StartEditor();
-    IPCManager manager(segment_);
-    NoticeRecorder notices(manager);
-    ASSERT_TRUE(manager.Enable(true));
-    PollAt(manager, 1.0);
-    notices.Take();
+    const auto client = ConnectedClient();
+    IPCManager& manager = client->manager;
+    NoticeRecorder& notices = client->notices;
     // The test's own view of the segment, which outlives its name.
     boost::interprocess::managed_shared_memory view(boost::interprocess::open_only, segment_.c_str());
     const auto* info = view.find<QOX_IPC_DATA::SharedConnectionInfo>(QOX_IPC_DATA::kConnectionInfoName).first;
