@@ -20,7 +20,8 @@ std::vector<QOX_IPC_DATA::RenderZoneInfo> Zones(int count)
 {
     std::vector<QOX_IPC_DATA::RenderZoneInfo> zones(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        zones[static_cast<std::size_t>(i)] = {{1920, 1080, 0, 0, 0, 0, 1920, 1080}, static_cast<uint32_t>(i + 1), L"Zone"};
+        zones[static_cast<std::size_t>(i)] = {
+            {1920, 1080, 0, 0, 0, 0, 1920, 1080}, static_cast<uint32_t>(i + 1), L"Zone"};
     }
     return zones;
 }

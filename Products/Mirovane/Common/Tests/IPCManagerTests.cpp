@@ -31,7 +31,10 @@ namespace {
 // The notices of one manager, in order.
 class NoticeRecorder : public T_CallbackObserver<NoticeRecorder> {
 public:
-    explicit NoticeRecorder(IPCManager& manager) { RegisterCallback(&manager.GetNotifier(), &NoticeRecorder::OnNotice); }
+    explicit NoticeRecorder(IPCManager& manager)
+    {
+        RegisterCallback(&manager.GetNotifier(), &NoticeRecorder::OnNotice);
+    }
 
     std::vector<int32_t> Take() { return std::exchange(kinds_, {}); }
 

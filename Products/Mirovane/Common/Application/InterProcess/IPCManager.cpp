@@ -137,8 +137,8 @@ bool IPCManager::Connect()
         Unmap();
         return false;
     }
-    if (shared_.connectionInfo == nullptr || shared_.update == nullptr || shared_.clientUpdate == nullptr || shared_.canvas == nullptr ||
-        shared_.zones == nullptr) {
+    if (shared_.connectionInfo == nullptr || shared_.update == nullptr || shared_.clientUpdate == nullptr ||
+        shared_.canvas == nullptr || shared_.zones == nullptr) {
         Unmap();
         return false;
     }
