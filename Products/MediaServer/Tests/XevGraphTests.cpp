@@ -245,6 +245,59 @@ TEST_F(XevGraphRenderTest, TheCopyTakesTheManagersRenderLayersAndOutputsAndRenew
     EXPECT_EQ(graph_->GetLayerElement(1)->GetOutputRecord(), nullptr);
 }
 
+// A zone entry takes its targets from the pool each frame: an intermediate
+// texture only while two layers or more draw into it, and nothing once no
+// layer is routed to it.
+TEST_F(XevGraphRenderTest, AZoneEntryTakesAnIntermediateTextureOnlyForTwoLayersOrMore)
+{
+    Build(2);
+    RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+    EngineTest::ZoneFeed feed(manager);
+    feed.Add(10, L"Wall", 16, 8);
+    feed.Add(20, L"Floor", 8, 8);
+    const auto wall = static_cast<uint8_t>(manager.GetLayerIndex(10));
+    const auto floor = static_cast<uint8_t>(manager.GetLayerIndex(20));
+    ASSERT_GT(wall, 0);
+    ASSERT_GT(floor, 0);
+    Layer& below = *Project::Instance()->GetLayer(0);
+    Layer& above = *Project::Instance()->GetLayer(1);
+    EngineTest::Show(below, kRed);
+    EngineTest::Show(above, kBlue);
+
+    struct Case {
+        const char* what;
+        uint8_t below;
+        uint8_t above;
+        int32_t sources;
+        bool output;
+        bool intermediate;
+    };
+    const Case cases[] = {
+        {"two layers", wall, wall, 2, true, true},
+        {"one layer", wall, floor, 1, true, false},
+        {"no layer routed to it", floor, floor, 0, false, false},
+        {"two layers again", wall, wall, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        below.SetOutput(c.below);
+        above.SetOutput(c.above);
+        // A change of routing is cleared one frame and let go the next.
+        Frame();
+        Frame();
+        const GraphRenderLayer* entry = graph_->GetRenderLayerCopy()->FindLayer(10);
+        ASSERT_NE(entry, nullptr) << c.what;
+        if (c.output) {
+            EXPECT_EQ(entry->previousActiveLayers, c.sources) << c.what;
+        }
+        EXPECT_EQ(entry->GetTexture() != nullptr, c.output) << c.what;
+        EXPECT_EQ(entry->GetIntermediateTexture() != nullptr, c.intermediate) << c.what;
+        if (entry->GetIntermediateTexture() != nullptr) {
+            EXPECT_EQ(entry->GetIntermediateTexture()->GetWidth(), 16) << c.what;
+            EXPECT_EQ(entry->GetIntermediateTexture()->GetHeight(), 8) << c.what;
+        }
+    }
+}
+
 TEST_F(XevGraphRenderTest, ALayerMovedAndTurnedByItsParametersLandsWhereTheyPutIt)
 {
     Build(1);
