@@ -57,6 +57,7 @@
 #include "Service/GPULevelService.h"
 #include "Service/GPUService.h"
 #include "Services/Audio/AudioMixer.h"
+#include "Services/Audio/AudioSpectrumSource.h"
 #include "Services/DMX/DMXArtNetDevice.h"
 #include "Services/DMX/DMXService.h"
 #include "Services/DMX/EnttecProService.h"
@@ -405,8 +406,10 @@ void XevApplication::FillEffectLibraries()
 bool XevApplication::StartAudioUsers()
 {
     AudioAnalyzer* analyzer = AudioAnalyzer::GetInstance();
-    analyzer->Attach();
+    analyzer->StartObserving();
     audioControllerSource_ = std::make_unique<AudioControllerSource>(analyzer);
+    // The singleton registry owns the analyser; the installation only points at it.
+    AudioSpectrumSource::Install(std::shared_ptr<AudioSpectrumSource>(std::shared_ptr<void>(), analyzer));
     AudioMixer* mixer = AudioMixer::Instance();
     mixer->Subscribe();
     mixer->SetVolume(1.0f);
@@ -712,7 +715,10 @@ void XevApplication::Shutdown()
     TempoService::Release();
     audioControllerSource_.reset();
     if (AudioAnalyzer* analyzer = AudioAnalyzer::Existing()) {
-        analyzer->Detach();
+        if (AudioSpectrumSource::Get() == analyzer) {
+            AudioSpectrumSource::Release();
+        }
+        analyzer->StopObserving();
     }
     if (timeCode_) {
         // The frames have stopped the engine; it keeps no pointer to a reader that stops.
