@@ -8,7 +8,7 @@
 
 #include "EngineTestSupport.h"
 #include "GraphTestElements.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevSourceElement.h"
 #include "SourceController/SourceController.h"
 #include "Graph/Base/TexturePins.h"

@@ -34,7 +34,7 @@
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/Graph/AudioAnalyzer.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Engine/Transitions/TransitionTransparency.h"
 #include "Engine/VisualSources/QuartzComposerService.h"
@@ -616,7 +616,7 @@ void XevApplication::ReloadOutputMapping()
         link->LoadMapping();
     }
     if (RenderLayerManager* manager = project->GetRenderLayerManager()) {
-        manager->RefreshLayers(true);
+        manager->RefreshOutputs(true);
     }
 }
 

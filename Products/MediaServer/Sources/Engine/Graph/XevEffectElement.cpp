@@ -7,7 +7,7 @@
 #include "Breakpad/Breakpad.h"
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/Processor.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "GPU/RenderTargetPool.h"
 #include "Log/ZelLog.h"
 #include "Model/CellEffectSlot.h"

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "Breakpad/Breakpad.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
 #include "Model/Preferences.h"
