@@ -8,6 +8,7 @@
 #include "Engine/RenderLayerManager.h"
 #include "Model/FixtureList.h"
 #include "Model/Layer.h"
+#include "Model/QoxPreferencesAdapter.h"
 #include "ProjectTestFixture.h"
 #include "System/Observer.h"
 
@@ -66,6 +67,31 @@ TEST_F(ProjectTest, StartUpHoldsItsLayersInPlaceWithEverythingElseStarted)
     EXPECT_EQ(FakeQoxIntegration::Seen().resourcePath, Path(L"res:").GetPath());
     EXPECT_TRUE(FakeQoxIntegration::Seen().hadLog);
     EXPECT_TRUE(messages_.empty());
+}
+
+// In video-mapping mode the start-up loads the mapping with the start-up
+// window's screen position, the display the library's default mapping leaves
+// out, and the client follows the editor's segment named by the preferences.
+TEST_F(ProjectTest, VideoMappingStartUpLoadsTheMappingForTheStartUpWindowsPosition)
+{
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.displayOutputMode = 1;
+    record.width = 1280;
+    record.height = 720;
+    Preferences::Instance()->SetSettings(record);
+    ASSERT_TRUE(project().Initialize(2, true, 1930, 40));
+
+    const auto& link = project().GetIntegrationLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetMode(), 1);
+    EXPECT_TRUE(link->HasMapping());
+    ASSERT_NE(link->GetSharedMemoryClient(), nullptr);
+    const auto loads = FakeQoxIntegration::CallsNamed("CreateQoxMapping");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].arguments, (std::vector<int64_t>{1930, 40}));
+    EXPECT_EQ(FakeQoxIntegration::Seen().lastMappingPath, (library_ / "Mirovane" / "Mapping.xml").string());
+    ASSERT_NE(project().GetHostPreferences(), nullptr);
+    EXPECT_EQ(project().GetHostPreferences()->GetSharedMemoryName(), "Mirovane_SharedMemory");
 }
 
 TEST_F(ProjectTest, EveryTickTellsTheObserversOfChangedLayersOnceInLayerOrder)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Log/ZelLog.h"
 #include "QoxIntegrationDLL/QoxIntegrationAPI.h"
@@ -23,31 +24,56 @@ TEST(QoxIntegrationLibrary, RefusesAMissingPathOrResult)
     EXPECT_EQ(service, nullptr);
 }
 
-TEST(QoxIntegrationLibrary, MakesAServiceThatAnswersEveryMappingWithTheDefault)
+// Until the video-mapping engine joins the library, every mapping is empty:
+// no engine starts and the frame calls draw nothing.
+TEST(QoxIntegrationLibrary, MakesEmptyMappingsOnWhichNoEngineStarts)
 {
     auto strings = std::make_shared<Zel::StringService>();
     std::shared_ptr<Zel::Log> log;
     IQoxIntegrationService* service = nullptr;
-    bool switchable = true;
+    bool unusedDiscreteGpu = true;
     bool invalid = true;
-    bool other = true;
-    ASSERT_EQ(CreateQoxIntegrationService(&log, &strings, nullptr, nullptr, L"/res", &service, &switchable, &invalid,
-                                          &other),
+    bool third = true;
+    ASSERT_EQ(CreateQoxIntegrationService(&log, &strings, nullptr, nullptr, L"/res/", &service, &unusedDiscreteGpu,
+                                          &invalid, &third),
               0);
     ASSERT_NE(service, nullptr);
-    EXPECT_FALSE(switchable);
+    EXPECT_FALSE(unusedDiscreteGpu);
     EXPECT_FALSE(invalid);
-    EXPECT_FALSE(other);
+    EXPECT_FALSE(third);
 
     QOXINTEGRATION_MAPPING_DESC desc{};
-    std::strcpy(desc.path, "/nowhere/Mirovane/Mapping.xml");
+    std::strcpy(desc.mappingPath, "/nowhere/Mirovane/Mapping.xml");
     IQoxMappingObject* mapping = nullptr;
-    EXPECT_EQ(service->CreateQoxMapping(desc, &mapping, 640, 480), 0);
+    EXPECT_EQ(service->CreateQoxMapping(desc, &mapping, 1920, 0), 0);
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->AddRef(), 2);
     EXPECT_EQ(mapping->Release(), 1);
+    EXPECT_EQ(mapping->GetRenderZoneCount(), 0);
+    std::vector<QOX_IPC_DATA::RenderZoneInfo> zones;
+    EXPECT_EQ(mapping->GetRenderZones(zones), 0);
+    EXPECT_FALSE(mapping->AreThereAnyFullscreenWindowsEnabled());
+
+    QOXINTEGRATION_INTEGRATION_OPTIONS options{1, 0, {0, 0}, 8};
+    EXPECT_EQ(service->InitEngine(options, mapping), -9);
+    EXPECT_EQ(service->InitEngine(options, nullptr), -3);
+    EXPECT_FALSE(service->EngineNeedsToBeCreatedInMessagePumpThread());
+    QOXINTEGRATION_RENDERER_INFO renderer{0, 0, 0};
+    EXPECT_EQ(service->LaunchEngine(&renderer), 0);
+    EXPECT_EQ(service->InitQoxGraph(), 0);
+    EXPECT_EQ(service->BeginFrame(), 0);
+    service->ResetRenderZoneTextures();
+    QOXINTEGRATION_RENDERZONE_TEXTURE texture{7, 16, 16};
+    service->SetRenderZoneTexture(3, &texture);
+    EXPECT_EQ(service->EndFrameAndPresent(), 0);
+    EXPECT_FALSE(service->DoesUserWantsToExitFullscreen());
+    service->DestroyQoxGraph();
+    service->StopEngine();
+    service->UninitEngine();
+    service->Blackout(true);
+
     EXPECT_EQ(mapping->Release(), 0);
-    EXPECT_EQ(service->CreateQoxMapping(desc, nullptr, 640, 480), -3);
+    EXPECT_EQ(service->CreateQoxMapping(desc, nullptr, 0, 0), -3);
     EXPECT_EQ(service->Release(), 0);
     // The library let go of the host's string service with its service.
     EXPECT_EQ(strings.use_count(), 1);

@@ -14,7 +14,7 @@
 #include "RecordingMessageBox.h"
 #include "Application/EngineAdapter.h"
 #include "System/MainThreadTasks.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Engine/RenderLayer.h"
 #include "Engine/RenderLayerManager.h"
 #include "FakeQoxIntegration.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/Preferences.h"
 #include "System/WideText.h"
 

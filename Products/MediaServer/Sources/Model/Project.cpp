@@ -1,11 +1,12 @@
 #include "Model/Project.h"
 
 #include "Breakpad/Breakpad.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Engine/RenderLayerManager.h"
 #include "Log/ZelLog.h"
 #include "Model/FixtureList.h"
 #include "Model/Preferences.h"
+#include "Model/QoxPreferencesAdapter.h"
 #include "Model/RenderLayerManagerService.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -25,6 +26,7 @@ Project::~Project()
 {
     layers_.clear();
     link_.reset();
+    hostPreferences_.reset();
 }
 
 bool Project::Initialize(int32_t layerCount, bool ultorMode, int32_t x, int32_t y)
@@ -52,15 +54,19 @@ bool Project::Initialize(int32_t layerCount, bool ultorMode, int32_t x, int32_t 
 
 bool Project::StartIntegrationLink(int32_t x, int32_t y)
 {
-    link_ = std::make_shared<QoxIntegrationJyrService>(host_.integrationEntry);
+    hostPreferences_ = std::make_shared<QoxPreferencesAdapter>();
+    hostPreferences_->Init();
+    link_ = std::make_shared<QoxIntegrationJyrService>(host_.integrationEntry, hostPreferences_);
     QoxIntegrationService::Install(link_);
 
     bool switchableGraphics = false;
     bool invalidDriver = false;
     bool other = false;
-    const int16_t result =
-        link_->Init(Zel::Singleton<Zel::Log>::instance_, Zel::Singleton<Zel::StringService>::instance_,
-                    System::instance_, Breakpad::instance_, x, y, &switchableGraphics, &invalidDriver, &other);
+    const auto [width, height] = hostPreferences_->GetMainDisplaySize();
+    const int16_t result = link_->Create(Zel::Singleton<Zel::Log>::instance_,
+                                         Zel::Singleton<Zel::StringService>::instance_, System::instance_,
+                                         Breakpad::instance_, width, height, x, y, &switchableGraphics,
+                                         &invalidDriver, &other);
     switch (result) {
     case 0:
         return true;
@@ -97,7 +103,7 @@ void Project::Update(const double* now)
         layer.NotifyObservers(nullptr);
     }
     if (link_) {
-        link_->Update(now);
+        link_->Poll(now);
     }
 }
 
@@ -112,6 +118,10 @@ void Project::Shutdown()
         renderLayerManager_.reset();
     }
     link_.reset();
+    if (hostPreferences_) {
+        hostPreferences_->Shutdown();
+        hostPreferences_.reset();
+    }
 }
 
 Layer* Project::GetLayer(int32_t index) noexcept
