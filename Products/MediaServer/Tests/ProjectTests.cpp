@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Model/QoxPreferencesAdapter.h"
 #include "ProjectTestFixture.h"
 #include "System/Observer.h"
+#include "ZelTest/StandInEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +95,35 @@ TEST_F(ProjectTest, VideoMappingStartUpLoadsTheMappingForTheStartUpWindowsPositi
     EXPECT_EQ(FakeQoxIntegration::Seen().lastMappingPath, (library_ / "Mirovane" / "Mapping.xml").string());
     ASSERT_NE(project().GetHostPreferences(), nullptr);
     EXPECT_EQ(project().GetHostPreferences()->GetSharedMemoryName(), "Mirovane_SharedMemory");
+}
+
+// The heartbeat polls the editor's segment: the first tick takes the running
+// editor's first update.
+TEST_F(ProjectTest, EveryTickPollsTheRunningEditor)
+{
+    const std::string segment = "ZelProjectTest_" + std::to_string(::getpid());
+    ZelTest::StandInEditor editor;
+    ASSERT_TRUE(editor.Started());
+    ASSERT_EQ(editor.Send("create " + segment).rfind("ok ", 0), 0u);
+    ASSERT_EQ(editor.Send("zones 3 320 240"), "ok");
+    ASSERT_EQ(editor.Send("canvas 960 240 0"), "ok");
+    ASSERT_EQ(editor.Send("publish"), "ok");
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.displayOutputMode = 1;
+    record.mirovaneSharedMemoryName = std::wstring(segment.begin(), segment.end());
+    Preferences::Instance()->SetSettings(record);
+    ASSERT_TRUE(project().Initialize(2, true, 0, 0));
+    const auto& link = project().GetIntegrationLink();
+    EXPECT_EQ(link->GetLinkState(), QoxIntegrationService::kLinkEditor);
+    // Found, but not polled yet.
+    EXPECT_FALSE(link->IsOutputReady());
+
+    project().Update(&now_);
+    EXPECT_EQ(link->GetRenderZones().size(), 3u);
+    EXPECT_EQ(link->GetCanvasInfo().width, 960);
+    EXPECT_TRUE(link->IsOutputReady());
+    project().Shutdown();
+    EXPECT_EQ(editor.Send("leave"), "ok");
 }
 
 TEST_F(ProjectTest, EveryTickTellsTheObserversOfChangedLayersOnceInLayerOrder)

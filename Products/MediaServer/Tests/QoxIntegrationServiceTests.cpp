@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <boost/interprocess/shared_memory_object.hpp>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -13,7 +15,9 @@
 #include "Model/QoxPreferencesAdapter.h"
 #include "ModelServicesFixture.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "SystemAdapters/Linux/LinuxSystem.h"
 #include "System/Observer.h"
+#include "ZelTest/StandInEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -73,8 +77,8 @@ protected:
         Preferences::Record record = Preferences::MakeDefaults();
         record.libraryRootFolder = library_.wstring();
         record.displayOutputMode = mode;
-        // A segment no editor makes: the link stays on the file.
-        record.mirovaneSharedMemoryName = L"QoxClientTest_" + std::to_wstring(::getpid());
+        // A segment of this test's own, which only its stand-in editor makes.
+        record.mirovaneSharedMemoryName = std::wstring(segment_.begin(), segment_.end());
         Preferences::Instance()->SetSettings(record);
     }
 
@@ -85,6 +89,24 @@ protected:
                              nullptr, nullptr, 640, 480, 1930, 25, &flags[0], &flags[1], &flags[2]);
     }
 
+    // A stand-in editor that has published two 640 x 480 zones on a
+    // 1920 x 1080 canvas in the test's segment.
+    std::unique_ptr<ZelTest::StandInEditor> StartEditor()
+    {
+        auto editor = std::make_unique<ZelTest::StandInEditor>();
+        EXPECT_TRUE(editor->Started());
+        EXPECT_EQ(editor->Send("create " + segment_).rfind("ok ", 0), 0u);
+        EXPECT_EQ(editor->Send("zones 2 640 480"), "ok");
+        EXPECT_EQ(editor->Send("canvas 1920 1080 1"), "ok");
+        EXPECT_EQ(editor->Send("publish"), "ok");
+        return editor;
+    }
+
+    void PollAt(double now) { link_->Poll(&now); }
+
+    std::string segment_ = "QoxClientTest_" +
+                           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                           std::to_string(::getpid());
     fs::path library_ = dir_.path() / "Library";
     fs::path mapping_ = library_ / "Mirovane" / "Mapping.xml";
     std::shared_ptr<QoxPreferencesAdapter> preferences_ = std::make_shared<QoxPreferencesAdapter>();
@@ -323,6 +345,80 @@ TEST_F(QoxIntegrationServiceTest, TheEngineLaunchesOnTheHostContextAndDescribesT
         engine.reset();
         link_->Destroy();
     }
+}
+
+// While the editor runs its zones and canvas stand in for the file's and a
+// blackout goes to it; when it goes, whether it left or died holding the
+// segment's mutex, the client reloads the file that the editor saved
+// meanwhile and tells its link observers once.
+TEST_F(QoxIntegrationServiceTest, TheRunningEditorStandsInForTheFileUntilItGoes)
+{
+    System::Install(std::make_shared<LinuxSystem>());
+    struct Case {
+        const char* name;
+        bool killed;
+    };
+    for (const Case& c : {Case{"leaves", false}, Case{"killed holding the mutex", true}}) {
+        SCOPED_TRACE(c.name);
+        FakeQoxIntegration::Reset({.zones = {FakeQoxIntegration::Zone(9, L"File zone", 100, 100)}});
+        ASSERT_TRUE(ZelTest::WriteFileBytes(mapping_, "<Mapping/>"));
+        auto editor = StartEditor();
+        CountingObserver links;
+        KindRecorder zones;
+        link_->GetLinkNotifier().AddObserver(&links);
+        link_->GetZoneNotifier().AddObserver(&zones);
+
+        ASSERT_EQ(Start(), 0);
+        // The client finds the editor as it comes up.
+        EXPECT_EQ(link_->GetLinkState(), QoxIntegrationService::kLinkEditor);
+        EXPECT_TRUE(link_->HasZoneSource());
+        EXPECT_FALSE(link_->IsOutputReady());
+        PollAt(1.0);
+        EXPECT_TRUE(link_->IsOutputReady());
+        ASSERT_EQ(link_->GetRenderZones().size(), 2u);
+        EXPECT_EQ(std::wstring(link_->GetRenderZones()[1].name), L"Zone 2");
+        EXPECT_EQ(link_->GetCanvasInfo().width, 1920);
+        // The file's notices, then the editor's first update in its order.
+        EXPECT_EQ(zones.kinds, (std::vector<int32_t>{2, 1, 2, 4, 1}));
+        // A canvas notice brings the editor's full-screen flag.
+        EXPECT_FALSE(link_->IsEditorFullscreen());
+        ASSERT_EQ(editor->Send("post 2"), "ok");
+        PollAt(1.5);
+        EXPECT_EQ(zones.kinds.back(), 2);
+        EXPECT_TRUE(link_->IsEditorFullscreen());
+
+        link_->Blackout(true);
+        EXPECT_EQ(editor->Send("mailbox"), "mailbox 1 1 1");
+        EXPECT_TRUE(FakeQoxIntegration::CallsNamed("Blackout").empty());
+
+        // The editor saves the mapping before it goes.
+        fs::last_write_time(mapping_, fs::last_write_time(mapping_) + std::chrono::seconds(5));
+        if (c.killed) {
+            ASSERT_EQ(editor->Send("hold"), "ok held");
+            editor->Kill();
+        } else {
+            ASSERT_EQ(editor->Send("leave"), "ok");
+        }
+        const int linkNotices = links.count;
+        zones.kinds.clear();
+        for (double now : {2.0, 3.0, 4.0}) {
+            PollAt(now);
+        }
+        EXPECT_EQ(link_->GetLinkState(), QoxIntegrationService::kLinkFile);
+        EXPECT_EQ(links.count, linkNotices + 1);
+        EXPECT_EQ(FakeQoxIntegration::Seen().mappingLoads, 2);
+        EXPECT_EQ(zones.kinds, (std::vector<int32_t>{2, 1}));
+        ASSERT_EQ(link_->GetRenderZones().size(), 1u);
+        EXPECT_EQ(link_->GetRenderZones()[0].zoneId, 9u);
+        EXPECT_EQ(CountOf(LogText(), "Server was not closed properly -> disconnect from memory"), c.killed ? 1 : 0);
+
+        link_->GetZoneNotifier().RemoveObserver(&zones);
+        link_->GetLinkNotifier().RemoveObserver(&links);
+        link_->Destroy();
+        editor.reset();
+        boost::interprocess::shared_memory_object::remove(segment_.c_str());
+    }
+    System::Release();
 }
 
 } // namespace
