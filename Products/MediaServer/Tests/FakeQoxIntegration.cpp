@@ -17,6 +17,9 @@ std::vector<Call> calls;
 
 void Note(std::string name, std::vector<int64_t> arguments = {})
 {
+    if (behaviour.observe) {
+        behaviour.observe(name);
+    }
     const std::lock_guard<std::mutex> lock(callsMutex);
     calls.push_back({std::move(name), std::move(arguments), std::this_thread::get_id()});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,8 @@ struct Behaviour {
     int32_t graphResult = 0;
     int32_t presentResult = 0;
     bool messagePumpThread = false;
+    // Told the name of every call as it comes, on its thread.
+    std::function<void(const std::string&)> observe{};
 };
 
 // One call into the library: its slot's name, its integer arguments in
