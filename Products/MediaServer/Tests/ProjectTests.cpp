@@ -13,7 +13,7 @@
 #include "Model/QoxPreferencesAdapter.h"
 #include "ProjectTestFixture.h"
 #include "System/Observer.h"
-#include "ZelTest/StandInEditor.h"
+#include "ZelTest/PublishingEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -102,12 +102,8 @@ TEST_F(ProjectTest, VideoMappingStartUpLoadsTheMappingForTheStartUpWindowsPositi
 TEST_F(ProjectTest, EveryTickPollsTheRunningEditor)
 {
     const std::string segment = "ZelProjectTest_" + std::to_string(::getpid());
-    ZelTest::StandInEditor editor;
-    ASSERT_TRUE(editor.Started());
-    ASSERT_EQ(editor.Send("create " + segment).rfind("ok ", 0), 0u);
-    ASSERT_EQ(editor.Send("zones 3 320 240"), "ok");
-    ASSERT_EQ(editor.Send("canvas 960 240 0"), "ok");
-    ASSERT_EQ(editor.Send("publish"), "ok");
+    const auto editor = ZelTest::StartPublishingEditor(segment, 3, 320, 240, 960, 240);
+    ASSERT_NE(editor, nullptr);
     Preferences::Record record = Preferences::Instance()->GetSettings();
     record.displayOutputMode = 1;
     record.mirovaneSharedMemoryName = std::wstring(segment.begin(), segment.end());
@@ -123,7 +119,7 @@ TEST_F(ProjectTest, EveryTickPollsTheRunningEditor)
     EXPECT_EQ(link->GetCanvasInfo().width, 960);
     EXPECT_TRUE(link->IsOutputReady());
     project().Shutdown();
-    EXPECT_EQ(editor.Send("leave"), "ok");
+    EXPECT_EQ(editor->Send("leave"), "ok");
 }
 
 TEST_F(ProjectTest, EveryTickTellsTheObserversOfChangedLayersOnceInLayerOrder)

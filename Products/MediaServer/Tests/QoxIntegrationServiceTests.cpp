@@ -17,7 +17,7 @@
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "System/Observer.h"
-#include "ZelTest/StandInEditor.h"
+#include "ZelTest/PublishingEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -87,19 +87,6 @@ protected:
         bool flags[3] = {};
         return link_->Create(Zel::Singleton<Zel::Log>::instance_, Zel::Singleton<Zel::StringService>::instance_,
                              nullptr, nullptr, 640, 480, 1930, 25, &flags[0], &flags[1], &flags[2]);
-    }
-
-    // A stand-in editor that has published two 640 x 480 zones on a
-    // 1920 x 1080 canvas in the test's segment.
-    std::unique_ptr<ZelTest::StandInEditor> StartEditor()
-    {
-        auto editor = std::make_unique<ZelTest::StandInEditor>();
-        EXPECT_TRUE(editor->Started());
-        EXPECT_EQ(editor->Send("create " + segment_).rfind("ok ", 0), 0u);
-        EXPECT_EQ(editor->Send("zones 2 640 480"), "ok");
-        EXPECT_EQ(editor->Send("canvas 1920 1080 1"), "ok");
-        EXPECT_EQ(editor->Send("publish"), "ok");
-        return editor;
     }
 
     void PollAt(double now) { link_->Poll(&now); }
@@ -362,7 +349,8 @@ TEST_F(QoxIntegrationServiceTest, TheRunningEditorStandsInForTheFileUntilItGoes)
         SCOPED_TRACE(c.name);
         FakeQoxIntegration::Reset({.zones = {FakeQoxIntegration::Zone(9, L"File zone", 100, 100)}});
         ASSERT_TRUE(ZelTest::WriteFileBytes(mapping_, "<Mapping/>"));
-        auto editor = StartEditor();
+        auto editor = ZelTest::StartPublishingEditor(segment_, 2, 640, 480, 1920, 1080);
+        ASSERT_NE(editor, nullptr);
         CountingObserver links;
         KindRecorder zones;
         link_->GetLinkNotifier().AddObserver(&links);

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 #include <utility>
 
-#include "Breakpad/Breakpad.h"
+#include "Breakpad/ReportingGuard.h"
 #include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxIntegration/QoxHostPreferences.h"
@@ -231,15 +230,8 @@ void QoxIntegrationService::Poll(const double* now)
     if (!client_) {
         return;
     }
-    try {
-        PollClient(now);
-    } catch (const std::exception& exception) {
-        ZEL_LOG_ERROR("Exception [%s]", exception.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-    }
+    // A lock error of the segment must not end the heartbeat.
+    RunReportingExceptions([&] { PollClient(now); });
 }
 
 void QoxIntegrationService::PollClient(const double* now)
