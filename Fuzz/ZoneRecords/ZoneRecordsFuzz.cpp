@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // The segment manager of the editor's segment, in process memory.
-    boost::interprocess::basic_managed_heap_memory<char, boost::interprocess::rbtree_best_fit<boost::interprocess::mutex_family>,
-                                                   boost::interprocess::iset_index>
-        segment(kSegmentSize);
+    namespace bip = boost::interprocess;
+    bip::basic_managed_heap_memory<char, bip::rbtree_best_fit<bip::mutex_family>, bip::iset_index> segment(
+        kSegmentSize);
     ZoneVector* shared = segment.construct<ZoneVector>(kZonesName)(segment.get_segment_manager());
     const std::size_t recordBytes = size - kHeader;
     const std::size_t records = (recordBytes + sizeof(RenderZoneInfo) - 1) / sizeof(RenderZoneInfo);

@@ -175,14 +175,17 @@ private:
         }
     }
 
-    // Breaks the zone records under the mutex and tells the media server.
+    // Breaks the zone records under the mutex and tells the media server;
+    // answers once the mutex is free again.
     template <typename Damage>
     void Corrupt(Damage damage)
     {
-        SharedLock lock(server_->GetConnectionInfo()->mutex);
-        damage();
-        server_->GetUpdate()->full = 1;
-        server_->GetUpdate()->kind = kZonesChanged;
+        {
+            SharedLock lock(server_->GetConnectionInfo()->mutex);
+            damage();
+            server_->GetUpdate()->full = 1;
+            server_->GetUpdate()->kind = kZonesChanged;
+        }
         Answer("ok");
     }
 

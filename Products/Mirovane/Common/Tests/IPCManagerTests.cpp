@@ -31,7 +31,10 @@ namespace {
 // The notices of one manager, in order.
 class NoticeRecorder : public T_CallbackObserver<NoticeRecorder> {
 public:
-    explicit NoticeRecorder(IPCManager& manager) { RegisterCallback(&manager.GetNotifier(), &NoticeRecorder::OnNotice); }
+    explicit NoticeRecorder(IPCManager& manager)
+    {
+        RegisterCallback(&manager.GetNotifier(), &NoticeRecorder::OnNotice);
+    }
 
     std::vector<int32_t> Take() { return std::exchange(kinds_, {}); }
 
@@ -95,6 +98,25 @@ protected:
         EXPECT_EQ(editor->Send("canvas 1920 1080 0"), "ok");
         EXPECT_EQ(editor->Send("publish"), "ok");
         return editor;
+    }
+
+    // A client past its first, forced update (taken at 1.0), with its recorder.
+    struct Client {
+        explicit Client(const std::string& segment)
+            : manager(segment)
+            , notices(manager)
+        {
+        }
+        IPCManager manager;
+        NoticeRecorder notices;
+    };
+    std::unique_ptr<Client> ConnectedClient()
+    {
+        auto client = std::make_unique<Client>(segment_);
+        EXPECT_TRUE(client->manager.Enable(true));
+        PollAt(client->manager, 1.0);
+        client->notices.Take();
+        return client;
     }
 
     // Polls at now, which the test moves on by more than the 30 ms between
@@ -188,11 +210,9 @@ TEST_F(IPCManagerTest, FirstUpdateIsForcedEvenWithAnEmptyMailbox)
 TEST_F(IPCManagerTest, EachUpdateKindGivesItsNotices)
 {
     const auto editor = StartEditor();
-    IPCManager manager(segment_);
-    NoticeRecorder notices(manager);
-    ASSERT_TRUE(manager.Enable(true));
-    PollAt(manager, 1.0);
-    notices.Take();
+    const auto client = ConnectedClient();
+    IPCManager& manager = client->manager;
+    NoticeRecorder& notices = client->notices;
 
     struct Case {
         const char* prepare; // a stand-in command before the post, or null
@@ -232,11 +252,9 @@ TEST_F(IPCManagerTest, EachUpdateKindGivesItsNotices)
 TEST_F(IPCManagerTest, PollsCloserThan30MillisecondsAreIgnored)
 {
     const auto editor = StartEditor();
-    IPCManager manager(segment_);
-    NoticeRecorder notices(manager);
-    ASSERT_TRUE(manager.Enable(true));
-    PollAt(manager, 1.0);
-    notices.Take();
+    const auto client = ConnectedClient();
+    IPCManager& manager = client->manager;
+    NoticeRecorder& notices = client->notices;
 
     ASSERT_EQ(editor->Send("post 4"), "ok");
     for (double early : {1.001, 1.015, 1.029}) {
@@ -282,11 +300,9 @@ TEST_F(IPCManagerTest, AnEditorThatLeftIsLeft)
 TEST_F(IPCManagerTest, AnEditorKilledHoldingTheMutexIsLeftAndANewOneFound)
 {
     auto editor = StartEditor();
-    IPCManager manager(segment_);
-    NoticeRecorder notices(manager);
-    ASSERT_TRUE(manager.Enable(true));
-    PollAt(manager, 1.0);
-    notices.Take();
+    const auto client = ConnectedClient();
+    IPCManager& manager = client->manager;
+    NoticeRecorder& notices = client->notices;
     // The test's own view of the segment, which outlives its name.
     boost::interprocess::managed_shared_memory view(boost::interprocess::open_only, segment_.c_str());
     const auto* info = view.find<QOX_IPC_DATA::SharedConnectionInfo>(QOX_IPC_DATA::kConnectionInfoName).first;

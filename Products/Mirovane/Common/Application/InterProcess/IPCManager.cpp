@@ -106,13 +106,13 @@ void IPCManager::SendBlackout(bool on)
     if (!connected_) {
         return;
     }
-    SharedTryLock lock(connectionInfo_->mutex);
+    SharedTryLock lock(shared_.connectionInfo->mutex);
     if (!lock.Acquired()) {
         return;
     }
-    clientUpdate_->kind = kClientBlackout;
-    clientUpdate_->value = on ? 1 : 0;
-    clientUpdate_->full = 1;
+    shared_.clientUpdate->kind = kClientBlackout;
+    shared_.clientUpdate->value = on ? 1 : 0;
+    shared_.clientUpdate->full = 1;
 }
 
 void IPCManager::SetEngineMode(int32_t mode) { engineMode_ = mode; }
@@ -125,20 +125,20 @@ bool IPCManager::Connect()
     }
     ZEL_LOG_INFO("IPC : try to find named memory segment in shared memory ...");
     try {
-        connectionInfo_ = FindOne<SharedConnectionInfo>(*segment_, kConnectionInfoName);
-        if (connectionInfo_ != nullptr) {
-            ZEL_LOG_INFO("**Connection to Shared Mem, server connected : %d", connectionInfo_->serverPresent);
+        shared_.connectionInfo = FindOne<SharedConnectionInfo>(*segment_, kConnectionInfoName);
+        if (shared_.connectionInfo != nullptr) {
+            ZEL_LOG_INFO("**Connection to Shared Mem, server connected : %d", shared_.connectionInfo->serverPresent);
         }
-        update_ = FindOne<Update>(*segment_, kUpdateName);
-        clientUpdate_ = FindOne<ClientUpdate>(*segment_, kClientUpdateName);
-        sharedCanvas_ = FindOne<CanvasInfo>(*segment_, kCanvasInfoName);
-        sharedZones_ = FindOne<ZoneVector>(*segment_, kZonesName);
+        shared_.update = FindOne<Update>(*segment_, kUpdateName);
+        shared_.clientUpdate = FindOne<ClientUpdate>(*segment_, kClientUpdateName);
+        shared_.canvas = FindOne<CanvasInfo>(*segment_, kCanvasInfoName);
+        shared_.zones = FindOne<ZoneVector>(*segment_, kZonesName);
     } catch (const boost::interprocess::interprocess_exception&) {
         Unmap();
         return false;
     }
-    if (connectionInfo_ == nullptr || update_ == nullptr || clientUpdate_ == nullptr || sharedCanvas_ == nullptr ||
-        sharedZones_ == nullptr) {
+    if (shared_.connectionInfo == nullptr || shared_.update == nullptr || shared_.clientUpdate == nullptr ||
+        shared_.canvas == nullptr || shared_.zones == nullptr) {
         Unmap();
         return false;
     }
@@ -200,32 +200,32 @@ void IPCManager::LogRefusal(const char* reason)
 
 void IPCManager::Register()
 {
-    SharedTryLock lock(connectionInfo_->mutex);
+    SharedTryLock lock(shared_.connectionInfo->mutex);
     if (!lock.Acquired()) {
         return;
     }
-    connectionInfo_->clientConnected = 1;
-    connectionInfo_->clientPid = static_cast<uint64_t>(static_cast<int64_t>(::getpid()));
+    shared_.connectionInfo->clientConnected = 1;
+    shared_.connectionInfo->clientPid = static_cast<uint64_t>(static_cast<int64_t>(::getpid()));
     connected_ = true;
     // Whatever the editor published before, the first read takes it all.
     firstUpdatePending_ = true;
-    sharedCanvas_->clientFullscreen = static_cast<uint8_t>(engineMode_);
-    clientUpdate_->kind = kClientConnected;
-    clientUpdate_->full = 1;
+    shared_.canvas->clientFullscreen = static_cast<uint8_t>(engineMode_);
+    shared_.clientUpdate->kind = kClientConnected;
+    shared_.clientUpdate->full = 1;
     ZEL_LOG_INFO("IPC: Connected to Mirovane!");
-    canvas_ = *sharedCanvas_;
+    canvas_ = *shared_.canvas;
 }
 
 void IPCManager::Disconnect()
 {
-    if (connectionInfo_ != nullptr) {
+    if (shared_.connectionInfo != nullptr) {
         try {
-            SharedTryLock lock(connectionInfo_->mutex);
+            SharedTryLock lock(shared_.connectionInfo->mutex);
             if (lock.Acquired()) {
-                update_->full = 0;
-                connectionInfo_->clientConnected = 0;
-                if (connectionInfo_->clientPid == static_cast<uint64_t>(static_cast<int64_t>(::getpid()))) {
-                    connectionInfo_->clientPid = 0;
+                shared_.update->full = 0;
+                shared_.connectionInfo->clientConnected = 0;
+                if (shared_.connectionInfo->clientPid == static_cast<uint64_t>(static_cast<int64_t>(::getpid()))) {
+                    shared_.connectionInfo->clientPid = 0;
                 }
             }
         } catch (const boost::interprocess::lock_exception&) {
@@ -238,11 +238,7 @@ void IPCManager::Disconnect()
 
 void IPCManager::Unmap() noexcept
 {
-    connectionInfo_ = nullptr;
-    update_ = nullptr;
-    clientUpdate_ = nullptr;
-    sharedCanvas_ = nullptr;
-    sharedZones_ = nullptr;
+    shared_ = {};
     segment_.reset();
     segmentDevice_ = 0;
     segmentInode_ = 0;
@@ -250,10 +246,15 @@ void IPCManager::Unmap() noexcept
 
 void IPCManager::CopyZones()
 {
-    SharedTryLock lock(connectionInfo_->mutex);
+    SharedTryLock lock(shared_.connectionInfo->mutex);
     if (lock.Acquired()) {
-        CopyZoneRecords(*sharedZones_, segment_->get_address(), segment_->get_size(), zones_);
+        CopyZonesLocked();
     }
+}
+
+void IPCManager::CopyZonesLocked()
+{
+    CopyZoneRecords(*shared_.zones, segment_->get_address(), segment_->get_size(), zones_);
 }
 
 void IPCManager::ProcessUpdates(bool force)
@@ -265,18 +266,18 @@ void IPCManager::ProcessUpdates(bool force)
     int32_t notices[4];
     std::size_t noticeCount = 0;
     {
-        SharedTryLock lock(connectionInfo_->mutex);
-        if (!lock.Acquired() || connectionInfo_->canvasPublished == 0 || (update_->full == 0 && !force)) {
+        SharedTryLock lock(shared_.connectionInfo->mutex);
+        if (!lock.Acquired() || shared_.connectionInfo->canvasPublished == 0 || (shared_.update->full == 0 && !force)) {
             return;
         }
-        const uint32_t kind = update_->kind;
+        const uint32_t kind = shared_.update->kind;
         if (kind == kCanvasChanged || force) {
-            canvas_ = *sharedCanvas_;
+            canvas_ = *shared_.canvas;
             notices[noticeCount++] = IPCManagerNotifier::kCanvas;
         }
         if (kind == kZonesChanged || force) {
-            CopyZoneRecords(*sharedZones_, segment_->get_address(), segment_->get_size(), zones_);
-            if (connectionInfo_->freshServer != 0 || force) {
+            CopyZonesLocked();
+            if (shared_.connectionInfo->freshServer != 0 || force) {
                 notices[noticeCount++] = IPCManagerNotifier::kNewMapping;
             }
             notices[noticeCount++] = IPCManagerNotifier::kZones;
@@ -286,10 +287,10 @@ void IPCManager::ProcessUpdates(bool force)
         } else if (kind == kNewMapping) {
             notices[noticeCount++] = IPCManagerNotifier::kNewMapping;
         } else if (kind == kZoneRenamed) {
-            CopyZoneRecords(*sharedZones_, segment_->get_address(), segment_->get_size(), zones_);
+            CopyZonesLocked();
             notices[noticeCount++] = IPCManagerNotifier::kZoneNameChanged;
         }
-        update_->full = 0;
+        shared_.update->full = 0;
         firstUpdatePending_ = false;
     }
     for (std::size_t i = 0; i < noticeCount; ++i) {
@@ -299,24 +300,24 @@ void IPCManager::ProcessUpdates(bool force)
 
 bool IPCManager::CheckEditor()
 {
-    SharedTryLock lock(connectionInfo_->mutex);
+    SharedTryLock lock(shared_.connectionInfo->mutex);
     if (!lock.Acquired()) {
         return false;
     }
-    if (connectionInfo_->serverPresent == 0) {
+    if (shared_.connectionInfo->serverPresent == 0) {
         lock.Unlock();
         Disconnect();
         return false;
     }
     System* system = System::Get();
-    const auto editor = static_cast<int>(static_cast<uint32_t>(connectionInfo_->serverPid));
+    const auto editor = static_cast<int>(static_cast<uint32_t>(shared_.connectionInfo->serverPid));
     if (system == nullptr || system->IsApplicationRunning(editor)) {
         return true;
     }
     ZEL_LOG_INFO("Server was not closed properly -> disconnect from memory");
-    connectionInfo_->serverPresent = 0;
-    connectionInfo_->canvasPublished = 0;
-    connectionInfo_->serverPid = 0;
+    shared_.connectionInfo->serverPresent = 0;
+    shared_.connectionInfo->canvasPublished = 0;
+    shared_.connectionInfo->serverPid = 0;
     lock.Unlock();
     RemoveSegmentName();
     return false;

@@ -56,6 +56,7 @@ private:
     void Disconnect();
     void Unmap() noexcept;
     void CopyZones();
+    void CopyZonesLocked();
     void ProcessUpdates(bool force);
     // False when the link went or is going.
     bool CheckEditor();
@@ -69,11 +70,7 @@ private:
     bool connected_ = false;
     bool firstUpdatePending_ = true;
     std::unique_ptr<boost::interprocess::managed_shared_memory> segment_;
-    QOX_IPC_DATA::SharedConnectionInfo* connectionInfo_ = nullptr;
-    QOX_IPC_DATA::Update* update_ = nullptr;
-    QOX_IPC_DATA::ClientUpdate* clientUpdate_ = nullptr;
-    QOX_IPC_DATA::CanvasInfo* sharedCanvas_ = nullptr;
-    QOX_IPC_DATA::ZoneVector* sharedZones_ = nullptr;
+    QOX_IPC_DATA::SegmentRecords shared_;
     std::vector<QOX_IPC_DATA::RenderZoneInfo> zones_;
     QOX_IPC_DATA::CanvasInfo canvas_{999, 999, 0, 0, 0, {0, 0}};
     IPCManagerNotifier notifier_;

@@ -46,28 +46,28 @@ bool IPCSegmentServer::Init()
         segment_ = std::make_unique<boost::interprocess::managed_shared_memory>(
             boost::interprocess::create_only, segmentName_.c_str(), kSegmentSize, nullptr,
             boost::interprocess::permissions(kSegmentMode));
-        connectionInfo_ = Construct<SharedConnectionInfo>(*segment_, kConnectionInfoName);
-        if (!InitSharedMutex(connectionInfo_->mutex)) {
+        records_.connectionInfo = Construct<SharedConnectionInfo>(*segment_, kConnectionInfoName);
+        if (!InitSharedMutex(records_.connectionInfo->mutex)) {
             throw boost::interprocess::interprocess_exception("cannot set up the segment's mutex");
         }
-        update_ = Construct<Update>(*segment_, kUpdateName);
-        clientUpdate_ = Construct<ClientUpdate>(*segment_, kClientUpdateName);
-        canvas_ = Construct<CanvasInfo>(*segment_, kCanvasInfoName);
-        zones_ = segment_->construct<ZoneVector>(kZonesName)(segment_->get_segment_manager());
+        records_.update = Construct<Update>(*segment_, kUpdateName);
+        records_.clientUpdate = Construct<ClientUpdate>(*segment_, kClientUpdateName);
+        records_.canvas = Construct<CanvasInfo>(*segment_, kCanvasInfoName);
+        records_.zones = segment_->construct<ZoneVector>(kZonesName)(segment_->get_segment_manager());
     } catch (const boost::interprocess::interprocess_exception& error) {
         ZEL_LOG_INFO("Exeption in boost interprocess : %s", error.what());
         Unmap();
         boost::interprocess::shared_memory_object::remove(segmentName_.c_str());
         return false;
     }
-    SharedLock lock(connectionInfo_->mutex);
-    connectionInfo_->clientConnected = 0;
-    connectionInfo_->canvasPublished = 0;
-    connectionInfo_->serverPresent = 1;
-    connectionInfo_->serverPid = static_cast<int64_t>(::getpid());
-    update_->full = 1;
-    update_->kind = kEditorStart;
-    connectionInfo_->freshServer = 1;
+    SharedLock lock(records_.connectionInfo->mutex);
+    records_.connectionInfo->clientConnected = 0;
+    records_.connectionInfo->canvasPublished = 0;
+    records_.connectionInfo->serverPresent = 1;
+    records_.connectionInfo->serverPid = static_cast<int64_t>(::getpid());
+    records_.update->full = 1;
+    records_.update->kind = kEditorStart;
+    records_.connectionInfo->freshServer = 1;
     return true;
 }
 
@@ -77,9 +77,9 @@ void IPCSegmentServer::Leave()
         return;
     }
     try {
-        SharedLock lock(connectionInfo_->mutex);
-        connectionInfo_->serverPresent = 0;
-        connectionInfo_->canvasPublished = 0;
+        SharedLock lock(records_.connectionInfo->mutex);
+        records_.connectionInfo->serverPresent = 0;
+        records_.connectionInfo->canvasPublished = 0;
     } catch (const boost::interprocess::lock_exception&) {
         // Leaving anyway: the name goes below.
     }
@@ -89,11 +89,7 @@ void IPCSegmentServer::Leave()
 
 void IPCSegmentServer::Unmap() noexcept
 {
-    connectionInfo_ = nullptr;
-    update_ = nullptr;
-    clientUpdate_ = nullptr;
-    canvas_ = nullptr;
-    zones_ = nullptr;
+    records_ = {};
     segment_.reset();
 }
 
@@ -102,15 +98,15 @@ void IPCSegmentServer::Publish(const std::vector<RenderZoneInfo>& zones, int32_t
     if (segment_ == nullptr) {
         return;
     }
-    SharedLock lock(connectionInfo_->mutex);
-    zones_->clear();
-    zones_->reserve(zones.size());
-    zones_->insert(zones_->end(), zones.begin(), zones.end());
-    update_->full = 1;
-    update_->kind = kZonesChanged;
-    canvas_->width = canvasWidth;
-    canvas_->height = canvasHeight;
-    connectionInfo_->canvasPublished = 1;
+    SharedLock lock(records_.connectionInfo->mutex);
+    records_.zones->clear();
+    records_.zones->reserve(zones.size());
+    records_.zones->insert(records_.zones->end(), zones.begin(), zones.end());
+    records_.update->full = 1;
+    records_.update->kind = kZonesChanged;
+    records_.canvas->width = canvasWidth;
+    records_.canvas->height = canvasHeight;
+    records_.connectionInfo->canvasPublished = 1;
 }
 
 bool IPCSegmentServer::WriteMessage(uint32_t kind, uint32_t value, const std::vector<RenderZoneInfo>& zones,
@@ -119,24 +115,24 @@ bool IPCSegmentServer::WriteMessage(uint32_t kind, uint32_t value, const std::ve
     if (segment_ == nullptr) {
         return false;
     }
-    SharedTryLock lock(connectionInfo_->mutex);
+    SharedTryLock lock(records_.connectionInfo->mutex);
     if (!lock.Acquired()) {
         return false;
     }
-    connectionInfo_->freshServer = 0;
-    if (update_->full != 0) {
+    records_.connectionInfo->freshServer = 0;
+    if (records_.update->full != 0) {
         return false;
     }
-    update_->full = 1;
-    update_->kind = kind;
-    update_->value = value;
+    records_.update->full = 1;
+    records_.update->kind = kind;
+    records_.update->value = value;
     if (kind == kZonesChanged) {
-        zones_->clear();
-        zones_->insert(zones_->end(), zones.begin(), zones.end());
+        records_.zones->clear();
+        records_.zones->insert(records_.zones->end(), zones.begin(), zones.end());
     } else if (kind == kCanvasChanged) {
-        *canvas_ = canvas;
+        *records_.canvas = canvas;
     } else if (kind == kZoneRenamed && name.size() < RenderZoneInfo::kNameLength) {
-        for (RenderZoneInfo& zone : *zones_) {
+        for (RenderZoneInfo& zone : *records_.zones) {
             if (zone.zoneId == value) {
                 std::fill(std::begin(zone.name), std::end(zone.name), L'\0');
                 std::copy(name.begin(), name.end(), zone.name);
@@ -151,11 +147,11 @@ std::optional<ClientUpdate> IPCSegmentServer::TakeClientUpdate()
     if (segment_ == nullptr) {
         return std::nullopt;
     }
-    SharedTryLock lock(connectionInfo_->mutex);
-    if (!lock.Acquired() || clientUpdate_->full == 0) {
+    SharedTryLock lock(records_.connectionInfo->mutex);
+    if (!lock.Acquired() || records_.clientUpdate->full == 0) {
         return std::nullopt;
     }
-    ClientUpdate taken = *clientUpdate_;
-    clientUpdate_->full = 0;
+    ClientUpdate taken = *records_.clientUpdate;
+    records_.clientUpdate->full = 0;
     return taken;
 }

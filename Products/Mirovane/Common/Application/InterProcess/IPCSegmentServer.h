@@ -39,11 +39,11 @@ public:
     std::optional<QOX_IPC_DATA::ClientUpdate> TakeClientUpdate();
 
     // The records in the segment; null before Init.
-    QOX_IPC_DATA::SharedConnectionInfo* GetConnectionInfo() noexcept { return connectionInfo_; }
-    QOX_IPC_DATA::Update* GetUpdate() noexcept { return update_; }
-    QOX_IPC_DATA::ClientUpdate* GetClientUpdate() noexcept { return clientUpdate_; }
-    QOX_IPC_DATA::CanvasInfo* GetCanvas() noexcept { return canvas_; }
-    QOX_IPC_DATA::ZoneVector* GetZones() noexcept { return zones_; }
+    QOX_IPC_DATA::SharedConnectionInfo* GetConnectionInfo() noexcept { return records_.connectionInfo; }
+    QOX_IPC_DATA::Update* GetUpdate() noexcept { return records_.update; }
+    QOX_IPC_DATA::ClientUpdate* GetClientUpdate() noexcept { return records_.clientUpdate; }
+    QOX_IPC_DATA::CanvasInfo* GetCanvas() noexcept { return records_.canvas; }
+    QOX_IPC_DATA::ZoneVector* GetZones() noexcept { return records_.zones; }
     const std::string& GetSegmentName() const noexcept { return segmentName_; }
 
 private:
@@ -51,9 +51,5 @@ private:
 
     const std::string segmentName_;
     std::unique_ptr<boost::interprocess::managed_shared_memory> segment_;
-    QOX_IPC_DATA::SharedConnectionInfo* connectionInfo_ = nullptr;
-    QOX_IPC_DATA::Update* update_ = nullptr;
-    QOX_IPC_DATA::ClientUpdate* clientUpdate_ = nullptr;
-    QOX_IPC_DATA::CanvasInfo* canvas_ = nullptr;
-    QOX_IPC_DATA::ZoneVector* zones_ = nullptr;
+    QOX_IPC_DATA::SegmentRecords records_;
 };

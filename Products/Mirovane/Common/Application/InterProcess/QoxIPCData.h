@@ -113,6 +113,15 @@ static_assert(sizeof(ZoneVector) == 32);
 inline constexpr std::size_t kZoneVectorStartOffset = 8;
 inline constexpr std::size_t kZoneVectorSizeOffset = 16;
 
+// The five named objects of a mapped segment; all null when not mapped.
+struct SegmentRecords {
+    SharedConnectionInfo* connectionInfo = nullptr;
+    Update* update = nullptr;
+    ClientUpdate* clientUpdate = nullptr;
+    CanvasInfo* canvas = nullptr;
+    ZoneVector* zones = nullptr;
+};
+
 // What the segment can hold at most: a count above it is not believed.
 inline constexpr std::size_t kMaxZones = kSegmentSize / sizeof(RenderZoneInfo);
 
