@@ -13,7 +13,7 @@
 
 #include "Controllers/ControlRoom.h"
 #include "Controllers/VariableStub.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"

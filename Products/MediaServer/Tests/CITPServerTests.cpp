@@ -19,7 +19,7 @@
 #include "Application/MSEX/CITPServer.h"
 #include "CITPTestConsole.h"
 #include "DebugVariables/ZelDebugVariables.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "FakeQoxIntegration.h"

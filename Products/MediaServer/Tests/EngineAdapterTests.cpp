@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -49,6 +50,11 @@ public:
     {
         const std::lock_guard lock(mutex_);
         return lines_;
+    }
+    void Clear()
+    {
+        const std::lock_guard lock(mutex_);
+        lines_.clear();
     }
 
 private:
@@ -417,6 +423,226 @@ TEST_F(EngineAdapterTest, AThreadThatCannotStartLeavesTheEngineStopped)
     EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
     engine_->StopEngine();
     EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+}
+
+// Video-mapping output on the integration library's own full-screen
+// windows: the preferences switch the program to it, the engine starts the
+// library's engine and drives it through every frame.
+class VideoMappingEngineTest : public EngineAdapterTest {
+protected:
+    // The fake library with full-screen windows and two zones of 16 x 16 in
+    // its mappings (and what the case changes), the program in video-mapping
+    // mode, whose mapping brings the zones to the render-layer manager, each
+    // fed by one layer.
+    void SwitchToVideoMapping(FakeQoxIntegration::Behaviour behaviour)
+    {
+        behaviour.fullscreenWindows = true;
+        behaviour.canvas = {48, 24, 0, 0, 0, {0, 0}};
+        behaviour.zones = {FakeQoxIntegration::Zone(3, L"Left wall", 16, 16),
+                           FakeQoxIntegration::Zone(5, L"Right wall", 16, 16)};
+        behaviour.observe = [this](const std::string& name) {
+            if (name != "EngineNeedsToBeCreatedInMessagePumpThread") {
+                journal_.Add(name);
+            }
+        };
+        FakeQoxIntegration::Reset(std::move(behaviour));
+        RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.displayOutputMode = 1;
+        record.hideMenuBarCursor = true;
+        Preferences::Instance()->SetSettings(record);
+        ASSERT_EQ(Project::Instance()->GetIntegrationLink()->GetMode(), 1);
+        ASSERT_GT(manager.GetLayerIndex(3), 0);
+        ASSERT_GT(manager.GetLayerIndex(5), 0);
+        for (int32_t i = 0; i < 2; ++i) {
+            Layer& layer = *Project::Instance()->GetLayer(i);
+            EngineTest::Show(layer, 1);
+            layer.SetOutput(static_cast<uint8_t>(manager.GetLayerIndex(i == 0 ? 3 : 5)));
+        }
+        picture_.onTexture = [this] { journal_.Add("graph"); };
+        engine_->SetFullscreen(true, nullptr);
+    }
+
+    static std::vector<FakeQoxIntegration::Call> OnThread(const std::vector<FakeQoxIntegration::Call>& calls,
+                                                          std::thread::id thread)
+    {
+        std::vector<FakeQoxIntegration::Call> on;
+        for (const FakeQoxIntegration::Call& call : calls) {
+            if (call.thread == thread && call.name != "EngineNeedsToBeCreatedInMessagePumpThread") {
+                on.push_back(call);
+            }
+        }
+        return on;
+    }
+
+    static std::vector<std::string> Names(const std::vector<FakeQoxIntegration::Call>& calls)
+    {
+        std::vector<std::string> names;
+        for (const FakeQoxIntegration::Call& call : calls) {
+            names.push_back(call.name);
+        }
+        return names;
+    }
+};
+
+TEST_F(VideoMappingEngineTest, TheLibrarysEngineFramesTheGraphAndStopsOnTheThreadItAsksFor)
+{
+    for (const bool messagePumpThread : {false, true}) {
+        SCOPED_TRACE(messagePumpThread);
+        SwitchToVideoMapping({.messagePumpThread = messagePumpThread});
+        const uint64_t from = engine_->GetFrameCount();
+        StartAndRun();
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return engine_->GetFrameCount() >= from + 5; }));
+        EXPECT_EQ(engine_->GetState(), EngineAdapter::kRunning);
+        engine_->StopEngine();
+        executer_->Join();
+        EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+
+        const std::vector<FakeQoxIntegration::Call> calls = FakeQoxIntegration::Calls();
+        const std::thread::id self = std::this_thread::get_id();
+        const int64_t begin = FakeQoxIntegration::IndexOf(calls, "BeginFrame");
+        ASSERT_GE(begin, 0);
+        const std::thread::id engineThread = calls[static_cast<size_t>(begin)].thread;
+        EXPECT_NE(engineThread, self);
+        // The user-interface thread starts the library's engine and closes
+        // it after the engine thread ended.
+        const std::vector<std::string> start{"RegenerateGPULayout", "AreThereAnyFullscreenWindowsEnabled",
+                                             "InitEngine"};
+        const std::vector<std::string> userInterface = Names(OnThread(calls, self));
+        ASSERT_GE(userInterface.size(), start.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(userInterface.end() - static_cast<long>(start.size()) -
+                                               (messagePumpThread ? 2 : 1),
+                                           userInterface.end() - (messagePumpThread ? 2 : 1)),
+                  start);
+        EXPECT_EQ(userInterface.back(), "UninitEngine");
+        if (messagePumpThread) {
+            EXPECT_EQ(userInterface[userInterface.size() - 2], "StopEngine");
+        }
+        const auto inits = FakeQoxIntegration::CallsNamed("InitEngine");
+        ASSERT_EQ(inits.size(), 1u);
+        // The cursor hidden by the preferences.
+        EXPECT_EQ(inits[0].arguments, (std::vector<int64_t>{0, 0, 8}));
+
+        // The engine thread: set-up on the renderer's context, the frames,
+        // then the teardown.
+        const std::vector<FakeQoxIntegration::Call> engineCalls = OnThread(calls, engineThread);
+        const std::vector<std::string> names = Names(engineCalls);
+        ASSERT_GE(names.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+                  (std::vector<std::string>{"GetCanvasInfo", "LaunchEngine", "InitQoxGraph"}));
+        EXPECT_GT(engineCalls[1].arguments.at(0), 0) << "no shared context";
+        const std::vector<std::string> teardown =
+            messagePumpThread ? std::vector<std::string>{"DestroyQoxGraph"}
+                              : std::vector<std::string>{"DestroyQoxGraph", "StopEngine"};
+        EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(teardown.size()), names.end()), teardown);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "StopEngine"), messagePumpThread ? 0 : 1);
+
+        // Each frame: the library's frame opens before the graph, takes
+        // both zones' pictures after it and presents before the displays.
+        const std::vector<std::string> lines = journal_.Lines();
+        std::vector<std::vector<std::string>> frames;
+        for (const std::string& line : lines) {
+            if (line == "notify") {
+                frames.emplace_back();
+            } else if (!frames.empty() && line.rfind("sleep", 0) != 0 && line != "DestroyQoxGraph" &&
+                       line != "StopEngine" && line != "UninitEngine") {
+                frames.back().push_back(line);
+            }
+        }
+        ASSERT_GE(frames.size(), 5u);
+        const std::vector<std::string> frame{"poll",
+                                             "BeginFrame",
+                                             "graph",
+                                             "graph",
+                                             "ResetRenderZoneTextures",
+                                             "SetRenderZoneTexture",
+                                             "SetRenderZoneTexture",
+                                             "EndFrameAndPresent",
+                                             "present"};
+        for (size_t i = 1; i + 1 < frames.size(); ++i) {
+            EXPECT_EQ(frames[i], frame) << "frame " << i;
+        }
+        const auto zones = FakeQoxIntegration::CallsNamed("SetRenderZoneTexture");
+        ASSERT_GE(zones.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const std::vector<int64_t>& arguments = zones[zones.size() - 2 + i].arguments;
+            ASSERT_EQ(arguments.size(), 4u);
+            EXPECT_EQ(arguments[0], i == 0 ? 3 : 5);
+            EXPECT_GT(arguments[1], 0) << "no texture name";
+            EXPECT_EQ(arguments[2], 16);
+            EXPECT_EQ(arguments[3], 16);
+        }
+        EXPECT_EQ(FakeQoxIntegration::Seen().liveObjects, 2);
+        EXPECT_EQ(events_.surfaceLost.load(), 0);
+
+        executer_->names.clear();
+        journal_.Clear();
+    }
+}
+
+TEST_F(VideoMappingEngineTest, EachFailureOfTheLibrarysEngineHasItsLine)
+{
+    struct Case {
+        const char* message;
+        FakeQoxIntegration::Behaviour behaviour;
+        // The thread runs (0 events when the engine keeps running).
+        bool threadRuns;
+        int32_t state;
+        int events;
+    };
+    const std::vector<Case> cases = {
+        {"Integrated mode could not get dll functions.", {.initEngineResult = -6}, false,
+         EngineAdapter::kSetupFailed, 1},
+        {"QoxIntegrationServiceEngine: LaunchEngine: Failed to launch the DLL engine.", {.launchResult = -6}, true,
+         EngineAdapter::kSetupFailed, 2},
+        {"Failed to init the dll engine graph", {.graphResult = -1}, true, EngineAdapter::kSetupFailed, 1},
+        {"Qox Integration failed to present!", {.presentResult = -8}, true, EngineAdapter::kRunning, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        events_.surfaceLost = 0;
+        const size_t logged = LogText().size();
+        SwitchToVideoMapping(c.behaviour);
+        if (!c.threadRuns) {
+            EXPECT_FALSE(engine_->StartEngine());
+            EXPECT_TRUE(executer_->names.empty());
+        } else {
+            const uint64_t from = engine_->GetFrameCount();
+            StartAndRun();
+            ASSERT_TRUE(ZelTest::WaitUntil([&] {
+                return engine_->IsFinished() || engine_->GetFrameCount() >= from + 3;
+            }));
+        }
+        EXPECT_EQ(engine_->GetState(), c.state);
+        EXPECT_EQ(events_.surfaceLost.load(), c.events);
+        EXPECT_GE(ZelTest::CountOccurrences(LogText().substr(logged), c.message), 1);
+        engine_->StopEngine();
+        executer_->Join();
+        EXPECT_EQ(engine_->GetState(), EngineAdapter::kStopped);
+        // The engine object went at the stop: only the client's references
+        // are left.
+        EXPECT_EQ(FakeQoxIntegration::CallsNamed("UninitEngine").size(), c.state == EngineAdapter::kRunning ||
+                                                                               c.threadRuns
+                                                                           ? 1u
+                                                                           : 0u);
+        executer_->names.clear();
+    }
+}
+
+TEST_F(VideoMappingEngineTest, AMappingWithoutFullScreenWindowsKeepsTheEngineInItsWindow)
+{
+    SwitchToVideoMapping({});
+    FakeQoxIntegration::Behaviour behaviour;
+    behaviour.fullscreenWindows = false;
+    FakeQoxIntegration::Reset(behaviour);
+    StartAndRun();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return engine_->GetFrameCount() >= 3; }));
+    EXPECT_EQ(engine_->GetState(), EngineAdapter::kRunning);
+    EXPECT_FALSE(engine_->IsFullscreen());
+    EXPECT_EQ(ZelTest::CountOccurrences(LogText(), "Warning there are no fullscreen displays enabled in the mapping file!"),
+              1);
+    EXPECT_TRUE(FakeQoxIntegration::CallsNamed("InitEngine").empty());
+    EXPECT_TRUE(FakeQoxIntegration::CallsNamed("BeginFrame").empty());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "FakeQoxIntegration.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,8 +10,10 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/FixtureList.h"
 #include "Model/Layer.h"
+#include "Model/QoxPreferencesAdapter.h"
 #include "ProjectTestFixture.h"
 #include "System/Observer.h"
+#include "ZelTest/PublishingEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +70,56 @@ TEST_F(ProjectTest, StartUpHoldsItsLayersInPlaceWithEverythingElseStarted)
     EXPECT_EQ(FakeQoxIntegration::Seen().resourcePath, Path(L"res:").GetPath());
     EXPECT_TRUE(FakeQoxIntegration::Seen().hadLog);
     EXPECT_TRUE(messages_.empty());
+}
+
+// In video-mapping mode the start-up loads the mapping with the start-up
+// window's screen position, the display the library's default mapping leaves
+// out, and the client follows the editor's segment named by the preferences.
+TEST_F(ProjectTest, VideoMappingStartUpLoadsTheMappingForTheStartUpWindowsPosition)
+{
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.displayOutputMode = 1;
+    record.width = 1280;
+    record.height = 720;
+    Preferences::Instance()->SetSettings(record);
+    ASSERT_TRUE(project().Initialize(2, true, 1930, 40));
+
+    const auto& link = project().GetIntegrationLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetMode(), 1);
+    EXPECT_TRUE(link->HasMapping());
+    ASSERT_NE(link->GetSharedMemoryClient(), nullptr);
+    const auto loads = FakeQoxIntegration::CallsNamed("CreateQoxMapping");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].arguments, (std::vector<int64_t>{1930, 40}));
+    EXPECT_EQ(FakeQoxIntegration::Seen().lastMappingPath, (library_ / "Mirovane" / "Mapping.xml").string());
+    ASSERT_NE(project().GetHostPreferences(), nullptr);
+    EXPECT_EQ(project().GetHostPreferences()->GetSharedMemoryName(), "Mirovane_SharedMemory");
+}
+
+// The heartbeat polls the editor's segment: the first tick takes the running
+// editor's first update.
+TEST_F(ProjectTest, EveryTickPollsTheRunningEditor)
+{
+    const std::string segment = "ZelProjectTest_" + std::to_string(::getpid());
+    const auto editor = ZelTest::StartPublishingEditor(segment, 3, 320, 240, 960, 240);
+    ASSERT_NE(editor, nullptr);
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.displayOutputMode = 1;
+    record.mirovaneSharedMemoryName = std::wstring(segment.begin(), segment.end());
+    Preferences::Instance()->SetSettings(record);
+    ASSERT_TRUE(project().Initialize(2, true, 0, 0));
+    const auto& link = project().GetIntegrationLink();
+    EXPECT_EQ(link->GetLinkState(), QoxIntegrationService::kLinkEditor);
+    // Found, but not polled yet.
+    EXPECT_FALSE(link->IsOutputReady());
+
+    project().Update(&now_);
+    EXPECT_EQ(link->GetRenderZones().size(), 3u);
+    EXPECT_EQ(link->GetCanvasInfo().width, 960);
+    EXPECT_TRUE(link->IsOutputReady());
+    project().Shutdown();
+    EXPECT_EQ(editor->Send("leave"), "ok");
 }
 
 TEST_F(ProjectTest, EveryTickTellsTheObserversOfChangedLayersOnceInLayerOrder)

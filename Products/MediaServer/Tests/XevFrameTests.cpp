@@ -15,7 +15,7 @@
 #include "RecordingMessageBox.h"
 #include "Application/EngineAdapter.h"
 #include "System/MainThreadTasks.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/RenderLayers/RenderLayer.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "FakeQoxIntegration.h"

@@ -8,7 +8,7 @@ extern "C" int32_t CreateQoxIntegrationService(std::shared_ptr<Zel::Log>* log,
                                                std::shared_ptr<System>* /*system*/,
                                                std::shared_ptr<Breakpad>* /*crashReporter*/,
                                                const wchar_t* resourcePath, IQoxIntegrationService** service,
-                                               bool* switchableGraphics, bool* invalidDriver, bool* other)
+                                               bool* unusedDiscreteGpu, bool* invalidDriver, bool* thirdDriverFlag)
 {
     if (resourcePath == nullptr || service == nullptr) {
         return kQoxIntegrationMissingArgument;
@@ -21,7 +21,7 @@ extern "C" int32_t CreateQoxIntegrationService(std::shared_ptr<Zel::Log>* log,
         Zel::Singleton<Zel::StringService>::Init(*strings);
     }
     // No graphics check yet: nothing that it would report.
-    for (bool* flag : {switchableGraphics, invalidDriver, other}) {
+    for (bool* flag : {unusedDiscreteGpu, invalidDriver, thirdDriverFlag}) {
         if (flag != nullptr) {
             *flag = false;
         }

@@ -1,6 +1,5 @@
 #include "Implementation/QoxIntegrationServiceImpl.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -19,14 +18,14 @@ QoxIntegrationServiceImpl::~QoxIntegrationServiceImpl()
     Zel::Singleton<Zel::StringService>::instance_.reset();
 }
 
-int32_t QoxIntegrationServiceImpl::AddRef()
+int64_t QoxIntegrationServiceImpl::AddRef()
 {
     return ++references_;
 }
 
-int32_t QoxIntegrationServiceImpl::Release()
+int64_t QoxIntegrationServiceImpl::Release()
 {
-    const int32_t left = --references_;
+    const int64_t left = --references_;
     if (left == 0) {
         delete this;
     }
@@ -34,36 +33,57 @@ int32_t QoxIntegrationServiceImpl::Release()
 }
 
 int32_t QoxIntegrationServiceImpl::CreateQoxMapping(const QOXINTEGRATION_MAPPING_DESC& desc,
-                                                    IQoxMappingObject** mapping, int32_t defaultWidth,
-                                                    int32_t defaultHeight)
+                                                    IQoxMappingObject** mapping, int32_t hostWindowX,
+                                                    int32_t hostWindowY)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (mapping == nullptr) {
         return kQoxIntegrationMissingArgument;
     }
-    const std::size_t length = strnlen(desc.path, sizeof(desc.path));
-    ZEL_LOG_INFO("QoxIntegrationService: default mapping %dx%d for %.*s", std::max(defaultWidth, 1),
-                 std::max(defaultHeight, 1), static_cast<int>(length), desc.path);
-    *mapping = new QoxMappingObjectImpl(std::max(defaultWidth, 1), std::max(defaultHeight, 1));
+    const std::size_t length = strnlen(desc.mappingPath, sizeof(desc.mappingPath));
+    ZEL_LOG_INFO("QoxIntegrationService: empty mapping for %.*s (host window at %d, %d)", static_cast<int>(length),
+                 desc.mappingPath, hostWindowX, hostWindowY);
+    *mapping = new QoxMappingObjectImpl();
     return 0;
 }
 
-QoxMappingObjectImpl::QoxMappingObjectImpl(int32_t width, int32_t height) noexcept
-    : width_(width)
-    , height_(height)
+int32_t QoxIntegrationServiceImpl::InitEngine(const QOXINTEGRATION_INTEGRATION_OPTIONS&, IQoxMappingObject* mapping)
 {
+    if (mapping == nullptr) {
+        return kQoxIntegrationMissingArgument;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return mapping->AreThereAnyFullscreenWindowsEnabled() ? 0 : kQoxIntegrationNoFullscreenWindow;
 }
 
-int32_t QoxMappingObjectImpl::AddRef()
+int32_t QoxIntegrationServiceImpl::LaunchEngine(QOXINTEGRATION_RENDERER_INFO* renderer)
+{
+    return renderer != nullptr ? 0 : kQoxIntegrationMissingArgument;
+}
+
+int64_t QoxMappingObjectImpl::AddRef()
 {
     return ++references_;
 }
 
-int32_t QoxMappingObjectImpl::Release()
+int64_t QoxMappingObjectImpl::Release()
 {
-    const int32_t left = --references_;
+    const int64_t left = --references_;
     if (left == 0) {
         delete this;
     }
     return left;
+}
+
+int32_t QoxMappingObjectImpl::GetRenderZones(std::vector<QOX_IPC_DATA::RenderZoneInfo>& zones)
+{
+    // The host sizes the array to the zone count, which is 0.
+    return zones.empty() ? 0 : -10;
+}
+
+int32_t QoxMappingObjectImpl::GetCanvasInfo(QOX_IPC_DATA::CanvasInfo& canvas)
+{
+    // No canvas without surfaces.
+    (void)canvas;
+    return -1;
 }

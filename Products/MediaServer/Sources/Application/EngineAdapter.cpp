@@ -30,8 +30,12 @@
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/GLContext.h"
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
+#include "Renderer/platform_specific/OGL/TextureImplOGL.h"
 #include "Service/GPUService.h"
 #include "Services/Audio/AudioMixer.h"
 #include "Services/Controllers/ControllerService.h"
@@ -234,6 +238,7 @@ bool EngineAdapter::StartEngine()
     try {
         fullscreenMonitor_ = nullptr;
         fullscreenDisplay_ = nullptr;
+        integration_.reset();
         if (!EnsureGraph()) {
             ZEL_LOG_ERROR("The project has no layers: the engine does not start");
             return false;
@@ -242,15 +247,17 @@ bool EngineAdapter::StartEngine()
         displayOutputMode_ = preferences->GetDisplayOutputMode();
         MonitorService* monitors = MonitorService::Get();
         if (displayOutputMode_ == 1) {
-            // The video-mapping integration drives no outputs of its own
-            // here: the engine draws its canvas into the host window.
-            outputKind_ = 1;
-            exclusiveMode_ = false;
-            displayProperties_ = monitors != nullptr ? monitors->GetDisplayProperties(host_) : nullptr;
-            const auto resolution = preferences->GetVideoMappingResolution();
-            outputWidth_ = resolution.first;
-            outputHeight_ = resolution.second;
-            gpuAdapter_ = preferences->GetVideoMappingGpuAdapterPreference();
+            if (!StartIntegrationEngine()) {
+                return false;
+            }
+            if (!integration_) {
+                // The engine draws the canvas into the host window.
+                displayProperties_ = monitors != nullptr ? monitors->GetDisplayProperties(host_) : nullptr;
+                const auto resolution = preferences->GetVideoMappingResolution();
+                outputWidth_ = resolution.first;
+                outputHeight_ = resolution.second;
+                gpuAdapter_ = preferences->GetVideoMappingGpuAdapterPreference();
+            }
         } else {
             outputWidth_ = preferences->GetWidth();
             outputHeight_ = preferences->GetHeight();
@@ -293,8 +300,10 @@ bool EngineAdapter::StartEngine()
             state_.exchange(kStopped);
             displayProperties_.reset();
             ReleaseFullscreenMonitor();
+            integration_.reset();
             return false;
         }
+        threadStarted_ = true;
         return true;
     } catch (const std::exception& exception) {
         LogException(&exception);
@@ -303,6 +312,41 @@ bool EngineAdapter::StartEngine()
     }
     state_.exchange(kStopped);
     return false;
+}
+
+bool EngineAdapter::StartIntegrationEngine()
+{
+    QoxIntegrationService* link = QoxIntegrationService::Get();
+    outputKind_ = link != nullptr ? link->GetEngineMode() : 1;
+    exclusiveMode_ = false;
+    // Engine mode 1 keeps the mapping in the host window.
+    if (link == nullptr || outputKind_ == 1) {
+        return true;
+    }
+    link->RegenerateGPULayout();
+    if (!fullscreen_) {
+        return true;
+    }
+    if (!link->AreThereAnyFullscreenWindowsEnabled()) {
+        ZEL_LOG_INFO("Warning there are no fullscreen displays enabled in the mapping file!");
+        fullscreen_ = false;
+        return true;
+    }
+    QOXINTEGRATION_INTEGRATION_OPTIONS options{};
+    options.showCursor = Preferences::Instance()->GetHideMenuBarCursor() ? 0 : 1;
+    integration_ = link->CreateEngine(options);
+    if (!integration_) {
+        ZEL_LOG_ERROR("Integrated mode could not get dll functions.");
+        fullscreen_ = false;
+        RequestCrashReport();
+        displayProperties_.reset();
+        state_.exchange(kSetupFailed);
+        NotifySurfaceLost();
+        return false;
+    }
+    // The renderer asks the integration engine for its surface.
+    displayProperties_.reset();
+    return true;
 }
 
 void EngineAdapter::StopEngine()
@@ -316,6 +360,13 @@ void EngineAdapter::StopEngine()
     }
     exposures_.Stop();
     if (state_.load() == kStopped) {
+        return;
+    }
+    if (!threadStarted_) {
+        // The start failed before the thread ran: only its objects are left.
+        state_.exchange(kStopped);
+        displayProperties_.reset();
+        integration_.reset();
         return;
     }
     state_.exchange(kStopping);
@@ -343,9 +394,16 @@ void EngineAdapter::StopEngine()
         memory->SetRenderer(nullptr);
     }
     renderer_.reset();
+    threadStarted_ = false;
     state_.exchange(kStopped);
     displayProperties_.reset();
     ReleaseFullscreenMonitor();
+    if (integration_) {
+        if (integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {
+            integration_->StopEngine();
+        }
+        integration_.reset();
+    }
 }
 
 void EngineAdapter::WatchDisplayWindows()
@@ -430,6 +488,9 @@ void EngineAdapter::RunFrame()
         const bool draw = changes_.NeedsDrawing(GetEngineFacts());
         {
             Zel::TraceScope scope("Frame", 5, Zel::kTraceEngine);
+            if (integration_) {
+                integration_->BeginFrame();
+            }
             if (draw) {
                 renderer_->BeginFrame();
             }
@@ -450,6 +511,10 @@ void EngineAdapter::RunFrame()
                 renderer_->EndFrame();
                 drawnFrameCount_.fetch_add(1);
             }
+        }
+        if (integration_) {
+            Zel::TraceScope scope("RenderZones", 11, Zel::kTraceEngine);
+            HandRenderZones();
         }
         const bool surfaceLost = draw && ShowFrame();
         {
@@ -503,6 +568,9 @@ bool EngineAdapter::ShowFrame()
         UpdateLedFrames();
         fullscreen = UpdateFullscreenDisplay();
     }
+    if (integration_ && integration_->EndFrameAndPresent() < 0) {
+        ZEL_LOG_ERROR("Qox Integration failed to present!");
+    }
     DisplayerService* displays = DisplayerService::Get();
     const int32_t presented = displays != nullptr ? displays->Present() : 0;
     // A display that could not draw tries again next frame.
@@ -523,7 +591,8 @@ FrameChangeDetector::EngineFacts EngineAdapter::GetEngineFacts() const
     VirtualMirovaneEditDisplayer* zones = displays != nullptr ? displays->GetVirtualEditDisplayer() : nullptr;
     facts.continuousOutputs = LEDOutputDLLService::Instance()->IsAnyOutputEnabled() ||
                               (shared != nullptr && displays->IsVirtualOutputActive() && shared->HasReceivers()) ||
-                              (zones != nullptr && displayOutputMode_ == 1 && zones->HasReceivers());
+                              (zones != nullptr && displayOutputMode_ == 1 && zones->HasReceivers()) ||
+                              integration_ != nullptr;
     return facts;
 }
 
@@ -549,6 +618,30 @@ int32_t EngineAdapter::UpdateFullscreenDisplay()
     GPUResourceService* resources = GPUResourceService::Get();
     GPU_OLD::Texture2D* black = resources != nullptr ? resources->GetBlackTexture() : nullptr;
     return fullscreen->Draw(IsBlackout() ? black : graph_->GetMainOutTexture());
+}
+
+int32_t EngineAdapter::HandRenderZones()
+{
+    if (!integration_) {
+        return -10;
+    }
+    integration_->ResetRenderZoneTextures();
+    const GraphRenderLayers* copy = graph_->GetRenderLayerCopy();
+    if (copy == nullptr) {
+        return 0;
+    }
+    // The zone entries of the graph's render layers, in id order.
+    for (const auto& [id, layer] : copy->GetLayers()) {
+        const GPU_OLD::Texture2D* texture = layer->GetTexture();
+        if (layer->GetKind() != RenderZoneEntry::kMappingZone || texture == nullptr) {
+            continue;
+        }
+        const auto* gl = static_cast<const GPU_OLD::TextureImplOGL*>(texture->GetImplementation());
+        integration_->SetRenderZoneTexture(static_cast<uint32_t>(id), gl != nullptr ? gl->GetName() : 0,
+                                           static_cast<uint32_t>(texture->GetWidth()),
+                                           static_cast<uint32_t>(texture->GetHeight()));
+    }
+    return 0;
 }
 
 void EngineAdapter::UpdateRenderZones()
@@ -652,6 +745,14 @@ bool EngineAdapter::CreateRenderer()
 {
     GPU_OLD::Service* service = GPU_OLD::Service::Get();
     renderer_.reset();
+    if (displayOutputMode_ == 1 && integration_) {
+        // A surface of the mapping canvas's size in the host window.
+        displayProperties_.reset();
+        integration_->CreateCanvasDisplay(displayProperties_, host_);
+        if (auto* canvas = dynamic_cast<LinuxDisplayProperties*>(displayProperties_.get())) {
+            canvas->fullScreen = false;
+        }
+    }
     int32_t width = outputWidth_;
     int32_t height = outputHeight_;
     bool fullScreen = false;
@@ -677,8 +778,24 @@ bool EngineAdapter::CreateRenderer()
     }
     renderWidth_ = width;
     renderHeight_ = height;
+    if (integration_ && !LaunchIntegrationEngine()) {
+        ZEL_LOG_ERROR("Failed to launch the DLL engine.");
+        RequestCrashReport();
+        displayProperties_.reset();
+        state_.exchange(kSetupFailed);
+        NotifySurfaceLost();
+        return false;
+    }
     DisplayerService* displays = DisplayerService::Get();
     return displays == nullptr || displays->CreateFastPreviewRenderer(renderer_.get());
+}
+
+bool EngineAdapter::LaunchIntegrationEngine()
+{
+    auto* renderer = dynamic_cast<GPU_OLD::RendererOGL*>(renderer_.get());
+    const GPU_OLD::GLContext* context = renderer != nullptr ? renderer->GetMainContext() : nullptr;
+    const auto handle = reinterpret_cast<uintptr_t>(context != nullptr ? context->GetNativeContext() : nullptr);
+    return integration_->LaunchEngine(static_cast<uint64_t>(handle)) >= 0;
 }
 
 bool EngineAdapter::SetUp(double& period)
@@ -688,6 +805,10 @@ bool EngineAdapter::SetUp(double& period)
             return false;
         }
         if (!renderer_ || renderer_->GetStatus() != 0) {
+            return false;
+        }
+        if (integration_ && integration_->InitQoxGraph() < 0) {
+            SetupFailed("Failed to init the dll engine graph");
             return false;
         }
         GPUResourceService* resources = GPUResourceService::Get();
@@ -802,6 +923,12 @@ void EngineAdapter::TearDown()
         displays->DestroyDisplayers();
     }
     renderTargetPool_.reset();
+    if (integration_) {
+        integration_->DestroyQoxGraph();
+        if (!integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {
+            integration_->StopEngine();
+        }
+    }
     if (renderer_) {
         renderer_->EndFrame();
     }

@@ -21,6 +21,7 @@
 
 class DisplayProperties;
 class Monitor;
+class QoxIntegrationServiceEngine;
 class RenderTargetPool;
 class SourceControllerService;
 class TimeCode;
@@ -156,6 +157,14 @@ private:
     int32_t UpdateFullscreenDisplay();
     int32_t UpdatePreviews();
     void UpdateRenderZones();
+    // Gives the integration engine the picture of each video-mapping zone
+    // of the graph's render layers; -10 without an integration engine.
+    int32_t HandRenderZones();
+    // Video-mapping mode on the integration library's own outputs: the
+    // engine for this run, or false after a failure it reported.
+    bool StartIntegrationEngine();
+    // The library's shared context from the renderer's own.
+    bool LaunchIntegrationEngine();
     int32_t DrawLayerPreviews();
     // A full-screen output on the only monitor in exclusive mode hides the previews.
     bool PreviewsHidden() const;
@@ -178,6 +187,11 @@ private:
     std::unique_ptr<RenderTargetPool> renderTargetPool_;
     std::unique_ptr<SourceControllerService> sourceControllerService_;
     std::unique_ptr<DisplayProperties> displayProperties_;
+    // Present while the run draws a video mapping on the library's outputs.
+    std::unique_ptr<QoxIntegrationServiceEngine> integration_;
+    // Whether the engine thread of this run was started; a start that failed
+    // before it leaves nothing to wait for.
+    bool threadStarted_ = false;
     int32_t renderWidth_ = 0;
     int32_t renderHeight_ = 0;
     FrameRateCounter engineCounter_;

@@ -141,6 +141,7 @@ public:
     uint8_t GetDisplayOutputMode() const { return Snapshot()->displayOutputMode; }
     int32_t GetVideoMappingGpuPreferences() const { return Snapshot()->videoMappingGpuPreferences; }
     int32_t GetVideoMappingGpuAdapterPreference() const { return Snapshot()->videoMappingGpuAdapterPreference; }
+    std::wstring GetMirovaneSharedMemoryName() const { return Snapshot()->mirovaneSharedMemoryName; }
     bool GetCuePlayerOn() const { return Snapshot()->cuePlayerOn; }
     bool GetAutoStartCueList() const { return Snapshot()->autoStartCueList; }
     int32_t GetAutoStartCueListIndex() const { return Snapshot()->autoStartCueListIndex; }

@@ -74,6 +74,7 @@ const std::array kKeys = std::to_array<PreferenceKey>({
     {"VIDEOMAPPINGRESOLUTIONY", &R::videoMappingResolutionY},
     {"VIDEOMAPPINGGPUREFERENCES", &R::videoMappingGpuPreferences},
     {"VIDEOMAPPINGGPUADAPTERPREFERENCE", &R::videoMappingGpuAdapterPreference},
+    {"MIROVANESHAREDMEMORYNAME", &R::mirovaneSharedMemoryName},
     {"CUEPLAYERON", &R::cuePlayerOn},
     {"AUTOSTARTCUELIST", &R::autoStartCueList},
     {"AUTOSTARTCUELISTINDEX", &R::autoStartCueListIndex},

@@ -86,6 +86,8 @@ struct PreferencesSettingsRecord {
     int32_t videoMappingResolutionY = 600; // VIDEOMAPPINGRESOLUTIONY
     int32_t videoMappingGpuPreferences = 0; // VIDEOMAPPINGGPUREFERENCES
     int32_t videoMappingGpuAdapterPreference = -1; // VIDEOMAPPINGGPUADAPTERPREFERENCE
+    // The video-mapping editor's shared-memory segment.
+    std::wstring mirovaneSharedMemoryName = L"Mirovane_SharedMemory"; // MIROVANESHAREDMEMORYNAME
     bool cuePlayerOn = false; // CUEPLAYERON
     bool autoStartCueList = false; // AUTOSTARTCUELIST
     int32_t autoStartCueListIndex = 0; // AUTOSTARTCUELISTINDEX

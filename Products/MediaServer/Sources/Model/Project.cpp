@@ -1,10 +1,11 @@
 #include "Model/Project.h"
 
 #include "Breakpad/Breakpad.h"
-#include "Engine/QoxIntegrationService.h"
 #include "Log/ZelLog.h"
 #include "Model/FixtureList.h"
 #include "Model/Preferences.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
+#include "Model/QoxPreferencesAdapter.h"
 #include "Model/RenderLayerHost.h"
 #include "Model/RenderLayerManagerService.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
@@ -25,7 +26,10 @@ Project::Project() = default;
 Project::~Project()
 {
     layers_.clear();
+    renderLayerManager_.reset();
+    renderLayerHost_.reset();
     link_.reset();
+    hostPreferences_.reset();
 }
 
 bool Project::Initialize(int32_t layerCount, bool ultorMode, int32_t x, int32_t y)
@@ -35,9 +39,8 @@ bool Project::Initialize(int32_t layerCount, bool ultorMode, int32_t x, int32_t 
     }
 
     renderLayerHost_ = std::make_unique<RenderLayerHost>(link_);
-    renderLayerHost_->Init();
     renderLayerManager_ = std::make_unique<RenderLayerManager>();
-    renderLayerManager_->Attach(renderLayerHost_.get(), renderLayerHost_.get(), &renderLayerHost_->GetPreferences());
+    renderLayerManager_->Attach(renderLayerHost_.get(), renderLayerHost_.get(), hostPreferences_.get());
 
     Preferences* preferences = Preferences::Instance();
     RenderLayerManagerService::Instance()->Init(renderLayerManager_.get(), preferences->GetLibraryRootFolder() + L"/",
@@ -55,15 +58,19 @@ bool Project::Initialize(int32_t layerCount, bool ultorMode, int32_t x, int32_t 
 
 bool Project::StartIntegrationLink(int32_t x, int32_t y)
 {
-    link_ = std::make_shared<QoxIntegrationJyrService>(host_.integrationEntry);
+    hostPreferences_ = std::make_shared<QoxPreferencesAdapter>();
+    hostPreferences_->Init();
+    link_ = std::make_shared<QoxIntegrationJyrService>(host_.integrationEntry, hostPreferences_);
     QoxIntegrationService::Install(link_);
 
     bool switchableGraphics = false;
     bool invalidDriver = false;
     bool other = false;
-    const int16_t result =
-        link_->Init(Zel::Singleton<Zel::Log>::instance_, Zel::Singleton<Zel::StringService>::instance_,
-                    System::instance_, Breakpad::instance_, x, y, &switchableGraphics, &invalidDriver, &other);
+    const auto [width, height] = hostPreferences_->GetMainDisplaySize();
+    const int16_t result = link_->Create(Zel::Singleton<Zel::Log>::instance_,
+                                         Zel::Singleton<Zel::StringService>::instance_, System::instance_,
+                                         Breakpad::instance_, width, height, x, y, &switchableGraphics,
+                                         &invalidDriver, &other);
     switch (result) {
     case 0:
         return true;
@@ -100,7 +107,7 @@ void Project::Update(const double* now)
         layer.NotifyObservers(nullptr);
     }
     if (link_) {
-        link_->Update(now);
+        link_->Poll(now);
     }
 }
 
@@ -116,6 +123,10 @@ void Project::Shutdown()
     }
     renderLayerHost_.reset();
     link_.reset();
+    if (hostPreferences_) {
+        hostPreferences_->Shutdown();
+        hostPreferences_.reset();
+    }
 }
 
 Layer* Project::GetLayer(int32_t index) noexcept

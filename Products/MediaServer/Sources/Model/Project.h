@@ -7,12 +7,13 @@
 
 #include <boost/container/static_vector.hpp>
 
-#include "Engine/QoxIntegration.h"
+#include "Model/QoxIntegration/QoxIntegration.h"
 #include "Model/Layer.h"
 #include "System/T_Singleton.h"
 
 class FixtureList;
 class QoxIntegrationJyrService;
+class QoxPreferencesAdapter;
 class RenderLayerHost;
 class RenderLayerManager;
 
@@ -49,7 +50,8 @@ public:
 
     // Starts the integration link, the render layers, layerCount layers (a
     // count above kMaxLayers throws the container's capacity error) and the
-    // fixture lists. x and y are the splash window's position. False, after
+    // fixture lists. x and y are the start-up window's screen position, which
+    // the integration library's default mapping leaves out. False, after
     // telling the user, when the link does not start.
     bool Initialize(int32_t layerCount, bool ultorMode, int32_t x, int32_t y);
 
@@ -70,6 +72,8 @@ public:
     FixtureList* GetLayerFixtures() const noexcept { return layerFixtures_.get(); }
     RenderLayerManager* GetRenderLayerManager() const noexcept { return renderLayerManager_.get(); }
     const std::shared_ptr<QoxIntegrationJyrService>& GetIntegrationLink() const noexcept { return link_; }
+    // The preferences as the video-mapping code reads them; null before Initialize.
+    const std::shared_ptr<QoxPreferencesAdapter>& GetHostPreferences() const noexcept { return hostPreferences_; }
 
 protected:
     friend class T_Singleton<Project>;
@@ -84,8 +88,9 @@ private:
     Host host_;
     std::unique_ptr<FixtureList> masterFixtures_;
     std::unique_ptr<FixtureList> layerFixtures_;
+    std::shared_ptr<QoxPreferencesAdapter> hostPreferences_;
+    std::shared_ptr<QoxIntegrationJyrService> link_;
     std::unique_ptr<RenderLayerHost> renderLayerHost_;
     std::unique_ptr<RenderLayerManager> renderLayerManager_;
-    std::shared_ptr<QoxIntegrationJyrService> link_;
     boost::container::static_vector<Layer, kMaxLayers> layers_;
 };

@@ -1,6 +1,7 @@
 #include "Model/QoxPreferencesAdapter.h"
 
 #include "Model/Preferences.h"
+#include "System/WideText.h"
 
 bool QoxPreferencesAdapter::Init()
 {
@@ -30,6 +31,11 @@ uint8_t QoxPreferencesAdapter::GetDisplayOutputMode() const
 std::wstring QoxPreferencesAdapter::GetLibraryRootFolder() const
 {
     return Preferences::Instance()->GetLibraryRootFolder();
+}
+
+std::string QoxPreferencesAdapter::GetSharedMemoryName() const
+{
+    return WideToUtf8(Preferences::Instance()->GetMirovaneSharedMemoryName());
 }
 
 bool QoxPreferencesAdapter::GetStrandelOutputActive() const

@@ -17,6 +17,7 @@ public:
 
     uint8_t GetDisplayOutputMode() const override;
     std::wstring GetLibraryRootFolder() const override;
+    std::string GetSharedMemoryName() const override;
     bool GetStrandelOutputActive() const override;
     bool GetQuorlNetOutputActive() const override;
     std::pair<int32_t, int32_t> GetMainDisplaySize() const override;

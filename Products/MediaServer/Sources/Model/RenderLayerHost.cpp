@@ -3,42 +3,28 @@
 #include <utility>
 
 #include "Engine/LED/LEDOutputDLLService.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 
 RenderLayerHost::RenderLayerHost(std::shared_ptr<QoxIntegrationService> link)
     : link_(std::move(link))
 {
 }
 
-RenderLayerHost::~RenderLayerHost()
-{
-    Shutdown();
-}
-
-bool RenderLayerHost::Init()
-{
-    return preferences_.Init();
-}
-
-void RenderLayerHost::Shutdown()
-{
-    preferences_.Shutdown();
-}
+RenderLayerHost::~RenderLayerHost() = default;
 
 std::vector<QOX_IPC_DATA::RenderZoneInfo> RenderLayerHost::GetRenderZones() const
 {
-    // The least client reads no zones yet.
-    return {};
+    return link_ ? link_->GetRenderZones() : std::vector<QOX_IPC_DATA::RenderZoneInfo>();
 }
 
 QOX_IPC_DATA::CanvasInfo RenderLayerHost::GetCanvasInfo() const
 {
-    return {};
+    return link_ ? link_->GetCanvasInfo() : QOX_IPC_DATA::CanvasInfo{};
 }
 
 bool RenderLayerHost::HasZoneSource() const
 {
-    return false;
+    return link_ && link_->HasZoneSource();
 }
 
 int32_t RenderLayerHost::GetLinkState() const

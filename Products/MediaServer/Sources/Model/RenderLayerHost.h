@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "Model/QoxPreferencesAdapter.h"
 #include "Model/RenderLayers/LedOutputSizes.h"
 #include "Model/RenderLayers/RenderZoneSource.h"
 #include "System/T_KindNotifier.h"
@@ -10,8 +9,8 @@
 class QoxIntegrationService;
 
 // What the render-layer manager reads of the media server: the integration
-// client's zones and notices, the LED output service's sizes and the
-// preferences. User-interface thread.
+// client's zones and notices and the LED output service's sizes.
+// User-interface thread.
 class RenderLayerHost final : public RenderZoneSource, public LedOutputSizes {
 public:
     explicit RenderLayerHost(std::shared_ptr<QoxIntegrationService> link);
@@ -19,12 +18,6 @@ public:
 
     RenderLayerHost(const RenderLayerHost&) = delete;
     RenderLayerHost& operator=(const RenderLayerHost&) = delete;
-
-    // Follows the preferences until Shutdown.
-    bool Init();
-    void Shutdown();
-
-    QoxHostPreferences& GetPreferences() noexcept { return preferences_; }
 
     std::vector<QOX_IPC_DATA::RenderZoneInfo> GetRenderZones() const override;
     QOX_IPC_DATA::CanvasInfo GetCanvasInfo() const override;
@@ -39,7 +32,6 @@ public:
 
 private:
     std::shared_ptr<QoxIntegrationService> link_;
-    QoxPreferencesAdapter preferences_;
     // Stands for the link's notifier while there is no link.
     T_KindNotifier<RenderLayerHost> noLink_;
 };

@@ -33,7 +33,7 @@
 #include "Engine/GPU/AlphaBackgroundProvider.h"
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/Graph/AudioAnalyzer.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Engine/Transitions/TransitionTransparency.h"

@@ -19,7 +19,7 @@
 #include "Controllers/ControlRoom.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/LED/LEDOutputDLLService.h"
-#include "Engine/QoxIntegrationService.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlVariable.h"

@@ -20,6 +20,7 @@ class PreferencesStandIn final : public QoxHostPreferences {
 public:
     uint8_t GetDisplayOutputMode() const override { return mode; }
     std::wstring GetLibraryRootFolder() const override { return L"/nowhere"; }
+    std::string GetSharedMemoryName() const override { return "ZelTest_NoSegment"; }
     bool GetStrandelOutputActive() const override { return strandel; }
     bool GetQuorlNetOutputActive() const override { return quorlNet; }
     std::pair<int32_t, int32_t> GetMainDisplaySize() const override { return display; }

@@ -22,6 +22,8 @@ public:
     virtual uint8_t GetDisplayOutputMode() const = 0;
     // The folder that holds "Mirovane/Mapping.xml".
     virtual std::wstring GetLibraryRootFolder() const = 0;
+    // The name of the video-mapping editor's shared-memory segment.
+    virtual std::string GetSharedMemoryName() const = 0;
     virtual bool GetStrandelOutputActive() const = 0;
     virtual bool GetQuorlNetOutputActive() const = 0;
     // The size of the main display of the GPU engine preferences.

@@ -39,6 +39,9 @@ public:
     virtual bool SetSwapInterval(int interval) = 0;
     // The platform's view object (a window for on-screen contexts), or null.
     virtual void* GetNativeView() const = 0;
+    // The platform's own handle of the context, for libraries that share
+    // objects with it.
+    virtual void* GetNativeContext() const = 0;
 
 protected:
     virtual bool DoMakeCurrent() = 0;

@@ -91,6 +91,7 @@ public:
         return current.IsCurrent() && eglSwapInterval(display_, interval) == EGL_TRUE;
     }
     void* GetNativeView() const override { return view_.get(); }
+    void* GetNativeContext() const override { return context_; }
 
 protected:
     bool DoMakeCurrent() override { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }

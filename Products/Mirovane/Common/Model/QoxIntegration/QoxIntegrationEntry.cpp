@@ -1,4 +1,4 @@
-#include "Engine/QoxIntegration.h"
+#include "Model/QoxIntegration/QoxIntegration.h"
 
 // The program links the integration library at load time.
 QoxIntegrationEntry GetLinkedQoxIntegrationEntry() noexcept
