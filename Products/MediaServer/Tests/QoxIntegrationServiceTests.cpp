@@ -172,8 +172,9 @@ TEST_F(QoxIntegrationServiceTest, ZonesOrACanvasTheMappingCannotGiveAreLoggedAnd
     EXPECT_EQ(CountOf(LogText(), "QoxIntegrationService:: Failed to get canvas info from Qox Mapping file: " +
                                      mapping_.string()),
               1);
-    EXPECT_EQ(link_->GetCanvasInfo().width, 1);
-    EXPECT_EQ(link_->GetCanvasInfo().height, 1);
+    // No size rather than the 1 x 1 of a client that loaded nothing yet.
+    EXPECT_EQ(link_->GetCanvasInfo().width, 0);
+    EXPECT_EQ(link_->GetCanvasInfo().height, 0);
 }
 
 TEST_F(QoxIntegrationServiceTest, TheLibrarysStartResultDecidesCreatesAnswer)

@@ -157,6 +157,10 @@ TEST_F(RenderLayerManagerTest, EachZoneNoticeOfTheClientSendsItsEvent)
          {RenderLayerManager::kPreferencesChanged, RenderLayerManager::kCanvasChanged}},
         {"canvas unchanged", [](ZoneSourceStandIn&) {}, RenderZoneSource::kCanvas,
          {RenderLayerManager::kCanvasChanged}},
+        // A mapping that could not give its canvas: the resolution stays.
+        {"no canvas", [](ZoneSourceStandIn& c) { c.canvas = {}; }, RenderZoneSource::kCanvas, {}},
+        {"canvas again", [](ZoneSourceStandIn& c) { c.canvas = {1920, 720, 2, 0, 0, {0, 0}}; },
+         RenderZoneSource::kCanvas, {RenderLayerManager::kCanvasChanged}},
         {"zone name", [](ZoneSourceStandIn& c) { c.zones[0].name[0] = L'W'; }, RenderZoneSource::kZoneNameChanged,
          {RenderLayerManager::kZoneNameChanged}},
         {"new mapping", [](ZoneSourceStandIn&) {}, RenderZoneSource::kNewMapping, {RenderLayerManager::kNewMapping}},

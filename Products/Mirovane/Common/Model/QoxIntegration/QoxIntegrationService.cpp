@@ -313,6 +313,9 @@ bool QoxIntegrationService::LoadMapping()
     }
     if (mapping_->GetCanvasInfo(fileCanvas_) != 0) {
         ZEL_LOG_ERROR("QoxIntegrationService:: Failed to get canvas info from Qox Mapping file: %s", utf8.c_str());
+        // No size: a canvas the mapping cannot give must not become the
+        // video-mapping resolution of the preferences.
+        fileCanvas_ = {};
     }
     zoneNotifier_.Notify(ZoneNotifier::kCanvas);
     zoneNotifier_.Notify(ZoneNotifier::kZones);

@@ -98,6 +98,11 @@ void RenderLayerManager::UpdateCanvas()
         return;
     }
     const QOX_IPC_DATA::CanvasInfo canvas = client_->GetCanvasInfo();
+    if (canvas.width <= 0 || canvas.height <= 0) {
+        // A mapping without a canvas (or a record of another program that
+        // makes no sense) leaves the preferences as they are.
+        return;
+    }
     if (canvas.width != canvas_[0] || canvas.height != canvas_[1]) {
         canvas_ = {canvas.width, canvas.height};
         preferences_->SetVideoMappingResolution(canvas.width, canvas.height);
