@@ -3,7 +3,7 @@
 namespace {
 
 constexpr XevSourceElementBase::Flavour kFlavour{
-    .logSource = "XevFixtureSourceElement",
+    .logSource = "XevFixtureSourceElement.cpp",
     .tracesVisualName = true,
     .rebindsBoundVisual = true,
     .alwaysNewSource = true,

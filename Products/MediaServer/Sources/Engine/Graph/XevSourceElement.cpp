@@ -3,7 +3,7 @@
 namespace {
 
 constexpr XevSourceElementBase::Flavour kFlavour{
-    .logSource = "XevSourceElement",
+    .logSource = "XevSourceElement.cpp",
     .tracesVisualName = false,
     .rebindsBoundVisual = false,
     .alwaysNewSource = false,

@@ -21,7 +21,7 @@ struct GraphOutputRecord;
 class XevSourceElementBase : public GraphElement {
 public:
     struct Flavour {
-        // The log's source name.
+        // The log's source name: the file name of the edition's element.
         const char* logSource;
         // SetSource's trace scope carries the visual's name as "source".
         bool tracesVisualName;
