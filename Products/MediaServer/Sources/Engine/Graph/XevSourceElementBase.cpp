@@ -105,8 +105,9 @@ bool XevSourceElementBase::BindSource(VisualSource* visual)
         if (memory != nullptr && !memory->PrepareSource(visual)) {
             unopenable_ = visual;
             const std::string_view name = GetName();
-            Zel::LogFormatted(true, flavour_.logSource, __LINE__, "%.*s: %ls cannot be opened; the layer shows no picture",
-                              static_cast<int>(name.size()), name.data(), visual->GetPath().GetPath().c_str());
+            Zel::LogFormatted(true, flavour_.logSource, __LINE__,
+                              "%.*s: %ls cannot be opened; the layer shows no picture", static_cast<int>(name.size()),
+                              name.data(), visual->GetPath().GetPath().c_str());
             return false;
         }
         if (service_ == nullptr) {
