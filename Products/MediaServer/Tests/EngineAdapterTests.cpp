@@ -5,7 +5,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "ZelTest/Journal.h"
 #include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
@@ -40,23 +40,7 @@ using EngineTest::Colour;
 using EngineTest::TestVisual;
 
 // What happened on the engine thread, in order.
-class Journal {
-public:
-    void Add(std::string line)
-    {
-        const std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-    }
-    std::vector<std::string> Lines() const
-    {
-        const std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using ZelTest::Journal;
 
 class FakeClock final : public SysTime {
 public:

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,44 +15,17 @@
 #include "Model/FixtureEffectLibraryService.h"
 #include "Model/Layer.h"
 #include "Renderer/Renderer.h"
+#include "ZelTest/Journal.h"
 
 namespace FixtureEffectTest {
 
 using EngineTest::Colour;
 
 // What the test effects' processors did, in order.
-class EffectJournal {
+class EffectJournal : public ZelTest::Journal {
 public:
-    void Add(std::string line)
-    {
-        const std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-    }
-    std::vector<std::string> Lines() const
-    {
-        const std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    // How often the line was added.
-    long Count(const std::string& line) const
-    {
-        const std::lock_guard lock(mutex_);
-        return std::count(lines_.begin(), lines_.end(), line);
-    }
-    // The place of the line's first appearance; -1 when absent.
-    long IndexOf(const std::string& line) const
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = std::find(lines_.begin(), lines_.end(), line);
-        return found != lines_.end() ? found - lines_.begin() : -1;
-    }
-
     // Counted apart from the lines: drawn on every frame.
     std::atomic<int> draws{0};
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 // How a test effect's processors answer.

@@ -165,7 +165,7 @@ TEST_F(XevFixtureEffectTest, AFailingStepIsLoggedAndTheNextFrameDrawsAgain)
     const std::string log = LogText();
     EXPECT_NE(log.find("[XevFixtureEffectElement.cpp:"), std::string::npos) << log;
     EXPECT_NE(log.find("Exception [no output today] for effect Greening\n"), std::string::npos) << log;
-    EXPECT_EQ(journal_.Count("make Green"), 1);
+    EXPECT_EQ(journal_.Count("make Green"), 1U);
 }
 
 TEST_F(XevFixtureEffectTest, RestartingTheGraphRebuildsTheProcessorOnItsFirstFrame)

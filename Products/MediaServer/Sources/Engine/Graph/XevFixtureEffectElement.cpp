@@ -2,23 +2,13 @@
 
 #include <exception>
 
-#include "Breakpad/Breakpad.h"
 #include "Engine/Graph/GraphRenderLayers.h"
+#include "Engine/Graph/LayerEffectRules.h"
 #include "GPU/RenderTargetPool.h"
-#include "Log/ZelLog.h"
 #include "Model/FixtureEffectPreset.h"
 #include "Model/FixtureEffectProcessor.h"
 #include "Model/Layer.h"
-#include "Model/Preferences.h"
 #include "Renderer/Texture.h"
-
-namespace {
-
-// LAYERPREVIEWSTYLE "Full": the layer preview shows the finished picture,
-// so even an invisible layer's effect is drawn.
-constexpr int32_t kFullLayerPreview = 2;
-
-} // namespace
 
 XevFixtureEffectElement::XevFixtureEffectElement(Layer* layer, int index, GraphOutputRecord* const* outputRecord)
     : GraphElement("XevFixtureEffectElement", index)
@@ -100,8 +90,7 @@ bool XevFixtureEffectElement::IsPassThrough() const
     if (processor_ == nullptr) {
         return true;
     }
-    return layer_->GetTransparency() == 0.0F &&
-           Preferences::Instance()->GetLayerPreviewStyle() != kFullLayerPreview;
+    return IsLayerEffectUnseen(*layer_);
 }
 
 void XevFixtureEffectElement::ProcessElement()
@@ -149,10 +138,5 @@ void XevFixtureEffectElement::AfterFrame()
 
 void XevFixtureEffectElement::LogException(const char* what) const
 {
-    if (what != nullptr) {
-        ZEL_LOG_ERROR("Exception [%s] for %ls %ls", what, L"effect", effectName_.c_str());
-    } else {
-        ZEL_LOG_ERROR("Unknown exception for %ls %ls", L"effect", effectName_.c_str());
-    }
-    RequestCrashReport();
+    LogLayerEffectException(__FILE_NAME__, what, effectName_.c_str());
 }

@@ -3,7 +3,7 @@
 namespace {
 
 constexpr XevSourceElementBase::Flavour kFlavour{
-    .logSource = "XevFixtureSourceElement.cpp",
+    .logSource = __FILE_NAME__,
     .tracesVisualName = true,
     .rebindsBoundVisual = true,
     .alwaysNewSource = true,

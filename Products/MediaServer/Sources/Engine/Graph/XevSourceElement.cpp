@@ -3,7 +3,7 @@
 namespace {
 
 constexpr XevSourceElementBase::Flavour kFlavour{
-    .logSource = "XevSourceElement.cpp",
+    .logSource = __FILE_NAME__,
     .tracesVisualName = false,
     .rebindsBoundVisual = false,
     .alwaysNewSource = false,
