@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,8 @@
 #include "Model/FixtureEffectLibraryService.h"
 #include "Renderer/GPUTypes.h"
 #include "System/Path.h"
+#include "Tracing/ZelTracingManager.h"
+#include "ZelTest/FileBytes.h"
 
 namespace {
 
@@ -388,6 +391,31 @@ TEST_F(XevFixtureSourceTest, AnExceptionLineNamesTheElementOrInTheFixtureEdition
         failing_.fail = false;
         EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
         logged_.clear();
+        DropGraph();
+    }
+}
+
+TEST_F(XevFixtureSourceTest, OnlyTheFixtureEditionsBindingTraceNamesTheVisual)
+{
+    struct Case {
+        bool fixtureEdition;
+        bool named;
+    };
+    const Case cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixtureEdition);
+        const std::filesystem::path folder = dir_.path() / (c.fixtureEdition ? "fixture" : "simple");
+        std::filesystem::create_directories(folder);
+        Zel::Singleton<Zel::TracingManager>::Create(folder.string());
+        Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(true);
+        Build(1, c.fixtureEdition);
+        Play(LayerAt(0), kFailing, 0);
+        RunFrame();
+        // Writes the trace file.
+        Zel::Singleton<Zel::TracingManager>::instance_.reset();
+        const std::string trace = ZelTest::ReadFileText(folder / "trace.00000.json");
+        EXPECT_NE(trace.find("\"name\":\"SetSource\""), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("\"source\":\"failing.mov\"") != std::string::npos, c.named) << trace;
         DropGraph();
     }
 }
