@@ -57,6 +57,13 @@ struct FakeStreamState {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, kDeadline, [&] { return starved; });
     }
+    // Blocks until the worker has taken every buffer fed so far, told the
+    // observers of it and waits for more.
+    bool WaitDrained()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kDeadline, [&] { return starved && input.empty(); });
+    }
 
     const Direction direction;
     const std::string uid;

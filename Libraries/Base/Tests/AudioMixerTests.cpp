@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "InstalledAudioTest.h"
+#include "ZelTest/InstalledAudioTest.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Audio/AudioMixer.h"
 #include "Services/Audio/AudioMixerTrack.h"

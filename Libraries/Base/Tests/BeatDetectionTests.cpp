@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "InstalledAudioTest.h"
+#include "ZelTest/InstalledAudioTest.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Tempo/AudioChannel.h"
 #include "Services/Tempo/BeatDetection.h"

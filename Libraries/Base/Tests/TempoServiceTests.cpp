@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "InstalledAudioTest.h"
+#include "ZelTest/InstalledAudioTest.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Tempo/AbletonLinkSource.h"
 #include "Services/Tempo/BeatDetection.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DebugVariables/ZelDebugVariables.h"
-#include "InstalledAudioTest.h"
+#include "ZelTest/InstalledAudioTest.h"
 #include "ZelTest/LtcAudio.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/TimeCode/TimeCode.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +29,71 @@ protected:
 
     std::unique_ptr<Zel::DebugVariables> table_ = std::make_unique<Zel::DebugVariables>();
 };
+
+// Each switch valid, invalid and missing among five valid others: what the
+// table holds afterwards and what the log says of it.
+TEST_F(ConfigurationTest, EachSwitchValidInvalidOrMissing)
+{
+    using DV = Zel::DebugVariables;
+    struct Tag {
+        const char* name;
+        uint32_t key;
+        const char* valid; // differs from the initial value
+        uint64_t validWord;
+        const char* loaded; // the log's text of the valid value
+        const char* invalid;
+        const char* kind;
+        uint64_t initialWord; // 0: undefined
+    };
+    const Tag tags[] = {
+        {"threading", DV::KeyOf("threading"), "0", DV::MakeWord(false), "false", "TRUE", "bool", DV::MakeWord(true)},
+        {"citpdebug", DV::KeyOf("citpdebug"), "true", DV::MakeWord(true), "true", "yes", "bool", 0},
+        {"timecodedebug", DV::KeyOf("timecodedebug"), " 2 ", DV::MakeWord(true), "true", "on", "bool", 0},
+        {"artnetdebug", DV::KeyOf("artnetdebug"), "1", DV::MakeWord(true), "true", "", "bool", 0},
+        {"allowMultipleArtNetApplications", DV::KeyOf("allowMultipleArtNetApplications"), "true", DV::MakeWord(true),
+         "true", "False", "bool", DV::MakeWord(false)},
+        {"maxArtNetFrameRate", DV::KeyOf("maxArtNetFrameRate"), "30", DV::MakeWord(30.0f), "30.000000", "fast", "float",
+         DV::MakeWord(44.0f)},
+    };
+    enum class State { kValid, kInvalid, kMissing };
+    for (size_t under = 0; under < std::size(tags); ++under) {
+        for (const State state : {State::kValid, State::kInvalid, State::kMissing}) {
+            const Tag& tag = tags[under];
+            SCOPED_TRACE(std::string(tag.name) + " " + std::to_string(static_cast<int>(state)));
+            // One switch per line: the one under test stands on line 3 + its place.
+            std::string file = "<configuration>\n<advanced>\n";
+            for (size_t i = 0; i < std::size(tags); ++i) {
+                if (i == under && state == State::kMissing) {
+                    file += "\n";
+                    continue;
+                }
+                const char* value = i == under && state == State::kInvalid ? tags[i].invalid : tags[i].valid;
+                file += std::string("<") + tags[i].name + ">" + value + "</" + tags[i].name + ">\n";
+            }
+            file += "</advanced>\n</configuration>\n";
+            WriteConfiguration(file);
+            table_ = std::make_unique<Zel::DebugVariables>();
+            const size_t before = LogText().size();
+            EXPECT_EQ(Configuration::Load(*table_), state == State::kValid);
+            const std::string log = LogText().substr(before);
+
+            for (size_t i = 0; i < std::size(tags); ++i) {
+                const std::string loaded = std::string("Loaded ") + tags[i].name + ": ";
+                if (i != under || state == State::kValid) {
+                    EXPECT_EQ(table_->GetValueFromKey(tags[i].key), tags[i].validWord) << tags[i].name;
+                    EXPECT_EQ(Count(log, loaded + tags[i].loaded + "\n"), 1) << log;
+                } else {
+                    EXPECT_EQ(table_->GetValueFromKey(tags[i].key), tags[i].initialWord) << tags[i].name;
+                    EXPECT_EQ(Count(log, loaded), 0) << log;
+                }
+            }
+            const std::string complaint = std::string("Tag ") + tag.name + " at line " + std::to_string(3 + under) +
+                                          " has no " + tag.kind + " value\n";
+            EXPECT_EQ(Count(log, complaint), state == State::kInvalid ? 1 : 0) << log;
+            EXPECT_EQ(Count(log, " has no "), state == State::kInvalid ? 1 : 0) << log;
+        }
+    }
+}
 
 TEST_F(ConfigurationTest, MissingFileLeavesTheDefaults)
 {

@@ -627,9 +627,9 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
               nullptr);
 
     RenderZoneList zones;
-    zones.Update({{7896, RenderZone::kWholeOutput, "Fullscreen Display", blue_.get()},
-                  {3, RenderZone::kMappingZone, "Left wall", red_.get()},
-                  {5, RenderZone::kMappingZone, "Right wall", blue_.get()}});
+    zones.Update({{7896, RenderZoneEntry::kWholeOutput, "Fullscreen Display", blue_.get()},
+                  {3, RenderZoneEntry::kMappingZone, "Left wall", red_.get()},
+                  {5, RenderZoneEntry::kMappingZone, "Right wall", blue_.get()}});
     OnEngineThread([&] { zonesOut->UpdateOutputs(zones); });
     ASSERT_EQ(zonesOut->GetOutputs().size(), 2U);
     EXPECT_EQ(zonesOut->GetOutputs().at(3).server->name(), VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 3));
@@ -665,8 +665,8 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
     EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
 
     // Zone 5 leaves the mapping: its channels go at the version change.
-    zones.Update({{7896, RenderZone::kWholeOutput, "Fullscreen Display", blue_.get()},
-                  {3, RenderZone::kMappingZone, "Left wall", red_.get()}});
+    zones.Update({{7896, RenderZoneEntry::kWholeOutput, "Fullscreen Display", blue_.get()},
+                  {3, RenderZoneEntry::kMappingZone, "Left wall", red_.get()}});
     OnEngineThread([&] { zonesOut->UpdateOutputs(zones); });
     EXPECT_EQ(zonesOut->GetOutputs().size(), 1U);
     EXPECT_FALSE(right->IsPublished());
@@ -720,11 +720,11 @@ TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChooses
     EngineTest::TestVisual blue(0, 0.0, kBlue);
     PrepareEngine({&red, &blue}, 32, 16, 1);
     RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
-    EngineTest::AddSurface(manager, 3, L"Left wall", kSide, kSide);
-    EngineTest::AddSurface(manager, 5, L"Right wall", kSide, kSide);
-    // As applying the preferences does: the outputs refreshed, which numbers
-    // the new zones.
-    manager.RefreshLayers(true);
+    // The mapping's two zones arrive as the integration client announces
+    // them; the manager gives each a layer, which the outputs service numbers.
+    EngineTest::ZoneFeed feed(manager);
+    feed.Add(3, L"Left wall", kSide, kSide);
+    feed.Add(5, L"Right wall", kSide, kSide);
     const int32_t left = manager.GetLayerIndex(3);
     const int32_t right = manager.GetLayerIndex(5);
     ASSERT_GT(left, 0);

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Engine/RenderLayerManager.h"
 #include "Model/Layer.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
+#include "Model/QoxPreferencesAdapter.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Texture.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
@@ -22,6 +23,7 @@
 #include "ZelTest/BgraPixels.h"
 #include "ZelTest/LayerLook.h"
 #include "ZelTest/TestMoviePlayer.h"
+#include "ZoneSourceStandIn.h"
 
 namespace EngineTest {
 
@@ -165,15 +167,38 @@ inline void Show(Layer& layer, int slot)
     layer.SetTransparency(slot > 0 ? 1.0F : 0.0F);
 }
 
-// Puts a surface of that size into the render-layer manager's table.
-inline RenderLayerRef AddSurface(RenderLayerManager& manager, uint32_t id, const wchar_t* name, int32_t width,
-                                 int32_t height)
-{
-    RenderLayerRef zone = RenderLayer::Create(id);
-    zone->SetName(name);
-    zone->SetSize(width, height);
-    manager.AddZone(zone);
-    return zone;
-}
+// Plays the integration client for a render-layer manager: the zones it
+// publishes reach the manager through the client's zone notices, as the
+// mapping's zones do in the program.
+class ZoneFeed {
+public:
+    explicit ZoneFeed(RenderLayerManager& manager)
+    {
+        preferences_.Init();
+        manager.Attach(&source_, nullptr, &preferences_);
+    }
+
+    // A zone of that size joins the mapping.
+    void Add(uint32_t id, const wchar_t* name, int32_t width, int32_t height)
+    {
+        std::vector<QOX_IPC_DATA::RenderZoneInfo> zones = source_.zones;
+        zones.push_back(ZoneSourceStandIn::Zone(id, name, width, height));
+        source_.Publish(std::move(zones));
+    }
+
+    // The zone leaves the mapping.
+    void Remove(uint32_t id)
+    {
+        std::vector<QOX_IPC_DATA::RenderZoneInfo> zones = source_.zones;
+        std::erase_if(zones, [id](const QOX_IPC_DATA::RenderZoneInfo& zone) { return zone.zoneId == id; });
+        source_.Publish(std::move(zones));
+    }
+
+    ZoneSourceStandIn& Source() noexcept { return source_; }
+
+private:
+    QoxPreferencesAdapter preferences_;
+    ZoneSourceStandIn source_;
+};
 
 } // namespace EngineTest

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "Model/FixtureList.h"
 #include "Model/Preferences.h"
@@ -80,6 +83,23 @@ TEST_P(FixtureListTest, LaterFoldersAddEntriesAndUpdateThePreferredIdentifiers)
     FixtureList userOnly;
     ASSERT_TRUE(userOnly.LoadFolder(Folder("Fixtures/User"), L"*.xml"));
     EXPECT_EQ(Preferences::Instance()->GetLayersFixtureGuid(), L"{USER-LAYER}");
+}
+
+TEST_P(FixtureListTest, SizeReadsLikeACIntegerLiteral)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"0x10", 16}, {"010", 8}, {"12", 12}, {"-1", -1}, {"many", 0},
+        // Past 32 bits it does not wrap round to a small footprint.
+        {"0x100000010", 2147483647},
+    };
+    for (const auto& [text, size] : cases) {
+        const std::filesystem::path file = dir_.path() / "sized.xml";
+        ASSERT_TRUE(ZelTest::WriteFileBytes(file, std::string("<Xev_FIXTURE SIZE=\"") + text + "\"/>"));
+        Fixture fixture{Path(file.wstring())};
+        ASSERT_TRUE(fixture.Load()) << text;
+        EXPECT_EQ(fixture.GetSize(), size) << text;
+        EXPECT_EQ(fixture.GetName(), L"sized.xml");
+    }
 }
 
 TEST_P(FixtureListTest, MissingFolderAddsNothing)

@@ -10,7 +10,7 @@
 
 #include "EffectGLTestSupport.h"
 #include "EngineTestSupport.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "GPU/RenderTargetPool.h"
 #include "Graph/Base/TexturePins.h"
 #include "Model/Layer.h"

@@ -207,6 +207,9 @@ TEST_F(LayerTest, StepsOfTheIndexParameters)
         {Layer::kEffect, &Layer::GetEffectIndex, 0.5f, 127},
         {Layer::kText, &Layer::GetTextIndex, Dmx(42), 42},
         {Layer::kText, &Layer::GetTextIndex, 1.0f, 255},
+        // Stubs pass values outside 0..1 on; the text library has 256 entries.
+        {Layer::kText, &Layer::GetTextIndex, 1.5f, 255},
+        {Layer::kText, &Layer::GetTextIndex, -0.5f, 0},
     };
     for (const StepCase& entry : cases) {
         Set(entry.row, entry.value);

@@ -269,6 +269,10 @@ TEST_F(LinuxSystemTest, KnowsWhichProcessesRun)
         ::_exit(0);
     }
     ASSERT_GT(child, 0);
+    // Ended, not reaped yet: its entry stays until the wait below.
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(system_.IsApplicationRunning(child));
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_FALSE(system_.IsApplicationRunning(child));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/RenderLayer.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayer.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/FixtureList.h"
 #include "Model/Layer.h"
 #include "ProjectTestFixture.h"

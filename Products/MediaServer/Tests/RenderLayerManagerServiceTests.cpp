@@ -6,19 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "Engine/RenderLayer.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayer.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/Preferences.h"
+#include "Model/QoxPreferencesAdapter.h"
 #include "Model/RenderLayerManagerService.h"
 #include "ModelServicesFixture.h"
 #include "System/Observer.h"
 #include "Zip/ZelZip.h"
+#include "ZoneSourceStandIn.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Kind = RenderLayer::Kind;
 using Service = RenderLayerManagerService;
 
 class CountingObserver : public Observer {
@@ -53,9 +54,10 @@ protected:
         record.quorlNetOutputActive = true;
         Preferences::Instance()->SetSettings(record);
 
+        preferences_.Init();
         manager_ = std::make_unique<RenderLayerManager>();
-        manager_->Init(nullptr);
-        manager_->RefreshLayers(false);
+        manager_->Attach(&source_, nullptr, &preferences_);
+        manager_->Refresh();
         service_ = Service::Instance();
         service_->Init(manager_.get(), library_.wstring() + L"/", 0);
         service_->AddObserver(&observer_);
@@ -65,46 +67,55 @@ protected:
     {
         delete service_;
         manager_.reset();
+        preferences_.Shutdown();
         delete Preferences::Instance();
         ModelServicesTest::TearDown();
     }
 
-    RenderLayerRef Add(uint32_t id, Kind kind = Kind::kSurface, const wchar_t* name = nullptr)
+    // A zone of the mapping joins the manager's engine, with a layer of its
+    // own; nobody is told yet.
+    void Add(uint32_t id, const wchar_t* name = L"")
     {
-        RenderLayerRef zone = RenderLayer::Create(id, kind);
-        if (name != nullptr) {
-            zone->SetName(name);
-        }
-        zone->SetSize(640, 480);
-        manager_->AddZone(zone);
-        return zone;
+        source_.zones.push_back(ZoneSourceStandIn::Zone(id, name, 640, 480));
+        manager_->GetEngine().SyncZones(source_.zones);
     }
 
+    void Remove(uint32_t id)
+    {
+        std::erase_if(source_.zones, [id](const QOX_IPC_DATA::RenderZoneInfo& zone) { return zone.zoneId == id; });
+        manager_->GetEngine().SyncZones(source_.zones);
+    }
+
+    // A group of zones as the output dialog makes it.
     RenderLayerRef AddGroup(uint32_t id, std::vector<uint32_t> members, const wchar_t* name)
     {
-        RenderLayerRef group = RenderLayer::Create(id, Kind::kGroup);
+        RenderLayerRef group = RenderLayer::Create(id);
         group->SetName(name);
         for (uint32_t member : members) {
-            group->AddMember(manager_->GetZones().at(member).get());
+            group->AddZone(manager_->GetEngine().FindZone(member).get());
         }
         group->RecomputeBounds();
-        manager_->AddZone(group);
+        manager_->GetEngine().AddLayer(group);
         return group;
     }
+
+    RenderLayerRef Layer(uint32_t id) { return manager_->GetEngine().FindLayer(id); }
 
     void ZonesChanged() { manager_->Notify(RenderLayerManager::kZonesChanged); }
 
     int IndexOf(uint32_t id)
     {
         int32_t index = -1;
-        const auto zone = manager_->GetZones().find(id);
-        if (zone == manager_->GetZones().end() || !service_->GetLayerForSurface(zone->second.get(), index)) {
+        const RenderLayerRef layer = Layer(id);
+        if (!layer || !service_->GetLayerForSurface(layer.get(), index)) {
             return -1;
         }
         return index;
     }
 
     fs::path library_ = dir_.path() / "Library";
+    QoxPreferencesAdapter preferences_;
+    ZoneSourceStandIn source_;
     std::unique_ptr<RenderLayerManager> manager_;
     Service* service_ = nullptr;
     CountingObserver observer_;
@@ -115,7 +126,7 @@ TEST_F(RenderLayerServiceTest, NewZonesTakeTheFirstFreeNumbersOfTheirRangeInIdOr
     Add(12);
     Add(40);
     Add(7);
-    Add(9000, Kind::kGroup, L"Stage");
+    AddGroup(9000, {}, L"Stage");
     ZonesChanged();
 
     EXPECT_EQ(IndexOf(7), 1);
@@ -151,7 +162,7 @@ TEST_F(RenderLayerServiceTest, ASurfaceThatGoesKeepsItsNumberForItsReturn)
     Add(40);
     ZonesChanged();
 
-    manager_->RemoveZone(12);
+    Remove(12);
     ZonesChanged();
     EXPECT_EQ(service_->GetSlot(2), nullptr);
 
@@ -167,13 +178,13 @@ TEST_F(RenderLayerServiceTest, ASurfaceThatGoesKeepsItsNumberForItsReturn)
 TEST_F(RenderLayerServiceTest, AGroupThatGoesFreesItsNumber)
 {
     Add(7);
-    Add(9000, Kind::kGroup, L"A");
+    AddGroup(9000, {}, L"A");
     ZonesChanged();
     ASSERT_EQ(IndexOf(9000), 200);
 
-    manager_->RemoveZone(9000);
+    manager_->GetEngine().RemoveLayer(9000);
     ZonesChanged();
-    Add(9001, Kind::kGroup, L"B");
+    AddGroup(9001, {}, L"B");
     ZonesChanged();
 
     EXPECT_EQ(IndexOf(9001), 200);
@@ -186,7 +197,7 @@ TEST_F(RenderLayerServiceTest, FullRangesGiveNoNumberAndNeverReachTheUnusedOnes)
         Add(id);
     }
     for (uint32_t id = 10001; id <= 10050; ++id) {
-        Add(id, Kind::kGroup, L"G");
+        AddGroup(id, {}, L"G");
     }
     ZonesChanged();
     ASSERT_EQ(IndexOf(RenderLayer::kFullscreenDisplayId), 199);
@@ -199,7 +210,7 @@ TEST_F(RenderLayerServiceTest, FullRangesGiveNoNumberAndNeverReachTheUnusedOnes)
     EXPECT_EQ(observer_.count, notified);
 
     // A new group changes the groups table even without a number.
-    Add(10051, Kind::kGroup, L"G");
+    AddGroup(10051, {}, L"G");
     service_->AssignRenderLayers(false);
     EXPECT_EQ(IndexOf(10051), -1);
     EXPECT_EQ(observer_.count, notified + 1);
@@ -227,8 +238,8 @@ TEST_F(RenderLayerServiceTest, MovingASurfaceOntoAnotherSwapsThem)
     Add(12);
     Add(40);
     ZonesChanged();
-    RenderLayer* a = manager_->GetZones().at(40).get();
-    RenderLayer* b = manager_->GetZones().at(7).get();
+    RenderLayer* a = Layer(40).get();
+    RenderLayer* b = Layer(7).get();
 
     ASSERT_TRUE(service_->SetLayerForSurface(a, 1));
 
@@ -243,7 +254,7 @@ TEST_F(RenderLayerServiceTest, MovesRefuseNumbersThatAreNeverGivenOut)
     Add(7);
     ZonesChanged();
 
-    EXPECT_FALSE(service_->SetLayerForSurface(manager_->GetZones().at(7).get(), 252));
+    EXPECT_FALSE(service_->SetLayerForSurface(Layer(7).get(), 252));
     EXPECT_FALSE(service_->SetLayerForSurface(nullptr, 5));
     EXPECT_EQ(IndexOf(7), 1);
 }
@@ -251,24 +262,24 @@ TEST_F(RenderLayerServiceTest, MovesRefuseNumbersThatAreNeverGivenOut)
 TEST_F(RenderLayerServiceTest, ANewGroupIdNamesNoZoneAndNoFixedOutput)
 {
     // Every id but one is taken.
-    auto& zones = manager_->GetZones();
+    RenderLayerEngine& engine = manager_->GetEngine();
     for (uint32_t id = 0; id < 65536; ++id) {
         if (id != 31337 && (id < RenderLayer::kAllOutputsId || id > RenderLayer::kStrandelId)) {
-            zones.emplace(id, RenderLayer::Create(id));
+            engine.AddLayer(RenderLayer::Create(id));
         }
     }
     std::srand(1);
 
     EXPECT_EQ(service_->NewGroupId(), 31337u);
 
-    zones.emplace(31337, RenderLayer::Create(31337));
+    engine.AddLayer(RenderLayer::Create(31337));
     EXPECT_EQ(service_->NewGroupId(), Service::kNoGroupId);
 }
 
 TEST_F(RenderLayerServiceTest, SavedTableReadsBackAndSkipsFixedOutputs)
 {
-    Add(7, Kind::kSurface, L"Left");
-    Add(12, Kind::kSurface, L"Right");
+    Add(7, L"Left");
+    Add(12, L"Right");
     AddGroup(9000, {12, 7}, L"Both");
     ZonesChanged();
 
@@ -288,17 +299,17 @@ TEST_F(RenderLayerServiceTest, SavedTableReadsBackAndSkipsFixedOutputs)
 
     // Read back into a fresh table with the surfaces in other places.
     service_->Reset();
-    ASSERT_TRUE(service_->SetLayerForSurface(manager_->GetZones().at(12).get(), 9));
+    ASSERT_TRUE(service_->SetLayerForSurface(Layer(12).get(), 9));
     ASSERT_TRUE(service_->Load());
 
     EXPECT_EQ(IndexOf(7), 1);
     EXPECT_EQ(IndexOf(12), 2);
     EXPECT_EQ(IndexOf(9000), 200);
-    const RenderLayer* group = manager_->GetZones().at(9000).get();
+    const RenderLayer* group = Layer(9000).get();
     EXPECT_TRUE(group->IsGroup());
     EXPECT_EQ(group->GetName(), L"Both");
-    ASSERT_EQ(group->GetMembers().size(), 2u);
-    EXPECT_EQ(group->GetMembers()[0]->GetId(), 12u);
+    ASSERT_EQ(group->GetZones().size(), 2u);
+    EXPECT_EQ(group->GetZones()[0]->GetId(), 12u);
     EXPECT_EQ(group->GetWidth(), 640);
     EXPECT_EQ(manager_->GetRenderLayer(200).get(), group);
 }
@@ -319,14 +330,14 @@ TEST_F(RenderLayerServiceTest, OldUtf8FileLoadsWhatItCanAndSkipsTheRest)
     EXPECT_EQ(IndexOf(555), -1); // unknown to the manager
     // Groups come from the file only: the old one is gone, the one without
     // known members too.
-    EXPECT_FALSE(manager_->GetZones().contains(8000));
-    EXPECT_FALSE(manager_->GetZones().contains(9100));
-    ASSERT_TRUE(manager_->GetZones().contains(9000));
-    EXPECT_EQ(manager_->GetZones().at(9000)->GetName(), L"Sc\u00e8ne");
+    EXPECT_FALSE(Layer(8000));
+    EXPECT_FALSE(Layer(9100));
+    ASSERT_TRUE(Layer(9000));
+    EXPECT_EQ(Layer(9000)->GetName(), L"Sc\u00e8ne");
     EXPECT_EQ(IndexOf(9000), 201);
-    EXPECT_EQ(manager_->GetZones().at(9000)->GetMembers().size(), 1u);
+    EXPECT_EQ(Layer(9000)->GetZones().size(), 1u);
     EXPECT_EQ(IndexOf(9200), 202); // without "name"
-    EXPECT_EQ(manager_->GetZones().at(9200)->GetName(), L"");
+    EXPECT_EQ(Layer(9200)->GetName(), L"");
 }
 
 TEST_F(RenderLayerServiceTest, FilesThatDoNotLoadChangeNothing)
@@ -366,7 +377,7 @@ TEST_F(RenderLayerServiceTest, VideoMappingModeReadsAndWritesTheMappingFolderFil
     EXPECT_TRUE(service_->IsLoaded());
     EXPECT_EQ(IndexOf(7), 42);
     const std::string saved = DecodeUtf16Le(ZelTest::ReadFileBytes(library_ / "Mirovane" / "Outputs.xml"));
-    EXPECT_NE(saved.find("<Surface name=\"NoName\" udid=\"7\" index=\"42\" />"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Surface name=\"\" udid=\"7\" index=\"42\" />"), std::string::npos) << saved;
     EXPECT_FALSE(fs::exists(library_ / "Outputs.xml"));
 }
 
@@ -399,7 +410,7 @@ TEST_F(RenderLayerServiceTest, SwitchingToVideoMappingModeFollowsThePreferences)
     EXPECT_TRUE(service_->IsLoaded());
     EXPECT_EQ(IndexOf(7), 9);
     // The engine's own display is not an output in video-mapping mode.
-    EXPECT_FALSE(manager_->GetZones().contains(RenderLayer::kFullscreenDisplayId));
+    EXPECT_FALSE(Layer(RenderLayer::kFullscreenDisplayId));
 }
 
 TEST_F(RenderLayerServiceTest, ImportedArchiveLandsInTheMappingFolder)

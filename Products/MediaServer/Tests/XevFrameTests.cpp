@@ -11,12 +11,13 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+#include "EngineTestSupport.h"
 #include "RecordingMessageBox.h"
 #include "Application/EngineAdapter.h"
 #include "System/MainThreadTasks.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Engine/RenderLayer.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayer.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "FakeQoxIntegration.h"
 #include "Model/ControlVariable.h"
 #include "Model/FourCharCode.h"
@@ -180,9 +181,10 @@ protected:
 
     void AddZone(uint32_t id, const wchar_t* name)
     {
-        RenderLayerRef zone = RenderLayer::Create(id);
-        zone->SetName(name);
-        Manager().AddZone(zone);
+        if (!feed_) {
+            feed_ = std::make_unique<EngineTest::ZoneFeed>(Manager());
+        }
+        feed_->Add(id, name, 640, 480);
     }
 
     std::vector<std::wstring> Names(const XevFrame& frame)
@@ -196,6 +198,7 @@ protected:
 
     fs::path library_ = dir_.path() / "Library";
     std::shared_ptr<RecordingMessageBox> messages_ = std::make_shared<RecordingMessageBox>();
+    std::unique_ptr<EngineTest::ZoneFeed> feed_;
 };
 
 TEST_F(XevFrameTest, OpensFromTheLayoutWithItsMenusAndTimers)
@@ -341,7 +344,7 @@ TEST_F(XevFrameTest, TheRenderZoneSelectorFollowsTheRenderLayerManager)
     EXPECT_EQ(frame->selector->GetLabel(), "Right wall");
 
     // The selected zone goes: the first zone is selected and written back.
-    Manager().RemoveZone(20);
+    feed_->Remove(20);
     frame->UpdateRenderZoneSelector(false);
     EXPECT_EQ(frame->GetSelectedRenderZoneIndex(), 0);
     EXPECT_EQ(Manager().GetSelectedZoneId(), Manager().GetZoneSet().ids.front());

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
 #include "Engine/Graph/XevLayerElement.h"
 #include "Engine/Graph/XevMainOutElement.h"
@@ -194,16 +194,19 @@ TEST_F(XevGraphRenderTest, TheCopyTakesTheManagersRenderLayersAndOutputsAndRenew
     GraphRenderLayer* whole = copy->FindLayer(7896);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->GetKind(), 1);
-    EXPECT_FALSE(copy->Sync(manager, {kWidth, kHeight})) << "nothing changed: the copy stays";
+    EXPECT_FALSE(copy->Sync(manager.GetEngine(), {kWidth, kHeight})) << "nothing changed: the copy stays";
 
-    // A surface and a group of it and the whole output.
-    RenderLayerRef surface = EngineTest::AddSurface(manager, 10, L"Left wall", 16, 8);
-    RenderLayerRef group = RenderLayer::Create(300, RenderLayer::Kind::kGroup);
+    // A zone of the mapping, and a group of it and the whole output.
+    EngineTest::ZoneFeed feed(manager);
+    feed.Add(10, L"Left wall", 16, 8);
+    RenderLayerEngine& engine = manager.GetEngine();
+    RenderLayerRef group = RenderLayer::Create(300);
     group->SetName(L"Walls");
-    group->AddMember(surface.get());
-    group->AddMember(manager.GetZones().at(7896).get());
-    manager.AddZone(group);
-    manager.RefreshLayers(true);
+    group->AddZone(engine.FindZone(10).get());
+    group->AddZone(engine.FindZone(7896).get());
+    group->RecomputeBounds();
+    engine.AddLayer(group);
+    manager.RefreshOutputs(true);
     const int32_t surfaceNumber = manager.GetLayerIndex(10);
     const int32_t groupNumber = manager.GetLayerIndex(300);
     ASSERT_GT(surfaceNumber, 0);
@@ -233,14 +236,66 @@ TEST_F(XevGraphRenderTest, TheCopyTakesTheManagersRenderLayersAndOutputsAndRenew
     EXPECT_EQ(wall->previousActiveLayers, 2);
     EXPECT_EQ(graph_->FindLayerRenderLayer(10), wall);
 
-    // The surface leaves the table: its entry goes, the group keeps the rest
+    // The zone leaves the mapping: its entry goes, the group keeps the rest
     // and the upper layer's number chooses nothing any more.
-    manager.RemoveZone(10);
-    manager.RefreshLayers(true);
+    feed.Remove(10);
     EXPECT_EQ(RunFrame(), (Colour{0, 0, 255, 255}));
     EXPECT_EQ(copy->FindLayer(10), nullptr);
     EXPECT_EQ(graph_->FindLayerRenderLayer(10), nullptr);
     EXPECT_EQ(graph_->GetLayerElement(1)->GetOutputRecord(), nullptr);
+}
+
+// A zone entry takes its targets from the pool each frame: an intermediate
+// texture only while two layers or more draw into it, and nothing once no
+// layer is routed to it.
+TEST_F(XevGraphRenderTest, AZoneEntryTakesAnIntermediateTextureOnlyForTwoLayersOrMore)
+{
+    Build(2);
+    RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+    EngineTest::ZoneFeed feed(manager);
+    feed.Add(10, L"Wall", 16, 8);
+    feed.Add(20, L"Floor", 8, 8);
+    const auto wall = static_cast<uint8_t>(manager.GetLayerIndex(10));
+    const auto floor = static_cast<uint8_t>(manager.GetLayerIndex(20));
+    ASSERT_GT(wall, 0);
+    ASSERT_GT(floor, 0);
+    Layer& below = *Project::Instance()->GetLayer(0);
+    Layer& above = *Project::Instance()->GetLayer(1);
+    EngineTest::Show(below, kRed);
+    EngineTest::Show(above, kBlue);
+
+    struct Case {
+        const char* what;
+        uint8_t below;
+        uint8_t above;
+        int32_t sources;
+        bool output;
+        bool intermediate;
+    };
+    const Case cases[] = {
+        {"two layers", wall, wall, 2, true, true},
+        {"one layer", wall, floor, 1, true, false},
+        {"no layer routed to it", floor, floor, 0, false, false},
+        {"two layers again", wall, wall, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        below.SetOutput(c.below);
+        above.SetOutput(c.above);
+        // A change of routing is cleared one frame and let go the next.
+        Frame();
+        Frame();
+        const GraphRenderLayer* entry = graph_->GetRenderLayerCopy()->FindLayer(10);
+        ASSERT_NE(entry, nullptr) << c.what;
+        if (c.output) {
+            EXPECT_EQ(entry->previousActiveLayers, c.sources) << c.what;
+        }
+        EXPECT_EQ(entry->GetTexture() != nullptr, c.output) << c.what;
+        EXPECT_EQ(entry->GetIntermediateTexture() != nullptr, c.intermediate) << c.what;
+        if (entry->GetIntermediateTexture() != nullptr) {
+            EXPECT_EQ(entry->GetIntermediateTexture()->GetWidth(), 16) << c.what;
+            EXPECT_EQ(entry->GetIntermediateTexture()->GetHeight(), 8) << c.what;
+        }
+    }
 }
 
 TEST_F(XevGraphRenderTest, ALayerMovedAndTurnedByItsParametersLandsWhereTheyPutIt)

@@ -8,7 +8,7 @@
 #include "EffectTestSupport.h"
 #include "Engine/Effects/Contrast/Contrast.h"
 #include "Engine/Effects/Invert/Invert.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevAspectRatioElement.h"
 #include "Engine/Graph/XevBlenderElement.h"
 #include "Engine/Graph/XevEffectElement.h"

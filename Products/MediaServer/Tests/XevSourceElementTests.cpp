@@ -1,21 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
 #include "GraphTestElements.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevSourceElement.h"
 #include "SourceController/SourceController.h"
 #include "Graph/Base/TexturePins.h"
+#include "Model/Preferences.h"
+#include "Model/TextLibrary.h"
 #include "ModelServicesFixture.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/TimeCode/TimeCode.h"
 #include "System/SingletonRegistry.h"
 #include "System/SysTime.h"
 #include "System/TimeService.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/LtcAudio.h"
 
 namespace {
@@ -249,6 +254,63 @@ TEST_F(XevSourceElementTest, AVisualThatCannotBeOpenedIsToldOnceAndTheLayerShows
     EXPECT_EQ(broken.openings, 2);
     element->Uninit();
     MemoryManagedSourceService::Release();
+}
+
+// A generator that shows text: keeps what the layer hands it.
+class TextVisual final : public TestVisual {
+public:
+    TextVisual()
+        : TestVisual(0, 0.0, Colour{255, 255, 255, 255})
+    {
+    }
+    bool AcceptsText() override { return true; }
+    bool SetText(const wchar_t* text) override
+    {
+        shown = text;
+        return true;
+    }
+    std::wstring shown;
+};
+
+TEST_F(XevSourceElementTest, ATextLayerShowsTheLabelOfItsTextLibraryEntry)
+{
+    const std::filesystem::path root = dir_.path() / "Library";
+    std::filesystem::create_directories(root);
+    Preferences::Record record = Preferences::MakeDefaults();
+    record.libraryRootFolder = root.wstring();
+    Preferences::Instance()->SetSettings(record);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(root / "TextLibrary.xml",
+                                        "<Xev_Text><TEXT ID=\"7\" VALUE=\"Hello\"/><TEXT ID=\"12\" VALUE=\"notes.TXT\"/>"
+                                        "<TEXT ID=\"255\" VALUE=\"../x.txt\"/></Xev_Text>"));
+    TextLibrary::Instance()->Load();
+
+    TextVisual text;
+    library_.reset();
+    library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&text});
+    Layer layer(false);
+    EngineTest::Show(layer, 1);
+    auto element = MakeElement(layer);
+    Sink sink;
+    ConnectPins(sink.input, element->GetOutputPin());
+    ASSERT_TRUE(element->Start(0.0));
+    const struct {
+        float value;
+        std::wstring shown;
+    } cases[] = {
+        {7.0F / 255.0F, L"Hello"},
+        {12.0F / 255.0F, root.wstring() + L"/Lyrics/012_notes.TXT"},
+        // A stub passes values beyond 1 on: the last entry, a plain text.
+        {1.5F, L"../x.txt"},
+        {-0.5F, L""},
+    };
+    double t = 0.0;
+    for (const auto& c : cases) {
+        layer.GetVariable(Layer::kText).SetValue(c.value);
+        Frame(*element, t += 0.04);
+        EXPECT_EQ(text.shown, c.shown) << c.value;
+    }
+    element->Uninit();
+    service_.PurgeUnused();
 }
 
 class FakeClock final : public SysTime {

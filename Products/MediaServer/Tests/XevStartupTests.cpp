@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +23,8 @@
 #include "Application/EngineAdapter.h"
 #include "Application/MSEX/CITPServer.h"
 #include "Breakpad/Breakpad.h"
+#include "Controllers/ControlRoom.h"
+#include "Controllers/FixtureNamer.h"
 #include "CITPTestConsole.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/Effects/EffectLibrary.h"
@@ -43,6 +46,10 @@
 #include "PravionProgramFixture.h"
 #include "Renderer/Renderer.h"
 #include "Service/GPUService.h"
+#include "Services/Audio/AudioSpectrumSource.h"
+#include "Services/Controllers/Channel.h"
+#include "Services/Controllers/ControllerService.h"
+#include "Services/Controllers/MultiChannelAdapterOne.h"
 #include "Services/DMX/EnttecProService.h"
 #include "Services/DMX/VeskUSBService.h"
 #include "StringService/ZelStringService.h"
@@ -203,12 +210,17 @@ protected:
     void PlayTimeCode(const ZelTest::LtcAudio::Label& start, int seconds)
     {
         namespace LtcAudio = ZelTest::LtcAudio;
+        PlayInput(LtcAudio::Join(LtcAudio::Encode(25, LtcAudio::Run(start, 25, 25 * seconds))));
+    }
+
+    // Plays interleaved stereo samples at 44.1 kHz into the line input, in
+    // its blocks and in real time, while the engine runs.
+    void PlayInput(const std::vector<int16_t>& samples)
+    {
         const std::shared_ptr<AudioTest::FakeStreamState> input = sound_->Last(AudioTest::Direction::Input);
         ASSERT_NE(input, nullptr);
-        const std::vector<int16_t> samples =
-            LtcAudio::Join(LtcAudio::Encode(25, LtcAudio::Run(start, 25, 25 * seconds)));
         constexpr size_t kBlock = 512;
-        const auto blockTime = std::chrono::microseconds(kBlock * 1000000 / LtcAudio::kSampleRate);
+        const auto blockTime = std::chrono::microseconds(kBlock * 1000000 / ZelTest::LtcAudio::kSampleRate);
         auto next = std::chrono::steady_clock::now();
         for (size_t at = 0; at + kBlock <= samples.size() / 2; at += kBlock) {
             input->Feed(AudioTest::Samples(samples.begin() + static_cast<std::ptrdiff_t>(2 * at),
@@ -520,6 +532,50 @@ TEST_F(XevStartupTest, InTheaterModeATimeCodeCueWaitsForTheLineInputsTimeCode)
     }));
     EXPECT_EQ(levelWithoutTimeCode, 0.0F);
     EXPECT_TRUE(started);
+}
+
+TEST_F(XevStartupTest, InFixtureModeALayerParameterBoundToTheInputVolumeFollowsASinesLevel)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseLineInput();
+    std::vector<float> reached;
+    size_t spectrumPoints = 0;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        Channel* volume = ControllerService::Instance()->GetChannel(L"audio:0:volume");
+        ASSERT_NE(volume, nullptr);
+        // The first layer's transparency follows the channel through a
+        // ranger, as it follows a console's DMX channel.
+        LayerFixtureNamer namer(0);
+        VariableStub* stub = ControlRoom::Instance()->GetVariableStub(namer.GetChannelName(L"TRANSPARENCY"));
+        ControllerRanger::Setup ranger;
+        ranger.name = namer.GetRangerName(L"TRANSPARENCY");
+        ranger.coarseChannel = volume;
+        stub->SetAdapter(std::make_unique<MultiChannelAdapterOne>(ranger));
+        const Layer* layer = Project::Instance()->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        for (const double level : {0.5, 0.25, 0.75}) {
+            // A second of 441 Hz; the last block stays the analysed one.
+            std::vector<int16_t> sine(2 * 44100);
+            for (size_t frame = 0; frame < sine.size() / 2; ++frame) {
+                const double value = level * 32767.0 * std::sin(2.0 * std::numbers::pi * 441.0 * static_cast<double>(frame) / 44100.0);
+                sine[2 * frame] = sine[2 * frame + 1] = static_cast<int16_t>(std::lround(value));
+            }
+            PlayInput(sine);
+            if (RunFramesUntil([&] { return std::fabs(layer->GetTransparency() - level) < 0.01; })) {
+                reached.push_back(static_cast<float>(level));
+            }
+        }
+        std::vector<uint8_t> points;
+        if (AudioSpectrumSource* spectrum = AudioSpectrumSource::Get(); spectrum != nullptr && spectrum->GetSpectrum(points)) {
+            spectrumPoints = points.size();
+        }
+        stub->SetAdapter(nullptr);
+    }));
+    EXPECT_EQ(reached, (std::vector<float>{0.5F, 0.25F, 0.75F}));
+    // 512-frame blocks: 1024 bytes of the first channel, a point per 16.
+    EXPECT_EQ(spectrumPoints, 64u);
 }
 
 // The engine's starts so far: each loads the LED outputs and says so.

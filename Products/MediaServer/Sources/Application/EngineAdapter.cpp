@@ -15,7 +15,7 @@
 #include "Model/Layer.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "GPU/GPUResourceService.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
 #include "Engine/Graph/XevMappingElement.h"
 #include "Engine/LED/LEDOutputDLLService.h"
@@ -26,6 +26,7 @@
 #include "Controllers/ControlRoom.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/TextLibrary.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -555,7 +556,7 @@ void EngineAdapter::UpdateRenderZones()
     renderZones_.Begin();
     if (const GraphRenderLayers* copy = graph_->GetRenderLayerCopy()) {
         for (const auto& [id, layer] : copy->GetLayers()) {
-            if (layer->GetKind() == RenderZone::kWholeOutput || layer->GetKind() == RenderZone::kMappingZone) {
+            if (layer->GetKind() == RenderZoneEntry::kWholeOutput || layer->GetKind() == RenderZoneEntry::kMappingZone) {
                 renderZones_.Add(id, layer->GetKind(), layer->GetName(), layer->GetTexture());
             }
         }
@@ -613,7 +614,7 @@ int32_t EngineAdapter::UpdatePreviews()
         VirtualFullscreenDisplayer* shared = displays->GetVirtualFullscreenDisplayer();
         if (shared != nullptr && displays->IsVirtualOutputActive() && shared->HasClients()) {
             GPU_OLD::Texture2D* whole = nullptr;
-            for (const RenderZone& zone : renderZones_.zones) {
+            for (const RenderZoneEntry& zone : renderZones_.zones) {
                 whole = zone.id == GraphRenderLayers::kFullscreenDisplayId ? zone.texture : whole;
             }
             shared->Publish(blackout || whole == nullptr ? black : whole, 0);

@@ -6,7 +6,7 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/GeometricCorrectionOutput.h"
 #include "Engine/GeometricCorrectionSettings.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -28,6 +28,7 @@ bool FrameChangeDetector::State::operator==(const State& other) const noexcept
     return SameBits(layerValues, other.layerValues) && SameBits(layerObjects, other.layerObjects) &&
            layerCount == other.layerCount && SameBits(masterValues, other.masterValues) &&
            project == other.project && renderLayerManager == other.renderLayerManager &&
+           renderLayerEngine == other.renderLayerEngine &&
            preferences == other.preferences && maskVisual == other.maskVisual &&
            routingRevision == other.routingRevision && selectedZone == other.selectedZone &&
            visualLimitWidth == other.visualLimitWidth && visualLimitHeight == other.visualLimitHeight &&
@@ -115,7 +116,9 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
 
     RenderLayerManager* manager = project->GetRenderLayerManager();
     state.renderLayerManager = manager;
-    state.routingRevision = manager != nullptr ? manager->GetRoutingRevision() : 0;
+    const RenderLayerEngine* engine = manager != nullptr ? manager->GetCurrentEngine() : nullptr;
+    state.renderLayerEngine = engine;
+    state.routingRevision = engine != nullptr ? engine->GetRevision() : 0;
     state.selectedZone = manager != nullptr ? manager->GetSelectedZoneId() : 0;
 
     preferences_ = Preferences::Instance()->GetSnapshot();

@@ -61,6 +61,8 @@ private:
         std::array<float, MasterControl::kParameterCount> masterValues{};
         const void* project = nullptr;
         const void* renderLayerManager = nullptr;
+        // The render-layer engine of the display output mode.
+        const void* renderLayerEngine = nullptr;
         const void* preferences = nullptr;
         const void* maskVisual = nullptr;
         uint64_t routingRevision = 0;

@@ -1,11 +1,11 @@
 #include "Model/Fixture.h"
 
-#include <cstdlib>
 #include <string>
 
 #include <tinyxml.h>
 
 #include "Log/ZelLog.h"
+#include "Model/ShowFile.h"
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "System/ZelXml.h"
@@ -70,6 +70,6 @@ bool Fixture::Load()
         return false;
     }
     // Like a C integer literal: "0x10" is 16, "010" is 8.
-    size_ = static_cast<int32_t>(std::strtol(size, nullptr, 0));
+    size_ = ShowFile::ClampToInt32(ShowFile::ReadInteger(size));
     return true;
 }

@@ -352,7 +352,9 @@ void Layer::SetShape(int32_t mode)
 
 int32_t Layer::GetTextIndex() const noexcept
 {
-    return static_cast<int32_t>(std::floor(Value(kText) * 255.0f + 0.001f));
+    // A stub may hold values beyond 0..1; the text library has 256 entries.
+    const float step = std::floor(Value(kText) * 255.0f + 0.001f);
+    return step >= 0.0f ? static_cast<int32_t>(std::min(step, 255.0f)) : 0;
 }
 
 uint8_t Layer::GetOutput() const noexcept

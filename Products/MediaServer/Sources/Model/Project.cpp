@@ -2,11 +2,12 @@
 
 #include "Breakpad/Breakpad.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Engine/RenderLayerManager.h"
 #include "Log/ZelLog.h"
 #include "Model/FixtureList.h"
 #include "Model/Preferences.h"
+#include "Model/RenderLayerHost.h"
 #include "Model/RenderLayerManagerService.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
@@ -33,13 +34,15 @@ bool Project::Initialize(int32_t layerCount, bool ultorMode, int32_t x, int32_t 
         return false;
     }
 
+    renderLayerHost_ = std::make_unique<RenderLayerHost>(link_);
+    renderLayerHost_->Init();
     renderLayerManager_ = std::make_unique<RenderLayerManager>();
-    renderLayerManager_->Init(link_);
+    renderLayerManager_->Attach(renderLayerHost_.get(), renderLayerHost_.get(), &renderLayerHost_->GetPreferences());
 
     Preferences* preferences = Preferences::Instance();
     RenderLayerManagerService::Instance()->Init(renderLayerManager_.get(), preferences->GetLibraryRootFolder() + L"/",
                                                 preferences->GetDisplayOutputMode());
-    renderLayerManager_->Setup();
+    renderLayerManager_->Refresh();
 
     for (int32_t i = 0; i < layerCount; ++i) {
         layers_.emplace_back(ultorMode);
@@ -111,6 +114,7 @@ void Project::Shutdown()
         renderLayerManager_->Shutdown();
         renderLayerManager_.reset();
     }
+    renderLayerHost_.reset();
     link_.reset();
 }
 

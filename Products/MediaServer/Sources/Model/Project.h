@@ -13,6 +13,7 @@
 
 class FixtureList;
 class QoxIntegrationJyrService;
+class RenderLayerHost;
 class RenderLayerManager;
 
 // The show container of the media server: the playback layers, the master
@@ -83,6 +84,7 @@ private:
     Host host_;
     std::unique_ptr<FixtureList> masterFixtures_;
     std::unique_ptr<FixtureList> layerFixtures_;
+    std::unique_ptr<RenderLayerHost> renderLayerHost_;
     std::unique_ptr<RenderLayerManager> renderLayerManager_;
     std::shared_ptr<QoxIntegrationJyrService> link_;
     boost::container::static_vector<Layer, kMaxLayers> layers_;

@@ -108,7 +108,6 @@ bool RenderLayerManagerService::Init(RenderLayerManager* manager, const std::wst
     std::lock_guard lock(mutex_);
     Detach();
     manager_ = manager;
-    zones_ = manager_ != nullptr ? &manager_->GetZones() : nullptr;
     slots_.assign(kSlotCount, nullptr);
     if (manager_ != nullptr) {
         managerNotifier_ = &manager_->GetNotifier();
@@ -168,7 +167,24 @@ void RenderLayerManagerService::Detach()
         managerNotifier_ = nullptr;
     }
     manager_ = nullptr;
-    zones_ = nullptr;
+}
+
+RenderLayerEngine* RenderLayerManagerService::Engine() const noexcept
+{
+    return manager_ != nullptr ? &manager_->GetEngine() : nullptr;
+}
+
+RenderLayerEngine::LayerMap RenderLayerManagerService::CurrentGroups() const
+{
+    RenderLayerEngine::LayerMap groups;
+    if (RenderLayerEngine* engine = Engine()) {
+        for (auto& [id, layer] : engine->GetLayers()) {
+            if (layer->IsGroup()) {
+                groups.emplace(id, layer);
+            }
+        }
+    }
+    return groups;
 }
 
 bool RenderLayerManagerService::Assign(RenderLayer* zone, int32_t index)
@@ -199,13 +215,14 @@ int32_t RenderLayerManagerService::FindFreeIndex(uint32_t id, int32_t first, int
 void RenderLayerManagerService::AssignRenderLayers(bool force)
 {
     std::lock_guard lock(mutex_);
-    if (zones_ == nullptr) {
+    RenderLayerEngine* engine = Engine();
+    if (engine == nullptr) {
         return;
     }
     bool changed = false;
     std::set<int32_t> seen;
 
-    for (const auto& [id, zone] : *zones_) {
+    for (const auto& [id, zone] : engine->GetLayers()) {
         if (const auto known = zoneMap_.find(id); known != zoneMap_.end()) {
             const int32_t index = known->second;
             seen.insert(index);
@@ -252,27 +269,23 @@ void RenderLayerManagerService::AssignRenderLayers(bool force)
         changed = true;
     }
 
-    const bool sameGroups = GroupsEqualManagers();
+    RenderLayerEngine::LayerMap groups = CurrentGroups();
+    const bool sameGroups = groups == groups_;
     if (sameGroups && !changed && !force) {
         return;
     }
     if (!sameGroups) {
-        groups_ = manager_->GetGroups();
+        groups_ = std::move(groups);
     }
     HandSlotsToManager();
     SetChanged();
     NotifyObservers(nullptr);
 }
 
-bool RenderLayerManagerService::GroupsEqualManagers() const
-{
-    return groups_ == manager_->GetGroups();
-}
-
 void RenderLayerManagerService::HandSlotsToManager()
 {
-    if (manager_ != nullptr) {
-        manager_->SetZones(slots_);
+    if (RenderLayerEngine* engine = Engine()) {
+        engine->SetLayerOrder(slots_);
     }
 }
 
@@ -300,7 +313,8 @@ bool RenderLayerManagerService::Load()
     zoneMap_.clear();
     usedIndexes_.clear();
     loaded_ = true;
-    if (zones_ == nullptr) {
+    RenderLayerEngine* engine = Engine();
+    if (engine == nullptr) {
         return true;
     }
 
@@ -311,17 +325,15 @@ bool RenderLayerManagerService::Load()
         if (!id || !index) {
             continue;
         }
-        if (const auto zone = zones_->find(*id); zone != zones_->end()) {
-            Assign(zone->second.get(), *index);
+        if (const RenderLayerRef layer = engine->FindLayer(*id); layer && !layer->IsGroup()) {
+            Assign(layer.get(), *index);
         }
     }
 
     // The groups come back from the file.
-    for (auto it = zones_->begin(); it != zones_->end();) {
-        if (it->second->IsGroup() && !IsReservedZone(it->first)) {
-            it = zones_->erase(it);
-        } else {
-            ++it;
+    for (const auto& [id, layer] : engine->GetLayers()) {
+        if (layer->IsGroup() && !IsReservedZone(id)) {
+            engine->RemoveLayer(id);
         }
     }
 
@@ -329,10 +341,10 @@ bool RenderLayerManagerService::Load()
          element = element->NextSiblingElement("Group")) {
         const std::optional<uint32_t> id = ReadZoneId(*element);
         const std::optional<int32_t> index = ReadIndex(*element);
-        if (!id || !index || zones_->contains(*id)) {
+        if (!id || !index || engine->FindLayer(*id) || engine->FindZone(*id)) {
             continue;
         }
-        RenderLayerRef group = RenderLayer::Create(*id, RenderLayer::Kind::kGroup);
+        RenderLayerRef group = RenderLayer::Create(*id);
         const char* name = element->Attribute("name");
         group->SetName(Utf8ToWide(name != nullptr ? name : ""));
         for (const TiXmlElement* member = element->FirstChildElement("Surface"); member != nullptr;
@@ -341,17 +353,16 @@ bool RenderLayerManagerService::Load()
             if (!memberId) {
                 continue;
             }
-            const auto surface = zones_->find(*memberId);
-            if (surface != zones_->end() && !surface->second->IsGroup()) {
-                group->AddMember(surface->second.get());
+            if (const RenderZoneRef zone = engine->FindZone(*memberId)) {
+                group->AddZone(zone.get());
             }
         }
-        if (group->GetMembers().empty()) {
+        if (group->GetZones().empty()) {
             continue;
         }
         group->RecomputeBounds();
         Assign(group.get(), *index);
-        zones_->emplace(*id, std::move(group));
+        engine->AddLayer(std::move(group));
     }
 
     HandSlotsToManager();
@@ -381,7 +392,7 @@ bool RenderLayerManagerService::Save() const
         element->SetAttribute("udid", std::to_string(zone->GetId()).c_str());
         element->SetAttribute("index", i);
         if (zone->IsGroup()) {
-            for (const RenderLayerRef& member : zone->GetMembers()) {
+            for (const RenderZoneRef& member : zone->GetZones()) {
                 auto* surface = new TiXmlElement("Surface");
                 element->LinkEndChild(surface);
                 surface->SetAttribute("udid", std::to_string(member->GetId()).c_str());
@@ -459,8 +470,9 @@ uint32_t RenderLayerManagerService::NewGroupId() const
 {
     std::lock_guard lock(mutex_);
     const auto taken = [this](uint32_t id) {
+        const RenderLayerEngine* engine = Engine();
         return (id >= RenderLayer::kAllOutputsId && id <= RenderLayer::kStrandelId) || zoneMap_.contains(id) ||
-               (zones_ != nullptr && zones_->contains(id));
+               (engine != nullptr && (engine->FindLayer(id) || engine->FindZone(id)));
     };
     constexpr uint32_t kIdCount = 65536;
     uint32_t id = static_cast<uint32_t>(std::rand()) % kIdCount;
@@ -546,9 +558,6 @@ void RenderLayerManagerService::OnManagerEvent(Observable* /*source*/, Observabl
             Reset();
         }
         displayOutputMode_ = notice->GetMode();
-        if (manager_ != nullptr) {
-            zones_ = &manager_->GetZones();
-        }
         FollowLibraryRoot();
         break;
     case RenderLayerManager::kOutputsRefreshed:

@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "Engine/RenderLayer.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayer.h"
+#include "Model/RenderLayers/RenderLayerEngine.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "System/ObservableBase.h"
 #include "System/ObserverStorage.h"
 #include "System/T_CallbackObserver.h"
 #include "System/T_Singleton.h"
 
-// Gives every render zone of the video mapping a render layer number from 0
-// to 255, which the layers' OUTPUT parameter chooses. Numbers stay with their
-// zones while zones come and go, and are kept in "Outputs.xml": in the
+// Gives every render layer of the video mapping (each zone's own and the
+// groups of zones) a render layer number from 0 to 255, which the layers'
+// OUTPUT parameter chooses, and hands the list to the render-layer engine.
+// Numbers stay with their layers while zones come and go, and are kept in "Outputs.xml": in the
 // mapping folder ("<library>/Mirovane/Outputs.xml") in video-mapping mode,
 // else in the library root ("<library>/Outputs.xml"). The root is the one
 // the media library settles on, told through the preferences.
@@ -75,7 +77,7 @@ public:
     // The zone at a number, null when free.
     RenderLayer* GetSlot(int32_t index) const;
 
-    const RenderLayerManager::ZoneTable& GetGroups() const noexcept { return groups_; }
+    const RenderLayerEngine::LayerMap& GetGroups() const noexcept { return groups_; }
 
     // A random id in 0 to 65535 for a group made in the output dialog, drawn
     // until it names no zone and no fixed output.
@@ -108,15 +110,16 @@ private:
     bool Assign(RenderLayer* zone, int32_t index);
     int32_t FindFreeIndex(uint32_t id, int32_t first, int32_t last) const;
     void HandSlotsToManager();
-    bool GroupsEqualManagers() const;
+    // The render layers of the manager's current display output mode.
+    RenderLayerEngine* Engine() const noexcept;
+    RenderLayerEngine::LayerMap CurrentGroups() const;
 
     std::vector<RenderLayerRef> slots_;
     std::map<uint32_t, int32_t> zoneMap_;
     std::set<int32_t> usedIndexes_;
-    RenderLayerManager::ZoneTable groups_;
+    RenderLayerEngine::LayerMap groups_;
     RenderLayerManager* manager_ = nullptr;
     Observable* managerNotifier_ = nullptr;
-    RenderLayerManager::ZoneTable* zones_ = nullptr;
     uint8_t displayOutputMode_ = 0;
     bool loaded_ = false;
     // What the last Load found that a save must respect.

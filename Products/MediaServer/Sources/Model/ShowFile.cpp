@@ -1,6 +1,10 @@
 #include "Model/ShowFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <filesystem>
 
 #include <tinyxml.h>
@@ -77,6 +81,23 @@ std::string FormatReal(double value)
     char text[64];
     std::snprintf(text, sizeof text, "%.12f", value);
     return text;
+}
+
+long ReadInteger(const char* text)
+{
+    return text != nullptr ? std::strtol(text, nullptr, 0) : 0;
+}
+
+int32_t ClampToInt32(long value)
+{
+    return static_cast<int32_t>(
+        std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+float ReadReal(const char* text)
+{
+    const float value = text != nullptr ? std::strtof(text, nullptr) : 0.0f;
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 std::wstring InLibrary(std::wstring_view relative)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ bool Save(const TiXmlDocument& document, const std::wstring& path);
 const char* AttributeOr(const TiXmlElement& element, const char* name, const char* fallback);
 // A real number as the show's files write it ("%.12f").
 std::string FormatReal(double value);
+// An integer read like a C literal (decimal, "0x" hexadecimal, leading-0
+// octal); text that is not a number reads as 0.
+long ReadInteger(const char* text);
+int32_t ClampToInt32(long value);
+// A decimal number; text that is not a finite number reads as 0.
+float ReadReal(const char* text);
 
 // The media library root joined with a relative file name; empty when the
 // root is not a folder.

@@ -34,7 +34,7 @@
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/Graph/AudioAnalyzer.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Engine/Transitions/TransitionTransparency.h"
 #include "Engine/VisualSources/QuartzComposerService.h"
@@ -53,10 +53,12 @@
 #include "Model/RenderLayerManagerService.h"
 #include "Model/SimpleModeShow.h"
 #include "Model/TextLibrary.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Pointers/ZelSingleton.h"
 #include "Service/GPULevelService.h"
 #include "Service/GPUService.h"
 #include "Services/Audio/AudioMixer.h"
+#include "Services/Audio/AudioSpectrumSource.h"
 #include "Services/DMX/DMXArtNetDevice.h"
 #include "Services/DMX/DMXService.h"
 #include "Services/DMX/EnttecProService.h"
@@ -405,8 +407,10 @@ void XevApplication::FillEffectLibraries()
 bool XevApplication::StartAudioUsers()
 {
     AudioAnalyzer* analyzer = AudioAnalyzer::GetInstance();
-    analyzer->Attach();
+    analyzer->StartObserving();
     audioControllerSource_ = std::make_unique<AudioControllerSource>(analyzer);
+    // The singleton registry owns the analyser; the installation only points at it.
+    AudioSpectrumSource::Install(std::shared_ptr<AudioSpectrumSource>(std::shared_ptr<void>(), analyzer));
     AudioMixer* mixer = AudioMixer::Instance();
     mixer->Subscribe();
     mixer->SetVolume(1.0f);
@@ -612,7 +616,7 @@ void XevApplication::ReloadOutputMapping()
         link->LoadMapping();
     }
     if (RenderLayerManager* manager = project->GetRenderLayerManager()) {
-        manager->RefreshLayers(true);
+        manager->RefreshOutputs(true);
     }
 }
 
@@ -712,7 +716,10 @@ void XevApplication::Shutdown()
     TempoService::Release();
     audioControllerSource_.reset();
     if (AudioAnalyzer* analyzer = AudioAnalyzer::Existing()) {
-        analyzer->Detach();
+        if (AudioSpectrumSource::Get() == analyzer) {
+            AudioSpectrumSource::Release();
+        }
+        analyzer->StopObserving();
     }
     if (timeCode_) {
         // The frames have stopped the engine; it keeps no pointer to a reader that stops.

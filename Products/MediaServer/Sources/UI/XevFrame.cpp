@@ -20,7 +20,7 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/LED/LEDOutputDLLService.h"
 #include "Engine/QoxIntegrationService.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlVariable.h"
 #include "Model/Preferences.h"

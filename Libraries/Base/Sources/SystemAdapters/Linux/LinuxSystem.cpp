@@ -299,8 +299,19 @@ bool LinuxSystem::IsApplicationRunning(int processId)
     if (processId <= 0) {
         return false;
     }
-    struct stat status{};
-    return ::stat(("/proc/" + std::to_string(processId)).c_str(), &status) == 0;
+    // A process that ended but was not reaped yet keeps its entry, marked Z
+    // (or X while it goes) after the parenthesised name.
+    std::ifstream file("/proc/" + std::to_string(processId) + "/stat");
+    std::string line;
+    if (!std::getline(file, line)) {
+        return false;
+    }
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) {
+        return true;
+    }
+    const char state = line[nameEnd + 2];
+    return state != 'Z' && state != 'X';
 }
 
 void LinuxSystem::SetupUserFolders(const std::wstring& subfolder)

@@ -35,7 +35,8 @@ public:
     // values of kNiceValues, any other level the value of level 0.
     int SetThreadPriority(int level) override;
     const wchar_t* GetPlatformString() override;
-    // Whether a process of that id exists (/proc/<pid>).
+    // Whether a process of that id exists (/proc/<pid>) and has not ended:
+    // one that ended but was not reaped yet does not run.
     bool IsApplicationRunning(int processId) override;
     // "prefs": $XDG_CONFIG_HOME/Zelkor followed by the subfolder, created;
     // "userres": $XDG_DATA_HOME, "/", the company name and the subfolder.

@@ -11,7 +11,7 @@ class Texture2D;
 
 // The render zones of one frame as the displayers share them: the engine
 // fills it from the graph's render layers after the graph ran.
-struct RenderZone {
+struct RenderZoneEntry {
     // Kinds: 1 the whole output (7896), 3 a zone of the video mapping.
     static constexpr int32_t kWholeOutput = 1;
     static constexpr int32_t kMappingZone = 3;
@@ -29,14 +29,14 @@ struct RenderZoneList {
 
     // Changes whenever the zones' ids, kinds or names change.
     int32_t version = -1;
-    std::vector<RenderZone> zones;
+    std::vector<RenderZoneEntry> zones;
 
     // Takes the zones of a frame; the version moves on when their ids, kinds
     // or names differ from the ones held.
-    void Update(const std::vector<RenderZone>& frameZones)
+    void Update(const std::vector<RenderZoneEntry>& frameZones)
     {
         Begin();
-        for (const RenderZone& zone : frameZones) {
+        for (const RenderZoneEntry& zone : frameZones) {
             Add(zone.id, zone.kind, zone.name, zone.texture);
         }
         End();
@@ -56,7 +56,7 @@ struct RenderZoneList {
             zones.push_back({id, kind, std::string(name), texture});
             changed_ = true;
         } else {
-            RenderZone& zone = zones[filled_];
+            RenderZoneEntry& zone = zones[filled_];
             if (zone.id != id || zone.kind != kind || zone.name != name) {
                 zone.id = id;
                 zone.kind = kind;

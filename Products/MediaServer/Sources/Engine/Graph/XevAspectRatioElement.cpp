@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "GPU/RenderTargetPool.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Model/Layer.h"

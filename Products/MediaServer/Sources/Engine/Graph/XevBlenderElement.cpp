@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Engine/Effects/Effect.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Transitions/Transition.h"
 #include "Engine/Transitions/TransitionProcessor.h"
 #include "GPU/GPUResourceService.h"

@@ -6,8 +6,8 @@
 
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/Processor.h"
-#include "Engine/Graph/GraphRenderLayers.h"
 #include "Engine/Graph/LayerEffectRules.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/CellEffectSlot.h"
 #include "Model/Layer.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/LayerEffectRules.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/FixtureEffectPreset.h"

@@ -5,7 +5,7 @@
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Effects/Processor.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RenderTargetPool.h"

@@ -1,6 +1,6 @@
 #include "Engine/Graph/XevGlobalMaskingElement.h"
 
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RenderTargetPool.h"

@@ -5,7 +5,7 @@
 
 #include "Engine/Effects/EffectLibrary.h"
 #include "GPU/GPUResourceService.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevBlenderElement.h"
 #include "Engine/Graph/XevGlobalFXElement.h"
 #include "Engine/Graph/XevGlobalMaskingElement.h"
@@ -15,7 +15,7 @@
 #include "Engine/Graph/XevMainOutElement.h"
 #include "Engine/Graph/XevPreviewElement.h"
 #include "Engine/Graph/XevSourceElement.h"
-#include "Engine/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/Project.h"
@@ -81,6 +81,7 @@ bool XevGraph::Init(const EngineContext& context)
     fullscreenRecord_->size = size;
     fullscreenLayer_ = std::make_unique<GraphRenderLayer>(GraphRenderLayers::kFullscreenDisplayId,
                                                           "Fullscreen Display", 1, size);
+    fullscreenLayer_->keepPicture = true;
     fullscreenRecord_->Add(fullscreenLayer_.get());
     layerRenderLayers_[GraphRenderLayers::kFullscreenDisplayId] = fullscreenLayer_.get();
     frameCounter_.Init();
@@ -117,14 +118,15 @@ void XevGraph::SyncRenderLayers()
 {
     Project* project = Project::Instance();
     RenderLayerManager* manager = project->GetRenderLayerManager();
-    if (manager == nullptr || !renderLayerCopy_ || context_.renderTargetPool == nullptr) {
+    const RenderLayerEngine* engine = manager != nullptr ? manager->GetCurrentEngine() : nullptr;
+    if (engine == nullptr || !renderLayerCopy_ || context_.renderTargetPool == nullptr) {
         return;
     }
     for (auto& [id, entry] : pendingReleases_) {
         entry->ReleaseTextures();
     }
     pendingReleases_.clear();
-    const bool changed = renderLayerCopy_->Sync(*manager, context_.renderTargetPool->GetMaxSize());
+    const bool changed = renderLayerCopy_->Sync(*engine, context_.renderTargetPool->GetMaxSize());
     if (changed) {
         ConfigureLedRenderLayers();
     }
@@ -136,6 +138,9 @@ void XevGraph::SyncRenderLayers()
         return;
     }
     layerRenderLayers_.clear();
+    for (const auto& [id, entry] : renderLayerCopy_->GetLayers()) {
+        entry->keepPicture = false;
+    }
     for (size_t i = 0; i < layerCount_; ++i) {
         GraphOutputRecord* record = layers_[i]->GetOutputRecord();
         if (record == nullptr) {
@@ -145,6 +150,8 @@ void XevGraph::SyncRenderLayers()
             GraphRenderLayer* entry = record->entries[k];
             if (entry != nullptr && layerRenderLayers_.emplace(entry->GetId(), entry).second) {
                 entry->activeLayers = 0;
+                // Routed to: a cleared picture while no layer draws here.
+                entry->keepPicture = true;
             }
         }
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevAspectRatioElement.h"
 #include "Engine/Graph/XevBlenderElement.h"
 #include "Engine/Graph/XevEffectElement.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "GPU/RenderTargetPool.h"
 #include "Graph/Base/TexturePins.h"
 

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "Breakpad/Breakpad.h"
-#include "Engine/Graph/GraphRenderLayers.h"
+#include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
 #include "Model/Preferences.h"
 #include "Model/TextLibrary.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Services/TimeCode/TimeCode.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Engine/Effects/Processor.h"
+#include "GPU/TextureRect.h"
 #include "Renderer/GPUTypes.h"
 
 namespace GPU_OLD {
@@ -11,14 +12,6 @@ class PixelShader;
 class ShaderProgram;
 class Texture2D;
 } // namespace GPU_OLD
-
-// The part of a texture to use, normalised (the whole texture is 0, 0, 1, 1).
-struct TextureRect {
-    float x = 0.0F;
-    float y = 0.0F;
-    float width = 1.0F;
-    float height = 1.0F;
-};
 
 // The layer blend modes, numbered as layers store them.
 constexpr int kBlendModeCount = 24;

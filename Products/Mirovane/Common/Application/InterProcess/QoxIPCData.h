@@ -2,6 +2,10 @@
 
 #include <pthread.h>
 
+#include <boost/container/vector.hpp>
+#include <boost/interprocess/allocators/allocator.hpp>
+#include <boost/interprocess/managed_shared_memory.hpp>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -44,5 +48,81 @@ struct CanvasInfo {
     uint8_t reserved[2];
 };
 static_assert(sizeof(CanvasInfo) == 16);
+
+// Written by the client; the editor guards every object of the segment with
+// its mutex. The mutex is robust, so a peer that dies holding it leaves it to
+// the next locker instead of locking both programs out.
+struct SharedConnectionInfo {
+    uint8_t serverPresent;
+    uint8_t clientConnected;
+    uint8_t canvasPublished;
+    // The editor has (re)initialised the segment and not yet written a
+    // queued message: a zone update seen meanwhile is a new mapping.
+    uint8_t freshServer;
+    uint8_t padding[4];
+    uint64_t clientPid;
+    int64_t serverPid;
+    pthread_mutex_t mutex;
+    uint8_t reserved[64 - sizeof(pthread_mutex_t)];
+};
+static_assert(sizeof(pthread_mutex_t) <= 64);
+static_assert(sizeof(SharedConnectionInfo) == 88);
+static_assert(offsetof(SharedConnectionInfo, clientPid) == 8);
+static_assert(offsetof(SharedConnectionInfo, serverPid) == 16);
+static_assert(offsetof(SharedConnectionInfo, mutex) == 24);
+
+// One single-slot mailbox: the editor's (Update) and the client's (ClientUpdate).
+struct Mailbox {
+    // 1 while the slot holds a message the reader has not taken.
+    uint8_t full;
+    uint8_t padding[3];
+    uint32_t kind;
+    uint32_t value;
+};
+static_assert(sizeof(Mailbox) == 12);
+static_assert(offsetof(Mailbox, kind) == 4);
+static_assert(offsetof(Mailbox, value) == 8);
+
+// Kinds: 0 editor start, 1 zones, 2 canvas, 3 zone renamed (value: its id),
+// 4 new mapping.
+struct Update : Mailbox {};
+// Kinds: 0 connected, 1 blackout (value: 1 black, 0 normal).
+struct ClientUpdate : Mailbox {};
+static_assert(sizeof(Update) == 12 && sizeof(ClientUpdate) == 12);
+
+enum UpdateKind : uint32_t {
+    kEditorStart = 0,
+    kZonesChanged = 1,
+    kCanvasChanged = 2,
+    kZoneRenamed = 3,
+    kNewMapping = 4,
+};
+enum ClientUpdateKind : uint32_t {
+    kClientConnected = 0,
+    kClientBlackout = 1,
+};
+
+using SegmentManager = boost::interprocess::managed_shared_memory::segment_manager;
+using ZoneAllocator = boost::interprocess::allocator<RenderZoneInfo, SegmentManager>;
+// An offset pointer to the segment manager, an offset pointer to the first
+// element, the element count and the capacity.
+using ZoneVector = boost::container::vector<RenderZoneInfo, ZoneAllocator>;
+static_assert(sizeof(ZoneVector) == 32);
+// Where the vector object keeps its first element's offset pointer and its
+// element count: the raw fields a wrong writer can break.
+inline constexpr std::size_t kZoneVectorStartOffset = 8;
+inline constexpr std::size_t kZoneVectorSizeOffset = 16;
+
+// The five named objects of a mapped segment; all null when not mapped.
+struct SegmentRecords {
+    SharedConnectionInfo* connectionInfo = nullptr;
+    Update* update = nullptr;
+    ClientUpdate* clientUpdate = nullptr;
+    CanvasInfo* canvas = nullptr;
+    ZoneVector* zones = nullptr;
+};
+
+// What the segment can hold at most: a count above it is not believed.
+inline constexpr std::size_t kMaxZones = kSegmentSize / sizeof(RenderZoneInfo);
 
 } // namespace QOX_IPC_DATA

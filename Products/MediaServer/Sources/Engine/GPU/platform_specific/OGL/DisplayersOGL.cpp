@@ -235,8 +235,8 @@ void VirtualMirovaneEditDisplayerOGL::UpdateOutputs(const RenderZoneList& zones)
         output.used = 0;
     }
     const Int2 size = renderer->GetSize();
-    for (const RenderZone& zone : zones.zones) {
-        if (zone.kind != RenderZone::kMappingZone) {
+    for (const RenderZoneEntry& zone : zones.zones) {
+        if (zone.kind != RenderZoneEntry::kMappingZone) {
             continue;
         }
         auto found = outputs_.find(zone.id);
@@ -264,9 +264,9 @@ int32_t VirtualMirovaneEditDisplayerOGL::Publish(const RenderZoneList& zones, co
     const bool black = blackout != nullptr && *blackout;
     int32_t result = 0;
     renderer->BeginFrame();
-    for (const RenderZone& zone : zones.zones) {
+    for (const RenderZoneEntry& zone : zones.zones) {
         const auto found = outputs_.find(zone.id);
-        if (zone.kind != RenderZone::kMappingZone || zone.texture == nullptr || found == outputs_.end()) {
+        if (zone.kind != RenderZoneEntry::kMappingZone || zone.texture == nullptr || found == outputs_.end()) {
             continue;
         }
         Output& output = found->second;

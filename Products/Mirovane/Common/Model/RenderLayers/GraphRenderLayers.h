@@ -5,27 +5,32 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "Engine/Transitions/TransitionProcessor.h"
+#include "GPU/TextureRect.h"
 #include "Renderer/GPUTypes.h"
 #include "Renderer/Texture.h"
 
-class RenderLayerManager;
+class RenderLayerEngine;
 class RenderTargetPool;
+class RenderZone;
 struct GraphOutputRecord;
 
-// One region of the output that layers draw into, with the two render
-// targets that alternate between the layers drawing into it in a frame.
+// The engine's copy of one render zone, with the two render targets that
+// alternate between the layers drawing into it in a frame: the output
+// texture, which the last layer ends in, and an intermediate texture.
 class GraphRenderLayer {
 public:
-    // Kinds: 1 the whole output, 2 an LED output, 3 a render zone.
-    GraphRenderLayer(int32_t id, std::string name, int32_t kind, GPU_OLD::Int2 size);
+    static constexpr std::size_t kNameBytes = 64;
+
+    // Kinds: 1 the full-screen display, 2 an LED output, 3 a render zone.
+    GraphRenderLayer(int32_t id, std::string_view name, int32_t kind, GPU_OLD::Int2 size);
 
     int32_t GetId() const noexcept { return id_; }
-    const std::string& GetName() const noexcept { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    // UTF-8, at most 64 bytes (cut at a character's start).
+    std::string_view GetName() const noexcept;
+    void SetName(std::string_view name) noexcept;
     int32_t GetKind() const noexcept { return kind_; }
     void SetKind(int32_t kind) noexcept { kind_ = kind; }
     GPU_OLD::Int2 GetSize() const noexcept { return size_; }
@@ -36,22 +41,34 @@ public:
         viewportOrigin = {0, 0};
         viewportSize = size;
     }
+    // The zone's geometry and name.
+    void TakeZone(const RenderZone& zone, GPU_OLD::Int2 size);
 
-    // The frame's picture: the main target, which the last layer ends in.
+    // The frame's picture: the output texture.
     GPU_OLD::Texture2D* GetTexture() const noexcept { return static_cast<GPU_OLD::Texture2D*>(main_.Get()); }
+    GPU_OLD::Texture2D* GetIntermediateTexture() const noexcept
+    {
+        return static_cast<GPU_OLD::Texture2D*>(second_.Get());
+    }
     // Replaces the frame's picture (holds a use of the new one, lets the old go).
     void SetTexture(GPU_OLD::Texture2D* texture) noexcept { main_ = GPU_OLD::TextureRef(texture); }
     void ReleaseTextures() noexcept;
-    // Takes the targets of the size from the pool (cleared).
-    void Prepare(RenderTargetPool& pool);
+    // Takes the frame's targets from the pool: an intermediate texture only
+    // for two layers or more, the output texture when a layer draws here or
+    // keepPicture is set. False when nothing is rendered into the entry.
+    bool Prepare(RenderTargetPool& pool);
     // The destination of the next layer and the previous result (null for
     // the frame's first layer); advances the alternation.
     void GetTargets(GPU_OLD::Texture2D*& destination, GPU_OLD::Texture2D*& previous) noexcept;
     // Takes the record's size (a new size only).
     void Update(const GraphOutputRecord& record) noexcept;
 
+    // The layers that draw here this frame (the source count) and last frame.
     int32_t activeLayers = 0;
     int32_t previousActiveLayers = 0;
+    // Set by the graph for an entry that some layer is routed to: it keeps a
+    // (cleared) picture while no layer draws into it.
+    bool keepPicture = false;
     int32_t alternation = 0;
     // Where in the targets the layers draw, in pixels.
     GPU_OLD::Int2 viewportOrigin{0, 0};
@@ -61,17 +78,24 @@ public:
     TextureRect mixRect;
     TextureRect layerRect;
 
+    // The zone's geometry: its origin and sampled size in pixels, and where
+    // its texture goes (destination) and what of it is sampled (source).
+    GPU_OLD::Int2 origin{0, 0};
+    GPU_OLD::Int2 sampledSize{0, 0};
+    TextureRect destinationRect;
+    TextureRect sourceRect;
+
 private:
     int32_t id_;
-    std::string name_;
+    std::array<char, kNameBytes> name_{};
     int32_t kind_;
     GPU_OLD::Int2 size_;
     GPU_OLD::TextureRef main_;
     GPU_OLD::TextureRef second_;
 };
 
-// Where one layer's picture goes: its size and the render layers it is
-// drawn into. Changed only when the copy is renewed.
+// A render layer of the copy: its size and the zone entries it is drawn
+// into, in the layer's zone order.
 struct GraphOutputRecord {
     int32_t id = -1;
     GPU_OLD::Int2 size;
@@ -86,12 +110,13 @@ struct GraphOutputRecord {
     }
 };
 
-// The graph's copy of the render-layer manager's routing: one entry per
-// output (by output id) and one output record per render layer (by render
-// layer id) listing the entries it draws into, and the record of each
-// render layer number that a layer's OUTPUT chooses.
+// The engine thread's copy of a render-layer engine: one entry per zone (by
+// zone id), one record per render layer (by layer id) listing the entries
+// it draws into, and the record of each render-layer number that a layer's
+// OUTPUT chooses.
 class GraphRenderLayers {
 public:
+    static constexpr int32_t kAllOutputsId = 7895;
     static constexpr int32_t kFullscreenDisplayId = 7896;
     static constexpr int32_t kQuorlNetId = 7897;
     static constexpr int32_t kStrandelId = 7898;
@@ -100,14 +125,18 @@ public:
     GraphRenderLayers(const GraphRenderLayers&) = delete;
     GraphRenderLayers& operator=(const GraphRenderLayers&) = delete;
 
-    // Renews the copy when the manager published a new routing since the
-    // last one copied; true then. Entries and records of ids that stay keep
-    // their addresses and textures. The whole output takes the render size.
-    bool Sync(const RenderLayerManager& manager, GPU_OLD::Int2 renderSize);
+    // Renews the copy, under the engine's mutex, when the engine or its
+    // revision changed since the last copy; true then. Entries and records
+    // of ids that stay keep their addresses and textures. The full-screen
+    // display takes the render size.
+    bool Sync(const RenderLayerEngine& engine, GPU_OLD::Int2 renderSize);
+    // Lets go of every entry and record.
+    void Destroy() noexcept;
 
-    // The record of a layer's output step (a render layer number); null
+    // The record of a layer's output step (a render-layer number); null
     // when no render layer has that number.
     GraphOutputRecord* GetZoneTexture(uint8_t step) const noexcept;
+    // The zone entry of an id (7896, 7897 and 7898 for the reserved outputs).
     GraphRenderLayer* FindLayer(int32_t id) const noexcept;
     GraphOutputRecord* FindRecord(int32_t id) const noexcept;
     const std::map<int32_t, std::unique_ptr<GraphRenderLayer>>& GetLayers() const noexcept { return layers_; }
@@ -116,6 +145,6 @@ private:
     std::map<int32_t, std::unique_ptr<GraphRenderLayer>> layers_;
     std::map<int32_t, std::unique_ptr<GraphOutputRecord>> records_;
     std::array<GraphOutputRecord*, 256> numbers_{};
+    const RenderLayerEngine* engine_ = nullptr;
     uint64_t revision_ = 0;
-    bool synced_ = false;
 };

@@ -6,6 +6,10 @@
 // Base of the render-layer model: a reference count that starts at 1. The
 // last Release lets go of the children first, then deletes the object.
 class RenderLayerObject {
+protected:
+    // First in the table of virtual functions, as the editor's objects have it.
+    virtual ~RenderLayerObject() = default;
+
 public:
     RenderLayerObject() = default;
     RenderLayerObject(const RenderLayerObject&) = delete;
@@ -17,14 +21,13 @@ public:
     int32_t Release();
 
 protected:
-    virtual ~RenderLayerObject() = default;
     virtual void ReleaseChildren() = 0;
 
 private:
     std::atomic<int32_t> count_{1};
 };
 
-// Hooks for boost::intrusive_ptr: holders of a zone keep one reference each.
+// Hooks for boost::intrusive_ptr: each holder keeps one reference.
 inline void intrusive_ptr_add_ref(RenderLayerObject* object) noexcept
 {
     object->AddRef();

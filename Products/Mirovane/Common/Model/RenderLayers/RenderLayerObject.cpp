@@ -1,4 +1,4 @@
-#include "Engine/RenderLayerObject.h"
+#include "Model/RenderLayers/RenderLayerObject.h"
 
 int32_t RenderLayerObject::Release()
 {
