@@ -6,7 +6,9 @@
 // (mean, median, worst), and the C++ heap allocations made on the engine
 // thread, of which there must be none: one fails the run. Run it once more
 // with GALLIUM_NOOP=true to take the drawing itself out: what remains is the
-// engine's own time plus the GL calls' CPU side.
+// engine's own time plus the GL calls' CPU side. The fixture-effect run
+// gives every layer the fixture preset of the program's contrast effect,
+// driven by two of the layer's channels.
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
@@ -21,11 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "Application/EngineAdapter.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "HeadlessEngine.h"
 #include "HeapAllocations.h"
 #include "Engine/GeometricCorrectionSettings.h"
+#include "Model/FixtureEffectLibraryService.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
@@ -127,7 +132,21 @@ void ConfigureSoftEdgeWallSettings(int layers)
     }
 }
 
-void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
+// Preset 1 of library 1: the contrast effect, its values from FXPARAM1 and 2.
+bool LoadContrastPreset()
+{
+    TiXmlDocument document;
+    document.Parse("<FIXTURE_EFFECT_LIBRARIES><FIXTURE_EFFECT_LIBRARY ID=\"1\" NAME=\"Bench\">"
+                   "<PRESET ID=\"1\" NAME=\"Lifted\"><EFFECT NAME=\"Contrast\" />"
+                   "<PARAMETER NAME=\"Brightness\" VALUE=\"LAYER:FXPARAM1\" />"
+                   "<PARAMETER NAME=\"Contrast\" VALUE=\"LAYER:FXPARAM2\" />"
+                   "</PRESET></FIXTURE_EFFECT_LIBRARY></FIXTURE_EFFECT_LIBRARIES>",
+                   nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* libraries = document.FirstChildElement();
+    return libraries != nullptr && FixtureEffectLibraryService::GetInstance()->Load(*libraries);
+}
+
+void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall, bool fixtureEffects = false)
 {
     ZelTest::TempDir dir;
     HeadlessEngineServices services(dir.path(), layers, kWidth, kHeight);
@@ -138,6 +157,10 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
     }
     if (!services.IsReady()) {
         state.SkipWithError("no GPU service or project");
+        return;
+    }
+    if (fixtureEffects && !LoadContrastPreset()) {
+        state.SkipWithError("the fixture preset was not read");
         return;
     }
 
@@ -154,6 +177,12 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
         layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
         layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
         layer.SetTransparency(1.0F);
+        if (fixtureEffects) {
+            layer.GetVariable(Layer::kEffectLibrary).SetValue(1.0F / 255.0F);
+            layer.GetVariable(Layer::kEffect).SetValue(1.0F / 255.0F);
+            layer.GetVariable(Layer::kFxParam1).SetValue(0.6F);
+            layer.GetVariable(Layer::kFxParam2).SetValue(0.4F);
+        }
     }
     library->InstallFolder(1, std::move(folder));
     Zel::Singleton<MediaLibrary>::instance_ = library;
@@ -210,6 +239,7 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall)
     }
     delete engine;
     Zel::Singleton<MediaLibrary>::instance_.reset();
+    delete FixtureEffectLibraryService::GetInstance();
 }
 void BM_EngineFrames(benchmark::State& state)
 {
@@ -224,5 +254,12 @@ void BM_EngineFramesSoftEdgeWall(benchmark::State& state)
     RunEngineFrames(state, 36, true);
 }
 BENCHMARK(BM_EngineFramesSoftEdgeWall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 36 layers, each through its fixture preset's contrast effect.
+void BM_EngineFramesFixtureEffects(benchmark::State& state)
+{
+    RunEngineFrames(state, 36, false, true);
+}
+BENCHMARK(BM_EngineFramesFixtureEffects)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "Application/EngineAdapter.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "EngineTestSupport.h"
+#include "Engine/Effects/EffectLibrary.h"
+#include "FixtureEffectTestSupport.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "GPU/GPUResourceService.h"
 #include "Engine/Graph/XevGraph.h"
@@ -29,6 +30,7 @@
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "ZelTest/Journal.h"
 #include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
@@ -39,28 +41,7 @@ using EngineTest::Colour;
 using EngineTest::TestVisual;
 
 // What happened on the engine thread, in order.
-class Journal {
-public:
-    void Add(std::string line)
-    {
-        const std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
-    }
-    std::vector<std::string> Lines() const
-    {
-        const std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    void Clear()
-    {
-        const std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using ZelTest::Journal;
 
 class FakeClock final : public SysTime {
 public:
@@ -335,6 +316,35 @@ TEST_F(EngineAdapterTest, TheEngineThreadRunsFramesInOrderAtItsPeriodAndStopsAga
     EXPECT_LE(Variable(Zel::DebugVariables::KeyOf("renderingTime.min")), rendering);
     EXPECT_GE(Variable(Zel::DebugVariables::KeyOf("renderingTime.max")), rendering);
     EXPECT_EQ(events_.surfaceLost.load(), 0);
+}
+
+TEST_F(EngineAdapterTest, AFixtureLayersEffectIsMadeOnceARunAndMadeAgainWhenTheEngineStartsAgain)
+{
+    FixtureEffectTest::EffectJournal journal;
+    FixtureEffectTest::ProcessorBehaviour behaviour;
+    EffectLibrary::GetInstance()->AddEffect(
+        std::make_unique<FixtureEffectTest::PaintingEffect>(L"Green", Colour{0, 255, 0, 255}, journal, behaviour),
+        L"Test");
+    ASSERT_TRUE(FixtureEffectTest::LoadPaintingPresets());
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 1);
+    FixtureEffectTest::SelectPreset(layer, 1);
+    const std::vector<std::string> run{"make Green", "start Green", "stop Green", "delete Green"};
+
+    StartAndRun();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return journal.draws.load() >= 30; }));
+    engine_->StopEngine();
+    executer_->Join();
+    EXPECT_EQ(journal.Lines(), run);
+
+    ASSERT_TRUE(engine_->StartEngine());
+    executer_->Release();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return journal.draws.load() >= 60; }));
+    engine_->StopEngine();
+    executer_->Join();
+    std::vector<std::string> twice = run;
+    twice.insert(twice.end(), run.begin(), run.end());
+    EXPECT_EQ(journal.Lines(), twice);
 }
 
 TEST_F(EngineAdapterTest, AStallingFrameIsLoggedAndNotFollowedBySleep)

@@ -68,19 +68,19 @@ TEST_F(XevGraphTest, ItBuildsOneSubGraphPerLayerAndTheGlobalChainInOrder)
         children.emplace_back(child->GetName());
     }
     EXPECT_EQ(children, (std::vector<std::string>{
-                            "XevSourceElement 1", "XevBlenderElement 1", "XevAspectRatioElement 1",
-                            "XevEffectElement 1", "XevMaskingElement 1", "XevMappingElement 1",
+                            "XevFixtureSourceElement 1", "XevBlenderElement 1", "XevAspectRatioElement 1",
+                            "XevFixtureEffectElement 1", "XevMaskingElement 1", "XevMappingElement 1",
                             "XevPreviewElement 1", "XevSwitcher 1", "XevTee 1", "XevSharedSubGraphConnector",
                             "XevSharedSubGraphConnector"}));
     const auto& c = layer->GetChildren();
     auto in = [&](size_t child, size_t pin) { return SourceOf(c[child]->GetInputPins()[pin]); };
-    EXPECT_EQ(in(2, 0), "XevSourceElement 1");         // aspect ratio
+    EXPECT_EQ(in(2, 0), "XevFixtureSourceElement 1");  // aspect ratio
     EXPECT_EQ(in(7, 0), "XevAspectRatioElement 1");    // switcher A
     EXPECT_EQ(in(7, 1), "XevTee 1");                   // switcher B
     EXPECT_EQ(in(3, 0), "XevSwitcher 1");              // effect
-    EXPECT_EQ(in(6, 0), "XevSourceElement 1");         // preview A
+    EXPECT_EQ(in(6, 0), "XevFixtureSourceElement 1");  // preview A
     EXPECT_EQ(in(6, 1), "XevMaskingElement 1");        // preview B
-    EXPECT_EQ(in(4, 0), "XevEffectElement 1");         // masking
+    EXPECT_EQ(in(4, 0), "XevFixtureEffectElement 1");  // masking
     EXPECT_EQ(in(5, 0), "XevMaskingElement 1");        // mapping
     EXPECT_EQ(in(1, 0), "XevTee 1");                   // blender A
     EXPECT_EQ(in(1, 1), "XevMappingElement 1");        // blender B

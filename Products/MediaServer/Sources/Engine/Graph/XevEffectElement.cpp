@@ -4,21 +4,16 @@
 #include <exception>
 #include <string>
 
-#include "Breakpad/Breakpad.h"
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/Processor.h"
+#include "Engine/Graph/LayerEffectRules.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "GPU/RenderTargetPool.h"
-#include "Log/ZelLog.h"
 #include "Model/CellEffectSlot.h"
 #include "Model/Layer.h"
-#include "Model/Preferences.h"
 #include "Renderer/Texture.h"
 
 namespace {
-
-// LAYERPREVIEWSTYLE "Full": the layer preview shows the finished picture.
-constexpr int32_t kFullLayerPreview = 2;
 
 void DropProcessor(CellEffectSlot& slot)
 {
@@ -108,8 +103,7 @@ bool XevEffectElement::IsPassThrough() const
     if (slot_ == nullptr || slot_->processor == nullptr) {
         return true;
     }
-    return layer_->GetTransparency() == 0.0F &&
-           Preferences::Instance()->GetLayerPreviewStyle() != kFullLayerPreview;
+    return IsLayerEffectUnseen(*layer_);
 }
 
 void XevEffectElement::ProcessElement()
@@ -165,11 +159,5 @@ void XevEffectElement::AfterFrame()
 
 void XevEffectElement::LogException(const char* what) const
 {
-    const wchar_t* name = slot_ != nullptr ? slot_->effectName.c_str() : L"";
-    if (what != nullptr) {
-        ZEL_LOG_ERROR("Exception [%s] for %ls %ls", what, L"effect", name);
-    } else {
-        ZEL_LOG_ERROR("Unknown exception for %ls %ls", L"effect", name);
-    }
-    RequestCrashReport();
+    LogLayerEffectException(__FILE_NAME__, what, slot_ != nullptr ? slot_->effectName.c_str() : L"");
 }

@@ -7,6 +7,8 @@
 #include "Engine/Graph/XevAspectRatioElement.h"
 #include "Engine/Graph/XevBlenderElement.h"
 #include "Engine/Graph/XevEffectElement.h"
+#include "Engine/Graph/XevFixtureEffectElement.h"
+#include "Engine/Graph/XevFixtureSourceElement.h"
 #include "Engine/Graph/XevMappingElement.h"
 #include "Engine/Graph/XevMaskingElement.h"
 #include "Engine/Graph/XevPreviewElement.h"
@@ -26,26 +28,46 @@ XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
         std::fputs("XevLayerElement: null layer\n", stderr);
         std::abort();
     }
-    // Both editions use these elements until the fixture elements join.
+    // The project made its layers for the edition of this run.
+    const bool fixtureEdition = layer->UsesFixtureEffects();
     GraphOutputRecord* const* record = &outputRecord_;
-    source_ = AddChild(std::make_unique<XevSourceElement>(layer, index, record));
+    XevSourceElementBase* source = nullptr;
+    if (fixtureEdition) {
+        source = fixtureSource_ = AddChild(std::make_unique<XevFixtureSourceElement>(layer, index, record));
+    } else {
+        source = source_ = AddChild(std::make_unique<XevSourceElement>(layer, index, record));
+    }
     blender_ = AddChild(std::make_unique<XevBlenderElement>(graph, layer, index, record));
     aspectRatio_ = AddChild(std::make_unique<XevAspectRatioElement>(layer, index, record));
-    effect_ = AddChild(std::make_unique<XevEffectElement>(layer, index, record));
+    std::shared_ptr<InputTexturePin> effectInput;
+    std::shared_ptr<OutputTexturePin> effectOutput;
+    if (fixtureEdition) {
+        fixtureEffect_ = AddChild(std::make_unique<XevFixtureEffectElement>(layer, index, record));
+        effectInput = fixtureEffect_->GetInputPin();
+        effectOutput = fixtureEffect_->GetOutputPin();
+    } else {
+        effect_ = AddChild(std::make_unique<XevEffectElement>(layer, index, record));
+        effectInput = effect_->GetInputPin();
+        effectOutput = effect_->GetOutputPin();
+    }
     masking_ = AddChild(std::make_unique<XevMaskingElement>(layer, index, record));
     mapping_ = AddChild(std::make_unique<XevMappingElement>(layer, index, record));
     preview_ = AddChild(std::make_unique<XevPreviewElement>(layer, index));
     switcher_ = AddChild(std::make_unique<XevSwitcher>(index));
     tee_ = AddChild(std::make_unique<XevTee>(index));
-    switcher_->SetSourceElement(source_);
+    if (fixtureEdition) {
+        switcher_->SetSourceElement(fixtureSource_);
+    } else {
+        switcher_->SetSourceElement(source_);
+    }
 
-    ConnectPins(aspectRatio_->GetInputPin(), source_->GetOutputPin());
+    ConnectPins(aspectRatio_->GetInputPin(), source->GetOutputPin());
     ConnectPins(switcher_->GetInputPinA(), aspectRatio_->GetOutputPin());
     ConnectPins(switcher_->GetInputPinB(), tee_->GetOutputPinA());
-    ConnectPins(effect_->GetInputPin(), switcher_->GetOutputPin());
-    ConnectPins(preview_->GetInputPinA(), source_->GetOutputPin());
+    ConnectPins(effectInput, switcher_->GetOutputPin());
+    ConnectPins(preview_->GetInputPinA(), source->GetOutputPin());
     ConnectPins(preview_->GetInputPinB(), masking_->GetOutputPin());
-    ConnectPins(masking_->GetInputPin(), effect_->GetOutputPin());
+    ConnectPins(masking_->GetInputPin(), effectOutput);
     ConnectPins(mapping_->GetInputPin(), masking_->GetOutputPin());
     ConnectPins(blender_->GetInputPinA(), tee_->GetOutputPinB());
     ConnectPins(blender_->GetInputPinB(), mapping_->GetOutputPin());
@@ -57,6 +79,14 @@ XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
 }
 
 XevLayerElement::~XevLayerElement() = default;
+
+XevSourceElementBase* XevLayerElement::GetSourceElement() const noexcept
+{
+    if (fixtureSource_ != nullptr) {
+        return fixtureSource_;
+    }
+    return source_;
+}
 
 const std::shared_ptr<OutputTexturePin>& XevLayerElement::GetPreviewOutputPin() const noexcept
 {

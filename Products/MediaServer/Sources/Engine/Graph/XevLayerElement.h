@@ -10,19 +10,24 @@ class Layer;
 class XevAspectRatioElement;
 class XevBlenderElement;
 class XevEffectElement;
+class XevFixtureEffectElement;
+class XevFixtureSourceElement;
 class XevGraph;
 class XevMappingElement;
 class XevMaskingElement;
 class XevPreviewElement;
 class XevSharedSubGraphConnector;
 class XevSourceElement;
+class XevSourceElementBase;
 class XevSwitcher;
 class XevTee;
 struct GraphOutputRecord;
 
 // One project layer in the graph: the sub-graph that carries its picture
 // from its visual through aspect ratio, effect, masking and mapping into its
-// blender, with its preview beside the chain.
+// blender, with its preview beside the chain. A layer of the fixture edition
+// (its effects chosen by the fixture's effect libraries) gets the fixture
+// source and effect elements, a simple-mode layer the simple-mode ones.
 class XevLayerElement : public SubGraphElement {
 public:
     XevLayerElement(XevGraph* graph, Layer* layer, int index);
@@ -40,16 +45,19 @@ public:
 
     Layer* GetLayer() const noexcept { return layer_; }
     int GetIndex() const noexcept { return index_; }
-    XevSourceElement* GetSourceElement() const noexcept { return source_; }
+    // The source element of either edition.
+    XevSourceElementBase* GetSourceElement() const noexcept;
     XevBlenderElement* GetBlenderElement() const noexcept { return blender_; }
 
 private:
     Layer* layer_;
     int index_;
     XevSourceElement* source_ = nullptr;
+    XevFixtureSourceElement* fixtureSource_ = nullptr;
     XevAspectRatioElement* aspectRatio_ = nullptr;
     XevBlenderElement* blender_ = nullptr;
     XevEffectElement* effect_ = nullptr;
+    XevFixtureEffectElement* fixtureEffect_ = nullptr;
     XevMappingElement* mapping_ = nullptr;
     XevMaskingElement* masking_ = nullptr;
     XevPreviewElement* preview_ = nullptr;

@@ -1,0 +1,142 @@
+#include "Engine/Graph/XevFixtureEffectElement.h"
+
+#include <exception>
+
+#include "Model/RenderLayers/GraphRenderLayers.h"
+#include "Engine/Graph/LayerEffectRules.h"
+#include "GPU/RenderTargetPool.h"
+#include "Model/FixtureEffectPreset.h"
+#include "Model/FixtureEffectProcessor.h"
+#include "Model/Layer.h"
+#include "Renderer/Texture.h"
+
+XevFixtureEffectElement::XevFixtureEffectElement(Layer* layer, int index, GraphOutputRecord* const* outputRecord)
+    : GraphElement("XevFixtureEffectElement", index)
+    , layer_(layer)
+    , outputRecord_(outputRecord)
+    , input_(std::make_shared<InputTexturePin>(this))
+    , output_(std::make_shared<OutputTexturePin>(this))
+{
+    AddOutputPin(output_);
+    AddInputPin(input_);
+}
+
+XevFixtureEffectElement::~XevFixtureEffectElement() = default;
+
+bool XevFixtureEffectElement::Init(const EngineContext& context)
+{
+    renderer_ = context.renderer;
+    pool_ = context.renderTargetPool;
+    return true;
+}
+
+void XevFixtureEffectElement::Uninit()
+{
+    DisconnectPins();
+    processor_.reset();
+    renderer_ = nullptr;
+    pool_ = nullptr;
+}
+
+bool XevFixtureEffectElement::Start(const double& startTime)
+{
+    effectName_.clear();
+    if (processor_ != nullptr && !processor_->CreateResources(startTime)) {
+        processor_.reset();
+    }
+    return true;
+}
+
+void XevFixtureEffectElement::Stop()
+{
+    effectName_.clear();
+    if (processor_ != nullptr) {
+        processor_->ReleaseResources();
+    }
+}
+
+void XevFixtureEffectElement::DropProcessor()
+{
+    effectName_.clear();
+    if (processor_ != nullptr) {
+        processor_->ReleaseResources();
+        processor_.reset();
+    }
+}
+
+void XevFixtureEffectElement::BeforeFrame(double& elapsed)
+{
+    const std::shared_ptr<const FixtureEffectPreset> entry = layer_->GetFixtureEffect();
+    if (entry != nullptr && entry->GetName() != effectName_) {
+        DropProcessor();
+        processor_ = entry->CreateProcessor(renderer_, *layer_);
+        if (processor_ != nullptr) {
+            processor_->CreateResources(elapsed);
+        }
+        // Kept also when no processor could be made: the entry is not tried
+        // again every frame.
+        effectName_ = entry->GetName();
+    } else if (entry == nullptr && processor_ != nullptr) {
+        DropProcessor();
+    }
+    if (processor_ != nullptr) {
+        processor_->SetContext(elapsed);
+    }
+    passThrough_ = IsPassThrough();
+}
+
+bool XevFixtureEffectElement::IsPassThrough() const
+{
+    if (processor_ == nullptr) {
+        return true;
+    }
+    return IsLayerEffectUnseen(*layer_);
+}
+
+void XevFixtureEffectElement::ProcessElement()
+{
+    GPU_OLD::Texture2D* input = input_->GetTexture();
+    const GraphOutputRecord* record = *outputRecord_;
+    if (input == nullptr || passThrough_ || record == nullptr) {
+        output_->SetTexture(input);
+        return;
+    }
+    try {
+        Apply(input, *record);
+    } catch (const std::exception& exception) {
+        LogException(exception.what());
+    } catch (...) {
+        LogException(nullptr);
+    }
+}
+
+void XevFixtureEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord& record)
+{
+    const OutputSize size{record.size.x, record.size.y};
+    if (processor_->RendersOwnTexture()) {
+        auto* own = dynamic_cast<GPU_OLD::Texture2D*>(processor_->ProcessFrameToTexture(input, size));
+        output_->SetTexture(own != nullptr ? own : input);
+        return;
+    }
+    // The pool keeps the target for the rest of the frame; this reference
+    // goes at the end of the step.
+    const GPU_OLD::TextureRef target = pool_ != nullptr ? pool_->Allocate(record.size) : GPU_OLD::TextureRef();
+    auto* renderTarget = dynamic_cast<GPU_OLD::RenderTarget2D*>(target.Get());
+    if (renderTarget != nullptr && processor_->ProcessFrame(renderTarget, input, size)) {
+        output_->SetTexture(renderTarget);
+    } else {
+        output_->SetTexture(input);
+    }
+}
+
+void XevFixtureEffectElement::AfterFrame()
+{
+    if (processor_ != nullptr) {
+        processor_->AfterFrame();
+    }
+}
+
+void XevFixtureEffectElement::LogException(const char* what) const
+{
+    LogLayerEffectException(__FILE_NAME__, what, effectName_.c_str());
+}
