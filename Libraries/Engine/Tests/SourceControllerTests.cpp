@@ -205,6 +205,23 @@ TEST_F(SourceControllerClockTest, TheFramePoolIsFullSizeWhenTheSourceIsSet)
     }
 }
 
+// The frame shown belongs to the source's frames, which go with it.
+TEST_F(SourceControllerClockTest, LettingTheSourceGoLeavesNoFrameShown)
+{
+    controller_.SetTimeRange(0.0, 0.0, 6.0);
+    controller_.Restart(0.0);
+    for (int frame = 0; frame < 4; ++frame) {
+        At(10.0 + frame / 60.0);
+    }
+    ASSERT_NE(controller_.GetBitmap(), nullptr);
+    controller_.SetPlayer(nullptr);
+    EXPECT_EQ(controller_.GetBitmap(), nullptr);
+    EXPECT_EQ(controller_.GetTexture(), nullptr);
+    // Fetching frames without a source keeps showing none.
+    controller_.Update({4, 4});
+    EXPECT_EQ(controller_.GetBitmap(), nullptr);
+}
+
 TEST_F(SourceControllerClockTest, AOneFrameQueueMovesOnBySeeking)
 {
     controller_.SetAccuracy(1);

@@ -134,6 +134,9 @@ void SourceController::SetPlayer(VisualSource* source)
         FlushQueue();
         DestroyFramePool();
     }
+    // Both pointed into the frames of the source that goes.
+    currentTexture_ = nullptr;
+    currentBitmap_ = nullptr;
     player_ = source;
     movie_ = dynamic_cast<MoviePlayer*>(source);
     if (player_ == nullptr) {
