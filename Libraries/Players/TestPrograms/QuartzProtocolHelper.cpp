@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -310,15 +311,22 @@ private:
         if (!slot) {
             return;
         }
-        std::unique_ptr<FrameSharing::SharedSurface> input = FrameSharing::SharedSurface::Lookup(inputId);
+        // The client keeps one input surface for its life.
+        if (!input_ || input_->GetId() != inputId) {
+            input_ = FrameSharing::SharedSurface::Lookup(inputId);
+        }
+        const std::unique_ptr<FrameSharing::SharedSurface>& input = input_;
         std::array<uint8_t, 4> colour = description_.fill;
         std::array<uint8_t, 4> mean = {0, 0, 0, 0};
         if (input) {
             std::array<uint64_t, 4> sums = {0, 0, 0, 0};
             const size_t pixels = static_cast<size_t>(input->GetWidth()) * static_cast<size_t>(input->GetHeight());
             const uint8_t* bytes = input->GetPixels();
-            for (size_t i = 0; i < pixels * 4; ++i) {
-                sums[i % 4] += bytes[i];
+            for (size_t i = 0; i < pixels * 4; i += 4) {
+                sums[0] += bytes[i];
+                sums[1] += bytes[i + 1];
+                sums[2] += bytes[i + 2];
+                sums[3] += bytes[i + 3];
             }
             for (size_t c = 0; c < 4; ++c) {
                 mean[c] = static_cast<uint8_t>((sums[c] + pixels / 2) / pixels);
@@ -326,7 +334,19 @@ private:
             colour = mean;
         }
         uint8_t* out = slot->GetPixels();
-        for (int y = 0; y < height; ++y) {
+        const bool sameSize = input && input->GetWidth() == width && input->GetHeight() == height;
+        if (description_.invert && sameSize) {
+            const uint8_t* source = input->GetPixels();
+            const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+            // Blue, green and red inverted, alpha kept (little-endian words).
+            for (size_t i = 0; i < pixels; ++i) {
+                uint32_t value = 0;
+                std::memcpy(&value, source + i * 4, 4);
+                value ^= 0x00FFFFFFU;
+                std::memcpy(out + i * 4, &value, 4);
+            }
+        }
+        for (int y = 0; y < height && !(description_.invert && sameSize); ++y) {
             for (int x = 0; x < width; ++x) {
                 uint8_t* pixel = out + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
                 if (description_.invert && input) {
@@ -374,6 +394,7 @@ private:
     long sets_ = 0;
     bool exiting_ = false;
     std::array<std::unique_ptr<FrameSharing::SharedSurface>, 4> surfaces_;
+    std::unique_ptr<FrameSharing::SharedSurface> input_;
     size_t next_ = 0;
 };
 

@@ -71,7 +71,7 @@ std::unique_ptr<SharedSurface> SharedSurface::Create(int32_t width, int32_t heig
         const size_t size = BytesOf(width, height);
         void* mapping = MAP_FAILED;
         if (::ftruncate(descriptor, static_cast<off_t>(size)) == 0) {
-            mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+            mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, descriptor, 0);
         }
         if (mapping == MAP_FAILED) {
             ::close(descriptor);
@@ -104,7 +104,8 @@ std::unique_ptr<SharedSurface> SharedSurface::Lookup(uint32_t id)
         return nullptr;
     }
     const auto size = static_cast<size_t>(status.st_size);
-    void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    // Whole frames are read at once: map the pages in one go.
+    void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, descriptor, 0);
     if (mapping == MAP_FAILED) {
         ::close(descriptor);
         return nullptr;

@@ -53,6 +53,8 @@ struct QueueItem {
     // The frame whose pixels the texture holds, so a frame is uploaded once.
     int32_t uploadedFrame = 0;
     uint32_t uploadedSurface = 0;
+    // The texture has storage of the output size.
+    bool allocated = false;
 };
 
 } // namespace
@@ -376,8 +378,16 @@ bool ZelQuartzClient::Upload(QueueItem& item)
     glBindTexture(GL_TEXTURE_2D, item.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outputWidth_, outputHeight_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 item.surface->GetPixels());
+    // BGRA bytes are UNSIGNED_INT_8_8_8_8_REV on this little-endian machine;
+    // the storage is made once, later frames only replace the pixels.
+    if (!item.allocated) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outputWidth_, outputHeight_, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     item.surface->GetPixels());
+        item.allocated = true;
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, outputWidth_, outputHeight_, GL_BGRA, GL_UNSIGNED_BYTE,
+                        item.surface->GetPixels());
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     // The host draws the texture from its own context.
     glFlush();
@@ -428,8 +438,8 @@ bool ZelQuartzClient::CreateInputSurface()
     inputTextureHeight_ = inputHeight_;
     glGenTextures(1, &inputTexture_);
     glBindTexture(GL_TEXTURE_2D, inputTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, inputTextureWidth_, inputTextureHeight_, 0, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, inputTextureWidth_, inputTextureHeight_, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -506,8 +516,7 @@ void ZelQuartzClient::DrawTexture(uint32_t texture, bool invert)
     // bottom one, as the surface is laid out.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, inputTextureWidth_, inputTextureHeight_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 inputSurface_->GetPixels());
+    glReadPixels(0, 0, inputTextureWidth_, inputTextureHeight_, GL_BGRA, GL_UNSIGNED_BYTE, inputSurface_->GetPixels());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
