@@ -21,6 +21,7 @@
 #include "Services/VisualSources/QuartzComposerPlayer/TaskWrapper.h"
 #include "System/Path.h"
 #include "System/WideText.h"
+#include "SystemAdapters/Linux/LinuxProcessLauncher.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string HelperPath()
         ::access(path.c_str(), X_OK) != 0) {
         return {};
     }
-    return path;
+    return LinuxProcessLauncher::MakeAbsolute(path);
 }
 
 struct QueueItem {
