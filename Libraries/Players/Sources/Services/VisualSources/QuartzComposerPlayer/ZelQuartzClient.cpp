@@ -266,9 +266,15 @@ void ZelQuartzClient::Wait(std::string_view token, int32_t frame, int count)
         if (Holds(token, frame, count)) {
             return;
         }
-        // A helper that has ended answers nothing more: no need to wait out the limit.
+        // A helper that has ended answers nothing more: no need to wait out
+        // the limit once what it wrote before it went has been read.
         if (outputEnded_) {
             return;
+        }
+        if (!task_.IsRunning()) {
+            ReadOutput();
+            outputEnded_ = true;
+            continue;
         }
         task_.WaitForOutput(std::min(kPollStep, limit - elapsed));
         ReadOutput();
