@@ -412,6 +412,24 @@ TEST_F(QuartzClientGPUTest, TheInputTextureReachesTheHelperUpsideDownUnlessInver
     }
 }
 
+TEST_F(QuartzClientGPUTest, AFrameLargerThanTheGPUTakesGivesNoTexture)
+{
+    GLint largest = 0;
+    {
+        GPU_OLD::ScopedCurrentContext current(context_);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    }
+    ZelQuartzClient* client = Start("output-size " + std::to_string(largest + 1) + " 1\n", kWidth, kHeight, 1);
+    ASSERT_NE(client, nullptr);
+    QuartzClientHasInput(client);
+    QuartzClientRender(client, 0.0);
+    QuartzProcessSnapshot* snapshot = QuartzClientGetSnapshot(client);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->q_width, largest + 1);
+    QuartzClientReleaseSnapshot(client, snapshot);
+    EXPECT_EQ(QuartzClientGetSurfaceTexture(client, context_), 0U);
+}
+
 TEST_F(QuartzClientGPUTest, TheHelperSeesTheMeanColourOfTheInput)
 {
     ZelQuartzClient* client = Start("", kWidth, kHeight, 1);
