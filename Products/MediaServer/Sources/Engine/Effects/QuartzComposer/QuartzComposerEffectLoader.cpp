@@ -2,31 +2,13 @@
 
 #include <tinyxml.h>
 
-#include <cwctype>
-
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "System/Dir.h"
-#include "System/ZelResourcesService.h"
-#include "System/ZelXml.h"
 #include "System/WideText.h"
+#include "System/ZelXml.h"
 
 namespace {
-
-constexpr std::wstring_view kProtocolPrefix = L"_protocolInput_";
-
-bool ParseListFile(const Path& path, TiXmlDocument& document)
-{
-    ZelResourcesService* resources = ZelResourcesService::Get();
-    if (resources == nullptr) {
-        return ZelXml::LoadDocument(document, path.GetPath()) == ZelXml::LoadResult::kLoaded;
-    }
-    std::wstring text;
-    resources->ReadWideText(text, path, false);
-    const std::string utf8 = WideToUtf8(std::wstring_view(text.c_str()));
-    document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return !document.Error();
-}
 
 std::wstring LastComponent(const std::wstring& path)
 {
@@ -49,7 +31,7 @@ bool QuartzComposerEffectLoader::LoadSystemEffects(const Path& listFile)
         return false;
     }
     TiXmlDocument document;
-    if (!ParseListFile(listFile, document)) {
+    if (!ZelXml::LoadResourceDocument(document, listFile)) {
         return false;
     }
     const TiXmlElement* effects = document.FirstChildElement("Effects");
@@ -94,17 +76,6 @@ void QuartzComposerEffectLoader::LoadEffect(EffectLibrary*, const std::wstring&,
 
 bool QuartzComposerEffectLoader::TestLoad(const Path&, QuartzComposerParameterTable&)
 {
-    // No helper client can be made in this build: the composition is not added.
+    // The helper client is not linked in yet: no composition loads, none is added.
     return false;
-}
-
-std::wstring QuartzComposerEffectLoader::DisplayName(std::wstring_view inputKey)
-{
-    std::wstring name(inputKey.substr(0, kProtocolPrefix.size()) == kProtocolPrefix
-                          ? inputKey.substr(kProtocolPrefix.size())
-                          : inputKey);
-    if (!name.empty() && name.front() >= L'a' && name.front() <= L'z') {
-        name.front() = static_cast<wchar_t>(std::towupper(name.front()));
-    }
-    return name;
 }

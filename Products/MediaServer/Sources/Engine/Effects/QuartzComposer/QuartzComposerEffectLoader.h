@@ -47,9 +47,6 @@ public:
     // composition cannot be loaded.
     bool TestLoad(const Path& composition, QuartzComposerParameterTable& table);
 
-    // The name shown for an input key.
-    static std::wstring DisplayName(std::wstring_view inputKey);
-
 private:
     friend class T_Singleton<QuartzComposerEffectLoader>;
     QuartzComposerEffectLoader() = default;
