@@ -20,6 +20,8 @@ enum TextureFlags : uint8_t {
     TEXTURE_NO_OWN_TEXTURE = 1,
     TEXTURE_POWER_OF_TWO = 2,
     TEXTURE_FLIP_VERTICAL = 4,
+    // Wraps an OpenGL object made elsewhere, which the texture never deletes.
+    TEXTURE_NOT_OWNED = 8,
     TEXTURE_NO_CLIENT_STORAGE = 16,
     TEXTURE_FLIP_RECTANGLE = 32,
     TEXTURE_SECOND_OPTION = 64,

@@ -43,6 +43,7 @@ public:
     bool NeedsStorage() const noexcept { return needsStorage_ != 0; }
     GLContext* GetContext() const noexcept { return context_; }
     uint32_t GetColourFormat() const noexcept { return colourFormat_; }
+    Int2 GetSize() const noexcept { return size_; }
 
 private:
     uint32_t colourFormat_;
