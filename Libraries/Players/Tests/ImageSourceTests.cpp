@@ -107,7 +107,7 @@ TEST_F(ImageSourceTest, EachStillFormatOpensAndDrawsWithItsTopRowFirst)
         EXPECT_EQ(source->GetHeight(), 16);
         EXPECT_EQ(source->HasAlpha(), c.alpha) << c.name;
         ASSERT_TRUE(source->Start(true));
-        GPU_OLD::BitmapTexture2D* texture = source->GetTexture(renderer_.get());
+        GPU_OLD::Texture2D* texture = source->GetTexture(renderer_.get());
         ASSERT_NE(texture, nullptr) << c.name;
         EXPECT_EQ(texture->GetPixelFormat(), c.alpha ? 2 : 1);
         const std::vector<Bgra> pixels = TexturePixels(*texture);

@@ -1,13 +1,40 @@
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/OutsideTexturesOGL.h"
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
+#include "Services/Audio/AudioSpectrumSource.h"
+#include "Services/Controllers/Channel.h"
+#include "Services/Controllers/ControllerService.h"
 #include "Services/VisualSources/AlphaBackground.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
+#include "Services/VisualSources/QuartzComposerPlayer/ZelQuartzClient.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "System/PixelBuffer.h"
+#include "System/WideText.h"
+
+namespace {
+
+constexpr const char* kAudioPeak = "_protocolInput_AudioPeak";
+constexpr const char* kAudioSpectrum = "_protocolInput_AudioSpectrum";
+constexpr const char* kTrackInfo = "_protocolInput_TrackInfo";
+constexpr const char* kTrackSignal = "_protocolInput_TrackSignal";
+constexpr const char* kUrl = "URL";
+constexpr int kStackSize = 3;
+constexpr int kSpectrumValues = 16;
+
+} // namespace
+
+void QuartzComposerPlayer::ClientDeleter::operator()(ZelQuartzClient* client) const
+{
+    QuartzClientDestroy(client);
+}
 
 QuartzComposerPlayer::QuartzComposerPlayer(const Path& composition, const FileDigest& digest)
     : VisualSource(digest)
@@ -18,7 +45,12 @@ QuartzComposerPlayer::QuartzComposerPlayer(const Path& composition, const FileDi
 
 QuartzComposerPlayer::~QuartzComposerPlayer()
 {
+    // A player deleted without being closed must not stay in the service.
+    if (QuartzComposerService* service = QuartzComposerService::Existing()) {
+        service->RemovePlayer(this);
+    }
     EndWorker();
+    Unload();
     snapshot_.reset();
 }
 
@@ -32,6 +64,11 @@ int QuartzComposerPlayer::GetHeight()
 {
     GPU_OLD::Renderer* renderer = renderer_.load();
     return renderer != nullptr ? renderer->GetSize().y : 0;
+}
+
+GPU_OLD::Texture2D* QuartzComposerPlayer::GetTexture(GPU_OLD::Renderer*)
+{
+    return current_.load();
 }
 
 const wchar_t* QuartzComposerPlayer::GetInfoText()
@@ -48,17 +85,34 @@ const wchar_t* QuartzComposerPlayer::GetInfoText()
     return L"Quartz Composer";
 }
 
-bool QuartzComposerPlayer::SetText(const wchar_t*)
+bool QuartzComposerPlayer::SetText(const wchar_t* text)
 {
-    return loaded_;
+    if (!client_) {
+        return false;
+    }
+    const std::string utf8 = WideToUtf8(std::wstring_view(text != nullptr ? text : L""));
+    if (inputs_.trackInfo) {
+        QuartzClientSetString(client_.get(), kTrackInfo, utf8.c_str());
+        if (inputs_.trackSignal) {
+            QuartzClientSetDouble(client_.get(), kTrackSignal, 1.0);
+        }
+    }
+    if (inputs_.url) {
+        QuartzClientSetString(client_.get(), kUrl, utf8.c_str());
+    }
+    return true;
 }
 
 void QuartzComposerPlayer::DoTrigger(const double& time, bool)
 {
-    if (suspended_.load() || !loaded_) {
+    if (suspended_.load() || !client_) {
         return;
     }
     time_ = time;
+    SendAudioInputs();
+    QuartzClientRender(client_.get(), time);
+    PickCurrentTexture();
+    SetNewFrame(true);
 }
 
 bool QuartzComposerPlayer::Init()
@@ -79,8 +133,8 @@ void QuartzComposerPlayer::Uninit()
 
 bool QuartzComposerPlayer::DoStart()
 {
-    if (!loaded_) {
-        Load();
+    if (!client_) {
+        Load(renderer_.load());
     }
     return true;
 }
@@ -90,24 +144,95 @@ void QuartzComposerPlayer::DoStop()
     Unload();
 }
 
-bool QuartzComposerPlayer::Load()
+void QuartzComposerPlayer::Load(GPU_OLD::Renderer* renderer)
 {
     renderWidth_ = 320;
     renderHeight_ = 240;
-    if (GPU_OLD::Renderer* renderer = renderer_.load()) {
+    GPU_OLD::GLContext* context = nullptr;
+    if (renderer != nullptr) {
+        context = static_cast<GPU_OLD::RendererOGL*>(renderer)->GetMainContext();
         renderWidth_ = renderer->GetSize().x;
         renderHeight_ = renderer->GetSize().y;
     }
-    // Without the helper no composition renders: the player stays unloaded.
     const QuartzComposerService* service = QuartzComposerService::Existing();
-    loaded_ = false;
-    return service != nullptr && service->HasHelper() && loaded_;
+    if (service == nullptr || !service->HasHelper()) {
+        return;
+    }
+    client_.reset(QuartzClientCreate(composition_.GetPath(), renderWidth_, renderHeight_, kStackSize));
+    if (!client_) {
+        return;
+    }
+    QuartzClientHasInput(client_.get());
+    QuartzClientGetInputCount(client_.get());
+    QuartzClientRender(client_.get(), 0.0);
+    QuartzClientRender(client_.get(), 0.0);
+    time_ = 0.0;
+    if (renderer != nullptr) {
+        sharedContext_ = context;
+        for (int i = 0; i < kStackSize; ++i) {
+            const uint32_t name = QuartzClientGetSurfaceTextureAt(client_.get(), context, i);
+            names_[static_cast<size_t>(i)] = name;
+            textures_[static_cast<size_t>(i)] = GPU_OLD::Texture2DOGL::Create(
+                renderer, name, {renderWidth_, renderHeight_}, 2, GPU_OLD::TEXTURE_FLIP_VERTICAL, "Texture2DOGL");
+        }
+        PickCurrentTexture();
+    }
+    inputs_.spectrum = QuartzClientHasInputNamed(client_.get(), kAudioSpectrum);
+    inputs_.peak = QuartzClientHasInputNamed(client_.get(), kAudioPeak);
+    inputs_.trackInfo = QuartzClientHasInputNamed(client_.get(), kTrackInfo);
+    inputs_.trackSignal = QuartzClientHasInputNamed(client_.get(), kTrackSignal);
+    inputs_.url = QuartzClientHasInputNamed(client_.get(), kUrl);
 }
 
 void QuartzComposerPlayer::Unload()
 {
-    loaded_ = false;
-    inputs_ = {};
+    current_.store(nullptr);
+    // The wrapped names belong to the client: the wrappers go first.
+    for (std::unique_ptr<GPU_OLD::Texture2DOGL>& texture : textures_) {
+        texture.reset();
+    }
+    names_ = {};
+    client_.reset();
+    sharedContext_ = nullptr;
+}
+
+void QuartzComposerPlayer::PickCurrentTexture()
+{
+    const uint32_t latest =
+        sharedContext_ != nullptr ? QuartzClientGetSurfaceTexture(client_.get(), sharedContext_) : 0;
+    GPU_OLD::Texture2D* found = nullptr;
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (latest != 0 && textures_[i] && names_[i] == latest) {
+            found = textures_[i].get();
+        }
+    }
+    current_.store(found);
+}
+
+void QuartzComposerPlayer::SendAudioInputs()
+{
+    if (inputs_.peak) {
+        double peak = 0.0;
+        if (ControllerService* controllers = ControllerService::Existing()) {
+            if (const Channel* channel = controllers->GetChannel(L"audio:0:volume")) {
+                peak = static_cast<double>(channel->GetValue());
+            }
+        }
+        QuartzClientSetDouble(client_.get(), kAudioPeak, peak);
+    }
+    if (inputs_.spectrum) {
+        const AudioSpectrumSource* analyser = AudioSpectrumSource::Get();
+        std::vector<uint8_t> bins;
+        if (analyser == nullptr || !analyser->GetSpectrum(bins) || bins.empty()) {
+            return;
+        }
+        const size_t n = bins.size();
+        double values[kSpectrumValues];
+        for (size_t i = 0; i < kSpectrumValues; ++i) {
+            values[i] = bins[i * n / kSpectrumValues] / 256.0;
+        }
+        QuartzClientSetDoubles(client_.get(), kAudioSpectrum, kSpectrumValues, values);
+    }
 }
 
 PixelBuffer* QuartzComposerPlayer::GetSnapshot(float)
@@ -115,10 +240,15 @@ PixelBuffer* QuartzComposerPlayer::GetSnapshot(float)
     if (snapshot_) {
         return snapshot_.get();
     }
-    const bool onlyForSnapshot = !loaded_;
+    const bool onlyForSnapshot = !client_;
     if (onlyForSnapshot) {
-        Load();
+        Load(nullptr);
         time_ = 0.0;
+        if (client_) {
+            SendAudioInputs();
+            QuartzClientRender(client_.get(), 0.0);
+            QuartzClientRender(client_.get(), 0.0);
+        }
     }
     int32_t width = renderWidth_;
     int32_t height = renderHeight_;
@@ -129,12 +259,43 @@ PixelBuffer* QuartzComposerPlayer::GetSnapshot(float)
     }
     snapshot_ = PixelBuffer::Create(width, height, 3, true);
     if (snapshot_) {
-        // A player that renders nothing shows the bare background.
+        // What no frame covers shows the bare background.
         std::memset(snapshot_->GetData(), 0, static_cast<size_t>(snapshot_->GetPitch()) * static_cast<size_t>(height));
+        if (client_) {
+            CopyLatestFrame(*snapshot_);
+        }
         AlphaBackground::CompositeOverAlphaBackground(AlphaBackground::GetShared().get(), *snapshot_);
     }
     if (onlyForSnapshot) {
         Unload();
     }
     return snapshot_.get();
+}
+
+void QuartzComposerPlayer::CopyLatestFrame(PixelBuffer& bitmap)
+{
+    QuartzProcessSnapshot* frame = QuartzClientGetSnapshot(client_.get());
+    if (frame == nullptr) {
+        return;
+    }
+    const int32_t sw = frame->q_width;
+    const int32_t sh = frame->q_height;
+    const int32_t bw = bitmap.GetWidth();
+    const int32_t bh = bitmap.GetHeight();
+    if (frame->q_data != nullptr && sw > 0 && sh > 0 && bw > 0 && bh > 0 && frame->q_pixel_size == 4) {
+        const double ry = static_cast<double>(sh) / bh;
+        const double rx = static_cast<double>(sw) / bw;
+        for (int32_t i = 0; i < bh; ++i) {
+            const int32_t m = static_cast<int32_t>(std::floor(i * ry));
+            // The helper's rows come top first; the bitmap takes them turned over.
+            const int32_t row = sh - 1 - std::min(m, sh - 1);
+            const uint8_t* source = frame->q_data + static_cast<ptrdiff_t>(row) * frame->q_rowbytes;
+            uint8_t* target = bitmap.GetData() + static_cast<ptrdiff_t>(i) * bitmap.GetPitch();
+            for (int32_t j = 0; j < bw; ++j) {
+                const int32_t column = std::min(static_cast<int32_t>(std::floor(j * rx)), sw - 1);
+                std::memcpy(target + static_cast<ptrdiff_t>(j) * 4, source + static_cast<ptrdiff_t>(column) * 4, 4);
+            }
+        }
+    }
+    QuartzClientReleaseSnapshot(client_.get(), frame);
 }

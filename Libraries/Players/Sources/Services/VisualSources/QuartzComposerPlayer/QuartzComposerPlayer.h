@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -8,6 +9,12 @@
 #include "System/Path.h"
 
 class PixelBuffer;
+class ZelQuartzClient;
+
+namespace GPU_OLD {
+class GLContext;
+class Texture2DOGL;
+} // namespace GPU_OLD
 
 // A composition played as a live source: rendered by a helper process at the
 // renderer's output size, once per trigger, on the source's worker thread.
@@ -23,6 +30,8 @@ public:
     bool HasAlpha() override { return true; }
     bool IsMemoryManaged() override { return false; }
     PixelBuffer* GetBitmap() override { return nullptr; }
+    // The latest frame; none before the first or without a renderer at loading.
+    GPU_OLD::Texture2D* GetTexture(GPU_OLD::Renderer* renderer) override;
     int GetKind() override { return kLive; }
     bool UsesWorkerThread() override { return true; }
     // Made once and kept for the player's life; the position is ignored.
@@ -36,7 +45,7 @@ public:
     void ClearRenderer() noexcept { renderer_.store(nullptr); }
     GPU_OLD::Renderer* GetRenderer() const noexcept { return renderer_.load(); }
 
-    bool IsLoaded() const noexcept { return loaded_; }
+    bool IsLoaded() const noexcept { return client_ != nullptr; }
     const Path& GetComposition() const noexcept { return composition_; }
 
     // Nothing runs on the main thread for compositions.
@@ -59,15 +68,32 @@ private:
         bool url = false;
     };
 
-    bool Load();
+    struct ClientDeleter {
+        void operator()(ZelQuartzClient* client) const;
+    };
+
+    // With the renderer the frames become textures at its size; without one
+    // (a snapshot only) the client renders at 320 x 240 and only its pixels
+    // are read.
+    void Load(GPU_OLD::Renderer* renderer);
     void Unload();
+    void SendAudioInputs();
+    // The wrapper of the client's latest frame, none when none holds it.
+    void PickCurrentTexture();
+    void CopyLatestFrame(PixelBuffer& bitmap);
 
     Path composition_;
     Inputs inputs_;
     double time_ = 0.0;
     int32_t renderWidth_ = 320;
     int32_t renderHeight_ = 240;
-    bool loaded_ = false;
+    std::unique_ptr<ZelQuartzClient, ClientDeleter> client_;
+    // The renderer's context the client shares with, while loaded with one.
+    GPU_OLD::GLContext* sharedContext_ = nullptr;
+    std::array<std::unique_ptr<GPU_OLD::Texture2DOGL>, 3> textures_;
+    // The texture name each wrapper holds.
+    std::array<uint32_t, 3> names_{};
+    std::atomic<GPU_OLD::Texture2D*> current_{nullptr};
     std::atomic<GPU_OLD::Renderer*> renderer_{nullptr};
     std::unique_ptr<PixelBuffer> snapshot_;
     std::atomic<bool> suspended_{false};
