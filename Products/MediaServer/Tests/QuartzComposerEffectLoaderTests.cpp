@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,8 +7,10 @@
 #include <vector>
 
 #include "Engine/Effects/EffectLibrary.h"
+#include "Engine/Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Pointers/ZelSingleton.h"
+#include "Service/GPULevelService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
@@ -21,6 +21,7 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/QuartzProtocolHelper.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TextSearch.h"
 
@@ -60,12 +61,7 @@ protected:
         Zel::Singleton<Zel::StringService>::instance_.reset();
     }
 
-    void InstallHelper()
-    {
-        const fs::path helper = dir_.path() / "bin" / "QuartzCLI";
-        ZelTest::WriteFileBytes(helper, "#!/bin/sh\nexit 0\n");
-        ::chmod(helper.c_str(), 0755);
-    }
+    void InstallHelper() { helper_.emplace(); }
 
     // The start-up's order: the sources first, then the effects.
     QuartzComposerEffectLoader* StartUp()
@@ -84,6 +80,7 @@ protected:
     ZelTest::TempDir dir_;
     EffectLibrary& library_ = *EffectLibrary::GetInstance();
     std::optional<std::wstring> previousBin_;
+    std::optional<ZelTest::InstalledQuartzHelper> helper_;
 };
 
 TEST_F(QuartzComposerEffectLoaderTest, WithoutTheHelperNothingIsReadAndNoEffectAdded)
@@ -144,6 +141,91 @@ TEST_F(QuartzComposerEffectLoaderTest, AListThatDoesNotServeStillLeavesTheUserFo
     loader->ClearLibrary();
     EXPECT_FALSE(loader->LoadUserEffects(PathOf(Users())));
     EXPECT_EQ(ZelTest::CountOccurrences(log_.Text(), "Loading Quartz-Composer effect:"), 1) << log_.Text();
+}
+
+TEST_F(QuartzComposerEffectLoaderTest, UpToFourNumberSwitchIndexAndColourInputsBecomeParameters)
+{
+    InstallHelper();
+    QuartzComposerEffectLoader* loader = StartUp();
+    struct Expected {
+        std::wstring input;
+        std::wstring name;
+        float minimum;
+        float maximum;
+        int type;
+    };
+    struct Case {
+        const char* description;
+        std::vector<Expected> parameters;
+    };
+    const std::vector<Case> cases = {
+        {"input 0 _protocolInput_Image IMAGE 0 0\ninput 1 _protocolInput_AudioPeak FLOAT 0 1\n"
+         "input 2 amount FLOAT 0 10\ninput 3 invert BOOLEAN 0 1\n",
+         {{L"amount", L"Amount", 0.0F, 10.0F, 3}, {L"invert", L"Invert", 0.0F, 1.0F, 1}}},
+        {"input 0 a FLOAT 2 6\ninput 1 b INDEX 1 5\ninput 2 c COLOR 0 0\ninput 3 d BOOLEAN 0 0\n"
+         "input 4 e FLOAT 0 1\ninput 5 f FLOAT 0 1\n",
+         {{L"a", L"A", 2.0F, 6.0F, 3}, {L"b", L"B", 1.0F, 5.0F, 2}, {L"c", L"C", 0.0F, 1.0F, 5},
+          {L"d", L"D", 0.0F, 1.0F, 1}}},
+        {"input 0 _protocolInput_TrackSignal BOOLEAN 0 1\ninput 1 Title STRING 0 0\ninput 2 speed FLAOT 0 1\n",
+         {{L"_protocolInput_TrackSignal", L"TrackSignal", 0.0F, 1.0F, 1}}},
+    };
+    for (const Case& c : cases) {
+        const fs::path composition = helper_->WriteComposition("effect.qtz", c.description);
+        QuartzComposerParameterTable table;
+        ASSERT_TRUE(loader->TestLoad(PathOf(composition), table)) << c.description;
+        ASSERT_EQ(table.size(), c.parameters.size()) << c.description;
+        int index = 0;
+        for (const auto& [key, parameter] : table) {
+            const Expected& expected = c.parameters[static_cast<size_t>(index)];
+            EXPECT_EQ(key, L"param" + std::to_wstring(index));
+            EXPECT_EQ(parameter.inputName, expected.input);
+            EXPECT_EQ(parameter.displayName, expected.name);
+            EXPECT_FLOAT_EQ(parameter.minimum, expected.minimum);
+            EXPECT_FLOAT_EQ(parameter.maximum, expected.maximum);
+            EXPECT_EQ(parameter.type, expected.type);
+            ++index;
+        }
+    }
+}
+
+TEST_F(QuartzComposerEffectLoaderTest, ACompositionOfTheUserFolderBecomesAnEffectOfTheLibrary)
+{
+    InstallHelper();
+    ZelTest::WriteFileBytes(Users() / "Ripple.qtz", "input 0 amount FLOAT 0 10\ninput 1 invert BOOLEAN 0 1\n");
+    // The effects need GPU level 3.
+    GPULevelService::Instance()->ForceLevel(3);
+    QuartzComposerEffectLoader* loader = StartUp();
+    EXPECT_TRUE(loader->LoadUserEffects(PathOf(Users())));
+    Effect* effect = library_.FindEffect(L"Ripple.qtz");
+    ASSERT_NE(effect, nullptr) << log_.Text();
+    EXPECT_NE(log_.Text().find(" -> Effect Ripple.qtz loaded successfully"), std::string::npos) << log_.Text();
+    EXPECT_EQ(effect->GetRequiredGpuLevel(), 3);
+    EXPECT_EQ(effect->GetParameterCount(), 2);
+    EXPECT_STREQ(effect->GetParameterName(0), L"Amount");
+    EXPECT_STREQ(effect->GetParameterName(1), L"Invert");
+    EXPECT_STREQ(effect->GetParameterName(5), L"");
+    for (int i : {0, 1, 3}) {
+        EXPECT_FLOAT_EQ(effect->GetParameterDefault(i), 0.5F);
+    }
+}
+
+TEST(QuartzComposerValuesTest, LayerValuesBecomeTheInputsValues)
+{
+    EXPECT_DOUBLE_EQ(QuartzComposerValues::Number(0.5F, 2.0F, 6.0F), 2.0);
+    EXPECT_DOUBLE_EQ(QuartzComposerValues::Number(1.0F, 0.0F, 10.0F), 10.0);
+    EXPECT_EQ(QuartzComposerValues::Switch(0.5F), 1);
+    EXPECT_EQ(QuartzComposerValues::Switch(0.49F), 0);
+    struct Case {
+        float value;
+        std::array<double, 3> rgb;
+    };
+    for (const Case& c : {Case{0.0F, {1.0, 0.0, 0.0}}, Case{1.0F, {1.0, 0.0, 0.0}}, Case{0.5F, {0.0, 1.0, 1.0}},
+                          Case{1.0F / 3.0F, {0.0, 1.0, 0.0}}, Case{0.25F, {0.5, 1.0, 0.0}}}) {
+        const std::array<double, 3> rgb = QuartzComposerValues::Colour(c.value);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(rgb[i], c.rgb[i], 1e-5) << c.value << " " << i;
+        }
+    }
 }
 
 } // namespace

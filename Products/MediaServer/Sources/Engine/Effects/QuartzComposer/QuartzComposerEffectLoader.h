@@ -47,6 +47,10 @@ public:
     // composition cannot be loaded.
     bool TestLoad(const Path& composition, QuartzComposerParameterTable& table);
 
+    // The name shown for an input key: without "_protocolInput_", the first
+    // letter upper-case.
+    static std::wstring DisplayName(std::wstring_view inputKey);
+
 private:
     friend class T_Singleton<QuartzComposerEffectLoader>;
     QuartzComposerEffectLoader() = default;
