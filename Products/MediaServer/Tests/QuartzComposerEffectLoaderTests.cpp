@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,7 +11,15 @@
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Engine/Effects/Processor.h"
 #include "Pointers/ZelSingleton.h"
+#include "Renderer/Renderer.h"
+#include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/GLContext.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
+#include "Renderer/platform_specific/OGL/TextureImplOGL.h"
+#include "Service/GPUService.h"
 #include "Service/GPULevelService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "StringService/ZelStringService.h"
@@ -21,6 +31,7 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/QuartzProtocolHelper.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TextSearch.h"
@@ -226,6 +237,55 @@ TEST(QuartzComposerValuesTest, LayerValuesBecomeTheInputsValues)
             EXPECT_NEAR(rgb[i], c.rgb[i], 1e-5) << c.value << " " << i;
         }
     }
+}
+
+TEST_F(QuartzComposerEffectLoaderTest, AProcessorSendsTheLayersValuesAndAnswersTheHelpersFrame)
+{
+    InstallHelper();
+    StartUp();
+    std::unique_ptr<GPU_OLD::Renderer> renderer = ZelTest::MakeOffscreenRenderer({16, 8});
+    ASSERT_NE(renderer, nullptr);
+    const fs::path recorded = helper_->folder() / "commands";
+    const fs::path composition = helper_->WriteComposition(
+        "effect.qtz", "record " + recorded.string() +
+                          "\ninput 0 range FLOAT 2 6\ninput 1 on BOOLEAN 0 1\ninput 2 tint COLOR 0 0\n");
+    QuartzComposerParameterTable table;
+    ASSERT_TRUE(QuartzComposerEffectLoader::GetInstance()->TestLoad(PathOf(composition), table));
+    QuartzComposerEffect effect(PathOf(composition), L"effect.qtz", table);
+    ASSERT_TRUE(effect.Initialize(renderer.get(), nullptr));
+    {
+        std::unique_ptr<Processor> processor = effect.CreateProcessor();
+        ASSERT_TRUE(processor->RendersToOwnTexture());
+        ASSERT_TRUE(processor->CreateResources(renderer.get(), 0.0));
+        processor->SetFrameTime(0.25);
+        std::unique_ptr<GPU_OLD::RenderTarget2D> input = GPU_OLD::RenderTarget2D::Create(renderer.get(), {16, 8}, 2, "input");
+        const std::array<float, 4> values = {0.5F, 0.5F, 0.5F, 0.5F};
+        GPU_OLD::Texture* output = processor->ProcessToTexture(renderer.get(), input.get(), {16, 8}, values);
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(processor->ProcessToTexture(renderer.get(), nullptr, {16, 8}, values), nullptr);
+        {
+            GPU_OLD::ScopedCurrentContext current(static_cast<GPU_OLD::RendererOGL&>(*renderer).GetMainContext());
+            std::vector<uint8_t> pixels(16 * 8 * 4);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GPU_OLD::TextureImplOGL*>(output->GetImplementation())->GetName());
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            uint32_t frame = 0;
+            uint32_t milliseconds = 0;
+            std::memcpy(&frame, pixels.data(), 4);
+            std::memcpy(&milliseconds, pixels.data() + 4, 4);
+            EXPECT_EQ(frame, 1U);
+            EXPECT_EQ(milliseconds, 250U);
+        }
+        processor->ReleaseResources();
+    }
+    // "range" 2 to 6 at 0.5 gets 0.5 x 4; the switch at 0.5 is on; hue 180 degrees is cyan.
+    const std::string commands = ZelTest::ReadFileBytes(recorded);
+    EXPECT_NE(commands.find("#SET_DOUBLE#72616E6765#2.000000#"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("#SET_INTEGER#6F6E#1#"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("#SET_COLOR#74696E74#0.000000#1.000000#1.000000#"), std::string::npos) << commands;
+    renderer.reset();
+    GPU_OLD::Service::Release();
 }
 
 } // namespace

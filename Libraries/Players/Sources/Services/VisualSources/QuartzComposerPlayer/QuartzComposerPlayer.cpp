@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/OutsideTexturesOGL.h"
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
-#include "Services/Audio/AudioSpectrumSource.h"
-#include "Services/Controllers/Channel.h"
-#include "Services/Controllers/ControllerService.h"
 #include "Services/VisualSources/AlphaBackground.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerAudioInputs.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/ZelQuartzClient.h"
 #include "Services/VisualSources/VisualSizer.h"
@@ -21,13 +18,10 @@
 
 namespace {
 
-constexpr const char* kAudioPeak = "_protocolInput_AudioPeak";
-constexpr const char* kAudioSpectrum = "_protocolInput_AudioSpectrum";
 constexpr const char* kTrackInfo = "_protocolInput_TrackInfo";
 constexpr const char* kTrackSignal = "_protocolInput_TrackSignal";
 constexpr const char* kUrl = "URL";
 constexpr int kStackSize = 3;
-constexpr int kSpectrumValues = 16;
 
 } // namespace
 
@@ -177,8 +171,8 @@ void QuartzComposerPlayer::Load(GPU_OLD::Renderer* renderer)
         }
         PickCurrentTexture();
     }
-    inputs_.spectrum = QuartzClientHasInputNamed(client_.get(), kAudioSpectrum);
-    inputs_.peak = QuartzClientHasInputNamed(client_.get(), kAudioPeak);
+    inputs_.spectrum = QuartzClientHasInputNamed(client_.get(), QuartzComposerAudioInputs::kSpectrum);
+    inputs_.peak = QuartzClientHasInputNamed(client_.get(), QuartzComposerAudioInputs::kPeak);
     inputs_.trackInfo = QuartzClientHasInputNamed(client_.get(), kTrackInfo);
     inputs_.trackSignal = QuartzClientHasInputNamed(client_.get(), kTrackSignal);
     inputs_.url = QuartzClientHasInputNamed(client_.get(), kUrl);
@@ -212,26 +206,10 @@ void QuartzComposerPlayer::PickCurrentTexture()
 void QuartzComposerPlayer::SendAudioInputs()
 {
     if (inputs_.peak) {
-        double peak = 0.0;
-        if (ControllerService* controllers = ControllerService::Existing()) {
-            if (const Channel* channel = controllers->GetChannel(L"audio:0:volume")) {
-                peak = static_cast<double>(channel->GetValue());
-            }
-        }
-        QuartzClientSetDouble(client_.get(), kAudioPeak, peak);
+        QuartzComposerAudioInputs::SendPeak(client_.get());
     }
     if (inputs_.spectrum) {
-        const AudioSpectrumSource* analyser = AudioSpectrumSource::Get();
-        std::vector<uint8_t> bins;
-        if (analyser == nullptr || !analyser->GetSpectrum(bins) || bins.empty()) {
-            return;
-        }
-        const size_t n = bins.size();
-        double values[kSpectrumValues];
-        for (size_t i = 0; i < kSpectrumValues; ++i) {
-            values[i] = bins[i * n / kSpectrumValues] / 256.0;
-        }
-        QuartzClientSetDoubles(client_.get(), kAudioSpectrum, kSpectrumValues, values);
+        QuartzComposerAudioInputs::SendSpectrum(client_.get());
     }
 }
 

@@ -11,17 +11,11 @@
 #include "Renderer/platform_specific/OGL/OutsideTexturesOGL.h"
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Renderer/platform_specific/OGL/TextureImplOGL.h"
-#include "Services/Audio/AudioSpectrumSource.h"
-#include "Services/Controllers/Channel.h"
-#include "Services/Controllers/ControllerService.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerAudioInputs.h"
 #include "Services/VisualSources/QuartzComposerPlayer/ZelQuartzClient.h"
 #include "System/WideText.h"
 
 namespace {
-
-constexpr const char* kAudioPeak = "_protocolInput_AudioPeak";
-constexpr const char* kAudioSpectrum = "_protocolInput_AudioSpectrum";
-constexpr int kSpectrumValues = 16;
 
 std::wstring ParameterKey(int index)
 {
@@ -133,8 +127,8 @@ bool QuartzComposerEffectProcessor::CreateResources(GPU_OLD::Renderer* renderer,
             QuartzClientGetContext(client_.get()));
         output_ = GPU_OLD::RenderTarget2DOGL::Create(renderer, frameBuffer_.get(), name, "RenderTarget2D");
     }
-    hasSpectrum_ = QuartzClientHasInputNamed(client_.get(), kAudioSpectrum);
-    hasPeak_ = QuartzClientHasInputNamed(client_.get(), kAudioPeak);
+    hasSpectrum_ = QuartzClientHasInputNamed(client_.get(), QuartzComposerAudioInputs::kSpectrum);
+    hasPeak_ = QuartzClientHasInputNamed(client_.get(), QuartzComposerAudioInputs::kPeak);
     hasParameter_.clear();
     for (const auto& [key, parameter] : table_) {
         hasParameter_.push_back(QuartzClientHasInputNamed(client_.get(), WideToUtf8(parameter.inputName).c_str()));
@@ -175,25 +169,11 @@ GPU_OLD::Texture* QuartzComposerEffectProcessor::ProcessToTexture(GPU_OLD::Rende
 
 void QuartzComposerEffectProcessor::SendInputs(EffectParameterValues values)
 {
+    // A composition without the spectrum input gets no peak either.
     if (hasSpectrum_) {
-        std::vector<uint8_t> bins;
-        const AudioSpectrumSource* analyser = AudioSpectrumSource::Get();
-        if (analyser != nullptr && analyser->GetSpectrum(bins) && !bins.empty()) {
-            const size_t n = bins.size();
-            double spectrum[kSpectrumValues];
-            for (size_t i = 0; i < kSpectrumValues; ++i) {
-                spectrum[i] = bins[i * n / kSpectrumValues] / 256.0;
-            }
-            QuartzClientSetDoubles(client_.get(), kAudioSpectrum, kSpectrumValues, spectrum);
-        }
+        QuartzComposerAudioInputs::SendSpectrum(client_.get());
         if (hasPeak_) {
-            double peak = 0.0;
-            if (ControllerService* controllers = ControllerService::Existing()) {
-                if (const Channel* channel = controllers->GetChannel(L"audio:0:volume")) {
-                    peak = static_cast<double>(channel->GetValue());
-                }
-            }
-            QuartzClientSetDouble(client_.get(), kAudioPeak, peak);
+            QuartzComposerAudioInputs::SendPeak(client_.get());
         }
     }
     size_t i = 0;
