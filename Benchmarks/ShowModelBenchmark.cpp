@@ -28,6 +28,7 @@
 #include "System/SysFileSystem.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "ShowServices.h"
 #include "UI/XevUltorFrame.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TestDMXDevice.h"
@@ -37,42 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kLayers = Project::kMaxLayers;
-
-// The services the show model finds after boot, over fresh folders.
-class ShowServices {
-public:
-    ShowServices()
-    {
-        Zel::Singleton<Zel::StringService>::Create();
-        SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
-        ZelResourcesService::Create();
-        for (const char* name : {"prefs", "res", "userres", "Library"}) {
-            fs::create_directories(dir_.path() / name);
-        }
-        Path::SetAlias(L"prefs", (dir_.path() / "prefs").wstring());
-        Path::SetAlias(L"res", (dir_.path() / "res").wstring());
-        Path::SetAlias(L"userres", (dir_.path() / "userres").wstring());
-        Preferences::Record record = Preferences::MakeDefaults();
-        record.libraryRootFolder = (dir_.path() / "Library").wstring();
-        Preferences::Instance()->SetSettings(record);
-    }
-
-    ~ShowServices()
-    {
-        delete Preferences::Instance();
-        ZelResourcesService::Release();
-        SysFileSystem::Release();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
-    }
-
-    ShowServices(const ShowServices&) = delete;
-    ShowServices& operator=(const ShowServices&) = delete;
-
-    fs::path Folder(const char* name) const { return dir_.path() / name; }
-
-private:
-    ZelTest::TempDir dir_;
-};
 
 // What the engine's layer views do with a notice: look at the layer.
 class LayerWatcher : public Observer {

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "FrameSharing/SharedSurface.h"
+#include "System/HexText.h"
 
 namespace {
 
@@ -82,21 +83,8 @@ struct Description {
 std::string FromHex(const std::string& hex)
 {
     std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
-    }
+    HexDecode(hex, bytes);
     return bytes;
-}
-
-std::string ToHex(const std::string& text)
-{
-    std::string hex;
-    char pair[3];
-    for (const char c : text) {
-        std::snprintf(pair, sizeof(pair), "%02X", static_cast<unsigned char>(c));
-        hex += pair;
-    }
-    return hex;
 }
 
 Description Read(const std::string& path)
@@ -274,7 +262,7 @@ private:
         } else if (word == "NUM_INPUTS") {
             std::string text = "#NUM_INPUTS#" + std::to_string(description_.count) + "#";
             for (const Input& input : description_.inputs) {
-                text += "#INPUT_VAR#" + input.index + "#" + ToHex(input.key) + "#" + input.type + "#" +
+                text += "#INPUT_VAR#" + input.index + "#" + HexEncode(input.key) + "#" + input.type + "#" +
                         input.minimum + "#" + input.maximum + "#";
             }
             Answer(text);

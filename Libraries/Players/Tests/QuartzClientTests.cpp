@@ -15,6 +15,7 @@
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Services/VisualSources/QuartzComposerPlayer/ZelQuartzClient.h"
+#include "System/HexText.h"
 #include "System/SingletonRegistry.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/OffscreenGPU.h"
@@ -22,18 +23,6 @@
 #include "ZelTest/WaitUntil.h"
 
 namespace {
-
-// Upper-case hexadecimal of the bytes, as the helper expects keys.
-std::string Hex(const std::string& text)
-{
-    std::string hex;
-    char pair[3];
-    for (const char c : text) {
-        std::snprintf(pair, sizeof(pair), "%02X", static_cast<unsigned char>(c));
-        hex += pair;
-    }
-    return hex;
-}
 
 // The 32-bit value of data pixel i of a frame's top row.
 uint32_t DataPixel(const uint8_t* row, int i)
@@ -130,7 +119,7 @@ TEST_F(QuartzClientTest, TheCommandsReachTheHelperByteForByte)
     Destroy(client);
 
     std::string expected = "#PARENT#" + std::to_string(::getpid()) + "#" + "#WIDTH#8#HEIGHT#4#LOAD#" +
-                           Hex(composition_.string()) + "#" + "#HAS_INPUT#" + "#NUM_INPUTS#" +
+                           HexEncode(composition_.string()) + "#" + "#HAS_INPUT#" + "#NUM_INPUTS#" +
                            "#SET_DOUBLE#7370656564#0.250000#" + "#SET_INTEGER#636F756E74#-7#" +
                            "#SET_COLOR#74696E74#1.000000#0.500000#0.000000#" +
                            "#SET_DOUBLE_TABLE#5F70726F746F636F6C496E7075745F417564696F537065637472756D#16#";
@@ -421,6 +410,24 @@ TEST_F(QuartzClientGPUTest, TheInputTextureReachesTheHelperUpsideDownUnlessInver
         EXPECT_EQ(DataPixel(pixels.data(), kWidth * kHeight - 1), c.lastRow);
         Destroy(client);
     }
+}
+
+TEST_F(QuartzClientGPUTest, AFrameLargerThanTheGPUTakesGivesNoTexture)
+{
+    GLint largest = 0;
+    {
+        GPU_OLD::ScopedCurrentContext current(context_);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    }
+    ZelQuartzClient* client = Start("output-size " + std::to_string(largest + 1) + " 1\n", kWidth, kHeight, 1);
+    ASSERT_NE(client, nullptr);
+    QuartzClientHasInput(client);
+    QuartzClientRender(client, 0.0);
+    QuartzProcessSnapshot* snapshot = QuartzClientGetSnapshot(client);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->q_width, largest + 1);
+    QuartzClientReleaseSnapshot(client, snapshot);
+    EXPECT_EQ(QuartzClientGetSurfaceTexture(client, context_), 0U);
 }
 
 TEST_F(QuartzClientGPUTest, TheHelperSeesTheMeanColourOfTheInput)

@@ -2,11 +2,18 @@
 
 #include <unistd.h>
 
+#include <boost/interprocess/shared_memory_object.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/frame.h>
@@ -32,6 +39,8 @@
 #include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/GLContext.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "Renderer/platform_specific/OGL/Linux/LinuxGLView.h"
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Service/GPULevelService.h"
@@ -51,8 +60,10 @@
 #include "SystemAdapters/Linux/ViewWithHiddenCursor.h"
 #include "ZelTest/BgraPixels.h"
 #include "ZelTest/GLDriver.h"
+#include "ZelTest/Journal.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/PublishingEditor.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WxGuiApp.h"
 
@@ -104,6 +115,32 @@ Bgra PixelOf(const SharedFrame& frame, int x, int y)
 }
 
 const int32_t kSelf = static_cast<int32_t>(::getpid());
+
+// The centre of a texture of the running engine's renderer, read on the
+// engine thread through a frame buffer of its own, as a library that shares
+// the renderer's context would sample it.
+Bgra CentreOfEngineTexture(uint32_t name, int32_t width, int32_t height)
+{
+    EngineAdapter* engine = EngineAdapter::Existing();
+    auto* renderer = dynamic_cast<GPU_OLD::RendererOGL*>(engine != nullptr ? engine->GetRenderer() : nullptr);
+    if (renderer == nullptr) {
+        return {};
+    }
+    const GPU_OLD::ScopedCurrentContext current(renderer->GetMainContext());
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    Bgra pixel{};
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glReadPixels(width / 2, height / 2, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &frameBuffer);
+    return pixel;
+}
 
 // Displayers on an X server of the test's own, with the engine's side run on
 // a thread of its own while this thread, the user-interface thread, runs the
@@ -780,6 +817,197 @@ TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChooses
     below.SetOutput(static_cast<uint8_t>(right));
     EXPECT_TRUE(show(kBlue, kRed)) << "left " << leftShows << ", right " << rightShows;
     ReleaseEngine(engine, red);
+}
+
+// The editor beside the program publishes a mapping of two zones: the
+// program's heartbeat links the integration client to it, the zones become
+// render layers and graph entries, and each frame the library gets every
+// zone's picture between its frame's begin and its present, while the zone's
+// channel shares the same picture.
+TEST_F(DisplayerTest, TheEditorsZonesReachTheLibraryAndTheirChannelsWithTheirLayersPictures)
+{
+    const std::string segment = "MappingEndToEnd_" + std::to_string(kSelf);
+    auto editor = ZelTest::StartPublishingEditor(segment, 2, kSide, kSide, 2 * kSide, kSide);
+    ASSERT_NE(editor, nullptr);
+
+    // What the library sees on the engine thread, in order, with the
+    // number of the last picture zone 1's channel shared at that moment, and
+    // the centres of the zone textures it is handed. The fake library keeps
+    // it past the test.
+    struct LibrarySide {
+        ZelTest::Journal journal;
+        std::unique_ptr<SharedFrameClient> zoneOne;
+        std::mutex mutex;
+        std::map<uint32_t, Bgra> handed;
+
+        uint64_t SharedSoFar()
+        {
+            if (!zoneOne) {
+                zoneOne = SharedFrameClient::Connect(ChannelKind::kServer, "_" + std::to_string(kSelf) + "_1", kSelf);
+            }
+            SharedFrame frame;
+            return zoneOne && zoneOne->ReadFrame(frame) ? frame.number : 0;
+        }
+        std::map<uint32_t, Bgra> Handed()
+        {
+            const std::lock_guard lock(mutex);
+            return handed;
+        }
+    };
+    auto library = std::make_shared<LibrarySide>();
+    FakeQoxIntegration::Behaviour behaviour;
+    behaviour.fullscreenWindows = true;
+    behaviour.canvas = {2 * kSide, kSide, 0, 0, 0, {0, 0}};
+    behaviour.observe = [library](const std::string& name) {
+        if (name == "BeginFrame" || name == "EndFrameAndPresent") {
+            library->journal.Add(name + " " + std::to_string(library->SharedSoFar()));
+        } else if (name == "ResetRenderZoneTextures" || name == "SetRenderZoneTexture") {
+            library->journal.Add(name);
+        }
+    };
+    behaviour.onZoneTexture = [library](uint32_t zone, uint32_t texture, int32_t width, int32_t height) {
+        const Bgra centre = CentreOfEngineTexture(texture, width, height);
+        const std::lock_guard lock(library->mutex);
+        library->handed[zone] = centre;
+    };
+    FakeQoxIntegration::Reset(behaviour);
+
+    EngineTest::TestVisual red(0, 0.0, kRed);
+    EngineTest::TestVisual blue(0, 0.0, kBlue);
+    red.onTexture = [&] { library->journal.Add("graph"); };
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.mirovaneSharedMemoryName = std::wstring(segment.begin(), segment.end());
+    Preferences::Instance()->SetSettings(record);
+    PrepareEngine({&red, &blue}, 2 * kSide, kSide, 1);
+
+    // The heartbeat, as the program's frame runs it, until the editor's
+    // zones have their layers.
+    QoxIntegrationService& link = *Project::Instance()->GetIntegrationLink();
+    RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+    const auto heartbeat = [] {
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        Project::Instance()->Update(&now);
+    };
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        heartbeat();
+        return link.GetLinkState() == QoxIntegrationService::kLinkEditor && manager.GetLayerIndex(1) > 0 &&
+               manager.GetLayerIndex(2) > 0;
+    }, 20s, 35ms));
+    ASSERT_EQ(link.GetRenderZones().size(), 2u);
+    EXPECT_EQ(std::wstring(link.GetRenderZones()[1].name), L"Zone 2");
+    Layer& below = *Project::Instance()->GetLayer(0);
+    Layer& above = *Project::Instance()->GetLayer(1);
+    EngineTest::Show(below, 1);
+    EngineTest::Show(above, 2);
+    below.SetOutput(static_cast<uint8_t>(manager.GetLayerIndex(1)));
+    above.SetOutput(static_cast<uint8_t>(manager.GetLayerIndex(2)));
+
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->SetFullscreen(true, nullptr);
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 3));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+
+    // A frame-sharing client of each zone's channel sees its layer's picture,
+    // and the library was handed textures that hold the same.
+    std::map<uint32_t, std::unique_ptr<SharedFrameClient>> channels;
+    std::map<uint32_t, Bgra> shared;
+    const std::map<uint32_t, Bgra> wanted{{1, kRed}, {2, kBlue}};
+    const bool shown = ZelTest::WaitUntil([&] {
+        heartbeat();
+        Pump();
+        for (const uint32_t zone : {1U, 2U}) {
+            std::unique_ptr<SharedFrameClient>& channel = channels[zone];
+            channel = channel ? std::move(channel)
+                              : SharedFrameClient::Connect(
+                                    ChannelKind::kServer, "_" + std::to_string(kSelf) + "_" + std::to_string(zone), kSelf);
+            SharedFrame frame;
+            if (channel && channel->ReadFrame(frame) && frame.width == kSide && frame.height == kSide) {
+                shared[zone] = PixelOf(frame, kSide / 2, kSide / 2);
+            }
+        }
+        return shared == wanted && library->Handed() == wanted;
+    }, 20s, 10ms);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(shared, wanted);
+    EXPECT_EQ(library->Handed(), wanted);
+    // A few whole frames with the channel read from the engine thread.
+    ASSERT_TRUE(RunFrames(*engine, 3));
+    engine->StopEngine();
+
+    const std::vector<FakeQoxIntegration::Call> calls = FakeQoxIntegration::Calls();
+    const int64_t firstFrame = FakeQoxIntegration::IndexOf(calls, "BeginFrame");
+    ASSERT_GE(firstFrame, 0);
+    const std::thread::id engineThread = calls[static_cast<size_t>(firstFrame)].thread;
+    EXPECT_NE(engineThread, std::this_thread::get_id());
+    // The library's engine is made on the user-interface thread; its graph
+    // goes and its engine stops on the engine thread, last.
+    const auto threadOf = [&](const char* name) {
+        const auto named = FakeQoxIntegration::CallsNamed(name);
+        return named.size() == 1 ? named[0].thread : std::thread::id{};
+    };
+    EXPECT_EQ(threadOf("InitEngine"), std::this_thread::get_id());
+    EXPECT_EQ(threadOf("DestroyQoxGraph"), engineThread);
+    EXPECT_EQ(threadOf("StopEngine"), engineThread);
+    std::vector<std::string> last;
+    for (const FakeQoxIntegration::Call& call : calls) {
+        if (call.thread == engineThread && call.name != "EngineNeedsToBeCreatedInMessagePumpThread") {
+            last.push_back(call.name);
+        }
+    }
+    ASSERT_GE(last.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(last.end() - 2, last.end()),
+              (std::vector<std::string>{"DestroyQoxGraph", "StopEngine"}));
+    // The last zone textures are those of the editor's zones, at their size.
+    const auto zones = FakeQoxIntegration::CallsNamed("SetRenderZoneTexture");
+    ASSERT_GE(zones.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::vector<int64_t>& arguments = zones[zones.size() - 2 + i].arguments;
+        ASSERT_EQ(arguments.size(), 4u);
+        EXPECT_EQ(arguments[0], static_cast<int64_t>(i + 1));
+        EXPECT_GT(arguments[1], 0) << "no texture name";
+        EXPECT_EQ(arguments[2], kSide);
+        EXPECT_EQ(arguments[3], kSide);
+    }
+
+    // Every whole frame: the library's frame opens before the graph draws,
+    // takes the two zones after it and presents once the zone channel has
+    // shared this frame's picture.
+    std::vector<std::vector<std::string>> frames;
+    for (const std::string& line : library->journal.Lines()) {
+        if (line.rfind("BeginFrame", 0) == 0) {
+            frames.emplace_back();
+        }
+        if (!frames.empty()) {
+            frames.back().push_back(line);
+        }
+    }
+    ASSERT_GE(frames.size(), 5u);
+    int checked = 0;
+    for (size_t i = 0; i + 1 < frames.size(); ++i) {
+        const std::vector<std::string>& frame = frames[i];
+        SCOPED_TRACE(::testing::PrintToString(frame));
+        ASSERT_EQ(frame.size(), 6u);
+        std::vector<std::string> names;
+        for (const std::string& line : frame) {
+            names.push_back(line.substr(0, line.find(' ')));
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"BeginFrame", "graph", "ResetRenderZoneTextures",
+                                                   "SetRenderZoneTexture", "SetRenderZoneTexture",
+                                                   "EndFrameAndPresent"}));
+        const uint64_t before = std::stoull(frame.front().substr(frame.front().find(' ') + 1));
+        const uint64_t after = std::stoull(frame.back().substr(frame.back().find(' ') + 1));
+        if (before > 0) {
+            EXPECT_EQ(after, before + 1);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0) << "zone 1's channel was never seen from the engine thread";
+
+    library->zoneOne.reset();
+    ReleaseEngine(engine, red);
+    editor.reset();
+    boost::interprocess::shared_memory_object::remove(segment.c_str());
 }
 
 // Full screen asked for: the engine takes the monitor with a borderless

@@ -129,6 +129,10 @@ public:
         Note("SetRenderZoneTexture", {zoneId, texture != nullptr ? static_cast<int64_t>(texture->textureName) : -1,
                                       texture != nullptr ? texture->width : -1,
                                       texture != nullptr ? texture->height : -1});
+        if (behaviour.onZoneTexture && texture != nullptr) {
+            behaviour.onZoneTexture(zoneId, static_cast<uint32_t>(texture->textureName), static_cast<int32_t>(texture->width),
+                                    static_cast<int32_t>(texture->height));
+        }
     }
     int32_t EndFrameAndPresent() override
     {

@@ -35,6 +35,9 @@ struct Behaviour {
     bool messagePumpThread = false;
     // Told the name of every call as it comes, on its thread.
     std::function<void(const std::string&)> observe{};
+    // Told each zone texture as it is handed over, on the caller's thread
+    // (whose GL context is current, as the library would use it).
+    std::function<void(uint32_t zoneId, uint32_t textureName, int32_t width, int32_t height)> onZoneTexture{};
 };
 
 // One call into the library: its slot's name, its integer arguments in

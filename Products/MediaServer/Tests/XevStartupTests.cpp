@@ -40,6 +40,8 @@
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/SimpleModeCell.h"
 #include "Model/SimpleModeShow.h"
 #include "Pointers/ZelSingleton.h"
@@ -72,6 +74,7 @@
 #include "ZelTest/LtcAudio.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/PublishingEditor.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TextSearch.h"
@@ -583,6 +586,44 @@ int EngineStarts(const std::function<std::string()>& log)
 {
     Zel::Singleton<Zel::Log>::instance_->Flush();
     return ZelTest::CountOccurrences(log(), "] OnEngineStart called\n");
+}
+
+// In video-mapping mode the program's own heartbeat finds an editor started
+// after it: the integration client registers in the editor's segment, the
+// editor's zones become render layers with numbers, and a blackout reaches
+// the editor.
+TEST_F(XevStartupTest, InVideoMappingModeTheHeartbeatLinksTheRunningEditorAndItsZonesGetLayers)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const std::string segment = "StartupEditor_" + std::to_string(::getpid());
+    std::unique_ptr<ZelTest::StandInEditor> editor;
+    WritePreferences("DISPLAYOUTPUTMODE=\"1\" MIROVANESHAREDMEMORYNAME=\"" + segment + "\"");
+    std::string state;
+    int32_t linkState = 0;
+    std::string connected;
+    std::string mailbox;
+    ASSERT_TRUE(Run({}, [&] {
+        // Nothing to find at start: only the heartbeat can link it.
+        PumpToolkitUntil([] { return false; }, 300ms);
+        editor = ZelTest::StartPublishingEditor(segment, 2, 64, 32, 128, 32);
+        ASSERT_NE(editor, nullptr);
+        const auto zonesNumbered = [] {
+            const Project* project = Project::Existing();
+            const RenderLayerManager* manager = project != nullptr ? project->GetRenderLayerManager() : nullptr;
+            return manager != nullptr && manager->GetLayerIndex(1) > 0 && manager->GetLayerIndex(2) > 0;
+        };
+        EXPECT_TRUE(PumpToolkitUntil(zonesNumbered, 30s));
+        linkState = Project::Instance()->GetIntegrationLink()->GetLinkState();
+        state = editor->Send("state");
+        connected = editor->Send("mailbox");
+        Project::Instance()->GetIntegrationLink()->Blackout(true);
+        mailbox = editor->Send("mailbox");
+    }));
+    EXPECT_EQ(linkState, QoxIntegrationService::kLinkEditor);
+    EXPECT_NE(state.find("clientConnected=1"), std::string::npos) << state;
+    EXPECT_EQ(connected, "mailbox 1 0 0");
+    EXPECT_EQ(mailbox, "mailbox 1 1 1");
 }
 
 TEST_F(XevStartupTest, AChangeOfTheVideoMappingCanvasRestartsTheEngineInThatMode)

@@ -62,7 +62,8 @@ int WaitFor(pid_t pid)
 
 } // namespace
 
-std::optional<pid_t> LinuxProcessLauncher::Spawn(const std::vector<std::string>& arguments, bool newSession)
+std::optional<pid_t> LinuxProcessLauncher::Spawn(const std::vector<std::string>& arguments, bool newSession,
+                                                 const posix_spawn_file_actions_t* actions)
 {
     if (arguments.empty() || arguments.front().empty()) {
         return std::nullopt;
@@ -78,7 +79,7 @@ std::optional<pid_t> LinuxProcessLauncher::Spawn(const std::vector<std::string>&
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) {
+    if (::posix_spawnp(&pid, argv[0], actions, attributes.get(), argv.data(), environ) != 0) {
         return std::nullopt;
     }
     return pid;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -14,7 +15,9 @@ class LinuxProcessLauncher {
 public:
     // The first argument names the program: found on PATH when it has no
     // '/'. Null when it could not be started.
-    static std::optional<pid_t> Spawn(const std::vector<std::string>& arguments, bool newSession);
+    // With actions, the new process's descriptors are set up by them.
+    static std::optional<pid_t> Spawn(const std::vector<std::string>& arguments, bool newSession,
+                                      const posix_spawn_file_actions_t* actions = nullptr);
 
     // Starts the program in a session of its own and lets it run on; the
     // child is reaped in the background so it leaves no zombie behind.

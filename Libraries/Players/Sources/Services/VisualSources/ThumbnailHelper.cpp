@@ -15,6 +15,7 @@
 #include "Hash/ZelFileHash.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/FreeImageSupport.h"
+#include "System/HexText.h"
 #include "System/WideText.h"
 
 namespace ThumbnailHelper {
@@ -30,37 +31,6 @@ std::wstring FileNameOf(const std::wstring& path)
 {
     const size_t slash = path.find_last_of(L'/');
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-bool HexDecode(const std::string& text, std::string& bytes)
-{
-    if (text.size() % 2 != 0) {
-        return false;
-    }
-    bytes.clear();
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        bytes.push_back(static_cast<char>(high * 16 + low));
-    }
-    return true;
 }
 
 struct InfoRecord {
@@ -186,18 +156,6 @@ bool SaveThumbnail(const std::wstring& thumbnailPath, FIBITMAP* bitmap)
     return FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_DEFAULT) == TRUE;
 }
 
-std::string HexEncode(const uint8_t* bytes, size_t count)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 15]);
-    }
-    return text;
-}
-
 std::string ReadTag(FIBITMAP* bitmap, const char* key)
 {
     FITAG* tag = nullptr;
@@ -256,12 +214,12 @@ bool WriteThumbnail(const std::wstring& sourcePath, const wxImage& image, const 
     }
     if (!description.empty()) {
         const std::string utf8 = WideToUtf8(description);
-        if (!WriteTag(bitmap.get(), kDescriptionKey,
-                      HexEncode(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()))) {
+        if (!WriteTag(bitmap.get(), kDescriptionKey, HexEncode(utf8))) {
             return false;
         }
     }
-    if (!WriteTag(bitmap.get(), kDigestKey, HexEncode(digest.data(), digest.size())) ||
+    const std::string_view digestBytes(reinterpret_cast<const char*>(digest.data()), digest.size());
+    if (!WriteTag(bitmap.get(), kDigestKey, HexEncode(digestBytes)) ||
         !WriteTag(bitmap.get(), kIgnoreAlphaKey, ignoreAlpha ? "true" : "false")) {
         return false;
     }

@@ -40,7 +40,6 @@ bool ReadThumbnailFields(FIBITMAP* bitmap, wxImage* image, std::wstring* descrip
 // True when the thumbnail may stand for the file; fills the out values.
 bool ValidateThumbnail(const std::wstring& sourcePath, uint32_t* handlerCode, Digest* digest, bool* ignoreAlpha);
 bool StoreIgnoreAlpha(const std::wstring& sourcePath, bool ignoreAlpha);
-std::string HexEncode(const uint8_t* bytes, size_t count);
 // Empty unless the tag is ASCII with equal count and length above 0.
 std::string ReadTag(FIBITMAP* bitmap, const char* key);
 bool WriteTag(FIBITMAP* bitmap, const char* key, const std::string& value);

@@ -4,23 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "System/HexText.h"
+
 namespace QuartzProtocol {
 
 namespace {
-
-int HexDigit(char c) noexcept
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 // Leading numeric text; 0 when there is none.
 long long Integer(const std::string& field)
@@ -107,30 +95,17 @@ std::string Format(const char* format, ...)
 
 std::string ToHex(std::string_view text)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(text.size() * 2);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
+    return HexEncode(text);
 }
 
 std::string FromHex(std::string_view hex)
 {
     std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) {
-            return {};
-        }
-        bytes += static_cast<char>((high << 4) | low);
+    // An odd last digit is ignored.
+    if (!HexDecode(hex.substr(0, hex.size() - hex.size() % 2), bytes) || !IsUtf8(bytes)) {
+        return {};
     }
-    return IsUtf8(bytes) ? bytes : std::string();
+    return bytes;
 }
 
 bool IsUtf8(std::string_view bytes)

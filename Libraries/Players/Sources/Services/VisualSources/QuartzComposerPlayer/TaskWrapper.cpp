@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <thread>
 
-extern char** environ;
+#include "SystemAdapters/Linux/LinuxProcessLauncher.h"
 
 namespace {
 
@@ -33,35 +34,6 @@ public:
 
 private:
     posix_spawn_file_actions_t actions_{};
-    bool ok_ = false;
-};
-
-// Owns posix_spawn's attributes: default signal handling and an empty mask
-// in the helper, whatever this process has set up.
-class SpawnAttributes {
-public:
-    SpawnAttributes()
-    {
-        ok_ = ::posix_spawnattr_init(&attributes_) == 0;
-        sigset_t none;
-        sigemptyset(&none);
-        sigset_t all;
-        sigfillset(&all);
-        sigdelset(&all, SIGKILL);
-        sigdelset(&all, SIGSTOP);
-        ok_ = ok_ && ::posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
-              ::posix_spawnattr_setsigdefault(&attributes_, &all) == 0 &&
-              ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
-    }
-    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    bool ok() const noexcept { return ok_; }
-    const posix_spawnattr_t* get() const noexcept { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_{};
     bool ok_ = false;
 };
 
@@ -125,15 +97,10 @@ bool TaskWrapper::Start(const std::vector<std::string>& arguments)
     actions.Dup(toChild[0], STDIN_FILENO);
     actions.Dup(fromChild[1], STDOUT_FILENO);
     actions.Dup(fromChild[1], STDERR_FILENO);
-    SpawnAttributes attributes;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const bool started = actions.ok() && attributes.ok() &&
-                         ::posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ) == 0;
+    // The path is absolute, so no search of PATH takes place.
+    const std::optional<pid_t> pid =
+        actions.ok() ? LinuxProcessLauncher::Spawn(arguments, false, actions.get()) : std::nullopt;
+    const bool started = pid.has_value();
     ::close(toChild[0]);
     ::close(fromChild[1]);
     if (!started) {
@@ -141,7 +108,7 @@ bool TaskWrapper::Start(const std::vector<std::string>& arguments)
         ::close(fromChild[0]);
         return false;
     }
-    pid_ = pid;
+    pid_ = *pid;
     input_ = toChild[1];
     output_ = fromChild[0];
     ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);

@@ -21,6 +21,7 @@
 #include "Services/VisualSources/QuartzComposerPlayer/TaskWrapper.h"
 #include "System/Path.h"
 #include "System/WideText.h"
+#include "SystemAdapters/Linux/LinuxProcessLauncher.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string HelperPath()
         ::access(path.c_str(), X_OK) != 0) {
         return {};
     }
-    return path;
+    return LinuxProcessLauncher::MakeAbsolute(path);
 }
 
 struct QueueItem {
@@ -265,9 +266,15 @@ void ZelQuartzClient::Wait(std::string_view token, int32_t frame, int count)
         if (Holds(token, frame, count)) {
             return;
         }
-        // A helper that has ended answers nothing more: no need to wait out the limit.
+        // A helper that has ended answers nothing more: no need to wait out
+        // the limit once what it wrote before it went has been read.
         if (outputEnded_) {
             return;
+        }
+        if (!task_.IsRunning()) {
+            ReadOutput();
+            outputEnded_ = true;
+            continue;
         }
         task_.WaitForOutput(std::min(kPollStep, limit - elapsed));
         ReadOutput();
