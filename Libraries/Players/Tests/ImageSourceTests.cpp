@@ -107,7 +107,7 @@ TEST_F(ImageSourceTest, EachStillFormatOpensAndDrawsWithItsTopRowFirst)
         EXPECT_EQ(source->GetHeight(), 16);
         EXPECT_EQ(source->HasAlpha(), c.alpha) << c.name;
         ASSERT_TRUE(source->Start(true));
-        GPU_OLD::BitmapTexture2D* texture = source->GetTexture(renderer_.get());
+        GPU_OLD::Texture2D* texture = source->GetTexture(renderer_.get());
         ASSERT_NE(texture, nullptr) << c.name;
         EXPECT_EQ(texture->GetPixelFormat(), c.alpha ? 2 : 1);
         const std::vector<Bgra> pixels = TexturePixels(*texture);
@@ -160,7 +160,7 @@ TEST_F(ImageSourceTest, AnEntryOfTheResourceArchiveLoadsThroughMemory)
 TEST_F(ImageSourceTest, HandlersComeInTheirOrderWithTheirCodesAndNames)
 {
     const auto& handlers = service_->GetHandlers();
-    ASSERT_EQ(handlers.size(), 5u);
+    ASSERT_EQ(handlers.size(), 6u);
     // The movie loader sits before the GIF loader (its kinds are checked with it).
     const size_t stills[] = {0, 1, 2, 4};
     const uint32_t codes[] = {0x4745504A, 0x20504D42, 0x20474E50, 0x20464947};

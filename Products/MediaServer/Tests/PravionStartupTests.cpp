@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,7 @@
 #include "ZelTest/HttpClient.h"
 #include "ZelTest/PrivateMounts.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/TextSearch.h"
 
 namespace {
 
@@ -109,6 +111,29 @@ INSTANTIATE_TEST_SUITE_P(Editions, PravionEditionTest,
                                          EditionCase{"FixturePreference", {}, 0, false},
                                          EditionCase{"NoPreferencesFile", {}, -1, false}),
                          [](const testing::TestParamInfo<EditionCase>& info) { return std::string(info.param.name); });
+
+// No helper is installed: compositions in the user's effect folder are not
+// even looked at, and start-up goes straight on to the transitions.
+TEST_F(ProgramTest, WithoutTheCompositionHelperOneLineSaysCompositionsAreUnsupported)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const std::filesystem::path effects = DefaultLibraryRoot().parent_path() / "Quartz Composer" / "Effects";
+    std::filesystem::create_directories(effects);
+    ZelTest::WriteFileBytes(effects / "Glow.qtz", "inputs: none\n");
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    const std::string unsupported = "] Quartz Composer is not available: compositions are not supported\n";
+    EXPECT_EQ(ZelTest::CountOccurrences(log, unsupported), 1) << log;
+    EXPECT_TRUE(InOrder(log, {"] Installing Quartz-Composer sources\n", unsupported, "] Installing sizers\n"}));
+    const size_t effectsStep = log.find("] Installing Quartz-Composer effects\n");
+    ASSERT_NE(effectsStep, std::string::npos);
+    const size_t nextLine = log.find('\n', effectsStep) + 1;
+    EXPECT_EQ(log.find("] Initialize transition library\n", nextLine), log.find("] ", nextLine)) << log;
+    EXPECT_EQ(log.find("Glow.qtz"), std::string::npos) << log;
+}
 
 // A socket on the discovery port of this namespace.
 class DiscoveryListener {

@@ -14,7 +14,9 @@
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/SysFileSystem.h"
+#include "System/Path.h"
 #include "System/WideText.h"
+#include "System/ZelResourcesService.h"
 
 namespace {
 
@@ -129,6 +131,19 @@ bool KeepUnreadable(std::wstring_view path, LoadResult result)
 bool KeepBeforeLossySave(std::wstring_view path)
 {
     return !Zel::CopyAsBad(Zel::FileNameBytes(path), "characters that do not convert").empty();
+}
+
+bool LoadResourceDocument(TiXmlDocument& document, const Path& path)
+{
+    ZelResourcesService* resources = ZelResourcesService::Get();
+    if (resources == nullptr) {
+        return LoadDocument(document, path.GetPath()) == LoadResult::kLoaded;
+    }
+    std::wstring text;
+    resources->ReadWideText(text, path, false);
+    const std::string utf8 = WideToUtf8(std::wstring_view(text.c_str()));
+    document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return !document.Error();
 }
 
 } // namespace ZelXml

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+class Path;
 class TiXmlDocument;
 
 // Loads and saves TinyXML documents through the installed file system, in the
@@ -21,6 +22,11 @@ enum class LoadResult {
 // lostCharacters, when given, tells whether the file had bytes that do not
 // convert (another encoding): saving the document back would lose them.
 LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path, bool* lostCharacters = nullptr);
+
+// Reads the document through the resources service, from the resource
+// archive or from disk alike; before the service is installed only disk
+// files can be read. True when it parsed.
+bool LoadResourceDocument(TiXmlDocument& document, const Path& path);
 
 // Four blanks of indentation per level, a line feed after every top-level
 // node. Written through Zel::SaveFileAtomically: false when anything fails,

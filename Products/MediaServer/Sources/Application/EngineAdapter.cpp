@@ -20,7 +20,7 @@
 #include "Engine/Graph/XevMappingElement.h"
 #include "Engine/LED/LEDOutputDLLService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/VisualSources/QuartzComposerService.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "GPU/RenderTargetPool.h"
 #include "Log/ZelLog.h"
 #include "Controllers/ControlRoom.h"

@@ -19,7 +19,6 @@
 #include "Services/Controllers/MultiChannelAdapterOne.h"
 #include "System/Path.h"
 #include "System/WideText.h"
-#include "System/ZelResourcesService.h"
 #include "System/ZelXml.h"
 
 namespace {
@@ -47,21 +46,6 @@ const Fixture* ChooseFixture(const FixtureList* list, const std::wstring& name)
     }
     const Fixture* fixture = list->FindByName(name);
     return fixture != nullptr ? fixture : list->GetFirst();
-}
-
-// The resources service reads files from disk and from the resource
-// archive alike; before it is installed only disk files can be read.
-bool ParseFixtureFile(const Path& path, TiXmlDocument& document)
-{
-    ZelResourcesService* resources = ZelResourcesService::Get();
-    if (resources == nullptr) {
-        return ZelXml::LoadDocument(document, path.GetPath()) == ZelXml::LoadResult::kLoaded;
-    }
-    std::wstring text;
-    resources->ReadWideText(text, path, false);
-    const std::string utf8 = WideToUtf8(std::wstring_view(text.c_str()));
-    document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return !document.Error();
 }
 
 // The engine thread may be delivering a value into the adapter: once its
@@ -189,7 +173,7 @@ bool ControlRoom::LoadFixtureDocument(std::unique_ptr<TiXmlDocument>& slot, cons
         return false;
     }
     slot = std::make_unique<TiXmlDocument>();
-    if (!ParseFixtureFile(path, *slot)) {
+    if (!ZelXml::LoadResourceDocument(*slot, path)) {
         slot.reset();
         return false;
     }

@@ -37,7 +37,7 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Engine/Transitions/TransitionTransparency.h"
-#include "Engine/VisualSources/QuartzComposerService.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "GPU/GPUResourceService.h"
 #include "Services/VisualSources/AlphaBackground.h"
 #include "Services/VisualSources/VisualSource.h"
@@ -395,8 +395,8 @@ void XevApplication::FillEffectLibraries()
     ZEL_LOG_INFO("Installing Quartz-Composer effects");
     QuartzComposerEffectLoader* compositions = QuartzComposerEffectLoader::GetInstance();
     compositions->SetLibrary(&effects);
-    compositions->LoadLibraryFile(Path(L"res:QuartzComposerEffectLibrary.xml"));
-    compositions->ScanFolder(Path(L"userres:Quartz Composer/Effects"));
+    compositions->LoadSystemEffects(Path(L"res:QuartzComposerEffectLibrary.xml", true));
+    compositions->LoadUserEffects(Path(L"userres:Quartz Composer/Effects"));
 
     ZEL_LOG_INFO("Initialize transition library");
     Splash(L"Initializing transition library");
@@ -534,7 +534,7 @@ bool XevApplication::BootServices(int32_t forcedLevel, bool threading)
     }
 
     ZEL_LOG_INFO("Installing Quartz-Composer sources");
-    QuartzComposerService::Instance()->Init();
+    QuartzComposerService::Instance()->Install();
 
     ZEL_LOG_INFO("Installing sizers");
     if (VisualSourceService* sources = VisualSourceService::Get()) {
@@ -691,10 +691,10 @@ void XevApplication::Shutdown()
         audio->Close();
     }
     if (QuartzComposerService* compositions = QuartzComposerService::Existing()) {
-        compositions->Shutdown();
+        compositions->Uninstall();
     }
     if (QuartzComposerEffectLoader* loader = QuartzComposerEffectLoader::Existing()) {
-        loader->Clear();
+        loader->ClearLibrary();
     }
     if (applicationMode_ == 0) {
         if (CITPServer* server = CITPServer::Existing()) {

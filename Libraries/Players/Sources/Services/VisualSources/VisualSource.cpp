@@ -414,7 +414,7 @@ void VisualSource::MarkIdle()
     idleSince_.store(ElapsedSeconds());
 }
 
-GPU_OLD::BitmapTexture2D* VisualSource::GetTexture(GPU_OLD::Renderer* renderer)
+GPU_OLD::Texture2D* VisualSource::GetTexture(GPU_OLD::Renderer* renderer)
 {
     PixelBuffer* bitmap = GetBitmap();
     if (bitmap != lastBitmap_) {

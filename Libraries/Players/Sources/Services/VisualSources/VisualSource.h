@@ -20,6 +20,7 @@ namespace GPU_OLD {
 class BitmapTexture2D;
 class Renderer;
 class Texture;
+class Texture2D;
 } // namespace GPU_OLD
 
 // One decoded picture that an asynchronous player hands out, with the
@@ -200,7 +201,7 @@ public:
     virtual bool HasAudio() { return false; }
     virtual VisualSourceFrame* AcquireFrame() { return nullptr; }
     virtual void ReleaseFrame(VisualSourceFrame*) {}
-    virtual GPU_OLD::BitmapTexture2D* GetTexture(GPU_OLD::Renderer* renderer);
+    virtual GPU_OLD::Texture2D* GetTexture(GPU_OLD::Renderer* renderer);
     virtual void ReleaseTexture();
     virtual int GetKind() = 0;
     virtual bool UsesWorkerThread() { return false; }
