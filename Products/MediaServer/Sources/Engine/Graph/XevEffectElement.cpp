@@ -1,7 +1,6 @@
 #include "Engine/Graph/XevEffectElement.h"
 
 #include <array>
-#include <exception>
 #include <string>
 
 #include "Engine/Effects/Effect.h"
@@ -27,31 +26,16 @@ void DropProcessor(CellEffectSlot& slot)
 } // namespace
 
 XevEffectElement::XevEffectElement(Layer* layer, int index, GraphOutputRecord* const* outputRecord)
-    : GraphElement("XevEffectElement", index)
-    , layer_(layer)
-    , outputRecord_(outputRecord)
-    , input_(std::make_shared<InputTexturePin>(this))
-    , output_(std::make_shared<OutputTexturePin>(this))
+    : XevLayerEffectElement("XevEffectElement", layer, index, outputRecord)
 {
-    AddOutputPin(output_);
-    AddInputPin(input_);
 }
 
 XevEffectElement::~XevEffectElement() = default;
 
 bool XevEffectElement::Init(const EngineContext& context)
 {
-    renderer_ = context.renderer;
-    pool_ = context.renderTargetPool;
     slot_ = nullptr;
-    return true;
-}
-
-void XevEffectElement::Uninit()
-{
-    DisconnectPins();
-    renderer_ = nullptr;
-    pool_ = nullptr;
+    return XevLayerEffectElement::Init(context);
 }
 
 bool XevEffectElement::Start(const double& startTime)
@@ -106,29 +90,12 @@ bool XevEffectElement::IsPassThrough() const
     return IsLayerEffectUnseen(*layer_);
 }
 
-void XevEffectElement::ProcessElement()
+void XevEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord& record)
 {
-    GPU_OLD::Texture2D* input = input_->GetTexture();
-    const GraphOutputRecord* record = *outputRecord_;
-    if (input == nullptr || passThrough_ || record == nullptr) {
-        output_->SetTexture(input);
-        return;
-    }
-    if (record->size.x <= 0 || record->size.y <= 0) {
+    if (record.size.x <= 0 || record.size.y <= 0) {
         output_->SetTexture(nullptr);
         return;
     }
-    try {
-        Apply(input, *record);
-    } catch (const std::exception& exception) {
-        LogException(exception.what());
-    } catch (...) {
-        LogException(nullptr);
-    }
-}
-
-void XevEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord& record)
-{
     if (layer_->GetEffect() == nullptr) {
         output_->SetTexture(input);
         return;

@@ -1,7 +1,5 @@
 #include "Engine/Graph/XevFixtureEffectElement.h"
 
-#include <exception>
-
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/LayerEffectRules.h"
 #include "GPU/RenderTargetPool.h"
@@ -11,31 +9,16 @@
 #include "Renderer/Texture.h"
 
 XevFixtureEffectElement::XevFixtureEffectElement(Layer* layer, int index, GraphOutputRecord* const* outputRecord)
-    : GraphElement("XevFixtureEffectElement", index)
-    , layer_(layer)
-    , outputRecord_(outputRecord)
-    , input_(std::make_shared<InputTexturePin>(this))
-    , output_(std::make_shared<OutputTexturePin>(this))
+    : XevLayerEffectElement("XevFixtureEffectElement", layer, index, outputRecord)
 {
-    AddOutputPin(output_);
-    AddInputPin(input_);
 }
 
 XevFixtureEffectElement::~XevFixtureEffectElement() = default;
 
-bool XevFixtureEffectElement::Init(const EngineContext& context)
-{
-    renderer_ = context.renderer;
-    pool_ = context.renderTargetPool;
-    return true;
-}
-
 void XevFixtureEffectElement::Uninit()
 {
-    DisconnectPins();
     processor_.reset();
-    renderer_ = nullptr;
-    pool_ = nullptr;
+    XevLayerEffectElement::Uninit();
 }
 
 bool XevFixtureEffectElement::Start(const double& startTime)
@@ -91,23 +74,6 @@ bool XevFixtureEffectElement::IsPassThrough() const
         return true;
     }
     return IsLayerEffectUnseen(*layer_);
-}
-
-void XevFixtureEffectElement::ProcessElement()
-{
-    GPU_OLD::Texture2D* input = input_->GetTexture();
-    const GraphOutputRecord* record = *outputRecord_;
-    if (input == nullptr || passThrough_ || record == nullptr) {
-        output_->SetTexture(input);
-        return;
-    }
-    try {
-        Apply(input, *record);
-    } catch (const std::exception& exception) {
-        LogException(exception.what());
-    } catch (...) {
-        LogException(nullptr);
-    }
 }
 
 void XevFixtureEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord& record)
