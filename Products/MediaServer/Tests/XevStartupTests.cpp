@@ -38,7 +38,9 @@
 #include "Model/Cue.h"
 #include "Model/CueList.h"
 #include "Model/CuePlayer.h"
+#include "Model/FourCharCode.h"
 #include "Model/Layer.h"
+#include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -786,8 +788,8 @@ TEST_F(XevStartupTest, AThumbnailOfAPictureWithTransparencyLiesOverTheAlphaBackg
 // A console's video stream shows the master preview: the quadrants of the
 // still on the first layer, each in its place. The stream outlives an
 // engine restart without being asked for again, one asked for while the
-// engine is stopped is served by the next run, and nothing is read back
-// while nobody subscribes.
+// engine is stopped is served by the next run, the master blackout makes it
+// black, and nothing is read back while nobody subscribes.
 TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngineRestart)
 {
     // The media hub and show-control servers listen on every interface.
@@ -816,8 +818,8 @@ TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngi
     constexpr int kFrameWidth = 32;
     constexpr int kFrameHeight = 24;
 
-    // Whether a stream frame shows the quadrants, sampled inside each.
-    const auto showsQuadrants = [&](const CITPTest::Message& frame) {
+    // Whether a stream frame shows these quadrants, sampled inside each.
+    const auto shows = [&](const CITPTest::Message& frame, const std::array<Rgb, 4>& expected) {
         if (CITPTest::ReadU16(frame.bytes, 36) != kFrameWidth * kFrameHeight * 3) {
             return false;
         }
@@ -826,17 +828,19 @@ TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngi
             const int y = (i / 2) * kFrameHeight / 2 + kFrameHeight / 4;
             const size_t at = 38 + static_cast<size_t>(y * kFrameWidth + x) * 3;
             for (int c = 0; c < 3; ++c) {
-                if (std::abs(frame.bytes.at(at + static_cast<size_t>(c)) - quadrants[i][c]) > 24) {
+                if (std::abs(frame.bytes.at(at + static_cast<size_t>(c)) - expected[i][c]) > 24) {
                     return false;
                 }
             }
         }
         return true;
     };
+    const std::array<Rgb, 4> black{};
     const auto output = [] { return TextureToBitmapManagerPool::Instance()->Find("output"); };
 
     bool before = false;
     bool after = false;
+    bool blackedOut = false;
     uint64_t readsUnsubscribed = 1;
     uint64_t readsSubscribed = 0;
     bool newManager = false;
@@ -859,7 +863,9 @@ TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngi
         CITPTest::Console console(CITPServer::Instance()->GetTcpPort());
         ASSERT_TRUE(console.IsConnected());
         ASSERT_TRUE(console.Send(CITPTest::RqSt(0, "RGB8", kFrameWidth, kFrameHeight, 30, 120)));
-        const auto receiveQuadrants = [&] {
+        const auto receive = [&](const std::array<Rgb, 4>& expected) {
+            console.Receive();
+            console.Messages().clear();
             bool shown = false;
             PumpToolkitUntil(
                 [&] {
@@ -869,14 +875,14 @@ TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngi
                     while (!console.Messages().empty()) {
                         const CITPTest::Message message = std::move(console.Messages().front());
                         console.Messages().pop_front();
-                        shown = shown || (message.Type() == "StFr" && showsQuadrants(message));
+                        shown = shown || (message.Type() == "StFr" && shows(message, expected));
                     }
                     return shown;
                 },
                 30s);
             return shown;
         };
-        before = receiveQuadrants();
+        before = receive(quadrants);
         readsSubscribed = first->GetReadCount();
 
         engine->StopEngine();
@@ -892,9 +898,12 @@ TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngi
         // count come from the new run's read-backs.
         PumpToolkitUntil([&] { return second->GetReadCount() > 0; }, 30s);
         requestsAfterRestart = second->GetRequests().size();
-        console.Receive();
-        console.Messages().clear();
-        after = receiveQuadrants();
+        after = receive(quadrants);
+        ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCharCode("MBLK"));
+        ASSERT_NE(blackout, nullptr);
+        blackout->SetValue(1.0F);
+        blackedOut = receive(black);
+        blackout->SetValue(0.0F);
     }));
     EXPECT_EQ(readsUnsubscribed, 0U);
     EXPECT_GT(readsSubscribed, 0U);
@@ -902,6 +911,7 @@ TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngi
     EXPECT_TRUE(newManager);
     EXPECT_EQ(requestsAfterRestart, 2U);
     EXPECT_TRUE(after);
+    EXPECT_TRUE(blackedOut);
 }
 
 } // namespace
