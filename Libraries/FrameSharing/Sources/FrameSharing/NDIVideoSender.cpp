@@ -1,11 +1,13 @@
 #include "FrameSharing/NDIVideoSender.h"
 
 #include "FrameSharing/SharedFrameSegment.h"
-#include "FrameSharing/TargetReadback.h"
+#include "Renderer/Renderer.h"
+#include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/TextureToBitmapConverterOGL.h"
 
 using FrameSharing::ChannelKind;
 using FrameSharing::SegmentPublisher;
-using FrameSharing::TargetReadback;
+using GPU_OLD::TextureToBitmapConverterOGL;
 
 NDIVideoSender::NDIVideoSender(GPU_OLD::Renderer* renderer, std::string name, int32_t width, int32_t height)
     : renderer_(renderer)
@@ -28,9 +30,6 @@ bool NDIVideoSender::Open()
     }
     publisher_ = SegmentPublisher::Create(ChannelKind::kSender, name_);
     openFailed_ = !publisher_;
-    if (publisher_) {
-        readback_ = std::make_unique<TargetReadback>(renderer_);
-    }
     return !openFailed_;
 }
 
@@ -47,20 +46,19 @@ bool NDIVideoSender::SendFrame(GPU_OLD::Texture2D* texture, int32_t width, int32
     if (!publisher_->HasClients()) {
         return true;
     }
-    if (!readback_->Bind(width, height)) {
-        return false;
-    }
-    if (!readback_->DrawTexture(texture)) {
-        readback_->ReadAndUnbind(nullptr);
+    // Everything that can refuse the read is checked before the channel's
+    // frame is opened: an opened frame is always closed.
+    if (texture == nullptr || !texture->IsValid() || renderer_->IsRendering() || width <= 0 || height <= 0 ||
+        !TextureToBitmapConverterOGL::Fit(converter_, renderer_, {width, height})) {
         return false;
     }
     uint8_t* rows = publisher_->BeginWrite(width, height);
-    readback_->ReadAndUnbind(rows);
     if (rows == nullptr) {
         return false;
     }
+    const bool read = converter_->ConvertRegionInto(texture, {0.0F, 0.0F}, {1.0F, 1.0F}, rows) == GPU_OLD::Result::kOK;
     publisher_->EndWrite();
-    return true;
+    return read;
 }
 
 uint64_t NDIVideoSender::GetSentCount() const noexcept

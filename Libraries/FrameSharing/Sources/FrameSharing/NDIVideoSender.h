@@ -7,11 +7,11 @@
 namespace GPU_OLD {
 class Renderer;
 class Texture2D;
+class TextureToBitmapConverterOGL;
 }
 
 namespace FrameSharing {
 class SegmentPublisher;
-class TargetReadback;
 }
 
 // A video source for receivers on this machine (this user only): each frame
@@ -45,6 +45,6 @@ private:
     int32_t width_;
     int32_t height_;
     std::unique_ptr<FrameSharing::SegmentPublisher> publisher_;
-    std::unique_ptr<FrameSharing::TargetReadback> readback_;
+    std::unique_ptr<GPU_OLD::TextureToBitmapConverterOGL> converter_;
     bool openFailed_ = false;
 };

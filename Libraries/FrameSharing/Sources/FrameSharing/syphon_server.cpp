@@ -1,11 +1,11 @@
 #include "FrameSharing/syphon_server.h"
 
 #include "FrameSharing/SharedFrameSegment.h"
-#include "FrameSharing/TargetReadback.h"
+#include "Renderer/platform_specific/OGL/TextureToBitmapConverterOGL.h"
 
 using FrameSharing::ChannelKind;
 using FrameSharing::SegmentPublisher;
-using FrameSharing::TargetReadback;
+using GPU_OLD::TextureToBitmapConverterOGL;
 
 std::unique_ptr<syphon_server> syphon_server::start(GPU_OLD::Renderer* renderer, std::string_view name,
                                                     bool isPrivate)
@@ -26,7 +26,7 @@ syphon_server::syphon_server(std::string name, bool isPrivate, std::unique_ptr<S
     : name_(std::move(name))
     , private_(isPrivate)
     , publisher_(std::move(publisher))
-    , readback_(std::make_unique<TargetReadback>(renderer))
+    , renderer_(renderer)
 {
 }
 
@@ -37,12 +37,13 @@ syphon_server::~syphon_server()
 
 void syphon_server::stop()
 {
-    if (readback_ && readback_->IsBound()) {
-        readback_->ReadAndUnbind(nullptr);
+    if (converter_) {
+        converter_->EndDraw(nullptr);
     }
     // The target goes while the caller's context is current.
-    readback_.reset();
+    converter_.reset();
     publisher_.reset();
+    renderer_ = nullptr;
 }
 
 bool syphon_server::hasClients()
@@ -52,21 +53,23 @@ bool syphon_server::hasClients()
 
 bool syphon_server::bindToDrawFrameOfSize(int32_t width, int32_t height)
 {
-    if (!readback_ || !hasClients() || !readback_->Bind(width, height)) {
+    if (renderer_ == nullptr || !hasClients() || width <= 0 || height <= 0) {
         return false;
     }
-    width_ = width;
-    height_ = height;
-    return true;
+    if (converter_ && converter_->IsDrawing()) {
+        return false;
+    }
+    return TextureToBitmapConverterOGL::Fit(converter_, renderer_, {width, height}) &&
+           converter_->BeginDraw() == GPU_OLD::Result::kOK;
 }
 
 void syphon_server::unbindAndPublish()
 {
-    if (!readback_ || !readback_->IsBound()) {
+    if (!converter_ || !converter_->IsDrawing()) {
         return;
     }
-    uint8_t* rows = publisher_->BeginWrite(width_, height_);
-    readback_->ReadAndUnbind(rows);
+    uint8_t* rows = publisher_->BeginWrite(converter_->GetSize().x, converter_->GetSize().y);
+    converter_->EndDraw(rows);
     if (rows != nullptr) {
         publisher_->EndWrite();
     }
