@@ -633,7 +633,8 @@ TEST_F(DisplayerTest, TheWholeOutputIsSharedOnlyWhileSomeoneReadsIt)
     OnEngineThread([&] { EXPECT_EQ(shared->Publish(red_.get(), 0), 0); });
     for (SharedFrameClient* client : {server.get(), sender.get()}) {
         SharedFrame frame;
-        ASSERT_TRUE(client->ReadFrame(frame));
+        // The sender's frame reaches its channel asynchronously.
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
         EXPECT_EQ(frame.width, kSide);
         EXPECT_EQ(frame.height, kSide);
         EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
@@ -698,7 +699,7 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
     OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
     ASSERT_TRUE(leftServer->ReadFrame(frame, 1));
     EXPECT_EQ(PixelOf(frame, 0, 0), (Bgra{0, 0, 0, 0}));
-    ASSERT_TRUE(leftSender->ReadFrame(frame));
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return leftSender->ReadFrame(frame); }, 10s, 1ms));
     EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
 
     // Zone 5 leaves the mapping: its channels go at the version change.
@@ -719,7 +720,8 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
 }
 
 // The engine itself, drawing a red layer: the whole output reaches a client
-// of "Main Output" only once one is attached.
+// of "Main Output" and a receiver of "Pravion output", each only once one is
+// attached.
 TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
 {
     EngineTest::TestVisual picture(0, 0.0, kRed);
@@ -734,6 +736,9 @@ TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
     // Nobody attached: nothing read back.
     EXPECT_EQ(shared->GetServer()->publishedCount(), 0U);
     EXPECT_EQ(shared->GetSender()->GetSentCount(), 0U);
+    EXPECT_EQ(shared->GetSender()->GetReadCount(), 0U);
+    // The sender's channel is open from its first frame on.
+    EXPECT_EQ(shared->GetSender()->GetWidth(), 32);
     auto client = SharedFrameClient::Connect(ChannelKind::kServer, "Main Output", kSelf);
     ASSERT_NE(client, nullptr);
     SharedFrame frame;
@@ -744,8 +749,22 @@ TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
     EXPECT_EQ(frame.width, 32);
     EXPECT_EQ(frame.height, 16);
     EXPECT_EQ(PixelOf(frame, 16, 8), kRed);
+    EXPECT_EQ(shared->GetSender()->GetReadCount(), 0U);
+
+    auto receiver = SharedFrameClient::Connect(ChannelKind::kSender, "Pravion output", kSelf);
+    ASSERT_NE(receiver, nullptr);
+    SharedFrame sent;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        return receiver->ReadFrame(sent, sent.number) && sent.number >= 3;
+    }, 20s, 1ms));
+    EXPECT_EQ(sent.width, 32);
+    EXPECT_EQ(sent.height, 16);
+    EXPECT_EQ(PixelOf(sent, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(sent, 31, 15), kRed);
     ReleaseEngine(engine, picture);
     EXPECT_FALSE(client->IsPublished());
+    EXPECT_FALSE(receiver->IsPublished());
 }
 
 // In video-mapping mode each render zone is an output of its own, shared
@@ -807,6 +826,22 @@ TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChooses
         }, 20s, 1ms);
     };
     EXPECT_TRUE(show(kRed, kBlue)) << "left " << leftShows << ", right " << rightShows;
+
+    // Each zone's sender, named after the zone, sends the zone's picture to
+    // a receiver attached to it.
+    for (const auto& [zoneName, wanted] : {std::pair{"Left wall", kRed}, std::pair{"Right wall", kBlue}}) {
+        SCOPED_TRACE(zoneName);
+        auto receiver = SharedFrameClient::Connect(ChannelKind::kSender, zoneName, kSelf);
+        ASSERT_NE(receiver, nullptr);
+        SharedFrame frame;
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            Pump();
+            return receiver->ReadFrame(frame);
+        }, 20s, 1ms));
+        EXPECT_EQ(frame.width, kSide);
+        EXPECT_EQ(frame.height, kSide);
+        EXPECT_EQ(PixelOf(frame, kSide / 2, kSide / 2), wanted);
+    }
 
     // The upper layer joins the left zone: it covers the lower one there,
     // and the right zone, which no layer feeds any more, is cleared.

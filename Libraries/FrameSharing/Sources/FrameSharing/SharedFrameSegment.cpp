@@ -196,21 +196,21 @@ bool SegmentPublisher::Map(size_t size)
     return true;
 }
 
-bool SegmentPublisher::HasClients()
+int SegmentPublisher::CountClients()
 {
-    bool any = false;
+    int count = 0;
     for (std::atomic<int32_t>& slot : HeaderOf(mapping_)->clients) {
         int32_t pid = slot.load();
         if (pid == 0) {
             continue;
         }
         if (ProcessRuns(pid)) {
-            any = true;
+            ++count;
         } else {
             slot.compare_exchange_strong(pid, 0);
         }
     }
-    return any;
+    return count;
 }
 
 uint8_t* SegmentPublisher::BeginWrite(int32_t width, int32_t height)

@@ -49,7 +49,9 @@ public:
 
     // Whether a running process is attached; slots of processes that are
     // gone are freed on the way.
-    bool HasClients();
+    bool HasClients() { return CountClients() > 0; }
+    // The running processes attached, freeing the slots of those gone.
+    int CountClients();
     // Room for a frame of that size, growing the segment when needed; the
     // pixel rows to write, or null when it cannot grow.
     uint8_t* BeginWrite(int32_t width, int32_t height);
