@@ -1,11 +1,11 @@
 #include "FrameSharing/NDIVideoSender.h"
 
-#include <cstring>
-
-#include "FrameSharing/TargetReadback.h"
 #include "Log/ZelLog.h"
+#include "Renderer/Renderer.h"
+#include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/TextureToBitmapConverterOGL.h"
 
-using FrameSharing::TargetReadback;
+using GPU_OLD::TextureToBitmapConverterOGL;
 
 NDIVideoSender::NDIVideoSender(GPU_OLD::Renderer* renderer, std::string name)
     : name_(std::move(name))
@@ -44,11 +44,12 @@ bool NDIVideoSender::Prepare(int32_t width, int32_t height)
         }
         createFailed_ = false;
     }
-    converter_ = std::make_unique<TargetReadback>(renderer_);
+    // The old converter goes first: its target's memory is free for the new one.
+    converter_.reset();
+    converter_ = TextureToBitmapConverterOGL::Create(renderer_, {width, height});
     // Neither buffer may be in the channel's hands when it is replaced.
     NDIlib_send_send_video_async_v2(sender_.get(), nullptr);
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    bitmap_.assign(bytes, 0);
     for (std::vector<uint8_t>& buffer : buffers_) {
         buffer.assign(bytes, 0);
     }
@@ -56,20 +57,6 @@ bool NDIVideoSender::Prepare(int32_t width, int32_t height)
     width_ = width;
     height_ = height;
     return true;
-}
-
-const uint8_t* NDIVideoSender::ReadBack(GPU_OLD::Texture2D* texture)
-{
-    if (!converter_->Bind(width_, height_)) {
-        return nullptr;
-    }
-    if (!converter_->DrawTexture(texture)) {
-        converter_->ReadAndUnbind(nullptr);
-        return nullptr;
-    }
-    converter_->ReadAndUnbind(bitmap_.data());
-    ++reads_;
-    return bitmap_.data();
 }
 
 bool NDIVideoSender::SendFrame(GPU_OLD::Texture2D* texture, int32_t width, int32_t height)
@@ -83,18 +70,16 @@ bool NDIVideoSender::SendFrame(GPU_OLD::Texture2D* texture, int32_t width, int32
     if (NDIlib_send_get_no_connections(sender_.get(), 0) <= 0) {
         return true;
     }
-    const uint8_t* pixels = ReadBack(texture);
-    if (pixels == nullptr) {
+    // The previous call took the other buffer; this one the channel let go
+    // of when that call returned. The converter reads straight into it, rows
+    // of width x 4 bytes, top row first.
+    std::vector<uint8_t>& buffer = buffers_[frameCount_ % 2];
+    if (!converter_ ||
+        converter_->ConvertRegionInto(texture, {0.0F, 0.0F}, {1.0F, 1.0F}, buffer.data()) != GPU_OLD::Result::kOK) {
         return false;
     }
-    std::vector<uint8_t>& buffer = buffers_[frameCount_ % 2];
+    ++reads_;
     ++frameCount_;
-    const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    const size_t pitch = rowBytes;
-    for (int32_t y = 0; y < height_; ++y) {
-        std::memcpy(buffer.data() + rowBytes * static_cast<size_t>(y), pixels + pitch * static_cast<size_t>(y),
-                    rowBytes);
-    }
     NDIlib_video_frame_v2_t frame;
     frame.width = width_;
     frame.height = height_;
@@ -105,7 +90,7 @@ bool NDIVideoSender::SendFrame(GPU_OLD::Texture2D* texture, int32_t width, int32
     frame.frameFormat = NDIlib_frame_format_type_progressive;
     frame.timecode = NDIlib_send_timecode_synthesize;
     frame.data = buffer.data();
-    frame.lineStride = static_cast<int32_t>(rowBytes);
+    frame.lineStride = width_ * 4;
     frame.metadata = nullptr;
     frame.timestamp = 0;
     NDIlib_send_send_video_async_v2(sender_.get(), &frame);

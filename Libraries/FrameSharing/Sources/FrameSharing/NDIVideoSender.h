@@ -10,17 +10,13 @@
 namespace GPU_OLD {
 class Renderer;
 class Texture2D;
-}
-
-namespace FrameSharing {
-class TargetReadback;
+class TextureToBitmapConverterOGL;
 }
 
 // A video source for receivers on this machine: each frame the texture is
 // read back and sent asynchronously, only while a receiver is attached. The
 // first frame of a size only prepares (the channel when there is none yet,
-// the read-back and the two buffers), so it sends nothing. Engine thread,
-// with the renderer's context current.
+// the converter and the two buffers), so it sends nothing. Engine thread.
 class NDIVideoSender {
 public:
     NDIVideoSender(GPU_OLD::Renderer* renderer, std::string name);
@@ -51,14 +47,10 @@ private:
     };
 
     bool Prepare(int32_t width, int32_t height);
-    // The texture's pixels, top row first, in rows of width x 4 bytes; null
-    // when it cannot be read back.
-    const uint8_t* ReadBack(GPU_OLD::Texture2D* texture);
 
     std::string name_;
     GPU_OLD::Renderer* renderer_;
-    std::unique_ptr<FrameSharing::TargetReadback> converter_;
-    std::vector<uint8_t> bitmap_;
+    std::unique_ptr<GPU_OLD::TextureToBitmapConverterOGL> converter_;
     std::unique_ptr<NDIlib_send_instance_type, SenderDestroyer> sender_;
     int32_t width_ = -1;
     int32_t height_ = -1;

@@ -7,11 +7,11 @@
 
 namespace GPU_OLD {
 class Renderer;
+class TextureToBitmapConverterOGL;
 }
 
 namespace FrameSharing {
 class SegmentPublisher;
-class TargetReadback;
 }
 
 // A frame-sharing server: other programs of this machine (this user only)
@@ -55,11 +55,9 @@ private:
 
     std::string name_;
     bool private_;
-    GPU_OLD::Renderer* renderer_;
     std::unique_ptr<FrameSharing::SegmentPublisher> publisher_;
-    std::unique_ptr<FrameSharing::TargetReadback> readback_;
-    int32_t width_ = 0;
-    int32_t height_ = 0;
+    GPU_OLD::Renderer* renderer_;
+    std::unique_ptr<GPU_OLD::TextureToBitmapConverterOGL> converter_;
 };
 
 // The calls through which the displayers use a server. A null handle makes
