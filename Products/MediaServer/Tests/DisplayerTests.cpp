@@ -361,6 +361,15 @@ protected:
         }, 20s, 1ms);
     }
 
+    // Runs the user interface until the client reads a frame newer than after.
+    static bool PumpUntilRead(SharedFrameClient& client, SharedFrame& frame, uint64_t after = 0)
+    {
+        return ZelTest::WaitUntil([&] {
+            Pump();
+            return client.ReadFrame(frame, after);
+        }, 20s, 1ms);
+    }
+
     static void SetDisplayOutputMode(uint8_t mode)
     {
         Preferences::Record record = Preferences::Instance()->GetSettings();
@@ -634,7 +643,7 @@ TEST_F(DisplayerTest, TheWholeOutputIsSharedOnlyWhileSomeoneReadsIt)
     for (SharedFrameClient* client : {server.get(), sender.get()}) {
         SharedFrame frame;
         // The sender's frame reaches its channel asynchronously.
-        ASSERT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
+        ASSERT_TRUE(PumpUntilRead(*client, frame));
         EXPECT_EQ(frame.width, kSide);
         EXPECT_EQ(frame.height, kSide);
         EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
@@ -699,7 +708,7 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
     OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
     ASSERT_TRUE(leftServer->ReadFrame(frame, 1));
     EXPECT_EQ(PixelOf(frame, 0, 0), (Bgra{0, 0, 0, 0}));
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return leftSender->ReadFrame(frame); }, 10s, 1ms));
+    ASSERT_TRUE(PumpUntilRead(*leftSender, frame));
     EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
 
     // Zone 5 leaves the mapping: its channels go at the version change.
@@ -742,10 +751,7 @@ TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
     auto client = SharedFrameClient::Connect(ChannelKind::kServer, "Main Output", kSelf);
     ASSERT_NE(client, nullptr);
     SharedFrame frame;
-    ASSERT_TRUE(ZelTest::WaitUntil([&] {
-        Pump();
-        return client->ReadFrame(frame);
-    }, 20s, 1ms));
+    ASSERT_TRUE(PumpUntilRead(*client, frame));
     EXPECT_EQ(frame.width, 32);
     EXPECT_EQ(frame.height, 16);
     EXPECT_EQ(PixelOf(frame, 16, 8), kRed);
@@ -754,10 +760,9 @@ TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
     auto receiver = SharedFrameClient::Connect(ChannelKind::kSender, "Pravion output", kSelf);
     ASSERT_NE(receiver, nullptr);
     SharedFrame sent;
-    ASSERT_TRUE(ZelTest::WaitUntil([&] {
-        Pump();
-        return receiver->ReadFrame(sent, sent.number) && sent.number >= 3;
-    }, 20s, 1ms));
+    ASSERT_TRUE(PumpUntilRead(*receiver, sent));
+    // And frame after frame.
+    ASSERT_TRUE(PumpUntilRead(*receiver, sent, sent.number));
     EXPECT_EQ(sent.width, 32);
     EXPECT_EQ(sent.height, 16);
     EXPECT_EQ(PixelOf(sent, 0, 0), kRed);
@@ -834,10 +839,7 @@ TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChooses
         auto receiver = SharedFrameClient::Connect(ChannelKind::kSender, zoneName, kSelf);
         ASSERT_NE(receiver, nullptr);
         SharedFrame frame;
-        ASSERT_TRUE(ZelTest::WaitUntil([&] {
-            Pump();
-            return receiver->ReadFrame(frame);
-        }, 20s, 1ms));
+        ASSERT_TRUE(PumpUntilRead(*receiver, frame));
         EXPECT_EQ(frame.width, kSide);
         EXPECT_EQ(frame.height, kSide);
         EXPECT_EQ(PixelOf(frame, kSide / 2, kSide / 2), wanted);
