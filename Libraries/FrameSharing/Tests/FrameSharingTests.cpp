@@ -28,6 +28,7 @@
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
 #include "ZelTest/BgraPixels.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/WaitUntil.h"
 
@@ -358,35 +359,61 @@ TEST_F(FrameSharingGPUTest, ASenderSkipsFramesUntilAReceiverAttaches)
     renderer_->EndFrame();
 }
 
-TEST_F(FrameSharingGPUTest, ASenderWhoseNameIsTakenTriesAgainUntilItIsFree)
+// Zones may share a name: the second sender of it is made without a
+// channel of its own and skips its frames, the first keeps its receiver.
+TEST_F(FrameSharingGPUTest, ASecondSenderOfANameSkipsItsFramesAndTheFirstKeepsItsReceiver)
 {
-    const std::string name = UniqueName("taken");
+    const std::string name = UniqueName("shared name");
     sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name);
     ASSERT_TRUE(Send());
-    auto second = std::make_unique<NDIVideoSender>(renderer_.get(), name);
-    const auto sendSecond = [&] {
-        renderer_->BeginFrame();
-        const bool sent = second->SendFrame(texture_.get(), kWidth, kHeight);
-        renderer_->EndFrame();
-        return sent;
-    };
-    EXPECT_FALSE(sendSecond());
-    EXPECT_FALSE(sendSecond());
-    EXPECT_EQ(second->GetWidth(), -1);
-    renderer_->BeginFrame();
-    sender_.reset();
-    renderer_->EndFrame();
-    // The name is free again: the next frame opens the channel.
-    EXPECT_TRUE(sendSecond());
-    EXPECT_EQ(second->GetWidth(), kWidth);
     auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
     ASSERT_NE(client, nullptr);
-    EXPECT_TRUE(sendSecond());
+    auto second = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    renderer_->BeginFrame();
+    EXPECT_TRUE(second->SendFrame(texture_.get(), kWidth, kHeight));
+    EXPECT_TRUE(second->SendFrame(texture_.get(), kWidth, kHeight));
+    EXPECT_FALSE(second->HasConnections());
+    EXPECT_EQ(second->GetReadCount(), 0U);
+    renderer_->EndFrame();
+    EXPECT_TRUE(Send());
     SharedFrame frame;
-    EXPECT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
+    EXPECT_EQ(frame.number, 1U);
+    EXPECT_EQ(CountWrongPixels(frame, *bitmap_), 0);
     renderer_->BeginFrame();
     second.reset();
     renderer_->EndFrame();
+    EXPECT_TRUE(client->IsPublished());
+}
+
+// A channel that cannot be made (here something else sits at its place in
+// shared memory) is tried again with every frame and said once in the log.
+TEST_F(FrameSharingGPUTest, ASenderWhoseChannelCannotBeMadeTriesAgainEveryFrame)
+{
+    ZelTest::CapturedLog log;
+    const std::string name = UniqueName("blocked");
+    const std::string place =
+        "/dev/shm" + FrameSharing::SegmentName(ChannelKind::kSender, static_cast<int32_t>(::getpid()), name);
+    ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+    sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Send());
+    }
+    EXPECT_EQ(sender_->GetWidth(), -1);
+    ASSERT_EQ(::rmdir(place.c_str()), 0);
+    EXPECT_TRUE(Send());
+    EXPECT_EQ(sender_->GetWidth(), kWidth);
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(Send());
+    SharedFrame frame;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
+    const std::string text = log.Text();
+    const std::string line = "NDI: cannot create the sender \"" + name + "\"";
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("Frame sharing: cannot publish"), std::string::npos) << text;
 }
 
 // Each size's first frame only prepares; the receiver attached before

@@ -728,6 +728,45 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
     EXPECT_FALSE(leftServer->IsPublished());
 }
 
+// Zones may share a name: the zone after two of one name still gets its
+// frame, and publishing reports no failure.
+TEST_F(DisplayerTest, ZonesOfOneNameAllKeepPublishing)
+{
+    SetDisplayOutputMode(1);
+    MakeMainRenderer(nullptr, {kSide, kSide});
+    auto* zonesOut = static_cast<VirtualMirovaneEditDisplayerOGL*>(service_->GetVirtualEditDisplayer());
+    OnEngineThread([&] { ASSERT_TRUE(service_->CreateDisplayers(main_.get())); });
+    RenderZoneList zones;
+    zones.Update({{3, RenderZoneEntry::kMappingZone, "Wall", red_.get()},
+                  {5, RenderZoneEntry::kMappingZone, "Wall", blue_.get()},
+                  {7, RenderZoneEntry::kMappingZone, "Floor", blue_.get()}});
+    OnEngineThread([&] { zonesOut->UpdateOutputs(zones); });
+    ASSERT_EQ(zonesOut->GetOutputs().size(), 3U);
+    auto floor = SharedFrameClient::Connect(ChannelKind::kServer, VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 7),
+                                            kSelf);
+    ASSERT_NE(floor, nullptr);
+    bool blackout = false;
+    // The first frame opens the senders' channels, the second sends.
+    for (int frame = 0; frame < 2; ++frame) {
+        OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
+    }
+    auto wall = SharedFrameClient::Connect(ChannelKind::kSender, "Wall", kSelf);
+    ASSERT_NE(wall, nullptr);
+    OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
+    SharedFrame frame;
+    ASSERT_TRUE(floor->ReadFrame(frame));
+    EXPECT_EQ(frame.number, 3U);
+    EXPECT_EQ(PixelOf(frame, 0, 0), kBlue);
+    // The first zone of the name is the one reached by it.
+    ASSERT_TRUE(PumpUntilRead(*wall, frame));
+    EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
+    OnEngineThread([&] {
+        main_->BeginFrame();
+        service_->DestroyDisplayers();
+        main_->EndFrame();
+    });
+}
+
 // The engine itself, drawing a red layer: the whole output reaches a client
 // of "Main Output" and a receiver of "Pravion output", each only once one is
 // attached.

@@ -13,7 +13,8 @@ using FrameSharing::ChannelKind;
 using FrameSharing::SegmentPublisher;
 
 // The channel and the thread that copies each frame into it, so that a send
-// costs the caller no more than a hand-over.
+// costs the caller no more than a hand-over. A second sender of a name this
+// process already sends under has no channel: no receiver reaches it.
 struct NDIlib_send_instance_type {
     explicit NDIlib_send_instance_type(std::unique_ptr<SegmentPublisher> channel)
         : publisher(std::move(channel))
@@ -111,8 +112,12 @@ NDIlib_send_instance_t NDIlib_send_create(const NDIlib_send_create_t* settings)
     if (settings == nullptr || settings->name == nullptr || settings->name[0] == '\0') {
         return nullptr;
     }
-    std::unique_ptr<SegmentPublisher> publisher = SegmentPublisher::Create(ChannelKind::kSender, settings->name);
-    if (!publisher) {
+    // Names are not unique (zones may share one): only the first sender of a
+    // name in this process is reachable.
+    const bool taken = SegmentPublisher::IsPublishedHere(ChannelKind::kSender, settings->name);
+    std::unique_ptr<SegmentPublisher> publisher =
+        taken ? nullptr : SegmentPublisher::Create(ChannelKind::kSender, settings->name, true);
+    if (!publisher && !taken) {
         return nullptr;
     }
     // The caller owns it from here until NDIlib_send_destroy.
@@ -139,7 +144,7 @@ int NDIlib_send_get_no_connections(NDIlib_send_instance_t sender, uint32_t timeo
         int count = 0;
         {
             const std::lock_guard lock(sender->mutex);
-            count = sender->publisher->CountClients();
+            count = sender->publisher ? sender->publisher->CountClients() : 0;
         }
         if (count > 0 || std::chrono::steady_clock::now() >= until) {
             return count;
@@ -155,7 +160,7 @@ void NDIlib_send_send_video_async_v2(NDIlib_send_instance_t sender, const NDIlib
     }
     std::unique_lock lock(sender->mutex);
     sender->WaitUntilIdle(lock);
-    if (frame == nullptr || !IsSendable(*frame)) {
+    if (frame == nullptr || !IsSendable(*frame) || !sender->publisher) {
         return;
     }
     sender->pending = *frame;

@@ -58,8 +58,8 @@ struct NDIlib_video_frame_v2_t {
     int64_t timestamp = 0;
 };
 
-// Null when the channel cannot be made (the name is taken in this process,
-// or shared memory is refused).
+// Null when the channel cannot be made. A second sender of a name this
+// process already sends under is made without one: no receiver reaches it.
 NDIlib_send_instance_t NDIlib_send_create(const NDIlib_send_create_t* settings);
 // Waits for the frame being sent, then withdraws the channel; null does
 // nothing.

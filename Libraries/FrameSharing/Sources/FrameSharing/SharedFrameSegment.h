@@ -38,9 +38,12 @@ struct SegmentHeader;
 class SegmentPublisher {
 public:
     // Null when the segment cannot be made or this process already
-    // publishes under that name. Segments of that name left by processes that
-    // are gone are removed.
-    static std::unique_ptr<SegmentPublisher> Create(ChannelKind kind, std::string_view name);
+    // publishes under that name (logged unless quiet, for callers that try
+    // again every frame). Segments of that name left by processes that are
+    // gone are removed.
+    static std::unique_ptr<SegmentPublisher> Create(ChannelKind kind, std::string_view name, bool quiet = false);
+    // Whether a publisher of this process holds the name.
+    static bool IsPublishedHere(ChannelKind kind, std::string_view name);
     // Removes the segment's name; clients that have it open keep their view.
     ~SegmentPublisher();
 
