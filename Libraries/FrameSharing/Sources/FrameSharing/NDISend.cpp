@@ -19,7 +19,9 @@ struct NDIlib_send_instance_type {
     explicit NDIlib_send_instance_type(std::unique_ptr<SegmentPublisher> channel)
         : publisher(std::move(channel))
     {
-        copier = std::thread([this] { CopyFrames(); });
+        if (publisher) {
+            copier = std::thread([this] { CopyFrames(); });
+        }
     }
 
     ~NDIlib_send_instance_type()
@@ -29,7 +31,9 @@ struct NDIlib_send_instance_type {
             stopping = true;
         }
         changed.notify_all();
-        copier.join();
+        if (copier.joinable()) {
+            copier.join();
+        }
     }
 
     NDIlib_send_instance_type(const NDIlib_send_instance_type&) = delete;
