@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "System/WideText.h"
+
 namespace FlashScriptText {
 namespace {
 
@@ -14,25 +16,6 @@ constexpr std::array<std::pair<char, std::string_view>, 5> kEntities = {{
     {'"', "&quot;"},
     {'\'', "&apos;"},
 }};
-
-void AppendUtf8(std::string& out, unsigned long code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // A numeric reference "#123" or "#x7B" (without '&' and ';'); false when it is none.
 bool NumericReference(std::string_view body, unsigned long& code)
@@ -92,7 +75,7 @@ std::string Unescape(std::string_view text)
                 }
                 unsigned long code = 0;
                 if (!known && NumericReference(text.substr(i + 1, end - i - 1), code)) {
-                    AppendUtf8(out, code);
+                    out += WideToUtf8(std::wstring(1, static_cast<wchar_t>(code)));
                     known = true;
                 }
                 if (known) {

@@ -1,10 +1,8 @@
 #include "Services/VisualSources/MoviePlayers/LinuxFlashThreader.h"
 
-#include <exception>
 #include <mutex>
 
-#include "Breakpad/Breakpad.h"
-#include "Log/ZelLog.h"
+#include "Breakpad/ReportingGuard.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMoviePlayer.h"
 
 namespace {
@@ -81,7 +79,7 @@ void LinuxFlashThreadMessenger::Send(LinuxFlashThreadMessenger* messenger, Flash
 void LinuxFlashThreadMessenger::Execute(LinuxFlashThreadMessenger* messenger, FlashThreadMessage& message)
 {
     MozillaHost::LinuxFlashMoviePlayer* player = message.player;
-    try {
+    RunReportingExceptions([&] {
         switch (message.type) {
         case FlashThreadMessage::kOpen:
             message.result = player->OpenMovie();
@@ -120,13 +118,7 @@ void LinuxFlashThreadMessenger::Execute(LinuxFlashThreadMessenger* messenger, Fl
         default:
             break;
         }
-    } catch (const std::exception& exception) {
-        ZEL_LOG_ERROR("Exception [%s] on the Flash plug-in thread", exception.what());
-        RequestCrashReport();
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception on the Flash plug-in thread");
-        RequestCrashReport();
-    }
+    });
 }
 
 LinuxFlashThreader* LinuxFlashThreader::Instance()
