@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
-#include <exception>
 #include <new>
 
 #include "Breakpad/Breakpad.h"
@@ -513,7 +512,7 @@ void LinuxFlashMoviePlayer::SeekMovie(double seconds)
         drawEvent_.data.draw.width = context->width;
         drawEvent_.data.draw.height = context->height;
         plugin.event(&instance_, &drawEvent_);
-    } catch (const std::exception&) {
+    } catch (...) {
         ZEL_LOG_INFO("Exception trapped in FlashMovie SetPosition");
         RequestCrashReport();
     }
