@@ -24,7 +24,7 @@
 
 namespace {
 
-// The 32-bit value of data pixel i of a frame's top row.
+// The 32-bit value of data pixel i of a frame's first row.
 uint32_t DataPixel(const uint8_t* row, int i)
 {
     uint32_t value = 0;
