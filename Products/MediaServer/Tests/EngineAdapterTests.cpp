@@ -830,7 +830,12 @@ TEST_F(EngineCompositionTest, APlayerOpenedBeforeTheEngineGetsItsRendererAndShow
     executer_->Join();
     const std::vector<Colour> out = MainOut();
     ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
-    EXPECT_EQ(At(out, kWidth / 2, kHeight / 2), (Colour{32, 64, 128, 255}));
+    const Colour fill{32, 64, 128, 255};
+    EXPECT_EQ(At(out, kWidth / 2, kHeight / 2), fill);
+    // Upright: the helper's first row, which starts with its data pixels, is
+    // the bottom of the picture.
+    EXPECT_NE(At(out, 0, 0), fill);
+    EXPECT_EQ(At(out, 0, kHeight - 1), fill);
     // The engine's end takes the renderer back.
     EXPECT_EQ(player->GetWidth(), 0);
     library_.reset();
