@@ -309,7 +309,7 @@ TEST_F(QuartzComposerHelperPlayerTest, AStartInsideAFrameLetsTheRenderersContext
     renderer_->BeginFrame();
     ASSERT_TRUE(main->IsCurrent());
     // Another thread that needs the context gets it while the worker loads;
-    // split answers make loading take some 80 ms.
+    // loading waits out the half second of its second frame, which never comes.
     std::atomic<bool> waiting{false};
     std::atomic<bool> taken{false};
     std::thread other([&] {
@@ -320,7 +320,7 @@ TEST_F(QuartzComposerHelperPlayerTest, AStartInsideAFrameLetsTheRenderersContext
     while (!waiting.load()) {
         std::this_thread::yield();
     }
-    VisualSource* source = Play("split\n");
+    VisualSource* source = Play("silent-from 2\n");
     const bool takenDuringStart = taken.load();
     // The frame goes on with its context current again.
     EXPECT_TRUE(main->IsCurrent());
