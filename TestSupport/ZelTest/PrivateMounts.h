@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 // For a test that already runs alone in a copy of the test program (inside
 // ZEL_TEST_IN_PRIVATE_NETWORK): a mount namespace of the copy's own, where a
@@ -57,6 +60,49 @@ public:
     bool Cover(const std::filesystem::path& target, const std::filesystem::path& replacement)
     {
         return entered_ && Mount(replacement.c_str(), target.c_str(), MS_BIND, "laying a file over another");
+    }
+
+    // Files can be made in the folder (a system one such as /dev) for the
+    // copy alone: it becomes an empty memory disk over which each of its
+    // entries is laid back, reached through a descriptor of the covered folder.
+    bool MakeFolderPrivate(const std::filesystem::path& folder)
+    {
+        namespace fs = std::filesystem;
+        if (!entered_) {
+            return false;
+        }
+        std::vector<fs::directory_entry> entries;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            entries.push_back(entry);
+        }
+        const int covered = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (error || covered < 0) {
+            problem_ = "listing " + folder.string() + ": " + (error ? error.message() : std::strerror(errno));
+            return false;
+        }
+        bool ok = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "mode=0755") == 0;
+        if (!ok) {
+            problem_ = "covering " + folder.string() + ": " + std::strerror(errno);
+        }
+        const fs::path through = fs::path("/proc/self/fd") / std::to_string(covered);
+        for (size_t i = 0; ok && i < entries.size(); ++i) {
+            const fs::path name = entries[i].path().filename();
+            const fs::path target = folder / name;
+            std::error_code made;
+            if (entries[i].is_symlink(made)) {
+                fs::create_symlink(fs::read_symlink(entries[i].path(), made), target, made);
+                continue;
+            }
+            if (entries[i].is_directory(made)) {
+                fs::create_directory(target, made);
+            } else {
+                std::ofstream{target};
+            }
+            ok = Mount((through / name).c_str(), target.c_str(), MS_BIND | MS_REC, "laying an entry back");
+        }
+        ::close(covered);
+        return ok;
     }
 
 private:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "GPUTestSupport.h"
 #include "Renderer/GraphicalObject.h"
 #include "Renderer/Mapping.h"
@@ -197,6 +199,32 @@ TEST_F(RendererFrameTest, CodesOutsideTheStateTablesFallBack)
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     renderer_->EndRender();
     renderer_->EndFrame();
+}
+
+TEST_F(OffscreenRendererTest, AnOpenFrameLetsItsContextGoOnlyFromTheThreadThatHoldsIt)
+{
+    auto& renderer = static_cast<RendererOGL&>(*renderer_);
+    GLContext* main = renderer.GetMainContext();
+    // Outside a frame there is nothing to let go.
+    EXPECT_FALSE(renderer.ReleaseFrameContext());
+    ASSERT_EQ(renderer_->BeginFrame(), 0);
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = renderer.ReleaseFrameContext(); }).join();
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(main->IsCurrent());
+    ASSERT_TRUE(renderer.ReleaseFrameContext());
+    EXPECT_FALSE(main->IsCurrent());
+    bool taken = false;
+    std::thread([&] {
+        const ScopedCurrentContext current(main);
+        taken = current.IsCurrent();
+    }).join();
+    EXPECT_TRUE(taken);
+    renderer.RetakeFrameContext();
+    EXPECT_TRUE(main->IsCurrent());
+    EXPECT_EQ(renderer.GetCurrentContext(), main);
+    EXPECT_EQ(renderer_->EndFrame(), 0);
+    EXPECT_FALSE(main->IsCurrent());
 }
 
 TEST_F(OffscreenRendererTest, ViewportOriginsCountFromTheTopOfATarget)

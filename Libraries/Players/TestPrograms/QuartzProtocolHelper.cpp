@@ -24,7 +24,9 @@
 //   fill <b> <g> <r> <a>   the output colour without an input surface
 //
 // Output frames rotate through four shared surfaces, each kept until it is
-// reused. Unless inverting, the top row starts with data pixels (each value
+// reused. Surfaces hold the picture's bottom row first, as the client lays
+// them out; the inverted output keeps the input's rows where they are.
+// Unless inverting, the first row starts with data pixels (each value
 // 32-bit little-endian over blue, green, red, alpha): 0 the frame number,
 // 1 the time in milliseconds, 2 the input's mean colour (b, g, r, a bytes),
 // 3 the last SET_DOUBLE value x 1000, 4 the last SET_INTEGER value, 5 the

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,12 +23,14 @@
 #include "System/SingletonRegistry.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/OffscreenGPU.h"
+#include "ZelTest/PrivateMounts.h"
+#include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/QuartzProtocolHelper.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
 
-// The 32-bit value of data pixel i of a frame's top row.
+// The 32-bit value of data pixel i of a frame's first row.
 uint32_t DataPixel(const uint8_t* row, int i)
 {
     uint32_t value = 0;
@@ -181,6 +187,83 @@ TEST_F(QuartzClientTest, AnInputCountWithAMissingRecordIsAnsweredAfterTheTimeOut
     EXPECT_EQ(QuartzClientGetInputCount(client), 3);
     EXPECT_STREQ(QuartzClientGetInputName(client, 1), "b");
     EXPECT_EQ(QuartzClientGetInputName(client, 2), nullptr);
+}
+
+// The datagrams that reach the system log socket of a copy of the test
+// program that has a /dev of its own.
+class SystemLogSocket {
+public:
+    SystemLogSocket()
+        : descriptor_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, "/dev/log", sizeof(address.sun_path) - 1);
+        bound_ = descriptor_ >= 0 && ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~SystemLogSocket()
+    {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+    }
+    SystemLogSocket(const SystemLogSocket&) = delete;
+    SystemLogSocket& operator=(const SystemLogSocket&) = delete;
+
+    bool IsBound() const noexcept { return bound_; }
+    // The messages received so far, without their line ends.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> messages;
+        char buffer[2048];
+        for (;;) {
+            const ssize_t count = ::recv(descriptor_, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (count <= 0) {
+                return messages;
+            }
+            std::string message(buffer, static_cast<size_t>(count));
+            while (!message.empty() && (message.back() == '\n' || message.back() == '\0')) {
+                message.pop_back();
+            }
+            messages.push_back(message);
+        }
+    }
+
+private:
+    int descriptor_;
+    bool bound_ = false;
+};
+
+TEST_F(QuartzClientTest, AWaitThatRunsOutWritesItsTimeOutLineToTheSystemLog)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts);
+    ASSERT_TRUE(mounts.MakeFolderPrivate("/dev")) << mounts.Problem();
+    SystemLogSocket log;
+    ASSERT_TRUE(log.IsBound()) << std::strerror(errno);
+    // One input of two answered, and no frame.
+    ZelQuartzClient* client = Start("input 0 a FLOAT 0 1\ncount 2\nsilent-from 1\n");
+    ASSERT_NE(client, nullptr);
+    QuartzClientHasInput(client);
+    EXPECT_EQ(QuartzClientGetInputCount(client), 2);
+    QuartzClientRender(client, 0.0);
+    const std::vector<std::string> messages = log.Take();
+    for (const char* awaited : {"INPUT_VAR", "input frame 1"}) {
+        SCOPED_TRACE(awaited);
+        const std::regex line(std::string("composition\\.qtz Time out ([0-9]+) waiting for ") + awaited + "$");
+        int found = 0;
+        for (const std::string& message : messages) {
+            std::smatch match;
+            if (std::regex_search(message, match, line)) {
+                ++found;
+                // The elapsed microseconds: the limit of half a second reached.
+                const long long elapsed = std::stoll(match[1].str());
+                EXPECT_GE(elapsed, 500000);
+                EXPECT_LT(elapsed, 5000000);
+            }
+        }
+        EXPECT_EQ(found, 1) << testing::PrintToString(messages);
+    }
 }
 
 // Answers in pieces or on standard error are read as whole answers.

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "PlayersTestSupport.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
@@ -170,7 +172,7 @@ TEST_F(QuartzComposerPlayerTest, APlayerThatRendersNothingSnapshotsTheBareBackgr
 
 namespace {
 
-// The 32-bit value of data pixel i of a frame's top row.
+// The 32-bit value of data pixel i of a frame's first row.
 uint32_t DataPixel(const uint8_t* row, int i)
 {
     uint32_t value = 0;
@@ -299,6 +301,40 @@ TEST_F(QuartzComposerHelperPlayerTest, EachTriggersFrameReachesTheTextureUntilTh
     source->SetSuspended(false);
     Trigger(*source, 2.5);
     EXPECT_EQ(DataPixel(Read(*source->GetTexture(renderer_.get())).data(), 0), 5U);
+}
+
+TEST_F(QuartzComposerHelperPlayerTest, AStartInsideAFrameLetsTheRenderersContextGoWhileThePlayerLoads)
+{
+    GPU_OLD::GLContext* main = static_cast<GPU_OLD::RendererOGL&>(*renderer_).GetMainContext();
+    renderer_->BeginFrame();
+    ASSERT_TRUE(main->IsCurrent());
+    // Another thread that needs the context gets it while the worker loads;
+    // loading waits out the half second of its second frame, which never comes.
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        waiting.store(true);
+        const GPU_OLD::ScopedCurrentContext current(main);
+        taken.store(current.IsCurrent());
+    });
+    while (!waiting.load()) {
+        std::this_thread::yield();
+    }
+    VisualSource* source = Play("silent-from 2\n");
+    const bool takenDuringStart = taken.load();
+    // The frame goes on with its context current again.
+    EXPECT_TRUE(main->IsCurrent());
+    EXPECT_TRUE(renderer_->IsInFrame());
+    renderer_->EndFrame();
+    other.join();
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(takenDuringStart);
+    EXPECT_NE(source->GetTexture(renderer_.get()), nullptr);
+    // Outside a frame the thread holds nothing to let go.
+    source->Stop();
+    EXPECT_FALSE(main->IsCurrent());
+    EXPECT_TRUE(source->Start(true));
+    EXPECT_FALSE(main->IsCurrent());
 }
 
 TEST_F(QuartzComposerHelperPlayerTest, TheInfoTextNamesTheAudioInputs)

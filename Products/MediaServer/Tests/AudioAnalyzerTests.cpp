@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -16,7 +17,15 @@
 #include "Services/Audio/AudioMixer.h"
 #include "Services/Audio/AudioMixerTrack.h"
 #include "Services/Controllers/ControllerService.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
+#include "System/HexText.h"
+#include "System/System.h"
+#include "SystemAdapters/Linux/LinuxSystem.h"
 #include "ZelTest/InstalledAudioTest.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/QuartzProtocolHelper.h"
+#include "ZelTest/TextSearch.h"
 
 namespace {
 
@@ -539,6 +548,62 @@ TEST_F(AudioAnalyzerTest, TheOutputLevelIsTheMeanOfThePlayedSound)
     mixer->RemoveTrack(&track);
     mixer->Unsubscribe();
     delete AudioMixer::Existing();
+}
+
+// A composition player beside the analyser, as the running program has them:
+// "bin:" names a folder where the test tree's protocol helper answers as
+// "QuartzCLI", and the analyser's channels are installed as start-up does.
+class QuartzComposerAudioTest : public AudioAnalyzerTest {
+protected:
+    void SetUp() override
+    {
+        AudioAnalyzerTest::SetUp();
+        System::Install(std::make_shared<LinuxSystem>());
+        helper_.emplace();
+        QuartzComposerService::Instance()->Install();
+        channels_.emplace(analyzer_);
+    }
+    void TearDown() override
+    {
+        channels_.reset();
+        delete QuartzComposerService::Existing();
+        helper_.reset();
+        System::Release();
+        AudioAnalyzerTest::TearDown();
+    }
+
+    std::optional<ZelTest::InstalledQuartzHelper> helper_;
+    std::optional<AudioControllerSource> channels_;
+};
+
+TEST_F(QuartzComposerAudioTest, ThePlayersPeakIsTheAnalysersVolumeChannel)
+{
+    const std::filesystem::path recorded = helper_->folder() / "commands";
+    const std::filesystem::path composition = helper_->WriteComposition(
+        "peak.qtz", "record " + recorded.string() + "\ninput 0 _protocolInput_AudioPeak FLOAT 0 1\n");
+    QuartzComposerLoader loader;
+    std::unique_ptr<VisualSource> player(loader.CreateSource(Path(composition.wstring()), {}));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    OpenInput(512);
+    const std::string peak = "#SET_DOUBLE#" + HexEncode("_protocolInput_AudioPeak") + "#";
+    int64_t milliseconds = 0;
+    for (const int16_t level : {int16_t{4096}, int16_t{8192}}) {
+        SCOPED_TRACE(level);
+        Record(Level(512, level));
+        // Each engine frame polls the control sources, the analyser among them.
+        milliseconds += 1000;
+        clock_->now.store(milliseconds);
+        ControllerService::Instance()->Update(static_cast<double>(milliseconds) / 1000.0);
+        const float volume = Value(L"volume");
+        EXPECT_FLOAT_EQ(volume, static_cast<float>(level) / 32767.0f);
+        player->Trigger(static_cast<double>(milliseconds) / 1000.0, false);
+        player->WaitForWorker();
+        const std::string commands = ZelTest::ReadFileBytes(recorded);
+        EXPECT_EQ(ZelTest::CountOccurrences(commands, peak + std::to_string(static_cast<double>(volume)) + "#"), 1)
+            << commands;
+    }
+    player->Stop();
 }
 
 } // namespace

@@ -3,14 +3,30 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "Application/EngineAdapter.h"
+#include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Model/FixtureEffectLibraryService.h"
+#include "Service/GPULevelService.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
+#include "System/System.h"
+#include "SystemAdapters/Linux/LinuxSystem.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/QuartzProtocolHelper.h"
+#include "ZelTest/TexturePixels.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "EngineTestSupport.h"
 #include "Engine/Effects/EffectLibrary.h"
@@ -18,6 +34,8 @@
 #include "Engine/GPU/DisplayerService.h"
 #include "GPU/GPUResourceService.h"
 #include "Engine/Graph/XevGraph.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/Transitions/TransitionTransparency.h"
 #include "ProjectTestFixture.h"
 #include "Service/GPUService.h"
 #include "Services/Controllers/ControllerSource.h"
@@ -76,6 +94,9 @@ public:
     }
     int32_t Present() override
     {
+        if (onPresent) {
+            onPresent();
+        }
         journal_.Add("present");
         presents.fetch_add(1);
         return presentResult.load();
@@ -88,6 +109,8 @@ public:
         }
     }
     std::function<void()> onDestroyRenderer;
+    // On the engine thread after each drawn frame, before the pool recycles.
+    std::function<void()> onPresent;
     std::atomic<int32_t> presentResult{0};
     std::atomic<int> presents{0};
 
@@ -653,6 +676,170 @@ TEST_F(VideoMappingEngineTest, AMappingWithoutFullScreenWindowsKeepsTheEngineInI
               1);
     EXPECT_TRUE(FakeQoxIntegration::CallsNamed("InitEngine").empty());
     EXPECT_TRUE(FakeQoxIntegration::CallsNamed("BeginFrame").empty());
+}
+
+// Compositions in the running engine: "bin:" names a folder where the test
+// tree's protocol helper answers as "QuartzCLI", the GPU level is the
+// machine's and the composition sources are installed as start-up does.
+class EngineCompositionTest : public EngineAdapterTest {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 32;
+
+    void SetUp() override
+    {
+        EngineAdapterTest::SetUp();
+        System::Install(std::make_shared<LinuxSystem>());
+        helper_.emplace();
+        const std::unique_ptr<DisplayProperties> display = MonitorService::Get()->GetDisplayProperties(nullptr);
+        ASSERT_TRUE(GPULevelService::Instance()->DetectLevel(display.get()));
+        QuartzComposerService::Instance()->Install();
+        // The blenders draw through the first transition, as start-up registers it.
+        std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
+        TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
+        displayers_->onDestroyRenderer = [this] {
+            picture_.DropTexture();
+            quartered_.DropTexture();
+        };
+        displayers_->onPresent = [this] { KeepMainOut(); };
+    }
+    void TearDown() override
+    {
+        EngineAdapterTest::TearDown();
+        helper_.reset();
+        System::Release();
+    }
+
+    // Library 1 of the fixture effects with one preset of that effect.
+    static bool LoadPreset(const std::string& effect)
+    {
+        TiXmlDocument document;
+        document.Parse(("<FIXTURE_EFFECT_LIBRARIES><FIXTURE_EFFECT_LIBRARY ID=\"1\" NAME=\"Compositions\">"
+                        "<PRESET ID=\"1\" NAME=\"Composed\"><EFFECT NAME=\"" +
+                        effect + "\" /></PRESET></FIXTURE_EFFECT_LIBRARY></FIXTURE_EFFECT_LIBRARIES>")
+                           .c_str(),
+                       nullptr, TIXML_ENCODING_UTF8);
+        const TiXmlElement* libraries = document.FirstChildElement();
+        return libraries != nullptr && FixtureEffectLibraryService::GetInstance()->Load(*libraries);
+    }
+    void UseVisuals(const std::vector<VisualSource*>& visuals)
+    {
+        library_.reset();
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(visuals);
+    }
+    // Runs the engine until it has drawn that many frames, then stops it.
+    void RunFrames(int frames)
+    {
+        StartAndRun();
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return drawn_.load() >= frames; }));
+        engine_->StopEngine();
+        executer_->Join();
+    }
+    // The main output of the last drawn frame, its bottom row first.
+    std::vector<Colour> MainOut()
+    {
+        const std::lock_guard lock(mutex_);
+        return mainOut_;
+    }
+    static Colour At(const std::vector<Colour>& picture, int x, int y)
+    {
+        return picture[static_cast<size_t>(y * kWidth + x)];
+    }
+    static Colour Inverted(Colour c) { return {uint8_t(255 - c.b), uint8_t(255 - c.g), uint8_t(255 - c.r), c.a}; }
+
+    std::optional<ZelTest::InstalledQuartzHelper> helper_;
+    TestVisual quartered_{0, 0.0, Colour{0, 0, 0, 255}, kWidth, kHeight};
+    std::atomic<int> drawn_{0};
+
+private:
+    void KeepMainOut()
+    {
+        GPU_OLD::Texture2D* out = engine_->GetGraph()->GetMainOutTexture();
+        if (out == nullptr || out->GetWidth() != kWidth || out->GetHeight() != kHeight) {
+            return;
+        }
+        std::vector<Colour> pixels = ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out);
+        const std::lock_guard lock(mutex_);
+        mainOut_ = std::move(pixels);
+        drawn_.fetch_add(1);
+    }
+
+    std::mutex mutex_;
+    std::vector<Colour> mainOut_;
+};
+
+TEST_F(EngineCompositionTest, ALayerThroughACompositionEffectShowsTheHelpersPictureUpright)
+{
+    // The user's effect folder holds a composition that inverts its input.
+    const std::filesystem::path folder = userres_ / "Quartz Composer" / "Effects";
+    std::filesystem::create_directories(folder);
+    ZelTest::WriteFileBytes(folder / "Invert.qtz", "output invert\n");
+    QuartzComposerEffectLoader* loader = QuartzComposerEffectLoader::GetInstance();
+    loader->SetLibrary(EffectLibrary::GetInstance());
+    ASSERT_TRUE(loader->LoadUserEffects(Path(L"userres:Quartz Composer/Effects")));
+    ASSERT_NE(EffectLibrary::GetInstance()->FindEffect(L"Invert.qtz"), nullptr);
+    ASSERT_TRUE(LoadPreset("Invert.qtz"));
+    // Top left, top right, bottom left, bottom right.
+    const std::array<Colour, 4> quarters = {Colour{0, 0, 255, 255}, Colour{0, 255, 0, 255}, Colour{255, 0, 0, 255},
+                                            Colour{64, 128, 192, 255}};
+    quartered_.quarters = quarters;
+    UseVisuals({&quartered_});
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 1);
+    FixtureEffectTest::SelectPreset(layer, 1);
+
+    RunFrames(5);
+    const std::vector<Colour> out = MainOut();
+    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
+    // Memory row 0 is the bottom of the picture.
+    struct Corner {
+        int x;
+        int y;
+        Colour expected;
+    };
+    const Corner corners[] = {{kWidth / 4, kHeight * 3 / 4, Inverted(quarters[0])},
+                              {kWidth * 3 / 4, kHeight * 3 / 4, Inverted(quarters[1])},
+                              {kWidth / 4, kHeight / 4, Inverted(quarters[2])},
+                              {kWidth * 3 / 4, kHeight / 4, Inverted(quarters[3])}};
+    for (const Corner& c : corners) {
+        EXPECT_EQ(At(out, c.x, c.y), c.expected) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(EngineCompositionTest, APlayerOpenedBeforeTheEngineGetsItsRendererAndShowsItsFrames)
+{
+    // Blue, green, red and alpha bytes of the helper's picture.
+    const std::filesystem::path composition = helper_->WriteComposition("Glow.qtz", "fill 32 64 128 255\n");
+    QuartzComposerLoader loader;
+    std::unique_ptr<VisualSource> player(loader.CreateSource(Path(composition.wstring()), {}));
+    ASSERT_NE(player, nullptr);
+    // Registered with the service while no renderer is known.
+    ASSERT_TRUE(player->Open());
+    EXPECT_EQ(player->GetWidth(), 0);
+    UseVisuals({player.get()});
+    EngineTest::Show(*Project::Instance()->GetLayer(0), 1);
+
+    StartAndRun();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        const std::vector<Colour> out = MainOut();
+        return !out.empty() && At(out, kWidth / 2, kHeight / 2).a != 0;
+    }));
+    EXPECT_EQ(player->GetWidth(), kWidth);
+    EXPECT_EQ(player->GetHeight(), kHeight);
+    engine_->StopEngine();
+    executer_->Join();
+    const std::vector<Colour> out = MainOut();
+    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
+    const Colour fill{32, 64, 128, 255};
+    EXPECT_EQ(At(out, kWidth / 2, kHeight / 2), fill);
+    // Upright: the helper's first row, which starts with its data pixels, is
+    // the bottom of the picture.
+    EXPECT_NE(At(out, 0, 0), fill);
+    EXPECT_EQ(At(out, 0, kHeight - 1), fill);
+    // The engine's end takes the renderer back.
+    EXPECT_EQ(player->GetWidth(), 0);
+    library_.reset();
+    player->Close();
 }
 
 } // namespace

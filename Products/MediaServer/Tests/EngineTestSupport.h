@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -85,6 +87,14 @@ public:
             if (top.has_value()) {
                 Fill(*bitmap_, *top, width_, height_ / 2);
             }
+            if (quarters.has_value()) {
+                for (int y = 0; y < height_; ++y) {
+                    for (int x = 0; x < width_; ++x) {
+                        const Colour& c = (*quarters)[(y < height_ / 2 ? 0 : 2) + (x < width_ / 2 ? 0 : 1)];
+                        std::memcpy(bitmap_->GetData() + y * bitmap_->GetPitch() + x * 4, &c, 4);
+                    }
+                }
+            }
             texture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer, bitmap_.get(), 0);
         }
         return texture_.get();
@@ -100,6 +110,8 @@ public:
     std::function<void()> onTexture;
     bool hasAlpha = false;
     std::optional<Colour> top;
+    // Top left, top right, bottom left, bottom right: which way round it lands.
+    std::optional<std::array<Colour, 4>> quarters;
 
 private:
     static constexpr int kSide = 8;

@@ -15,10 +15,6 @@
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
-#include "Renderer/platform_specific/OGL/GLContext.h"
-#include "Renderer/platform_specific/OGL/GLHeaders.h"
-#include "Renderer/platform_specific/OGL/RendererOGL.h"
-#include "Renderer/platform_specific/OGL/TextureImplOGL.h"
 #include "Service/GPUService.h"
 #include "Service/GPULevelService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
@@ -35,6 +31,7 @@
 #include "ZelTest/QuartzProtocolHelper.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TextSearch.h"
+#include "ZelTest/TexturePixels.h"
 
 namespace {
 
@@ -264,16 +261,13 @@ TEST_F(QuartzComposerEffectLoaderTest, AProcessorSendsTheLayersValuesAndAnswersT
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(processor->ProcessToTexture(renderer.get(), nullptr, {16, 8}, values), nullptr);
         {
-            GPU_OLD::ScopedCurrentContext current(static_cast<GPU_OLD::RendererOGL&>(*renderer).GetMainContext());
-            std::vector<uint8_t> pixels(16 * 8 * 4);
-            glBindTexture(GL_TEXTURE_2D, static_cast<GPU_OLD::TextureImplOGL*>(output->GetImplementation())->GetName());
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-            glBindTexture(GL_TEXTURE_2D, 0);
+            const std::vector<ZelTest::Bgra> pixels =
+                ZelTest::ReadTexturePixels(*renderer, dynamic_cast<GPU_OLD::Texture2D&>(*output));
+            ASSERT_EQ(pixels.size(), 16U * 8U);
             uint32_t frame = 0;
             uint32_t milliseconds = 0;
-            std::memcpy(&frame, pixels.data(), 4);
-            std::memcpy(&milliseconds, pixels.data() + 4, 4);
+            std::memcpy(&frame, &pixels[0], 4);
+            std::memcpy(&milliseconds, &pixels[1], 4);
             EXPECT_EQ(frame, 1U);
             EXPECT_EQ(milliseconds, 250U);
         }

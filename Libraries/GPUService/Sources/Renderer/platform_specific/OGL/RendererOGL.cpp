@@ -227,6 +227,18 @@ GPUResultCode RendererOGL::MakeCurrentAndLock(GLContext* context)
     return result;
 }
 
+bool RendererOGL::ReleaseFrameContext()
+{
+    // The main context is current only on the thread that holds its lock:
+    // asked on any other thread, the frame's state is not read.
+    GLContext* main = mainContext_.get();
+    if (main == nullptr || !main->IsCurrent() || !inFrame_ || currentContext_ != main) {
+        return false;
+    }
+    UnlockCurrent();
+    return true;
+}
+
 void RendererOGL::UnlockCurrent()
 {
     if (currentContext_ != nullptr) {

@@ -55,6 +55,11 @@ public:
     {
         return currentContext_ != nullptr ? currentContext_ : mainContext_.get();
     }
+    // For a synchronous wait on a thread that takes the main context while
+    // this thread holds it in an open frame: lets the frame's hold go (false
+    // when the calling thread holds none) and takes it back.
+    bool ReleaseFrameContext();
+    void RetakeFrameContext() { MakeCurrentAndLock(mainContext_.get()); }
     bool IsExtensionSupported(const std::string& name) const;
     // The shader context of the GPU service.
     CGcontext GetCgContext() const noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/OutsideTexturesOGL.h"
@@ -107,6 +108,19 @@ void QuartzComposerPlayer::DoTrigger(const double& time, bool)
     QuartzClientRender(client_.get(), time);
     PickCurrentTexture();
     SetNewFrame(true);
+}
+
+void QuartzComposerPlayer::ReleaseGLContext()
+{
+    auto* renderer = dynamic_cast<GPU_OLD::RendererOGL*>(renderer_.load());
+    released_ = renderer != nullptr && renderer->ReleaseFrameContext() ? renderer : nullptr;
+}
+
+void QuartzComposerPlayer::AcquireGLContext()
+{
+    if (GPU_OLD::RendererOGL* renderer = std::exchange(released_, nullptr)) {
+        renderer->RetakeFrameContext();
+    }
 }
 
 bool QuartzComposerPlayer::Init()
@@ -265,7 +279,7 @@ void QuartzComposerPlayer::CopyLatestFrame(PixelBuffer& bitmap)
         const double rx = static_cast<double>(sw) / bw;
         for (int32_t i = 0; i < bh; ++i) {
             const int32_t m = static_cast<int32_t>(std::floor(i * ry));
-            // The helper's rows come top first; the bitmap takes them turned over.
+            // The surface holds the bottom row first; the bitmap's rows run from the top.
             const int32_t row = sh - 1 - std::min(m, sh - 1);
             const uint8_t* source = frame->q_data + static_cast<ptrdiff_t>(row) * frame->q_rowbytes;
             uint8_t* target = bitmap.GetData() + static_cast<ptrdiff_t>(i) * bitmap.GetPitch();

@@ -13,6 +13,7 @@ class ZelQuartzClient;
 
 namespace GPU_OLD {
 class GLContext;
+class RendererOGL;
 class Texture2DOGL;
 } // namespace GPU_OLD
 
@@ -50,6 +51,12 @@ public:
 
     // Nothing runs on the main thread for compositions.
     static void ProcessMainThreadWork() {}
+
+    // Around synchronous worker commands: the engine thread inside a frame
+    // holds the renderer's context, which loading on the worker must not
+    // wait for.
+    void ReleaseGLContext() override;
+    void AcquireGLContext() override;
 
 protected:
     void DoTrigger(const double& time, bool flag) override;
@@ -97,4 +104,7 @@ private:
     std::atomic<GPU_OLD::Renderer*> renderer_{nullptr};
     std::unique_ptr<PixelBuffer> snapshot_;
     std::atomic<bool> suspended_{false};
+    // The renderer whose frame context a synchronous command let go; the
+    // pair runs on the thread that posts the command.
+    GPU_OLD::RendererOGL* released_ = nullptr;
 };

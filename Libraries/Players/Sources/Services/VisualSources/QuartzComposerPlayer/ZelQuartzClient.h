@@ -10,7 +10,7 @@ class GLContext;
 class ZelQuartzClient;
 
 // The latest output frame of a client, as the helper stored it: four bytes a
-// pixel (blue, green, red, alpha), rows of q_rowbytes bytes, the top row
+// pixel (blue, green, red, alpha), rows of q_rowbytes bytes, the bottom row
 // first. Valid until QuartzClientReleaseSnapshot.
 struct QuartzProcessSnapshot {
     const uint8_t* q_data = nullptr;
@@ -37,7 +37,10 @@ enum QuartzInputType : int32_t {
 // that needs OpenGL makes the client's private context current and puts the
 // caller's context back before it returns. Texture names answered belong to
 // the private context, which shares its objects with the context given at
-// the first call that needs one.
+// the first call that needs one. Surfaces both ways hold the picture's bottom
+// row first, as OpenGL lays out a frame buffer: the input is read back from
+// one, an output frame's first row becomes the texture's row 0, which the
+// renderer draws at the bottom of a picture that flips vertically.
 
 // Starts the helper for the composition at path and asks it to load it at
 // width x height; stackSize is the number of output frames kept (1 to 3).

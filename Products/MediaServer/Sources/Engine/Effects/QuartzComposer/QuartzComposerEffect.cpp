@@ -125,6 +125,8 @@ bool QuartzComposerEffectProcessor::CreateResources(GPU_OLD::Renderer* renderer,
         frameBuffer_ = std::make_unique<GPU_OLD::FrameBufferObject>(
             renderer, GL_TEXTURE_2D, GL_RGBA, GPU_OLD::Int2{renderWidth_, renderHeight_},
             QuartzClientGetContext(client_.get()));
+        // It keeps the vertical flip of every render target: the helper's
+        // first row, which becomes the texture's row 0, is the picture's bottom.
         output_ = GPU_OLD::RenderTarget2DOGL::Create(renderer, frameBuffer_.get(), name, "RenderTarget2D");
     }
     hasSpectrum_ = QuartzClientHasInputNamed(client_.get(), QuartzComposerAudioInputs::kSpectrum);
