@@ -20,6 +20,7 @@
 #include "Service/GPUService.h"
 #include "Service/platform_specific/OGL/ServiceOGL.h"
 #include "Services/VisualSources/AlphaBackground.h"
+#include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerPlayer.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
@@ -140,6 +141,63 @@ TEST_F(QuartzComposerPlayerTest, TheServiceHandsTheRendererToTheOpenPlayersOnly)
     EXPECT_TRUE(service->SetRenderer(renderer.get()));
     EXPECT_EQ(closed->GetWidth(), 0);
     service->ReleaseRenderer();
+}
+
+TEST_F(QuartzComposerPlayerTest, MoviePlayersGetTheRendererAndOneContextSharingItsObjects)
+{
+    // The GPU service goes after the renderer.
+    struct ServiceRelease {
+        ~ServiceRelease() { GPU_OLD::Service::Release(); }
+    } release;
+    std::unique_ptr<GPU_OLD::Renderer> renderer = ZelTest::MakeOffscreenRenderer({64, 48});
+    ASSERT_NE(renderer, nullptr);
+    auto* main = static_cast<GPU_OLD::RendererOGL*>(renderer.get())->GetMainContext();
+    QuartzComposerService* service = InstallService();
+    LinuxAVMoviePlayer early;
+    auto gone = std::make_unique<LinuxAVMoviePlayer>();
+    service->AddAVPlayer(&early);
+    service->AddAVPlayer(gone.get());
+    service->RemoveAVPlayer(gone.get());
+    gone.reset();
+
+    ASSERT_TRUE(service->SetRenderer(renderer.get()));
+    GPU_OLD::GLContext* shared = service->GetSharedContext();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_NE(shared, main);
+    EXPECT_EQ(early.GetRenderer(), renderer.get());
+    EXPECT_EQ(early.GetSharedContext(), shared);
+    LinuxAVMoviePlayer late;
+    service->AddAVPlayer(&late);
+    EXPECT_EQ(late.GetSharedContext(), shared);
+
+    // A texture made in the renderer's context is there in the shared one.
+    GLuint texture = 0;
+    {
+        GPU_OLD::ScopedCurrentContext current(main);
+        ASSERT_TRUE(current.IsCurrent());
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFinish();
+    }
+    {
+        GPU_OLD::ScopedCurrentContext current(shared);
+        ASSERT_TRUE(current.IsCurrent());
+        EXPECT_EQ(glIsTexture(texture), GL_TRUE);
+    }
+    {
+        GPU_OLD::ScopedCurrentContext current(main);
+        glDeleteTextures(1, &texture);
+    }
+
+    service->ReleaseRenderer();
+    EXPECT_EQ(service->GetSharedContext(), nullptr);
+    EXPECT_EQ(early.GetRenderer(), nullptr);
+    EXPECT_EQ(early.GetSharedContext(), nullptr);
+    EXPECT_EQ(late.GetSharedContext(), nullptr);
+    service->RemoveAVPlayer(&late);
+    service->RemoveAVPlayer(&early);
 }
 
 TEST_F(QuartzComposerPlayerTest, APlayerThatRendersNothingSnapshotsTheBareBackground)
