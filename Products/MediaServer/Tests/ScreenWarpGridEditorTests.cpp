@@ -8,6 +8,12 @@
 #include <wx/frame.h>
 
 #include "Engine/GeometricCorrectionSettings.h"
+#include "Engine/Graph/XevGlobalSoftEdgeKeyStoneElement.h"
+#include "GPU/RenderTargetPool.h"
+#include "Graph/Base/TexturePins.h"
+#include "Model/MasterControl.h"
+#include "OffscreenGLSupport.h"
+#include "System/PixelBuffer.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "GPU/GPUResourceService.h"
 #include "Renderer/Renderer.h"
@@ -83,6 +89,39 @@ protected:
         ASSERT_NE(widget_->GetRenderer(), nullptr);
     }
 
+    // What the editor's window shows once it has drawn itself, read back
+    // from the X server; saved for the documentation when asked.
+    wxImage Shot(const char* name)
+    {
+        wxImage image;
+        const bool drawn = PumpUntil([&] {
+            widget_->Refresh(false);
+            widget_->Update();
+            Settle();
+            image = Screenshot(widget_);
+            return image.IsOk() && PixelAt(image, 2, 2) == wxColour(229, 229, 229);
+        });
+        EXPECT_TRUE(drawn) << name;
+        if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS"); folder != nullptr && image.IsOk()) {
+            image.SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+        }
+        return image;
+    }
+
+    // Whether the colour is shown within two pixels of the point of the wall.
+    bool ShownNear(const wxImage& image, SWVector2 grid, const wxColour& colour) const
+    {
+        const wxPoint at = PixelOf(grid);
+        for (int y = at.y - 2; y <= at.y + 2; ++y) {
+            for (int x = at.x - 2; x <= at.x + 2; ++x) {
+                if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight() && PixelAt(image, x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     void TearDown() override
     {
         if (frame_ != nullptr) {
@@ -145,7 +184,8 @@ protected:
         return expected;
     }
 
-    GeometricCorrectionSettings settings_;
+    // The master control's, as the screen-warp panel hands them over.
+    GeometricCorrectionSettings& settings_ = MasterControl::Instance()->GetGeometricCorrectionSettings();
     RecordingDialog dialog_;
     wxFrame* frame_ = nullptr;
     Widget* widget_ = nullptr;
@@ -446,6 +486,137 @@ TEST_F(GridEditorTest, TabAndShiftTabStepThroughThePointsAndControlExtends)
     EXPECT_EQ(widget_->GetSelection(), Selected({0}));
     Key('A', true);
     EXPECT_EQ(widget_->GetSelection(), Selected({0, 1, 2, 3}));
+}
+
+TEST_F(GridEditorTest, ScreenshotsShowTheWallInTheEditorsColoursInBothModes)
+{
+    {
+        // Interior lines in every output; output 1 without correction shows
+        // its plain background.
+        const auto lock = settings_.Lock();
+        for (int32_t i = 0; i < 4; ++i) {
+            settings_.GetOutput(i)->InsertColumns();
+            settings_.GetOutput(i)->InsertRows();
+            settings_.GetOutput(i)->MarkChanged();
+        }
+        settings_.GetOutput(1)->SetType(GeometricCorrectionOutput::kNone, true);
+    }
+    widget_->Init(&dialog_, 2, 2, kWallWidth, kWallHeight, &settings_);
+
+    const wxImage overall = Shot("screen-warp-editor-overall.png");
+    ASSERT_TRUE(overall.IsOk());
+    EXPECT_EQ(PixelAt(overall, 2, 2), wxColour(229, 229, 229));
+    EXPECT_EQ(PixelAt(overall, PixelOf({0.625F, 0.625F}).x, PixelOf({0.625F, 0.625F}).y), wxColour(222, 231, 242));
+    // Between outputs 0 and 1: the frames' outline.
+    EXPECT_TRUE(ShownNear(overall, {0.5F, 0.75F}, wxColour(153, 189, 239)));
+    // Output 0's middle column line, inactive, and the overall grid's
+    // border, active.
+    EXPECT_TRUE(ShownNear(overall, {0.25F, 0.625F}, wxColour(143, 164, 188)));
+    EXPECT_TRUE(ShownNear(overall, {0.0F, 0.25F}, wxColour(239, 113, 40)));
+
+    widget_->SetEditedOutput(0);
+    const wxImage output = Shot("screen-warp-editor-output.png");
+    ASSERT_TRUE(output.IsOk());
+    EXPECT_TRUE(ShownNear(output, {0.25F, 0.625F}, wxColour(47, 123, 210)));
+    EXPECT_TRUE(ShownNear(output, {0.0F, 0.625F}, wxColour(216, 163, 132)));
+    EXPECT_FALSE(ShownNear(output, {0.0F, 0.625F}, wxColour(239, 113, 40)));
+}
+
+// A frame of the engine's soft-edge and warp element on an off-screen
+// renderer, fed a picture whose red rises with u: the output's pixels, top
+// row first.
+class WarpedOutput {
+public:
+    static constexpr int kWidth = 100;
+    static constexpr int kHeight = 20;
+
+    WarpedOutput()
+        : renderer_(ZelTest::MakeOffscreenRenderer({kWidth, kHeight}))
+    {
+        renderer_->BeginFrame();
+        pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
+        bitmap_ = PixelBuffer::Create(kWidth, kHeight, 3, true);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* p = bitmap_->GetData() + y * bitmap_->GetPitch() + 4 * x;
+                p[0] = 0;
+                p[1] = 255;
+                p[2] = static_cast<uint8_t>(std::lround(255.0 * (x + 0.5) / kWidth));
+                p[3] = 255;
+            }
+        }
+        picture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer_.get(), bitmap_.get(), 0);
+        sink_ = std::make_shared<InputTexturePin>(&element_);
+        ConnectPins(sink_, element_.GetOutputPin());
+        EXPECT_TRUE(element_.Init({renderer_.get(), pool_.get(), nullptr, 0}));
+        renderer_->EndFrame();
+    }
+    ~WarpedOutput()
+    {
+        renderer_->BeginFrame();
+        element_.Uninit();
+        sink_->Disconnect();
+        picture_.reset();
+        pool_.reset();
+        renderer_->EndFrame();
+    }
+
+    std::vector<ZelTest::Bgra> Frame()
+    {
+        renderer_->BeginFrame();
+        double elapsed = 0.0;
+        element_.BeforeFrame(elapsed);
+        element_.GetInputPin()->SetTexture(picture_.get());
+        element_.ProcessElement();
+        GPU_OLD::Texture2D* out = sink_->GetTexture();
+        std::vector<ZelTest::Bgra> pixels =
+            out != picture_.get() ? OffscreenGL::ReadTopFirst(*renderer_, out) : std::vector<ZelTest::Bgra>{};
+        pool_->Recycle();
+        renderer_->EndFrame();
+        return pixels;
+    }
+
+private:
+    std::unique_ptr<GPU_OLD::Renderer> renderer_;
+    std::unique_ptr<RenderTargetPool> pool_;
+    std::unique_ptr<PixelBuffer> bitmap_;
+    std::unique_ptr<GPU_OLD::BitmapTexture2D> picture_;
+    XevGlobalSoftEdgeKeyStoneElement element_{nullptr};
+    std::shared_ptr<InputTexturePin> sink_;
+};
+
+TEST_F(GridEditorTest, ADragInTheEditorWarpsTheEnginesNextFrame)
+{
+    {
+        const auto lock = settings_.Lock();
+        settings_.SetOutputCount(1);
+        settings_.GetOverall().SetType(GeometricCorrectionOutput::kNone, true);
+        settings_.GetOutput(0)->SetType(GeometricCorrectionOutput::kLinear, true);
+    }
+    widget_->Init(&dialog_, 1, 1, kWallWidth, kWallHeight, &settings_);
+    widget_->SetEditedOutput(0);
+    WarpedOutput engine;
+    std::vector<ZelTest::Bgra> pixels = engine.Frame();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(WarpedOutput::kWidth * WarpedOutput::kHeight));
+    EXPECT_NEAR(pixels[10 * WarpedOutput::kWidth + 25].r, 255.0 * 25.5 / 100.0, 3.0);
+
+    // Every point, dragged left by half the output's width.
+    const int32_t counter = settings_.GetOutput(0)->GetChangeCounter();
+    Key('A', true);
+    const wxPoint corner = PixelOf(widget_->GetCellOrigin(0));
+    const wxPoint half = PixelOf({widget_->GetCellOrigin(0).x + 0.5F * widget_->GetCellSize(0).x, 0.0F});
+    widget_->SetMagneticBorder(false);
+    Press(corner);
+    DragTo({corner.x - (half.x - corner.x), corner.y});
+    Release(corner);
+    EXPECT_NE(settings_.GetOutput(0)->GetChangeCounter(), counter);
+    EXPECT_NEAR(settings_.GetOutput(0)->GetControlPoint(1, 0)->pos_x, 0.5, 0.01);
+
+    pixels = engine.Frame();
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(WarpedOutput::kWidth * WarpedOutput::kHeight));
+    // The left half shows the picture's right half; nothing is left on the right.
+    EXPECT_NEAR(pixels[10 * WarpedOutput::kWidth + 25].r, 255.0 * 0.75, 8.0);
+    EXPECT_EQ(pixels[10 * WarpedOutput::kWidth + 75].g, 0);
 }
 
 } // namespace

@@ -563,7 +563,8 @@ void SWScreenWarpOverallGridWidget::RecomputeMeshes(bool force, bool all)
     }
     renderer_->BeginFrame();
     GeometricCorrectionOutput& overall = settings_->GetOverall();
-    if ((IsOverallMode() || all) && (overall.PollChange(overallCounter_) || force)) {
+    // The overall grid's lines show in both modes, in the colour of the mode.
+    if (overall.PollChange(overallCounter_) || force) {
         std::unique_ptr<SWGridLineMesh> lines;
         {
             const auto lock = settings_->Lock();
