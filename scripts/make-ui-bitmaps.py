@@ -197,3 +197,13 @@ def label(width, height, text, scale):
 
 write_png(os.path.join(ROOT, "geocorr/nocorrection.png"), 136, 28, label(136, 28, "NO CORRECTION", 1))
 write_png(os.path.join(ROOT, "geocorr/nocorrection1.png"), 136, 17, label(136, 17, "NO CORRECTION", 1))
+
+
+# The about box's side picture: a dark band fading to the maker's orange at
+# the foot, 120 x 300.
+def sidebar_pixel(x, y):
+    t = y / 299.0
+    return (int(40 + (239 - 40) * t ** 3), int(44 + (113 - 44) * t ** 3), int(52 + (40 - 52) * t ** 3), 255)
+
+
+save_jpeg("skin/zel_sidebar.jpg", 120, 300, sidebar_pixel)

@@ -29,6 +29,7 @@
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevFrame.h"
 #include "UI/XevMessageBoxService.h"
+#include "UI/Xev_AboutDialog.h"
 #include "UIBase/Widgets/XevChoice.h"
 #include "WidgetTestFixture.h"
 #include "ZelTest/FileBytes.h"
@@ -623,3 +624,27 @@ TEST_F(XevFrameTest, TheFullscreenItemFollowsTheEngine)
 }
 
 } // namespace
+
+TEST_F(XevFrameTest, TheAboutCommandShowsTheAboutBoxModally)
+{
+    const wxString resources = wxString(ZEL_PRAVION_RESOURCES_DIR) + "/resources.xrc";
+    ASSERT_TRUE(wxXmlResource::Get()->Load(resources));
+    StartProject(36);
+    TestFrame* frame = MakeFrame();
+    frame->Show();
+    wxString shownTitle;
+    bool wasModal = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* about = dynamic_cast<Xev_AboutDialog*>(window)) {
+                shownTitle = about->GetTitle();
+                wasModal = about->IsModal();
+                about->EndModal(wxID_OK);
+            }
+        }
+    });
+    frame->Command(wxID_ABOUT);
+    wxXmlResource::Get()->Unload(resources);
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(shownTitle, "About " + XevApplication::GetInstance()->GetVersionTitle(true) + "...");
+}
