@@ -535,16 +535,7 @@ public:
     {
         renderer_->BeginFrame();
         pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{kWidth, kHeight});
-        bitmap_ = PixelBuffer::Create(kWidth, kHeight, 3, true);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                uint8_t* p = bitmap_->GetData() + y * bitmap_->GetPitch() + 4 * x;
-                p[0] = 0;
-                p[1] = 255;
-                p[2] = static_cast<uint8_t>(std::lround(255.0 * (x + 0.5) / kWidth));
-                p[3] = 255;
-            }
-        }
+        bitmap_ = OffscreenGL::RisingRedPicture(kWidth, kHeight);
         picture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer_.get(), bitmap_.get(), 0);
         sink_ = std::make_shared<InputTexturePin>(&element_);
         ConnectPins(sink_, element_.GetOutputPin());
