@@ -728,8 +728,7 @@ void SWScreenWarpOverallGridWidget::DrawFrame()
     }
     const GeometricCorrectionOutput* edited = EditedGrid();
     if (edited != nullptr && edited->GetType() == GeometricCorrectionOutput::kNone) {
-        // The picture's top right corner stays in the widget's.
-        DrawIcon(label_.get(), {w - 140.0F + 68.0F, h - 15.0F - 14.0F}, 68.0F, 14.0F);
+        DrawIcon(label_.get(), {w - 140.0F, h - 15.0F}, 68.0F, 14.0F);
     }
     renderer.EndRender();
     renderer.Present();
