@@ -83,6 +83,9 @@ public:
         return StartTimers();
     }
 
+    // The window as the program's main frames make it.
+    bool CreateAsTheProgramDoes() { return CreateFrameWindow("Pravion"); }
+
     XevMasterControlPanel* GetMasterControlPanel() override { return nullptr; }
     XevStatusPanel* GetStatusPanel() override { return nullptr; }
     void ShowCuePlayer(bool) override {}
@@ -630,7 +633,14 @@ TEST_F(XevFrameTest, TheAboutCommandShowsTheAboutBoxModally)
     const wxString resources = wxString(ZEL_PRAVION_RESOURCES_DIR) + "/resources.xrc";
     ASSERT_TRUE(wxXmlResource::Get()->Load(resources));
     StartProject(36);
-    TestFrame* frame = MakeFrame();
+    auto* frame = new TestFrame(); // a toolkit window: deleted with the test's windows
+    ASSERT_TRUE(frame->CreateAsTheProgramDoes());
+    wxMenuBar* menus = frame->GetMenuBar();
+    const int help = menus->FindMenu("Help");
+    ASSERT_NE(help, wxNOT_FOUND);
+    wxMenuItem* item = menus->GetMenu(static_cast<size_t>(help))->FindItem(wxID_ABOUT);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), "About...");
     frame->Show();
     wxString shownTitle;
     bool wasModal = false;
@@ -643,7 +653,7 @@ TEST_F(XevFrameTest, TheAboutCommandShowsTheAboutBoxModally)
             }
         }
     });
-    frame->Command(wxID_ABOUT);
+    frame->Command(item->GetId());
     wxXmlResource::Get()->Unload(resources);
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(shownTitle, "About " + XevApplication::GetInstance()->GetVersionTitle(true) + "...");
