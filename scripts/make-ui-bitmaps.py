@@ -150,3 +150,60 @@ def save_jpeg(name, width, height, pixel):
 
 
 save_jpeg("miscs/no_visual_bitmap.jpg", 640, 360, placeholder_pixel)
+
+
+# The screen-warp grid editor: the two checkers of the warp previews, the
+# control-point sprites of the overall and output grids (ring, filled when
+# selected) and the labels of a grid without correction.
+def checker(light, dark, cell=8):
+    return lambda x, y: light + (255,) if (x // cell + y // cell) % 2 == 0 else dark + (255,)
+
+
+write_png(os.path.join(ROOT, "geocorr/gridtedxture.png"), 64, 64, checker((236, 241, 250), (178, 198, 228)))
+write_png(os.path.join(ROOT, "geocorr/gridtedxture2.png"), 64, 64, checker((246, 248, 252), (198, 212, 234)))
+RING = lambda px, py: 5.5 <= math.hypot(px - 10, py - 10) <= 8.5
+DOT = circle(10, 10, 8.5)
+for kind, colour in (("overall", (239, 113, 40)), ("output", (47, 123, 210))):
+    save("geocorr/controlpoint_%s.png" % kind, shape(20, 20, RING, colour))
+    save("geocorr/controlpoint_%s_sel.png" % kind, shape(20, 20, DOT, colour))
+
+# 5 x 7 letters of the labels, one string of five bits a row.
+LETTERS = {
+    "N": ["10001", "11001", "10101", "10101", "10011", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    " ": ["00000"] * 7,
+}
+
+
+def label(width, height, text, scale):
+    left = (width - len(text) * 6 * scale + scale) // 2
+    top = (height - 7 * scale) // 2
+
+    def pixel(x, y):
+        if x in (0, width - 1) or y in (0, height - 1):
+            return (90, 90, 90, 255)
+        gx, gy = (x - left) // scale, (y - top) // scale
+        if 0 <= gy < 7 and 0 <= gx < len(text) * 6 and gx % 6 < 5 and x >= left and y >= top:
+            if LETTERS[text[gx // 6]][gy][gx % 6] == "1":
+                return (255, 255, 255, 255)
+        return (128, 128, 128, 230)
+    return pixel
+
+
+write_png(os.path.join(ROOT, "geocorr/nocorrection.png"), 136, 28, label(136, 28, "NO CORRECTION", 1))
+write_png(os.path.join(ROOT, "geocorr/nocorrection1.png"), 136, 17, label(136, 17, "NO CORRECTION", 1))
+
+
+# The about box's side picture: a dark band fading to the maker's orange at
+# the foot, 120 x 300.
+def sidebar_pixel(x, y):
+    t = y / 299.0
+    return (int(40 + (239 - 40) * t ** 3), int(44 + (113 - 44) * t ** 3), int(52 + (40 - 52) * t ** 3), 255)
+
+
+save_jpeg("skin/zel_sidebar.jpg", 120, 300, sidebar_pixel)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -112,41 +113,134 @@ TEST_F(MeshTest, CubesTurnEveryFaceOutwardsWithTheWholeTextureUpright)
 {
     Cube cube(renderer_.get(), mapping_.get(), VertexFormat::Make(true, true, {2}), 1.5F);
     Mesh* mesh = cube.GetMesh();
-    ASSERT_EQ(mesh->GetVertexCount(), 24);
-    ASSERT_EQ(mesh->GetIndexCount(), 36);
+    ASSERT_EQ(mesh->GetVertexCount(), 36);
+    EXPECT_FALSE(mesh->IsIndexed());
+    EXPECT_EQ(mesh->GetPrimitiveType(), PRIMITIVE_TRIANGLES);
     const float* p = mesh->GetPositions();
     const float* n = mesh->GetNormals();
     const float* uv = mesh->GetTexCoords(0);
+    // Front, right, back, left, top, bottom, each from its top-left corner.
+    const float normals[6][3] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    const float firsts[6][3] = {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}, {-1, 1, -1}, {1, -1, -1}};
+    const float texCoords[6][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int face = 0; face < 6; ++face) {
         SCOPED_TRACE(face);
-        const int v = face * 4;
-        for (int k = 0; k < 4; ++k) {
+        const int v = face * 6;
+        for (int k = 0; k < 6; ++k) {
             for (int c = 0; c < 3; ++c) {
                 EXPECT_FLOAT_EQ(std::abs(p[3 * (v + k) + c]), 0.75F);
-                EXPECT_FLOAT_EQ(n[3 * (v + k) + c], n[3 * v + c]);
+                EXPECT_FLOAT_EQ(n[3 * (v + k) + c], normals[face][c]);
             }
+            EXPECT_FLOAT_EQ(uv[2 * (v + k)], texCoords[k][0]);
+            EXPECT_FLOAT_EQ(uv[2 * (v + k) + 1], texCoords[k][1]);
+        }
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(p[3 * v + c], 0.75F * firsts[face][c]);
         }
         // Counter-clockwise from outside: the winding's normal is the face's.
         for (int t = 0; t < 2; ++t) {
-            const float* a = p + 3 * mesh->GetIndex(face * 6 + t * 3);
-            const float* b = p + 3 * mesh->GetIndex(face * 6 + t * 3 + 1);
-            const float* c = p + 3 * mesh->GetIndex(face * 6 + t * 3 + 2);
+            const float* a = p + 3 * (v + t * 3);
+            const float* b = a + 3;
+            const float* c = a + 6;
             const float e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
             const float f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
             const float cross[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
-            EXPECT_GT(cross[0] * n[3 * v] + cross[1] * n[3 * v + 1] + cross[2] * n[3 * v + 2], 0.0F);
+            EXPECT_GT(cross[0] * normals[face][0] + cross[1] * normals[face][1] + cross[2] * normals[face][2], 0.0F);
         }
-        // The first vertex is the face's top-left, the texture's (0, 0).
-        EXPECT_FLOAT_EQ(uv[2 * v], 0.0F);
-        EXPECT_FLOAT_EQ(uv[2 * v + 1], 0.0F);
-        EXPECT_FLOAT_EQ(uv[2 * (v + 2)], 1.0F);
-        EXPECT_FLOAT_EQ(uv[2 * (v + 2) + 1], 1.0F);
     }
-    // The front face's top-left corner is up and to the left.
-    EXPECT_FLOAT_EQ(p[0], -0.75F);
-    EXPECT_FLOAT_EQ(p[1], 0.75F);
-    EXPECT_FLOAT_EQ(p[2], 0.75F);
+    EXPECT_EQ(mesh->GetColours()[3], 1.0F);
+    cube.SetColor({0.5F, 0.25F, 1.0F, 1.0F});
+    EXPECT_EQ(mesh->GetColours()[4 * 35 + 1], 0.25F);
     EXPECT_FALSE(Cube(renderer_.get(), mapping_.get(), VertexFormat{}, 0.0F).IsValid());
+}
+
+TEST_F(MeshTest, ACubeOfEdgeTwoSpansMinusOneToOne)
+{
+    Cube cube(renderer_.get(), mapping_.get(), VertexFormat::Make(false, false, {}), 2.0F);
+    const float* p = cube.GetMesh()->GetPositions();
+    for (int c = 0; c < 3; ++c) {
+        float low = 0.0F;
+        float high = 0.0F;
+        for (int v = 0; v < 36; ++v) {
+            low = std::min(low, p[3 * v + c]);
+            high = std::max(high, p[3 * v + c]);
+        }
+        EXPECT_EQ(low, -1.0F) << c;
+        EXPECT_EQ(high, 1.0F) << c;
+    }
+}
+
+TEST_F(MeshTest, CylindersHaveARowOfSidesPlusOneVerticesPerRowInOneStrip)
+{
+    struct Case {
+        int32_t sides;
+        int32_t rows;
+    };
+    for (const Case c : {Case{4, 1}, Case{8, 3}, Case{1, 1}}) {
+        Cylinder cylinder(renderer_.get(), mapping_.get(), VertexFormat::Make(false, true, {2}), {1.0F, 0.5F}, 2.0F,
+                          c.sides, c.rows);
+        Mesh* mesh = cylinder.GetMesh();
+        SCOPED_TRACE(c.sides);
+        ASSERT_EQ(mesh->GetVertexCount(), (c.sides + 1) * (c.rows + 1));
+        ASSERT_EQ(mesh->GetIndexCount(), 2 * (c.sides + 1) * c.rows);
+        EXPECT_EQ(mesh->GetPrimitiveType(), PRIMITIVE_TRIANGLE_STRIP);
+        for (int32_t k = 0; k < (c.sides + 1) * c.rows; ++k) {
+            EXPECT_EQ(mesh->GetIndex(2 * k), static_cast<uint32_t>(k));
+            EXPECT_EQ(mesh->GetIndex(2 * k + 1), static_cast<uint32_t>(k + c.sides + 1));
+        }
+        const float* p = mesh->GetPositions();
+        const float* uv = mesh->GetTexCoords(0);
+        // Side 0: angle 0, so (rx, rx); the rows climb from -h / 2 to h / 2.
+        EXPECT_FLOAT_EQ(p[0], 1.0F);
+        EXPECT_FLOAT_EQ(p[1], 1.0F);
+        EXPECT_FLOAT_EQ(p[2], -1.0F);
+        EXPECT_FLOAT_EQ(p[3 * (c.rows * (c.sides + 1)) + 2], 1.0F);
+        // The last side lies on the first, with u = 1.
+        EXPECT_NEAR(p[3 * c.sides], p[0], 1e-5);
+        EXPECT_NEAR(p[3 * c.sides + 1], p[1], 1e-5);
+        EXPECT_FLOAT_EQ(uv[0], 0.0F);
+        EXPECT_FLOAT_EQ(uv[2 * c.sides], 1.0F);
+        EXPECT_FLOAT_EQ(uv[2 * (c.rows * (c.sides + 1)) + 1], 1.0F);
+        const float* n = mesh->GetNormals();
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        EXPECT_FLOAT_EQ(n[0], p[0] / length);
+    }
+}
+
+TEST_F(MeshTest, ASymmetricCylinderRunsItsTextureForwardAndBack)
+{
+    SymetricCylinder cylinder(renderer_.get(), mapping_.get(), VertexFormat::Make(false, false, {2}), {1.0F, 1.0F},
+                              1.0F, 8, 1);
+    const float* uv = cylinder.GetMesh()->GetTexCoords(0);
+    const float row[9] = {0.0F, 0.25F, 0.5F, 0.75F, 1.0F, 0.75F, 0.5F, 0.25F, 0.0F};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_FLOAT_EQ(uv[2 * i], row[i]) << i;
+        EXPECT_FLOAT_EQ(uv[2 * (9 + i)], row[i]) << i;
+    }
+    cylinder.SetTexCoords(0, {0.5F, 1.0F}, {0.0F, 0.0F});
+    EXPECT_FLOAT_EQ(uv[2 * 4], 0.5F);
+    EXPECT_FLOAT_EQ(uv[2 * 6], 0.25F);
+}
+
+TEST_F(MeshTest, ADonutLiesAroundTheXAxis)
+{
+    Donut donut(renderer_.get(), mapping_.get(), VertexFormat::Make(false, true, {2}), {2.0F, 3.0F}, {0.5F, 0.25F},
+                4, 4);
+    Mesh* mesh = donut.GetMesh();
+    ASSERT_EQ(mesh->GetVertexCount(), 25);
+    ASSERT_EQ(mesh->GetIndexCount(), 40);
+    const float* p = mesh->GetPositions();
+    // Major step 1 (t = 90 degrees) of tube step 0 (p = 0): (0, Ry + ra, 0).
+    EXPECT_NEAR(p[3 * 1], 0.0F, 1e-6);
+    EXPECT_NEAR(p[3 * 1 + 1], 3.5F, 1e-6);
+    EXPECT_NEAR(p[3 * 1 + 2], 0.0F, 1e-5);
+    // Tube step 1 (p = 90 degrees) of major step 0: (rb, 0, Rx).
+    EXPECT_NEAR(p[3 * 5], 0.25F, 1e-6);
+    EXPECT_NEAR(p[3 * 5 + 2], 2.0F, 1e-5);
+    const float* uv = mesh->GetTexCoords(0);
+    EXPECT_FLOAT_EQ(uv[2 * 2], 0.5F);
+    EXPECT_FLOAT_EQ(uv[2 * 5 + 1], 0.25F);
+    EXPECT_EQ(mesh->GetIndex(1), 5U);
 }
 
 TEST_F(MeshTest, CoordinateSetsOfMoreThanThreeFloatsAreLeftUnset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Renderer/Texture.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "Service/GPUService.h"
+#include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
 #include "System/SysTime.h"
 #include "ZelTest/BgraPixels.h"
@@ -35,6 +37,23 @@ inline std::vector<ZelTest::Bgra> ReadTopFirst(GPU_OLD::Renderer& renderer, GPU_
         pixels.insert(pixels.end(), rows.begin() + y * width, rows.begin() + (y + 1) * width);
     }
     return pixels;
+}
+
+// A picture whose red channel rises with u (255 u at each pixel's centre)
+// over full green, so a pixel shown tells what part of it lies there.
+inline std::unique_ptr<PixelBuffer> RisingRedPicture(int width, int height)
+{
+    auto bitmap = PixelBuffer::Create(width, height, 3, true);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = bitmap->GetData() + y * bitmap->GetPitch() + 4 * x;
+            p[0] = 0;
+            p[1] = 255;
+            p[2] = static_cast<uint8_t>(std::lround(255.0 * (x + 0.5) / width));
+            p[3] = 255;
+        }
+    }
+    return bitmap;
 }
 
 // A clock that stands still.

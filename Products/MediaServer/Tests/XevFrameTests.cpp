@@ -29,6 +29,7 @@
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevFrame.h"
 #include "UI/XevMessageBoxService.h"
+#include "UI/Xev_AboutDialog.h"
 #include "UIBase/Widgets/XevChoice.h"
 #include "WidgetTestFixture.h"
 #include "ZelTest/FileBytes.h"
@@ -81,6 +82,9 @@ public:
         selector->Bind(wxEVT_LEFT_DOWN, &XevFrame::OnRenderZoneSelectorClick, static_cast<XevFrame*>(this));
         return StartTimers();
     }
+
+    // The window as the program's main frames make it.
+    bool CreateAsTheProgramDoes() { return CreateFrameWindow("Pravion"); }
 
     XevMasterControlPanel* GetMasterControlPanel() override { return nullptr; }
     XevStatusPanel* GetStatusPanel() override { return nullptr; }
@@ -623,3 +627,34 @@ TEST_F(XevFrameTest, TheFullscreenItemFollowsTheEngine)
 }
 
 } // namespace
+
+TEST_F(XevFrameTest, TheAboutCommandShowsTheAboutBoxModally)
+{
+    const wxString resources = wxString(ZEL_PRAVION_RESOURCES_DIR) + "/resources.xrc";
+    ASSERT_TRUE(wxXmlResource::Get()->Load(resources));
+    StartProject(36);
+    auto* frame = new TestFrame(); // a toolkit window: deleted with the test's windows
+    ASSERT_TRUE(frame->CreateAsTheProgramDoes());
+    wxMenuBar* menus = frame->GetMenuBar();
+    const int help = menus->FindMenu("Help");
+    ASSERT_NE(help, wxNOT_FOUND);
+    wxMenuItem* item = menus->GetMenu(static_cast<size_t>(help))->FindItem(wxID_ABOUT);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), "About...");
+    frame->Show();
+    wxString shownTitle;
+    bool wasModal = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* about = dynamic_cast<Xev_AboutDialog*>(window)) {
+                shownTitle = about->GetTitle();
+                wasModal = about->IsModal();
+                about->EndModal(wxID_OK);
+            }
+        }
+    });
+    frame->Command(item->GetId());
+    wxXmlResource::Get()->Unload(resources);
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(shownTitle, "About " + XevApplication::GetInstance()->GetVersionTitle(true) + "...");
+}

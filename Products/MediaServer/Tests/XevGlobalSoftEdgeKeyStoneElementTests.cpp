@@ -43,16 +43,7 @@ protected:
         OffscreenElementTest::SetUp();
         master_ = MasterControl::Instance();
         renderer_->BeginFrame();
-        bitmap_ = PixelBuffer::Create(kWidth, kHeight, 3, true);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                uint8_t* p = bitmap_->GetData() + y * bitmap_->GetPitch() + 4 * x;
-                p[0] = 0;
-                p[1] = 255;
-                p[2] = static_cast<uint8_t>(std::lround(255.0 * (x + 0.5) / kWidth));
-                p[3] = 255;
-            }
-        }
+        bitmap_ = OffscreenGL::RisingRedPicture(kWidth, kHeight);
         picture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer_.get(), bitmap_.get(), 0);
         ASSERT_NE(picture_, nullptr);
         renderer_->EndFrame();

@@ -82,17 +82,74 @@ public:
     void SetTextureCoordinates(int set, Float2 end, Float2 start) override;
 };
 
-// A cube of the given edge centred on the origin: six faces of four vertices,
-// each face showing the whole texture upright as seen from outside, wound
-// counter-clockwise from outside.
+// A cube of the given edge centred on the origin: 36 vertices, the six faces
+// front, right, back, left, top and bottom as two triangles each, wound
+// counter-clockwise from outside; each face shows the whole texture upright
+// as seen from outside.
 class Cube : public GraphicalObject {
 public:
     Cube(Renderer* renderer, Mapping* mapping, const VertexFormat& format, float edge);
+
+    virtual void SetColor(const Float4& colour);
+    virtual void Build();
 
     float GetEdge() const noexcept { return edge_; }
 
 private:
     float edge_;
+    VertexFormat format_;
+};
+
+// A tube of sides x rows cells around the z axis, h high and centred on the
+// origin, one indexed triangle strip; the texture wraps once around it.
+class Cylinder : public GraphicalObject {
+public:
+    Cylinder(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float2 radii, float height,
+             int32_t sides, int32_t rows);
+
+    virtual void SetTexCoords(int unit, Float2 end, Float2 start);
+    void SetColor(const Float4& colour);
+
+    int32_t GetSides() const noexcept { return sides_; }
+    int32_t GetRows() const noexcept { return rows_; }
+
+protected:
+    // across gives the u fraction of a side of the sides + 1.
+    void FillTexCoords(int unit, Float2 end, Float2 start, float (*across)(int32_t side, int32_t sides));
+
+    Float2 radii_;
+    float height_;
+    int32_t sides_;
+    int32_t rows_;
+    VertexFormat format_;
+};
+
+// A cylinder whose texture runs forward over the first half of the
+// circumference and back over the second, so it has no seam.
+class SymetricCylinder : public Cylinder {
+public:
+    SymetricCylinder(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float2 radii, float height,
+                     int32_t sides, int32_t rows);
+
+    void SetTexCoords(int unit, Float2 end, Float2 start) override;
+};
+
+// A torus around the x axis: major radii (Rx, Ry), tube radii (ra, rb),
+// major x tube segments, one indexed triangle strip.
+class Donut : public GraphicalObject {
+public:
+    Donut(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float2 majorRadii, Float2 tubeRadii,
+          int32_t majorSegments, int32_t tubeSegments);
+
+    virtual void SetTexCoords(int unit, Float2 end, Float2 start);
+    void SetColor(const Float4& colour);
+
+private:
+    Float2 majorRadii_;
+    Float2 tubeRadii_;
+    int32_t majorSegments_;
+    int32_t tubeSegments_;
+    VertexFormat format_;
 };
 
 } // namespace GPU_OLD

@@ -257,7 +257,9 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
 
     SplashVersion(GetVersionTitle(true));
     if (ZelSplashScreenWidget* widget = XevSplashScreen::Instance()->GetWidget()) {
-        widget->SetBitmap(Path(L"res:bitmaps/splash/pravion_st_scr-ult.png"));
+        // Mode 1 is the Brisa edition.
+        widget->SetBitmap(Path(mode == 1 ? L"res:bitmaps/splash/pravion_st_scr-brz.png"
+                                         : L"res:bitmaps/splash/pravion_st_scr-ultor.png"));
     }
 
     applicationMode_ = mode;

@@ -33,6 +33,7 @@
 #include "UI/K70ServerControlService.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/XevApplication.h"
+#include "UI/Xev_AboutDialog.h"
 #include "UI/XevDeckPreview.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevMessageBoxService.h"
@@ -119,6 +120,7 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
     Bind(wxEVT_MENU, &XevFrame::OnOpenDocumentation, this, XRCID("ID_MENU_DOCDOC"));
     Bind(wxEVT_MENU, &XevFrame::OnOpenReleaseNotes, this, XRCID("ID_MENU_DOCRELEASE"));
     Bind(wxEVT_MENU, &XevFrame::OnOpenSite, this, XRCID("ID_MENU_SITE"));
+    Bind(wxEVT_MENU, &XevFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_SIZE, &XevFrame::OnSize, this);
     Bind(wxEVT_MENU, &XevFrame::OnToggleCuePlayer, this, XRCID("ID_MENU_CUEPLAYER"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchVideoMappingEditor, this, XRCID("ID_MENU_MIROVANE"));
@@ -160,6 +162,9 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     }
     auto* menuBar = new wxMenuBar(); // the frame owns its menu bar
     menuBar->Append(new wxMenu(), "File");
+    auto* help = new wxMenu(); // the menu bar owns its menus
+    help->Append(wxID_ABOUT, wxGetTranslation("About..."));
+    menuBar->Append(help, "Help");
     SetMenuBar(menuBar);
     SetClientSize(initialClientSize_);
 
@@ -303,6 +308,16 @@ void XevFrame::OnOpenDocumentation(wxCommandEvent&)
 void XevFrame::OnOpenReleaseNotes(wxCommandEvent&)
 {
     OpenBinDocument(L"bin:Documentation/ReleaseNotes.pdf");
+}
+
+void XevFrame::OnAbout(wxCommandEvent&)
+{
+    Xev_AboutDialog dialog;
+    if (!wxXmlResource::Get()->LoadDialog(&dialog, this, "ID_ABOUT_DIALOG")) {
+        return;
+    }
+    dialog.Init();
+    dialog.ShowModal();
 }
 
 void XevFrame::OnOpenSite(wxCommandEvent&)

@@ -169,6 +169,7 @@ private:
     void OnOpenDocumentation(wxCommandEvent& event);
     void OnOpenReleaseNotes(wxCommandEvent& event);
     void OnOpenSite(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
     void OnLaunchVideoMappingEditor(wxCommandEvent& event);
     void OnLaunchDepotry(wxCommandEvent& event);
     void OnLaunchStrandel(wxCommandEvent& event);

@@ -10,6 +10,7 @@
 
 #include "System/ApplicationBase.h"
 #include "System/BitmapResourceService.h"
+#include "UI/XevApplication.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void ZelSplashScreenWidget::Start(const Path& picture)
 {
     SetBitmap(picture);
     CentreOnScreen(wxBOTH);
-    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    SetFont(XevApplication::GetDefaultFont());
     Show();
     Repaint();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Engine/Graph/SoftEdgeSetupPatterns.h"
+#include "Engine/SWGridUpload.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "GPU/RenderTargetPool.h"
 #include "Graph/Base/GuardedCall.h"
@@ -375,34 +376,8 @@ void XevGlobalSoftEdgeKeyStoneElement::UploadWarpMesh(int32_t index)
         return;
     }
     const GPU_OLD::Int2 size = renderer_->GetSize();
-    const GPU_OLD::Float2 offset = renderer_->GetPixelCenterCorrection({size.x / columns, size.y / rows});
-    const std::vector<float>& positions = mesh->GetPositions();
-    float* out = target->GetPositions();
-    const size_t count = std::min(positions.size(), static_cast<size_t>(3 * target->GetVertexCount()));
-    for (size_t i = 0; i + 2 < count; i += 3) {
-        out[i] = positions[i] + offset.x;
-        out[i + 1] = positions[i + 1] + offset.y;
-        out[i + 2] = positions[i + 2];
-    }
-    target->CommitPositions();
-
-    const SWGridLineMesh* lines = warpMeshes_.GetGridLines(index);
-    if (lines == nullptr) {
-        warp.gridLines.reset();
-        return;
-    }
-    if (!warp.gridLines || warp.gridLines->GetVertexCount() != lines->GetVertexCount()) {
-        warp.gridLines = renderer_->CreateMesh(lines->GetVertexCount(), 0, GPU_OLD::PRIMITIVE_LINES,
-                                               GPU_OLD::VertexFormat::Make(true, false, {}));
-    }
-    if (!warp.gridLines || warp.gridLines->GetColours() == nullptr) {
-        warp.gridLines.reset();
-        return;
-    }
-    std::copy(lines->GetPositions().begin(), lines->GetPositions().end(), warp.gridLines->GetPositions());
-    std::copy(lines->GetColours().begin(), lines->GetColours().end(), warp.gridLines->GetColours());
-    warp.gridLines->CommitPositions();
-    warp.gridLines->CommitColours();
+    ::UploadWarpMesh(*mesh, *target, renderer_->GetPixelCenterCorrection({size.x / columns, size.y / rows}));
+    UploadGridLines(*renderer_, warpMeshes_.GetGridLines(index), warp.gridLines);
 }
 
 bool XevGlobalSoftEdgeKeyStoneElement::SoftEdgeStageNeeded() const noexcept

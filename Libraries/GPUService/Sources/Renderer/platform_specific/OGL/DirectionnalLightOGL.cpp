@@ -20,11 +20,9 @@ DirectionnalLightOGL::DirectionnalLightOGL(Renderer* renderer, Float3 direction,
 {
 }
 
-GPUResultCode DirectionnalLightOGL::Draw()
+GPUResultCode DirectionnalLightOGL::Enable()
 {
-    // A position with w = 0 is a direction towards the light, taken through
-    // the model-view matrix current now.
-    const GLfloat position[4] = {-direction_.x, -direction_.y, -direction_.z, 0.0F};
+    const GLfloat position[4] = {direction_.x, direction_.y, -direction_.z, 0.0F};
     const GLfloat colour[4] = {colour_.x, colour_.y, colour_.z, colour_.w};
     const GLfloat none[4] = {0.0F, 0.0F, 0.0F, 1.0F};
     glLightfv(GL_LIGHT0, GL_POSITION, position);
@@ -37,7 +35,7 @@ GPUResultCode DirectionnalLightOGL::Draw()
     return Result::kOK;
 }
 
-GPUResultCode DirectionnalLightOGL::RenderSecond()
+GPUResultCode DirectionnalLightOGL::Disable()
 {
     glDisable(GL_LIGHT0);
     glDisable(GL_COLOR_MATERIAL);

@@ -7,9 +7,11 @@
 namespace GPU_OLD {
 
 // A white-or-coloured light from one direction, bound to the first OpenGL
-// light. Drawing it switches it on (with the vertex colours as the lit
-// material, so a face turned to the light shows its texture unchanged);
-// its second drawing operation switches it off.
+// light. Enabling it (also by drawing it) switches it on, with the vertex
+// colours as the lit material, so a face turned to the light shows its
+// texture unchanged; disabling it (also its second drawing operation)
+// switches it off. The light's position is (x, y, -z, 0): a light from a
+// direction, taken through the model-view matrix current then.
 class DirectionnalLightOGL : public GraphicalObject {
 public:
     // Null without a renderer.
@@ -17,8 +19,10 @@ public:
 
     DirectionnalLightOGL(Renderer* renderer, Float3 direction, Float4 colour);
 
-    GPUResultCode Draw() override;
-    GPUResultCode RenderSecond() override;
+    GPUResultCode Enable();
+    GPUResultCode Disable();
+    GPUResultCode Draw() override { return Enable(); }
+    GPUResultCode RenderSecond() override { return Disable(); }
 
     Float3 GetDirection() const noexcept { return direction_; }
     Float4 GetColour() const noexcept { return colour_; }
