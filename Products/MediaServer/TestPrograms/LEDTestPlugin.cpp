@@ -6,7 +6,7 @@
 
 #define LED_OUTPUT_PLUGIN
 #include "LED/LEDOutputPlugin.h"
-#include "LEDTestPluginProbe.h"
+#include "ZelTest/LEDTestPluginProbe.h"
 
 #include <cstring>
 #include <string>

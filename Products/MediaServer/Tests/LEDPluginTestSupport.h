@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LEDTestPluginProbe.h"
+#include "ZelTest/LEDTestPluginProbe.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-// What a test LED output plug-in (TestPrograms/LEDTestPlugin.cpp) answers and
-// what the host did with it. Each plug-in library has one probe, reached by
-// its extra export "LEDTestPluginProbeOf"; the test opens the same file and
-// finds it there.
+// What a test LED output plug-in (the media server's TestPrograms/
+// LEDTestPlugin.cpp) answers and what the host did with it. Each plug-in
+// library has one probe, reached by its extra export "LEDTestPluginProbeOf";
+// the test opens the same file and finds it there.
 
 #include <atomic>
 #include <cstdint>
