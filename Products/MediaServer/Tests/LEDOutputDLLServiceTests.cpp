@@ -125,10 +125,23 @@ protected:
         return loader;
     }
     std::wstring MappingFile() const { return (plugins_.Dir() / "mapping.stlm").wstring(); }
+    // A loader of the variant with its mapping loaded, the plug-in answering
+    // the size given (probe_ is its probe).
+    std::unique_ptr<BitmapLoader> Mapped(const std::string& variant, int width, int height)
+    {
+        plugins_.Install(variant);
+        probe_ = plugins_.Probe();
+        probe_->width = width;
+        probe_->height = height;
+        std::unique_ptr<BitmapLoader> loader = Load();
+        EXPECT_TRUE(loader && loader->LoadMapping(Path(MappingFile())));
+        return loader;
+    }
 
     ZelTest::CapturedLog log_;
     ScopedSetupData setup_;
     PluginFolder plugins_;
+    LEDTestPluginProbe* probe_ = nullptr;
 };
 
 TEST_F(LEDLoaderTest, ALibraryWithoutOneOfTheTwelveRequiredNamesIsRefusedAndClosed)
@@ -305,29 +318,20 @@ TEST_F(LEDLoaderTest, PixelsArePackedRedGreenBlueWithoutAlpha)
     LEDOutputDLLLoader::PackRGB(padded, 8, 1, 2, rgb);
     EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 6), (std::vector<uint8_t>{3, 2, 1, 7, 6, 5}));
 
-    plugins_.Install("FULL");
-    LEDTestPluginProbe* probe = plugins_.Probe();
-    probe->width = 2;
-    probe->height = 1;
-    std::unique_ptr<BitmapLoader> loader = Load();
-    ASSERT_TRUE(loader->LoadMapping(Path(MappingFile())));
+    std::unique_ptr<BitmapLoader> loader = Mapped("FULL", 2, 1);
     ASSERT_TRUE(loader->Start(nullptr));
     loader->SetBitmap(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
     ASSERT_TRUE(loader->ReadBackFrame(nullptr));
     ASSERT_TRUE(loader->SendFrame());
-    std::lock_guard lock(probe->mutex);
-    EXPECT_EQ(probe->frame, (std::vector<uint8_t>{3, 2, 1, 7, 6, 5}));
+    std::lock_guard lock(probe_->mutex);
+    EXPECT_EQ(probe_->frame, (std::vector<uint8_t>{3, 2, 1, 7, 6, 5}));
     EXPECT_EQ(loader->GetRescaleBufferCount(), 0);
 }
 
 TEST_F(LEDLoaderTest, ABitmapOfAnotherSizeIsScaledThroughOneBufferPerStart)
 {
-    plugins_.Install("FULL");
-    LEDTestPluginProbe* probe = plugins_.Probe();
-    probe->width = 4;
-    probe->height = 2;
-    std::unique_ptr<BitmapLoader> loader = Load();
-    ASSERT_TRUE(loader->LoadMapping(Path(MappingFile())));
+    std::unique_ptr<BitmapLoader> loader = Mapped("FULL", 4, 2);
+    LEDTestPluginProbe* probe = probe_;
     for (int start = 1; start <= 2; ++start) {
         ASSERT_TRUE(loader->Start(nullptr));
         loader->SetBitmap(2, 1, {10, 20, 30, 255, 40, 50, 60, 255});
@@ -354,10 +358,8 @@ TEST_F(LEDLoaderTest, ABitmapOfAnotherSizeIsScaledThroughOneBufferPerStart)
 
 TEST_F(LEDLoaderTest, AMappingLoadedWhileStartedResizesTheFrameBeforeTheNextPack)
 {
-    plugins_.Install("GROWING");
-    LEDTestPluginProbe* probe = plugins_.Probe();
-    std::unique_ptr<BitmapLoader> loader = Load();
-    ASSERT_TRUE(loader->LoadMapping(Path(MappingFile())));
+    std::unique_ptr<BitmapLoader> loader = Mapped("GROWING", 16, 8);
+    LEDTestPluginProbe* probe = probe_;
     ASSERT_TRUE(loader->Start(nullptr));
     loader->SetBitmap(1, 1, {0, 0, 200, 255});
     ASSERT_TRUE(loader->ReadBackFrame(nullptr));

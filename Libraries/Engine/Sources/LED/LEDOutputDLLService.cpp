@@ -290,48 +290,40 @@ LEDOutputDLLService::OutputSize LEDOutputDLLService::PollSize(Which which, Outpu
 
 LEDOutputDLLService::OutputSize LEDOutputDLLService::GetStrandelOutputSize()
 {
-    OutputSize size{defaultOutputWidth_, defaultOutputHeight_};
-    if (!IsPrimaryOutputActive()) {
-        return size;
-    }
-    if (std::shared_ptr<LEDOutputDLLLoader> loader = GetPrimaryLoader(); loader && loader->IsStarted()) {
-        return {loader->GetOutputWidth(), loader->GetOutputHeight()};
-    }
-    if (primaryLoadState_.load() != kLoaded) {
-        return size;
-    }
-    const int result = LoadPrimary();
-    if (result == kLoaded) {
-        const std::shared_ptr<LEDOutputDLLLoader> loader = GetPrimaryLoader();
-        size = {loader->GetOutputWidth(), loader->GetOutputHeight()};
-        ReleasePrimary();
-    } else if (result == kBusy) {
-        size = PollSize(Which::kPrimary, size);
-    } else {
-        ReleasePrimary();
-    }
-    return size;
+    return SizeOf(Which::kPrimary);
 }
 
 LEDOutputDLLService::OutputSize LEDOutputDLLService::GetQuorlNetOutputSize()
 {
+    return SizeOf(Which::kSecondary);
+}
+
+LEDOutputDLLService::OutputSize LEDOutputDLLService::SizeOf(Which which)
+{
+    const bool primary = which == Which::kPrimary;
     OutputSize size{defaultOutputWidth_, defaultOutputHeight_};
-    if (!IsSecondaryOutputActive()) {
+    if (!(primary ? IsPrimaryOutputActive() : IsSecondaryOutputActive())) {
         return size;
     }
-    if (std::shared_ptr<LEDOutputDLLLoader> loader = GetSecondaryLoader(); loader && loader->IsMappingLoaded()) {
+    // The LED-mapping plug-in while it runs, the LED-protocol one while it
+    // has its mapping.
+    if (const std::shared_ptr<LEDOutputDLLLoader> loader = primary ? GetPrimaryLoader() : GetSecondaryLoader();
+        loader && (primary ? loader->IsStarted() : loader->IsMappingLoaded())) {
         return {loader->GetOutputWidth(), loader->GetOutputHeight()};
     }
-    if (secondaryLoadState_.load() != kLoaded) {
+    if ((primary ? primaryLoadState_ : secondaryLoadState_).load() != kLoaded) {
         return size;
     }
-    const int result = LoadSecondary();
+    const int result = primary ? LoadPrimary() : LoadSecondary();
+    if (result == kBusy) {
+        return PollSize(which, size);
+    }
     if (result == kLoaded) {
-        const std::shared_ptr<LEDOutputDLLLoader> loader = GetSecondaryLoader();
+        const std::shared_ptr<LEDOutputDLLLoader> loader = primary ? GetPrimaryLoader() : GetSecondaryLoader();
         size = {loader->GetOutputWidth(), loader->GetOutputHeight()};
-        ReleaseSecondary();
-    } else if (result == kBusy) {
-        size = PollSize(Which::kSecondary, size);
+    }
+    if (primary) {
+        ReleasePrimary();
     } else {
         ReleaseSecondary();
     }

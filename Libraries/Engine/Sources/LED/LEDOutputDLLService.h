@@ -123,6 +123,7 @@ private:
     // thread holds the plug-in's lock.
     enum class Which { kPrimary, kSecondary };
     OutputSize PollSize(Which which, OutputSize size) const;
+    OutputSize SizeOf(Which which);
     std::shared_ptr<LEDOutputDLLLoader> MakeLoader(const wchar_t* plugin);
 
     // Guards the two pointers and every query that calls into a loader from
