@@ -126,8 +126,11 @@ void BM_LedOutputFrame(benchmark::State& state)
         if (texture == nullptr || !plugin.Load(loader) || !loader.Start(renderer.get())) {
             state.SkipWithError("no LED plug-in or target");
         } else {
-            // The first frame makes the read-back's converter and pictures.
-            loader.ReadBackFrame(texture);
+            // The first frames make the read-back's converter and its two
+            // pictures (the one handed out and the one written next).
+            for (int frame = 0; frame < 3; ++frame) {
+                loader.ReadBackFrame(texture);
+            }
             int64_t allocations = 0;
             for (auto _ : state) {
                 const int64_t before = BenchmarkHeap::OnThisThread();

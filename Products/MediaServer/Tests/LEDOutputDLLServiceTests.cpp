@@ -317,6 +317,27 @@ TEST_F(LEDLoaderTest, PixelsArePackedRedGreenBlueWithoutAlpha)
     const uint8_t padded[] = {1, 2, 3, 4, 99, 99, 99, 99, 5, 6, 7, 8, 99, 99, 99, 99};
     LEDOutputDLLLoader::PackRGB(padded, 8, 1, 2, rgb);
     EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 6), (std::vector<uint8_t>{3, 2, 1, 7, 6, 5}));
+    // Rows long enough for the packing sixteen pixels at a time, with a tail.
+    for (const int32_t width : {16, 17, 37, 64}) {
+        SCOPED_TRACE(width);
+        const int32_t height = 3;
+        const int32_t rowPitch = width * 4 + 8;
+        std::vector<uint8_t> source(static_cast<size_t>(rowPitch) * height);
+        for (size_t i = 0; i < source.size(); ++i) {
+            source[i] = static_cast<uint8_t>(i * 7 + 3);
+        }
+        std::vector<uint8_t> packed(static_cast<size_t>(width) * height * 3 + 16, 0xEE);
+        LEDOutputDLLLoader::PackRGB(source.data(), rowPitch, width, height, packed.data());
+        std::vector<uint8_t> expected;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* pixel = source.data() + y * rowPitch + x * 4;
+                expected.insert(expected.end(), {pixel[2], pixel[1], pixel[0]});
+            }
+        }
+        expected.resize(expected.size() + 16, 0xEE);
+        EXPECT_EQ(packed, expected);
+    }
 
     std::unique_ptr<BitmapLoader> loader = Mapped("FULL", 2, 1);
     ASSERT_TRUE(loader->Start(nullptr));

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "ArtNet/ZelArtNetService.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Log/ZelLog.h"
@@ -49,6 +53,55 @@ Function Bind(void* library, size_t index)
 {
     return reinterpret_cast<Function>(::dlsym(library, LEDOutputPlugin::kEntryPointNames[index]));
 }
+
+void PackRowPlain(const uint8_t* in, int32_t width, uint8_t* out) noexcept
+{
+    for (int32_t x = 0; x < width; ++x) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        in += 4;
+        out += 3;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+bool HasByteShuffle() noexcept
+{
+    return __builtin_cpu_supports("ssse3");
+}
+
+// Sixteen pixels at a time: each group of four loses its alpha bytes and
+// swaps red and blue in one shuffle; four groups make three 16-byte stores.
+// Returns the pixels done; the rest of the row is left to the plain loop.
+__attribute__((target("ssse3"))) int32_t PackRowShuffled(const uint8_t* in, int32_t width, uint8_t* out) noexcept
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), order);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), order);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)), order);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48)), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+        in += 64;
+        out += 48;
+    }
+    return x;
+}
+#else
+bool HasByteShuffle() noexcept
+{
+    return false;
+}
+
+int32_t PackRowShuffled(const uint8_t*, int32_t, uint8_t*) noexcept
+{
+    return 0;
+}
+#endif
 
 } // namespace
 
@@ -250,16 +303,12 @@ void LEDOutputDLLLoader::SetParameter(int index, float value)
 void LEDOutputDLLLoader::PackRGB(const uint8_t* source, int32_t pitch, int32_t width, int32_t height,
                                  uint8_t* rgb) noexcept
 {
+    static const bool shuffles = HasByteShuffle();
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = source + static_cast<ptrdiff_t>(y) * pitch;
         uint8_t* out = rgb + static_cast<ptrdiff_t>(y) * width * 3;
-        for (int32_t x = 0; x < width; ++x) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            in += 4;
-            out += 3;
-        }
+        const int32_t done = shuffles ? PackRowShuffled(in, width, out) : 0;
+        PackRowPlain(in + done * 4, width - done, out + done * 3);
     }
 }
 
