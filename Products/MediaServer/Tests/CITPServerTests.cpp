@@ -291,18 +291,6 @@ Bytes GELT10(const char (&format)[5], uint16_t width, uint16_t height, std::vect
     return Finish(request);
 }
 
-Bytes RqSt(uint8_t minor, const char (&format)[5], uint16_t width, uint16_t height, uint8_t fps, uint8_t timeout)
-{
-    Bytes request = MsexRequest("RqSt", 1, minor);
-    U16(request, 0);       // SourceIdentifier
-    Code(request, format); // FrameFormat
-    U16(request, width);   // FrameWidth
-    U16(request, height);  // FrameHeight
-    U8(request, fps);      // FPS
-    U8(request, timeout);  // Timeout, seconds
-    return Finish(request);
-}
-
 // Every message the server writes carries these header fields.
 void ExpectHeader(const Message& message)
 {

@@ -1,6 +1,8 @@
 #include "FrameSharing/syphon_server.h"
 
 #include "FrameSharing/SharedFrameSegment.h"
+#include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/OutsideTexturesOGL.h"
 #include "Renderer/platform_specific/OGL/TextureToBitmapConverterOGL.h"
 
 using FrameSharing::ChannelKind;
@@ -75,7 +77,67 @@ void syphon_server::unbindAndPublish()
     }
 }
 
+void syphon_server::new_frame(uint32_t textureName, int32_t width, int32_t height)
+{
+    // Whatever can refuse the read is checked before the channel's frame is
+    // opened: an opened frame is always closed.
+    if (renderer_ == nullptr || !hasClients() || width <= 0 || height <= 0 || renderer_->IsRendering() ||
+        (converter_ && converter_->IsDrawing()) ||
+        !TextureToBitmapConverterOGL::Fit(converter_, renderer_, {width, height})) {
+        return;
+    }
+    // Flag 4: OpenGL's row order, bottom row first, drawn upright.
+    const std::unique_ptr<GPU_OLD::Texture2DOGL> texture =
+        GPU_OLD::Texture2DOGL::Create(renderer_, textureName, {width, height}, 2, 4, "Texture2DOGL");
+    if (!texture || !texture->IsValid()) {
+        return;
+    }
+    uint8_t* rows = publisher_->BeginWrite(width, height);
+    if (rows == nullptr) {
+        return;
+    }
+    // The converter holds the renderer's context, in a frame of its own when
+    // the renderer is in none.
+    converter_->ConvertRegionInto(texture.get(), {0.0F, 0.0F}, {1.0F, 1.0F}, rows);
+    publisher_->EndWrite();
+}
+
 uint64_t syphon_server::publishedCount() const noexcept
 {
     return publisher_ ? publisher_->GetPublishedCount() : 0;
+}
+
+void SyphonServerDestroyer::operator()(syphon_server* server) const noexcept
+{
+    if (server != nullptr) {
+        server->stop();
+        delete server;
+    }
+}
+
+SyphonServerHandle CreateSyphonServer(GPU_OLD::Renderer* renderer, const char* name, bool isPrivate)
+{
+    return SyphonServerHandle(syphon_server::start(renderer, name != nullptr ? name : "", isPrivate).release());
+}
+
+void DestroySyphonServer(SyphonServerHandle server)
+{
+    server.reset();
+}
+
+bool SyphonServerHasClients(syphon_server* server)
+{
+    return server != nullptr && server->hasClients();
+}
+
+bool SyphonServerBindToDrawFrame(syphon_server* server, int32_t width, int32_t height)
+{
+    return server != nullptr && server->bindToDrawFrameOfSize(width, height);
+}
+
+void SyphonServerUnbindAndPublish(syphon_server* server)
+{
+    if (server != nullptr) {
+        server->unbindAndPublish();
+    }
 }
