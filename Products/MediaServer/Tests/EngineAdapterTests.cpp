@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,8 +13,10 @@
 
 #include <tinyxml.h>
 
-#include "Application/EngineAdapter.h"
+#include "EngineAdapterTestFixture.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Engine/Transitions/TransitionLibrary.h"
+#include "Engine/Transitions/TransitionTransparency.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Service/GPULevelService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
@@ -27,272 +26,12 @@
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/QuartzProtocolHelper.h"
 #include "ZelTest/TexturePixels.h"
-#include "DebugVariables/ZelDebugVariables.h"
-#include "EngineTestSupport.h"
-#include "Engine/Effects/EffectLibrary.h"
-#include "FixtureEffectTestSupport.h"
-#include "Engine/GPU/DisplayerService.h"
-#include "GPU/GPUResourceService.h"
-#include "Engine/Graph/XevGraph.h"
-#include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/Transitions/TransitionTransparency.h"
-#include "ProjectTestFixture.h"
-#include "Service/GPUService.h"
-#include "Services/Controllers/ControllerSource.h"
-#include "System/MonitorService.h"
-#include "System/SingletonRegistry.h"
-#include "System/SysThread.h"
-#include "System/SysThreadExecuter.h"
-#include "System/SysTime.h"
-#include "System/TimeService.h"
-#include "System/WideText.h"
-#include "System/ZelResourcesService.h"
-#include "SystemAdapters/Linux/LinuxDisplayProperties.h"
-#include "ZelTest/Journal.h"
-#include "ZelTest/OffscreenGPU.h"
-#include "ZelTest/TextSearch.h"
-#include "ZelTest/WaitUntil.h"
 
 namespace {
 
+using namespace EngineAdapterTesting;
 using EngineTest::Colour;
 using EngineTest::TestVisual;
-
-// What happened on the engine thread, in order.
-using ZelTest::Journal;
-
-class FakeClock final : public SysTime {
-public:
-    int64_t GetMilliseconds() override { return milliseconds.load(); }
-    std::atomic<int64_t> milliseconds{10000};
-};
-
-// Sleeping moves the fake clock on.
-class ClockSleeper final : public EngineFrameSleeper {
-public:
-    ClockSleeper(FakeClock& clock, Journal& journal)
-        : clock_(clock)
-        , journal_(journal)
-    {
-    }
-    void Sleep(int milliseconds) override
-    {
-        journal_.Add("sleep " + std::to_string(milliseconds));
-        clock_.milliseconds += milliseconds;
-    }
-
-private:
-    FakeClock& clock_;
-    Journal& journal_;
-};
-
-class RecordingDisplayers final : public DisplayerService {
-public:
-    explicit RecordingDisplayers(Journal& journal)
-        : journal_(journal)
-    {
-    }
-    int32_t Present() override
-    {
-        if (onPresent) {
-            onPresent();
-        }
-        journal_.Add("present");
-        presents.fetch_add(1);
-        return presentResult.load();
-    }
-    // The visuals' textures go while the renderer still exists.
-    void DestroyRenderer() override
-    {
-        if (onDestroyRenderer) {
-            onDestroyRenderer();
-        }
-    }
-    std::function<void()> onDestroyRenderer;
-    // On the engine thread after each drawn frame, before the pool recycles.
-    std::function<void()> onPresent;
-    std::atomic<int32_t> presentResult{0};
-    std::atomic<int> presents{0};
-
-private:
-    Journal& journal_;
-};
-
-class OffscreenMonitors final : public MonitorService {
-public:
-    bool Init() override { return true; }
-    void Refresh() override {}
-    std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow* /*window*/) override
-    {
-        return std::make_unique<LinuxDisplayProperties>(60);
-    }
-};
-
-class PollRecorder final : public ControllerSource {
-public:
-    explicit PollRecorder(Journal& journal)
-        : ControllerSource(L"test", L"recorder")
-        , journal_(journal)
-    {
-        SetOpen(true);
-    }
-    ~PollRecorder() override { SetOpen(false); }
-    Channel* GetChannel(std::wstring_view) override { return nullptr; }
-    void Poll(double) override { journal_.Add("poll"); }
-
-private:
-    Journal& journal_;
-};
-
-// Keeps the started thread until the test lets it run on a thread of its own.
-class HeldExecuter final : public SysThreadExecuter {
-public:
-    bool Execute(SysThread* thread) override
-    {
-        if (refuse) {
-            return false;
-        }
-        names.emplace_back(thread->GetName());
-        held = thread;
-        return true;
-    }
-    void Release()
-    {
-        SysThread* thread = held;
-        held = nullptr;
-        runner = std::thread([thread] {
-            pthread_setname_np(pthread_self(), thread->GetName());
-            thread->ThreadMain();
-        });
-    }
-    void Join()
-    {
-        if (runner.joinable()) {
-            runner.join();
-        }
-    }
-    bool refuse = false;
-    SysThread* held = nullptr;
-    std::vector<std::string> names;
-    std::thread runner;
-};
-
-class EventCounter final : public Observer {
-public:
-    std::atomic<int> surfaceLost{0};
-
-protected:
-    void Update(Observable*, ObservableData* data) override
-    {
-        if (dynamic_cast<SurfaceLostEvent*>(data) != nullptr) {
-            surfaceLost.fetch_add(1);
-        }
-    }
-};
-
-class FrameRecorder final : public Observer {
-public:
-    explicit FrameRecorder(Journal& journal)
-        : journal_(journal)
-    {
-    }
-    std::string threadName;
-
-protected:
-    void Update(Observable*, ObservableData*) override
-    {
-        if (threadName.empty()) {
-            char name[16] = {};
-            pthread_getname_np(pthread_self(), name, sizeof(name));
-            threadName = name;
-        }
-        journal_.Add("notify");
-    }
-
-private:
-    Journal& journal_;
-};
-
-class EngineAdapterTest : public ProjectTestBase {
-protected:
-    void SetUp() override
-    {
-        ProjectTestBase::SetUp();
-        Preferences::Record record = Preferences::Instance()->GetSettings();
-        record.width = 64;
-        record.height = 32;
-        record.displayOrder = 0;
-        Preferences::Instance()->SetSettings(record);
-        // The engine's set-up compiles the program's shader files.
-        Path::SetAlias(L"shaders", Utf8ToWide(std::string(ZEL_PRAVION_RESOURCES_DIR) + "/Shaders/CG"));
-        ZelResourcesService::Install(std::make_shared<ZelResourcesService>());
-        SysTime::Install(clock_);
-        TimeService::Instance();
-        Zel::Singleton<Zel::DebugVariables>::Create();
-        ASSERT_TRUE(ZelTest::StartGPUService());
-        GPUResourceService::Install(std::make_shared<GPUResourceService>());
-        DisplayerService::Install(displayers_);
-        MonitorService::Install(std::make_shared<OffscreenMonitors>());
-        SysThreadExecuter::Install(executer_);
-        ASSERT_TRUE(Project::Instance()->Initialize(2, true, 0, 0));
-        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{&picture_});
-        engine_ = EngineAdapter::Instance();
-        engine_->SetFrameSleeper(&sleeper_);
-        engine_->AddObserver(&events_);
-        engine_->GetFrameNotifier().AddObserver(&frames_);
-        displayers_->onDestroyRenderer = [this] { picture_.DropTexture(); };
-    }
-    void TearDown() override
-    {
-        if (engine_ != nullptr) {
-            if (executer_->held != nullptr) {
-                executer_->Release();
-            }
-            engine_->StopEngine();
-            executer_->Join();
-            engine_->RemoveObserver(&events_);
-            engine_->GetFrameNotifier().RemoveObserver(&frames_);
-            delete engine_;
-        }
-        library_.reset();
-        SysThreadExecuter::Release();
-        MonitorService::Release();
-        DisplayerService::Release();
-        GPUResourceService::Release();
-        ZelResourcesService::Release();
-        GPU_OLD::Service::Release();
-        Zel::Singleton<Zel::DebugVariables>::instance_.reset();
-        SysTime::Release();
-        ProjectTestBase::TearDown();
-        SingletonRegistry::GetInstance()->RemoveAll(true);
-    }
-
-    void StartAndRun()
-    {
-        ASSERT_TRUE(engine_->StartEngine());
-        EXPECT_EQ(engine_->GetState(), EngineAdapter::kStarting);
-        ASSERT_EQ(executer_->names, (std::vector<std::string>{"Engine"}));
-        executer_->Release();
-    }
-    uint32_t Variable(uint32_t key) const
-    {
-        const uint64_t word = Zel::Singleton<Zel::DebugVariables>::instance_->GetValueFromKey(key);
-        EXPECT_EQ((word >> 32) & 0xFF, static_cast<uint64_t>(Zel::DebugVariables::Type::Duration));
-        return static_cast<uint32_t>(word);
-    }
-
-    Journal journal_;
-    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
-    ClockSleeper sleeper_{*clock_, journal_};
-    std::shared_ptr<RecordingDisplayers> displayers_ = std::make_shared<RecordingDisplayers>(journal_);
-    std::shared_ptr<HeldExecuter> executer_ = std::make_shared<HeldExecuter>();
-    PollRecorder poller_{journal_};
-    EventCounter events_;
-    FrameRecorder frames_{journal_};
-    TestVisual picture_{0, 0.0, Colour{0, 0, 255, 255}};
-    std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
-    EngineAdapter* engine_ = nullptr;
-};
 
 TEST_F(EngineAdapterTest, TheEngineThreadRunsFramesInOrderAtItsPeriodAndStopsAgain)
 {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include <wx/toplevel.h>
 
@@ -19,7 +20,7 @@
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
 #include "Engine/Graph/XevMappingElement.h"
-#include "Engine/LED/LEDOutputDLLService.h"
+#include "LED/LEDOutputDLLService.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "GPU/RenderTargetPool.h"
@@ -178,7 +179,6 @@ EngineAdapter::EngineAdapter()
     TextLibrary::Instance();
     TimeCodeLibrary::Instance();
     QuartzComposerService::Instance();
-    LEDOutputDLLService::Instance();
     if (Zel::DebugVariables* variables = Variables()) {
         const Zel::DebugVariables::Duration zero(0);
         variables->SetDefaultValue("frameTime.avg", zero);
@@ -593,7 +593,8 @@ FrameChangeDetector::EngineFacts EngineAdapter::GetEngineFacts() const
     const DisplayerService* displays = DisplayerService::Get();
     VirtualFullscreenDisplayer* shared = displays != nullptr ? displays->GetVirtualFullscreenDisplayer() : nullptr;
     VirtualMirovaneEditDisplayer* zones = displays != nullptr ? displays->GetVirtualEditDisplayer() : nullptr;
-    facts.continuousOutputs = LEDOutputDLLService::Instance()->IsAnyOutputEnabled() ||
+    const LEDOutputDLLService* led = LEDOutputDLLService::Get();
+    facts.continuousOutputs = (led != nullptr && led->IsAnyOutputEnabled()) ||
                               (shared != nullptr && displays->IsVirtualOutputActive() && shared->HasReceivers()) ||
                               (zones != nullptr && displayOutputMode_ == 1 && zones->HasReceivers()) ||
                               integration_ != nullptr;
@@ -622,6 +623,60 @@ int32_t EngineAdapter::UpdateFullscreenDisplay()
     GPUResourceService* resources = GPUResourceService::Get();
     GPU_OLD::Texture2D* black = resources != nullptr ? resources->GetBlackTexture() : nullptr;
     return fullscreen->Draw(IsBlackout() ? black : graph_->GetMainOutTexture());
+}
+
+GPU_OLD::Texture2D* EngineAdapter::LedPicture(int32_t id, GPU_OLD::Texture2D* black) const
+{
+    if (IsBlackout()) {
+        return black;
+    }
+    const GraphRenderLayers* copy = graph_->GetRenderLayerCopy();
+    const GraphRenderLayer* layer = copy != nullptr ? copy->FindLayer(id) : nullptr;
+    GPU_OLD::Texture2D* texture = layer != nullptr ? layer->GetTexture() : nullptr;
+    return texture != nullptr ? texture : black;
+}
+
+void EngineAdapter::UpdateLedFrames()
+{
+    LEDOutputDLLService* led = LEDOutputDLLService::Get();
+    if (led == nullptr) {
+        return;
+    }
+    GPUResourceService* resources = GPUResourceService::Get();
+    GPU_OLD::Texture2D* black = resources != nullptr ? resources->GetBlackTexture() : nullptr;
+    const std::pair<std::shared_ptr<LEDOutputDLLLoader>, int32_t> outputs[] = {
+        {led->GetPrimaryLoader(), GraphRenderLayers::kStrandelId},
+        {led->GetSecondaryLoader(), GraphRenderLayers::kQuorlNetId},
+    };
+    for (const auto& [loader, id] : outputs) {
+        if (!loader || !loader->IsStarted()) {
+            continue;
+        }
+        GPU_OLD::Texture2D* picture = LedPicture(id, black);
+        if (picture != nullptr && !loader->ReadBackFrame(picture)) {
+            ZEL_LOG_ERROR("Error updating frame!");
+        }
+    }
+}
+
+void EngineAdapter::SendLedOutputs()
+{
+    LEDOutputDLLService* led = LEDOutputDLLService::Get();
+    if (led == nullptr) {
+        return;
+    }
+    if (const std::shared_ptr<LEDOutputDLLLoader> primary = led->GetPrimaryLoader()) {
+        if (primary->IsStarted()) {
+            primary->SendFrame();
+        } else {
+            // The plug-in serves its trigger channel while it sends nothing.
+            primary->ProcessArtNetTrigger();
+        }
+    }
+    if (const std::shared_ptr<LEDOutputDLLLoader> secondary = led->GetSecondaryLoader();
+        secondary && secondary->IsStarted()) {
+        secondary->SendFrame();
+    }
 }
 
 int32_t EngineAdapter::HandRenderZones()
@@ -841,13 +896,18 @@ bool EngineAdapter::SetUp(double& period)
             displays->SetEngineRunning(true);
             displays->EnableMasterPreview(true);
         }
-        LEDOutputDLLService* led = LEDOutputDLLService::Instance();
-        const auto status = led->OnEngineStart(renderer_.get());
+        LEDOutputDLLService* led = LEDOutputDLLService::Get();
+        int strandel = 0;
+        int quorlNet = 0;
+        if (led != nullptr) {
+            led->OnEngineStart(renderer_.get(), &strandel, &quorlNet);
+        }
         int32_t loadError = ledOutputLoadError_.load();
-        loadError = status.strandel == 2 ? 1 : status.strandel == 1 ? 3 : loadError;
-        loadError = status.quorlNet == 2 ? 2 : status.quorlNet == 1 ? 4 : loadError;
+        loadError = strandel == 2 ? 1 : strandel == 1 ? 3 : loadError;
+        loadError = quorlNet == 2 ? 2 : quorlNet == 1 ? 4 : loadError;
         ledOutputLoadError_.exchange(loadError);
-        if (led->IsAnyOutputEnabled()) {
+        const bool ledOutputs = led != nullptr && led->IsAnyOutputEnabled();
+        if (ledOutputs) {
             period = kLedPeriod;
         } else if (fullscreenMonitor_ != nullptr || (displayOutputMode_ == 1 && outputKind_ == 2 && fullscreen_)) {
             period = kFullscreenPeriod;
@@ -855,13 +915,13 @@ bool EngineAdapter::SetUp(double& period)
             period = kWindowPeriod;
         }
         GPU_OLD::Int2 renderSize{renderWidth_, renderHeight_};
-        if (led->IsAnyOutputEnabled()) {
-            const auto strandel = led->GetStrandelOutputSize();
-            renderSize = {std::max(renderSize.x, strandel.width), std::max(renderSize.y, strandel.height)};
+        if (ledOutputs) {
+            const auto size = led->GetStrandelOutputSize();
+            renderSize = {std::max(renderSize.x, size.width), std::max(renderSize.y, size.height)};
         }
-        if (led->IsQuorlNetOutputEnabled()) {
-            const auto quorlNet = led->GetQuorlNetOutputSize();
-            renderSize = {std::max(renderSize.x, quorlNet.width), std::max(renderSize.y, quorlNet.height)};
+        if (led != nullptr && led->IsQuorlNetOutputEnabled()) {
+            const auto size = led->GetQuorlNetOutputSize();
+            renderSize = {std::max(renderSize.x, size.width), std::max(renderSize.y, size.height)};
         }
         sourceControllerService_.reset();
         renderTargetPool_ = std::make_unique<RenderTargetPool>(renderer_.get(), renderSize);
@@ -931,7 +991,9 @@ void EngineAdapter::TearDown()
         resources->ReleaseResources();
     }
     XevMappingElement::ReleaseSharedResources();
-    LEDOutputDLLService::Instance()->OnEngineStop();
+    if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
+        led->OnEngineStop();
+    }
     if (DisplayerService* displays = DisplayerService::Get()) {
         displays->DestroyDisplayers();
     }

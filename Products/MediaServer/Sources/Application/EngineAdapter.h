@@ -169,8 +169,13 @@ private:
     int32_t DrawLayerPreviews();
     // A full-screen output on the only monitor in exclusive mode hides the previews.
     bool PreviewsHidden() const;
-    void UpdateLedFrames() {}
-    void SendLedOutputs() {}
+    // The LED step: each started loader reads its LED layer's picture back
+    // (black under blackout or without a picture).
+    void UpdateLedFrames();
+    GPU_OLD::Texture2D* LedPicture(int32_t id, GPU_OLD::Texture2D* black) const;
+    // After the frame: the started loaders send, a loaded primary one that is
+    // not started serves its trigger channel.
+    void SendLedOutputs();
     void SleepFor(int milliseconds);
     // The output steps of a drawn frame: whether a surface was lost.
     bool ShowFrame();

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Engine/LED/LEDOutputDLLService.h"
+#include "LED/LEDOutputDLLService.h"
 #include "Model/QoxIntegration/QoxIntegrationService.h"
 
 RenderLayerHost::RenderLayerHost(std::shared_ptr<QoxIntegrationService> link)
@@ -57,12 +57,20 @@ std::optional<int32_t> RenderLayerHost::GetNoticeKind(const ObservableData* data
 
 RenderZoneSize RenderLayerHost::GetStrandelOutputSize() const
 {
-    const auto size = LEDOutputDLLService::Instance()->GetStrandelOutputSize();
+    LEDOutputDLLService* led = LEDOutputDLLService::Get();
+    if (led == nullptr) {
+        return {};
+    }
+    const auto size = led->GetStrandelOutputSize();
     return {size.width, size.height};
 }
 
 RenderZoneSize RenderLayerHost::GetQuorlNetOutputSize() const
 {
-    const auto size = LEDOutputDLLService::Instance()->GetQuorlNetOutputSize();
+    LEDOutputDLLService* led = LEDOutputDLLService::Get();
+    if (led == nullptr) {
+        return {};
+    }
+    const auto size = led->GetQuorlNetOutputSize();
     return {size.width, size.height};
 }

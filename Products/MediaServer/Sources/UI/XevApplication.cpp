@@ -82,6 +82,7 @@
 #include "UI/XevCommandLine.h"
 #include "UI/XevForcedCrash.h"
 #include "UI/XevLibraryPrompts.h"
+#include "UI/XevMapperDLLService.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevProjectHost.h"
 #include "UI/XevSplashScreen.h"
@@ -297,6 +298,11 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     }
     // Before the frames start the engine: each start hands it to the graph.
     EngineAdapter::Instance()->SetTimeCode(timeCode_.get());
+
+    ZEL_LOG_INFO("Initialize LED output plug-ins");
+    // Loads the LED-mapping plug-in with the Art-Net service and the setup
+    // data ready, before the engine first starts.
+    XevMapperDLLService::Instance();
 
     ZEL_LOG_INFO("Initialize audio analyser and controller source");
     StartAudioUsers();

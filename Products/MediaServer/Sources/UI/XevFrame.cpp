@@ -18,7 +18,7 @@
 #include "System/MainThreadTasks.h"
 #include "Controllers/ControlRoom.h"
 #include "Engine/GPU/DisplayerService.h"
-#include "Engine/LED/LEDOutputDLLService.h"
+#include "LED/LEDOutputDLLService.h"
 #include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Log/ZelLog.h"
@@ -608,7 +608,9 @@ void XevFrame::OnStrandelModeChanged(Observable* source, ObservableData*)
 {
     const int32_t mode = LEDOutputDLLService::MergerModeFromValue(ValueOf(source));
     ChangePreferencesOnMainThread([mode](Preferences::Record& record) { record.strandelMergerMode = mode; });
-    LEDOutputDLLService::Instance()->SetStrandelMode(mode);
+    if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
+        led->SetStrandelMode(mode);
+    }
 }
 
 void XevFrame::OnStrandelIntensityChanged(Observable* source, ObservableData*)
@@ -616,7 +618,9 @@ void XevFrame::OnStrandelIntensityChanged(Observable* source, ObservableData*)
     const float value = ValueOf(source);
     const auto percent = static_cast<int32_t>(std::lround(value * 100.0f));
     ChangePreferencesOnMainThread([percent](Preferences::Record& record) { record.strandelMergerIntensity = percent; });
-    LEDOutputDLLService::Instance()->SetMergerIntensity(static_cast<uint8_t>(std::lround(value * 255.0f)));
+    if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
+        led->SetMergerIntensity(static_cast<uint8_t>(std::lround(value * 255.0f)));
+    }
 }
 
 void XevFrame::CloseFrame(wxCloseEvent&)
@@ -642,6 +646,16 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
     const double now = SecondsNow();
     if (Project* project = Project::Existing()) {
         project->Update(&now);
+    }
+    // An LED output plug-in that needs the engine restarted.
+    if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
+        if (led->IsStrandelOutputEnabled() && led->IsRestartRequested()) {
+            engineRestart = true;
+            led->ClearRestartRequest();
+        }
+        if (led->IsQuorlNetOutputEnabled() && led->IsQuorlNetRestartRequested()) {
+            engineRestart = true;
+        }
     }
     EngineAdapter* running = EngineAdapter::Existing();
     if (fullscreenRequested_ && running != nullptr && running->GetState() == EngineAdapter::kRunning) {

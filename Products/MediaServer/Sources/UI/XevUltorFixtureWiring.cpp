@@ -5,7 +5,7 @@
 
 #include "Controllers/ControlRoom.h"
 #include "Controllers/FixtureNamer.h"
-#include "Engine/LED/LEDOutputDLLService.h"
+#include "LED/LEDOutputDLLService.h"
 #include "Model/ControlVariable.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"

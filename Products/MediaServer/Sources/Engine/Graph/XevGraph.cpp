@@ -5,6 +5,7 @@
 
 #include "Engine/Effects/EffectLibrary.h"
 #include "GPU/GPUResourceService.h"
+#include "LED/LEDOutputDLLService.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevBlenderElement.h"
 #include "Engine/Graph/XevGlobalFXElement.h"
@@ -194,8 +195,28 @@ void XevGraph::PrepareRenderLayers()
 
 void XevGraph::ConfigureLedRenderLayers()
 {
-    // The LED output plug-ins give their sizes once the LED output service
-    // drives them; until then the LED outputs keep the manager's sizes.
+    LEDOutputDLLService* led = LEDOutputDLLService::Get();
+    if (!renderLayerCopy_ || led == nullptr || !led->IsAnyOutputEnabled()) {
+        return;
+    }
+    ConfigureLedRenderLayer(led->GetPrimaryLoader().get(), GraphRenderLayers::kStrandelId);
+    ConfigureLedRenderLayer(led->GetSecondaryLoader().get(), GraphRenderLayers::kQuorlNetId);
+}
+
+void XevGraph::ConfigureLedRenderLayer(const LEDOutputDLLLoader* loader, int32_t id)
+{
+    if (loader == nullptr || !loader->IsStarted()) {
+        return;
+    }
+    // The LED layer renders at the plug-in's own size.
+    GraphOutputRecord* record = renderLayerCopy_->FindRecord(id);
+    if (record == nullptr) {
+        return;
+    }
+    record->size = {std::max(loader->GetOutputWidth(), 1), std::max(loader->GetOutputHeight(), 1)};
+    if (GraphRenderLayer* layer = renderLayerCopy_->FindLayer(id)) {
+        layer->Update(*record);
+    }
 }
 
 void XevGraph::ClearTexture(GPU_OLD::Texture2D* texture)

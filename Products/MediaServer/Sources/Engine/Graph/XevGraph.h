@@ -12,6 +12,7 @@
 #include "Renderer/GPUTypes.h"
 
 class GraphRenderLayer;
+class LEDOutputDLLLoader;
 class GraphRenderLayers;
 class Project;
 class TimeCode;
@@ -67,7 +68,9 @@ public:
 private:
     void SyncRenderLayers();
     void PrepareRenderLayers();
+    // The LED layers take the sizes of the started LED output plug-ins.
     void ConfigureLedRenderLayers();
+    void ConfigureLedRenderLayer(const LEDOutputDLLLoader* loader, int32_t id);
     void ClearTexture(GPU_OLD::Texture2D* texture);
 
     XevMainOutElement* mainOut_ = nullptr;

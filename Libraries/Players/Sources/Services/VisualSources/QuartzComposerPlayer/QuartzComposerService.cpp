@@ -10,6 +10,8 @@
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerPlayer.h"
 #include "System/System.h"
 
+QuartzComposerService::QuartzComposerService() = default;
+
 QuartzComposerService::~QuartzComposerService()
 {
     const std::lock_guard lock(mutex_);

@@ -53,7 +53,7 @@ public:
 
 private:
     friend class T_Singleton<QuartzComposerService>;
-    QuartzComposerService() = default;
+    QuartzComposerService();
 
     mutable std::mutex mutex_;
     GPU_OLD::Renderer* renderer_ = nullptr;
