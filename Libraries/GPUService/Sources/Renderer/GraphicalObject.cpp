@@ -271,4 +271,122 @@ Cube::Cube(Renderer* renderer, Mapping* mapping, const VertexFormat& format, flo
     mesh_->FillColours({1.0F, 1.0F, 1.0F, 1.0F});
 }
 
+MeshPrimitive::MeshPrimitive(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Int2 segments)
+    : GraphicalObject(renderer, mapping)
+    , segments_(segments)
+    , format_(format)
+{
+}
+
+void MeshPrimitive::Build(void (*point)(const MeshPrimitive& self, float u, float v, float* position, float* normal),
+                          bool mirrored)
+{
+    // Past these a mesh would not fit its 32-bit counts.
+    constexpr int32_t kMaxSegments = 4096;
+    if (renderer_ == nullptr || segments_.x < 1 || segments_.y < 1 || segments_.x > kMaxSegments ||
+        segments_.y > kMaxSegments) {
+        SetStatus(Result::kEmptySize);
+        return;
+    }
+    const int32_t columns = segments_.x + 1;
+    const int32_t rows = segments_.y + 1;
+    mesh_ = renderer_->CreateMesh(columns * rows, 6 * segments_.x * segments_.y, PRIMITIVE_TRIANGLES, format_);
+    float* positions = mesh_->GetPositions();
+    float* normals = mesh_->GetNormals();
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t vertex = r * columns + c;
+            const float u = static_cast<float>(c) / static_cast<float>(segments_.x);
+            const float v = static_cast<float>(r) / static_cast<float>(segments_.y);
+            float normal[3] = {0.0F, 0.0F, 1.0F};
+            point(*this, u, v, positions + 3 * vertex, normal);
+            if (normals != nullptr) {
+                const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+                for (int k = 0; k < 3; ++k) {
+                    normals[3 * vertex + k] = length > 0.0F ? normal[k] / length : 0.0F;
+                }
+            }
+            const float across = mirrored ? (u <= 0.5F ? 2.0F * u : 2.0F - 2.0F * u) : u;
+            for (uint32_t set = 0; set < format_.texCoordCount; ++set) {
+                mesh_->SetTexCoord(static_cast<int>(set), vertex, across, v);
+            }
+        }
+    }
+    int32_t index = 0;
+    for (int32_t r = 0; r < segments_.y; ++r) {
+        for (int32_t c = 0; c < segments_.x; ++c) {
+            const auto a = static_cast<uint32_t>(r * columns + c);
+            const auto b = a + 1;
+            const auto d = a + static_cast<uint32_t>(columns);
+            const auto e = d + 1;
+            for (uint32_t i : {a, d, b, b, d, e}) {
+                mesh_->SetIndex(index++, i);
+            }
+        }
+    }
+    mesh_->CommitPositions();
+    if (normals != nullptr) {
+        mesh_->CommitNormals();
+    }
+    mesh_->CommitIndices();
+    for (uint32_t set = 0; set < format_.texCoordCount; ++set) {
+        mesh_->CommitTexCoords(static_cast<int>(set));
+    }
+    SetVertexColor({1.0F, 1.0F, 1.0F, 1.0F});
+}
+
+void MeshPrimitive::SetVertexColor(const Float4& colour)
+{
+    if (mesh_) {
+        mesh_->FillColours(colour);
+    }
+}
+
+Cylinder::Cylinder(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, Int2 segments,
+                   bool mirrored)
+    : MeshPrimitive(renderer, mapping, format, segments)
+    , radii_(radii)
+{
+    Build(
+        [](const MeshPrimitive& self, float u, float v, float* position, float* normal) {
+            const Float3 r = static_cast<const Cylinder&>(self).radii_;
+            const float angle = 2.0F * kPi * u;
+            position[0] = r.x * std::cos(angle);
+            position[1] = r.y * (1.0F - 2.0F * v);
+            position[2] = r.z * std::sin(angle);
+            normal[0] = r.x != 0.0F ? std::cos(angle) / r.x : 0.0F;
+            normal[1] = 0.0F;
+            normal[2] = r.z != 0.0F ? std::sin(angle) / r.z : 0.0F;
+        },
+        mirrored);
+}
+
+SymetricCylinder::SymetricCylinder(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii,
+                                   Int2 segments)
+    : Cylinder(renderer, mapping, format, radii, segments, true)
+{
+}
+
+Donut::Donut(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, Float2 tubeRadii,
+             Int2 segments)
+    : MeshPrimitive(renderer, mapping, format, segments)
+    , radii_(radii)
+    , tubeRadii_(tubeRadii)
+{
+    Build(
+        [](const MeshPrimitive& self, float u, float v, float* position, float* normal) {
+            const auto& donut = static_cast<const Donut&>(self);
+            const float around = 2.0F * kPi * u;
+            const float tube = 2.0F * kPi * v;
+            const float ring = std::cos(tube) * donut.tubeRadii_.x;
+            position[0] = (donut.radii_.x + ring) * std::cos(around);
+            position[1] = (donut.radii_.y + ring) * std::sin(around);
+            position[2] = donut.radii_.z * donut.tubeRadii_.y * std::sin(tube);
+            normal[0] = std::cos(tube) * std::cos(around);
+            normal[1] = std::cos(tube) * std::sin(around);
+            normal[2] = std::sin(tube);
+        },
+        false);
+}
+
 } // namespace GPU_OLD

@@ -95,4 +95,58 @@ private:
     float edge_;
 };
 
+// A surface of (columns + 1) x (rows + 1) vertices drawn as indexed
+// triangles, its texture running from (0, 0) to (1, 1) across the grid.
+class MeshPrimitive : public GraphicalObject {
+public:
+    MeshPrimitive(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Int2 segments);
+
+    void SetVertexColor(const Float4& colour);
+    Int2 GetSegments() const noexcept { return segments_; }
+
+protected:
+    // Builds the mesh from the point and normal at (u, v) in 0..1 each; u
+    // gives the texture's first coordinate through across.
+    void Build(void (*point)(const MeshPrimitive& self, float u, float v, float* position, float* normal),
+               bool mirrored);
+
+    Int2 segments_;
+    VertexFormat format_;
+};
+
+// An upright elliptic tube (radii x and z) from y down to -y, open at both
+// ends, its texture running down from the top.
+class Cylinder : public MeshPrimitive {
+public:
+    Cylinder(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, Int2 segments,
+             bool mirrored = false);
+
+    void SetColor(const Float4& colour) { SetVertexColor(colour); }
+    Float3 GetRadii() const noexcept { return radii_; }
+
+private:
+    Float3 radii_;
+};
+
+// A cylinder whose texture runs once to the far side and back, mirrored.
+class SymetricCylinder : public Cylinder {
+public:
+    SymetricCylinder(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, Int2 segments);
+};
+
+// A torus around the z axis: a ring of radii (x, y) swept by a tube of
+// radii (across, along z), the tube's height scaled by z.
+class Donut : public MeshPrimitive {
+public:
+    Donut(Renderer* renderer, Mapping* mapping, const VertexFormat& format, Float3 radii, Float2 tubeRadii,
+          Int2 segments);
+
+    Float3 GetRadii() const noexcept { return radii_; }
+    Float2 GetTubeRadii() const noexcept { return tubeRadii_; }
+
+private:
+    Float3 radii_;
+    Float2 tubeRadii_;
+};
+
 } // namespace GPU_OLD
