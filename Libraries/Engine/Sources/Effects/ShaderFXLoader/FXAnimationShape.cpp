@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <optional>
 
 #include <tinyxml.h>
 
-#include "Breakpad/Breakpad.h"
 #include "Effects/Animation/Model/AnimationObject.h"
 #include "Effects/ShaderFXLoader/FXParsing.h"
+#include "Graph/Base/GuardedCall.h"
 #include "Log/ZelLog.h"
 #include "Services/Controllers/Channel.h"
 #include "Services/Controllers/ControllerService.h"
@@ -87,17 +86,8 @@ std::unique_ptr<FXAnimationShape> FXAnimationShape::Parse(const TiXmlElement& el
         return nullptr;
     }
     std::unique_ptr<Animation> animation;
-    try {
-        animation = Animation::Parse(*child);
-    } catch (const std::exception& exception) {
-        ZEL_LOG_ERROR("Exception [%s]", exception.what());
-        RequestCrashReport();
-        return nullptr;
-    } catch (...) {
-        ZEL_LOG_ERROR("Unknown exception");
-        RequestCrashReport();
-        return nullptr;
-    }
+    // A parse that throws is logged and reported, and fails the shape.
+    GuardedCall(__FILE_NAME__, [&] { animation = Animation::Parse(*child); });
     if (animation == nullptr) {
         return nullptr;
     }

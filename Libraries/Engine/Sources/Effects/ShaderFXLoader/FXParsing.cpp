@@ -102,4 +102,16 @@ std::wstring Trim(std::wstring_view text)
     return std::wstring(text.substr(begin, end - begin + 1));
 }
 
+int IndexOf(std::wstring_view name, std::initializer_list<std::wstring_view> keywords)
+{
+    int i = 0;
+    for (std::wstring_view each : keywords) {
+        if (each == name) {
+            return i;
+        }
+        ++i;
+    }
+    return -1;
+}
+
 } // namespace FXParsing

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class TiXmlElement;
+#include <tinyxml.h>
 
 // The reading rules the shader-effect and animation files share: attribute
 // texts as wide text (the files are UTF-8), numbers read the way the C
@@ -33,5 +35,24 @@ std::optional<std::wstring> Text(const TiXmlElement& element);
 std::vector<std::wstring> Split(std::wstring_view text, std::wstring_view separators);
 // Without spaces at both ends.
 std::wstring Trim(std::wstring_view text);
+
+// The position of the name among the keywords, or -1.
+int IndexOf(std::wstring_view name, std::initializer_list<std::wstring_view> keywords);
+
+// Every child element of that name, in document order, through the parse of
+// one (which gives null after logging); false at the first that fails.
+template <typename T, typename Parse>
+bool ParseChildren(const TiXmlElement& element, const char* name, Parse&& parse, std::vector<std::unique_ptr<T>>& into)
+{
+    for (const TiXmlElement* child = element.FirstChildElement(name); child != nullptr;
+         child = child->NextSiblingElement(name)) {
+        std::unique_ptr<T> parsed = parse(*child);
+        if (parsed == nullptr) {
+            return false;
+        }
+        into.push_back(std::move(parsed));
+    }
+    return true;
+}
 
 } // namespace FXParsing

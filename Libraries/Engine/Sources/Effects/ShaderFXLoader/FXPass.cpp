@@ -9,18 +9,6 @@
 
 namespace {
 
-int IndexOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
-{
-    int i = 0;
-    for (std::wstring_view each : names) {
-        if (each == name) {
-            return i;
-        }
-        ++i;
-    }
-    return -1;
-}
-
 // A "true"/"false" attribute; false after logging the syntax line.
 bool ReadSwitch(const TiXmlElement& element, const char* name, const char* message, int& field)
 {
@@ -123,14 +111,14 @@ std::unique_ptr<FXPass> FXPass::Parse(const TiXmlElement& element)
         return nullptr;
     }
     if (auto text = Attribute(element, "cullmode")) {
-        pass->cullMode = IndexOf(*text, {L"front", L"back", L"none"});
+        pass->cullMode = FXParsing::IndexOf(*text, {L"front", L"back", L"none"});
         if (pass->cullMode < 0) {
             ZEL_LOG_INFO("Unknown pass \"cullmode\": %ls", text->c_str());
             return nullptr;
         }
     }
     if (auto text = Attribute(element, "fillmode")) {
-        pass->fillMode = IndexOf(*text, {L"solid", L"line", L"point"});
+        pass->fillMode = FXParsing::IndexOf(*text, {L"solid", L"line", L"point"});
         if (pass->fillMode < 0) {
             ZEL_LOG_INFO("Unknown pass \"fillmode\": %ls", text->c_str());
             return nullptr;
@@ -182,15 +170,7 @@ std::unique_ptr<FXPass> FXPass::Parse(const TiXmlElement& element)
 std::unique_ptr<FXPassList> ParsePassList(const TiXmlElement& element)
 {
     auto list = std::make_unique<FXPassList>();
-    for (const TiXmlElement* child = element.FirstChildElement("pass"); child != nullptr;
-         child = child->NextSiblingElement("pass")) {
-        std::unique_ptr<FXPass> pass = FXPass::Parse(*child);
-        if (pass == nullptr) {
-            return nullptr;
-        }
-        list->push_back(std::move(pass));
-    }
-    if (list->empty()) {
+    if (!FXParsing::ParseChildren(element, "pass", FXPass::Parse, *list) || list->empty()) {
         return nullptr;
     }
     return list;
@@ -208,17 +188,17 @@ FXPassList CopyPassList(const FXPassList& list)
 
 int ParseBlendOperation(std::wstring_view name)
 {
-    return IndexOf(name, {L"add", L"subtract", L"reverse_subtract", L"min", L"max"});
+    return FXParsing::IndexOf(name, {L"add", L"subtract", L"reverse_subtract", L"min", L"max"});
 }
 
 int ParseSourceBlend(std::wstring_view name)
 {
-    return IndexOf(name, {L"zero", L"one", L"dst_color", L"inv_dst_color", L"src_alpha", L"inv_src_alpha",
+    return FXParsing::IndexOf(name, {L"zero", L"one", L"dst_color", L"inv_dst_color", L"src_alpha", L"inv_src_alpha",
                           L"dst_alpha", L"inv_dst_alpha"});
 }
 
 int ParseDestinationBlend(std::wstring_view name)
 {
-    return IndexOf(name, {L"zero", L"one", L"src_color", L"inv_src_color", L"src_alpha", L"inv_src_alpha",
+    return FXParsing::IndexOf(name, {L"zero", L"one", L"src_color", L"inv_src_color", L"src_alpha", L"inv_src_alpha",
                           L"dst_alpha", L"inv_dst_alpha"});
 }

@@ -9,18 +9,6 @@
 
 namespace {
 
-int IndexOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
-{
-    int i = 0;
-    for (std::wstring_view each : names) {
-        if (each == name) {
-            return i;
-        }
-        ++i;
-    }
-    return -1;
-}
-
 // An optional keyword attribute; false after logging the message.
 bool ReadKeyword(const TiXmlElement& element, const char* name, std::initializer_list<std::wstring_view> keywords,
                  const char* message, int& field)
@@ -29,7 +17,7 @@ bool ReadKeyword(const TiXmlElement& element, const char* name, std::initializer
     if (!text) {
         return true;
     }
-    const int code = IndexOf(*text, keywords);
+    const int code = FXParsing::IndexOf(*text, keywords);
     if (code < 0) {
         ZEL_LOG_INFO(message, text->c_str());
         return false;
@@ -81,13 +69,8 @@ std::unique_ptr<FXSampler> FXSampler::Parse(const TiXmlElement& element)
 std::unique_ptr<FXSamplerList> ParseSamplerList(const TiXmlElement& element)
 {
     auto list = std::make_unique<FXSamplerList>();
-    for (const TiXmlElement* child = element.FirstChildElement("sampler"); child != nullptr;
-         child = child->NextSiblingElement("sampler")) {
-        std::unique_ptr<FXSampler> sampler = FXSampler::Parse(*child);
-        if (sampler == nullptr) {
-            return nullptr;
-        }
-        list->push_back(std::move(sampler));
+    if (!FXParsing::ParseChildren(element, "sampler", FXSampler::Parse, *list)) {
+        return nullptr;
     }
     return list;
 }

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "Effects/ShaderFXLoader/FXAnimationShape.h"
+#include "Effects/ShaderFXLoader/FXParsing.h"
 #include "Effects/ShaderFXLoader/FXPresetShape.h"
 #include "Renderer/GraphicalObject.h"
 
@@ -28,21 +29,9 @@ FXShapeList::~FXShapeList() = default;
 std::unique_ptr<FXShapeList> FXShapeList::Parse(const TiXmlElement& element)
 {
     auto list = std::make_unique<FXShapeList>();
-    for (const TiXmlElement* child = element.FirstChildElement("preset_shape"); child != nullptr;
-         child = child->NextSiblingElement("preset_shape")) {
-        std::unique_ptr<FXPresetShape> shape = FXPresetShape::Parse(*child);
-        if (shape == nullptr) {
-            return nullptr;
-        }
-        list->shapes_.push_back(std::move(shape));
-    }
-    for (const TiXmlElement* child = element.FirstChildElement("animation_shape"); child != nullptr;
-         child = child->NextSiblingElement("animation_shape")) {
-        std::unique_ptr<FXAnimationShape> shape = FXAnimationShape::Parse(*child);
-        if (shape == nullptr) {
-            return nullptr;
-        }
-        list->shapes_.push_back(std::move(shape));
+    if (!FXParsing::ParseChildren(element, "preset_shape", FXPresetShape::Parse, list->shapes_) ||
+        !FXParsing::ParseChildren(element, "animation_shape", FXAnimationShape::Parse, list->shapes_)) {
+        return nullptr;
     }
     return list;
 }

@@ -1,13 +1,12 @@
 #include "Effects/Animation/Model/Animation.h"
 
 #include <cmath>
-#include <exception>
 #include <optional>
 
 #include <tinyxml.h>
 
-#include "Breakpad/Breakpad.h"
 #include "Effects/ShaderFXLoader/FXParsing.h"
+#include "Graph/Base/GuardedCall.h"
 #include "Log/ZelLog.h"
 
 std::unique_ptr<Animation> Animation::Parse(const TiXmlElement& element)
@@ -38,13 +37,8 @@ std::unique_ptr<Animation> Animation::Parse(const TiXmlElement& element)
         ZEL_LOG_ERROR("Animation has no Items node");
         return nullptr;
     }
-    for (const TiXmlElement* child = items->FirstChildElement("Item"); child != nullptr;
-         child = child->NextSiblingElement("Item")) {
-        std::unique_ptr<AnimationItem> item = AnimationItem::Parse(*child);
-        if (item == nullptr) {
-            return nullptr;
-        }
-        animation->items.push_back(std::move(item));
+    if (!FXParsing::ParseChildren(*items, "Item", AnimationItem::Parse, animation->items)) {
+        return nullptr;
     }
     const TiXmlElement* sequence = element.FirstChildElement("Sequence");
     if (sequence == nullptr) {
@@ -54,17 +48,8 @@ std::unique_ptr<Animation> Animation::Parse(const TiXmlElement& element)
     for (const TiXmlElement* child = sequence->FirstChildElement("Cue"); child != nullptr;
          child = child->NextSiblingElement("Cue")) {
         std::unique_ptr<AnimationCue> cue;
-        try {
-            cue = AnimationCue::Parse(*child, animation->items);
-        } catch (const std::exception& exception) {
-            ZEL_LOG_ERROR("Exception [%s]", exception.what());
-            RequestCrashReport();
-            return nullptr;
-        } catch (...) {
-            ZEL_LOG_ERROR("Unknown exception");
-            RequestCrashReport();
-            return nullptr;
-        }
+        // A cue that throws is logged and reported, and fails the animation.
+        GuardedCall(__FILE_NAME__, [&] { cue = AnimationCue::Parse(*child, animation->items); });
         if (cue == nullptr) {
             return nullptr;
         }

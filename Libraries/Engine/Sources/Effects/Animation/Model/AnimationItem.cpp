@@ -13,15 +13,11 @@ namespace {
 
 bool Lookup(std::wstring_view name, std::initializer_list<std::wstring_view> names, int32_t& code)
 {
-    int32_t i = 0;
-    for (std::wstring_view each : names) {
-        if (each == name) {
-            code = i;
-            return true;
-        }
-        ++i;
+    const int found = FXParsing::IndexOf(name, names);
+    if (found >= 0) {
+        code = found;
     }
-    return false;
+    return found >= 0;
 }
 
 } // namespace
