@@ -91,10 +91,14 @@ public:
     }
 };
 
+// Warm-up runs the frames of one whole cycle of the animation, so every
+// state the drawing meets has been met once.
+constexpr int kWarmUpFrames = 420;
+
 template <typename Frame>
 void Measure(benchmark::State& state, Frame&& frame, bool gl)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kWarmUpFrames; ++i) {
         frame(i);
     }
     if (gl) {
@@ -103,7 +107,7 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
     }
     const double namesBefore = gl ? NextNames() : 0.0;
     const int64_t heapBefore = BenchmarkHeap::OnThisThread();
-    int frameNumber = 3;
+    int frameNumber = kWarmUpFrames;
     for (auto _ : state) {
         frame(frameNumber++);
         if (gl) {

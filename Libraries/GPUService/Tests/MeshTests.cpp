@@ -108,6 +108,42 @@ TEST_F(MeshTest, SpheresHaveTheirVerticesOnTheSurface)
     EXPECT_FLOAT_EQ(uv[2 * 5 + 1], 0.25F);
 }
 
+TEST_F(MeshTest, CylindersAndToriHaveTheirVerticesOnTheirSurfaces)
+{
+    SymetricCylinder cylinder(renderer_.get(), mapping_.get(), VertexFormat::Make(true, true, {2}), {1.0F, 2.0F, 3.0F},
+                              {4, 2});
+    ASSERT_TRUE(cylinder.IsValid());
+    Mesh* tube = cylinder.GetMesh();
+    EXPECT_EQ(tube->GetVertexCount(), 15);
+    EXPECT_EQ(tube->GetIndexCount(), 6 * 4 * 2);
+    for (int32_t v = 0; v < tube->GetVertexCount(); ++v) {
+        const float* p = tube->GetPositions() + 3 * v;
+        // On the ellipse of radii 1 and 3, from y = 2 down to -2.
+        EXPECT_NEAR(p[0] * p[0] + p[2] * p[2] / 9.0F, 1.0F, 1e-5) << v;
+        EXPECT_NEAR(p[1], 2.0F - 2.0F * static_cast<float>(v / 5), 1e-5) << v;
+    }
+    // Mirrored across: 0, 0.5, 1, 0.5, 0.
+    const float row[5] = {0.0F, 0.5F, 1.0F, 0.5F, 0.0F};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_FLOAT_EQ(tube->GetTexCoords(0)[2 * c], row[c]) << c;
+    }
+    EXPECT_FLOAT_EQ(tube->GetColours()[3], 1.0F);
+
+    Donut donut(renderer_.get(), mapping_.get(), VertexFormat::Make(false, true, {2}), {2.0F, 2.0F, 1.0F},
+                {0.5F, 0.5F}, {8, 8});
+    ASSERT_TRUE(donut.IsValid());
+    Mesh* ring = donut.GetMesh();
+    EXPECT_EQ(ring->GetVertexCount(), 81);
+    for (int32_t v = 0; v < ring->GetVertexCount(); ++v) {
+        const float* p = ring->GetPositions() + 3 * v;
+        // Half a unit from the circle of radius 2 in the z = 0 plane.
+        const float fromCircle = std::hypot(std::hypot(p[0], p[1]) - 2.0F, p[2]);
+        EXPECT_NEAR(fromCircle, 0.5F, 1e-5) << v;
+    }
+    EXPECT_FALSE(Donut(renderer_.get(), mapping_.get(), VertexFormat{}, {1, 1, 1}, {1, 1}, {0, 4}).IsValid());
+    EXPECT_FALSE(Cylinder(renderer_.get(), mapping_.get(), VertexFormat{}, {1, 1, 1}, {4, -1}).IsValid());
+}
+
 TEST_F(MeshTest, CubesTurnEveryFaceOutwardsWithTheWholeTextureUpright)
 {
     Cube cube(renderer_.get(), mapping_.get(), VertexFormat::Make(true, true, {2}), 1.5F);
