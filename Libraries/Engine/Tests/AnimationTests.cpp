@@ -161,7 +161,7 @@ TEST_F(AnimationTest, TheFirstErrorIsLoggedAndRefusesTheWholeAnimation)
         {"<Animation>" + items + R"(<Sequence><Cue>q.Visible="true" q.Pos</Cue></Sequence></Animation>)",
          R"(Parsing AnimationCue: no value after item property "q.Pos")", "AnimationCue", true},
         {"<Animation>" + items + R"(<Sequence><Cue>q.Pos="1,2"</Cue></Sequence></Animation>)",
-         R"(Parsing property record: q.Pos="1,2")", "PropertyValue", true},
+         R"(Parsing property record: q.Pos="1,2")", "PropertyValueRecord", true},
         // A space inside the quotes cuts the value; the rest is a name.
         {"<Animation>" + items + R"(<Sequence><Cue>q.BlendingMode="ADD, ONE, ZERO"</Cue></Sequence></Animation>)",
          R"(Parsing AnimationItem, syntaxt error in recording "ONE,")", "AnimationCue", true},

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Effects/Animation/Model/AnimationItem.h"
-#include "Effects/Animation/Model/PropertyValue.h"
+#include "Effects/Animation/Model/PropertyValueRecord.h"
 
 class TiXmlElement;
 
