@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Effects/Contrast/Contrast.h"
-#include "Engine/Transitions/TransitionProcessor.h"
-#include "Engine/Transitions/TransitionTransparency.h"
+#include "Effects/Contrast/Contrast.h"
+#include "Transitions/TransitionProcessor.h"
+#include "Transitions/TransitionTransparency.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"

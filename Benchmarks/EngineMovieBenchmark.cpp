@@ -56,7 +56,7 @@ extern "C" {
 }
 
 #include "Application/EngineAdapter.h"
-#include "Engine/Generators/GeneratorLibrary.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Engine/VisualSources/CameraHandler.h"
 #include "HeadlessEngine.h"
 #include "Model/Layer.h"

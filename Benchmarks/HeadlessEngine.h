@@ -13,10 +13,10 @@
 #include <wx/init.h>
 
 #include "DebugVariables/ZelDebugVariables.h"
-#include "Engine/Effects/Contrast/Contrast.h"
-#include "Engine/Effects/EffectLibrary.h"
-#include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/Transitions/TransitionTransparency.h"
+#include "Effects/Contrast/Contrast.h"
+#include "Effects/EffectLibrary.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionTransparency.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "GPU/GPUResourceService.h"
 #include "Model/Preferences.h"

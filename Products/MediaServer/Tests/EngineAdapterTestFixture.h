@@ -15,7 +15,7 @@
 #include "Application/EngineAdapter.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "EngineTestSupport.h"
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
 #include "FixtureEffectTestSupport.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "GPU/GPUResourceService.h"

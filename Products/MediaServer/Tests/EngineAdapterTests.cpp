@@ -15,8 +15,8 @@
 
 #include "EngineAdapterTestFixture.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
-#include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/Transitions/TransitionTransparency.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionTransparency.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Service/GPULevelService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
 #include "Engine/Graph/XevGraph.h"
-#include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/Transitions/TransitionProcessor.h"
-#include "Engine/Transitions/TransitionTransparency.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionProcessor.h"
+#include "Transitions/TransitionTransparency.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RenderTargetPool.h"
 #include "ProjectTestFixture.h"

@@ -18,10 +18,10 @@
 
 #include "ArtNet/ZelArtNetService.h"
 #include "DebugVariables/ZelDebugVariables.h"
-#include "Engine/Effects/Contrast/Contrast.h"
+#include "Effects/Contrast/Contrast.h"
 #include "Engine/GPU/platform_specific/OGL/TextureToBitmapManager.h"
-#include "Engine/Transitions/TransitionLibrary.h"
-#include "Engine/Transitions/TransitionTransparency.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionTransparency.h"
 #include "EngineAdapterTestFixture.h"
 #include "LED/LEDOutputDLLService.h"
 #include "LEDPluginTestSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Generators/GeneratorLibrary.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Engine/VisualSources/CameraHandler.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSourceService.h"

@@ -9,7 +9,7 @@
 
 #include <zip.h>
 
-#include "Engine/Generators/Generator.h"
+#include "Generators/Generator.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Model/MediaLibraryFileFolder.h"
 #include "Model/MediaLibraryLiveFolders.h"

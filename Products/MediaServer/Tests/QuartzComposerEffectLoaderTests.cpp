@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
-#include "Engine/Effects/Processor.h"
+#include "Effects/Processor.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "EffectTestSupport.h"
-#include "Engine/Effects/Contrast/Contrast.h"
-#include "Engine/Effects/Invert/Invert.h"
+#include "Effects/Contrast/Contrast.h"
+#include "Effects/Invert/Invert.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevAspectRatioElement.h"
 #include "Engine/Graph/XevBlenderElement.h"

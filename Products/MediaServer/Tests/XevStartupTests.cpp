@@ -28,10 +28,11 @@
 #include "Controllers/FixtureNamer.h"
 #include "CITPTestConsole.h"
 #include "DebugVariables/ZelDebugVariables.h"
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
+#include "Effects/ShaderFXLoader/FXTexture.h"
 #include "Engine/GPU/DisplayerService.h"
 #include "Engine/GPU/platform_specific/OGL/TextureToBitmapManager.h"
-#include "Engine/Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionLibrary.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "EngineTestSupport.h"
 #include "Log/ZelLog.h"
@@ -51,6 +52,8 @@
 #include "Pointers/ZelSingleton.h"
 #include "PravionProgramFixture.h"
 #include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
+#include "Renderer/platform_specific/OGL/TextureImplOGL.h"
 #include "Service/GPUService.h"
 #include "Services/Audio/AudioSpectrumSource.h"
 #include "Services/Controllers/Channel.h"
@@ -584,6 +587,62 @@ TEST_F(XevStartupTest, InFixtureModeALayerParameterBoundToTheInputVolumeFollowsA
     EXPECT_EQ(reached, (std::vector<float>{0.5F, 0.25F, 0.75F}));
     // 512-frame blocks: 1024 bytes of the first channel, a point per 16.
     EXPECT_EQ(spectrumPoints, 64u);
+}
+
+// The shader effects' waveform texture, made on the running engine's
+// renderer, holds the analysis of the line input that the program installs:
+// every few bytes of the last block with their top bit inverted.
+TEST_F(XevStartupTest, TheShaderEffectsWaveformTextureHoldsTheLineInputOfTheRunningProgram)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseLineInput();
+    std::vector<uint8_t> uploaded;
+    std::vector<uint8_t> analysed;
+    ASSERT_TRUE(Run({}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        std::vector<int16_t> ramp(2 * 512 * 8);
+        for (size_t frame = 0; frame < ramp.size() / 2; ++frame) {
+            ramp[2 * frame] = ramp[2 * frame + 1] = static_cast<int16_t>((frame % 512) * 97 - 24000);
+        }
+        PlayInput(ramp);
+        std::atomic<bool> done = false;
+        FrameProbe probe([&] {
+            if (done.load()) {
+                return;
+            }
+            GPU_OLD::Renderer* renderer = engine->GetRenderer();
+            renderer->BeginFrame();
+            {
+                FXTexture_WaveForm waveform;
+                if (waveform.Create(renderer, renderer->GetSize()) == 0 && UpdateWaveformTexture() == 0) {
+                    auto* texture = static_cast<GPU_OLD::TextureImplOGL*>(waveform.GetTexture()->GetImplementation());
+                    uploaded.resize(1024);
+                    glBindTexture(texture->GetTarget(), texture->GetName());
+                    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                    glGetTexImage(texture->GetTarget(), 0, GL_ALPHA, GL_UNSIGNED_BYTE, uploaded.data());
+                    glBindTexture(texture->GetTarget(), 0);
+                    int bits = 0;
+                    AudioSpectrumSource::Get()->GetWaveform(analysed, bits);
+                }
+            }
+            renderer->EndFrame();
+            done.store(true);
+        });
+        engine->GetFrameNotifier().AddObserver(&probe);
+        EXPECT_TRUE(RunFramesUntil([&] { return done.load(); }));
+        engine->GetFrameNotifier().RemoveObserver(&probe);
+    }));
+    // 512-frame blocks: 1024 bytes of the first channel.
+    ASSERT_EQ(analysed.size(), 1024U);
+    ASSERT_EQ(uploaded.size(), 1024U);
+    for (size_t i = 0; i < 512; ++i) {
+        const auto expected = static_cast<uint8_t>(analysed[1023 * i / 512] ^ 0x80U);
+        ASSERT_EQ(uploaded[i], expected) << i;
+        ASSERT_EQ(uploaded[512 + i], expected) << i;
+    }
+    EXPECT_NE(analysed[100], analysed[101]);
 }
 
 // The engine's starts so far: each loads the LED outputs and says so.

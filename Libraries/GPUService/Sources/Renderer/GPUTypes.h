@@ -142,6 +142,8 @@ struct RendererCapabilities {
     bool nonPowerOfTwoTextures = false;
     // Texture channels can be swizzled (opaque pictures upload as they come).
     bool textureSwizzle = false;
+    // The OpenGL vendor is ATI or AMD (shader effects test it).
+    bool atiGraphics = false;
 };
 
 } // namespace GPU_OLD

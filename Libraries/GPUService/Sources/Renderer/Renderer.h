@@ -81,6 +81,8 @@ public:
     bool IsRendering() const noexcept { return rendering_; }
     int32_t GetFrameCount() const noexcept { return frameCount_; }
     int32_t GetApiKind() const noexcept { return apiKind_; }
+    // Made on an ATI (AMD) graphics card.
+    bool IsATI() const noexcept { return capabilities_.atiGraphics; }
 
     virtual void ClearDepth(float depth) = 0;
     virtual void Clear(const Float4& colour) = 0;

@@ -9,7 +9,7 @@
 #include <tinyxml.h>
 #include <wx/mstream.h>
 
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
 #include "Log/ZelLog.h"
 #include "Model/ShowFile.h"
 #include "Model/SimpleModeCell.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Effects/Processor.h"
+#include "Effects/Processor.h"
 
 // Where a layer's effect element keeps the processor of the cell it plays, so
 // the processor follows the cell from layer to layer. Owned by the layer

@@ -2,8 +2,8 @@
 
 #include <wx/bitmap.h>
 
-#include "Engine/Effects/Effect.h"
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/Effect.h"
+#include "Effects/EffectLibrary.h"
 #include "Log/ZelLog.h"
 #include "Model/FixtureEffectProcessor.h"
 #include "Model/FixtureEffectXml.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Effects/EffectTypes.h"
+#include "Effects/EffectTypes.h"
 #include "Model/ParameterMapping.h"
 
 class Effect;

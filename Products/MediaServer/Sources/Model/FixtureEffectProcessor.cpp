@@ -4,8 +4,8 @@
 
 #include <boost/container/small_vector.hpp>
 
-#include "Engine/Effects/Effect.h"
-#include "Engine/Effects/Processor.h"
+#include "Effects/Effect.h"
+#include "Effects/Processor.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
 

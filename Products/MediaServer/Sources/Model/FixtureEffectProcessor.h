@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/Effects/EffectTypes.h"
+#include "Effects/EffectTypes.h"
 #include "Model/ParameterMapping.h"
 
 class Effect;

@@ -5,9 +5,9 @@
 #include <cwchar>
 
 #include "Controllers/ControlRoom.h"
-#include "Engine/Effects/Effect.h"
-#include "Engine/Effects/EffectLibrary.h"
-#include "Engine/Transitions/TransitionLibrary.h"
+#include "Effects/Effect.h"
+#include "Effects/EffectLibrary.h"
+#include "Transitions/TransitionLibrary.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Model/FixtureEffectPreset.h"
 #include "Model/MediaLibrary.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "Engine/Generators/GeneratorLibrary.h"
+#include "Generators/GeneratorLibrary.h"
 #include "Engine/VisualSources/CameraHandler.h"
 #include "Services/VisualSources/VisualSource.h"
 

@@ -8,7 +8,7 @@
 #include <tinyxml.h>
 
 #include "Application/SimpleModePresets.h"
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlMappings.h"
 #include "Model/LayerDispatcher.h"

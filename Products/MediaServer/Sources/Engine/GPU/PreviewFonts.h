@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Generators/BMFont.h"
+#include "Generators/BMFont.h"
 
 // The bitmap fonts of the layer previews, one per variant (0 plain, 1 bold,
 // 2 outline, 3 bold and outline) for the layer numbers and for the times,

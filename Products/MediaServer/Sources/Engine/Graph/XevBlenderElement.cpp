@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "Engine/Effects/Effect.h"
+#include "Effects/Effect.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
-#include "Engine/Transitions/Transition.h"
-#include "Engine/Transitions/TransitionProcessor.h"
+#include "Transitions/Transition.h"
+#include "Transitions/TransitionProcessor.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/Layer.h"

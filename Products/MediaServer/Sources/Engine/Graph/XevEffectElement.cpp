@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "Engine/Effects/Effect.h"
-#include "Engine/Effects/Processor.h"
+#include "Effects/Effect.h"
+#include "Effects/Processor.h"
 #include "Engine/Graph/LayerEffectRules.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "GPU/RenderTargetPool.h"

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "Engine/Effects/Effect.h"
-#include "Engine/Effects/EffectLibrary.h"
-#include "Engine/Effects/Processor.h"
+#include "Effects/Effect.h"
+#include "Effects/EffectLibrary.h"
+#include "Effects/Processor.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/XevGraph.h"
 #include "GPU/GPUResourceService.h"

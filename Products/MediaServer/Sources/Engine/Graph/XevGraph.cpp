@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
 #include "GPU/GPUResourceService.h"
 #include "LED/LEDOutputDLLService.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"

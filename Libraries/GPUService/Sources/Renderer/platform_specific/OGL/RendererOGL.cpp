@@ -177,6 +177,13 @@ void RendererOGL::DetectCapabilities()
     c.vertexShaderMajor = cgGLIsProfileSupported(CG_PROFILE_ARBVP1) ? 2 : 0;
     c.vertexShaderMinor = 0;
     c.last = 0;
+    const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    c.atiGraphics = IsATIVendor(vendor != nullptr ? vendor : "");
+}
+
+bool RendererOGL::IsATIVendor(std::string_view vendor)
+{
+    return vendor.find("ATI") != std::string_view::npos || vendor.find("AMD") != std::string_view::npos;
 }
 
 std::unique_ptr<TextureImpl> RendererOGL::CreateTextureImplementation(Texture* texture)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/CgRuntime.h"
@@ -26,6 +27,9 @@ public:
     // Longest wait for two refresh ticks before 60 Hz is taken.
     static constexpr int kRefreshWaitMilliseconds = 250;
     static constexpr float kDefaultRefreshRate = 60.0F;
+
+    // An OpenGL vendor text of an ATI (AMD) card.
+    static bool IsATIVendor(std::string_view vendor);
 
     RendererOGL(std::shared_ptr<GLPlatform> platform, std::shared_ptr<CgSamplerTables> tables,
                 DisplayProperties* display, Int2 size, const RendererOptions& options, Renderer* share);

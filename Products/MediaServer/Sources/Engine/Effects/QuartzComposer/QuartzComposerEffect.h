@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Effects/Effect.h"
-#include "Engine/Effects/Processor.h"
+#include "Effects/Effect.h"
+#include "Effects/Processor.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "System/Path.h"
 

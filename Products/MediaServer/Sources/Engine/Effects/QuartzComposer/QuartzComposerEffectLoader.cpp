@@ -5,7 +5,7 @@
 
 #include <tinyxml.h>
 
-#include "Engine/Effects/EffectLibrary.h"
+#include "Effects/EffectLibrary.h"
 #include "Engine/Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"

@@ -1,0 +1,5 @@
+#include "Effects/ShaderFXLoader/ShaderFXLoader.h"
+
+void ShaderFXLoader::LoadEffects(EffectLibrary*)
+{
+}

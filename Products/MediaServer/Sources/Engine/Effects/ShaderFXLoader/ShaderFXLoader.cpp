@@ -1,5 +1,0 @@
-#include "Engine/Effects/ShaderFXLoader/ShaderFXLoader.h"
-
-void ShaderFXLoader::LoadEffects(EffectLibrary*)
-{
-}
