@@ -279,6 +279,9 @@ TEST_F(CellMappingTest, AParameterSelectionIsStoredWhenItCarriesADestinationOrAB
     CellMapping cell(4);
     cell.SetParameterFromSelection(1, ControlMappingSelection());
     EXPECT_TRUE(cell.GetParameterMappings().empty());
+    // A cell has parameters 0 to 2 only.
+    cell.SetParameterFromSelection(3, DmxSelection("Speed"));
+    EXPECT_TRUE(cell.GetParameterMappings().empty());
 
     ControlMappingSelection destination;
     destination.SetTarget("Speed");

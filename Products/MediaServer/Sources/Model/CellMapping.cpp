@@ -307,6 +307,10 @@ void CellMapping::SetTargetFromSelection(std::string_view name, const ControlMap
 
 void CellMapping::SetParameterFromSelection(uint8_t index, const ControlMappingSelection& selection)
 {
+    // A cell has three parameters; another index would be stored but never written.
+    if (index >= CellParameterMapping::kCount) {
+        return;
+    }
     const auto found = std::find_if(parameters_.begin(), parameters_.end(),
                                     [index](const CellParameterMapping& parameter) { return parameter.index == index; });
     if (found == parameters_.end()) {
