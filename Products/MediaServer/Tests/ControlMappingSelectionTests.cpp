@@ -89,7 +89,7 @@ TEST_F(SelectionTest, AMixedKeyBlocksTheWholeKeyboardGroup)
 {
     std::vector<ControlMappingEntry> entries = {Entry("X", 1, "A"), Entry("X", 1, "B")};
     ControlMappingSelection selection = Merged(entries);
-    EXPECT_TRUE(selection.GetKeyboard().GetMixed().key);
+    EXPECT_TRUE(selection.GetKeyboard().GetMixed().input);
     selection.GetKeyboard().SetLatch(true);
     for (ControlMappingEntry& entry : entries) {
         const KeyboardMapping before = entry.keyboard;
@@ -155,12 +155,12 @@ TEST_F(SelectionTest, SettersGoThroughTheRecordsChecks)
 TEST_F(SelectionTest, MergingASelectionCarriesItsMarksOverEvenWhereTheValuesAgree)
 {
     ControlMappingSelection marked = Merged({Entry("X", 1), Entry("X", 1, "Q")});
-    ASSERT_TRUE(marked.GetKeyboard().GetMixed().key);
+    ASSERT_TRUE(marked.GetKeyboard().GetMixed().input);
     // An entry without key agrees with the marked selection's empty key.
     ControlMappingEntry keyless = Entry("X", 1, "");
     ControlMappingSelection plain = ControlMappingSelection::FromEntry(keyless);
     plain.MergeSelection(marked);
-    EXPECT_TRUE(plain.GetKeyboard().GetMixed().key);
+    EXPECT_TRUE(plain.GetKeyboard().GetMixed().input);
     EXPECT_EQ(plain.GetKeyboard().GetMapping().key, "");
     EXPECT_FALSE(plain.GetMidi().IsBindingMixed());
 
@@ -176,8 +176,8 @@ TEST_F(SelectionTest, MergingASelectionCarriesItsMarksOverEvenWhereTheValuesAgre
     withEmpty.MergeSelection(ControlMappingSelection());
     EXPECT_TRUE(withEmpty.IsTargetMixed());
     EXPECT_TRUE(withEmpty.GetMidi().GetMixed().midiChannel);
-    EXPECT_TRUE(withEmpty.GetKeyboard().GetMixed().key);
-    EXPECT_TRUE(withEmpty.GetDmx().GetMixed().dmxChannel);
+    EXPECT_TRUE(withEmpty.GetKeyboard().GetMixed().input);
+    EXPECT_TRUE(withEmpty.GetDmx().GetMixed().input);
     EXPECT_FALSE(withEmpty.GetMidi().GetMixed().interface);
 }
 

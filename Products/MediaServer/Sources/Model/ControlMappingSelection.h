@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Model/ControlMapping.h"
 
@@ -72,71 +74,96 @@ private:
     Mixed mixed_;
 };
 
-class KeyboardMappingSelection {
+// The selection of a binding made of one input field and the latch and
+// enabled flags (one group): the keyboard's key, the DMX channel.
+template <typename Self, typename Mapping, typename Value, Value Mapping::*kInput>
+class SingleInputSelection {
 public:
     struct Mixed {
-        bool key = false;
+        bool input = false;
         bool latch = false;
         bool active = false;
 
-        bool Any() const { return key || latch || active; }
+        bool Any() const { return input || latch || active; }
         bool operator==(const Mixed& other) const = default;
     };
 
-    KeyboardMappingSelection() = default;
-    static KeyboardMappingSelection FromMapping(const KeyboardMapping& mapping);
+    static Self FromMapping(const Mapping& mapping)
+    {
+        Self selection;
+        selection.values_ = mapping;
+        return selection;
+    }
 
-    void Merge(const KeyboardMapping& mapping);
-    void AddMarks(const Mixed& marks);
+    void Merge(const Mapping& mapping)
+    {
+        const Mapping defaults;
+        Merge(values_.*kInput, mapping.*kInput, defaults.*kInput, mixed_.input);
+        Merge(values_.latch, mapping.latch, defaults.latch, mixed_.latch);
+        Merge(values_.active, mapping.active, defaults.active, mixed_.active);
+    }
+    void AddMarks(const Mixed& marks)
+    {
+        mixed_.input |= marks.input;
+        mixed_.latch |= marks.latch;
+        mixed_.active |= marks.active;
+    }
 
-    const KeyboardMapping& GetMapping() const { return values_; }
+    const Mapping& GetMapping() const { return values_; }
     const Mixed& GetMixed() const { return mixed_; }
 
-    void SetKey(std::string_view key);
-    void SetLatch(bool latch);
-    void SetActive(bool active);
+    void SetLatch(bool latch)
+    {
+        values_.latch = latch;
+        mixed_.latch = false;
+    }
+    void SetActive(bool active)
+    {
+        values_.active = active;
+        mixed_.active = false;
+    }
 
-    void ApplyTo(KeyboardMapping& mapping) const;
+    void ApplyTo(Mapping& mapping) const
+    {
+        if (!mixed_.Any()) {
+            mapping = values_;
+        }
+    }
 
-    bool operator==(const KeyboardMappingSelection& other) const = default;
+    bool operator==(const SingleInputSelection& other) const = default;
+
+protected:
+    void SetInput(Value value)
+    {
+        values_.*kInput = std::move(value);
+        mixed_.input = false;
+    }
 
 private:
-    KeyboardMapping values_;
+    template <typename T>
+    static void Merge(T& field, const T& other, const T& fallback, bool& mixed)
+    {
+        if (field != other) {
+            field = fallback;
+            mixed = true;
+        }
+    }
+
+    Mapping values_;
     Mixed mixed_;
 };
 
-class DmxMappingSelection {
+class KeyboardMappingSelection final
+    : public SingleInputSelection<KeyboardMappingSelection, KeyboardMapping, std::string, &KeyboardMapping::key> {
 public:
-    struct Mixed {
-        bool dmxChannel = false;
-        bool latch = false;
-        bool active = false;
+    void SetKey(std::string_view key) { SetInput(std::string(key)); }
+};
 
-        bool Any() const { return dmxChannel || latch || active; }
-        bool operator==(const Mixed& other) const = default;
-    };
-
-    DmxMappingSelection() = default;
-    static DmxMappingSelection FromMapping(const DmxMapping& mapping);
-
-    void Merge(const DmxMapping& mapping);
-    void AddMarks(const Mixed& marks);
-
-    const DmxMapping& GetMapping() const { return values_; }
-    const Mixed& GetMixed() const { return mixed_; }
-
+class DmxMappingSelection final
+    : public SingleInputSelection<DmxMappingSelection, DmxMapping, int32_t, &DmxMapping::dmxChannel> {
+public:
     // Stored without a range check.
-    void SetChannel(int32_t channel);
-    void SetLatch(bool latch);
-    void SetActive(bool active);
-
-    void ApplyTo(DmxMapping& mapping) const;
-
-    bool operator==(const DmxMappingSelection& other) const = default;
-
-private:
-    DmxMapping values_;
-    Mixed mixed_;
+    void SetChannel(int32_t channel) { SetInput(channel); }
 };
 
 class ControlMappingSelection {

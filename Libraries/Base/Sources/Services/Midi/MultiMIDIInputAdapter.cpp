@@ -67,18 +67,15 @@ void MultiMIDIInputAdapter::UpdateInputs(const std::vector<std::wstring>& inacti
                 device->Uninit();
                 continue;
             }
-            std::vector<std::wstring> addresses;
+            std::vector<ChannelMergerAdapter*> mergers;
             {
                 const std::lock_guard<std::recursive_mutex> lock(listMutex_);
                 openInputs_.push_back(device);
-                for (const auto& merger : mergers_) {
-                    addresses.push_back(merger->GetName());
-                }
+                mergers = Mergers();
             }
-            // Asked of the device outside the list lock; the mergers change
-            // only on this thread.
-            for (std::size_t i = 0; i < addresses.size(); ++i) {
-                mergers_[i]->AddInput(device->GetChannel(addresses[i]));
+            // Asked of the device outside the list lock.
+            for (ChannelMergerAdapter* merger : mergers) {
+                merger->AddInput(device->GetChannel(merger->GetName()));
             }
         } else if (inactive && open) {
             Close(device);
@@ -90,13 +87,25 @@ void MultiMIDIInputAdapter::Close(MidiDevice* device)
 {
     device->Stop();
     device->Uninit();
+    std::vector<ChannelMergerAdapter*> mergers;
     {
         const std::lock_guard<std::recursive_mutex> lock(listMutex_);
         openInputs_.erase(std::remove(openInputs_.begin(), openInputs_.end(), device), openInputs_.end());
+        mergers = Mergers();
     }
-    for (const auto& merger : mergers_) {
+    for (ChannelMergerAdapter* merger : mergers) {
         merger->RemoveInput(device->GetChannel(merger->GetName()));
     }
+}
+
+std::vector<ChannelMergerAdapter*> MultiMIDIInputAdapter::Mergers() const
+{
+    std::vector<ChannelMergerAdapter*> mergers;
+    mergers.reserve(mergers_.size());
+    for (const auto& merger : mergers_) {
+        mergers.push_back(merger.get());
+    }
+    return mergers;
 }
 
 void MultiMIDIInputAdapter::CloseInputs()

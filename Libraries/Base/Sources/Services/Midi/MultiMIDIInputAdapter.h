@@ -60,8 +60,11 @@ private:
     MultiMIDIInputAdapter();
 
     void Close(MidiDevice* device);
+    // With the list lock held: the mergers made so far (they live as long as the adapter).
+    std::vector<ChannelMergerAdapter*> Mergers() const;
 
-    // Serialises the changes of the open inputs (user-interface thread).
+    // Serialises the changes of the open inputs (user-interface thread);
+    // devices and mergers are called outside the list lock.
     std::mutex updateMutex_;
     // Guards the open inputs and the mergers.
     mutable std::recursive_mutex listMutex_;
