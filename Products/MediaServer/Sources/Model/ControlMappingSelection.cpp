@@ -85,44 +85,37 @@ void MidiMappingSelection::SetNumber(int32_t number)
 
 void MidiMappingSelection::SetCcEncoding(int32_t encoding)
 {
-    values_.ccEncoding = encoding;
-    mixed_.ccEncoding = false;
+    Store(&MidiMapping::ccEncoding, encoding, &Mixed::ccEncoding);
 }
 
 void MidiMappingSelection::SetCircular(bool circular)
 {
-    values_.circular = circular;
-    mixed_.circular = false;
+    Store(&MidiMapping::circular, circular, &Mixed::circular);
 }
 
 void MidiMappingSelection::SetMin(float min)
 {
-    values_.min = min;
-    mixed_.min = false;
+    Store(&MidiMapping::min, min, &Mixed::min);
 }
 
 void MidiMappingSelection::SetMax(float max)
 {
-    values_.max = max;
-    mixed_.max = false;
+    Store(&MidiMapping::max, max, &Mixed::max);
 }
 
 void MidiMappingSelection::SetSensitivity(float sensitivity)
 {
-    values_.sensitivity = sensitivity;
-    mixed_.sensitivity = false;
+    Store(&MidiMapping::sensitivity, sensitivity, &Mixed::sensitivity);
 }
 
 void MidiMappingSelection::SetLatch(bool latch)
 {
-    values_.latch = latch;
-    mixed_.latch = false;
+    Store(&MidiMapping::latch, latch, &Mixed::latch);
 }
 
 void MidiMappingSelection::SetActive(bool active)
 {
-    values_.active = active;
-    mixed_.active = false;
+    Store(&MidiMapping::active, active, &Mixed::active);
 }
 
 void MidiMappingSelection::ResetBinding()

@@ -70,6 +70,13 @@ public:
     bool operator==(const MidiMappingSelection& other) const = default;
 
 private:
+    template <typename T>
+    void Store(T MidiMapping::*field, T value, bool Mixed::*mark)
+    {
+        values_.*field = value;
+        mixed_.*mark = false;
+    }
+
     MidiMapping values_;
     Mixed mixed_;
 };
