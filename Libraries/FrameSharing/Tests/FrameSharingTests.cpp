@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "FrameSharing/NDISend.h"
 #include "FrameSharing/NDIVideoSender.h"
 #include "FrameSharing/SharedFrameSegment.h"
 #include "FrameSharing/syphon_server.h"
@@ -19,10 +23,12 @@
 #include "Renderer/Mesh.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/TextureImplOGL.h"
 #include "Service/GPUService.h"
 #include "System/PixelBuffer.h"
 #include "System/SingletonRegistry.h"
 #include "ZelTest/BgraPixels.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/WaitUntil.h"
 
@@ -318,18 +324,25 @@ TEST_F(FrameSharingGPUTest, AClientInAnotherProcessReadsTheServersFrameUpright)
 TEST_F(FrameSharingGPUTest, ASenderSkipsFramesUntilAReceiverAttaches)
 {
     const std::string name = UniqueName("Pravion output");
-    sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name, kWidth, kHeight);
-    // Nothing exists before the first frame.
+    sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    EXPECT_EQ(sender_->GetWidth(), -1);
+    // Nothing exists before the first frame, which only prepares.
     EXPECT_EQ(SharedFrameClient::Connect(ChannelKind::kSender, name), nullptr);
     EXPECT_TRUE(Send());
+    EXPECT_EQ(sender_->GetWidth(), kWidth);
+    EXPECT_EQ(sender_->GetHeight(), kHeight);
+    // Nobody receives: nothing is read back, nothing sent.
+    EXPECT_TRUE(Send());
+    EXPECT_EQ(sender_->GetReadCount(), 0U);
     EXPECT_EQ(sender_->GetSentCount(), 0U);
     auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
     ASSERT_NE(client, nullptr);
     EXPECT_TRUE(sender_->HasConnections());
     EXPECT_TRUE(Send());
+    EXPECT_EQ(sender_->GetReadCount(), 1U);
     EXPECT_EQ(sender_->GetSentCount(), 1U);
     SharedFrame frame;
-    ASSERT_TRUE(client->ReadFrame(frame));
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
     EXPECT_EQ(frame.width, kWidth);
     EXPECT_EQ(frame.height, kHeight);
     EXPECT_EQ(PixelOf(frame, 0, 0), (Bgra{0, 255, 0, 255}));
@@ -338,11 +351,372 @@ TEST_F(FrameSharingGPUTest, ASenderSkipsFramesUntilAReceiverAttaches)
     EXPECT_EQ(CountWrongPixels(frame, *bitmap_), 0);
     client.reset();
     EXPECT_TRUE(Send());
+    EXPECT_EQ(sender_->GetReadCount(), 1U);
     EXPECT_EQ(sender_->GetSentCount(), 1U);
-    // A second sender of the same name cannot open the channel.
-    NDIVideoSender second(renderer_.get(), name, kWidth, kHeight);
+    // No texture: nothing to send.
     renderer_->BeginFrame();
-    EXPECT_FALSE(second.SendFrame(texture_.get(), kWidth, kHeight));
+    EXPECT_FALSE(sender_->SendFrame(nullptr, kWidth, kHeight));
+    renderer_->EndFrame();
+}
+
+// Zones may share a name: the second sender of it is made without a
+// channel of its own and skips its frames, the first keeps its receiver.
+TEST_F(FrameSharingGPUTest, ASecondSenderOfANameSkipsItsFramesAndTheFirstKeepsItsReceiver)
+{
+    const std::string name = UniqueName("shared name");
+    sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    ASSERT_TRUE(Send());
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+    auto second = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    renderer_->BeginFrame();
+    EXPECT_TRUE(second->SendFrame(texture_.get(), kWidth, kHeight));
+    EXPECT_TRUE(second->SendFrame(texture_.get(), kWidth, kHeight));
+    EXPECT_FALSE(second->HasConnections());
+    EXPECT_EQ(second->GetReadCount(), 0U);
+    renderer_->EndFrame();
+    EXPECT_TRUE(Send());
+    SharedFrame frame;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
+    EXPECT_EQ(frame.number, 1U);
+    EXPECT_EQ(CountWrongPixels(frame, *bitmap_), 0);
+    renderer_->BeginFrame();
+    second.reset();
+    renderer_->EndFrame();
+    EXPECT_TRUE(client->IsPublished());
+}
+
+// A channel that cannot be made (here something else sits at its place in
+// shared memory) is tried again with every frame and said once in the log.
+TEST_F(FrameSharingGPUTest, ASenderWhoseChannelCannotBeMadeTriesAgainEveryFrame)
+{
+    ZelTest::CapturedLog log;
+    const std::string name = UniqueName("blocked");
+    const std::string place =
+        "/dev/shm" + FrameSharing::SegmentName(ChannelKind::kSender, static_cast<int32_t>(::getpid()), name);
+    ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+    sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Send());
+    }
+    EXPECT_EQ(sender_->GetWidth(), -1);
+    ASSERT_EQ(::rmdir(place.c_str()), 0);
+    EXPECT_TRUE(Send());
+    EXPECT_EQ(sender_->GetWidth(), kWidth);
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(Send());
+    SharedFrame frame;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame); }, 10s, 1ms));
+    const std::string text = log.Text();
+    const std::string line = "NDI: cannot create the sender \"" + name + "\"";
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("Frame sharing: cannot publish"), std::string::npos) << text;
+}
+
+// Each size's first frame only prepares; the receiver attached before
+// stays attached and gets the frames of every later size.
+TEST_F(FrameSharingGPUTest, AResizeKeepsTheSenderAndItsFirstFrameSendsNothing)
+{
+    const std::string name = UniqueName("resize");
+    sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    ASSERT_TRUE(Send());
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+    SharedFrame frame;
+    for (const auto& [width, height] : {std::pair{2 * kWidth, kHeight}, std::pair{kWidth / 2, 3 * kHeight},
+                                        std::pair{kWidth, kHeight}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const uint64_t reads = sender_->GetReadCount();
+        const uint64_t number = frame.number;
+        renderer_->BeginFrame();
+        EXPECT_TRUE(sender_->SendFrame(texture_.get(), width, height));
+        EXPECT_EQ(sender_->GetReadCount(), reads);
+        EXPECT_EQ(sender_->GetWidth(), width);
+        EXPECT_TRUE(sender_->SendFrame(texture_.get(), width, height));
+        EXPECT_EQ(sender_->GetReadCount(), reads + 1);
+        renderer_->EndFrame();
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return client->ReadFrame(frame, number); }, 10s, 1ms));
+        EXPECT_EQ(frame.number, number + 1);
+        EXPECT_EQ(frame.width, width);
+        EXPECT_EQ(frame.height, height);
+        // The picture scaled to the size: red above, blue below.
+        EXPECT_EQ(PixelOf(frame, width - 1, 0), (Bgra{0, 0, 255, 255}));
+        EXPECT_EQ(PixelOf(frame, width - 1, height - 1), (Bgra{255, 0, 0, 255}));
+        EXPECT_TRUE(client->IsPublished());
+    }
+}
+
+// Frames in three colours go out as fast as they can while a receiver on
+// another thread reads them: every frame it gets is whole and of the colour
+// its number was sent with, so no buffer was written while being sent.
+TEST_F(FrameSharingGPUTest, AReceiverNeverSeesAFrameOverwrittenWhileItIsSent)
+{
+    constexpr int kSendWidth = 640;
+    constexpr int kSendHeight = 360;
+    constexpr int kFrames = 60;
+    const Bgra colours[3] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+    std::vector<std::unique_ptr<PixelBuffer>> bitmaps;
+    std::vector<std::unique_ptr<GPU_OLD::BitmapTexture2D>> textures;
+    renderer_->BeginFrame();
+    for (const Bgra& colour : colours) {
+        auto bitmap = PixelBuffer::Create(8, 8, 3, true);
+        for (int i = 0; i < 64; ++i) {
+            std::memcpy(bitmap->GetData() + i * 4, &colour, 4);
+        }
+        textures.push_back(GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer_.get(), bitmap.get(), 0));
+        bitmaps.push_back(std::move(bitmap));
+    }
+    renderer_->EndFrame();
+    const std::string name = UniqueName("torn");
+    sender_ = std::make_unique<NDIVideoSender>(renderer_.get(), name);
+    renderer_->BeginFrame();
+    ASSERT_TRUE(sender_->SendFrame(textures[0].get(), kSendWidth, kSendHeight));
+    renderer_->EndFrame();
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+
+    int framesSeen = 0;
+    int wrongFrames = 0;
+    uint64_t lastNumber = 0;
+    std::thread receiver([&] {
+        SharedFrame frame;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (lastNumber < kFrames && std::chrono::steady_clock::now() < deadline) {
+            if (!client->ReadFrame(frame, lastNumber)) {
+                std::this_thread::yield();
+                continue;
+            }
+            ++framesSeen;
+            lastNumber = frame.number;
+            const Bgra wanted = colours[(frame.number - 1) % 3];
+            int wrong = 0;
+            for (int y = 0; y < frame.height; ++y) {
+                for (int x = 0; x < frame.width; ++x) {
+                    wrong += PixelOf(frame, x, y) == wanted ? 0 : 1;
+                }
+            }
+            wrongFrames += wrong > 0 ? 1 : 0;
+        }
+    });
+    renderer_->BeginFrame();
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_TRUE(sender_->SendFrame(textures[static_cast<size_t>(i % 3)].get(), kSendWidth, kSendHeight));
+    }
+    renderer_->EndFrame();
+    receiver.join();
+    EXPECT_EQ(sender_->GetSentCount(), static_cast<uint64_t>(kFrames));
+    EXPECT_EQ(lastNumber, static_cast<uint64_t>(kFrames));
+    EXPECT_GT(framesSeen, 1);
+    EXPECT_EQ(wrongFrames, 0);
+    renderer_->BeginFrame();
+    textures.clear();
+    renderer_->EndFrame();
+}
+
+// The sender's calls over a channel, without a GPU.
+class FrameSharingSenderCallsTest : public testing::Test {
+protected:
+    void TearDown() override { NDIlib_send_destroy(sender_); }
+
+    NDIlib_send_instance_t Create(const std::string& name)
+    {
+        NDIlib_send_create_t settings;
+        settings.name = name.c_str();
+        sender_ = NDIlib_send_create(&settings);
+        return sender_;
+    }
+
+    NDIlib_send_instance_t sender_ = nullptr;
+};
+
+TEST_F(FrameSharingSenderCallsTest, NullSendersAndRefusedFramesDoNothing)
+{
+    NDIlib_video_frame_v2_t frame;
+    std::vector<uint8_t> pixels(16, 1);
+    frame.width = 2;
+    frame.height = 2;
+    frame.data = pixels.data();
+    frame.lineStride = 8;
+    NDIlib_send_send_video_async_v2(nullptr, &frame);
+    NDIlib_send_send_video_async_v2(nullptr, nullptr);
+    EXPECT_EQ(NDIlib_send_get_no_connections(nullptr, 0), 0);
+    NDIlib_send_destroy(nullptr);
+    EXPECT_EQ(NDIlib_send_create(nullptr), nullptr);
+    NDIlib_send_create_t nameless;
+    EXPECT_EQ(NDIlib_send_create(&nameless), nullptr);
+    nameless.name = "";
+    EXPECT_EQ(NDIlib_send_create(&nameless), nullptr);
+
+    const std::string name = UniqueName("refused");
+    ASSERT_NE(Create(name), nullptr);
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(NDIlib_send_get_no_connections(sender_, 0), 1);
+    // Rows shorter than the picture, no pixels, another pixel format.
+    NDIlib_video_frame_v2_t narrow = frame;
+    narrow.lineStride = 4;
+    NDIlib_video_frame_v2_t empty = frame;
+    empty.data = nullptr;
+    NDIlib_video_frame_v2_t planar = frame;
+    planar.fourCC = static_cast<NDIlib_FourCC_video_type_e>(MakeFourCC('U', 'Y', 'V', 'Y'));
+    for (const NDIlib_video_frame_v2_t* refused : {&narrow, &empty, &planar}) {
+        NDIlib_send_send_video_async_v2(sender_, refused);
+    }
+    NDIlib_send_send_video_async_v2(sender_, nullptr);
+    SharedFrame received;
+    EXPECT_FALSE(client->ReadFrame(received));
+}
+
+// A send without a frame returns once the frame before is in the channel:
+// the caller may then write over its pixels.
+TEST_F(FrameSharingSenderCallsTest, AFlushReturnsOnceTheFrameIsInTheChannel)
+{
+    constexpr int kFrameWidth = 1920;
+    constexpr int kFrameHeight = 1080;
+    struct Case {
+        NDIlib_FourCC_video_type_e fourCC;
+        int32_t padding;
+        uint8_t alphaSeen;
+    };
+    const std::string name = UniqueName("flush");
+    ASSERT_NE(Create(name), nullptr);
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+    uint64_t number = 0;
+    // BGRX frames reach receivers opaque; BGRA frames keep their alpha.
+    for (const Case& test : {Case{NDIlib_FourCC_type_BGRX, 0, 255}, Case{NDIlib_FourCC_type_BGRA, 16, 7}}) {
+        SCOPED_TRACE(test.padding);
+        const int32_t stride = kFrameWidth * 4 + test.padding;
+        std::vector<uint8_t> pixels(static_cast<size_t>(stride) * kFrameHeight);
+        for (int y = 0; y < kFrameHeight; ++y) {
+            for (int x = 0; x < kFrameWidth; ++x) {
+                uint8_t* p = pixels.data() + static_cast<size_t>(y) * stride + x * 4;
+                p[0] = static_cast<uint8_t>(x);
+                p[1] = static_cast<uint8_t>(y);
+                p[2] = static_cast<uint8_t>(x + y);
+                p[3] = 7;
+            }
+        }
+        NDIlib_video_frame_v2_t frame;
+        frame.width = kFrameWidth;
+        frame.height = kFrameHeight;
+        frame.fourCC = test.fourCC;
+        frame.data = pixels.data();
+        frame.lineStride = stride;
+        NDIlib_send_send_video_async_v2(sender_, &frame);
+        NDIlib_send_send_video_async_v2(sender_, nullptr);
+        std::fill(pixels.begin(), pixels.end(), uint8_t{0});
+        SharedFrame received;
+        ASSERT_TRUE(client->ReadFrame(received, number));
+        number = received.number;
+        ASSERT_EQ(received.width, kFrameWidth);
+        ASSERT_EQ(received.height, kFrameHeight);
+        int wrong = 0;
+        for (int y = 0; y < kFrameHeight; ++y) {
+            for (int x = 0; x < kFrameWidth; ++x) {
+                const Bgra wanted{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y),
+                                  test.alphaSeen};
+                wrong += PixelOf(received, x, y) == wanted ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(FrameSharingSenderCallsTest, CountingConnectionsWaitsUpToTheTimeOutForOne)
+{
+    const std::string name = UniqueName("connections");
+    ASSERT_NE(Create(name), nullptr);
+    EXPECT_EQ(NDIlib_send_get_no_connections(sender_, 0), 0);
+    std::unique_ptr<SharedFrameClient> client;
+    std::thread attach([&] {
+        std::this_thread::sleep_for(20ms);
+        client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    });
+    EXPECT_EQ(NDIlib_send_get_no_connections(sender_, 10000), 1);
+    attach.join();
+    EXPECT_NE(client, nullptr);
+    client.reset();
+    EXPECT_EQ(NDIlib_send_get_no_connections(sender_, 0), 0);
+}
+
+TEST(FrameSharingServerCallsTest, EveryCallTakesANullServer)
+{
+    EXPECT_EQ(CreateSyphonServer(nullptr, "no renderer", false), nullptr);
+    DestroySyphonServer(nullptr);
+    EXPECT_FALSE(SyphonServerHasClients(nullptr));
+    EXPECT_FALSE(SyphonServerBindToDrawFrame(nullptr, 16, 16));
+    SyphonServerUnbindAndPublish(nullptr);
+}
+
+TEST_F(FrameSharingGPUTest, AServerWithoutANameIsStillMadeAndPublished)
+{
+    SyphonServerHandle server = CreateSyphonServer(renderer_.get(), nullptr, false);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->name(), "");
+    EXPECT_FALSE(SyphonServerHasClients(server.get()));
+    auto client = SharedFrameClient::Connect(ChannelKind::kServer, "", static_cast<int32_t>(::getpid()));
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(SyphonServerHasClients(server.get()));
+    renderer_->BeginFrame();
+    ASSERT_TRUE(SyphonServerBindToDrawFrame(server.get(), kWidth, kHeight));
+    renderer_->SetRenderState(GPU_OLD::STATE_BLEND, false);
+    renderer_->Draw(surface_.get());
+    SyphonServerUnbindAndPublish(server.get());
+    renderer_->EndFrame();
+    SharedFrame frame;
+    ASSERT_TRUE(client->ReadFrame(frame));
+    EXPECT_EQ(CountWrongPixels(frame, *bitmap_), 0);
+    renderer_->BeginFrame();
+    DestroySyphonServer(std::move(server));
+    renderer_->EndFrame();
+    EXPECT_FALSE(client->IsPublished());
+}
+
+// A texture handed over by its OpenGL name reaches the clients upright, in a
+// frame of the server's own when the renderer is in none, and is not even
+// looked at while nobody is attached.
+TEST_F(FrameSharingGPUTest, ANewFrameIsPublishedOnlyWhileAClientIsAttached)
+{
+    const std::string name = UniqueName("new frame");
+    server_ = syphon_server::start(renderer_.get(), name, false);
+    ASSERT_NE(server_, nullptr);
+    // A texture as OpenGL renders it, the bottom row first.
+    renderer_->BeginFrame();
+    auto rendered = GPU_OLD::RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, GPU_OLD::TEXTURE_BGRA8, "drawn");
+    ASSERT_EQ(renderer_->BeginRenderToTexture(rendered.get()), GPU_OLD::Result::kOK);
+    renderer_->SetViewport({0, 0}, {kWidth, kHeight});
+    renderer_->SetRenderState(GPU_OLD::STATE_BLEND, false);
+    renderer_->Draw(surface_.get());
+    renderer_->EndRender();
+    renderer_->EndFrame();
+    const uint32_t textureName = static_cast<GPU_OLD::TextureImplOGL*>(rendered->GetImplementation())->GetName();
+    const int32_t frames = renderer_->GetFrameCount();
+    server_->new_frame(textureName, kWidth, kHeight);
+    EXPECT_EQ(renderer_->GetFrameCount(), frames);
+    EXPECT_EQ(server_->publishedCount(), 0U);
+
+    auto client = SharedFrameClient::Connect(ChannelKind::kServer, name);
+    ASSERT_NE(client, nullptr);
+    server_->new_frame(textureName, kWidth, kHeight);
+    EXPECT_FALSE(renderer_->IsInFrame());
+    EXPECT_EQ(renderer_->GetFrameCount(), frames + 1);
+    SharedFrame frame;
+    ASSERT_TRUE(client->ReadFrame(frame));
+    EXPECT_EQ(PixelOf(frame, 0, 0), (Bgra{0, 255, 0, 255}));
+    EXPECT_EQ(CountWrongPixels(frame, *bitmap_), 0);
+    // Inside a frame it neither begins nor ends one.
+    renderer_->BeginFrame();
+    server_->new_frame(textureName, kWidth, kHeight);
+    EXPECT_TRUE(renderer_->IsInFrame());
+    renderer_->EndFrame();
+    EXPECT_EQ(renderer_->GetFrameCount(), frames + 2);
+    EXPECT_EQ(server_->publishedCount(), 2U);
+    renderer_->BeginFrame();
+    rendered.reset();
     renderer_->EndFrame();
 }
 

@@ -160,7 +160,7 @@ TEST_F(ImageSourceTest, AnEntryOfTheResourceArchiveLoadsThroughMemory)
 TEST_F(ImageSourceTest, HandlersComeInTheirOrderWithTheirCodesAndNames)
 {
     const auto& handlers = service_->GetHandlers();
-    ASSERT_EQ(handlers.size(), 6u);
+    ASSERT_EQ(handlers.size(), 7u);
     // The movie loader sits before the GIF loader (its kinds are checked with it).
     const size_t stills[] = {0, 1, 2, 4};
     const uint32_t codes[] = {0x4745504A, 0x20504D42, 0x20474E50, 0x20464947};
@@ -176,6 +176,8 @@ TEST_F(ImageSourceTest, HandlersComeInTheirOrderWithTheirCodesAndNames)
         EXPECT_EQ(service_->FindHandler(codes[i]), handler);
     }
     EXPECT_EQ(service_->FindHandler(0x474D4646), handlers[3].get());
+    EXPECT_EQ(service_->FindHandler(0x5F465753), handlers[5].get());
+    EXPECT_EQ(service_->FindHandler(0x5F5A5451), handlers[6].get());
 }
 
 TEST_F(ImageSourceTest, TheGifLoaderMakesStillSourcesOfItsOwn)

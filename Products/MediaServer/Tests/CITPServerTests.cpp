@@ -27,7 +27,8 @@
 #include "Model/MasterControl.h"
 #include "Model/Project.h"
 #include "Model/RenderLayerManagerService.h"
-#include "Engine/GPU/TextureToBitmapManager.h"
+#include "Renderer/Texture.h"
+#include "Engine/GPU/platform_specific/OGL/TextureToBitmapManager.h"
 #include "MediaLibraryFixture.h"
 #include "System/ApplicationBase.h"
 #include "System/BlitterService.h"
@@ -36,6 +37,7 @@
 #include "SystemAdapters/Linux/LinuxBlitterService.h"
 #include "SystemAdapters/Linux/LinuxDatagramSocketService.h"
 #include "ZelTest/FreePort.h"
+#include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
@@ -289,18 +291,6 @@ Bytes GELT10(const char (&format)[5], uint16_t width, uint16_t height, std::vect
     return Finish(request);
 }
 
-Bytes RqSt(uint8_t minor, const char (&format)[5], uint16_t width, uint16_t height, uint8_t fps, uint8_t timeout)
-{
-    Bytes request = MsexRequest("RqSt", 1, minor);
-    U16(request, 0);       // SourceIdentifier
-    Code(request, format); // FrameFormat
-    U16(request, width);   // FrameWidth
-    U16(request, height);  // FrameHeight
-    U8(request, fps);      // FPS
-    U8(request, timeout);  // Timeout, seconds
-    return Finish(request);
-}
-
 // Every message the server writes carries these header fields.
 void ExpectHeader(const Message& message)
 {
@@ -505,16 +495,25 @@ TEST_F(CITPServerTest, FrameStreamsGoOutAtTheirRateForTheirTimeByTcpAndMulticast
     CITP_SERVER_TEST();
     MulticastListener listener(4809);
     ASSERT_TRUE(listener.IsBound());
-    TextureToBitmapManager* output = TextureToBitmapManagerPool::Instance()->Register("output");
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::Create(320, 240, 3, true);
-    std::memset(frame->GetData(), 0x80, static_cast<size_t>(frame->GetPitch()) * 240);
-    output->SetBitmap(frame);
+    // A grey still read back by an "output" manager on an off-screen renderer.
+    std::unique_ptr<GPU_OLD::Renderer> renderer = ZelTest::MakeOffscreenRenderer({64, 48});
+    ASSERT_NE(renderer, nullptr);
+    std::unique_ptr<PixelBuffer> still = PixelBuffer::Create(320, 240, 3, true);
+    std::memset(still->GetData(), 0x80, static_cast<size_t>(still->GetPitch()) * 240);
+    renderer->BeginFrame();
+    std::unique_ptr<GPU_OLD::BitmapTexture2D> texture =
+        GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer.get(), still.get(), 0);
+    renderer->EndFrame();
+    ASSERT_NE(texture, nullptr);
+    auto output = std::make_shared<TextureToBitmapManager>(renderer.get());
+    TextureToBitmapManagerPool::Instance()->Register("output", output);
     StartServer();
     std::unique_ptr<Console> console = Connect();
 
     ASSERT_TRUE(console->Send(RqSt(0, "RGB8", 64, 48, 10, 5)));
     Beat(console.get());
-    ASSERT_EQ(output->GetSizes().size(), 1u);
+    ASSERT_EQ(output->GetRequests().size(), 1u);
+    ASSERT_EQ(output->ReadBack(texture.get(), 0, {1.0F, 1.0F}, {0.0F, 0.0F}), 0);
     int frames = 0;
     auto countFrames = [&] {
         while (!console->Messages().empty()) {
@@ -556,7 +555,7 @@ TEST_F(CITPServerTest, FrameStreamsGoOutAtTheirRateForTheirTimeByTcpAndMulticast
     EXPECT_GE(frames, 40);
     EXPECT_LE(frames, 51);
     EXPECT_EQ(CITPServer::Instance()->GetSubscriptionCount(), 0u);
-    EXPECT_TRUE(output->GetSizes().empty());
+    EXPECT_TRUE(output->GetRequests().empty());
 
     // MSEX 1.1 asks for multicast; two JPEG sizes give one frame of the larger sides.
     ASSERT_TRUE(console->Send(RqSt(1, "JPEG", 160, 120, 10, 2)));
@@ -585,12 +584,20 @@ TEST_F(CITPServerTest, FrameStreamsGoOutAtTheirRateForTheirTimeByTcpAndMulticast
                             [](const Message& message) { return message.Type() == "StFr"; }),
               0)
         << "no frame by TCP for a 1.1 subscriber";
+
+    renderer->BeginFrame();
+    output->Shutdown();
+    texture.reset();
+    renderer->EndFrame();
+    renderer.reset();
+    GPU_OLD::Service::Release();
 }
 
 TEST_F(CITPServerTest, StreamRequestsAreCappedAndRenewalsReplace)
 {
     CITP_SERVER_TEST();
-    TextureToBitmapManager* output = TextureToBitmapManagerPool::Instance()->Register("output");
+    auto output = std::make_shared<TextureToBitmapManager>(nullptr);
+    TextureToBitmapManagerPool::Instance()->Register("output", output);
     StartServer();
     std::unique_ptr<Console> console = Connect();
 
@@ -607,7 +614,7 @@ TEST_F(CITPServerTest, StreamRequestsAreCappedAndRenewalsReplace)
         Beat(console.get());
     }
     EXPECT_EQ(CITPServer::Instance()->GetSubscriptionCount(), CITPServerSettings{}.maxSubscriptionsPerClient);
-    EXPECT_EQ(output->GetSizes().size(), CITPServerSettings{}.maxSubscriptionsPerClient);
+    EXPECT_EQ(output->GetRequests().size(), CITPServerSettings{}.maxSubscriptionsPerClient);
 
     // Renewing an existing stream keeps one subscription.
     ASSERT_TRUE(console->Send(RqSt(0, "RGB8", 1, 10, 25, 10)));
@@ -626,7 +633,7 @@ TEST_F(CITPServerTest, StreamRequestsAreCappedAndRenewalsReplace)
         Beat();
     }
     EXPECT_EQ(CITPServer::Instance()->GetSubscriptionCount(), 0u);
-    EXPECT_TRUE(output->GetSizes().empty());
+    EXPECT_TRUE(output->GetRequests().empty());
 }
 
 TEST_F(CITPServerTest, PeerLocationLayerStatusAndLibraryUpdatesOnTheirPeriods)

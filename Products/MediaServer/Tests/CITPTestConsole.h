@@ -108,6 +108,19 @@ inline Bytes GETh10(const char (&format)[5], uint16_t width, uint16_t height, ui
     return Finish(request);
 }
 
+// A stream request of MSEX 1.minor for the output (source 0).
+inline Bytes RqSt(uint8_t minor, const char (&format)[5], uint16_t width, uint16_t height, uint8_t fps, uint8_t timeout)
+{
+    Bytes request = MsexRequest("RqSt", 1, minor);
+    U16(request, 0);       // SourceIdentifier
+    Code(request, format); // FrameFormat
+    U16(request, width);   // FrameWidth
+    U16(request, height);  // FrameHeight
+    U8(request, fps);      // FPS
+    U8(request, timeout);  // Timeout, seconds
+    return Finish(request);
+}
+
 // One received message.
 struct Message {
     Bytes bytes;

@@ -361,6 +361,15 @@ protected:
         }, 20s, 1ms);
     }
 
+    // Runs the user interface until the client reads a frame newer than after.
+    static bool PumpUntilRead(SharedFrameClient& client, SharedFrame& frame, uint64_t after = 0)
+    {
+        return ZelTest::WaitUntil([&] {
+            Pump();
+            return client.ReadFrame(frame, after);
+        }, 20s, 1ms);
+    }
+
     static void SetDisplayOutputMode(uint8_t mode)
     {
         Preferences::Record record = Preferences::Instance()->GetSettings();
@@ -633,7 +642,8 @@ TEST_F(DisplayerTest, TheWholeOutputIsSharedOnlyWhileSomeoneReadsIt)
     OnEngineThread([&] { EXPECT_EQ(shared->Publish(red_.get(), 0), 0); });
     for (SharedFrameClient* client : {server.get(), sender.get()}) {
         SharedFrame frame;
-        ASSERT_TRUE(client->ReadFrame(frame));
+        // The sender's frame reaches its channel asynchronously.
+        ASSERT_TRUE(PumpUntilRead(*client, frame));
         EXPECT_EQ(frame.width, kSide);
         EXPECT_EQ(frame.height, kSide);
         EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
@@ -698,7 +708,7 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
     OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
     ASSERT_TRUE(leftServer->ReadFrame(frame, 1));
     EXPECT_EQ(PixelOf(frame, 0, 0), (Bgra{0, 0, 0, 0}));
-    ASSERT_TRUE(leftSender->ReadFrame(frame));
+    ASSERT_TRUE(PumpUntilRead(*leftSender, frame));
     EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
 
     // Zone 5 leaves the mapping: its channels go at the version change.
@@ -718,8 +728,48 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
     EXPECT_FALSE(leftServer->IsPublished());
 }
 
+// Zones may share a name: the zone after two of one name still gets its
+// frame, and publishing reports no failure.
+TEST_F(DisplayerTest, ZonesOfOneNameAllKeepPublishing)
+{
+    SetDisplayOutputMode(1);
+    MakeMainRenderer(nullptr, {kSide, kSide});
+    auto* zonesOut = static_cast<VirtualMirovaneEditDisplayerOGL*>(service_->GetVirtualEditDisplayer());
+    OnEngineThread([&] { ASSERT_TRUE(service_->CreateDisplayers(main_.get())); });
+    RenderZoneList zones;
+    zones.Update({{3, RenderZoneEntry::kMappingZone, "Wall", red_.get()},
+                  {5, RenderZoneEntry::kMappingZone, "Wall", blue_.get()},
+                  {7, RenderZoneEntry::kMappingZone, "Floor", blue_.get()}});
+    OnEngineThread([&] { zonesOut->UpdateOutputs(zones); });
+    ASSERT_EQ(zonesOut->GetOutputs().size(), 3U);
+    auto floor = SharedFrameClient::Connect(ChannelKind::kServer, VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 7),
+                                            kSelf);
+    ASSERT_NE(floor, nullptr);
+    bool blackout = false;
+    // The first frame opens the senders' channels, the second sends.
+    for (int frame = 0; frame < 2; ++frame) {
+        OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
+    }
+    auto wall = SharedFrameClient::Connect(ChannelKind::kSender, "Wall", kSelf);
+    ASSERT_NE(wall, nullptr);
+    OnEngineThread([&] { EXPECT_EQ(zonesOut->Publish(zones, &blackout), 0); });
+    SharedFrame frame;
+    ASSERT_TRUE(floor->ReadFrame(frame));
+    EXPECT_EQ(frame.number, 3U);
+    EXPECT_EQ(PixelOf(frame, 0, 0), kBlue);
+    // The first zone of the name is the one reached by it.
+    ASSERT_TRUE(PumpUntilRead(*wall, frame));
+    EXPECT_EQ(PixelOf(frame, 0, 0), kRed);
+    OnEngineThread([&] {
+        main_->BeginFrame();
+        service_->DestroyDisplayers();
+        main_->EndFrame();
+    });
+}
+
 // The engine itself, drawing a red layer: the whole output reaches a client
-// of "Main Output" only once one is attached.
+// of "Main Output" and a receiver of "Pravion output", each only once one is
+// attached.
 TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
 {
     EngineTest::TestVisual picture(0, 0.0, kRed);
@@ -734,18 +784,31 @@ TEST_F(DisplayerTest, TheRunningEngineSharesItsWholeOutputWithAnAttachedClient)
     // Nobody attached: nothing read back.
     EXPECT_EQ(shared->GetServer()->publishedCount(), 0U);
     EXPECT_EQ(shared->GetSender()->GetSentCount(), 0U);
+    EXPECT_EQ(shared->GetSender()->GetReadCount(), 0U);
+    // The sender's channel is open from its first frame on.
+    EXPECT_EQ(shared->GetSender()->GetWidth(), 32);
     auto client = SharedFrameClient::Connect(ChannelKind::kServer, "Main Output", kSelf);
     ASSERT_NE(client, nullptr);
     SharedFrame frame;
-    ASSERT_TRUE(ZelTest::WaitUntil([&] {
-        Pump();
-        return client->ReadFrame(frame);
-    }, 20s, 1ms));
+    ASSERT_TRUE(PumpUntilRead(*client, frame));
     EXPECT_EQ(frame.width, 32);
     EXPECT_EQ(frame.height, 16);
     EXPECT_EQ(PixelOf(frame, 16, 8), kRed);
+    EXPECT_EQ(shared->GetSender()->GetReadCount(), 0U);
+
+    auto receiver = SharedFrameClient::Connect(ChannelKind::kSender, "Pravion output", kSelf);
+    ASSERT_NE(receiver, nullptr);
+    SharedFrame sent;
+    ASSERT_TRUE(PumpUntilRead(*receiver, sent));
+    // And frame after frame.
+    ASSERT_TRUE(PumpUntilRead(*receiver, sent, sent.number));
+    EXPECT_EQ(sent.width, 32);
+    EXPECT_EQ(sent.height, 16);
+    EXPECT_EQ(PixelOf(sent, 0, 0), kRed);
+    EXPECT_EQ(PixelOf(sent, 31, 15), kRed);
     ReleaseEngine(engine, picture);
     EXPECT_FALSE(client->IsPublished());
+    EXPECT_FALSE(receiver->IsPublished());
 }
 
 // In video-mapping mode each render zone is an output of its own, shared
@@ -807,6 +870,19 @@ TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChooses
         }, 20s, 1ms);
     };
     EXPECT_TRUE(show(kRed, kBlue)) << "left " << leftShows << ", right " << rightShows;
+
+    // Each zone's sender, named after the zone, sends the zone's picture to
+    // a receiver attached to it.
+    for (const auto& [zoneName, wanted] : {std::pair{"Left wall", kRed}, std::pair{"Right wall", kBlue}}) {
+        SCOPED_TRACE(zoneName);
+        auto receiver = SharedFrameClient::Connect(ChannelKind::kSender, zoneName, kSelf);
+        ASSERT_NE(receiver, nullptr);
+        SharedFrame frame;
+        ASSERT_TRUE(PumpUntilRead(*receiver, frame));
+        EXPECT_EQ(frame.width, kSide);
+        EXPECT_EQ(frame.height, kSide);
+        EXPECT_EQ(PixelOf(frame, kSide / 2, kSide / 2), wanted);
+    }
 
     // The upper layer joins the left zone: it covers the lower one there,
     // and the right zone, which no layer feeds any more, is cleared.

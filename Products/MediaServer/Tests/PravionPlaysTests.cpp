@@ -30,6 +30,7 @@
 #include "PravionProgramFixture.h"
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/FlashTestMovies.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
@@ -596,6 +597,34 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
     console_.SetLayer(1, kTransparency, 128);
     EXPECT_TRUE(WaitForQuadrants(255, 128));
     EXPECT_TRUE(MasterPreviewShows(255, 128));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// No Flash plug-in exists for this system: a Flash movie of the library
+// tells so each time its layer starts it, shows nothing, and the program
+// plays on.
+TEST_F(PravionOutputTest, AFlashMovieSaysItCannotBePlayedShowsNothingAndTheOutputPlaysOn)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(ZelTest::WriteSwf(LibraryRoot() / "001_Clips" / "004_clip.swf", {}));
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string line = "] Flash player: could not initialize plugin\n";
+    int logged = CountInLog(line);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        console_.SetLayer(0, kVisualFile, 4);
+        EXPECT_TRUE(console_.WaitForLayer(0, {1, 4, L"004_clip.swf"}));
+        EXPECT_TRUE(WaitForQuadrants(0, 0));
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return CountInLog(line) > logged; }, std::chrono::seconds(10),
+                                       std::chrono::milliseconds(50)))
+            << ZelTest::ReadFileBytes(LogFile());
+        logged = CountInLog(line);
+        console_.SetLayer(0, kVisualFile, 2);
+        EXPECT_TRUE(WaitForQuadrants(255, 0));
+    }
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -35,6 +36,7 @@
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/GPU/DisplayerService.h"
+#include "Engine/GPU/platform_specific/OGL/TextureToBitmapManager.h"
 #include "Engine/Transitions/TransitionLibrary.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "EngineTestSupport.h"
@@ -42,7 +44,9 @@
 #include "Model/Cue.h"
 #include "Model/CueList.h"
 #include "Model/CuePlayer.h"
+#include "Model/FourCharCode.h"
 #include "Model/Layer.h"
+#include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -82,6 +86,7 @@
 #include "ZelTest/InProcessMidiEndpoints.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/GLDriver.h"
+#include "ZelTest/LayerLook.h"
 #include "ZelTest/LtcAudio.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/PrivateNetwork.h"
@@ -935,6 +940,135 @@ TEST_F(XevStartupTest, AThumbnailOfAPictureWithTransparencyLiesOverTheAlphaBackg
     EXPECT_EQ(pixel(5, 5), (std::vector<int>{120, 120, 120}));
     // The opaque half keeps its colour.
     EXPECT_EQ(pixel(100, 50), (std::vector<int>{0, 0, 255}));
+}
+
+// A console's video stream shows the master preview: the quadrants of the
+// still on the first layer, each in its place. The stream outlives an
+// engine restart without being asked for again, one asked for while the
+// engine is stopped is served by the next run, the master blackout makes it
+// black, and nothing is read back while nobody subscribes.
+TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngineRestart)
+{
+    // The media hub and show-control servers listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    using Rgb = std::array<int, 3>;
+    constexpr int kStillWidth = 64;
+    constexpr int kStillHeight = 48;
+    // Top left, top right, bottom left, bottom right.
+    const std::array<Rgb, 4> quadrants = {Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255}, Rgb{255, 255, 255}};
+    {
+        const wxInitializer toolkit;
+        ZelTest::AddPngHandler();
+        wxImage still(kStillWidth, kStillHeight);
+        for (int i = 0; i < 4; ++i) {
+            still.SetRGB(wxRect((i % 2) * kStillWidth / 2, (i / 2) * kStillHeight / 2, kStillWidth / 2,
+                                kStillHeight / 2),
+                         static_cast<unsigned char>(quadrants[i][0]), static_cast<unsigned char>(quadrants[i][1]),
+                         static_cast<unsigned char>(quadrants[i][2]));
+        }
+        fs::create_directories(dir_.path() / "library" / "003_Clips");
+        ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "003_Clips" / "001_quadrants.png",
+                                            ZelTest::PngBytes(still)));
+    }
+    // The output has the still's proportions, so the still fills it.
+    WritePreferences("WIDTH=\"320\" HEIGHT=\"240\"");
+    constexpr int kFrameWidth = 32;
+    constexpr int kFrameHeight = 24;
+
+    // Whether a stream frame shows these quadrants, sampled inside each.
+    const auto shows = [&](const CITPTest::Message& frame, const std::array<Rgb, 4>& expected) {
+        if (CITPTest::ReadU16(frame.bytes, 36) != kFrameWidth * kFrameHeight * 3) {
+            return false;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const int x = (i % 2) * kFrameWidth / 2 + kFrameWidth / 4;
+            const int y = (i / 2) * kFrameHeight / 2 + kFrameHeight / 4;
+            const size_t at = 38 + static_cast<size_t>(y * kFrameWidth + x) * 3;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(frame.bytes.at(at + static_cast<size_t>(c)) - expected[i][c]) > 24) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const std::array<Rgb, 4> black{};
+    const auto output = [] { return TextureToBitmapManagerPool::Instance()->Find("output"); };
+
+    bool before = false;
+    bool after = false;
+    bool blackedOut = false;
+    uint64_t readsUnsubscribed = 1;
+    uint64_t readsSubscribed = 0;
+    bool newManager = false;
+    size_t requestsAfterRestart = 0;
+    ASSERT_TRUE(Run({}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        Layer* layer = Project::Instance()->GetLayer(0);
+        ASSERT_NE(layer, nullptr);
+        ZelTest::SetNeutralLook(*layer);
+        layer->GetVariable(Layer::kVisualLibrary).SetValue(3.0F / 255.0F);
+        layer->GetVariable(Layer::kVisualFile).SetValue(1.0F / 255.0F);
+        layer->SetTransparency(1.0F);
+        const uint64_t start = engine->GetFrameCount();
+        ASSERT_TRUE(PumpToolkitUntil([&] { return engine->GetFrameCount() > start + 30; }, 30s));
+        const std::shared_ptr<TextureToBitmapManager> first = output();
+        ASSERT_NE(first, nullptr);
+        readsUnsubscribed = first->GetReadCount();
+
+        CITPTest::Console console(CITPServer::Instance()->GetTcpPort());
+        ASSERT_TRUE(console.IsConnected());
+        ASSERT_TRUE(console.Send(CITPTest::RqSt(0, "RGB8", kFrameWidth, kFrameHeight, 30, 120)));
+        const auto receive = [&](const std::array<Rgb, 4>& expected) {
+            console.Receive();
+            console.Messages().clear();
+            bool shown = false;
+            PumpToolkitUntil(
+                [&] {
+                    if (!console.Receive()) {
+                        return true;
+                    }
+                    while (!console.Messages().empty()) {
+                        const CITPTest::Message message = std::move(console.Messages().front());
+                        console.Messages().pop_front();
+                        shown = shown || (message.Type() == "StFr" && shows(message, expected));
+                    }
+                    return shown;
+                },
+                30s);
+            return shown;
+        };
+        before = receive(quadrants);
+        readsSubscribed = first->GetReadCount();
+
+        engine->StopEngine();
+        // A stream asked for while the engine is stopped waits for it.
+        ASSERT_TRUE(console.Send(CITPTest::RqSt(0, "RGB8", 16, 12, 30, 120)));
+        PumpToolkitUntil([] { return CITPServer::Instance()->GetSubscriptionCount() == 2; }, 10s);
+        ASSERT_TRUE(engine->StartEngine());
+        ASSERT_TRUE(PumpToolkitUntil([&] { return engine->GetState() == EngineAdapter::kRunning; }, 30s));
+        const std::shared_ptr<TextureToBitmapManager> second = output();
+        ASSERT_NE(second, nullptr);
+        newManager = second != first;
+        // What was on its way before the restart is dropped; the frames that
+        // count come from the new run's read-backs.
+        PumpToolkitUntil([&] { return second->GetReadCount() > 0; }, 30s);
+        requestsAfterRestart = second->GetRequests().size();
+        after = receive(quadrants);
+        ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCharCode("MBLK"));
+        ASSERT_NE(blackout, nullptr);
+        blackout->SetValue(1.0F);
+        blackedOut = receive(black);
+        blackout->SetValue(0.0F);
+    }));
+    EXPECT_EQ(readsUnsubscribed, 0U);
+    EXPECT_GT(readsSubscribed, 0U);
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(newManager);
+    EXPECT_EQ(requestsAfterRestart, 2U);
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(blackedOut);
 }
 
 } // namespace

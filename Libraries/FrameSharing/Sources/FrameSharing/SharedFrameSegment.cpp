@@ -134,12 +134,14 @@ std::string SegmentName(ChannelKind kind, int32_t pid, std::string_view name)
     return "/" + Prefix(kind) + std::to_string(pid) + "-" + Escape(name);
 }
 
-std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std::string_view name)
+std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std::string_view name, bool quiet)
 {
     const auto self = static_cast<int32_t>(::getpid());
     const std::string segmentName = SegmentName(kind, self, name);
     if (segmentName.size() > 255) {
-        ZEL_LOG_ERROR("Frame sharing: the name is too long for a channel");
+        if (!quiet) {
+            ZEL_LOG_ERROR("Frame sharing: the name is too long for a channel");
+        }
         return nullptr;
     }
     for (const int32_t pid : PublishingProcesses(kind, name)) {
@@ -149,19 +151,31 @@ std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std
     }
     const int descriptor = ::shm_open(segmentName.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
     if (descriptor < 0) {
-        ZEL_LOG_ERROR("Frame sharing: cannot publish %s (%d)", segmentName.c_str(), errno);
+        if (!quiet) {
+            ZEL_LOG_ERROR("Frame sharing: cannot publish %s (%d)", segmentName.c_str(), errno);
+        }
         return nullptr;
     }
     // Whatever the umask: this user only.
     ::fchmod(descriptor, 0600);
     std::unique_ptr<SegmentPublisher> publisher(new SegmentPublisher(segmentName, descriptor));
     if (::ftruncate(descriptor, static_cast<off_t>(kPixelOffset)) != 0 || !publisher->Map(kPixelOffset)) {
-        ZEL_LOG_ERROR("Frame sharing: cannot size the segment %s", segmentName.c_str());
+        if (!quiet) {
+            ZEL_LOG_ERROR("Frame sharing: cannot size the segment %s", segmentName.c_str());
+        }
         return nullptr;
     }
     auto* header = new (publisher->mapping_) SegmentHeader();
     header->ownerPid = self;
     return publisher;
+}
+
+bool SegmentPublisher::IsPublishedHere(ChannelKind kind, std::string_view name)
+{
+    const std::string path =
+        std::string(kSegmentFolder) + SegmentName(kind, static_cast<int32_t>(::getpid()), name);
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
 }
 
 SegmentPublisher::SegmentPublisher(std::string segmentName, int descriptor)
@@ -196,21 +210,21 @@ bool SegmentPublisher::Map(size_t size)
     return true;
 }
 
-bool SegmentPublisher::HasClients()
+int SegmentPublisher::CountClients()
 {
-    bool any = false;
+    int count = 0;
     for (std::atomic<int32_t>& slot : HeaderOf(mapping_)->clients) {
         int32_t pid = slot.load();
         if (pid == 0) {
             continue;
         }
         if (ProcessRuns(pid)) {
-            any = true;
+            ++count;
         } else {
             slot.compare_exchange_strong(pid, 0);
         }
     }
-    return any;
+    return count;
 }
 
 uint8_t* SegmentPublisher::BeginWrite(int32_t width, int32_t height)

@@ -38,9 +38,12 @@ struct SegmentHeader;
 class SegmentPublisher {
 public:
     // Null when the segment cannot be made or this process already
-    // publishes under that name. Segments of that name left by processes that
-    // are gone are removed.
-    static std::unique_ptr<SegmentPublisher> Create(ChannelKind kind, std::string_view name);
+    // publishes under that name (logged unless quiet, for callers that try
+    // again every frame). Segments of that name left by processes that are
+    // gone are removed.
+    static std::unique_ptr<SegmentPublisher> Create(ChannelKind kind, std::string_view name, bool quiet = false);
+    // Whether a publisher of this process holds the name.
+    static bool IsPublishedHere(ChannelKind kind, std::string_view name);
     // Removes the segment's name; clients that have it open keep their view.
     ~SegmentPublisher();
 
@@ -49,7 +52,9 @@ public:
 
     // Whether a running process is attached; slots of processes that are
     // gone are freed on the way.
-    bool HasClients();
+    bool HasClients() { return CountClients() > 0; }
+    // The running processes attached, freeing the slots of those gone.
+    int CountClients();
     // Room for a frame of that size, growing the segment when needed; the
     // pixel rows to write, or null when it cannot grow.
     uint8_t* BeginWrite(int32_t width, int32_t height);

@@ -1,11 +1,13 @@
 #include "FrameSharing/syphon_server.h"
 
 #include "FrameSharing/SharedFrameSegment.h"
-#include "FrameSharing/TargetReadback.h"
+#include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/OutsideTexturesOGL.h"
+#include "Renderer/platform_specific/OGL/TextureToBitmapConverterOGL.h"
 
 using FrameSharing::ChannelKind;
 using FrameSharing::SegmentPublisher;
-using FrameSharing::TargetReadback;
+using GPU_OLD::TextureToBitmapConverterOGL;
 
 std::unique_ptr<syphon_server> syphon_server::start(GPU_OLD::Renderer* renderer, std::string_view name,
                                                     bool isPrivate)
@@ -26,7 +28,7 @@ syphon_server::syphon_server(std::string name, bool isPrivate, std::unique_ptr<S
     : name_(std::move(name))
     , private_(isPrivate)
     , publisher_(std::move(publisher))
-    , readback_(std::make_unique<TargetReadback>(renderer))
+    , renderer_(renderer)
 {
 }
 
@@ -37,12 +39,13 @@ syphon_server::~syphon_server()
 
 void syphon_server::stop()
 {
-    if (readback_ && readback_->IsBound()) {
-        readback_->ReadAndUnbind(nullptr);
+    if (converter_) {
+        converter_->EndDraw(nullptr);
     }
     // The target goes while the caller's context is current.
-    readback_.reset();
+    converter_.reset();
     publisher_.reset();
+    renderer_ = nullptr;
 }
 
 bool syphon_server::hasClients()
@@ -52,27 +55,89 @@ bool syphon_server::hasClients()
 
 bool syphon_server::bindToDrawFrameOfSize(int32_t width, int32_t height)
 {
-    if (!readback_ || !hasClients() || !readback_->Bind(width, height)) {
+    if (renderer_ == nullptr || !hasClients() || width <= 0 || height <= 0) {
         return false;
     }
-    width_ = width;
-    height_ = height;
-    return true;
+    if (converter_ && converter_->IsDrawing()) {
+        return false;
+    }
+    return TextureToBitmapConverterOGL::Fit(converter_, renderer_, {width, height}) &&
+           converter_->BeginDraw() == GPU_OLD::Result::kOK;
 }
 
 void syphon_server::unbindAndPublish()
 {
-    if (!readback_ || !readback_->IsBound()) {
+    if (!converter_ || !converter_->IsDrawing()) {
         return;
     }
-    uint8_t* rows = publisher_->BeginWrite(width_, height_);
-    readback_->ReadAndUnbind(rows);
+    uint8_t* rows = publisher_->BeginWrite(converter_->GetSize().x, converter_->GetSize().y);
+    converter_->EndDraw(rows);
     if (rows != nullptr) {
         publisher_->EndWrite();
     }
 }
 
+void syphon_server::new_frame(uint32_t textureName, int32_t width, int32_t height)
+{
+    // Whatever can refuse the read is checked before the channel's frame is
+    // opened: an opened frame is always closed.
+    if (renderer_ == nullptr || !hasClients() || width <= 0 || height <= 0 || renderer_->IsRendering() ||
+        (converter_ && converter_->IsDrawing()) ||
+        !TextureToBitmapConverterOGL::Fit(converter_, renderer_, {width, height})) {
+        return;
+    }
+    // Flag 4: OpenGL's row order, bottom row first, drawn upright.
+    const std::unique_ptr<GPU_OLD::Texture2DOGL> texture =
+        GPU_OLD::Texture2DOGL::Create(renderer_, textureName, {width, height}, 2, 4, "Texture2DOGL");
+    if (!texture || !texture->IsValid()) {
+        return;
+    }
+    uint8_t* rows = publisher_->BeginWrite(width, height);
+    if (rows == nullptr) {
+        return;
+    }
+    // The converter holds the renderer's context, in a frame of its own when
+    // the renderer is in none.
+    converter_->ConvertRegionInto(texture.get(), {0.0F, 0.0F}, {1.0F, 1.0F}, rows);
+    publisher_->EndWrite();
+}
+
 uint64_t syphon_server::publishedCount() const noexcept
 {
     return publisher_ ? publisher_->GetPublishedCount() : 0;
+}
+
+void SyphonServerDestroyer::operator()(syphon_server* server) const noexcept
+{
+    if (server != nullptr) {
+        server->stop();
+        delete server;
+    }
+}
+
+SyphonServerHandle CreateSyphonServer(GPU_OLD::Renderer* renderer, const char* name, bool isPrivate)
+{
+    return SyphonServerHandle(syphon_server::start(renderer, name != nullptr ? name : "", isPrivate).release());
+}
+
+void DestroySyphonServer(SyphonServerHandle server)
+{
+    server.reset();
+}
+
+bool SyphonServerHasClients(syphon_server* server)
+{
+    return server != nullptr && server->hasClients();
+}
+
+bool SyphonServerBindToDrawFrame(syphon_server* server, int32_t width, int32_t height)
+{
+    return server != nullptr && server->bindToDrawFrameOfSize(width, height);
+}
+
+void SyphonServerUnbindAndPublish(syphon_server* server)
+{
+    if (server != nullptr) {
+        server->unbindAndPublish();
+    }
 }

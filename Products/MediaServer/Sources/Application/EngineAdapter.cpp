@@ -12,6 +12,7 @@
 #include "Engine/Effects/EffectLibrary.h"
 #include "Engine/Generators/GeneratorLibrary.h"
 #include "Engine/GPU/DisplayerService.h"
+#include "Engine/GPU/platform_specific/OGL/TextureToBitmapManager.h"
 #include "Model/Layer.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "GPU/GPUResourceService.h"
@@ -244,6 +245,9 @@ bool EngineAdapter::StartEngine()
             return false;
         }
         const auto preferences = Preferences::Instance();
+        // Made here, before the engine thread registers into it, so that the
+        // user-interface thread's searches never race its creation.
+        TextureToBitmapManagerPool::Instance();
         displayOutputMode_ = preferences->GetDisplayOutputMode();
         MonitorService* monitors = MonitorService::Get();
         if (displayOutputMode_ == 1) {
@@ -448,7 +452,7 @@ int EngineAdapter::Run()
     const auto preferences = Preferences::Instance();
     // The edition of this run, which a command-line option may have chosen over the preference.
     brisaMode_ = ControlRoom::Instance()->GetApplicationMode(preferences->GetApplicationMode()) == 1;
-    previewLatency_ = static_cast<int32_t>(2.0F * preferences->GetMasterPreviewLatency());
+    previewLatency_ = TextureToBitmapManager::LatencyOfPreference(preferences->GetMasterPreviewLatency());
     if (Zel::TracingManager* tracing = Tracing()) {
         tracing->AddInstantEvent("Start", 5, Zel::kTraceEngine, false);
     }
@@ -725,6 +729,13 @@ int32_t EngineAdapter::UpdatePreviews()
         if (result != 0) {
             return result;
         }
+        if (outputReadBack_ && currentOutputTexture_ != nullptr) {
+            const int32_t readBack = outputReadBack_->ReadBack(currentOutputTexture_, previewLatency_, {1.0F, 1.0F},
+                                                               {0.0F, 0.0F});
+            if (readBack != 0) {
+                return readBack;
+            }
+        }
     }
     return DrawLayerPreviews();
 }
@@ -819,6 +830,8 @@ bool EngineAdapter::SetUp(double& period)
             SetupFailed("Failed initializing GPU resource service");
             return false;
         }
+        outputReadBack_ = std::make_shared<TextureToBitmapManager>(renderer_.get());
+        TextureToBitmapManagerPool::Instance()->Register("output", outputReadBack_);
         DisplayerService* displays = DisplayerService::Get();
         if (displays != nullptr) {
             if (!displays->CreateDisplayers(renderer_.get())) {
@@ -928,6 +941,13 @@ void EngineAdapter::TearDown()
         if (!integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {
             integration_->StopEngine();
         }
+    }
+    if (outputReadBack_) {
+        TextureToBitmapManagerPool::Instance()->Unregister("output");
+        // Its converters go while the context is current; a reader that
+        // still holds the manager keeps only its pictures.
+        outputReadBack_->Shutdown();
+        outputReadBack_.reset();
     }
     if (renderer_) {
         renderer_->EndFrame();

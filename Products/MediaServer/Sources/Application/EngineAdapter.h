@@ -24,6 +24,7 @@ class Monitor;
 class QoxIntegrationServiceEngine;
 class RenderTargetPool;
 class SourceControllerService;
+class TextureToBitmapManager;
 class TimeCode;
 class XevGraph;
 class wxWindow;
@@ -186,6 +187,8 @@ private:
     std::unique_ptr<GPU_OLD::Renderer> renderer_;
     std::unique_ptr<RenderTargetPool> renderTargetPool_;
     std::unique_ptr<SourceControllerService> sourceControllerService_;
+    // Registered as "output" for the run; readers may hold it past the run.
+    std::shared_ptr<TextureToBitmapManager> outputReadBack_;
     std::unique_ptr<DisplayProperties> displayProperties_;
     // Present while the run draws a video mapping on the library's outputs.
     std::unique_ptr<QoxIntegrationServiceEngine> integration_;

@@ -6,6 +6,7 @@
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/ImageLoaders/ImageLoaders.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/LinuxFlashMovieLoader.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/Path.h"
@@ -28,6 +29,7 @@ bool VisualSourceService::Initialize(bool option, bool second)
     AddHandler(std::make_unique<PNGLoader>());
     AddHandler(std::make_unique<FFMPEGMovieLoader>(option, second));
     AddHandler(std::make_unique<GIFLoader>());
+    AddHandler(std::make_unique<LinuxFlashMovieLoader>());
     AddHandler(std::make_unique<QuartzComposerLoader>());
     initialized_ = true;
     return true;

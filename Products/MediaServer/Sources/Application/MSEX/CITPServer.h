@@ -24,6 +24,7 @@ class MSEX_ELTh_1_0;
 class MSEX_LSta;
 class MSEX_RqSt;
 class PixelBuffer;
+class TextureToBitmapManager;
 class wxImage;
 struct MSEXLibraryId;
 
@@ -169,6 +170,9 @@ private:
     void SendStreamFrames(double now);
     void RemoveSubscriptionsOf(const CITPConnection* client);
     void ForgetSubscriptionSize(const StreamSubscription& subscription);
+    // Moves the subscriptions' sizes to the "output" manager registered now
+    // (each engine run has its own); the current one, or null.
+    std::shared_ptr<TextureToBitmapManager> FollowOutputManager();
 
     CITPServerSettings settings_;
     Clock clock_;
@@ -191,5 +195,7 @@ private:
     std::array<std::atomic<bool>, 256> changedFolders_{};
     uint16_t tcpPort_ = 0;
     std::vector<StreamSubscription> subscriptions_;
+    // The manager that holds the subscriptions' sizes.
+    std::weak_ptr<TextureToBitmapManager> requestedFrom_;
     std::deque<ReceivedChunk> queue_;
 };

@@ -5,7 +5,7 @@
 #include "Application/MSEX/CITPServer.h"
 #include "Application/MSEX/CITPServerLog.h"
 #include "Application/MSEX/MSEXPicturePackets.h"
-#include "Engine/GPU/TextureToBitmapManager.h"
+#include "Engine/GPU/platform_specific/OGL/TextureToBitmapManager.h"
 #include "Model/Preferences.h"
 #include "System/DatagramSocket.h"
 #include "System/PixelBuffer.h"
@@ -16,13 +16,27 @@ constexpr int32_t kRgb8 = 0;
 constexpr int32_t kJpeg = 1;
 constexpr const char* kOutputManager = "output";
 
-TextureToBitmapManager* OutputManager()
+} // namespace
+
+std::shared_ptr<TextureToBitmapManager> CITPServer::FollowOutputManager()
 {
     TextureToBitmapManagerPool* pool = TextureToBitmapManagerPool::Existing();
-    return pool != nullptr ? pool->Find(kOutputManager) : nullptr;
+    std::shared_ptr<TextureToBitmapManager> current = pool != nullptr ? pool->Find(kOutputManager) : nullptr;
+    std::shared_ptr<TextureToBitmapManager> previous = requestedFrom_.lock();
+    if (current == previous) {
+        return current;
+    }
+    for (const StreamSubscription& subscription : subscriptions_) {
+        if (previous) {
+            previous->RemoveRequest({subscription.width, subscription.height});
+        }
+        if (current) {
+            current->AddRequest({subscription.width, subscription.height});
+        }
+    }
+    requestedFrom_ = current;
+    return current;
 }
-
-} // namespace
 
 void CITPServer::AnswerGVSr(CITPConnection* client)
 {
@@ -85,16 +99,16 @@ void CITPServer::AddStreamSubscription(CITPConnection* client, const MSEX_RqSt& 
     }
     StreamSubscription subscription{format, byTcp, request.fps, request.frameWidth, request.frameHeight,
                                     static_cast<double>(request.timeout), 0.0, false, client};
-    if (TextureToBitmapManager* manager = OutputManager()) {
-        manager->AddSize(subscription.width, subscription.height);
+    if (const std::shared_ptr<TextureToBitmapManager> manager = FollowOutputManager()) {
+        manager->AddRequest({subscription.width, subscription.height});
     }
     subscriptions_.push_back(subscription);
 }
 
 void CITPServer::ForgetSubscriptionSize(const StreamSubscription& subscription)
 {
-    if (TextureToBitmapManager* manager = OutputManager()) {
-        manager->RemoveSize(subscription.width, subscription.height);
+    if (const std::shared_ptr<TextureToBitmapManager> manager = requestedFrom_.lock()) {
+        manager->RemoveRequest({subscription.width, subscription.height});
     }
 }
 
@@ -111,6 +125,7 @@ void CITPServer::RemoveSubscriptionsOf(const CITPConnection* client)
 
 void CITPServer::SendStreamFrames(double now)
 {
+    const std::shared_ptr<TextureToBitmapManager> manager = FollowOutputManager();
     if (subscriptions_.empty()) {
         return;
     }
@@ -135,7 +150,6 @@ void CITPServer::SendStreamFrames(double now)
     }
 
     std::vector<CITPPacketBuffer> frames;
-    TextureToBitmapManager* manager = OutputManager();
     const std::shared_ptr<const PixelBuffer> bitmap = manager != nullptr ? manager->GetBitmap() : nullptr;
     if (bitmap != nullptr) {
         for (const int32_t format : {kRgb8, kJpeg}) {

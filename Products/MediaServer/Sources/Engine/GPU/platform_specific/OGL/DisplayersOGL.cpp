@@ -130,10 +130,9 @@ bool VirtualFullscreenDisplayerOGL::Init(Renderer* renderer)
     if (CreateSurface() != 0) {
         return false;
     }
-    server_.reset();
-    server_ = syphon_server::start(renderer, kServerName, false);
-    const Int2 size = renderer->GetSize();
-    sender_ = std::make_unique<NDIVideoSender>(renderer, kSenderName, size.x, size.y);
+    DestroySyphonServer(std::move(server_));
+    server_ = CreateSyphonServer(renderer, kServerName, false);
+    sender_ = std::make_unique<NDIVideoSender>(renderer, kSenderName);
     return true;
 }
 
@@ -142,7 +141,7 @@ void VirtualFullscreenDisplayerOGL::Uninit()
     if (supported_ == 0) {
         return;
     }
-    server_.reset();
+    DestroySyphonServer(std::move(server_));
     sender_.reset();
     DeleteSurface();
 }
@@ -153,12 +152,12 @@ bool VirtualFullscreenDisplayerOGL::HasClients()
         return false;
     }
     // The sender skips frames itself while nobody receives.
-    return sender_ != nullptr || (server_ && server_->hasClients());
+    return sender_ != nullptr || SyphonServerHasClients(server_.get());
 }
 
 bool VirtualFullscreenDisplayerOGL::HasReceivers()
 {
-    return supported_ != 0 && ((server_ && server_->hasClients()) || (sender_ && sender_->HasConnections()));
+    return supported_ != 0 && (SyphonServerHasClients(server_.get()) || (sender_ && sender_->HasConnections()));
 }
 
 int32_t VirtualFullscreenDisplayerOGL::Publish(Texture2D* texture, int32_t /*unused*/)
@@ -169,11 +168,11 @@ int32_t VirtualFullscreenDisplayerOGL::Publish(Texture2D* texture, int32_t /*unu
     }
     const Int2 size = renderer->GetSize();
     renderer->BeginFrame();
-    if (server_ && server_->bindToDrawFrameOfSize(size.x, size.y)) {
+    if (SyphonServerBindToDrawFrame(server_.get(), size.x, size.y)) {
         if (texture != nullptr && texture->IsValid()) {
             DrawInto(*renderer, *GetSurface(), texture, size);
         }
-        server_->unbindAndPublish();
+        SyphonServerUnbindAndPublish(server_.get());
     }
     if (texture != nullptr && sender_) {
         sender_->SendFrame(texture, size.x, size.y);
@@ -234,7 +233,6 @@ void VirtualMirovaneEditDisplayerOGL::UpdateOutputs(const RenderZoneList& zones)
     for (auto& [id, output] : outputs_) {
         output.used = 0;
     }
-    const Int2 size = renderer->GetSize();
     for (const RenderZoneEntry& zone : zones.zones) {
         if (zone.kind != RenderZoneEntry::kMappingZone) {
             continue;
@@ -245,9 +243,9 @@ void VirtualMirovaneEditDisplayerOGL::UpdateOutputs(const RenderZoneList& zones)
             continue;
         }
         Output output;
-        output.server = syphon_server::start(renderer, ServerName(processId_, zone.id), false);
+        output.server = CreateSyphonServer(renderer, ServerName(processId_, zone.id).c_str(), false);
         output.surface = MakeOutputSurface(renderer);
-        output.sender = std::make_unique<NDIVideoSender>(renderer, zone.name.substr(0, 64), size.x, size.y);
+        output.sender = std::make_unique<NDIVideoSender>(renderer, zone.name.substr(0, 64));
         output.used = 1;
         outputs_.emplace(zone.id, std::move(output));
     }
@@ -271,13 +269,13 @@ int32_t VirtualMirovaneEditDisplayerOGL::Publish(const RenderZoneList& zones, co
         }
         Output& output = found->second;
         const Int2 size{zone.texture->GetWidth(), zone.texture->GetHeight()};
-        if (output.server && output.server->bindToDrawFrameOfSize(size.x, size.y)) {
+        if (SyphonServerBindToDrawFrame(output.server.get(), size.x, size.y)) {
             if (black || !zone.texture->IsValid()) {
                 renderer->Clear({0.0F, 0.0F, 0.0F, 0.0F});
             } else {
                 DrawInto(*renderer, *output.surface, zone.texture, size);
             }
-            output.server->unbindAndPublish();
+            SyphonServerUnbindAndPublish(output.server.get());
         }
         // The blackout is not the sender's business.
         if (output.sender && !output.sender->SendFrame(zone.texture, size.x, size.y)) {
@@ -295,7 +293,7 @@ bool VirtualMirovaneEditDisplayerOGL::HasClients()
         return false;
     }
     for (auto& [id, output] : outputs_) {
-        if (output.sender || (output.server && output.server->hasClients())) {
+        if (output.sender || SyphonServerHasClients(output.server.get())) {
             return true;
         }
     }
@@ -308,7 +306,7 @@ bool VirtualMirovaneEditDisplayerOGL::HasReceivers()
         return false;
     }
     for (auto& [id, output] : outputs_) {
-        if ((output.server && output.server->hasClients()) || (output.sender && output.sender->HasConnections())) {
+        if (SyphonServerHasClients(output.server.get()) || (output.sender && output.sender->HasConnections())) {
             return true;
         }
     }

@@ -5,9 +5,9 @@
 
 #include "Engine/GPU/Displayer.h"
 #include "Engine/GPU/platform_specific/OGL/DisplayerImplOGL.h"
+#include "FrameSharing/syphon_server.h"
 
 class NDIVideoSender;
-class syphon_server;
 namespace GPU_OLD {
 class GPUSurface;
 }
@@ -54,7 +54,7 @@ public:
     NDIVideoSender* GetSender() const noexcept { return sender_.get(); }
 
 private:
-    std::unique_ptr<syphon_server> server_;
+    SyphonServerHandle server_;
     std::unique_ptr<NDIVideoSender> sender_;
     uint8_t supported_ = 1;
 };
@@ -64,7 +64,7 @@ private:
 class VirtualMirovaneEditDisplayerOGL final : public VirtualMirovaneEditDisplayer, public DisplayerImplOGL {
 public:
     struct Output {
-        std::unique_ptr<syphon_server> server;
+        SyphonServerHandle server;
         std::unique_ptr<GPU_OLD::GPUSurface> surface;
         std::unique_ptr<NDIVideoSender> sender;
         uint8_t used = 0;

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <semaphore>
+#include <string>
+#include <thread>
+
+#include "System/T_Singleton.h"
+
+namespace MozillaHost {
+class LinuxFlashMoviePlayer;
+}
+
+// One piece of work for the plug-in thread; the sender owns it and keeps it
+// alive until the send returns.
+struct FlashThreadMessage {
+    enum Type : int32_t {
+        kOpen = 1,
+        kClose = 2,
+        kStart = 3,
+        kStopPlay = 4,
+        kSeek = 5,
+        kHasVariable = 7,
+        kGetVariable = 8,
+        kSetVariable = 9,
+        kReserved = 10,
+        kQuit = 11,
+    };
+
+    FlashThreadMessage(int32_t messageType, MozillaHost::LinuxFlashMoviePlayer* target)
+        : type(messageType)
+        , player(target)
+    {
+    }
+
+    double number = 0.0;
+    std::wstring name;
+    std::wstring setName;
+    std::wstring setValue;
+    bool result = false;
+    std::wstring resultText;
+    int32_t type;
+    MozillaHost::LinuxFlashMoviePlayer* player;
+};
+
+// The thread on which every call into the plug-in is made. One message is
+// in flight at a time in the whole process; its sender waits until it has
+// been carried out.
+class LinuxFlashThreadMessenger {
+public:
+    // The thread starts at once.
+    LinuxFlashThreadMessenger();
+    // Sends Quit when that has not been done and joins the thread.
+    ~LinuxFlashThreadMessenger();
+
+    LinuxFlashThreadMessenger(const LinuxFlashThreadMessenger&) = delete;
+    LinuxFlashThreadMessenger& operator=(const LinuxFlashThreadMessenger&) = delete;
+
+    // Carries the message out on the plug-in thread and returns when it is
+    // done; at once, on the plug-in thread itself. Quit is not waited for;
+    // after Quit nothing is carried out and the result stays as it was.
+    static void Send(LinuxFlashThreadMessenger* messenger, FlashThreadMessage& message);
+    // The work of the message; runs on the plug-in thread.
+    static void Execute(LinuxFlashThreadMessenger* messenger, FlashThreadMessage& message);
+
+    std::thread::id GetThreadId() const noexcept { return thread_.get_id(); }
+    bool IsStopped() const noexcept { return stop_.load(); }
+
+    // The one Quit message of the process.
+    static FlashThreadMessage& QuitMessage();
+
+private:
+    void Run();
+
+    FlashThreadMessage* current_ = nullptr;
+    std::counting_semaphore<> request_{0};
+    std::counting_semaphore<> done_{0};
+    std::atomic<bool> stop_{false};
+    // Set by the sender of Quit, under the send lock: later senders return.
+    bool quitSent_ = false;
+    std::thread thread_;
+};
+
+// Owns the plug-in thread for the process; destroyed with the singletons.
+class LinuxFlashThreader : public T_Singleton<LinuxFlashThreader> {
+public:
+    // Guarded: concurrent first uses share one threader.
+    static LinuxFlashThreader* Instance();
+    ~LinuxFlashThreader() override;
+
+    LinuxFlashThreadMessenger* GetThread() noexcept { return &messenger_; }
+
+private:
+    friend class T_Singleton<LinuxFlashThreader>;
+    LinuxFlashThreader() = default;
+
+    LinuxFlashThreadMessenger messenger_;
+};

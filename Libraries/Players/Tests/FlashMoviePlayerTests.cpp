@@ -1,0 +1,676 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlayersTestSupport.h"
+#include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
+#include "Services/VisualSources/MoviePlayers/FlashScriptText.h"
+#include "Services/VisualSources/MoviePlayers/LinuxFlashMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/LinuxFlashMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/LinuxFlashThreader.h"
+#include "Services/VisualSources/MoviePlayers/NetscapeBrowser.h"
+#include "Services/VisualSources/MoviePlayers/SwfHeader.h"
+#include "Services/VisualSources/VisualSizer.h"
+#include "System/FileKinds.h"
+#include "ZelTest/FlashTestMovies.h"
+#include "ZelTest/TextSearch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using MozillaHost::LinuxFlashMoviePlayer;
+using ZelTest::SwfSpec;
+
+const std::string kPlugin = ZEL_FLASH_TEST_PLUGIN;
+
+// A fixed size for one visual kind.
+class FixedSizer final : public VisualSizer {
+public:
+    FixedSizer(int32_t width, int32_t height)
+        : width_(width)
+        , height_(height)
+    {
+    }
+    void AdjustSize(int32_t& width, int32_t& height) override
+    {
+        width = width_;
+        height = height_;
+    }
+
+private:
+    int32_t width_;
+    int32_t height_;
+};
+
+// Flash players over the test plug-in, which the plug-in thread finds at
+// "res:libflashplayer.so" (a link to the test tree's plug-in).
+class FlashPlayerTest : public PlayersTest::SourceServicesTest {
+protected:
+    void SetUp() override
+    {
+        SourceServicesTest::SetUp();
+        for (const char* folder : {"plugins", "res"}) {
+            fs::create_directories(dir_.path() / folder);
+        }
+        Path::SetAlias(L"plugins", (dir_.path() / "plugins").wstring() + L"/");
+        Path::SetAlias(L"res", (dir_.path() / "res").wstring() + L"/");
+        service_->SetSizer(VisualSource::kFlashMovie, &flashSizer_);
+        service_->SetSnapshotSizer(std::make_unique<FixedSizer>(26, 20));
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+    }
+    void TearDown() override
+    {
+        players_.clear();
+        SourceServicesTest::TearDown();
+    }
+
+    void InstallPlugin(const char* folder = "res")
+    {
+        fs::create_symlink(kPlugin, dir_.path() / folder / "libflashplayer.so");
+    }
+
+    fs::path Movie(const std::string& name, const SwfSpec& spec)
+    {
+        const fs::path file = File(name);
+        EXPECT_TRUE(ZelTest::WriteSwf(file, spec));
+        return file;
+    }
+
+    // A player of the file made by the service, opened.
+    LinuxFlashMoviePlayer* Open(const fs::path& file)
+    {
+        VisualSource* source = service_->CreateSource(PathOf(file), {}, nullptr);
+        auto* player = dynamic_cast<LinuxFlashMoviePlayer*>(source);
+        EXPECT_NE(player, nullptr) << file;
+        players_.emplace_back(source);
+        return player;
+    }
+
+    // Started, then one frame drawn for the time; the frame's first pixel.
+    struct Drawn {
+        int gotoFrame = -1;
+        ZelTest::Bgra pixel{};
+        bool newFrame = false;
+    };
+    Drawn DrawAt(LinuxFlashMoviePlayer& player, double seconds)
+    {
+        std::unique_ptr<VisualSourceFrame> frame(player.AcquireFrame());
+        EXPECT_NE(frame, nullptr);
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        player.SetRequestedPosition(seconds);
+        player.RequestFrame(frame.get());
+        player.WaitForWorker();
+        Drawn drawn;
+        drawn.newFrame = player.HasNewFrame();
+        for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(Journal())) {
+            if (line.text.rfind("Invoke GotoFrame ", 0) == 0) {
+                drawn.gotoFrame = std::stoi(line.text.substr(17));
+            }
+        }
+        drawn.pixel = PlayersTest::PixelOf(*frame->bitmap, 0, 0);
+        player.ReleaseFrame(frame.release());
+        return drawn;
+    }
+
+    static std::string Journal() { return ZelTest::FlashPluginJournal(kPlugin); }
+
+    FixedSizer flashSizer_{64, 36};
+    std::vector<std::unique_ptr<VisualSource>> players_;
+};
+
+// Whether the lines occur in the journal in this order, each as the start of a line's text.
+testing::AssertionResult JournalInOrder(const std::string& journal, const std::vector<std::string>& starts)
+{
+    const std::vector<ZelTest::FlashJournalLine> lines = ZelTest::FlashJournalLines(journal);
+    size_t at = 0;
+    for (const std::string& start : starts) {
+        while (at < lines.size() && lines[at].text.rfind(start, 0) != 0) {
+            ++at;
+        }
+        if (at == lines.size()) {
+            return testing::AssertionFailure() << "\"" << start << "\" missing or out of order in:\n" << journal;
+        }
+        ++at;
+    }
+    return testing::AssertionSuccess();
+}
+
+struct LoadCase {
+    const char* name;
+    std::string path;
+    bool ready;
+    std::vector<std::string> journal;
+};
+
+TEST(FlashPluginLibraryTest, EachPluginVariantLoadsAsItsEntryPointsAllow)
+{
+    const std::vector<LoadCase> cases = {
+        {"full", ZEL_FLASH_TEST_PLUGIN, true,
+         {"GetEntryPoints size=160 answer=0", "Initialize size=448 version=26", "DisableLocalSecurity"}},
+        {"late entry points", ZEL_FLASH_TEST_PLUGIN_LATE_ENTRY_POINTS, true,
+         {"GetEntryPoints size=160 answer=1", "Initialize size=448 version=26", "GetEntryPoints size=160 answer=0",
+          "DisableLocalSecurity"}},
+        {"no urlnotify", ZEL_FLASH_TEST_PLUGIN_NO_URLNOTIFY, false,
+         {"GetEntryPoints size=160 answer=0", "Initialize size=448 version=26"}},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashPluginLibrary library;
+        library.Load(c.path);
+        EXPECT_EQ(library.IsReady(), c.ready);
+        EXPECT_NE(library.GetModule(), nullptr);
+        EXPECT_EQ(library.Functions().size, 160);
+        EXPECT_EQ(library.BrowserFunctions().size, 448);
+        EXPECT_EQ(library.BrowserFunctions().version, 26);
+        EXPECT_TRUE(JournalInOrder(ZelTest::FlashPluginJournal(c.path), c.journal));
+        // The plug-in is never shut down.
+        EXPECT_EQ(ZelTest::FlashPluginJournal(c.path).find("Shutdown"), std::string::npos);
+    }
+}
+
+TEST(FlashPluginLibraryTest, ALibraryWithoutGetEntryPointsIsClosedBeforeItsInitializeRuns)
+{
+    ZelTest::TempDir dir;
+    const fs::path mark = dir.path() / "initialized";
+    ::setenv("FLASH_TEST_PLUGIN_MARK", mark.c_str(), 1);
+    FlashPluginLibrary library;
+    library.Load(ZEL_FLASH_TEST_PLUGIN_NO_ENTRY_POINTS);
+    ::unsetenv("FLASH_TEST_PLUGIN_MARK");
+    EXPECT_FALSE(library.IsReady());
+    EXPECT_EQ(library.GetModule(), nullptr);
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_EQ(::dlopen(ZEL_FLASH_TEST_PLUGIN_NO_ENTRY_POINTS, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST_F(FlashPlayerTest, WithoutAPluginEachStartLogsItAndTheNextOneSearchesAgain)
+{
+    // Something that is no plug-in in the first place does not stop the search.
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "plugins" / "libflashplayer.so", "not a library"));
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {}));
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->Start(true) && player->IsPlayingMovie());
+    player->Stop();
+    EXPECT_FALSE(player->Start(true) && player->IsPlayingMovie());
+    player->Stop();
+    EXPECT_FALSE(FlashPluginLibrary::Get().IsReady());
+
+    InstallPlugin("res");
+    ASSERT_TRUE(player->Start(true));
+    EXPECT_TRUE(player->IsPlayingMovie());
+    EXPECT_TRUE(player->HasInstance());
+    player->Stop();
+    EXPECT_FALSE(player->HasInstance());
+    // The open at creation and the two starts.
+    EXPECT_EQ(ZelTest::CountOccurrences(log_.Text(), "Flash player: could not initialize plugin"), 3);
+}
+
+TEST_F(FlashPlayerTest, OpenCreatesTheInstanceStreamsTheFileAndReadsItsFrames)
+{
+    InstallPlugin();
+    const fs::path file = Movie("clip.swf", {.frameRate = 25, .lines = {"option totalFrames=50"}});
+    LinuxFlashMoviePlayer* player = Open(file);
+    ASSERT_NE(player, nullptr);
+    const std::string size = std::to_string(fs::file_size(file));
+    const std::string page = NetscapeBrowser::GetHostPageURL();
+    EXPECT_TRUE(JournalInOrder(
+        Journal(),
+        {"New application/x-shockwave-flash mode=2 saved=0 allowScriptAccess=always allowNetworking=all LOOP=true "
+         "MENU=false width=100% height=100% wmode=direct scale=default",
+         "GetValue 15",
+         "NewStream application/x-shockwave-flash url=" + page + " end=" + size + " seekable=0 type=1",
+         "WriteReady url=" + page, "Write url=" + page + " offset=0 len=" + size,
+         "URLNotify url=file://" + file.string() + " reason=0", "DestroyStream url=" + page + " reason=0",
+         "Invoke TotalFrames", "Destroy"}));
+    EXPECT_EQ(player->GetFrameCount(), 50);
+    EXPECT_EQ(player->GetFrameRate(), 25);
+    EXPECT_DOUBLE_EQ(player->GetDuration(), 2.0);
+    EXPECT_EQ(player->GetWidth(), 64);
+    EXPECT_EQ(player->GetHeight(), 36);
+    EXPECT_EQ(player->GetKind(), VisualSource::kFlashMovie);
+    EXPECT_STREQ(player->GetInfoText(), L"Flash 10");
+    EXPECT_STREQ(player->GetTypeName(), L"Netscape Flash Player 11.2");
+    // Opening measured the movie and closed the instance again.
+    EXPECT_FALSE(player->HasInstance());
+}
+
+TEST_F(FlashPlayerTest, EveryCallIntoThePluginRunsOnThePluginThread)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {.lines = {"set statement=hello"}}));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    DrawAt(*player, 0.2);
+    EXPECT_TRUE(player->SetVariable(L"statement", L"again"));
+    player->Stop();
+    const std::string journal = ZelTest::FlashPluginJournal(kPlugin);
+    const std::string pluginThread =
+        ZelTest::FlashJournalThread(LinuxFlashThreader::Instance()->GetThread()->GetThreadId());
+    size_t calls = 0;
+    for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(journal)) {
+        EXPECT_EQ(line.thread, pluginThread) << line.text;
+        ++calls;
+    }
+    EXPECT_GT(calls, 0U);
+}
+
+TEST_F(FlashPlayerTest, PlayersOpeningAtOnceAreServedOneAfterTheOther)
+{
+    InstallPlugin();
+    std::vector<fs::path> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(Movie("clip" + std::to_string(i) + ".swf", {.lines = {"set text=t"}}));
+    }
+    std::vector<std::unique_ptr<VisualSource>> players;
+    for (const fs::path& file : files) {
+        players.emplace_back(LinuxFlashMovieLoader().CreateSource(PathOf(file), {}));
+    }
+    std::vector<std::thread> threads;
+    for (auto& player : players) {
+        threads.emplace_back([&player] { EXPECT_TRUE(player->Start(true)); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    // From an instance's creation to the end of its open (the frame count
+    // read), no other instance is made.
+    std::string opening;
+    int opened = 0;
+    for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(Journal())) {
+        const size_t at = line.text.find("instance=");
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::string instance = line.text.substr(at);
+        if (line.text.rfind("New ", 0) == 0) {
+            EXPECT_EQ(opening, "") << "an instance was made while another opened";
+            opening = instance;
+        } else {
+            EXPECT_EQ(instance, opening);
+            opening.clear();
+            ++opened;
+        }
+    }
+    // Each player's Init and Start opened it.
+    EXPECT_EQ(opened, 12);
+    for (auto& player : players) {
+        player->Stop();
+    }
+}
+
+TEST_F(FlashPlayerTest, AfterQuitNothingIsCarriedOutAndNobodyWaits)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {}));
+    ASSERT_NE(player, nullptr);
+    ZelTest::ClearFlashPluginJournal(kPlugin);
+    auto messenger = std::make_unique<LinuxFlashThreadMessenger>();
+    LinuxFlashThreadMessenger::Send(messenger.get(), LinuxFlashThreadMessenger::QuitMessage());
+    for (int32_t type : {FlashThreadMessage::kOpen, FlashThreadMessage::kStart, FlashThreadMessage::kHasVariable}) {
+        FlashThreadMessage message(type, player);
+        message.name = L"statement";
+        LinuxFlashThreadMessenger::Send(messenger.get(), message);
+        EXPECT_FALSE(message.result) << type;
+    }
+    messenger.reset();
+    EXPECT_EQ(Journal(), "");
+}
+
+TEST_F(FlashPlayerTest, TheBrowserAnswersThePluginsQuestions)
+{
+    InstallPlugin();
+    ASSERT_NE(Open(Movie("clip.swf", {})), nullptr);
+    const std::string journal = Journal();
+    // Booleans are one byte, the drawing model a 32-bit 1, the scale a
+    // double 1.0; the rest is refused or answered without a write.
+    struct ValueCase {
+        int variable;
+        int answer;
+        const char* bytes;
+    };
+    const std::vector<ValueCase> values = {
+        {3, 0, "aaaaaaaaaaaaaaaa"},     {4, 0, "00aaaaaaaaaaaaaa"},     {5, 0, "00aaaaaaaaaaaaaa"},
+        {6, 0, "00aaaaaaaaaaaaaa"},     {18, 0, "00aaaaaaaaaaaaaa"},    {2000, 0, "00aaaaaaaaaaaaaa"},
+        {2002, 0, "00aaaaaaaaaaaaaa"},  {2003, 0, "00aaaaaaaaaaaaaa"},  {2004, 0, "00aaaaaaaaaaaaaa"},
+        {4000, 0, "00aaaaaaaaaaaaaa"},  {74656, 0, "00aaaaaaaaaaaaaa"}, {74657, 0, "00aaaaaaaaaaaaaa"},
+        {17, 0, "01aaaaaaaaaaaaaa"},    {2001, 0, "01aaaaaaaaaaaaaa"},  {3001, 0, "01aaaaaaaaaaaaaa"},
+        {3002, 0, "01aaaaaaaaaaaaaa"},  {1000, 0, "01000000aaaaaaaa"},  {1001, 0, "000000000000f03f"},
+        {77777, 1, "aaaaaaaaaaaaaaaa"}, {1, 1, "aaaaaaaaaaaaaaaa"},     {2, 1, "aaaaaaaaaaaaaaaa"},
+    };
+    for (const ValueCase& c : values) {
+        const std::string line = "Value " + std::to_string(c.variable) + " answer=" + std::to_string(c.answer) +
+                                 " bytes=" + c.bytes + "\n";
+        EXPECT_NE(journal.find(line), std::string::npos) << line << journal;
+    }
+    const std::string page = NetscapeBrowser::GetHostPageURL();
+    for (const std::string& line :
+         {std::string("Identifiers same=1 other=1 text=movieClip"), std::string("Window same=1 refs=1"),
+          "window.location=" + page, std::string("top.location=0"), std::string("window.document=file:///flash.swf"),
+          "__flash_getWindowLocation=" + page}) {
+        EXPECT_NE(journal.find(" " + line + "\n"), std::string::npos) << line << "\n" << journal;
+    }
+}
+
+TEST_F(FlashPlayerTest, AWindowObjectReleasedToZeroLeavesThePlayerAndTheNextRequestMakesOne)
+{
+    InstallPlugin();
+    struct Case {
+        int release;
+        bool windowAfter;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.release);
+        LinuxFlashMoviePlayer* player =
+            Open(Movie("clip" + std::to_string(c.release) + ".swf",
+                       {.lines = {"option releaseWindow=" + std::to_string(c.release)}}));
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->Start(true));
+        ASSERT_NE(player->WindowObject(), nullptr);
+        DrawAt(*player, 0.0);
+        EXPECT_EQ(player->WindowObject() != nullptr, c.windowAfter);
+        if (c.windowAfter) {
+            EXPECT_NE(Journal().find(" WindowAgain refs=1\n"), std::string::npos) << Journal();
+        }
+        player->Stop();
+        EXPECT_EQ(player->WindowObject(), nullptr);
+    }
+}
+
+TEST_F(FlashPlayerTest, AScriptRequestIsAnsweredWithThePageThroughAStreamOfItsOwn)
+{
+    InstallPlugin();
+    const std::string page = NetscapeBrowser::GetHostPageURL();
+    const std::string length = std::to_string(page.size() + 1);
+    struct Case {
+        long accepted;
+        bool written;
+    };
+    for (const Case& c : {Case{-1, true}, Case{static_cast<long>(page.size()), false}}) {
+        SCOPED_TRACE(c.accepted);
+        LinuxFlashMoviePlayer* player = Open(Movie("clip" + std::to_string(c.accepted) + ".swf",
+                                                   {.lines = {"option scriptRequest=" + std::to_string(c.accepted)}}));
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->Start(true));
+        DrawAt(*player, 0.0);
+        const std::string journal = Journal();
+        const std::string url = "javascript:window.location.href";
+        EXPECT_TRUE(JournalInOrder(journal, {"NewStream text/html url=" + url + " end=0 seekable=1 type=1 notify=0x5eed",
+                                             "WriteReady url=" + url, "URLNotify url=" + url + " reason=0 notify=0x5eed",
+                                             "DestroyStream url=" + url + " reason=0", "GetURLNotify answer=0"}));
+        EXPECT_EQ(journal.find("Write url=" + url + " offset=0 len=" + length + " text=" + page + "\n") !=
+                      std::string::npos,
+                  c.written)
+            << journal;
+        player->Stop();
+    }
+}
+
+TEST_F(FlashPlayerTest, SeeksDrawTheFrameOfTheTimeWithinTheMovie)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {.frameRate = 10, .lines = {"option totalFrames=20"}}));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    struct Case {
+        double seconds;
+        int frame;
+        double drawn;
+    };
+    for (const Case& c : {Case{0.0, 0, 0.0}, Case{0.56, 5, 0.6}, Case{1.23, 12, 1.2}, Case{5.0, 19, 5.0},
+                          Case{-1.0, 0, -1.0}}) {
+        SCOPED_TRACE(c.seconds);
+        const Drawn drawn = DrawAt(*player, c.seconds);
+        EXPECT_EQ(drawn.gotoFrame, c.frame);
+        EXPECT_EQ(drawn.pixel.b, c.frame);
+        EXPECT_EQ(drawn.pixel.g, 255 - c.frame);
+        EXPECT_EQ(drawn.pixel.r, 64);
+        EXPECT_TRUE(drawn.newFrame);
+        EXPECT_NEAR(player->GetDecodedTime(), c.drawn, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(player->GetFrameDuration(), 0.1);
+    player->Stop();
+}
+
+TEST_F(FlashPlayerTest, TheDrawnBitmapHasTheFrameSizeItsPitchAndItsTopRowFirst)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {}));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    std::unique_ptr<VisualSourceFrame> frame(player->AcquireFrame());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->bitmap->GetWidth(), 64);
+    ASSERT_EQ(frame->bitmap->GetHeight(), 36);
+    // Rows padded beyond the width's bytes: the plug-in must follow the pitch.
+    EXPECT_EQ(frame->bitmap->GetPitch(), 256);
+    player->SetRequestedPosition(0.0);
+    player->RequestFrame(frame.get());
+    player->WaitForWorker();
+    EXPECT_EQ(PlayersTest::PixelOf(*frame->bitmap, 63, 0).r, 64);
+    EXPECT_EQ(PlayersTest::PixelOf(*frame->bitmap, 63, 35).r, 192);
+    EXPECT_TRUE(JournalInOrder(Journal(), {"SetWindow 64x36 at 0,0 clip 0,0,36,64 type=2", "Draw 0 64x36 rowBytes=256"}));
+    player->ReleaseFrame(frame.release());
+    player->Stop();
+}
+
+TEST_F(FlashPlayerTest, AFailedGotoFrameDrawsNothing)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {.lines = {"option gotoFails=1"}}));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    const Drawn drawn = DrawAt(*player, 0.1);
+    EXPECT_EQ(drawn.gotoFrame, 2);
+    EXPECT_FALSE(drawn.newFrame);
+    EXPECT_EQ(drawn.pixel.a, 0);
+    EXPECT_EQ(Journal().find("Draw "), std::string::npos);
+    player->Stop();
+}
+
+TEST_F(FlashPlayerTest, HeaderRatesAndFrameCountsTimeTheMovie)
+{
+    InstallPlugin();
+    service_->SetDisplayRefreshRate(60.0F);
+    service_->SetFlashFrameOption(4);
+    struct Case {
+        const char* name;
+        SwfSpec spec;
+        int frames;
+        int openRate;
+        int playRate;
+        double duration;
+    };
+    const std::vector<Case> cases = {
+        {"compressed", {.compressed = true, .lines = {"option totalFrames=48"}}, 48, 24, 24, 2.0},
+        {"compressed, no frames", {.compressed = true, .lines = {"option totalFrames=0"}}, 2, 24, 24, 2.0 / 24},
+        {"rate 0", {.frameRate = 0, .lines = {"option totalFrames=7"}}, 7, 1, 1, 7.0},
+        // Timed by its variable, drawn at the display rate over the divider.
+        {"duration", {.frameRate = 12, .lines = {"set duration=12.5"}}, 10, 12, 15, 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinuxFlashMoviePlayer* player = Open(Movie(std::string(c.name) + ".swf", c.spec));
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetFrameCount(), c.frames);
+        EXPECT_EQ(player->GetFrameRate(), c.openRate);
+        EXPECT_DOUBLE_EQ(player->GetDuration(), c.duration);
+        ASSERT_TRUE(player->Start(true));
+        EXPECT_EQ(player->GetFrameRate(), c.playRate);
+        EXPECT_DOUBLE_EQ(player->GetFrameDuration(), 1.0 / c.playRate);
+        const bool timedByVariable = player->HasDurationVariable();
+        EXPECT_EQ(timedByVariable, std::string(c.name) == "duration");
+        EXPECT_EQ(DrawAt(*player, 1.5).gotoFrame, timedByVariable ? 0 : std::min(c.frames - 1, int(1.5 * c.openRate)));
+        player->Stop();
+    }
+}
+
+TEST_F(FlashPlayerTest, AFileStatingTooShortALengthDoesNotOpen)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("short.swf", {.statedLength = 20, .lines = {}}));
+    ASSERT_NE(player, nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(player->Start(true) && player->IsPlayingMovie());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: file size is too short\n"), std::string::npos);
+    EXPECT_EQ(Journal().find("New "), std::string::npos);
+    player->Stop();
+}
+
+TEST_F(FlashPlayerTest, SubtitleMoviesTakeTheirAlphaFromTheirLuminance)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* plain = Open(Movie("clip.swf", {}));
+    LinuxFlashMoviePlayer* subtitle = Open(Movie("Subtitle_lower_solid.swf", {}));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_FALSE(plain->HasAlpha());
+    EXPECT_TRUE(subtitle->HasAlpha());
+    ASSERT_TRUE(subtitle->Start(true));
+    const Drawn drawn = DrawAt(*subtitle, 0.2);
+    ASSERT_EQ(drawn.gotoFrame, 5);
+    EXPECT_EQ(drawn.pixel.a, (2 * 5 + 250 + 64) / 4);
+    subtitle->Stop();
+}
+
+TEST_F(FlashPlayerTest, VariablesRoundTripThroughEitherWayOfCallingTheMovie)
+{
+    InstallPlugin();
+    const std::wstring tricky = L"<b>Tom & \"Jerry\"</b> 'x' &amp; \u00e9";
+    struct Case {
+        const char* name;
+        bool zel;
+        bool plain;
+        const char* setCall;
+    };
+    const std::vector<Case> cases = {
+        {"zel functions", true, false, "Invoke CallFunction"},
+        {"plain functions", false, true, "Invoke SetVariable"},
+        {"both", true, true, "Invoke CallFunction"},
+        {"neither", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinuxFlashMoviePlayer* player = Open(Movie(
+            std::string(c.name) + ".swf", {.lines = {"set statement=<hello & bye>", "set text=t",
+                                                     std::string("option zelMethods=") + (c.zel ? "1" : "0"),
+                                                     std::string("option plainVariables=") + (c.plain ? "1" : "0")}}));
+        ASSERT_NE(player, nullptr);
+        const bool any = c.zel || c.plain;
+        EXPECT_EQ(player->HasStatement(), any);
+        EXPECT_EQ(player->HasTextVariable(), any);
+        ASSERT_TRUE(player->Start(true));
+        std::wstring value;
+        EXPECT_EQ(player->GetVariable(L"statement", value), any);
+        EXPECT_EQ(value, any ? L"<hello & bye>" : L"");
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        EXPECT_EQ(player->SetVariable(L"title", tricky), any);
+        EXPECT_EQ(player->GetVariable(L"title", value), any);
+        EXPECT_EQ(value, any ? tricky : L"");
+        EXPECT_EQ(player->HasVariable(L"title"), any);
+        EXPECT_FALSE(player->HasVariable(L"missing"));
+        if (c.setCall != nullptr) {
+            EXPECT_TRUE(JournalInOrder(Journal(), {c.setCall}));
+        }
+        if (c.zel) {
+            // Names and values are text inside the call, never markup.
+            EXPECT_NE(Journal().find("<string>title</string><string>&lt;b&gt;Tom &amp; &quot;Jerry&quot;&lt;/b&gt; "
+                                     "&apos;x&apos; &amp;amp; \xc3\xa9</string>"),
+                      std::string::npos)
+                << Journal();
+        }
+        player->Stop();
+    }
+}
+
+TEST(FlashScriptTextTest, CallsCarryNamesAndValuesAsTextAndAnswersAreDecoded)
+{
+    EXPECT_EQ(FlashScriptText::GetVariableCall("a</string><string>b"),
+              "<invoke name=\"zelGetVariable\" returntype=\"xml\"><arguments><string>a&lt;/string&gt;&lt;string&gt;b"
+              "</string></arguments></invoke>");
+    struct Case {
+        const char* answer;
+        const char* value;
+    };
+    for (const Case& c : {Case{"<string>a &amp; b</string>", "a & b"}, Case{"<string>&lt;&gt;&quot;&apos;", "<>\"'"},
+                          Case{"<string>&#233;&#x41;&bogus;&#0;</string>", "\xc3\xa9" "A&bogus;&#0;"},
+                          Case{"plain &amp; as is", "plain &amp; as is"}, Case{"<string></string>", ""}}) {
+        EXPECT_EQ(FlashScriptText::StringAnswer(c.answer), c.value) << c.answer;
+    }
+}
+
+TEST(SwfHeaderTest, TheHeaderGivesVersionRectangleRateAndFrameCount)
+{
+    SwfSpec spec;
+    spec.version = 9;
+    spec.frameRate = 30;
+    spec.frameCount = 300;
+    spec.width = 12800;
+    spec.height = 7200;
+    const std::string bytes = ZelTest::SwfBytes(spec);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    SwfHeader header;
+    ASSERT_EQ(SwfHeader::Parse(data, bytes.size(), header), SwfHeader::Result::kRead);
+    EXPECT_EQ(header.version, 9);
+    EXPECT_EQ(header.fileLength, bytes.size());
+    EXPECT_EQ(header.xMax, 12800);
+    EXPECT_EQ(header.yMax, 7200);
+    EXPECT_EQ(header.frameRate, 30);
+    EXPECT_EQ(header.frameCount, 300);
+    // Cut anywhere inside the rectangle or the two words after it.
+    for (size_t size = 0; size < 21; ++size) {
+        EXPECT_EQ(SwfHeader::Parse(data, size, header), SwfHeader::Result::kInvalid) << size;
+    }
+    // A negative field: 5 bits of size 3, x-min -1 (111), then zeros.
+    const uint8_t negative[] = {'F', 'W', 'S', 8, 30, 0, 0, 0, 0b00011111, 0b10000000, 0, 0, 12, 5, 0};
+    ASSERT_EQ(SwfHeader::Parse(negative, sizeof negative, header), SwfHeader::Result::kRead);
+    EXPECT_EQ(header.xMin, -1);
+    EXPECT_EQ(header.frameRate, 12);
+    EXPECT_EQ(header.frameCount, 5);
+    const uint8_t other[] = {'G', 'W', 'S', 8, 30, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(SwfHeader::Parse(other, sizeof other, header), SwfHeader::Result::kInvalid);
+}
+
+TEST_F(FlashPlayerTest, ASnapshotIsTakenAtTheSnapshotSizeAndLeavesTheFlashSize)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {}));
+    ASSERT_NE(player, nullptr);
+    ZelTest::ClearFlashPluginJournal(kPlugin);
+    PixelBuffer* snapshot = player->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetWidth(), 26);
+    EXPECT_EQ(snapshot->GetHeight(), 20);
+    EXPECT_TRUE(JournalInOrder(Journal(), {"SetWindow 26x20", "Draw 5 26x20"}));
+    EXPECT_EQ(player->GetWidth(), 64);
+    EXPECT_EQ(player->GetHeight(), 36);
+    EXPECT_EQ(player->GetSnapshot(0.5f), snapshot);
+}
+
+TEST_F(FlashPlayerTest, TheServiceHandsFlashMoviesToTheFlashLoader)
+{
+    const std::vector<std::unique_ptr<VisualHandler>>& handlers = service_->GetHandlers();
+    ASSERT_GE(handlers.size(), 7U);
+    VisualHandler* loader = handlers[5].get();
+    EXPECT_EQ(service_->FindHandler(0x5F465753), loader);
+    EXPECT_STREQ(loader->GetHandlerName(), L"Netscape Flash Movie Loader");
+    for (int kind = 0; kind <= FileKind::kOgg; ++kind) {
+        EXPECT_EQ(loader->CanHandle(kind), kind == FileKind::kFlash) << kind;
+    }
+    int code = 0;
+    InstallPlugin();
+    std::unique_ptr<VisualSource> source(service_->CreateSource(PathOf(Movie("clip.swf", {})), {}, &code));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(code, 0x5F465753);
+    EXPECT_TRUE(source->UsesWorkerThread());
+    EXPECT_TRUE(source->IsMemoryManaged());
+}
+
+} // namespace

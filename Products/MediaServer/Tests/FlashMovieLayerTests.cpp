@@ -1,0 +1,126 @@
+// A Flash movie of the media library in a layer of the engine's graph: the
+// visual-source service makes its player through the Flash loader, the
+// program's Flash sizer measures it, the layer's source controller asks it
+// for frames, and the test plug-in's drawing comes out of the graph.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "Application/XevVisualSizer.h"
+#include "GPU/GPUEnginePreferencesService.h"
+#include "GraphRenderFixture.h"
+#include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
+#include "Services/VisualSources/MoviePlayers/LinuxFlashMoviePlayer.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/BlitterService.h"
+#include "SystemAdapters/Linux/LinuxBlitterService.h"
+#include "ZelTest/FlashTestMovies.h"
+#include "ZelTest/TempDir.h"
+
+namespace {
+
+using MozillaHost::LinuxFlashMoviePlayer;
+
+class FlashMovieLayerTest : public GraphRenderTest {
+protected:
+    void SetUp() override
+    {
+        GraphRenderTest::SetUp();
+        BlitterService::Install(std::make_shared<LinuxBlitterService>());
+        // As the program's start-up: the handlers in their order, then the sizers.
+        auto sources = std::make_shared<VisualSourceService>();
+        sources->Initialize(true, true);
+        VisualSourceService::Install(sources);
+        for (int kind = 0; kind <= 4; ++kind) {
+            sources->SetSizer(kind, XevVisualSizer::Instance()->GetSizer(kind));
+        }
+        sources->SetSnapshotSizer(std::make_unique<XevSnapshotSizer>());
+        GPUEnginePreferencesService::Instance()->SetSettings(kWidth * 2, kHeight * 2);
+        FlashPluginLibrary::Get().Load(ZEL_FLASH_TEST_PLUGIN);
+        ASSERT_TRUE(FlashPluginLibrary::Get().IsReady());
+    }
+    void TearDown() override
+    {
+        // The layer lets its controller go before the player goes.
+        if (graph_) {
+            renderer_->BeginFrame();
+            graph_->Stop();
+            graph_->Uninit();
+            service_.reset();
+            renderer_->EndFrame();
+            graph_.reset();
+        }
+        library_.reset();
+        flash_.reset();
+        VisualSourceService::Release();
+        BlitterService::Release();
+        GraphRenderTest::TearDown();
+    }
+
+    // The movie made by the service and shown in folder 1, slot 1.
+    LinuxFlashMoviePlayer* Library(const ZelTest::SwfSpec& spec)
+    {
+        const std::filesystem::path file = dir_.path() / "001_clip.swf";
+        EXPECT_TRUE(ZelTest::WriteSwf(file, spec));
+        flash_.reset(VisualSourceService::Get()->CreateSource(Path(file.wstring()), {}, nullptr));
+        library_.reset();
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{flash_.get()});
+        return dynamic_cast<LinuxFlashMoviePlayer*>(flash_.get());
+    }
+
+    ZelTest::TempDir dir_;
+    std::unique_ptr<VisualSource> flash_;
+};
+
+TEST_F(FlashMovieLayerTest, TheDrawnFrameReachesTheLayersPicture)
+{
+    LinuxFlashMoviePlayer* player = Library({.frameRate = 10, .lines = {"option totalFrames=40"}});
+    ASSERT_NE(player, nullptr);
+    // The renderer's size (here twice the output) through the Flash sizer.
+    EXPECT_EQ(player->GetWidth(), kWidth * 2);
+    EXPECT_EQ(player->GetHeight(), kHeight * 2);
+    Build(1);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 1);
+    // Normal speed over the whole movie.
+    layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
+    layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    // Frame n is (blue n, green 255 - n), red 64 over the top half of the
+    // movie and 192 over the bottom; the read-back's row 0 is the bottom.
+    ReadPicture picture;
+    for (int i = 0; i < 20 && (picture.pixels.empty() || picture.At(0, kHeight - 1).r != 64); ++i) {
+        clock_->milliseconds += 100;
+        picture = Frame();
+    }
+    ASSERT_FALSE(picture.pixels.empty());
+    const EngineTest::Colour top = picture.At(kWidth / 2, kHeight - 1);
+    const EngineTest::Colour bottom = picture.At(kWidth / 2, 0);
+    EXPECT_EQ(top.r, 64);
+    EXPECT_EQ(bottom.r, 192);
+    EXPECT_NEAR(top.b + top.g, 255, 2);
+    EXPECT_EQ(player->GetUseCount(), 1);
+    EXPECT_TRUE(player->HasInstance());
+    // Later frames show later movie frames.
+    const int first = top.b;
+    for (int i = 0; i < 5; ++i) {
+        clock_->milliseconds += 200;
+        picture = Frame();
+    }
+    EXPECT_GT(picture.At(kWidth / 2, kHeight - 1).b, first);
+}
+
+TEST_F(FlashMovieLayerTest, ASnapshotLeavesThePlayerMeasuredWithTheFlashSizer)
+{
+    LinuxFlashMoviePlayer* player = Library({});
+    ASSERT_NE(player, nullptr);
+    PixelBuffer* snapshot = player->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->GetWidth(), 260);
+    EXPECT_EQ(snapshot->GetHeight(), 196);
+    EXPECT_EQ(player->GetWidth(), kWidth * 2);
+    EXPECT_EQ(player->GetHeight(), kHeight * 2);
+}
+
+} // namespace
