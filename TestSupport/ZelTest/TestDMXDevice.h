@@ -29,6 +29,7 @@ public:
     }
     void Stop() override { SetOpen(false); }
     int32_t GetInterfaceKind() override { return 0; }
+    using DMXDevice::SetUniverses;
 
     // Channel numbers from 1, as on the console.
     void SetLevel(int32_t universe, int32_t channel, uint8_t level)

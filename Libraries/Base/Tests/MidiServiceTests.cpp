@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "InProcessMidiEndpoints.h"
+#include "ZelTest/InProcessMidiEndpoints.h"
 #include "Services/Controllers/ControllerService.h"
 #include "Services/Midi/MidiSniffer.h"
 #include "SystemAdapters/Linux/Midi/LinuxMidiDevice.h"

@@ -5,6 +5,7 @@
 
 #include "MappingTestSupport.h"
 #include "Model/CellMapping.h"
+#include "Model/ControlMappingSelection.h"
 
 namespace {
 
@@ -220,6 +221,85 @@ TEST_F(CellMappingTest, CellsThatDifferOnlyInAnEnabledFlagAreNotEqual)
     EXPECT_EQ(ReadCell(enabled), ReadCell(enabled));
     EXPECT_FALSE(ReadCell(enabled) == ReadCell(disabled));
     EXPECT_FALSE(ReadCell(enabled) == CellMapping(2));
+}
+
+// A selection of one place: a control bound to DMX channel 9.
+ControlMappingSelection DmxSelection(const char* target)
+{
+    ControlMappingSelection selection;
+    selection.SetTarget(target);
+    selection.GetDmx().SetChannel(9);
+    return selection;
+}
+
+TEST_F(CellMappingTest, ApplyingASelectionAddsInNameOrderAndRemovesWhatLostItsLastBinding)
+{
+    CellMapping cell(4);
+    cell.ApplySelection(DmxSelection("MOVIEPLAYPAUSE"));
+    cell.ApplySelection(DmxSelection("INTENSITY"));
+    EXPECT_EQ(Targets(cell), (std::vector<std::string>{"INTENSITY", "MOVIEPLAYPAUSE"}));
+    EXPECT_EQ(cell.FindTarget("INTENSITY")->dmx.dmxChannel, 9);
+
+    // The selection of a place without DMX binding empties the last binding.
+    ControlMappingSelection cleared = DmxSelection("INTENSITY");
+    cleared.GetDmx().SetChannel(0);
+    cell.ApplySelection(cleared);
+    EXPECT_EQ(Targets(cell), (std::vector<std::string>{"MOVIEPLAYPAUSE"}));
+
+    // A mixed target gives a new entry no target: nothing is added.
+    ControlMappingSelection mixed = DmxSelection("A");
+    mixed.MergeEntry(ControlMappingEntry::ControlMappingEntryForTarget("B", 1));
+    ASSERT_TRUE(mixed.IsTargetMixed());
+    cell.ApplySelection(mixed);
+    EXPECT_EQ(Targets(cell), (std::vector<std::string>{"MOVIEPLAYPAUSE"}));
+    // A target without binding is not added either.
+    ControlMappingSelection unbound;
+    unbound.SetTarget("INTENSITY");
+    cell.ApplySelection(unbound);
+    EXPECT_EQ(Targets(cell), (std::vector<std::string>{"MOVIEPLAYPAUSE"}));
+}
+
+TEST_F(CellMappingTest, ASelectionStoredUnderANameRenamesItsCopyOnly)
+{
+    CellMapping cell(4);
+    const ControlMappingSelection selection = DmxSelection("OTHER");
+    cell.SetTargetFromSelection("INTENSITY", selection);
+    EXPECT_EQ(Targets(cell), (std::vector<std::string>{"INTENSITY"}));
+    EXPECT_EQ(selection.GetTarget(), "OTHER");
+    // Even over a mixed target.
+    ControlMappingSelection mixed = DmxSelection("A");
+    mixed.MergeEntry(ControlMappingEntry::ControlMappingEntryForTarget("B", 1));
+    mixed.GetDmx().SetChannel(11);
+    cell.SetTargetFromSelection("INTENSITY", mixed);
+    EXPECT_EQ(cell.FindTarget("INTENSITY")->dmx.dmxChannel, 11);
+}
+
+TEST_F(CellMappingTest, AParameterSelectionIsStoredWhenItCarriesADestinationOrABinding)
+{
+    CellMapping cell(4);
+    cell.SetParameterFromSelection(1, ControlMappingSelection());
+    EXPECT_TRUE(cell.GetParameterMappings().empty());
+    // A cell has parameters 0 to 2 only.
+    cell.SetParameterFromSelection(3, DmxSelection("Speed"));
+    EXPECT_TRUE(cell.GetParameterMappings().empty());
+
+    ControlMappingSelection destination;
+    destination.SetTarget("Speed");
+    cell.SetParameterFromSelection(1, destination);
+    cell.SetParameterFromSelection(0, DmxSelection(""));
+    EXPECT_EQ(ParameterIndexes(cell), (std::vector<int>{0, 1}));
+    EXPECT_EQ(cell.GetParameterMapping(1)->target, "Speed");
+    EXPECT_EQ(cell.GetParameterMapping(0)->dmx.dmxChannel, 9);
+
+    // Stored over the existing one; emptied, it goes.
+    cell.SetParameterFromSelection(1, DmxSelection("Speed"));
+    EXPECT_EQ(cell.GetParameterMapping(1)->dmx.dmxChannel, 9);
+    ControlMappingSelection empty;
+    empty.ClearTarget();
+    empty.GetDmx().SetChannel(0);
+    cell.SetParameterFromSelection(1, empty);
+    EXPECT_EQ(ParameterIndexes(cell), (std::vector<int>{0}));
+    EXPECT_NE(Written(cell).find("<Parameters><Parameter><Index>0</Index>"), std::string::npos) << Written(cell);
 }
 
 } // namespace

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         MidiRow{"midi:all::note", false, 0, "", 0, 0, false, "", kBadCast},
         MidiRow{"midi:all:99999999999:note:1", false, 0, "", 0, 0, false, "", kBadCast},
         MidiRow{"midi:all:0:note:x", false, 0, "", 0, 0, false, "", kBadCast},
+        MidiRow{"midi:all:0:cc:2147483648", false, 0, "", 0, 0, false, "", kBadCast},
+        MidiRow{"midi:all:0:cc:2147483647", false, 0, "", 0, 0, false, "", "Incorrect midi value: 2147483647"},
+        MidiRow{"midi:all:-2147483648:cc:1", false, 0, "", 0, 0, false, "", "Incorrect midi channel value: -2147483648"},
         MidiRow{"midi:ALL:0:note:1", false, 0, "", 0, 0, false, "", "Incorrect midi interface: ALL"},
         MidiRow{"midl:all:0:note:1", false, 0, "", 0, 0, false, "", "Incorrect midi channel start: midl"},
         MidiRow{"midi:all:0:note", false, 0, "", 0, 0, false, "", "No value segment in midi channel"},
@@ -153,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DmxChannelNames,
                                          TextRow{"dmx:0:%d:0", false, "dmx:0:%d:40", "Incorrect dmx chanel: 0"},
                                          TextRow{"dmx:0:%d:513", false, "dmx:0:%d:40", "Incorrect dmx chanel: 513"},
                                          TextRow{"dmx:0:%d:x", false, "dmx:0:%d:40", kBadCast},
+                                         TextRow{"dmx:0:%d:99999999999", false, "dmx:0:%d:40", kBadCast},
+                                         TextRow{"dmx:0:%d:-512", false, "dmx:0:%d:40", "Incorrect dmx chanel: -512"},
                                          TextRow{"dmx:0:%d", false, "dmx:0:%d:40",
                                                  "Incorrect dmx mapping segmets count"}));
 
@@ -174,6 +179,15 @@ TEST(ChannelNames, BindingsThatAreNotPresentBuildTheEmptyText)
 
     EXPECT_EQ(KeyboardMapping().BuildChannelName(), "");
     EXPECT_EQ(DmxMapping().BuildChannelName(), "");
+}
+
+TEST(ChannelNames, AKeyOfAnyLengthIsKept)
+{
+    const std::string key(100000, 'k');
+    KeyboardMapping mapping;
+    ASSERT_TRUE(mapping.ParseChannelName("keyboard:0:" + key));
+    EXPECT_EQ(mapping.key, key);
+    EXPECT_EQ(mapping.BuildChannelName(), "keyboard:0:" + key);
 }
 
 // ---- binding records and their XML ----

@@ -20,8 +20,10 @@
 #include <wx/textctrl.h>
 
 #include "FakeApplication.h"
-#include "Services/Keyboard/KeyboardListener.h"
+#include "Services/Controllers/ControllerService.h"
 #include "Services/Keyboard/KeyboardService.h"
+#include "Services/Keyboard/KeyboardSniffer.h"
+#include "ZelTest/ChannelValueRecorder.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "ToolkitSession.h"
 
@@ -35,13 +37,12 @@ public:
     int OnExit() override { return 0; }
 };
 
-class RecordingListener final : public KeyboardListener {
+// Learns keys as a settings page does: told the names of released keys.
+class RecordingListener final : public KeyboardSniffer {
 public:
-    void OnKeyPressed(const wxKeyEvent& event) override { pressed.push_back(event.GetKeyCode()); }
-    void OnKeyReleased(const wxKeyEvent& event) override { released.push_back(event.GetKeyCode()); }
+    void OnKey(std::wstring_view name) override { released.emplace_back(name); }
 
-    std::vector<int> pressed;
-    std::vector<int> released;
+    std::vector<std::wstring> released;
 };
 
 // A custom-drawn widget of the program: a panel underneath.
@@ -53,7 +54,7 @@ public:
     }
 };
 
-enum Modifier { kNone = 0, kShift = 1, kControl = 2, kMeta = 4 };
+enum Modifier { kNone = 0, kShift = 1, kControl = 2, kMeta = 4, kAlt = 8 };
 
 class KeyboardRoutingTest : public testing::Test {
 protected:
@@ -64,6 +65,8 @@ protected:
         }
         frame_ = new wxFrame(nullptr, wxID_ANY, "keys"); // the toolkit owns its windows
         frame_->Show();
+        // Each test starts with the service as the program makes it: disabled.
+        delete KeyboardService::Existing();
     }
 
     void TearDown() override
@@ -74,7 +77,11 @@ protected:
         if (listening_) {
             KeyboardService::Instance()->RemoveListener(&listener_);
         }
+        delete KeyboardService::Existing();
     }
+
+    // The value of a key's channel, as a mapping binds it.
+    static float KeyValue(const wchar_t* name) { return KeyboardService::Instance()->GetChannel(name)->GetValue(); }
 
     void Listen()
     {
@@ -93,6 +100,7 @@ protected:
         event.m_shiftDown = (modifiers & kShift) != 0;
         event.m_controlDown = (modifiers & kControl) != 0;
         event.m_metaDown = (modifiers & kMeta) != 0;
+        event.m_altDown = (modifiers & kAlt) != 0;
         event.SetEventObject(target);
         event.SetId(target->GetId());
         return target->GetEventHandler()->ProcessEvent(event);
@@ -139,20 +147,23 @@ TEST_F(KeyboardRoutingTest, FocusKindFollowsTheWindowClass)
 TEST_F(KeyboardRoutingTest, HeldKeyReachesTheServiceOncePerPress)
 {
     Listen();
+    KeyboardService::Instance()->Enable();
+    Channel* a = KeyboardService::Instance()->GetChannel(L"A");
     wxButton* button = new wxButton(frame_, wxID_ANY, "button");
 
     EXPECT_TRUE(Send(button, wxEVT_KEY_DOWN, 'A'));
+    EXPECT_EQ(a->GetValue(), 1.0f);
     // Auto-repeats skip the service and go on to the other handlers.
     EXPECT_FALSE(Send(button, wxEVT_KEY_DOWN, 'A'));
     EXPECT_FALSE(Send(button, wxEVT_KEY_DOWN, 'A'));
-    EXPECT_EQ(listener_.pressed, std::vector<int>({'A'}));
     EXPECT_EQ(session_.app().GetPressedKeys(), std::vector<int64_t>({'A'}));
 
     EXPECT_TRUE(Send(button, wxEVT_KEY_UP, 'A'));
+    EXPECT_EQ(a->GetValue(), 0.0f);
     EXPECT_TRUE(session_.app().GetPressedKeys().empty());
     EXPECT_TRUE(Send(button, wxEVT_KEY_DOWN, 'A'));
-    EXPECT_EQ(listener_.pressed, std::vector<int>({'A', 'A'}));
-    EXPECT_EQ(listener_.released, std::vector<int>({'A'}));
+    EXPECT_EQ(a->GetValue(), 1.0f);
+    EXPECT_EQ(listener_.released, std::vector<std::wstring>({L"A"}));
 }
 
 TEST_F(KeyboardRoutingTest, PressedKeysKeepTheirOrderAndReleaseOutOfOrder)
@@ -171,6 +182,7 @@ TEST_F(KeyboardRoutingTest, PressedKeysKeepTheirOrderAndReleaseOutOfOrder)
 TEST_F(KeyboardRoutingTest, ModifiedKeysNeverReachTheService)
 {
     Listen();
+    KeyboardService::Instance()->Enable();
     wxPanel* panel = new wxPanel(frame_);
     wxChoice* choice = new wxChoice(frame_, wxID_ANY);
     wxButton* button = new wxButton(frame_, wxID_ANY, "button");
@@ -191,21 +203,25 @@ TEST_F(KeyboardRoutingTest, ModifiedKeysNeverReachTheService)
     int key = 'A';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::wstring name(1, static_cast<wchar_t>(key));
         EXPECT_EQ(Send(c.focus, wxEVT_KEY_DOWN, key, c.modifiers), !c.goesOn);
+        EXPECT_EQ(KeyValue(name.c_str()), 0.0f);
         EXPECT_EQ(Send(c.focus, wxEVT_KEY_UP, key, c.modifiers), !c.goesOn);
         ++key;
     }
-    EXPECT_TRUE(listener_.pressed.empty());
     EXPECT_TRUE(listener_.released.empty());
 }
 
 TEST_F(KeyboardRoutingTest, ReleaseWithMetaNeverReachesTheService)
 {
     Listen();
+    KeyboardService::Instance()->Enable();
+    KeyValue(L"M"); // bound, as a mapping binds it
     wxButton* button = new wxButton(frame_, wxID_ANY, "button");
     Send(button, wxEVT_KEY_DOWN, 'M');
+    EXPECT_EQ(KeyValue(L"M"), 1.0f);
     Send(button, wxEVT_KEY_UP, 'M', kMeta);
-    EXPECT_EQ(listener_.pressed, std::vector<int>({'M'}));
+    EXPECT_EQ(KeyValue(L"M"), 1.0f);
     EXPECT_TRUE(listener_.released.empty());
     EXPECT_TRUE(session_.app().GetPressedKeys().empty());
 }
@@ -213,6 +229,8 @@ TEST_F(KeyboardRoutingTest, ReleaseWithMetaNeverReachesTheService)
 TEST_F(KeyboardRoutingTest, TextFieldsNeverReachTheServiceAndKeepTheirKeys)
 {
     Listen();
+    KeyboardService::Instance()->Enable();
+    Channel* t = KeyboardService::Instance()->GetChannel(L"T");
     const wxString choices[] = {"one", "two"};
     wxWindow* fields[] = {
         new wxTextCtrl(frame_, wxID_ANY),
@@ -223,9 +241,10 @@ TEST_F(KeyboardRoutingTest, TextFieldsNeverReachTheServiceAndKeepTheirKeys)
         SCOPED_TRACE(field->GetClassInfo()->GetClassName());
         EXPECT_FALSE(Send(field, wxEVT_KEY_DOWN, 'T'));
         EXPECT_FALSE(Send(field, wxEVT_CHAR, 'T'));
+        EXPECT_FALSE(Send(field, wxEVT_KEY_DOWN, 'T'));
+        EXPECT_EQ(t->GetValue(), 0.0f);
         EXPECT_FALSE(Send(field, wxEVT_KEY_UP, 'T'));
     }
-    EXPECT_TRUE(listener_.pressed.empty());
     EXPECT_TRUE(listener_.released.empty());
 }
 
@@ -238,8 +257,7 @@ TEST_F(KeyboardRoutingTest, ReadOnlyComboBoxHandsKeysToTheService)
     EXPECT_TRUE(Send(combo, wxEVT_KEY_DOWN, 'R'));
     EXPECT_TRUE(Send(combo, wxEVT_KEY_UP, 'R'));
     EXPECT_TRUE(Send(combo, wxEVT_CHAR, 'R')); // consumed: not passed on
-    EXPECT_EQ(listener_.pressed, std::vector<int>({'R'}));
-    EXPECT_EQ(listener_.released, std::vector<int>({'R'}));
+    EXPECT_EQ(listener_.released, std::vector<std::wstring>({L"R"}));
 }
 
 TEST_F(KeyboardRoutingTest, KeysGoOnWhenTheServiceHasNoListener)
@@ -252,6 +270,222 @@ TEST_F(KeyboardRoutingTest, KeysGoOnWhenTheServiceHasNoListener)
     Send(panel, wxEVT_KEY_DOWN, 'N');
     EXPECT_TRUE(Send(panel, wxEVT_KEY_DOWN, 'N'));
     Send(panel, wxEVT_KEY_UP, 'N');
+}
+
+TEST_F(KeyboardRoutingTest, KeyCodesNameTheChannelsTheyMove)
+{
+    Listen();
+    KeyboardService::Instance()->Enable();
+    wxButton* button = new wxButton(frame_, wxID_ANY, "button");
+    struct Case {
+        int code;
+        const wchar_t* name; // empty: the key has no name
+    };
+    const Case cases[] = {
+        {WXK_BACK, L"DEL"},      {WXK_ESCAPE, L"ESC"},        {WXK_SPACE, L"SP"},           {'!', L"!"},
+        {'a', L"A"},             {'z', L"Z"},                 {'7', L"7"},                  {'~', L"~"},
+        {WXK_DELETE, L"DEL"},    {WXK_START, L"STR"},         {WXK_SHIFT, L"SFT"},          {WXK_CONTROL, L"CTL"},
+        {WXK_MENU, L"ALT"},      {WXK_END, L"END"},           {WXK_HOME, L"HOM"},           {WXK_INSERT, L"INS"},
+        {WXK_NUMPAD0, L"#0"},    {WXK_NUMPAD9, L"#9"},        {WXK_F1, L"F1"},              {WXK_F24, L"F24"},
+        {WXK_SCROLL, L"SCL"},    {WXK_PAGEUP, L"PGU"},        {WXK_PAGEDOWN, L"PGD"},       {WXK_NUMPAD_SPACE, L"#SP"},
+        {WXK_NUMPAD_TAB, L"#TAB"}, {WXK_NUMPAD_F1, L"#F1"},   {WXK_NUMPAD_F4, L"#F4"},      {WXK_NUMPAD_HOME, L"#HM"},
+        {WXK_NUMPAD_PAGEUP, L"#PU"}, {WXK_NUMPAD_PAGEDOWN, L"#PD"}, {WXK_NUMPAD_END, L"#EN"}, {WXK_NUMPAD_BEGIN, L"#BG"},
+        {WXK_NUMPAD_INSERT, L"#IN"}, {WXK_NUMPAD_DELETE, L"#DE"}, {WXK_NUMPAD_EQUAL, L"#="}, {WXK_NUMPAD_MULTIPLY, L"#*"},
+        {WXK_NUMPAD_ADD, L"#+"}, {WXK_NUMPAD_SEPARATOR, L"#SE"}, {WXK_NUMPAD_SUBTRACT, L"#-"}, {WXK_NUMPAD_DECIMAL, L"#."},
+        {WXK_NUMPAD_DIVIDE, L"#/"}, {WXK_RETURN, L""},        {WXK_TAB, L""},               {WXK_LEFT, L""},
+        {WXK_UP, L""},           {WXK_ALT, L""},              {WXK_CAPITAL, L""},           {WXK_NUMLOCK, L""},
+        {WXK_NUMPAD_ENTER, L""}, {WXK_NUMPAD_LEFT, L""},
+    };
+    // The codes of the toolkit that the names were made for.
+    static_assert(WXK_START == 300 && WXK_MENU == 309 && WXK_NUMPAD0 == 324 && WXK_F1 == 340 && WXK_NUMPAD_TAB == 369 &&
+                  WXK_NUMPAD_DIVIDE == 392);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(KeyboardService::KeyCodeToName(c.code), c.code == WXK_BACK ? L"BSP" : c.name);
+        listener_.released.clear();
+        Channel* channel = *c.name != L'\0' ? KeyboardService::Instance()->GetChannel(c.name) : nullptr;
+        Send(button, wxEVT_KEY_DOWN, c.code);
+        if (channel != nullptr) {
+            EXPECT_EQ(channel->GetValue(), 1.0f);
+        }
+        Send(button, wxEVT_KEY_UP, c.code);
+        if (channel != nullptr) {
+            EXPECT_EQ(channel->GetValue(), 0.0f);
+            EXPECT_EQ(listener_.released, std::vector<std::wstring>({c.name}));
+        } else {
+            EXPECT_TRUE(listener_.released.empty());
+        }
+    }
+    // A lower-case name is a key that no key produces.
+    Channel* lower = KeyboardService::Instance()->GetChannel(L"a");
+    Send(button, wxEVT_KEY_DOWN, 'a');
+    EXPECT_EQ(lower->GetValue(), 0.0f);
+    Send(button, wxEVT_KEY_UP, 'a');
+}
+
+TEST_F(KeyboardRoutingTest, UnderMetaOnlyBackspaceCounts)
+{
+    Listen();
+    KeyboardService* keys = KeyboardService::Instance();
+    keys->Enable();
+    KeyValue(L"B");
+    KeyValue(L"DEL");
+    wxButton* button = new wxButton(frame_, wxID_ANY, "button");
+    Send(button, wxEVT_KEY_DOWN, 'B', kMeta);
+    EXPECT_EQ(KeyValue(L"B"), 0.0f);
+    Send(button, wxEVT_KEY_UP, 'B');
+    Send(button, wxEVT_KEY_DOWN, WXK_BACK, kMeta);
+    EXPECT_EQ(KeyValue(L"DEL"), 1.0f);
+    Send(button, wxEVT_KEY_UP, WXK_BACK);
+    EXPECT_EQ(KeyValue(L"DEL"), 0.0f);
+
+    // The boot application keeps releases under Meta from the service; the
+    // service's own filter says the same for every key but backspace.
+    for (const auto& [code, told] : {std::pair{int{'B'}, false}, std::pair{int{WXK_BACK}, true}}) {
+        listener_.released.clear();
+        wxKeyEvent release(wxEVT_KEY_UP);
+        release.m_keyCode = code;
+        release.m_metaDown = true;
+        bool consumed = false;
+        keys->OnKeyUp(release, consumed);
+        EXPECT_TRUE(consumed);
+        EXPECT_EQ(listener_.released, told ? std::vector<std::wstring>({L"DEL"}) : std::vector<std::wstring>());
+    }
+}
+
+TEST_F(KeyboardRoutingTest, IgnoringModifiedKeysDropsOptionKeysEntirely)
+{
+    Listen();
+    KeyboardService* keys = KeyboardService::Instance();
+    keys->Enable();
+    keys->SetIgnoreModifiedKeys(true);
+    KeyValue(L"O");
+    wxButton* button = new wxButton(frame_, wxID_ANY, "button");
+    Send(button, wxEVT_KEY_DOWN, 'O', kAlt);
+    EXPECT_EQ(KeyValue(L"O"), 0.0f);
+    Send(button, wxEVT_KEY_UP, 'O', kAlt);
+    EXPECT_TRUE(listener_.released.empty());
+    // Shift and Command never pass the boot application; the service drops them too.
+    for (const int modifiers : {kShift, kControl}) {
+        wxKeyEvent release(wxEVT_KEY_UP);
+        release.m_keyCode = 'A';
+        release.m_shiftDown = modifiers == kShift;
+        release.m_controlDown = modifiers == kControl;
+        bool consumed = false;
+        keys->OnKeyUp(release, consumed);
+    }
+    EXPECT_TRUE(listener_.released.empty());
+
+    Send(button, wxEVT_KEY_DOWN, 'O');
+    EXPECT_EQ(KeyValue(L"O"), 1.0f);
+    Send(button, wxEVT_KEY_UP, 'O');
+    EXPECT_EQ(listener_.released, std::vector<std::wstring>({L"O"}));
+
+    // Without the filter an Option key is a key like any other.
+    keys->SetIgnoreModifiedKeys(false);
+    Send(button, wxEVT_KEY_DOWN, 'O', kAlt);
+    EXPECT_EQ(KeyValue(L"O"), 1.0f);
+    Send(button, wxEVT_KEY_UP, 'O', kAlt);
+}
+
+TEST_F(KeyboardRoutingTest, BeforeEnableKeysReachOnlyTheListeners)
+{
+    Listen();
+    KeyValue(L"E");
+    wxButton* button = new wxButton(frame_, wxID_ANY, "button");
+    Send(button, wxEVT_KEY_DOWN, 'E');
+    EXPECT_EQ(KeyValue(L"E"), 0.0f);
+    Send(button, wxEVT_KEY_UP, 'E');
+    EXPECT_EQ(listener_.released, std::vector<std::wstring>({L"E"}));
+
+    KeyboardService::Instance()->Enable();
+    Send(button, wxEVT_KEY_DOWN, 'E');
+    EXPECT_EQ(KeyValue(L"E"), 1.0f);
+    Send(button, wxEVT_KEY_UP, 'E');
+}
+
+// A listener that stops listening from inside its call, and one registered twice.
+class LeavingListener final : public KeyboardSniffer {
+public:
+    void OnKey(std::wstring_view name) override
+    {
+        names.emplace_back(name);
+        KeyboardService::Instance()->RemoveListener(this);
+    }
+    std::vector<std::wstring> names;
+};
+
+TEST_F(KeyboardRoutingTest, ListenersAreToldFromACopyAndRemovedWithEveryRegistration)
+{
+    KeyboardService* keys = KeyboardService::Instance();
+    LeavingListener leaving;
+    keys->AddListener(&leaving);
+    keys->AddListener(&leaving);
+    Listen();
+    wxButton* button = new wxButton(frame_, wxID_ANY, "button");
+    Send(button, wxEVT_KEY_DOWN, 'L');
+    Send(button, wxEVT_KEY_UP, 'L');
+    Send(button, wxEVT_KEY_DOWN, 'K');
+    Send(button, wxEVT_KEY_UP, 'K');
+    // Both registrations were in the copy of the first release; one removal took both.
+    EXPECT_EQ(leaving.names, std::vector<std::wstring>({L"L", L"L"}));
+    EXPECT_EQ(listener_.released, std::vector<std::wstring>({L"L", L"K"}));
+}
+
+TEST_F(KeyboardRoutingTest, KeyChannelsNotifyInTheEnginesPollAndThroughTheirAddress)
+{
+    KeyboardService* keys = KeyboardService::Instance();
+    keys->Enable();
+    Channel* p = ControllerService::Instance()->GetChannel(L"keyboard:0:P");
+    ASSERT_EQ(p, keys->GetChannel(L"P"));
+    ZelTest::ChannelValueRecorder recorder;
+    p->AddObserver(&recorder);
+    wxButton* button = new wxButton(frame_, wxID_ANY, "button");
+    Send(button, wxEVT_KEY_DOWN, 'P');
+    EXPECT_TRUE(recorder.values.empty()); // keys change values; the poll tells
+    ControllerService::Instance()->Update(1.0);
+    EXPECT_EQ(recorder.values, std::vector<float>({1.0f}));
+    // Pressed and released within one frame: the frame sees 0.
+    Send(button, wxEVT_KEY_UP, 'P');
+    Send(button, wxEVT_KEY_DOWN, 'P');
+    Send(button, wxEVT_KEY_UP, 'P');
+    ControllerService::Instance()->Update(1.1);
+    ControllerService::Instance()->Update(1.2);
+    EXPECT_EQ(recorder.values, std::vector<float>({1.0f, 0.0f}));
+    p->RemoveObserver(&recorder);
+}
+
+TEST(KeyNames, ShortAndLongNamesMapBothWaysAndOthersStay)
+{
+    const std::pair<const wchar_t*, const wchar_t*> table[] = {
+        {L"BSP", L"BACKSPACE"}, {L"SP", L"SPACE"},         {L"DEL", L"DELETE"},     {L"STR", L"START"},
+        {L"SFT", L"SHIFT"},     {L"CTL", L"CTRL"},         {L"PGU", L"PAGE UP"},    {L"PGD", L"PAGE DOWN"},
+        {L"HOM", L"HOME"},      {L"INS", L"INSERT"},       {L"#SP", L"#SPACE"},     {L"#TB", L"#TAB"},
+        {L"#HM", L"#HOME"},     {L"#PU", L"#PAGE UP"},     {L"#PD", L"#PAGE DOWN"}, {L"#EN", L"#END"},
+        {L"#BG", L"#BEGIN"},    {L"#IN", L"#INSERT"},      {L"#DE", L"#DELETE"},    {L"#SE", L"#SEPERATE"},
+        {L"SCL", L"SCROLL"},
+    };
+    for (const auto& [shortName, longName] : table) {
+        EXPECT_EQ(KeyboardService::GetKeyDisplayName(shortName), longName);
+        EXPECT_EQ(KeyboardService::GetKeyStoreName(longName), shortName);
+    }
+    for (const wchar_t* other : {L"Q", L"", L"scroll", L"F1", L"#TAB#"}) {
+        EXPECT_EQ(KeyboardService::GetKeyDisplayName(other), other);
+        EXPECT_EQ(KeyboardService::GetKeyStoreName(other), other);
+    }
+    // Keypad Tab produces its long name; stored it becomes short.
+    EXPECT_EQ(KeyboardService::GetKeyStoreName(KeyboardService::KeyCodeToName(WXK_NUMPAD_TAB)), L"#TB");
+}
+
+TEST(KeyNames, AKeyNameOfAnyLengthIsAChannelThatNoKeyMoves)
+{
+    const std::wstring longName(100000, L'K');
+    Channel* channel = KeyboardService::Instance()->GetChannel(longName);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetName(), longName);
+    EXPECT_EQ(KeyboardService::Instance()->GetChannel(longName), channel);
+    EXPECT_EQ(channel->GetValue(), 0.0f);
+    delete KeyboardService::Existing();
 }
 
 TEST_F(KeyboardRoutingTest, SessionEndAndQuitAskTheApplicationToCloseItsFrame)

@@ -15,6 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/frame.h>
@@ -24,6 +29,7 @@
 #include "Application/EngineAdapter.h"
 #include "Application/MSEX/CITPServer.h"
 #include "Breakpad/Breakpad.h"
+#include "Controllers/ControlChannelAdapters.h"
 #include "Controllers/ControlRoom.h"
 #include "Controllers/FixtureNamer.h"
 #include "CITPTestConsole.h"
@@ -60,6 +66,8 @@
 #include "Services/Controllers/ControllerService.h"
 #include "Services/Controllers/MultiChannelAdapterOne.h"
 #include "Services/DMX/EnttecProService.h"
+#include "Services/Keyboard/KeyboardService.h"
+#include "Services/Midi/MultiMIDIInputAdapter.h"
 #include "Services/DMX/VeskUSBService.h"
 #include "StringService/ZelStringService.h"
 #include "System/AudioService.h"
@@ -70,12 +78,15 @@
 #include "System/WideText.h"
 #include "System/WebWrapper.h"
 #include "SystemAdapters/Linux/LinuxAlsaAudioService.h"
+#include "SystemAdapters/Linux/Midi/LinuxMidiService.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "ToolkitSession.h"
 #include "UI/XevApplication.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
+#include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FakeAudioBackend.h"
+#include "ZelTest/InProcessMidiEndpoints.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/GLDriver.h"
 #include "ZelTest/LayerLook.h"
@@ -112,6 +123,8 @@ struct FactorySetup {
     bool unreadableMonitors = false;
     // The sound system the program finds installed, else its own.
     std::shared_ptr<AudioService> audio{};
+    // The MIDI system likewise.
+    std::shared_ptr<MidiService> midi{};
 };
 FactorySetup gFactory;
 
@@ -123,6 +136,9 @@ ApplicationBase* CreateTestApplication()
     }
     if (gFactory.audio) {
         AudioService::Install(gFactory.audio);
+    }
+    if (gFactory.midi) {
+        MidiService::Install(gFactory.midi);
     }
     return CreateApplication();
 }
@@ -149,11 +165,12 @@ protected:
         WritePreferences();
     }
 
-    // The preferences file with the attributes added to those every test needs.
-    void WritePreferences(const std::string& attributes = "")
+    // The preferences file with the attributes added to those every test
+    // needs, and elements before them.
+    void WritePreferences(const std::string& attributes = "", const std::string& elements = "")
     {
         std::ofstream(preferencesFolder_ / "Zelkor Pravion_preferences.xml")
-            << "<Xev_Preferences><DATA ART_NET_IP_ADDRESS=\"127.0.0.1\" LIBRARYROOTFOLDER=\""
+            << "<Xev_Preferences>" << elements << "<DATA ART_NET_IP_ADDRESS=\"127.0.0.1\" LIBRARYROOTFOLDER=\""
             << (dir_.path() / "library").string() << "\" " << attributes << " /></Xev_Preferences>";
     }
 
@@ -168,6 +185,8 @@ protected:
         DisplayerService::Release();
         AudioService::Release();
         gFactory.audio.reset();
+        MidiService::Release();
+        gFactory.midi.reset();
         DepotryServer::Release();
         XevMessageBoxService::Release();
         ApplicationBase::Release();
@@ -455,6 +474,144 @@ TEST_F(XevStartupTest, InTheaterModeACellsFaderReachesALayerOfTheRunningEngine)
     }));
     EXPECT_TRUE(dispatched);
     EXPECT_TRUE(reached);
+}
+
+// A console on the loopback: sends universe 0 with one channel set.
+class LoopbackConsole {
+public:
+    LoopbackConsole()
+        : socket_(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+    }
+    ~LoopbackConsole() { ::close(socket_); }
+    LoopbackConsole(const LoopbackConsole&) = delete;
+    LoopbackConsole& operator=(const LoopbackConsole&) = delete;
+
+    void Send(int channel, uint8_t level) const
+    {
+        std::vector<uint8_t> levels(512, 0);
+        levels.at(static_cast<std::size_t>(channel - 1)) = level;
+        const std::vector<uint8_t> packet = ArtNetTest::ArtDmx(0, 0, levels);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(6454);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(socket_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+private:
+    int socket_;
+};
+
+// A key as the toolkit hands it to the program's windows.
+void TypeKey(wxEventType type, int key)
+{
+    wxWindow* window = wxTheApp->GetTopWindow();
+    wxKeyEvent event(type);
+    event.m_keyCode = key;
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(XevStartupTest, InTheaterModeBindingsFollowAConsoleAKeyAndTheActiveMidiControllers)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    auto owned = std::make_unique<InProcessMidiEndpoints>();
+    InProcessMidiEndpoints& system = *owned;
+    const MidiRef pad = system.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
+    const MidiRef knobs = system.AddEndpoint(MidiObjectType::Source, "Knobs", "Knobs");
+    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    WritePreferences("", "<INACTIVEMIDIDEVICES><DEVICE NAME=\"Knobs 1\"/></INACTIVEMIDIDEVICES>");
+
+    std::vector<std::wstring> openAtStart;
+    std::vector<std::wstring> openAfterPreferences;
+    bool dmxFollowed = false;
+    bool keyFollowed = false;
+    bool keyReleased = false;
+    bool midiFollowed = false;
+    float inactiveKnob = -1.0F;
+    bool knobFollowed = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto openNames = [] {
+            std::vector<std::wstring> names;
+            for (const MidiDevice* device : MultiMIDIInputAdapter::Instance()->GetOpenInputs()) {
+                names.push_back(device->GetDeviceName());
+            }
+            return names;
+        };
+        openAtStart = openNames();
+
+        DMXControlChannelAdapter dmx;
+        DmxMapping channel;
+        channel.SetChannel(12);
+        dmx.SetMapping(channel);
+        KeyboardControlChannelAdapter key;
+        key.SetMapping(KeyboardMapping("K", 1));
+        MidiControlChannelAdapter midi;
+        MidiMapping controller;
+        ASSERT_TRUE(controller.ParseChannelName("midi:all:omni:cc:7"));
+        controller.min = 0.2F;
+        controller.max = 0.8F;
+        controller.sensitivity = 2.0F;
+        midi.SetMapping(controller);
+
+        const LoopbackConsole console;
+        dmxFollowed = RunFramesUntil([&] {
+            console.Send(12, 255);
+            return dmx.GetValue() == 1.0F;
+        });
+        TypeKey(wxEVT_KEY_DOWN, 'k');
+        keyFollowed = RunFramesUntil([&] { return key.GetValue() == 1.0F; });
+        TypeKey(wxEVT_KEY_UP, 'k');
+        keyReleased = RunFramesUntil([&] { return key.GetValue() == 0.0F; });
+
+        system.Play(knobs, {{0xB0, 7, 100}});
+        system.Play(pad, {{0xB4, 7, 31}});
+        midiFollowed = RunFramesUntil([&] { return std::fabs(midi.GetValue() - 0.5F) < 1e-6F; });
+        // The inactive controller moved nothing, a frame later either.
+        const uint64_t frame = EngineAdapter::Existing()->GetFrameCount();
+        RunFramesUntil([&] { return EngineAdapter::Existing()->GetFrameCount() > frame + 2; });
+        inactiveKnob = midi.GetValue();
+
+        // The preferences change: the pad is put aside, the knobs come in.
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.inactiveMidiDevices = {L"Pad 1"};
+        Preferences::Instance()->SetSettings(record);
+        XevApplication::GetInstance()->ApplyControlPreferences();
+        openAfterPreferences = openNames();
+        system.Play(knobs, {{0xB0, 7, 76}});
+        knobFollowed = RunFramesUntil([&] { return std::fabs(midi.GetValue() - 0.8F) < 1e-6F; });
+    }));
+    EXPECT_EQ(openAtStart, std::vector<std::wstring>({L"Pad 1"}));
+    EXPECT_TRUE(dmxFollowed);
+    EXPECT_TRUE(keyFollowed);
+    EXPECT_TRUE(keyReleased);
+    EXPECT_TRUE(midiFollowed);
+    EXPECT_FLOAT_EQ(inactiveKnob, 0.5F);
+    EXPECT_EQ(openAfterPreferences, std::vector<std::wstring>({L"Knobs 1"}));
+    EXPECT_TRUE(knobFollowed);
+}
+
+TEST_F(XevStartupTest, InFixtureModeNoMidiInputOpensAndKeysDriveNothing)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    auto owned = std::make_unique<InProcessMidiEndpoints>();
+    owned->AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
+    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    bool padOpen = true;
+    bool keysEnabled = true;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        const MidiDevice* device = MidiService::Get()->FindInput(L"Pad 1");
+        ASSERT_NE(device, nullptr);
+        padOpen = device->IsOpen();
+        keysEnabled = KeyboardService::Instance()->IsEnabled();
+    }));
+    EXPECT_FALSE(padOpen);
+    EXPECT_FALSE(keysEnabled);
 }
 
 TEST_F(XevStartupTest, AMovieInTimeCodeModeFollowsTheTimeCodeOfTheLineInput)

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
+#include "Model/ControlMappingSelection.h"
 #include "Model/MappingXml.h"
 
 namespace {
@@ -275,6 +276,58 @@ void CellMapping::SetParameterEntry(uint8_t index, const ControlMappingEntry& en
     }
     parameters_.emplace_back(index, entry);
     SortParameters();
+}
+
+void CellMapping::ApplySelection(const ControlMappingSelection& selection)
+{
+    const auto found = std::find_if(controls_.begin(), controls_.end(), [&](const ControlMappingEntry& control) {
+        return control.target == selection.GetTarget();
+    });
+    if (found != controls_.end()) {
+        selection.ApplyTo(*found);
+        if (!found->HasTarget() || !found->IsMapped()) {
+            controls_.erase(found);
+        }
+        return;
+    }
+    ControlMappingEntry entry;
+    selection.ApplyTo(entry);
+    if (entry.HasTarget() && entry.IsMapped()) {
+        controls_.push_back(entry);
+        SortControls();
+    }
+}
+
+void CellMapping::SetTargetFromSelection(std::string_view name, const ControlMappingSelection& selection)
+{
+    ControlMappingSelection named = selection;
+    named.SetTarget(name);
+    ApplySelection(named);
+}
+
+void CellMapping::SetParameterFromSelection(uint8_t index, const ControlMappingSelection& selection)
+{
+    // A cell has three parameters; another index would be stored but never written.
+    if (index >= CellParameterMapping::kCount) {
+        return;
+    }
+    const auto found = std::find_if(parameters_.begin(), parameters_.end(),
+                                    [index](const CellParameterMapping& parameter) { return parameter.index == index; });
+    if (found == parameters_.end()) {
+        ControlMappingEntry entry;
+        selection.ApplyTo(entry);
+        if ((entry.HasTarget() || entry.IsMapped()) && AddParameter(CellParameterMapping(index, entry))) {
+            SortParameters();
+        }
+        return;
+    }
+    ControlMappingEntry entry = found->GetEntry();
+    selection.ApplyTo(entry);
+    if (entry.HasTarget() || entry.IsMapped()) {
+        found->SetEntry(entry);
+    } else {
+        EraseParameter(&*found);
+    }
 }
 
 bool CellMapping::AddParameter(const CellParameterMapping& parameter)

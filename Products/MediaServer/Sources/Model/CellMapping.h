@@ -11,6 +11,8 @@
 
 #include "Model/ControlMapping.h"
 
+class ControlMappingSelection;
+
 // The bindings of one of a cell's three parameters; the entry's target names
 // the destination that the parameter drives (empty for none). XML element
 // "Parameter" with "Index" and one "Control".
@@ -111,6 +113,16 @@ public:
     void SetControl(const ControlMappingEntry& entry);
     // Replaces the mapping of the slot index (0..2), or adds it in index order.
     void SetParameterEntry(uint8_t index, const ControlMappingEntry& entry);
+
+    // Stores an edited selection: into the control of the selection's target
+    // (removed when it no longer has a target and a binding), or as a new
+    // control in name order when it has both.
+    void ApplySelection(const ControlMappingSelection& selection);
+    // The selection applied to the control of that name.
+    void SetTargetFromSelection(std::string_view name, const ControlMappingSelection& selection);
+    // Into the parameter mapping of that index (removed when it holds
+    // neither a destination nor a binding), or as a new one in index order.
+    void SetParameterFromSelection(uint8_t index, const ControlMappingSelection& selection);
 
     // Appends a copy; false when the cell already holds three.
     bool AddParameter(const CellParameterMapping& parameter);

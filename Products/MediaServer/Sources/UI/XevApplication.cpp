@@ -736,8 +736,9 @@ void XevApplication::Shutdown()
         }
         timeCode_->Shutdown();
     }
+    // The merged input lets go of the devices before the service frees them.
     if (MultiMIDIInputAdapter* midi = MultiMIDIInputAdapter::Existing()) {
-        midi->RemoveFromControllerSources();
+        midi->CloseInputs();
     }
     MidiService::Release();
     if (ShaderFXLoader* shaders = ShaderFXLoader::Existing()) {

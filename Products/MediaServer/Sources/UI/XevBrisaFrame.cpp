@@ -1,11 +1,14 @@
 #include "UI/XevBrisaFrame.h"
 
 #include "Model/SimpleModeShow.h"
+#include "Services/Keyboard/KeyboardService.h"
 #include "UI/XevApplication.h"
 
 XevBrisaFrame::XevBrisaFrame()
     : XevFrame(wxSize(1080, 800))
 {
+    // Keys drive the simple mode's controls in this edition only.
+    KeyboardService::Instance()->Enable();
     Bind(wxEVT_CLOSE_WINDOW, &XevBrisaFrame::OnClose, this);
 }
 

@@ -28,6 +28,11 @@ public:
     // Polls every open source in set order on the calling thread.
     void Update(double time);
 
+    // Waits for a poll running on another thread and keeps the next one
+    // from starting while held: an observer that leaves a channel under it
+    // is not called by that channel again and may be freed.
+    std::unique_lock<std::recursive_mutex> HoldPolls() const { return std::unique_lock<std::recursive_mutex>(mutex_); }
+
     // The service when it exists, without creating it (for sources that go
     // after the singletons have been freed).
     static ControllerService* Existing() noexcept { return existing_; }

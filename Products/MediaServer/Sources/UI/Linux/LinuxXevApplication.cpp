@@ -128,7 +128,11 @@ bool XevApplication::InitPlatformServices()
         XevMessageBoxService::Install(std::make_shared<WXMessageBoxService>());
     }
 
-    CreateService<MidiService, LinuxMidiService>("Create Midi Service");
+    // A MIDI system installed before the start (the tests' in-process one) is kept.
+    ZEL_LOG_INFO("Create Midi Service");
+    if (MidiService::Get() == nullptr) {
+        MidiService::Install(std::make_shared<LinuxMidiService>());
+    }
     CreateService<DatagramSocketService, LinuxDatagramSocketService>("Create Network Service");
     CreateService<EnttecProService, WXWEnttecProD2XXService>("Create Enttec Service");
     CreateService<VeskUSBService, LinuxVeskUSBService>("Create USB Service");
