@@ -14,7 +14,7 @@
 #include <tinyxml.h>
 
 #include "EngineAdapterTestFixture.h"
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/TransitionTransparency.h"
 #include "Model/FixtureEffectLibraryService.h"

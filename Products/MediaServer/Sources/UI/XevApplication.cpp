@@ -28,7 +28,7 @@
 #include "Effects/Contrast/Contrast.h"
 #include "Effects/Invert/Invert.h"
 #include "Effects/EffectLibrary.h"
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Effects/ShaderFXLoader/ShaderFXLoader.h"
 #include "Engine/GPU/AlphaBackgroundProvider.h"
 #include "Generators/GeneratorLibrary.h"

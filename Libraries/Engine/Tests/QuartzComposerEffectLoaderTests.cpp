@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Effects/EffectLibrary.h"
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffect.h"
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Effects/QuartzComposer/QuartzComposerEffect.h"
+#include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Effects/Processor.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"

@@ -7,7 +7,7 @@
 
 #include "Effects/Effect.h"
 #include "Effects/Processor.h"
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "System/Path.h"
 
 class ZelQuartzClient;

@@ -1,4 +1,4 @@
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffect.h"
+#include "Effects/QuartzComposer/QuartzComposerEffect.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffectLoader.h"
+#include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 
 #include <memory>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include <tinyxml.h>
 
 #include "Effects/EffectLibrary.h"
-#include "Engine/Effects/QuartzComposer/QuartzComposerEffect.h"
+#include "Effects/QuartzComposer/QuartzComposerEffect.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/ZelQuartzClient.h"
