@@ -11,9 +11,15 @@ bool IsPointInTriangle2D(const Zel::Vector2D<float>& p, const Zel::Vector2D<floa
     const float d1 = (p.x - b.x) * (a.y - b.y) - (a.x - b.x) * (p.y - b.y);
     const float d2 = (p.x - c.x) * (b.y - c.y) - (b.x - c.x) * (p.y - c.y);
     const float d3 = (p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x);
-    const bool allNegative = d1 < 0 && d2 < 0 && d3 < 0;
-    const bool noneNegative = d1 >= 0 && d2 >= 0 && d3 >= 0;
-    return allNegative || noneNegative;
+    // A point on an edge gives an edge value of zero that rounding can push to
+    // either side; on the diagonal shared by two triangles it would then fall
+    // outside both. Values within rounding of zero count as zero.
+    const float extent = std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(b.x - c.x),
+                                   std::fabs(b.y - c.y), std::fabs(c.x - a.x), std::fabs(c.y - a.y)});
+    const float tolerance = 1e-6f * extent * extent;
+    const bool anyNegative = d1 < -tolerance || d2 < -tolerance || d3 < -tolerance;
+    const bool anyPositive = d1 > tolerance || d2 > tolerance || d3 > tolerance;
+    return !(anyNegative && anyPositive);
 }
 
 bool IsPointInTriangle2D(const Zel::Vector3D<float>& p, const Zel::Vector3D<float>& a, const Zel::Vector3D<float>& b,
