@@ -311,3 +311,31 @@ TEST(QoxGeometryTriangle, StoresItsCornersAndReadsPartialSets)
     EXPECT_NE(logged.find("empty node"), std::string::npos);
     EXPECT_NE(logged.find("expected attribute 'X' of type float, but attribute has wrong type"), std::string::npos);
 }
+
+TEST(QoxGeometry, EveryKindTurnsInTheAspectCorrectedFrame)
+{
+    const Vec2 wide{2.0f, 0.5f};
+    QoxGeometry::Vertices vertices;
+    QoxGeometryRotRectangleSampling rectangle(wide, vertices);
+    struct Case {
+        Vec2 offset;
+        Vec2 turned;
+    };
+    const Case cases[] = {{{1.0f, 0.0f}, {0.0f, 2.0f}}, {{0.0f, 1.0f}, {-0.5f, 0.0f}}, {{-1.0f, -1.0f}, {0.5f, -2.0f}}};
+    for (const Case& c : cases) {
+        ExpectNear(rectangle.rotateVector2D(c.offset, static_cast<float>(M_PI / 2)), c.turned);
+    }
+    // The triangle turns about its centroid by the same rule.
+    QoxGeometry::Vertices triangleVertices;
+    QoxGeometryTriangleSampling triangle(wide, triangleVertices);
+    triangle.Rotate(static_cast<float>(M_PI / 2));
+    const Vec2 centroid{0.0f, -1.0f / 3.0f};
+    const Vec2 expected = centroid + rectangle.rotateVector2D(Vec2(0.0f, 1.0f) - centroid, static_cast<float>(M_PI / 2));
+    EXPECT_NEAR(triangle.GetCorner(2).x, expected.x, 1e-5f);
+    EXPECT_NEAR(triangle.GetCorner(2).y, expected.y, 1e-5f);
+    // The rotated rectangle's vertices follow its angle.
+    rectangle.SetRectangle({{0.0f, 0.0f}, {1.0f, 0.5f}});
+    rectangle.SetAngle(static_cast<float>(M_PI / 2));
+    rectangle.Reconstruct(nullptr);
+    ExpectNear({vertices[1].x, vertices[1].y}, rectangle.rotateVector2D({1.0f, -0.5f}, static_cast<float>(M_PI / 2)));
+}

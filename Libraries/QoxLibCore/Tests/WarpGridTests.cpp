@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tinyxml2.h>
 
@@ -314,4 +315,42 @@ TEST_F(GridFixture, MoveResizeAndRotateCarryThePoints)
     grid.Resize(0.0f, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f});
     EXPECT_NEAR(grid.GetCoreData().GetControlPoint(0, 0).position.x, 1.5f, 1e-6f);
     EXPECT_NEAR(grid.GetCoreData().GetControlPoint(0, 0).position.y, -1.0f, 1e-6f);
+}
+
+TEST_F(GridFixture, CopiesOfTheCoreCarryWhatTheEngineReads)
+{
+    Curve3x3();
+    const SWGridObjectCoreData& core = grid.GetCoreData();
+    const std::unique_ptr<SWGridObjectCoreData> copy = core.GetCopy();
+    EXPECT_EQ(SaveText(*copy), SaveText(core));
+    EXPECT_EQ(copy->aspect, nullptr);
+    EXPECT_EQ(copy->rows[1].points[1].nextColumnSegment, &copy->horizontalSegments[1].segments[1]);
+    EXPECT_EQ(copy->rows[1].points[1].previousRowSegment, &copy->verticalSegments[1].segments[0]);
+    EXPECT_EQ(copy->rows[2].points[2].nextRowSegment, nullptr);
+
+    // A cheap refresh takes positions and segment types, not point types or tags.
+    SWGridObjectCoreData engine;
+    engine.SyncEssentialDataWith(core);
+    ASSERT_EQ(engine.dimension, core.dimension);
+    EXPECT_EQ(engine.rows[1].points[1].position, core.rows[1].points[1].position);
+    EXPECT_EQ(engine.rows[1].points[1].type, CONTROLPOINT_STRAIGHT);
+    EXPECT_EQ(engine.horizontalSegments[1].segments[0].type, CONTROLPOINT_CURVED);
+    EXPECT_EQ(engine.horizontalSegments[1].addi, 0);
+    EXPECT_EQ(engine.rows[0].points[0].nextColumnSegment, &engine.horizontalSegments[0].segments[0]);
+}
+
+TEST(SWGridObject, TurnsInTheAspectCorrectedFrame)
+{
+    // A 2:1 area: a quarter turn maps x units onto twice as many y units.
+    std::vector<GPU::VERTEX_3P2T2T> vertices;
+    const Vec2 aspect{2.0f, 0.5f};
+    SWGridObject grid(GRIDTEXCOORD_EXTERNAL, GRIDTEXCOORD_FROM_GRID, vertices, aspect);
+    grid.Rotate({0.0f, 0.0f}, static_cast<float>(M_PI / 2));
+    EXPECT_NEAR(PositionOf(grid, 0, 0).x, 0.5f, 1e-6f);
+    EXPECT_NEAR(PositionOf(grid, 0, 0).y, -2.0f, 1e-6f);
+    for (int i = 0; i < 3; ++i) {
+        grid.Rotate({0.0f, 0.0f}, static_cast<float>(M_PI / 2));
+    }
+    EXPECT_NEAR(PositionOf(grid, 0, 0).x, -1.0f, 1e-5f);
+    EXPECT_NEAR(PositionOf(grid, 0, 0).y, -1.0f, 1e-5f);
 }
