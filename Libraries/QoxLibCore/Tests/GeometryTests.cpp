@@ -7,28 +7,20 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryRectangle.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryTriangle.h"
-#include "WarpGridSupport.h"
+#include "ModelTestSupport.h"
 #include "ZelTest/CapturedLog.h"
 
 using Vec2 = Zel::Vector2D<float>;
 using Vec3 = Zel::Vector3D<float>;
+using QoxTest::ExpectNear;
+using QoxTest::RestoreFrom;
 using QoxTest::SaveText;
 
 namespace {
 
 const Vec2 kSquare{1.0f, 1.0f};
 
-bool RestoreFrom(QoxGeometry& geometry, tinyxml2::XMLDocument& document, const std::string& text)
-{
-    EXPECT_EQ(document.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
-    return geometry.Restore(document.RootElement());
-}
 
-void ExpectNear(const Vec2& actual, const Vec2& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 // A sampling rotated rectangle over -1..1 and its vertex list.
 struct SamplingSquare {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GPU/LittleTools.h"
-#include "WarpGridSupport.h"
+#include "ModelTestSupport.h"
 
 using Vec2 = Zel::Vector2D<float>;
 using QoxTest::GridFixture;

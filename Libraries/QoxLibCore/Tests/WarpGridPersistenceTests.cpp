@@ -3,7 +3,7 @@
 #include <string>
 #include <tinyxml2.h>
 
-#include "WarpGridSupport.h"
+#include "ModelTestSupport.h"
 #include "ZelTest/CapturedLog.h"
 
 using QoxTest::GridFixture;
@@ -28,11 +28,7 @@ std::string GridText(const std::string& core = "dimx=\"2\" dimy=\"2\" defcvtype=
 bool RestoreText(SWGridObject& grid, const std::string& text)
 {
     tinyxml2::XMLDocument document;
-    if (document.Parse(text.c_str()) != tinyxml2::XML_SUCCESS) {
-        ADD_FAILURE() << "bad fixture " << text;
-        return false;
-    }
-    return grid.Restore(document.RootElement());
+    return QoxTest::RestoreFrom(grid, document, text);
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)

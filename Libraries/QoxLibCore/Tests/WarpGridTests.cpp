@@ -6,7 +6,7 @@
 #include <tinyxml2.h>
 
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
-#include "WarpGridSupport.h"
+#include "ModelTestSupport.h"
 #include "ZelTest/CapturedLog.h"
 
 using Vec2 = Zel::Vector2D<float>;

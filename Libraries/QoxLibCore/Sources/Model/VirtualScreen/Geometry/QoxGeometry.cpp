@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GPU/LittleTools.h"
+
 QoxGeometry::QoxGeometry(const Zel::Vector2D<float>& aspect, Vertices& vertices, EVIRTSCREENTGEOMTYPE geometryType,
                          ItemType itemType)
     : Persistent("GEOMETRY"), aspect_(aspect), vertices_(vertices), geometryType_(geometryType), itemType_(itemType)
@@ -84,4 +86,49 @@ Zel::Rectangle QoxGeometry::BoxOf(const Zel::Vector2D<float>* points, int count)
         high = {std::max(high.x, points[i].x), std::max(high.y, points[i].y)};
     }
     return Zel::Rectangle{(low + high) * 0.5f, (high - low) * 0.5f};
+}
+
+void QoxGeometry::MoveVertices(const Zel::Vector2D<float>& delta)
+{
+    const bool sampling = itemType_ == ITEM_TYPE_SAMPLING;
+    for (GPU::VERTEX_3P2T2T& v : vertices_) {
+        v.x += delta.x;
+        v.y += delta.y;
+        if (sampling) {
+            v.u += delta.x * 0.5f;
+            v.v += -delta.y * 0.5f;
+        }
+    }
+}
+
+bool QoxGeometry::SnapToEdges(const Zel::Vector3D<float>& p, const Zel::Vector2D<float>& distance, float a,
+                              const int (*edges)[2], int count, bool keepZ, float& outDistance,
+                              Zel::Vector3D<float>& snapped) const
+{
+    bool found = false;
+    float best = 0.0f;
+    Zel::Vector3D<float> bestPoint;
+    for (int i = 0; i < count; ++i) {
+        const auto first = static_cast<size_t>(edges[i][0]);
+        const auto second = static_cast<size_t>(edges[i][1]);
+        if (first >= vertices_.size() || second >= vertices_.size()) {
+            continue;
+        }
+        const GPU::VERTEX_3P2T2T& s = vertices_[first];
+        const GPU::VERTEX_3P2T2T& e = vertices_[second];
+        float t = 0.0f;
+        const float d = GPU::LittleTools::DistanceFromPointToLineSegment(&t, {p.x, p.y * a}, {s.x, s.y * a},
+                                                                          {e.x, e.y * a});
+        if (!found || d < best) {
+            found = true;
+            best = d;
+            bestPoint = {s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t, keepZ ? s.z + (e.z - s.z) * t : 0.0f};
+        }
+    }
+    if (!found || best > distance.x) {
+        return false;
+    }
+    outDistance = best;
+    snapped = bestPoint;
+    return true;
 }

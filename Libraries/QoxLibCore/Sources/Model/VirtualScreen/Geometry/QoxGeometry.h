@@ -64,6 +64,13 @@ protected:
     void scaleVertices(Vertices& list, const Zel::Vector2D<float>& oldLower, const Zel::Vector2D<float>& newLower,
                        const Zel::Vector2D<float>& scale) const;
     static Zel::Rectangle BoxOf(const Zel::Vector2D<float>* points, int count);
+    // Moves every vertex; a sampling side's canvas coordinates follow.
+    void MoveVertices(const Zel::Vector2D<float>& delta);
+    // The nearest of the given vertex-list edges (y scaled by a) within
+    // distance.x; a later edge wins only when strictly nearer.
+    bool SnapToEdges(const Zel::Vector3D<float>& p, const Zel::Vector2D<float>& distance, float a,
+                     const int (*edges)[2], int count, bool keepZ, float& outDistance,
+                     Zel::Vector3D<float>& snapped) const;
 
     Zel::Vector2D<float> aspect_;
     Vertices& vertices_;

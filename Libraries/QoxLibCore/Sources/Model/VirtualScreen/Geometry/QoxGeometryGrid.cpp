@@ -181,15 +181,7 @@ void QoxGeometryGrid::ConstructGridFromRotRectangle(const Vertices& list, const 
 
 void QoxGeometryGrid::Move(Zel::Vector2D<float> delta)
 {
-    const bool sampling = GetItemType() == ITEM_TYPE_SAMPLING;
-    for (GPU::VERTEX_3P2T2T& v : vertices_) {
-        v.x += delta.x;
-        v.y += delta.y;
-        if (sampling) {
-            v.u += delta.x * 0.5f;
-            v.v += -delta.y * 0.5f;
-        }
-    }
+    MoveVertices(delta);
     grid_->Move(delta);
     boxCentre_ += delta;
     for (Zel::Vector3D<float>& handle : boxHandles_) {

@@ -47,10 +47,7 @@ QoxGeometryRectangleOutput::QoxGeometryRectangleOutput(const Zel::Vector2D<float
 
 void QoxGeometryRectangleOutput::Move(Zel::Vector2D<float> delta)
 {
-    for (GPU::VERTEX_3P2T2T& v : vertices_) {
-        v.x += delta.x;
-        v.y += delta.y;
-    }
+    MoveVertices(delta);
     rectangle_.centre += delta;
 }
 
@@ -147,27 +144,7 @@ bool QoxGeometryRotRectangle::SnapToOuterEdge(Zel::Vector3D<float>& p, Zel::Vect
         }
     }
     const int edges[4][2] = {{0, 1}, {0, 2}, {2, 3}, {3, 1}};
-    bool found = false;
-    float best = 0.0f;
-    Zel::Vector3D<float> bestPoint;
-    for (const auto& edge : edges) {
-        const GPU::VERTEX_3P2T2T& s = vertices_[static_cast<size_t>(edge[0])];
-        const GPU::VERTEX_3P2T2T& e = vertices_[static_cast<size_t>(edge[1])];
-        float t = 0.0f;
-        const float d = GPU::LittleTools::DistanceFromPointToLineSegment(&t, {p.x, p.y * a}, {s.x, s.y * a},
-                                                                          {e.x, e.y * a});
-        if (!found || d < best) {
-            found = true;
-            best = d;
-            bestPoint = {s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t, s.z + (e.z - s.z) * t};
-        }
-    }
-    if (!found || best > distance.x) {
-        return false;
-    }
-    outDistance = best;
-    snapped = bestPoint;
-    return true;
+    return SnapToEdges(p, distance, a, edges, 4, true, outDistance, snapped);
 }
 
 void QoxGeometryRotRectangle::GetRotatedAABB(Zel::Rectangle& out, Zel::Vector2D<float> centre, float angle)
@@ -247,10 +224,7 @@ QoxGeometryRotRectangleOutput::QoxGeometryRotRectangleOutput(const Zel::Vector2D
 
 void QoxGeometryRotRectangleOutput::Move(Zel::Vector2D<float> delta)
 {
-    for (GPU::VERTEX_3P2T2T& v : vertices_) {
-        v.x += delta.x;
-        v.y += delta.y;
-    }
+    MoveVertices(delta);
     rectangle_.centre += delta;
     repositionCornerBoxes();
 }
@@ -324,12 +298,7 @@ QoxGeometryRotRectangleSampling::QoxGeometryRotRectangleSampling(const Zel::Vect
 
 void QoxGeometryRotRectangleSampling::Move(Zel::Vector2D<float> delta)
 {
-    for (GPU::VERTEX_3P2T2T& v : vertices_) {
-        v.x += delta.x;
-        v.y += delta.y;
-        v.u += delta.x * 0.5f;
-        v.v += -delta.y * 0.5f;
-    }
+    MoveVertices(delta);
     rectangle_.centre += delta;
     repositionCornerBoxes();
 }

@@ -100,40 +100,12 @@ bool QoxGeometryTriangle::SnapToOuterEdge(Zel::Vector3D<float>& p, Zel::Vector2D
         return false;
     }
     const int edges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
-    bool found = false;
-    float best = 0.0f;
-    Zel::Vector3D<float> bestPoint;
-    for (const auto& edge : edges) {
-        const GPU::VERTEX_3P2T2T& s = vertices_[static_cast<size_t>(edge[0])];
-        const GPU::VERTEX_3P2T2T& e = vertices_[static_cast<size_t>(edge[1])];
-        float t = 0.0f;
-        const float d = GPU::LittleTools::DistanceFromPointToLineSegment(&t, {p.x, p.y * a}, {s.x, s.y * a},
-                                                                          {e.x, e.y * a});
-        if (!found || d < best) {
-            found = true;
-            best = d;
-            bestPoint = {s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t, 0.0f};
-        }
-    }
-    if (!found || best > distance.x) {
-        return false;
-    }
-    outDistance = best;
-    snapped = bestPoint;
-    return true;
+    return SnapToEdges(p, distance, a, edges, 3, false, outDistance, snapped);
 }
 
 void QoxGeometryTriangle::Move(Zel::Vector2D<float> delta)
 {
-    const bool sampling = GetItemType() == ITEM_TYPE_SAMPLING;
-    for (GPU::VERTEX_3P2T2T& v : vertices_) {
-        v.x += delta.x;
-        v.y += delta.y;
-        if (sampling) {
-            v.u += delta.x * 0.5f;
-            v.v += -delta.y * 0.5f;
-        }
-    }
+    MoveVertices(delta);
     for (Zel::Vector3D<float>& corner : corners_) {
         corner.x += delta.x;
         corner.y += delta.y;

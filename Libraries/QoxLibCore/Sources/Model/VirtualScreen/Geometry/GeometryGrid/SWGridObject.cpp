@@ -483,25 +483,27 @@ const GPU::VERTEX_3P2T2T& SWGridObject::MeshVertex(int x, int y) const
     return vertices[static_cast<size_t>(y) * static_cast<size_t>(meshSize.x) + static_cast<size_t>(x)];
 }
 
+bool SWGridObject::QuadHolds(int x, int y, const Zel::Vector2D<float>& p) const
+{
+    const GPU::VERTEX_3P2T2T& a = MeshVertex(x, y);
+    const GPU::VERTEX_3P2T2T& b = MeshVertex(x, y + 1);
+    const GPU::VERTEX_3P2T2T& c = MeshVertex(x + 1, y + 1);
+    const GPU::VERTEX_3P2T2T& d = MeshVertex(x + 1, y);
+    if (p.x < std::min({a.x, b.x, c.x, d.x}) || p.x > std::max({a.x, b.x, c.x, d.x}) ||
+        p.y < std::min({a.y, b.y, c.y, d.y}) || p.y > std::max({a.y, b.y, c.y, d.y})) {
+        return false;
+    }
+    return Tools::IsPointInTriangle2D(p, Vec2(a.x, a.y), Vec2(b.x, b.y), Vec2(c.x, c.y)) ||
+           Tools::IsPointInTriangle2D(p, Vec2(a.x, a.y), Vec2(c.x, c.y), Vec2(d.x, d.y));
+}
+
 bool SWGridObject::QuadsContain(int i, int j, const Zel::Vector2D<float>& p) const
 {
     const int n = (meshSize.x - 1) / (coreData.dimension.x - 1);
     const int m = (meshSize.y - 1) / (coreData.dimension.y - 1);
     for (int x = n * j; x < n * j + n; ++x) {
         for (int y = m * i; y < m * i + m; ++y) {
-            const GPU::VERTEX_3P2T2T& a = MeshVertex(x, y);
-            const GPU::VERTEX_3P2T2T& b = MeshVertex(x, y + 1);
-            const GPU::VERTEX_3P2T2T& c = MeshVertex(x + 1, y + 1);
-            const GPU::VERTEX_3P2T2T& d = MeshVertex(x + 1, y);
-            const float lowX = std::min({a.x, b.x, c.x, d.x});
-            const float highX = std::max({a.x, b.x, c.x, d.x});
-            const float lowY = std::min({a.y, b.y, c.y, d.y});
-            const float highY = std::max({a.y, b.y, c.y, d.y});
-            if (p.x < lowX || p.x > highX || p.y < lowY || p.y > highY) {
-                continue;
-            }
-            if (Tools::IsPointInTriangle2D(p, Vec2(a.x, a.y), Vec2(b.x, b.y), Vec2(c.x, c.y)) ||
-                Tools::IsPointInTriangle2D(p, Vec2(a.x, a.y), Vec2(c.x, c.y), Vec2(d.x, d.y))) {
+            if (QuadHolds(x, y, p)) {
                 return true;
             }
         }
@@ -620,21 +622,13 @@ void SWGridObject::ResolveVertexPosToTexcoordPos(const Zel::Vector2D<float>& p,
             }
             for (int x = n * j; x < n * j + n; ++x) {
                 for (int y = m * i; y < m * i + m; ++y) {
+                    if (!QuadHolds(x, y, p)) {
+                        continue;
+                    }
                     const GPU::VERTEX_3P2T2T& v00 = MeshVertex(x, y);
                     const GPU::VERTEX_3P2T2T& v01 = MeshVertex(x, y + 1);
                     const GPU::VERTEX_3P2T2T& v11 = MeshVertex(x + 1, y + 1);
                     const GPU::VERTEX_3P2T2T& v10 = MeshVertex(x + 1, y);
-                    const float lowX = std::min({v00.x, v01.x, v11.x, v10.x});
-                    const float highX = std::max({v00.x, v01.x, v11.x, v10.x});
-                    const float lowY = std::min({v00.y, v01.y, v11.y, v10.y});
-                    const float highY = std::max({v00.y, v01.y, v11.y, v10.y});
-                    if (p.x < lowX || p.x > highX || p.y < lowY || p.y > highY) {
-                        continue;
-                    }
-                    if (!Tools::IsPointInTriangle2D(p, Vec2(v00.x, v00.y), Vec2(v01.x, v01.y), Vec2(v11.x, v11.y)) &&
-                        !Tools::IsPointInTriangle2D(p, Vec2(v00.x, v00.y), Vec2(v11.x, v11.y), Vec2(v10.x, v10.y))) {
-                        continue;
-                    }
                     SSWGRIDTEXCORESOLVE result;
                     if (inverserBiLinearInterpolation(result.uvResult, p, v01, v00, v10, v11)) {
                         results.push_back(result);

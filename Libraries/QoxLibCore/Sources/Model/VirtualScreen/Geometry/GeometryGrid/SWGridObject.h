@@ -102,6 +102,8 @@ public:
 
 private:
     void MoveSelection(int rowStep, int columnStep, bool wrapRows);
+    // The mesh quad with first corner (x, y) holds p (box, then its two triangles).
+    bool QuadHolds(int x, int y, const Zel::Vector2D<float>& p) const;
     bool QuadsContain(int i, int j, const Zel::Vector2D<float>& p) const;
     const GPU::VERTEX_3P2T2T& MeshVertex(int x, int y) const;
 

@@ -68,6 +68,33 @@ int LargestTag(const std::vector<SWControlSegments>& lines)
     return largest;
 }
 
+// Removes every line carrying the largest tag (none when it is 0), the
+// segment at its index in every crossing line, and the points there.
+template <typename ErasePoints>
+void RemoveNewestLines(std::vector<SWControlSegments>& lines, std::vector<SWControlSegments>& crossing,
+                       ErasePoints erasePoints)
+{
+    const int largest = LargestTag(lines);
+    if (largest == 0) {
+        return;
+    }
+    for (;;) {
+        const auto found = std::find_if(lines.begin(), lines.end(),
+                                        [largest](const SWControlSegments& line) { return line.addi == largest; });
+        if (found == lines.end()) {
+            return;
+        }
+        const auto index = found - lines.begin();
+        lines.erase(found);
+        for (SWControlSegments& line : crossing) {
+            if (index < static_cast<std::ptrdiff_t>(line.segments.size())) {
+                line.segments.erase(line.segments.begin() + index);
+            }
+        }
+        erasePoints(index);
+    }
+}
+
 } // namespace
 
 void SWControlPointsController::ResetControlPoints(SWGridObjectCoreData& core) const
@@ -412,29 +439,13 @@ void SWControlPointsController::DevolveHorizontalControlPoints(SWGridObjectCoreD
     if (RowCount(core) < 2 || ColumnCount(core) < 3) {
         return;
     }
-    const int largest = LargestTag(core.verticalSegments);
-    if (largest == 0) {
-        return;
-    }
-    for (;;) {
-        const auto found = std::find_if(core.verticalSegments.begin(), core.verticalSegments.end(),
-                                        [largest](const SWControlSegments& line) { return line.addi == largest; });
-        if (found == core.verticalSegments.end()) {
-            break;
-        }
-        const auto index = found - core.verticalSegments.begin();
-        core.verticalSegments.erase(found);
-        for (SWControlSegments& horizontal : core.horizontalSegments) {
-            if (index < static_cast<std::ptrdiff_t>(horizontal.segments.size())) {
-                horizontal.segments.erase(horizontal.segments.begin() + index);
-            }
-        }
+    RemoveNewestLines(core.verticalSegments, core.horizontalSegments, [&core](std::ptrdiff_t index) {
         for (SWControlPoints& row : core.rows) {
             if (index < static_cast<std::ptrdiff_t>(row.points.size())) {
                 row.points.erase(row.points.begin() + index);
             }
         }
-    }
+    });
     UpdateDimension(core);
     AdaptControlSegements(core);
 }
@@ -444,27 +455,11 @@ void SWControlPointsController::DevolveVerticalControlPoints(SWGridObjectCoreDat
     if (RowCount(core) < 3 || ColumnCount(core) < 2) {
         return;
     }
-    const int largest = LargestTag(core.horizontalSegments);
-    if (largest == 0) {
-        return;
-    }
-    for (;;) {
-        const auto found = std::find_if(core.horizontalSegments.begin(), core.horizontalSegments.end(),
-                                        [largest](const SWControlSegments& line) { return line.addi == largest; });
-        if (found == core.horizontalSegments.end()) {
-            break;
-        }
-        const auto index = found - core.horizontalSegments.begin();
-        core.horizontalSegments.erase(found);
-        for (SWControlSegments& vertical : core.verticalSegments) {
-            if (index < static_cast<std::ptrdiff_t>(vertical.segments.size())) {
-                vertical.segments.erase(vertical.segments.begin() + index);
-            }
-        }
+    RemoveNewestLines(core.horizontalSegments, core.verticalSegments, [&core](std::ptrdiff_t index) {
         if (index < static_cast<std::ptrdiff_t>(core.rows.size())) {
             core.rows.erase(core.rows.begin() + index);
         }
-    }
+    });
     UpdateDimension(core);
     AdaptControlSegements(core);
 }

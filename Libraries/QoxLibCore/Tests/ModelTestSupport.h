@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Persistency/Persistent.h"
 #include <gtest/gtest.h>
 
 namespace QoxTest {
@@ -19,6 +20,20 @@ inline std::string SaveText(const Persistent& object)
     tinyxml2::XMLPrinter printer;
     root->FirstChildElement()->Accept(&printer);
     return printer.CStr();
+}
+
+// Parses the text into the document and restores the object from its root.
+inline bool RestoreFrom(Persistent& object, tinyxml2::XMLDocument& document, const std::string& text)
+{
+    EXPECT_EQ(document.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << text;
+    return document.RootElement() != nullptr && object.Restore(document.RootElement());
+}
+
+inline void ExpectNear(const Zel::Vector2D<float>& actual, const Zel::Vector2D<float>& expected,
+                       float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
 inline Zel::Vector2D<float> PositionOf(const SWGridObject& grid, int row, int column)
