@@ -59,6 +59,23 @@ void UpdateDimension(SWGridObjectCoreData& core)
     core.dimension = {ColumnCount(core), RowCount(core)};
 }
 
+// The point an evolve inserts between a and b: on the surface where their
+// segment is curved, else their mean.
+SWControlPoint Between(SWGridObject& grid, const SWControlPoint& a, const SWControlPoint& b, ECONTROLPOINTTYPE type,
+                       const Vec2& curvedUv)
+{
+    SWControlPoint point;
+    if (type == CONTROLPOINT_CURVED) {
+        point.uv = curvedUv;
+        point.position = SurfaceAt(grid, point.uv);
+    } else {
+        point.uv = (a.uv + b.uv) * 0.5f;
+        point.position = (a.position + b.position) * 0.5f;
+    }
+    point.type = type;
+    return point;
+}
+
 int LargestTag(const std::vector<SWControlSegments>& lines)
 {
     int largest = 0;
@@ -96,6 +113,13 @@ void RemoveNewestLines(std::vector<SWControlSegments>& lines, std::vector<SWCont
 }
 
 } // namespace
+
+void SWControlPointsController::HandOver(SWGridObjectCoreData& copy, SWGridObject& grid) const
+{
+    UpdateDimension(copy);
+    AdaptControlSegements(copy);
+    grid.SetCoreData(copy);
+}
 
 void SWControlPointsController::ResetControlPoints(SWGridObjectCoreData& core) const
 {
@@ -277,9 +301,7 @@ Zel::Vector2D<int> SWControlPointsController::AddControlPoint(SWGridObject& grid
             InsertAt(horizontal.segments, j + 1, MakeSegment(horizontal.segments[static_cast<size_t>(j)].type));
         }
     }
-    UpdateDimension(copy);
-    AdaptControlSegements(copy);
-    grid.SetCoreData(copy);
+    HandOver(copy, grid);
     return {column, row};
 }
 
@@ -361,16 +383,8 @@ void SWControlPointsController::EvolveHorizontalControlPoints(SWGridObject& grid
             std::vector<SWControlPoint>& points = copy.rows[static_cast<size_t>(r)].points;
             const SWControlPoint& a = points[static_cast<size_t>(first)];
             const SWControlPoint& b = points[static_cast<size_t>(first + 1)];
-            const ECONTROLPOINTTYPE type = TypeAt(copy.horizontalSegments, r, first);
-            SWControlPoint point;
-            if (type == CONTROLPOINT_CURVED) {
-                point.uv = {(a.uv.x + b.uv.x) * 0.5f, a.uv.y};
-                point.position = SurfaceAt(grid, point.uv);
-            } else {
-                point.uv = (a.uv + b.uv) * 0.5f;
-                point.position = (a.position + b.position) * 0.5f;
-            }
-            point.type = type;
+            const SWControlPoint point = Between(grid, a, b, TypeAt(copy.horizontalSegments, r, first),
+                                                 {(a.uv.x + b.uv.x) * 0.5f, a.uv.y});
             InsertAt(points, first + 1, point);
         }
         SWControlSegments line;
@@ -384,9 +398,7 @@ void SWControlPointsController::EvolveHorizontalControlPoints(SWGridObject& grid
             InsertAt(horizontal.segments, first + 1, MakeSegment(horizontal.segments[static_cast<size_t>(first)].type));
         }
     }
-    UpdateDimension(copy);
-    AdaptControlSegements(copy);
-    grid.SetCoreData(copy);
+    HandOver(copy, grid);
 }
 
 void SWControlPointsController::EvolveVerticalControlPoints(SWGridObject& grid, SWGridObjectCoreData& core) const
@@ -405,17 +417,8 @@ void SWControlPointsController::EvolveVerticalControlPoints(SWGridObject& grid, 
         for (int c = 0; c < columns; ++c) {
             const SWControlPoint& p = copy.rows[static_cast<size_t>(first)].points[static_cast<size_t>(c)];
             const SWControlPoint& q = copy.rows[static_cast<size_t>(first + 1)].points[static_cast<size_t>(c)];
-            const ECONTROLPOINTTYPE type = TypeAt(copy.verticalSegments, c, first);
-            SWControlPoint point;
-            if (type == CONTROLPOINT_CURVED) {
-                point.uv = {p.uv.x, (p.uv.y + q.uv.y) * 0.5f};
-                point.position = SurfaceAt(grid, point.uv);
-            } else {
-                point.uv = (p.uv + q.uv) * 0.5f;
-                point.position = (p.position + q.position) * 0.5f;
-            }
-            point.type = type;
-            added.points.push_back(point);
+            added.points.push_back(
+                Between(grid, p, q, TypeAt(copy.verticalSegments, c, first), {p.uv.x, (p.uv.y + q.uv.y) * 0.5f}));
         }
         InsertAt(copy.rows, first + 1, std::move(added));
         SWControlSegments line;
@@ -429,9 +432,7 @@ void SWControlPointsController::EvolveVerticalControlPoints(SWGridObject& grid, 
             InsertAt(vertical.segments, first + 1, MakeSegment(vertical.segments[static_cast<size_t>(first)].type));
         }
     }
-    UpdateDimension(copy);
-    AdaptControlSegements(copy);
-    grid.SetCoreData(copy);
+    HandOver(copy, grid);
 }
 
 void SWControlPointsController::DevolveHorizontalControlPoints(SWGridObjectCoreData& core) const

@@ -25,4 +25,8 @@ public:
     void EvolveVerticalControlPoints(SWGridObject& grid, SWGridObjectCoreData& core) const;
     void DevolveHorizontalControlPoints(SWGridObjectCoreData& core) const;
     void DevolveVerticalControlPoints(SWGridObjectCoreData& core) const;
+
+private:
+    // Re-links a reworked copy and gives it to the grid.
+    void HandOver(SWGridObjectCoreData& copy, SWGridObject& grid) const;
 };
