@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <tuple>
 #include <string>
 
 #include "EffectGLFixture.h"
@@ -24,7 +28,7 @@ std::string PixelShader(const std::string& name, const std::string& uniforms, co
            ";\n}\n</CG_code></pixel_shader>";
 }
 
-std::string Effect(const std::string& children)
+std::string EffectXml(const std::string& children)
 {
     return R"(<shader_fx id="TEST" name="Test" category="Color" icon="t.png">)" + children + "</shader_fx>";
 }
@@ -84,7 +88,7 @@ protected:
 
 TEST_F(FXProcessorTest, AOnePassEffectDrawsTheLayerImageThroughItsShader)
 {
-    ASSERT_TRUE(Make(Effect("<shaders>" + PixelShader("invert", "", "float4(1.0 - TEX_0_2D_POT(uv).rgb, 1.0)") +
+    ASSERT_TRUE(Make(EffectXml("<shaders>" + PixelShader("invert", "", "float4(1.0 - TEX_0_2D_POT(uv).rgb, 1.0)") +
                             R"(</shaders><passes><pass pixel_shader="invert" texture_sampler_0="input_visual"/></passes>)")))
         << TakeLog();
     GPU_OLD::RenderTarget2D* target = Target();
@@ -96,7 +100,7 @@ TEST_F(FXProcessorTest, AOnePassEffectDrawsTheLayerImageThroughItsShader)
 
 TEST_F(FXProcessorTest, AFrameWithoutInputDrawsNothingButUpdatesTheVariables)
 {
-    ASSERT_TRUE(Make(Effect(R"(<variables><ui_variable display_name="A" variable_name="amount"/></variables>
+    ASSERT_TRUE(Make(EffectXml(R"(<variables><ui_variable display_name="A" variable_name="amount"/></variables>
                                <passes><pass/></passes>)")));
     GPU_OLD::RenderTarget2D* target = Target({0.0F, 0.0F, 1.0F, 1.0F});
     EXPECT_FALSE(Frame(target, nullptr, 12.5, {0.75F}));
@@ -109,7 +113,7 @@ TEST_F(FXProcessorTest, AFrameWithoutInputDrawsNothingButUpdatesTheVariables)
 TEST_F(FXProcessorTest, RenderTargetPassesRunBeforeTheOutputPasses)
 {
     // The output pass comes first in the file and reads what the second writes.
-    ASSERT_TRUE(Make(Effect("<textures><render_target name=\"rt\"/></textures><shaders>" +
+    ASSERT_TRUE(Make(EffectXml("<textures><render_target name=\"rt\"/></textures><shaders>" +
                             PixelShader("copy", "", "TEX_0_2D_POT(uv)") +
                             PixelShader("fill", "", "float4(0.25, 0.5, 0.75, 1.0)") + R"(</shaders><passes>
             <pass pixel_shader="copy" texture_sampler_0="rt"/>
@@ -122,7 +126,7 @@ TEST_F(FXProcessorTest, RenderTargetPassesRunBeforeTheOutputPasses)
 
 TEST_F(FXProcessorTest, ADoubleBufferedPassReadsWhatThePreviousFrameWrote)
 {
-    ASSERT_TRUE(Make(Effect("<textures><render_target name=\"db\" double_buffered=\"true\"/></textures><shaders>" +
+    ASSERT_TRUE(Make(EffectXml("<textures><render_target name=\"db\" double_buffered=\"true\"/></textures><shaders>" +
                             PixelShader("add", "", "TEX_0_2D_POT(uv) + float4(0.25, 0.25, 0.25, 1.0)") +
                             PixelShader("copy", "", "TEX_0_2D_POT(uv)") + R"(</shaders><passes>
             <pass pixel_shader="add" texture_sampler_0="db" render_target="db" alpha_blend_enable="false"/>
@@ -138,7 +142,7 @@ TEST_F(FXProcessorTest, ADoubleBufferedPassReadsWhatThePreviousFrameWrote)
 
 TEST_F(FXProcessorTest, AFalseConditionSkipsItsPass)
 {
-    ASSERT_TRUE(Make(Effect(R"(<variables><ui_variable display_name="A" variable_name="amount"/></variables><shaders>)" +
+    ASSERT_TRUE(Make(EffectXml(R"(<variables><ui_variable display_name="A" variable_name="amount"/></variables><shaders>)" +
                             PixelShader("red", "", "float4(1.0, 0.0, 0.0, 1.0)") + R"(</shaders><passes>
             <pass pixel_shader="red" texture_sampler_0="input_visual" condition="amount > 0.5"/></passes>)")))
         << TakeLog();
@@ -155,7 +159,7 @@ TEST_F(FXProcessorTest, TheShadersReceiveTheBuiltIns)
     auto tempo = std::make_shared<TempoService>(false);
     tempo->GetSource(TempoService::kManualSlot)->SetTempo(90);
     TempoService::Install(tempo);
-    ASSERT_TRUE(Make(Effect("<shaders>" +
+    ASSERT_TRUE(Make(EffectXml("<shaders>" +
                             PixelShader("builtins",
                                         "uniform float render_count; uniform float trans_level;\n"
                                         "uniform float saturation_adjustment; uniform float tempo;",
@@ -178,7 +182,7 @@ TEST_F(FXProcessorTest, TheShadersReceiveTheBuiltIns)
 
 TEST_F(FXProcessorTest, TheInputExtentIsItsSizeInTexels)
 {
-    ASSERT_TRUE(Make(Effect("<shaders>" + PixelShader("extent", "", "float4(MAX_TEX_COORDS_0 / 1000.0, 0.0, 1.0)") +
+    ASSERT_TRUE(Make(EffectXml("<shaders>" + PixelShader("extent", "", "float4(MAX_TEX_COORDS_0 / 1000.0, 0.0, 1.0)") +
                             R"(</shaders><passes><pass pixel_shader="extent" texture_sampler_0="input_visual"/></passes>)")))
         << TakeLog();
     auto input = GPU_OLD::RenderTarget2D::Create(renderer_.get(), {640, 480}, GPU_OLD::TEXTURE_BGRA8, "input");
@@ -190,7 +194,7 @@ TEST_F(FXProcessorTest, TheInputExtentIsItsSizeInTexels)
 TEST_F(FXProcessorTest, TheColourAdjustmentIsAddedOnlyWhereCalledWithoutItsUniforms)
 {
     const std::string calls = "apply_color_adjustment(TEX_0_2D_POT(uv))";
-    ASSERT_TRUE(Make(Effect("<shaders>" + PixelShader("adjusted", "", calls) +
+    ASSERT_TRUE(Make(EffectXml("<shaders>" + PixelShader("adjusted", "", calls) +
                             PixelShader("declared", "uniform float red_adjustment; uniform float green_adjustment; "
                                         "uniform float blue_adjustment;", "TEX_0_2D_POT(uv)") +
                             R"(</shaders><passes><pass pixel_shader="adjusted" texture_sampler_0="input_visual"/>
@@ -213,7 +217,7 @@ TEST_F(FXProcessorTest, TheColourAdjustmentIsAddedOnlyWhereCalledWithoutItsUnifo
 
 TEST_F(FXProcessorTest, AnEffectWhoseShaderDoesNotCompileFailsItsInitialisation)
 {
-    const std::string xml = Effect("<shaders>" + PixelShader("broken", "", "undefined_thing") +
+    const std::string xml = EffectXml("<shaders>" + PixelShader("broken", "", "undefined_thing") +
                                    R"(</shaders><passes><pass pixel_shader="broken"/></passes>)");
     EXPECT_FALSE(ExpectLine([&] { return Make(xml); }, R"(Compiling pixel shader, effect "Test", shader "broken")",
                             "FXCore", true));
@@ -222,7 +226,7 @@ TEST_F(FXProcessorTest, AnEffectWhoseShaderDoesNotCompileFailsItsInitialisation)
 TEST_F(FXProcessorTest, AProcessorWhoseTextureCannotBeMadeAnswersFalse)
 {
     // A render target far beyond any GPU's limit cannot be made.
-    ASSERT_TRUE(Make(Effect(R"(<textures><render_target name="huge" size="1000000,1000000"/></textures>
+    ASSERT_TRUE(Make(EffectXml(R"(<textures><render_target name="huge" size="1000000,1000000"/></textures>
                                <passes><pass texture_sampler_0="huge"/></passes>)")))
         << TakeLog();
     EXPECT_FALSE(Inner().IsUsable());
@@ -233,7 +237,7 @@ TEST_F(FXProcessorTest, AProcessorWhoseTextureCannotBeMadeAnswersFalse)
 
 TEST_F(FXProcessorTest, TheEffectAnswersFromItsDescription)
 {
-    ASSERT_TRUE(Make(Effect(R"(<variables>
+    ASSERT_TRUE(Make(EffectXml(R"(<variables>
         <ui_variable display_name="V1" variable_name="v1" default="0.1"/>
         <ui_variable display_name="V2" variable_name="v2" default="0.2"/>
         <ui_variable display_name="V3" variable_name="v3" default="0.3"/>
@@ -251,6 +255,82 @@ TEST_F(FXProcessorTest, TheEffectAnswersFromItsDescription)
     EXPECT_FLOAT_EQ(variables[3].GetValue(), 0.9F);
     EXPECT_FLOAT_EQ(variables[4].GetValue(), 0.5F);
     EXPECT_FLOAT_EQ(variables[5].GetValue(), 0.6F);
+}
+
+} // namespace
+
+namespace {
+
+// The loader as start-up runs it, over the program's own description files
+// (or a folder of the test's) and an empty user folder.
+class ShaderFXLoaderTest : public FXProcessorTest {
+protected:
+    void SetUp() override
+    {
+        FXProcessorTest::SetUp();
+        std::filesystem::create_directories(dir_.path() / "user" / "FXFiles");
+        Path::SetAlias(L"userres", (dir_.path() / "user").wstring());
+        Path::SetAlias(L"fx", Utf8ToWide(std::string(ZEL_SHADERS_DIR) + "/../../FXFiles"));
+    }
+
+    void TearDown() override
+    {
+        if (ShaderFXLoader* loader = ShaderFXLoader::Existing()) {
+            loader->Unload();
+        }
+        FXProcessorTest::TearDown();
+    }
+
+    static std::vector<std::wstring> EffectNames()
+    {
+        std::vector<std::wstring> names;
+        for (int32_t i = 0; i < Effects().GetEffectCount(); ++i) {
+            names.emplace_back(Effects().GetEffectAt(i)->GetName());
+        }
+        return names;
+    }
+};
+
+TEST_F(ShaderFXLoaderTest, TheShippedEffectsLoadUnderTheirCategoriesAndCompile)
+{
+    SetLevel(3);
+    EXPECT_EQ(ShaderFXLoader::GetInstance()->LoadEffects(&Effects()), 0);
+    const std::string log = TakeLog();
+    EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+    std::vector<std::wstring> names = EffectNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Channel Swap", L"Freeze Trail", L"Spinning Card", L"Waveform Tint"}));
+    EXPECT_EQ(Effects().FindEffect(L"Freeze Trail")->GetCategory()->GetName(), L"Artistic");
+    for (int32_t i = 0; i < Effects().GetEffectCount(); ++i) {
+        Effect* effect = Effects().GetEffectAt(i);
+        EXPECT_TRUE(effect->Initialize(renderer_.get(), pool_.get())) << WideToUtf8(effect->GetName()) << TakeLog();
+        auto processor = effect->CreateProcessor();
+        ASSERT_TRUE(processor->CreateResources(renderer_.get(), 0.0));
+        processor->SetFrameTime(0.5);
+        EXPECT_TRUE(processor->Process(renderer_.get(), Target(), Picture({0.5F, 0.5F, 0.5F, 1.0F}), {kSide, kSide},
+                                       std::vector<float>{0.5F, 0.0F, 0.0F, 0.0F}));
+        processor->AfterFrame();
+        processor.reset();
+        effect->Uninitialize();
+    }
+}
+
+TEST_F(ShaderFXLoaderTest, AnEffectNeedingAHigherLevelThanTheMachinesIsLeftOut)
+{
+    const std::filesystem::path folder = dir_.path() / "FXFiles";
+    std::filesystem::create_directories(folder);
+    for (const auto& [file, id, profile] : {std::tuple{"a.xml", "LOW3", "CG_PROFILE_ARBFP1"},
+                                           std::tuple{"b.xml", "HIG4", "CG_PROFILE_FP40"}}) {
+        std::ofstream(folder / file) << std::string(R"(<shader_fx id=")") + id + R"(" name=")" + id +
+                                            R"(" category="Color"><shaders>)" +
+                                            PixelShader("p", "", "TEX_0_2D_POT(uv)", profile) +
+                                            R"(</shaders><passes><pass pixel_shader="p"/></passes></shader_fx>)";
+    }
+    Path::SetAlias(L"fx", folder.wstring());
+    SetLevel(3);
+    ShaderFXLoader::GetInstance()->LoadEffects(&Effects());
+    ASSERT_EQ(ShaderFXLoader::GetInstance()->GetList().GetCount(), 2) << TakeLog();
+    EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"LOW3"});
 }
 
 } // namespace
