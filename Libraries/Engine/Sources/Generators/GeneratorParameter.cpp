@@ -11,20 +11,6 @@
 #include "Effects/ShaderFXLoader/FXParsing.h"
 #include "System/SysTime.h"
 
-namespace {
-
-std::wstring_view TrimSpaces(std::wstring_view text)
-{
-    const size_t first = text.find_first_not_of(L' ');
-    if (first == std::wstring_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(L' ');
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
-
 bool GeneratorValue::SetFromText(const std::wstring& text)
 {
     float read = 0.0F;
@@ -147,8 +133,8 @@ bool SplitAssignment(std::wstring_view text, std::wstring& name, std::wstring& v
     }
     const std::wstring_view rest = text.substr(first + 1);
     const size_t second = rest.find(L'=');
-    name = std::wstring(TrimSpaces(text.substr(0, first)));
-    value = std::wstring(TrimSpaces(rest.substr(0, second)));
+    name = FXParsing::Trim(text.substr(0, first));
+    value = FXParsing::Trim(rest.substr(0, second));
     return true;
 }
 

@@ -352,30 +352,43 @@ void FXProcessor::SetPassParameters(int index)
     }
 }
 
+Texture* FXProcessor::InputTexture(const std::wstring& name, Texture* input, Texture* second,
+                                   const FXSampler*& sampler) const
+{
+    sampler = nullptr;
+    if (name == L"input_visual") {
+        return input;
+    }
+    if (name == L"input_visual_B") {
+        return second;
+    }
+    if (name == L"reserved_rgb_2_hsv" || name == L"reserved_hsv_2_rgb") {
+        const GPUResourceService* resources = GPUResourceService::Get();
+        const Texture* lookup =
+            resources != nullptr ? resources->GetColourCubeTexture(name == L"reserved_rgb_2_hsv" ? 0 : 1) : nullptr;
+        return lookup != nullptr && lookup->IsValid() ? const_cast<Texture*>(lookup) : nullptr;
+    }
+    if (name == L"input_background" || name == L"output") {
+        return nullptr;
+    }
+    sampler = FindSampler(core_->GetSamplers(), name);
+    const FXTexture* texture = sampler != nullptr ? FindTexture(core_->GetTextures(), sampler->texture) : nullptr;
+    return texture != nullptr ? texture->GetTexture() : nullptr;
+}
+
 void FXProcessor::BindTextures(int index, Texture* input, Texture* second)
 {
     const FXPass& pass = *core_->GetPasses()[static_cast<size_t>(index)];
     renderer_->SetBlendMode({pass.blendOperation, pass.sourceBlend, pass.destinationBlend});
     const FXShape* shape = core_->GetShapes().Find(pass.shape);
-    const auto samplerTexture = [this](const std::wstring& name, const FXSampler*& sampler) -> Texture* {
-        sampler = FindSampler(core_->GetSamplers(), name);
-        const FXTexture* texture = sampler != nullptr ? FindTexture(core_->GetTextures(), sampler->texture) : nullptr;
-        return texture != nullptr ? texture->GetTexture() : nullptr;
-    };
     if (shape != nullptr && shape->GetKind() == FXShape::kAnimation) {
+        // An animation takes only its first input, and no lookup table.
         auto* animation = dynamic_cast<AnimationObject*>(objects_[static_cast<size_t>(index)].get());
-        if (animation == nullptr || pass.inputCount < 1) {
-            return;
-        }
-        const std::wstring& name = pass.inputs[0];
-        Texture* texture = nullptr;
         const FXSampler* sampler = nullptr;
-        if (name == L"input_visual") {
-            texture = input;
-        } else if (name == L"input_visual_B") {
-            texture = second;
-        } else if (name != L"input_background") {
-            texture = samplerTexture(name, sampler);
+        Texture* texture = nullptr;
+        if (animation != nullptr && pass.inputCount >= 1 && pass.inputs[0] != L"reserved_rgb_2_hsv" &&
+            pass.inputs[0] != L"reserved_hsv_2_rgb") {
+            texture = InputTexture(pass.inputs[0], input, second, sampler);
         }
         if (auto* flat = dynamic_cast<Texture2D*>(texture)) {
             animation->SetTexture(flat);
@@ -388,21 +401,8 @@ void FXProcessor::BindTextures(int index, Texture* input, Texture* second)
     }
     const int count = std::min(pass.inputCount, static_cast<int>(mapping->GetUnitCount()));
     for (int unit = 0; unit < count; ++unit) {
-        const std::wstring& name = pass.inputs[static_cast<size_t>(unit)];
-        Texture* texture = nullptr;
         const FXSampler* sampler = nullptr;
-        if (name == L"input_visual") {
-            texture = input;
-        } else if (name == L"input_visual_B") {
-            texture = second;
-        } else if (name == L"reserved_rgb_2_hsv" || name == L"reserved_hsv_2_rgb") {
-            if (const GPUResourceService* resources = GPUResourceService::Get()) {
-                const Texture* lookup = resources->GetColourCubeTexture(name == L"reserved_rgb_2_hsv" ? 0 : 1);
-                texture = lookup != nullptr && lookup->IsValid() ? const_cast<Texture*>(lookup) : nullptr;
-            }
-        } else if (name != L"input_background" && name != L"output") {
-            texture = samplerTexture(name, sampler);
-        }
+        Texture* texture = InputTexture(pass.inputs[static_cast<size_t>(unit)], input, second, sampler);
         // The mapping's units hold flat textures only.
         auto* flat = dynamic_cast<Texture2D*>(texture);
         if (flat == nullptr) {

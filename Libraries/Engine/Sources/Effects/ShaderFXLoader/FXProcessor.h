@@ -78,6 +78,9 @@ private:
     void SetPassParameters(int pass);
     void SetOnShaders(GPU_OLD::Shader* pixel, GPU_OLD::Shader* vertex, const GPU_OLD::ShaderParameter& parameter);
     bool PassRuns(const FXPass& pass) const;
+    // What an input name binds; the sampler that names it, if one does.
+    GPU_OLD::Texture* InputTexture(const std::wstring& name, GPU_OLD::Texture* input, GPU_OLD::Texture* second,
+                                   const FXSampler*& sampler) const;
 
     std::unique_ptr<FXCore> core_;
     std::vector<std::unique_ptr<GPU_OLD::Mapping>> mappings_;
