@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -331,6 +332,52 @@ TEST_F(ShaderFXLoaderTest, AnEffectNeedingAHigherLevelThanTheMachinesIsLeftOut)
     ShaderFXLoader::GetInstance()->LoadEffects(&Effects());
     ASSERT_EQ(ShaderFXLoader::GetInstance()->GetList().GetCount(), 2) << TakeLog();
     EXPECT_EQ(EffectNames(), std::vector<std::wstring>{L"LOW3"});
+}
+
+} // namespace
+
+namespace {
+
+// Throws from the pass it is told, as a failing draw would.
+class ThrowingFXProcessor final : public FXProcessor {
+public:
+    ThrowingFXProcessor(GPU_OLD::Renderer* renderer, const FXCore& core, int throwing)
+        : FXProcessor(renderer, core)
+        , throwing_(throwing)
+    {
+    }
+    void RenderPass(int pass, GPU_OLD::Texture* input, GPU_OLD::Texture* second) override
+    {
+        if (pass == throwing_) {
+            throw std::runtime_error("pass failed");
+        }
+        FXProcessor::RenderPass(pass, input, second);
+    }
+
+private:
+    int throwing_;
+};
+
+TEST_F(FXProcessorTest, AnExceptionInAnOutputPassLeavesTheLaterOnesUndrawn)
+{
+    const std::string xml = EffectXml("<shaders>" + PixelShader("red", "", "float4(1.0, 0.0, 0.0, 1.0)") +
+                                      PixelShader("green", "", "float4(0.0, 1.0, 0.0, 1.0)") +
+                                      PixelShader("blue", "", "float4(0.0, 0.0, 1.0, 1.0)") + R"(</shaders><passes>
+        <pass pixel_shader="red" texture_sampler_0="input_visual" alpha_blend_enable="false"/>
+        <pass pixel_shader="green" texture_sampler_0="input_visual" alpha_blend_enable="false"/>
+        <pass pixel_shader="blue" texture_sampler_0="input_visual" alpha_blend_enable="false"/></passes>)");
+    FXCore core;
+    ASSERT_TRUE(core.Parse(Element(xml)));
+    ASSERT_TRUE(core.CreateShaderPrograms(renderer_.get())) << TakeLog();
+    ThrowingFXProcessor processor(renderer_.get(), core, 1);
+    processor.Reset(0.0);
+    GPU_OLD::RenderTarget2D* target = Target();
+    TakeLog();
+    EXPECT_TRUE(processor.Process(target, Picture({}), {kSide, kSide}, pool_.get(), 0, nullptr));
+    // The first pass drew; the third never ran.
+    EXPECT_RGB_NEAR(Read(target), (Rgba{1.0F, 0.0F, 0.0F}), 0.01F);
+    EXPECT_TRUE(HasLine(TakeLog(), "ShaderFXProcessor", "Exception [pass failed]"));
+    core.ReleaseShaderPrograms();
 }
 
 } // namespace

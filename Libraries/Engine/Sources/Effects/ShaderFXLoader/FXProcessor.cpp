@@ -196,11 +196,12 @@ bool FXProcessor::Process(Texture2D* target, Texture* input, Int2 size, RenderTa
             renderTarget->AcquireFrameTarget(renderTarget->SizeFor(size), pool);
         }
     }
+    // Step e belongs to the layer's processor, whose name its lines carry.
     const auto report = [](const char* what) {
         if (what != nullptr) {
-            ::Zel::LogFormatted(true, "ShaderFXProcessor", __LINE__, "Exception [%s]", what);
+            ::Zel::LogFormatted(true, "ShaderFXProcessor.cpp", __LINE__, "Exception [%s]", what);
         } else {
-            ::Zel::LogFormatted(true, "ShaderFXProcessor", __LINE__, "Unknown exception");
+            ::Zel::LogFormatted(true, "ShaderFXProcessor.cpp", __LINE__, "Unknown exception");
         }
         RequestCrashReport();
     };

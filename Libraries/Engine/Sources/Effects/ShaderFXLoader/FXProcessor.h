@@ -49,7 +49,7 @@ public:
     };
 
     FXProcessor(GPU_OLD::Renderer* renderer, const FXCore& core);
-    ~FXProcessor();
+    virtual ~FXProcessor();
     FXProcessor(const FXProcessor&) = delete;
     FXProcessor& operator=(const FXProcessor&) = delete;
 
@@ -66,7 +66,7 @@ public:
                  int64_t count, const float* values);
 
     void RenderTargetPasses(GPU_OLD::Texture* input, GPU_OLD::Texture* second);
-    void RenderPass(int pass, GPU_OLD::Texture* input, GPU_OLD::Texture* second);
+    virtual void RenderPass(int pass, GPU_OLD::Texture* input, GPU_OLD::Texture* second);
     void BindTextures(int pass, GPU_OLD::Texture* input, GPU_OLD::Texture* second);
 
     // False when a texture could not be made at construction.
