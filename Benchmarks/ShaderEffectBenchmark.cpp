@@ -94,8 +94,12 @@ public:
 void RunProcessors(benchmark::State& state, int processors)
 {
     ServicesScope services;
-    GPU_OLD::ServiceOGL service;
-    std::unique_ptr<GPU_OLD::Renderer> renderer = service.CreateRenderer(nullptr, kSize, GPU_OLD::RendererOptions{});
+    // One GPU service and renderer for the process: Mesa's no-op driver
+    // crashes when its last context goes, so they go only at exit, after
+    // the results are out.
+    static GPU_OLD::ServiceOGL service;
+    static const std::unique_ptr<GPU_OLD::Renderer> renderer =
+        service.CreateRenderer(nullptr, kSize, GPU_OLD::RendererOptions{});
     if (renderer == nullptr || !renderer->IsValid()) {
         state.SkipWithError("no renderer");
         return;

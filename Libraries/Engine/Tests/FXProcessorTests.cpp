@@ -381,3 +381,34 @@ TEST_F(FXProcessorTest, AnExceptionInAnOutputPassLeavesTheLaterOnesUndrawn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FXProcessorTest, ProcessorsOfOneEffectShareTheAudioTexturesUntilTheLastGoes)
+{
+    ASSERT_TRUE(Make(EffectXml("<shaders>" +
+                               PixelShader("wave", "", "TEX_0_2D_POT(uv)") + R"(</shaders><passes>
+            <pass pixel_shader="wave" texture_sampler_0="input_waveform"/></passes>)")))
+        << TakeLog();
+    std::vector<std::unique_ptr<Processor>> more;
+    for (int i = 0; i < 3; ++i) {
+        more.push_back(effect_->CreateProcessor());
+        ASSERT_TRUE(more.back()->CreateResources(renderer_.get(), 0.0));
+    }
+    GPU_OLD::Texture2D* input = Picture({});
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_TRUE(Frame(Target(), input, frame / 60.0));
+        for (const std::unique_ptr<Processor>& processor : more) {
+            processor->SetFrameTime(frame / 60.0);
+            EXPECT_TRUE(processor->Process(renderer_.get(), Target(), input, {kSide, kSide}, std::vector<float>{}));
+            processor->AfterFrame();
+        }
+    }
+    // The first ones go while the last still draws with the shared textures.
+    processor_.reset();
+    more.erase(more.begin(), more.begin() + 2);
+    EXPECT_TRUE(more.back()->Process(renderer_.get(), Target(), input, {kSide, kSide}, std::vector<float>{}));
+    more.clear();
+}
+
+} // namespace
