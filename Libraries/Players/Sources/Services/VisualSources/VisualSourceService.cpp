@@ -6,10 +6,12 @@
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/ImageLoaders/ImageLoaders.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/LinuxAVMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMovieLoader.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/Path.h"
+#include "System/SetupData.h"
 
 VisualSourceService::VisualSourceService() = default;
 
@@ -27,7 +29,18 @@ bool VisualSourceService::Initialize(bool option, bool second)
     AddHandler(std::make_unique<JPEGLoader>());
     AddHandler(std::make_unique<BMPLoader>());
     AddHandler(std::make_unique<PNGLoader>());
+    // The second movie handler takes what the first one cannot open.
+    bool avFirst = false;
+    if (SetupData* setup = SetupData::GetInstance()) {
+        setup->GetBool(L"QTFIRST", avFirst);
+    }
+    if (avFirst) {
+        AddHandler(std::make_unique<LinuxAVMovieLoader>());
+    }
     AddHandler(std::make_unique<FFMPEGMovieLoader>(option, second));
+    if (!avFirst) {
+        AddHandler(std::make_unique<LinuxAVMovieLoader>());
+    }
     AddHandler(std::make_unique<GIFLoader>());
     AddHandler(std::make_unique<LinuxFlashMovieLoader>());
     AddHandler(std::make_unique<QuartzComposerLoader>());
