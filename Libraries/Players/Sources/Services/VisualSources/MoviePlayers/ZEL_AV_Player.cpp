@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -221,26 +222,35 @@ void ZEL_AV_Player::GetFormatString(char* text, int length) const
     std::snprintf(text, static_cast<size_t>(length), "%s", result.c_str());
 }
 
-double ZEL_AV_Player::SlotSeconds(int slot) const
+// Times compare in the slot's own scale, so that a request on a picture's
+// first millisecond is never taken for the end of the one before.
+ZEL_AV_Player::Interval ZEL_AV_Player::IntervalOf(double t, int slot) const
 {
     const Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
-    return s.timeScale != 0 ? static_cast<double>(s.timeValue) / s.timeScale : 0.0;
+    Interval interval;
+    const int32_t scale = s.timeScale != 0 ? s.timeScale : 1000;
+    interval.request = static_cast<int64_t>(std::floor(t * scale + 1e-6));
+    interval.start = s.timeValue;
+    interval.end = s.timeValue + std::llround(frameDuration_ * scale);
+    return interval;
 }
 
 bool ZEL_AV_Player::IsTime(double t, int slot) const
 {
-    const double start = SlotSeconds(slot);
-    return t >= start && t < start + frameDuration_;
+    const Interval i = IntervalOf(t, slot);
+    return i.request >= i.start && i.request < i.end;
 }
 
 bool ZEL_AV_Player::IsBeforeFrameTime(double t, int slot) const
 {
-    return t < SlotSeconds(slot);
+    const Interval i = IntervalOf(t, slot);
+    return i.request < i.start;
 }
 
 bool ZEL_AV_Player::IsAfterFrameTime(double t, int slot) const
 {
-    return t >= SlotSeconds(slot) + frameDuration_;
+    const Interval i = IntervalOf(t, slot);
+    return i.request >= i.end;
 }
 
 bool ZEL_AV_Player::NeedToSeek(int64_t value, int32_t scale) const
@@ -278,6 +288,7 @@ void ZEL_AV_Player::Seek(int64_t value, int32_t scale)
                 Rescale(value, 1, scale, sound->time_base.num, sound->time_base.den) +
                 (sound->start_time != AV_NOPTS_VALUE ? sound->start_time : 0);
             av_seek_frame(reader_.audioFormat, audioIndex_, audioTarget, AVSEEK_FLAG_BACKWARD);
+            reader_.audioRangeStart = Rescale(value, 1, scale, 1, audioSetUp_.sampleRate);
         }
     }
     lastDeliveredValue_ = 0;
@@ -596,39 +607,62 @@ bool ZEL_AV_Player::GetNextAudioSamples(AVAudioBuffer& buffer)
     if (!doAudio_ || r.audio == nullptr || r.resampler == nullptr || r.status != Status::Reading) {
         return false;
     }
-    if (!DecodeNextSound()) {
+    const AVStream* stream = r.audioFormat->streams[audioIndex_];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int channels = audioSetUp_.channelCount;
+    const int rate = audioSetUp_.sampleRate;
+    const size_t frameBytes = static_cast<size_t>(channels) * 2;
+    // Decoded frames are small; one buffer gathers several, as a sample
+    // buffer of the platform's reader would hold.
+    std::vector<uint8_t> gathered;
+    int64_t firstPosition = -1;
+    while (gathered.size() < kAudioBufferFrames * frameBytes && DecodeNextSound()) {
+        const int64_t pts = r.sound->best_effort_timestamp != AV_NOPTS_VALUE ? r.sound->best_effort_timestamp : start;
+        int64_t position = Rescale(pts - start, stream->time_base.num, stream->time_base.den, 1, rate);
+        const int capacity = swr_get_out_samples(r.resampler, r.sound->nb_samples);
+        std::vector<uint8_t> converted(static_cast<size_t>(std::max(0, capacity)) * frameBytes);
+        uint8_t* out[1] = {converted.data()};
+        const int frames = swr_convert(r.resampler, out, capacity, const_cast<const uint8_t**>(r.sound->extended_data),
+                                       r.sound->nb_samples);
+        av_frame_unref(r.sound);
+        if (frames <= 0) {
+            continue;
+        }
+        int skip = 0;
+        if (r.audioRangeStart > position) {
+            // Before the requested range: a seek lands on the packet before it.
+            skip = static_cast<int>(std::min<int64_t>(frames, r.audioRangeStart - position));
+        }
+        if (skip >= frames) {
+            continue;
+        }
+        if (firstPosition < 0) {
+            firstPosition = position + skip;
+        }
+        gathered.insert(gathered.end(), converted.begin() + static_cast<std::ptrdiff_t>(skip * frameBytes),
+                        converted.begin() + static_cast<std::ptrdiff_t>(frames * frameBytes));
+    }
+    if (gathered.empty()) {
         return false;
     }
-    const AVStream* stream = r.audioFormat->streams[audioIndex_];
-    const int frames = static_cast<int>(
-        swr_get_out_samples(r.resampler, r.sound->nb_samples));
-    const int channels = audioSetUp_.channelCount;
-    const int bytes = std::max(0, frames) * channels * 2;
-    if (buffer.data != nullptr && buffer.capacity < bytes) {
+    const auto length = static_cast<int>(gathered.size());
+    if (buffer.data != nullptr && buffer.capacity < length) {
         std::free(buffer.data);
         buffer.data = nullptr;
         buffer.capacity = 0;
     }
     if (buffer.data == nullptr) {
-        buffer.data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes) + 16));
-        buffer.capacity = buffer.data != nullptr ? bytes + 16 : 0;
+        buffer.data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 16));
+        buffer.capacity = buffer.data != nullptr ? length + 16 : 0;
     }
-    bool ok = false;
-    if (buffer.data != nullptr && buffer.capacity >= bytes) {
-        uint8_t* out[1] = {buffer.data};
-        const int converted = swr_convert(r.resampler, out, frames, const_cast<const uint8_t**>(r.sound->extended_data),
-                                          r.sound->nb_samples);
-        if (converted >= 0) {
-            buffer.length = converted * channels * 2;
-            ok = true;
-        }
+    if (buffer.data == nullptr || buffer.capacity < length) {
+        return false;
     }
-    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const int64_t pts = r.sound->best_effort_timestamp != AV_NOPTS_VALUE ? r.sound->best_effort_timestamp : start;
-    buffer.timeScale = audioSetUp_.sampleRate;
-    buffer.timeValue = Rescale(pts - start, stream->time_base.num, stream->time_base.den, 1, audioSetUp_.sampleRate);
-    av_frame_unref(r.sound);
-    return ok;
+    std::memcpy(buffer.data, gathered.data(), gathered.size());
+    buffer.length = length;
+    buffer.timeValue = firstPosition;
+    buffer.timeScale = rate;
+    return true;
 }
 
 void ZEL_AV_Player::ReleaseAudioBuffer(AVAudioBuffer& buffer)

@@ -59,6 +59,8 @@ struct AVAudioBuffer {
 class ZEL_AV_Player {
 public:
     static constexpr int kSlots = 2;
+    // Sound frames one audio buffer gathers at least (unless the sound ends).
+    static constexpr size_t kAudioBufferFrames = 4096;
 
     ZEL_AV_Player() = default;
     ~ZEL_AV_Player();
@@ -128,6 +130,8 @@ private:
         // Pictures ending at or before this time (stream time base) come
         // before the requested range and are skipped unseen.
         int64_t rangeStart = INT64_MIN;
+        // Sound before this sample position (at the set-up rate) is dropped.
+        int64_t audioRangeStart = 0;
     };
 
     bool OpenReader();
@@ -146,7 +150,12 @@ private:
     void ToTexture(int slot, AVFrameDescriptor& descriptor);
     void ToBitmap(int slot, AVFrameDescriptor& descriptor);
     static void ClearBuffer(AVFrameDescriptor& descriptor);
-    double SlotSeconds(int slot) const;
+    struct Interval {
+        int64_t request = 0;
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    Interval IntervalOf(double t, int slot) const;
     bool IsTime(double t, int slot) const;
     bool IsBeforeFrameTime(double t, int slot) const;
     bool IsAfterFrameTime(double t, int slot) const;
