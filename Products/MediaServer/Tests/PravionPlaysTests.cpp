@@ -229,12 +229,11 @@ protected:
         // layers patched one after the other and the master at its default
         // place; the output on the X screen, not exclusive, so the previews
         // are drawn too.
-        WritePreferences(std::string("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+        WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
                          "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
                          "MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" "
                          "MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
-                         "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\" ") +
-                         extraPreferences_);
+                         "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"");
     }
 
     static bool WritePng(wxImage& image, const fs::path& file)
@@ -296,8 +295,6 @@ protected:
     }
 
     Console console_;
-    // More setup values for the preferences SetUp writes.
-    std::string extraPreferences_;
 };
 
 TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFixturesAndSigtermEndsInOrder)
@@ -624,8 +621,14 @@ class PravionSecondPlayerTest : public PravionOutputTest {
 protected:
     void SetUp() override
     {
-        extraPreferences_ = "QTFIRST=\"true\"";
         PravionOutputTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // The setup store of the program's title.
+        fs::create_directories(PreferencesFolder());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFolder() / "Zelkor Pravion Ultor_settings.xml",
+                                            "<Settings><ENTRY KEY=\"QTFIRST\" DATA=\"true\" /></Settings>"));
     }
 };
 

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -110,8 +111,10 @@ bool ZEL_AV_Player::OpenCodec(AVFormatContext* format, int streamIndex, AVCodecC
         return false;
     }
     made->pkt_timebase = stream->time_base;
-    // The decoder's own choice of threads, as the command-line tool makes it.
-    made->thread_count = 0;
+    // Pictures are asked for one by one: slice threads give each picture at
+    // once, where frame threads would first fill their queue.
+    made->thread_count = kDecoderThreads;
+    made->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(made, decoder, nullptr) < 0) {
         avcodec_free_context(&made);
         return false;
@@ -359,14 +362,30 @@ bool ZEL_AV_Player::StoreFrame(int slot)
             return false;
         }
     }
-    r.scaler = sws_getCachedContext(r.scaler, r.decoded->width, r.decoded->height,
-                                    static_cast<AVPixelFormat>(r.decoded->format), width_, height_, AV_PIX_FMT_BGRA,
-                                    SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (r.scaler == nullptr) {
+        // The conversion runs on slice threads of its own, as many as the
+        // machine has, while the decoder's threads go on with the next pictures.
+        r.scaler = sws_alloc_context();
+        if (r.scaler == nullptr) {
+            return false;
+        }
+        av_opt_set_int(r.scaler, "srcw", r.decoded->width, 0);
+        av_opt_set_int(r.scaler, "srch", r.decoded->height, 0);
+        av_opt_set_int(r.scaler, "src_format", r.decoded->format, 0);
+        av_opt_set_int(r.scaler, "dstw", width_, 0);
+        av_opt_set_int(r.scaler, "dsth", height_, 0);
+        av_opt_set_int(r.scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(r.scaler, "sws_flags", SWS_FAST_BILINEAR, 0);
+        av_opt_set_int(r.scaler, "threads", 0, 0);
+        if (sws_init_context(r.scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(r.scaler);
+            r.scaler = nullptr;
+            return false;
+        }
+    }
+    if (sws_scale_frame(r.scaler, s.picture, r.decoded) < 0) {
         return false;
     }
-    sws_scale(r.scaler, r.decoded->data, r.decoded->linesize, 0, r.decoded->height, s.picture->data,
-              s.picture->linesize);
     const int64_t pts = r.decoded->best_effort_timestamp != AV_NOPTS_VALUE ? r.decoded->best_effort_timestamp : 0;
     // Milliseconds of the movie's own clock.
     s.timeValue = Rescale(pts - streamStart_, timeBaseNum_, timeBaseDen_, 1, 1000);

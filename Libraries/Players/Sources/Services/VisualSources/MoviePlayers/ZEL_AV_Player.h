@@ -59,6 +59,7 @@ struct AVAudioBuffer {
 class ZEL_AV_Player {
 public:
     static constexpr int kSlots = 2;
+    static constexpr int kDecoderThreads = 8;
     // Sound frames one audio buffer gathers at least (unless the sound ends).
     static constexpr size_t kAudioBufferFrames = 4096;
 
