@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Log/ZelLog.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/ImageLoaders/ImageLoaders.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/LinuxAVMovieLoader.h"
@@ -24,6 +25,8 @@ VisualSourceService::~VisualSourceService()
 bool VisualSourceService::Initialize(bool option, bool second)
 {
     handlers_.clear();
+    // The shared camera handler answers "#camera:" paths on its own.
+    CameraHandler::Instance();
     // GIF files go to the movie loader first; the still loader takes the
     // ones it cannot open.
     AddHandler(std::make_unique<JPEGLoader>());
