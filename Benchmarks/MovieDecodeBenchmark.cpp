@@ -121,6 +121,36 @@ void Request(MoviePlayer& player, VisualSourceFrame* frame, double seconds)
     player.WaitForWorker();
 }
 
+// Pictures per second of one forward play of the clip, picture by picture.
+double PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
+{
+    const double period = player.GetFrameDuration();
+    Request(player, frame, 0.0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 1; k < frames; ++k) {
+        Request(player, frame, k * period);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (frames - 1) / seconds;
+}
+
+// One round of the player against ffmpeg with the threading given, in turns
+// one first and then the other; ffmpeg's real time, 0 when it failed.
+template <typename Play>
+double PlayBesideFFmpeg(int round, Play play, std::vector<double>& fps, const std::string& path,
+                        const std::string& threading)
+{
+    double same = 0.0;
+    if (round % 2 == 0) {
+        fps.push_back(play());
+        same = DecodeWithFFmpeg(path, threading).real;
+    } else {
+        same = DecodeWithFFmpeg(path, threading).real;
+        fps.push_back(play());
+    }
+    return same;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -142,7 +172,6 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
-    const double period = player->GetFrameDuration();
     // The machine is shared and its speed drifts over seconds: each round
     // decodes with ffmpeg's default threading, then with the player and
     // with ffmpeg's same threading, in turns one first and then the other,
@@ -152,26 +181,11 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     std::vector<double> sameFps;
     std::vector<double> defaultFps;
     std::vector<double> ratios;
-    auto play = [&] {
-        Request(*player, frame, 0.0);
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = 1; k < clip.frames; ++k) {
-            Request(*player, frame, k * period);
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return (clip.frames - 1) / seconds;
-    };
+    auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     int round = 0;
     for (auto _ : state) {
         const double standard = DecodeWithFFmpeg(path, "").real;
-        double same = 0.0;
-        if (round % 2 == 0) {
-            fps.push_back(play());
-            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
-        } else {
-            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
-            fps.push_back(play());
-        }
+        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
         ++round;
         if (same > 0.0) {
             sameFps.push_back(clip.frames / same);
@@ -213,30 +227,13 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
-    const double period = player->GetFrameDuration();
     std::vector<double> fps;
     std::vector<double> sameFps;
     std::vector<double> ratios;
-    auto play = [&] {
-        Request(*player, frame, 0.0);
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = 1; k < clip.frames; ++k) {
-            Request(*player, frame, k * period);
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return (clip.frames - 1) / seconds;
-    };
+    auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     int round = 0;
     for (auto _ : state) {
-        double same = 0.0;
-        // Turns: one first, then the other, against the machine's drift.
-        if (round % 2 == 0) {
-            fps.push_back(play());
-            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
-        } else {
-            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
-            fps.push_back(play());
-        }
+        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
         ++round;
         if (same > 0.0) {
             sameFps.push_back(clip.frames / same);
