@@ -2,8 +2,8 @@
 
 #include "Services/VisualSources/Camera/CameraEnumerator.h"
 
-// The capture cards of the card maker's driver. The driver is not loaded
-// here: the enumerator lists no card.
+// The capture cards that have a video input, as the card maker's driver,
+// loaded at run time, lists them (at most 16); without the driver, no card.
 class DeckLinkCameraEnumerator final : public CameraEnumerator {
 public:
     DeckLinkCameraEnumerator() = default;
