@@ -21,8 +21,15 @@ namespace {
 using ZelTest::ListedCamera;
 using ZelTest::ListedCameras;
 
+// Without the system's capture input, as on a machine without it.
 class CameraHandlerTest : public PlayersTest::SourceServicesTest {
 protected:
+    void SetUp() override
+    {
+        CameraHandler::SetCaptureProbe([] { return false; });
+        SourceServicesTest::SetUp();
+    }
+
     static CameraHandler& Handler()
     {
         CameraHandler* handler = CameraHandler::Instance();
@@ -52,6 +59,25 @@ TEST_F(CameraHandlerTest, WithoutACaptureBackendThereIsOneEnumeratorAndItsCountI
     for (int kind = 0; kind <= FileKind::kOgg; ++kind) {
         EXPECT_EQ(handler.CanHandle(kind), kind == FileKind::kCamera) << kind;
     }
+}
+
+class CameraHandlerWithCaptureTest : public PlayersTest::SourceServicesTest {
+protected:
+    void SetUp() override
+    {
+        CameraHandler::SetCaptureProbe([] { return true; });
+        SourceServicesTest::SetUp();
+    }
+};
+
+TEST_F(CameraHandlerWithCaptureTest, WithTheCaptureInputTheSystemsCamerasComeSecond)
+{
+    CameraHandler* handler = CameraHandler::Instance();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetEnumeratorCount(), 2u);
+    EXPECT_NE(handler->GetEnumerator(CameraHandler::kCapture), nullptr);
+    EXPECT_TRUE(handler->Initialize());
+    EXPECT_EQ(ZelTest::CountOccurrences(log_.Text(), "Camera Enumerators: 2\n"), 1) << log_.Text();
 }
 
 TEST_F(CameraHandlerTest, APathFindsTheCameraOfTheFirstEnumeratorThatHasItsName)

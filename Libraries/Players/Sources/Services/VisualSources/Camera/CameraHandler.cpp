@@ -7,6 +7,8 @@
 #include "Services/VisualSources/Camera/Camera.h"
 #include "Services/VisualSources/Camera/CameraEnumerator.h"
 #include "Services/VisualSources/Camera/DeckLinkCameraEnumerator.h"
+#include "Services/VisualSources/Camera/LinuxCamera_V4L2.h"
+#include "Services/VisualSources/Camera/ZEL_AV_Capture.h"
 #include "System/FileKinds.h"
 #include "System/Path.h"
 
@@ -14,6 +16,7 @@ namespace {
 
 // Once destroyed, the handler is never made again in this process.
 bool handlerDestroyed = false;
+CameraHandler::CaptureProbe captureProbe = &IsCaptureAvailable;
 
 constexpr size_t kPrefixLength = 8; // "#camera:"
 
@@ -30,6 +33,14 @@ CameraHandler* CameraHandler::Instance()
 CameraHandler::CameraHandler()
 {
     enumerators_.emplace_back(kDeckLink, std::make_unique<DeckLinkCameraEnumerator>());
+    if (captureProbe != nullptr && captureProbe()) {
+        enumerators_.emplace_back(kCapture, std::make_unique<LinuxCameraEnumerator_V4L2>(std::make_unique<V4L2DeviceList>()));
+    }
+}
+
+void CameraHandler::SetCaptureProbe(CaptureProbe probe) noexcept
+{
+    captureProbe = probe;
 }
 
 CameraHandler::~CameraHandler()

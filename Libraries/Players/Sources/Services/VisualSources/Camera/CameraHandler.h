@@ -21,6 +21,10 @@ public:
 
     // Created on the first call; null once the handler has been destroyed.
     static CameraHandler* Instance();
+    // Whether the system's capture input exists, asked when the handler is
+    // made (FFmpeg's camera input unless replaced before).
+    using CaptureProbe = bool (*)();
+    static void SetCaptureProbe(CaptureProbe probe) noexcept;
 
     ~CameraHandler() override;
 
