@@ -393,7 +393,9 @@ TEST_F(MediaLibraryTest, CamerasTakeTheSlotsInEnumeratorOrderAndStopAtTheLastSlo
 {
     auto first = FixedCameras(2, 1);
     auto* firstFamily = first.get();
-    // Behind the capture cards, which this machine has none of.
+    // Behind the capture cards, which this machine has none of, in place of
+    // the system's cameras.
+    CameraHandler::Instance()->SetEnumerator(CameraHandler::kCapture, nullptr);
     CameraHandler::Instance()->SetEnumerator(1, std::move(first));
     CameraHandler::Instance()->SetEnumerator(2, FixedCameras(300, 2));
     MediaLibrary& library = Load();

@@ -297,14 +297,14 @@ protected:
     Console console_;
 };
 
-// No capture card driver and no capture backend here: the library's camera
-// list has the capture-card enumerator alone, and no camera.
-TEST_F(PravionPlaysTest, TheCameraListHasTheCaptureCardEnumeratorAloneAndNoCamera)
+// No capture card driver and no camera device here: the library's camera
+// list has the capture-card and the system-camera enumerators, and no camera.
+TEST_F(PravionPlaysTest, TheCameraListHasBothEnumeratorsAndNoCamera)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    EXPECT_EQ(CountInLog("] Camera Enumerators: 1\n"), 1) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(CountInLog("] Camera Enumerators: 2\n"), 1) << ZelTest::ReadFileBytes(LogFile());
     EXPECT_EQ(CountInLog("] Initializing DeckLink Camera Service\n"), 2);
     EXPECT_EQ(CountInLog("] Returning from intialize\n"), 1);
     EXPECT_EQ(CountInLog("] Refreshing DeckLink Camera Service\n"), 1);
