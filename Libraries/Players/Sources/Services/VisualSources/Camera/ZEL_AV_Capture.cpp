@@ -173,6 +173,7 @@ void ZEL_AV_Capture::Run()
         if (av_read_frame(in.format, in.packet) < 0) {
             break;
         }
+        const int64_t arrived = Now();
         if (in.packet->stream_index != in.stream || avcodec_send_packet(in.decoder, in.packet) < 0) {
             av_packet_unref(in.packet);
             continue;
@@ -208,7 +209,7 @@ void ZEL_AV_Capture::Run()
                 width_.store(w);
                 height_.store(h);
             }
-            newestArrival_.store(Now());
+            newestArrival_.store(arrived);
             writeIndex_.store(n + 1);
             lock.unlock();
             arrived_.notify_all();

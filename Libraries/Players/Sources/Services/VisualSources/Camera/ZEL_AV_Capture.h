@@ -72,7 +72,7 @@ public:
     int GetHeight() const noexcept { return height_.load(); }
     int GetWriteIndex() const noexcept { return writeIndex_.load(); }
     int GetSkippedFrames() const noexcept { return skipped_.load(); }
-    // Steady-clock nanoseconds at which the newest frame was stored.
+    // Steady-clock nanoseconds at which the newest frame's data arrived.
     int64_t GetNewestArrival() const noexcept { return newestArrival_.load(); }
 
 private:
