@@ -55,6 +55,7 @@ packages=(
   libavcodec-dev          # FFmpeg decoders (and encoders of the test movies)
   libavformat-dev         # FFmpeg containers
   libavutil-dev           # FFmpeg utilities
+  libavdevice-dev         # FFmpeg capture inputs: cameras (video4linux2), test sources (lavfi)
   libswresample-dev       # FFmpeg sound conversion for the mixer
   libswscale-dev          # FFmpeg colour conversion, compared with ours
   ffmpeg                  # the decode reference the movie benchmarks run beside ours

@@ -657,8 +657,8 @@ TEST_F(FlashPlayerTest, ASnapshotIsTakenAtTheSnapshotSizeAndLeavesTheFlashSize)
 TEST_F(FlashPlayerTest, TheServiceHandsFlashMoviesToTheFlashLoader)
 {
     const std::vector<std::unique_ptr<VisualHandler>>& handlers = service_->GetHandlers();
-    ASSERT_GE(handlers.size(), 7U);
-    VisualHandler* loader = handlers[5].get();
+    ASSERT_GE(handlers.size(), 8U);
+    VisualHandler* loader = handlers[6].get();
     EXPECT_EQ(service_->FindHandler(0x5F465753), loader);
     EXPECT_STREQ(loader->GetHandlerName(), L"Netscape Flash Movie Loader");
     for (int kind = 0; kind <= FileKind::kOgg; ++kind) {

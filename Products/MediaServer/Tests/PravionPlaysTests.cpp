@@ -297,6 +297,22 @@ protected:
     Console console_;
 };
 
+// No capture card driver and no camera device here: the library's camera
+// list has the capture-card and the system-camera enumerators, and no camera.
+TEST_F(PravionPlaysTest, TheCameraListHasBothEnumeratorsAndNoCamera)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(CountInLog("] Camera Enumerators: 2\n"), 1) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(CountInLog("] Initializing DeckLink Camera Service\n"), 2);
+    EXPECT_EQ(CountInLog("] Returning from intialize\n"), 1);
+    EXPECT_EQ(CountInLog("] Refreshing DeckLink Camera Service\n"), 1);
+    EXPECT_EQ(CountInLog("failed to load icon"), 0);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(CountInLog("] Shutting down DeckLink Camera Service\n"), 1);
+}
+
 TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFixturesAndSigtermEndsInOrder)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -487,6 +503,57 @@ protected:
                                            << " (+" << layer2Added << " added)";
     }
 
+#ifdef ZEL_TEST_MOVIES
+    // The movie on file 1: the window shows a frame whose number it carries,
+    // the same as FFmpeg's own decode of that frame, within the tolerance.
+    testing::AssertionResult MovieShown()
+    {
+        const ZelTest::TestMovies::DecodedMovie decoded = ZelTest::TestMovies::DecodeMovie(Movie().string(), "bgra", 0);
+        if (!decoded.error.empty()) {
+            return testing::AssertionFailure() << decoded.error;
+        }
+        console_.SetLayer(0, kTransparency, 255);
+        console_.SetLayer(0, kVisualFile, 1);
+        if (!console_.WaitForLayer(0, {1, 1, L"001_countdown.mp4"})) {
+            return testing::AssertionFailure() << "the layer never took the movie";
+        }
+        int number = -1;
+        int wrong = -1;
+        const bool shown = ZelTest::WaitUntil([&] {
+            console_.SendUniverse();
+            shot_ = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
+            if (shot_.width != decoded.width || shot_.height != decoded.height) {
+                return false;
+            }
+            const auto* bgra = reinterpret_cast<const uint8_t*>(shot_.pixels.data());
+            const size_t bytes = shot_.pixels.size() * 4;
+            number = ZelTest::TestMovies::ReadNumberBgra(bgra, shot_.width * 4, shot_.width, shot_.height);
+            if (number < 0) {
+                return false;
+            }
+            for (const ZelTest::TestMovies::DecodedPicture& picture : decoded.pictures) {
+                if (picture.number != number) {
+                    continue;
+                }
+                wrong = 0;
+                for (size_t i = 0; i < bytes; i += 4) {
+                    for (size_t c = 0; c < 3; ++c) {
+                        wrong += std::abs(int(bgra[i + c]) - int(picture.pixels[i + c])) > kTolerance ? 1 : 0;
+                    }
+                }
+                // The engine converts the colours its own way: a few samples may differ more.
+                return wrong <= static_cast<int>(bytes / 100);
+            }
+            return false;
+        }, std::chrono::seconds(30), std::chrono::milliseconds(100));
+        if (shown) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "frame " << number << ", " << wrong << " samples off (" << shot_.width
+                                           << "x" << shot_.height << ")";
+    }
+#endif
+
     // With ZEL_PRAVION_SCREENSHOT naming a PNG file, the whole X screen is
     // kept there at half size.
     void KeepScreenshot()
@@ -547,44 +614,7 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
     }
 
 #ifdef ZEL_TEST_MOVIES
-    // The movie on file 1: the window shows a frame whose number it carries,
-    // the same as FFmpeg's own decode of that frame, within the tolerance.
-    const ZelTest::TestMovies::DecodedMovie decoded = ZelTest::TestMovies::DecodeMovie(Movie().string(), "bgra", 0);
-    ASSERT_EQ(decoded.error, "");
-    console_.SetLayer(0, kTransparency, 255);
-    console_.SetLayer(0, kVisualFile, 1);
-    ASSERT_TRUE(console_.WaitForLayer(0, {1, 1, L"001_countdown.mp4"}));
-    int number = -1;
-    int wrong = -1;
-    const bool shown = ZelTest::WaitUntil([&] {
-        console_.SendUniverse();
-        shot_ = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
-        if (shot_.width != decoded.width || shot_.height != decoded.height) {
-            return false;
-        }
-        const auto* bgra = reinterpret_cast<const uint8_t*>(shot_.pixels.data());
-        const size_t bytes = shot_.pixels.size() * 4;
-        number = ZelTest::TestMovies::ReadNumberBgra(bgra, shot_.width * 4, shot_.width, shot_.height);
-        if (number < 0) {
-            return false;
-        }
-        for (const ZelTest::TestMovies::DecodedPicture& picture : decoded.pictures) {
-            if (picture.number != number) {
-                continue;
-            }
-            wrong = 0;
-            for (size_t i = 0; i < bytes; i += 4) {
-                for (size_t c = 0; c < 3; ++c) {
-                    wrong += std::abs(int(bgra[i + c]) - int(picture.pixels[i + c])) > kTolerance ? 1 : 0;
-                }
-            }
-            // The engine converts the colours its own way: a few samples may differ more.
-            return wrong <= static_cast<int>(bytes / 100);
-        }
-        return false;
-    }, std::chrono::seconds(30), std::chrono::milliseconds(100));
-    EXPECT_TRUE(shown) << "frame " << number << ", " << wrong << " samples off (" << shot_.width << "x"
-                       << shot_.height << ")";
+    EXPECT_TRUE(MovieShown());
 #endif
 
     // The mix: the still on layer 1 and, on top, the still again on layer 2
@@ -599,6 +629,36 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
     EXPECT_TRUE(MasterPreviewShows(255, 128));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
+
+#ifdef ZEL_TEST_MOVIES
+// The setting puts the second movie player first: it plays the movie into
+// its own texture, which the engine shows.
+class PravionSecondPlayerTest : public PravionOutputTest {
+protected:
+    void SetUp() override
+    {
+        PravionOutputTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // The setup store of the program's title.
+        fs::create_directories(PreferencesFolder());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFolder() / "Zelkor Pravion Ultor_settings.xml",
+                                            "<Settings><ENTRY KEY=\"QTFIRST\" DATA=\"true\" /></Settings>"));
+    }
+};
+
+TEST_F(PravionSecondPlayerTest, TheOutputWindowShowsTheMovieThroughTheSecondPlayer)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(MovieShown());
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+#endif
 
 // No Flash plug-in exists for this system: a Flash movie of the library
 // tells so each time its layer starts it, shows nothing, and the program
