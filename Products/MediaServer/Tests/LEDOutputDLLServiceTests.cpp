@@ -91,24 +91,7 @@ TEST(LEDOutputDLLServiceTest, EveryModeHasItsNameAndOthersHaveNone)
     EXPECT_NE(text.find("Unknown Strandel merger mode", first + 1), std::string::npos);
 }
 
-// The concrete loader's read-back slot filled with a bitmap of the test's.
-class BitmapLoader final : public LEDOutputDLLLoader {
-public:
-    ~BitmapLoader() override { Stop(); }
-    const PixelBuffer* GetFrameBitmap(GPU_OLD::Texture2D*) override
-    {
-        ++reads;
-        return bitmap.get();
-    }
-    // A bitmap of 4-byte pixels, filled from the bytes given row after row.
-    void SetBitmap(int32_t width, int32_t height, const std::vector<uint8_t>& bytes)
-    {
-        bitmap = PixelBuffer::Create(width, height, 3, true);
-        std::memcpy(bitmap->GetData(), bytes.data(), bytes.size());
-    }
-    std::unique_ptr<PixelBuffer> bitmap;
-    int reads = 0;
-};
+using LEDPluginTest::BitmapLoader;
 
 class LEDLoaderTest : public testing::Test {
 protected:

@@ -3,17 +3,22 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <map>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "LED/LEDOutputDLLLoader.h"
 #include "ZelTest/LEDTestPluginProbe.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
+#include "System/PixelBuffer.h"
 #include "System/SetupData.h"
 #include "System/SysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
@@ -129,6 +134,25 @@ private:
     std::optional<std::wstring> previous_;
     bool ownStrings_;
     bool ownFiles_;
+};
+
+// The concrete loader's read-back slot filled with a bitmap of the test's.
+class BitmapLoader final : public LEDOutputDLLLoader {
+public:
+    ~BitmapLoader() override { Stop(); }
+    const PixelBuffer* GetFrameBitmap(GPU_OLD::Texture2D*) override
+    {
+        ++reads;
+        return bitmap.get();
+    }
+    // A bitmap of 4-byte pixels, filled from the bytes given row after row.
+    void SetBitmap(int32_t width, int32_t height, const std::vector<uint8_t>& bytes)
+    {
+        bitmap = PixelBuffer::Create(width, height, 3, true);
+        std::memcpy(bitmap->GetData(), bytes.data(), bytes.size());
+    }
+    std::unique_ptr<PixelBuffer> bitmap;
+    int reads = 0;
 };
 
 } // namespace LEDPluginTest
