@@ -35,17 +35,25 @@ public:
 
     bool IsBound() const noexcept { return bound_; }
 
-    // The next datagram, or nothing when none came within the timeout.
-    std::optional<std::vector<uint8_t>> Receive(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    // The next datagram, or nothing when none came within the timeout; the
+    // sender's port goes to senderPort when it is given.
+    std::optional<std::vector<uint8_t>> Receive(std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                                uint16_t* senderPort = nullptr)
     {
         pollfd entry{fd_, POLLIN, 0};
         if (::poll(&entry, 1, static_cast<int>(timeout.count())) != 1) {
             return std::nullopt;
         }
         std::vector<uint8_t> datagram(65536);
-        const ssize_t size = ::recv(fd_, datagram.data(), datagram.size(), 0);
+        sockaddr_in sender{};
+        socklen_t length = sizeof sender;
+        const ssize_t size =
+            ::recvfrom(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
         if (size < 0) {
             return std::nullopt;
+        }
+        if (senderPort != nullptr) {
+            *senderPort = ntohs(sender.sin_port);
         }
         datagram.resize(static_cast<size_t>(size));
         return datagram;
