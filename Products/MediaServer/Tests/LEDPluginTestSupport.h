@@ -60,8 +60,14 @@ public:
     std::filesystem::path Install(const std::string& variant, const std::string& name = "StrandelOutput.so",
                                   mode_t mode = 0755) const
     {
+        return InstallFile(VariantFile(variant), name, mode);
+    }
+    // Copies a built plug-in in under the name with the mode given.
+    std::filesystem::path InstallFile(const std::filesystem::path& plugin, const std::string& name,
+                                      mode_t mode = 0755) const
+    {
         const std::filesystem::path file = File(name);
-        std::filesystem::copy_file(VariantFile(variant), file, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(plugin, file, std::filesystem::copy_options::overwrite_existing);
         ::chmod(file.c_str(), mode);
         return file;
     }
