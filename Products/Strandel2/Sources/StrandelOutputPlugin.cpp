@@ -78,6 +78,7 @@ int OutputPlugin::InitMapping(const std::filesystem::path& mappingFile, const st
         return -1;
     }
     output_ = std::make_unique<ArtDmxOutput>(*mapping_);
+    firstFrameSent_ = false;
     frameWidth_ = mapping_->width;
     frameHeight_ = mapping_->height;
     ConnectInput();
@@ -148,6 +149,11 @@ void OutputPlugin::SendPixels(const uint8_t* rgb)
         }
     }
     const bool sent = output_->SendAll(send_);
+    if (!firstFrameSent_) {
+        firstFrameSent_ = true;
+        ZEL_LOG_INFO("LED output: the first frame went to %s %s", mapping_->destination.to_string().c_str(),
+                     sent ? "" : "and failed");
+    }
     if (sent == sendFailed_) {
         ZEL_LOG_INFO(sent ? "LED output: Art-Net sends go out again" : "LED output: an Art-Net send failed");
     }

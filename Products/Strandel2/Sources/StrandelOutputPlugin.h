@@ -84,6 +84,8 @@ private:
     int32_t frameHeight_ = 0;
     int pendingStatus_ = kRunning;
     bool sendFailed_ = false;
+    // Logged once a mapping load: where its frames go.
+    bool firstFrameSent_ = false;
     bool started_ = false;
 
     // The console input: the universes named, the client reading them and,
