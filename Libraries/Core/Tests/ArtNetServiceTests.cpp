@@ -235,6 +235,27 @@ TEST_F(ArtNetServiceTest, SendsLeaveFromTheServiceOwnPortAndShareItsServerWithTh
     EXPECT_EQ(senderPort, port);
 }
 
+TEST_F(ArtNetServiceTest, SendsUseTheServerOfAClientsAddressRatherThanBindAnotherOnItsPort)
+{
+    auto service = MakeService();
+    const std::uint16_t port = ZelTest::FreeLoopbackPort();
+    service->SetListening(boost::asio::ip::address_v4::any(), port);
+    ArtNetClient client(std::shared_ptr<ArtNetService>(service.get(), [](ArtNetService*) {}), "127.0.0.1", "", 0, 1,
+                        "Pravion");
+    ASSERT_EQ(service->GetServers().size(), 1u);
+    ZelTest::UdpEndpoint node("127.0.0.2", port);
+    ASSERT_TRUE(node.IsBound());
+
+    const std::vector<std::uint8_t> datagram = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50};
+    EXPECT_TRUE(service->Send(boost::asio::ip::make_address_v4("127.0.0.2"), datagram));
+    std::uint16_t senderPort = 0;
+    EXPECT_EQ(node.Receive(std::chrono::seconds(5), &senderPort), datagram);
+    EXPECT_EQ(senderPort, port);
+    // No server of all interfaces was tried beside it: that bind fails and marks the port.
+    EXPECT_EQ(service->GetServers().size(), 1u);
+    EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateOpen);
+}
+
 TEST_F(ArtNetServiceTest, ASendThatCannotBindItsServerFails)
 {
     auto service = MakeService();

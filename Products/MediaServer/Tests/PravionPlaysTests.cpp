@@ -761,9 +761,15 @@ protected:
                "</StrandelMapping>\n";
     }
 
+    using Frames = std::map<int, std::vector<std::vector<int>>>;
+
     // A run of the program in the merger mode: the still on layer 1 routed
-    // to the LED zone, the console's levels sent, the node's frames recorded.
-    std::map<int, std::vector<std::vector<int>>> RunInMode(OlaNode& ola, int mode)
+    // to the LED zone and the console's levels sent while the node records,
+    // a second at a time, until the recording satisfies the check (the
+    // program restarts its engine once while it starts up) or five seconds
+    // were recorded. The last recording.
+    template <typename Check>
+    Frames RunInMode(OlaNode& ola, int mode, Check check)
     {
         WritePreferences(FixtureModePreferences(3) + " STRANDELOUTPUTACTIVE=\"1\" STRANDELMERGERMODE=\"" +
                          std::to_string(mode) + "\"");
@@ -775,15 +781,20 @@ protected:
         console_.SetLayer(0, kVisualFile, 2);
         console_.SetLayer(0, kTransparency, 255);
         console_.SetLayer(0, kOutput, kStrandelOutput);
-        ola.StartRecording();
         EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
-        // About a second of frames with the console's levels in.
-        for (int i = 0; i < 25; ++i) {
-            SendConsoleLevels();
-            console_.SendUniverse();
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        Frames frames;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ola.StartRecording();
+            for (int i = 0; i < 25; ++i) {
+                SendConsoleLevels();
+                console_.SendUniverse();
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            frames = ola.StopRecording();
+            if (check(frames)) {
+                break;
+            }
         }
-        std::map<int, std::vector<std::vector<int>>> frames = ola.StopRecording();
         EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
         return frames;
     }
@@ -855,15 +866,19 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
     };
     for (const Case& test : cases) {
         SCOPED_TRACE("mode " + std::to_string(test.mode));
-        std::map<int, std::vector<std::vector<int>>> frames = RunInMode(ola, test.mode);
+        // The last frame of each universe, once the console's levels were in.
+        const auto merged = [&](Frames& frames) {
+            return !frames[1].empty() && !frames[2].empty() &&
+                   Near(frames[1].back(), Expected(1, test.merge)) && Near(frames[2].back(), Expected(2, test.merge));
+        };
+        Frames frames = RunInMode(ola, test.mode, merged);
         for (const int universe : {1, 2}) {
             ASSERT_FALSE(frames[universe].empty()) << universe << "\n" << ola.Log();
-            // The last frame, once the console's levels were in.
             EXPECT_TRUE(Near(frames[universe].back(), Expected(universe, test.merge))) << "universe " << universe;
         }
     }
-    // Mode 9: the merged universes get no frames at all.
-    const std::map<int, std::vector<std::vector<int>>> muted = RunInMode(ola, 9);
+    // Mode 9: the merged universes get no frames at all, up to the last second of five.
+    const Frames muted = RunInMode(ola, 9, [](Frames&) { return false; });
     EXPECT_EQ(muted.count(1) + muted.count(2), 0u);
 }
 

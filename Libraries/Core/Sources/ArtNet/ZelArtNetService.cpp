@@ -113,11 +113,14 @@ std::uint16_t ArtNetService::GetPort() const
 bool ArtNetService::Send(const boost::asio::ip::address_v4& destination, std::span<const std::uint8_t> datagram)
 {
     std::lock_guard lock(mutex_);
+    const IOContext::Servers& servers = context_->GetServers();
+    // Once: a port that cannot be bound is not tried again at every frame.
     if (!sending_) {
         sending_ = true;
-        RebuildServers();
+        if (servers.empty()) {
+            RebuildServers();
+        }
     }
-    const IOContext::Servers& servers = context_->GetServers();
     if (servers.empty()) {
         return false;
     }
@@ -156,7 +159,9 @@ boost::asio::ip::address_v4 ArtNetService::ServerAddressOf(const ArtNetClient& c
 void ArtNetService::RebuildServers()
 {
     std::map<boost::asio::ip::address_v4, std::vector<std::uint16_t>> wanted;
-    if (sending_) {
+    // Sends need a server; one a client asked for serves them as well, and
+    // a second one on the same port could not bind beside it.
+    if (sending_ && wanted.empty()) {
         wanted[allInterfaces_];
     }
     for (const ArtNetClient* client : clients_) {

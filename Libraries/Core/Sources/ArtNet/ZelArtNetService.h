@@ -58,9 +58,10 @@ public:
     ArtNetInputSetup GetInput() const;
 
     // Sends one datagram to the destination (a node or a subnet broadcast,
-    // on the service's port) from the server of all interfaces, made for it
-    // when no client asked for one; so outputs leave from the one Art-Net
-    // port. False when no server could be bound or the send failed.
+    // on the service's port) from a running server, the one of all
+    // interfaces when there is one; without any, the first send makes that
+    // one. So outputs leave from the one Art-Net port. False when no server
+    // could be bound or the send failed.
     //
     // Virtual, as are the client calls: a plug-in carrying its own copy of
     // this code still runs the host's, so nothing the service keeps was made
@@ -100,7 +101,8 @@ private:
     std::vector<ArtNetClient*> clients_;
     boost::asio::ip::address_v4 allInterfaces_ = boost::asio::ip::address_v4::any();
     std::uint16_t port_ = kDefaultPort;
-    // Set by the first Send: the server of all interfaces is kept from then on.
+    // Set by the first Send: while no client needs a server, the one of all
+    // interfaces is kept for the sends.
     bool sending_ = false;
     std::atomic<std::uint32_t> portState_{kPortStateOpen};
 };
