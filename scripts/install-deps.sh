@@ -67,6 +67,7 @@ packages=(
   googletest              # GoogleTest and GoogleMock sources
   coreutils               # `env`, `true` and the like, started by tests
   iproute2                # `ip` sets up loopback in the network namespaces of socket tests
+  ola                     # an Art-Net node (olad, ola_patch, ola_recorder) that receives the LED output in tests
   libbenchmark-dev        # Google Benchmark
   libgtest-dev            # GoogleTest
   libgmock-dev            # GoogleMock: the test executables link GTest::gmock
