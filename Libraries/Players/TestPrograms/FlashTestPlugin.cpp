@@ -280,8 +280,9 @@ bool MovieInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint
     }
     if (method == "SetVariable" && count == 2 && movie->Option("plainVariables") != 0) {
         const std::string variable = StringArgument(args[0]);
-        Note("Invoke SetVariable %s", variable.c_str());
-        movie->variables[variable] = StringArgument(args[1]);
+        const std::string value = StringArgument(args[1]);
+        Note("Invoke SetVariable %s=%s", variable.c_str(), value.c_str());
+        movie->variables[variable] = value;
         result->type = NPVariantType_Void;
         return true;
     }

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <ctime>
+#include <regex>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "PlayersTestSupport.h"
+#include "Services/VisualSources/MoviePlayers/FlashMovieVariables.h"
 #include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
 #include "Services/VisualSources/MoviePlayers/FlashScriptText.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMovieLoader.h"
@@ -21,6 +24,9 @@
 #include "Services/VisualSources/MoviePlayers/SwfHeader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/FileKinds.h"
+#include "System/TimeService.h"
+#include "System/WideText.h"
+#include "ZelTest/FakeSysTime.h"
 #include "ZelTest/FlashTestMovies.h"
 #include "ZelTest/TextSearch.h"
 
@@ -671,6 +677,409 @@ TEST_F(FlashPlayerTest, TheServiceHandsFlashMoviesToTheFlashLoader)
     EXPECT_EQ(code, 0x5F465753);
     EXPECT_TRUE(source->UsesWorkerThread());
     EXPECT_TRUE(source->IsMemoryManaged());
+}
+
+
+// The movie's lines with plain scripting only: each question and each value
+// then stands in the journal as "Invoke GetVariable <name>" and
+// "Invoke SetVariable <name>=<value>".
+SwfSpec PlainVariables(std::vector<std::string> lines)
+{
+    lines.insert(lines.begin(), "option zelMethods=0");
+    return {.lines = std::move(lines)};
+}
+
+int Sent(const std::string& journal, const std::string& what)
+{
+    return ZelTest::CountOccurrences(journal, "Invoke SetVariable " + what);
+}
+
+int Asked(const std::string& journal, const std::string& name)
+{
+    return ZelTest::CountOccurrences(journal, "Invoke GetVariable " + name + "\n");
+}
+
+TEST_F(FlashPlayerTest, EachVariableIsAskedOncePerOpenAndSentOnlyWhenItChanged)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player =
+        Open(Movie("vars.swf", PlainVariables({"set position=-", "set moviespeed=-", "set beatcount=-"})));
+    ASSERT_NE(player, nullptr);
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        ASSERT_TRUE(player->Start(true));
+        const std::string opened = Journal();
+        // Asked once although the open and its update both use it.
+        EXPECT_EQ(Asked(opened, "tempo"), 1);
+        EXPECT_EQ(Asked(opened, "position"), 1);
+        EXPECT_EQ(Sent(opened, "tempo"), 0);
+        // Sent again after the second open although unchanged.
+        EXPECT_EQ(Sent(opened, "position=0.000\n"), 1);
+        EXPECT_EQ(Sent(opened, "moviespeed=100.000\n"), 1);
+        EXPECT_EQ(Sent(opened, "beatcount=0\n"), 1);
+
+        DrawAt(*player, 0.0);
+        EXPECT_EQ(Sent(Journal(), ""), 0) << Journal();
+        EXPECT_EQ(ZelTest::CountOccurrences(Journal(), "Invoke GetVariable"), 0);
+        DrawAt(*player, 0.5);
+        EXPECT_EQ(Sent(Journal(), ""), 1) << Journal();
+        EXPECT_EQ(Sent(Journal(), "position=0.500\n"), 1);
+        DrawAt(*player, 0.0);
+        EXPECT_EQ(Sent(Journal(), "position=0.000\n"), 1);
+        player->Stop();
+    }
+}
+
+TEST_F(FlashPlayerTest, ParametersCountUpToTheFirstMissingAndReachTheNextFrame)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player =
+        Open(Movie("parameters.swf", PlainVariables({"set parameter1=-", "set parameter2=-", "set parameter5=-"})));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    EXPECT_EQ(player->GetParameterCount(), 2);
+    struct Case {
+        int32_t index;
+        float value;
+        const char* sent;
+    };
+    const std::vector<Case> cases = {
+        {0, 0.25f, "parameter1=25.000\n"},
+        {1, 1.0f, "parameter2=100.000\n"},
+        // Counted or not, a parameter the movie has receives its value.
+        {4, 0.5f, "parameter5=50.000\n"},
+        {2, 0.5f, nullptr},
+        {8, 0.75f, nullptr},
+        {-1, 0.75f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        player->SetParameter(c.index, c.value);
+        DrawAt(*player, 0.0);
+        EXPECT_EQ(Sent(Journal(), ""), c.sent != nullptr ? 1 : 0) << Journal();
+        if (c.sent != nullptr) {
+            EXPECT_EQ(Sent(Journal(), c.sent), 1) << Journal();
+        }
+    }
+    player->Stop();
+}
+
+TEST(FlashMovieVariablesTest, SpectrumBandsAverageEqualSharesOfTheSpectrum)
+{
+    std::vector<uint8_t> ramp(90);
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = static_cast<uint8_t>(i);
+    }
+    struct Case {
+        std::vector<uint8_t> spectrum;
+        int32_t band;
+        float level;
+    };
+    const std::vector<Case> cases = {
+        {ramp, 0, 4.5f / 255.0f},
+        {ramp, 8, 84.5f / 255.0f},
+        // 91 bytes still make bands of 10; the last byte is left out.
+        {[&] { auto longer = ramp; longer.push_back(255); return longer; }(), 8, 84.5f / 255.0f},
+        {std::vector<uint8_t>(18, 255), 4, 1.0f},
+        // Shorter than the band count: no bytes per band.
+        {std::vector<uint8_t>(8, 200), 0, 0.0f},
+        {{}, 3, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spectrum.size() << " bytes, band " << c.band);
+        EXPECT_NEAR(FlashMovieVariables::BandLevel(c.spectrum, c.band, 9), c.level, 1e-6f);
+    }
+}
+
+TEST_F(FlashPlayerTest, SpectrumTempoAndBeatReachTheMovie)
+{
+    InstallPlugin();
+    std::vector<uint8_t> ramp(90);
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = static_cast<uint8_t>(i);
+    }
+    AudioSpectrumSource::Install(std::make_shared<PlayersTest::FixedSpectrum>(ramp));
+    LinuxFlashMoviePlayer* player = Open(Movie(
+        "spectrum.swf", PlainVariables({"set audiofft1=-", "set audiofft9=-", "set tempo=-", "set beattime=-"})));
+    ASSERT_NE(player, nullptr);
+    ZelTest::ClearFlashPluginJournal(kPlugin);
+    ASSERT_TRUE(player->Start(true));
+    const std::string opened = Journal();
+    AudioSpectrumSource::Release();
+    EXPECT_EQ(Sent(opened, "audiofft1=1.765\n"), 1) << opened;
+    EXPECT_EQ(Sent(opened, "audiofft9=33.137\n"), 1) << opened;
+    // Without a tempo service: the default tempo and no beat.
+    EXPECT_EQ(Sent(opened, "tempo=120.000\n"), 1) << opened;
+    EXPECT_EQ(Sent(opened, "beattime=0\n"), 1) << opened;
+    // The analyser gone, the bands fall to 0.
+    DrawAt(*player, 0.0);
+    EXPECT_EQ(Sent(Journal(), "audiofft1=0.000\n"), 1) << Journal();
+    EXPECT_EQ(Sent(Journal(), "audiofft9=0.000\n"), 1) << Journal();
+    player->Stop();
+}
+
+
+// Texts on a clock the test sets: the source's start and the times after it.
+class FlashTextTest : public FlashPlayerTest {
+protected:
+    void SetUp() override
+    {
+        FlashPlayerTest::SetUp();
+        clock_->now = 50000;
+        SysTime::Install(clock_);
+        delete TimeService::Instance();
+        TimeService::Instance();
+        InstallPlugin();
+    }
+    void TearDown() override
+    {
+        FlashPlayerTest::TearDown();
+        SysTime::Release();
+    }
+
+    // Started at the clock's time, with the journal cleared afterwards.
+    LinuxFlashMoviePlayer* Started(const std::string& name, const std::vector<std::string>& lines)
+    {
+        LinuxFlashMoviePlayer* player = Open(Movie(name, PlainVariables(lines)));
+        EXPECT_NE(player, nullptr);
+        if (player == nullptr || !player->Start(true)) {
+            ADD_FAILURE() << "not started";
+            return nullptr;
+        }
+        startedAt_ = clock_->now.load();
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        return player;
+    }
+    void At(int64_t millisecondsAfterStart) { clock_->now = startedAt_ + millisecondsAfterStart; }
+
+    // The values sent to the variable since the last look, in order.
+    std::vector<std::string> SentTo(const std::string& name)
+    {
+        std::vector<std::string> values;
+        const std::string prefix = "Invoke SetVariable " + name + "=";
+        for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(Journal())) {
+            if (line.text.rfind(prefix, 0) == 0) {
+                values.push_back(line.text.substr(prefix.size()));
+            }
+        }
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        return values;
+    }
+    using Values = std::vector<std::string>;
+
+    std::shared_ptr<ZelTest::FakeSysTime> clock_ = std::make_shared<ZelTest::FakeSysTime>();
+    int64_t startedAt_ = 0;
+};
+
+// The process's time zone for as long as it lives.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ")) {
+            old_ = old;
+        }
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (old_) {
+            ::setenv("TZ", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST_F(FlashTextTest, LiteralsAndClocksGoToTheStatement)
+{
+    LinuxFlashMoviePlayer* player = Started("text.swf", {"set statement=-"});
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->AcceptsText());
+    EXPECT_TRUE(player->SetText(L"var://timer_milli"));
+    EXPECT_EQ(SentTo("statement"), Values{"0.000"});
+    At(1234);
+    EXPECT_TRUE(player->SetText(L"var://timer_milli"));
+    EXPECT_EQ(SentTo("statement"), Values{"1.234"});
+    {
+        // Whole hours and minutes of the elapsed time, whatever the zone's offset.
+        ScopedTimeZone zone("ACST-9:30");
+        At(3725 * 1000 + 900);
+        EXPECT_TRUE(player->SetText(L"var://timer_ms"));
+        EXPECT_EQ(SentTo("statement"), Values{"02:05"});
+    }
+    EXPECT_TRUE(player->SetText(L"hello"));
+    EXPECT_TRUE(player->SetText(L"hello"));
+    EXPECT_TRUE(player->SetText(L"var://nothing"));
+    EXPECT_EQ(SentTo("statement"), (Values{"hello", "var://nothing"}));
+    const std::vector<std::pair<const wchar_t*, std::regex>> clocks = {
+        {L"var://time_hm", std::regex("\\d\\d:\\d\\d")},
+        {L"var://time_year_day", std::regex("\\d{4}-\\d{3}")},
+        {L"var://time_am_pm", std::regex("\\d\\d:\\d\\d:\\d\\d( [AP]M)?")},
+        {L"var://time_date", std::regex(".*\\d\\d:\\d\\d:\\d\\d.*")},
+    };
+    for (const auto& [text, shape] : clocks) {
+        SCOPED_TRACE(WideToUtf8(text));
+        EXPECT_TRUE(player->SetText(text));
+        const Values sent = SentTo("statement");
+        ASSERT_EQ(sent.size(), 1U);
+        EXPECT_TRUE(std::regex_match(sent[0], shape)) << sent[0];
+    }
+    player->Stop();
+}
+
+TEST_F(FlashTextTest, TheTextVariableServesWithoutAStatementAndNeitherIgnoresTexts)
+{
+    LinuxFlashMoviePlayer* text = Started("textonly.swf", {"set text=-"});
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->AcceptsText());
+    EXPECT_TRUE(text->SetText(L"shown"));
+    EXPECT_EQ(SentTo("text"), Values{"shown"});
+    text->Stop();
+    LinuxFlashMoviePlayer* none = Started("plain.swf", {});
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->AcceptsText());
+    EXPECT_TRUE(none->SetText(L"ignored"));
+    EXPECT_EQ(ZelTest::CountOccurrences(Journal(), "SetVariable"), 0) << Journal();
+    none->Stop();
+}
+
+TEST_F(FlashTextTest, ATimedListFollowsTheSourcesTimePlusTheOffset)
+{
+    const fs::path srt = File("lines.srt");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(
+        srt, "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nWorld\r\n"
+             "\r\n3\r\n00:00:06,000 --> 00:00:07,000\r\n!\r\n"));
+    LinuxFlashMoviePlayer* player = Started("subs.swf", {"set statement=-"});
+    ASSERT_NE(player, nullptr);
+    const std::wstring path = srt.wstring();
+    struct Step {
+        int64_t at;
+        int move; // 1 next, -1 previous, 0 none
+        const char* shown;
+    };
+    const std::vector<Step> steps = {
+        {1500, 0, "Hello"},
+        {2600, 0, ""},
+        // 400 ms to the next subtitle: the offset moves it here.
+        {2600, 1, "World"},
+        // Back to the start of the one before.
+        {2600, -1, "Hello"},
+        {4100, 0, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        At(step.at);
+        if (step.move > 0) {
+            player->NextEntry();
+        } else if (step.move < 0) {
+            player->PreviousEntry();
+        }
+        EXPECT_TRUE(player->SetText(path.c_str()));
+        EXPECT_EQ(SentTo("statement"), Values{step.shown});
+    }
+    player->Stop();
+}
+
+TEST_F(FlashTextTest, AnUntimedListStepsBetweenItsEndsAndADeletedFileIsALiteral)
+{
+    const fs::path txt = File("lines.txt");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(txt, "first\n\nsecond\nthird\n"));
+    LinuxFlashMoviePlayer* player = Started("list.swf", {"set statement=-"});
+    ASSERT_NE(player, nullptr);
+    const std::wstring path = txt.wstring();
+    struct Step {
+        void (FlashMoviePlayer::*move)();
+        const char* shown;
+    };
+    const std::vector<Step> steps = {
+        {nullptr, "first"},
+        {&FlashMoviePlayer::NextEntry, "second"},
+        {&FlashMoviePlayer::NextEntry, "third"},
+        {&FlashMoviePlayer::NextEntry, "third"},
+        {&FlashMoviePlayer::PreviousEntry, "second"},
+        {&FlashMoviePlayer::PreviousEntry, "first"},
+        {&FlashMoviePlayer::PreviousEntry, "first"},
+        {&FlashMoviePlayer::NextEntry, "second"},
+        {&FlashMoviePlayer::ResetEntry, "first"},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].move != nullptr) {
+            (player->*steps[i].move)();
+        }
+        EXPECT_TRUE(player->SetText(path.c_str()));
+        EXPECT_EQ(SentTo("statement"), Values{steps[i].shown});
+    }
+    fs::remove(txt);
+    EXPECT_TRUE(player->SetText(path.c_str()));
+    EXPECT_EQ(SentTo("statement"), Values{txt.string()});
+    player->Stop();
+}
+
+TEST_F(FlashTextTest, ASubtitleMovieNameSetsItsLayoutInOrderWhereTheMovieHasIt)
+{
+    // Of the layout only these, out of order in the file.
+    LinuxFlashMoviePlayer* player = Started("Subtitle_lucida_lower_solid_ital_zoom.swf",
+                                            {"set zoom_time=-", "set text_font=-", "set buffer_width=-",
+                                             "set text_box_width=-", "set background_luminance=-",
+                                             "set zoom_start=-", "set statement=-"});
+    ASSERT_NE(player, nullptr);
+    player->Stop();
+    ZelTest::ClearFlashPluginJournal(kPlugin);
+    ASSERT_TRUE(player->Start(true));
+    const std::string journal = Journal();
+    EXPECT_TRUE(JournalInOrder(journal, {"Invoke SetVariable text_font=Lucida Grande",
+                                         "Invoke SetVariable text_box_width=48",
+                                         "Invoke SetVariable zoom_start=50", "Invoke SetVariable zoom_time=1000",
+                                         "Invoke SetVariable background_luminance=128",
+                                         "Invoke SetVariable buffer_width=64",
+                                         "Invoke SetVariable statement=Subtitle \xE5\xAD\x97\xE5\xB9\x95"}));
+    for (const char* absent : {"text_size", "text_italic", "text_box_height", "text_box_position_x",
+                               "text_box_position_y", "zoom_end", "buffer_height"}) {
+        EXPECT_EQ(Sent(journal, absent), 0) << absent;
+        EXPECT_EQ(Asked(journal, absent), 1) << absent;
+    }
+    player->Stop();
+}
+
+TEST(SubtitleMovieLayoutTest, TheNameChoosesFontBoxBackgroundStyleAndZoom)
+{
+    struct Case {
+        const wchar_t* path;
+        bool snapshot;
+        std::vector<int32_t> numbers; // subtitle, size, italic, box w, h, x, y, zoom start, end, time, luminance
+        const wchar_t* font;
+    };
+    const std::vector<Case> cases = {
+        {L"/m/Subtitle_lucida_lower_solid_ital_zoom.swf", false,
+         {1, 0, 1, 480, 225, 320, 487, 50, 100, 1000, 128}, L"Lucida Grande"},
+        {L"/m/subtitle_lucida_lower_solid_ital_zoom.swf", true, {1, 0, 1, 640, 300, 320, 450, 50, 100, 1000, 128},
+         L"Lucida Grande"},
+        {L"/m/subtitle_trebuchet_full_trsp_std_static.swf", false, {1, 0, 0, 480, 240, 320, 300, 100, 100, 0, 0},
+         L"Trebuchet MS"},
+        {L"/m/subtitle_palatino_full_solid_std.swf", true, {1, 0, 0, 640, 360, 320, 300, 100, 100, 0, 128}, L"Palatino"},
+        // The last piece carries the file's extension.
+        {L"/m/subtitle_palatino_full.swf", false, {1, 0, 0, 0, 0, 0, 0, 100, 100, 0, 0}, L"Palatino"},
+        // Unknown pieces change nothing; a font of its own stays as written (lower-cased).
+        {L"/m/subtitle_Courier_middle_grey_bold_spin.swf", false, {1, 0, 0, 0, 0, 0, 0, 100, 100, 0, 0}, L"courier"},
+        {L"/m/subtitle_.swf", false, {1, 0, 0, 0, 0, 0, 0, 100, 100, 0, 0}, L".swf"},
+        {L"/m/clip.swf", false, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.path));
+        const SubtitleMovieLayout l = SubtitleMovieLayout::FromPath(c.path, 640, 600, c.snapshot);
+        EXPECT_EQ((std::vector<int32_t>{l.subtitleMovie, l.textSize, l.italic, l.boxWidth, l.boxHeight, l.boxX, l.boxY,
+                                        l.zoomStart, l.zoomEnd, l.zoomTime, l.backgroundLuminance}),
+                  c.numbers);
+        EXPECT_EQ(l.font, c.font);
+    }
 }
 
 } // namespace

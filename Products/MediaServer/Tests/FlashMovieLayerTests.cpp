@@ -4,7 +4,9 @@
 // for frames, and the test plug-in's drawing comes out of the graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -121,6 +123,35 @@ TEST_F(FlashMovieLayerTest, ASnapshotLeavesThePlayerMeasuredWithTheFlashSizer)
     EXPECT_EQ(snapshot->GetHeight(), 196);
     EXPECT_EQ(player->GetWidth(), kWidth * 2);
     EXPECT_EQ(player->GetHeight(), kHeight * 2);
+}
+
+TEST_F(FlashMovieLayerTest, ThePlayingPositionReachesTheMovieBeforeEachFrame)
+{
+    LinuxFlashMoviePlayer* player = Library(
+        {.frameRate = 10, .lines = {"option totalFrames=40", "option zelMethods=0", "set position=-"}});
+    ASSERT_NE(player, nullptr);
+    Build(1);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 1);
+    layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
+    layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    ZelTest::ClearFlashPluginJournal(ZEL_FLASH_TEST_PLUGIN);
+    for (int i = 0; i < 10; ++i) {
+        clock_->milliseconds += 100;
+        Frame();
+    }
+    // "Invoke SetVariable position=<seconds>" for each change, growing as the layer plays.
+    std::vector<double> sent;
+    for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(
+             ZelTest::FlashPluginJournal(ZEL_FLASH_TEST_PLUGIN))) {
+        const std::string prefix = "Invoke SetVariable position=";
+        if (line.text.rfind(prefix, 0) == 0) {
+            sent.push_back(std::stod(line.text.substr(prefix.size())));
+        }
+    }
+    ASSERT_GE(sent.size(), 3U);
+    EXPECT_GT(sent.back(), 0.0);
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
 }
 
 } // namespace

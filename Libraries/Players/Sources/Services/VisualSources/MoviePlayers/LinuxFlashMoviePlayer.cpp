@@ -476,6 +476,7 @@ void LinuxFlashMoviePlayer::SeekMovie(double seconds)
     if (flashFrame == nullptr || scriptable_ == nullptr) {
         return;
     }
+    GetVariables().Update(seconds);
     std::lock_guard lock(frameLock_);
     int32_t number = 0;
     if (!HasDurationVariable()) {
