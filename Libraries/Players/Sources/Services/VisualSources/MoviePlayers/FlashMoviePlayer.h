@@ -70,9 +70,12 @@ public:
     const TextEntryList& GetEntries() const noexcept { return entries_; }
 
     // The consecutive "parameter%d" variables the movie has, from 1 (0-8).
-    int32_t GetParameterCount() const noexcept { return parameterCount_; }
+    int GetParameterCount() override { return parameterCount_; }
     // A layer parameter (index 0-7), sent with the movie's next frame; any thread.
-    void SetParameter(int32_t index, float value) { variables_.SetParameter(index, value); }
+    void SetParameter(int index, double value) override
+    {
+        variables_.SetParameter(index, static_cast<float>(value));
+    }
     FlashMovieVariables& GetVariables() noexcept { return variables_; }
 
     // The value of a "var://" text; false for any other text.
