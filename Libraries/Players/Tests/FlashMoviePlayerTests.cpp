@@ -26,9 +26,12 @@
 #include "System/FileKinds.h"
 #include "System/TimeService.h"
 #include "System/WideText.h"
+#include "ZelTest/CannedHttpServer.h"
 #include "ZelTest/FakeSysTime.h"
 #include "ZelTest/FlashTestMovies.h"
+#include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TextSearch.h"
+#include "ZelTest/WaitUntil.h"
 
 namespace {
 
@@ -876,25 +879,18 @@ protected:
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* zone)
+        : zone_(std::in_place, "TZ", zone)
     {
-        if (const char* old = std::getenv("TZ")) {
-            old_ = old;
-        }
-        ::setenv("TZ", zone, 1);
         ::tzset();
     }
     ~ScopedTimeZone()
     {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
+        zone_.reset();
         ::tzset();
     }
 
 private:
-    std::optional<std::string> old_;
+    std::optional<ZelTest::ScopedEnvironment> zone_;
 };
 
 TEST_F(FlashTextTest, LiteralsAndClocksGoToTheStatement)
@@ -1079,6 +1075,257 @@ TEST(SubtitleMovieLayoutTest, TheNameChoosesFontBoxBackgroundStyleAndZoom)
                                         l.zoomStart, l.zoomEnd, l.zoomTime, l.backgroundLuminance}),
                   c.numbers);
         EXPECT_EQ(l.font, c.font);
+    }
+}
+
+
+// The journal's hash of a stream's bytes.
+std::string StreamHash(const std::string& bytes)
+{
+    uint32_t hash = 2166136261U;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619U;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", hash);
+    return text;
+}
+
+std::string Pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    }
+    return bytes;
+}
+
+// Movies whose requests are answered by files next to them or by a server of the test.
+class FlashStreamTest : public FlashPlayerTest {
+protected:
+    void SetUp() override
+    {
+        FlashPlayerTest::SetUp();
+        InstallPlugin();
+        fs::create_directories(show_ / "images");
+    }
+
+    // Started, with its requests made by its first frame.
+    LinuxFlashMoviePlayer* Requesting(std::vector<std::string> lines,
+                                      const FlashPlayerNetworkManager::Limits& limits = {})
+    {
+        const fs::path file = show_ / ("movie" + std::to_string(++movies_) + ".swf");
+        EXPECT_TRUE(ZelTest::WriteSwf(file, {.lines = std::move(lines)}));
+        LinuxFlashMoviePlayer* player = Open(file);
+        if (player == nullptr || !player->Start(true)) {
+            ADD_FAILURE() << "not started";
+            return nullptr;
+        }
+        player->GetNetworkManager().SetLimits(limits);
+        DrawAt(*player, 0.0);
+        return player;
+    }
+
+    // The journal lines of one stream's calls.
+    static std::vector<ZelTest::FlashJournalLine> StreamLines(const std::string& journal, const std::string& url)
+    {
+        std::vector<ZelTest::FlashJournalLine> lines;
+        for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(journal)) {
+            const std::string mark = "url=" + url;
+            const size_t at = line.text.find(mark);
+            const size_t after = at + mark.size();
+            if (at != std::string::npos && (after == line.text.size() || line.text[after] == ' ')) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    static std::string PluginThread()
+    {
+        return ZelTest::FlashJournalThread(LinuxFlashThreader::Instance()->GetThread()->GetThreadId());
+    }
+
+    static bool Ended(const std::string& url)
+    {
+        return ZelTest::WaitUntil([&] { return Journal().find("DestroyStream url=" + url + " ") != std::string::npos; },
+                                  std::chrono::seconds(20), std::chrono::milliseconds(5));
+    }
+
+    const fs::path show_ = dir_.path() / "show";
+    int movies_ = 0;
+};
+
+TEST_F(FlashStreamTest, OnlyFilesInsideTheMoviesFolderAreStreamed)
+{
+    const std::string image = Pattern(2500);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(show_ / "images" / "a.png", image));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "secret.txt", "outside"));
+    fs::create_symlink(dir_.path() / "secret.txt", show_ / "out.txt");
+    fs::create_symlink(show_ / "images" / "a.png", show_ / "in.png");
+    const std::string secret = (dir_.path() / "secret.txt").string();
+    struct Case {
+        std::string url;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {"images/a.png", 0},
+        {"./images/../in.png", 1},
+        {"in.png", 0},
+        {"missing.png", 1},
+        {"../secret.txt", 1},
+        {"images/../../secret.txt", 1},
+        {secret, 1},
+        {"images\\a.png", 1},
+        {"file://" + secret, 1},
+        {"ftp://127.0.0.1/secret.txt", 1},
+        {"out.txt", 1},
+        {"images", 1},
+        {std::string(3000, 'a'), 1},
+    };
+    std::vector<std::string> lines;
+    for (const Case& c : cases) {
+        lines.push_back("request " + c.url);
+    }
+    ASSERT_NE(Requesting(lines), nullptr);
+    const std::string journal = Journal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.substr(0, 40));
+        EXPECT_EQ(ZelTest::CountOccurrences(journal, "GetURLNotify " + c.url + " answer=" + std::to_string(c.answer) + "\n"), 1)
+            << journal;
+        if (c.answer != 0) {
+            EXPECT_EQ(journal.find("url=" + c.url + " "), std::string::npos);
+            continue;
+        }
+        std::vector<std::string> calls;
+        for (const ZelTest::FlashJournalLine& line : StreamLines(journal, c.url)) {
+            EXPECT_EQ(line.thread, PluginThread()) << line.text;
+            calls.push_back(line.text.substr(0, line.text.find(' ')) + (line.text.rfind("Write ", 0) == 0
+                                                                            ? line.text.substr(line.text.find(" offset="))
+                                                                            : ""));
+        }
+        EXPECT_EQ(calls, (std::vector<std::string>{"NewStream", "Write offset=0 len=1024 accepted=1024",
+                                                   "Write offset=1024 len=1024 accepted=1024",
+                                                   "Write offset=2048 len=452 accepted=452", "URLNotify", "Received",
+                                                   "DestroyStream"}));
+        EXPECT_NE(journal.find("URLNotify url=" + c.url + " reason=0"), std::string::npos);
+        EXPECT_NE(journal.find("Received url=" + c.url + " bytes=2500 hash=" + StreamHash(image)), std::string::npos);
+    }
+}
+
+TEST_F(FlashStreamTest, APartialAcceptContinuesWhereTheAcceptedBytesEnd)
+{
+    const std::string image = Pattern(2500);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(show_ / "a.png", image));
+    ASSERT_NE(Requesting({"option writeLimit=700", "request a.png"}), nullptr);
+    const std::string journal = Journal();
+    EXPECT_TRUE(JournalInOrder(journal, {"Write url=a.png offset=0 len=1024 accepted=700",
+                                         "Write url=a.png offset=700 len=1024 accepted=700",
+                                         "Write url=a.png offset=1400 len=1024 accepted=700",
+                                         "Write url=a.png offset=2100 len=400 accepted=400",
+                                         "URLNotify url=a.png reason=0",
+                                         "Received url=a.png bytes=2500 hash=" + StreamHash(image)}));
+}
+
+TEST_F(FlashStreamTest, DownloadsArriveWholeOnThePluginThreadWithReasonZero)
+{
+    const std::string body = Pattern(40000);
+    ZelTest::CannedHttpServer server(ZelTest::Reply(body));
+    const std::string url = WideToUtf8(server.Url());
+    // Taking all, taking part of each write, and part of a write and then a
+    // pause before the rest (the transfer is held and continues).
+    const std::vector<std::pair<const char*, const char*>> plugins = {{"0", "1"}, {"700", "1"}, {"700", "2"}};
+    for (const auto& [limit, ready] : plugins) {
+        SCOPED_TRACE(std::string(limit) + " " + ready);
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        LinuxFlashMoviePlayer* player = Requesting(
+            {std::string("option writeLimit=") + limit, std::string("option streamReady=") + ready, "request " + url});
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(Ended(url)) << Journal();
+        const std::string journal = Journal();
+        EXPECT_NE(journal.find("GetURLNotify " + url + " answer=0"), std::string::npos);
+        EXPECT_TRUE(JournalInOrder(journal, {"NewStream text/html url=" + url, "Write url=" + url + " offset=0 ",
+                                             "StreamAsFile url=" + url + " file=(none)",
+                                             "URLNotify url=" + url + " reason=0",
+                                             "Received url=" + url + " bytes=40000 hash=" + StreamHash(body),
+                                             "DestroyStream url=" + url + " reason=0"}));
+        // Each write starts where the accepted bytes ended.
+        int64_t next = 0;
+        for (const ZelTest::FlashJournalLine& line : StreamLines(journal, url)) {
+            EXPECT_EQ(line.thread, PluginThread()) << line.text;
+            if (line.text.rfind("Write ", 0) == 0) {
+                EXPECT_NE(line.text.find(" offset=" + std::to_string(next) + " "), std::string::npos) << line.text;
+                next += std::stoll(line.text.substr(line.text.find("accepted=") + 9));
+            }
+        }
+        EXPECT_EQ(next, 40000);
+        player->Stop();
+    }
+}
+
+TEST_F(FlashStreamTest, TransfersEndAtTheirLimitsWithLibcurlsCode)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool hold;
+        FlashPlayerNetworkManager::Limits limits;
+        int reason;
+    };
+    const std::vector<Case> cases = {
+        // A server that never answers: the operation's time-out (28).
+        {"silent", "", true, {.connectTimeoutMilliseconds = 5000, .totalTimeoutMilliseconds = 300, .maxBytes = 1 << 20}, 28},
+        // An answer without a length beyond the byte limit: the write error (23).
+        {"oversized", ZelTest::Reply(std::string(1 << 20, 'x'), false), false,
+         {.connectTimeoutMilliseconds = 5000, .totalTimeoutMilliseconds = 20000, .maxBytes = 64 * 1024}, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZelTest::CannedHttpServer server(c.reply, c.hold);
+        const std::string url = WideToUtf8(server.Url());
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        LinuxFlashMoviePlayer* player = Requesting({"request " + url}, c.limits);
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(Ended(url)) << Journal();
+        const std::string journal = Journal();
+        const std::string reason = " reason=" + std::to_string(c.reason);
+        EXPECT_TRUE(JournalInOrder(journal, {"URLNotify url=" + url + reason, "DestroyStream url=" + url + reason}));
+        EXPECT_EQ(journal.find("StreamAsFile url=" + url), std::string::npos);
+        player->Stop();
+    }
+}
+
+TEST_F(FlashStreamTest, ClosingDuringADownloadEndsItsThreadBeforeTheInstanceGoes)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool hold;
+        const char* ready;
+        const char* runningMark;
+    };
+    const std::vector<Case> cases = {
+        {"waiting for the server", "", true, "1", "GetURLNotify"},
+        // The plug-in takes nothing: the transfer waits paused.
+        {"plug-in slow to accept", ZelTest::Reply(std::string(4 << 20, 'y')), false, "0", "WriteReady url=http"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZelTest::CannedHttpServer server(c.reply, c.hold);
+        const std::string url = WideToUtf8(server.Url());
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        LinuxFlashMoviePlayer* player = Requesting({std::string("option streamReady=") + c.ready, "request " + url});
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return Journal().find(c.runningMark) != std::string::npos; }));
+        EXPECT_EQ(player->GetNetworkManager().GetRunningCount(), 1U);
+        player->Stop();
+        EXPECT_EQ(player->GetNetworkManager().GetRunningCount(), 0U);
+        const std::string journal = Journal();
+        EXPECT_TRUE(JournalInOrder(journal, {"URLNotify url=" + url + " reason=2", "DestroyStream url=" + url + " reason=2",
+                                             "Destroy"})) << journal;
+        for (const ZelTest::FlashJournalLine& line : StreamLines(journal, url)) {
+            EXPECT_EQ(line.thread, PluginThread()) << line.text;
+        }
     }
 }
 

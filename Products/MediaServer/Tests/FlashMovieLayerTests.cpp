@@ -12,7 +12,6 @@
 
 #include "Application/XevVisualSizer.h"
 #include "GPU/GPUEnginePreferencesService.h"
-#include "Model/Preferences.h"
 #include "Model/TextLibrary.h"
 #include "GraphRenderFixture.h"
 #include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
@@ -159,13 +158,10 @@ TEST_F(FlashMovieLayerTest, ThePlayingPositionReachesTheMovieBeforeEachFrame)
 
 TEST_F(FlashMovieLayerTest, TheLayersTextParametersAndLyricStepsReachTheMovie)
 {
-    const std::filesystem::path root = dir_.path() / "Library";
-    std::filesystem::create_directories(root / "Lyrics");
-    Preferences::Record record = Preferences::MakeDefaults();
-    record.libraryRootFolder = root.wstring();
-    Preferences::Instance()->SetSettings(record);
-    ASSERT_TRUE(ZelTest::WriteFileBytes(root / "Lyrics" / "012_song.txt", "one\ntwo\nthree\n"));
-    TextLibrary::Instance()->SetText(12, L"song.txt");
+    // A text entry that names a file: the layer passes the path on as its text.
+    const std::filesystem::path song = dir_.path() / "song.txt";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(song, "one\ntwo\nthree\n"));
+    TextLibrary::Instance()->SetText(12, song.wstring());
 
     LinuxFlashMoviePlayer* player = Library({.frameRate = 10,
                                              .lines = {"option totalFrames=40", "option zelMethods=0",
@@ -230,6 +226,27 @@ TEST_F(FlashMovieLayerTest, TheLayersTextParametersAndLyricStepsReachTheMovie)
         layer.GetVariable(step.parameter).SetValue(step.value);
         EXPECT_EQ(last("statement"), step.shown) << step.parameter << " " << step.value;
     }
+}
+
+TEST_F(FlashMovieLayerTest, AMovieInALayerReadsTheFilesNextToIt)
+{
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "words.txt", std::string(3000, 'w')));
+    LinuxFlashMoviePlayer* player = Library({.frameRate = 10,
+                                             .lines = {"option totalFrames=40", "request words.txt",
+                                                       "request ../001_clip.swf"}});
+    ASSERT_NE(player, nullptr);
+    Build(1);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer, 1);
+    ZelTest::ClearFlashPluginJournal(ZEL_FLASH_TEST_PLUGIN);
+    for (int i = 0; i < 3; ++i) {
+        clock_->milliseconds += 100;
+        Frame();
+    }
+    const std::string journal = ZelTest::FlashPluginJournal(ZEL_FLASH_TEST_PLUGIN);
+    EXPECT_NE(journal.find("GetURLNotify words.txt answer=0"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("Received url=words.txt bytes=3000 "), std::string::npos) << journal;
+    EXPECT_NE(journal.find("GetURLNotify ../001_clip.swf answer=1"), std::string::npos) << journal;
 }
 
 } // namespace
