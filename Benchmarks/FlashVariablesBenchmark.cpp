@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Percentile.h"
 #include "Services/Audio/AudioSpectrumSource.h"
 #include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMoviePlayer.h"
@@ -33,16 +34,6 @@
 namespace {
 
 constexpr double kFramePeriodMilliseconds = 1000.0 / 60.0;
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
-    return values[at];
-}
 
 // A spectrum whose bytes all move by one with each step.
 class SteppingSpectrum final : public AudioSpectrumSource {
