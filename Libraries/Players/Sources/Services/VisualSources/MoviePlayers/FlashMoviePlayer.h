@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -70,7 +71,7 @@ public:
     const TextEntryList& GetEntries() const noexcept { return entries_; }
 
     // The consecutive "parameter%d" variables the movie has, from 1 (0-8).
-    int GetParameterCount() override { return parameterCount_; }
+    int GetParameterCount() override { return parameterCount_.load(std::memory_order_relaxed); }
     // A layer parameter (index 0-7), sent with the movie's next frame; any thread.
     void SetParameter(int index, double value) override
     {
@@ -97,7 +98,8 @@ private:
     bool hasDuration_ = false;
     std::wstring currentText_ = L"_TEXT_";
     bool snapshotMode_ = false;
-    int32_t parameterCount_ = 0;
+    // Counted on the plug-in thread, read by the engine's layer code.
+    std::atomic<int32_t> parameterCount_{0};
     SubtitleMovieLayout layout_;
     TextEntryList entries_;
     int32_t entryIndex_ = 0;
