@@ -24,6 +24,8 @@
 #include "Services/VisualSources/MoviePlayers/SwfHeader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/FileKinds.h"
+#include "Services/Tempo/TempoService.h"
+#include "Services/Tempo/TempoSource.h"
 #include "System/TimeService.h"
 #include "System/WideText.h"
 #include "ZelTest/CannedHttpServer.h"
@@ -859,14 +861,19 @@ protected:
     // The values sent to the variable since the last look, in order.
     std::vector<std::string> SentTo(const std::string& name)
     {
+        std::vector<std::string> values = ValuesIn(Journal(), name);
+        ZelTest::ClearFlashPluginJournal(kPlugin);
+        return values;
+    }
+    static std::vector<std::string> ValuesIn(const std::string& journal, const std::string& name)
+    {
         std::vector<std::string> values;
         const std::string prefix = "Invoke SetVariable " + name + "=";
-        for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(Journal())) {
+        for (const ZelTest::FlashJournalLine& line : ZelTest::FlashJournalLines(journal)) {
             if (line.text.rfind(prefix, 0) == 0) {
                 values.push_back(line.text.substr(prefix.size()));
             }
         }
-        ZelTest::ClearFlashPluginJournal(kPlugin);
         return values;
     }
     using Values = std::vector<std::string>;
@@ -928,6 +935,44 @@ TEST_F(FlashTextTest, LiteralsAndClocksGoToTheStatement)
         EXPECT_TRUE(std::regex_match(sent[0], shape)) << sent[0];
     }
     player->Stop();
+}
+
+TEST_F(FlashTextTest, TheTempoServicesTempoAndBeatsReachTheMovie)
+{
+    auto tempo = std::make_shared<TempoService>(false);
+    TempoService::Install(tempo);
+    tempo->GetSource(TempoService::kManualSlot)->SetTempo(60);
+    tempo->Tick();
+    LinuxFlashMoviePlayer* player =
+        Started("beats.swf", {"set tempo=-", "set beattime=-", "set beatcount=-", "set position=-"});
+    ASSERT_NE(player, nullptr);
+    tempo->GetSource(TempoService::kManualSlot)->SetTempo(90);
+    struct Step {
+        int64_t at;
+        Values tempo;
+        Values beat;
+        Values count;
+    };
+    // At 90 BPM a beat falls two thirds of a second after the last one.
+    const std::vector<Step> steps = {
+        {700, {"90.000"}, {"1"}, {"1"}},
+        // Within the period: the flag falls, the count stays and is not sent again.
+        {800, {}, {"0"}, {}},
+        {1400, {}, {"1"}, {"2"}},
+        {1450, {}, {"0"}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        At(step.at);
+        tempo->Tick();
+        DrawAt(*player, static_cast<double>(step.at) / 1000.0);
+        const std::string journal = Journal();
+        EXPECT_EQ(ValuesIn(journal, "tempo"), step.tempo) << journal;
+        EXPECT_EQ(ValuesIn(journal, "beattime"), step.beat);
+        EXPECT_EQ(ValuesIn(journal, "beatcount"), step.count);
+    }
+    player->Stop();
+    TempoService::Release();
 }
 
 TEST_F(FlashTextTest, TheTextVariableServesWithoutAStatementAndNeitherIgnoresTexts)
