@@ -14,8 +14,8 @@
 //                          length the script stream's WriteReady accepts, or
 //                          -1 for all), releaseWindow (0; 1 releases the window
 //                          object at the next GotoFrame, 2 also asks it again),
-//                          writeLimit (0: none, else the most bytes a Write of
-//                          a requested stream accepts), streamReady (1; 0 makes
+//                          writeLimit (0: none, -1: nothing, else the most
+//                          bytes a Write of a requested stream accepts), streamReady (1; 0 makes
 //                          WriteReady of requested streams answer 0, 2 answer 0
 //                          on every other call)
 //   request <url>          asked for with NPN_GetURLNotify at the first
@@ -496,7 +496,8 @@ int32_t Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void*
     }
     if (IsRequested(stream)) {
         const long limit = movie->Option("writeLimit");
-        const int32_t accepted = limit > 0 ? std::min<int32_t>(len, static_cast<int32_t>(limit)) : len;
+        const int32_t accepted =
+            limit < 0 ? 0 : (limit > 0 ? std::min<int32_t>(len, static_cast<int32_t>(limit)) : len);
         static_cast<std::string*>(stream->pdata)->append(static_cast<const char*>(buffer), static_cast<size_t>(accepted));
         Note("Write url=%s offset=%d len=%d accepted=%d", stream->url, offset, len, accepted);
         return accepted;

@@ -1272,6 +1272,16 @@ TEST_F(FlashStreamTest, APartialAcceptContinuesWhereTheAcceptedBytesEnd)
                                          "Received url=a.png bytes=2500 hash=" + StreamHash(image)}));
 }
 
+TEST_F(FlashStreamTest, AFileThePluginStopsTakingEndsAsAFailure)
+{
+    ASSERT_TRUE(ZelTest::WriteFileBytes(show_ / "a.png", Pattern(2500)));
+    ASSERT_NE(Requesting({"option writeLimit=-1", "request a.png"}), nullptr);
+    const std::string journal = Journal();
+    EXPECT_EQ(ZelTest::CountOccurrences(journal, "Write url=a.png "), 1) << journal;
+    EXPECT_TRUE(JournalInOrder(journal, {"Write url=a.png offset=0 len=1024 accepted=0", "URLNotify url=a.png reason=1",
+                                         "Received url=a.png bytes=0 ", "DestroyStream url=a.png reason=1"}));
+}
+
 TEST_F(FlashStreamTest, DownloadsArriveWholeOnThePluginThreadWithReasonZero)
 {
     const std::string body = Pattern(40000);
