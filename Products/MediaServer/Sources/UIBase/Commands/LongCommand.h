@@ -45,6 +45,10 @@ public:
     MoveFileCommand(int32_t folder, int32_t sourceSlot, int32_t targetSlot);
     int Run() override;
 
+    int32_t GetFolder() const noexcept { return folder_; }
+    int32_t GetSourceSlot() const noexcept { return sourceSlot_; }
+    int32_t GetTargetSlot() const noexcept { return targetSlot_; }
+
 private:
     int32_t folder_;
     int32_t sourceSlot_;

@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/LibraryShowControl.h"
+#include "Engine/VisualSources/CameraHandler.h"
+#include "Generators/GeneratorLibrary.h"
+#include "Model/MediaLibrary.h"
+#include "Model/MediaLibraryFolder.h"
+#include "Model/Preferences.h"
+#include "Pointers/ZelSingleton.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/VisualSourceService.h"
+#include "System/SysThreadExecuter.h"
+#include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "TestVisualSource.h"
+#include "UI/LibraryManagementDlg.h"
+#include "UI/XevFrame.h"
+#include "UI/XevMessageBoxService.h"
+#include "UIBase/Commands/LongCommand.h"
+#include "UIBase/Widgets/XevMediaFilesItem.h"
+#include "UIBase/Widgets/XevMediaFilesPanel.h"
+#include "UIBase/Widgets/XevMediaFoldersPanel.h"
+#include "UIBase/Widgets/ZelProgressWheel.h"
+#include "WidgetTestFixture.h"
+#include "ZelTest/FileBytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the dialogs as the test scripts them and keeps what was shown.
+class ScriptedMessageBox final : public XevMessageBoxService {
+public:
+    struct Message {
+        std::wstring text;
+        std::wstring caption;
+        long style;
+    };
+
+    int Show(const std::wstring& text, const std::wstring& caption, long style) override
+    {
+        shown.push_back({text, caption, style});
+        if (answers.empty()) {
+            return wxOK;
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::wstring ChooseDirectory(const std::wstring& title, const std::wstring&) override
+    {
+        asked.push_back(title);
+        return directory;
+    }
+    std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override
+    {
+        asked.push_back(message);
+        lastFilter = filter;
+        return file;
+    }
+    std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
+                                        const std::wstring& initial) override
+    {
+        asked.push_back(message + L"|" + caption + L"|" + initial);
+        return text;
+    }
+
+    std::vector<Message> shown;
+    std::deque<int> answers;
+    std::vector<std::wstring> asked;
+    std::wstring directory;
+    std::wstring file;
+    std::wstring lastFilter;
+    std::optional<std::wstring> text;
+};
+
+// Notes what the library's changes stop and start, in order.
+class RecordingShowControl final : public LibraryShowControl {
+public:
+    void StopEngine() override { calls.push_back("stop engine"); }
+    void StartEngine() override { calls.push_back("start engine"); }
+    void StopShowControl() override { calls.push_back("stop show control"); }
+    void StartShowControl() override { calls.push_back("start show control"); }
+    void StopHub() override { calls.push_back("stop hub"); }
+    void StartHub(const std::string& name) override { calls.push_back("start hub " + name); }
+
+    std::vector<std::string> calls;
+};
+
+std::vector<std::string> Labels(wxMenu* menu)
+{
+    std::vector<std::string> labels;
+    if (menu != nullptr) {
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            labels.push_back(item->GetItemLabelText().ToStdString());
+        }
+    }
+    return labels;
+}
+
+// The library dialog as the program makes it, over a library with a file
+// folder "012_Clips" holding "012_clip.mov" and "003_a.png".
+class LibraryDialogTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(wxXmlResource::Get()->Load(Resources()));
+        SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
+        MemoryManagedSourceService::Install(std::make_shared<MemoryManagedSourceService>());
+        auto visuals = std::make_shared<VisualSourceService>();
+        visuals->AddHandler(std::make_unique<TestVisualHandler>());
+        VisualSourceService::Install(visuals);
+        Touch(root_ / "012_Clips" / "012_clip.mov");
+        Touch(root_ / "012_Clips" / "003_a.png");
+        Touch(root_ / "005_Loops" / "001_b.png");
+        SetRoot(root_);
+        XevMessageBoxService::Install(messages_);
+        LibraryShowControl::Install(show_);
+        Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>();
+        ASSERT_TRUE(Library().Load());
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            DestroyWindows();
+            Zel::Singleton<MediaLibrary>::instance_.reset();
+            delete GeneratorLibrary::Existing();
+            delete CameraHandler::Existing();
+            LibraryShowControl::Release();
+            XevMessageBoxService::Release();
+            MemoryManagedSourceService::Release();
+            VisualSourceService::Release();
+            SysThreadExecuter::Release();
+            wxXmlResource::Get()->Unload(Resources());
+        }
+        WidgetTest::TearDown();
+    }
+
+    static wxString Resources() { return wxString(ZEL_PRAVION_RESOURCES_DIR) + "/resources.xrc"; }
+    static MediaLibrary& Library() { return *Zel::Singleton<MediaLibrary>::instance_; }
+
+    static void SetRoot(const fs::path& root)
+    {
+        Preferences::Record settings = Preferences::Instance()->GetSettings();
+        settings.libraryRootFolder = root.wstring();
+        settings.artNetNodeName = L"Stage Left";
+        Preferences::Instance()->SetSettings(settings);
+    }
+
+    static fs::path Touch(const fs::path& file)
+    {
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(ZelTest::WriteFileBytes(file, file.string()));
+        return file;
+    }
+
+    LibraryManagementDlg* Dialog()
+    {
+        LibraryManagementDlg* dialog = XevApplication::GetInstance()->GetLibraryManagementDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    // Shows folder 12 and waits until the grid has drawn.
+    LibraryManagementDlg* ShowClips()
+    {
+        LibraryManagementDlg* dialog = Dialog();
+        dialog->Show();
+        dialog->GetFoldersPanel()->Select(12, false);
+        Settle();
+        return dialog;
+    }
+
+    // Runs the dialog's polls until no command is running or waiting.
+    static bool PollUntilIdle(LibraryManagementDlg* dialog)
+    {
+        return PumpUntil([&] {
+            dialog->Poll();
+            return !dialog->IsRunningCommand() && dialog->GetWaitingCommandCount() == 0;
+        });
+    }
+
+    fs::path root_ = dir_.path() / "library";
+    fs::path outside_ = dir_.path() / "outside";
+    std::shared_ptr<ScriptedMessageBox> messages_ = std::make_shared<ScriptedMessageBox>();
+    std::shared_ptr<RecordingShowControl> show_ = std::make_shared<RecordingShowControl>();
+};
+
+TEST_F(LibraryDialogTest, ShowsEveryFolderRowAndTheSlotsOfTheSelectedFolder)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog, XevApplication::GetInstance()->GetLibraryManagementDialog());
+    for (int32_t folder = 0; folder < 256; ++folder) {
+        ASSERT_NE(dialog->GetFoldersPanel()->GetItem(folder), nullptr) << folder;
+    }
+    EXPECT_EQ(dialog->GetFoldersPanel()->GetItem(12)->GetFolderName(), L"012_Clips");
+    EXPECT_TRUE(dialog->GetFoldersPanel()->GetItem(12)->IsSelected());
+    EXPECT_FALSE(dialog->GetFoldersPanel()->GetItem(0)->IsSelected());
+
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    EXPECT_EQ(files->GetFolder(), 12);
+    struct Case {
+        int32_t slot;
+        std::wstring label;
+        std::wstring toolTip;
+    };
+    for (const Case& c : {Case{0, L"000: No Visual", L"No Visual (Background)"},
+                          Case{7, L"  7: EMPTY Slot", L"EMPTY Slot"}, Case{12, L"012: clip.mov", L""},
+                          Case{3, L"003: a.png", L""}, Case{255, L"255: EMPTY Slot", L"EMPTY Slot"}}) {
+        XevMediaFilesItem* item = files->GetItem(c.slot);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetSlotLabel(), c.label) << c.slot;
+        EXPECT_EQ(item->GetFolderIndex(), 12);
+        if (!c.toolTip.empty()) {
+            EXPECT_EQ(item->GetToolTipText(), c.toolTip) << c.slot;
+        } else {
+            EXPECT_NE(item->GetVisual(), nullptr) << c.slot;
+        }
+    }
+    if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS")) {
+        Screenshot(dialog).SaveFile(wxString(folder) + "/library-dialog.png", wxBITMAP_TYPE_PNG);
+    }
+}
+
+TEST_F(LibraryDialogTest, LabelsDropOnlyASlotPrefixFromNamesLongerThanIt)
+{
+    struct Case {
+        int32_t slot;
+        const wchar_t* file;
+        std::wstring label;
+    };
+    for (const Case& c : {Case{12, L"012_clip.mov", L"012: clip.mov"}, Case{12, L"012_", L"012: 012_"},
+                          Case{9, L"clip.mov", L"009: clip.mov"}, Case{9, L"009_x", L"009: x"}}) {
+        TestVisualSource visual(Path((root_ / "x" / c.file).wstring().c_str(), false), {});
+        EXPECT_EQ(XevMediaFilesItem::FormatLabel(c.slot, &visual), c.label) << c.file;
+    }
+}
+
+TEST_F(LibraryDialogTest, CellsTurnLightGreyWhileBusyAndBlueWhenSelectedAfterwards)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFilesItem* item = dialog->GetFilesPanel()->GetItem(3);
+    dialog->GetFilesPanel()->Select(3);
+    const auto corner = [&] { return PixelAt(ImageOf(item->GetBackBuffer()), 1, 1); };
+    EXPECT_EQ(corner(), *wxBLUE);
+    dialog->ShowBusy();
+    EXPECT_TRUE(dialog->GetWheel()->IsAnimating());
+    EXPECT_TRUE(PumpUntil([&] {
+        item->Refresh();
+        return corner() == *wxLIGHT_GREY;
+    }));
+    EXPECT_EQ(PixelAt(ImageOf(dialog->GetFoldersPanel()->GetItem(12)->GetBackBuffer()), 1, 1), *wxLIGHT_GREY);
+    dialog->ShowIdle();
+    EXPECT_FALSE(dialog->GetWheel()->IsAnimating());
+    EXPECT_TRUE(PumpUntil([&] {
+        item->Refresh();
+        return corner() == *wxBLUE;
+    }));
+    EXPECT_EQ(PixelAt(ImageOf(dialog->GetFilesPanel()->GetItem(4)->GetBackBuffer()), 1, 1), *wxWHITE);
+}
+
+TEST_F(LibraryDialogTest, TheGridFollowsTheWidthOfItsParent)
+{
+    struct Case {
+        int width;
+        int columns;
+        int rows;
+    };
+    for (const Case& c : {Case{501, 6, 43}, Case{581, 7, 37}, Case{100, 1, 256}, Case{0, 1, 256}}) {
+        int columns = 0;
+        int rows = 0;
+        XevMediaFilesPanel::GridFor(c.width, columns, rows);
+        EXPECT_EQ(columns, c.columns) << c.width;
+        EXPECT_EQ(rows, c.rows) << c.width;
+    }
+
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    wxWindow* parent = files->GetParent();
+    for (const Case& c : {Case{581, 7, 37}, Case{501, 6, 43}}) {
+        // Three layouts have run by now (the first ones only count).
+        files->Relayout();
+        files->Relayout();
+        files->Relayout();
+        const int extra = dialog->GetSize().x - parent->GetClientSize().x;
+        dialog->SetSize(wxSize(c.width + extra, 600));
+        ASSERT_TRUE(PumpUntil([&] { return parent->GetClientSize().x == c.width; })) << parent->GetClientSize().x;
+        ASSERT_TRUE(PumpUntil([&] { return files->GetColumns() == c.columns; }))
+            << c.width << " " << files->GetColumns() << " " << parent->GetClientSize().x;
+        EXPECT_EQ(files->GetRows(), c.rows);
+        EXPECT_EQ(files->GetItem(c.columns)->GetPosition(), wxPoint(0, 80));
+        EXPECT_EQ(files->GetItem(255)->GetPosition(), wxPoint((255 % c.columns) * 80, (255 / c.columns) * 80));
+    }
+}
+
+TEST_F(LibraryDialogTest, ArrowKeysMoveTheSlotSelectionWithinTheGrid)
+{
+    struct Case {
+        int key;
+        int32_t from;
+        int32_t to;
+    };
+    for (const Case& c : {Case{WXK_LEFT, 0, -1}, Case{WXK_LEFT, 7, 6}, Case{WXK_UP, 3, -1}, Case{WXK_UP, 9, 3},
+                          Case{WXK_RIGHT, 255, -1}, Case{WXK_RIGHT, -1, 0}, Case{WXK_DOWN, 250, -1},
+                          Case{WXK_DOWN, 249, 255}, Case{WXK_DOWN, -1, 5}, Case{'A', 5, -1}}) {
+        EXPECT_EQ(XevMediaFilesPanel::ArrowTarget(c.key, c.from, 6), c.to) << c.key << " from " << c.from;
+    }
+
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    const auto press = [&](wxWindow* target, int key) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = key;
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+    };
+    files->Select(-1);
+    press(files->GetParent(), WXK_DOWN);
+    EXPECT_EQ(files->GetSelected(), files->GetColumns() - 1);
+    press(files->GetParent(), WXK_RIGHT);
+    EXPECT_EQ(files->GetSelected(), files->GetColumns());
+    EXPECT_TRUE(files->GetItem(files->GetColumns())->IsSelected());
+    EXPECT_FALSE(files->GetItem(files->GetColumns() - 1)->IsSelected());
+
+    XevMediaFoldersPanel* folders = dialog->GetFoldersPanel();
+    press(folders->GetParent(), WXK_DOWN);
+    EXPECT_EQ(folders->GetSelected(), 13);
+    // Another folder clears the slot selection; the same folder again keeps it.
+    EXPECT_EQ(files->GetSelected(), -1);
+    files->Select(4);
+    folders->Select(13, false);
+    EXPECT_EQ(files->GetSelected(), 4);
+    press(folders->GetParent(), WXK_UP);
+    EXPECT_EQ(folders->GetSelected(), 12);
+    folders->Select(0, false);
+    press(folders->GetParent(), WXK_UP);
+    EXPECT_EQ(folders->GetSelected(), 0);
+}
+
+TEST_F(LibraryDialogTest, ContextMenusDependOnTheFolderKindAndTheSlot)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(Labels(files->GetItem(7)->BuildContextMenu().get()), Items{"..."});
+    const Items withVisual = Labels(files->GetItem(12)->BuildContextMenu().get());
+    ASSERT_GE(withVisual.size(), 2u);
+    EXPECT_EQ(withVisual[0], "Replace visual...");
+    EXPECT_EQ(withVisual[1], "Remove visual...");
+    EXPECT_EQ(files->GetItem(0)->BuildContextMenu(), nullptr);
+
+    XevMediaFoldersPanel* folders = dialog->GetFoldersPanel();
+    EXPECT_EQ(Labels(folders->GetItem(12)->BuildContextMenu().get()), Items{"Rename..."});
+    for (int32_t folder : {240, 241, 243, 254}) {
+        EXPECT_EQ(folders->GetItem(folder)->BuildContextMenu(), nullptr) << folder;
+        folders->Select(folder, false);
+        for (int32_t slot : {0, 1, 7}) {
+            EXPECT_EQ(files->GetItem(slot)->BuildContextMenu(), nullptr) << folder << "/" << slot;
+        }
+    }
+}
+
+TEST_F(LibraryDialogTest, RenamingKeepsTheNumberAndStopsAndStartsTheShowInOrder)
+{
+    struct Case {
+        uint8_t mode;
+        std::wstring entered;
+        fs::path expected;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> withShowControl = {"stop engine", "stop show control", "start engine",
+                                                      "start show control"};
+    const std::vector<std::string> engineOnly = {"stop engine", "start engine"};
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFoldersItem* row = dialog->GetFoldersPanel()->GetItem(12);
+    fs::path current = root_ / "012_Clips";
+    for (const Case& c : {Case{0, L"Loops", root_ / "012_Loops", withShowControl},
+                          Case{1, L"012_Shows", root_ / "012_Shows", engineOnly}}) {
+        XevApplication::GetInstance()->SetApplicationMode(c.mode);
+        show_->calls.clear();
+        messages_->text = c.entered;
+        row->Rename();
+        EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected;
+        EXPECT_FALSE(fs::exists(current));
+        EXPECT_EQ(row->GetFolderName(), c.expected.filename().wstring());
+        EXPECT_EQ(show_->calls, c.calls);
+        current = c.expected;
+    }
+    EXPECT_EQ(messages_->asked.front(), L"Enter the new name for the folder:|Rename folder...|Clips");
+    // The slots were read again from the renamed directory.
+    EXPECT_EQ(dialog->GetFilesPanel()->GetItem(12)->GetSlotLabel(), L"012: clip.mov");
+    EXPECT_TRUE(messages_->shown.empty());
+
+    // A name that is no bare name is refused; the show is restarted all the same.
+    show_->calls.clear();
+    messages_->text = L"../Elsewhere";
+    row->Rename();
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].text, L"Failed to rename library folder \"Shows\".");
+    EXPECT_TRUE(fs::is_directory(current));
+    EXPECT_EQ(show_->calls, engineOnly);
+
+    // Cancelling stops nothing.
+    show_->calls.clear();
+    messages_->text.reset();
+    row->Rename();
+    EXPECT_TRUE(show_->calls.empty());
+}
+
+TEST_F(LibraryDialogTest, TheSlotMenuImportsAndRemovesThroughTheFolder)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFilesItem* empty = dialog->GetFilesPanel()->GetItem(7);
+    messages_->file = Touch(outside_ / "new.png").wstring();
+    empty->RunMenuCommand(XevMediaFilesItem::kImportCommand, false);
+    EXPECT_EQ(messages_->asked.back(), L"Select a file");
+    EXPECT_NE(messages_->lastFilter.find(L"All Supported Files |*.avi;"), std::wstring::npos);
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "007_new.png"));
+    EXPECT_EQ(empty->GetSlotLabel(), L"007: new.png");
+    EXPECT_TRUE(empty->HasPendingUpdate());
+    dialog->Poll();
+    EXPECT_FALSE(empty->HasPendingUpdate());
+
+    // No keeps the file; Yes deletes it and the cell follows the folder.
+    XevMediaFilesItem* clip = dialog->GetFilesPanel()->GetItem(12);
+    messages_->answers = {wxNO};
+    clip->RunMenuCommand(XevMediaFilesItem::kRemoveCommand, false);
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].text,
+              L"Warning: the file \"012_clip.mov\" will be permanently deleted from your hard drive. Continue ?");
+    EXPECT_EQ(messages_->shown[0].style & (wxYES_NO | wxICON_WARNING), wxYES_NO | wxICON_WARNING);
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "012_clip.mov"));
+    messages_->answers = {wxYES};
+    clip->RunMenuCommand(XevMediaFilesItem::kRemoveCommand, false);
+    EXPECT_FALSE(fs::exists(root_ / "012_Clips" / "012_clip.mov"));
+    EXPECT_EQ(clip->GetSlotLabel(), L" 12: EMPTY Slot");
+
+    // A file that cannot be imported is told.
+    messages_->file = (outside_ / "missing.png").wstring();
+    dialog->GetFilesPanel()->GetItem(9)->RunMenuCommand(XevMediaFilesItem::kImportCommand, false);
+    ASSERT_EQ(messages_->shown.size(), 3u);
+    EXPECT_EQ(messages_->shown[2].text, L"Could not import file");
+    EXPECT_EQ(messages_->shown[2].caption, L"Error");
+}
+
+TEST_F(LibraryDialogTest, CommandsRunOneAtATimeAndEachGetsItsCompletion)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    Touch(outside_ / "one.png");
+    Touch(outside_ / "two.png");
+    dialog->RunCommand(std::make_unique<ImportFilesCommand>(
+        std::vector<std::wstring>{(outside_ / "one.png").wstring()}, 12, 20, false));
+    dialog->RunCommand(std::make_unique<ImportFilesCommand>(
+        std::vector<std::wstring>{(outside_ / "two.png").wstring(), outside_.wstring()}, 12, 30, false));
+    EXPECT_TRUE(dialog->IsRunningCommand());
+    EXPECT_EQ(dialog->GetWaitingCommandCount(), 1u);
+    EXPECT_FALSE(dialog->IsEnabled());
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_TRUE(dialog->IsEnabled());
+    EXPECT_FALSE(dialog->GetWheel()->IsAnimating());
+    EXPECT_EQ(dialog->GetFilesPanel()->GetItem(20)->GetSlotLabel(), L"020: one.png");
+    EXPECT_EQ(dialog->GetFilesPanel()->GetItem(30)->GetSlotLabel(), L"030: two.png");
+    // The second import brought only some of its files.
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].text, L"Could not import all files");
+    EXPECT_EQ(messages_->shown[0].caption, L"Error");
+}
+
+TEST_F(LibraryDialogTest, ARootChangeAndARefreshStopAndRestartTheShowInOrder)
+{
+    XevApplication::GetInstance()->SetApplicationMode(0);
+    LibraryManagementDlg* dialog = ShowClips();
+
+    // Cancelling the chooser changes nothing.
+    dialog->ChangeRootFolder();
+    EXPECT_EQ(messages_->asked.back(), L"Select new root folder");
+    EXPECT_TRUE(show_->calls.empty());
+
+    const fs::path other = dir_.path() / "other";
+    Touch(other / "012_Other" / "004_c.png");
+    messages_->directory = other.wstring();
+    dialog->ChangeRootFolder();
+    EXPECT_EQ(dialog->GetFilesPanel()->GetItem(3)->GetFolder(), nullptr);
+    EXPECT_EQ(dialog->GetFoldersPanel()->GetItem(12)->GetFolder(), nullptr);
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_EQ(show_->calls, (std::vector<std::string>{"stop engine", "stop show control", "stop hub", "start engine",
+                                                      "start show control", "start hub Stage Left"}));
+    EXPECT_EQ(Preferences::Instance()->GetLibraryRootFolder(), other.wstring());
+    EXPECT_EQ(dialog->GetFoldersPanel()->GetItem(12)->GetFolderName(), L"012_Other");
+    EXPECT_EQ(dialog->GetFilesPanel()->GetItem(4)->GetSlotLabel(), L"004: c.png");
+
+    show_->calls.clear();
+    Touch(other / "012_Other" / "006_d.png");
+    dialog->RefreshLibrary();
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_EQ(show_->calls, (std::vector<std::string>{"stop engine", "start engine"}));
+    EXPECT_EQ(dialog->GetFilesPanel()->GetItem(6)->GetSlotLabel(), L"006: d.png");
+    EXPECT_NE(Library().GetListing().find("006_d.png"), std::string::npos);
+}
+
+// A main frame as the program makes its window, for the menu bar.
+class MenuFrame final : public XevFrame {
+public:
+    MenuFrame()
+        : XevFrame(wxSize(640, 400))
+    {
+    }
+    bool CreateAsTheProgramDoes() { return CreateFrameWindow("Pravion"); }
+    XevMasterControlPanel* GetMasterControlPanel() override { return nullptr; }
+    XevStatusPanel* GetStatusPanel() override { return nullptr; }
+    void ShowCuePlayer(bool) override {}
+    void OnPreviewClicked(int, const wxPoint&) override {}
+    void OnPreviewDoubleClicked(int, const wxPoint&) override {}
+    void OnPreviewContextMenu(int, const wxPoint&) override {}
+    void OnOutputsChanged() override {}
+    void Update(Observable*, ObservableData*) override {}
+
+protected:
+    void OnHeartbeat() override {}
+};
+
+TEST_F(LibraryDialogTest, TheLibraryMenuOpensTheDialogModallyAndADoubleClickPicksASlot)
+{
+    auto* frame = new MenuFrame(); // a toolkit window: deleted with the test's windows
+    ASSERT_TRUE(frame->CreateAsTheProgramDoes());
+    wxMenuBar* menus = frame->GetMenuBar();
+    const int library = menus->FindMenu("Library");
+    ASSERT_NE(library, wxNOT_FOUND);
+    wxMenuItem* item = menus->GetMenu(static_cast<size_t>(library))->FindItem(XRCID("ID_MENU_LIBRARY"));
+    ASSERT_NE(item, nullptr);
+    frame->Show();
+    bool wasModal = false;
+    wxTheApp->CallAfter([&] {
+        LibraryManagementDlg* dialog = XevApplication::GetInstance()->GetLibraryManagementDialog();
+        wasModal = dialog->IsModal();
+        dialog->GetFoldersPanel()->Select(5, false);
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        XevMediaFilesItem* cell = dialog->GetFilesPanel()->GetItem(1);
+        click.SetEventObject(cell);
+        cell->GetEventHandler()->ProcessEvent(click);
+    });
+    wxCommandEvent command(wxEVT_MENU, item->GetId());
+    command.SetEventObject(frame);
+    frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(wasModal);
+    int32_t folder = -1;
+    int32_t slot = -1;
+    ASSERT_TRUE(Dialog()->GetSelectedVisual(folder, slot));
+    EXPECT_EQ(folder, 5);
+    EXPECT_EQ(slot, 1);
+    Dialog()->ClearVisualSelection();
+    EXPECT_FALSE(Dialog()->GetSelectedVisual(folder, slot));
+}
+
+} // namespace
