@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -11,7 +12,9 @@
 #include <wx/scrolwin.h>
 #include <wx/xrc/xmlres.h>
 
+#include "Application/DepotryServer.h"
 #include "Application/LibraryShowControl.h"
+#include "Depotry/DepotryHTTPServer.h"
 #include "Engine/VisualSources/CameraHandler.h"
 #include "Generators/GeneratorLibrary.h"
 #include "Model/MediaLibrary.h"
@@ -31,8 +34,10 @@
 #include "UIBase/Widgets/XevMediaFilesPanel.h"
 #include "UIBase/Widgets/XevMediaFoldersPanel.h"
 #include "UIBase/Widgets/ZelProgressWheel.h"
+#include "MediaLibraryFixture.h"
 #include "WidgetTestFixture.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/FreePort.h"
 
 namespace {
 
@@ -566,6 +571,234 @@ TEST_F(LibraryDialogTest, TheLibraryMenuOpensTheDialogModallyAndADoubleClickPick
     EXPECT_EQ(slot, 1);
     Dialog()->ClearVisualSelection();
     EXPECT_FALSE(Dialog()->GetSelectedVisual(folder, slot));
+}
+
+TEST_F(LibraryDialogTest, ALongCommandsFolderChangesReachTheCellsOnTheInterfaceThread)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFilesItem* source = dialog->GetFilesPanel()->GetItem(3);
+    XevMediaFilesItem* target = dialog->GetFilesPanel()->GetItem(40);
+    auto move = std::make_unique<MoveFileCommand>(12, 3, 40);
+    MoveFileCommand* running = move.get();
+    dialog->RunCommand(std::move(move));
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return running->IsFinished(); }));
+    // The command's thread changed the folder; nothing was drawn there.
+    EXPECT_EQ(source->GetSlotLabel(), L"003: a.png");
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_EQ(source->GetSlotLabel(), L"  3: EMPTY Slot");
+    EXPECT_EQ(target->GetSlotLabel(), L"040: a.png");
+}
+
+// The dialog with the media hub bridge started on a free loopback port.
+class DepotryBridgeDialogTest : public LibraryDialogTest {
+protected:
+    void SetUp() override
+    {
+        LibraryDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        Touch(root_ / "012_Clips" / "007_seven.png");
+        Touch(root_ / "013_Other" / "001_one.png");
+        ASSERT_TRUE(Library().Refresh());
+        port_ = ZelTest::FreeLoopbackPort();
+        hub_ = std::make_unique<DepotryServer>(ZelConnect::DiscoveryNetwork{}, DepotryServerSettings{"127.0.0.1", port_});
+        ASSERT_TRUE(hub_->Start());
+        dialog_ = Dialog();
+    }
+
+    void TearDown() override
+    {
+        hub_.reset();
+        LibraryDialogTest::TearDown();
+    }
+
+    Depotry::DepotryHTTPServer& Server() { return *hub_->GetHTTPServer(); }
+
+    // The request as a route makes it: from a thread of the HTTP library.
+    template <typename T, typename Call>
+    pplx::task<T> Ask(Call call)
+    {
+        pplx::task_completion_event<T> event;
+        pplx::create_task([call, event] { call(event); }).wait();
+        return pplx::create_task(event);
+    }
+
+    template <typename T>
+    T Answer(pplx::task<T> task)
+    {
+        EXPECT_TRUE(PumpUntil([&] { return task.is_done(); }));
+        return task.get();
+    }
+
+    int32_t Replace(const std::wstring& path, int folder, int slot)
+    {
+        return Answer(Ask<Depotry::MediaLibraryAsyncOp>([&](auto event) {
+                          Server().replace_visual_callback(path, folder, slot, event);
+                      })).result;
+    }
+    int32_t Move(int folder, int source, int target)
+    {
+        return Answer(Ask<Depotry::MediaLibraryAsyncOp>([&](auto event) {
+                          Server().move_visual_callback(folder, source, target, event);
+                      })).result;
+    }
+    int32_t Rename(int folder, const std::wstring& name)
+    {
+        return Answer(Ask<Depotry::MediaLibraryAsyncOp>([&](auto event) {
+                          Server().rename_folder_callback(folder, name, event);
+                      })).result;
+    }
+
+    uint16_t port_ = 0;
+    std::unique_ptr<DepotryServer> hub_;
+    LibraryManagementDlg* dialog_ = nullptr;
+};
+
+TEST_F(DepotryBridgeDialogTest, ThumbnailsPathsAndTheLogFileAreAnsweredFromTheLibrary)
+{
+    const auto thumbnail = [&](int folder, int slot) {
+        return Answer(Ask<Depotry::ThumbnailData>([&](auto event) { Server().thumbnail_callback(folder, slot, event); }));
+    };
+    const Depotry::ThumbnailData empty = thumbnail(12, 9);
+    EXPECT_EQ(empty.path, "");
+    EXPECT_EQ(empty.visual_id, Depotry::Id{});
+    EXPECT_EQ(thumbnail(300, 1).path, "");
+    const Depotry::ThumbnailData seven = thumbnail(12, 7);
+    EXPECT_EQ(seven.path, (root_ / "012_Clips" / ".007_thumbnail.png").string());
+    EXPECT_EQ(seven.visual_id, Library().GetFolder(12)->GetFile(7)->GetFileDigest());
+
+    const auto visual = [&](int folder, int slot) {
+        return Answer(Ask<Depotry::VisualPathData>([&](auto event) { Server().visual_path_callback(folder, slot, event); }))
+            .path;
+    };
+    EXPECT_EQ(visual(12, 7), (root_ / "012_Clips" / "007_seven.png").string());
+    EXPECT_EQ(visual(12, 9), "");
+    EXPECT_EQ(visual(-1, 7), "");
+
+    Path::SetAlias(L"log", (dir_.path() / "logs").wstring());
+    EXPECT_EQ(Answer(Ask<Depotry::FileData>([&](auto event) { Server().logfile_callback(event); })).path,
+              (dir_.path() / "logs" / "log.txt").string());
+}
+
+TEST_F(DepotryBridgeDialogTest, RemovalsMovesAndRenamesAnswerTheirResultCodes)
+{
+    struct Case {
+        const char* what;
+        std::function<int32_t()> ask;
+        int32_t result;
+    };
+    const std::vector<Case> cases = {
+        {"remove an empty file slot", [&] { return Replace(L"", 12, 9); }, 0},
+        {"remove on the camera folder", [&] { return Replace(L"", 254, 1); }, 2},
+        {"remove on the generator folder", [&] { return Replace(L"", 240, 1); }, 2},
+        {"remove a visual", [&] { return Replace(L"", 13, 1); }, 0},
+        {"move onto itself", [&] { return Move(12, 7, 7); }, 2},
+        {"move", [&] { return Move(12, 7, 8); }, 0},
+        {"move from an empty slot", [&] { return Move(12, 7, 9); }, 2},
+        {"move outside the folders", [&] { return Move(256, 1, 2); }, 2},
+        {"rename the generators", [&] { return Rename(240, L"Mine"); }, 5},
+        {"rename a reserved folder", [&] { return Rename(243, L"Mine"); }, 5},
+        {"rename to no bare name", [&] { return Rename(12, L"../x"); }, 2},
+        {"rename", [&] { return Rename(12, L"Fresh"); }, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.ask(), c.result) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "013_Other" / "001_one.png"));
+    EXPECT_TRUE(fs::exists(root_ / "012_Fresh" / "008_seven.png"));
+    EXPECT_EQ(dialog_->GetFoldersPanel()->GetItem(12)->GetFolderName(), L"012_Fresh");
+    EXPECT_TRUE(dialog_->IsEnabled());
+}
+
+TEST_F(DepotryBridgeDialogTest, RequestsWaitingForTheInterfaceThreadAreAnsweredInArrivalOrder)
+{
+    // Queued while the interface thread does something else: the second move
+    // only succeeds after the first.
+    auto first = Ask<Depotry::MediaLibraryAsyncOp>([&](auto event) { Server().move_visual_callback(12, 7, 20, event); });
+    auto second = Ask<Depotry::MediaLibraryAsyncOp>([&](auto event) { Server().move_visual_callback(12, 20, 21, event); });
+    auto third = Ask<Depotry::MediaLibraryAsyncOp>([&](auto event) { Server().move_visual_callback(12, 21, 22, event); });
+    EXPECT_FALSE(first.is_done());
+    EXPECT_EQ(Answer(third).result, 0);
+    EXPECT_EQ(first.get().result, 0);
+    EXPECT_EQ(second.get().result, 0);
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "022_seven.png"));
+}
+
+TEST_F(DepotryBridgeDialogTest, UploadsImportOneAfterAnotherAndAFailureDoesNotStopTheQueue)
+{
+    FolderEventRecorder events;
+    Library().GetFolder(12)->AddObserver(&events);
+    const std::vector<std::pair<std::wstring, int>> uploads = {
+        {Touch(outside_ / "u1.png").wstring(), 50}, {(outside_ / "missing.png").wstring(), 51},
+        {Touch(outside_ / "u3.png").wstring(), 52}};
+    std::vector<pplx::task<Depotry::MediaLibraryAsyncOp>> answers;
+    for (const auto& [path, slot] : uploads) {
+        const std::wstring file = path;
+        const int target = slot;
+        answers.push_back(Ask<Depotry::MediaLibraryAsyncOp>(
+            [&, file, target](auto event) { Server().replace_visual_callback(file, 12, target, event); }));
+    }
+    // Each import starts only after the one before it has answered.
+    std::vector<size_t> answeredWhenStarted;
+    size_t lastQueued = 3;
+    ASSERT_TRUE(PumpUntil([&] {
+        const size_t queued = hub_->GetBridge().GetQueuedImportCount();
+        if (queued != lastQueued && queued > 0) {
+            size_t answered = 0;
+            for (auto& answer : answers) {
+                answered += answer.is_done() ? 1 : 0;
+            }
+            answeredWhenStarted.push_back(answered);
+        }
+        lastQueued = queued;
+        return queued == 0 && answers.back().is_done();
+    }));
+    EXPECT_EQ(answeredWhenStarted, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(answers[0].get().result, 0);
+    EXPECT_EQ(answers[1].get().result, 2);
+    EXPECT_EQ(answers[2].get().result, 0);
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "050_u1.png"));
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "052_u3.png"));
+    int notified50 = 0;
+    int notified51 = 0;
+    for (const auto& event : events.events) {
+        notified50 += event.slot == 50 ? 1 : 0;
+        notified51 += event.slot == 51 ? 1 : 0;
+    }
+    EXPECT_EQ(notified50, 1);
+    EXPECT_EQ(notified51, 0);
+    EXPECT_TRUE(messages_->shown.empty());
+    Library().GetFolder(12)->RemoveObserver(&events);
+}
+
+TEST_F(DepotryBridgeDialogTest, RequestsDuringARefreshAreAnsweredAfterIt)
+{
+    Touch(root_ / "012_Clips" / "090_late.png");
+    dialog_->RefreshLibrary();
+    auto asked = Ask<Depotry::VisualPathData>([&](auto event) { Server().visual_path_callback(12, 90, event); });
+    // Answered from the library as the refresh left it.
+    EXPECT_EQ(Answer(asked).path, (root_ / "012_Clips" / "090_late.png").string());
+    EXPECT_FALSE(dialog_->IsRebuildingLibrary());
+}
+
+TEST_F(DepotryBridgeDialogTest, StopAnswersEveryWaitingRequestAndAStartGivesANewServer)
+{
+    std::vector<pplx::task<Depotry::ThumbnailData>> waiting;
+    for (int i = 0; i < 50; ++i) {
+        waiting.push_back(Ask<Depotry::ThumbnailData>([&](auto event) { Server().thumbnail_callback(12, 7, event); }));
+    }
+    const Depotry::Id before = Server().GetServerId();
+    hub_->Stop();
+    for (auto& request : waiting) {
+        ASSERT_TRUE(request.is_done());
+        EXPECT_THROW(request.get(), std::runtime_error);
+    }
+    Settle();
+    ASSERT_TRUE(hub_->Start());
+    EXPECT_NE(Server().GetServerId(), before);
+    EXPECT_EQ(Answer(Ask<Depotry::ThumbnailData>([&](auto event) { Server().thumbnail_callback(12, 7, event); })).path,
+              (root_ / "012_Clips" / ".007_thumbnail.png").string());
 }
 
 } // namespace

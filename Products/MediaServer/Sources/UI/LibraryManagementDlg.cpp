@@ -126,6 +126,15 @@ void LibraryManagementDlg::StartCommand(std::unique_ptr<LongCommand> command)
     current_->Start();
 }
 
+bool LibraryManagementDlg::IsRebuildingLibrary() const
+{
+    if (current_ == nullptr) {
+        return false;
+    }
+    const std::wstring name = current_->GetName();
+    return name == L"RefreshLibraryCommand" || name == L"SetRootFolderCommand";
+}
+
 void LibraryManagementDlg::ShowBusy()
 {
     if (wheel_ != nullptr) {

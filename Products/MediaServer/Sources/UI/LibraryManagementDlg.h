@@ -37,6 +37,8 @@ public:
     void ShowIdle();
     bool IsRunningCommand() const noexcept { return current_ != nullptr; }
     size_t GetWaitingCommandCount() const noexcept { return waiting_.size(); }
+    // While a refresh or a root change makes the library's folders again.
+    bool IsRebuildingLibrary() const;
 
     // The buttons' work.
     void ChangeRootFolder();

@@ -57,7 +57,7 @@ private:
 
 // Copies outside files into slots of a file folder; the filled slots are
 // notified by OnFinished, on the user-interface thread.
-class ImportFilesCommand final : public LongCommand {
+class ImportFilesCommand : public LongCommand {
 public:
     ImportFilesCommand(std::vector<std::wstring> paths, int32_t folder, int32_t firstSlot, bool replace);
     // One file into one slot, replacing what is there.

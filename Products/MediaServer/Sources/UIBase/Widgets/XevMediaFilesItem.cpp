@@ -7,6 +7,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/thread.h>
 #include <wx/tooltip.h>
 
 #include "Log/ZelLog.h"
@@ -245,7 +246,21 @@ void XevMediaFilesItem::FlushUpdate()
 void XevMediaFilesItem::Update(Observable*, ObservableData* data)
 {
     const auto* event = dynamic_cast<const FileChangedEvent*>(data);
-    if (event != nullptr && event->slot == slot_) {
+    if (event == nullptr) {
+        return;
+    }
+    if (!wxIsMainThread()) {
+        // A long command changed the folder on its own thread: windows are
+        // touched on the user-interface thread only.
+        const int32_t slot = event->slot;
+        CallAfter([this, slot] {
+            if (slot == slot_) {
+                LoadThumbnail(true);
+            }
+        });
+        return;
+    }
+    if (event->slot == slot_) {
         LoadThumbnail(true);
     }
 }

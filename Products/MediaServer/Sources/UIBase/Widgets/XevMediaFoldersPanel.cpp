@@ -6,6 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
+#include <wx/thread.h>
 #include <wx/scrolwin.h>
 
 #include "Application/LibraryShowControl.h"
@@ -122,9 +123,15 @@ void XevMediaFoldersItem::SetSelected(bool selected)
 void XevMediaFoldersItem::Update(Observable*, ObservableData* data)
 {
     const auto* event = dynamic_cast<const LibraryFolderEvent*>(data);
-    if (event != nullptr && event->GetType() == LibraryFolderEvent::kRenamed) {
-        LoadLabel();
+    if (event == nullptr || event->GetType() != LibraryFolderEvent::kRenamed) {
+        return;
     }
+    if (!wxIsMainThread()) {
+        // Windows are touched on the user-interface thread only.
+        CallAfter([this] { LoadLabel(); });
+        return;
+    }
+    LoadLabel();
 }
 
 void XevMediaFoldersItem::Detach()
