@@ -334,7 +334,12 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
                  reply.Set(data);
              }));
     };
-    const std::string html = Utf8(Path(L"res:html", false).GetCanonicalForm());
+    std::string html;
+    try {
+        html = Utf8(Path(L"res:html", false).GetCanonicalForm());
+    } catch (const std::exception& error) {
+        ZEL_LOG_ERROR("No folder for the media hub's pages: %s", error.what());
+    }
     server.html_file_callback = [html](const std::string& name, pplx::task_completion_event<FileData> event) {
         FileData data;
         data.path = html + "/" + name;
