@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "System/SysThreadExecuter.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "TestVisualSource.h"
+#include "UI/DnD/XevDragAndDrop.h"
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevFrame.h"
 #include "UI/XevMessageBoxService.h"
@@ -799,6 +801,180 @@ TEST_F(DepotryBridgeDialogTest, StopAnswersEveryWaitingRequestAndAStartGivesANew
     EXPECT_NE(Server().GetServerId(), before);
     EXPECT_EQ(Answer(Ask<Depotry::ThumbnailData>([&](auto event) { Server().thumbnail_callback(12, 7, event); })).path,
               (root_ / "012_Clips" / ".007_thumbnail.png").string());
+}
+
+// Drops as the toolkit hands them over: files from outside, or a slot of the
+// browser as its payload's bytes.
+XevRecieverDataObject FilesDrop(const std::vector<fs::path>& files)
+{
+    XevRecieverDataObject data;
+    wxArrayString names;
+    for (const fs::path& file : files) {
+        names.Add(wxString(file.string()));
+    }
+    data.SetFiles(names);
+    return data;
+}
+
+std::unique_ptr<XevRecieverDataObject> SlotDrop(const void* source)
+{
+    XevDragObject payload(XevDragObject::kSlotKind, source, L"");
+    std::vector<unsigned char> bytes(payload.GetDataSize());
+    EXPECT_TRUE(payload.GetDataHere(bytes.data()));
+    auto data = std::make_unique<XevRecieverDataObject>();
+    EXPECT_TRUE(data->SetData(XevDragObject::Format(), bytes.size(), bytes.data()));
+    return data;
+}
+
+TEST_F(LibraryDialogTest, TheSlotPayloadHasItsLayoutAndSize)
+{
+    int anything = 0;
+    for (const std::wstring& text : {std::wstring(), std::wstring(L"ab")}) {
+        XevDragObject payload(XevDragObject::kSlotKind, &anything, text);
+        ASSERT_EQ(payload.GetDataSize(), 16 + 4 * text.size());
+        std::vector<unsigned char> bytes(payload.GetDataSize(), 0xff);
+        ASSERT_TRUE(payload.GetDataHere(bytes.data()));
+        int32_t kind = 0;
+        const void* source = nullptr;
+        uint32_t last = 1;
+        std::memcpy(&kind, bytes.data(), 4);
+        std::memcpy(&source, bytes.data() + 4, 8);
+        std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(source, &anything);
+        EXPECT_EQ(last, 0u);
+        XevDragObject read;
+        ASSERT_TRUE(read.SetData(bytes.size(), bytes.data()));
+        EXPECT_EQ(read.GetKind(), 1);
+        EXPECT_EQ(read.GetSource(), &anything);
+        EXPECT_EQ(read.GetText(), text);
+    }
+    XevRecieverDataObject receiver;
+    EXPECT_EQ(receiver.GetFormatCount(), 2u);
+    EXPECT_EQ(receiver.GetPreferredFormat(), wxDataFormat(wxDF_FILENAME));
+    EXPECT_EQ(SlotDrop(&anything)->GetSource(), &anything);
+    EXPECT_EQ(SlotDrop(&anything)->GetKind(), 1);
+}
+
+TEST_F(LibraryDialogTest, FilesDroppedOnASlotAskAsTheSlotsRequire)
+{
+    struct Case {
+        const char* what;
+        int32_t folder;
+        std::vector<int32_t> occupied;
+        int32_t slot;
+        int files;
+        int answer;
+        std::vector<std::string> expected; // slot files after the drop
+        std::wstring caption;              // of the one message, none when empty
+    };
+    const std::vector<Case> cases = {
+        {"free slots", 20, {}, 10, 3, wxOK, {"010_d0.png", "011_d1.png", "012_d2.png"}, L""},
+        {"cancel", 21, {11}, 10, 3, wxCANCEL, {"011_x.png"}, L"Overwrite slot files ?"},
+        {"yes replaces", 22, {11}, 10, 3, wxYES, {"010_d0.png", "011_d1.png", "012_d2.png"},
+         L"Overwrite slot files ?"},
+        {"no takes empty slots", 23, {11}, 10, 3, wxNO, {"010_d0.png", "011_x.png", "012_d1.png", "013_d2.png"},
+         L"Overwrite slot files ?"},
+        {"slot 255", 24, {}, 255, 2, wxOK, {}, L"Error"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        Touch(outside_ / ("d" + std::to_string(i) + ".png"));
+    }
+    const auto dropFolder = [&](int32_t number) { return root_ / ("0" + std::to_string(number) + "_Drop"); };
+    for (const Case& c : cases) {
+        const fs::path folder = dropFolder(c.folder);
+        fs::create_directories(folder);
+        for (int32_t slot : c.occupied) {
+            Touch(folder / ("0" + std::to_string(slot) + "_x.png"));
+        }
+    }
+    ASSERT_TRUE(Library().Refresh());
+    LibraryManagementDlg* dialog = ShowClips();
+    for (const Case& c : cases) {
+        messages_->shown.clear();
+        messages_->answers = {c.answer};
+        dialog->GetFoldersPanel()->Select(c.folder, false);
+        std::vector<fs::path> files;
+        for (int i = 0; i < c.files; ++i) {
+            files.push_back(outside_ / ("d" + std::to_string(i) + ".png"));
+        }
+        XevRecieverDataObject data = FilesDrop(files);
+        dialog->GetFilesPanel()->GetItem(c.slot)->OnDrop(data);
+        ASSERT_TRUE(PollUntilIdle(dialog)) << c.what;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dropFolder(c.folder))) {
+            if (entry.path().filename().string()[0] != '.') {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.expected) << c.what;
+        if (c.caption.empty()) {
+            EXPECT_TRUE(messages_->shown.empty()) << c.what;
+        } else {
+            ASSERT_EQ(messages_->shown.size(), 1u) << c.what;
+            EXPECT_EQ(messages_->shown[0].caption, c.caption) << c.what;
+        }
+    }
+    EXPECT_EQ(messages_->shown[0].text, L"There are not enough free slots for this operation");
+}
+
+TEST_F(LibraryDialogTest, ASlotDraggedInsideTheBrowserMovesAndForeignOrBusyDropsAreIgnored)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    // A foreign address, the cell itself, and a drop while busy do nothing.
+    int foreign = 0;
+    files->GetItem(30)->OnDrop(*SlotDrop(&foreign));
+    files->GetItem(3)->OnDrop(*SlotDrop(files->GetItem(3)));
+    dialog->ShowBusy();
+    files->GetItem(30)->OnDrop(*SlotDrop(files->GetItem(3)));
+    XevRecieverDataObject busyFiles = FilesDrop({Touch(outside_ / "busy.png")});
+    files->GetItem(31)->OnDrop(busyFiles);
+    EXPECT_FALSE(dialog->IsRunningCommand());
+    dialog->ShowIdle();
+    EXPECT_TRUE(messages_->shown.empty());
+
+    // Onto an occupied slot: No keeps both.
+    messages_->answers = {wxNO};
+    files->GetItem(12)->OnDrop(*SlotDrop(files->GetItem(3)));
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].caption, L"Overwrite slot file ?");
+    EXPECT_FALSE(dialog->IsRunningCommand());
+
+    files->GetItem(30)->OnDrop(*SlotDrop(files->GetItem(3)));
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "030_a.png"));
+    EXPECT_EQ(files->GetItem(30)->GetSlotLabel(), L"030: a.png");
+    EXPECT_EQ(files->GetItem(3)->GetSlotLabel(), L"  3: EMPTY Slot");
+
+    // Onto a folder row: at once, into its first empty slot; its own row does nothing.
+    XevMediaFoldersPanel* folders = dialog->GetFoldersPanel();
+    folders->GetItem(12)->OnDrop(*SlotDrop(files->GetItem(30)));
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "030_a.png"));
+    folders->GetItem(5)->OnDrop(*SlotDrop(files->GetItem(30)));
+    EXPECT_FALSE(fs::exists(root_ / "012_Clips" / "030_a.png"));
+    EXPECT_TRUE(fs::exists(root_ / "005_Loops" / "002_a.png"));
+    EXPECT_EQ(folders->GetSelected(), 5);
+    EXPECT_EQ(files->GetItem(2)->GetSlotLabel(), L"002: a.png");
+
+    // Files onto a row fill its empty slots from slot 1.
+    XevRecieverDataObject outside = FilesDrop({Touch(outside_ / "e.png"), Touch(outside_ / "f.png")});
+    folders->GetItem(13)->OnDrop(outside);
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_TRUE(fs::exists(root_ / "013_Folder" / "001_e.png"));
+    EXPECT_TRUE(fs::exists(root_ / "013_Folder" / "002_f.png"));
+    EXPECT_EQ(folders->GetSelected(), 13);
+
+    // Only file folders take drops.
+    folders->Select(240, false);
+    XevRecieverDataObject generator = FilesDrop({outside_ / "e.png"});
+    files->GetItem(1)->OnDrop(generator);
+    ASSERT_EQ(messages_->shown.size(), 2u);
+    EXPECT_EQ(messages_->shown[1].text, L"You can only drop files on file folders. Current folder is read-only.");
+    EXPECT_EQ(folders->GetItem(240)->GetDropTarget(), nullptr);
+    EXPECT_EQ(files->GetItem(0)->GetDropTarget(), nullptr);
+    EXPECT_NE(files->GetItem(1)->GetDropTarget(), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "UIBase/Widgets/XevMediaFilesItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
+#include <set>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -16,6 +18,9 @@
 #include "Pointers/ZelSingleton.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "System/ScopedAutoReleasePool.h"
+#include "UIBase/Commands/LongCommand.h"
+#include "UI/LibraryManagementDlg.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevMediaFilesPanel.h"
@@ -29,6 +34,7 @@ wxBEGIN_EVENT_TABLE(XevMediaFilesItem, wxPanel)
     EVT_LEFT_DCLICK(XevMediaFilesItem::OnLeftDoubleClick)
     EVT_RIGHT_DOWN(XevMediaFilesItem::OnRightDown)
     EVT_MOTION(XevMediaFilesItem::OnMotion)
+    EVT_TIMER(XevMediaFilesItem::kDragTimerId, XevMediaFilesItem::OnDragTimer)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -52,10 +58,31 @@ std::wstring VersionTitle()
     return application != nullptr ? application->GetVersionTitle(true) : std::wstring();
 }
 
+// The browser's live cells, by address: user-interface thread only.
+std::set<const void*>& LiveCells()
+{
+    static std::set<const void*> cells;
+    return cells;
+}
+
 } // namespace
+
+XevMediaFilesItem::XevMediaFilesItem()
+    : dragTimer_(this, kDragTimerId)
+{
+    LiveCells().insert(this);
+}
+
+XevMediaFilesItem* XevMediaFilesItem::FindLiveCell(const void* address)
+{
+    // Only an address found here is ever turned back into a cell.
+    return LiveCells().count(address) != 0 ? static_cast<XevMediaFilesItem*>(const_cast<void*>(address)) : nullptr;
+}
 
 XevMediaFilesItem::~XevMediaFilesItem()
 {
+    LiveCells().erase(this);
+    dragTimer_.Stop();
     if (folder_ != nullptr) {
         folder_->RemoveObserver(this);
     }
@@ -92,6 +119,9 @@ void XevMediaFilesItem::SetSlot(int32_t folderIndex, int32_t slot)
     folder_ = library != nullptr ? library->GetFolder(folderIndex) : nullptr;
     if (folder_ != nullptr) {
         folder_->AddObserver(this);
+    }
+    if (slot != 0) {
+        SetDropTarget(new XevCompositeDropTarget(this)); // the window owns it and deletes the previous one
     }
     LoadThumbnail(false);
 }
@@ -135,6 +165,7 @@ void XevMediaFilesItem::LoadThumbnail(bool mark)
     if (!toolTipText_.empty()) {
         SetToolTip(wxString(toolTipText_));
     }
+    label_ = FormatLabel(slot_, visual_);
     RedrawBuffer();
     Refresh(false);
     if (mark) {
@@ -157,11 +188,6 @@ std::wstring XevMediaFilesItem::FormatLabel(int32_t slot, const VisualSource* vi
         return L"000: No Visual";
     }
     return text;
-}
-
-std::wstring XevMediaFilesItem::GetSlotLabel() const
-{
-    return FormatLabel(slot_, visual_);
 }
 
 void XevMediaFilesItem::RedrawBuffer()
@@ -218,6 +244,7 @@ void XevMediaFilesItem::Detach()
     ReleaseThumbnail();
     MediaLibrary* library = Library();
     thumbnail_ = library != nullptr ? library->GetNoVisualBitmap() : nullptr;
+    label_ = FormatLabel(slot_, nullptr);
     RedrawBuffer();
     Refresh(false);
 }
@@ -363,11 +390,85 @@ void XevMediaFilesItem::OnLeftDown(wxMouseEvent&)
     if (auto* panel = dynamic_cast<XevMediaFilesPanel*>(GetParent())) {
         panel->Select(slot_);
     }
+    pressPosition_ = wxGetMousePosition();
+    dragTimer_.StartOnce(200);
 }
 
-void XevMediaFilesItem::OnLeftUp(wxMouseEvent& event)
+void XevMediaFilesItem::OnLeftUp(wxMouseEvent&)
 {
-    event.Skip();
+    dragTimer_.Stop();
+}
+
+void XevMediaFilesItem::OnDragTimer(wxTimerEvent&)
+{
+    ScopedAutoReleasePool pool;
+    const wxPoint now = wxGetMousePosition();
+    const double dx = now.x - pressPosition_.x;
+    const double dy = now.y - pressPosition_.y;
+    if (visual_ != nullptr && std::sqrt(dx * dx + dy * dy) > 3.0) {
+        dragTimer_.Stop();
+        StartDrag();
+    }
+}
+
+void XevMediaFilesItem::StartDrag()
+{
+    if (MediaLibrary::IsVisualInUse(folderIndex_, slot_)) {
+        return;
+    }
+    XevDragObject payload(XevDragObject::kSlotKind, this, L"");
+    wxDropSource source(payload, this);
+    // The receiving cell or row does the work.
+    source.DoDragDrop(wxDrag_DefaultMove);
+}
+
+void XevMediaFilesItem::OnDrop(XevRecieverDataObject& data)
+{
+    if (!IsEnabled()) {
+        return; // the dialog runs a long command
+    }
+    if (!IsFileFolder()) {
+        XevMessageBoxService::ShowMessage(L"You can only drop files on file folders. Current folder is read-only.",
+                                          L"Error", wxOK | wxICON_WARNING);
+        return;
+    }
+    XevApplication* application = XevApplication::GetInstance();
+    LibraryManagementDlg* dialog = application != nullptr ? application->GetLibraryManagementDialog() : nullptr;
+    if (data.GetKind() == XevRecieverDataObject::kFilesKind) {
+        std::vector<std::wstring> paths;
+        for (const wxString& file : data.GetFiles()) {
+            paths.push_back(file.ToStdWstring());
+        }
+        const int answer = ChooseImportSlots(*folder_, slot_, static_cast<int32_t>(paths.size()));
+        if (answer != wxID_CANCEL && dialog != nullptr) {
+            dialog->RunCommand(std::make_unique<ImportFilesCommand>(std::move(paths), folderIndex_, slot_,
+                                                                    answer == wxID_YES));
+        }
+        return;
+    }
+    if (data.GetKind() != XevDragObject::kSlotKind) {
+        return;
+    }
+    XevMediaFilesItem* source = FindLiveCell(data.GetSource());
+    if (source == nullptr || source == this || source->slot_ == slot_ || source->visual_ == nullptr) {
+        return;
+    }
+    if (visual_ != nullptr) {
+        if (MediaLibrary::IsVisualInUse(folderIndex_, slot_)) {
+            XevMessageBoxService::ShowMessage(
+                L"One or more media to be erased is currently selected in a layer. Operation aborted.", L"Error",
+                wxOK | wxICON_WARNING);
+            return;
+        }
+        if (XevMessageBoxService::ShowMessage(L"The destination slot is in use. Overiding existing files will erase "
+                                              L"the slot file from your hard drive. Continue ?",
+                                              L"Overwrite slot file ?", wxYES_NO | wxICON_QUESTION) != wxYES) {
+            return;
+        }
+    }
+    if (dialog != nullptr) {
+        dialog->RunCommand(std::make_unique<MoveFileCommand>(folderIndex_, source->slot_, slot_));
+    }
 }
 
 void XevMediaFilesItem::OnLeftDoubleClick(wxMouseEvent&)

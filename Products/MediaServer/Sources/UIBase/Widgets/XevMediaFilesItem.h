@@ -6,8 +6,10 @@
 
 #include <wx/bitmap.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "System/Observer.h"
+#include "UI/DnD/XevDragAndDrop.h"
 
 class MediaLibraryFolder;
 class VisualSource;
@@ -18,14 +20,16 @@ class wxMenu;
 // file-changed notifications, selects its slot on a click, picks it on a
 // double click and offers the import, replace and remove commands of file
 // folders. User-interface thread only.
-class XevMediaFilesItem : public wxPanel, public Observer {
+class XevMediaFilesItem : public wxPanel, public Observer, public XevDropWindow {
 public:
     static constexpr int kImportCommand = 1;
     static constexpr int kReplaceCommand = 1;
     static constexpr int kRemoveCommand = 2;
     static constexpr int kIgnoreAlphaCommand = 3;
 
-    XevMediaFilesItem() = default;
+    static constexpr int kDragTimerId = 2;
+
+    XevMediaFilesItem();
     ~XevMediaFilesItem() override;
 
 
@@ -46,12 +50,18 @@ public:
     VisualSource* GetVisual() const noexcept { return visual_; }
     const std::wstring& GetToolTipText() const noexcept { return toolTipText_; }
     const wxBitmap& GetBackBuffer() const noexcept { return backBuffer_; }
-    // The text drawn under the thumbnail.
-    std::wstring GetSlotLabel() const;
+    // The text drawn under the thumbnail, as the last load found the slot.
+    const std::wstring& GetSlotLabel() const noexcept { return label_; }
     // The context menu of the slot; null where the slot offers none.
     std::unique_ptr<wxMenu> BuildContextMenu() const;
     // What a context-menu command does.
     void RunMenuCommand(int id, bool checked);
+
+    // The drop rules of a slot cell.
+    void OnDrop(XevRecieverDataObject& data) override;
+    // Whether the address is one of the browser's live cells; a drag payload
+    // naming anything else is ignored.
+    static XevMediaFilesItem* FindLiveCell(const void* address);
 
     // "%03d: name" (slot prefix dropped), "%3d: EMPTY Slot", "000: No Visual".
     static std::wstring FormatLabel(int32_t slot, const VisualSource* visual);
@@ -72,6 +82,8 @@ private:
     void OnLeftDoubleClick(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
+    void OnDragTimer(wxTimerEvent& event);
+    void StartDrag();
     void OnMenu(wxCommandEvent& event);
 
     bool selected_ = false;
@@ -87,7 +99,12 @@ private:
     MediaLibraryFolder* folder_ = nullptr;
     bool enabledLook_ = true;
     std::wstring toolTipText_;
+    // Drawn from this copy: while a long command runs, the folder may already
+    // have let go of the visual that the cell last saw.
+    std::wstring label_;
     bool pendingUpdate_ = false;
+    wxTimer dragTimer_;
+    wxPoint pressPosition_{0, 0};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(XevMediaFilesItem);
     wxDECLARE_EVENT_TABLE();

@@ -14,7 +14,11 @@
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Pointers/ZelSingleton.h"
+#include "UI/LibraryManagementDlg.h"
 #include "UI/XevApplication.h"
+#include "UIBase/Commands/LongCommand.h"
+#include "UIBase/Widgets/XevMediaFilesItem.h"
+#include "Services/VisualSources/VisualSource.h"
 #include "UI/XevMessageBoxService.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevMediaFoldersItem, wxPanel);
@@ -71,6 +75,9 @@ bool XevMediaFoldersItem::Create(wxWindow* parent, wxWindowID id, int width, int
     }
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_MENU, &XevMediaFoldersItem::OnRename, this);
+    if (folder_ != nullptr && folder_->GetKind() == MediaLibraryFolder::kFileKind && !folder_->IsLocked()) {
+        SetDropTarget(new XevCompositeDropTarget(this)); // owned by the window
+    }
     return true;
 }
 
@@ -243,6 +250,40 @@ void XevMediaFoldersItem::Rename()
         ZEL_LOG_ERROR("Exception [%s]", error.what());
     } catch (...) {
         ZEL_LOG_ERROR("Unknown exception");
+    }
+}
+
+void XevMediaFoldersItem::OnDrop(XevRecieverDataObject& data)
+{
+    if (!IsEnabled()) {
+        return; // one long command at a time: the dialog is busy
+    }
+    if (data.GetKind() == XevDragObject::kSlotKind) {
+        XevMediaFilesItem* source = XevMediaFilesItem::FindLiveCell(data.GetSource());
+        if (source != nullptr && (source->GetFolderIndex() == folderIndex_ || source->GetVisual() == nullptr)) {
+            return;
+        }
+        if (source != nullptr && folder_ != nullptr && source->GetFolder() != nullptr &&
+            ChooseImportSlots(*folder_, -1, 1) != wxID_CANCEL) {
+            const Path path = source->GetVisual()->GetPath();
+            source->GetFolder()->DetachFile(source->GetSlot(), true);
+            folder_->PlaceFile(-1, path, true);
+        }
+    } else if (data.GetKind() == XevRecieverDataObject::kFilesKind && folder_ != nullptr) {
+        std::vector<std::wstring> paths;
+        for (const wxString& file : data.GetFiles()) {
+            paths.push_back(file.ToStdWstring());
+        }
+        if (ChooseImportSlots(*folder_, -1, static_cast<int32_t>(paths.size())) != wxID_CANCEL) {
+            XevApplication* application = XevApplication::GetInstance();
+            if (LibraryManagementDlg* dialog =
+                    application != nullptr ? application->GetLibraryManagementDialog() : nullptr) {
+                dialog->RunCommand(std::make_unique<ImportFilesCommand>(std::move(paths), folderIndex_, 1, false));
+            }
+        }
+    }
+    if (auto* panel = dynamic_cast<XevMediaFoldersPanel*>(GetParent())) {
+        panel->Select(folderIndex_, false);
     }
 }
 

@@ -10,13 +10,14 @@
 
 #include "System/ObservableBase.h"
 #include "System/Observer.h"
+#include "UI/DnD/XevDragAndDrop.h"
 
 class MediaLibraryFolder;
 class wxMenu;
 
 // One row of the folder list: the folder's icon and full name. File folders
 // offer a rename.
-class XevMediaFoldersItem : public wxPanel, public Observer {
+class XevMediaFoldersItem : public wxPanel, public Observer, public XevDropWindow {
 public:
     static constexpr int kRenameCommand = 1;
 
@@ -37,6 +38,9 @@ public:
     // Asks for the new name and renames the folder with the engine and the
     // show-control server stopped.
     void Rename();
+
+    // The drop rules of a folder row.
+    void OnDrop(XevRecieverDataObject& data) override;
 
     int32_t GetFolderIndex() const noexcept { return folderIndex_; }
     MediaLibraryFolder* GetFolder() const noexcept { return folder_; }
