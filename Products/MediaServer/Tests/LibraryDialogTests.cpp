@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -16,11 +17,14 @@
 #include "Application/DepotryServer.h"
 #include "Application/LibraryShowControl.h"
 #include "Depotry/DepotryHTTPServer.h"
+#include "Depotry/DepotryPushChannel.h"
 #include "Engine/VisualSources/CameraHandler.h"
 #include "Generators/GeneratorLibrary.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
+#include "Model/Layer.h"
 #include "Model/Preferences.h"
+#include "Model/Project.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -37,6 +41,7 @@
 #include "UIBase/Widgets/XevMediaFoldersPanel.h"
 #include "UIBase/Widgets/ZelProgressWheel.h"
 #include "MediaLibraryFixture.h"
+#include "RecordingMessageBox.h"
 #include "WidgetTestFixture.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FreePort.h"
@@ -44,52 +49,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers the dialogs as the test scripts them and keeps what was shown.
-class ScriptedMessageBox final : public XevMessageBoxService {
-public:
-    struct Message {
-        std::wstring text;
-        std::wstring caption;
-        long style;
-    };
-
-    int Show(const std::wstring& text, const std::wstring& caption, long style) override
-    {
-        shown.push_back({text, caption, style});
-        if (answers.empty()) {
-            return wxOK;
-        }
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::wstring ChooseDirectory(const std::wstring& title, const std::wstring&) override
-    {
-        asked.push_back(title);
-        return directory;
-    }
-    std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override
-    {
-        asked.push_back(message);
-        lastFilter = filter;
-        return file;
-    }
-    std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
-                                        const std::wstring& initial) override
-    {
-        asked.push_back(message + L"|" + caption + L"|" + initial);
-        return text;
-    }
-
-    std::vector<Message> shown;
-    std::deque<int> answers;
-    std::vector<std::wstring> asked;
-    std::wstring directory;
-    std::wstring file;
-    std::wstring lastFilter;
-    std::optional<std::wstring> text;
-};
 
 // Notes what the library's changes stop and start, in order.
 class RecordingShowControl final : public LibraryShowControl {
@@ -204,7 +163,7 @@ protected:
 
     fs::path root_ = dir_.path() / "library";
     fs::path outside_ = dir_.path() / "outside";
-    std::shared_ptr<ScriptedMessageBox> messages_ = std::make_shared<ScriptedMessageBox>();
+    std::shared_ptr<RecordingMessageBox> messages_ = std::make_shared<RecordingMessageBox>();
     std::shared_ptr<RecordingShowControl> show_ = std::make_shared<RecordingShowControl>();
 };
 
@@ -975,6 +934,66 @@ TEST_F(LibraryDialogTest, ASlotDraggedInsideTheBrowserMovesAndForeignOrBusyDrops
     EXPECT_EQ(folders->GetItem(240)->GetDropTarget(), nullptr);
     EXPECT_EQ(files->GetItem(0)->GetDropTarget(), nullptr);
     EXPECT_NE(files->GetItem(1)->GetDropTarget(), nullptr);
+}
+
+// Counts the statistics messages pushed to the one registered client.
+class CountingChannel final : public Depotry::DepotryPushChannel {
+public:
+    void send(const web::json::value& message) override
+    {
+        if (message.has_field("GFPS")) {
+            ++stats;
+        }
+    }
+    void shutdown(const web::json::value&) override {}
+
+    std::atomic<int> stats{0};
+};
+
+TEST_F(DepotryBridgeDialogTest, StatisticsReachARegisteredPushChannelEveryHundredAndFiftyMilliseconds)
+{
+    auto channel = std::make_shared<CountingChannel>();
+    ASSERT_TRUE(Server().register_push_channel(channel));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return channel->stats.load() >= 4; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Four pushes need at least three periods.
+    EXPECT_GE(seconds, 0.4);
+    hub_->Stop();
+    const int stopped = channel->stats.load();
+    Settle();
+    wxMilliSleep(400);
+    Settle();
+    EXPECT_EQ(channel->stats.load(), stopped);
+}
+
+TEST_F(DepotryBridgeDialogTest, VisualsAndFoldersThatALayerShowsAreRefused)
+{
+    ASSERT_TRUE(Project::Instance()->Initialize(2, false, 0, 0));
+    Layer* layer = Project::Instance()->GetLayer(1);
+    layer->GetVariable(Layer::kVisualLibrary).SetValue(12.0f / 255.0f);
+    layer->GetVariable(Layer::kVisualFile).SetValue(7.0f / 255.0f);
+    layer->SetTransparency(1.0f);
+
+    EXPECT_EQ(Replace(Touch(outside_ / "new.png").wstring(), 12, 7), 1);
+    EXPECT_EQ(hub_->GetBridge().GetQueuedImportCount(), 0u);
+    EXPECT_FALSE(dialog_->IsRunningCommand());
+    EXPECT_EQ(Replace(L"", 12, 7), 1);
+    EXPECT_EQ(Move(12, 3, 7), 1);
+    EXPECT_EQ(Move(12, 7, 30), 1);
+    EXPECT_EQ(Rename(12, L"Other"), 4);
+    EXPECT_EQ(Rename(13, L"Other"), 0);
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "007_seven.png"));
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "003_a.png"));
+
+    // The browser refuses the same.
+    dialog_->Show();
+    dialog_->GetFoldersPanel()->Select(12, false);
+    dialog_->GetFilesPanel()->GetItem(7)->RunMenuCommand(XevMediaFilesItem::kRemoveCommand, false);
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].text, L"The current visual is currently running and could not be deleted.");
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "007_seven.png"));
+    delete Project::Existing();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
+#include "UIBase/Widgets/XevLibraryCellLook.h"
 #include "UIBase/Widgets/XevMediaFilesPanel.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevMediaFilesItem, wxPanel);
@@ -196,15 +197,7 @@ void XevMediaFilesItem::RedrawBuffer()
         return;
     }
     wxMemoryDC dc(backBuffer_);
-    dc.SetPen(*wxBLACK_PEN);
-    if (!enabledLook_) {
-        dc.SetBrush(*wxLIGHT_GREY_BRUSH);
-    } else if (selected_) {
-        dc.SetBrush(*wxBLUE_BRUSH);
-    } else {
-        dc.SetBrush(*wxWHITE_BRUSH);
-    }
-    dc.DrawRectangle(0, 0, width_, height_);
+    DrawLibraryCellBackground(dc, width_, height_, enabledLook_, selected_);
     const int c = (width_ - thumbnailWidth_) / 2;
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(c - 1, 4, thumbnailWidth_ + 2, thumbnailHeight_ + 2);
@@ -377,12 +370,7 @@ void XevMediaFilesItem::OnMenu(wxCommandEvent& event)
 
 void XevMediaFilesItem::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    if (IsEnabled() != enabledLook_) {
-        enabledLook_ = IsEnabled();
-        RedrawBuffer();
-    }
-    dc.DrawBitmap(backBuffer_, 0, 0);
+    PaintLibraryCell(*this, enabledLook_, backBuffer_, [this] { RedrawBuffer(); });
 }
 
 void XevMediaFilesItem::OnLeftDown(wxMouseEvent&)

@@ -20,6 +20,7 @@
 #include "UIBase/Widgets/XevMediaFilesItem.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "UI/XevMessageBoxService.h"
+#include "UIBase/Widgets/XevLibraryCellLook.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevMediaFoldersItem, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(XevMediaFoldersPanel, wxPanel);
@@ -94,15 +95,7 @@ void XevMediaFoldersItem::RedrawBuffer()
         return;
     }
     wxMemoryDC dc(backBuffer_);
-    dc.SetPen(*wxBLACK_PEN);
-    if (!enabledLook_) {
-        dc.SetBrush(*wxLIGHT_GREY_BRUSH);
-    } else if (selected_) {
-        dc.SetBrush(*wxBLUE_BRUSH);
-    } else {
-        dc.SetBrush(*wxWHITE_BRUSH);
-    }
-    dc.DrawRectangle(0, 0, width_, height_);
+    DrawLibraryCellBackground(dc, width_, height_, enabledLook_, selected_);
     dc.SetBrush(*wxWHITE_BRUSH);
     const int s = height_ - 6;
     const int m = (height_ - s) / 2;
@@ -289,12 +282,7 @@ void XevMediaFoldersItem::OnDrop(XevRecieverDataObject& data)
 
 void XevMediaFoldersItem::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    if (IsEnabled() != enabledLook_) {
-        enabledLook_ = IsEnabled();
-        RedrawBuffer();
-    }
-    dc.DrawBitmap(backBuffer_, 0, 0);
+    PaintLibraryCell(*this, enabledLook_, backBuffer_, [this] { RedrawBuffer(); });
 }
 
 void XevMediaFoldersItem::OnLeftDown(wxMouseEvent&)
