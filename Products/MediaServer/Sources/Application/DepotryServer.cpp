@@ -198,11 +198,8 @@ DepotryServerImpl::~DepotryServerImpl()
 {
     Stop();
     broadcaster_.reset();
-    // The running import belongs to the library dialog; the waiting ones go
-    // with their requests.
-    if (!imports_.empty() && runningImport_ != nullptr) {
-        imports_.front().release();
-    }
+    // The running import went to the library dialog (its entry is empty);
+    // the waiting ones go with their requests.
     imports_.clear();
 }
 
@@ -362,8 +359,8 @@ void DepotryServerImpl::ReplaceVisual(const std::wstring& path, int folder, int 
     if (!path.empty()) {
         imports_.push_back(std::make_unique<DepotryImportFilesCommand>(this, path, folder, slot, std::move(answer)));
         if (imports_.size() == 1) {
-            runningImport_ = imports_.front().release();
-            dialog->RunCommand(std::unique_ptr<LongCommand>(runningImport_));
+            // The entry stays, empty, until the import-finished event.
+            dialog->RunCommand(std::move(imports_.front()));
         }
         return;
     }
@@ -455,15 +452,12 @@ void DepotryServerImpl::OnImportCommandFinished()
         return;
     }
     // The finished command was the dialog's to delete: only its entry goes.
-    imports_.front().release();
     imports_.pop_front();
-    runningImport_ = nullptr;
     if (imports_.empty()) {
         return;
     }
     if (LibraryManagementDlg* dialog = Dialog()) {
-        runningImport_ = imports_.front().release();
-        dialog->RunCommand(std::unique_ptr<LongCommand>(runningImport_));
+        dialog->RunCommand(std::move(imports_.front()));
     }
 }
 

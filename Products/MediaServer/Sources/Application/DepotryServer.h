@@ -107,10 +107,9 @@ private:
     DepotryServerSettings settings_;
     std::unique_ptr<ZelConnect::ZelkorBroacaster> broadcaster_;
     std::shared_ptr<Depotry::DepotryHTTPServer> server_;
-    // Front: the running import (the library dialog's once started); the
-    // others wait here and belong to the queue.
+    // Front: the running import, an empty entry once the library dialog has
+    // it; the others wait here and belong to the queue.
     std::deque<std::unique_ptr<DepotryImportFilesCommand>> imports_;
-    DepotryImportFilesCommand* runningImport_ = nullptr;
     std::shared_ptr<PendingRequests> pending_;
     std::deque<std::pair<std::uint64_t, std::function<void()>>> putBack_;
     wxTimer statsTimer_;

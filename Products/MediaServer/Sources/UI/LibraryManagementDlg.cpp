@@ -1,5 +1,8 @@
 #include "UI/LibraryManagementDlg.h"
 
+#include <chrono>
+#include <thread>
+
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
@@ -54,6 +57,10 @@ LibraryManagementDlg::LibraryManagementDlg()
 LibraryManagementDlg::~LibraryManagementDlg()
 {
     timer_.Stop();
+    // The command's thread uses the command: it goes only once that ended.
+    while (current_ != nullptr && !current_->IsFinished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (filesPanel_ != nullptr) {
         filesPanel_->StopFollowing();
     }
