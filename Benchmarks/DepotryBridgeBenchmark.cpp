@@ -14,6 +14,7 @@
 
 #include <wx/app.h>
 
+#include "Percentile.h"
 #include "Application/DepotryServer.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Pointers/ZelSingleton.h"
@@ -24,16 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
-    return values[index];
-}
 
 void BridgeRoundTrip(benchmark::State& state)
 {
