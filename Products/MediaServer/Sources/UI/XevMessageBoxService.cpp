@@ -2,6 +2,8 @@
 
 #include <wx/defs.h>
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/textdlg.h>
 #include <wx/msgdlg.h>
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
@@ -41,4 +43,23 @@ int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& capt
 std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, const std::wstring& start)
 {
     return wxDirSelector(wxString(title), wxString(start)).ToStdWstring();
+}
+
+std::wstring WXMessageBoxService::ChooseFile(const std::wstring& message, const std::wstring& filter)
+{
+    wxFileDialog dialog(nullptr, wxString(message), wxString(), wxString(), wxString(filter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+}
+
+std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& message, const std::wstring& caption,
+                                                         const std::wstring& initial)
+{
+    wxTextEntryDialog dialog(nullptr, wxString(message), wxString(caption), wxString(initial),
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() == wxID_CANCEL) {
+        return std::nullopt;
+    }
+    return dialog.GetValue().ToStdWstring();
 }

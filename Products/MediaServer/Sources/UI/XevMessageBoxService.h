@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Pointers/T_Installable.h"
@@ -15,6 +16,23 @@ public:
     virtual int Show(const std::wstring& text, const std::wstring& caption, long style) = 0;
     // A modal folder chooser without parent; empty when cancelled.
     virtual std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) = 0;
+    // A modal chooser of one existing file with the toolkit's filter text;
+    // empty when cancelled (and where nobody can answer).
+    virtual std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter)
+    {
+        (void)message;
+        (void)filter;
+        return {};
+    }
+    // A centred text entry with OK and Cancel; nothing when cancelled.
+    virtual std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
+                                                const std::wstring& initial)
+    {
+        (void)message;
+        (void)caption;
+        (void)initial;
+        return std::nullopt;
+    }
 
     // Logs the text, then shows it through the installed service; without
     // one the log line is all. wxOK when nobody answered.
@@ -26,4 +44,7 @@ class WXMessageBoxService final : public XevMessageBoxService {
 public:
     int Show(const std::wstring& text, const std::wstring& caption, long style) override;
     std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override;
+    std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override;
+    std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
+                                        const std::wstring& initial) override;
 };
