@@ -18,7 +18,7 @@
 #include "Application/LibraryShowControl.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryPushChannel.h"
-#include "Engine/VisualSources/CameraHandler.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Generators/GeneratorLibrary.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
