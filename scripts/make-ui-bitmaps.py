@@ -207,3 +207,30 @@ def sidebar_pixel(x, y):
 
 
 save_jpeg("skin/zel_sidebar.jpg", 120, 300, sidebar_pixel)
+
+
+# The status strip's lamps: a filled disc per state, with a darker rim.
+LED_COLOURS = {
+    "blue": (26, 143, 255),
+    "green": (40, 200, 70),
+    "off": (70, 72, 78),
+    "red": (230, 40, 40),
+    "orange": (255, 140, 20),
+    "yellow": (250, 220, 40),
+}
+
+
+def led_pixel(colour):
+    rim = tuple(int(c * 0.6) for c in colour)
+    disc = circle(6, 6, 5.5)
+    core = circle(6, 6, 4.5)
+
+    def pixel(x, y):
+        a = coverage(disc, x, y)
+        c = colour if coverage(core, x, y) > 0.5 else rim
+        return (c[0], c[1], c[2], int(round(255 * a)))
+    return pixel
+
+
+for name, colour in LED_COLOURS.items():
+    write_png(os.path.join(ROOT, "buttons", "led-%s.png" % name), 12, 12, led_pixel(colour))

@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/log.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -36,6 +37,7 @@
 #include "UI/Xev_AboutDialog.h"
 #include "UI/XevDeckPreview.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/XevStatusPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevChoice.h"
 
@@ -180,8 +182,19 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(masterPreview_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     column->Add(previewsPanel_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    {
+        // Frames made without the program's layouts go without the strip.
+        wxLogNull quiet;
+        statusPanel_ = dynamic_cast<XevStatusPanel*>(wxXmlResource::Get()->LoadPanel(content, "ID_STATUS_PANEL"));
+    }
+    if (statusPanel_ != nullptr) {
+        column->Add(statusPanel_, 0, wxEXPAND);
+    }
     content->SetSizer(column);
     Layout();
+    if (statusPanel_ != nullptr) {
+        statusPanel_->Init();
+    }
     return true;
 }
 
@@ -670,7 +683,14 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
             engine->StopEngine();
             engine->StartEngine();
         }
-    } else if (running != nullptr) {
+    } else {
+        // Ticks that restart the engine leave the strip as it was.
+        if (statusPanel_ != nullptr) {
+            statusPanel_->Update();
+        }
+        if (running == nullptr) {
+            return;
+        }
         running->ShowLEDOutputLoadError([](const std::wstring& text, const std::wstring& caption) {
             XevMessageBoxService::ShowMessage(text, caption, wxOK | wxICON_ERROR);
         });

@@ -56,7 +56,8 @@ public:
 
     // The edition's operations that other parts of the program call.
     virtual XevMasterControlPanel* GetMasterControlPanel() = 0;
-    virtual XevStatusPanel* GetStatusPanel() = 0;
+    // The status strip; null until the frame window was made.
+    virtual XevStatusPanel* GetStatusPanel() { return statusPanel_; }
     virtual void ShowCuePlayer(bool show) = 0;
     // The size at which the frame is first shown, also its minimum client size.
     virtual wxSize GetInitialClientSize() { return initialClientSize_; }
@@ -201,5 +202,6 @@ private:
     wxTimer discovery_;
     XevFastLayerPreviewsPanel* previewsPanel_ = nullptr;
     XevDeckPreview* masterPreview_ = nullptr;
+    XevStatusPanel* statusPanel_ = nullptr;
     bool fullscreenRequested_ = false;
 };
