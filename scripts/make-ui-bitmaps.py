@@ -234,3 +234,40 @@ def led_pixel(colour):
 
 for name, colour in LED_COLOURS.items():
     write_png(os.path.join(ROOT, "buttons", "led-%s.png" % name), 12, 12, led_pixel(colour))
+
+
+# The sliders: a narrow groove (top cap, body tile, bottom cap), and a caret
+# with a highlighted twin; the simple slider's whole track and thumb.
+GROOVE = (15, 16, 18)
+RIM = (70, 72, 78)
+
+
+def groove(width, height, round_top, round_bottom):
+    def pixel(x, y):
+        edge = x in (4, width - 5)
+        inside = 4 <= x <= width - 5
+        if round_top and y == 0 or round_bottom and y == height - 1:
+            edge, inside = inside, inside
+        if not inside:
+            return (0, 0, 0, 0)
+        c = RIM if edge else GROOVE
+        return (c[0], c[1], c[2], 255)
+    return pixel
+
+
+write_png(os.path.join(ROOT, "sliders", "slider-top.png"), 12, 4, groove(12, 4, True, False))
+write_png(os.path.join(ROOT, "sliders", "slider-body.png"), 12, 8, groove(12, 8, False, False))
+write_png(os.path.join(ROOT, "sliders", "slider-bottom.png"), 12, 4, groove(12, 4, False, True))
+write_png(os.path.join(ROOT, "sliders", "slider.png"), 12, 100, groove(12, 100, True, True))
+
+
+def caret(colour):
+    def pixel(x, y):
+        border = x in (0, 19) or y in (0, 9)
+        c = RIM if border else colour
+        return (c[0], c[1], c[2], 255)
+    return pixel
+
+
+write_png(os.path.join(ROOT, "sliders", "slider-caret.png"), 20, 10, caret((166, 166, 166)))
+write_png(os.path.join(ROOT, "sliders", "slider-caret-active.png"), 20, 10, caret((26, 143, 255)))

@@ -87,6 +87,7 @@ protected:
         sizer->Add(panel, 1, wxEXPAND);
         frame_->SetSizer(sizer);
         frame_->Show();
+        frame_->Raise();
         EXPECT_TRUE(panel->Init());
         frame_->Layout();
         Settle();
@@ -466,7 +467,8 @@ TEST_F(StatusPanelTest, WithoutTimecodeTheWarningShowsAndAClickShowsItsMessageFo
     Settle();
 
     WidgetInput input;
-    ASSERT_TRUE(input.ClickUntil(*warning, wxPoint(12, 12),
+    const wxSize size = warning->GetClientSize();
+    ASSERT_TRUE(input.ClickUntil(*warning, wxPoint(size.x / 2, size.y / 2),
                                  [&] { return panel->GetTimecodeField()->GetValueText() == "No audio in"; }));
     const auto clicked = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil([&] { return panel->GetTimecodeField()->GetValueText() != "No audio in"; }));

@@ -27,6 +27,7 @@ public:
     // Redraws only when one of the rates changed.
     void SetRates(float graph, float engine, float display);
     void DrawContent(wxBitmap& backBuffer, bool isNew) override;
+    bool AcceptsFocus() const override { return false; }
 
     // The bars' widths for the rates; the upper bar is empty at a display
     // rate of 0 or less, where the ratio has no value.
