@@ -116,6 +116,7 @@ GLYPHS = {
     "prev": lambda px, py: 6 <= px <= 18 and abs(py - 12) <= (px - 6) * 0.5,
     "next": lambda px, py: 6 <= px <= 18 and abs(py - 12) <= (18 - px) * 0.5,
     "timecode-warning": union(square(11, 5, 13, 14), square(11, 17, 13, 19)),
+    "masterblackout": minus(circle(12, 12, 7), circle(12, 12, 5)),
 }
 for name, glyph in GLYPHS.items():
     folder = "skin" if name in ("timecode-warning",) else "buttons"

@@ -24,7 +24,7 @@
 #include "UIBase/Widgets/XevTimeTexts.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "WidgetInput.h"
-#include "WidgetTestFixture.h"
+#include "LayoutPanelTestFixture.h"
 #include "ZelTest/TestDMXDevice.h"
 
 namespace {
@@ -35,62 +35,30 @@ public:
     int64_t milliseconds = 0;
 };
 
-// A failed toolkit check fails the test instead of opening a modal box.
-void FailOnToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
-                         const wxString& message)
-{
-    ADD_FAILURE() << "toolkit check failed at " << file << ":" << line << " in " << function << ": " << condition
-                  << " " << message;
-}
-
 // The status strip made from the program's layout in a frame of the test's.
-class StatusPanelTest : public WidgetTest {
+class StatusPanelTest : public LayoutPanelTest {
 protected:
-    void SetUp() override
-    {
-        WidgetTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        previousAssertHandler_ = wxSetAssertHandler(&FailOnToolkitAssert);
-        ASSERT_TRUE(wxXmlResource::Get()->Load(wxString(Resources().string())));
-    }
 
     void TearDown() override
     {
         if (!IsSkipped()) {
             DestroyWindows();
-            wxXmlResource::Get()->Unload(wxString(Resources().string()));
             LEDOutputDLLService::Release();
             DisplayerService::Release();
             SysTime::Release();
-            wxSetAssertHandler(previousAssertHandler_);
         }
         setup_.reset();
-        WidgetTest::TearDown();
+        LayoutPanelTest::TearDown();
     }
-
-    static std::filesystem::path Resources() { return std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "resources.xrc"; }
 
     // The strip of the edition (1 Brisa, 0 Ultor), initialised, on the screen.
     XevStatusPanel* MakePanel(uint8_t mode)
     {
-        XevApplication::GetInstance()->SetApplicationMode(mode);
-        frame_ = new wxFrame(nullptr, wxID_ANY, "status", wxPoint(20, 20), wxSize(900, 80)); // the toolkit owns it
-        wxPanel* loaded = wxXmlResource::Get()->LoadPanel(frame_, "ID_STATUS_PANEL");
-        auto* panel = dynamic_cast<XevStatusPanel*>(loaded);
-        EXPECT_NE(panel, nullptr);
-        if (panel == nullptr) {
-            return nullptr;
+        XevStatusPanel* panel = LoadPanel<XevStatusPanel>(mode, "ID_STATUS_PANEL", wxSize(900, 80));
+        if (panel != nullptr) {
+            EXPECT_TRUE(panel->Init());
+            Settle();
         }
-        auto* sizer = new wxBoxSizer(wxVERTICAL); // the frame owns it
-        sizer->Add(panel, 1, wxEXPAND);
-        frame_->SetSizer(sizer);
-        frame_->Show();
-        frame_->Raise();
-        EXPECT_TRUE(panel->Init());
-        frame_->Layout();
-        Settle();
         return panel;
     }
 
@@ -129,20 +97,14 @@ protected:
         probe.mode = mode;
     }
 
-    wxFrame* frame_ = nullptr;
     std::shared_ptr<ManualClock> clock_;
     std::optional<LEDPluginTest::ScopedSetupData> setup_;
     std::optional<LEDPluginTest::PluginFolder> plugins_;
     std::shared_ptr<LEDPluginTest::TestService> led_;
-    wxAssertHandler_t previousAssertHandler_ = nullptr;
 };
 
 TEST_F(StatusPanelTest, TheLayoutHoldsEveryControlOfBothEditions)
 {
-    struct Control {
-        const char* name;
-        const wxClassInfo* type;
-    };
     const Control controls[] = {
         {"ID_STATUS_DMXACT", wxCLASSINFO(XevStatusLED)},
         {"ID_STATUS_MIDI", wxCLASSINFO(XevStatusLED)},
@@ -161,11 +123,7 @@ TEST_F(StatusPanelTest, TheLayoutHoldsEveryControlOfBothEditions)
         SCOPED_TRACE(static_cast<int>(mode));
         XevStatusPanel* panel = MakePanel(mode);
         ASSERT_NE(panel, nullptr);
-        for (const Control& control : controls) {
-            wxWindow* window = panel->FindWindow(XRCID(control.name));
-            ASSERT_NE(window, nullptr) << control.name;
-            EXPECT_TRUE(window->IsKindOf(control.type)) << control.name;
-        }
+        ExpectControls(*panel, controls);
         // The lamp of the other edition's peers is not bound.
         EXPECT_EQ(panel->GetMidiLED() != nullptr, mode == 1);
         EXPECT_EQ(panel->GetShowControlLED() != nullptr, mode == 0);

@@ -24,6 +24,7 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlVariable.h"
+#include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Pointers/ZelSingleton.h"
@@ -37,6 +38,7 @@
 #include "UI/Xev_AboutDialog.h"
 #include "UI/XevDeckPreview.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/XevMasterControlPanel.h"
 #include "UI/XevStatusPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevChoice.h"
@@ -139,6 +141,9 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
 XevFrame::~XevFrame()
 {
     StopAllTimers();
+    if (masterPanel_ != nullptr) {
+        masterPanel_->Shutdown();
+    }
     // The engine thread notifies this frame: it stops before the frame goes.
     RunReportingExceptions([this] {
         if (EngineAdapter* engine = EngineAdapter::Existing()) {
@@ -186,6 +191,11 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
         // Frames made without the program's layouts go without the strip.
         wxLogNull quiet;
         statusPanel_ = dynamic_cast<XevStatusPanel*>(wxXmlResource::Get()->LoadPanel(content, "ID_STATUS_PANEL"));
+        masterPanel_ =
+            dynamic_cast<XevMasterControlPanel*>(wxXmlResource::Get()->LoadPanel(content, "ID_MASTER_CONTROL_PANEL"));
+    }
+    if (masterPanel_ != nullptr) {
+        column->Add(masterPanel_, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     }
     if (statusPanel_ != nullptr) {
         column->Add(statusPanel_, 0, wxEXPAND);
@@ -194,6 +204,9 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     Layout();
     if (statusPanel_ != nullptr) {
         statusPanel_->Init();
+    }
+    if (masterPanel_ != nullptr) {
+        masterPanel_->Init();
     }
     return true;
 }
@@ -659,6 +672,10 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
     const double now = SecondsNow();
     if (Project* project = Project::Existing()) {
         project->Update(&now);
+    }
+    // Master parameters changed by any source reach their observers once a tick.
+    if (MasterControl* master = MasterControl::Existing()) {
+        master->NotifyObservers();
     }
     // An LED output plug-in that needs the engine restarted.
     if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {

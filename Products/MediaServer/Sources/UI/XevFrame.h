@@ -55,7 +55,8 @@ public:
     ~XevFrame() override;
 
     // The edition's operations that other parts of the program call.
-    virtual XevMasterControlPanel* GetMasterControlPanel() = 0;
+    // The master controls; null until the frame window was made.
+    virtual XevMasterControlPanel* GetMasterControlPanel() { return masterPanel_; }
     // The status strip; null until the frame window was made.
     virtual XevStatusPanel* GetStatusPanel() { return statusPanel_; }
     virtual void ShowCuePlayer(bool show) = 0;
@@ -203,5 +204,6 @@ private:
     XevFastLayerPreviewsPanel* previewsPanel_ = nullptr;
     XevDeckPreview* masterPreview_ = nullptr;
     XevStatusPanel* statusPanel_ = nullptr;
+    XevMasterControlPanel* masterPanel_ = nullptr;
     bool fullscreenRequested_ = false;
 };
