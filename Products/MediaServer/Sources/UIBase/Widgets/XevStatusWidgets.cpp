@@ -34,8 +34,10 @@ bool DisplayServiceHasOwnDisplays()
 void XevStatusText::Init()
 {
     dirty_ = true;
-    SetMinSize(wxSize(60, 42));
-    SetSize(wxSize(60, 42));
+    // At least 60 x 42; a layout that gives the bars their full 150 pixels keeps them.
+    const wxSize size(std::max(60, GetSize().x), std::max(42, GetSize().y));
+    SetMinSize(size);
+    SetSize(size);
 }
 
 void XevStatusText::SetRates(float graph, float engine, float display)
