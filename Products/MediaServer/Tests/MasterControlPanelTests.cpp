@@ -18,14 +18,6 @@
 
 namespace {
 
-FourCharCode Code(const char* code)
-{
-    return static_cast<FourCharCode>(static_cast<unsigned char>(code[0])) |
-           static_cast<FourCharCode>(static_cast<unsigned char>(code[1])) << 8 |
-           static_cast<FourCharCode>(static_cast<unsigned char>(code[2])) << 16 |
-           static_cast<FourCharCode>(static_cast<unsigned char>(code[3])) << 24;
-}
-
 class MasterControlPanelTest : public LayoutPanelTest {
 protected:
     void TearDown() override
@@ -47,8 +39,14 @@ protected:
         return panel_;
     }
 
-    static float Value(const char* code) { return MasterControl::Instance()->FindVariable(Code(code))->GetValue(); }
-    static void Set(const char* code, float value) { MasterControl::Instance()->FindVariable(Code(code))->SetValue(value); }
+    static float Value(const char (&code)[5])
+    {
+        return MasterControl::Instance()->FindVariable(MakeFourCharCode(code))->GetValue();
+    }
+    static void Set(const char (&code)[5], float value)
+    {
+        MasterControl::Instance()->FindVariable(MakeFourCharCode(code))->SetValue(value);
+    }
 
     // Every master value of the panel's table.
     static std::map<std::string, float> Values()
@@ -57,7 +55,8 @@ protected:
         for (const auto& knob : XevMasterControlPanel::kKnobs) {
             values[knob.code] = Value(knob.code);
         }
-        for (const char* code : {"MASK", "SEST", "MBLK", "MVOL"}) {
+        static const char kOthers[][5] = {"MASK", "SEST", "MBLK", "MVOL"};
+        for (const auto& code : kOthers) {
             values[code] = Value(code);
         }
         return values;
@@ -119,7 +118,7 @@ TEST_F(MasterControlPanelTest, EachKnobTurnedByADragSetsExactlyItsCode)
     }
     MasterControl::Instance()->NotifyObservers();
     for (int row = 0; row < XevMasterControlPanel::kKnobCount; ++row) {
-        const char* code = XevMasterControlPanel::kKnobs[row].code;
+        const auto& code = XevMasterControlPanel::kKnobs[row].code;
         SCOPED_TRACE(code);
         XevRotaryButton* knob = panel_->GetKnob(row);
         std::map<std::string, float> expected = Values();

@@ -71,14 +71,6 @@ namespace {
 constexpr int kSoftEdgeWidthRow = 10;
 constexpr int kSoftEdgeCurveRow = 11;
 
-FourCharCode CodeOf(const char* code) noexcept
-{
-    return static_cast<FourCharCode>(static_cast<unsigned char>(code[0])) |
-           static_cast<FourCharCode>(static_cast<unsigned char>(code[1])) << 8 |
-           static_cast<FourCharCode>(static_cast<unsigned char>(code[2])) << 16 |
-           static_cast<FourCharCode>(static_cast<unsigned char>(code[3])) << 24;
-}
-
 template <typename Widget>
 Widget* Find(wxWindow* parent, const char* name)
 {
@@ -172,18 +164,18 @@ void XevMasterControlPanel::Shutdown()
     meterTimer_.Stop();
 }
 
-float XevMasterControlPanel::Code(const char* code) const
+float XevMasterControlPanel::Code(FourCharCode code) const
 {
-    const ControlVariable* variable = master_ != nullptr ? master_->FindVariable(CodeOf(code)) : nullptr;
+    const ControlVariable* variable = master_ != nullptr ? master_->FindVariable(code) : nullptr;
     return variable != nullptr ? variable->GetValue() : 0.0f;
 }
 
-void XevMasterControlPanel::SetCode(const char* code, float value)
+void XevMasterControlPanel::SetCode(FourCharCode code, float value)
 {
     if (master_ == nullptr) {
         return;
     }
-    if (ControlVariable* variable = master_->FindVariable(CodeOf(code))) {
+    if (ControlVariable* variable = master_->FindVariable(code)) {
         variable->SetValue(value);
     }
 }
@@ -195,17 +187,17 @@ void XevMasterControlPanel::UpdateControls(Observable*, ObservableData*)
     }
     for (int row = 0; row < kSoftEdgeWidthRow; ++row) {
         if (knobs_[row] != nullptr) {
-            knobs_[row]->SetValue(true, Code(kKnobs[row].code));
+            knobs_[row]->SetValue(true, Code(MakeFourCharCode(kKnobs[row].code)));
         }
     }
     if (mask_ != nullptr && mask_->wxSpinCtrl::GetValue() != master_->GetMaskIndex()) {
         mask_->wxSpinCtrl::SetValue(master_->GetMaskIndex());
     }
     if (softEdgeSetup_ != nullptr) {
-        softEdgeSetup_->SetValue(true, Code("SEST") > 0.5f ? 1.0f : 0.0f);
+        softEdgeSetup_->SetValue(true, Code(MakeFourCharCode("SEST")) > 0.5f ? 1.0f : 0.0f);
     }
     if (blackout_ != nullptr) {
-        blackout_->SetValue(true, Code("MBLK") > 0.5f ? 1.0f : 0.0f);
+        blackout_->SetValue(true, Code(MakeFourCharCode("MBLK")) > 0.5f ? 1.0f : 0.0f);
     }
     for (XevRotaryButton* knob : {volume_, volumeQox_}) {
         if (knob != nullptr) {
@@ -217,10 +209,10 @@ void XevMasterControlPanel::UpdateControls(Observable*, ObservableData*)
     XevRotaryButton* curve = knobs_[kSoftEdgeCurveRow];
     if (!custom) {
         if (width != nullptr) {
-            width->SetValue(true, Code("SEWD"));
+            width->SetValue(true, Code(MakeFourCharCode("SEWD")));
         }
         if (curve != nullptr) {
-            curve->SetValue(true, Code("SECV"));
+            curve->SetValue(true, Code(MakeFourCharCode("SECV")));
         }
     }
     // Custom soft edges replace the global width and curve: their knobs rest.
@@ -236,7 +228,7 @@ void XevMasterControlPanel::OnKnob(wxScrollEvent& event)
 {
     for (int row = 0; row < kKnobCount; ++row) {
         if (knobs_[row] != nullptr && knobs_[row]->GetId() == event.GetId()) {
-            SetCode(kKnobs[row].code, knobs_[row]->GetValue());
+            SetCode(MakeFourCharCode(kKnobs[row].code), knobs_[row]->GetValue());
             return;
         }
     }
@@ -245,7 +237,7 @@ void XevMasterControlPanel::OnKnob(wxScrollEvent& event)
 void XevMasterControlPanel::OnMask(wxCommandEvent&)
 {
     if (mask_ != nullptr) {
-        SetCode("MASK", static_cast<const Channel*>(mask_)->GetValue());
+        SetCode(MakeFourCharCode("MASK"), static_cast<const Channel*>(mask_)->GetValue());
     }
 }
 
@@ -267,7 +259,7 @@ void XevMasterControlPanel::OnMasterBlackout(wxCommandEvent&)
         return;
     }
     const bool on = blackout_->GetState();
-    SetCode("MBLK", on ? 1.0f : 0.0f);
+    SetCode(MakeFourCharCode("MBLK"), on ? 1.0f : 0.0f);
     if (const std::shared_ptr<QoxIntegrationJyrService>& link = Project::Instance()->GetIntegrationLink()) {
         link->Blackout(on);
     }
@@ -277,7 +269,7 @@ void XevMasterControlPanel::OnMasterVolume(wxScrollEvent&)
 {
     const XevRotaryButton* knob = VideoMappingOutputs() ? volumeQox_ : volume_;
     if (knob != nullptr) {
-        SetCode("MVOL", knob->GetValue());
+        SetCode(MakeFourCharCode("MVOL"), knob->GetValue());
     }
 }
 

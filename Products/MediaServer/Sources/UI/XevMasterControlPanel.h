@@ -50,7 +50,7 @@ public:
     struct KnobRow {
         const char* name;
         const wchar_t* toolTip;
-        const char* code;
+        char code[5];
     };
     static const KnobRow kKnobs[kKnobCount];
 
@@ -67,8 +67,8 @@ private:
     void OnMasterBlackout(wxCommandEvent& event);
     void OnMasterVolume(wxScrollEvent& event);
     void OnMeterTimer(wxTimerEvent& event);
-    void SetCode(const char* code, float value);
-    float Code(const char* code) const;
+    void SetCode(FourCharCode code, float value);
+    float Code(FourCharCode code) const;
 
     MasterControl* master_ = nullptr;
     // Children of the layout: the toolkit owns them.

@@ -95,7 +95,7 @@ void XevSimpleSlider::DrawContent(wxBitmap& backBuffer, bool)
 
 void XevSimpleSlider::SetFromMouse(int y)
 {
-    const float v = 1.0f - (static_cast<float>(y - grabOffset_) - TrackTop()) / static_cast<float>(track_->GetHeight());
+    const float v = 1.0f - (static_cast<float>(y - drag_.GetGrabOffset()) - TrackTop()) / static_cast<float>(track_->GetHeight());
     SendValueChanged(*this, Position(std::clamp(v, 0.0f, 1.0f)));
     Refresh(false);
 }
@@ -107,37 +107,26 @@ void XevSimpleSlider::OnLeftDown(wxMouseEvent& event)
     }
     const int y = event.GetY();
     const int centre = static_cast<int>(static_cast<float>(track_->GetHeight()) * (1.0f - value_) + TrackTop());
-    const int half = thumb_->GetHeight() / 2;
-    dragging_ = true;
-    if (!HasCapture()) {
-        CaptureMouse();
-    }
-    if (y >= centre - half && y <= centre + half) {
-        grabOffset_ = y - centre;
-    } else {
-        grabOffset_ = 0;
+    if (drag_.Press(*this, y, centre, thumb_->GetHeight() / 2)) {
         SetFromMouse(y);
     }
 }
 
 void XevSimpleSlider::OnLeftUp(wxMouseEvent&)
 {
-    if (dragging_ && HasCapture()) {
-        ReleaseMouse();
-    }
-    dragging_ = false;
+    drag_.Release(*this);
 }
 
 void XevSimpleSlider::OnMotion(wxMouseEvent& event)
 {
-    if (dragging_) {
+    if (drag_.IsDragging()) {
         SetFromMouse(event.GetY());
     }
 }
 
 void XevSimpleSlider::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
-    dragging_ = false;
+    drag_.CaptureLost();
 }
 
 void XevSlider::SetBitmaps(const wchar_t* body, const wchar_t* top, const wchar_t* bottom, const wchar_t* caret,
@@ -220,7 +209,7 @@ void XevSlider::DrawContent(wxBitmap& backBuffer, bool)
 
 void XevSlider::SetFromMouse(int y)
 {
-    const float v = 1.0f - static_cast<float>(y - grabOffset_ - trackTop_) / static_cast<float>(trackBottom_ - trackTop_);
+    const float v = 1.0f - static_cast<float>(y - drag_.GetGrabOffset() - trackTop_) / static_cast<float>(trackBottom_ - trackTop_);
     Channel::SetValue(true, std::clamp(v, 0.0f, 1.0f));
     SendValueChanged(*this, Position(GetValue()));
     Refresh(false);
@@ -235,37 +224,26 @@ void XevSlider::OnLeftDown(wxMouseEvent& event)
     }
     const int y = event.GetY();
     const int centre = static_cast<int>((trackBottom_ - trackTop_) * (1.0 - GetValue())) + trackTop_;
-    const int half = caret_->GetHeight() / 2;
-    dragging_ = true;
-    if (!HasCapture()) {
-        CaptureMouse();
-    }
-    if (y >= centre - half && y <= centre + half) {
-        grabOffset_ = y - centre;
-    } else {
-        grabOffset_ = 0;
+    if (drag_.Press(*this, y, centre, caret_->GetHeight() / 2)) {
         SetFromMouse(y);
     }
 }
 
 void XevSlider::OnLeftUp(wxMouseEvent&)
 {
-    if (dragging_ && HasCapture()) {
-        ReleaseMouse();
-    }
-    dragging_ = false;
+    drag_.Release(*this);
 }
 
 void XevSlider::OnMotion(wxMouseEvent& event)
 {
-    if (dragging_) {
+    if (drag_.IsDragging()) {
         SetFromMouse(event.GetY());
     }
 }
 
 void XevSlider::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
-    dragging_ = false;
+    drag_.CaptureLost();
 }
 
 void XevSlider::OnSize(wxSizeEvent& event)

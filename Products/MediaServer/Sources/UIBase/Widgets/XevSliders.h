@@ -6,6 +6,7 @@
 
 #include "Services/Controllers/Channel.h"
 #include "UIBase/Widgets/XevBackBufferWidget.h"
+#include "UIBase/Widgets/XevValueEvent.h"
 
 // Vertical picture sliders, value 1 at the top and 0 at the bottom. A press
 // on the thumb grabs it where it was pressed; a press elsewhere jumps to the
@@ -26,7 +27,7 @@ public:
     // Changes of 0.003 or less are ignored.
     void SetValue(float value);
     float GetValue() const noexcept { return value_; }
-    bool IsDragging() const noexcept { return dragging_; }
+    bool IsDragging() const noexcept { return drag_.IsDragging(); }
     void DrawContent(wxBitmap& backBuffer, bool isNew) override;
     bool AcceptsFocus() const override { return false; }
 
@@ -42,8 +43,7 @@ private:
     std::shared_ptr<wxBitmap> track_;
     std::shared_ptr<wxBitmap> thumb_;
     float value_ = 0.0f;
-    bool dragging_ = false;
-    int grabOffset_ = 0;
+    ValueDrag drag_;
 
     wxDECLARE_DYNAMIC_CLASS(XevSimpleSlider);
     wxDECLARE_EVENT_TABLE();
@@ -69,7 +69,7 @@ public:
     // The travel's ends (pixel rows of values 1 and 0) of the last background.
     int GetTrackTop() const noexcept { return trackTop_; }
     int GetTrackBottom() const noexcept { return trackBottom_; }
-    bool IsDragging() const noexcept { return dragging_; }
+    bool IsDragging() const noexcept { return drag_.IsDragging(); }
     // The caret's top row for the value on the current travel.
     int CaretTop() const;
 
@@ -96,8 +96,7 @@ private:
     std::shared_ptr<wxBitmap> bottomCap_;
     std::shared_ptr<wxBitmap> caret_;
     std::shared_ptr<wxBitmap> activeCaret_;
-    bool dragging_ = false;
-    int grabOffset_ = 0;
+    ValueDrag drag_;
 
     wxDECLARE_DYNAMIC_CLASS(XevSlider);
     wxDECLARE_EVENT_TABLE();

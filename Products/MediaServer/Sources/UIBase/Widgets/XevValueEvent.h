@@ -12,3 +12,37 @@ inline void SendValueChanged(wxWindow& widget, int position)
     event.SetEventObject(&widget);
     widget.GetEventHandler()->ProcessEvent(event);
 }
+
+// The drag of a value widget: the press captures the mouse, the release or
+// a lost capture ends the drag.
+class ValueDrag {
+public:
+    bool IsDragging() const noexcept { return dragging_; }
+    int GetGrabOffset() const noexcept { return grabOffset_; }
+
+    // A press at row y with the thumb centred at row centre, half its height
+    // either way: a press on the thumb keeps its offset, one elsewhere jumps
+    // (offset 0). Whether the press jumped.
+    bool Press(wxWindow& widget, int y, int centre, int half)
+    {
+        dragging_ = true;
+        if (!widget.HasCapture()) {
+            widget.CaptureMouse();
+        }
+        const bool onThumb = y >= centre - half && y <= centre + half;
+        grabOffset_ = onThumb ? y - centre : 0;
+        return !onThumb;
+    }
+    void Release(wxWindow& widget)
+    {
+        if (dragging_ && widget.HasCapture()) {
+            widget.ReleaseMouse();
+        }
+        dragging_ = false;
+    }
+    void CaptureLost() noexcept { dragging_ = false; }
+
+private:
+    bool dragging_ = false;
+    int grabOffset_ = 0;
+};
