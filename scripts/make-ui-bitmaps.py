@@ -212,7 +212,7 @@ save_jpeg("skin/zel_sidebar.jpg", 120, 300, sidebar_pixel)
 
 # The status strip's lamps: a filled disc per state, with a darker rim.
 LED_COLOURS = {
-    "blue": (26, 143, 255),
+    "blue": (20, 110, 230),
     "green": (40, 200, 70),
     "off": (70, 72, 78),
     "red": (230, 40, 40),
