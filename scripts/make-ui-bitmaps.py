@@ -116,6 +116,7 @@ GLYPHS = {
     "prev": lambda px, py: 6 <= px <= 18 and abs(py - 12) <= (px - 6) * 0.5,
     "next": lambda px, py: 6 <= px <= 18 and abs(py - 12) <= (18 - px) * 0.5,
     "timecode-warning": union(square(11, 5, 13, 14), square(11, 17, 13, 19)),
+    "masterblackout": minus(circle(12, 12, 7), circle(12, 12, 5)),
 }
 for name, glyph in GLYPHS.items():
     folder = "skin" if name in ("timecode-warning",) else "buttons"
@@ -207,3 +208,123 @@ def sidebar_pixel(x, y):
 
 
 save_jpeg("skin/zel_sidebar.jpg", 120, 300, sidebar_pixel)
+
+
+# The status strip's lamps: a filled disc per state, with a darker rim.
+LED_COLOURS = {
+    "blue": (20, 110, 230),
+    "green": (40, 200, 70),
+    "off": (70, 72, 78),
+    "red": (230, 40, 40),
+    "orange": (255, 140, 20),
+    "yellow": (250, 220, 40),
+}
+
+
+def led_pixel(colour):
+    rim = tuple(int(c * 0.6) for c in colour)
+    disc = circle(6, 6, 5.5)
+    core = circle(6, 6, 4.5)
+
+    def pixel(x, y):
+        a = coverage(disc, x, y)
+        c = colour if coverage(core, x, y) > 0.5 else rim
+        return (c[0], c[1], c[2], int(round(255 * a)))
+    return pixel
+
+
+for name, colour in LED_COLOURS.items():
+    write_png(os.path.join(ROOT, "buttons", "led-%s.png" % name), 12, 12, led_pixel(colour))
+
+
+# The sliders: a narrow groove (top cap, body tile, bottom cap), and a caret
+# with a highlighted twin; the simple slider's whole track and thumb.
+GROOVE = (15, 16, 18)
+RIM = (70, 72, 78)
+
+
+def groove(width, height, round_top, round_bottom):
+    def pixel(x, y):
+        edge = x in (4, width - 5)
+        inside = 4 <= x <= width - 5
+        if round_top and y == 0 or round_bottom and y == height - 1:
+            edge, inside = inside, inside
+        if not inside:
+            return (0, 0, 0, 0)
+        c = RIM if edge else GROOVE
+        return (c[0], c[1], c[2], 255)
+    return pixel
+
+
+write_png(os.path.join(ROOT, "sliders", "slider-top.png"), 12, 4, groove(12, 4, True, False))
+write_png(os.path.join(ROOT, "sliders", "slider-body.png"), 12, 8, groove(12, 8, False, False))
+write_png(os.path.join(ROOT, "sliders", "slider-bottom.png"), 12, 4, groove(12, 4, False, True))
+write_png(os.path.join(ROOT, "sliders", "slider.png"), 12, 100, groove(12, 100, True, True))
+
+
+def caret(colour):
+    def pixel(x, y):
+        border = x in (0, 19) or y in (0, 9)
+        c = RIM if border else colour
+        return (c[0], c[1], c[2], 255)
+    return pixel
+
+
+write_png(os.path.join(ROOT, "sliders", "slider-caret.png"), 20, 10, caret((166, 166, 166)))
+write_png(os.path.join(ROOT, "sliders", "slider-caret-active.png"), 20, 10, caret((26, 143, 255)))
+
+
+# The knob: a dark disc with a ring lit from the lower left up to the frame's
+# angle and a pointer; frame 1 is the step 0, 22 the step 255. 30 x 30.
+def knob_pixel(frame, disabled=False):
+    sweep = 270.0 * frame / 21.0
+    start = 135.0
+    lit = ring_segment(15, 15, 11, 14, start, sweep) if frame > 0 else (lambda px, py: False)
+    track = ring_segment(15, 15, 11, 14, start, 270)
+    disc = circle(15, 15, 9)
+    angle = math.radians(start + sweep)
+    pointer = lambda px, py: abs((px - 15) * math.sin(angle) - (py - 15) * math.cos(angle)) < 1.2 and \
+        0 <= (px - 15) * math.cos(angle) + (py - 15) * math.sin(angle) <= 8
+
+    def pixel(x, y):
+        if coverage(pointer, x, y) > 0.5:
+            c = DARK if disabled else WHITE
+        elif coverage(lit, x, y) > 0.5 and not disabled:
+            c = (26, 143, 255)
+        elif coverage(track, x, y) > 0.5:
+            c = (47, 47, 47)
+        elif coverage(disc, x, y) > 0.5:
+            c = (56, 59, 66)
+        else:
+            return (0, 0, 0, 0)
+        return (c[0], c[1], c[2], 255)
+    return pixel
+
+
+for frame in range(22):
+    write_png(os.path.join(ROOT, "rotary_transp", "%d.png" % (frame + 1)), 30, 30, knob_pixel(frame))
+write_png(os.path.join(ROOT, "rotary_transp", "0-disabled.png"), 30, 30, knob_pixel(0, True))
+
+
+# The level meter: ten segments from the bottom, band b lights its share
+# (band 0 none, band 5 all); green, then yellow, then red at the top. 10 x 60.
+def meter_pixel(band, disabled=False):
+    lit_segments = {0: 0, 1: 2, 2: 4, 3: 6, 4: 8, 5: 10}[band]
+
+    def pixel(x, y):
+        segment = 9 - y // 6
+        if y % 6 == 5 or x in (0, 9):
+            return (0, 0, 0, 0)
+        if disabled:
+            c = (40, 40, 40)
+        elif segment < lit_segments:
+            c = (40, 200, 70) if segment < 6 else ((250, 220, 40) if segment < 8 else (230, 40, 40))
+        else:
+            c = (47, 47, 47)
+        return (c[0], c[1], c[2], 255)
+    return pixel
+
+
+for band in range(6):
+    write_png(os.path.join(ROOT, "vumeter", "%d.png" % (band + 1)), 10, 60, meter_pixel(band))
+write_png(os.path.join(ROOT, "vumeter", "0-disabled.png"), 10, 60, meter_pixel(0, True))

@@ -51,8 +51,10 @@
 
 namespace {
 
+using LEDPluginTest::BitmapLoader;
 using LEDPluginTest::PluginFolder;
 using LEDPluginTest::ScopedSetupData;
+using LEDPluginTest::TestService;
 
 TEST(LEDOutputDLLServiceTest, MergerModesComeFromBandsOfSixteenSteps)
 {
@@ -99,8 +101,6 @@ TEST(LEDOutputDLLServiceTest, EveryModeHasItsNameAndOthersHaveNone)
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(text.find("Unknown Strandel merger mode", first + 1), std::string::npos);
 }
-
-using LEDPluginTest::BitmapLoader;
 
 class LEDLoaderTest : public testing::Test {
 protected:
@@ -416,29 +416,6 @@ TEST_F(LEDLoaderTest, ASizeOutsideTheTexturesBoundsCountsAsNothingToSend)
     std::lock_guard lock(probe->mutex);
     EXPECT_EQ(probe->frames, 0);
 }
-
-// The service with the outputs, mapping files and loaders a test sets.
-class TestService final : public LEDOutputDLLService {
-public:
-    bool IsPrimaryOutputActive() override { return primaryActive.load(); }
-    bool IsSecondaryOutputActive() override { return secondaryActive.load(); }
-    std::wstring GetPrimaryMappingFile() override { return primaryMapping; }
-    std::wstring GetSecondaryMappingFile() override { return secondaryMapping; }
-    std::unique_ptr<LEDOutputDLLLoader> CreateLoader(const Path& plugin) override
-    {
-        ++loadersMade;
-        auto loader = std::make_unique<BitmapLoader>();
-        if (!loader->Load(plugin, L"Test")) {
-            return nullptr;
-        }
-        return loader;
-    }
-    std::atomic<bool> primaryActive{true};
-    std::atomic<bool> secondaryActive{false};
-    std::wstring primaryMapping;
-    std::wstring secondaryMapping;
-    std::atomic<int> loadersMade{0};
-};
 
 class LEDServiceTest : public LEDLoaderTest {
 protected:

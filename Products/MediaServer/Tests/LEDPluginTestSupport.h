@@ -3,17 +3,20 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <vector>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "LED/LEDOutputDLLLoader.h"
+#include "LED/LEDOutputDLLService.h"
+#include "System/PixelBuffer.h"
 #include "ZelTest/LEDTestPluginProbe.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -159,6 +162,29 @@ public:
     }
     std::unique_ptr<PixelBuffer> bitmap;
     int reads = 0;
+};
+
+// The service with the outputs, mapping files and loaders a test sets.
+class TestService final : public LEDOutputDLLService {
+public:
+    bool IsPrimaryOutputActive() override { return primaryActive.load(); }
+    bool IsSecondaryOutputActive() override { return secondaryActive.load(); }
+    std::wstring GetPrimaryMappingFile() override { return primaryMapping; }
+    std::wstring GetSecondaryMappingFile() override { return secondaryMapping; }
+    std::unique_ptr<LEDOutputDLLLoader> CreateLoader(const Path& plugin) override
+    {
+        ++loadersMade;
+        auto loader = std::make_unique<BitmapLoader>();
+        if (!loader->Load(plugin, L"Test")) {
+            return nullptr;
+        }
+        return loader;
+    }
+    std::atomic<bool> primaryActive{true};
+    std::atomic<bool> secondaryActive{false};
+    std::wstring primaryMapping;
+    std::wstring secondaryMapping;
+    std::atomic<int> loadersMade{0};
 };
 
 } // namespace LEDPluginTest

@@ -942,4 +942,26 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
     EXPECT_EQ(muted.count(1) + muted.count(2), 0u);
 }
 
+// The status strip of a fixture-mode program: a show-control console on
+// loopback lights its lamp.
+TEST_F(PravionPlaysTest, AShowControlConsoleLightsItsStatusLamp)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    const auto litPixels = [] {
+        const ZelTest::CapturedWindow shot = ZelTest::CaptureWindowTitled("Pravion Ultor 5.3.1 / Fixture mode");
+        // The lamps' blue, a colour nothing else of the window uses.
+        return std::count_if(shot.pixels.begin(), shot.pixels.end(),
+                             [](const ZelTest::Bgra& p) { return p.r == 20 && p.g == 110 && p.b == 230; });
+    };
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return litPixels() == 0; }, std::chrono::seconds(20),
+                                   std::chrono::milliseconds(100)))
+        << "no lamp lit before the consoles";
+    ASSERT_TRUE(console_.ConnectShowControl()) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return litPixels() >= 20; }, std::chrono::seconds(20),
+                                   std::chrono::milliseconds(100)));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
 } // namespace

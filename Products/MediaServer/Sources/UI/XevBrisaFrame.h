@@ -15,8 +15,6 @@ public:
     // Builds the window and its content, starts the engine and the timers.
     bool Init(int argc, wchar_t** argv);
     void ShowCuePlayer(bool show) override;
-    XevMasterControlPanel* GetMasterControlPanel() override { return nullptr; }
-    XevStatusPanel* GetStatusPanel() override { return nullptr; }
     void OnPreviewClicked(int, const wxPoint&) override {}
     void OnPreviewDoubleClicked(int, const wxPoint&) override {}
     void OnPreviewContextMenu(int, const wxPoint&) override {}

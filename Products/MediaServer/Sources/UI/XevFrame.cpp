@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/log.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -23,6 +24,7 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlVariable.h"
+#include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Pointers/ZelSingleton.h"
@@ -37,6 +39,8 @@
 #include "UI/Xev_AboutDialog.h"
 #include "UI/XevDeckPreview.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/XevMasterControlPanel.h"
+#include "UI/XevStatusPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevChoice.h"
 
@@ -139,6 +143,9 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
 XevFrame::~XevFrame()
 {
     StopAllTimers();
+    if (masterPanel_ != nullptr) {
+        masterPanel_->Shutdown();
+    }
     // The engine thread notifies this frame: it stops before the frame goes.
     RunReportingExceptions([this] {
         if (EngineAdapter* engine = EngineAdapter::Existing()) {
@@ -185,8 +192,27 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(masterPreview_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     column->Add(previewsPanel_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    {
+        // Frames made without the program's layouts go without the strip.
+        wxLogNull quiet;
+        statusPanel_ = dynamic_cast<XevStatusPanel*>(wxXmlResource::Get()->LoadPanel(content, "ID_STATUS_PANEL"));
+        masterPanel_ =
+            dynamic_cast<XevMasterControlPanel*>(wxXmlResource::Get()->LoadPanel(content, "ID_MASTER_CONTROL_PANEL"));
+    }
+    if (masterPanel_ != nullptr) {
+        column->Add(masterPanel_, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    }
+    if (statusPanel_ != nullptr) {
+        column->Add(statusPanel_, 0, wxEXPAND);
+    }
     content->SetSizer(column);
     Layout();
+    if (statusPanel_ != nullptr) {
+        statusPanel_->Init();
+    }
+    if (masterPanel_ != nullptr) {
+        masterPanel_->Init();
+    }
     return true;
 }
 
@@ -662,6 +688,10 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
     if (Project* project = Project::Existing()) {
         project->Update(&now);
     }
+    // Master parameters changed by any source reach their observers once a tick.
+    if (MasterControl* master = MasterControl::Existing()) {
+        master->NotifyObservers();
+    }
     // An LED output plug-in that needs the engine restarted.
     if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
         if (led->IsStrandelOutputEnabled() && led->IsRestartRequested()) {
@@ -685,7 +715,14 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
             engine->StopEngine();
             engine->StartEngine();
         }
-    } else if (running != nullptr) {
+    } else {
+        // Ticks that restart the engine leave the strip as it was.
+        if (statusPanel_ != nullptr) {
+            statusPanel_->Update();
+        }
+        if (running == nullptr) {
+            return;
+        }
         running->ShowLEDOutputLoadError([](const std::wstring& text, const std::wstring& caption) {
             XevMessageBoxService::ShowMessage(text, caption, wxOK | wxICON_ERROR);
         });

@@ -55,8 +55,10 @@ public:
     ~XevFrame() override;
 
     // The edition's operations that other parts of the program call.
-    virtual XevMasterControlPanel* GetMasterControlPanel() = 0;
-    virtual XevStatusPanel* GetStatusPanel() = 0;
+    // The master controls; null until the frame window was made.
+    virtual XevMasterControlPanel* GetMasterControlPanel() { return masterPanel_; }
+    // The status strip; null until the frame window was made.
+    virtual XevStatusPanel* GetStatusPanel() { return statusPanel_; }
     virtual void ShowCuePlayer(bool show) = 0;
     // The size at which the frame is first shown, also its minimum client size.
     virtual wxSize GetInitialClientSize() { return initialClientSize_; }
@@ -202,5 +204,7 @@ private:
     wxTimer discovery_;
     XevFastLayerPreviewsPanel* previewsPanel_ = nullptr;
     XevDeckPreview* masterPreview_ = nullptr;
+    XevStatusPanel* statusPanel_ = nullptr;
+    XevMasterControlPanel* masterPanel_ = nullptr;
     bool fullscreenRequested_ = false;
 };

@@ -88,6 +88,18 @@ bool DMXDevice::HasChangedUniverse()
     return false;
 }
 
+bool DMXDevice::OverlapsInputUniverses(const std::vector<uint16_t>& universes) const noexcept
+{
+    const int64_t first = firstUniverse_;
+    const int64_t end = first + universeCount_;
+    for (const uint16_t universe : universes) {
+        if (universe >= first && universe < end) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DMXDevice::TouchAllChannels()
 {
     std::lock_guard<std::mutex> lock(mutex_);

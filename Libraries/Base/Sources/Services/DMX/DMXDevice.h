@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "Services/Controllers/ControllerSource.h"
 #include "Services/DMX/DMXChannel.h"
@@ -52,6 +53,8 @@ public:
     void TouchAllChannels();
     // Whether the last data of some universe left a change to notify.
     bool HasChangedUniverse();
+    // Whether one of the universes lies in the range this device listens to.
+    bool OverlapsInputUniverses(const std::vector<uint16_t>& universes) const noexcept;
 
     int32_t GetFirstUniverse() const noexcept { return firstUniverse_; }
     int32_t GetUniverseCount() const noexcept { return universeCount_; }

@@ -52,6 +52,7 @@ bool DisplayerService::CreateDisplayers(GPU_OLD::Renderer* renderer)
     const bool mappingOutputs = Preferences::Instance()->GetDisplayOutputMode() == 1;
     fullscreenOutputActive_ = IsFullscreenRenderer() && !mappingOutputs;
     virtualOutputActive_ = !mappingOutputs;
+    ownDisplays_ = renderer != nullptr && !mappingOutputs;
     bool result = true;
     if (master_) {
         if (!master_->Init(renderer)) {

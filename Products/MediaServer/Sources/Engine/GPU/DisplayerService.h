@@ -69,6 +69,9 @@ public:
     // Whether the full-screen displayer draws (set by CreateDisplayers).
     bool HasActiveFullscreenOutput() const noexcept { return fullscreenOutputActive_; }
     bool IsVirtualOutputActive() const noexcept { return virtualOutputActive_; }
+    // The engine drew into displays of its own at its last start: a renderer
+    // was ready and the outputs are not video mapping (set by CreateDisplayers).
+    bool HasOwnDisplays() const noexcept { return ownDisplays_; }
     bool IsEngineRunning() const noexcept { return engineRunning_; }
     bool IsMasterPreviewEnabled() const noexcept { return masterPreview_; }
 
@@ -90,6 +93,7 @@ protected:
     GPU_OLD::Renderer* mainRenderer_ = nullptr;
     bool fullscreenOutputActive_ = false;
     bool virtualOutputActive_ = false;
+    bool ownDisplays_ = false;
     std::unique_ptr<FastPreviewDisplayer> fastPreview_;
 
 private:

@@ -28,6 +28,9 @@ public:
     // Shown in place of the time while not empty.
     void SetLabel(const wxString& label) override;
     void DrawContent(wxBitmap& backBuffer, bool isNew) override;
+    // What the value box shows now.
+    wxString GetValueText() const { return FormatValue(label_, seconds_, frames_); }
+    const wxColour& GetColour() const noexcept { return colour_; }
 
     // The value text: the label, the time, or the dashes.
     static wxString FormatValue(const std::wstring& label, int64_t seconds, int32_t frames);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+#include "ToolkitSession.h"
+
+// Real pointer input at a widget, through the toolkit's input simulator (the
+// X server's test extension): the server moves its own pointer and sends the
+// presses to whatever window lies below, as a user's mouse would.
+class WidgetInput {
+public:
+    // The point given in the widget's client coordinates, on the screen.
+    static wxPoint OnScreen(const wxWindow& window, const wxPoint& at) { return window.ClientToScreen(at); }
+
+    // A left click at the point; true when the condition held within the deadline.
+    template <typename Condition>
+    bool ClickUntil(const wxWindow& window, const wxPoint& at, Condition condition)
+    {
+        MoveTo(window, at);
+        simulator_.MouseClick(wxMOUSE_BTN_LEFT);
+        return PumpToolkitUntil(condition);
+    }
+
+    // The pointer to the point; waits until the toolkit saw it arrive.
+    void MoveTo(const wxWindow& window, const wxPoint& at)
+    {
+        const wxPoint target = OnScreen(window, at);
+        simulator_.MouseMove(target);
+        PumpToolkitUntil([&] { return wxGetMousePosition() == target; }, std::chrono::seconds(2));
+    }
+
+    wxUIActionSimulator& Simulator() noexcept { return simulator_; }
+
+private:
+    wxUIActionSimulator simulator_;
+};
