@@ -207,3 +207,36 @@ def sidebar_pixel(x, y):
 
 
 save_jpeg("skin/zel_sidebar.jpg", 120, 300, sidebar_pixel)
+
+
+# The tabs of the cue properties panel, 61 x 16: the chosen tab lighter with
+# white letters, the others dark with grey ones.
+LETTERS.update({
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+})
+
+
+def tab(width, height, text, fill, ink):
+    left = (width - len(text) * 6 + 1) // 2
+    top = (height - 7) // 2
+
+    def pixel(x, y):
+        if y == 0 or x in (0, width - 1):
+            return (90, 90, 90, 255)
+        gx, gy = x - left, y - top
+        if 0 <= gy < 7 and 0 <= gx < len(text) * 6 and gx % 6 < 5:
+            if LETTERS[text[gx // 6]][gy][gx % 6] == "1":
+                return ink + (255,)
+        return fill + (255,)
+    return width, height, pixel
+
+
+for name in ("base", "time", "fade", "cues"):
+    save("skin/tab_%s-on.png" % name, tab(61, 16, name.upper(), (56, 59, 66), WHITE))
+    save("skin/tab_%s-off.png" % name, tab(61, 16, name.upper(), (25, 27, 31), TEXT))
