@@ -240,3 +240,34 @@ def tab(width, height, text, fill, ink):
 for name in ("base", "time", "fade", "cues"):
     save("skin/tab_%s-on.png" % name, tab(61, 16, name.upper(), (56, 59, 66), WHITE))
     save("skin/tab_%s-off.png" % name, tab(61, 16, name.upper(), (25, 27, 31), TEXT))
+
+
+# The cue control bar's glyphs, 24 x 24 like the others: previous, play,
+# pause, next, names or times, add and remove.
+CUE_GLYPHS = {
+    "loop-ofbwd": union(square(6, 6, 8, 18), lambda px, py: 8 <= px <= 18 and abs(py - 12) <= (px - 8) * 0.6),
+    "loop-ofwd": lambda px, py: 7 <= px <= 18 and abs(py - 12) <= (18 - px) * 0.6,
+    "pause": union(square(7, 6, 10, 18), square(14, 6, 17, 18)),
+    "loop-offwd": union(square(16, 6, 18, 18), lambda px, py: 6 <= px <= 16 and abs(py - 12) <= (16 - px) * 0.6),
+    "toggle-name-time": union(square(5, 7, 19, 9), square(5, 11, 15, 13), square(5, 15, 17, 17)),
+    "add": union(square(11, 5, 13, 19), square(5, 11, 19, 13)),
+    "remove": square(5, 11, 19, 13),
+}
+for name, glyph in CUE_GLYPHS.items():
+    save("buttons/%s-on.png" % name, shape(24, 24, glyph, WHITE))
+    save("buttons/%s-off.png" % name, shape(24, 24, glyph, TEXT))
+
+
+# The layer filter's pictures, 16 x 16: three bars, the chosen priority's
+# bar lit (all three for all layers).
+def priority(lit):
+    def pixel(x, y):
+        for bar, (y0, y1) in enumerate(((2, 4), (7, 9), (12, 14))):
+            if y0 <= y <= y1 and 2 <= x <= 13:
+                return (26, 143, 255, 255) if bar in lit else (90, 90, 90, 255)
+        return (0, 0, 0, 0)
+    return 16, 16, pixel
+
+
+for name, lit in (("all", (0, 1, 2)), ("frg", (0,)), ("mid", (1,)), ("bkg", (2,))):
+    save("buttons/priority-%s-small.png" % name, priority(lit))

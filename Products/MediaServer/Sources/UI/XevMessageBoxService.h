@@ -15,10 +15,16 @@ public:
     virtual int Show(const std::wstring& text, const std::wstring& caption, long style) = 0;
     // A modal folder chooser without parent; empty when cancelled.
     virtual std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) = 0;
+    // Asks before something is deleted; true for yes. dontAskAgain: the user
+    // asked not to be asked again. Answered as a yes/no message box unless
+    // the service has its own dialog.
+    virtual bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain);
 
     // Logs the text, then shows it through the installed service; without
     // one the log line is all. wxOK when nobody answered.
     static int ShowMessage(const std::wstring& text, const std::wstring& caption, long style);
+    // Through the installed service; without one nothing is deleted.
+    static bool ConfirmDeletion(const std::wstring& text, bool& dontAskAgain);
 };
 
 // The toolkit's modal message box.
@@ -26,4 +32,6 @@ class WXMessageBoxService final : public XevMessageBoxService {
 public:
     int Show(const std::wstring& text, const std::wstring& caption, long style) override;
     std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override;
+    // The confirm-delete dialog of the program's resources.
+    bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override;
 };
