@@ -271,3 +271,26 @@ def priority(lit):
 
 for name, lit in (("all", (0, 1, 2)), ("frg", (0,)), ("mid", (1,)), ("bkg", (2,))):
     save("buttons/priority-%s-small.png" % name, priority(lit))
+
+
+# The cue player viewer: the tile pictures of a cell without a visual
+# (80 x 60: the struck-out frame, or plain dark for an empty slot), the
+# reference icons and the sync-mode icons (grey, and dark for a selected,
+# light tile).
+save_jpeg("miscs/no_visual.jpg", 80, 60, lambda x, y: placeholder_pixel(x * 8, y * 6))
+save_jpeg("miscs/empty.jpg", 80, 60, lambda x, y: (48, 48, 48, 255))
+LINK = union(minus(circle(5, 8, 3.5), circle(5, 8, 1.8)), minus(circle(11, 8, 3.5), circle(11, 8, 1.8)))
+save("buttons/link-small.png", shape(16, 16, LINK, (26, 143, 255)))
+save("buttons/link-broken-small.png",
+     shape(16, 16, minus(LINK, lambda px, py: 7 <= px <= 9), (220, 60, 40)))
+SYNC_GLYPHS = {
+    "halt": square(3, 3, 12, 12),
+    "follow": lambda px, py: 3 <= px <= 13 and abs(py - 8) <= (13 - px) * 0.5,
+    "delay": minus(circle(8, 8, 6), union(circle(8, 8, 4.5), square(7.5, 4, 8.5, 8), square(8, 7.5, 11, 8.5))),
+    "timecode": union(square(2, 4, 13, 5), square(2, 11, 13, 12), square(4, 4, 5, 12), square(10, 4, 11, 12)),
+    "crossfade": union(lambda px, py: abs((py - 8) - (px - 8)) <= 1 and 2 <= px <= 14,
+                       lambda px, py: abs((py - 8) + (px - 8)) <= 1 and 2 <= px <= 14),
+}
+for name, glyph in SYNC_GLYPHS.items():
+    save("miscs/%s.png" % name, shape(16, 16, glyph, TEXT))
+    save("miscs/%sHighlight.png" % name, shape(16, 16, glyph, (20, 20, 20)))
