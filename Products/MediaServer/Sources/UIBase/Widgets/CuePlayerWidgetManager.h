@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Model/CueListSet.h"
+#include "Model/CuePlayerController.h"
+#include "System/ObservableBase.h"
+#include "System/Observer.h"
+#include "System/ObserverStorage.h"
+
+class CueAction;
+class CueCellSelector;
+class XevCueControl;
+class XevCuePlayerViewer;
+class XevCuePropertiesPanel;
+class wxGridBagSizer;
+class wxPanel;
+class wxWindow;
+
+// The cue player panel of the simple mode: owns the show's cue lists, builds
+// the control bar, the tile viewer and the properties panel and wires them to
+// one another, carries out their edits on the set, hands every changed list
+// to the cue player and rewrites the cue lists file after every edit.
+class CuePlayerWidgetManager : public ObservableBase<ObserverSmallVector<16>>, public Observer {
+public:
+    CuePlayerWidgetManager(wxWindow* parent, CueCellSelector* frame);
+    ~CuePlayerWidgetManager() override;
+
+    CuePlayerWidgetManager(const CuePlayerWidgetManager&) = delete;
+    CuePlayerWidgetManager& operator=(const CuePlayerWidgetManager&) = delete;
+
+    wxGridBagSizer* GetSizer() const noexcept { return sizer_; }
+    void ReloadCueLists();
+    void SaveCueLists();
+    void AddCueList(const CueList& list);
+    void RefreshViewer();
+    void RefreshCueControl();
+    void Play();
+    // Empties the show's cue lists to one default list and stops the player.
+    void ClearShow();
+
+    void Update(Observable* source, ObservableData* data) override;
+
+    CueListSet& GetCueListSet() noexcept { return set_; }
+    CuePlayerController& GetController() noexcept { return controller_; }
+    XevCuePlayerViewer* GetViewer() const noexcept { return viewer_; }
+    XevCueControl* GetCueControl() const noexcept { return cueControl_; }
+    XevCuePropertiesPanel* GetPropertiesPanel() const noexcept { return propertiesPanel_; }
+
+private:
+    void Carry(const CueAction& action);
+    void NotifyAction(int32_t code);
+    void NotifySet();
+    void LoadActive();
+    void Switch();
+    Cue MakeCue(int16_t cellIndex, int16_t patchIndex);
+
+    CueListSet set_;
+    XevCuePropertiesPanel* propertiesPanel_ = nullptr;
+    wxGridBagSizer* sizer_ = nullptr;
+    wxPanel* viewerPanel_ = nullptr;
+    XevCuePlayerViewer* viewer_ = nullptr;
+    XevCueControl* cueControl_ = nullptr;
+    CuePlayerController controller_;
+    wxWindow* parent_ = nullptr;
+};
