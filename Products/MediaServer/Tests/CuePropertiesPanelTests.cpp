@@ -220,7 +220,7 @@ TEST_F(CuePropertiesPanelTest, ShownCueFillsThePagesAndIsSentBackOnceUnchanged)
     Notify(&list_);
     Action(CueAction::kSingleCueSelected);
     Action(CueAction::kReferenceChoicesChanged, &list_);
-    recorder_.cues.clear();
+    EXPECT_TRUE(recorder_.cues.empty()) << "the panel's older cue must not be sent over the list's";
     CueObservableData shown(cue);
     Notify(&shown);
 

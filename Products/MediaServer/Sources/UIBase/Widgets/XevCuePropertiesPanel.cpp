@@ -240,7 +240,7 @@ void XevCuePropertiesPanel::Update(Observable*, ObservableData* data)
         ShowCue(shown->cue);
     } else if (auto* action = dynamic_cast<CueAction*>(data)) {
         if (action->code == CueAction::kReferenceChoicesChanged) {
-            FillReferenceChoices(action->list);
+            FillReferenceChoices(action->list, false);
         } else if (action->code == CueAction::kSingleCueSelected) {
             SetListMode(false, false);
         } else if (action->code == CueAction::kSelectionNotSingle) {
@@ -273,7 +273,7 @@ void XevCuePropertiesPanel::ShowCue(const Cue& cue)
     fadeOutDurationField_->SetTimeMs(cue.GetFadeOutDuration());
     syncMode_ = std::clamp(static_cast<int32_t>(cue.GetSyncMode()), 0, kSyncModeCount - 1);
     ShowSyncModeName();
-    FillReferenceChoices(currentList_);
+    FillReferenceChoices(currentList_, true);
     ArrangeTimeRows();
     UpdateFadeControls();
 }
@@ -406,7 +406,7 @@ void XevCuePropertiesPanel::UpdateFadeControls()
     FollowFadeBox(*fadeOutBox_, *fadeOutDurationField_);
 }
 
-void XevCuePropertiesPanel::FillReferenceChoices(const CueList* list)
+void XevCuePropertiesPanel::FillReferenceChoices(const CueList* list, bool commit)
 {
     const int32_t reference = cueData_.cue.GetReferenceCueId();
     referenceEntries_.clear();
@@ -434,7 +434,9 @@ void XevCuePropertiesPanel::FillReferenceChoices(const CueList* list)
     selectedReference_ = found != referenceEntries_.end() ? static_cast<int32_t>(found - referenceEntries_.begin()) : 0;
     referenceChoice_->SetLabel(referenceEntries_[static_cast<std::size_t>(selectedReference_)].first);
     referenceChoice_->Refresh();
-    CommitCue();
+    if (commit) {
+        CommitCue();
+    }
 }
 
 void XevCuePropertiesPanel::CollectCue()

@@ -104,7 +104,10 @@ private:
     // The box's duration field follows the box: 0 when unchecked, 1000 when
     // checked while it held less than 1 ms.
     static void FollowFadeBox(const wxCheckBox& box, XevTimeTextCtrl& field);
-    void FillReferenceChoices(const CueList* list);
+    // commit: send the cue back, as after showing it. A rebuild on its own
+    // sends nothing: the panel's cue may be an older one, and sending it
+    // would overwrite the cue of that id with stale values.
+    void FillReferenceChoices(const CueList* list, bool commit);
     void CollectCue();
     void CommitCue();
     void CommitCueList();
