@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "Application/EngineAdapter.h"
 #include "Engine/CueList/CueListService.h"
 #include "Model/CueAction.h"
 #include "Model/CueListSet.h"
@@ -263,6 +264,85 @@ TEST_F(CuePlayerWidgetManagerTest, CellCuesNamesUnknownCuesAndMovesAreCarriedOut
     EXPECT_EQ(saved.GetCueList(0)->GetCueCount(), 1) << "the viewer removed the moved cues";
     ASSERT_EQ(saved.GetCueList(1)->GetCueCount(), 2);
     EXPECT_EQ(saved.GetCueList(1)->GetCue(0).GetName(), L"c0");
+}
+
+} // namespace
+
+namespace {
+
+class CueControlsTest : public CuePlayerWidgetManagerTest {
+protected:
+    std::vector<uint16_t> TakeCommands()
+    {
+        std::vector<uint16_t> all = EngineAdapter::Instance()->GetCuePlayer()->GetQueuedCommandWords();
+        std::vector<uint16_t> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen_), all.end());
+        seen_ = all.size();
+        return fresh;
+    }
+    std::size_t seen_ = 0;
+};
+
+using Words = std::vector<uint16_t>;
+constexpr uint16_t kPlay = CuePlayerCommand::kPlay;
+
+TEST_F(CueControlsTest, DmxButtonsTriggerOnRisingPastTheMiddle)
+{
+    Build();
+    TakeCommands();
+    struct Case {
+        std::vector<int32_t> levels;
+        std::size_t plays;
+    };
+    for (const Case& test : {Case{{200, 100, 150}, 2}, Case{{0, 128, 255}, 1}, Case{{127, 0, 127}, 0}}) {
+        for (int32_t level : test.levels) {
+            manager_->OnDmxLevel(2, level);
+        }
+        EXPECT_EQ(TakeCommands(), Words(test.plays, kPlay)) << test.levels[0];
+        manager_->OnDmxLevel(2, 0);
+    }
+}
+
+TEST_F(CueControlsTest, TheControlsChannelRunsACommandOnEnteringItsBand)
+{
+    Build();
+    TakeCommands();
+    struct Case {
+        int32_t level;
+        Words commands;
+    };
+    for (const Case& test : {Case{10, {kPlay}}, Case{12, {}}, Case{0, {}}, Case{10, {kPlay}},
+                             Case{20, {CuePlayerCommand::kPause}}, Case{35, {CuePlayerCommand::kPrevious}},
+                             Case{45, {CuePlayerCommand::kNext}}, Case{200, {}}, Case{26, {CuePlayerCommand::kStop}}}) {
+        manager_->OnDmxLevel(8, test.level);
+        EXPECT_EQ(TakeCommands(), test.commands) << test.level;
+    }
+}
+
+TEST_F(CueControlsTest, MidiAndKeysJumpPressAndRemoteCommandsLightTheBar)
+{
+    Build();
+    TakeCommands();
+    manager_->OnMidiValue(1, 0.5f);
+    EXPECT_EQ(TakeCommands(), Words{CuePlayerCommand::kJumpToCueIndex | 63 << 8});
+    manager_->OnMidiValue(0, 0.0f);
+    EXPECT_EQ(manager_->GetCueControl()->GetPendingCueList(), 0) << "a value of 0 asks for list 0";
+    manager_->OnKeyValue(4, 0.0f);
+    EXPECT_TRUE(TakeCommands().empty()) << "a key's release does nothing";
+    manager_->OnKeyValue(4, 1.0f);
+    EXPECT_EQ(TakeCommands(), Words{CuePlayerCommand::kStop});
+    manager_->GetCueControl()->Tick();
+    auto* stop = dynamic_cast<XevAbstractToggleButton*>(manager_->GetCueControl()->FindWindow(XevCueControl::kStopButton));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(stop->GetState());
+    EXPECT_TRUE(manager_->GetCueControl()->IsLampTimerRunning());
+
+    // The requested list and cue of DMX, then their edges.
+    manager_->OnDmxLevel(0, 1);
+    manager_->OnDmxLevel(1, 5);
+    manager_->OnDmxLevel(9, 255);
+    EXPECT_EQ(manager_->GetCueControl()->GetPendingCueList(), 1);
+    manager_->OnDmxLevel(10, 255);
+    EXPECT_EQ(TakeCommands(), Words{CuePlayerCommand::kJumpToCueIndex | 5 << 8});
 }
 
 } // namespace

@@ -54,6 +54,7 @@ void XevBrisaFrame::BuildCuePlayer()
     }
     leftPanel_->SetBackgroundColour(XevApplication::GetBackgroundColour());
     cuePlayer_ = std::make_unique<CuePlayerWidgetManager>(leftPanel_, this);
+    cuePlayer_->BindControls();
     leftPanel_->GetSizer()->Add(cuePlayer_->GetSizer(), 0, wxEXPAND | wxALL, 5);
     content->GetSizer()->Insert(0, leftPanel_, 0, wxEXPAND);
     content->Layout();

@@ -8,6 +8,7 @@
 #include "Engine/CueList/CueListService.h"
 #include "Model/CueAction.h"
 #include "Model/CueObservableData.h"
+#include "Model/SimpleModeShow.h"
 #include "UI/XevApplication.h"
 #include "UIBase/Widgets/XevCueControl.h"
 #include "UIBase/Widgets/XevCuePlayerViewer.h"
@@ -69,6 +70,7 @@ CuePlayerWidgetManager::CuePlayerWidgetManager(wxWindow* parent, CueCellSelector
 
 CuePlayerWidgetManager::~CuePlayerWidgetManager()
 {
+    UnbindControls();
     SaveCueLists();
     RemoveObserver(viewer_);
     RemoveObserver(cueControl_);
@@ -314,5 +316,241 @@ void CuePlayerWidgetManager::Carry(const CueAction& action)
     }
     default:
         break;
+    }
+}
+
+namespace {
+
+enum Control : int {
+    kCueList = 0,
+    kCue = 1,
+    kPlay = 2,
+    kPause = 3,
+    kStop = 4,
+    kPrevious = 5,
+    kNext = 6,
+    kTogglePlayPause = 7,
+    kControls = 8,
+    kChangeCueList = 9,
+    kJumpToCue = 10,
+};
+
+bool HasMidiOrKeyReaction(int control, bool midi)
+{
+    return (control >= kPlay && control <= kTogglePlayPause) || control == kJumpToCue ||
+           (midi && (control == kCueList || control == kCue));
+}
+
+} // namespace
+
+const std::array<const char*, CuePlayerWidgetManager::kControlCount>& CuePlayerWidgetManager::ControlNames()
+{
+    static const std::array<const char*, kControlCount> names = {
+        "CUEPLAYERCUELIST", "CUEPLAYERCUE", "CUEPLAYERPLAY", "CUEPLAYERPAUSE", "CUEPLAYERSTOP",
+        "CUEPLAYERPREVIOUSCUE", "CUEPLAYERNEXTCUE", "CUEPLAYERTOGGLEPLAYPAUSE", "CUEPLAYERCONTROLS",
+        "CUEPLAYERCHANGECUELIST", "CUEPLAYERJUMPTOCUE"};
+    return names;
+}
+
+void CuePlayerWidgetManager::BindControls()
+{
+    SimpleModeShow* show = SimpleModeShow::Existing();
+    if (show == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kControlCount; ++i) {
+        const ControlMappingEntry* entry = show->GetControlMappings().FindControl(ControlNames()[static_cast<std::size_t>(i)]);
+        if (entry == nullptr) {
+            continue;
+        }
+        const auto n = static_cast<std::size_t>(i);
+        dmxAdapters_[n].SetMapping(entry->GetDmxMapping());
+        if (dmxAdapters_[n].IsBound()) {
+            RegisterCallback(&dmxAdapters_[n], &CuePlayerWidgetManager::OnControl);
+        }
+        if (HasMidiOrKeyReaction(i, true)) {
+            midiAdapters_[n].SetMapping(entry->GetMidiMapping());
+            if (midiAdapters_[n].IsBound()) {
+                RegisterCallback(&midiAdapters_[n], &CuePlayerWidgetManager::OnControl);
+            }
+        }
+        if (HasMidiOrKeyReaction(i, false)) {
+            keyboardAdapters_[n].SetMapping(entry->GetKeyboardMapping());
+            if (keyboardAdapters_[n].IsBound()) {
+                RegisterCallback(&keyboardAdapters_[n], &CuePlayerWidgetManager::OnControl);
+            }
+        }
+    }
+}
+
+void CuePlayerWidgetManager::UnbindControls()
+{
+    auto unbind = [this](auto& adapters) {
+        for (auto& adapter : adapters) {
+            if (adapter.IsBound()) {
+                UnregisterCallback(&adapter);
+                adapter.Unbind();
+            }
+        }
+    };
+    unbind(dmxAdapters_);
+    unbind(midiAdapters_);
+    unbind(keyboardAdapters_);
+}
+
+void CuePlayerWidgetManager::OnControl(Observable* source, ObservableData*)
+{
+    for (int i = 0; i < kControlCount; ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        if (source == &dmxAdapters_[n]) {
+            OnDmxLevel(i, static_cast<int32_t>(dmxAdapters_[n].GetValue() * 255.0f));
+        } else if (source == &midiAdapters_[n]) {
+            OnMidiValue(i, midiAdapters_[n].GetValue());
+        } else if (source == &keyboardAdapters_[n]) {
+            OnKeyValue(i, keyboardAdapters_[n].GetValue());
+        }
+    }
+}
+
+void CuePlayerWidgetManager::RunPress(int control)
+{
+    CuePlayerController& bar = cueControl_->GetController();
+    switch (control) {
+    case kPlay:
+        bar.Play();
+        break;
+    case kPause:
+        bar.Pause();
+        break;
+    case kStop:
+        bar.Stop(true);
+        break;
+    case kPrevious:
+        bar.PreviousCue(true);
+        break;
+    case kNext:
+        bar.NextCue(true);
+        break;
+    case kTogglePlayPause:
+        if (bar.IsPlaying()) {
+            bar.Pause();
+        } else {
+            bar.Play();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CuePlayerWidgetManager::OnDmxLevel(int control, int32_t level)
+{
+    if (control < 0 || control >= kControlCount) {
+        return;
+    }
+    CuePlayerController& bar = cueControl_->GetController();
+    const auto n = static_cast<std::size_t>(control);
+    const bool edge = lastDmxLevels_[n] <= 127 && level >= 128;
+    lastDmxLevels_[n] = level;
+    switch (control) {
+    case kCueList:
+        bar.SetRequestedCueList(level);
+        break;
+    case kCue:
+        bar.SetRequestedCueIndex(level);
+        break;
+    case kControls: {
+        // Eight bands of eight levels from 8; a command runs on entering its band.
+        static constexpr int32_t kBandCodes[] = {0, 1, 2, 3, 5, 4, 6, 7, 8};
+        const int32_t band = (level & ~7) / 8;
+        const int32_t code = band >= 0 && band <= 8 ? kBandCodes[band] : 0;
+        if (code != lastControlsCommand_) {
+            lastControlsCommand_ = code;
+            RunControlsCommand(code);
+        }
+        break;
+    }
+    case kTogglePlayPause:
+        if (edge) {
+            if (controller_.IsPlaying()) {
+                controller_.Pause();
+            } else {
+                controller_.Play();
+            }
+        }
+        break;
+    case kChangeCueList:
+        if (edge) {
+            cueControl_->SetPendingCueList(bar.GetRequestedCueList());
+        }
+        break;
+    case kJumpToCue:
+        if (edge) {
+            bar.JumpToCue(bar.GetRequestedCueIndex());
+        }
+        break;
+    default:
+        if (edge) {
+            RunPress(control);
+        }
+        break;
+    }
+}
+
+void CuePlayerWidgetManager::RunControlsCommand(int32_t code)
+{
+    CuePlayerController& bar = cueControl_->GetController();
+    switch (code) {
+    case 1:
+        RunPress(kPlay);
+        break;
+    case 2:
+        RunPress(kPause);
+        break;
+    case 3:
+        RunPress(kStop);
+        break;
+    case 4:
+        RunPress(kNext);
+        break;
+    case 5:
+        RunPress(kPrevious);
+        break;
+    case 6:
+        RunPress(kTogglePlayPause);
+        break;
+    case 7:
+        cueControl_->SetPendingCueList(bar.GetRequestedCueList());
+        break;
+    case 8:
+        bar.JumpToCue(bar.GetRequestedCueIndex());
+        break;
+    default:
+        break;
+    }
+}
+
+void CuePlayerWidgetManager::OnMidiValue(int control, float value)
+{
+    const auto scaled = static_cast<int32_t>(value * 127.0f);
+    switch (control) {
+    case kCueList:
+        cueControl_->SetPendingCueList(scaled);
+        break;
+    case kCue:
+        cueControl_->GetController().JumpToCue(scaled);
+        break;
+    default:
+        OnKeyValue(control, value);
+        break;
+    }
+}
+
+void CuePlayerWidgetManager::OnKeyValue(int control, float value)
+{
+    if (control == kJumpToCue) {
+        cueControl_->GetController().JumpToCue(static_cast<int32_t>(value * 127.0f));
+    } else if (control >= kPlay && control <= kTogglePlayPause && value > 0.0f) {
+        RunPress(control);
     }
 }

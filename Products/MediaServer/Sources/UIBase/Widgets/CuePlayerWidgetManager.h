@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "Controllers/ControlChannelAdapters.h"
 #include "Model/CueListSet.h"
 #include "Model/CuePlayerController.h"
 #include "System/ObservableBase.h"
 #include "System/Observer.h"
 #include "System/ObserverStorage.h"
+#include "System/T_CallbackObserver.h"
 
 class CueAction;
 class CueCellSelector;
@@ -21,8 +24,17 @@ class wxWindow;
 // the control bar, the tile viewer and the properties panel and wires them to
 // one another, carries out their edits on the set, hands every changed list
 // to the cue player and rewrites the cue lists file after every edit.
-class CuePlayerWidgetManager : public ObservableBase<ObserverSmallVector<16>>, public Observer {
+//
+// The eleven cue player controls of the show's control bindings (DMX, MIDI,
+// keys) drive the player between BindControls and UnbindControls.
+class CuePlayerWidgetManager : public ObservableBase<ObserverSmallVector<16>>,
+                               public Observer,
+                               public T_CallbackObserver<CuePlayerWidgetManager> {
 public:
+    static constexpr int kControlCount = 11;
+    // The control names, in table order.
+    static const std::array<const char*, kControlCount>& ControlNames();
+
     CuePlayerWidgetManager(wxWindow* parent, CueCellSelector* frame);
     ~CuePlayerWidgetManager() override;
 
@@ -41,6 +53,14 @@ public:
 
     void Update(Observable* source, ObservableData* data) override;
 
+    void BindControls();
+    void UnbindControls();
+    // The reactions to a control's new input: a DMX level 0..255, a MIDI or
+    // key value 0..1.
+    void OnDmxLevel(int control, int32_t level);
+    void OnMidiValue(int control, float value);
+    void OnKeyValue(int control, float value);
+
     CueListSet& GetCueListSet() noexcept { return set_; }
     CuePlayerController& GetController() noexcept { return controller_; }
     XevCuePlayerViewer* GetViewer() const noexcept { return viewer_; }
@@ -54,6 +74,15 @@ private:
     void LoadActive();
     void Switch();
     Cue MakeCue(int16_t cellIndex, int16_t patchIndex);
+    void OnControl(Observable* source, ObservableData* data);
+    void RunPress(int control);
+    void RunControlsCommand(int32_t code);
+
+    std::array<MidiControlChannelAdapter, kControlCount> midiAdapters_;
+    std::array<KeyboardControlChannelAdapter, kControlCount> keyboardAdapters_;
+    std::array<DMXControlChannelAdapter, kControlCount> dmxAdapters_;
+    std::array<int32_t, kControlCount> lastDmxLevels_{};
+    int32_t lastControlsCommand_ = 0;
 
     CueListSet set_;
     XevCuePropertiesPanel* propertiesPanel_ = nullptr;
