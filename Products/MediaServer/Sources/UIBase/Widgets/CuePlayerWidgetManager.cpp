@@ -195,6 +195,20 @@ void CuePlayerWidgetManager::Update(Observable*, ObservableData* data)
     SaveCueLists();
 }
 
+void CuePlayerWidgetManager::AppendCopies(const CueList& from, const std::vector<int32_t>& ids, CueList& to)
+{
+    for (int32_t id : ids) {
+        const int32_t index = from.FindCueIndex(id);
+        if (index < 0) {
+            continue;
+        }
+        // A copy of the cue first: appending may move the source list's cues.
+        Cue copy = from.GetCue(index);
+        copy.SetId(set_.AllocateCueId());
+        to.AppendCue(copy);
+    }
+}
+
 void CuePlayerWidgetManager::Carry(const CueAction& action)
 {
     CueList* active = set_.GetActiveCueList();
@@ -221,15 +235,7 @@ void CuePlayerWidgetManager::Carry(const CueAction& action)
         if (active == nullptr) {
             return;
         }
-        for (int32_t id : action.ids) {
-            const int32_t index = active->FindCueIndex(id);
-            if (index < 0) {
-                continue;
-            }
-            Cue copy = active->GetCue(index);
-            copy.SetId(set_.AllocateCueId());
-            active->AppendCue(copy);
-        }
+        AppendCopies(*active, action.ids, *active);
         viewer_->SelectLast(static_cast<int32_t>(action.ids.size()));
         viewer_->RemapSelection();
         LoadActive();
@@ -301,15 +307,7 @@ void CuePlayerWidgetManager::Carry(const CueAction& action)
         if (active == nullptr || target == nullptr || target == active) {
             return;
         }
-        for (int32_t id : action.ids) {
-            const int32_t index = active->FindCueIndex(id);
-            if (index < 0) {
-                continue;
-            }
-            Cue copy = active->GetCue(index);
-            copy.SetId(set_.AllocateCueId());
-            target->AppendCue(copy);
-        }
+        AppendCopies(*active, action.ids, *target);
         controller_.LoadCueList(*target);
         NotifyAction(CueAction::kDeleteSelectedCues);
         break;

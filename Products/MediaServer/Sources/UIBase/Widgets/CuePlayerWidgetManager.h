@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Controllers/ControlChannelAdapters.h"
 #include "Model/CueListSet.h"
@@ -74,6 +75,8 @@ private:
     void LoadActive();
     void Switch();
     Cue MakeCue(int16_t cellIndex, int16_t patchIndex);
+    // Copies of the cues of those ids, with new ids, at the end of the list.
+    void AppendCopies(const CueList& from, const std::vector<int32_t>& ids, CueList& to);
     void OnControl(Observable* source, ObservableData* data);
     void RunPress(int control);
     void RunControlsCommand(int32_t code);
