@@ -78,8 +78,10 @@ void BM_CueViewerRepaint(benchmark::State& state)
     CueListSet set;
     set.AddCueList(ListOf(set, kCues));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "viewer", wxDefaultPosition, wxSize(1940, 200));
+    // The viewer's parent carries its scroll bar, as in the program.
+    auto* strip = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxSize(1920, 160), wxHSCROLL);
     auto* viewer = new XevCuePlayerViewer(&set); // a child window once created
-    viewer->Create(frame, wxID_ANY, wxPoint(0, 0), wxSize(1920, 140));
+    viewer->Create(strip, wxID_ANY, wxPoint(0, 0), wxSize(1920, 140));
     viewer->SetSize(1920, 140);
     wxSizeEvent size(wxSize(1920, 140));
     viewer->GetEventHandler()->ProcessEvent(size);
