@@ -57,7 +57,7 @@ extern "C" {
 
 #include "Application/EngineAdapter.h"
 #include "Generators/GeneratorLibrary.h"
-#include "Engine/VisualSources/CameraHandler.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "HeadlessEngine.h"
 #include "Model/Layer.h"
 #include "Model/MediaLibrary.h"

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Percentile.h"
 #include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMoviePlayer.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -35,16 +36,6 @@ constexpr int kHeight = 1080;
 double Milliseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
-    return values[at];
 }
 
 // One player started and holding the frame it draws into.

@@ -12,6 +12,9 @@
 // ffmpeg_default_fps, and vs_same, the player's fps over ffmpeg's with the
 // same threading in the same round (goal >= 0.9); fps_best,
 // ffmpeg_same_best and their ratio vs_same_best from the best rounds.
+// The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clip to
+// delivered BGRA pictures beside ffmpeg with the threading that player's
+// decoder uses, 8 slice threads (goal: vs_same >= 0.8).
 // The seek benchmark requests key-frame times far apart, so every request
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
@@ -28,6 +31,7 @@
 
 #include "MovieBenchmarkSupport.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
 #include "System/Path.h"
 #include "System/SetupData.h"
 #include "System/SingletonRegistry.h"
@@ -110,11 +114,53 @@ std::unique_ptr<FFMPEGMoviePlayer, PlayerDeleter> OpenPlayer(benchmark::State& s
     return player;
 }
 
-void Request(FFMPEGMoviePlayer& player, VisualSourceFrame* frame, double seconds)
+void Request(MoviePlayer& player, VisualSourceFrame* frame, double seconds)
 {
     player.SetRequestedPosition(seconds);
     player.RequestFrame(frame);
     player.WaitForWorker();
+}
+
+// Pictures per second of one forward play of the clip, picture by picture.
+double PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
+{
+    const double period = player.GetFrameDuration();
+    Request(player, frame, 0.0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 1; k < frames; ++k) {
+        Request(player, frame, k * period);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (frames - 1) / seconds;
+}
+
+// One round of the player against ffmpeg with the threading given, in turns
+// one first and then the other; ffmpeg's real time, 0 when it failed.
+template <typename Play>
+double PlayBesideFFmpeg(int round, Play play, std::vector<double>& fps, const std::string& path,
+                        const std::string& threading)
+{
+    double same = 0.0;
+    if (round % 2 == 0) {
+        fps.push_back(play());
+        same = DecodeWithFFmpeg(path, threading).real;
+    } else {
+        same = DecodeWithFFmpeg(path, threading).real;
+        fps.push_back(play());
+    }
+    return same;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+double Best(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
 }
 
 void BM_MovieDecodeToUserFrames(benchmark::State& state)
@@ -126,7 +172,6 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
-    const double period = player->GetFrameDuration();
     // The machine is shared and its speed drifts over seconds: each round
     // decodes with ffmpeg's default threading, then with the player and
     // with ffmpeg's same threading, in turns one first and then the other,
@@ -136,26 +181,11 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     std::vector<double> sameFps;
     std::vector<double> defaultFps;
     std::vector<double> ratios;
-    auto play = [&] {
-        Request(*player, frame, 0.0);
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = 1; k < clip.frames; ++k) {
-            Request(*player, frame, k * period);
-        }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return (clip.frames - 1) / seconds;
-    };
+    auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     int round = 0;
     for (auto _ : state) {
         const double standard = DecodeWithFFmpeg(path, "").real;
-        double same = 0.0;
-        if (round % 2 == 0) {
-            fps.push_back(play());
-            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
-        } else {
-            same = DecodeWithFFmpeg(path, "-threads 8 -thread_type slice").real;
-            fps.push_back(play());
-        }
+        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
         ++round;
         if (same > 0.0) {
             sameFps.push_back(clip.frames / same);
@@ -169,22 +199,56 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     player->Stop();
     player.reset();
 
-    auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const size_t middle = values.size() / 2;
-        return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-    };
-    auto best = [](const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); };
-    state.counters["fps"] = median(fps);
-    state.counters["fps_best"] = best(fps);
+    state.counters["fps"] = Median(fps);
+    state.counters["fps_best"] = Best(fps);
     if (!ratios.empty()) {
-        state.counters["ffmpeg_same_fps"] = median(sameFps);
-        state.counters["ffmpeg_same_best"] = best(sameFps);
-        state.counters["vs_same"] = median(ratios);
-        state.counters["vs_same_best"] = best(fps) / best(sameFps);
+        state.counters["ffmpeg_same_fps"] = Median(sameFps);
+        state.counters["ffmpeg_same_best"] = Best(sameFps);
+        state.counters["vs_same"] = Median(ratios);
+        state.counters["vs_same_best"] = Best(fps) / Best(sameFps);
     }
     if (!defaultFps.empty()) {
-        state.counters["ffmpeg_default_fps"] = median(defaultFps);
+        state.counters["ffmpeg_default_fps"] = Median(defaultFps);
+    }
+}
+
+void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
+{
+    const Clip& clip = ClipOf(1080);
+    const std::string& path = ClipPath(clip);
+    if (path.empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    UseOutput(true);
+    std::unique_ptr<LinuxAVMoviePlayer> player = std::make_unique<LinuxAVMoviePlayer>(Utf8ToWide(path).c_str());
+    if (!player->Open() || !player->Start(true)) {
+        state.SkipWithError("the player did not open the clip");
+        return;
+    }
+    VisualSourceFrame* frame = player->AcquireFrame();
+    std::vector<double> fps;
+    std::vector<double> sameFps;
+    std::vector<double> ratios;
+    auto play = [&] { return PlayForward(*player, frame, clip.frames); };
+    int round = 0;
+    for (auto _ : state) {
+        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
+        ++round;
+        if (same > 0.0) {
+            sameFps.push_back(clip.frames / same);
+            ratios.push_back(fps.back() / sameFps.back());
+        }
+    }
+    player->ReleaseFrame(frame);
+    player->Stop();
+    player.reset();
+    state.counters["fps"] = Median(fps);
+    state.counters["fps_best"] = Best(fps);
+    if (!ratios.empty()) {
+        state.counters["ffmpeg_same_fps"] = Median(sameFps);
+        state.counters["vs_same"] = Median(ratios);
+        state.counters["vs_same_best"] = Best(fps) / Best(sameFps);
     }
 }
 
@@ -238,6 +302,7 @@ BENCHMARK(BM_MovieDecodeToUserFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(16);
+BENCHMARK(BM_AVMovieDecodeToDeliveredPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_MovieSeekToKeyFrame)
     ->ArgNames({"height", "half_frame_after"})
     ->Args({1080, 0})

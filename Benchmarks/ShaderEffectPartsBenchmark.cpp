@@ -15,6 +15,7 @@
 
 #include "Effects/Animation/Model/AnimationObject.h"
 #include "Effects/ShaderFXLoader/FXTexture.h"
+#include "GLObjectNames.h"
 #include "HeapAllocations.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"
@@ -66,21 +67,6 @@ std::unique_ptr<Animation> ParseAnimation()
     return document.RootElement() != nullptr ? Animation::Parse(*document.RootElement()) : nullptr;
 }
 
-// The next names of the object kinds a frame could make.
-double NextNames()
-{
-    GLuint texture = 0;
-    GLuint buffer = 0;
-    GLuint framebuffer = 0;
-    glGenTextures(1, &texture);
-    glDeleteTextures(1, &texture);
-    glGenBuffers(1, &buffer);
-    glDeleteBuffers(1, &buffer);
-    glGenFramebuffers(1, &framebuffer);
-    glDeleteFramebuffers(1, &framebuffer);
-    return double(texture) + double(buffer) + double(framebuffer);
-}
-
 class ServicesScope {
 public:
     ServicesScope() { Zel::Singleton<Zel::StringService>::Create(); }
@@ -103,9 +89,9 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
     }
     if (gl) {
         glFinish();
-        NextNames();
+        BenchmarkGL::NextNames();
     }
-    const double namesBefore = gl ? NextNames() : 0.0;
+    const double namesBefore = gl ? BenchmarkGL::NextNames() : 0.0;
     const int64_t heapBefore = BenchmarkHeap::OnThisThread();
     int frameNumber = kWarmUpFrames;
     for (auto _ : state) {
@@ -118,7 +104,7 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
     state.counters["heap_allocations_per_frame"] =
         static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames;
     if (gl) {
-        state.counters["gl_objects_per_frame"] = (NextNames() - namesBefore) / frames;
+        state.counters["gl_objects_per_frame"] = (BenchmarkGL::NextNames() - namesBefore) / frames;
     }
 }
 

@@ -55,6 +55,7 @@ packages=(
   libavcodec-dev          # FFmpeg decoders (and encoders of the test movies)
   libavformat-dev         # FFmpeg containers
   libavutil-dev           # FFmpeg utilities
+  libavdevice-dev         # FFmpeg capture inputs: cameras (video4linux2), test sources (lavfi)
   libswresample-dev       # FFmpeg sound conversion for the mixer
   libswscale-dev          # FFmpeg colour conversion, compared with ours
   ffmpeg                  # the decode reference the movie benchmarks run beside ours
@@ -66,6 +67,7 @@ packages=(
   googletest              # GoogleTest and GoogleMock sources
   coreutils               # `env`, `true` and the like, started by tests
   iproute2                # `ip` sets up loopback in the network namespaces of socket tests
+  ola                     # an Art-Net node (olad, ola_patch, ola_recorder) that receives the LED output in tests
   libbenchmark-dev        # Google Benchmark
   libgtest-dev            # GoogleTest
   libgmock-dev            # GoogleMock: the test executables link GTest::gmock

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ZelTest/FakeAudioBackend.h"
+#include "ZelTest/FakeSysTime.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/AudioService.h"
@@ -16,12 +17,7 @@
 
 namespace AudioTest {
 
-// A millisecond counter the test sets.
-class FakeSysTime final : public SysTime {
-public:
-    int64_t GetMilliseconds() override { return now.load(); }
-    std::atomic<int64_t> now{0};
-};
+using ZelTest::FakeSysTime;
 
 // What the users of the audio input and output find at start-up: the time
 // service on a clock the test sets, and an installed audio service on the

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -15,15 +16,19 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
 
+#include "ArtNet/ZelArtNetClient.h"
 #include "ArtNet/ZelArtNetIOContext.h"
 #include "ArtNet/ZelArtNetServer.h"
 #include "ArtNet/ZelArtNetService.h"
 #include "ZelTest/CapturedLog.h"
+#include "ZelTest/FreePort.h"
+#include "ZelTest/UdpEndpoint.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
 
 using boost::asio::ip::udp;
+using Zel::ArtNetClient;
 using Zel::ArtNetInputSetup;
 using Zel::ArtNetServer;
 using Zel::ArtNetService;
@@ -195,6 +200,70 @@ TEST_F(ArtNetServiceTest, KeepsItsIdentity)
     EXPECT_TRUE(service->AllowsMultipleApplications());
     EXPECT_TRUE(service->GetServers().empty());
     EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateOpen);
+}
+
+TEST_F(ArtNetServiceTest, SendsLeaveFromTheServiceOwnPortAndShareItsServerWithTheClients)
+{
+    auto service = MakeService();
+    const std::uint16_t port = ZelTest::FreeLoopbackPort();
+    service->SetListening(kLoopback, port);
+    ASSERT_TRUE(service->GetServers().empty());
+    // A node on another loopback address at the Art-Net port.
+    ZelTest::UdpEndpoint node("127.0.0.2", port);
+    ASSERT_TRUE(node.IsBound());
+
+    const std::vector<std::uint8_t> datagram = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50};
+    const auto destination = boost::asio::ip::make_address_v4("127.0.0.2");
+    ASSERT_TRUE(service->Send(destination, datagram));
+    std::uint16_t senderPort = 0;
+    EXPECT_EQ(node.Receive(std::chrono::seconds(5), &senderPort), datagram);
+    EXPECT_EQ(senderPort, port) << "from the one Art-Net socket, not one of its own";
+    ASSERT_EQ(service->GetServers().size(), 1u);
+    const auto sender = service->GetServers().front();
+
+    // A client of all interfaces reads through the same server, which stays
+    // for the sends when the client goes.
+    {
+        ArtNetClient client(std::shared_ptr<ArtNetService>(service.get(), [](ArtNetService*) {}), "", "", 1, 1,
+                            "Pravion");
+        ASSERT_EQ(service->GetServers().size(), 1u);
+        EXPECT_EQ(service->GetServers().front().lock(), sender.lock());
+    }
+    ASSERT_EQ(service->GetServers().size(), 1u);
+    EXPECT_TRUE(service->Send(destination, datagram));
+    EXPECT_EQ(node.Receive(std::chrono::seconds(5), &senderPort), datagram);
+    EXPECT_EQ(senderPort, port);
+}
+
+TEST_F(ArtNetServiceTest, SendsUseTheServerOfAClientsAddressRatherThanBindAnotherOnItsPort)
+{
+    auto service = MakeService();
+    const std::uint16_t port = ZelTest::FreeLoopbackPort();
+    service->SetListening(boost::asio::ip::address_v4::any(), port);
+    ArtNetClient client(std::shared_ptr<ArtNetService>(service.get(), [](ArtNetService*) {}), "127.0.0.1", "", 0, 1,
+                        "Pravion");
+    ASSERT_EQ(service->GetServers().size(), 1u);
+    ZelTest::UdpEndpoint node("127.0.0.2", port);
+    ASSERT_TRUE(node.IsBound());
+
+    const std::vector<std::uint8_t> datagram = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x50};
+    EXPECT_TRUE(service->Send(boost::asio::ip::make_address_v4("127.0.0.2"), datagram));
+    std::uint16_t senderPort = 0;
+    EXPECT_EQ(node.Receive(std::chrono::seconds(5), &senderPort), datagram);
+    EXPECT_EQ(senderPort, port);
+    // No server of all interfaces was tried beside it: that bind fails and marks the port.
+    EXPECT_EQ(service->GetServers().size(), 1u);
+    EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateOpen);
+}
+
+TEST_F(ArtNetServiceTest, ASendThatCannotBindItsServerFails)
+{
+    auto service = MakeService();
+    TestSocket holder;
+    holder.Bind(0);
+    service->SetListening(kLoopback, holder.Port());
+    EXPECT_FALSE(service->Send(boost::asio::ip::make_address_v4("127.0.0.2"), std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateFailed);
 }
 
 TEST_F(ArtNetServiceTest, RebindBindsOneReceivingServerPerAddress)

@@ -13,7 +13,14 @@
 //                          plainVariables (1), scriptRequest (0: none, else the
 //                          length the script stream's WriteReady accepts, or
 //                          -1 for all), releaseWindow (0; 1 releases the window
-//                          object at the next GotoFrame, 2 also asks it again)
+//                          object at the next GotoFrame, 2 also asks it again),
+//                          writeLimit (0: none, -1: nothing, else the most
+//                          bytes a Write of a requested stream accepts), streamReady (1; 0 makes
+//                          WriteReady of requested streams answer 0, 2 answer 0
+//                          on every other call)
+//   request <url>          asked for with NPN_GetURLNotify at the first
+//                          GotoFrame; its stream's bytes are kept and their
+//                          count and hash journalled when it is destroyed
 //
 // Variants (compile definitions): FLASH_TEST_NO_URLNOTIFY leaves urlnotify
 // out of the table; FLASH_TEST_LATE_ENTRY_POINTS answers the first
@@ -132,7 +139,11 @@ struct Movie {
     std::string bytes;
     std::map<std::string, std::string> variables;
     std::map<std::string, long> options = {{"totalFrames", 10}, {"gotoFails", 0}, {"zelMethods", 1},
-                                           {"plainVariables", 1}, {"scriptRequest", 0}, {"releaseWindow", 0}};
+                                           {"plainVariables", 1}, {"scriptRequest", 0}, {"releaseWindow", 0},
+                                           {"writeLimit", 0}, {"streamReady", 1}};
+    std::vector<std::string> requests;
+    bool requested = false;
+    long readyCalls = 0;
     int frame = 0;
     NPObject* window = nullptr;
 
@@ -148,6 +159,10 @@ struct Movie {
             }
             const std::string line = bytes.substr(at, end - at);
             at = end + 1;
+            if (line.rfind("request ", 0) == 0) {
+                requests.push_back(line.substr(8));
+                continue;
+            }
             const size_t equals = line.find('=');
             if (equals == std::string::npos) {
                 continue;
@@ -240,6 +255,14 @@ bool MovieInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint
             return false;
         }
         movie->frame = frame;
+        if (!movie->requested) {
+            movie->requested = true;
+            for (size_t i = 0; i < movie->requests.size(); ++i) {
+                const NPError answer = browser->geturlnotify(movie->instance, movie->requests[i].c_str(), nullptr,
+                                                             reinterpret_cast<void*>(0x1000 + i));
+                Note("GetURLNotify %s answer=%d", movie->requests[i].c_str(), answer);
+            }
+        }
         if (movie->Option("scriptRequest") != 0) {
             RequestScript(movie);
         }
@@ -280,8 +303,9 @@ bool MovieInvoke(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint
     }
     if (method == "SetVariable" && count == 2 && movie->Option("plainVariables") != 0) {
         const std::string variable = StringArgument(args[0]);
-        Note("Invoke SetVariable %s", variable.c_str());
-        movie->variables[variable] = StringArgument(args[1]);
+        const std::string value = StringArgument(args[1]);
+        Note("Invoke SetVariable %s=%s", variable.c_str(), value.c_str());
+        movie->variables[variable] = value;
         result->type = NPVariantType_Void;
         return true;
     }
@@ -407,8 +431,22 @@ NPError SetWindow(NPP, NPWindow* window)
     return NPERR_NO_ERROR;
 }
 
+bool IsScript(NPStream* stream)
+{
+    return std::strncmp(stream->url, "javascript:", 11) == 0;
+}
+
+// A stream the movie asked for (the movie's own comes without notify data).
+bool IsRequested(NPStream* stream)
+{
+    return stream->notifyData != nullptr && !IsScript(stream);
+}
+
 NPError NewStream(NPP, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
 {
+    if (IsRequested(stream)) {
+        stream->pdata = new std::string();
+    }
     Note("NewStream %s url=%s end=%u seekable=%d type=%u notify=%p", type, stream->url, stream->end, seekable,
          stype != nullptr ? *stype : 0, stream->notifyData);
     return NPERR_NO_ERROR;
@@ -416,21 +454,35 @@ NPError NewStream(NPP, NPMIMEType type, NPStream* stream, NPBool seekable, uint1
 
 NPError DestroyStream(NPP, NPStream* stream, NPReason reason)
 {
+    if (IsRequested(stream) && stream->pdata != nullptr) {
+        auto* received = static_cast<std::string*>(stream->pdata);
+        uint32_t hash = 2166136261U;
+        for (const char c : *received) {
+            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619U;
+        }
+        Note("Received url=%s bytes=%zu hash=%08x", stream->url, received->size(), hash);
+        delete received;
+        stream->pdata = nullptr;
+    }
     Note("DestroyStream url=%s reason=%d", stream->url, reason);
     return NPERR_NO_ERROR;
 }
 
-void StreamAsFile(NPP, NPStream*, const char*) {}
-
-bool IsScript(NPStream* stream)
+void StreamAsFile(NPP, NPStream* stream, const char* file)
 {
-    return std::strncmp(stream->url, "javascript:", 11) == 0;
+    Note("StreamAsFile url=%s file=%s", stream->url, file != nullptr ? file : "(none)");
 }
 
 int32_t WriteReady(NPP instance, NPStream* stream)
 {
     auto* movie = static_cast<Movie*>(instance->pdata);
-    const long limit = IsScript(stream) ? movie->Option("scriptRequest") : -1;
+    long limit = IsScript(stream) ? movie->Option("scriptRequest") : -1;
+    if (IsRequested(stream)) {
+        const long ready = movie->Option("streamReady");
+        if (ready == 0 || (ready == 2 && movie->readyCalls++ % 2 == 1)) {
+            limit = 0;
+        }
+    }
     Note("WriteReady url=%s", stream->url);
     return limit < 0 ? 0x0FFFFFFF : static_cast<int32_t>(limit);
 }
@@ -441,6 +493,14 @@ int32_t Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void*
     if (IsScript(stream)) {
         Note("Write url=%s offset=%d len=%d text=%s", stream->url, offset, len, static_cast<const char*>(buffer));
         return len;
+    }
+    if (IsRequested(stream)) {
+        const long limit = movie->Option("writeLimit");
+        const int32_t accepted =
+            limit < 0 ? 0 : (limit > 0 ? std::min<int32_t>(len, static_cast<int32_t>(limit)) : len);
+        static_cast<std::string*>(stream->pdata)->append(static_cast<const char*>(buffer), static_cast<size_t>(accepted));
+        Note("Write url=%s offset=%d len=%d accepted=%d", stream->url, offset, len, accepted);
+        return accepted;
     }
     Note("Write url=%s offset=%d len=%d", stream->url, offset, len);
     movie->bytes.assign(static_cast<const char*>(buffer), static_cast<size_t>(len));

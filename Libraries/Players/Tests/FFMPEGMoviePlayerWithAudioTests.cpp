@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "InProcessAudioOutput.h"
+#include "MovieSoundPositions.h"
 #include "PlayersTestSupport.h"
 #include "Services/Audio/AudioMixer.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace ZelTest::TestMovies;
+using PlayersTest::Positions;
 
 constexpr int kRate = 48000;
 constexpr double kFrame = 0.04;
@@ -39,20 +41,15 @@ protected:
         Path::SetAlias(L"prefs", prefs_.path().wstring());
         ASSERT_TRUE(SetupData::GetInstance()->SetApplicationTitle(L"Movie Sound Tests"));
         ASSERT_TRUE(SetupData::GetInstance()->SetString(L"FORCERGBA", L"false"));
-        output_ = std::make_shared<PlayersTest::InProcessAudioOutput>(kRate, 2, kBufferFrames);
-        AudioService::Install(output_);
-        mixer_ = AudioMixer::Instance();
-        mixer_->Subscribe();
-        mixer_->SetVolume(1.0f);
+        sound_.Install(kRate, 2, kBufferFrames);
+        output_ = &sound_.Output();
+        mixer_ = sound_.Mixer();
     }
     void TearDown() override
     {
         Release();
         source_.reset();
-        mixer_->Unsubscribe();
-        delete AudioMixer::Instance();
-        AudioService::Release();
-        output_.reset();
+        sound_.Uninstall();
         SourceServicesTest::TearDown();
     }
 
@@ -130,22 +127,13 @@ protected:
     }
 
     ZelTest::TempDir prefs_;
-    std::shared_ptr<PlayersTest::InProcessAudioOutput> output_;
+    PlayersTest::InProcessMixer sound_;
+    PlayersTest::InProcessAudioOutput* output_ = nullptr;
     SourcePtr source_;
     AudioMixer* mixer_ = nullptr;
     FFMPEGMoviePlayerWithAudio* player_ = nullptr;
     VisualSourceFrame* frame_ = nullptr;
 };
-
-// The pattern position of each output frame, -1 where there is none.
-std::vector<int64_t> Positions(const std::vector<int16_t>& samples)
-{
-    std::vector<int64_t> positions;
-    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
-        positions.push_back(SoundPosition(samples[i], samples[i + 1]));
-    }
-    return positions;
-}
 
 TEST_F(FFMPEGMoviePlayerWithAudioTest, LoaderPicksThePlayerWithSoundOnlyWhileTheOutputRuns)
 {
@@ -281,12 +269,7 @@ TEST_F(FFMPEGMoviePlayerWithAudioTest, BackwardsPlaybackReadsTheSoundDownwardsBe
         if (j < 3) {
             continue;
         }
-        for (std::size_t i = 1; i < positions.size(); ++i) {
-            if (positions[i] >= 0 && positions[i - 1] >= 0) {
-                ASSERT_EQ(positions[i], positions[i - 1] - 1) << "picture " << j << " frame " << i;
-                ++downwards;
-            }
-        }
+        ASSERT_TRUE(PlayersTest::StepsDownwards(positions, downwards)) << "picture " << j;
         // Near the picture clock.
         ASSERT_GE(positions.front(), 0) << "picture " << j;
         EXPECT_LT(std::llabs(positions.front() - static_cast<int64_t>(t * kRate)), 15001 + 3000) << j;

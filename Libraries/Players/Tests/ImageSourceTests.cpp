@@ -160,9 +160,9 @@ TEST_F(ImageSourceTest, AnEntryOfTheResourceArchiveLoadsThroughMemory)
 TEST_F(ImageSourceTest, HandlersComeInTheirOrderWithTheirCodesAndNames)
 {
     const auto& handlers = service_->GetHandlers();
-    ASSERT_EQ(handlers.size(), 7u);
-    // The movie loader sits before the GIF loader (its kinds are checked with it).
-    const size_t stills[] = {0, 1, 2, 4};
+    ASSERT_EQ(handlers.size(), 8u);
+    // The movie loaders sit before the GIF loader (their kinds are checked with them).
+    const size_t stills[] = {0, 1, 2, 5};
     const uint32_t codes[] = {0x4745504A, 0x20504D42, 0x20474E50, 0x20464947};
     const wchar_t* names[] = {L"JPEG Loader", L"BMP Loader", L"PNG Loader", L"GIF Loader"};
     const int kinds[] = {FileKind::kJpeg, FileKind::kBmp, FileKind::kPng, FileKind::kGif};
@@ -176,8 +176,9 @@ TEST_F(ImageSourceTest, HandlersComeInTheirOrderWithTheirCodesAndNames)
         EXPECT_EQ(service_->FindHandler(codes[i]), handler);
     }
     EXPECT_EQ(service_->FindHandler(0x474D4646), handlers[3].get());
-    EXPECT_EQ(service_->FindHandler(0x5F465753), handlers[5].get());
-    EXPECT_EQ(service_->FindHandler(0x5F5A5451), handlers[6].get());
+    EXPECT_EQ(service_->FindHandler(0x20205641), handlers[4].get());
+    EXPECT_EQ(service_->FindHandler(0x5F465753), handlers[6].get());
+    EXPECT_EQ(service_->FindHandler(0x5F5A5451), handlers[7].get());
 }
 
 TEST_F(ImageSourceTest, TheGifLoaderMakesStillSourcesOfItsOwn)

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Services/Audio/AudioMixer.h"
 #include "System/AudioService.h"
 
 namespace PlayersTest {
@@ -124,6 +126,34 @@ private:
     int requested_ = 0;
     std::vector<int16_t> pulled_;
     std::thread thread_;
+};
+
+// The audio service over an in-process output and the audio mixer on it, at
+// full volume, as the players with sound find them; Uninstall after the
+// players are gone.
+class InProcessMixer {
+public:
+    void Install(int sampleRate, int channels, int framesPerBuffer)
+    {
+        output_ = std::make_shared<InProcessAudioOutput>(sampleRate, channels, framesPerBuffer);
+        AudioService::Install(output_);
+        mixer_ = AudioMixer::Instance();
+        mixer_->Subscribe();
+        mixer_->SetVolume(1.0f);
+    }
+    void Uninstall()
+    {
+        mixer_->Unsubscribe();
+        delete AudioMixer::Instance();
+        AudioService::Release();
+        output_.reset();
+    }
+    InProcessAudioOutput& Output() const { return *output_; }
+    AudioMixer* Mixer() const noexcept { return mixer_; }
+
+private:
+    std::shared_ptr<InProcessAudioOutput> output_;
+    AudioMixer* mixer_ = nullptr;
 };
 
 } // namespace PlayersTest

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Pointers/ZelSingleton.h"
+#include "Services/Audio/AudioSpectrumSource.h"
 #include "Services/VisualSources/FreeImageSupport.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "StringService/ZelStringService.h"
@@ -66,6 +70,29 @@ inline void SavePicture(const std::filesystem::path& file, FREE_IMAGE_FORMAT for
 }
 
 // The services visual sources find after boot, over a temporary folder.
+// An analyser whose spectrum is fixed by the test.
+class FixedSpectrum : public AudioSpectrumSource {
+public:
+    explicit FixedSpectrum(std::vector<uint8_t> points)
+        : points_(std::move(points))
+    {
+    }
+    bool GetSpectrum(std::vector<uint8_t>& points) const override
+    {
+        points = points_;
+        return !points.empty();
+    }
+    bool GetWaveform(std::vector<uint8_t>& bytes, int& bits) const override
+    {
+        bytes.clear();
+        bits = 8;
+        return false;
+    }
+
+private:
+    std::vector<uint8_t> points_;
+};
+
 class SourceServicesTest : public testing::Test {
 protected:
     void SetUp() override

@@ -238,28 +238,7 @@ uint32_t DataPixel(const uint8_t* row, int i)
     return value;
 }
 
-// An analyser whose spectrum is fixed by the test.
-class FixedSpectrum : public AudioSpectrumSource {
-public:
-    explicit FixedSpectrum(std::vector<uint8_t> points)
-        : points_(std::move(points))
-    {
-    }
-    bool GetSpectrum(std::vector<uint8_t>& points) const override
-    {
-        points = points_;
-        return !points.empty();
-    }
-    bool GetWaveform(std::vector<uint8_t>& bytes, int& bits) const override
-    {
-        bytes.clear();
-        bits = 8;
-        return false;
-    }
-
-private:
-    std::vector<uint8_t> points_;
-};
+using PlayersTest::FixedSpectrum;
 
 // Players of compositions that the protocol helper renders, opened through
 // the visual-source service while the engine's renderer is known.

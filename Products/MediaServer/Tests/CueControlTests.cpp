@@ -182,14 +182,14 @@ TEST_F(CueControlTest, ListCommandsSendTheirActionsAndAskBeforeDeleteAndClear)
                              Case{6, L"Clear Confirmation", L"Are you sure you want to clear \"B\"?",
                                   CueAction::kClearCueList}}) {
         messages_->shown.clear();
-        messages_->answer = wxNO;
+        messages_->answers = {wxNO};
         Choose(test.entry);
         ASSERT_EQ(messages_->shown.size(), 1u);
         EXPECT_EQ(messages_->shown[0].caption, test.caption);
         EXPECT_EQ(messages_->shown[0].text, test.text);
         EXPECT_TRUE(recorder_.actions.empty()) << "declined";
         EXPECT_EQ(bar_->GetListChooser()->GetSelection(), 1);
-        messages_->answer = wxYES;
+        messages_->answers = {wxYES};
         Choose(test.entry);
         EXPECT_EQ(recorder_.actions, (Actions{{test.code, 1, false}}));
         recorder_.actions.clear();
@@ -271,7 +271,7 @@ TEST_F(CueControlTest, RenamedListsRenameTheirEntryOrSelectTheListOfThatName)
     CueList clash(L"c");
     bar_->Update(nullptr, &clash);
     EXPECT_EQ(bar_->GetCurrentListIndex(), 2);
-    messages_->answer = wxYES;
+    messages_->answers = {wxYES};
     Choose(7);
     ASSERT_EQ(messages_->shown.size(), 1u);
     EXPECT_EQ(messages_->shown[0].text, L"Are you sure you want to delete \"C\"?");

@@ -42,7 +42,7 @@ protected:
         record.libraryRootFolder = library_.wstring();
         Preferences::Instance()->SetSettings(record);
         messages_ = std::make_shared<RecordingMessageBox>();
-        messages_->answer = wxYES;
+        messages_->answers.assign(20, wxYES);
         XevMessageBoxService::Install(messages_);
         frame_ = new wxFrame(nullptr, wxID_ANY, "cues", wxDefaultPosition, wxSize(1200, 400));
         left_ = new wxPanel(frame_, wxID_ANY);

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <future>
 #include <limits>
 #include <memory>
@@ -15,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/asio/ip/address_v4.hpp>
 
 #include "ArtNet/ZelArtNetService.h"
 #include "DebugVariables/ZelDebugVariables.h"
@@ -39,6 +44,10 @@
 #include "UI/XevMapperDLLLoader.h"
 #include "UI/XevMapperDLLService.h"
 #include "ZelTest/CapturedLog.h"
+#include "ZelTest/FreePort.h"
+#include "ZelTest/TempDir.h"
+#include "ZelTest/UdpEndpoint.h"
+#include "ZelTest/WaitUntil.h"
 
 namespace {
 
@@ -91,24 +100,7 @@ TEST(LEDOutputDLLServiceTest, EveryModeHasItsNameAndOthersHaveNone)
     EXPECT_NE(text.find("Unknown Strandel merger mode", first + 1), std::string::npos);
 }
 
-// The concrete loader's read-back slot filled with a bitmap of the test's.
-class BitmapLoader final : public LEDOutputDLLLoader {
-public:
-    ~BitmapLoader() override { Stop(); }
-    const PixelBuffer* GetFrameBitmap(GPU_OLD::Texture2D*) override
-    {
-        ++reads;
-        return bitmap.get();
-    }
-    // A bitmap of 4-byte pixels, filled from the bytes given row after row.
-    void SetBitmap(int32_t width, int32_t height, const std::vector<uint8_t>& bytes)
-    {
-        bitmap = PixelBuffer::Create(width, height, 3, true);
-        std::memcpy(bitmap->GetData(), bytes.data(), bytes.size());
-    }
-    std::unique_ptr<PixelBuffer> bitmap;
-    int reads = 0;
-};
+using LEDPluginTest::BitmapLoader;
 
 class LEDLoaderTest : public testing::Test {
 protected:
@@ -699,10 +691,10 @@ protected:
         ASSERT_EQ(fade, nullptr);
         BlitterService::Install(std::make_shared<LinuxBlitterService>());
         setup_ = std::make_unique<ScopedSetupData>();
-        plugins_.Install("FULL");
-        plugins_.Install("FULL", "QuorlNetOutput.so");
-        probe_ = plugins_.Probe();
-        ASSERT_NE(probe_, nullptr);
+        InstallPlugins();
+        if (HasFatalFailure()) {
+            return;
+        }
         service_ = XevMapperDLLService::Instance();
         ASSERT_EQ(LEDOutputDLLService::Get(), service_);
         ASSERT_NE(service_->GetPrimaryLoader(), nullptr);
@@ -712,6 +704,14 @@ protected:
         EngineAdapterTest::TearDown();
         setup_.reset();
         BlitterService::Release();
+    }
+    // Before the service is made, which loads the LED-mapping plug-in.
+    virtual void InstallPlugins()
+    {
+        plugins_.Install("FULL");
+        plugins_.Install("FULL", "QuorlNetOutput.so");
+        probe_ = plugins_.Probe();
+        ASSERT_NE(probe_, nullptr);
     }
     void SwitchOutputs(bool strandel, bool quorlNet)
     {
@@ -896,6 +896,82 @@ TEST_F(LEDEngineTest, StatusQueriesRacingEngineStopsStayClean)
     interface.join();
     EXPECT_GT(queries.load(), 0);
     EXPECT_EQ(service_->GetSecondaryLoader(), nullptr);
+}
+
+// The engine as the program starts it with the LED-mapping plug-in the
+// program ships: two 8-pixel bars of a 16 x 8 canvas on universes 1 and 2,
+// sent to a node on 127.0.0.2 through the host's Art-Net service.
+class StrandelEngineTest : public LEDEngineTest {
+protected:
+    void InstallPlugins() override
+    {
+        std::filesystem::create_directories(tree_.path() / "bin");
+        std::filesystem::create_directories(tree_.path() / "share" / "Pravion");
+        std::filesystem::copy_file(ZEL_STRANDEL_FIXTURES, tree_.path() / "share" / "Pravion" / "StrandelFixtures.xml");
+        previousBin_ = Path::FindAlias(L"bin");
+        Path::SetAlias(L"bin", (tree_.path() / "bin").wstring());
+        port_ = ZelTest::FreeLoopbackPort();
+        Zel::Singleton<Zel::ArtNetService>::Create("Pravion", "Pravion", false);
+        Zel::Singleton<Zel::ArtNetService>::instance_->SetListening(boost::asio::ip::make_address_v4("127.0.0.1"),
+                                                                     port_);
+        node_ = std::make_unique<ZelTest::UdpEndpoint>("127.0.0.2", port_);
+        ASSERT_TRUE(node_->IsBound());
+        std::ofstream(plugins_.Dir() / "mapping.stlm")
+            << "<StrandelMapping width=\"16\" height=\"8\">\n"
+               "  <ArtNet destination=\"127.0.0.2\"/>\n"
+               "  <Fixture type=\"Bar8\" x=\"0\" y=\"0\" universe=\"1\" channel=\"1\"/>\n"
+               "  <Fixture type=\"Bar8\" x=\"8\" y=\"7\" universe=\"2\" channel=\"4\"/>\n"
+               "</StrandelMapping>\n";
+        plugins_.InstallFile(ZEL_STRANDEL_OUTPUT, "StrandelOutput.so");
+        plugins_.Install("FULL", "QuorlNetOutput.so");
+    }
+    void TearDown() override
+    {
+        LEDEngineTest::TearDown();
+        Zel::Singleton<Zel::ArtNetService>::instance_.reset();
+        Path::SetAlias(L"bin", previousBin_.value_or(std::wstring()));
+    }
+    // The data of the next datagram of the universe, or nothing by the deadline.
+    std::optional<std::vector<uint8_t>> NextData(uint16_t universe)
+    {
+        std::optional<std::vector<uint8_t>> data;
+        ZelTest::WaitUntil([&] {
+            const std::optional<std::vector<uint8_t>> datagram = node_->Receive(std::chrono::milliseconds(50));
+            if (datagram && datagram->size() > 18 && (*datagram)[14] == universe && (*datagram)[15] == 0) {
+                data.emplace(datagram->begin() + 18, datagram->end());
+            }
+            return data.has_value();
+        });
+        return data;
+    }
+
+    ZelTest::TempDir tree_;
+    std::optional<std::wstring> previousBin_;
+    uint16_t port_ = 0;
+    std::unique_ptr<ZelTest::UdpEndpoint> node_;
+};
+
+TEST_F(StrandelEngineTest, ALayerRoutedToTheStrandelZoneLightsTheMappedFixturesOverArtNet)
+{
+    SwitchOutputs(true, false);
+    RouteToStrandel();
+    StartAndRun();
+    // Each bar: eight red pixels; the second from channel 4, after three
+    // channels nobody uses.
+    std::vector<uint8_t> bar;
+    for (int pixel = 0; pixel < 8; ++pixel) {
+        bar.insert(bar.end(), {255, 0, 0});
+    }
+    std::vector<uint8_t> second = {0, 0, 0};
+    second.insert(second.end(), bar.begin(), bar.end());
+    second.push_back(0); // 27 channels, sent as an even 28
+    EXPECT_EQ(NextData(1), bar);
+    EXPECT_EQ(NextData(2), second);
+    EXPECT_EQ(service_->GetStrandelStatus(), 1);
+    EXPECT_EQ(service_->GetStrandelOutputSize().width, 16);
+    uint16_t universes[2] = {};
+    EXPECT_EQ(service_->GetUsedUniverses(universes, 2), 2);
+    engine_->StopEngine();
 }
 
 } // namespace

@@ -3,17 +3,22 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <map>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "LED/LEDOutputDLLLoader.h"
 #include "ZelTest/LEDTestPluginProbe.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "System/Path.h"
+#include "System/PixelBuffer.h"
 #include "System/SetupData.h"
 #include "System/SysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
@@ -55,8 +60,14 @@ public:
     std::filesystem::path Install(const std::string& variant, const std::string& name = "StrandelOutput.so",
                                   mode_t mode = 0755) const
     {
+        return InstallFile(VariantFile(variant), name, mode);
+    }
+    // Copies a built plug-in in under the name with the mode given.
+    std::filesystem::path InstallFile(const std::filesystem::path& plugin, const std::string& name,
+                                      mode_t mode = 0755) const
+    {
         const std::filesystem::path file = File(name);
-        std::filesystem::copy_file(VariantFile(variant), file, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(plugin, file, std::filesystem::copy_options::overwrite_existing);
         ::chmod(file.c_str(), mode);
         return file;
     }
@@ -129,6 +140,25 @@ private:
     std::optional<std::wstring> previous_;
     bool ownStrings_;
     bool ownFiles_;
+};
+
+// The concrete loader's read-back slot filled with a bitmap of the test's.
+class BitmapLoader final : public LEDOutputDLLLoader {
+public:
+    ~BitmapLoader() override { Stop(); }
+    const PixelBuffer* GetFrameBitmap(GPU_OLD::Texture2D*) override
+    {
+        ++reads;
+        return bitmap.get();
+    }
+    // A bitmap of 4-byte pixels, filled from the bytes given row after row.
+    void SetBitmap(int32_t width, int32_t height, const std::vector<uint8_t>& bytes)
+    {
+        bitmap = PixelBuffer::Create(width, height, 3, true);
+        std::memcpy(bitmap->GetData(), bytes.data(), bytes.size());
+    }
+    std::unique_ptr<PixelBuffer> bitmap;
+    int reads = 0;
 };
 
 } // namespace LEDPluginTest

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Generators/GeneratorLibrary.h"
-#include "Engine/VisualSources/CameraHandler.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "Model/MediaLibrary.h"

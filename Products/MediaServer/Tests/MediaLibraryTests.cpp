@@ -15,6 +15,7 @@
 #include "Model/MediaLibraryLiveFolders.h"
 #include "MediaLibraryFixture.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/ListedCameras.h"
 
 namespace {
 
@@ -356,63 +357,47 @@ TEST_F(MediaLibraryTest, GeneratorsGoToTheGeneratorOrTheInputFolderByTheirNames)
     EXPECT_EQ(inputFolder.GetFile(3), nullptr);
 }
 
-// A live camera, open from the start, that tells its name and the snapshot
-// the folder asked of it.
-class TestCamera final : public TestVisualSource {
+// A live camera, open from the start, that tells the snapshot the folder
+// asked of it.
+class TestCamera final : public ZelTest::ListedCamera {
 public:
-    explicit TestCamera(std::wstring name)
-        : label(std::move(name))
+    TestCamera(const wchar_t* name, int type)
+        : ListedCamera(name, type)
     {
         Open();
     }
-    int GetKind() override { return kLive; }
     PixelBuffer* GetSnapshot(float position) override
     {
         snapshotPosition = position;
         return nullptr;
     }
-    std::wstring label;
     float snapshotPosition = -1.0f;
 };
 
-const std::wstring& CameraName(const VisualSource* camera)
+const std::wstring& CameraName(VisualSource* camera)
 {
-    return dynamic_cast<const TestCamera&>(*camera).label;
+    return dynamic_cast<Camera&>(*camera).GetCameraName();
 }
 
 // Cameras of one device family, in a fixed order.
-class FixedCameras final : public CameraEnumerator {
-public:
-    explicit FixedCameras(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            cameras_.push_back(std::make_unique<TestCamera>(L"cam" + std::to_wstring(i)));
-        }
+std::unique_ptr<ZelTest::ListedCameras<TestCamera>> FixedCameras(int count, int type)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(L"cam" + std::to_wstring(i));
     }
-    bool Init() override { return true; }
-    void Refresh() override { ++refreshed; }
-    VisualSource* GetFirstCamera() override { return cameras_.empty() ? nullptr : cameras_.front().get(); }
-    VisualSource* GetNextCamera(VisualSource* camera) override
-    {
-        for (std::size_t i = 0; i + 1 < cameras_.size(); ++i) {
-            if (cameras_[i].get() == camera) {
-                return cameras_[i + 1].get();
-            }
-        }
-        return nullptr;
-    }
-    int refreshed = 0;
-
-private:
-    std::vector<std::unique_ptr<VisualSource>> cameras_;
-};
+    return std::make_unique<ZelTest::ListedCameras<TestCamera>>(std::move(names), type);
+}
 
 TEST_F(MediaLibraryTest, CamerasTakeTheSlotsInEnumeratorOrderAndStopAtTheLastSlot)
 {
-    auto first = std::make_unique<FixedCameras>(2);
-    FixedCameras* firstFamily = first.get();
-    CameraHandler::Instance()->AddEnumerator(std::move(first));
-    CameraHandler::Instance()->AddEnumerator(std::make_unique<FixedCameras>(300));
+    auto first = FixedCameras(2, 1);
+    auto* firstFamily = first.get();
+    // Behind the capture cards, which this machine has none of, in place of
+    // the system's cameras.
+    CameraHandler::Instance()->SetEnumerator(CameraHandler::kCapture, nullptr);
+    CameraHandler::Instance()->SetEnumerator(1, std::move(first));
+    CameraHandler::Instance()->SetEnumerator(2, FixedCameras(300, 2));
     MediaLibrary& library = Load();
     const MediaLibraryFolder& cameras = *library.GetFolder(254);
     EXPECT_EQ(CameraName(cameras.GetFile(1)), L"cam0");
@@ -422,7 +407,7 @@ TEST_F(MediaLibraryTest, CamerasTakeTheSlotsInEnumeratorOrderAndStopAtTheLastSlo
     EXPECT_EQ(dynamic_cast<TestCamera&>(*cameras.GetFile(1)).snapshotPosition, 0.5f);
     EXPECT_EQ(firstFamily->refreshed, 1);
     const std::string log = LogText();
-    EXPECT_NE(log.find("Camera Enumerators: 2"), std::string::npos);
+    EXPECT_NE(log.find("Camera Enumerators: 3"), std::string::npos);
     EXPECT_NE(log.find("Done Initializing cameras"), std::string::npos);
     // Releasing closes the cameras and empties the slots; the handler keeps them.
     VisualSource* camera = cameras.GetFile(1);

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +33,11 @@
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FlashTestMovies.h"
+#include "ZelTest/NetworkNamespacePair.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/RunProgram.h"
+#include "ZelTest/UdpEndpoint.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"
 #ifdef ZEL_TEST_MOVIES
@@ -229,11 +234,17 @@ protected:
         // layers patched one after the other and the master at its default
         // place; the output on the X screen, not exclusive, so the previews
         // are drawn too.
-        WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
-                         "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
+        WritePreferences(FixtureModePreferences(1));
+    }
+
+    static std::string FixtureModePreferences(int universeCount)
+    {
+        return "APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"" +
+               std::to_string(universeCount) + "\" "
+               "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
                          "MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" "
                          "MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
-                         "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"");
+                         "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"";
     }
 
     static bool WritePng(wxImage& image, const fs::path& file)
@@ -296,6 +307,22 @@ protected:
 
     Console console_;
 };
+
+// No capture card driver and no camera device here: the library's camera
+// list has the capture-card and the system-camera enumerators, and no camera.
+TEST_F(PravionPlaysTest, TheCameraListHasBothEnumeratorsAndNoCamera)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(CountInLog("] Camera Enumerators: 2\n"), 1) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(CountInLog("] Initializing DeckLink Camera Service\n"), 2);
+    EXPECT_EQ(CountInLog("] Returning from intialize\n"), 1);
+    EXPECT_EQ(CountInLog("] Refreshing DeckLink Camera Service\n"), 1);
+    EXPECT_EQ(CountInLog("failed to load icon"), 0);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(CountInLog("] Shutting down DeckLink Camera Service\n"), 1);
+}
 
 TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFixturesAndSigtermEndsInOrder)
 {
@@ -487,6 +514,57 @@ protected:
                                            << " (+" << layer2Added << " added)";
     }
 
+#ifdef ZEL_TEST_MOVIES
+    // The movie on file 1: the window shows a frame whose number it carries,
+    // the same as FFmpeg's own decode of that frame, within the tolerance.
+    testing::AssertionResult MovieShown()
+    {
+        const ZelTest::TestMovies::DecodedMovie decoded = ZelTest::TestMovies::DecodeMovie(Movie().string(), "bgra", 0);
+        if (!decoded.error.empty()) {
+            return testing::AssertionFailure() << decoded.error;
+        }
+        console_.SetLayer(0, kTransparency, 255);
+        console_.SetLayer(0, kVisualFile, 1);
+        if (!console_.WaitForLayer(0, {1, 1, L"001_countdown.mp4"})) {
+            return testing::AssertionFailure() << "the layer never took the movie";
+        }
+        int number = -1;
+        int wrong = -1;
+        const bool shown = ZelTest::WaitUntil([&] {
+            console_.SendUniverse();
+            shot_ = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
+            if (shot_.width != decoded.width || shot_.height != decoded.height) {
+                return false;
+            }
+            const auto* bgra = reinterpret_cast<const uint8_t*>(shot_.pixels.data());
+            const size_t bytes = shot_.pixels.size() * 4;
+            number = ZelTest::TestMovies::ReadNumberBgra(bgra, shot_.width * 4, shot_.width, shot_.height);
+            if (number < 0) {
+                return false;
+            }
+            for (const ZelTest::TestMovies::DecodedPicture& picture : decoded.pictures) {
+                if (picture.number != number) {
+                    continue;
+                }
+                wrong = 0;
+                for (size_t i = 0; i < bytes; i += 4) {
+                    for (size_t c = 0; c < 3; ++c) {
+                        wrong += std::abs(int(bgra[i + c]) - int(picture.pixels[i + c])) > kTolerance ? 1 : 0;
+                    }
+                }
+                // The engine converts the colours its own way: a few samples may differ more.
+                return wrong <= static_cast<int>(bytes / 100);
+            }
+            return false;
+        }, std::chrono::seconds(30), std::chrono::milliseconds(100));
+        if (shown) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "frame " << number << ", " << wrong << " samples off (" << shot_.width
+                                           << "x" << shot_.height << ")";
+    }
+#endif
+
     // With ZEL_PRAVION_SCREENSHOT naming a PNG file, the whole X screen is
     // kept there at half size.
     void KeepScreenshot()
@@ -547,44 +625,7 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
     }
 
 #ifdef ZEL_TEST_MOVIES
-    // The movie on file 1: the window shows a frame whose number it carries,
-    // the same as FFmpeg's own decode of that frame, within the tolerance.
-    const ZelTest::TestMovies::DecodedMovie decoded = ZelTest::TestMovies::DecodeMovie(Movie().string(), "bgra", 0);
-    ASSERT_EQ(decoded.error, "");
-    console_.SetLayer(0, kTransparency, 255);
-    console_.SetLayer(0, kVisualFile, 1);
-    ASSERT_TRUE(console_.WaitForLayer(0, {1, 1, L"001_countdown.mp4"}));
-    int number = -1;
-    int wrong = -1;
-    const bool shown = ZelTest::WaitUntil([&] {
-        console_.SendUniverse();
-        shot_ = ZelTest::CaptureWindowTitled(kOutputWindowTitle);
-        if (shot_.width != decoded.width || shot_.height != decoded.height) {
-            return false;
-        }
-        const auto* bgra = reinterpret_cast<const uint8_t*>(shot_.pixels.data());
-        const size_t bytes = shot_.pixels.size() * 4;
-        number = ZelTest::TestMovies::ReadNumberBgra(bgra, shot_.width * 4, shot_.width, shot_.height);
-        if (number < 0) {
-            return false;
-        }
-        for (const ZelTest::TestMovies::DecodedPicture& picture : decoded.pictures) {
-            if (picture.number != number) {
-                continue;
-            }
-            wrong = 0;
-            for (size_t i = 0; i < bytes; i += 4) {
-                for (size_t c = 0; c < 3; ++c) {
-                    wrong += std::abs(int(bgra[i + c]) - int(picture.pixels[i + c])) > kTolerance ? 1 : 0;
-                }
-            }
-            // The engine converts the colours its own way: a few samples may differ more.
-            return wrong <= static_cast<int>(bytes / 100);
-        }
-        return false;
-    }, std::chrono::seconds(30), std::chrono::milliseconds(100));
-    EXPECT_TRUE(shown) << "frame " << number << ", " << wrong << " samples off (" << shot_.width << "x"
-                       << shot_.height << ")";
+    EXPECT_TRUE(MovieShown());
 #endif
 
     // The mix: the still on layer 1 and, on top, the still again on layer 2
@@ -599,6 +640,36 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
     EXPECT_TRUE(MasterPreviewShows(255, 128));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
+
+#ifdef ZEL_TEST_MOVIES
+// The setting puts the second movie player first: it plays the movie into
+// its own texture, which the engine shows.
+class PravionSecondPlayerTest : public PravionOutputTest {
+protected:
+    void SetUp() override
+    {
+        PravionOutputTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // The setup store of the program's title.
+        fs::create_directories(PreferencesFolder());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFolder() / "Zelkor Pravion Ultor_settings.xml",
+                                            "<Settings><ENTRY KEY=\"QTFIRST\" DATA=\"true\" /></Settings>"));
+    }
+};
+
+TEST_F(PravionSecondPlayerTest, TheOutputWindowShowsTheMovieThroughTheSecondPlayer)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(MovieShown());
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+#endif
 
 // No Flash plug-in exists for this system: a Flash movie of the library
 // tells so each time its layer starts it, shows nothing, and the program
@@ -626,6 +697,249 @@ TEST_F(PravionOutputTest, AFlashMovieSaysItCannotBePlayedShowsNothingAndTheOutpu
         EXPECT_TRUE(WaitForQuadrants(255, 0));
     }
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// An OLA daemon as a receiving Art-Net node in the far namespace of the
+// pair: only its Art-Net plug-in on, bound to the far address, input ports
+// 1 and 2 patched to universes 1 and 2. olad refuses root, so it runs as the
+// package's own user with a config folder of the test's.
+class OlaNode {
+public:
+    explicit OlaNode(const ZelTest::NetworkNamespacePair& pair)
+        : pair_(pair)
+    {
+        for (const char* plugin : {"dummy", "e131", "espnet", "ftdidmx", "gpio", "karate", "kinet", "milinst",
+                                   "opendmx", "openpixelcontrol", "osc", "pathport", "renard", "sandnet", "shownet",
+                                   "spi", "stageprofi", "uartdmx", "usbdmx", "usbserial"}) {
+            std::ofstream(folder_ / ("ola-" + std::string(plugin) + ".conf")) << "enabled = false\n";
+        }
+        std::ofstream(folder_ / "ola-artnet.conf") << "enabled = true\nip = " << pair.FarAddress() << "\n";
+        // The daemon's user must read the folder: a plug-in whose file it
+        // cannot read would start with its defaults, the device ones too.
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        ZelTest::RunProgram({"chown", "-R", "olad:", folder_.string()});
+        if (ZelTest::RunProgram({"setpriv", "--reuid=olad", "--regid=olad", "--init-groups", "test", "-w",
+                                 (folder_ / "ola-usbserial.conf").string()})
+                .exitCode != 0) {
+            return;
+        }
+        daemon_.emplace(pair.InFar({"setpriv", "--reuid=olad", "--regid=olad", "--init-groups", "olad", "-c",
+                                    folder_.string(), "--no-http", "--no-register-with-dns-sd"}),
+                        ZelTest::ChildProcess::Environment{}, (folder_ / "olad.log").string());
+        // The patch succeeds once the daemon answers on its RPC port.
+        patched_ = ZelTest::WaitUntil(
+            [&] {
+                return ZelTest::RunProgram(pair.InFar({"ola_patch", "-d", "1", "-p", "1", "-i", "-u", "1"})).exitCode ==
+                       0;
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(200)) &&
+                   ZelTest::RunProgram(pair.InFar({"ola_patch", "-d", "1", "-p", "2", "-i", "-u", "2"})).exitCode == 0;
+    }
+    OlaNode(const OlaNode&) = delete;
+    OlaNode& operator=(const OlaNode&) = delete;
+
+    bool IsPatched() const { return patched_; }
+    std::string Log() const
+    {
+        return ZelTest::ReadFileBytes(folder_ / "olad.log") + ZelTest::ReadFileBytes(folder_ / "recorder.log");
+    }
+
+    // Records universes 1 and 2 from now on.
+    void StartRecording()
+    {
+        recording_.reset();
+        fs::remove(RecordingFile());
+        recording_.emplace(pair_.InFar({"ola_recorder", "-r", RecordingFile().string(), "-u", "1,2"}),
+                           ZelTest::ChildProcess::Environment{}, (folder_ / "recorder.log").string());
+    }
+    // Ends the recording (it ends only on a signal) and answers the frames
+    // of each universe in order, each the DMX values it received.
+    std::map<int, std::vector<std::vector<int>>> StopRecording()
+    {
+        std::map<int, std::vector<std::vector<int>>> frames;
+        if (!recording_) {
+            return frames;
+        }
+        recording_->Signal(SIGTERM);
+        recording_->WaitForExitCode(std::chrono::seconds(10));
+        recording_.reset();
+        // "OLA Show", then per frame "<universe> <v1>,<v2>,..." and a line with the delay.
+        std::istringstream show(ZelTest::ReadFileBytes(RecordingFile()));
+        std::string line;
+        std::getline(show, line);
+        while (std::getline(show, line)) {
+            const size_t space = line.find(' ');
+            if (space == std::string::npos) {
+                continue;
+            }
+            std::vector<int> values;
+            std::istringstream list(line.substr(space + 1));
+            for (std::string value; std::getline(list, value, ',');) {
+                values.push_back(std::stoi(value));
+            }
+            frames[std::stoi(line.substr(0, space))].push_back(std::move(values));
+        }
+        return frames;
+    }
+
+private:
+    fs::path RecordingFile() const { return folder_ / "show.txt"; }
+
+    const ZelTest::NetworkNamespacePair& pair_;
+    ZelTest::TempDir home_;
+    fs::path folder_ = home_.path();
+    std::optional<ZelTest::ChildProcess> daemon_;
+    std::optional<ZelTest::ChildProcess> recording_;
+    bool patched_ = false;
+};
+
+// The program in the near namespace of a veth pair with the LED-mapping
+// output on, OLA as the Art-Net node in the far one. The mapping puts a
+// 2 x 2 square over each quadrant of the still (a 16 x 9 canvas): universe 1
+// holds the top two, universe 2 the bottom two, 12 channels each. The
+// console drives layer 1 on universe 0 and sends its own levels on
+// universes 1 and 2, all by unicast to the program.
+class PravionStrandelTest : public PravionPlaysTest {
+protected:
+    static constexpr int kOutput = 65;
+    // The LED-mapping zone's output number.
+    static constexpr uint8_t kStrandelOutput = 250;
+
+    void WriteMapping(const ZelTest::NetworkNamespacePair& pair)
+    {
+        fs::create_directories(LibraryRoot() / "Strandel");
+        std::ofstream(LibraryRoot() / "Strandel" / "mapping.stlm")
+            << "<StrandelMapping width=\"16\" height=\"9\">\n"
+               "  <ArtNet destination=\""
+            << pair.FarAddress()
+            << "\"/>\n"
+               "  <Fixture type=\"Square2x2\" x=\"3\" y=\"1\" universe=\"1\" channel=\"1\"/>\n"
+               "  <Fixture type=\"Square2x2\" x=\"11\" y=\"1\" universe=\"1\" channel=\"13\"/>\n"
+               "  <Fixture type=\"Square2x2\" x=\"3\" y=\"6\" universe=\"2\" channel=\"1\"/>\n"
+               "  <Fixture type=\"Square2x2\" x=\"11\" y=\"6\" universe=\"2\" channel=\"13\"/>\n"
+               "</StrandelMapping>\n";
+    }
+
+    using Frames = std::map<int, std::vector<std::vector<int>>>;
+
+    // A run of the program in the merger mode: the still on layer 1 routed
+    // to the LED zone and the console's levels sent while the node records,
+    // a second at a time, until the recording satisfies the check (the
+    // program restarts its engine once while it starts up) or five seconds
+    // were recorded. The last recording.
+    template <typename Check>
+    Frames RunInMode(OlaNode& ola, int mode, Check check)
+    {
+        WritePreferences(FixtureModePreferences(3) + " STRANDELOUTPUTACTIVE=\"1\" STRANDELMERGERMODE=\"" +
+                         std::to_string(mode) + "\"");
+        Start();
+        EXPECT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        EXPECT_TRUE(WaitForLog("LED mapping \"")) << ZelTest::ReadFileBytes(LogFile());
+        EXPECT_TRUE(console_.ConnectShowControl());
+        console_.SetLayer(0, kVisualLibrary, 1);
+        console_.SetLayer(0, kVisualFile, 2);
+        console_.SetLayer(0, kTransparency, 255);
+        console_.SetLayer(0, kOutput, kStrandelOutput);
+        EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+        Frames frames;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ola.StartRecording();
+            for (int i = 0; i < 25; ++i) {
+                SendConsoleLevels();
+                console_.SendUniverse();
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            frames = ola.StopRecording();
+            if (check(frames)) {
+                break;
+            }
+        }
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+        return frames;
+    }
+
+    // The console's own levels on universes 1 and 2: 0 for the first square
+    // of each, 100 for the second.
+    void SendConsoleLevels()
+    {
+        std::vector<uint8_t> levels(24, 100);
+        std::fill(levels.begin(), levels.begin() + 12, 0);
+        console2_.SendTo("127.0.0.1", kArtNetPort, ArtNetTest::ArtDmx(0, 1, levels));
+        console2_.SendTo("127.0.0.1", kArtNetPort, ArtNetTest::ArtDmx(0, 2, levels));
+    }
+
+    // What the node should get on the universe when each byte p of the
+    // quadrants and d of the console make f(p, d).
+    template <typename Merge>
+    static std::vector<int> Expected(int universe, Merge merge)
+    {
+        std::vector<int> values;
+        for (int square = 0; square < 2; ++square) {
+            const auto& colour = kQuadrants[(universe - 1) * 2 + square];
+            for (int pixel = 0; pixel < 4; ++pixel) {
+                for (int c = 0; c < 3; ++c) {
+                    values.push_back(merge(colour[c], square == 0 ? 0 : 100));
+                }
+            }
+        }
+        return values;
+    }
+
+    static testing::AssertionResult Near(const std::vector<int>& got, const std::vector<int>& wanted)
+    {
+        constexpr int kTolerance = 3;
+        bool near = got.size() == wanted.size();
+        for (size_t i = 0; near && i < got.size(); ++i) {
+            near = std::abs(got[i] - wanted[i]) <= kTolerance;
+        }
+        if (near) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure() << "got " << testing::PrintToString(got) << ", wanted "
+                                           << testing::PrintToString(wanted);
+    }
+
+    ZelTest::UdpEndpoint console2_{"127.0.0.1", 0};
+};
+
+TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConsoleInEachMode)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    if (ZelTest::RunProgram({"olad", "--version"}).exitCode != 0) {
+        GTEST_SKIP() << "OLA is not installed (scripts/install-deps.sh installs it)";
+    }
+    ZelTest::NetworkNamespacePair pair;
+    ASSERT_TRUE(pair.IsUp()) << pair.Error();
+    OlaNode ola(pair);
+    ASSERT_TRUE(ola.IsPatched()) << ola.Log();
+    WriteMapping(pair);
+
+    struct Case {
+        int mode;
+        int (*merge)(int p, int d);
+    };
+    const std::vector<Case> cases = {
+        {1, [](int p, int d) { return std::max(p, d); }},
+        {4, [](int p, int d) { return p * d / 255; }},
+        {8, [](int, int) { return 0; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE("mode " + std::to_string(test.mode));
+        // The last frame of each universe, once the console's levels were in.
+        const auto merged = [&](Frames& frames) {
+            return !frames[1].empty() && !frames[2].empty() &&
+                   Near(frames[1].back(), Expected(1, test.merge)) && Near(frames[2].back(), Expected(2, test.merge));
+        };
+        Frames frames = RunInMode(ola, test.mode, merged);
+        for (const int universe : {1, 2}) {
+            ASSERT_FALSE(frames[universe].empty()) << universe << "\n" << ola.Log();
+            EXPECT_TRUE(Near(frames[universe].back(), Expected(universe, test.merge))) << "universe " << universe;
+        }
+    }
+    // Mode 9: the merged universes get no frames at all, up to the last second of five.
+    const Frames muted = RunInMode(ola, 9, [](Frames&) { return false; });
+    EXPECT_EQ(muted.count(1) + muted.count(2), 0u);
 }
 
 } // namespace

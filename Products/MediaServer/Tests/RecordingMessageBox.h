@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,10 +9,10 @@
 
 #include "UI/XevMessageBoxService.h"
 
-// Answers every message box at once (with OK unless a test sets another
-// answer) and keeps what it was asked to show; the folder chooser is
-// cancelled, so the library keeps its default-media folder. Deletions are
-// confirmed or declined as the test says.
+// Keeps what it was asked to show and answers as the test scripts it: by
+// default every message box at once with OK, and the choosers and the text
+// entry are cancelled (so the library keeps its default-media folder).
+// Deletions are confirmed or declined as the test says.
 class RecordingMessageBox final : public XevMessageBoxService {
 public:
     struct Message {
@@ -22,6 +24,11 @@ public:
     int Show(const std::wstring& text, const std::wstring& caption, long style) override
     {
         shown.push_back({text, caption, style});
+        if (answers.empty()) {
+            return wxOK;
+        }
+        const int answer = answers.front();
+        answers.pop_front();
         return answer;
     }
     bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override
@@ -30,11 +37,34 @@ public:
         dontAskAgain = tickDontAskAgain;
         return confirmDelete;
     }
-    std::wstring ChooseDirectory(const std::wstring&, const std::wstring&) override { return {}; }
+    std::wstring ChooseDirectory(const std::wstring& title, const std::wstring&) override
+    {
+        asked.push_back(title);
+        return directory;
+    }
+    std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override
+    {
+        asked.push_back(message);
+        lastFilter = filter;
+        return file;
+    }
+    // Asked as "message|caption|initial".
+    std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
+                                        const std::wstring& initial) override
+    {
+        asked.push_back(message + L"|" + caption + L"|" + initial);
+        return text;
+    }
 
     std::vector<Message> shown;
+    // The answers of the next message boxes, in order; OK once they are used up.
+    std::deque<int> answers;
+    std::vector<std::wstring> asked;
+    std::wstring directory;
+    std::wstring file;
+    std::wstring lastFilter;
+    std::optional<std::wstring> text;
     std::vector<std::wstring> confirmations;
-    int answer = wxOK;
     bool confirmDelete = true;
     bool tickDontAskAgain = false;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -380,7 +381,13 @@ TEST_F(XevStartupTest, TheLibrariesHoldTheBuiltInEffectsInOrder)
         L"RotoZoom",    L"Kaleido", L"Split Scrolling", L"Irisation", L"Mirror", L"Fish Eye", L"EarthQuake",
         L"Larsen",      L"Comic",  L"Contrast",
     };
-    EXPECT_EQ(effects, expected);
+    ASSERT_GE(effects.size(), expected.size());
+    EXPECT_EQ(std::vector<std::wstring>(effects.begin(), effects.begin() + static_cast<long>(expected.size())), expected);
+    // Then the shader effects the program ships, in the order of their folder.
+    std::vector<std::wstring> shaderEffects(effects.begin() + static_cast<long>(expected.size()), effects.end());
+    std::sort(shaderEffects.begin(), shaderEffects.end());
+    EXPECT_EQ(shaderEffects,
+              (std::vector<std::wstring>{L"Channel Swap", L"Freeze Trail", L"Spinning Card", L"Waveform Tint"}));
     EXPECT_EQ(transition, L"Linear Fade");
 }
 

@@ -47,6 +47,10 @@ bool ArtNetServer::Init()
         socket_.set_option(udp::socket::reuse_address(true), error);
     }
     if (!error) {
+        // Outputs may go to a subnet's broadcast address.
+        socket_.set_option(boost::asio::socket_base::broadcast(true), error);
+    }
+    if (!error) {
         socket_.bind(bindEndpoint_, error);
     }
     if (error) {
@@ -74,6 +78,18 @@ void ArtNetServer::Shutdown() noexcept
     boost::system::error_code ignored;
     socket_.shutdown(udp::socket::shutdown_both, ignored);
     socket_.close(ignored);
+}
+
+bool ArtNetServer::SendTo(const udp::endpoint& destination, std::span<const std::uint8_t> datagram)
+{
+    std::lock_guard lock(mutex_);
+    if (stopped_.load()) {
+        return false;
+    }
+    boost::system::error_code error;
+    const std::size_t sent =
+        socket_.send_to(boost::asio::buffer(datagram.data(), datagram.size()), destination, 0, error);
+    return !error && sent == datagram.size();
 }
 
 void ArtNetServer::SetInput(const ArtNetInputSetup& input)

@@ -49,6 +49,10 @@ public:
     // Errors of the single steps are ignored.
     void Shutdown() noexcept;
 
+    // Sends one datagram from the server's own socket (so from its port).
+    // False when the server is stopped or the system refuses the send.
+    bool SendTo(const udp::endpoint& destination, std::span<const std::uint8_t> datagram);
+
     void SetInput(const ArtNetInputSetup& input);
     ArtNetInputSetup GetInput() const;
 

@@ -110,6 +110,26 @@ std::uint16_t ArtNetService::GetPort() const
     return port_;
 }
 
+bool ArtNetService::Send(const boost::asio::ip::address_v4& destination, std::span<const std::uint8_t> datagram)
+{
+    std::lock_guard lock(mutex_);
+    const IOContext::Servers& servers = context_->GetServers();
+    // Once: a port that cannot be bound is not tried again at every frame.
+    if (!sending_) {
+        sending_ = true;
+        if (servers.empty()) {
+            RebuildServers();
+        }
+    }
+    if (servers.empty()) {
+        return false;
+    }
+    auto server = std::find_if(servers.begin(), servers.end(),
+                               [&](const auto& candidate) { return candidate->GetBindAddress() == allInterfaces_; });
+    const std::shared_ptr<ArtNetServer>& from = server != servers.end() ? *server : servers.front();
+    return from->SendTo(ArtNetServer::udp::endpoint(destination, port_), datagram);
+}
+
 void ArtNetService::AddClient(ArtNetClient* client)
 {
     std::lock_guard lock(mutex_);
@@ -139,6 +159,11 @@ boost::asio::ip::address_v4 ArtNetService::ServerAddressOf(const ArtNetClient& c
 void ArtNetService::RebuildServers()
 {
     std::map<boost::asio::ip::address_v4, std::vector<std::uint16_t>> wanted;
+    // Sends need a server; one a client asked for serves them as well, and
+    // a second one on the same port could not bind beside it.
+    if (sending_ && wanted.empty()) {
+        wanted[allInterfaces_];
+    }
     for (const ArtNetClient* client : clients_) {
         std::vector<std::uint16_t>& universes = wanted[ServerAddressOf(*client)];
         for (std::uint32_t i = 0; i < client->GetCount(); ++i) {

@@ -36,7 +36,7 @@ public:
     ArtNetService(std::string longName, std::string shortName, bool allowMultipleApplications);
     // Shuts the servers down and joins the worker thread before any other
     // member goes, so no handler can see a half-destroyed service.
-    ~ArtNetService();
+    virtual ~ArtNetService();
 
     ArtNetService(const ArtNetService&) = delete;
     ArtNetService& operator=(const ArtNetService&) = delete;
@@ -57,6 +57,17 @@ public:
     void SetupInput(std::uint8_t net, std::uint8_t subnet, std::size_t count, const std::uint8_t* universes);
     ArtNetInputSetup GetInput() const;
 
+    // Sends one datagram to the destination (a node or a subnet broadcast,
+    // on the service's port) from a running server, the one of all
+    // interfaces when there is one; without any, the first send makes that
+    // one. So outputs leave from the one Art-Net port. False when no server
+    // could be bound or the send failed.
+    //
+    // Virtual, as are the client calls: a plug-in carrying its own copy of
+    // this code still runs the host's, so nothing the service keeps was made
+    // by code that can be unloaded.
+    virtual bool Send(const boost::asio::ip::address_v4& destination, std::span<const std::uint8_t> datagram);
+
     // The running servers, without sharing ownership: a server must not
     // outlive the service.
     std::vector<std::weak_ptr<ArtNetServer>> GetServers() const;
@@ -69,10 +80,10 @@ public:
 private:
     friend class ArtNetClient;
 
-    void AddClient(ArtNetClient* client);
-    void RemoveClient(ArtNetClient* client);
-    void CopyUniverses(const ArtNetClient& client, std::uint16_t first,
-                       std::span<std::array<std::uint8_t, 512>> frames) const;
+    virtual void AddClient(ArtNetClient* client);
+    virtual void RemoveClient(ArtNetClient* client);
+    virtual void CopyUniverses(const ArtNetClient& client, std::uint16_t first,
+                               std::span<std::array<std::uint8_t, 512>> frames) const;
     // With mutex_ held: one server per address the clients need, each told
     // which universes to keep; servers nobody needs are shut down.
     void RebuildServers();
@@ -90,6 +101,9 @@ private:
     std::vector<ArtNetClient*> clients_;
     boost::asio::ip::address_v4 allInterfaces_ = boost::asio::ip::address_v4::any();
     std::uint16_t port_ = kDefaultPort;
+    // Set by the first Send: while no client needs a server, the one of all
+    // interfaces is kept for the sends.
+    bool sending_ = false;
     std::atomic<std::uint32_t> portState_{kPortStateOpen};
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Generators/Generator.h"
+#include "Generators/GeneratorModule.h"
 #include "Graph/Base/EngineContext.h"
 #include "System/T_Singleton.h"
 
@@ -45,13 +46,19 @@ public:
     // Appends a generator; the library owns it.
     void AddGenerator(std::unique_ptr<Generator> generator) { generators_.push_back(std::move(generator)); }
     std::unique_ptr<Iterator> GetIterator() const { return std::make_unique<Iterator>(generators_); }
-    // Per engine run; the generators' GPU objects join them later. True.
+    // Per engine run: the modules prepare their GPU objects. True.
     bool InitializeAll(const EngineContext& context)
     {
         context_ = context;
-        return true;
+        return GeneratorModuleLibrary::GetInstance()->CreateResources(context);
     }
-    void UninitializeAll() noexcept { context_ = EngineContext{}; }
+    void UninitializeAll()
+    {
+        if (GeneratorModuleLibrary* modules = GeneratorModuleLibrary::Existing()) {
+            modules->ReleaseResources();
+        }
+        context_ = EngineContext{};
+    }
 
 private:
     friend class T_Singleton<GeneratorLibrary>;

@@ -1,16 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+
+#include <wx/event.h>
+#include <wx/timer.h>
 
 #include "Pointers/T_Installable.h"
 #include "System/Observer.h"
+#include "UIBase/Commands/LongCommand.h"
 #include "ZelConnect/ZelkorBroacaster.h"
 
 namespace Depotry {
 class DepotryHTTPServer;
 }
+class DepotryServerImpl;
 
 // Where the media hub server listens: every interface on the port that the
 // media-hub clients expect, unless the settings say otherwise.
@@ -19,41 +28,92 @@ struct DepotryServerSettings {
     std::uint16_t port = 4567;
 };
 
-// The media hub server behind the bridge: its HTTP server (a new one for
-// every start, fed with the library's listing) and the discovery broadcaster
-// that lets clients find it.
-class DepotryServerImpl : public Observer {
+// One upload or synchronised file put into its slot for the media hub; its
+// completion answers the waiting request and lets the next hub import start.
+class DepotryImportFilesCommand final : public ImportFilesCommand {
 public:
+    using Answer = std::function<void(std::int32_t result)>;
+
+    DepotryImportFilesCommand(DepotryServerImpl* bridge, const std::wstring& path, std::int32_t folder,
+                              std::int32_t slot, Answer answer);
+    void OnFinished() override;
+
+private:
+    DepotryServerImpl* bridge_;
+    std::int32_t folder_;
+    std::int32_t slot_;
+    Answer answer_;
+};
+
+// The media hub server behind the bridge: its HTTP server (a new one for
+// every start, fed with the library's listing), the discovery broadcaster
+// that lets clients find it, and the hand-off of the server's library
+// requests to the user-interface thread. Everything but the callbacks and
+// the library observer runs on the user-interface thread.
+class DepotryServerImpl : public wxEvtHandler, public Observer {
+public:
+    static constexpr int kStatsTimerId = 0;
+    static constexpr int kStatsMilliseconds = 150;
+
     DepotryServerImpl(ZelConnect::DiscoveryNetwork network, DepotryServerSettings settings);
     ~DepotryServerImpl() override;
 
     DepotryServerImpl(const DepotryServerImpl&) = delete;
     DepotryServerImpl& operator=(const DepotryServerImpl&) = delete;
 
-    // False when the server could not listen or the library has no listing yet.
+    // A new server each time (a running one is stopped first); false when it
+    // could not listen or the library has no listing yet.
     bool Start();
+    // Requests still waiting for the user-interface thread are answered with
+    // an error before the listener closes.
     void Stop();
     bool IsRunning() const noexcept { return running_; }
     // Replaces the broadcaster by a new one opened with the name and the
-    // HTTP server's identifier.
+    // HTTP server's identifier; without a server the current one stays.
     void RestartDiscovery(const std::string& utf8Name);
     void Broadcast();
     bool HasBroadcaster() const noexcept { return broadcaster_ != nullptr; }
     const std::shared_ptr<Depotry::DepotryHTTPServer>& GetHTTPServer() const noexcept { return server_; }
+    size_t GetQueuedImportCount() const noexcept { return imports_.size(); }
+
+    // A finished hub import: the next one starts.
+    void OnImportCommandFinished();
+
+    // The requests waiting for the user-interface thread.
+    class PendingRequests;
 
 protected:
-    // The library changed: hand its listing to the server.
+    // The library changed: hand its listing to the server. Any thread.
     void Update(Observable* source, ObservableData* data) override;
 
 private:
     std::shared_ptr<Depotry::DepotryHTTPServer> MakeServer() const;
+    void InstallCallbacks(Depotry::DepotryHTTPServer& server);
+    // Runs the request's work on the user-interface thread, after a library
+    // rebuild when one is running.
+    void Post(std::uint64_t request, std::function<void()> work);
+    void RunOrPutBack(std::uint64_t request, std::function<void()> work);
+    void RunPutBack();
+
+    void ReplaceVisual(const std::wstring& path, int folder, int slot, std::function<void(std::int32_t)> answer);
+    std::int32_t RemoveVisual(int folder, int slot);
+    std::int32_t MoveVisual(int folder, int source, int target);
+    std::int32_t RenameFolder(int folder, const std::wstring& name);
+    static bool IsFolderInUse(int folder);
+
+    void OnStatsTimer(wxTimerEvent& event);
 
     ZelConnect::DiscoveryNetwork network_;
     DepotryServerSettings settings_;
-    std::shared_ptr<Depotry::DepotryHTTPServer> server_;
     std::unique_ptr<ZelConnect::ZelkorBroacaster> broadcaster_;
+    std::shared_ptr<Depotry::DepotryHTTPServer> server_;
+    // Front: the running import, an empty entry once the library dialog has
+    // it; the others wait here and belong to the queue.
+    std::deque<std::unique_ptr<DepotryImportFilesCommand>> imports_;
+    std::shared_ptr<PendingRequests> pending_;
+    std::deque<std::pair<std::uint64_t, std::function<void()>>> putBack_;
+    wxTimer statsTimer_;
     bool running_ = false;
-    bool stopped_ = false;
     bool observing_ = false;
 };
 
@@ -76,6 +136,7 @@ public:
     void Broadcast();
     bool HasBroadcaster() const noexcept { return impl_->HasBroadcaster(); }
     const std::shared_ptr<Depotry::DepotryHTTPServer>& GetHTTPServer() const noexcept { return impl_->GetHTTPServer(); }
+    DepotryServerImpl& GetBridge() noexcept { return *impl_; }
 
 private:
     std::unique_ptr<DepotryServerImpl> impl_;

@@ -9,7 +9,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
-#include "Engine/VisualSources/CameraHandler.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "File/ZelFileName.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
@@ -372,7 +372,8 @@ void MediaLibrary::EnsureSpecialFolder(int32_t number, const Path& directory, Ic
 
 void MediaLibrary::LoadLiveFolders()
 {
-    if (!CameraHandler::Instance()->InitEnumerators()) {
+    CameraHandler* cameras = CameraHandler::Instance();
+    if (cameras != nullptr && !cameras->Initialize()) {
         ZEL_LOG_ERROR("Initializing camera list");
     }
     Store(kCameraFolder, std::make_unique<MediaLibraryCameraFolder>(FormatNumber(L"%03i_CAMERAS", kCameraFolder),

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Generators/GeneratorLibrary.h"
-#include "Engine/VisualSources/CameraHandler.h"
+#include "Services/VisualSources/Camera/Camera.h"
+#include "Services/VisualSources/Camera/CameraEnumerator.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/VisualSource.h"
 
 namespace {
@@ -49,18 +51,21 @@ bool MediaLibraryLiveFolder::ReleaseSources()
 bool MediaLibraryCameraFolder::Load()
 {
     CameraHandler* cameras = CameraHandler::Instance();
-    cameras->RefreshEnumerators();
+    if (cameras == nullptr) {
+        return true;
+    }
+    cameras->Refresh();
     int32_t slot = 1;
-    for (const std::unique_ptr<CameraEnumerator>& enumerator : cameras->GetEnumerators()) {
-        for (VisualSource* camera = enumerator->GetFirstCamera(); camera != nullptr && slot <= 255;
-             camera = enumerator->GetNextCamera(camera)) {
+    cameras->ForEachEnumerator([&](int, CameraEnumerator& enumerator) {
+        for (Camera* camera = enumerator.GetFirst(); camera != nullptr && slot <= 255;
+             camera = enumerator.GetNext(camera)) {
             if (GetFile(slot) == nullptr) {
                 camera->GetSnapshot(0.5f);
                 SetSlot(slot, camera);
             }
             ++slot;
         }
-    }
+    });
     return true;
 }
 

@@ -46,6 +46,7 @@
 #include "Log/ZelLog.h"
 #include "Model/Configuration.h"
 #include "Model/MediaLibrary.h"
+#include "UI/LibraryManagementDlg.h"
 #include "System/SetupData.h"
 #include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
@@ -761,6 +762,26 @@ void XevApplication::DestroyFrames()
     if (XevUltorFrame* frame = ultorFrame_.get()) {
         delete frame;
     }
+}
+
+LibraryManagementDlg* XevApplication::GetLibraryManagementDialog()
+{
+    if (libraryDialog_) {
+        return libraryDialog_.get();
+    }
+    auto* dialog = new LibraryManagementDlg(); // a child of the main frame, destroyed with it
+    if (!wxXmlResource::Get()->LoadDialog(dialog, GetMainFrame(), "ID_LIBRARY_DLG")) {
+        ZEL_LOG_ERROR("Cannot create the library dialog");
+        delete dialog;
+        return nullptr;
+    }
+    if (!dialog->Init()) {
+        ZEL_LOG_ERROR("Cannot create the library dialog");
+        dialog->Destroy();
+        return nullptr;
+    }
+    libraryDialog_ = dialog;
+    return dialog;
 }
 
 wxFrame* XevApplication::GetMainFrame()

@@ -16,6 +16,7 @@
 #include "UI/XevUltorFrame.h"
 
 class AudioControllerSource;
+class LibraryManagementDlg;
 class DMXDevice;
 class TimeCode;
 class WebWrapper;
@@ -89,6 +90,10 @@ public:
     // Starts the crash reporter with the log and preference files attached.
     void StartCrashReporter(bool uploadsEnabled, bool compressedUpload, bool rateLimit,
                             const std::map<std::string, std::string>& annotations);
+    // The media-library dialog, made from its layout resource on first use
+    // with the main frame as parent; null when it cannot be made.
+    LibraryManagementDlg* GetLibraryManagementDialog();
+
     // The user-interface font: the system's default font at 10 points.
     static wxFont GetDefaultFont();
     // Gives every child window, depth first, the default font.
@@ -107,6 +112,7 @@ public:
     static wxColour GetLightBlueColour() { return {26, 122, 231}; }
 
 private:
+    wxWeakRef<LibraryManagementDlg> libraryDialog_;
     // The platform's client of the maker's web service.
     static std::shared_ptr<WebWrapper> CreateWebWrapper();
     void CheckForUpdate();

@@ -30,6 +30,7 @@
 #include "System/ScopedAutoReleasePool.h"
 #include "System/System.h"
 #include "Tracing/ZelTracingManager.h"
+#include "UI/LibraryManagementDlg.h"
 #include "UI/K70ServerControlService.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/XevApplication.h"
@@ -127,6 +128,7 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
     Bind(wxEVT_MENU, &XevFrame::OnToggleCuePlayer, this, XRCID("ID_MENU_CUEPLAYER"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchVideoMappingEditor, this, XRCID("ID_MENU_MIROVANE"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchDepotry, this, XRCID("ID_MENU_DEPOTRY"));
+    Bind(wxEVT_MENU, &XevFrame::OnOpenLibrary, this, XRCID("ID_MENU_LIBRARY"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchStrandel, this, XRCID("ID_MENU_LED"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchQuorlNetMapper, this, XRCID("ID_MENU_QUORLNET"));
     Bind(wxEVT_MENU, &XevFrame::OnPreviewOptionsMenu, this, kFirstTextOpacityCommand, kLastPreviewOptionsCommand);
@@ -167,6 +169,9 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     auto* edit = new wxMenu(); // the menu bar owns its menus
     edit->Append(XRCID("ID_MENU_TIMES"), wxGetTranslation("Times..."));
     menuBar->Append(edit, "Edit");
+    auto* library = new wxMenu(); // the menu bar owns its menus
+    library->Append(XRCID("ID_MENU_LIBRARY"), wxGetTranslation("Media Library..."));
+    menuBar->Append(library, "Library");
     auto* help = new wxMenu(); // the menu bar owns its menus
     help->Append(wxID_ABOUT, wxGetTranslation("About..."));
     menuBar->Append(help, "Help");
@@ -350,6 +355,16 @@ void XevFrame::OnOpenSite(wxCommandEvent&)
 void XevFrame::OnLaunchVideoMappingEditor(wxCommandEvent&)
 {
     PreferencesDialog::LaunchVideoMappingEditor();
+}
+
+void XevFrame::OnOpenLibrary(wxCommandEvent&)
+{
+    XevApplication* application = XevApplication::GetInstance();
+    LibraryManagementDlg* dialog = application != nullptr ? application->GetLibraryManagementDialog() : nullptr;
+    if (dialog != nullptr) {
+        dialog->ClearVisualSelection();
+        dialog->ShowModal();
+    }
 }
 
 void XevFrame::OnLaunchDepotry(wxCommandEvent&)

@@ -83,6 +83,7 @@ public:
     void PostMainThreadWork();
 
     void OnToggleCuePlayer(wxCommandEvent& event);
+    void OnOpenLibrary(wxCommandEvent& event);
 
     // The first item of the "Display" menu follows the engine's fullscreen
     // flag and the video-mapping link; then the render-zone selector.

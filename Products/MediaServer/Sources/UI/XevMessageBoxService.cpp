@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/textdlg.h>
 #include <wx/msgdlg.h>
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
@@ -70,4 +72,23 @@ bool WXMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskA
     const bool yes = dialog.ShowModal() == 1;
     dontAskAgain = dialog.IsDontShowAgainChecked();
     return yes;
+}
+
+std::wstring WXMessageBoxService::ChooseFile(const std::wstring& message, const std::wstring& filter)
+{
+    wxFileDialog dialog(nullptr, wxString(message), wxString(), wxString(), wxString(filter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+}
+
+std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& message, const std::wstring& caption,
+                                                         const std::wstring& initial)
+{
+    wxTextEntryDialog dialog(nullptr, wxString(message), wxString(caption), wxString(initial),
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (dialog.ShowModal() == wxID_CANCEL) {
+        return std::nullopt;
+    }
+    return dialog.GetValue().ToStdWstring();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Pointers/T_Installable.h"
@@ -19,6 +20,23 @@ public:
     // asked not to be asked again. Answered as a yes/no message box unless
     // the service has its own dialog.
     virtual bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain);
+    // A modal chooser of one existing file with the toolkit's filter text;
+    // empty when cancelled (and where nobody can answer).
+    virtual std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter)
+    {
+        (void)message;
+        (void)filter;
+        return {};
+    }
+    // A centred text entry with OK and Cancel; nothing when cancelled.
+    virtual std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
+                                                const std::wstring& initial)
+    {
+        (void)message;
+        (void)caption;
+        (void)initial;
+        return std::nullopt;
+    }
 
     // Logs the text, then shows it through the installed service; without
     // one the log line is all. wxOK when nobody answered.
@@ -34,4 +52,7 @@ public:
     std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override;
     // The confirm-delete dialog of the program's resources.
     bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override;
+    std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override;
+    std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
+                                        const std::wstring& initial) override;
 };

@@ -4,12 +4,15 @@
 #include <stdexcept>
 
 #include "Log/ZelLog.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/ImageLoaders/ImageLoaders.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/LinuxAVMovieLoader.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMovieLoader.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/Path.h"
+#include "System/SetupData.h"
 
 VisualSourceService::VisualSourceService() = default;
 
@@ -22,12 +25,25 @@ VisualSourceService::~VisualSourceService()
 bool VisualSourceService::Initialize(bool option, bool second)
 {
     handlers_.clear();
+    // The shared camera handler answers "#camera:" paths on its own.
+    CameraHandler::Instance();
     // GIF files go to the movie loader first; the still loader takes the
     // ones it cannot open.
     AddHandler(std::make_unique<JPEGLoader>());
     AddHandler(std::make_unique<BMPLoader>());
     AddHandler(std::make_unique<PNGLoader>());
+    // The second movie handler takes what the first one cannot open.
+    bool avFirst = false;
+    if (SetupData* setup = SetupData::GetInstance()) {
+        setup->GetBool(L"QTFIRST", avFirst);
+    }
+    if (avFirst) {
+        AddHandler(std::make_unique<LinuxAVMovieLoader>());
+    }
     AddHandler(std::make_unique<FFMPEGMovieLoader>(option, second));
+    if (!avFirst) {
+        AddHandler(std::make_unique<LinuxAVMovieLoader>());
+    }
     AddHandler(std::make_unique<GIFLoader>());
     AddHandler(std::make_unique<LinuxFlashMovieLoader>());
     AddHandler(std::make_unique<QuartzComposerLoader>());

@@ -16,6 +16,7 @@
 #include "Model/TimeCodeLibrary.h"
 #include "Services/TimeCode/TimeCode.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
+#include "Services/VisualSources/MoviePlayers/FlashMoviePlayer.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "SourceController/SourceController.h"
 #include "Tracing/ZelTraceScope.h"
@@ -148,6 +149,22 @@ bool XevSourceElementBase::BindSource(VisualSource* visual)
         TakeLyricValues();
     }
     return true;
+}
+
+void XevSourceElementBase::StepLyrics(FlashMoviePlayer& flash) const
+{
+    auto rose = [this](Layer::Parameter parameter, float last) {
+        return layer_->GetVariable(parameter).GetValue() > 0.5F && last < 0.5F;
+    };
+    if (rose(Layer::kLyricsNext, lastLyricsNext_)) {
+        flash.NextEntry();
+    }
+    if (rose(Layer::kLyricsPrevious, lastLyricsPrevious_)) {
+        flash.PreviousEntry();
+    }
+    if (rose(Layer::kLyricsReset, lastLyricsReset_)) {
+        flash.ResetEntry();
+    }
 }
 
 void XevSourceElementBase::TakeLyricValues()
@@ -354,6 +371,9 @@ void XevSourceElementBase::Steer(VisualSource* visual, double& time)
         }
     }
     // Lyric stepping joins with the Flash players.
+    if (auto* flash = dynamic_cast<FlashMoviePlayer*>(visual)) {
+        StepLyrics(*flash);
+    }
     TakeLyricValues();
     controller.SetAudioVolume(controller.IsPastRange() ? 0.0F : layer_->GetTransparency() * layer_->GetSoundVolume());
     controller.SetAudioPan(layer_->GetSoundPan());

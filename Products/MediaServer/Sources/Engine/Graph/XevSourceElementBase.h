@@ -7,6 +7,7 @@
 #include "Graph/Base/GraphElement.h"
 #include "Graph/Base/TexturePins.h"
 
+class FlashMoviePlayer;
 class Layer;
 class SourceController;
 class SourceControllerService;
@@ -67,6 +68,8 @@ private:
     // False, changing nothing, while the decoder stands.
     bool ChaseTimeCode(double start, double end, double& time, double& threshold, double& seek);
     void TakeLyricValues();
+    // Rising edges of the lyric parameters step the movie's text entries.
+    void StepLyrics(FlashMoviePlayer& flash) const;
     void LogException(const char* what) const;
 
     const Flavour& flavour_;

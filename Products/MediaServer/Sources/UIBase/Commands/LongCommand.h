@@ -45,6 +45,10 @@ public:
     MoveFileCommand(int32_t folder, int32_t sourceSlot, int32_t targetSlot);
     int Run() override;
 
+    int32_t GetFolder() const noexcept { return folder_; }
+    int32_t GetSourceSlot() const noexcept { return sourceSlot_; }
+    int32_t GetTargetSlot() const noexcept { return targetSlot_; }
+
 private:
     int32_t folder_;
     int32_t sourceSlot_;
@@ -53,7 +57,7 @@ private:
 
 // Copies outside files into slots of a file folder; the filled slots are
 // notified by OnFinished, on the user-interface thread.
-class ImportFilesCommand final : public LongCommand {
+class ImportFilesCommand : public LongCommand {
 public:
     ImportFilesCommand(std::vector<std::wstring> paths, int32_t folder, int32_t firstSlot, bool replace);
     // One file into one slot, replacing what is there.

@@ -69,7 +69,8 @@ bool ZelProgressWheel::Enable(bool enable)
 
 bool ZelProgressWheel::IsAnimating() const
 {
-    return IsEnabled();
+    // Its own state: the library dialog disables itself while the wheel turns.
+    return IsThisEnabled();
 }
 
 void ZelProgressWheel::OnPaint(wxPaintEvent&)

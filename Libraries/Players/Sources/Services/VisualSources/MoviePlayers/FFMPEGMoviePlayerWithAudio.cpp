@@ -15,6 +15,7 @@ extern "C" {
 
 #include "Log/ZelLog.h"
 #include "Services/Audio/AudioMixer.h"
+#include "Services/VisualSources/MoviePlayers/MovieSoundMix.h"
 #include "System/WideText.h"
 
 namespace {
@@ -34,14 +35,6 @@ AVSampleFormat InterleavedOf(AVSampleFormat format)
     default:
         return format;
     }
-}
-
-// The mix's step in ring frames: a step of less than two frames either way
-// would read nothing useful, so it becomes 2.
-int StepOf(double frames)
-{
-    const auto step = static_cast<int>(std::trunc(frames));
-    return step >= -1 && step <= 1 ? 2 : step;
 }
 
 } // namespace
@@ -657,62 +650,28 @@ int FFMPEGMoviePlayerWithAudio::Mix(int16_t* buffer, int frames, float volume)
         ring_.SetReadPosition(static_cast<uint32_t>(pendingReadPosition_));
         pendingReadPosition_ = -1;
     }
-    const float speed = GetPlaybackSpeed();
     const float gain = volume_.load();
-    const float pan = pan_.load();
-    const int64_t read = ring_.GetReadPosition();
-    if (videoClock_ > 0) {
-        lastDrift_ = std::llabs(read - videoClock_);
+    const MovieSoundMix::Result mixed =
+        MovieSoundMix::Mix(ring_, buffer, frames, GetPlaybackSpeed(), pan_.load(), previousVolume_ * volume,
+                           gain * volume, videoClock_, audioClock_.load());
+    if (mixed.drift >= 0) {
+        lastDrift_ = mixed.drift;
         maxDrift_ = std::max(maxDrift_, lastDrift_);
-        if (lastDrift_ >= kResyncDrift && !audioClock_.load()) {
-            // The picture clock, but no earlier than what the ring still
-            // holds nor later than what it was given.
-            const int64_t write = ring_.GetWritePosition();
-            const int64_t target = std::min(std::max(write - ring_.GetCapacity(), videoClock_), write);
-            if (target != read) {
-                if (statisticsOn_.load() != 0) {
-                    ZEL_LOG_INFO("FFMPEG: must resynchronize audio read head %08u write head %08u drift %08d video "
-                                 "clock %08i",
-                                 static_cast<unsigned>(read), static_cast<unsigned>(write),
-                                 static_cast<int>(lastDrift_), static_cast<int>(videoClock_));
-                }
-                ++audioResyncs_;
-                const bool mixed = MixResync(buffer, frames, speed, gain * volume, static_cast<uint32_t>(target));
-                previousVolume_ = gain;
-                return mixed ? AudioSampleRing::kMixed : AudioSampleRing::kNotMixed;
-            }
+    }
+    if (mixed.resynced) {
+        ++audioResyncs_;
+        if (statisticsOn_.load() != 0) {
+            ZEL_LOG_INFO("FFMPEG: must resynchronize audio read head %08u write head %08u drift %08d video "
+                         "clock %08i",
+                         static_cast<unsigned>(mixed.readBefore), static_cast<unsigned>(mixed.writePosition),
+                         static_cast<int>(lastDrift_), static_cast<int>(videoClock_));
+            ZEL_LOG_INFO("FFMPEG: new read head position after resynch %08u",
+                         static_cast<unsigned>(mixed.readAfterFade));
         }
     }
-    const int step = StepOf(static_cast<double>(frames) * speed);
-    const int result = ring_.MixRead(buffer, frames, step, pan, previousVolume_ * volume, gain * volume);
-    lastStep_ = step;
+    lastStep_ = mixed.step;
     previousVolume_ = gain;
-    return result;
-}
-
-bool FFMPEGMoviePlayerWithAudio::MixResync(int16_t* buffer, int frames, float speed, float gain, uint32_t target)
-{
-    const float pan = pan_.load();
-    if (frames < 2 * kCrossfadeFrames) {
-        // Too short a buffer for the crossfade: the read head jumps.
-        ring_.SetReadPosition(target);
-        lastStep_ = StepOf(static_cast<double>(frames) * speed);
-        return ring_.MixRead(buffer, frames, lastStep_, pan, gain, gain) == AudioSampleRing::kMixed;
-    }
-    const int step50 = StepOf(static_cast<double>(speed) * kCrossfadeFrames);
-    const int stepRest = StepOf(static_cast<double>(frames - 2 * kCrossfadeFrames) * speed);
-    // The first 50 output frames stay as they are; the next 50 fade out the
-    // old position and fade in the new one.
-    ring_.MixReadAt(buffer, kCrossfadeFrames, kCrossfadeFrames, step50, AudioSampleRing::kFadeOut, pan, gain);
-    ring_.SetReadPosition(target);
-    ring_.MixReadAt(buffer, kCrossfadeFrames, kCrossfadeFrames, step50, AudioSampleRing::kFadeIn, pan, gain);
-    if (statisticsOn_.load() != 0) {
-        ZEL_LOG_INFO("FFMPEG: new read head position after resynch %08u", static_cast<unsigned>(ring_.GetReadPosition()));
-    }
-    const int result = ring_.MixReadAt(buffer, 2 * kCrossfadeFrames, frames - 2 * kCrossfadeFrames, stepRest,
-                                       AudioSampleRing::kFadeNone, pan, gain);
-    lastStep_ = stepRest;
-    return result == AudioSampleRing::kMixed;
+    return mixed.mixed;
 }
 
 void FFMPEGMoviePlayerWithAudio::ResetStatistics()

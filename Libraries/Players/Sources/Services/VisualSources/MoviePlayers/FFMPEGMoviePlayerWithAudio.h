@@ -109,7 +109,6 @@ private:
     int64_t InputToOutputSamples(int64_t samples) const;
     int64_t PtsToInputSamples(int64_t pts) const;
     int BytesPerInputFrame() const noexcept { return bytesPerSample_ * inputChannels_; }
-    bool MixResync(int16_t* buffer, int frames, float speed, float gain, uint32_t target);
     void DrawRingMap(char* line, int size);
 
     // The audio stream.

@@ -11,6 +11,7 @@
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
 #include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
+#include "Services/VisualSources/MoviePlayers/FileStream.h"
 #include "Services/VisualSources/MoviePlayers/FlashScriptText.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashThreader.h"
 #include "Services/VisualSources/VisualSizer.h"
@@ -84,6 +85,7 @@ FlashFrame::~FlashFrame()
 LinuxFlashMoviePlayer::LinuxFlashMoviePlayer(const Path& path, const FileDigest& digest)
     : FlashMoviePlayer(path.GetPath().c_str(), digest)
     , path_(path.GetPath())
+    , network_(LinuxFlashThreader::Instance()->GetThread())
 {
 }
 
@@ -109,6 +111,19 @@ const wchar_t* LinuxFlashMoviePlayer::GetTypeName()
 const NPPluginFuncs& LinuxFlashMoviePlayer::PluginFunctions() const noexcept
 {
     return (library_ != nullptr ? *library_ : FlashPluginLibrary::Get()).Functions();
+}
+
+NPError LinuxFlashMoviePlayer::RequestFile(NPP instance, const char* url, void* notifyData)
+{
+    // The movie's folder: its url without "file://", up to its last '/'.
+    std::string folder = movieURL_.size() > 7 ? movieURL_.substr(7) : std::string();
+    folder.erase(folder.find_last_of('/') + 1);
+    return FileStream(instance, PluginFunctions(), folder, url, true, notifyData);
+}
+
+bool LinuxFlashMoviePlayer::RequestNetwork(NPP instance, const char* url, void* notifyData)
+{
+    return network_.Start(instance, PluginFunctions(), url, notifyData);
 }
 
 bool LinuxFlashMoviePlayer::Send(int32_t type)
@@ -427,6 +442,8 @@ void LinuxFlashMoviePlayer::AskPluginVersion()
 
 void LinuxFlashMoviePlayer::CloseMovie()
 {
+    // Before the instance goes: no stream thread may call into it afterwards.
+    network_.ReleaseAll();
     if (scriptable_ != nullptr) {
         NetscapeBrowser::ReleaseObject(scriptable_);
         scriptable_ = nullptr;
@@ -476,6 +493,7 @@ void LinuxFlashMoviePlayer::SeekMovie(double seconds)
     if (flashFrame == nullptr || scriptable_ == nullptr) {
         return;
     }
+    GetVariables().Update(seconds);
     std::lock_guard lock(frameLock_);
     int32_t number = 0;
     if (!HasDurationVariable()) {

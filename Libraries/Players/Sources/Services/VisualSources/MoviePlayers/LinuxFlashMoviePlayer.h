@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Services/VisualSources/MoviePlayers/FlashMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/FlashPlayerNetworkManager.h"
 #include "Services/VisualSources/MoviePlayers/NetscapeBrowser.h"
 #include "Services/VisualSources/MoviePlayers/NetscapePluginAPI.h"
 #include "Services/VisualSources/MoviePlayers/SwfHeader.h"
@@ -77,6 +78,10 @@ public:
     NPObject*& WindowObject() noexcept override { return windowObject_; }
     void SetTimerFunction(TimerFunction function) noexcept override { timer_ = function; }
     const NPPluginFuncs& PluginFunctions() const noexcept override;
+    NPError RequestFile(NPP instance, const char* url, void* notifyData) override;
+    bool RequestNetwork(NPP instance, const char* url, void* notifyData) override;
+
+    FlashPlayerNetworkManager& GetNetworkManager() noexcept { return network_; }
 
     // The work of the messages, on the plug-in thread.
     bool OpenMovie();
@@ -138,6 +143,7 @@ private:
     std::wstring path_;
     PixelBuffer* snapshot_ = nullptr;
     float snapshotPosition_ = -1.0f;
+    FlashPlayerNetworkManager network_;
 };
 
 } // namespace MozillaHost

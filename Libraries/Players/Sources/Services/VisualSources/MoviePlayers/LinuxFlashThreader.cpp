@@ -1,6 +1,7 @@
 #include "Services/VisualSources/MoviePlayers/LinuxFlashThreader.h"
 
 #include <mutex>
+#include <utility>
 
 #include "Breakpad/ReportingGuard.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMoviePlayer.h"
@@ -45,11 +46,76 @@ void LinuxFlashThreadMessenger::Run()
 {
     while (!stop_.load()) {
         request_.acquire();
-        if (current_ != nullptr) {
-            Execute(this, *current_);
+        RunPostedWork();
+        // A wake for posted work finds no message; a message is answered once.
+        FlashThreadMessage* message = nullptr;
+        {
+            std::lock_guard lock(postLock_);
+            message = std::exchange(current_, nullptr);
         }
-        done_.release();
+        if (message != nullptr) {
+            Execute(this, *message);
+            if (message->type != FlashThreadMessage::kQuit) {
+                done_.release();
+            }
+        }
     }
+    // Nobody runs posted work after the end: its posters give up.
+    std::lock_guard lock(postLock_);
+    for (const std::shared_ptr<Posted>& posted : posted_) {
+        posted->state = Posted::kCancelled;
+    }
+    posted_.clear();
+    postDone_.notify_all();
+}
+
+void LinuxFlashThreadMessenger::RunPostedWork()
+{
+    std::unique_lock lock(postLock_);
+    while (!posted_.empty()) {
+        std::shared_ptr<Posted> posted = std::move(posted_.front());
+        posted_.pop_front();
+        if (posted->state != Posted::kWaiting) {
+            continue;
+        }
+        posted->state = Posted::kRunning;
+        lock.unlock();
+        RunReportingExceptions([&] { posted->work(); });
+        lock.lock();
+        posted->state = Posted::kDone;
+        postDone_.notify_all();
+    }
+}
+
+bool LinuxFlashThreadMessenger::RunPosted(const std::function<void()>& work, const std::stop_token& stop)
+{
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        work();
+        return true;
+    }
+    auto posted = std::make_shared<Posted>();
+    posted->work = work;
+    // Registered before the lock is taken: it runs at once when the stop
+    // was already requested.
+    std::stop_callback onStop(stop, [this] {
+        std::lock_guard inner(postLock_);
+        postDone_.notify_all();
+    });
+    std::unique_lock lock(postLock_);
+    if (stop_.load() || stop.stop_requested()) {
+        return false;
+    }
+    posted_.push_back(posted);
+    request_.release();
+    // Woken by the work's end, or by the stop request.
+    postDone_.wait(lock, [&] {
+        return posted->state == Posted::kDone || posted->state == Posted::kCancelled ||
+               (stop.stop_requested() && posted->state == Posted::kWaiting);
+    });
+    if (posted->state == Posted::kWaiting) {
+        posted->state = Posted::kCancelled;
+    }
+    return posted->state == Posted::kDone;
 }
 
 void LinuxFlashThreadMessenger::Send(LinuxFlashThreadMessenger* messenger, FlashThreadMessage& message)
@@ -69,7 +135,10 @@ void LinuxFlashThreadMessenger::Send(LinuxFlashThreadMessenger* messenger, Flash
     if (message.type == FlashThreadMessage::kQuit) {
         messenger->quitSent_ = true;
     }
-    messenger->current_ = &message;
+    {
+        std::lock_guard posting(messenger->postLock_);
+        messenger->current_ = &message;
+    }
     messenger->request_.release();
     if (message.type != FlashThreadMessage::kQuit) {
         messenger->done_.acquire();

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <semaphore>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -64,6 +70,13 @@ public:
     // The work of the message; runs on the plug-in thread.
     static void Execute(LinuxFlashThreadMessenger* messenger, FlashThreadMessage& message);
 
+    // Runs the work on the plug-in thread between two messages and waits for
+    // it; gives up, and the work never runs, once the stop is requested
+    // before it started. Whether it ran. For threads other than the plug-in
+    // thread that must not block on it (the plug-in thread may be waiting
+    // for them); on the plug-in thread itself the work runs at once.
+    bool RunPosted(const std::function<void()>& work, const std::stop_token& stop);
+
     std::thread::id GetThreadId() const noexcept { return thread_.get_id(); }
     bool IsStopped() const noexcept { return stop_.load(); }
 
@@ -71,8 +84,19 @@ public:
     static FlashThreadMessage& QuitMessage();
 
 private:
-    void Run();
+    // Work handed over by RunPosted.
+    struct Posted {
+        std::function<void()> work;
+        enum State { kWaiting, kRunning, kDone, kCancelled } state = kWaiting;
+    };
 
+    void Run();
+    void RunPostedWork();
+
+    std::mutex postLock_;
+    std::condition_variable postDone_;
+    std::deque<std::shared_ptr<Posted>> posted_;
+    // Set by a sender (under postLock_) before it wakes the thread.
     FlashThreadMessage* current_ = nullptr;
     std::counting_semaphore<> request_{0};
     std::counting_semaphore<> done_{0};

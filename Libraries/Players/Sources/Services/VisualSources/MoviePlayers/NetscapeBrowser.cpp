@@ -297,8 +297,14 @@ NPError GetURLNotify(NPP instance, const char* url, const char*, void* notifyDat
     if (std::strncmp(url, "javascript:", 11) == 0) {
         return AnswerScript(instance, url, notifyData);
     }
-    // Network and file streams are not offered.
-    return NPERR_GENERIC_ERROR;
+    NetscapeInstanceOwner* owner = OwnerOf(instance);
+    if (owner == nullptr) {
+        return NPERR_GENERIC_ERROR;
+    }
+    if (std::strncmp(url, "http:", 5) == 0) {
+        return owner->RequestNetwork(instance, url, notifyData) ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
+    }
+    return owner->RequestFile(instance, url, notifyData);
 }
 
 NPError PostURLNotify(NPP, const char*, const char*, uint32_t, const char*, NPBool, void*)

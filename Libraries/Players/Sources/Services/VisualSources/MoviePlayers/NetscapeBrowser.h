@@ -14,6 +14,10 @@ public:
     using TimerFunction = void (*)(NPP, uint32_t);
     virtual void SetTimerFunction(TimerFunction function) noexcept = 0;
     virtual const NPPluginFuncs& PluginFunctions() const noexcept = 0;
+    // A file next to the movie, as a stream; what NPN_GetURLNotify answers.
+    virtual NPError RequestFile(NPP instance, const char* url, void* notifyData) = 0;
+    // An "http:" url fetched on a thread of its own; false when not started.
+    virtual bool RequestNetwork(NPP instance, const char* url, void* notifyData) = 0;
 };
 
 // A scripting object the host makes itself: the window, its properties and

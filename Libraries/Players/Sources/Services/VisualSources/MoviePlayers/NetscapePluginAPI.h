@@ -20,7 +20,10 @@ inline constexpr NPError NPERR_NO_ERROR = 0;
 inline constexpr NPError NPERR_GENERIC_ERROR = 1;
 inline constexpr NPError NPERR_INVALID_PARAM = 9;
 inline constexpr NPReason NPRES_DONE = 0;
+inline constexpr NPReason NPRES_NETWORK_ERR = 1;
+inline constexpr NPReason NPRES_USER_BREAK = 2;
 inline constexpr uint16_t NP_NORMAL = 1;
+inline constexpr uint16_t NP_ASFILEONLY = 4;
 inline constexpr uint16_t NP_FULL = 2;
 
 struct NPP_t {

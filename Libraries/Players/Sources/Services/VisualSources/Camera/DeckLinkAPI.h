@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The capture-card driver's interfaces as this system calls them: each is a
+// table of virtual calls behind a reference-counted object, asked for by
+// identifier. Only what the system uses is declared.
+namespace DeckLinkAPI {
+
+using HRESULT = int32_t;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80000008u);
+inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80000004u);
+
+struct InterfaceId {
+    uint8_t bytes[16];
+};
+
+bool operator==(const InterfaceId& a, const InterfaceId& b) noexcept;
+
+// AF22762B-DFAC-4846-AA79-FA8883560995
+inline constexpr InterfaceId kInputId = {{0xAF, 0x22, 0x76, 0x2B, 0xDF, 0xAC, 0x48, 0x46, 0xAA, 0x79, 0xFA, 0x88, 0x83,
+                                          0x56, 0x09, 0x95}};
+// ABC11843-D966-44CB-96E2-A1CB5D3135C4
+inline constexpr InterfaceId kAttributesId = {{0xAB, 0xC1, 0x18, 0x43, 0xD9, 0x66, 0x44, 0xCB, 0x96, 0xE2, 0xA1, 0xCB,
+                                               0x5D, 0x31, 0x35, 0xC4}};
+// CB71734A-FE37-4E8D-8E13-802133A1C3F2
+inline constexpr InterfaceId kConfigurationId = {{0xCB, 0x71, 0x73, 0x4A, 0xFE, 0x37, 0x4E, 0x8D, 0x8E, 0x13, 0x80,
+                                                  0x21, 0x33, 0xA1, 0xC3, 0xF2}};
+// DD04E5EC-7415-42AB-AE4A-E80C4DFC044A
+inline constexpr InterfaceId kInputCallbackId = {{0xDD, 0x04, 0xE5, 0xEC, 0x74, 0x15, 0x42, 0xAB, 0xAE, 0x4A, 0xE8,
+                                                  0x0C, 0x4D, 0xFC, 0x04, 0x4A}};
+// 00000000-0000-0000-C000-000000000046
+inline constexpr InterfaceId kUnknownId = {{0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+class IUnknown {
+public:
+    virtual HRESULT QueryInterface(const InterfaceId& id, void** object) = 0;
+    virtual uint32_t AddRef() = 0;
+    virtual uint32_t Release() = 0;
+
+protected:
+    virtual ~IUnknown() = default;
+};
+
+class IDeckLink : public IUnknown {
+public:
+    // A UTF-8 text the caller frees with std::free.
+    virtual HRESULT GetModelName(const char** name) = 0;
+};
+
+class IDeckLinkIterator : public IUnknown {
+public:
+    // Non-zero ends the list.
+    virtual HRESULT Next(IDeckLink** device) = 0;
+};
+
+class IDeckLinkInput : public IUnknown {};
+
+// The driver's factory of the card iterator; null without a driver.
+using CreateIteratorFunction = IDeckLinkIterator* (*)();
+inline constexpr const char* kCreateIteratorName = "CreateDeckLinkIteratorInstance_0002";
+
+// Releases one reference when it goes.
+template <typename Interface>
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(Interface* object) noexcept
+        : object_(object)
+    {
+    }
+    ~Ref() { Reset(); }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    Ref(Ref&& other) noexcept
+        : object_(other.Take())
+    {
+    }
+    Ref& operator=(Ref&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            object_ = other.Take();
+        }
+        return *this;
+    }
+    void Reset() noexcept
+    {
+        if (object_ != nullptr) {
+            object_->Release();
+            object_ = nullptr;
+        }
+    }
+    Interface* Take() noexcept
+    {
+        Interface* object = object_;
+        object_ = nullptr;
+        return object;
+    }
+    Interface* Get() const noexcept { return object_; }
+    Interface** Out() noexcept
+    {
+        Reset();
+        return &object_;
+    }
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+    Interface* operator->() const noexcept { return object_; }
+
+private:
+    Interface* object_ = nullptr;
+};
+
+// Asks the object for another interface; empty when it refuses.
+template <typename Interface>
+Ref<Interface> Query(IUnknown* object, const InterfaceId& id)
+{
+    void* found = nullptr;
+    if (object == nullptr || object->QueryInterface(id, &found) != S_OK || found == nullptr) {
+        return Ref<Interface>();
+    }
+    return Ref<Interface>(static_cast<Interface*>(found));
+}
+
+// The driver library, loaded once per process from the library given (the
+// driver's own name unless a caller names another first).
+class Driver {
+public:
+    static constexpr const char* kLibraryName = "libDeckLinkAPI.so";
+
+    // Chooses the library before the first load; false once loaded.
+    static bool UseLibrary(const std::string& path);
+    // A new card iterator; null without a library or a factory, or when the
+    // factory answers none.
+    static Ref<IDeckLinkIterator> CreateIterator();
+};
+
+} // namespace DeckLinkAPI

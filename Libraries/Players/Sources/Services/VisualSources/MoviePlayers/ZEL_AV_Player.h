@@ -1,0 +1,199 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+struct SwsContext;
+
+namespace GPU_OLD {
+class GLContext;
+} // namespace GPU_OLD
+
+// What the player asks of the sound: whether to decode it, and at which rate
+// and channel count (16-bit interleaved); all 0 for a silent player.
+struct AVAudioSetUp {
+    uint8_t playAudio = 0;
+    int sampleRate = 0;
+    int channelCount = 0;
+};
+
+// Where a delivered picture goes and what it is. With a context and a
+// texture name the picture is uploaded into that texture, else the caller
+// reads the slot's pixels at the base address until it releases the slot.
+struct AVFrameDescriptor {
+    GPU_OLD::GLContext* context = nullptr;
+    int32_t textureName = 0;
+    // -1: no new picture.
+    int32_t slot = -1;
+    uint8_t* baseAddress = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bytesPerRow = 0;
+    // 1: BGRA.
+    int32_t pixelFormat = 1;
+    int64_t timeValue = 0;
+    int32_t timeScale = 0;
+};
+
+// One sound buffer read from the file, 16-bit interleaved.
+struct AVAudioBuffer {
+    uint8_t* data = nullptr;
+    int length = 0;
+    int capacity = 0;
+    int64_t timeValue = 0;
+    int32_t timeScale = 0;
+};
+
+// Reads a movie file sequentially with libavformat and libavcodec, keeps the
+// last two converted pictures in a ring and hands out the one that covers a
+// requested time, reading forwards and dropping pictures that are past, and
+// seeking only for jumps over one second or backwards.
+// All calls come from one thread at a time (the player's worker, or the
+// thread that opens and closes the player).
+class ZEL_AV_Player {
+public:
+    static constexpr int kSlots = 2;
+    static constexpr int kDecoderThreads = 8;
+    // Sound frames one audio buffer gathers at least (unless the sound ends).
+    static constexpr size_t kAudioBufferFrames = 4096;
+
+    ZEL_AV_Player() = default;
+    ~ZEL_AV_Player();
+    ZEL_AV_Player(const ZEL_AV_Player&) = delete;
+    ZEL_AV_Player& operator=(const ZEL_AV_Player&) = delete;
+
+    // Opens the file and starts reading; false when it has no readable
+    // video or reading does not start.
+    bool OpenFile(const std::string& path, int format, const AVAudioSetUp& setUp);
+
+    int GetWidth() const noexcept { return width_; }
+    int GetHeight() const noexcept { return height_; }
+    double GetDuration() const noexcept { return movieDuration_; }
+    double GetFrameRate() const noexcept { return frameRate_; }
+    bool SupportAlpha() const noexcept { return videoTrackDepth_ >= 32; }
+    void GetFormatString(char* text, int length) const;
+
+    // The picture for time value / scale into the descriptor: true with a
+    // slot for a new picture, true with slot -1 when the current one still
+    // covers the time, false when no picture covers it yet.
+    bool MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& descriptor);
+    // A bitmap user of the slot is done with it.
+    void PixelBufferRelease(int slot);
+    // Textures hold no slot here: the pixels are copied into them.
+    void ReleaseIOSurface(int) {}
+    // Frees both slots and the reader; the ring starts afresh, so that the
+    // next request reads from the start or seeks.
+    void ReleaseImages();
+    void CloseReader();
+
+    // The next sound buffer of the file into the record; false at the end,
+    // without sound or when the record cannot hold it.
+    bool GetNextAudioSamples(AVAudioBuffer& buffer);
+    static void ReleaseAudioBuffer(AVAudioBuffer& buffer);
+
+    int GetDroppedFrames() const noexcept { return droppedFrames_; }
+    int GetSeekCount() const noexcept { return seekCount_; }
+    bool HasReader() const noexcept { return reader_.format != nullptr; }
+    bool HasAudio() const noexcept { return audioIndex_ >= 0; }
+
+private:
+    enum class Status { Reading, Completed, Failed };
+
+    struct Slot {
+        AVFrame* picture = nullptr;
+        bool stored = false;
+        int64_t timeValue = 0;
+        int32_t timeScale = 0;
+        int referenceCount = 0;
+    };
+
+    struct Reader {
+        // The two streams read independently, each through its own demuxer.
+        AVFormatContext* format = nullptr;
+        AVFormatContext* audioFormat = nullptr;
+        AVCodecContext* video = nullptr;
+        AVCodecContext* audio = nullptr;
+        SwsContext* scaler = nullptr;
+        SwrContext* resampler = nullptr;
+        AVPacket* packet = nullptr;
+        AVPacket* audioPacket = nullptr;
+        AVFrame* decoded = nullptr;
+        AVFrame* sound = nullptr;
+        Status status = Status::Failed;
+        bool videoDrained = false;
+        bool audioDrained = false;
+        // Pictures ending at or before this time (stream time base) come
+        // before the requested range and are skipped unseen.
+        int64_t rangeStart = INT64_MIN;
+        // Sound before this sample position (at the set-up rate) is dropped.
+        int64_t audioRangeStart = 0;
+    };
+
+    bool OpenReader();
+    bool OpenCodec(AVFormatContext* format, int streamIndex, AVCodecContext** context) const;
+    bool OpenResampler();
+    bool NeedToSeek(int64_t value, int32_t scale) const;
+    void Seek(int64_t value, int32_t scale);
+    bool BufferAvailable() const;
+    bool ReadNextFrame(int slot);
+    // The next picture of the video stream in the reader's decoded frame;
+    // false at the end.
+    bool DecodeNextPicture();
+    bool StoreFrame(int slot);
+    void ReleaseFrame(int slot);
+    void ToBuffer(int slot, AVFrameDescriptor& descriptor);
+    void ToTexture(int slot, AVFrameDescriptor& descriptor);
+    void ToBitmap(int slot, AVFrameDescriptor& descriptor);
+    static void ClearBuffer(AVFrameDescriptor& descriptor);
+    struct Interval {
+        int64_t request = 0;
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    Interval IntervalOf(double t, int slot) const;
+    bool IsTime(double t, int slot) const;
+    bool IsBeforeFrameTime(double t, int slot) const;
+    bool IsAfterFrameTime(double t, int slot) const;
+    bool DecodeNextSound();
+
+    std::string path_;
+    AVAudioSetUp audioSetUp_;
+    int format_ = 1;
+    int videoIndex_ = -1;
+    int audioIndex_ = -1;
+    int timeBaseNum_ = 1;
+    int timeBaseDen_ = 1;
+    int64_t streamStart_ = 0;
+    double frameRate_ = 0.0;
+    double frameDuration_ = 0.0;
+    double movieDuration_ = 0.0;
+    int width_ = 0;
+    int height_ = 0;
+    int videoTrackDepth_ = 24;
+    std::string videoCodec_;
+    std::string videoFormatName_;
+    std::string audioCodec_;
+    double audioSampleRate_ = 0.0;
+    bool doAudio_ = false;
+
+    Reader reader_;
+    std::array<Slot, kSlots> frames_{};
+    int64_t bufferIndex_ = 0;
+    int64_t lastWriteIndex_ = -1;
+    int64_t lastReadIndex_ = -1;
+    int droppedFrames_ = 0;
+    int seekCount_ = 0;
+    // The last delivered picture's time, then the last request's.
+    int64_t lastDeliveredValue_ = 0;
+    int32_t lastDeliveredScale_ = 1000;
+    int64_t lastRequestValue_ = 0;
+    int32_t lastRequestScale_ = 1000;
+    // Whether the texture already has storage of the movie's size.
+    uint32_t allocatedTexture_ = 0;
+};

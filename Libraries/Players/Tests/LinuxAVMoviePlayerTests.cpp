@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlayersTestSupport.h"
+#include "Renderer/platform_specific/OGL/GLContext.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
+#include "Service/GPUService.h"
+#include "Services/VisualSources/MoviePlayers/LinuxAVMovieLoader.h"
+#include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
+#include "System/FileKinds.h"
+#include "System/SetupData.h"
+#include "System/WideText.h"
+#include "ZelTest/OffscreenGPU.h"
+#include "ZelTest/TestMovies.h"
+#include "ZelTest/TextSearch.h"
+
+// Movies written with libavcodec open through the visual-source service and
+// play through the second movie player on its worker thread; every delivered
+// picture is FFmpeg's own decode of the picture covering the requested time,
+// converted to BGRA the same way, in bitmap and in texture delivery.
+namespace {
+
+using namespace ZelTest::TestMovies;
+
+constexpr uint32_t kAVCode = 0x20205641;
+constexpr uint32_t kFFmpegCode = 0x474D4646;
+constexpr int kFrames = 40; // 1.6 s at 25 frames per second
+
+struct DeleteSource {
+    void operator()(VisualSource* source) const { delete source; }
+};
+using SourcePtr = std::unique_ptr<VisualSource, DeleteSource>;
+
+class LinuxAVMoviePlayerTest : public PlayersTest::SourceServicesTest {
+protected:
+    void SetUp() override
+    {
+        SourceServicesTest::SetUp();
+        Path::SetAlias(L"prefs", prefs_.path().wstring());
+        ASSERT_TRUE(SetupData::GetInstance()->SetApplicationTitle(L"AV Movie Tests"));
+        SetAVFirst(true);
+    }
+
+    // The handler order is read when the service registers its handlers.
+    void SetAVFirst(bool on)
+    {
+        ASSERT_TRUE(SetupData::GetInstance()->SetString(L"QTFIRST", on ? L"true" : L"false"));
+        service_->Initialize(true, true);
+    }
+
+    std::string Write(const std::string& name, const MovieSpec& spec)
+    {
+        const std::string path = File(name).string();
+        EXPECT_EQ(WriteMovie(path, spec), "") << name;
+        return path;
+    }
+
+    std::string WriteClip()
+    {
+        MovieSpec spec;
+        spec.frameCount = kFrames;
+        return Write("clip.mov", spec);
+    }
+
+    SourcePtr Open(const std::string& path, uint32_t* code = nullptr)
+    {
+        int fourCC = 0;
+        SourcePtr source(service_->CreateSource(Path(Utf8ToWide(path)), {}, &fourCC));
+        if (code != nullptr) {
+            *code = static_cast<uint32_t>(fourCC);
+        }
+        return source;
+    }
+
+    // What the engine does for one picture: request, trigger, wait.
+    static void Request(LinuxAVMoviePlayer* player, VisualSourceFrame* frame, double seconds)
+    {
+        player->SetRequestedPosition(seconds);
+        player->RequestFrame(frame);
+        player->WaitForWorker();
+    }
+
+    static std::vector<uint8_t> Rows(const uint8_t* pixels, int pitch, int width, int height)
+    {
+        const size_t row = static_cast<size_t>(width) * 4;
+        std::vector<uint8_t> rows(row * height);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(rows.data() + row * y, pixels + static_cast<size_t>(pitch) * y, row);
+        }
+        return rows;
+    }
+
+    ZelTest::TempDir prefs_;
+};
+
+TEST_F(LinuxAVMoviePlayerTest, TheLoaderTakesQuickTimeAndMpegFilesUnderItsOwnCode)
+{
+    LinuxAVMovieLoader loader;
+    EXPECT_EQ(loader.GetHandlerCode(), kAVCode);
+    EXPECT_STREQ(loader.GetHandlerName(), L"QT Movie Loader");
+    for (int kind = 0; kind <= FileKind::kOgg; ++kind) {
+        EXPECT_EQ(loader.CanHandle(kind), kind == FileKind::kQuickTime || kind == FileKind::kMpeg) << kind;
+    }
+}
+
+// The setting decides which movie handler sees a file first; the other one
+// takes what the first cannot open.
+TEST_F(LinuxAVMoviePlayerTest, TheSettingSwapsTheMovieHandlersAndAFileOneRefusesReachesTheOther)
+{
+    const std::string clip = WriteClip();
+    MovieSpec soundOnly;
+    soundOnly.video = VideoCodec::None;
+    soundOnly.audio = AudioCodec::AAC;
+    soundOnly.audioSeconds = 1.0;
+    const std::string sound = Write("sound.mov", soundOnly);
+    struct Case {
+        bool avFirst;
+        std::string path;
+        uint32_t code;
+        const wchar_t* type;
+    };
+    const Case cases[] = {
+        {true, clip, kAVCode, L"AV Fondation Player"},
+        {false, clip, kFFmpegCode, L"FFMPEG Player"},
+        {true, sound, kFFmpegCode, L"FFMPEG Player"},
+    };
+    for (const Case& c : cases) {
+        SetAVFirst(c.avFirst);
+        uint32_t code = 0;
+        SourcePtr source = Open(c.path, &code);
+        ASSERT_TRUE(source) << c.path;
+        EXPECT_EQ(code, c.code) << c.path << " first " << c.avFirst;
+        EXPECT_STREQ(source->GetTypeName(), c.type);
+    }
+}
+
+TEST_F(LinuxAVMoviePlayerTest, InitReadsSizeDurationRateAndTheFormatText)
+{
+    uint32_t code = 0;
+    SourcePtr source = Open(WriteClip(), &code);
+    ASSERT_TRUE(source);
+    auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetWidth(), 128);
+    EXPECT_EQ(player->GetHeight(), 96);
+    EXPECT_NEAR(player->GetDuration(), 1.6, 0.0401);
+    EXPECT_DOUBLE_EQ(player->GetFrameDuration(), 0.04);
+    EXPECT_FALSE(player->HasAlpha());
+    EXPECT_TRUE(player->UsesWorkerThread());
+    EXPECT_FALSE(player->UsesClientStorage());
+    EXPECT_TRUE(player->HasFrameTextures());
+    const std::wstring info = player->GetInfoText();
+    EXPECT_EQ(info.rfind(L"Video avc1 24 bits ", 0), 0u) << info;
+    EXPECT_NE(info.find(L" - Audio  0.0"), std::wstring::npos) << info;
+}
+
+// One request after another: the picture shown, whether the wrapper seeked,
+// and how many pictures it read past.
+struct StepCase {
+    const char* name;
+    double first;
+    double second;
+    int shown;
+    int seeks;
+    int dropped;
+    bool endOfLoop;
+};
+
+class LinuxAVMovieSteps : public LinuxAVMoviePlayerTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(LinuxAVMovieSteps, ReadsForwardsDroppingWhatIsPastAndSeeksOnlyForLongOrBackwardJumps)
+{
+    const StepCase& c = GetParam();
+    const std::string path = WriteClip();
+    const DecodedMovie reference = DecodeMovie(path, "bgra", SWS_FAST_BILINEAR);
+    ASSERT_EQ(reference.error, "");
+    ASSERT_EQ(reference.pictures.size(), static_cast<size_t>(kFrames));
+    SourcePtr source = Open(path);
+    auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    VisualSourceFrame* frame = player->AcquireFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->bitmap, nullptr);
+
+    Request(player, frame, c.first);
+    const ZEL_AV_Player* wrapper = player->GetWrapper();
+    const int seeks = wrapper->GetSeekCount();
+    const int dropped = wrapper->GetDroppedFrames();
+    log_.TakeNew();
+    Request(player, frame, c.second);
+    EXPECT_EQ(wrapper->GetSeekCount() - seeks, c.seeks);
+    EXPECT_EQ(wrapper->GetDroppedFrames() - dropped, c.dropped);
+    const std::string text = log_.TakeNew();
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "MoveToTime : End of loop"), c.endOfLoop ? 1 : 0) << text;
+    const PixelBuffer* bitmap = frame->bitmap;
+    ASSERT_NE(bitmap->GetData(), nullptr);
+    EXPECT_EQ(ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight()), c.shown);
+    EXPECT_NEAR(player->GetDecodedTime(), c.shown * 0.04, 1e-9);
+    EXPECT_EQ(Rows(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight()),
+              reference.pictures[static_cast<size_t>(c.shown)].pixels);
+    player->ReleaseFrame(frame);
+    source->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LinuxAVMovieSteps,
+    testing::Values(StepCase{"InsideTheCurrentPicture", 0.0, 0.03, 0, 0, 0, false},
+                    StepCase{"NextPicture", 0.0, 0.04, 1, 0, 0, false},
+                    StepCase{"NineTenthsAhead", 0.0, 0.9, 22, 0, 21, false},
+                    StepCase{"ElevenTenthsAhead", 0.0, 1.1, 27, 1, 0, false},
+                    StepCase{"Backwards", 0.5, 0.3, 7, 1, 0, false},
+                    StepCase{"BeyondTheEnd", 1.5, 2.0, 37, 0, 2, true}),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+// Stop frees the ring: the next play starts afresh from the first request.
+TEST_F(LinuxAVMoviePlayerTest, AfterAStopTheNextPlayDeliversFromItsFirstRequest)
+{
+    SourcePtr source = Open(WriteClip());
+    auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
+    ASSERT_NE(player, nullptr);
+    for (const double t : {1.2, 0.2}) {
+        ASSERT_TRUE(player->Start(true));
+        VisualSourceFrame* frame = player->AcquireFrame();
+        Request(player, frame, t);
+        ASSERT_NE(frame->bitmap->GetData(), nullptr);
+        EXPECT_EQ(ReadNumberBgra(frame->bitmap->GetData(), frame->bitmap->GetPitch(), 128, 96),
+                  static_cast<int>(t / 0.04 + 1e-9));
+        player->ReleaseFrame(frame);
+        source->Stop();
+    }
+}
+
+TEST_F(LinuxAVMoviePlayerTest, ASnapshotShowsThePictureAtItsPosition)
+{
+    SourcePtr source = Open(WriteClip());
+    ASSERT_TRUE(source);
+    const PixelBuffer* snapshot = source->GetSnapshot(0.5f);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_NE(snapshot->GetData(), nullptr);
+    EXPECT_EQ(ReadNumberBgra(snapshot->GetData(), snapshot->GetPitch(), snapshot->GetWidth(), snapshot->GetHeight()),
+              20);
+    EXPECT_EQ(source->GetSnapshot(0.5f), snapshot);
+    EXPECT_EQ(source->GetUseCount(), 0);
+}
+
+// One picture and ten seconds of sound: half-way there is no picture.
+TEST_F(LinuxAVMoviePlayerTest, ASnapshotThatNeverGetsAPictureIsNullAfterOneSecond)
+{
+    MovieSpec spec;
+    spec.frameCount = 1;
+    spec.audio = AudioCodec::AAC;
+    spec.audioSeconds = 10.0;
+    SourcePtr source = Open(Write("short.mov", spec));
+    auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
+    ASSERT_NE(player, nullptr);
+    EXPECT_GT(player->GetDuration(), 5.0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(source->GetSnapshot(0.5f), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(990));
+    EXPECT_EQ(source->GetUseCount(), 0);
+}
+
+// With the engine's renderer known to the composition service, pictures go
+// into the player's own texture in the shared context; the renderer's
+// context reads them back.
+TEST_F(LinuxAVMoviePlayerTest, TextureDeliveryUploadsFFmpegsPictureIntoTheSharedTexture)
+{
+    struct ServiceRelease {
+        ~ServiceRelease() { GPU_OLD::Service::Release(); }
+    } release;
+    std::unique_ptr<GPU_OLD::Renderer> renderer = ZelTest::MakeOffscreenRenderer({64, 48});
+    ASSERT_NE(renderer, nullptr);
+    QuartzComposerService* composition = QuartzComposerService::Instance();
+    composition->Install();
+    ASSERT_TRUE(composition->SetRenderer(renderer.get()));
+    GPU_OLD::GLContext* shared = composition->GetSharedContext();
+    ASSERT_NE(shared, nullptr);
+
+    const std::string path = WriteClip();
+    const DecodedMovie reference = DecodeMovie(path, "bgra", SWS_FAST_BILINEAR);
+    ASSERT_EQ(reference.error, "");
+    {
+        SourcePtr source = Open(path);
+        auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetSharedContext(), shared);
+        ASSERT_TRUE(player->Start(true));
+        VisualSourceFrame* frame = player->AcquireFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->bitmap, nullptr);
+        for (const double t : {0.0, 0.5, 0.51, 0.2}) {
+            SCOPED_TRACE(testing::Message() << "request " << t << " s");
+            Request(player, frame, t);
+            const int expected = static_cast<int>(t / 0.04 + 1e-9);
+            EXPECT_EQ(player->HasNewFrame(), t != 0.51);
+            ASSERT_NE(frame->GetTexture(), nullptr);
+            std::vector<uint8_t> pixels(128 * 96 * 4);
+            {
+                GPU_OLD::ScopedCurrentContext current(shared);
+                ASSERT_TRUE(current.IsCurrent());
+                glBindTexture(GL_TEXTURE_2D, player->GetDeliveryTextureName());
+                glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+                glBindTexture(GL_TEXTURE_2D, 0);
+            }
+            EXPECT_EQ(ReadNumberBgra(pixels.data(), 128 * 4, 128, 96), expected);
+            EXPECT_EQ(pixels, reference.pictures[static_cast<size_t>(expected)].pixels);
+        }
+        player->ReleaseFrame(frame);
+        source->Stop();
+    }
+    composition->ReleaseRenderer();
+}
+
+} // namespace

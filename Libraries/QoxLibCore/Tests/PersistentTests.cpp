@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include "Model/IDService.h"
+#include "Persistency/Persistent.h"
+#include "ZelTest/CapturedLog.h"
+
+namespace {
+
+// A persistent object with one int, one optional unsigned, bool, double and float.
+class Sample : public Persistent {
+public:
+    Sample() : Persistent("SAMPLE") {}
+    void saveContent(tinyxml2::XMLElement* element) const override { element->SetAttribute("i", i); }
+    bool restoreContent(const tinyxml2::XMLElement* element) override
+    {
+        restored = true;
+        return restoreAttribute(element, "i", i);
+    }
+    int i = 7;
+    bool restored = false;
+};
+
+tinyxml2::XMLElement* Parse(tinyxml2::XMLDocument& document, const char* text)
+{
+    EXPECT_EQ(document.Parse(text), tinyxml2::XML_SUCCESS);
+    return document.RootElement();
+}
+
+} // namespace
+
+TEST(Persistent, RestoreRefusesAnotherNameWithoutReading)
+{
+    ZelTest::CapturedLog log;
+    tinyxml2::XMLDocument document;
+    Sample sample;
+    EXPECT_FALSE(sample.Restore(Parse(document, "<Sample i=\"3\"/>")));
+    EXPECT_FALSE(sample.restored);
+    EXPECT_EQ(sample.i, 7);
+    EXPECT_NE(log.Text().find("Node name 'SAMPLE' expected but 'Sample' found"), std::string::npos);
+}
+
+TEST(Persistent, SaveAppendsTheElementAndRestoreReadsItBack)
+{
+    tinyxml2::XMLDocument document;
+    tinyxml2::XMLElement* root = Parse(document, "<ROOT><FIRST/></ROOT>");
+    Sample sample;
+    sample.i = -12;
+    sample.Save(root);
+    ASSERT_STREQ(root->LastChildElement()->Name(), "SAMPLE");
+    Sample back;
+    EXPECT_TRUE(back.Restore(root->LastChildElement()));
+    EXPECT_EQ(back.i, -12);
+}
+
+struct AttributeCase {
+    const char* text;
+    bool optional;
+    bool result;
+    const char* message; // empty: nothing logged
+};
+
+class PersistentIntAttribute : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(PersistentIntAttribute, GivesTheResultAndText)
+{
+    const AttributeCase& c = GetParam();
+    ZelTest::CapturedLog log;
+    tinyxml2::XMLDocument document;
+    int value = 41;
+    const bool result = Persistent::restoreAttribute("NODE", Parse(document, c.text), "a", value, c.optional);
+    EXPECT_EQ(result, c.result);
+    const std::string text = log.Text();
+    if (*c.message != '\0') {
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    } else {
+        EXPECT_EQ(text.find("Node name"), std::string::npos) << text;
+    }
+    if (!result || std::string(c.text).find("a=") == std::string::npos) {
+        EXPECT_EQ(value, 41);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PersistentIntAttribute,
+    testing::Values(AttributeCase{"<N a=\"5\"/>", false, true, ""},
+                    AttributeCase{"<N/>", false, false, "Node name 'NODE' expected attribute 'a' of type int"},
+                    AttributeCase{"<N/>", true, true, ""},
+                    AttributeCase{"<N a=\"abc\"/>", true, false,
+                                  "Node name 'NODE' expected attribute 'a' of type int, but attribute has wrong type"},
+                    AttributeCase{"<N a=\"abc\"/>", false, false,
+                                  "Node name 'NODE' expected attribute 'a' of type int, but attribute has wrong type"}));
+
+TEST(Persistent, EveryTypeNamesItselfInItsTexts)
+{
+    ZelTest::CapturedLog log;
+    tinyxml2::XMLDocument document;
+    const tinyxml2::XMLElement* element = Parse(document, "<N w=\"x\"/>");
+    unsigned u = 0;
+    bool b = false;
+    double d = 0;
+    float f = 0;
+    EXPECT_FALSE(Persistent::restoreAttribute("N", element, "m", u));
+    EXPECT_FALSE(Persistent::restoreAttribute("N", element, "m", b));
+    EXPECT_FALSE(Persistent::restoreAttribute("N", element, "m", d));
+    EXPECT_FALSE(Persistent::restoreAttribute("N", element, "w", f));
+    const std::string text = log.Text();
+    for (const char* expected : {"Node name 'N' expected attribute 'm' of type unsigned",
+                                 "Node name 'N' expected attribute 'm' of type bool",
+                                 "Node name 'N' expected attribute 'm' of type double",
+                                 "Node name 'N' expected attribute 'w' of type float, but attribute has wrong type"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST(Persistent, NonFiniteNumbersAreRefusedAsWrongType)
+{
+    for (const char* number : {"nan", "inf", "-inf", "NaN"}) {
+        ZelTest::CapturedLog log;
+        tinyxml2::XMLDocument document;
+        const std::string text = std::string("<N f=\"") + number + "\"/>";
+        float f = 2.0f;
+        double d = 2.0;
+        EXPECT_FALSE(Persistent::restoreAttribute("N", Parse(document, text.c_str()), "f", f)) << number;
+        EXPECT_FALSE(Persistent::restoreAttribute("N", document.RootElement(), "f", d)) << number;
+        EXPECT_EQ(f, 2.0f);
+        EXPECT_NE(log.Text().find("of type float, but attribute has wrong type"), std::string::npos);
+    }
+}
+
+TEST(Persistent, FromStringReadsTheClipboardDocument)
+{
+    ZelTest::CapturedLog log;
+    Sample sample;
+    // No name check on the child.
+    EXPECT_TRUE(sample.FromString("<CLIPBOARDDATA><ANY i=\"9\"/></CLIPBOARDDATA>"));
+    EXPECT_EQ(sample.i, 9);
+    EXPECT_FALSE(sample.FromString("<OTHER><SAMPLE i=\"1\"/></OTHER>"));
+    EXPECT_FALSE(sample.FromString("<CLIPBOARDDATA></CLIPBOARDDATA>"));
+    EXPECT_FALSE(sample.FromString("<CLIPBOARDDATA><broken"));
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("could not find master node"), std::string::npos);
+    EXPECT_NE(text.find("could not find any child elements"), std::string::npos);
+    EXPECT_EQ(sample.i, 9);
+}
+
+TEST(IDService, IdentifiersCarryTheTimeAboveRandomBits)
+{
+    IDService::DestroyInstance();
+    const auto before = static_cast<uint32_t>(std::time(nullptr));
+    const Qoxuid first = IDService::Instance().GenerateNewID();
+    const Qoxuid second = IDService::Instance().GenerateNewID();
+    const auto after = static_cast<uint32_t>(std::time(nullptr));
+    if (before == after) {
+        EXPECT_EQ(first.value >> 16, (before & 0xFFFFu));
+        EXPECT_EQ(first.value >> 16, second.value >> 16);
+    }
+    IDService::DestroyInstance();
+}
+
+TEST(IDService, OrdersAsUnsignedAndMinusOneMeansNone)
+{
+    EXPECT_LT(Qoxuid(1), Qoxuid(0x80000000u));
+    EXPECT_FALSE(Qoxuid().IsValid());
+    EXPECT_EQ(Qoxuid().value, static_cast<uint32_t>(-1));
+}
