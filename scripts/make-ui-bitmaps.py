@@ -328,3 +328,89 @@ def meter_pixel(band, disabled=False):
 for band in range(6):
     write_png(os.path.join(ROOT, "vumeter", "%d.png" % (band + 1)), 10, 60, meter_pixel(band))
 write_png(os.path.join(ROOT, "vumeter", "0-disabled.png"), 10, 60, meter_pixel(0, True))
+
+# The tabs of the cue properties panel, 61 x 16: the chosen tab lighter with
+# white letters, the others dark with grey ones.
+LETTERS.update({
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+})
+
+
+def tab(width, height, text, fill, ink):
+    left = (width - len(text) * 6 + 1) // 2
+    top = (height - 7) // 2
+
+    def pixel(x, y):
+        if y == 0 or x in (0, width - 1):
+            return (90, 90, 90, 255)
+        gx, gy = x - left, y - top
+        if 0 <= gy < 7 and 0 <= gx < len(text) * 6 and gx % 6 < 5:
+            if LETTERS[text[gx // 6]][gy][gx % 6] == "1":
+                return ink + (255,)
+        return fill + (255,)
+    return width, height, pixel
+
+
+for name in ("base", "time", "fade", "cues"):
+    save("skin/tab_%s-on.png" % name, tab(61, 16, name.upper(), (56, 59, 66), WHITE))
+    save("skin/tab_%s-off.png" % name, tab(61, 16, name.upper(), (25, 27, 31), TEXT))
+
+
+# The cue control bar's glyphs, 24 x 24 like the others: previous, play,
+# pause, next, names or times, add and remove.
+CUE_GLYPHS = {
+    "loop-ofbwd": union(square(6, 6, 8, 18), lambda px, py: 8 <= px <= 18 and abs(py - 12) <= (px - 8) * 0.6),
+    "loop-ofwd": lambda px, py: 7 <= px <= 18 and abs(py - 12) <= (18 - px) * 0.6,
+    "pause": union(square(7, 6, 10, 18), square(14, 6, 17, 18)),
+    "loop-offwd": union(square(16, 6, 18, 18), lambda px, py: 6 <= px <= 16 and abs(py - 12) <= (16 - px) * 0.6),
+    "toggle-name-time": union(square(5, 7, 19, 9), square(5, 11, 15, 13), square(5, 15, 17, 17)),
+    "add": union(square(11, 5, 13, 19), square(5, 11, 19, 13)),
+    "remove": square(5, 11, 19, 13),
+}
+for name, glyph in CUE_GLYPHS.items():
+    save("buttons/%s-on.png" % name, shape(24, 24, glyph, WHITE))
+    save("buttons/%s-off.png" % name, shape(24, 24, glyph, TEXT))
+
+
+# The layer filter's pictures, 16 x 16: three bars, the chosen priority's
+# bar lit (all three for all layers).
+def priority(lit):
+    def pixel(x, y):
+        for bar, (y0, y1) in enumerate(((2, 4), (7, 9), (12, 14))):
+            if y0 <= y <= y1 and 2 <= x <= 13:
+                return (26, 143, 255, 255) if bar in lit else (90, 90, 90, 255)
+        return (0, 0, 0, 0)
+    return 16, 16, pixel
+
+
+for name, lit in (("all", (0, 1, 2)), ("frg", (0,)), ("mid", (1,)), ("bkg", (2,))):
+    save("buttons/priority-%s-small.png" % name, priority(lit))
+
+
+# The cue player viewer: the tile pictures of a cell without a visual
+# (80 x 60: the struck-out frame, or plain dark for an empty slot), the
+# reference icons and the sync-mode icons (grey, and dark for a selected,
+# light tile).
+save_jpeg("miscs/no_visual.jpg", 80, 60, lambda x, y: placeholder_pixel(x * 8, y * 6))
+save_jpeg("miscs/empty.jpg", 80, 60, lambda x, y: (48, 48, 48, 255))
+LINK = union(minus(circle(5, 8, 3.5), circle(5, 8, 1.8)), minus(circle(11, 8, 3.5), circle(11, 8, 1.8)))
+save("buttons/link-small.png", shape(16, 16, LINK, (26, 143, 255)))
+save("buttons/link-broken-small.png",
+     shape(16, 16, minus(LINK, lambda px, py: 7 <= px <= 9), (220, 60, 40)))
+SYNC_GLYPHS = {
+    "halt": square(3, 3, 12, 12),
+    "follow": lambda px, py: 3 <= px <= 13 and abs(py - 8) <= (13 - px) * 0.5,
+    "delay": minus(circle(8, 8, 6), union(circle(8, 8, 4.5), square(7.5, 4, 8.5, 8), square(8, 7.5, 11, 8.5))),
+    "timecode": union(square(2, 4, 13, 5), square(2, 11, 13, 12), square(4, 4, 5, 12), square(10, 4, 11, 12)),
+    "crossfade": union(lambda px, py: abs((py - 8) - (px - 8)) <= 1 and 2 <= px <= 14,
+                       lambda px, py: abs((py - 8) + (px - 8)) <= 1 and 2 <= px <= 14),
+}
+for name, glyph in SYNC_GLYPHS.items():
+    save("miscs/%s.png" % name, shape(16, 16, glyph, TEXT))
+    save("miscs/%sHighlight.png" % name, shape(16, 16, glyph, (20, 20, 20)))

@@ -12,6 +12,7 @@
 // Keeps what it was asked to show and answers as the test scripts it: by
 // default every message box at once with OK, and the choosers and the text
 // entry are cancelled (so the library keeps its default-media folder).
+// Deletions are confirmed or declined as the test says.
 class RecordingMessageBox final : public XevMessageBoxService {
 public:
     struct Message {
@@ -29,6 +30,12 @@ public:
         const int answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override
+    {
+        confirmations.push_back(text);
+        dontAskAgain = tickDontAskAgain;
+        return confirmDelete;
     }
     std::wstring ChooseDirectory(const std::wstring& title, const std::wstring&) override
     {
@@ -57,4 +64,7 @@ public:
     std::wstring file;
     std::wstring lastFilter;
     std::optional<std::wstring> text;
+    std::vector<std::wstring> confirmations;
+    bool confirmDelete = true;
+    bool tickDontAskAgain = false;
 };

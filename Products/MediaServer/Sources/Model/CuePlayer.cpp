@@ -59,6 +59,17 @@ void CuePlayer::QueueCommand(uint8_t code, uint8_t argument)
     queue_.push_back(std::move(command));
 }
 
+std::vector<uint16_t> CuePlayer::GetQueuedCommandWords()
+{
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<uint16_t> words;
+    words.reserve(queue_.size());
+    for (const CuePlayerCommand& command : queue_) {
+        words.push_back(command.word);
+    }
+    return words;
+}
+
 void CuePlayer::QueueLoadCueList(const CueList& list)
 {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -67,6 +67,8 @@ public:
     // 0..1; 0 outside the loaded list.
     float GetProgress(int32_t position);
     ControlVariable& GetSwitchVariable() noexcept { return switchVariable_; }
+    // The command words waiting for the next frame, oldest first.
+    std::vector<uint16_t> GetQueuedCommandWords();
     std::recursive_mutex& GetMutex() noexcept { return mutex_; }
 
 private:

@@ -1,6 +1,15 @@
 #include "UI/XevBrisaFrame.h"
 
+#include <wx/gbsizer.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/EngineAdapter.h"
+#include "Log/ZelLog.h"
 #include "Model/SimpleModeShow.h"
+#include "UI/XevDeckPreview.h"
+#include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "Services/Keyboard/KeyboardService.h"
 #include "UI/XevApplication.h"
 
@@ -14,6 +23,8 @@ XevBrisaFrame::XevBrisaFrame()
 
 XevBrisaFrame::~XevBrisaFrame()
 {
+    // Saves the cue lists while its widgets still exist.
+    cuePlayer_.reset();
     ReleaseGui();
 }
 
@@ -23,9 +34,38 @@ bool XevBrisaFrame::Init(int argc, wchar_t** argv)
     if (!CreateFrameWindow(application != nullptr ? wxString(application->GetVersionTitle(true)) : wxString())) {
         return false;
     }
+    BuildCuePlayer();
     CreateDisplayers(argc, argv);
     StartEngine();
     return StartTimers();
+}
+
+void XevBrisaFrame::BuildCuePlayer()
+{
+    wxWindow* content = GetMasterPreview() != nullptr ? GetMasterPreview()->GetParent() : nullptr;
+    if (content == nullptr || content->GetSizer() == nullptr) {
+        return;
+    }
+    leftPanel_ = wxXmlResource::Get()->LoadPanel(content, "ID_LEFTPANEL");
+    if (leftPanel_ == nullptr) {
+        ZEL_LOG_ERROR("The resources have no left panel");
+        leftPanel_ = new wxPanel(content, wxID_ANY); // owned by the content panel
+        leftPanel_->SetSizer(new wxBoxSizer(wxVERTICAL));
+    }
+    leftPanel_->SetBackgroundColour(XevApplication::GetBackgroundColour());
+    cuePlayer_ = std::make_unique<CuePlayerWidgetManager>(leftPanel_, this);
+    cuePlayer_->BindControls();
+    leftPanel_->GetSizer()->Add(cuePlayer_->GetSizer(), 0, wxEXPAND | wxALL, 5);
+    content->GetSizer()->Insert(0, leftPanel_, 0, wxEXPAND);
+    content->Layout();
+}
+
+void XevBrisaFrame::StartCueList()
+{
+    cueListStarted_ = true;
+    if (cuePlayer_) {
+        cuePlayer_->Play();
+    }
 }
 
 void XevBrisaFrame::ShowCuePlayer(bool)
@@ -39,6 +79,12 @@ void XevBrisaFrame::OnHeartbeat()
         show->UpdateFadeTimes();
     }
     UpdateProjectAndEngine(engineRestart_);
+    if (cuePlayer_) {
+        cuePlayer_->GetController().SyncCueList();
+        if (EngineAdapter::Instance()->GetState() == EngineAdapter::kRunning) {
+            cuePlayer_->RefreshViewer();
+        }
+    }
 }
 
 void XevBrisaFrame::Update(Observable*, ObservableData*)

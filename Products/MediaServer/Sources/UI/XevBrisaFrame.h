@@ -1,13 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include "UI/XevFrame.h"
+#include "UIBase/Widgets/XevCuePlayerViewer.h"
 
+class CuePlayerWidgetManager;
 class wxCloseEvent;
+class wxPanel;
 
-// The main frame of the simple-mode edition (Brisa, theater mode). Its
-// cells, patch window and cue player join it with the main frames; until
-// then it has no panels.
-class XevBrisaFrame final : public XevFrame {
+// The main frame of the simple-mode edition (Brisa, theater mode): the cue
+// player panel in its left panel beside the previews. Its cells and patch
+// window join it with the simple-mode user interface.
+class XevBrisaFrame final : public XevFrame, public CueCellSelector {
 public:
     XevBrisaFrame();
     ~XevBrisaFrame() override;
@@ -20,8 +25,13 @@ public:
     void OnPreviewContextMenu(int, const wxPoint&) override {}
     void OnOutputsChanged() override {}
     // Tells the cue player to play.
-    void StartCueList() noexcept { cueListStarted_ = true; }
+    void StartCueList();
     bool IsCueListStarted() const noexcept { return cueListStarted_; }
+    // Without the patch window there is no cell to show.
+    void SelectPatchCell(int32_t, int32_t) override {}
+    // Null before Init.
+    CuePlayerWidgetManager* GetCuePlayerWidgetManager() const noexcept { return cuePlayer_.get(); }
+    wxPanel* GetLeftPanel() const noexcept { return leftPanel_; }
 
 protected:
     void OnHeartbeat() override;
@@ -30,7 +40,12 @@ protected:
 
 private:
     void OnClose(wxCloseEvent& event);
+    void BuildCuePlayer();
 
     bool engineRestart_ = false;
     bool cueListStarted_ = false;
+    // A child window of the frame's content: the toolkit owns it.
+    wxPanel* leftPanel_ = nullptr;
+    // Before the windows it wires, since it unwires them when it goes.
+    std::unique_ptr<CuePlayerWidgetManager> cuePlayer_;
 };

@@ -43,6 +43,7 @@
 #include "UI/XevStatusPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevChoice.h"
+#include "UIBase/Widgets/XevTimeCodeDialog.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
     Bind(wxEVT_MENU, &XevFrame::OnOpenReleaseNotes, this, XRCID("ID_MENU_DOCRELEASE"));
     Bind(wxEVT_MENU, &XevFrame::OnOpenSite, this, XRCID("ID_MENU_SITE"));
     Bind(wxEVT_MENU, &XevFrame::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &XevFrame::OnTimes, this, XRCID("ID_MENU_TIMES"));
     Bind(wxEVT_SIZE, &XevFrame::OnSize, this);
     Bind(wxEVT_MENU, &XevFrame::OnToggleCuePlayer, this, XRCID("ID_MENU_CUEPLAYER"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchVideoMappingEditor, this, XRCID("ID_MENU_MIROVANE"));
@@ -171,6 +173,9 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     }
     auto* menuBar = new wxMenuBar(); // the frame owns its menu bar
     menuBar->Append(new wxMenu(), "File");
+    auto* edit = new wxMenu(); // the menu bar owns its menus
+    edit->Append(XRCID("ID_MENU_TIMES"), wxGetTranslation("Times..."));
+    menuBar->Append(edit, "Edit");
     auto* library = new wxMenu(); // the menu bar owns its menus
     library->Append(XRCID("ID_MENU_LIBRARY"), wxGetTranslation("Media Library..."));
     menuBar->Append(library, "Library");
@@ -349,6 +354,21 @@ void XevFrame::OnAbout(wxCommandEvent&)
     }
     dialog.Init();
     dialog.ShowModal();
+}
+
+void XevFrame::OnTimes(wxCommandEvent&)
+{
+    if (timeCodeDialog_ == nullptr) {
+        auto* dialog = new XevTimeCodeDialog(); // a child of the frame once loaded
+        if (!dialog->Load(this)) {
+            delete dialog;
+            return;
+        }
+        timeCodeDialog_ = dialog;
+    }
+    timeCodeDialog_->CentreOnParent();
+    timeCodeDialog_->ShowModal();
+    Refresh();
 }
 
 void XevFrame::OnOpenSite(wxCommandEvent&)

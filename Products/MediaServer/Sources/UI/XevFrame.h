@@ -14,6 +14,7 @@ class XevDeckPreview;
 class XevFastLayerPreviewsPanel;
 class XevMasterControlPanel;
 class XevStatusPanel;
+class XevTimeCodeDialog;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxMenu;
@@ -173,6 +174,8 @@ private:
     void OnOpenReleaseNotes(wxCommandEvent& event);
     void OnOpenSite(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    // The timecode library dialog, made on first use and kept.
+    void OnTimes(wxCommandEvent& event);
     void OnLaunchVideoMappingEditor(wxCommandEvent& event);
     void OnLaunchDepotry(wxCommandEvent& event);
     void OnLaunchStrandel(wxCommandEvent& event);
@@ -206,5 +209,7 @@ private:
     XevDeckPreview* masterPreview_ = nullptr;
     XevStatusPanel* statusPanel_ = nullptr;
     XevMasterControlPanel* masterPanel_ = nullptr;
+    // A child window of the frame: the toolkit owns it.
+    XevTimeCodeDialog* timeCodeDialog_ = nullptr;
     bool fullscreenRequested_ = false;
 };

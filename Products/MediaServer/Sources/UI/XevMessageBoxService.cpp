@@ -1,5 +1,6 @@
 #include "UI/XevMessageBoxService.h"
 
+#include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -9,6 +10,7 @@
 #include <wx/generic/msgdlgg.h>
 
 #include "Log/ZelLog.h"
+#include "UI/ConfirmDeleteDialog.h"
 #include "SystemAdapters/WXW/BootApp.h"
 
 int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstring& caption, long style)
@@ -16,6 +18,20 @@ int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstri
     ZEL_LOG_INFO("Message box \"%ls\": %ls", caption.c_str(), text.c_str());
     XevMessageBoxService* service = Get();
     return service != nullptr ? service->Show(text, caption, style) : wxOK;
+}
+
+bool XevMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskAgain)
+{
+    dontAskAgain = false;
+    return Show(text, L"", wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+bool XevMessageBoxService::ConfirmDeletion(const std::wstring& text, bool& dontAskAgain)
+{
+    ZEL_LOG_INFO("Confirm deletion: %ls", text.c_str());
+    dontAskAgain = false;
+    XevMessageBoxService* service = Get();
+    return service != nullptr && service->ConfirmDelete(text, dontAskAgain);
 }
 
 int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& caption, long style)
@@ -43,6 +59,19 @@ int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& capt
 std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, const std::wstring& start)
 {
     return wxDirSelector(wxString(title), wxString(start)).ToStdWstring();
+}
+
+bool WXMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskAgain)
+{
+    ConfirmDeleteDialog dialog;
+    if (AbstractBootApp::QuitRequested() || !dialog.Load(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr)) {
+        dontAskAgain = false;
+        return false;
+    }
+    dialog.SetMessage(text);
+    const bool yes = dialog.ShowModal() == 1;
+    dontAskAgain = dialog.IsDontShowAgainChecked();
+    return yes;
 }
 
 std::wstring WXMessageBoxService::ChooseFile(const std::wstring& message, const std::wstring& filter)

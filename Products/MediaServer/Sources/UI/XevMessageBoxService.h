@@ -16,6 +16,10 @@ public:
     virtual int Show(const std::wstring& text, const std::wstring& caption, long style) = 0;
     // A modal folder chooser without parent; empty when cancelled.
     virtual std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) = 0;
+    // Asks before something is deleted; true for yes. dontAskAgain: the user
+    // asked not to be asked again. Answered as a yes/no message box unless
+    // the service has its own dialog.
+    virtual bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain);
     // A modal chooser of one existing file with the toolkit's filter text;
     // empty when cancelled (and where nobody can answer).
     virtual std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter)
@@ -37,6 +41,8 @@ public:
     // Logs the text, then shows it through the installed service; without
     // one the log line is all. wxOK when nobody answered.
     static int ShowMessage(const std::wstring& text, const std::wstring& caption, long style);
+    // Through the installed service; without one nothing is deleted.
+    static bool ConfirmDeletion(const std::wstring& text, bool& dontAskAgain);
 };
 
 // The toolkit's modal message box.
@@ -44,6 +50,8 @@ class WXMessageBoxService final : public XevMessageBoxService {
 public:
     int Show(const std::wstring& text, const std::wstring& caption, long style) override;
     std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override;
+    // The confirm-delete dialog of the program's resources.
+    bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override;
     std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override;
     std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
                                         const std::wstring& initial) override;

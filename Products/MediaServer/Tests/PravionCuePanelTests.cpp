@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <wx/image.h>
+
+#include "PravionProgramFixture.h"
+#include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/WaitUntil.h"
+#include "ZelTest/WindowScreenshot.h"
+
+namespace {
+
+using namespace PravionProgram;
+
+// The theater edition's window: the cue player panel in its left panel.
+constexpr const char* kTheaterWindowTitle = "Zelkor Pravion";
+
+int CountNear(const ZelTest::CapturedWindow& window, uint8_t r, uint8_t g, uint8_t b)
+{
+    return static_cast<int>(std::count_if(window.pixels.begin(), window.pixels.end(), [&](const ZelTest::Bgra& p) {
+        return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
+    }));
+}
+
+// With ZEL_CUE_PANEL_SCREENSHOT naming a PNG file, the window is kept there.
+void KeepPicture(const ZelTest::CapturedWindow& window)
+{
+    const char* file = std::getenv("ZEL_CUE_PANEL_SCREENSHOT");
+    if (file == nullptr || *file == '\0') {
+        return;
+    }
+    wxImage image(window.width, window.height);
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            const ZelTest::Bgra& p = window.At(x, y);
+            image.SetRGB(x, y, p.r, p.g, p.b);
+        }
+    }
+    wxInitAllImageHandlers();
+    ASSERT_TRUE(image.SaveFile(file, wxBITMAP_TYPE_PNG));
+}
+
+class CuePanelProgramTest : public ProgramTest {};
+
+TEST_F(CuePanelProgramTest, TheTheaterFrameShowsTheCuePanelAndSavesTheCueListsOnQuit)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"1\"");
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+
+    // The properties panel's list page and the control bar's chooser.
+    ZelTest::CapturedWindow window;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        window = ZelTest::CaptureWindowTitled(kTheaterWindowTitle);
+        return !window.Empty() && CountNear(window, 15, 16, 18) > 260 * 100;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(200)))
+        << "no list page in the window: " << window.width << "x" << window.height << ", "
+        << CountNear(window, 15, 16, 18) << " pixels of it";
+    if (!window.Empty()) {
+        KeepPicture(window);
+    }
+    ASSERT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    // A library without cue lists gets its first list, written at the end.
+    const std::string saved = ZelTest::ReadFileBytes(LibraryRoot() / "CueLists.xml");
+    ASSERT_TRUE(saved.starts_with("\xFF\xFE")) << saved.size();
+    std::string text;
+    for (size_t i = 2; i + 1 < saved.size(); i += 2) {
+        text += saved[i];
+    }
+    EXPECT_NE(text.find("Cue list 001"), std::string::npos) << text;
+}
+
+} // namespace
