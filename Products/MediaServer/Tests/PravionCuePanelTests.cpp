@@ -10,6 +10,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"
+#include "ZelTest/PrivateDisplay.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ class CuePanelProgramTest : public ProgramTest {};
 TEST_F(CuePanelProgramTest, TheTheaterFrameShowsTheCuePanelAndSavesTheCueListsOnQuit)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // A screen of its own: on a shared one another test's window may lie
+    // over this one when it is read back.
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
     WritePreferences("APPLICATIONMODE=\"1\"");
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);

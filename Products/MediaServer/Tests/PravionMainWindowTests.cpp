@@ -9,6 +9,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"
+#include "ZelTest/PrivateDisplay.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ class PravionMainWindowTest : public PravionProgram::ProgramTest, public testing
 TEST_P(PravionMainWindowTest, ShowsTheStatusStripAndTheMasterControls)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // A screen of its own: on a shared one another test's window may lie
+    // over this one when it is read back.
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
     const MainWindowCase& edition = GetParam();
     Start({edition.option});
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);

@@ -947,6 +947,10 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
 TEST_F(PravionPlaysTest, AShowControlConsoleLightsItsStatusLamp)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // A screen of its own: on a shared one another test's window may lie
+    // over the lamps when they are read back.
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     const auto litPixels = [] {
