@@ -191,11 +191,11 @@ TEST_F(FlashMovieLayerTest, TheLayersTextParametersAndLyricStepsReachTheMovie)
         return value;
     };
     EXPECT_EQ(last("statement"), "one");
-    // Sent once when it changed, so look again after changing it.
+    // Sent once when it changed: the frames after it send it no more. The
+    // change reaches the movie a frame or two later, through the worker.
     layer.GetVariable(Layer::kFxParam1).SetValue(0.75F);
     layer.GetVariable(Layer::kFxParam2).SetValue(0.5F);
-    clock_->milliseconds += 40;
-    Frame();
+    EXPECT_EQ(last("parameter1"), "75.000");
     EXPECT_EQ(last("parameter1"), "(none)");
     layer.GetVariable(Layer::kFxParam1).SetValue(0.5F);
     layer.GetVariable(Layer::kFxParam2).SetValue(0.25F);
