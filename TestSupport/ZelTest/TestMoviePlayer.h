@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "System/PixelBuffer.h"
@@ -45,6 +47,8 @@ public:
     }
     ~TestMoviePlayer() override { EndWorker(); }
 
+    int GetKind() override { return kind; }
+
     int GetWidth() override { return width_; }
     int GetHeight() override { return height_; }
     PixelBuffer* GetBitmap() override { return nullptr; }
@@ -61,7 +65,12 @@ public:
     {
         const int k = std::clamp(static_cast<int>(std::floor(seconds / frameDuration_ + 1e-6)), 0, frameCount_ - 1);
         ++seeks;
-        if (VisualSourceFrame* frame = GetDestinationFrame(); frame != nullptr && frame->bitmap != nullptr) {
+        VisualSourceFrame* frame = GetDestinationFrame();
+        // A slow decode: the frame is held while the picture is being made.
+        if (const int delay = seekDelayMs.load(); delay > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
+        if (frame != nullptr && frame->bitmap != nullptr) {
             const uint8_t pixel[4] = {static_cast<uint8_t>(255 - k * redStep_), 0, static_cast<uint8_t>(k * redStep_),
                                       255};
             for (int y = 0; y < height_; ++y) {
@@ -79,6 +88,9 @@ public:
 
     std::atomic<int> framesMade{0};
     std::atomic<int> seeks{0};
+    std::atomic<int> seekDelayMs{0};
+    // Flash movies are seeked at every trigger, also outside frame requests.
+    int kind = kMovie;
 
 private:
     int frameCount_;

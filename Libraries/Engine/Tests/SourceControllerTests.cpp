@@ -358,3 +358,35 @@ TEST_F(SourceControllerBlendTest, ControllersAreSharedPerSourceAndPurgedWhenUnus
 }
 
 } // namespace
+
+namespace {
+
+// A paused Flash movie is seeked straight through its worker, outside the
+// controller's frame requests; the controller's end must not free the frame
+// that seek draws into.
+TEST(SourceControllerTeardownTest, EndWaitsForASeekStillDrawingIntoAPoolFrame)
+{
+    ZelTest::CapturedLog log;
+    TestMoviePlayer player{60, 0.1};
+    player.kind = VisualSource::kFlashMovie;
+    {
+        SourceController controller;
+        ASSERT_TRUE(controller.Init(nullptr, nullptr));
+        controller.SetPlayer(&player);
+        controller.SetTimeRange(0.0, 0.0, 6.0);
+        controller.Restart(0.0);
+        controller.UpdateTime(0.0);
+        player.WaitForWorker();
+        controller.Update({4, 4});
+        controller.SetSpeed(0.0f);
+        const int seeks = player.seeks.load();
+        player.seekDelayMs = 150;
+        controller.Seek(false, 0.5);
+        controller.End();
+        EXPECT_EQ(player.seeks.load(), seeks + 1);
+    }
+    player.WaitForWorker();
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+} // namespace

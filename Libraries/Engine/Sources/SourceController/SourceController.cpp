@@ -549,6 +549,11 @@ void SourceController::FlushQueue()
 
 void SourceController::DestroyFramePool()
 {
+    // A seek the worker runs outside a frame request (a paused Flash movie
+    // is triggered directly) may still be drawing into one of these frames.
+    if (player_ != nullptr) {
+        player_->WaitForWorker();
+    }
     for (std::unique_ptr<FrameSlot>& slot : framePool_) {
         slot->texture.reset();
         if (player_ != nullptr && slot->frame != nullptr) {
