@@ -33,6 +33,10 @@ bool OGLAPIManager::Init()
 void OGLAPIManager::Destroy()
 {
     if (eglDisplay_ != nullptr) {
+        // A context still current would keep using the X connection closed below.
+        if (eglGetCurrentDisplay() == eglDisplay_) {
+            eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
         eglTerminate(static_cast<EGLDisplay>(eglDisplay_));
         eglDisplay_ = nullptr;
     }
