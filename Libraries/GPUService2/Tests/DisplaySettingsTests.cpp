@@ -7,7 +7,7 @@
 #include "GPU/DisplaySettings.h"
 #include "GPU/FullscreenWindowManager.h"
 #include "GPU/Service/X11/X11OutputWindow.h"
-#include "GPU2TestSupport.h"
+#include "ZelTest/GPU2Mesa.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "GPU/GPUObject.h"
-#include "GPU2TestSupport.h"
+#include "ZelTest/GPU2Mesa.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GPU/GPUService.h"
-#include "GPU2TestSupport.h"
+#include "ZelTest/GPU2Mesa.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/ScopedEnvironment.h"
 

@@ -5,7 +5,7 @@
 
 #include "GPU/GPUService.h"
 #include "GPU/Service/X11/XRandRDisplayProvider.h"
-#include "GPU2TestSupport.h"
+#include "ZelTest/GPU2Mesa.h"
 #include "ZelTest/CapturedLog.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "GPU/Renderer/RenderState.h"
 #include "GPU/Renderer/Texture.h"
-#include "GPU2TestSupport.h"
+#include "ZelTest/GPU2Mesa.h"
 
 namespace {
 

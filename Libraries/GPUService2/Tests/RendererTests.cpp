@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GPU/Renderer/ShaderProgram.h"
-#include "GPU2TestSupport.h"
+#include "ZelTest/GPU2Mesa.h"
 #include "ZelTest/CapturedLog.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "GPU/Renderer/Texture.h"
-#include "GPU2TestSupport.h"
+#include "ZelTest/GPU2Mesa.h"
 #include "ZelTest/CapturedLog.h"
 
 namespace {

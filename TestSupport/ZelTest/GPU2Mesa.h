@@ -15,7 +15,7 @@
 
 namespace GPU2Test {
 
-// An X server of the suite's own, the service's EGL display on it, and a
+// For the video-mapping GPU library's tests. An X server of the suite's own, the service's EGL display on it, and a
 // small context made current on Mesa for each test.
 class MesaTest : public ::testing::Test {
 public:
