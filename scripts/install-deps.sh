@@ -53,6 +53,7 @@ packages=(
 
   # Video-mapping model
   qtbase5-dev             # Qt 5.15 GUI: picture sources read their files and thumbnails with QImage
+  libglu1-mesa-dev        # GLU: the OpenGL error texts of the video-mapping GPU library
 
   # Movies
   libavcodec-dev          # FFmpeg decoders (and encoders of the test movies)

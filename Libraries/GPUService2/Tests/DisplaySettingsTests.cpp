@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -271,6 +276,51 @@ TEST_F(FullScreenWindowTest, ACloseRequestAsksToLeaveFullScreen)
         manager.PumpEvents();
         return manager.TakeLeaveFullScreenRequest();
     }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewRenderTargetTest, AReplacementWaitsForTheDrawUnderWayWhichKeepsItsTarget)
+{
+    GPU::X11OutputWindow window;
+    GPU::ViewRenderTarget& view = window.GetViewRenderTarget();
+    boost::intrusive_ptr<GPU::RenderTarget2D> first(new GPU::RenderTarget2D(GPU::kApiNone), false);
+    boost::intrusive_ptr<GPU::RenderTarget2D> second(new GPU::RenderTarget2D(GPU::kApiNone), false);
+    view.Set(first);
+
+    std::promise<void> drawing;
+    std::promise<void> finish;
+    std::atomic<bool> replaced{false};
+    GPU::RenderTarget2D* drawnAtEnd = nullptr;
+    std::thread ui([&] {
+        view.Draw([&](GPU::RenderTarget2D* target) {
+            drawing.set_value();
+            finish.get_future().wait();
+            drawnAtEnd = target;
+            // Still held by the draw even if the view let it go.
+            EXPECT_GE(target->GetRefCount(), 2);
+        });
+    });
+    drawing.get_future().wait();
+    std::thread renderer([&] {
+        view.Set(second);
+        replaced = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(replaced.load());
+    finish.set_value();
+    ui.join();
+    renderer.join();
+    EXPECT_TRUE(replaced.load());
+    EXPECT_EQ(drawnAtEnd, first.get());
+    EXPECT_EQ(first->GetRefCount(), 1);
+    GPU::RenderTarget2D* shown = nullptr;
+    view.Draw([&](GPU::RenderTarget2D* target) { shown = target; });
+    EXPECT_EQ(shown, second.get());
+    view.Set(nullptr);
+    EXPECT_EQ(second->GetRefCount(), 1);
 }
 
 } // namespace

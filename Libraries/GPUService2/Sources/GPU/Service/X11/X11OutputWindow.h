@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "GPU/DisplaySettings.h"
+#include "GPU/Service/ViewRenderTarget.h"
 
 // Forward declared so that callers need no X11 headers.
 typedef struct _XDisplay Display;
@@ -62,12 +63,15 @@ public:
     unsigned long GetWindow() const { return window_; }
     bool OwnsNativeObjects() const { return ownsNativeObjects_; }
     bool IsCursorHidden() const { return cursor_ != 0; }
+    // What the window shows when it is a view of the user interface.
+    ViewRenderTarget& GetViewRenderTarget() { return viewRenderTarget_; }
 
 private:
     std::shared_ptr<X11Connection> connection_;
     unsigned long window_ = 0;
     unsigned long cursor_ = 0;
     bool ownsNativeObjects_ = false;
+    ViewRenderTarget viewRenderTarget_;
 };
 
 } // namespace GPU
