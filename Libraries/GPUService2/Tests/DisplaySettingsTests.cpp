@@ -146,6 +146,16 @@ protected:
         return settings;
     }
 
+    // One enabled output on one display, its window opened by the manager.
+    unsigned long OpenOneWindow(bool showCursor)
+    {
+        layout_ = LayoutOf({{1, 0, 0, 640, 400}});
+        settings_ = SettingsFor(*layout_);
+        settings_->outputs_[0]->enabled_ = true;
+        manager_.CreateFullScreenWindows(*layout_, *settings_, GPU::ZEL_OUTPUTWINDOW_PROPS{showCursor}, nullptr);
+        return WindowOf(*settings_->outputs_[0]).GetWindow();
+    }
+
     static GPU::X11OutputWindow& WindowOf(const DisplaySettingsOutput& output)
     {
         return dynamic_cast<GPU::X11OutputWindow&>(*output.outputWindow_);
@@ -165,6 +175,9 @@ protected:
 
     static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
     ::Display* x_ = nullptr;
+    GPU::GPULayoutPtr layout_;
+    GPU::DisplaySettingsPtr settings_;
+    GPU::FullscreenWindowManager manager_;
 };
 
 TEST_F(FullScreenWindowTest, OnlyEnabledFullScreenOutputsOfPresentDisplaysGetAWindowAtTheirRectangle)
@@ -203,23 +216,18 @@ TEST_F(FullScreenWindowTest, OnlyEnabledFullScreenOutputsOfPresentDisplaysGetAWi
 
 TEST_F(FullScreenWindowTest, AClonedOutputNeverDestroysTheWindowItsOriginalOwns)
 {
-    auto layout = LayoutOf({{1, 0, 0, 640, 400}});
-    auto settings = SettingsFor(*layout);
-    settings->outputs_[0]->enabled_ = true;
-    GPU::FullscreenWindowManager manager;
-    manager.CreateFullScreenWindows(*layout, *settings, GPU::ZEL_OUTPUTWINDOW_PROPS{false}, nullptr);
-    const unsigned long window = WindowOf(*settings->outputs_[0]).GetWindow();
+    const unsigned long window = OpenOneWindow(false);
     ASSERT_NE(window, 0u);
-    EXPECT_TRUE(WindowOf(*settings->outputs_[0]).IsCursorHidden());
+    EXPECT_TRUE(WindowOf(*settings_->outputs_[0]).IsCursorHidden());
     {
-        auto clone = settings->clone();
+        auto clone = settings_->clone();
         EXPECT_EQ(WindowOf(*clone->outputs_[0]).GetWindow(), window);
         EXPECT_FALSE(WindowOf(*clone->outputs_[0]).OwnsNativeObjects());
     }
     XWindowAttributes attributes = {};
     EXPECT_NE(XGetWindowAttributes(x_, window, &attributes), 0);
     EXPECT_EQ(attributes.map_state, IsViewable);
-    settings.reset();
+    settings_.reset();
     XSync(x_, False);
     // Gone with the output that owned it: the server answers BadWindow.
     auto previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
@@ -229,15 +237,10 @@ TEST_F(FullScreenWindowTest, AClonedOutputNeverDestroysTheWindowItsOriginalOwns)
 
 TEST_F(FullScreenWindowTest, EscapeInTheFocusedWindowAsksOnceToLeaveFullScreen)
 {
-    auto layout = LayoutOf({{1, 0, 0, 640, 400}});
-    auto settings = SettingsFor(*layout);
-    settings->outputs_[0]->enabled_ = true;
-    GPU::FullscreenWindowManager manager;
-    manager.CreateFullScreenWindows(*layout, *settings, GPU::ZEL_OUTPUTWINDOW_PROPS{false}, nullptr);
-    const unsigned long window = WindowOf(*settings->outputs_[0]).GetWindow();
+    const unsigned long window = OpenOneWindow(false);
     ASSERT_NE(window, 0u);
-    manager.PumpEvents();
-    EXPECT_FALSE(manager.TakeLeaveFullScreenRequest());
+    manager_.PumpEvents();
+    EXPECT_FALSE(manager_.TakeLeaveFullScreenRequest());
 
     XSetInputFocus(x_, window, RevertToParent, CurrentTime);
     const KeyCode escape = XKeysymToKeycode(x_, XK_Escape);
@@ -246,22 +249,17 @@ TEST_F(FullScreenWindowTest, EscapeInTheFocusedWindowAsksOnceToLeaveFullScreen)
     XSync(x_, False);
     bool asked = false;
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
-        manager.PumpEvents();
-        asked = manager.TakeLeaveFullScreenRequest();
+        manager_.PumpEvents();
+        asked = manager_.TakeLeaveFullScreenRequest();
         return asked;
     }));
-    manager.PumpEvents();
-    EXPECT_FALSE(manager.TakeLeaveFullScreenRequest());
+    manager_.PumpEvents();
+    EXPECT_FALSE(manager_.TakeLeaveFullScreenRequest());
 }
 
 TEST_F(FullScreenWindowTest, ACloseRequestAsksToLeaveFullScreen)
 {
-    auto layout = LayoutOf({{1, 0, 0, 640, 400}});
-    auto settings = SettingsFor(*layout);
-    settings->outputs_[0]->enabled_ = true;
-    GPU::FullscreenWindowManager manager;
-    manager.CreateFullScreenWindows(*layout, *settings, GPU::ZEL_OUTPUTWINDOW_PROPS{true}, nullptr);
-    const unsigned long window = WindowOf(*settings->outputs_[0]).GetWindow();
+    const unsigned long window = OpenOneWindow(true);
     ASSERT_NE(window, 0u);
     // As a window manager sends it.
     XEvent event = {};
@@ -273,8 +271,8 @@ TEST_F(FullScreenWindowTest, ACloseRequestAsksToLeaveFullScreen)
     XSendEvent(x_, window, False, NoEventMask, &event);
     XSync(x_, False);
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
-        manager.PumpEvents();
-        return manager.TakeLeaveFullScreenRequest();
+        manager_.PumpEvents();
+        return manager_.TakeLeaveFullScreenRequest();
     }));
 }
 
