@@ -13,6 +13,31 @@
 #include "ZelTest/GLDriver.h"
 #include "ZelTest/PrivateDisplay.h"
 
+// After our headers: X11 defines None.
+#include <X11/Xlib.h>
+
+namespace ZelTest {
+
+// An X server resets when its last client leaves and refuses connections
+// meanwhile: one connection held over a whole suite keeps it up between tests.
+class ServerKeeper {
+public:
+    ServerKeeper() : display_(XOpenDisplay(nullptr)) {}
+    ~ServerKeeper()
+    {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    ServerKeeper(const ServerKeeper&) = delete;
+    ServerKeeper& operator=(const ServerKeeper&) = delete;
+
+private:
+    ::Display* display_;
+};
+
+} // namespace ZelTest
+
 namespace GPU2Test {
 
 // For the video-mapping GPU library's tests. An X server of the suite's own, the service's EGL display on it, and a
@@ -23,8 +48,13 @@ public:
     {
         ZelTest::KeepGLDriverLoaded();
         display_ = std::make_unique<ZelTest::PrivateDisplay>();
+        keeper_ = std::make_unique<ZelTest::ServerKeeper>();
     }
-    static void TearDownTestSuite() { display_.reset(); }
+    static void TearDownTestSuite()
+    {
+        keeper_.reset();
+        display_.reset();
+    }
 
 protected:
     void SetUp() override
@@ -44,6 +74,7 @@ protected:
     }
 
     static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
+    static inline std::unique_ptr<ZelTest::ServerKeeper> keeper_;
     GPU::GPUService service_;
     std::unique_ptr<GPU::EGLProbeContext> context_;
 };

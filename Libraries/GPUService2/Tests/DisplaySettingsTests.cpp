@@ -123,8 +123,16 @@ TEST(FullScreenFrameTest, TheContentRectanglePutsTheWindowsTopOnTheDisplaysTop)
 // Full-screen windows on the suite's own X server.
 class FullScreenWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { display_ = std::make_unique<ZelTest::PrivateDisplay>("1280x800x24"); }
-    static void TearDownTestSuite() { display_.reset(); }
+    static void SetUpTestSuite()
+    {
+        display_ = std::make_unique<ZelTest::PrivateDisplay>("1280x800x24");
+        keeper_ = std::make_unique<ZelTest::ServerKeeper>();
+    }
+    static void TearDownTestSuite()
+    {
+        keeper_.reset();
+        display_.reset();
+    }
 
     void SetUp() override
     {
@@ -144,6 +152,25 @@ protected:
         GPU::DisplaySettingsPtr settings(new DisplaySettings());
         settings->ResyncWithGPULayout(layout);
         return settings;
+    }
+
+    // A window property of 32-bit items.
+    std::vector<long> Property(unsigned long window, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> items;
+        if (XGetWindowProperty(x_, window, XInternAtom(x_, name, False), 0, 16, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            const auto* values = reinterpret_cast<const long*>(data);
+            items.assign(values, values + count);
+            XFree(data);
+        }
+        return items;
     }
 
     // One enabled output on one display, its window opened by the manager.
@@ -174,6 +201,7 @@ protected:
     }
 
     static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
+    static inline std::unique_ptr<ZelTest::ServerKeeper> keeper_;
     ::Display* x_ = nullptr;
     GPU::GPULayoutPtr layout_;
     GPU::DisplaySettingsPtr settings_;
@@ -205,6 +233,11 @@ TEST_F(FullScreenWindowTest, OnlyEnabledFullScreenOutputsOfPresentDisplaysGetAWi
     EXPECT_EQ(Geometry(WindowOf(*settings->outputs_[0]).GetWindow()), (std::array<int, 4>{0, 0, 320, 200}));
     EXPECT_EQ(Geometry(WindowOf(*settings->outputs_[1]).GetWindow()), (std::array<int, 4>{640, 100, 640, 400}));
     EXPECT_FALSE(WindowOf(*settings->outputs_[0]).IsCursorHidden());
+    // Asked of a window manager: no frame, above the other windows.
+    const unsigned long first = WindowOf(*settings->outputs_[0]).GetWindow();
+    EXPECT_EQ(Property(first, "_MOTIF_WM_HINTS"), (std::vector<long>{2, 0, 0, 0, 0}));
+    EXPECT_EQ(Property(first, "_NET_WM_STATE"),
+              (std::vector<long>{static_cast<long>(XInternAtom(x_, "_NET_WM_STATE_ABOVE", False))}));
 
     // Resized keeping its top edge, then moved back onto a display that moved.
     EXPECT_EQ(manager.ResizeFullScreenWindow(*settings->outputs_[0], 400, 300), 0);

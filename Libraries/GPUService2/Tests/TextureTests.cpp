@@ -177,6 +177,27 @@ TEST_F(MesaTextureTest, AnEarlierUnrelatedErrorDoesNotFailATexture)
     texture->Release();
 }
 
+TEST_F(MesaTextureTest, AnUploadOrStorageTheDriverRefusesFailsTheCreation)
+{
+    ZelTest::CapturedLog log;
+    // A depth format with colour pixels: the upload raises an error.
+    GPU::Texture2D* texture = nullptr;
+    EXPECT_EQ(renderer_->CreateTexture2D(Desc(4, 4, GPU::FORMAT_D24_UNORM_S8_UINT), nullptr, &texture), -3);
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(renderer_->GetMemory().textures.count, 0u);
+    // More samples than the driver has.
+    renderer_->SetCapabilities(4096, 4096);
+    ZEL_GPU_DESC_TEXTURE multisampled = Desc(8, 8, GPU::FORMAT_D24_UNORM_S8_UINT);
+    multisampled.multisampled = 1;
+    std::shared_ptr<GPU::DepthBuffer> depth;
+    EXPECT_EQ(renderer_->CreateDepthBuffer(multisampled, depth), -3);
+    EXPECT_FALSE(depth);
+    EXPECT_EQ(renderer_->GetMemory().depthBuffers.count, 0u);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Texture2D: glTexImage2D: error: "), std::string::npos);
+    EXPECT_NE(text.find("DepthBuffer: glRenderbufferStorage: error: "), std::string::npos);
+}
+
 TEST_F(MesaTextureTest, DepthBuffersRefuseMipmapsBeforeDynamicAndCountTheirSamples)
 {
     ZelTest::CapturedLog log;
