@@ -51,6 +51,10 @@ packages=(
   glslang-tools           # glslang's CMake package imports its programs (glslangValidator): configure needs them
   libspirv-cross-c-shared-dev # shader programs: SPIR-V to GLSL
 
+  # Video-mapping model
+  qtbase5-dev             # Qt 5.15 GUI: picture sources read their files and thumbnails with QImage
+  libglu1-mesa-dev        # GLU: the OpenGL error texts of the video-mapping GPU library
+
   # Movies
   libavcodec-dev          # FFmpeg decoders (and encoders of the test movies)
   libavformat-dev         # FFmpeg containers

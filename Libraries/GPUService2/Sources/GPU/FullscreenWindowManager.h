@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "GPU/DisplaySettings.h"
+
+namespace GPU {
+
+class X11Connection;
+
+// Opens the borderless full-screen windows of the enabled full-screen
+// outputs, and hears Escape and close requests in them: no toolkit owns these
+// windows, so their events come from the manager's own X connection, drained
+// by PumpEvents on every frame.
+class FullscreenWindowManager {
+public:
+    FullscreenWindowManager();
+    ~FullscreenWindowManager();
+    FullscreenWindowManager(const FullscreenWindowManager&) = delete;
+    FullscreenWindowManager& operator=(const FullscreenWindowManager&) = delete;
+
+    int32_t CreateFullScreenWindows(const GPULayout& layout, const DisplaySettings& settings,
+                                    const ZEL_OUTPUTWINDOW_PROPS& properties, void* nativeParent);
+    void RepositionFullscreenWindows(const GPULayout& layout, const DisplaySettings& settings);
+    int32_t ResizeFullScreenWindow(DisplaySettingsOutput& output, int32_t width, int32_t height);
+    void DestroyFullScreenWindows();
+
+    void PumpEvents();
+    // Whether leaving full screen was asked since the last call.
+    bool TakeLeaveFullScreenRequest() { return leaveFullScreen_.exchange(false); }
+
+private:
+    static bool IsFullScreen(const DisplaySettingsOutput& output);
+
+    ZEL_OUTPUTWINDOW_PROPS properties_;
+    bool createdWindows_ = false;
+    std::shared_ptr<X11Connection> connection_;
+    std::atomic<bool> leaveFullScreen_{false};
+};
+
+} // namespace GPU

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "GPU/DisplaySettings.h"
+#include "GPU/Service/ViewRenderTarget.h"
+
+// Forward declared so that callers need no X11 headers.
+typedef struct _XDisplay Display;
+
+namespace GPU {
+
+// An X connection of the window layer's own, closed with its last user.
+class X11Connection {
+public:
+    // Null when the X server cannot be reached.
+    static std::shared_ptr<X11Connection> Open();
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    Display* GetDisplay() const { return display_; }
+    unsigned long GetDeleteWindowAtom() const { return deleteWindow_; }
+
+private:
+    explicit X11Connection(Display* display);
+    Display* display_;
+    unsigned long deleteWindow_;
+};
+
+// A rectangle in the system's frame space: origin bottom-left, y upwards.
+struct FrameRect {
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+    bool operator==(const FrameRect&) const = default;
+};
+
+// The window's content rectangle with its top edge on the display's top edge.
+FrameRect FullScreenContentRect(const GPUAdapterOutput& display, int32_t outputWidth, int32_t outputHeight);
+// To X11's space, y downwards from the top of the desktop extent.
+FrameRect FrameToX11(const FrameRect& frame, int64_t extentBottom);
+// The frame's new origin y when it is resized keeping its top edge.
+int64_t ResizedFrameOriginY(int64_t originY, int64_t oldHeight, int64_t newHeight);
+
+// A borderless X11 window over a display, kept above other windows.
+class X11OutputWindow final : public DisplaySettingsOutputWindow {
+public:
+    X11OutputWindow() = default;
+    ~X11OutputWindow() override;
+
+    // The connection the window is made on; without one no window is made.
+    void UseConnection(std::shared_ptr<X11Connection> connection) { connection_ = std::move(connection); }
+
+    void CreateWindow_From_GPUAdapterOutput(const DisplaySettingsOutput& output, const GPUAdapterOutput& adapterOutput,
+                                            const ZEL_OUTPUTWINDOW_PROPS& properties) override;
+    void ResizeWindow(int32_t width, int32_t height) override;
+    void MoveWindow(int32_t x, int32_t y) override;
+    std::unique_ptr<DisplaySettingsOutputWindow> clone() const override;
+
+    unsigned long GetWindow() const { return window_; }
+    bool OwnsNativeObjects() const { return ownsNativeObjects_; }
+    bool IsCursorHidden() const { return cursor_ != 0; }
+    // What the window shows when it is a view of the user interface.
+    ViewRenderTarget& GetViewRenderTarget() { return viewRenderTarget_; }
+
+private:
+    std::shared_ptr<X11Connection> connection_;
+    unsigned long window_ = 0;
+    unsigned long cursor_ = 0;
+    bool ownsNativeObjects_ = false;
+    ViewRenderTarget viewRenderTarget_;
+};
+
+} // namespace GPU

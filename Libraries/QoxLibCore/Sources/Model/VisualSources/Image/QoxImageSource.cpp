@@ -1,0 +1,115 @@
+#include "Model/VisualSources/Image/QoxImageSource.h"
+
+#include <vector>
+
+#include "GPU/Renderer/Renderer.h"
+#include "Log/ZelLog.h"
+
+QoxImageSource::QoxImageSource(uint64_t id, const std::wstring& path) : QoxSource(id, ESOURCE_TYPE_IMAGE, path) {}
+
+QoxImageSource::~QoxImageSource() { QoxImageSource::Destroy(); }
+
+void QoxImageSource::Destroy()
+{
+    bitmap_.reset();
+    QoxSource::Destroy();
+}
+
+bool QoxImageSource::Init()
+{
+    QoxSource::Init();
+    const bool loaded = LoadSourceImageFromQt();
+    GenerateQtThumbnail();
+    return loaded;
+}
+
+QoxSourceController* QoxImageSource::GetSourceController(SSourceControllerParams& params)
+{
+    if (controller_ != nullptr) {
+        controller_->AddRef();
+        return controller_;
+    }
+    auto* controller = new QoxImageSourceController(this);
+    if (controller->Init(params) < 0) {
+        ZEL_LOG_INFO("QoxImageSource:: Failed to initialize image source!");
+        controller->Release();
+        controller_ = nullptr;
+        return nullptr;
+    }
+    controller->AddRef();
+    controller_ = controller;
+    return controller;
+}
+
+QoxImageSourceController::QoxImageSourceController(QoxImageSource* source)
+    : QoxSourceController(ESOURCE_TYPE_IMAGE, source)
+{
+}
+
+QoxImageSourceController::~QoxImageSourceController()
+{
+    ReleaseTexture();
+    QoxImageSourceController::Destroy();
+}
+
+void QoxImageSourceController::Destroy() { QoxSourceController::Destroy(); }
+
+void QoxImageSourceController::ReleaseTexture()
+{
+    if (GPU::Texture2D* texture = texture_) {
+        texture_ = nullptr;
+        texture->Release();
+    }
+}
+
+int32_t QoxImageSourceController::Init(SSourceControllerParams& params)
+{
+    const auto* source = dynamic_cast<const QoxImageSource*>(source_);
+    if (source == nullptr || source->GetBitmap() == nullptr) {
+        ZEL_LOG_INFO("QoxImageSourceController: could not create texture!");
+        return -3;
+    }
+    ReleaseTexture();
+    GPU::ZEL_GPU_DESC_TEXTURE desc;
+    desc.width = 0;
+    desc.height = 0;
+    desc.format = GPU::FORMAT_R8G8B8A8_UNORM;
+    if (createTexture2DFromBitmap(params.renderer, desc, *source->GetBitmap(), &texture_) < 0) {
+        ZEL_LOG_INFO("QoxImageSourceController: could not create texture!");
+        return -3;
+    }
+    return 0;
+}
+
+int32_t QoxImageSourceController::createTexture2DFromBitmap(const GPU::RendererPtr& renderer,
+                                                            GPU::ZEL_GPU_DESC_TEXTURE desc, const ZelBitmap& bitmap,
+                                                            GPU::Texture2D** out)
+{
+    if (!renderer) {
+        ZEL_LOG_INFO("CreateTexture2DFromQPixMap: Failed to create texture!");
+        return -3;
+    }
+    const int rowBytes = bitmap.GetRowBytes();
+    const int height = bitmap.GetHeight();
+    const int width = bitmap.GetWidth();
+    std::vector<uint8_t> buffer(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* source = bitmap.GetDataPtr() + static_cast<size_t>(rowBytes) * (height - 1 - row);
+        uint8_t* destination = buffer.data() + static_cast<size_t>(rowBytes) * row;
+        for (int x = 0; x < width && (x + 1) * 4 <= rowBytes; ++x) {
+            destination[x * 4 + 0] = source[x * 4 + 2];
+            destination[x * 4 + 1] = source[x * 4 + 1];
+            destination[x * 4 + 2] = source[x * 4 + 0];
+            destination[x * 4 + 3] = source[x * 4 + 3];
+        }
+    }
+    desc.width = static_cast<uint32_t>(width);
+    desc.height = static_cast<uint32_t>(height);
+    desc.format = GPU::FORMAT_R8G8B8A8_UNORM;
+    const GPU::ZEL_GPU_DESC_TEXTURE_DATA data{rowBytes, buffer.data()};
+    const int32_t result = renderer->CreateTexture2D(desc, &data, out);
+    if (result < 0) {
+        ZEL_LOG_INFO("CreateTexture2DFromQPixMap: Failed to create texture!");
+    }
+    return result;
+}
