@@ -56,9 +56,11 @@ private:
     void Start(const std::string& screen, int display)
     {
         // No -displayfd: with it the server takes no lock file, and the
-        // lock is what keeps two servers off one number.
-        const std::vector<std::string> arguments = {"Xvfb", ":" + std::to_string(display), "-nolisten", "tcp", "-ac",
-                                                    "-screen", "0", screen, "+extension", "GLX", "+extension", "RANDR"};
+        // lock is what keeps two servers off one number. -noreset: a server
+        // whose last client leaves would reset and refuse the next one.
+        const std::vector<std::string> arguments = {"Xvfb",    ":" + std::to_string(display),
+                                                    "-nolisten", "tcp", "-ac", "-screen", "0", screen,
+                                                    "+extension", "GLX", "+extension", "RANDR", "-noreset"};
         std::vector<char*> argv = ArgumentVector(arguments);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
