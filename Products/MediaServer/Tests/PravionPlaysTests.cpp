@@ -30,6 +30,8 @@
 
 #include "CITPTestConsole.h"
 #include "PravionProgramFixture.h"
+#include "Services/VisualSources/ThumbnailHelper.h"
+#include "System/WideText.h"
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FlashTestMovies.h"
@@ -261,6 +263,26 @@ protected:
     }
 
     fs::path Movie() const { return LibraryRoot() / "001_Clips" / "001_countdown.mp4"; }
+
+    // What the program recorded in the thumbnail it keeps beside the movie
+    // when a layer opened it: the code of the loader whose player plays it
+    // (a later opening goes straight to that loader) and the description,
+    // which starts with the player's type name.
+    struct MovieThumbnail {
+        uint32_t handlerCode = 0;
+        std::wstring description;
+    };
+    std::optional<MovieThumbnail> ReadMovieThumbnail() const
+    {
+        const ThumbnailHelper::SharedBitmap bitmap =
+            ThumbnailHelper::LoadThumbnail(ThumbnailHelper::ThumbnailPath(Movie().wstring()));
+        MovieThumbnail thumbnail;
+        if (!bitmap || !ThumbnailHelper::ReadThumbnailFields(bitmap.get(), nullptr, &thumbnail.description, nullptr,
+                                                             &thumbnail.handlerCode, nullptr, nullptr)) {
+            return std::nullopt;
+        }
+        return thumbnail;
+    }
 
     static void WriteStill(const fs::path& file)
     {
@@ -626,6 +648,10 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
 
 #ifdef ZEL_TEST_MOVIES
     EXPECT_TRUE(MovieShown());
+    const std::optional<MovieThumbnail> thumbnail = ReadMovieThumbnail();
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->handlerCode, 0x474D4646u); // the FFmpeg loader
+    EXPECT_EQ(thumbnail->description.rfind(L"FFMPEG Player (", 0), 0u) << WideToUtf8(thumbnail->description);
 #endif
 
     // The mix: the still on layer 1 and, on top, the still again on layer 2
@@ -667,6 +693,12 @@ TEST_F(PravionSecondPlayerTest, TheOutputWindowShowsTheMovieThroughTheSecondPlay
         return;
     }
     EXPECT_TRUE(MovieShown());
+    // The second loader's code and its player's type name: the first loader
+    // never had the file.
+    const std::optional<MovieThumbnail> thumbnail = ReadMovieThumbnail();
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->handlerCode, 0x20205641u);
+    EXPECT_EQ(thumbnail->description.rfind(L"AV Fondation Player (", 0), 0u) << WideToUtf8(thumbnail->description);
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 #endif
