@@ -28,21 +28,15 @@ bool SameId(const InterfaceId& a, const InterfaceId& b)
     return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
 }
 
+// An object the card hands out that has no other interface.
 template <typename Base>
-class Counted : public Base {
+class Plain : public Counted<Base> {
 public:
-    uint32_t AddRef() override { return ++count_; }
-    uint32_t Release() override
+    HRESULT QueryInterface(const InterfaceId&, void** object) override
     {
-        const uint32_t left = --count_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
+        *object = nullptr;
+        return E_NOINTERFACE;
     }
-
-private:
-    std::atomic<uint32_t> count_{1};
 };
 
 struct ModeSpec {
@@ -81,16 +75,11 @@ const ModeSpec* FindMode(uint32_t id)
     return nullptr;
 }
 
-class DisplayMode final : public Counted<IDeckLinkDisplayMode> {
+class DisplayMode final : public Plain<IDeckLinkDisplayMode> {
 public:
     explicit DisplayMode(const ModeSpec& spec)
         : spec_(spec)
     {
-    }
-    HRESULT QueryInterface(const InterfaceId&, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
     }
     HRESULT GetName(const char** name) override
     {
@@ -112,13 +101,8 @@ private:
     const ModeSpec& spec_;
 };
 
-class ModeIterator final : public Counted<IDeckLinkDisplayModeIterator> {
+class ModeIterator final : public Plain<IDeckLinkDisplayModeIterator> {
 public:
-    HRESULT QueryInterface(const InterfaceId&, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT Next(IDeckLinkDisplayMode** mode) override
     {
         *mode = nullptr;
@@ -133,7 +117,7 @@ private:
     size_t next_ = 0;
 };
 
-class Frame final : public Counted<IDeckLinkVideoInputFrame> {
+class Frame final : public Plain<IDeckLinkVideoInputFrame> {
 public:
     Frame(int64_t width, int64_t height, int64_t rowBytes, const uint8_t* bytes)
         : width_(width)
@@ -141,11 +125,6 @@ public:
         , rowBytes_(rowBytes)
         , bytes_(bytes, bytes + rowBytes * height)
     {
-    }
-    HRESULT QueryInterface(const InterfaceId&, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
     }
     int64_t GetWidth() override { return width_; }
     int64_t GetHeight() override { return height_; }
@@ -282,13 +261,8 @@ private:
     bool streaming_ = false;
 };
 
-class Attributes final : public Counted<IDeckLinkAttributes> {
+class Attributes final : public Plain<IDeckLinkAttributes> {
 public:
-    HRESULT QueryInterface(const InterfaceId&, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT GetFlag(uint32_t id, bool* value) override
     {
         *value = id == kSupportsInputFormatDetection;
@@ -301,13 +275,8 @@ public:
     }
 };
 
-class Configuration final : public Counted<IDeckLinkConfiguration> {
+class Configuration final : public Plain<IDeckLinkConfiguration> {
 public:
-    HRESULT QueryInterface(const InterfaceId&, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT GetInt(uint32_t id, int64_t* value) override
     {
         *value = connection_.load();
@@ -408,13 +377,8 @@ private:
     Configuration* configuration_ = new Configuration();
 };
 
-class Iterator final : public Counted<IDeckLinkIterator> {
+class Iterator final : public Plain<IDeckLinkIterator> {
 public:
-    HRESULT QueryInterface(const InterfaceId&, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
     HRESULT Next(IDeckLink** device) override
     {
         *device = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -150,6 +151,25 @@ public:
 // The driver's factory of the card iterator; null without a driver.
 using CreateIteratorFunction = IDeckLinkIterator* (*)();
 inline constexpr const char* kCreateIteratorName = "CreateDeckLinkIteratorInstance_0002";
+
+// An object of ours or of the driver counted as the driver counts: it
+// starts with one reference and deletes itself at the last release.
+template <typename Base>
+class Counted : public Base {
+public:
+    uint32_t AddRef() override { return ++count_; }
+    uint32_t Release() override
+    {
+        const uint32_t left = --count_;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+private:
+    std::atomic<uint32_t> count_{1};
+};
 
 // Releases one reference when it goes.
 template <typename Interface>

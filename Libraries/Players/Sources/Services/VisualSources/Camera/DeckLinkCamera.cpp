@@ -68,7 +68,7 @@ void Grow(std::vector<uint8_t>& bytes, size_t size)
 
 // The card's callback object, reference counted like the card's own; it
 // owns the three buffers of the exchange.
-class DeckLinkCamera::CVideoDelegate final : public IDeckLinkInputCallback {
+class DeckLinkCamera::CVideoDelegate final : public Counted<IDeckLinkInputCallback> {
 public:
     explicit CVideoDelegate(DeckLinkCamera* camera)
         : camera_(camera)
@@ -85,15 +85,6 @@ public:
         }
         *object = nullptr;
         return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++count_; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --count_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
     }
 
     HRESULT VideoInputFormatChanged(uint32_t events, IDeckLinkDisplayMode* mode, uint32_t flags) override
@@ -130,9 +121,6 @@ public:
     PixelBuffer* GetConsumerBitmap() const noexcept { return consumerBitmap_.get(); }
 
 private:
-    ~CVideoDelegate() override = default;
-
-    std::atomic<uint32_t> count_{1};
     DeckLinkCamera* camera_;
     std::vector<uint8_t> capture_;
     std::vector<uint8_t> front_;

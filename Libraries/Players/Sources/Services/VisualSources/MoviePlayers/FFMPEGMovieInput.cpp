@@ -46,6 +46,18 @@ AVCodecContext* OpenDecoder(const AVStream* stream, const AVCodec* decoder,
     return context;
 }
 
+StreamSource ReadingFile(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, int streamIndex,
+                         bool* drained)
+{
+    StreamSource source;
+    source.decoder = decoder;
+    source.packet = packet;
+    source.streamIndex = streamIndex;
+    source.drained = drained;
+    source.read = [format](AVPacket* read) { return av_read_frame(format, read); };
+    return source;
+}
+
 bool ReceiveFrame(const StreamSource& source, AVFrame* frame)
 {
     AVPacket* packet = source.packet;

@@ -36,6 +36,10 @@ struct StreamSource {
     std::function<void(const AVPacket&)> sending;
 };
 
+// A source that reads the file's packets in order.
+StreamSource ReadingFile(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, int streamIndex,
+                         bool* drained);
+
 // The decoder's next frame into frame, reading and sending packets as
 // it asks for them; false at the end of the stream. A broken picture or a
 // refused packet is passed over.

@@ -289,25 +289,15 @@ bool ZEL_AV_Player::BufferAvailable() const
     return frames_[static_cast<size_t>(bufferIndex_ % kSlots)].referenceCount <= 0;
 }
 
-FFMPEGMovieInput::StreamSource ZEL_AV_Player::VideoSource()
-{
-    Reader& r = reader_;
-    FFMPEGMovieInput::StreamSource source;
-    source.decoder = r.video;
-    source.packet = r.packet;
-    source.streamIndex = videoIndex_;
-    source.drained = &r.videoDrained;
-    source.read = [format = r.format](AVPacket* packet) { return av_read_frame(format, packet); };
-    return source;
-}
-
 bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
 {
-    const FFMPEGMovieInput::StreamSource source = VideoSource();
+    Reader& r = reader_;
+    const FFMPEGMovieInput::StreamSource source =
+        FFMPEGMovieInput::ReadingFile(r.format, r.video, r.packet, videoIndex_, &r.videoDrained);
     const auto duration = static_cast<int64_t>(std::llround(frameDuration_ * timeBaseDen_ / timeBaseNum_));
     while (FFMPEGMovieInput::ReceiveFrame(source, picture)) {
         const int64_t pts = picture->best_effort_timestamp;
-        if (reader_.rangeStart != INT64_MIN && pts != AV_NOPTS_VALUE && pts + duration <= reader_.rangeStart) {
+        if (r.rangeStart != INT64_MIN && pts != AV_NOPTS_VALUE && pts + duration <= r.rangeStart) {
             av_frame_unref(picture);
             continue;
         }
@@ -606,13 +596,8 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
 bool ZEL_AV_Player::DecodeNextSound()
 {
     Reader& r = reader_;
-    FFMPEGMovieInput::StreamSource source;
-    source.decoder = r.audio;
-    source.packet = r.audioPacket;
-    source.streamIndex = audioIndex_;
-    source.drained = &r.audioDrained;
-    source.read = [format = r.audioFormat](AVPacket* packet) { return av_read_frame(format, packet); };
-    return FFMPEGMovieInput::ReceiveFrame(source, r.sound);
+    return FFMPEGMovieInput::ReceiveFrame(
+        FFMPEGMovieInput::ReadingFile(r.audioFormat, r.audio, r.audioPacket, audioIndex_, &r.audioDrained), r.sound);
 }
 
 bool ZEL_AV_Player::GetNextAudioSamples(AVAudioBuffer& buffer)

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "Services/VisualSources/MoviePlayers/FFMPEGMovieInput.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 
 struct AVCodecContext;
@@ -150,7 +149,6 @@ private:
     // The next picture of the video stream in the reader's decoded frame;
     // false at the end.
     bool DecodeNextPicture();
-    FFMPEGMovieInput::StreamSource VideoSource();
     // The next picture from the requested range on into picture.
     bool DecodePicture(AVFrame* picture);
     void DecodeAhead();
