@@ -346,6 +346,29 @@ TEST_F(PravionPlaysTest, TheCameraListHasBothEnumeratorsAndNoCamera)
     EXPECT_EQ(CountInLog("] Shutting down DeckLink Camera Service\n"), 1);
 }
 
+// The test tree's capture-card driver under the driver's own name, found
+// through the library path: the program lists its cards with an input, each
+// with the display modes the card offers, and still starts normally.
+TEST_F(PravionPlaysTest, TheCaptureCardsOfTheDriverFoundAreListedWithTheirModes)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path drivers = LibraryRoot().parent_path() / "drivers";
+    fs::create_directories(drivers);
+    fs::create_symlink(ZEL_FAKE_DECKLINK, drivers / "libDeckLinkAPI.so");
+    extraEnvironment_["LD_LIBRARY_PATH"] = drivers.string();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    for (const char* name : {"Intensity Pro 00", "Intensity Pro 01", "Unknown DeckLink 03"}) {
+        EXPECT_EQ(CountInLog("] inserting video input device: " + std::string(name) + "\n"), 1)
+            << ZelTest::ReadFileBytes(LogFile());
+    }
+    EXPECT_EQ(CountInLog("] DeckLink device Mini Monitor is no DeckLinkInput\n"), 1);
+    // The one mode of the card whose field dominance the system does not know.
+    EXPECT_EQ(CountInLog("] Unknown field dominace mode for camera Intensity Pro 00\n"), 1);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(CountInLog("] Shutting down DeckLink Camera Service\n"), 1);
+}
+
 TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFixturesAndSigtermEndsInOrder)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
