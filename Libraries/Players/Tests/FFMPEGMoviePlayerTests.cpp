@@ -24,6 +24,7 @@ extern "C" {
 #include <vector>
 
 #include "ColorSpaceConversion/YuvConversion.h"
+#include "MovieReferencePictures.h"
 #include "PlayersTestSupport.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieLoader.h"
@@ -49,8 +50,8 @@ namespace Yuv = Zel::ColorSpaceConversion;
 
 constexpr double kFrame = 0.04; // 25 frames per second
 
-// Which converter the player applies to BGRA pictures.
-enum class Output { Uyvy, BgraFast };
+using PlayersTest::Output;
+using PlayersTest::ReferencePictures;
 
 struct DeletePlayer {
     void operator()(VisualSource* source) const { delete source; }
@@ -130,59 +131,6 @@ int SelectedFrame(double seconds, int frameCount)
     const int k = static_cast<int>(std::ceil((seconds - kFrame / 2) / kFrame - 1e-9));
     return std::clamp(k, 0, frameCount - 1);
 }
-
-// FFmpeg's pictures of the file in the player's layout: through swscale for
-// UYVY, through the same fast converter for BGRA.
-class ReferencePictures {
-public:
-    ReferencePictures(const std::string& path, Output output, const char* sourceFormat, Yuv::YuvMatrix matrix)
-        : output_(output)
-        , matrix_(matrix)
-        , movie_(output == Output::Uyvy ? DecodeMovie(path, "uyvy422", SWS_FAST_BILINEAR)
-                                        : DecodeMovie(path, sourceFormat, 0))
-    {
-        EXPECT_EQ(movie_.error, "");
-    }
-
-    std::vector<uint8_t> At(int index) const
-    {
-        const DecodedPicture& picture = movie_.pictures.at(static_cast<size_t>(index));
-        if (output_ == Output::Uyvy) {
-            return picture.pixels;
-        }
-        const int width = movie_.width;
-        const int height = movie_.height;
-        const AVPixelFormat format = av_get_pix_fmt(movie_.sourceFormat.c_str());
-        uint8_t* planes[4] = {};
-        int pitches[4] = {};
-        std::vector<uint8_t> source(picture.pixels);
-        av_image_fill_arrays(planes, pitches, source.data(), format, width, height, 1);
-        const uint8_t* const in[4] = {planes[0], planes[1], planes[2], planes[3]};
-        const int64_t strides[4] = {pitches[0], pitches[1], pitches[2], pitches[3]};
-        std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
-        switch (format) {
-        case AV_PIX_FMT_YUV420P:
-        case AV_PIX_FMT_YUVJ420P:
-            Yuv::ConvertYUV420ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
-            break;
-        case AV_PIX_FMT_YUV422P:
-        case AV_PIX_FMT_YUVJ422P:
-            Yuv::ConvertYUV422ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
-            break;
-        case AV_PIX_FMT_YUV422P10LE:
-            Yuv::ConvertYUV422P10ToBGRA(in, strides, 255, width, height, bgra.data(), width * 4, matrix_);
-            break;
-        default:
-            ADD_FAILURE() << "no converter for " << movie_.sourceFormat;
-        }
-        return bgra;
-    }
-
-private:
-    Output output_;
-    Yuv::YuvMatrix matrix_;
-    DecodedMovie movie_;
-};
 
 // The frame's rows without their padding.
 std::vector<uint8_t> Rows(const VisualSourceFrame* frame, int bytesPerPixel)

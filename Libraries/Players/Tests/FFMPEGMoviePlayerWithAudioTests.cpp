@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "InProcessAudioOutput.h"
 #include "MovieSoundPositions.h"
-#include "PlayersTestSupport.h"
+#include "MovieSoundTest.h"
 #include "Services/Audio/AudioMixer.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayerWithAudio.h"
 #include "System/SetupData.h"
@@ -23,91 +22,12 @@ namespace {
 using namespace ZelTest::TestMovies;
 using PlayersTest::Positions;
 
-constexpr int kRate = 48000;
-constexpr double kFrame = 0.04;
-// One picture of sound at 25 pictures per second.
-constexpr int kBufferFrames = 1920;
-
-struct DeleteSource {
-    void operator()(VisualSource* source) const { delete source; }
-};
-using SourcePtr = std::unique_ptr<VisualSource, DeleteSource>;
-
-class FFMPEGMoviePlayerWithAudioTest : public PlayersTest::SourceServicesTest {
+class FFMPEGMoviePlayerWithAudioTest : public PlayersTest::MovieSoundTest<FFMPEGMoviePlayerWithAudio> {
 protected:
     void SetUp() override
     {
-        SourceServicesTest::SetUp();
-        Path::SetAlias(L"prefs", prefs_.path().wstring());
-        ASSERT_TRUE(SetupData::GetInstance()->SetApplicationTitle(L"Movie Sound Tests"));
+        SetUpSound(L"Movie Sound Tests");
         ASSERT_TRUE(SetupData::GetInstance()->SetString(L"FORCERGBA", L"false"));
-        sound_.Install(kRate, 2, kBufferFrames);
-        output_ = &sound_.Output();
-        mixer_ = sound_.Mixer();
-    }
-    void TearDown() override
-    {
-        Release();
-        source_.reset();
-        sound_.Uninstall();
-        SourceServicesTest::TearDown();
-    }
-
-    std::string Write(const std::string& name, const MovieSpec& spec)
-    {
-        const std::string path = File(name).string();
-        EXPECT_EQ(WriteMovie(path, spec), "") << name;
-        return path;
-    }
-
-    SourcePtr Open(const std::string& path)
-    {
-        int fourCC = 0;
-        return SourcePtr(service_->CreateSource(Path(Utf8ToWide(path)), {}, &fourCC));
-    }
-
-    // A movie of 25 pictures per second with the position pattern at the
-    // mixer's rate.
-    std::string PatternMovie(int frames = 100)
-    {
-        MovieSpec spec;
-        spec.frameCount = frames;
-        spec.audio = AudioCodec::PCM;
-        spec.sampleRate = kRate;
-        return Write("pattern.mov", spec);
-    }
-
-    // Opened and started at full volume, in the middle, with its user
-    // frame; the fixture owns both.
-    FFMPEGMoviePlayerWithAudio* StartPlayer(const std::string& path)
-    {
-        source_ = Open(path);
-        return StartPlayer();
-    }
-    FFMPEGMoviePlayerWithAudio* StartPlayer()
-    {
-        auto* player = dynamic_cast<FFMPEGMoviePlayerWithAudio*>(source_.get());
-        if (player == nullptr || !player->Start(true)) {
-            return nullptr;
-        }
-        player->SetAudioVolume(1.0);
-        player->SetAudioPan(0.5);
-        frame_ = player->AcquireFrame();
-        player_ = player;
-        return player;
-    }
-
-    // What the engine does for one picture, then the output thread's next
-    // buffer.
-    std::vector<int16_t> Play(double seconds, float speed = 1.0f)
-    {
-        player_->SetPlaybackSpeed(speed);
-        player_->SetPosition(seconds);
-        player_->SetRequestedPosition(seconds);
-        player_->RequestFrame(frame_);
-        player_->WaitForWorker();
-        service_->NotifyFrameDone();
-        return output_->Pull();
     }
 
     int PictureNumber() const
@@ -117,22 +37,6 @@ protected:
                    ? ReadNumberUyvy(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight())
                    : ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight());
     }
-
-    void Release()
-    {
-        if (player_ != nullptr && frame_ != nullptr) {
-            player_->ReleaseFrame(frame_);
-        }
-        frame_ = nullptr;
-    }
-
-    ZelTest::TempDir prefs_;
-    PlayersTest::InProcessMixer sound_;
-    PlayersTest::InProcessAudioOutput* output_ = nullptr;
-    SourcePtr source_;
-    AudioMixer* mixer_ = nullptr;
-    FFMPEGMoviePlayerWithAudio* player_ = nullptr;
-    VisualSourceFrame* frame_ = nullptr;
 };
 
 TEST_F(FFMPEGMoviePlayerWithAudioTest, LoaderPicksThePlayerWithSoundOnlyWhileTheOutputRuns)

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MovieReferencePictures.h"
 #include "PlayersTestSupport.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
@@ -27,7 +24,7 @@ extern "C" {
 // Movies written with libavcodec open through the visual-source service and
 // play through the second movie player on its worker thread; every delivered
 // picture is FFmpeg's own decode of the picture covering the requested time,
-// converted to BGRA the same way, in bitmap and in texture delivery.
+// converted to BGRA by the same converter, in bitmap and in texture delivery.
 namespace {
 
 using namespace ZelTest::TestMovies;
@@ -182,9 +179,9 @@ TEST_P(LinuxAVMovieSteps, ReadsForwardsDroppingWhatIsPastAndSeeksOnlyForLongOrBa
 {
     const StepCase& c = GetParam();
     const std::string path = WriteClip();
-    const DecodedMovie reference = DecodeMovie(path, "bgra", SWS_FAST_BILINEAR);
-    ASSERT_EQ(reference.error, "");
-    ASSERT_EQ(reference.pictures.size(), static_cast<size_t>(kFrames));
+    const PlayersTest::ReferencePictures reference(path, PlayersTest::Output::BgraFast, "yuv420p",
+                                                   PlayersTest::Yuv::YuvMatrix::VideoRangeBT601);
+    ASSERT_EQ(reference.Count(), static_cast<size_t>(kFrames));
     SourcePtr source = Open(path);
     auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
     ASSERT_NE(player, nullptr);
@@ -208,7 +205,7 @@ TEST_P(LinuxAVMovieSteps, ReadsForwardsDroppingWhatIsPastAndSeeksOnlyForLongOrBa
     EXPECT_EQ(ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight()), c.shown);
     EXPECT_NEAR(player->GetDecodedTime(), c.shown * 0.04, 1e-9);
     EXPECT_EQ(Rows(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight()),
-              reference.pictures[static_cast<size_t>(c.shown)].pixels);
+              reference.At(c.shown));
     player->ReleaseFrame(frame);
     source->Stop();
 }
@@ -288,8 +285,8 @@ TEST_F(LinuxAVMoviePlayerTest, TextureDeliveryUploadsFFmpegsPictureIntoTheShared
     ASSERT_NE(shared, nullptr);
 
     const std::string path = WriteClip();
-    const DecodedMovie reference = DecodeMovie(path, "bgra", SWS_FAST_BILINEAR);
-    ASSERT_EQ(reference.error, "");
+    const PlayersTest::ReferencePictures reference(path, PlayersTest::Output::BgraFast, "yuv420p",
+                                                   PlayersTest::Yuv::YuvMatrix::VideoRangeBT601);
     {
         SourcePtr source = Open(path);
         auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
@@ -314,7 +311,7 @@ TEST_F(LinuxAVMoviePlayerTest, TextureDeliveryUploadsFFmpegsPictureIntoTheShared
                 glBindTexture(GL_TEXTURE_2D, 0);
             }
             EXPECT_EQ(ReadNumberBgra(pixels.data(), 128 * 4, 128, 96), expected);
-            EXPECT_EQ(pixels, reference.pictures[static_cast<size_t>(expected)].pixels);
+            EXPECT_EQ(pixels, reference.At(expected));
         }
         player->ReleaseFrame(frame);
         source->Stop();

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "InProcessAudioOutput.h"
 #include "MovieSoundPositions.h"
-#include "PlayersTestSupport.h"
+#include "MovieSoundTest.h"
 #include "Services/Audio/AudioMixer.h"
 #include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayerWithAudio.h"
 #include "System/SetupData.h"
@@ -24,84 +23,23 @@ namespace {
 using namespace ZelTest::TestMovies;
 using PlayersTest::Positions;
 
-constexpr int kRate = 48000;
-constexpr double kFrame = 0.04;
-constexpr int kBufferFrames = 1920;
-
-struct DeleteSource {
-    void operator()(VisualSource* source) const { delete source; }
-};
-using SourcePtr = std::unique_ptr<VisualSource, DeleteSource>;
-
-class LinuxAVMoviePlayerWithAudioTest : public PlayersTest::SourceServicesTest {
+class LinuxAVMoviePlayerWithAudioTest : public PlayersTest::MovieSoundTest<LinuxAVMoviePlayerWithAudio> {
 protected:
     void SetUp() override
     {
-        SourceServicesTest::SetUp();
-        Path::SetAlias(L"prefs", prefs_.path().wstring());
-        ASSERT_TRUE(SetupData::GetInstance()->SetApplicationTitle(L"AV Movie Sound Tests"));
+        SetUpSound(L"AV Movie Sound Tests");
         ASSERT_TRUE(SetupData::GetInstance()->SetString(L"QTFIRST", L"true"));
         service_->Initialize(true, true);
-        sound_.Install(kRate, 2, kBufferFrames);
-        output_ = &sound_.Output();
-        mixer_ = sound_.Mixer();
-    }
-    void TearDown() override
-    {
-        if (player_ != nullptr && frame_ != nullptr) {
-            player_->ReleaseFrame(frame_);
-        }
-        source_.reset();
-        sound_.Uninstall();
-        SourceServicesTest::TearDown();
     }
 
     // 25 pictures per second with the position pattern at the mixer's rate.
-    LinuxAVMoviePlayerWithAudio* StartPattern(int frames = 100)
-    {
-        MovieSpec spec;
-        spec.frameCount = frames;
-        spec.audio = AudioCodec::PCM;
-        spec.sampleRate = kRate;
-        const std::string path = File("pattern.mov").string();
-        EXPECT_EQ(WriteMovie(path, spec), "");
-        int fourCC = 0;
-        source_.reset(service_->CreateSource(Path(Utf8ToWide(path)), {}, &fourCC));
-        player_ = dynamic_cast<LinuxAVMoviePlayerWithAudio*>(source_.get());
-        if (player_ == nullptr || !player_->Start(true)) {
-            return nullptr;
-        }
-        player_->SetAudioVolume(1.0);
-        player_->SetAudioPan(0.5);
-        frame_ = player_->AcquireFrame();
-        return player_;
-    }
-
-    // What the engine does for one picture, then the output's next buffer.
-    std::vector<int16_t> Play(double seconds, float speed = 1.0f)
-    {
-        player_->SetPlaybackSpeed(speed);
-        player_->SetPosition(seconds);
-        player_->SetRequestedPosition(seconds);
-        player_->RequestFrame(frame_);
-        player_->WaitForWorker();
-        service_->NotifyFrameDone();
-        return output_->Pull();
-    }
+    LinuxAVMoviePlayerWithAudio* StartPattern(int frames = 100) { return StartPlayer(PatternMovie(frames)); }
 
     int PictureNumber() const
     {
         const PixelBuffer* bitmap = frame_->bitmap;
         return ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight());
     }
-
-    ZelTest::TempDir prefs_;
-    PlayersTest::InProcessMixer sound_;
-    PlayersTest::InProcessAudioOutput* output_ = nullptr;
-    AudioMixer* mixer_ = nullptr;
-    SourcePtr source_;
-    LinuxAVMoviePlayerWithAudio* player_ = nullptr;
-    VisualSourceFrame* frame_ = nullptr;
 };
 
 TEST_F(LinuxAVMoviePlayerWithAudioTest, TheRingOfOneSecondHoldsTheSoundWhereThePictureClockSays)

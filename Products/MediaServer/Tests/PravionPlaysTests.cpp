@@ -30,6 +30,8 @@
 
 #include "CITPTestConsole.h"
 #include "PravionProgramFixture.h"
+#include "Services/VisualSources/ThumbnailHelper.h"
+#include "System/WideText.h"
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FlashTestMovies.h"
@@ -262,6 +264,26 @@ protected:
 
     fs::path Movie() const { return LibraryRoot() / "001_Clips" / "001_countdown.mp4"; }
 
+    // What the program recorded in the thumbnail it keeps beside the movie
+    // when a layer opened it: the code of the loader whose player plays it
+    // (a later opening goes straight to that loader) and the description,
+    // which starts with the player's type name.
+    struct MovieThumbnail {
+        uint32_t handlerCode = 0;
+        std::wstring description;
+    };
+    std::optional<MovieThumbnail> ReadMovieThumbnail() const
+    {
+        const ThumbnailHelper::SharedBitmap bitmap =
+            ThumbnailHelper::LoadThumbnail(ThumbnailHelper::ThumbnailPath(Movie().wstring()));
+        MovieThumbnail thumbnail;
+        if (!bitmap || !ThumbnailHelper::ReadThumbnailFields(bitmap.get(), nullptr, &thumbnail.description, nullptr,
+                                                             &thumbnail.handlerCode, nullptr, nullptr)) {
+            return std::nullopt;
+        }
+        return thumbnail;
+    }
+
     static void WriteStill(const fs::path& file)
     {
         wxImage image(64, 36);
@@ -320,6 +342,29 @@ TEST_F(PravionPlaysTest, TheCameraListHasBothEnumeratorsAndNoCamera)
     EXPECT_EQ(CountInLog("] Returning from intialize\n"), 1);
     EXPECT_EQ(CountInLog("] Refreshing DeckLink Camera Service\n"), 1);
     EXPECT_EQ(CountInLog("failed to load icon"), 0);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(CountInLog("] Shutting down DeckLink Camera Service\n"), 1);
+}
+
+// The test tree's capture-card driver under the driver's own name, found
+// through the library path: the program lists its cards with an input, each
+// with the display modes the card offers, and still starts normally.
+TEST_F(PravionPlaysTest, TheCaptureCardsOfTheDriverFoundAreListedWithTheirModes)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path drivers = LibraryRoot().parent_path() / "drivers";
+    fs::create_directories(drivers);
+    fs::create_symlink(ZEL_FAKE_DECKLINK, drivers / "libDeckLinkAPI.so");
+    extraEnvironment_["LD_LIBRARY_PATH"] = drivers.string();
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    for (const char* name : {"Intensity Pro 00", "Intensity Pro 01", "Unknown DeckLink 03"}) {
+        EXPECT_EQ(CountInLog("] inserting video input device: " + std::string(name) + "\n"), 1)
+            << ZelTest::ReadFileBytes(LogFile());
+    }
+    EXPECT_EQ(CountInLog("] DeckLink device Mini Monitor is no DeckLinkInput\n"), 1);
+    // The one mode of the card whose field dominance the system does not know.
+    EXPECT_EQ(CountInLog("] Unknown field dominace mode for camera Intensity Pro 00\n"), 1);
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
     EXPECT_EQ(CountInLog("] Shutting down DeckLink Camera Service\n"), 1);
 }
@@ -626,6 +671,10 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
 
 #ifdef ZEL_TEST_MOVIES
     EXPECT_TRUE(MovieShown());
+    const std::optional<MovieThumbnail> thumbnail = ReadMovieThumbnail();
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->handlerCode, 0x474D4646u); // the FFmpeg loader
+    EXPECT_EQ(thumbnail->description.rfind(L"FFMPEG Player (", 0), 0u) << WideToUtf8(thumbnail->description);
 #endif
 
     // The mix: the still on layer 1 and, on top, the still again on layer 2
@@ -667,6 +716,12 @@ TEST_F(PravionSecondPlayerTest, TheOutputWindowShowsTheMovieThroughTheSecondPlay
         return;
     }
     EXPECT_TRUE(MovieShown());
+    // The second loader's code and its player's type name: the first loader
+    // never had the file.
+    const std::optional<MovieThumbnail> thumbnail = ReadMovieThumbnail();
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->handlerCode, 0x20205641u);
+    EXPECT_EQ(thumbnail->description.rfind(L"AV Fondation Player (", 0), 0u) << WideToUtf8(thumbnail->description);
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 #endif

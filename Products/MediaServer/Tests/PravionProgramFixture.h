@@ -78,18 +78,18 @@ protected:
         }
         std::vector<std::string> arguments = {program};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        program_.emplace(arguments,
-                         ZelTest::ChildProcess::Environment{
-                             {"HOME", home_.string()},
-                             {"XDG_STATE_HOME", state_.string()},
-                             {"XDG_CONFIG_HOME", config_.string()},
-                             {"XDG_DATA_HOME", (dir_.path() / "data").string()},
-                             {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
-                             {"LC_ALL", "C"},
-                             {"LANG", std::nullopt},
-                             {"NO_AT_BRIDGE", "1"},
-                         },
-                         output_.string());
+        ZelTest::ChildProcess::Environment environment{
+            {"HOME", home_.string()},
+            {"XDG_STATE_HOME", state_.string()},
+            {"XDG_CONFIG_HOME", config_.string()},
+            {"XDG_DATA_HOME", (dir_.path() / "data").string()},
+            {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
+            {"LC_ALL", "C"},
+            {"LANG", std::nullopt},
+            {"NO_AT_BRIDGE", "1"},
+        };
+        environment.insert(extraEnvironment_.begin(), extraEnvironment_.end());
+        program_.emplace(arguments, environment, output_.string());
         ASSERT_TRUE(program_->Started());
     }
 
@@ -157,6 +157,8 @@ protected:
     fs::path libraryRoot_ = dir_.path() / "library";
     // No preferences file: the first start asks for the library root.
     bool freshUserFolders_ = false;
+    // More of the program's environment, set before Start.
+    ZelTest::ChildProcess::Environment extraEnvironment_;
     std::optional<ZelTest::ChildProcess> program_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -56,11 +57,119 @@ public:
     virtual HRESULT Next(IDeckLink** device) = 0;
 };
 
-class IDeckLinkInput : public IUnknown {};
+// Four-character codes as the driver writes them: the first character in
+// the highest byte.
+constexpr uint32_t FourCC(char a, char b, char c, char d) noexcept
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(d));
+}
+
+inline constexpr uint32_t kModeUnknown = FourCC('i', 'u', 'n', 'k');
+inline constexpr uint32_t kFormat8BitYUV = FourCC('2', 'v', 'u', 'y');
+inline constexpr uint32_t kFormat8BitBGRA = FourCC('B', 'G', 'R', 'A');
+inline constexpr uint32_t kFormat8BitARGB = 32;
+// Field dominance of a display mode; 0 is unknown.
+inline constexpr uint32_t kLowerFieldFirst = FourCC('l', 'o', 'w', 'r');
+inline constexpr uint32_t kUpperFieldFirst = FourCC('u', 'p', 'p', 'r');
+inline constexpr uint32_t kProgressiveFrame = FourCC('p', 'r', 'o', 'g');
+inline constexpr uint32_t kProgressiveSegmentedFrame = FourCC('p', 's', 'f', ' ');
+// Attribute and configuration identifiers.
+inline constexpr uint32_t kSupportsInputFormatDetection = FourCC('i', 'n', 'f', 'd');
+inline constexpr uint32_t kVideoInputConnections = FourCC('v', 'i', 'c', 'n');
+// EnableVideoInput flag.
+inline constexpr uint32_t kEnableFormatDetection = 1;
+// DoesSupportVideoMode answers.
+inline constexpr int32_t kNotSupported = 0;
+inline constexpr int32_t kSupported = 1;
+inline constexpr int32_t kSupportedWithConversion = 2;
+// VideoInputFormatChanged events and detected signal flags.
+inline constexpr uint32_t kDisplayModeChanged = 1;
+inline constexpr uint32_t kFieldDominanceChanged = 2;
+inline constexpr uint32_t kColorspaceChanged = 4;
+inline constexpr uint32_t kDetectedYCbCr422 = 1;
+inline constexpr uint32_t kDetectedRGB444 = 2;
+
+class IDeckLinkDisplayMode : public IUnknown {
+public:
+    // A UTF-8 text the caller frees with std::free.
+    virtual HRESULT GetName(const char** name) = 0;
+    virtual uint32_t GetDisplayMode() = 0;
+    virtual int64_t GetWidth() = 0;
+    virtual int64_t GetHeight() = 0;
+    virtual HRESULT GetFrameRate(int64_t* frameDuration, int64_t* timeScale) = 0;
+    virtual uint32_t GetFieldDominance() = 0;
+};
+
+class IDeckLinkDisplayModeIterator : public IUnknown {
+public:
+    // Non-zero ends the list.
+    virtual HRESULT Next(IDeckLinkDisplayMode** mode) = 0;
+};
+
+class IDeckLinkVideoInputFrame : public IUnknown {
+public:
+    virtual int64_t GetWidth() = 0;
+    virtual int64_t GetHeight() = 0;
+    virtual int64_t GetRowBytes() = 0;
+    virtual HRESULT GetBytes(void** bytes) = 0;
+};
+
+class IDeckLinkAudioInputPacket : public IUnknown {};
+
+// What the card calls on its own thread.
+class IDeckLinkInputCallback : public IUnknown {
+public:
+    virtual HRESULT VideoInputFormatChanged(uint32_t events, IDeckLinkDisplayMode* mode, uint32_t detectedFlags) = 0;
+    virtual HRESULT VideoInputFrameArrived(IDeckLinkVideoInputFrame* frame, IDeckLinkAudioInputPacket* audio) = 0;
+};
+
+class IDeckLinkInput : public IUnknown {
+public:
+    virtual HRESULT DoesSupportVideoMode(uint32_t mode, uint32_t pixelFormat, uint32_t flags, int32_t* support,
+                                         IDeckLinkDisplayMode** resultMode) = 0;
+    virtual HRESULT GetDisplayModeIterator(IDeckLinkDisplayModeIterator** iterator) = 0;
+    virtual HRESULT SetCallback(IDeckLinkInputCallback* callback) = 0;
+    virtual HRESULT EnableVideoInput(uint32_t mode, uint32_t pixelFormat, uint32_t flags) = 0;
+    virtual HRESULT DisableVideoInput() = 0;
+    virtual HRESULT StartStreams() = 0;
+    virtual HRESULT StopStreams() = 0;
+};
+
+class IDeckLinkAttributes : public IUnknown {
+public:
+    virtual HRESULT GetFlag(uint32_t id, bool* value) = 0;
+    virtual HRESULT GetInt(uint32_t id, int64_t* value) = 0;
+};
+
+class IDeckLinkConfiguration : public IUnknown {
+public:
+    virtual HRESULT GetInt(uint32_t id, int64_t* value) = 0;
+    virtual HRESULT SetInt(uint32_t id, int64_t value) = 0;
+};
 
 // The driver's factory of the card iterator; null without a driver.
 using CreateIteratorFunction = IDeckLinkIterator* (*)();
 inline constexpr const char* kCreateIteratorName = "CreateDeckLinkIteratorInstance_0002";
+
+// An object of ours or of the driver counted as the driver counts: it
+// starts with one reference and deletes itself at the last release.
+template <typename Base>
+class Counted : public Base {
+public:
+    uint32_t AddRef() override { return ++count_; }
+    uint32_t Release() override
+    {
+        const uint32_t left = --count_;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+private:
+    std::atomic<uint32_t> count_{1};
+};
 
 // Releases one reference when it goes.
 template <typename Interface>

@@ -12,7 +12,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/time.h>
-#include <libswscale/swscale.h>
 }
 
 #include <wx/bitmap.h>
@@ -21,6 +20,7 @@ extern "C" {
 #include "Breakpad/ReportingGuard.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieInput.h"
 #include "Services/VisualSources/MoviePlayers/TextOverlay.h"
 #include "Services/VisualSources/VisualSizer.h"
 #include "System/BitmapResourceService.h"
@@ -163,10 +163,7 @@ bool FFMPEGMoviePlayer::Init()
                 return false;
             }
             fileKind_ = Path(fileName_).GetFileType();
-            if (avformat_open_input(&formatContext_, path.c_str(), nullptr, nullptr) != 0) {
-                return false;
-            }
-            if (avformat_find_stream_info(formatContext_, nullptr) < 0) {
+            if (!FFMPEGMovieInput::Open(path, &formatContext_)) {
                 return false;
             }
             // The stream FFmpeg itself ranks first by the frames it read while probing.
@@ -263,36 +260,28 @@ bool FFMPEGMoviePlayer::Init()
 bool FFMPEGMoviePlayer::OpenVideoCodec()
 {
     CloseVideoCodec();
-    AVCodecContext* context = avcodec_alloc_context3(decoder_);
-    if (context == nullptr) {
-        return false;
-    }
-    if (avcodec_parameters_to_context(context, videoStream_->codecpar) < 0) {
-        avcodec_free_context(&context);
-        return false;
-    }
-    context->pkt_timebase = videoStream_->time_base;
-    context->workaround_bugs = FF_BUG_AUTODETECT;
-    if (reopenCodec_) {
-        if (width_ * height_ < 1843200) {
-            context->thread_count = 1;
-            context->active_thread_type = 0;
+    AVCodecContext* context = FFMPEGMovieInput::OpenDecoder(videoStream_, decoder_, [this](AVCodecContext* made) {
+        made->workaround_bugs = FF_BUG_AUTODETECT;
+        if (reopenCodec_) {
+            if (width_ * height_ < 1843200) {
+                made->thread_count = 1;
+                made->active_thread_type = 0;
+            } else {
+                made->thread_count = 8;
+                made->thread_type &= FF_THREAD_SLICE;
+            }
         } else {
-            context->thread_count = 8;
-            context->thread_type &= FF_THREAD_SLICE;
+            made->thread_type &= FF_THREAD_SLICE;
+            made->thread_count = 1;
         }
-    } else {
-        context->thread_type &= FF_THREAD_SLICE;
-        context->thread_count = 1;
-    }
-    if (decoder_->id == AV_CODEC_ID_H264 && codecOpenedBefore_) {
-        // Only a reopened codec takes these, as when they are set after the
-        // first opening.
-        context->flags2 |= AV_CODEC_FLAG2_FAST;
-        context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    }
-    if (avcodec_open2(context, decoder_, nullptr) < 0) {
-        avcodec_free_context(&context);
+        if (decoder_->id == AV_CODEC_ID_H264 && codecOpenedBefore_) {
+            // Only a reopened codec takes these, as when they are set after the
+            // first opening.
+            made->flags2 |= AV_CODEC_FLAG2_FAST;
+            made->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        }
+    });
+    if (context == nullptr) {
         return false;
     }
     if (threading_ && !reopenCodec_) {
@@ -379,15 +368,12 @@ bool FFMPEGMoviePlayer::SetupConversion()
         // The decoder names its format with the first picture.
         return true;
     }
-    scaler_ = sws_getContext(width_, height_, source, width_, height_, static_cast<AVPixelFormat>(destinationFormat_),
-                             SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    return scaler_ != nullptr;
+    return pictureConversion_.Prepare(width_, height_, source, destinationFormat_);
 }
 
 void FFMPEGMoviePlayer::ReleaseConversion()
 {
-    sws_freeContext(scaler_);
-    scaler_ = nullptr;
+    pictureConversion_.Release();
     av_frame_free(&decodePicture_);
     av_frame_free(&receivedPicture_);
     av_frame_free(&aheadPicture_);
@@ -532,46 +518,22 @@ FFMPEGMoviePlayer::DecodeStep FFMPEGMoviePlayer::DecodeIntoReceivedPicture(int s
     }
     step.timed = statisticsOn_.load() != 0;
     const int64_t mark = step.timed ? NowMicroseconds() : 0;
-    for (;;) {
-        const int received = avcodec_receive_frame(codecContext_, receivedPicture_);
-        if (received == 0) {
-            step.produced = true;
-            break;
-        }
-        if (received == AVERROR_EOF) {
-            step.ended = true;
-            break;
-        }
-        if (received != AVERROR(EAGAIN)) {
-            // A broken picture: the decoder goes on with the next one.
-            continue;
-        }
-        if (drained_) {
-            step.ended = true;
-            break;
-        }
-        av_packet_unref(packet_);
-        const int read = ReadPacket(streamIndex, packet_);
-        if (read < 0) {
-            // The end of the stream: take the pictures the decoder still holds.
-            drained_ = true;
-            avcodec_send_packet(codecContext_, nullptr);
-            continue;
-        }
-        if (packet_->stream_index != streamIndex) {
-            continue;
-        }
-        step.lastPts = packet_->pts;
-        step.packetTime = packet_->dts != AV_NOPTS_VALUE ? packet_->dts
-                                                         : (packet_->pts != AV_NOPTS_VALUE ? packet_->pts : 0);
+    FFMPEGMovieInput::StreamSource source;
+    source.decoder = codecContext_;
+    source.packet = packet_;
+    source.streamIndex = streamIndex;
+    source.drained = &drained_;
+    source.read = [this, streamIndex](AVPacket* packet) { return ReadPacket(streamIndex, packet); };
+    source.sending = [&step](const AVPacket& packet) {
+        step.lastPts = packet.pts;
+        step.packetTime = packet.dts != AV_NOPTS_VALUE ? packet.dts : (packet.pts != AV_NOPTS_VALUE ? packet.pts : 0);
         if (step.packetsSent == 0) {
-            step.firstPacketKey = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+            step.firstPacketKey = (packet.flags & AV_PKT_FLAG_KEY) != 0;
         }
         ++step.packetsSent;
-        // A packet the decoder refuses is dropped; decoding goes on with the next.
-        avcodec_send_packet(codecContext_, packet_);
-    }
-    av_packet_unref(packet_);
+    };
+    step.produced = FFMPEGMovieInput::ReceiveFrame(source, receivedPicture_);
+    step.ended = !step.produced;
     if (step.produced && step.timed) {
         step.microseconds = NowMicroseconds() - mark;
     }

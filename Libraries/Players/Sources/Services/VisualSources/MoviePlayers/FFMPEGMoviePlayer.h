@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
 #include "Services/VisualSources/MoviePlayers/MoviePlayer.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -20,7 +21,6 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
-struct SwsContext;
 struct TextOverlayRenderer;
 
 // The frame buffer the caller owns and the player copies converted pictures
@@ -126,17 +126,6 @@ protected:
     void DecodeToTime(FFMPEGFrame* frame, double seconds);
     // With meanwhile, the pool converts while this thread runs it.
     void CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePlayer::*meanwhile)() = nullptr);
-    // The conversion of the decode picture into a frame, in bands of rows
-    // (even, so that no band splits a 4:2:0 row pair); none without bands.
-    struct Conversion {
-        int bands = 0;
-        std::function<void(int firstRow, int rows)> convert;
-    };
-    Conversion ConvertFast(FFMPEGFrame* frame);
-    // 8-bit 4:2:0 and 4:2:2 pictures to UYVY, bytes as swscale packs them.
-    Conversion PackUyvy(FFMPEGFrame* frame);
-    Conversion ScaleWhole(FFMPEGFrame* frame);
-    int ConversionBands() const;
 
     // Decodes the next picture of the stream; with time, its presentation
     // time in microseconds. False at the end of the stream.
@@ -200,7 +189,7 @@ protected:
     int rowPitch_ = 0;
     int width_ = 0;
     int height_ = 0;
-    SwsContext* scaler_ = nullptr;
+    FFMPEGPictureConversion pictureConversion_;
     AVPacket* packet_ = nullptr;
     // The decoder was sent the end of the stream; a flush takes it back.
     bool drained_ = false;

@@ -754,33 +754,3 @@ void FFMPEGMoviePlayerWithAudio::FormatStatistics(char* buffer, int size)
     append("%s\n", map);
     buffer[size - 1] = '\0';
 }
-
-uint32_t FFMPEGMoviePlayerWithAudio::GetReadPosition()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetReadPosition();
-}
-
-uint32_t FFMPEGMoviePlayerWithAudio::GetWritePosition()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetWritePosition();
-}
-
-int64_t FFMPEGMoviePlayerWithAudio::GetVideoClock()
-{
-    std::lock_guard lock(audioLock_);
-    return videoClock_;
-}
-
-int FFMPEGMoviePlayerWithAudio::GetRingCapacity()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetCapacity();
-}
-
-int FFMPEGMoviePlayerWithAudio::GetRingMissCount()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetMissCount();
-}

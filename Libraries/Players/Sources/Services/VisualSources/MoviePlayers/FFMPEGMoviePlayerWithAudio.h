@@ -10,6 +10,7 @@
 #include "Services/Audio/AudioSampleRing.h"
 #include "Services/VisualSources/MoviePlayers/AudioConversionStage.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/MovieSoundRing.h"
 
 struct AVPacket;
 
@@ -42,7 +43,7 @@ private:
 // the audio mixer pulls it on its own thread at a read position that follows
 // the playback speed (also backwards) and is brought back onto the picture
 // clock, with a short crossfade, when the two drift apart.
-class FFMPEGMoviePlayerWithAudio final : public FFMPEGMoviePlayer, public AudioMixerTrack {
+class FFMPEGMoviePlayerWithAudio final : public FFMPEGMoviePlayer, public AudioMixerTrack, public MovieSoundRing {
 public:
     // Ring length in seconds; frames the worker refills in at least; drift
     // that makes the mix move onto the picture clock; the crossfade.
@@ -81,18 +82,13 @@ public:
     bool IsMuted() const override { return IsPaused(); }
     bool IsPaused() const { return GetPlaybackSpeed() == 0.0f; }
 
-    // What tests read; positions under the audio lock.
+    // What tests read, besides the ring's positions.
     int GetAudioStreamIndex() const noexcept { return audioIndex_; }
     bool IsAudioRunning() const noexcept { return audioRunning_; }
     int GetInputSampleRate() const noexcept { return inputRate_; }
-    uint32_t GetReadPosition();
-    uint32_t GetWritePosition();
-    int64_t GetVideoClock();
-    int GetRingCapacity();
     int GetAudioResyncCount() const noexcept { return audioResyncs_.load(); }
     int GetVideoResyncCount() const noexcept { return videoResyncs_; }
     int64_t GetAudioStartOffset() const noexcept { return audioStartOffset_; }
-    int GetRingMissCount();
     int GetLastStep() const noexcept { return lastStep_; }
     const FFMPEGPacketQueue& GetVideoQueue() const noexcept { return videoQueue_; }
     const FFMPEGPacketQueue& GetAudioQueue() const noexcept { return audioQueue_; }
@@ -156,10 +152,6 @@ private:
     int audioDecodeCount_ = 0;
 
     // Under the audio lock.
-    std::recursive_mutex audioLock_;
-    std::atomic<bool> audioLockReady_{false};
-    AudioSampleRing ring_;
-    int64_t videoClock_ = -1;
     int64_t lastVideoClock_ = -1;
     int64_t pendingReadPosition_ = -1;
     bool direction_ = true;

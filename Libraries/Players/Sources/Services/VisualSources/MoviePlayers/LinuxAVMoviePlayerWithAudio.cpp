@@ -219,33 +219,3 @@ int LinuxAVMoviePlayerWithAudio::Mix(int16_t* buffer, int frames, float volume)
     previousVolume_ = gain;
     return mixed.mixed;
 }
-
-uint32_t LinuxAVMoviePlayerWithAudio::GetReadPosition()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetReadPosition();
-}
-
-uint32_t LinuxAVMoviePlayerWithAudio::GetWritePosition()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetWritePosition();
-}
-
-int64_t LinuxAVMoviePlayerWithAudio::GetVideoClock()
-{
-    std::lock_guard lock(audioLock_);
-    return videoClock_;
-}
-
-int LinuxAVMoviePlayerWithAudio::GetRingCapacity()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetCapacity();
-}
-
-int LinuxAVMoviePlayerWithAudio::GetRingChannels()
-{
-    std::lock_guard lock(audioLock_);
-    return ring_.GetChannels();
-}

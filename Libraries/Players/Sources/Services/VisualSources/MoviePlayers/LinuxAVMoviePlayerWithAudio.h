@@ -7,13 +7,14 @@
 #include "Services/Audio/AudioMixerTrack.h"
 #include "Services/Audio/AudioSampleRing.h"
 #include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/MovieSoundRing.h"
 
 // The second movie player with the movie's sound: the reader converts the
 // sound to 16-bit interleaved samples at the mixer's rate and channel count,
 // each delivery adds at most one sound buffer to a one-second ring, and the
 // audio mixer pulls the ring on its own thread at a read position that
 // follows the picture clock.
-class LinuxAVMoviePlayerWithAudio final : public LinuxAVMoviePlayer, public AudioMixerTrack {
+class LinuxAVMoviePlayerWithAudio final : public LinuxAVMoviePlayer, public AudioMixerTrack, public MovieSoundRing {
 public:
     static constexpr int kMinimumFill = 1024;
     // Frames the picture clock leads by while playing backwards.
@@ -37,21 +38,13 @@ public:
     bool IsMuted() const override { return IsPaused(); }
     bool IsPaused() const { return GetPlaybackSpeed() == 0.0f; }
 
-    // What tests read, under the audio lock.
-    uint32_t GetReadPosition();
-    uint32_t GetWritePosition();
-    int64_t GetVideoClock();
-    int GetRingCapacity();
-    int GetRingChannels();
+    // What tests read, besides the ring's positions.
     const AVAudioSetUp& GetAudioSetUp() const noexcept { return audioSetUp_; }
 
 private:
     void FillAudio();
 
     AVAudioBuffer audioBuffer_;
-    std::recursive_mutex audioLock_;
-    std::atomic<bool> audioLockReady_{false};
-    AudioSampleRing ring_;
     std::atomic<float> volume_{0.0f};
     float previousVolume_ = 0.0f;
     std::atomic<float> pan_{0.5f};
@@ -63,7 +56,6 @@ private:
     bool direction_ = true;
     double lastDeliveryTime_ = -1.0;
     double lastControllerPosition_ = -1.0;
-    int64_t videoClock_ = -1;
     int64_t lastVideoClock_ = -1;
     int64_t pendingReadPosition_ = -1;
 };

@@ -11,15 +11,14 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <GL/gl.h>
 
 #include "Log/ZelLog.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieInput.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
 
 namespace {
@@ -98,29 +97,15 @@ bool ZEL_AV_Player::OpenFile(const std::string& path, int format, const AVAudioS
 bool ZEL_AV_Player::OpenCodec(AVFormatContext* format, int streamIndex, AVCodecContext** context) const
 {
     const AVStream* stream = format->streams[streamIndex];
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (decoder == nullptr) {
-        return false;
-    }
-    AVCodecContext* made = avcodec_alloc_context3(decoder);
-    if (made == nullptr) {
-        return false;
-    }
-    if (avcodec_parameters_to_context(made, stream->codecpar) < 0) {
-        avcodec_free_context(&made);
-        return false;
-    }
-    made->pkt_timebase = stream->time_base;
-    // Pictures are asked for one by one: slice threads give each picture at
-    // once, where frame threads would first fill their queue.
-    made->thread_count = kDecoderThreads;
-    made->thread_type = FF_THREAD_SLICE;
-    if (avcodec_open2(made, decoder, nullptr) < 0) {
-        avcodec_free_context(&made);
-        return false;
-    }
-    *context = made;
-    return true;
+    *context = FFMPEGMovieInput::OpenDecoder(stream, avcodec_find_decoder(stream->codecpar->codec_id),
+                                             [](AVCodecContext* made) {
+                                                 // Pictures are asked for one by one: slice threads give each
+                                                 // picture at once, where frame threads would first fill their
+                                                 // queue.
+                                                 made->thread_count = kDecoderThreads;
+                                                 made->thread_type = FF_THREAD_SLICE;
+                                             });
+    return *context != nullptr;
 }
 
 bool ZEL_AV_Player::OpenResampler()
@@ -141,11 +126,7 @@ bool ZEL_AV_Player::OpenReader()
         return false;
     }
     Reader& r = reader_;
-    if (avformat_open_input(&r.format, path_.c_str(), nullptr, nullptr) != 0) {
-        r.format = nullptr;
-        return false;
-    }
-    if (avformat_find_stream_info(r.format, nullptr) < 0) {
+    if (!FFMPEGMovieInput::Open(path_, &r.format)) {
         return false;
     }
     videoIndex_ = av_find_best_stream(r.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -165,12 +146,12 @@ bool ZEL_AV_Player::OpenReader()
     }
     r.packet = av_packet_alloc();
     r.decoded = av_frame_alloc();
-    if (r.packet == nullptr || r.decoded == nullptr) {
+    r.ahead = av_frame_alloc();
+    if (r.packet == nullptr || r.decoded == nullptr || r.ahead == nullptr) {
         return false;
     }
     audioIndex_ = -1;
-    if (doAudio_ && avformat_open_input(&r.audioFormat, path_.c_str(), nullptr, nullptr) == 0 &&
-        avformat_find_stream_info(r.audioFormat, nullptr) >= 0) {
+    if (doAudio_ && FFMPEGMovieInput::Open(path_, &r.audioFormat)) {
         const int index = av_find_best_stream(r.audioFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (index >= 0 && OpenCodec(r.audioFormat, index, &r.audio)) {
             for (unsigned i = 0; i < r.audioFormat->nb_streams; ++i) {
@@ -195,13 +176,14 @@ bool ZEL_AV_Player::OpenReader()
 void ZEL_AV_Player::CloseReader()
 {
     Reader& r = reader_;
-    sws_freeContext(r.scaler);
+    conversion_.Release();
     swr_free(&r.resampler);
     avcodec_free_context(&r.video);
     avcodec_free_context(&r.audio);
     av_packet_free(&r.packet);
     av_packet_free(&r.audioPacket);
     av_frame_free(&r.decoded);
+    av_frame_free(&r.ahead);
     av_frame_free(&r.sound);
     avformat_close_input(&r.format);
     avformat_close_input(&r.audioFormat);
@@ -271,6 +253,7 @@ void ZEL_AV_Player::Seek(int64_t value, int32_t scale)
         OpenReader();
     } else {
         // The same demuxers and decoders, flushed: cheaper than reopening.
+        DiscardAhead();
         avcodec_flush_buffers(reader_.video);
         reader_.videoDrained = false;
         if (reader_.audio != nullptr) {
@@ -306,42 +289,66 @@ bool ZEL_AV_Player::BufferAvailable() const
     return frames_[static_cast<size_t>(bufferIndex_ % kSlots)].referenceCount <= 0;
 }
 
+bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
+{
+    Reader& r = reader_;
+    const FFMPEGMovieInput::StreamSource source =
+        FFMPEGMovieInput::ReadingFile(r.format, r.video, r.packet, videoIndex_, &r.videoDrained);
+    const auto duration = static_cast<int64_t>(std::llround(frameDuration_ * timeBaseDen_ / timeBaseNum_));
+    while (FFMPEGMovieInput::ReceiveFrame(source, picture)) {
+        const int64_t pts = picture->best_effort_timestamp;
+        if (r.rangeStart != INT64_MIN && pts != AV_NOPTS_VALUE && pts + duration <= r.rangeStart) {
+            av_frame_unref(picture);
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool ZEL_AV_Player::DecodeNextPicture()
 {
     Reader& r = reader_;
-    for (;;) {
-        const int received = avcodec_receive_frame(r.video, r.decoded);
-        if (received == 0) {
-            const int64_t pts = r.decoded->best_effort_timestamp;
-            if (r.rangeStart != INT64_MIN && pts != AV_NOPTS_VALUE) {
-                const auto duration = static_cast<int64_t>(std::llround(frameDuration_ * timeBaseDen_ / timeBaseNum_));
-                if (pts + duration <= r.rangeStart) {
-                    av_frame_unref(r.decoded);
-                    continue;
-                }
-            }
-            return true;
-        }
-        if (received == AVERROR_EOF) {
+    if (r.hasAhead) {
+        // The picture decoded while the last one was converted.
+        r.hasAhead = false;
+        if (!r.aheadProduced) {
             return false;
         }
-        if (received != AVERROR(EAGAIN)) {
-            return false;
-        }
-        if (r.videoDrained) {
-            return false;
-        }
-        const int read = av_read_frame(r.format, r.packet);
-        if (read < 0) {
-            avcodec_send_packet(r.video, nullptr);
-            r.videoDrained = true;
-            continue;
-        }
-        if (r.packet->stream_index == videoIndex_) {
-            avcodec_send_packet(r.video, r.packet);
-        }
-        av_packet_unref(r.packet);
+        av_frame_unref(r.decoded);
+        av_frame_move_ref(r.decoded, r.ahead);
+        return true;
     }
+    return DecodePicture(r.decoded);
+}
+
+void ZEL_AV_Player::DecodeAhead()
+{
+    Reader& r = reader_;
+    if (r.hasAhead || r.ahead == nullptr) {
+        return;
+    }
+    r.aheadProduced = DecodePicture(r.ahead);
+    r.hasAhead = true;
+}
+
+void ZEL_AV_Player::DiscardAhead()
+{
+    if (reader_.ahead != nullptr) {
+        av_frame_unref(reader_.ahead);
+    }
+    reader_.hasAhead = false;
+    reader_.aheadProduced = false;
+}
+
+void ZEL_AV_Player::TimeFrame(int slot)
+{
+    Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
+    const AVFrame* decoded = reader_.decoded;
+    const int64_t pts = decoded->best_effort_timestamp != AV_NOPTS_VALUE ? decoded->best_effort_timestamp : 0;
+    // Milliseconds of the movie's own clock.
+    s.timeValue = Rescale(pts - streamStart_, timeBaseNum_, timeBaseDen_, 1, 1000);
+    s.timeScale = 1000;
 }
 
 bool ZEL_AV_Player::StoreFrame(int slot)
@@ -358,38 +365,16 @@ bool ZEL_AV_Player::StoreFrame(int slot)
         s.picture->width = width_;
         s.picture->height = height_;
         s.picture->format = AV_PIX_FMT_BGRA;
-        if (av_frame_get_buffer(s.picture, 32) < 0) {
+        // Rows of whole 128-byte blocks: the fast converters write 32 pixels at a time.
+        if (av_frame_get_buffer(s.picture, 128) < 0) {
             return false;
         }
     }
-    if (r.scaler == nullptr) {
-        // The conversion runs on slice threads of its own, as many as the
-        // machine has, while the decoder's threads go on with the next pictures.
-        r.scaler = sws_alloc_context();
-        if (r.scaler == nullptr) {
-            return false;
-        }
-        av_opt_set_int(r.scaler, "srcw", r.decoded->width, 0);
-        av_opt_set_int(r.scaler, "srch", r.decoded->height, 0);
-        av_opt_set_int(r.scaler, "src_format", r.decoded->format, 0);
-        av_opt_set_int(r.scaler, "dstw", width_, 0);
-        av_opt_set_int(r.scaler, "dsth", height_, 0);
-        av_opt_set_int(r.scaler, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(r.scaler, "sws_flags", SWS_FAST_BILINEAR, 0);
-        av_opt_set_int(r.scaler, "threads", 0, 0);
-        if (sws_init_context(r.scaler, nullptr, nullptr) < 0) {
-            sws_freeContext(r.scaler);
-            r.scaler = nullptr;
-            return false;
-        }
-    }
-    if (sws_scale_frame(r.scaler, s.picture, r.decoded) < 0) {
-        return false;
-    }
-    const int64_t pts = r.decoded->best_effort_timestamp != AV_NOPTS_VALUE ? r.decoded->best_effort_timestamp : 0;
-    // Milliseconds of the movie's own clock.
-    s.timeValue = Rescale(pts - streamStart_, timeBaseNum_, timeBaseDen_, 1, 1000);
-    s.timeScale = 1000;
+    const FFMPEGPictureConversion::Destination destination{s.picture->data[0], s.picture->linesize[0], width_,
+                                                           height_, AV_PIX_FMT_BGRA};
+    // The next picture is decoded while the pool converts this one: reading
+    // forwards, the next request takes it.
+    conversion_.Convert(r.decoded, destination, r.video, true, [this] { DecodeAhead(); });
     s.stored = true;
     av_frame_unref(r.decoded);
     return true;
@@ -516,6 +501,12 @@ bool ZEL_AV_Player::ReadNextFrame(int slot)
         return false;
     }
     ReleaseFrame(slot);
+    TimeFrame(slot);
+    return true;
+}
+
+bool ZEL_AV_Player::KeepFrame(int slot)
+{
     if (!StoreFrame(slot)) {
         reader_.status = Status::Failed;
         return false;
@@ -569,6 +560,16 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
         if (!ReadNextFrame(slot)) {
             break;
         }
+        if (IsAfterFrameTime(t, slot)) {
+            // Past: dropped unconverted.
+            av_frame_unref(reader_.decoded);
+            ReleaseFrame(slot);
+            ++droppedFrames_;
+            continue;
+        }
+        if (!KeepFrame(slot)) {
+            break;
+        }
         if (IsTime(t, slot)) {
             ToBuffer(slot, descriptor);
             lastWriteIndex_ = bufferIndex_;
@@ -576,11 +577,6 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
             ++bufferIndex_;
             delivered = true;
             break;
-        }
-        if (IsAfterFrameTime(t, slot)) {
-            ReleaseFrame(slot);
-            ++droppedFrames_;
-            continue;
         }
         // After the time: it waits in the ring for a later request.
         lastWriteIndex_ = bufferIndex_;
@@ -600,24 +596,8 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
 bool ZEL_AV_Player::DecodeNextSound()
 {
     Reader& r = reader_;
-    for (;;) {
-        const int received = avcodec_receive_frame(r.audio, r.sound);
-        if (received == 0) {
-            return true;
-        }
-        if (received != AVERROR(EAGAIN) || r.audioDrained) {
-            return false;
-        }
-        if (av_read_frame(r.audioFormat, r.audioPacket) < 0) {
-            avcodec_send_packet(r.audio, nullptr);
-            r.audioDrained = true;
-            continue;
-        }
-        if (r.audioPacket->stream_index == audioIndex_) {
-            avcodec_send_packet(r.audio, r.audioPacket);
-        }
-        av_packet_unref(r.audioPacket);
-    }
+    return FFMPEGMovieInput::ReceiveFrame(
+        FFMPEGMovieInput::ReadingFile(r.audioFormat, r.audio, r.audioPacket, audioIndex_, &r.audioDrained), r.sound);
 }
 
 bool ZEL_AV_Player::GetNextAudioSamples(AVAudioBuffer& buffer)

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct SwrContext;
-struct SwsContext;
 
 namespace GPU_OLD {
 class GLContext;
@@ -119,11 +120,14 @@ private:
         AVFormatContext* audioFormat = nullptr;
         AVCodecContext* video = nullptr;
         AVCodecContext* audio = nullptr;
-        SwsContext* scaler = nullptr;
         SwrContext* resampler = nullptr;
         AVPacket* packet = nullptr;
         AVPacket* audioPacket = nullptr;
         AVFrame* decoded = nullptr;
+        // The next picture, decoded while the last one was converted.
+        AVFrame* ahead = nullptr;
+        bool hasAhead = false;
+        bool aheadProduced = false;
         AVFrame* sound = nullptr;
         Status status = Status::Failed;
         bool videoDrained = false;
@@ -145,6 +149,14 @@ private:
     // The next picture of the video stream in the reader's decoded frame;
     // false at the end.
     bool DecodeNextPicture();
+    // The next picture from the requested range on into picture.
+    bool DecodePicture(AVFrame* picture);
+    void DecodeAhead();
+    void DiscardAhead();
+    // The decoded picture's time into the slot.
+    void TimeFrame(int slot);
+    // The decoded picture converted into the slot; false (reading failed) when it cannot be.
+    bool KeepFrame(int slot);
     bool StoreFrame(int slot);
     void ReleaseFrame(int slot);
     void ToBuffer(int slot, AVFrameDescriptor& descriptor);
@@ -183,6 +195,7 @@ private:
     bool doAudio_ = false;
 
     Reader reader_;
+    FFMPEGPictureConversion conversion_;
     std::array<Slot, kSlots> frames_{};
     int64_t bufferIndex_ = 0;
     int64_t lastWriteIndex_ = -1;
