@@ -39,7 +39,13 @@ bool CompareQoxResolution(const QoxResolution& a, const QoxResolution& b)
 
 void OutputGroupDisplayInfo::Init()
 {
-    *this = OutputGroupDisplayInfo{};
+    customWidth = customHeight = customRefreshRate = 0;
+    screenMode = active = useCustomResolution = 0;
+    supportedResolutions.assign(std::begin(kDefaultResolutions), std::end(kDefaultResolutions));
+    currentIndex = 0;
+    currentResolution = {};
+    aspectRatio = {0.0f, 0.0f};
+    canvasSize = {-1, -1};
 }
 
 int32_t OutputGroupDisplayInfo::RecalcCurrentResolutionIndex()
@@ -84,7 +90,6 @@ bool ScreenArrangement::GetScreenPosition(Qoxuid id, int& column, int& row) cons
 QoxOutputGroup::QoxOutputGroup(QoxOutputManager& manager, Qoxuid id, bool draft)
     : Persistent("OUTPUT_GROUP"), id_(id), draft_(draft), manager_(&manager)
 {
-    displayInfo_.supportedResolutions.assign(std::begin(kDefaultResolutions), std::end(kDefaultResolutions));
 }
 
 QoxOutputGroup::~QoxOutputGroup()

@@ -533,8 +533,8 @@ bool QoxVirtualScreenOutput::restoreContent(const tinyxml2::XMLElement* element)
         bool enabled = false;
         int mode = 0;
         bool inverted = false;
-        if (!restoreAttribute(mask, "enabled", enabled) || !restoreAttribute(mask, "mode", mode) ||
-            !restoreAttribute(mask, "invert", inverted)) {
+        if (!restoreAttribute("MASK", mask, "enabled", enabled) || !restoreAttribute("MASK", mask, "mode", mode) ||
+            !restoreAttribute("MASK", mask, "invert", inverted)) {
             return false;
         }
         maskEnabled_ = enabled;
