@@ -446,6 +446,70 @@ TEST_F(WallTest, TestScreenAndCorrectionOutputSettingsAreAnnounced)
     EXPECT_EQ(display.payloads[2].gridDensity, 4);
     EXPECT_TRUE(display.payloads[2].animation);
     EXPECT_EQ(display.payloads[2].pattern, 3);
+    QoxOutput* output = AddDisplay(0);
+    display.payloads.clear();
+    group_->SetGroupResolution(QoxResolution{1280, 720, 60});
+    output->SetDisplaySpan({2, 1});
+    EXPECT_EQ(display.Kinds(), (std::vector<uint8_t>{1, 4}));
+
+    using Description = QoxTest::PayloadRecorder<QoxOutputGroup::QoxOutputGroupDescriptionNotifier::Data>;
+    Description description(group_->GetDescriptionNotifier());
+    group_->SetName("Stage", true);
+    group_->SetName("Stage", false);
+    ASSERT_EQ(description.payloads.size(), 1u);
+    EXPECT_EQ(description.payloads[0].name, "Stage");
+}
+
+TEST_F(WallTest, OutputsAnnounceTheirDisplaySettings)
+{
+    QoxOutput* output = AddDisplay(0);
+    using Settings = QoxTest::PayloadRecorder<QoxOutput::DisplaySettingsNotifier::Data>;
+    Settings settings(output->GetDisplaySettingsNotifier());
+    output->SetResolution(1280, 720, 50);
+    output->SetScreenMode(1);
+    output->SetEnable(true);
+    output->SetGPUAdapterOutput(&Display(1), 0, 1);
+    EXPECT_EQ(settings.Kinds(), (std::vector<uint8_t>{0, 1, 2, 3}));
+    EXPECT_EQ(settings.payloads[0].displaySettingsOutput->refreshRate_, 50u);
+    EXPECT_EQ(settings.payloads[1].displaySettingsOutput->usageType_,
+              GPU::DisplaySettingsOutputUsage::FullscreenDesktopMode);
+    EXPECT_EQ(settings.payloads[3].output, output);
+    EXPECT_EQ(settings.payloads[3].groupId, group_->GetId());
+    EXPECT_EQ(output->GetSpanElements()[0]->GetViewportSize(), Zel::Vector2D<int>(1280, 720));
+    output->ClearGPUAdapterOutput();
+    EXPECT_FALSE(output->IsConnected());
+    EXPECT_TRUE(output->GetGPUName().empty());
+    EXPECT_EQ(settings.payloads.size(), 4u);
+}
+
+// Observers that leave while a payload is being delivered, as editors do.
+class LeavingObserver : public T_CallbackObserver<LeavingObserver> {
+public:
+    explicit LeavingObserver(Observable& observable) : observable_(observable)
+    {
+        RegisterCallback(observable, &LeavingObserver::Received);
+    }
+    void Received(Observable&, ObservableData*)
+    {
+        ++calls;
+        UnregisterCallback(observable_);
+    }
+    int calls = 0;
+
+private:
+    Observable& observable_;
+};
+
+TEST_F(WallTest, ObserversMayLeaveDuringANotification)
+{
+    Wall();
+    LeavingObserver first(group_->GetVSManagementNotifier());
+    SurfaceRecorder recorder(group_->GetVSManagementNotifier());
+    LeavingObserver last(group_->GetVSManagementNotifier());
+    group_->CreateAndInitVirtualScreen(VSGEOM_TRIANGLE, VSGEOM_TRIANGLE, true);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(last.calls, 1);
+    EXPECT_EQ(recorder.Kinds(), (std::vector<uint8_t>{9, 9, 4}));
 }
 
 // ---- outputs
