@@ -21,22 +21,11 @@ constexpr Qoxuid kNone;
 
 // Two 1920 x 1080 displays side by side, announced by the scripted provider,
 // and a mapping with one group.
-class WallTest : public GPU2Test::MesaTest {
+class WallTest : public GPU2Test::ScriptedDisplaysTest {
 protected:
-    WallTest()
-    {
-        auto provider = std::make_unique<GPU::ScriptedDisplayProvider>();
-        provider_ = provider.get();
-        scripted_ = std::make_unique<GPU::GPUService>(std::move(provider));
-    }
-
     void SetUp() override
     {
-        MesaTest::SetUp();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(scripted_->Init(a, b, c), 0);
+        ScriptedDisplaysTest::SetUp();
         std::vector<GPU::ProvidedDisplay> displays;
         for (uint32_t id : {1u, 2u}) {
             GPU::ProvidedDisplay display;
@@ -60,8 +49,7 @@ protected:
     {
         manager_.reset();
         layout_.reset();
-        scripted_->Destroy();
-        MesaTest::TearDown();
+        ScriptedDisplaysTest::TearDown();
     }
 
     GPU::GPUAdapterOutput& Display(int index) { return *layout_->adapters[0]->outputs[static_cast<size_t>(index)]; }
@@ -93,8 +81,6 @@ protected:
 
     QoxOutput* Cell(int index) const { return group_->GetOutput(group_->GetScreenArrangement().cells[index]); }
 
-    GPU::ScriptedDisplayProvider* provider_;
-    std::unique_ptr<GPU::GPUService> scripted_;
     GPU::GPULayoutPtr layout_;
     std::unique_ptr<QoxOutputManager> manager_ = std::make_unique<QoxOutputManager>();
     QoxOutputGroup* group_ = manager_->CreateOutputGroup(false);

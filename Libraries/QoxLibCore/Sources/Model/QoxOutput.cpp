@@ -260,20 +260,6 @@ void QoxOutput::AspectRatioHasChanged()
     }
 }
 
-namespace {
-
-// Sum of the inner entries' widths; a list of fewer than two has none.
-int InnerWidths(const QoxSoftEdgeMatrix::Entries& entries)
-{
-    int sum = 0;
-    for (size_t i = 1; i + 1 < entries.size(); ++i) {
-        sum += static_cast<int>(entries[i].width);
-    }
-    return sum;
-}
-
-} // namespace
-
 Zel::Vector2D<int> QoxOutput::GetOutputResolutionWithOverlap() const
 {
     if (!displaySettingsOutput_) {
@@ -284,8 +270,8 @@ Zel::Vector2D<int> QoxOutput::GetOutputResolutionWithOverlap() const
     int w = d.x * arrangement.x;
     int h = d.y * arrangement.y;
     if (matrix_.softEdgesEnabled && spanElements_.size() >= 2) {
-        w -= InnerWidths(matrix_.columns);
-        h -= InnerWidths(matrix_.rows);
+        w -= QoxSoftEdgeMatrix::InnerWidths(matrix_.columns);
+        h -= QoxSoftEdgeMatrix::InnerWidths(matrix_.rows);
     }
     // Overlaps wider than the picture still leave a picture.
     return {std::max(w, 1), std::max(h, 1)};
@@ -418,133 +404,74 @@ const QoxSoftEdgeRowColumn* QoxOutput::spanEntry(Qoxuid spanId, QoxSpanElement::
 {
     uint32_t row = 0;
     uint32_t column = 0;
-    if (!findSpanMatrixCoords(spanId, row, column)) {
-        return nullptr;
-    }
-    const QoxSoftEdgeMatrix::Entries* list = nullptr;
-    size_t index = 0;
-    switch (edge) {
-    case QoxSpanElement::EdgeLeft:
-        list = &matrix_.columns;
-        index = column;
-        break;
-    case QoxSpanElement::EdgeTop:
-        list = &matrix_.rows;
-        index = row;
-        break;
-    case QoxSpanElement::EdgeRight:
-        list = &matrix_.columns;
-        index = column + 1;
-        break;
-    case QoxSpanElement::EdgeBottom:
-        list = &matrix_.rows;
-        index = row + 1;
-        break;
-    default:
-        return nullptr;
-    }
-    return index < list->size() ? &(*list)[index] : nullptr;
+    return findSpanMatrixCoords(spanId, row, column) ? matrix_.Entry(edge, row, column) : nullptr;
 }
 
-QoxSoftEdgeRowColumn* QoxOutput::spanEntry(Qoxuid spanId, QoxSpanElement::EdgeIndex edge)
+template <typename Value>
+Value QoxOutput::getEdge(Qoxuid spanId, QoxSpanElement::EdgeIndex edge, Value QoxSoftEdgeRowColumn::*field,
+                         Value (QoxOutputGroup::*fromGroup)(Qoxuid, QoxSpanElement::EdgeIndex) const) const
 {
-    return const_cast<QoxSoftEdgeRowColumn*>(std::as_const(*this).spanEntry(spanId, edge));
+    if (!hasEdgeContext()) {
+        return Value{};
+    }
+    if (const QoxOutputGroup* owner = edgeOwner()) {
+        return (owner->*fromGroup)(id_, edge);
+    }
+    const QoxSoftEdgeRowColumn* entry = spanEntry(spanId, edge);
+    return entry != nullptr ? entry->*field : Value{};
+}
+
+template <typename Value, typename GroupValue>
+void QoxOutput::setEdge(Qoxuid spanId, QoxSpanElement::EdgeIndex edge, Value QoxSoftEdgeRowColumn::*field, Value value,
+                        bool regenerate, void (QoxOutputGroup::*toGroup)(Qoxuid, QoxSpanElement::EdgeIndex, GroupValue))
+{
+    if (!hasEdgeContext()) {
+        return;
+    }
+    if (QoxOutputGroup* owner = edgeOwner()) {
+        (owner->*toGroup)(id_, edge, value);
+        return;
+    }
+    uint32_t row = 0;
+    uint32_t column = 0;
+    if (!findSpanMatrixCoords(spanId, row, column)) {
+        return;
+    }
+    if (QoxSoftEdgeRowColumn* entry = matrix_.Entry(edge, row, column)) {
+        entry->*field = value;
+    }
+    // Also for an edge that names no boundary.
+    group()->SendSpanSoftEdgeChangeNotification(id_, regenerate);
 }
 
 uint32_t QoxOutput::GetSEWidth(Qoxuid spanId, QoxSpanElement::EdgeIndex edge) const
 {
-    if (!hasEdgeContext()) {
-        return 0;
-    }
-    if (QoxOutputGroup* owner = edgeOwner()) {
-        return owner->GetSEWidth(id_, edge);
-    }
-    const QoxSoftEdgeRowColumn* entry = spanEntry(spanId, edge);
-    return entry != nullptr ? entry->width : 0;
+    return getEdge(spanId, edge, &QoxSoftEdgeRowColumn::width, &QoxOutputGroup::GetSEWidth);
 }
 
 void QoxOutput::SetSEWidth(Qoxuid spanId, QoxSpanElement::EdgeIndex edge, uint32_t width)
 {
-    if (!hasEdgeContext()) {
-        return;
-    }
-    if (QoxOutputGroup* owner = edgeOwner()) {
-        owner->SetSEWidth(id_, edge, width);
-        return;
-    }
-    uint32_t row = 0;
-    uint32_t column = 0;
-    if (!findSpanMatrixCoords(spanId, row, column)) {
-        return;
-    }
-    if (QoxSoftEdgeRowColumn* entry = spanEntry(spanId, edge)) {
-        entry->width = width;
-    }
-    group()->SendSpanSoftEdgeChangeNotification(id_, true);
+    setEdge(spanId, edge, &QoxSoftEdgeRowColumn::width, width, true, &QoxOutputGroup::SetSEWidth);
 }
 
 double QoxOutput::GetSECurve(Qoxuid spanId, QoxSpanElement::EdgeIndex edge) const
 {
-    if (!hasEdgeContext()) {
-        return 0.0;
-    }
-    if (QoxOutputGroup* owner = edgeOwner()) {
-        return owner->GetSECurve(id_, edge);
-    }
-    const QoxSoftEdgeRowColumn* entry = spanEntry(spanId, edge);
-    return entry != nullptr ? entry->curve : 0.0;
+    return getEdge(spanId, edge, &QoxSoftEdgeRowColumn::curve, &QoxOutputGroup::GetSECurve);
 }
 
 void QoxOutput::SetSECurve(Qoxuid spanId, QoxSpanElement::EdgeIndex edge, double curve)
 {
-    if (!hasEdgeContext()) {
-        return;
-    }
-    if (QoxOutputGroup* owner = edgeOwner()) {
-        owner->SetSECurve(id_, edge, curve);
-        return;
-    }
-    uint32_t row = 0;
-    uint32_t column = 0;
-    if (!findSpanMatrixCoords(spanId, row, column)) {
-        return;
-    }
-    if (QoxSoftEdgeRowColumn* entry = spanEntry(spanId, edge)) {
-        entry->curve = curve;
-    }
-    group()->SendSpanSoftEdgeChangeNotification(id_, false);
+    setEdge(spanId, edge, &QoxSoftEdgeRowColumn::curve, curve, false, &QoxOutputGroup::SetSECurve);
 }
 
 double QoxOutput::GetSECenter(Qoxuid spanId, QoxSpanElement::EdgeIndex edge) const
 {
-    if (!hasEdgeContext()) {
-        return 0.0;
-    }
-    if (QoxOutputGroup* owner = edgeOwner()) {
-        return owner->GetSECenter(id_, edge);
-    }
-    const QoxSoftEdgeRowColumn* entry = spanEntry(spanId, edge);
-    return entry != nullptr ? entry->centre : 0.0;
+    return getEdge(spanId, edge, &QoxSoftEdgeRowColumn::centre, &QoxOutputGroup::GetSECenter);
 }
 
 void QoxOutput::SetSECenter(Qoxuid spanId, QoxSpanElement::EdgeIndex edge, double centre)
 {
-    if (!hasEdgeContext()) {
-        return;
-    }
-    if (QoxOutputGroup* owner = edgeOwner()) {
-        owner->SetSECenter(id_, edge, centre);
-        return;
-    }
-    uint32_t row = 0;
-    uint32_t column = 0;
-    if (!findSpanMatrixCoords(spanId, row, column)) {
-        return;
-    }
-    if (QoxSoftEdgeRowColumn* entry = spanEntry(spanId, edge)) {
-        entry->centre = centre;
-    }
-    group()->SendSpanSoftEdgeChangeNotification(id_, false);
+    setEdge(spanId, edge, &QoxSoftEdgeRowColumn::centre, centre, false, &QoxOutputGroup::SetSECenter);
 }
 
 uint32_t QoxOutput::GetDefaultSEWidth(Qoxuid spanId, QoxSpanElement::EdgeIndex edge) const

@@ -116,7 +116,13 @@ private:
     void notify(DisplaySettingsNotifier::Kind kind);
     // The entry an edge of a span element names, or null.
     const QoxSoftEdgeRowColumn* spanEntry(Qoxuid spanId, QoxSpanElement::EdgeIndex edge) const;
-    QoxSoftEdgeRowColumn* spanEntry(Qoxuid spanId, QoxSpanElement::EdgeIndex edge);
+    // With one display the group answers; with several the output's matrix.
+    template <typename Value>
+    Value getEdge(Qoxuid spanId, QoxSpanElement::EdgeIndex edge, Value QoxSoftEdgeRowColumn::*field,
+                  Value (QoxOutputGroup::*fromGroup)(Qoxuid, QoxSpanElement::EdgeIndex) const) const;
+    template <typename Value, typename GroupValue>
+    void setEdge(Qoxuid spanId, QoxSpanElement::EdgeIndex edge, Value QoxSoftEdgeRowColumn::*field, Value value,
+                 bool regenerate, void (QoxOutputGroup::*toGroup)(Qoxuid, QoxSpanElement::EdgeIndex, GroupValue));
     // The group when the output has no inner edges, and so asks it; else null.
     QoxOutputGroup* edgeOwner() const;
     bool hasEdgeContext() const;

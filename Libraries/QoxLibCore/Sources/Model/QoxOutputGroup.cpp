@@ -21,15 +21,6 @@ constexpr QoxResolution kDefaultResolutions[] = {
     {1920, 1080, 60}, {1920, 1200, 60}, {2048, 1152, 60}, {2560, 1440, 60}, {2560, 1600, 60},
 };
 
-int InnerWidths(const QoxSoftEdgeMatrix::Entries& entries)
-{
-    int sum = 0;
-    for (size_t i = 1; i + 1 < entries.size(); ++i) {
-        sum += static_cast<int>(entries[i].width);
-    }
-    return sum;
-}
-
 } // namespace
 
 bool CompareQoxResolution(const QoxResolution& a, const QoxResolution& b)
@@ -886,8 +877,8 @@ Zel::Vector2D<int> QoxOutputGroup::GetGroupResolutionWithOverlap() const
     }
     Zel::Vector2D<int> size = GetGroupResolution();
     if (matrix_.softEdgesEnabled) {
-        size.x -= InnerWidths(matrix_.columns);
-        size.y -= InnerWidths(matrix_.rows);
+        size.x -= QoxSoftEdgeMatrix::InnerWidths(matrix_.columns);
+        size.y -= QoxSoftEdgeMatrix::InnerWidths(matrix_.rows);
     }
     // Overlaps wider than the picture still leave a picture.
     return {std::max(size.x, 1), std::max(size.y, 1)};
@@ -1026,29 +1017,7 @@ const QoxSoftEdgeRowColumn* QoxOutputGroup::edgeEntry(Qoxuid outputId, QoxSpanEl
     if (!arrangement_.GetScreenPosition(outputId, column, row)) {
         return nullptr;
     }
-    const QoxSoftEdgeMatrix::Entries* list = nullptr;
-    size_t index = 0;
-    switch (edge) {
-    case QoxSpanElement::EdgeLeft:
-        list = &matrix_.columns;
-        index = static_cast<size_t>(column);
-        break;
-    case QoxSpanElement::EdgeTop:
-        list = &matrix_.rows;
-        index = static_cast<size_t>(row);
-        break;
-    case QoxSpanElement::EdgeRight:
-        list = &matrix_.columns;
-        index = static_cast<size_t>(column) + 1;
-        break;
-    case QoxSpanElement::EdgeBottom:
-        list = &matrix_.rows;
-        index = static_cast<size_t>(row) + 1;
-        break;
-    default:
-        return nullptr;
-    }
-    return index < list->size() ? &(*list)[index] : nullptr;
+    return matrix_.Entry(edge, static_cast<size_t>(row), static_cast<size_t>(column));
 }
 
 QoxSoftEdgeRowColumn* QoxOutputGroup::edgeEntry(Qoxuid outputId, QoxSpanElement::EdgeIndex edge)
@@ -1075,6 +1044,22 @@ QoxOutputGroup::Ids QoxOutputGroup::cellsSharing(Qoxuid outputId, QoxSpanElement
     return ids;
 }
 
+template <typename Value>
+void QoxOutputGroup::setEdge(Qoxuid outputId, QoxSpanElement::EdgeIndex edge, Value QoxSoftEdgeRowColumn::*field,
+                             Value value, bool regenerate)
+{
+    int column = 0;
+    int row = 0;
+    if (!arrangement_.GetScreenPosition(outputId, column, row)) {
+        return;
+    }
+    if (QoxSoftEdgeRowColumn* entry = edgeEntry(outputId, edge)) {
+        entry->*field = value;
+    }
+    const Ids ids = cellsSharing(outputId, edge);
+    SendSpanSoftEdgeChangeNotification(ids, regenerate);
+}
+
 uint32_t QoxOutputGroup::GetSEWidth(Qoxuid outputId, QoxSpanElement::EdgeIndex edge) const
 {
     const QoxSoftEdgeRowColumn* entry = edgeEntry(outputId, edge);
@@ -1095,44 +1080,17 @@ double QoxOutputGroup::GetSECenter(Qoxuid outputId, QoxSpanElement::EdgeIndex ed
 
 void QoxOutputGroup::SetSEWidth(Qoxuid outputId, QoxSpanElement::EdgeIndex edge, unsigned width)
 {
-    int column = 0;
-    int row = 0;
-    if (!arrangement_.GetScreenPosition(outputId, column, row)) {
-        return;
-    }
-    if (QoxSoftEdgeRowColumn* entry = edgeEntry(outputId, edge)) {
-        entry->width = width;
-    }
-    const Ids ids = cellsSharing(outputId, edge);
-    SendSpanSoftEdgeChangeNotification(ids, true);
+    setEdge(outputId, edge, &QoxSoftEdgeRowColumn::width, static_cast<uint32_t>(width), true);
 }
 
 void QoxOutputGroup::SetSECurve(Qoxuid outputId, QoxSpanElement::EdgeIndex edge, double curve)
 {
-    int column = 0;
-    int row = 0;
-    if (!arrangement_.GetScreenPosition(outputId, column, row)) {
-        return;
-    }
-    if (QoxSoftEdgeRowColumn* entry = edgeEntry(outputId, edge)) {
-        entry->curve = curve;
-    }
-    const Ids ids = cellsSharing(outputId, edge);
-    SendSpanSoftEdgeChangeNotification(ids, false);
+    setEdge(outputId, edge, &QoxSoftEdgeRowColumn::curve, curve, false);
 }
 
 void QoxOutputGroup::SetSECenter(Qoxuid outputId, QoxSpanElement::EdgeIndex edge, double centre)
 {
-    int column = 0;
-    int row = 0;
-    if (!arrangement_.GetScreenPosition(outputId, column, row)) {
-        return;
-    }
-    if (QoxSoftEdgeRowColumn* entry = edgeEntry(outputId, edge)) {
-        entry->centre = centre;
-    }
-    const Ids ids = cellsSharing(outputId, edge);
-    SendSpanSoftEdgeChangeNotification(ids, false);
+    setEdge(outputId, edge, &QoxSoftEdgeRowColumn::centre, centre, false);
 }
 
 uint32_t QoxOutputGroup::GetDefaultSEWidth(Qoxuid outputId, QoxSpanElement::EdgeIndex edge) const

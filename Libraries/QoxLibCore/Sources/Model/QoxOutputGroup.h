@@ -278,6 +278,10 @@ private:
     const QoxSoftEdgeRowColumn* edgeEntry(Qoxuid outputId, QoxSpanElement::EdgeIndex edge) const;
     QoxSoftEdgeRowColumn* edgeEntry(Qoxuid outputId, QoxSpanElement::EdgeIndex edge);
     void keepMatrixFitting();
+    // Writes the boundary and announces the cells that share it.
+    template <typename Value>
+    void setEdge(Qoxuid outputId, QoxSpanElement::EdgeIndex edge, Value QoxSoftEdgeRowColumn::*field, Value value,
+                 bool regenerate);
     Ids cellsSharing(Qoxuid outputId, QoxSpanElement::EdgeIndex edge) const;
 
     QoxOutputGroupDescriptionNotifier descriptionNotifier_;

@@ -1,6 +1,7 @@
 #include "Model/QoxSpanElement.h"
 
 #include <tinyxml2.h>
+#include <utility>
 
 #include "Log/ZelLog.h"
 #include "Model/QoxOutput.h"
@@ -88,6 +89,44 @@ bool QoxSoftEdgeMatrix::Fits(int columnCount, int rowCount) const
 {
     return columnCount >= 0 && rowCount >= 0 && columns.size() == static_cast<size_t>(columnCount) + 1 &&
            rows.size() == static_cast<size_t>(rowCount) + 1;
+}
+
+const QoxSoftEdgeRowColumn* QoxSoftEdgeMatrix::Entry(uint8_t edge, size_t row, size_t column) const
+{
+    const bool isColumn = edge == QoxSpanElement::EdgeLeft || edge == QoxSpanElement::EdgeRight;
+    const Entries& list = isColumn ? columns : rows;
+    size_t index = 0;
+    switch (edge) {
+    case QoxSpanElement::EdgeLeft:
+        index = column;
+        break;
+    case QoxSpanElement::EdgeTop:
+        index = row;
+        break;
+    case QoxSpanElement::EdgeRight:
+        index = column + 1;
+        break;
+    case QoxSpanElement::EdgeBottom:
+        index = row + 1;
+        break;
+    default:
+        return nullptr;
+    }
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+QoxSoftEdgeRowColumn* QoxSoftEdgeMatrix::Entry(uint8_t edge, size_t row, size_t column)
+{
+    return const_cast<QoxSoftEdgeRowColumn*>(std::as_const(*this).Entry(edge, row, column));
+}
+
+int QoxSoftEdgeMatrix::InnerWidths(const Entries& entries)
+{
+    int sum = 0;
+    for (size_t i = 1; i + 1 < entries.size(); ++i) {
+        sum += static_cast<int>(entries[i].width);
+    }
+    return sum;
 }
 
 // ---- QoxSpanColorCorrection

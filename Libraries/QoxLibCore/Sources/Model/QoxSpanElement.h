@@ -40,6 +40,12 @@ public:
     // Entries for columns x rows, inner widths from the display size.
     static QoxSoftEdgeMatrix Default(int columns, int rows, Zel::Vector2D<int> displaySize);
     bool Fits(int columns, int rows) const;
+    // The boundary an edge (left, top, right, bottom) of the cell names; null
+    // for another edge or one beyond the lists.
+    const QoxSoftEdgeRowColumn* Entry(uint8_t edge, size_t row, size_t column) const;
+    QoxSoftEdgeRowColumn* Entry(uint8_t edge, size_t row, size_t column);
+    // The summed widths of the boundaries between cells.
+    static int InnerWidths(const Entries& entries);
 
     Entries rows;
     Entries columns;
