@@ -1,4 +1,5 @@
 #include <cmath>
+#include <set>
 #include <string>
 #include <tinyxml2.h>
 
@@ -178,6 +179,20 @@ TEST_F(WallTest, OverlapsWiderThanThePictureStillLeaveAPicture)
     Zel::Vector2D<float> offset;
     Zel::Vector2D<float> extent;
     Cell(1)->GetSpanElements()[0]->GetSamplingCoords(offset, extent);
+    EXPECT_TRUE(std::isfinite(extent.x));
+    EXPECT_GE(offset.x, 0.0f);
+
+    // The same inside one output spanning two displays.
+    QoxOutputGroup* single = manager_->CreateOutputGroup(false);
+    QoxOutput* output = single->GetOutput(single->CreateNewOutput("Wide", QoxTest::Settings(), nullptr, 0, 0, nullptr));
+    output->SetDisplaySpan({2, 1});
+    QoxSoftEdgeMatrix matrix;
+    output->GetSEMatrix(matrix);
+    matrix.softEdgesEnabled = true;
+    matrix.columns[1].width = 10000;
+    output->SetSEMatrix(matrix, true);
+    EXPECT_EQ(output->GetOutputResolutionWithOverlap(), Zel::Vector2D<int>(1, 600));
+    output->GetSpanElements()[1]->GetSamplingCoords(offset, extent);
     EXPECT_TRUE(std::isfinite(extent.x));
     EXPECT_GE(offset.x, 0.0f);
 }
@@ -559,6 +574,21 @@ TEST_F(WallTest, OneSpanningOutputKeepsTheSoftEdges)
     output->UpdateGeometryCorrection();
     output->GetSpanElements()[1]->GetSamplingCoords(offset, extent);
     EXPECT_NEAR(offset.x, 0.5f, 1e-5f);
+}
+
+TEST_F(WallTest, SpanElementsAndCorrectionsMadeAtOnceNeverShareAnId)
+{
+    QoxOutput* left = AddDisplay(0);
+    QoxOutput* right = AddDisplay(1);
+    std::set<uint32_t> ids;
+    for (QoxOutput* output : {left, right}) {
+        output->SetDisplaySpan({16, 16});
+        for (const QoxSpanElement* span : output->GetSpanElements()) {
+            ids.insert(span->GetId().value);
+            ids.insert(span->GetGeometricCorrection()->GetId().value);
+        }
+    }
+    EXPECT_EQ(ids.size(), 4u * 256u);
 }
 
 TEST_F(WallTest, HostileSpansAreRefused)

@@ -164,11 +164,30 @@ void QoxOutput::createSpans()
     for (int r = 0; r < arrangement.y; ++r) {
         for (int c = 0; c < arrangement.x; ++c) {
             const Zel::Vector2D<int> p = spanArrangementToSpanDisplay({c, r});
-            spanElements_.push_back(new QoxSpanElement(IDService::Instance().GenerateNewID(), owner, this, aspect,
-                                                       {p.x * d.x, p.y * d.y}, d, outputSize));
+            const Qoxuid spanId = freshId(*owner);
+            const Qoxuid correctionId = freshId(*owner, spanId);
+            spanElements_.push_back(new QoxSpanElement(spanId, owner, this, aspect, {p.x * d.x, p.y * d.y}, d,
+                                                       outputSize, correctionId));
         }
     }
     AssignDefaultSoftedgeValuesForSpans(false);
+}
+
+bool QoxOutput::UsesId(Qoxuid id) const
+{
+    return std::any_of(spanElements_.begin(), spanElements_.end(), [id](const QoxSpanElement* e) {
+        return e->GetId() == id ||
+               (e->GetGeometricCorrection() != nullptr && e->GetGeometricCorrection()->GetId() == id);
+    });
+}
+
+Qoxuid QoxOutput::freshId(const QoxOutputGroup& owner, Qoxuid taken) const
+{
+    Qoxuid id;
+    do {
+        id = IDService::Instance().GenerateNewID();
+    } while (id == taken || UsesId(id) || owner.UsesSpanId(id));
+    return id;
 }
 
 void QoxOutput::SetResolution(uint32_t width, uint32_t height, uint32_t refreshRate)

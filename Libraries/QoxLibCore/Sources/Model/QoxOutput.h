@@ -94,6 +94,8 @@ public:
     QoxGeometricCorrection* GetGeometricCorrection(Qoxuid spanId) const;
     bool findSpanMatrixCoords(Qoxuid spanId, uint32_t& row, uint32_t& column) const;
     static void ResetDisconnectedOutputIndex() { disconnected_output_idx_ = 0; }
+    // Whether a span element or geometric correction of this output has the id.
+    bool UsesId(Qoxuid id) const;
 
     Qoxuid GetId() const { return id_; }
     Qoxuid GetGroupId() const { return groupId_; }
@@ -110,6 +112,8 @@ public:
 private:
     QoxOutputGroup* group() const;
     void createSpans();
+    // A new id that no span element or correction of this output or its group has.
+    Qoxuid freshId(const QoxOutputGroup& owner, Qoxuid taken = Qoxuid()) const;
     void destroySpans();
     // A span outside 1 to kMaxSpan per side is refused with a log line.
     static bool isValidSpan(Zel::Vector2D<int> span);

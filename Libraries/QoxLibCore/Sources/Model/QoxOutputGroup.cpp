@@ -1256,3 +1256,8 @@ QoxGeometricCorrection* QoxOutputGroup::GetGeometricCorrection(Qoxuid outputId, 
     const QoxOutput* output = GetOutput(outputId);
     return output != nullptr ? output->GetGeometricCorrection(correctionId) : nullptr;
 }
+
+bool QoxOutputGroup::UsesSpanId(Qoxuid id) const
+{
+    return std::any_of(outputs_.begin(), outputs_.end(), [id](const auto& entry) { return entry.second->UsesId(id); });
+}

@@ -244,6 +244,8 @@ public:
     // Placement of outputs in the group picture
     void UpdateGeometryCorrection();
     QoxGeometricCorrection* GetGeometricCorrection(Qoxuid outputId, Qoxuid correctionId) const;
+    // Whether a span element or geometric correction of an output has the id.
+    bool UsesSpanId(Qoxuid id) const;
 
     Qoxuid GetId() const { return id_; }
     bool IsDraft() const { return draft_; }

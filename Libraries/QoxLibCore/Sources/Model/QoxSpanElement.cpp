@@ -157,13 +157,14 @@ bool QoxSpanColorCorrection::restoreContent(const tinyxml2::XMLElement* element)
 
 QoxSpanElement::QoxSpanElement(Qoxuid id, QoxOutputGroup* group, QoxOutput* output, Zel::Vector2D<float> aspectRatio,
                                Zel::Vector2D<int> viewportOrigin, Zel::Vector2D<int> viewportSize,
-                               Zel::Vector2D<int> outputSize)
+                               Zel::Vector2D<int> outputSize, Qoxuid correctionId)
     : Persistent("SPAN_ELEMENT"), id_(id), viewportOrigin_(viewportOrigin), viewportSize_(viewportSize), output_(output)
 {
     if (group == nullptr) {
         return;
     }
-    geometricCorrection_ = new QoxGeometricCorrection(group, IDService::Instance().GenerateNewID(), aspectRatio);
+    geometricCorrection_ = new QoxGeometricCorrection(
+        group, correctionId.IsValid() ? correctionId : IDService::Instance().GenerateNewID(), aspectRatio);
     geometricCorrection_->Create();
     if (outputSize.x > 0 && outputSize.y > 0) {
         const auto w = static_cast<float>(outputSize.x);

@@ -73,8 +73,10 @@ class QoxSpanElement : public Persistent {
 public:
     enum EdgeIndex : uint8_t { EdgeLeft = 0, EdgeTop = 1, EdgeRight = 2, EdgeBottom = 3 };
 
+    // Without a correction id the correction gets a new one.
     QoxSpanElement(Qoxuid id, QoxOutputGroup* group, QoxOutput* output, Zel::Vector2D<float> aspectRatio,
-                   Zel::Vector2D<int> viewportOrigin, Zel::Vector2D<int> viewportSize, Zel::Vector2D<int> outputSize);
+                   Zel::Vector2D<int> viewportOrigin, Zel::Vector2D<int> viewportSize, Zel::Vector2D<int> outputSize,
+                   Qoxuid correctionId = Qoxuid());
     // Before a restore.
     QoxSpanElement(QoxOutputGroup* group, QoxOutput* output, Zel::Vector2D<float> aspectRatio);
     ~QoxSpanElement() override;
