@@ -338,6 +338,23 @@ TEST_F(WallTest, DetachingAnOutputRebuildsTheArrangement)
     EXPECT_EQ(outputs.payloads[0].arrangement.columns, 0);
 }
 
+TEST_F(WallTest, UpdatePutsAllOutputsInOneRow)
+{
+    Wall();
+    ScreenArrangement column;
+    column.Init(1, 2);
+    column.cells = {Cell(0)->GetId(), Cell(1)->GetId()};
+    group_->SetScreenArrangement(column);
+    EXPECT_EQ(group_->GetScreenArrangement().rows, 2);
+    group_->Update(false);
+    EXPECT_EQ(group_->GetScreenArrangement().columns, 2);
+    EXPECT_EQ(group_->GetScreenArrangement().rows, 1);
+    QoxSoftEdgeMatrix matrix;
+    group_->GetSEMatrix(matrix);
+    EXPECT_EQ(matrix.columns.size(), 3u);
+    EXPECT_EQ(matrix.rows.size(), 2u);
+}
+
 TEST_F(WallTest, NamesFollowTheOutputs)
 {
     QoxOutputGroup* single = manager_->CreateOutputGroup(false);
@@ -391,6 +408,18 @@ TEST_F(WallTest, SurfacesKeepTheirDrawingOrder)
     std::string name;
     manager_->GenerateVirtualScreenName(name);
     EXPECT_EQ(name, "Surface 2");
+
+    surfaces.payloads.clear();
+    {
+        ZelTest::CapturedLog log;
+        group_->RemoveVirtualScreens(false, {ids[1], Qoxuid(9), ids[2]});
+        EXPECT_NE(log.Text().find("Surface doesn't exist"), std::string::npos);
+    }
+    ASSERT_EQ(surfaces.Kinds(), std::vector<uint8_t>{4});
+    EXPECT_EQ(surfaces.payloads[0].outputIds.size(), 2u);
+    EXPECT_EQ(surfaces.payloads[0].samplingIds[0], group_->GetVirtualScreenOutput(ids[1])->GetSampling()->GetId());
+    EXPECT_EQ(surfaces.payloads[0].samplingIds[1], kNone);
+    EXPECT_FALSE(group_->GetVirtualScreenOutput(ids[1])->IsRemoved());
 
     surfaces.payloads.clear();
     ZelTest::CapturedLog log;
