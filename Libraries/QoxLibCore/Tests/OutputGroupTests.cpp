@@ -302,6 +302,7 @@ TEST_F(WallTest, MatricesThatDoNotFitAreReplacedWithoutRaising)
         EXPECT_EQ(matrix.columns.size(), 3u);
         EXPECT_EQ(matrix.rows.size(), 2u);
         EXPECT_EQ(matrix.columns[1].width, 400u);
+        EXPECT_FALSE(matrix.softEdgesEnabled);
         EXPECT_NE(log.Text().find("replaced by the default one"), std::string::npos);
         EXPECT_NO_THROW(group_->HasEnabledEdges(Cell(1)->GetId()));
         EXPECT_EQ(group_->GetSEWidth(Cell(1)->GetId(), QoxSpanElement::EdgeLeft), 400u);

@@ -966,11 +966,9 @@ void QoxOutputGroup::keepMatrixFitting()
     }
     ZEL_LOG_INFO("QoxOutputGroup: soft-edge matrix of %zu x %zu entries replaced by the default one",
                  matrix_.columns.size(), matrix_.rows.size());
-    const bool enabled = matrix_.softEdgesEnabled;
     matrix_ = QoxSoftEdgeMatrix::Default(arrangement_.columns, arrangement_.rows,
                                          {static_cast<int>(displayInfo_.currentResolution.width),
                                           static_cast<int>(displayInfo_.currentResolution.height)});
-    matrix_.softEdgesEnabled = enabled;
 }
 
 void QoxOutputGroup::GetSEMatrix(QoxSoftEdgeMatrix& out) const
