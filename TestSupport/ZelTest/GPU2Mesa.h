@@ -79,6 +79,33 @@ protected:
     std::unique_ptr<GPU::EGLProbeContext> context_;
 };
 
+// A second service whose displays a test scripts, initialised on the suite's X server.
+class ScriptedDisplaysTest : public MesaTest {
+protected:
+    ScriptedDisplaysTest()
+    {
+        auto provider = std::make_unique<GPU::ScriptedDisplayProvider>();
+        provider_ = provider.get();
+        scripted_ = std::make_unique<GPU::GPUService>(std::move(provider));
+    }
+    void SetUp() override
+    {
+        MesaTest::SetUp();
+        bool a = true;
+        bool b = true;
+        bool c = true;
+        ASSERT_EQ(scripted_->Init(a, b, c), 0);
+    }
+    void TearDown() override
+    {
+        scripted_->Destroy();
+        MesaTest::TearDown();
+    }
+
+    GPU::ScriptedDisplayProvider* provider_;
+    std::unique_ptr<GPU::GPUService> scripted_;
+};
+
 // A concrete renderer that draws nothing and writes down, in order, every
 // virtual operation the base class calls; with a context current its
 // capabilities are read from the driver.

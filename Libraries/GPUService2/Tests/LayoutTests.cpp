@@ -26,24 +26,8 @@ ProvidedDisplay Display(uint32_t id, int64_t x, int64_t y, int32_t width, int32_
     return display;
 }
 
-// The service over scripted displays, initialised on the suite's X server.
-class ScriptedLayoutTest : public GPU2Test::MesaTest {
+class ScriptedLayoutTest : public GPU2Test::ScriptedDisplaysTest {
 protected:
-    ScriptedLayoutTest()
-    {
-        auto provider = std::make_unique<GPU::ScriptedDisplayProvider>();
-        provider_ = provider.get();
-        scripted_ = std::make_unique<GPU::GPUService>(std::move(provider));
-    }
-    void SetUp() override
-    {
-        MesaTest::SetUp();
-        bool a = true;
-        bool b = true;
-        bool c = true;
-        ASSERT_EQ(scripted_->Init(a, b, c), 0);
-    }
-
     GPU::GPULayoutPtr Layout(std::vector<ProvidedDisplay> displays)
     {
         provider_->SetDisplays(std::move(displays));
@@ -51,9 +35,6 @@ protected:
         EXPECT_EQ(scripted_->CreateGPULayout(layout), 0);
         return layout;
     }
-
-    GPU::ScriptedDisplayProvider* provider_;
-    std::unique_ptr<GPU::GPUService> scripted_;
 };
 
 TEST_F(ScriptedLayoutTest, EveryOutputGetsTheExtentOfAllDisplays)

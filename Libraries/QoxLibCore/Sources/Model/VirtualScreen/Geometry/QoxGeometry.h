@@ -10,11 +10,17 @@ enum EVIRTSCREENTGEOMTYPE : uint8_t {
     VIRTSCREEN_GEOMETRY_TRIANGLE = 1,
     VIRTSCREEN_GEOMETRY_RECTANGLE = 3,
     VIRTSCREEN_GEOMETRY_GRID = 4,
+    VSGEOM_TRIANGLE = 1,
+    // Made by a drop into the sampling editor; kept as a rotated rectangle.
+    VSGEOM_RECTANGLE = 2,
+    VSGEOM_ROTRECTANGLE = 3,
+    VSGEOM_GRID = 4,
 };
 
 enum ItemType : uint8_t {
     ITEM_TYPE_OUTPUT = 2,
     ITEM_TYPE_SAMPLING = 3,
+    ITEM_TYPE_GEOMCORRECTION = 4,
 };
 
 // The shape of one surface side, saved as "GEOMETRY". It writes the side's

@@ -364,6 +364,14 @@ QoxGeometryGridSampling::QoxGeometryGridSampling(const Zel::Vector2D<float>& asp
 {
 }
 
+QoxGeometryGridSampling::QoxGeometryGridSampling(const Zel::Vector2D<float>& aspect, Vertices& vertices,
+                                                 ItemType itemType, GRIDTEXCOORDPOLICY policy0,
+                                                 GRIDTEXCOORDPOLICY policy1, Qoxuid groupId, Qoxuid surfaceId,
+                                                 VirtScreenGridNotifier* notifier)
+    : QoxGeometryGrid(aspect, vertices, itemType, policy0, policy1, groupId, surfaceId, notifier)
+{
+}
+
 void QoxGeometryGridSampling::UpdateTextureCoords(QoxGeometry*) {}
 
 void QoxGeometryGridSampling::Reconstruct(QoxGeometry*)

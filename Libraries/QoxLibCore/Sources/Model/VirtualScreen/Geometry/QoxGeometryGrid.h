@@ -78,4 +78,9 @@ public:
 
     void UpdateTextureCoords(QoxGeometry* sampling) override;
     void Reconstruct(QoxGeometry* sampling) override;
+
+protected:
+    QoxGeometryGridSampling(const Zel::Vector2D<float>& aspect, Vertices& vertices, ItemType itemType,
+                            GRIDTEXCOORDPOLICY policy0, GRIDTEXCOORDPOLICY policy1, Qoxuid groupId, Qoxuid surfaceId,
+                            VirtScreenGridNotifier* notifier);
 };
