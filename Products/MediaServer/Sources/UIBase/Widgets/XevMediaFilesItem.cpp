@@ -16,6 +16,8 @@
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Pointers/ZelSingleton.h"
+#include "Services/VisualSources/Camera/Camera.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "System/ScopedAutoReleasePool.h"
@@ -290,8 +292,55 @@ bool XevMediaFilesItem::IsFileFolder() const
     return folder_ != nullptr && folder_->GetKind() == MediaLibraryFolder::kFileKind && !folder_->IsLocked();
 }
 
+Camera* XevMediaFilesItem::CameraOfSlot() const
+{
+    if (slot_ == 0 || folder_ == nullptr || folder_->GetKind() != MediaLibraryFolder::kCameraKind) {
+        return nullptr;
+    }
+    return dynamic_cast<Camera*>(visual_);
+}
+
+std::unique_ptr<wxMenu> XevMediaFilesItem::BuildCameraMenu(Camera& camera) const
+{
+    auto menu = std::make_unique<wxMenu>();
+    XevApplication::AddCameraMenuItems(*menu, camera);
+    // Capture cards offer no commands of their own here: their input and
+    // mode lists are not read from the card.
+    if (camera.GetCameraType() != CameraHandler::kDeckLink) {
+        menu->AppendCheckItem(kDeinterlaceCommand, wxGetTranslation("Deinterlace"))->Check(camera.GetDeinterlace());
+    }
+    if (menu->GetMenuItemCount() == 0) {
+        return nullptr;
+    }
+    return menu;
+}
+
+void XevMediaFilesItem::RunCameraCommand(Camera& camera, int id)
+{
+    if (camera.GetCameraType() == CameraHandler::kDeckLink) {
+        return;
+    }
+    try {
+        if (id >= 1 && id <= XevApplication::kCameraQualityCommand) {
+            camera.RunMenuCommand(id);
+        } else if (id == kDeinterlaceCommand) {
+            camera.SetDeinterlace(!camera.GetDeinterlace());
+        } else {
+            return;
+        }
+        LoadThumbnail(true);
+    } catch (const std::exception& error) {
+        ZEL_LOG_ERROR("Exception [%s]", error.what());
+    } catch (...) {
+        ZEL_LOG_ERROR("Unknown exception");
+    }
+}
+
 std::unique_ptr<wxMenu> XevMediaFilesItem::BuildContextMenu() const
 {
+    if (Camera* camera = CameraOfSlot()) {
+        return BuildCameraMenu(*camera);
+    }
     if (slot_ == 0 || !IsFileFolder()) {
         return nullptr;
     }
@@ -322,6 +371,10 @@ void XevMediaFilesItem::ImportInto(bool replace)
 
 void XevMediaFilesItem::RunMenuCommand(int id, bool checked)
 {
+    if (Camera* camera = CameraOfSlot()) {
+        RunCameraCommand(*camera, id);
+        return;
+    }
     if (!IsFileFolder() || slot_ == 0) {
         return;
     }
