@@ -51,6 +51,7 @@
 #include "ZelTest/HttpClient.h"
 #include "ZelTest/ListedCameras.h"
 #include "ZelTest/NulStreamReader.h"
+#include "ZelTest/XPointer.h"
 
 namespace {
 
@@ -906,6 +907,75 @@ TEST_F(LibraryDialogTest, TheSlotPayloadHasItsLayoutAndSize)
     EXPECT_EQ(receiver.GetPreferredFormat(), wxDataFormat(wxDF_FILENAME));
     EXPECT_EQ(SlotDrop(&anything)->GetSource(), &anything);
     EXPECT_EQ(SlotDrop(&anything)->GetKind(), 1);
+}
+
+TEST_F(LibraryDialogTest, APressedSlotIsDraggedOnlyOnceThePointerMovedMoreThanThreePixels)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    dialog->Raise();
+    Settle();
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    XevMediaFilesItem& source = *files->GetItem(3);
+    const wxPoint press(40, 40);
+    const wxPoint at = source.ClientToScreen(press);
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+
+    // 2 right and 2 down when the 200 ms have passed: no drag.
+    pointer.MoveTo(at.x, at.y);
+    pointer.Button(1, true);
+    pointer.MoveTo(at.x + 2, at.y + 2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    pointer.Button(1, false);
+    Settle();
+    EXPECT_EQ(files->GetSelected(), 3);
+    EXPECT_FALSE(dialog->IsRunningCommand());
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "003_a.png"));
+
+    // 3 right and 1 down: the drag starts and the toolkit runs it until the
+    // button is let go over slot 8. The pointer is led from a thread of its
+    // own, since the toolkit's drag loop holds the user-interface thread.
+    XevMediaFilesItem& target = *files->GetItem(8);
+    const wxPoint over = target.ClientToScreen(wxPoint(40, 40));
+    const wxPoint from = at + wxPoint(3, 1);
+    std::atomic<bool> led{false};
+    std::atomic<bool> moved{false};
+    std::thread hand([&] {
+        using namespace std::chrono_literals;
+        ZelTest::XPointer mover;
+        mover.MoveTo(at.x, at.y);
+        std::this_thread::sleep_for(100ms);
+        mover.Button(1, true);
+        std::this_thread::sleep_for(50ms);
+        mover.MoveTo(from.x, from.y);
+        std::this_thread::sleep_for(300ms);
+        // A drag follows the pointer's moves, and the target answers each
+        // move before the drop: arrive in steps, then wait for its answer.
+        for (int i = 1; i <= 10; ++i) {
+            mover.MoveTo(from.x + (over.x - from.x) * i / 10, from.y + (over.y - from.y) * i / 10);
+            std::this_thread::sleep_for(60ms);
+        }
+        std::this_thread::sleep_for(400ms);
+        mover.Button(1, false);
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (!moved && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        if (!moved) {
+            mover.Key("Escape"); // a drop that never came: the drag ends all the same
+        }
+        led = true;
+    });
+    moved = PumpUntil([&] { return fs::exists(root_ / "012_Clips" / "008_a.png") || led.load(); }) &&
+        fs::exists(root_ / "012_Clips" / "008_a.png");
+    PumpUntil([&] { return led.load(); });
+    hand.join();
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "008_a.png"));
+    EXPECT_FALSE(fs::exists(root_ / "012_Clips" / "003_a.png"));
+    EXPECT_EQ(target.GetSlotLabel(), L"008: a.png");
 }
 
 TEST_F(LibraryDialogTest, FilesDroppedOnASlotAskAsTheSlotsRequire)

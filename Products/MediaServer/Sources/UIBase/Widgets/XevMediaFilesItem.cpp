@@ -432,12 +432,14 @@ void XevMediaFilesItem::OnLeftDown(wxMouseEvent&)
         panel->Select(slot_);
     }
     pressPosition_ = wxGetMousePosition();
+    dragArmed_ = false;
     dragTimer_.StartOnce(200);
 }
 
 void XevMediaFilesItem::OnLeftUp(wxMouseEvent&)
 {
     dragTimer_.Stop();
+    dragArmed_ = false;
 }
 
 void XevMediaFilesItem::OnDragTimer(wxTimerEvent&)
@@ -448,7 +450,9 @@ void XevMediaFilesItem::OnDragTimer(wxTimerEvent&)
     const double dy = now.y - pressPosition_.y;
     if (visual_ != nullptr && std::sqrt(dx * dx + dy * dy) > 3.0) {
         dragTimer_.Stop();
-        StartDrag();
+        // The toolkit starts a drag only while it handles a pointer event:
+        // the next move of the pressed pointer starts it.
+        dragArmed_ = true;
     }
 }
 
@@ -542,6 +546,13 @@ void XevMediaFilesItem::OnRightDown(wxMouseEvent&)
 
 void XevMediaFilesItem::OnMotion(wxMouseEvent& event)
 {
+    if (dragArmed_) {
+        dragArmed_ = false;
+        if (event.LeftIsDown()) {
+            StartDrag();
+            return;
+        }
+    }
     if (!toolTipText_.empty()) {
         SetToolTip(wxString(toolTipText_));
     }

@@ -111,6 +111,8 @@ private:
     bool pendingUpdate_ = false;
     wxTimer dragTimer_;
     wxPoint pressPosition_{0, 0};
+    // The press moved far enough by the timer's time: the next move drags.
+    bool dragArmed_ = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(XevMediaFilesItem);
     wxDECLARE_EVENT_TABLE();
