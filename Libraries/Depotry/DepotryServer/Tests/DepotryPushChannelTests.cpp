@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include "Depotry/DepotryMessages.h"
 #include "DepotryServerFixture.h"
 #include "ZelTest/NulStreamReader.h"
+
+#include <curl/curl.h>
 
 namespace {
 
@@ -81,6 +84,57 @@ TEST_F(DepotryPushChannelTest, MessagesArriveAsCompactJsonEachEndedByOneNulAndSt
     EXPECT_EQ(reader->Next(), std::optional<std::string>("{\"msg_type\":4}"));
     EXPECT_TRUE(reader->WaitForEnd());
     EXPECT_FALSE(server_->has_push_channel());
+}
+
+struct CurlBody {
+    std::string bytes;
+    std::atomic<size_t> received{0};
+};
+
+size_t AppendBody(char* bytes, size_t size, size_t count, void* target)
+{
+    auto* body = static_cast<CurlBody*>(target);
+    body->bytes.append(bytes, size * count);
+    body->received += size * count;
+    return size * count;
+}
+
+TEST_F(DepotryPushChannelTest, CurlReadsTheStreamToItsEndAtStop)
+{
+    CurlBody received;
+    CURLcode result = CURLE_OK;
+    std::thread client([&] {
+        CURL* curl = curl_easy_init();
+        const std::string url = base_ + kNotifier;
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+        result = curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    // The active transfers first: then the statistics follow them.
+    while (received.received == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    server_->PushStats(0, 1.0f, 2.0f, 3.0f);
+    server_->Stop();
+    client.join();
+    EXPECT_EQ(result, CURLE_OK);
+    const std::string& body = received.bytes;
+    std::vector<std::string> messages;
+    size_t start = 0;
+    for (size_t nul = body.find('\0'); nul != std::string::npos; nul = body.find('\0', start)) {
+        messages.push_back(body.substr(start, nul - start));
+        start = nul + 1;
+    }
+    EXPECT_EQ(start, body.size()) << "bytes after the last NUL";
+    ASSERT_EQ(messages.size(), 3u) << body;
+    EXPECT_EQ(web::json::value::parse(messages[0]).at("msg_type").as_integer(), 0);
+    EXPECT_EQ(web::json::value::parse(messages[1]).at("msg_type").as_integer(), 5);
+    EXPECT_EQ(messages[2], "{\"msg_type\":4}");
 }
 
 TEST_F(DepotryPushChannelTest, MessagesWrittenAtOnceFromManyThreadsArriveWhole)

@@ -24,7 +24,14 @@ void DepotryHTTPPushChannel::start()
     http_response response(status_codes::OK);
     response.set_body(concurrency::streams::istream(buffer_), "application/json");
     std::shared_ptr<DepotryHTTPPushChannel> self = shared_from_this();
-    request_.reply(response).then([self](const pplx::task<void>& task) { self->handle_reply_error(task); });
+    request_.reply(response).then([self](const pplx::task<void>& task) {
+        {
+            std::lock_guard lock(self->reply_mutex_);
+            self->reply_ended_ = true;
+        }
+        self->reply_ended_signal_.notify_all();
+        self->handle_reply_error(task);
+    });
 }
 
 std::shared_ptr<std::string> DepotryHTTPPushChannel::frame(const web::json::value& message)
@@ -70,6 +77,9 @@ void DepotryHTTPPushChannel::shutdown(const web::json::value& message)
             self->take_server();
         })
         .wait();
+    // The body's end must reach the client before its connection closes.
+    std::unique_lock lock(reply_mutex_);
+    reply_ended_signal_.wait_for(lock, kShutdownGrace, [this] { return reply_ended_; });
 }
 
 std::shared_ptr<DepotryHTTPServer> DepotryHTTPPushChannel::take_server()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +39,9 @@ class DepotryHTTPPushChannel final : public DepotryPushChannel,
 public:
     static constexpr std::size_t kBlockSize = 256;
     static constexpr std::size_t kMaxBufferedBytes = std::size_t{64} << 20;
+    // How long a shutdown waits for the client to take the rest of the body
+    // before the server closes its connections.
+    static constexpr std::chrono::seconds kShutdownGrace{2};
 
     DepotryHTTPPushChannel(web::http::http_request request, std::shared_ptr<DepotryHTTPServer> server);
 
@@ -58,6 +63,9 @@ private:
     std::shared_ptr<DepotryHTTPServer> take_server();
 
     web::http::http_request request_;
+    std::mutex reply_mutex_;
+    std::condition_variable reply_ended_signal_;
+    bool reply_ended_ = false;
     std::mutex server_mutex_;
     std::shared_ptr<DepotryHTTPServer> server_;
     concurrency::streams::producer_consumer_buffer<std::uint8_t> buffer_;
