@@ -8,6 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+// Last: it takes back Xlib's macros.
+#include "ZelTest/WindowScreenshot.h"
+
 namespace ZelTest {
 
 class XPointer {
@@ -63,11 +66,3 @@ private:
 
 } // namespace ZelTest
 
-// Xlib's macros would clash with the toolkit's and the tests' names.
-#undef None
-#undef Bool
-#undef Status
-#undef True
-#undef False
-#undef Always
-#undef Success
