@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/menu.h>
@@ -16,6 +18,7 @@
 
 #include "Application/DepotryServer.h"
 #include "Application/LibraryShowControl.h"
+#include "DebugVariables/ZelDebugVariables.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Services/VisualSources/Camera/CameraHandler.h"
@@ -45,6 +48,10 @@
 #include "WidgetTestFixture.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FreePort.h"
+#include "ZelTest/HttpClient.h"
+#include "ZelTest/ListedCameras.h"
+#include "ZelTest/NulStreamReader.h"
+#include "ZelTest/XPointer.h"
 
 namespace {
 
@@ -59,6 +66,9 @@ public:
     void StartShowControl() override { calls.push_back("start show control"); }
     void StopHub() override { calls.push_back("stop hub"); }
     void StartHub(const std::string& name) override { calls.push_back("start hub " + name); }
+    void SaveCueLists() override { calls.push_back("save cue lists"); }
+    void ClearLayers() override { calls.push_back("clear layers"); }
+    void ReloadSimpleModeShow() override { calls.push_back("reload simple-mode show"); }
 
     std::vector<std::string> calls;
 };
@@ -342,6 +352,70 @@ TEST_F(LibraryDialogTest, ContextMenusDependOnTheFolderKindAndTheSlot)
     }
 }
 
+// A camera that offers the setup and quality commands and keeps its
+// deinterlace flag, noting the commands it ran.
+class CommandCamera final : public ZelTest::ListedCamera {
+public:
+    CommandCamera(const wchar_t* name, int type)
+        : ListedCamera(name, type)
+    {
+    }
+    bool SupportsMenuCommand(int id) override { return id == 5 || id == 6; }
+    bool RunMenuCommand(int id) override
+    {
+        ran.push_back(id);
+        return true;
+    }
+    void SetDeinterlace(bool on) override { StoreDeinterlace(on); }
+
+    std::vector<int> ran;
+};
+
+TEST_F(LibraryDialogTest, CameraSlotsOfferTheCamerasCommands)
+{
+    CameraHandler* cameras = CameraHandler::Instance();
+    // Made once a process: CTest runs each test in a process of its own.
+    ASSERT_NE(cameras, nullptr);
+    // In place of this machine's own capture devices: a camera, then a capture card.
+    cameras->SetEnumerator(CameraHandler::kCapture, nullptr);
+    cameras->SetEnumerator(1, std::make_unique<ZelTest::ListedCameras<CommandCamera>>(
+                                  std::vector<std::wstring>{L"stage cam"}, CameraHandler::kCapture));
+    cameras->SetEnumerator(2, std::make_unique<ZelTest::ListedCameras<>>(std::vector<std::wstring>{L"card"},
+                                                                          CameraHandler::kDeckLink));
+    ASSERT_TRUE(cameras->Initialize());
+    ASSERT_TRUE(Library().GetFolder(254)->Load());
+
+    LibraryManagementDlg* dialog = ShowClips();
+    dialog->GetFoldersPanel()->Select(254, false);
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    auto* camera = dynamic_cast<CommandCamera*>(files->GetItem(1)->GetVisual());
+    ASSERT_NE(camera, nullptr);
+    std::unique_ptr<wxMenu> menu = files->GetItem(1)->BuildContextMenu();
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(Labels(menu.get()), (Items{"Setup...", "High Quality", "Deinterlace"}));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->FindItem(XevMediaFilesItem::kDeinterlaceCommand)->IsCheckable());
+    EXPECT_FALSE(menu->IsChecked(XevMediaFilesItem::kDeinterlaceCommand));
+    EXPECT_FALSE(menu->IsChecked(6));
+
+    files->GetItem(1)->RunMenuCommand(XevMediaFilesItem::kDeinterlaceCommand, true);
+    EXPECT_TRUE(camera->GetDeinterlace());
+    EXPECT_TRUE(files->GetItem(1)->BuildContextMenu()->IsChecked(XevMediaFilesItem::kDeinterlaceCommand));
+    files->GetItem(1)->RunMenuCommand(XevMediaFilesItem::kDeinterlaceCommand, false);
+    EXPECT_FALSE(camera->GetDeinterlace());
+    for (int id : {5, 6, 8, 64}) {
+        files->GetItem(1)->RunMenuCommand(id, false);
+    }
+    EXPECT_EQ(camera->ran, (std::vector<int>{5, 6}));
+
+    // The capture card offers none of its own, and an empty slot no menu.
+    ASSERT_NE(files->GetItem(2)->GetVisual(), nullptr);
+    EXPECT_EQ(files->GetItem(2)->BuildContextMenu(), nullptr);
+    EXPECT_EQ(files->GetItem(3)->BuildContextMenu(), nullptr);
+    EXPECT_EQ(files->GetItem(0)->BuildContextMenu(), nullptr);
+    Library().GetFolder(254)->ReleaseSources();
+}
+
 TEST_F(LibraryDialogTest, RenamingKeepsTheNumberAndStopsAndStartsTheShowInOrder)
 {
     struct Case {
@@ -478,6 +552,26 @@ TEST_F(LibraryDialogTest, ARootChangeAndARefreshStopAndRestartTheShowInOrder)
     EXPECT_EQ(show_->calls, (std::vector<std::string>{"stop engine", "start engine"}));
     EXPECT_EQ(dialog->GetFilesPanel()->GetItem(6)->GetSlotLabel(), L"006: d.png");
     EXPECT_NE(Library().GetListing().find("006_d.png"), std::string::npos);
+}
+
+TEST_F(LibraryDialogTest, InSimpleModeTheShowIsSavedIntoTheOldRootAndReadFromTheNewOne)
+{
+    XevApplication::GetInstance()->SetApplicationMode(1);
+    LibraryManagementDlg* dialog = ShowClips();
+    const fs::path other = dir_.path() / "other";
+    Touch(other / "012_Other" / "004_c.png");
+    messages_->directory = other.wstring();
+    dialog->ChangeRootFolder();
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_EQ(show_->calls, (std::vector<std::string>{"save cue lists", "stop engine", "stop hub", "clear layers",
+                                                      "start engine", "reload simple-mode show",
+                                                      "start hub Stage Left"}));
+
+    show_->calls.clear();
+    dialog->RefreshLibrary();
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_EQ(show_->calls,
+              (std::vector<std::string>{"stop engine", "clear layers", "start engine", "reload simple-mode show"}));
 }
 
 // A main frame as the program makes its window, for the menu bar.
@@ -815,6 +909,75 @@ TEST_F(LibraryDialogTest, TheSlotPayloadHasItsLayoutAndSize)
     EXPECT_EQ(SlotDrop(&anything)->GetKind(), 1);
 }
 
+TEST_F(LibraryDialogTest, APressedSlotIsDraggedOnlyOnceThePointerMovedMoreThanThreePixels)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    dialog->Raise();
+    Settle();
+    XevMediaFilesPanel* files = dialog->GetFilesPanel();
+    XevMediaFilesItem& source = *files->GetItem(3);
+    const wxPoint press(40, 40);
+    const wxPoint at = source.ClientToScreen(press);
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+
+    // 2 right and 2 down when the 200 ms have passed: no drag.
+    pointer.MoveTo(at.x, at.y);
+    pointer.Button(1, true);
+    pointer.MoveTo(at.x + 2, at.y + 2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    pointer.Button(1, false);
+    Settle();
+    EXPECT_EQ(files->GetSelected(), 3);
+    EXPECT_FALSE(dialog->IsRunningCommand());
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "003_a.png"));
+
+    // 3 right and 1 down: the drag starts and the toolkit runs it until the
+    // button is let go over slot 8. The pointer is led from a thread of its
+    // own, since the toolkit's drag loop holds the user-interface thread.
+    XevMediaFilesItem& target = *files->GetItem(8);
+    const wxPoint over = target.ClientToScreen(wxPoint(40, 40));
+    const wxPoint from = at + wxPoint(3, 1);
+    std::atomic<bool> led{false};
+    std::atomic<bool> moved{false};
+    std::thread hand([&] {
+        using namespace std::chrono_literals;
+        ZelTest::XPointer mover;
+        mover.MoveTo(at.x, at.y);
+        std::this_thread::sleep_for(100ms);
+        mover.Button(1, true);
+        std::this_thread::sleep_for(50ms);
+        mover.MoveTo(from.x, from.y);
+        std::this_thread::sleep_for(300ms);
+        // A drag follows the pointer's moves, and the target answers each
+        // move before the drop: arrive in steps, then wait for its answer.
+        for (int i = 1; i <= 10; ++i) {
+            mover.MoveTo(from.x + (over.x - from.x) * i / 10, from.y + (over.y - from.y) * i / 10);
+            std::this_thread::sleep_for(60ms);
+        }
+        std::this_thread::sleep_for(400ms);
+        mover.Button(1, false);
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        while (!moved && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        if (!moved) {
+            mover.Key("Escape"); // a drop that never came: the drag ends all the same
+        }
+        led = true;
+    });
+    moved = PumpUntil([&] { return fs::exists(root_ / "012_Clips" / "008_a.png") || led.load(); }) &&
+        fs::exists(root_ / "012_Clips" / "008_a.png");
+    PumpUntil([&] { return led.load(); });
+    hand.join();
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(PollUntilIdle(dialog));
+    EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "008_a.png"));
+    EXPECT_FALSE(fs::exists(root_ / "012_Clips" / "003_a.png"));
+    EXPECT_EQ(target.GetSlotLabel(), L"008: a.png");
+}
+
 TEST_F(LibraryDialogTest, FilesDroppedOnASlotAskAsTheSlotsRequire)
 {
     struct Case {
@@ -965,6 +1128,65 @@ TEST_F(DepotryBridgeDialogTest, StatisticsReachARegisteredPushChannelEveryHundre
     wxMilliSleep(400);
     Settle();
     EXPECT_EQ(channel->stats.load(), stopped);
+}
+
+TEST_F(DepotryBridgeDialogTest, AClientOnThePushStreamHearsTheStatisticsAndALibraryChange)
+{
+    ZelTest::NulStreamReader reader;
+    ASSERT_TRUE(reader.Open(port_, "/depotry/notifier.html?ver=281474976710656"));
+    ASSERT_EQ(reader.Status(), 200) << reader.Head();
+    std::vector<int> types;
+    // Read on a thread of its own: the user-interface thread runs the timers.
+    std::atomic<bool> changed{false};
+    std::thread listener([&] {
+        while (std::optional<std::string> message = reader.Next()) {
+            const int type = web::json::value::parse(*message).at("msg_type").as_integer();
+            types.push_back(type);
+            changed = changed || type == 6;
+            if (type == 4) {
+                break;
+            }
+        }
+    });
+    EXPECT_EQ(Replace(Touch(outside_ / "pushed.png").wstring(), 12, 40), 0);
+    EXPECT_TRUE(PumpUntil([&] { return changed.load(); }));
+    hub_->Stop();
+    listener.join();
+    EXPECT_TRUE(reader.WaitForEnd());
+    ASSERT_GE(types.size(), 3u);
+    EXPECT_EQ(types.front(), 0);
+    EXPECT_EQ(types.back(), 4);
+    EXPECT_NE(std::find(types.begin(), types.end(), 5), types.end());
+}
+
+TEST_F(DepotryBridgeDialogTest, TheDebugTextsReachTheServerEveryQuarterSecond)
+{
+    const bool made = !Zel::Singleton<Zel::DebugVariables>::instance_;
+    if (made) {
+        Zel::Singleton<Zel::DebugVariables>::Create();
+    }
+    Zel::DebugVariables& variables = *Zel::Singleton<Zel::DebugVariables>::instance_;
+    variables.SetValue("hubProbe", true);
+    ZelTest::HttpClient client;
+    const std::string base = "http://127.0.0.1:" + std::to_string(port_) + "/depotry/";
+    ZelTest::HttpReply values;
+    ASSERT_TRUE(PumpUntil([&] {
+        values = client.Get(base + "debug_variables_values.json");
+        return values.status == 200;
+    }));
+    EXPECT_NE(values.body.find("\"hubProbe\":true"), std::string::npos) << values.body;
+    const ZelTest::HttpReply types = client.Get(base + "debug_variables_types.json");
+    EXPECT_EQ(types.status, 200);
+    EXPECT_NE(types.body.find("\"hubProbe\":bool"), std::string::npos) << types.body;
+
+    // A changed value is served after the next refresh.
+    variables.SetValue("hubProbe", false);
+    EXPECT_TRUE(PumpUntil([&] {
+        return client.Get(base + "debug_variables_values.json").body.find("\"hubProbe\":false") != std::string::npos;
+    }));
+    if (made) {
+        Zel::Singleton<Zel::DebugVariables>::instance_.reset();
+    }
 }
 
 TEST_F(DepotryBridgeDialogTest, VisualsAndFoldersThatALayerShowsAreRefused)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Application/EngineAdapter.h"
+#include "DebugVariables/ZelDebugVariables.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
@@ -187,11 +188,14 @@ DepotryServerImpl::DepotryServerImpl(ZelConnect::DiscoveryNetwork network, Depot
     : network_(std::move(network))
     , settings_(std::move(settings))
     , pending_(std::make_shared<PendingRequests>())
+    , debugBuffer_(kDebugBufferSize)
     , statsTimer_(this, kStatsTimerId)
+    , debugTimer_(this, kDebugTimerId)
 {
     Bind(EVT_DEPOTRY_REQUEST, [this](DepotryRequestEvent& event) { RunOrPutBack(event.request, event.work); });
     Bind(EVT_DEPOTRY_IMPORT_FINISHED, [this](wxCommandEvent&) { OnImportCommandFinished(); });
     Bind(wxEVT_TIMER, &DepotryServerImpl::OnStatsTimer, this, kStatsTimerId);
+    Bind(wxEVT_TIMER, &DepotryServerImpl::OnDebugVariablesTimer, this, kDebugTimerId);
 }
 
 DepotryServerImpl::~DepotryServerImpl()
@@ -484,6 +488,7 @@ bool DepotryServerImpl::Start()
         }
     }
     statsTimer_.Start(kStatsMilliseconds, wxTIMER_CONTINUOUS);
+    debugTimer_.Start(kDebugMilliseconds, wxTIMER_CONTINUOUS);
     // False also for an empty listing; the server listens all the same.
     const bool started = server_->Start(hash, listing);
     running_ = true;
@@ -502,6 +507,7 @@ void DepotryServerImpl::Stop()
         observing_ = false;
     }
     statsTimer_.Stop();
+    debugTimer_.Stop();
     pending_->FailAll();
     putBack_.clear();
     server_->Stop();
@@ -531,6 +537,23 @@ void DepotryServerImpl::OnStatsTimer(wxTimerEvent&)
         fullscreen = engine->IsFullscreen();
     }
     server_->PushStats(fullscreen ? 1 : 0, rates[0], rates[1], rates[2]);
+}
+
+void DepotryServerImpl::OnDebugVariablesTimer(wxTimerEvent&)
+{
+    ScopedAutoReleasePool pool;
+    Zel::DebugVariables* variables = Zel::Singleton<Zel::DebugVariables>::instance_.get();
+    if (!server_ || variables == nullptr) {
+        return;
+    }
+    size_t length = variables->DumpTypes(debugBuffer_.size(), debugBuffer_.data());
+    if (length > 0) {
+        server_->SetDebugVariableTypes(debugBuffer_.data(), length);
+    }
+    length = variables->DumpValues(debugBuffer_.size(), debugBuffer_.data());
+    if (length > 0) {
+        server_->SetDebugVariableValues(debugBuffer_.data(), length);
+    }
 }
 
 void DepotryServerImpl::RestartDiscovery(const std::string& utf8Name)

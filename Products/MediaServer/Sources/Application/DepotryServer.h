@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -54,6 +55,9 @@ class DepotryServerImpl : public wxEvtHandler, public Observer {
 public:
     static constexpr int kStatsTimerId = 0;
     static constexpr int kStatsMilliseconds = 150;
+    static constexpr int kDebugTimerId = 1;
+    static constexpr int kDebugMilliseconds = 250;
+    static constexpr size_t kDebugBufferSize = 131072;
 
     DepotryServerImpl(ZelConnect::DiscoveryNetwork network, DepotryServerSettings settings);
     ~DepotryServerImpl() override;
@@ -102,6 +106,8 @@ private:
     static bool IsFolderInUse(int folder);
 
     void OnStatsTimer(wxTimerEvent& event);
+    // Hands the server the debug variables' types and values texts.
+    void OnDebugVariablesTimer(wxTimerEvent& event);
 
     ZelConnect::DiscoveryNetwork network_;
     DepotryServerSettings settings_;
@@ -112,7 +118,10 @@ private:
     std::deque<std::unique_ptr<DepotryImportFilesCommand>> imports_;
     std::shared_ptr<PendingRequests> pending_;
     std::deque<std::pair<std::uint64_t, std::function<void()>>> putBack_;
+    // Made once, reused by every refresh of the debug texts.
+    std::vector<char> debugBuffer_;
     wxTimer statsTimer_;
+    wxTimer debugTimer_;
     bool running_ = false;
     bool observing_ = false;
 };

@@ -40,6 +40,12 @@ bool IsShowControlMode()
     return application != nullptr && application->GetApplicationMode() == 0;
 }
 
+bool IsSimpleMode()
+{
+    XevApplication* application = XevApplication::GetInstance();
+    return application != nullptr && application->GetApplicationMode() == 1;
+}
+
 std::string NodeName()
 {
     const std::wstring name = Preferences::Instance()->GetArtNetNodeName();
@@ -176,6 +182,9 @@ void LibraryManagementDlg::ChangeRootFolder()
         return;
     }
     LibraryShowControl& show = LibraryShowControl::Current();
+    if (IsSimpleMode()) {
+        show.SaveCueLists();
+    }
     show.StopEngine();
     if (TextLibrary* texts = TextLibrary::Existing()) {
         texts->Save();
@@ -246,9 +255,14 @@ void LibraryManagementDlg::OnRootFolderChanged()
     foldersPanel_->ReattachAll();
     filesPanel_->ReattachAll();
     LibraryShowControl& show = LibraryShowControl::Current();
+    if (IsSimpleMode()) {
+        show.ClearLayers();
+    }
     show.StartEngine();
     TextLibrary::Instance()->Load();
-    if (IsShowControlMode()) {
+    if (IsSimpleMode()) {
+        show.ReloadSimpleModeShow();
+    } else {
         show.StartShowControl();
     }
     show.StartHub(NodeName());
@@ -256,10 +270,17 @@ void LibraryManagementDlg::OnRootFolderChanged()
 
 void LibraryManagementDlg::OnLibraryRefreshed()
 {
+    LibraryShowControl& show = LibraryShowControl::Current();
+    if (IsSimpleMode()) {
+        show.ClearLayers();
+    }
     foldersPanel_->ReattachAll();
     filesPanel_->ReattachAll();
-    LibraryShowControl::Current().StartEngine();
+    show.StartEngine();
     TextLibrary::Instance()->Load();
+    if (IsSimpleMode()) {
+        show.ReloadSimpleModeShow();
+    }
     if (MediaLibrary* library = Zel::Singleton<MediaLibrary>::instance_.get()) {
         library->BuildListing();
         library->SetChanged();

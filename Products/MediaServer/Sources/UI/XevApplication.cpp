@@ -24,6 +24,8 @@
 #include "Breakpad/Breakpad.h"
 #include "Controllers/ControlRoom.h"
 #include "DebugVariables/ZelDebugVariables.h"
+#include "Services/VisualSources/Camera/Camera.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Effects/BuiltIn/BuiltInEffects.h"
 #include "Effects/Contrast/Contrast.h"
 #include "Effects/Invert/Invert.h"
@@ -762,6 +764,24 @@ void XevApplication::DestroyFrames()
     if (XevUltorFrame* frame = ultorFrame_.get()) {
         delete frame;
     }
+}
+
+void XevApplication::RefreshBrisaCells()
+{
+    if (brisaFrame_) {
+        brisaFrame_->Refresh(false);
+    }
+}
+
+void XevApplication::AddCameraMenuItems(wxMenu& menu, Camera& camera)
+{
+    if (camera.SupportsMenuCommand(kCameraSetupCommand)) {
+        menu.Append(kCameraSetupCommand, wxGetTranslation("Setup..."));
+    }
+    if (camera.SupportsMenuCommand(kCameraQualityCommand)) {
+        menu.AppendCheckItem(kCameraQualityCommand, wxGetTranslation("High Quality"));
+    }
+    CameraHandler::Instance();
 }
 
 LibraryManagementDlg* XevApplication::GetLibraryManagementDialog()

@@ -22,6 +22,8 @@ class TimeCode;
 class WebWrapper;
 class wxMenuBar;
 class wxWindow;
+class Camera;
+class wxMenu;
 
 // The media server's application object: builds every process-wide service
 // and library in a fixed, logged order, chooses the edition, shows its main
@@ -33,6 +35,8 @@ public:
     static constexpr size_t kMaxTitleLength = 511;
     // The Art-Net names of the node.
     static constexpr const char* kArtNetLongName = "ZelkorPravion";
+    static constexpr int kCameraSetupCommand = 5;
+    static constexpr int kCameraQualityCommand = 6;
 
     XevApplication();
     ~XevApplication() override;
@@ -81,6 +85,8 @@ public:
     // The version title followed by " / Theater mode" or " / Fixture mode".
     void UpdateTitle();
     void CloseSplash();
+    // The simple-mode cells drawn again, after their show has been read anew.
+    void RefreshBrisaCells();
 
     // Copied from the main frame when it closes.
     void SetRestartRequested(bool restart) noexcept { restartRequested_ = restart; }
@@ -93,6 +99,10 @@ public:
     // The media-library dialog, made from its layout resource on first use
     // with the main frame as parent; null when it cannot be made.
     LibraryManagementDlg* GetLibraryManagementDialog();
+
+    // The camera's own commands: "Setup..." (5) and "High Quality" (6, a
+    // check item), each when the camera offers it.
+    static void AddCameraMenuItems(wxMenu& menu, Camera& camera);
 
     // The user-interface font: the system's default font at 10 points.
     static wxFont GetDefaultFont();

@@ -60,6 +60,20 @@ void XevBrisaFrame::BuildCuePlayer()
     content->Layout();
 }
 
+void XevBrisaFrame::SaveCueLists()
+{
+    if (cuePlayer_) {
+        cuePlayer_->SaveCueLists();
+    }
+}
+
+void XevBrisaFrame::ResetCuePlayer()
+{
+    if (cuePlayer_) {
+        cuePlayer_->ReloadCueLists();
+    }
+}
+
 void XevBrisaFrame::StartCueList()
 {
     cueListStarted_ = true;

@@ -27,6 +27,10 @@ public:
     // Tells the cue player to play.
     void StartCueList();
     bool IsCueListStarted() const noexcept { return cueListStarted_; }
+    // The cue lists to and from CueLists.xml of the current library root;
+    // nothing before the cue player is built.
+    void SaveCueLists();
+    void ResetCuePlayer();
     // Without the patch window there is no cell to show.
     void SelectPatchCell(int32_t, int32_t) override {}
     // Null before Init.

@@ -676,12 +676,22 @@ void DepotryHTTPServer::handle_notifier_registration(http_request request)
         reply_status(request, status_codes::BadRequest);
         return;
     }
-    if (has_push_channel()) {
+    std::shared_ptr<DepotryHTTPPushChannel> channel;
+    {
+        std::lock_guard lock(push_mutex_);
+        if (!push_channel_) {
+            channel = std::make_shared<DepotryHTTPPushChannel>(request, shared_from_this());
+            push_channel_ = channel;
+        }
+    }
+    if (!channel) {
         ZEL_LOG_INFO("Notifier registration failed: Already has notifier");
         observe_reply(request.reply(status_codes::InternalError, "Already has notifier", kTextType));
         return;
     }
-    reply_not_built(request);
+    channel->start();
+    std::lock_guard lock(sync_mutex_);
+    channel->send(collect_active_transfers());
 }
 
 void DepotryHTTPServer::handle_execute_request(http_request request)

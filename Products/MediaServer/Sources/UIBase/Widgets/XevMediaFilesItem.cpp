@@ -16,6 +16,8 @@
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Pointers/ZelSingleton.h"
+#include "Services/VisualSources/Camera/Camera.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "System/ScopedAutoReleasePool.h"
@@ -290,8 +292,55 @@ bool XevMediaFilesItem::IsFileFolder() const
     return folder_ != nullptr && folder_->GetKind() == MediaLibraryFolder::kFileKind && !folder_->IsLocked();
 }
 
+Camera* XevMediaFilesItem::CameraOfSlot() const
+{
+    if (slot_ == 0 || folder_ == nullptr || folder_->GetKind() != MediaLibraryFolder::kCameraKind) {
+        return nullptr;
+    }
+    return dynamic_cast<Camera*>(visual_);
+}
+
+std::unique_ptr<wxMenu> XevMediaFilesItem::BuildCameraMenu(Camera& camera) const
+{
+    auto menu = std::make_unique<wxMenu>();
+    XevApplication::AddCameraMenuItems(*menu, camera);
+    // Capture cards offer no commands of their own here: their input and
+    // mode lists are not read from the card.
+    if (camera.GetCameraType() != CameraHandler::kDeckLink) {
+        menu->AppendCheckItem(kDeinterlaceCommand, wxGetTranslation("Deinterlace"))->Check(camera.GetDeinterlace());
+    }
+    if (menu->GetMenuItemCount() == 0) {
+        return nullptr;
+    }
+    return menu;
+}
+
+void XevMediaFilesItem::RunCameraCommand(Camera& camera, int id)
+{
+    if (camera.GetCameraType() == CameraHandler::kDeckLink) {
+        return;
+    }
+    try {
+        if (id >= 1 && id <= XevApplication::kCameraQualityCommand) {
+            camera.RunMenuCommand(id);
+        } else if (id == kDeinterlaceCommand) {
+            camera.SetDeinterlace(!camera.GetDeinterlace());
+        } else {
+            return;
+        }
+        LoadThumbnail(true);
+    } catch (const std::exception& error) {
+        ZEL_LOG_ERROR("Exception [%s]", error.what());
+    } catch (...) {
+        ZEL_LOG_ERROR("Unknown exception");
+    }
+}
+
 std::unique_ptr<wxMenu> XevMediaFilesItem::BuildContextMenu() const
 {
+    if (Camera* camera = CameraOfSlot()) {
+        return BuildCameraMenu(*camera);
+    }
     if (slot_ == 0 || !IsFileFolder()) {
         return nullptr;
     }
@@ -322,6 +371,10 @@ void XevMediaFilesItem::ImportInto(bool replace)
 
 void XevMediaFilesItem::RunMenuCommand(int id, bool checked)
 {
+    if (Camera* camera = CameraOfSlot()) {
+        RunCameraCommand(*camera, id);
+        return;
+    }
     if (!IsFileFolder() || slot_ == 0) {
         return;
     }
@@ -379,12 +432,14 @@ void XevMediaFilesItem::OnLeftDown(wxMouseEvent&)
         panel->Select(slot_);
     }
     pressPosition_ = wxGetMousePosition();
+    dragArmed_ = false;
     dragTimer_.StartOnce(200);
 }
 
 void XevMediaFilesItem::OnLeftUp(wxMouseEvent&)
 {
     dragTimer_.Stop();
+    dragArmed_ = false;
 }
 
 void XevMediaFilesItem::OnDragTimer(wxTimerEvent&)
@@ -395,7 +450,9 @@ void XevMediaFilesItem::OnDragTimer(wxTimerEvent&)
     const double dy = now.y - pressPosition_.y;
     if (visual_ != nullptr && std::sqrt(dx * dx + dy * dy) > 3.0) {
         dragTimer_.Stop();
-        StartDrag();
+        // The toolkit starts a drag only while it handles a pointer event:
+        // the next move of the pressed pointer starts it.
+        dragArmed_ = true;
     }
 }
 
@@ -489,6 +546,13 @@ void XevMediaFilesItem::OnRightDown(wxMouseEvent&)
 
 void XevMediaFilesItem::OnMotion(wxMouseEvent& event)
 {
+    if (dragArmed_) {
+        dragArmed_ = false;
+        if (event.LeftIsDown()) {
+            StartDrag();
+            return;
+        }
+    }
     if (!toolTipText_.empty()) {
         SetToolTip(wxString(toolTipText_));
     }

@@ -11,6 +11,7 @@
 #include "System/Observer.h"
 #include "UI/DnD/XevDragAndDrop.h"
 
+class Camera;
 class MediaLibraryFolder;
 class VisualSource;
 class wxMenu;
@@ -19,13 +20,14 @@ class wxMenu;
 // of the selected folder, drawn from a back buffer. It follows its folder's
 // file-changed notifications, selects its slot on a click, picks it on a
 // double click and offers the import, replace and remove commands of file
-// folders. User-interface thread only.
+// folders and the commands of cameras. User-interface thread only.
 class XevMediaFilesItem : public wxPanel, public Observer, public XevDropWindow {
 public:
     static constexpr int kImportCommand = 1;
     static constexpr int kReplaceCommand = 1;
     static constexpr int kRemoveCommand = 2;
     static constexpr int kIgnoreAlphaCommand = 3;
+    static constexpr int kDeinterlaceCommand = 7;
 
     static constexpr int kDragTimerId = 2;
 
@@ -74,6 +76,10 @@ private:
     void LoadThumbnail(bool mark);
     void RedrawBuffer();
     bool IsFileFolder() const;
+    // The camera in this slot of a camera folder; null otherwise.
+    Camera* CameraOfSlot() const;
+    std::unique_ptr<wxMenu> BuildCameraMenu(Camera& camera) const;
+    void RunCameraCommand(Camera& camera, int id);
     void ImportInto(bool replace);
 
     void OnPaint(wxPaintEvent& event);
@@ -105,6 +111,8 @@ private:
     bool pendingUpdate_ = false;
     wxTimer dragTimer_;
     wxPoint pressPosition_{0, 0};
+    // The press moved far enough by the timer's time: the next move drags.
+    bool dragArmed_ = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(XevMediaFilesItem);
     wxDECLARE_EVENT_TABLE();
