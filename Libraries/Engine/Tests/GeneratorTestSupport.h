@@ -111,11 +111,13 @@ public:
     void Frame(double seconds)
     {
         clock_->now.store(static_cast<int64_t>(seconds * 1000.0 + 0.5) + base_);
-        if (tempo_) {
+        if (tempo_ && ticking_) {
             tempo_->Tick();
         }
     }
     bool IsBeat() const { return tempo_ && tempo_->IsBeat(); }
+    // Off: the tempo holds and no beat is reported.
+    void SetTicking(bool ticking) { ticking_ = ticking; }
     void StartClock()
     {
         base_ = clock_->now.load();
@@ -126,6 +128,7 @@ private:
     std::shared_ptr<ZelTest::FakeSysTime> clock_ = std::make_shared<ZelTest::FakeSysTime>();
     std::shared_ptr<TempoService> tempo_;
     int64_t base_ = 0;
+    bool ticking_ = true;
 };
 
 // A 16 x 16 renderer with a render-target pool, the generator folder in a
