@@ -3,6 +3,7 @@
 // lists it in folder 240 and the engine's set-up gives the generators its GPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,7 +45,8 @@ protected:
         // the media library.
         Path::SetAlias(L"gen", Utf8ToWide(std::string(ZEL_PRAVION_RESOURCES_DIR) + "/GENFiles"));
         ASSERT_TRUE(GeneratorLibrary::GetInstance()->Load());
-        library_.reset();
+        // Ends with the base's library, after the engine and before the singletons.
+        library_ = std::make_unique<EngineTest::ScopedMediaLibrary>(std::vector<VisualSource*>{});
         auto media = std::make_shared<MediaLibrary>(nullptr);
         auto folder = std::make_unique<MediaLibraryGeneratorFolder>(L"240_GENERATORS", nullptr);
         ASSERT_TRUE(folder->Load());
@@ -56,7 +58,6 @@ protected:
     void TearDown() override
     {
         EngineAdapterTest::TearDown();
-        Zel::Singleton<MediaLibrary>::instance_.reset();
         System::Release();
     }
 
@@ -104,7 +105,7 @@ private:
         const std::lock_guard lock(mutex_);
         mainOut_ = std::move(pixels);
         if (watched_ != nullptr) {
-            users_.store(watched_->GetUseCount());
+            users_.store(std::max(users_.load(), watched_->GetUseCount()));
         }
         drawn_.fetch_add(1);
     }
@@ -135,7 +136,8 @@ TEST_F(EngineGeneratorTest, ALayerPlayingAShippedGeneratorShowsItsFramesAlsoWith
     Show(*Project::Instance()->GetLayer(1), slot);
     StartAndRun();
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return drawn_.load() >= 6; }));
-    EXPECT_EQ(users_.load(), 2);
+    // The layers share the source's one controller: it is started once.
+    EXPECT_EQ(users_.load(), 1);
     engine_->StopEngine();
     executer_->Join();
     const std::vector<Colour> out = MainOut();
