@@ -175,6 +175,10 @@ bool Generator::CreateResources(const EngineContext& context)
 
 void Generator::ReleaseResources()
 {
+    // Its own targets go while the renderer they were made on still exists.
+    if (started_) {
+        DoStop();
+    }
     for (const auto& picture : pictures_) {
         picture->ReleaseResources();
     }
