@@ -7,9 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Effects/EffectLibrary.h"
 #include "Effects/Invert/Invert.h"
@@ -123,6 +127,11 @@ public:
     }
     ~GeneratorBench()
     {
+        // Mesa's no-op driver crashes deleting the frame buffers of a
+        // generator's private targets: under it they go with the process.
+        if (std::getenv("GALLIUM_NOOP") != nullptr) {
+            kept_.push_back(std::move(generator_));
+        }
         if (generator_ != nullptr) {
             generator_->DoStop();
             generator_->ReleaseResources();
@@ -167,7 +176,15 @@ private:
     GPU_OLD::Renderer* renderer_ = nullptr;
     std::unique_ptr<RenderTargetPool> pool_;
     std::unique_ptr<Generator> generator_;
+    static inline std::vector<std::unique_ptr<Generator>> kept_;
 };
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 template <typename Frame>
 void Measure(benchmark::State& state, Frame frame)
@@ -179,12 +196,19 @@ void Measure(benchmark::State& state, Frame frame)
     BenchmarkGL::NextNames();
     const double namesBefore = BenchmarkGL::NextNames();
     const int64_t heapBefore = BenchmarkHeap::OnThisThread();
+    const double cpuBefore = ThreadCpuSeconds();
     int n = kWarmUpFrames;
     for (auto _ : state) {
         frame(n++);
         glFinish();
     }
     const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    // Said at once as well: under the no-op driver the teardown may crash
+    // before the benchmark library reports.
+    if (std::getenv("GALLIUM_NOOP") != nullptr) {
+        std::fprintf(stderr, "range %ld: %.4f ms of CPU a frame\n", static_cast<long>(state.range(0)),
+                     (ThreadCpuSeconds() - cpuBefore) / frames * 1000.0);
+    }
     state.counters["heap_allocations_per_frame"] =
         static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames;
     state.counters["gl_objects_per_frame"] = (BenchmarkGL::NextNames() - namesBefore) / frames;

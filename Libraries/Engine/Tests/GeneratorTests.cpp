@@ -234,8 +234,12 @@ TEST_F(GeneratorLibraryTest, AGeneratorStartsTriggersHoldsAndStopsAsAVisualSourc
     generator->DoStop();
     Frame(*generator, 0.4);
     EXPECT_FALSE(generator->HasNewFrame());
-    // Without resources it cannot start.
+    // The end of the resources stops a started generator and frees its targets.
+    ASSERT_TRUE(generator->DoStart());
     generator->ReleaseResources();
+    EXPECT_FALSE(generator->IsStarted());
+    EXPECT_EQ(generator->GetRenderTargets()[0]->GetTexture(), nullptr);
+    // Without resources it cannot start.
     EXPECT_FALSE(generator->DoStart());
 }
 

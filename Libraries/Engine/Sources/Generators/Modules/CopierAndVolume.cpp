@@ -29,12 +29,7 @@ bool CopierProcessor::LoadParameterRessources(const std::wstring& name, const st
         return true;
     }
     if (name == L"mode") {
-        const int32_t mode = CopyModeOf(value);
-        if (mode < 0) {
-            return false;
-        }
-        copyMode_ = mode;
-        return true;
+        return TakeKeyword(CopyModeOf(value), copyMode_);
     }
     return false;
 }
@@ -103,16 +98,13 @@ bool VolumeProcessor::LoadParameterRessources(const std::wstring& name, const st
     if (name == L"camera") {
         return FindCamera(value, camera_);
     }
-    int32_t* field = name == L"shape" ? &shape_ : name == L"mode" ? &copyMode_ : name == L"face_visibility" ? &faceVisibility_ : nullptr;
-    if (field == nullptr) {
-        return false;
+    if (name == L"shape") {
+        return TakeKeyword(SolidShapeOf(value), shape_);
     }
-    const int32_t read = name == L"shape" ? SolidShapeOf(value) : name == L"mode" ? CopyModeOf(value) : FaceVisibilityOf(value);
-    if (read < 0) {
-        return false;
+    if (name == L"mode") {
+        return TakeKeyword(CopyModeOf(value), copyMode_);
     }
-    *field = read;
-    return true;
+    return name == L"face_visibility" && TakeKeyword(FaceVisibilityOf(value), faceVisibility_);
 }
 
 bool VolumeProcessor::Start(double /*time*/)

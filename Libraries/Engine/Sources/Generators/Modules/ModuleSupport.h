@@ -35,6 +35,17 @@ std::unique_ptr<GPU_OLD::GraphicalObject> MakeSolid(GPU_OLD::Renderer* renderer,
                                                     int32_t sphereSubdivisions, int32_t cylinderSegments,
                                                     int32_t donutSegments);
 
+// The code of a keyword parameter into its field; false (the field kept)
+// for a negative code, the answer to a word of no keyword.
+inline bool TakeKeyword(int32_t code, int32_t& field)
+{
+    if (code < 0) {
+        return false;
+    }
+    field = code;
+    return true;
+}
+
 // Vertex colours and normals with one unit of two coordinates, or colours only.
 GPU_OLD::VertexFormat ColourAndNormal();
 GPU_OLD::VertexFormat ColourOnly();

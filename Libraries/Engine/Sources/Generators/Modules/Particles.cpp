@@ -50,13 +50,11 @@ bool AnimatedParticlesProcessor::LoadParameterRessources(const std::wstring& nam
         rotationAxis_.SetFromText(value);
         return true;
     }
-    if (name == L"shape" || name == L"face_visibility") {
-        const int32_t read = name == L"shape" ? SolidShapeOf(value) : FaceVisibilityOf(value);
-        if (read < 0) {
-            return false;
-        }
-        (name == L"shape" ? shape_ : faceVisibility_) = read;
-        return true;
+    if (name == L"shape") {
+        return TakeKeyword(SolidShapeOf(value), shape_);
+    }
+    if (name == L"face_visibility") {
+        return TakeKeyword(FaceVisibilityOf(value), faceVisibility_);
     }
     if (name == L"mode") {
         const int32_t mode = CopyModeOf(value);

@@ -314,13 +314,9 @@ bool DeformatorProcessor::LoadParameterRessources(const std::wstring& name, cons
         return true;
     }
     if (name == L"preset") {
-        const int32_t preset =
-            FXParsing::IndexOf(value, {L"Expand", L"QuickExpand", L"Whirl", L"LargeWhirl", L"Rotate", L"Random"});
-        if (preset < 0) {
-            return false;
-        }
-        preset_ = preset;
-        return true;
+        return TakeKeyword(
+            FXParsing::IndexOf(value, {L"Expand", L"QuickExpand", L"Whirl", L"LargeWhirl", L"Rotate", L"Random"}),
+            preset_);
     }
     return false;
 }
@@ -465,20 +461,10 @@ bool DistortedShapeProcessor::LoadParameterRessources(const std::wstring& name, 
         return true;
     }
     if (name == L"shape") {
-        const int32_t shape = FXParsing::IndexOf(value, {L"random_spherical", L"random_cube"});
-        if (shape < 0) {
-            return false;
-        }
-        shape_ = shape;
-        return true;
+        return TakeKeyword(FXParsing::IndexOf(value, {L"random_spherical", L"random_cube"}), shape_);
     }
     if (name == L"face_visibility") {
-        const int32_t faces = FaceVisibilityOf(value);
-        if (faces < 0) {
-            return false;
-        }
-        faceVisibility_ = faces;
-        return true;
+        return TakeKeyword(FaceVisibilityOf(value), faceVisibility_);
     }
     return false;
 }
