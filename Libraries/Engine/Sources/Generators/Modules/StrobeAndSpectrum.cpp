@@ -163,8 +163,8 @@ void Spectrum3DProcessor::Process(GPU_OLD::Texture2D* /*target*/, GPU_OLD::Int2 
     const float halfHeight = (rows * w - space) / 2.0F;
     const float depth = static_cast<float>(GeneratorSpectrumSystem::Instance()->GetHistoryDepth());
     const GeneratorSpectrumSystem* spectrum = GeneratorSpectrumSystem::Instance();
-    // Whole cells only, and never more than a grid of a million.
-    const auto count = [](float n) { return n >= 1.0F ? static_cast<int32_t>(std::fmin(n, 1000.0F)) : 0; };
+    // Whole cells only, and at most 256 each way, so a file cannot stall the frame.
+    const auto count = [](float n) { return n >= 1.0F ? static_cast<int32_t>(std::fmin(n, 256.0F)) : 0; };
     const int32_t rowCount = count(rows);
     const int32_t columnCount = count(columns);
     for (int32_t i = 0; i < rowCount; ++i) {
