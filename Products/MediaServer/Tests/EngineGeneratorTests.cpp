@@ -35,7 +35,6 @@ protected:
     {
         EngineAdapterTest::SetUp();
         System::Install(std::make_shared<LinuxSystem>());
-        wxInitAllImageHandlers();
         const std::unique_ptr<DisplayProperties> display = MonitorService::Get()->GetDisplayProperties(nullptr);
         ASSERT_TRUE(GPULevelService::Instance()->DetectLevel(display.get()));
         std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);

@@ -1,5 +1,8 @@
 #include "Generators/GeneratorLibrary.h"
 
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
+
 #include "Generators/Modules/BuiltInModules.h"
 #include "Service/GPULevelService.h"
 #include "System/Dir.h"
@@ -7,6 +10,10 @@
 
 GeneratorLibrary::GeneratorLibrary()
 {
+    // The thumbnails beside the generator files are JPEG pictures.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) {
+        wxImage::AddHandler(new wxJPEGHandler()); // the toolkit owns its handlers
+    }
     AddBuiltInGeneratorModules(*GeneratorModuleLibrary::GetInstance(), *GeneratorCameraModuleLibrary::GetInstance());
 }
 
