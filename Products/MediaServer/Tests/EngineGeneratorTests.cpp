@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,6 @@
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/TransitionTransparency.h"
-#include "ZelTest/TexturePixels.h"
 
 namespace EngineAdapterTesting {
 namespace {
@@ -52,7 +50,13 @@ protected:
         generators_ = folder.get();
         media->InstallFolder(MediaLibrary::kGeneratorFolder, std::move(folder));
         Zel::Singleton<MediaLibrary>::instance_ = media;
-        displayers_->onPresent = [this] { KeepMainOut(); };
+        displayers_->onPresent = [this] {
+            mainOut_.Keep(*engine_, [this] {
+                if (watched_ != nullptr) {
+                    users_.store(std::max(users_.load(), watched_->GetUseCount()));
+                }
+            });
+        };
     }
     void TearDown() override
     {
@@ -78,39 +82,10 @@ protected:
         layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0F);
         layer.SetTransparency(1.0F);
     }
-    std::vector<Colour> MainOut()
-    {
-        const std::lock_guard lock(mutex_);
-        return mainOut_;
-    }
-    static Colour At(const std::vector<Colour>& picture, int x, int y)
-    {
-        return picture[static_cast<size_t>(y * kWidth + x)];
-    }
-
     MediaLibraryFolder* generators_ = nullptr;
-    std::atomic<int> drawn_{0};
+    MainOutKeeper mainOut_{kWidth, kHeight};
     std::atomic<int> users_{0};
     Generator* watched_ = nullptr;
-
-private:
-    void KeepMainOut()
-    {
-        GPU_OLD::Texture2D* out = engine_->GetGraph()->GetMainOutTexture();
-        if (out == nullptr || out->GetWidth() != kWidth || out->GetHeight() != kHeight) {
-            return;
-        }
-        std::vector<Colour> pixels = ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out);
-        const std::lock_guard lock(mutex_);
-        mainOut_ = std::move(pixels);
-        if (watched_ != nullptr) {
-            users_.store(std::max(users_.load(), watched_->GetUseCount()));
-        }
-        drawn_.fetch_add(1);
-    }
-
-    std::mutex mutex_;
-    std::vector<Colour> mainOut_;
 };
 
 TEST_F(EngineGeneratorTest, TheShippedGeneratorsAreListedInFolder240WithTheirThumbnails)
@@ -134,15 +109,15 @@ TEST_F(EngineGeneratorTest, ALayerPlayingAShippedGeneratorShowsItsFramesAlsoWith
     Show(*Project::Instance()->GetLayer(0), slot);
     Show(*Project::Instance()->GetLayer(1), slot);
     StartAndRun();
-    EXPECT_TRUE(ZelTest::WaitUntil([&] { return drawn_.load() >= 6; }));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= 6; }));
     // The layers share the source's one controller: it is started once.
     EXPECT_EQ(users_.load(), 1);
     engine_->StopEngine();
     executer_->Join();
-    const std::vector<Colour> out = MainOut();
+    const std::vector<Colour> out = mainOut_.Get();
     ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
     // The middle of the plate is one warm colour, whirled or not.
-    const Colour centre = At(out, kWidth / 2, kHeight / 2);
+    const Colour centre = mainOut_.At(out, kWidth / 2, kHeight / 2);
     EXPECT_NEAR(centre.r, 240, 6);
     EXPECT_NEAR(centre.g, 140, 6);
     EXPECT_NEAR(centre.b, 30, 6);
@@ -157,13 +132,13 @@ TEST_F(EngineGeneratorTest, AGeneratorThroughALibraryEffectShowsTheEffectsPictur
     ASSERT_GT(slot, 0);
     Show(*Project::Instance()->GetLayer(0), slot);
     StartAndRun();
-    EXPECT_TRUE(ZelTest::WaitUntil([&] { return drawn_.load() >= 6; }));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= 6; }));
     engine_->StopEngine();
     executer_->Join();
-    const std::vector<Colour> out = MainOut();
+    const std::vector<Colour> out = mainOut_.Get();
     ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
     // The plate at rest fills the view; inverted it is a cool blue.
-    const Colour centre = At(out, kWidth / 2, kHeight / 2);
+    const Colour centre = mainOut_.At(out, kWidth / 2, kHeight / 2);
     EXPECT_NEAR(centre.r, 255 - 240, 8);
     EXPECT_NEAR(centre.g, 255 - 140, 8);
     EXPECT_NEAR(centre.b, 255 - 30, 8);

@@ -84,19 +84,9 @@ VolumeProcessor::~VolumeProcessor() = default;
 
 bool VolumeProcessor::LoadParameterRessources(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        return FindTexture(value, texture_);
-    }
-    if (name == L"size") {
-        size_.SetFromText(value);
-        return true;
-    }
-    if (name == L"fov") {
-        fieldOfView_.SetFromText(value);
-        return true;
-    }
-    if (name == L"camera") {
-        return FindCamera(value, camera_);
+    bool accepted = false;
+    if (LoadSolidViewParameter(*this, {texture_, camera_, size_, fieldOfView_}, name, value, accepted)) {
+        return accepted;
     }
     if (name == L"shape") {
         return TakeKeyword(SolidShapeOf(value), shape_);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "Effects/ShaderFXLoader/FXParsing.h"
+#include "Generators/GeneratorModule.h"
+#include "Generators/GeneratorParameter.h"
 #include "Generators/GeneratorTexture.h"
 #include "Renderer/GraphicalObject.h"
 #include "Renderer/Renderer.h"
@@ -84,6 +86,23 @@ std::unique_ptr<GPU_OLD::GraphicalObject> MakeSolid(GPU_OLD::Renderer* renderer,
         return sphere;
     }
     }
+}
+
+bool LoadSolidViewParameter(const GeneratorModuleProcessor& processor, const SolidView& view,
+                            const std::wstring& name, const std::wstring& value, bool& accepted)
+{
+    if (name == L"texture") {
+        accepted = processor.FindTexture(value, view.texture);
+    } else if (name == L"camera") {
+        accepted = processor.FindCamera(value, view.camera);
+    } else if (name == L"size" || name == L"fov") {
+        // A number that does not read keeps the old value.
+        (name == L"size" ? view.size : view.fieldOfView).SetFromText(value);
+        accepted = true;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 GPU_OLD::VertexFormat ColourAndNormal() { return GPU_OLD::VertexFormat::Make(true, true, {2}); }

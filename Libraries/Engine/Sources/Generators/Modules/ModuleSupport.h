@@ -14,7 +14,10 @@ class Renderer;
 class Texture2D;
 } // namespace GPU_OLD
 
+class GeneratorCamera;
+class GeneratorModuleProcessor;
 class GeneratorTexture;
+class GeneratorValue;
 
 // What the generator modules share: the copy modes, face visibilities and
 // solids of their parameters, the tempo and control inputs they follow, and
@@ -45,6 +48,18 @@ inline bool TakeKeyword(int32_t code, int32_t& field)
     field = code;
     return true;
 }
+
+// What every solid seen through a generator camera reads: "texture",
+// "camera", "size" and "fov". True when the name is one of them, with the
+// parameter's answer in accepted.
+struct SolidView {
+    GeneratorTexture*& texture;
+    GeneratorCamera*& camera;
+    GeneratorValue& size;
+    GeneratorValue& fieldOfView;
+};
+bool LoadSolidViewParameter(const GeneratorModuleProcessor& processor, const SolidView& view,
+                            const std::wstring& name, const std::wstring& value, bool& accepted);
 
 // Vertex colours and normals with one unit of two coordinates, or colours only.
 GPU_OLD::VertexFormat ColourAndNormal();

@@ -27,20 +27,16 @@ AnimatedParticlesProcessor::~AnimatedParticlesProcessor() = default;
 
 bool AnimatedParticlesProcessor::LoadParameterRessources(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        return FindTexture(value, texture_);
+    bool accepted = false;
+    if (LoadSolidViewParameter(*this, {texture_, camera_, size_, fieldOfView_}, name, value, accepted)) {
+        return accepted;
     }
-    if (name == L"camera") {
-        return FindCamera(value, camera_);
-    }
-    GeneratorValue* number = name == L"size"               ? &size_
-                             : name == L"resolution"       ? &resolution_
+    GeneratorValue* number = name == L"resolution"         ? &resolution_
                              : name == L"maxRotationSpeed" ? &maxRotationSpeed_
                              : name == L"initialRotation"  ? &initialRotation_
                              : name == L"particles"        ? &count_
                              : name == L"repulsion"        ? &repulsion_
                              : name == L"aspectRatio"      ? &aspectRatio_
-                             : name == L"fov"              ? &fieldOfView_
                                                            : nullptr;
     if (number != nullptr) {
         number->SetFromText(value);

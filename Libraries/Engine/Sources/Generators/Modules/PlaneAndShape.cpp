@@ -446,19 +446,9 @@ DistortedShapeProcessor::~DistortedShapeProcessor() = default;
 
 bool DistortedShapeProcessor::LoadParameterRessources(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"texture") {
-        return FindTexture(value, texture_);
-    }
-    if (name == L"camera") {
-        return FindCamera(value, camera_);
-    }
-    if (name == L"size") {
-        size_.SetFromText(value);
-        return true;
-    }
-    if (name == L"fov") {
-        fieldOfView_.SetFromText(value);
-        return true;
+    bool accepted = false;
+    if (LoadSolidViewParameter(*this, {texture_, camera_, size_, fieldOfView_}, name, value, accepted)) {
+        return accepted;
     }
     if (name == L"shape") {
         return TakeKeyword(FXParsing::IndexOf(value, {L"random_spherical", L"random_cube"}), shape_);
