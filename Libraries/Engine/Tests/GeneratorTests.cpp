@@ -201,6 +201,22 @@ TEST_F(GeneratorLibraryTest, PrivateTargetsLiveFromStartToStopAndSharedOnesOnlyI
     EXPECT_EQ(generator->GetTexture(renderer_.get()), nullptr);
 }
 
+TEST_F(GeneratorLibraryTest, ASharedTargetThePoolRefusesHasNoTextureAndItsPassesAreSkipped)
+{
+    WritePicture("green.png", {0, 1, 0, 1});
+    // The pool makes nothing above 8 x 8; the output is 16 x 16.
+    pool_ = std::make_unique<RenderTargetPool>(renderer_.get(), GPU_OLD::Int2{8, 8});
+    Generator* generator = Started(GeneratorXml("Refused", R"(<pass module="Fade" target="shared"><parameter exp="texture = green"/></pass>
+        <pass module="Fade" clean="1,0,0"><parameter exp="texture = green"/><parameter exp="factor = 0"/></pass>)",
+                                                R"(<picture name="green" file="green.png"/><render_target name="shared"/>)"));
+    ASSERT_NE(generator, nullptr);
+    Frame(*generator, 0.1);
+    EXPECT_TRUE(generator->HasNewFrame());
+    EXPECT_EQ(generator->GetRenderTargets()[1]->GetTexture(), nullptr);
+    // The pass into the main target still ran.
+    EXPECT_RGB_NEAR(Pixel(*generator, 8, 8), (Rgba{1, 0, 0, 1}), 0.01);
+}
+
 TEST_F(GeneratorLibraryTest, AGeneratorStartsTriggersHoldsAndStopsAsAVisualSource)
 {
     WritePicture("green.png", {0, 1, 0, 1});
