@@ -265,12 +265,12 @@ TEST_F(GeneratorModuleTest, TheModuleLibraryFindsExactNamesAndPreparesEveryModul
 
     // The generator library's engine run prepares and releases them in order,
     // whatever they answer.
-    EXPECT_TRUE(GeneratorLibrary::GetInstance()->InitializeAll(EngineContext{}));
-    GeneratorLibrary::GetInstance()->UninitializeAll();
+    EXPECT_TRUE(GeneratorLibrary::GetInstance()->CreateResources(EngineContext{}));
+    GeneratorLibrary::GetInstance()->ReleaseResources();
     EXPECT_EQ(calls, (std::vector<std::wstring>{L"create Fade", L"create Volume", L"release Fade", L"release Volume"}));
 
     GeneratorCameraModuleLibrary* cameras = GeneratorCameraModuleLibrary::GetInstance();
-    cameras->Add(std::make_unique<GeneratorCameraModule>(L"ZoomingCamera"));
+    cameras->Add(std::make_unique<ZoomingCamera>(L"ZoomingCamera"));
     EXPECT_NE(cameras->FindModule(L"ZoomingCamera"), nullptr);
     EXPECT_EQ(cameras->FindModule(L"zoomingcamera"), nullptr);
 }

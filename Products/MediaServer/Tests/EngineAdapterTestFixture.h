@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "ZelTest/Journal.h"
 #include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/TextSearch.h"
+#include "ZelTest/TexturePixels.h"
 #include "ZelTest/WaitUntil.h"
 
 // The engine of the program on the software renderer with its services: a
@@ -198,6 +200,50 @@ protected:
 
 private:
     Journal& journal_;
+};
+
+// The main output of the last presented frame of one size, read back on the
+// engine thread when the displayers present.
+class MainOutKeeper {
+public:
+    MainOutKeeper(int width, int height)
+        : width_(width)
+        , height_(height)
+    {
+    }
+    // From the displayers' present; after reading, then is called on the engine thread.
+    void Keep(EngineAdapter& engine, const std::function<void()>& then = {})
+    {
+        GPU_OLD::Texture2D* out = engine.GetGraph()->GetMainOutTexture();
+        if (out == nullptr || out->GetWidth() != width_ || out->GetHeight() != height_) {
+            return;
+        }
+        std::vector<Colour> pixels = ZelTest::ReadTexturePixels(*engine.GetRenderer(), *out);
+        const std::lock_guard lock(mutex_);
+        pixels_ = std::move(pixels);
+        if (then) {
+            then();
+        }
+        drawn_.fetch_add(1);
+    }
+    // Its bottom row first.
+    std::vector<Colour> Get() const
+    {
+        const std::lock_guard lock(mutex_);
+        return pixels_;
+    }
+    int Drawn() const noexcept { return drawn_.load(); }
+    Colour At(const std::vector<Colour>& picture, int x, int y) const
+    {
+        return picture[static_cast<size_t>(y * width_ + x)];
+    }
+
+private:
+    int width_;
+    int height_;
+    mutable std::mutex mutex_;
+    std::vector<Colour> pixels_;
+    std::atomic<int> drawn_{0};
 };
 
 class EngineAdapterTest : public ProjectTestBase {

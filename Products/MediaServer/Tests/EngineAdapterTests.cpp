@@ -440,7 +440,7 @@ protected:
             picture_.DropTexture();
             quartered_.DropTexture();
         };
-        displayers_->onPresent = [this] { KeepMainOut(); };
+        displayers_->onPresent = [this] { mainOut_.Keep(*engine_); };
     }
     void TearDown() override
     {
@@ -470,16 +470,12 @@ protected:
     void RunFrames(int frames)
     {
         StartAndRun();
-        EXPECT_TRUE(ZelTest::WaitUntil([&] { return drawn_.load() >= frames; }));
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= frames; }));
         engine_->StopEngine();
         executer_->Join();
     }
     // The main output of the last drawn frame, its bottom row first.
-    std::vector<Colour> MainOut()
-    {
-        const std::lock_guard lock(mutex_);
-        return mainOut_;
-    }
+    std::vector<Colour> MainOut() { return mainOut_.Get(); }
     static Colour At(const std::vector<Colour>& picture, int x, int y)
     {
         return picture[static_cast<size_t>(y * kWidth + x)];
@@ -488,23 +484,7 @@ protected:
 
     std::optional<ZelTest::InstalledQuartzHelper> helper_;
     TestVisual quartered_{0, 0.0, Colour{0, 0, 0, 255}, kWidth, kHeight};
-    std::atomic<int> drawn_{0};
-
-private:
-    void KeepMainOut()
-    {
-        GPU_OLD::Texture2D* out = engine_->GetGraph()->GetMainOutTexture();
-        if (out == nullptr || out->GetWidth() != kWidth || out->GetHeight() != kHeight) {
-            return;
-        }
-        std::vector<Colour> pixels = ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out);
-        const std::lock_guard lock(mutex_);
-        mainOut_ = std::move(pixels);
-        drawn_.fetch_add(1);
-    }
-
-    std::mutex mutex_;
-    std::vector<Colour> mainOut_;
+    MainOutKeeper mainOut_{kWidth, kHeight};
 };
 
 TEST_F(EngineCompositionTest, ALayerThroughACompositionEffectShowsTheHelpersPictureUpright)

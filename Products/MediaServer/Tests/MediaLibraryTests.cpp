@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include "Generators/Generator.h"
+#include "Service/GPULevelService.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Model/MediaLibraryFileFolder.h"
 #include "Model/MediaLibraryLiveFolders.h"
@@ -342,8 +343,12 @@ TEST_F(MediaLibraryTest, RefreshKeepsUnchangedVisualsAndFollowsTheDisk)
 TEST_F(MediaLibraryTest, GeneratorsGoToTheGeneratorOrTheInputFolderByTheirNames)
 {
     GeneratorLibrary* generators = GeneratorLibrary::Instance();
+    // Generators are offered only on a machine with a GPU level.
+    GPULevelService::Instance()->ForceLevel(0);
     for (const wchar_t* name : {L"Particles", L"Syphon Input", L"Text", L"syphon client", L"SYPHON"}) {
-        generators->AddGenerator(std::make_unique<Generator>(name));
+        // Until its file is read a generator is named by its path.
+        auto generator = std::make_unique<Generator>(Path(name));
+        ASSERT_TRUE(generators->AddGenerator(generator));
     }
     MediaLibrary& library = Load();
     const MediaLibraryFolder& generatorFolder = *library.GetFolder(240);
@@ -355,6 +360,7 @@ TEST_F(MediaLibraryTest, GeneratorsGoToTheGeneratorOrTheInputFolderByTheirNames)
     EXPECT_EQ(dynamic_cast<Generator*>(inputFolder.GetFile(1))->GetDescriptionName(), L"Syphon Input");
     EXPECT_EQ(dynamic_cast<Generator*>(inputFolder.GetFile(2))->GetDescriptionName(), L"syphon client");
     EXPECT_EQ(inputFolder.GetFile(3), nullptr);
+    GPULevelService::Instance()->ForceLevel(GPULevelService::kNotSupported);
 }
 
 // A live camera, open from the start, that tells the snapshot the folder

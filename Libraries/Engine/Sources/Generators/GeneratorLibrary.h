@@ -4,15 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "Generators/Cameras/GeneratorCamera.h"
 #include "Generators/Generator.h"
 #include "Generators/GeneratorModule.h"
 #include "Graph/Base/EngineContext.h"
 #include "System/T_Singleton.h"
 
-// The generators (particles, text, shapes, inputs) offered as visuals, each a
-// visual source named after its description. The descriptions in "gen:" join
-// the library with the generator modules; until then it holds the generators
-// added to it.
+// The generators offered as visuals: every file of the generator folder
+// ("gen:") that loads, with the modules and camera modules they are built
+// from. Filled once at start-up; its resources follow the engine's GPU.
 class GeneratorLibrary : public T_Singleton<GeneratorLibrary> {
 public:
     // Walks the generators in library order.
@@ -31,40 +31,27 @@ public:
         std::size_t index_ = 0;
     };
 
-    ~GeneratorLibrary() override = default;
+    // Closes every generator, then deletes them.
+    ~GeneratorLibrary() override;
 
     static GeneratorLibrary* GetInstance() { return Instance(); }
 
-    // Loads the generator descriptions. True.
-    bool Init()
-    {
-        initialized_ = true;
-        return true;
-    }
-    bool IsInitialized() const noexcept { return initialized_; }
-
-    // Appends a generator; the library owns it.
-    void AddGenerator(std::unique_ptr<Generator> generator) { generators_.push_back(std::move(generator)); }
+    // Reads every "*.xml" of "gen:"; true, also for an empty folder.
+    bool Load();
+    // False (the caller keeps it) above the machine's GPU level or for a
+    // name the library has.
+    bool AddGenerator(std::unique_ptr<Generator>& generator);
     std::unique_ptr<Iterator> GetIterator() const { return std::make_unique<Iterator>(generators_); }
-    // Per engine run: the modules prepare their GPU objects. True.
-    bool InitializeAll(const EngineContext& context)
-    {
-        context_ = context;
-        return GeneratorModuleLibrary::GetInstance()->CreateResources(context);
-    }
-    void UninitializeAll()
-    {
-        if (GeneratorModuleLibrary* modules = GeneratorModuleLibrary::Existing()) {
-            modules->ReleaseResources();
-        }
-        context_ = EngineContext{};
-    }
+    size_t GetCount() const noexcept { return generators_.size(); }
+    Generator* Find(std::wstring_view name) const;
+
+    // Per engine run, on the engine thread.
+    bool CreateResources(const EngineContext& context);
+    void ReleaseResources();
 
 private:
     friend class T_Singleton<GeneratorLibrary>;
-    GeneratorLibrary() = default;
+    GeneratorLibrary();
 
-    bool initialized_ = false;
     std::vector<std::unique_ptr<Generator>> generators_;
-    EngineContext context_;
 };

@@ -94,13 +94,3 @@ GeneratorModule* GeneratorModuleLibrary::FindModule(std::wstring_view name) cons
     }
     return nullptr;
 }
-
-GeneratorCameraModule* GeneratorCameraModuleLibrary::FindModule(std::wstring_view name) const
-{
-    for (const std::unique_ptr<GeneratorCameraModule>& module : modules_) {
-        if (module->GetName() == name) {
-            return module.get();
-        }
-    }
-    return nullptr;
-}

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Generators/Cameras/GeneratorCamera.h"
 #include "Generators/GeneratorTexture.h"
 #include "Graph/Base/EngineContext.h"
 #include "Renderer/GPUTypes.h"
@@ -119,39 +120,4 @@ private:
     GeneratorModuleLibrary() = default;
 
     std::vector<std::unique_ptr<GeneratorModule>> modules_;
-};
-
-// A kind of moving camera a generator's camera element names.
-class GeneratorCameraModule {
-public:
-    explicit GeneratorCameraModule(std::wstring name)
-        : name_(std::move(name))
-    {
-    }
-    virtual ~GeneratorCameraModule() = default;
-    GeneratorCameraModule(const GeneratorCameraModule&) = delete;
-    GeneratorCameraModule& operator=(const GeneratorCameraModule&) = delete;
-
-    const std::wstring& GetName() const noexcept { return name_; }
-
-private:
-    std::wstring name_;
-};
-
-// The camera modules, in registration order.
-class GeneratorCameraModuleLibrary : public T_Singleton<GeneratorCameraModuleLibrary> {
-public:
-    ~GeneratorCameraModuleLibrary() override = default;
-
-    static GeneratorCameraModuleLibrary* GetInstance() { return Instance(); }
-
-    void Add(std::unique_ptr<GeneratorCameraModule> module) { modules_.push_back(std::move(module)); }
-    GeneratorCameraModule* FindModule(std::wstring_view name) const;
-    size_t GetCount() const noexcept { return modules_.size(); }
-
-private:
-    friend class T_Singleton<GeneratorCameraModuleLibrary>;
-    GeneratorCameraModuleLibrary() = default;
-
-    std::vector<std::unique_ptr<GeneratorCameraModule>> modules_;
 };

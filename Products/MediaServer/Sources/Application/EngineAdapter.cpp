@@ -941,7 +941,7 @@ bool EngineAdapter::SetUp(double& period)
             SetupFailed("Failed initializing transition library");
             return false;
         }
-        GeneratorLibrary::GetInstance()->InitializeAll(context);
+        GeneratorLibrary::GetInstance()->CreateResources(context);
         QuartzComposerService::Instance()->SetRenderer(renderer_.get());
         if (MemoryManagedSourceService* memory = MemoryManagedSourceService::Get()) {
             memory->SetRenderer(renderer_.get());
@@ -985,7 +985,7 @@ void EngineAdapter::TearDown()
     sourceControllerService_.reset();
     EffectLibrary::GetInstance()->UninitializeAll();
     TransitionLibrary::GetInstance()->UninitializeAll();
-    GeneratorLibrary::GetInstance()->UninitializeAll();
+    GeneratorLibrary::GetInstance()->ReleaseResources();
     QuartzComposerService::Instance()->ReleaseRenderer();
     if (GPUResourceService* resources = GPUResourceService::Get()) {
         resources->ReleaseResources();

@@ -312,7 +312,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
 
     ZEL_LOG_INFO("Initialize generator library");
     Splash(L"Initializing generator library");
-    GeneratorLibrary::GetInstance()->Init();
+    GeneratorLibrary::GetInstance()->Load();
     if (MediaLibraryPrompts::Get() == nullptr) {
         MediaLibraryPrompts::Install(std::make_shared<XevLibraryPrompts>());
     }
