@@ -3,8 +3,18 @@
 #include <memory>
 #include <string_view>
 
+#include "Effects/EarthQuake/EarthQuakeProcessor.h"
 #include "Effects/Effect.h"
+#include "Effects/LarsenSimple/LarsenSimpleProcessor.h"
+#include "Effects/Mirror/MirrorProcessor.h"
+#include "Effects/MotionBlur/MotionBlurProcessor.h"
 #include "Effects/Processor.h"
+
+class EffectLibrary;
+
+// Registers the seventeen built-in effects under their categories, in the
+// library order every show file's effect positions count on.
+void AddBuiltInEffects(EffectLibrary& library);
 
 // A processor that draws nothing: the layer shows its picture unchanged.
 class PassThroughProcessor final : public Processor {
@@ -44,7 +54,6 @@ public:
         }                                                                                                              \
     }
 
-ZEL_BUILT_IN_EFFECT(MotionBlur, L"Motion Blur");
 ZEL_BUILT_IN_EFFECT(Strips, L"Strips");
 ZEL_BUILT_IN_EFFECT(RGBCycle, L"RGB Cycle");
 ZEL_BUILT_IN_EFFECT(Stroboscope, L"Stroboscope");
@@ -54,10 +63,7 @@ ZEL_BUILT_IN_EFFECT(RotoZoom, L"RotoZoom");
 ZEL_BUILT_IN_EFFECT(Kaleido, L"Kaleido");
 ZEL_BUILT_IN_EFFECT(SplitScrolling, L"Split Scrolling");
 ZEL_BUILT_IN_EFFECT(Irisation, L"Irisation");
-ZEL_BUILT_IN_EFFECT(Mirror, L"Mirror");
 ZEL_BUILT_IN_EFFECT(FishEye, L"Fish Eye");
-ZEL_BUILT_IN_EFFECT(EarthQuake, L"EarthQuake");
-ZEL_BUILT_IN_EFFECT(LarsenSimple, L"Larsen");
 ZEL_BUILT_IN_EFFECT(Comic, L"Comic");
 
 #undef ZEL_BUILT_IN_EFFECT
