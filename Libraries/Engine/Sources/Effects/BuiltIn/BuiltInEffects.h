@@ -5,10 +5,20 @@
 
 #include "Effects/EarthQuake/EarthQuakeProcessor.h"
 #include "Effects/Effect.h"
+#include "Effects/FishEye/FishEyeProcessor.h"
+#include "Effects/Irisation/IrisationProcessor.h"
+#include "Effects/Kaleido/KaleidoProcessor.h"
 #include "Effects/LarsenSimple/LarsenSimpleProcessor.h"
 #include "Effects/Mirror/MirrorProcessor.h"
 #include "Effects/MotionBlur/MotionBlurProcessor.h"
 #include "Effects/Processor.h"
+#include "Effects/RGBCycle/RGBCycleProcessor.h"
+#include "Effects/RotoZoom/RotoZoomProcessor.h"
+#include "Effects/SplitScrolling/SplitScrollingProcessor.h"
+#include "Effects/Stroboscope/StroboscopeProcessor.h"
+#include "Effects/Strips/StripsProcessor.h"
+#include "Effects/Tiling/TilingProcessor.h"
+#include "Effects/TwirlFeedback/TwirlFeedbackProcessor.h"
 
 class EffectLibrary;
 
@@ -54,16 +64,6 @@ public:
         }                                                                                                              \
     }
 
-ZEL_BUILT_IN_EFFECT(Strips, L"Strips");
-ZEL_BUILT_IN_EFFECT(RGBCycle, L"RGB Cycle");
-ZEL_BUILT_IN_EFFECT(Stroboscope, L"Stroboscope");
-ZEL_BUILT_IN_EFFECT(Tiling, L"Tiling");
-ZEL_BUILT_IN_EFFECT(TwirlFeedback, L"Twirl Feedback");
-ZEL_BUILT_IN_EFFECT(RotoZoom, L"RotoZoom");
-ZEL_BUILT_IN_EFFECT(Kaleido, L"Kaleido");
-ZEL_BUILT_IN_EFFECT(SplitScrolling, L"Split Scrolling");
-ZEL_BUILT_IN_EFFECT(Irisation, L"Irisation");
-ZEL_BUILT_IN_EFFECT(FishEye, L"Fish Eye");
 ZEL_BUILT_IN_EFFECT(Comic, L"Comic");
 
 #undef ZEL_BUILT_IN_EFFECT

@@ -5,12 +5,14 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "Effects/GPUEffect.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "Effects/Processor.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Renderer/GPUTypes.h"
+#include "Renderer/GraphicalObject.h"
 #include "Renderer/Mesh.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
@@ -70,6 +72,43 @@ protected:
 };
 
 namespace BuiltIn {
+
+// Quads of one cell over the whole target (2 x 2), drawn through one mapping
+// that the caller owns; made once, moved by rewriting their vertices.
+class QuadSet {
+public:
+    // False when a quad is not valid; the ones made before it stay.
+    bool Create(GPU_OLD::Renderer* renderer, GPU_OLD::Mapping* mapping, size_t count, bool colours = false)
+    {
+        quads_.clear();
+        quads_.reserve(count);
+        const GPU_OLD::VertexFormat format = GPU_OLD::VertexFormat::Make(colours, false, {2});
+        for (size_t i = 0; i < count; ++i) {
+            auto quad = std::make_unique<GPU_OLD::Quad>(renderer, mapping, format, GPU_OLD::Int2{1, 1},
+                                                        GPU_OLD::Float2{2.0F, 2.0F});
+            if (!quad->IsValid()) {
+                return false;
+            }
+            quads_.push_back(std::move(quad));
+        }
+        return true;
+    }
+    void Release() { quads_.clear(); }
+    bool Complete(size_t count) const noexcept { return quads_.size() == count; }
+    GPU_OLD::Quad* operator[](size_t index) const { return quads_[index].get(); }
+
+private:
+    std::vector<std::unique_ptr<GPU_OLD::Quad>> quads_;
+};
+
+// A parameter kept inside 0..1; NaN reads as 0.
+inline float Clamped01(float value)
+{
+    if (value >= 1.0F) {
+        return 1.0F;
+    }
+    return value > 0.0F ? value : 0.0F;
+}
 
 // 2^-31: rand() on this C library runs from 0 to 2^31 - 1.
 constexpr float kRandScale = 4.656612873077393e-10F;
