@@ -45,6 +45,9 @@ protected:
         return ReadAll(target);
     }
 
+    // The centre pixel of a frame read whole.
+    static Rgba Centre(const std::vector<Rgba>& pixels) { return At(pixels, kSide / 2, kSide / 2); }
+
     // Top left red, top right green, bottom left blue, bottom right a grey blue.
     GPU_OLD::Texture2D* Quartered()
     {

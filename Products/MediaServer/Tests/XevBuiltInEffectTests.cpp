@@ -11,6 +11,7 @@
 #include "Model/CellEffectSlot.h"
 #include "Model/Layer.h"
 #include "System/WideText.h"
+#include "ZelTest/PngImage.h"
 
 namespace {
 
@@ -105,6 +106,20 @@ TEST_F(XevBuiltInEffectTest, EachBuiltInEffectSelectedByItsPositionChangesThePic
              EXPECT_TRUE(Near(Self::Seen(out, 2, 12), kQuarters[1])) << Self::Seen(out, 2, 12);
              EXPECT_TRUE(Near(Self::Seen(out, 20, 12), kQuarters[0])) << Self::Seen(out, 20, 12);
          }},
+        // RGB Cycle at rest on the hard table's red: green turns black.
+        {3, L"RGB Cycle", {0.0F, 0.5F, 0, 0}, 1,
+         [](const ReadPicture& out) {
+             EXPECT_TRUE(Near(Self::Seen(out, 60, 4), kBlack)) << Self::Seen(out, 60, 4);
+             EXPECT_TRUE(Near(Self::Seen(out, 4, 4), kQuarters[0])) << Self::Seen(out, 4, 4);
+         }},
+        // A hard flash to white on the first frame.
+        {4, L"Stroboscope", {0.0F, 0.5F, 0.0F, 0}, 1,
+         [](const ReadPicture& out) { EXPECT_EQ(Self::Count(out, Colour{255, 255, 255, 255}), kWidth * kHeight); }},
+        // Full blur: the trail over the picture brightens it by 1.187.
+        {6, L"Twirl Feedback", {1.0F, 0.5F, 0, 0}, 2,
+         [](const ReadPicture& out) {
+             EXPECT_TRUE(Near(Self::Seen(out, 40, 24), Colour{237, 119, 59, 255}, 6)) << Self::Seen(out, 40, 24);
+         }},
         // Small tiles: the top left quarter is no longer red.
         {7, L"RotoZoom", {0.5F, 0.8F, 0, 0}, 3,
          [](const ReadPicture& out) {
@@ -134,6 +149,9 @@ TEST_F(XevBuiltInEffectTest, EachBuiltInEffectSelectedByItsPositionChangesThePic
                      << x << ", " << y << ": " << Self::Seen(out, x, y);
              }
          }},
+        // Red moved half a unit right and blue left: the left edge is black.
+        {10, L"Irisation", {1.0F, 0.0F, 0, 0}, 1,
+         [](const ReadPicture& out) { EXPECT_TRUE(Near(Self::Seen(out, 2, 4), kBlack)) << Self::Seen(out, 2, 4); }},
         // Amplitude 1, a shake every frame: the seeded shake leaves a black rim.
         {13, L"EarthQuake", {1.0F, 1.0F, 0, 0}, 1,
          [](const ReadPicture& out) {
@@ -144,6 +162,12 @@ TEST_F(XevBuiltInEffectTest, EachBuiltInEffectSelectedByItsPositionChangesThePic
          [](const ReadPicture& out) {
              EXPECT_TRUE(Near(Self::Seen(out, 20, 10), kQuarters[1])) << Self::Seen(out, 20, 10);
              EXPECT_TRUE(Near(Self::Seen(out, 2, 2), kQuarters[0])) << Self::Seen(out, 2, 2);
+         }},
+        // A black page with the picture in its panels.
+        {15, L"Comic", {0.0F, 0.2F, 0, 0}, 1,
+         [](const ReadPicture& out) {
+             EXPECT_TRUE(Near(Self::Seen(out, 0, 0), kBlack)) << Self::Seen(out, 0, 0);
+             EXPECT_FALSE(Near(Self::Seen(out, 12, 8), kBlack)) << Self::Seen(out, 12, 8);
          }},
     };
     // A simple-mode layer whose cell selects the effect.
@@ -171,6 +195,62 @@ TEST_F(XevBuiltInEffectTest, EachBuiltInEffectSelectedByItsPositionChangesThePic
         EXPECT_EQ(Frame().pixels, plain.pixels);
     }
     layer.SetCellEffectSlot(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Every built-in at its defaults after ten frames, beside the plain picture:
+// with ZEL_DOCS_SCREENSHOTS set, the contact sheet of docs/.
+TEST_F(XevBuiltInEffectTest, EveryBuiltInAtItsDefaultsMakesTheContactSheet)
+{
+    Build(1, false);
+    Layer& layer = *Project::Instance()->GetLayer(0);
+    CellEffectSlot slot;
+    layer.SetCellEffectSlot(&slot);
+    EngineTest::Show(layer, kBlue);
+    const ReadPicture plain = Frame();
+    constexpr int kColumns = 6;
+    constexpr int kScale = 2;
+    EffectLibrary& effects = *EffectLibrary::GetInstance();
+    ASSERT_EQ(effects.GetEffectCount(), 17);
+    wxImage sheet(kColumns * kWidth * kScale, 3 * kHeight * kScale);
+    for (int position = 0; position <= effects.GetEffectCount(); ++position) {
+        ReadPicture out = plain;
+        if (position < effects.GetEffectCount()) {
+            Effect* effect = effects.GetEffectAt(position);
+            ASSERT_NE(effect, nullptr);
+            SCOPED_TRACE(WideToUtf8(effect->GetName()));
+            std::array<float, 4> defaults{};
+            for (int i = 0; i < 4; ++i) {
+                defaults[static_cast<size_t>(i)] = effect->GetParameterDefault(i);
+            }
+            std::srand(11);
+            Select(position, defaults);
+            out = Frames(10);
+            Select(-1, {});
+            Frame();
+            // At rest or with a still picture these draw what they are given.
+            const std::wstring name = effect->GetName();
+            if (name != L"Motion Blur" && name != L"Contrast" && name != L"EarthQuake") {
+                EXPECT_NE(out.pixels, plain.pixels);
+            }
+        }
+        const int left = (position % kColumns) * kWidth;
+        const int top = (position / kColumns) * kHeight;
+        for (int y = 0; y < kHeight * kScale; ++y) {
+            for (int x = 0; x < kWidth * kScale; ++x) {
+                const Colour c = Seen(out, x / kScale, y / kScale);
+                sheet.SetRGB(left * kScale + x, top * kScale + y, c.r, c.g, c.b);
+            }
+        }
+    }
+    layer.SetCellEffectSlot(nullptr);
+    if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS")) {
+        ZelTest::AddPngHandler();
+        EXPECT_TRUE(sheet.SaveFile(wxString(folder) + "/builtin-effects.png", wxBITMAP_TYPE_PNG));
+    }
 }
 
 } // namespace

@@ -61,8 +61,8 @@ bool StroboscopeProcessor::Process(Renderer* renderer, RenderTarget2D* target, T
     const float speed = BuiltIn::Value(values, 0);
     const double mode = BuiltIn::Value(values, 1);
     const bool soft = BuiltIn::Value(values, 2) >= 0.5F;
-    phase_ = static_cast<float>(phase_ + static_cast<double>(speed) * (frameDelta_ * 10.0) + 0.10000000149011612);
-    phase_ = static_cast<float>(std::fmod(static_cast<double>(phase_), 1.0));
+    phase_ = static_cast<float>(
+        std::fmod(phase_ + static_cast<double>(speed) * (frameDelta_ * 10.0) + 0.10000000149011612, 1.0));
     if (!std::isfinite(phase_)) {
         phase_ = 0.0F;
     }
