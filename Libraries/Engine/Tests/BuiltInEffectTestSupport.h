@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "EffectGLFixture.h"
 #include "Effects/Effect.h"
 #include "Effects/Processor.h"
+#include "System/WideText.h"
 
 // The built-in effects' processors on a 16 x 16 llvmpipe renderer, driven
 // frame by frame as the layer's effect driver drives them.
@@ -95,6 +97,29 @@ protected:
                     EXPECT_TRUE(Same(At(pixels, x, row), outside)) << "outside at " << x << ", " << row;
                 }
             }
+        }
+    }
+
+    // Without a usable picture a processor draws nothing and leaves the
+    // target alone; extreme, missing and not-a-number values, and frame times
+    // far on, still draw.
+    void ExpectHostileFramesHandled(Effect& effect)
+    {
+        SCOPED_TRACE(testing::Message() << "effect " << WideToUtf8(effect.GetName()));
+        Processor& processor = Make(effect);
+        GPU_OLD::RenderTarget2D* target = Target(kGreen);
+        const float values[3] = {0.5F, 0.5F, 0.5F};
+        EXPECT_FALSE(processor.Process(renderer_.get(), target, nullptr, {kSide, kSide}, values));
+        EXPECT_TRUE(Same(Read(target), kGreen));
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<std::vector<float>> hostile = {
+            {nan, 1e30F, -1e30F}, {-1e30F, -1e30F, 1e30F}, {}, {1e30F}, {2.0F, -2.0F, 5.0F}};
+        double time = 0.5;
+        for (const std::vector<float>& frame : hostile) {
+            processor.SetFrameTime(time);
+            EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, frame));
+            processor.AfterFrame();
+            time *= 1e4;
         }
     }
 

@@ -12,7 +12,6 @@ namespace {
 
 using ColourFeedbackEffectTest = BuiltInEffectTest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST_F(ColourFeedbackEffectTest, TheEffectsDescribeTheirParameters)
 {
@@ -143,16 +142,7 @@ TEST_F(ColourFeedbackEffectTest, WithoutAUsablePictureNothingIsDrawn)
     RGBCycle cycle;
     TwirlFeedback twirl;
     for (Effect* effect : std::initializer_list<Effect*>{&irisation, &cycle, &twirl}) {
-        Processor& processor = Make(*effect);
-        GPU_OLD::RenderTarget2D* target = Target(kGreen);
-        EXPECT_FALSE(processor.Process(renderer_.get(), target, nullptr, {kSide, kSide}, {}));
-        EXPECT_TRUE(Same(Read(target), kGreen));
-        const float extreme[2] = {kNaN, 1e30F};
-        processor.SetFrameTime(1.0);
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, extreme));
-        const float huge[2] = {-1e30F, -1e30F};
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, huge));
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, {}));
+        ExpectHostileFramesHandled(*effect);
     }
 }
 

@@ -213,14 +213,7 @@ TEST_F(GeometricEffectTest, WithoutAUsablePictureNothingIsDrawn)
     FishEye fishEye;
     Kaleido kaleido;
     for (Effect* effect : std::initializer_list<Effect*>{&tiling, &fishEye, &kaleido}) {
-        Processor& processor = Make(*effect);
-        GPU_OLD::RenderTarget2D* target = Target(kGreen);
-        EXPECT_FALSE(processor.Process(renderer_.get(), target, nullptr, {kSide, kSide}, {}));
-        EXPECT_TRUE(Same(Read(target), kGreen));
-        const float extreme[2] = {kNaN, 1e30F};
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, extreme));
-        const float huge[2] = {-1e30F, -1e30F};
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, huge));
+        ExpectHostileFramesHandled(*effect);
     }
 }
 

@@ -266,16 +266,7 @@ TEST_F(MotionEffectTest, WithoutAUsablePictureNothingIsDrawn)
     SplitScrolling split;
     Strips strips;
     for (Effect* effect : std::initializer_list<Effect*>{&rotoZoom, &split, &strips}) {
-        Processor& processor = Make(*effect);
-        GPU_OLD::RenderTarget2D* target = Target(kGreen);
-        EXPECT_FALSE(processor.Process(renderer_.get(), target, nullptr, {kSide, kSide}, {}));
-        EXPECT_TRUE(Same(Read(target), kGreen));
-        processor.SetFrameTime(0.5);
-        const float extreme[2] = {kNaN, 1e30F};
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, extreme));
-        processor.SetFrameTime(1.0);
-        const float huge[2] = {-1e30F, -1e30F};
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, huge));
+        ExpectHostileFramesHandled(*effect);
     }
 }
 

@@ -182,15 +182,7 @@ TEST_F(MotionMirrorEffectTest, WithoutAUsablePictureNothingIsDrawn)
     Mirror mirror;
     MotionBlur blur;
     for (Effect* effect : std::initializer_list<Effect*>{&earthQuake, &larsen, &mirror, &blur}) {
-        Processor& processor = Make(*effect);
-        GPU_OLD::RenderTarget2D* target = Target(kGreen);
-        const float values[2] = {0.5F, 0.5F};
-        EXPECT_FALSE(processor.Process(renderer_.get(), target, nullptr, {kSide, kSide}, values));
-        EXPECT_TRUE(Same(Read(target), kGreen));
-        // Extreme and missing values still draw.
-        const float extreme[2] = {-1e30F, 1e30F};
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, extreme));
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, {}));
+        ExpectHostileFramesHandled(*effect);
     }
 }
 

@@ -17,7 +17,6 @@ namespace {
 
 using StroboscopeComicTest = BuiltInEffectTest;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST_F(StroboscopeComicTest, TheEffectsDescribeTheirParameters)
 {
@@ -209,14 +208,7 @@ TEST_F(StroboscopeComicTest, WithoutAUsablePictureNothingIsDrawn)
     Stroboscope strobe;
     Comic comic;
     for (Effect* effect : std::initializer_list<Effect*>{&strobe, &comic}) {
-        Processor& processor = Make(*effect);
-        GPU_OLD::RenderTarget2D* target = Target(kGreen);
-        EXPECT_FALSE(processor.Process(renderer_.get(), target, nullptr, {kSide, kSide}, {}));
-        EXPECT_TRUE(Same(Read(target), kGreen));
-        const float extreme[3] = {kNaN, 1e30F, -1e30F};
-        processor.SetFrameTime(1e9);
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, extreme));
-        EXPECT_TRUE(processor.Process(renderer_.get(), target, Picture(kRed), {kSide, kSide}, {}));
+        ExpectHostileFramesHandled(*effect);
     }
 }
 

@@ -65,7 +65,12 @@ void ComicProcessor::ReleaseResources()
 bool ComicProcessor::SwitchDue(bool beatSync, float period) const
 {
     if (beatSync) {
-        return beatCount_ - switchBeatCount_ > static_cast<int32_t>(period + 0.5F);
+        // Beyond any count of beats for a huge or missing period.
+        const double beats = static_cast<double>(period) + 0.5;
+        if (!(beats < 2147483647.0)) {
+            return false;
+        }
+        return beatCount_ - switchBeatCount_ > static_cast<int32_t>(beats);
     }
     return frameTime_ - switchTime_ > period;
 }

@@ -23,6 +23,9 @@ constexpr Rgb kPrimaries[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 size_t Step(float phase, double period, int count)
 {
     const auto fraction = static_cast<float>(std::fmod(static_cast<double>(phase) / period, 1.0));
+    if (!std::isfinite(fraction)) {
+        return 0;
+    }
     return static_cast<size_t>(std::clamp(static_cast<int>(fraction * static_cast<float>(count)), 0, count - 1));
 }
 
