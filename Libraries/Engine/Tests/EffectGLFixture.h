@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "EffectFakes.h"
 #include "GPU/GPUResourceService.h"
@@ -89,13 +90,24 @@ protected:
 
     GPU_OLD::Texture2D* Picture(const Rgba& colour)
     {
+        return PictureOf([&](int, int) { return colour; });
+    }
+
+    // A picture of kSide x kSide whose pixel at column x and row y (0 at the
+    // top) has the colour given.
+    template <typename ColourAt>
+    GPU_OLD::Texture2D* PictureOf(ColourAt&& colourAt)
+    {
         auto bitmap = PixelBuffer::Create(kSide, kSide, 3, true);
-        for (int i = 0; i < kSide * kSide; ++i) {
-            uint8_t* p = bitmap->GetData() + 4 * i;
-            p[0] = Byte(colour.b);
-            p[1] = Byte(colour.g);
-            p[2] = Byte(colour.r);
-            p[3] = Byte(colour.a);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const Rgba colour = colourAt(x, y);
+                uint8_t* p = bitmap->GetData() + y * bitmap->GetPitch() + 4 * x;
+                p[0] = Byte(colour.b);
+                p[1] = Byte(colour.g);
+                p[2] = Byte(colour.r);
+                p[3] = Byte(colour.a);
+            }
         }
         auto texture = GPU_OLD::BitmapTexture2D::CreateFromBitmap(renderer_.get(), bitmap.get(), 0);
         GPU_OLD::Texture2D* made = texture.get();
@@ -123,6 +135,29 @@ protected:
         glReadPixels(kSide / 2, kSide / 2, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
         renderer_->EndRender();
         return {bgra[2] / 255.0F, bgra[1] / 255.0F, bgra[0] / 255.0F, bgra[3] / 255.0F};
+    }
+
+    // The whole target, its top row first.
+    std::vector<Rgba> ReadAll(GPU_OLD::RenderTarget2D* target)
+    {
+        std::vector<uint8_t> bgra(static_cast<size_t>(4 * kSide * kSide));
+        renderer_->BeginRenderToTexture(target);
+        glReadPixels(0, 0, kSide, kSide, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+        renderer_->EndRender();
+        std::vector<Rgba> pixels(static_cast<size_t>(kSide * kSide));
+        for (int row = 0; row < kSide; ++row) {
+            for (int x = 0; x < kSide; ++x) {
+                const uint8_t* p = bgra.data() + 4 * ((kSide - 1 - row) * kSide + x);
+                pixels[static_cast<size_t>(row * kSide + x)] = {p[2] / 255.0F, p[1] / 255.0F, p[0] / 255.0F,
+                                                                p[3] / 255.0F};
+            }
+        }
+        return pixels;
+    }
+
+    static Rgba At(const std::vector<Rgba>& pixels, int x, int y)
+    {
+        return pixels[static_cast<size_t>(y * kSide + x)];
     }
 
     // What a picture of these bytes holds, as the GPU reads it.

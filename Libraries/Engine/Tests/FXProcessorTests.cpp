@@ -412,3 +412,36 @@ TEST_F(FXProcessorTest, ProcessorsOfOneEffectShareTheAudioTexturesUntilTheLastGo
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FXProcessorTest, AColourThroughTheTwoConversionCubesComesBackWithinOneStep)
+{
+    SetLevel(3);
+    GPUResourceServiceScope resources(renderer_.get());
+    // The cubes are laid out blue, green, red (and value, saturation, hue)
+    // from the innermost axis: both lookups take their colour reversed, and
+    // scaled so that level k of 31 falls on the centre of texel k of 32.
+    const std::string shader = R"(<pixel_shader name="round"><CG_code profile="CG_PROFILE_ARBFP1">
+float4 main(float2 uv : TEXCOORD0, SAMPLER_0_2D_POT, SAMPLER_1_3D, SAMPLER_2_3D) : COLOR
+{
+    float4 colour = TEX_0_2D_POT(uv);
+    float3 hsv = TEX_1_3D((colour.bgr * 31.0 + 0.5) / 32.0).rgb;
+    return float4(TEX_2_3D((hsv.bgr * 31.0 + 0.5) / 32.0).rgb, 1.0);
+}
+</CG_code></pixel_shader>)";
+    ASSERT_TRUE(Make(EffectXml("<shaders>" + shader +
+                               R"(</shaders><passes><pass pixel_shader="round" texture_sampler_0="input_visual"
+                                  texture_sampler_1="reserved_rgb_2_hsv" texture_sampler_2="reserved_hsv_2_rgb"
+                                  alpha_blend_enable="false"/></passes>)")))
+        << TakeLog();
+    constexpr float kStep = 1.0F / 31.0F;
+    for (const Rgba& colour : {Rgba{0.8F, 0.4F, 0.2F, 1.0F}, Rgba{0.1F, 0.7F, 0.3F, 1.0F}, Rgba{0.5F, 0.5F, 0.5F, 1.0F},
+                               Rgba{0.2F, 0.3F, 0.9F, 1.0F}}) {
+        GPU_OLD::RenderTarget2D* target = Target();
+        ASSERT_TRUE(Frame(target, Picture(colour)));
+        EXPECT_RGB_NEAR(Read(target), Quantised(colour), kStep);
+    }
+}
+
+} // namespace

@@ -148,10 +148,13 @@ TEST_F(GPUResourceServiceTest, BlackAndClearTexturesAndColourCubesFollowTheLevel
     ASSERT_NE(resources_->GetColourCubeTexture(1), nullptr);
     EXPECT_EQ(resources_->GetColourCubeTexture(1)->GetStatus(), 0);
     EXPECT_EQ(resources_->GetColourCubeTexture(1)->GetDepth(), 32);
-    // A neutral cube: the last entry is opaque white.
-    const auto* cube = reinterpret_cast<const uint32_t*>(resources_->GetColourCubeBitmap(0)->GetData());
-    EXPECT_EQ(cube[32 * 32 * 32 - 1], 0xFFFFFFFFU);
-    EXPECT_EQ(cube[0], 0xFF000000U);
+    // The RGB-to-HSV cube: white has full value, no saturation and hue 0;
+    // the HSV-to-RGB cube: hue 0 at full saturation and value is red.
+    const auto* toHSV = reinterpret_cast<const uint32_t*>(resources_->GetColourCubeBitmap(0)->GetData());
+    EXPECT_EQ(toHSV[32 * 32 * 32 - 1], 0x000000FFU);
+    EXPECT_EQ(toHSV[0], 0U);
+    const auto* toRGB = reinterpret_cast<const uint32_t*>(resources_->GetColourCubeBitmap(1)->GetData());
+    EXPECT_EQ(toRGB[31 * 32 + 31], 0x00FF0000U);
 }
 
 TEST_F(GPUResourceServiceTest, VisualSizesAreLimitedByTheMaximumAndTheGPU)

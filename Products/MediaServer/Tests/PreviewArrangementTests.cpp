@@ -6,6 +6,7 @@
 #include "Engine/GPU/PreviewArrangement.h"
 #include "Engine/GPU/PreviewFonts.h"
 #include "ModelServicesFixture.h"
+#include "System/ZelResourcesService.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ protected:
     void SetUp() override
     {
         ModelServicesTest::SetUp();
+        // The fonts are read through the resource service, as in the program.
+        ZelResourcesService::Install(std::make_shared<ZelResourcesService>());
         std::filesystem::create_directories(fonts_);
         Path::SetAlias(L"font", fonts_.wstring());
     }
@@ -159,7 +162,7 @@ protected:
     // A font whose digits rise 14 above the baseline, the colon 10, each 8 wide.
     void WriteFont(const std::string& name, int advance)
     {
-        std::string text = "info face=\"Test\" size=16 padding=1,0,0,0\n"
+        std::string text = "info face=\"Test\" size=16 padding=0,0,0,0 outline=1\n"
                            "common lineHeight=20 base=16 scaleW=128 scaleH=128 pages=1\n"
                            "page id=0 file=\"" + name + "_0.png\"\nchars count=13\n";
         for (char c : std::string("0123456789E'\":")) {
@@ -170,6 +173,12 @@ protected:
         }
         text += "kerning first=49 second=48 amount=-2\n";
         ASSERT_TRUE(ZelTest::WriteFileBytes(fonts_ / (name + ".fnt"), text));
+    }
+
+    void TearDown() override
+    {
+        ZelResourcesService::Release();
+        ModelServicesTest::TearDown();
     }
 
     std::filesystem::path fonts_ = dir_.path() / "fonts";
@@ -189,15 +198,18 @@ TEST_F(PreviewFontsTest, FontsAreMeasuredForTheArrangement)
     // The widest labels are 16 ("10" is 14: its pair is kerned).
     EXPECT_EQ(plain.numberWidth, 16);
     EXPECT_EQ(plain.numberHeight, 0);
-    // Highest top 14 plus the baseline offset 16 - 1 - 20.
-    EXPECT_EQ(plain.timeHeight, 14 - 5);
+    // The font lacks "R": it measures as the empty default character, whose
+    // top is the base, 16; plus the baseline offset 16 - outline 1 - 20.
+    EXPECT_EQ(plain.timeHeight, 16 - 5);
     // 1.2 x 11 characters of 8.
     EXPECT_EQ(plain.timeWidth, static_cast<int32_t>(1.2f * 88.0f));
     EXPECT_EQ(plain.timeLineHeight, 20);
     EXPECT_EQ(plain.numberBaselineOffset, -5);
     EXPECT_EQ(fonts.GetMeasures(PreviewFonts::Variant(true, false)).timeWidth, static_cast<int32_t>(1.2f * 99.0f));
     ASSERT_TRUE(fonts.GetTimeFont(3).font);
-    EXPECT_EQ(fonts.GetTimeFont(3).font->GetPages().front(), (fonts_ / "time_bo_0.png").wstring());
+    // One page, which does not load without the GPU.
+    EXPECT_EQ(fonts.GetTimeFont(3).font->GetPageCount(), 1u);
+    EXPECT_EQ(fonts.GetTimeFont(3).font->GetPage(0), nullptr);
 }
 
 TEST_F(PreviewFontsTest, AMissingFontEndsTheLoadingAndKeepsTheFontsBeforeIt)
@@ -219,7 +231,7 @@ TEST_F(PreviewFontsTest, AMissingFontEndsTheLoadingAndKeepsTheFontsBeforeIt)
 
 namespace {
 
-TEST_F(PreviewFontsTest, TheProgramsFontsLoadAndArrangeTwelveLayers)
+TEST_F(PreviewFontsTest, TheProgramsEightFontsLoadAndArrangeTwelveLayers)
 {
     Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
     PreviewFonts fonts;
@@ -229,7 +241,7 @@ TEST_F(PreviewFontsTest, TheProgramsFontsLoadAndArrangeTwelveLayers)
         EXPECT_GT(measures.timeHeight, 0) << variant;
         EXPECT_GT(measures.timeWidth, 16) << variant;
         EXPECT_GT(measures.numberWidth, 0) << variant;
-        EXPECT_TRUE(std::filesystem::exists(fonts.GetTimeFont(variant).font->GetPages().front())) << variant;
+        EXPECT_GE(fonts.GetTimeFont(variant).font->GetPageCount(), 1u) << variant;
     }
     const Arrangement arrangement = Arranged(800, 600, 12, false, 0, false, fonts.GetMeasures(3));
     EXPECT_EQ(arrangement.rows * arrangement.columns, 12u);

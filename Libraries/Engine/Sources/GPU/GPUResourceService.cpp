@@ -55,8 +55,8 @@ GPUResourceService::GPUResourceService()
         bitmap = PixelBuffer::Create(cubeSize_, cubeSize_ * cubeSize_, 3, true);
     }
     if (cubeSize_ != 0 && colourCubeBitmaps_[0] && colourCubeBitmaps_[1] &&
-        FillCube(*colourCubeBitmaps_[0], ColourCubeTables::GetTableA(0), cubeSize_)) {
-        FillCube(*colourCubeBitmaps_[1], ColourCubeTables::GetTableB(33), cubeSize_);
+        FillCube(*colourCubeBitmaps_[0], GetRGBToHSVTable(0), cubeSize_)) {
+        FillCube(*colourCubeBitmaps_[1], GetHSVToRGBTable(33), cubeSize_);
     }
 }
 
@@ -93,7 +93,7 @@ void GPUResourceService::ReleaseResources()
     blackBitmap_.reset();
     clearTexture_.reset();
     clearBitmap_.reset();
-    ColourCubeTables::FreeAll();
+    FreeColorTables();
     textures_.clear();
     volumeTextures_.clear();
 }

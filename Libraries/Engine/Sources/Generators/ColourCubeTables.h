@@ -1,30 +1,19 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 
-// Colour look-up cubes of 32 x 32 x 32 colours, entry (a, b, c) at index
-// a * 1024 + b * 32 + c, in two families, built on first request and cached
-// (50 slots a family). Kind 0 of the first family and kind 33 of the second
-// are the neutral cubes: entry (a, b, c) is the colour of blue a, green b and
-// red c, opaque, in the bytes blue, green, red, alpha.
-class ColourCubeTables {
-public:
-    static constexpr int kKinds = 50;
-    static constexpr int kSide = 32;
-    static constexpr int kEntries = kSide * kSide * kSide;
+// Colour-space conversions between HSV and RGB: one colour in floats, and two
+// families of lookup tables from every quantised colour of one space to a
+// packed colour of the other, 50 type codes each. A table is built on first
+// request and kept until FreeColorTables. One thread at a time.
 
-    // Null for a kind that has no table, or when the memory cannot be had.
-    static const uint32_t* GetTableA(int kind);
-    static const uint32_t* GetTableB(int kind);
-    static void FreeAll();
-
-private:
-    using Table = std::unique_ptr<uint32_t[]>;
-    using Family = std::array<Table, kKinds>;
-
-    static const uint32_t* Get(Family& family, int kind, int neutralKind);
-    static Family& FamilyA();
-    static Family& FamilyB();
-};
+// HSV to RGB of 256, 128, 64 or 32 levels a component (types 0 to 3, 5, 10
+// to 13, 31 to 33): entry (h << 2b | s << b | v) is a packed RGB colour.
+// Null for a type without a table or when the memory cannot be had.
+const uint32_t* GetHSVToRGBTable(int type);
+// RGB to HSV (types 0 to 3, 5, 10 to 13, 20 to 22, 33): entry (packed RGB)
+// is hue, saturation and value of n bits each, value lowest.
+const uint32_t* GetRGBToHSVTable(int type);
+void FreeColorTables();
+// Hue in degrees, saturation and value 0..1.
+void HSVToRGB(float hue, float saturation, float value, float* red, float* green, float* blue);

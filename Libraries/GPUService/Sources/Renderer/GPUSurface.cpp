@@ -1,6 +1,7 @@
 #include "Renderer/GPUSurface.h"
 
 #include "Renderer/Mapping.h"
+#include "Renderer/Texture.h"
 #include "Renderer/Renderer.h"
 
 namespace GPU_OLD {

@@ -1,6 +1,7 @@
 #include "Renderer/GPUTextMesh.h"
 
 #include "Renderer/Mapping.h"
+#include "Renderer/Texture.h"
 #include "Renderer/Mesh.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/ShaderPrelude.h"

@@ -82,7 +82,7 @@ GPUResultCode Mapping::SetAlphaOperation(int unit, Int4 operation)
     return implementation_->SetAlphaOperation(unit, operation);
 }
 
-GPUResultCode Mapping::SetTexture(int unit, Texture2D* texture)
+GPUResultCode Mapping::SetTexture(int unit, Texture* texture)
 {
     if (!InRange(unit)) {
         return Result::kUnitOutOfRange;
@@ -91,7 +91,7 @@ GPUResultCode Mapping::SetTexture(int unit, Texture2D* texture)
     return implementation_->SetTexture(unit, texture != nullptr ? texture->GetImplementation() : nullptr);
 }
 
-Texture2D* Mapping::GetTexture(int unit) const
+Texture* Mapping::GetTexture(int unit) const
 {
     return InRange(unit) ? textures_[static_cast<size_t>(unit)] : nullptr;
 }

@@ -11,6 +11,7 @@ namespace GPU_OLD {
 
 class Mapping;
 class Renderer;
+class Texture;
 class Texture2D;
 class TextureImpl;
 
@@ -78,9 +79,10 @@ public:
     GPUResultCode SetFilter(int unit, Int2 filter);
     GPUResultCode SetColorOperation(int unit, Int4 operation);
     GPUResultCode SetAlphaOperation(int unit, Int4 operation);
-    // Copies the texture's name and target at this moment.
-    GPUResultCode SetTexture(int unit, Texture2D* texture);
-    Texture2D* GetTexture(int unit) const;
+    // Copies the texture's name and target at this moment; any dimension
+    // (shader programs sample lookup cubes too).
+    GPUResultCode SetTexture(int unit, Texture* texture);
+    Texture* GetTexture(int unit) const;
 
     Renderer* GetRenderer() const noexcept { return renderer_; }
     MappingImpl* GetImplementation() const noexcept { return implementation_.get(); }
@@ -101,7 +103,7 @@ private:
     std::array<Int2, kCapacity> filters_{};
     std::array<Int4, kCapacity> colorOperations_{};
     std::array<Int4, kCapacity> alphaOperations_{};
-    std::array<Texture2D*, kCapacity> textures_{};
+    std::array<Texture*, kCapacity> textures_{};
 };
 
 } // namespace GPU_OLD

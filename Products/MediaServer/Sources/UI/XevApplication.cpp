@@ -27,8 +27,6 @@
 #include "Services/VisualSources/Camera/Camera.h"
 #include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Effects/BuiltIn/BuiltInEffects.h"
-#include "Effects/Contrast/Contrast.h"
-#include "Effects/Invert/Invert.h"
 #include "Effects/EffectLibrary.h"
 #include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Effects/ShaderFXLoader/ShaderFXLoader.h"
@@ -144,12 +142,6 @@ void SplashVersion(const std::wstring& title)
     if (ZelSplashScreenWidget* widget = XevSplashScreen::Instance()->GetWidget()) {
         widget->SetVersionText(L"%ls", title.c_str());
     }
-}
-
-template <typename EffectClass>
-void AddBuiltInEffect(EffectLibrary& library, const wchar_t* category)
-{
-    library.AddEffect(std::make_unique<EffectClass>(), category);
 }
 
 } // namespace
@@ -384,23 +376,7 @@ void XevApplication::FillEffectLibraries()
     ZEL_LOG_INFO("Initialize effect library");
     Splash(L"Initializing effect library");
     EffectLibrary& effects = *EffectLibrary::GetInstance();
-    AddBuiltInEffect<MotionBlur>(effects, L"Blur");
-    AddBuiltInEffect<Invert>(effects, L"Color");
-    AddBuiltInEffect<Strips>(effects, L"Artistic");
-    AddBuiltInEffect<RGBCycle>(effects, L"Color");
-    AddBuiltInEffect<Stroboscope>(effects, L"Artistic");
-    AddBuiltInEffect<Tiling>(effects, L"Split");
-    AddBuiltInEffect<TwirlFeedback>(effects, L"Artistic");
-    AddBuiltInEffect<RotoZoom>(effects, L"3D");
-    AddBuiltInEffect<Kaleido>(effects, L"Split");
-    AddBuiltInEffect<SplitScrolling>(effects, L"Split");
-    AddBuiltInEffect<Irisation>(effects, L"Artistic");
-    AddBuiltInEffect<Mirror>(effects, L"Split");
-    AddBuiltInEffect<FishEye>(effects, L"Artistic");
-    AddBuiltInEffect<EarthQuake>(effects, L"Artistic");
-    AddBuiltInEffect<LarsenSimple>(effects, L"Artistic");
-    AddBuiltInEffect<Comic>(effects, L"Artistic");
-    AddBuiltInEffect<Contrast>(effects, L"Color");
+    AddBuiltInEffects(effects);
     ShaderFXLoader::GetInstance()->LoadEffects(&effects);
 
     ZEL_LOG_INFO("Installing Quartz-Composer effects");

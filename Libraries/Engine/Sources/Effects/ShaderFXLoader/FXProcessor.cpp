@@ -404,12 +404,10 @@ void FXProcessor::BindTextures(int index, Texture* input, Texture* second)
     for (int unit = 0; unit < count; ++unit) {
         const FXSampler* sampler = nullptr;
         Texture* texture = InputTexture(pass.inputs[static_cast<size_t>(unit)], input, second, sampler);
-        // The mapping's units hold flat textures only.
-        auto* flat = dynamic_cast<Texture2D*>(texture);
-        if (flat == nullptr) {
+        if (texture == nullptr) {
             continue;
         }
-        mapping->SetTexture(unit, flat);
+        mapping->SetTexture(unit, texture);
         if (sampler != nullptr) {
             mapping->SetAddressModes(unit, {sampler->addressU, sampler->addressV, sampler->addressW});
             mapping->SetFilter(unit, {sampler->minFilter, sampler->magFilter});

@@ -136,8 +136,6 @@ FastPreviewDisplayer::~FastPreviewDisplayer()
 void FastPreviewDisplayer::DeleteObjects()
 {
     cellSurface_.reset();
-    glyphSurface_.reset();
-    pageTextures_.clear();
     previewTarget_.reset();
     presentSurface_.reset();
     cellBackgroundTexture_.reset();
@@ -158,22 +156,16 @@ bool FastPreviewDisplayer::Init(Renderer* renderer)
     }
     renderer_ = renderer;
     renderer_->BeginFrame();
-    PreviewArrangement::LoadFonts(static_cast<int32_t>(Project::Instance()->GetLayerCount()));
+    PreviewArrangement::LoadFonts(static_cast<int32_t>(Project::Instance()->GetLayerCount()), renderer_);
     const VertexFormat plain = VertexFormat::Make(true, false, {});
     cellFrameGrid_ = std::make_unique<GPUScreenGrid>(renderer_);
     playCursorSurface_ = std::make_unique<GPUScreenSurface>(renderer_, 0, plain);
     cellSurface_ = MakeTexturedSurface(renderer_);
-    // Glyphs: the page's coverage tinted with the vertex colour.
-    glyphSurface_ = std::make_unique<GPUScreenSurface>(renderer_, 1, VertexFormat::Make(true, false, {2}));
-    glyphSurface_->GetMapping()->SetColorOperation(0, {COMBINE_MULTIPLY, OPERAND_TEXTURE_COLOR, OPERAND_PREVIOUS_COLOR, 0});
-    glyphSurface_->GetMapping()->SetAlphaOperation(
-        0, {COMBINE_MULTIPLY, ALPHA_OPERAND_TEXTURE_ALPHA, ALPHA_OPERAND_PREVIOUS_ALPHA, 0});
     levelBarSurface_ = std::make_unique<GPUScreenSurface>(renderer_, 0, plain);
     levelBarFrameGrid_ = std::make_unique<GPUScreenGrid>(renderer_);
     for (const Object* object : {static_cast<const Object*>(cellFrameGrid_.get()),
                                  static_cast<const Object*>(playCursorSurface_.get()),
                                  static_cast<const Object*>(cellSurface_.get()),
-                                 static_cast<const Object*>(glyphSurface_.get()),
                                  static_cast<const Object*>(levelBarSurface_.get()),
                                  static_cast<const Object*>(levelBarFrameGrid_.get())}) {
         if (!object->IsValid()) {
@@ -288,58 +280,30 @@ void FastPreviewDisplayer::DrawTexture(Texture2D* texture, const PreviewArrangem
     renderer_->Draw(cellSurface_.get());
 }
 
-GPU_OLD::Texture2D* FastPreviewDisplayer::PageTexture(const std::wstring& page)
-{
-    auto found = pageTextures_.find(page);
-    if (found == pageTextures_.end()) {
-        GPUResourceService* resources = GPUResourceService::Get();
-        found = pageTextures_.emplace(page, resources != nullptr ? resources->LoadTexture(Path(page), renderer_) : nullptr)
-                    .first;
-    }
-    return found->second.get();
-}
-
 void FastPreviewDisplayer::DrawText(const PreviewFonts::Entry& entry, const PreviewArrangement::Point& position,
                                     const std::string& text, const Float4& prefixColour, size_t prefixLength,
                                     float opacity, Int2 target)
 {
-    if (text.empty()) {
+    GPUFont* font = entry.font.get();
+    if (text.empty() || font == nullptr) {
         return;
     }
-    renderer_->SetRenderState(STATE_BLEND, true);
-    renderer_->SetBlendMode({BLEND_ADD, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA});
-    const BMFont* font = entry.font.get();
-    const int64_t height = font != nullptr ? static_cast<int64_t>(font->GetLineHeight()) : entry.height;
-    if (opacity > 0.0F) {
-        const int64_t width = font != nullptr ? static_cast<int64_t>(font->GetTextWidth(text)) : 0;
-        FillRect({position.x, position.y, width, height}, {0.0F, 0.0F, 0.0F, opacity}, target);
+    const float previousOpacity = font->SetBackgroundOpacity(opacity);
+    const Float4 previousColour = font->SetColor(kText);
+    auto x = static_cast<float>(position.x);
+    const auto y = static_cast<float>(position.y);
+    const std::string_view whole(text);
+    const size_t prefix = std::min(prefixLength, text.size());
+    if (prefix > 0) {
+        // The prefix measured within the whole text: its last pair counts.
+        font->SetColor(prefixColour);
+        font->WriteAligned(whole, prefix, 0, target, false, x, y);
+        font->SetColor(kText);
+        x += font->GetTextWidth(whole, prefix, nullptr, nullptr, 10.0F);
     }
-    if (font == nullptr) {
-        return;
-    }
-    int64_t pen = position.x;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const BMFont::Glyph* glyph = font->GetGlyph(static_cast<unsigned char>(text[i]));
-        if (glyph == nullptr) {
-            continue;
-        }
-        const auto page = static_cast<size_t>(glyph->page);
-        Texture2D* texture = page < font->GetPages().size() ? PageTexture(font->GetPages()[page]) : nullptr;
-        if (texture != nullptr && glyph->width > 0 && glyph->height > 0) {
-            const auto pageWidth = static_cast<float>(texture->GetWidth());
-            const auto pageHeight = static_cast<float>(texture->GetHeight());
-            glyphSurface_->SetRect(ToInt2(pen + glyph->xOffset, position.y + glyph->yOffset),
-                                   {glyph->width, glyph->height}, target);
-            glyphSurface_->SetTexCoords(
-                {static_cast<float>(glyph->x) / pageWidth, static_cast<float>(glyph->y) / pageHeight},
-                {static_cast<float>(glyph->x + glyph->width) / pageWidth,
-                 static_cast<float>(glyph->y + glyph->height) / pageHeight});
-            glyphSurface_->SetColor(i < prefixLength ? prefixColour : kText);
-            glyphSurface_->SetTexture(0, texture);
-            renderer_->Draw(glyphSurface_.get());
-        }
-        pen += glyph->xAdvance;
-    }
+    font->WriteAligned(whole.substr(prefix), text.size() - prefix, 0, target, false, x, y);
+    font->SetColor(previousColour);
+    font->SetBackgroundOpacity(previousOpacity);
 }
 
 void FastPreviewDisplayer::DrawCells(const PreviewArrangement& arrangement, const LayerPreviewRecords& records)

@@ -87,7 +87,6 @@ private:
     // prefixLength characters in prefixColour, the rest in the text colour.
     void DrawText(const PreviewFonts::Entry& entry, const PreviewArrangement::Point& position, const std::string& text,
                   const GPU_OLD::Float4& prefixColour, size_t prefixLength, float opacity, GPU_OLD::Int2 target);
-    GPU_OLD::Texture2D* PageTexture(const std::wstring& page);
     void DeleteObjects();
 
     DisplayerService& service_;
@@ -96,9 +95,7 @@ private:
     std::atomic_flag arrangementLock_ = ATOMIC_FLAG_INIT;
     PreviewArrangement arrangement_;
     std::unique_ptr<GPU_OLD::GPUScreenSurface> cellSurface_;
-    std::unique_ptr<GPU_OLD::GPUScreenSurface> glyphSurface_;
     // The fonts' page pictures by path.
-    std::map<std::wstring, std::unique_ptr<GPU_OLD::BitmapTexture2D>> pageTextures_;
     std::unique_ptr<GPU_OLD::RenderTarget2D> previewTarget_;
     std::unique_ptr<GPU_OLD::GPUScreenSurface> presentSurface_;
     std::unique_ptr<PixelBuffer> cellBackgroundBitmap_;

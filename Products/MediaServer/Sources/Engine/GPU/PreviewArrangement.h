@@ -83,7 +83,10 @@ public:
     int64_t GetSelectionHighlight(Colour& colour, double now) const noexcept;
 
     // Loads the shared fonts and labels (engine thread) and drops their GPU objects.
-    static bool LoadFonts(int32_t layerCount) { return PreviewFonts::Shared().Load(layerCount); }
+    static bool LoadFonts(int32_t layerCount, GPU_OLD::Renderer* renderer)
+    {
+        return PreviewFonts::Shared().Load(layerCount, renderer);
+    }
     static void ReleaseFonts() { PreviewFonts::Shared().ReleaseGPU(); }
 
     uint64_t layerCount = 0;

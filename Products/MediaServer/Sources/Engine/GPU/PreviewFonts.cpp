@@ -19,12 +19,12 @@ constexpr const wchar_t* kTimeFonts[4] = {L"font:time.fnt", L"font:time_b.fnt", 
 constexpr std::string_view kHeightSample = "ER0123456789'\":";
 constexpr std::string_view kWidthSample = "E:00:00'00\"";
 
-std::shared_ptr<BMFont> LoadFont(const wchar_t* name)
+std::shared_ptr<GPUFont> LoadFont(const wchar_t* name, GPU_OLD::Renderer* renderer)
 {
-    const std::wstring path = Path(name).GetPath();
-    auto font = std::make_shared<BMFont>();
-    if (!font->Load(path)) {
-        ZEL_LOG_INFO("Could not load font file %ls", path.c_str());
+    const Path path(name, true);
+    auto font = std::make_shared<GPUFont>();
+    if (!font->Load(path, renderer)) {
+        ZEL_LOG_INFO("Could not load font file %ls", Path(name).GetPath().c_str());
         return nullptr;
     }
     return font;
@@ -38,7 +38,7 @@ PreviewFonts& PreviewFonts::Shared()
     return fonts;
 }
 
-bool PreviewFonts::Load(int32_t layerCount)
+bool PreviewFonts::Load(int32_t layerCount, GPU_OLD::Renderer* renderer)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -51,26 +51,26 @@ bool PreviewFonts::Load(int32_t layerCount)
         }
     }
     for (int variant = 0; variant < 4; ++variant) {
-        auto font = LoadFont(kNumberFonts[variant]);
+        auto font = LoadFont(kNumberFonts[variant], renderer);
         if (!font) {
             return false;
         }
         const std::lock_guard lock(mutex_);
         float widest = 0.0f;
         for (const std::string& label : labels_) {
-            widest = std::max(widest, font->GetTextWidth(label));
+            widest = std::max(widest, font->GetTextWidth(label, label.size(), nullptr, nullptr, 0.0F));
         }
         numbers_[static_cast<std::size_t>(variant)] = {font, 0, static_cast<int32_t>(std::ceil(widest))};
     }
     for (int variant = 0; variant < 4; ++variant) {
-        auto font = LoadFont(kTimeFonts[variant]);
+        auto font = LoadFont(kTimeFonts[variant], renderer);
         if (!font) {
             return false;
         }
         float highest = 0.0f;
-        font->GetTextWidth(kHeightSample, nullptr, &highest);
+        font->GetTextWidth(kHeightSample, kHeightSample.size(), nullptr, &highest, 0.0F);
         const auto height = static_cast<int32_t>(highest + font->GetBaselineOffset());
-        const auto width = static_cast<int32_t>(1.2f * font->GetTextWidth(kWidthSample));
+        const auto width = static_cast<int32_t>(1.2f * font->GetTextWidth(kWidthSample, kWidthSample.size(), nullptr, nullptr, 0.0F));
         const std::lock_guard lock(mutex_);
         times_[static_cast<std::size_t>(variant)] = {font, height, width};
     }
@@ -83,10 +83,11 @@ void PreviewFonts::ReleaseGPU()
     for (auto* table : {&numbers_, &times_}) {
         for (Entry& entry : *table) {
             if (entry.font) {
-                entry.font->ReleaseGPU();
+                entry.font->Unload();
             }
         }
     }
+    GPUFont::ReleaseSharedShaders();
 }
 
 PreviewFonts::Measures PreviewFonts::GetMeasures(int variant) const

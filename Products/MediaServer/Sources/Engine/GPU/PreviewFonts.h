@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Generators/BMFont.h"
+#include "Generators/GPUFont.h"
+
+namespace GPU_OLD {
+class Renderer;
+}
 
 // The bitmap fonts of the layer previews, one per variant (0 plain, 1 bold,
 // 2 outline, 3 bold and outline) for the layer numbers and for the times,
@@ -17,7 +21,7 @@
 class PreviewFonts {
 public:
     struct Entry {
-        std::shared_ptr<BMFont> font;
+        std::shared_ptr<GPUFont> font;
         int32_t height = 0;
         int32_t width = 16;
     };
@@ -42,8 +46,10 @@ public:
     // ("font:number*.fnt", then "font:time*.fnt") and measures each. Stops
     // with false at the first font that cannot be loaded (logged); those
     // loaded before it stay.
-    bool Load(int32_t layerCount);
-    // Drops the fonts' GPU objects; the fonts stay.
+    // The fonts write with the renderer (none: they only measure).
+    bool Load(int32_t layerCount, GPU_OLD::Renderer* renderer = nullptr);
+    // Drops the fonts' GPU objects and the shared text programs; the fonts
+    // stay.
     void ReleaseGPU();
 
     Measures GetMeasures(int variant) const;

@@ -392,7 +392,7 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
     }
     for (int i = 0; i < mapping->GetUnitCount(); ++i) {
         const MappingUnitOGL& unit = mappingOGL->GetUnit(i);
-        Texture2D* texture = mapping->GetTexture(i);
+        Texture* texture = mapping->GetTexture(i);
         if (texture == nullptr || unit.texture == 0) {
             continue;
         }
@@ -436,12 +436,12 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
                 cgGLSetStateMatrixParameter(matrix, CG_GL_TEXTURE_MATRIX, CG_GL_MATRIX_IDENTITY);
             }
             // The texture's size in texels, for programs that read it and for rectangle lookups.
-            if (dimension == 2) {
+            if (const auto* flat = dynamic_cast<const Texture2D*>(texture); flat != nullptr && dimension == 2) {
                 const char* extent = tables_->extentNames[slot].c_str();
                 for (CGprogram stage : {pixelProgram, vertexProgram}) {
                     if (CGparameter size = cgGetUnitParameter(stage, CgUnitParameter::kExtent, i, extent)) {
-                        cgGLSetParameter2f(size, static_cast<float>(texture->GetWidth()),
-                                           static_cast<float>(texture->GetHeight()));
+                        cgGLSetParameter2f(size, static_cast<float>(flat->GetWidth()),
+                                           static_cast<float>(flat->GetHeight()));
                     }
                 }
             }
