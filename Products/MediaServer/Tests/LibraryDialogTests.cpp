@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Services/VisualSources/Camera/CameraHandler.h"
+#include "Services/VisualSources/Camera/DeckLinkAPI.h"
+#include "Services/VisualSources/Camera/DeckLinkCamera.h"
 #include "Generators/GeneratorLibrary.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
@@ -413,6 +416,68 @@ TEST_F(LibraryDialogTest, CameraSlotsOfferTheCamerasCommands)
     EXPECT_EQ(files->GetItem(2)->BuildContextMenu(), nullptr);
     EXPECT_EQ(files->GetItem(3)->BuildContextMenu(), nullptr);
     EXPECT_EQ(files->GetItem(0)->BuildContextMenu(), nullptr);
+    Library().GetFolder(254)->ReleaseSources();
+}
+
+// The cards of the test driver with an input, made from its iterator (the
+// program's own driver is chosen once a process, before a test runs).
+class TestDriverCards final : public CameraEnumerator {
+public:
+    ~TestDriverCards() override { ReleaseAll(); }
+    bool Initialize() override
+    {
+        ReleaseAll();
+        void* driver = dlopen(ZEL_FAKE_DECKLINK, RTLD_NOW | RTLD_LOCAL); // kept: the cards run its code
+        auto create = driver != nullptr ? reinterpret_cast<DeckLinkAPI::CreateIteratorFunction>(
+                                              dlsym(driver, "CreateDeckLinkIteratorInstance_0002"))
+                                        : nullptr;
+        DeckLinkAPI::IDeckLinkIterator* cards = create != nullptr ? create() : nullptr;
+        if (cards == nullptr) {
+            return false;
+        }
+        DeckLinkAPI::IDeckLink* device = nullptr;
+        while (cards->Next(&device) == DeckLinkAPI::S_OK && device != nullptr) {
+            auto card = std::make_unique<DeckLinkCamera>(L"card", device);
+            if (card->HasInput()) {
+                Add(card.release());
+            }
+        }
+        cards->Release();
+        return true;
+    }
+    bool Refresh() override { return true; }
+};
+
+// A card's two input connections as radio items with the current one
+// checked, and no video mode, since the card detects the input's format;
+// the commands set the connection and pick a mode by its index.
+TEST_F(LibraryDialogTest, ACaptureCardSlotOffersItsConnectionsAndSetsThem)
+{
+    CameraHandler* cameras = CameraHandler::Instance();
+    // Made once a process: CTest runs each test in a process of its own.
+    ASSERT_NE(cameras, nullptr);
+    cameras->SetEnumerator(CameraHandler::kCapture, nullptr);
+    cameras->SetEnumerator(CameraHandler::kDeckLink, std::make_unique<TestDriverCards>());
+    ASSERT_TRUE(cameras->Initialize());
+    ASSERT_TRUE(Library().GetFolder(254)->Load());
+
+    LibraryManagementDlg* dialog = ShowClips();
+    dialog->GetFoldersPanel()->Select(254, false);
+    XevMediaFilesItem* item = dialog->GetFilesPanel()->GetItem(1);
+    auto* card = dynamic_cast<DeckLinkCamera*>(item->GetVisual());
+    ASSERT_NE(card, nullptr);
+    std::unique_ptr<wxMenu> menu = item->BuildContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Labels(menu.get()), (std::vector<std::string>{"SDI In", "HDMI In"}));
+    EXPECT_TRUE(menu->IsChecked(0));
+    EXPECT_FALSE(menu->IsChecked(1));
+
+    item->RunMenuCommand(1, true);
+    EXPECT_EQ(card->GetConnection(), 2);
+    EXPECT_TRUE(item->BuildContextMenu()->IsChecked(1));
+    ASSERT_GE(card->GetModes().size(), 2u);
+    item->RunMenuCommand(XevMediaFilesItem::kFirstVideoModeCommand + 1, true);
+    EXPECT_EQ(card->GetCurrentModeId(), card->GetModes()[1].id);
     Library().GetFolder(254)->ReleaseSources();
 }
 

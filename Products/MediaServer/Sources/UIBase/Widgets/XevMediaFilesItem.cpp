@@ -18,6 +18,7 @@
 #include "Pointers/ZelSingleton.h"
 #include "Services/VisualSources/Camera/Camera.h"
 #include "Services/VisualSources/Camera/CameraHandler.h"
+#include "Services/VisualSources/Camera/DeckLinkCamera.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "System/ScopedAutoReleasePool.h"
@@ -304,10 +305,10 @@ std::unique_ptr<wxMenu> XevMediaFilesItem::BuildCameraMenu(Camera& camera) const
 {
     auto menu = std::make_unique<wxMenu>();
     XevApplication::AddCameraMenuItems(*menu, camera);
-    // Capture cards offer no commands of their own here: their input and
-    // mode lists are not read from the card.
     if (camera.GetCameraType() != CameraHandler::kDeckLink) {
         menu->AppendCheckItem(kDeinterlaceCommand, wxGetTranslation("Deinterlace"))->Check(camera.GetDeinterlace());
+    } else if (auto* card = dynamic_cast<DeckLinkCamera*>(&camera)) {
+        AppendCaptureCardItems(*menu, *card);
     }
     if (menu->GetMenuItemCount() == 0) {
         return nullptr;
@@ -315,9 +316,59 @@ std::unique_ptr<wxMenu> XevMediaFilesItem::BuildCameraMenu(Camera& camera) const
     return menu;
 }
 
+// The card's input connections (ids 0 to 31, one per bit of its mask) and,
+// when it cannot detect the input's format, its video modes (ids from 64).
+void XevMediaFilesItem::AppendCaptureCardItems(wxMenu& menu, DeckLinkCamera& card)
+{
+    const int64_t connections = card.GetConnections();
+    const int64_t current = card.GetConnection();
+    for (int i = 0; i < 32; ++i) {
+        const int64_t bit = int64_t{1} << i;
+        if ((connections & bit) != 0) {
+            menu.AppendRadioItem(i, wxString(DeckLinkCamera::ConnectionName(bit)))->Check(bit == current);
+        }
+    }
+    if (card.SupportsFormatDetection()) {
+        return;
+    }
+    menu.AppendSeparator();
+    const uint32_t mode = card.GetCurrentModeId();
+    const std::vector<DeckLinkCamera::Mode>& modes = card.GetModes();
+    for (size_t k = 0; k < modes.size(); ++k) {
+        menu.AppendRadioItem(kFirstVideoModeCommand + static_cast<int>(k), wxString(modes[k].name))
+            ->Check(modes[k].id == mode);
+    }
+}
+
+void XevMediaFilesItem::RunCaptureCardCommand(DeckLinkCamera& card, int id)
+{
+    if (id < 0) {
+        return;
+    }
+    if (id < kFirstVideoModeCommand) {
+        if (id < 32) {
+            card.SetConnection(int64_t{1} << id);
+        }
+        return;
+    }
+    const std::vector<DeckLinkCamera::Mode>& modes = card.GetModes();
+    const size_t k = static_cast<size_t>(id - kFirstVideoModeCommand);
+    card.SetDisplayMode(k < modes.size() ? modes[k].id : DeckLinkAPI::kModeUnknown);
+}
+
 void XevMediaFilesItem::RunCameraCommand(Camera& camera, int id)
 {
     if (camera.GetCameraType() == CameraHandler::kDeckLink) {
+        // A card's settings leave its thumbnail as it is.
+        try {
+            if (auto* card = dynamic_cast<DeckLinkCamera*>(&camera)) {
+                RunCaptureCardCommand(*card, id);
+            }
+        } catch (const std::exception& error) {
+            ZEL_LOG_ERROR("Exception [%s]", error.what());
+        } catch (...) {
+            ZEL_LOG_ERROR("Unknown exception");
+        }
         return;
     }
     try {

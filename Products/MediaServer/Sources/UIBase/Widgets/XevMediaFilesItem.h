@@ -12,6 +12,7 @@
 #include "UI/DnD/XevDragAndDrop.h"
 
 class Camera;
+class DeckLinkCamera;
 class MediaLibraryFolder;
 class VisualSource;
 class wxMenu;
@@ -28,6 +29,8 @@ public:
     static constexpr int kRemoveCommand = 2;
     static constexpr int kIgnoreAlphaCommand = 3;
     static constexpr int kDeinterlaceCommand = 7;
+    // A capture card's video modes: this id for its first mode, then one each.
+    static constexpr int kFirstVideoModeCommand = 64;
 
     static constexpr int kDragTimerId = 2;
 
@@ -80,6 +83,8 @@ private:
     Camera* CameraOfSlot() const;
     std::unique_ptr<wxMenu> BuildCameraMenu(Camera& camera) const;
     void RunCameraCommand(Camera& camera, int id);
+    static void AppendCaptureCardItems(wxMenu& menu, DeckLinkCamera& card);
+    static void RunCaptureCardCommand(DeckLinkCamera& card, int id);
     void ImportInto(bool replace);
 
     void OnPaint(wxPaintEvent& event);
