@@ -1,6 +1,7 @@
 #include "GPU/Renderer/OGL/OGLRenderer.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "GPU/Renderer/OGL/GLHeaders.h"
 // After the extension prototypes.
@@ -501,30 +502,25 @@ void OGLRenderer::ResetRasterizerState()
 int32_t OGLRenderer::CreateTexture2DOGL(ZEL_GPU_DESC_TEXTURE desc, const ZEL_GPU_DESC_TEXTURE_DATA* data,
                                         uint32_t target, Texture2D** out)
 {
-    if (out == nullptr) {
-        ZEL_LOG_INFO("Renderer: CreateTexture2D: Texture NULL pointer Passed");
-        return -3;
-    }
-    auto* texture = new Texture2D(GetAPI(), false);
-    const int32_t result = texture->createOGL(RendererPtr(this), desc, data, target);
-    if (result < 0) {
-        ZEL_LOG_INFO("Renderer: CreateTexture2D: Failure!");
-        texture->Release();
-        return result;
-    }
-    *out = texture;
-    return result;
+    return MakeTexture(out, [&](Texture2D& texture) { return texture.createOGL(RendererPtr(this), desc, data, target); });
 }
 
 int32_t OGLRenderer::CreateOGLTexture2DShell(ZEL_GPU_DESC_TEXTURE desc, uint32_t name, uint32_t target,
                                              Texture2D** out)
+{
+    return MakeTexture(out, [&](Texture2D& texture) {
+        return texture.createOGLTextureShell(RendererPtr(this), desc, name, target);
+    });
+}
+
+int32_t OGLRenderer::MakeTexture(Texture2D** out, const std::function<int32_t(Texture2D&)>& create)
 {
     if (out == nullptr) {
         ZEL_LOG_INFO("Renderer: CreateTexture2D: Texture NULL pointer Passed");
         return -3;
     }
     auto* texture = new Texture2D(GetAPI(), false);
-    const int32_t result = texture->createOGLTextureShell(RendererPtr(this), desc, name, target);
+    const int32_t result = create(*texture);
     if (result < 0) {
         ZEL_LOG_INFO("Renderer: CreateTexture2D: Failure!");
         texture->Release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     bool IsBlendingEnabled() const { return blendingEnabled_; }
 
 protected:
+    // The texture is handed out only when create succeeds.
+    int32_t MakeTexture(Texture2D** out, const std::function<int32_t(Texture2D&)>& create);
     void SetBlendingEnabled(bool enabled);
     void ReleaseCurrentFBO();
     void destroyCorrespondingFBOWithCertainRenderTarget(RenderTarget2D* target);
