@@ -281,3 +281,31 @@ TEST_F(MesaOGLRendererTest, AMeshDrawsThroughTheRenderersStateIntoATarget)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MesaOGLRendererTest, TexturesOnAnOpenGLTargetAndShellsOfForeignTexturesAreHandedOutOnlyWhenMade)
+{
+    ZelTest::CapturedLog log;
+    EXPECT_EQ(renderer_->CreateTexture2DOGL(Desc(4, 4), nullptr, GL_TEXTURE_2D, nullptr), -3);
+    EXPECT_EQ(renderer_->CreateOGLTexture2DShell(Desc(4, 4), 1, GL_TEXTURE_2D, nullptr), -3);
+    GPU::Texture2D* texture = nullptr;
+    EXPECT_LT(renderer_->CreateTexture2DOGL(Desc(0, 4), nullptr, GL_TEXTURE_2D, &texture), 0);
+    EXPECT_EQ(texture, nullptr);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Renderer: CreateTexture2D: Texture NULL pointer Passed"), std::string::npos);
+    EXPECT_NE(text.find("Renderer: CreateTexture2D: Failure!"), std::string::npos);
+    GLuint foreign = 0;
+    glGenTextures(1, &foreign);
+    glBindTexture(GL_TEXTURE_RECTANGLE, foreign);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    ASSERT_EQ(renderer_->CreateOGLTexture2DShell(Desc(4, 4), foreign, GL_TEXTURE_RECTANGLE, &texture), 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetOGLImpl()->glTexture, foreign);
+    EXPECT_EQ(texture->GetOGLImpl()->glTarget, static_cast<uint32_t>(GL_TEXTURE_RECTANGLE));
+    texture->Release();
+    EXPECT_TRUE(glIsTexture(foreign));
+    glDeleteTextures(1, &foreign);
+}
+
+} // namespace
