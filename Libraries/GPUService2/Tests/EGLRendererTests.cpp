@@ -12,6 +12,7 @@
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/GPU2Mesa.h"
 
+#include <EGL/egl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -226,6 +227,14 @@ TEST_F(EGLRendererTest, OwnModeOutputsSwitchTheirDisplayOnlyWhenTheModeDiffersAn
     XCloseDisplay(x);
     EXPECT_EQ(left, 320);
     EXPECT_EQ(top, 0);
+    // A full-screen output's swap chain makes its own context current.
+    renderer_->BeginFrame();
+    ASSERT_EQ(renderer_->SetRenderTarget(contexts.at(1)->swapChain), 0);
+    EXPECT_EQ(renderer_->GetCurrentContext(), contexts.at(1));
+    EXPECT_EQ(eglGetCurrentContext(), contexts.at(1)->context);
+    renderer_->EndFrame();
+    renderer_->Present();
+    EXPECT_EQ(eglGetCurrentContext(), contexts.at(0)->context);
 
     renderer_->Shutdown();
     renderer_.reset();
@@ -233,6 +242,29 @@ TEST_F(EGLRendererTest, OwnModeOutputsSwitchTheirDisplayOnlyWhenTheModeDiffersAn
     EXPECT_EQ(scriptedProvider_->switches[1].first, 7u);
     EXPECT_EQ(scriptedProvider_->switches[1].second.width, 320);
     EXPECT_EQ(scriptedProvider_->switches[1].second.height, 200);
+}
+
+TEST_F(EGLRendererTest, AHostsContextSharesItsObjectsWithTheRenderersContexts)
+{
+    ASSERT_EQ(service_.CreateGPULayout(layout_), 0);
+    Settings({});
+    // The host's texture, made in the host's context current on this thread.
+    GLuint hostTexture = 0;
+    glGenTextures(1, &hostTexture);
+    glBindTexture(GL_TEXTURE_2D, hostTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glFinish();
+    GPU::ZEL_GPU_DESC_RENDERER desc;
+    desc.shareContext = eglGetCurrentContext();
+    GPU::RendererPtr renderer;
+    ASSERT_EQ(service_.CreateRenderer(layout_, settings_, desc, renderer), 0);
+    renderer_.reset(dynamic_cast<GPU::OGLEGLRenderer*>(renderer.get()));
+    ASSERT_TRUE(renderer_);
+    ASSERT_EQ(renderer_->GetContexts().size(), 1u);
+    EXPECT_NE(eglGetCurrentContext(), desc.shareContext);
+    EXPECT_EQ(eglGetCurrentContext(), renderer_->GetMainEGLContext());
+    EXPECT_TRUE(glIsTexture(hostTexture));
+    glDeleteTextures(1, &hostTexture);
 }
 
 TEST_F(EGLRendererTest, AnOutputWithoutASizeIsNotReadyUntilAResizeGivesItOne)
