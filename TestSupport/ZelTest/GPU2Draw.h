@@ -11,6 +11,13 @@
 
 namespace GPU2Test {
 
+// The position through the current world, view and projection matrices.
+inline constexpr const char* kTransformedPositionShader = R"(
+attribute vec3 POSITION;
+uniform mat4 g_mWorldViewProjection;
+void main() { gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0); }
+)";
+
 // Position, first and second texture coordinates: 28 bytes.
 using DoubleTexCoordVertex = std::array<float, 7>;
 

@@ -239,11 +239,7 @@ TEST_F(MesaOGLRendererTest, ResolvingBlitsTheSourceIntoTheDestination)
     EXPECT_EQ(pixel, (std::array<uint8_t, 4>{255, 0, 0, 255}));
 }
 
-constexpr const char* kVertex = R"(
-attribute vec3 POSITION;
-uniform mat4 g_mWorldViewProjection;
-void main() { gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0); }
-)";
+constexpr const char* kVertex = GPU2Test::kTransformedPositionShader;
 constexpr const char* kPixel = R"(
 uniform vec4 Colour;
 void main() { gl_FragColor = Colour; }

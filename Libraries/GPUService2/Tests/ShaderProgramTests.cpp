@@ -13,11 +13,7 @@ namespace {
 
 using GPU::shaderParameterHash;
 
-constexpr const char* kVertex = R"(
-attribute vec3 POSITION;
-uniform mat4 g_mWorldViewProjection;
-void main() { gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0); }
-)";
+constexpr const char* kVertex = GPU2Test::kTransformedPositionShader;
 
 // Red with RED defined, else blue; the viewport's size in green and alpha.
 constexpr const char* kPixel = R"(
