@@ -8,6 +8,7 @@
 
 #include "GPU/GPUService.h"
 #include "GPU/Renderer/OGL/GLHeaders.h"
+#include "GPU/Renderer/OGL/OGLMesh.h"
 #include "GPU/Renderer/Renderer.h"
 #include "GPU/Service/OGL/OGLAPIManager.h"
 #include "ZelTest/GLDriver.h"
@@ -204,6 +205,26 @@ public:
     void ResetBlendState() override { calls.push_back("ResetBlendState"); }
     void ResetRasterizerState() override { calls.push_back("ResetRasterizerState"); }
     void destroyPools() override { calls.push_back("destroyPools"); }
+    // Buffers and meshes are the OpenGL ones.
+    int32_t CreateVertexBuffer(GPU::InputLayout layout, GPU::ZEL_GPU_DESC_VERTEXBUFFER desc,
+                               std::shared_ptr<GPU::VertexBuffer>& out) override
+    {
+        return GPU::CreateOGLVertexBuffer(this, layout, desc, out);
+    }
+    int32_t CreateIndexBuffer(GPU::ZEL_GPU_DESC_INDEXBUFFER desc, std::shared_ptr<GPU::IndexBuffer>& out) override
+    {
+        return GPU::CreateOGLIndexBuffer(this, desc, out);
+    }
+    int32_t CreateMesh(GPU::InputLayout layout, GPU::ZEL_GPU_DESC_VERTEXBUFFER vertexDesc,
+                       std::shared_ptr<GPU::GPUMesh>& out) override
+    {
+        return GPU::CreateOGLMesh(this, layout, vertexDesc, nullptr, out);
+    }
+    int32_t CreateMesh(GPU::InputLayout layout, GPU::ZEL_GPU_DESC_VERTEXBUFFER vertexDesc,
+                       GPU::ZEL_GPU_DESC_INDEXBUFFER indexDesc, std::shared_ptr<GPU::GPUMesh>& out) override
+    {
+        return GPU::CreateOGLMesh(this, layout, vertexDesc, &indexDesc, out);
+    }
 
     std::vector<std::string> calls;
 

@@ -115,10 +115,11 @@ TEST_F(GPUServiceOnMesaTest, CreateRendererPassesTheRenderersFailureOnAndKeepsNo
     EXPECT_EQ(service.CreateRenderer(layout, settings, desc, renderer), -10);
     EXPECT_FALSE(renderer);
 
-    // No renderer exists for the API yet.
+    // No renderer without an API.
     ZelTest::CapturedLog log;
+    GPU::GPUService uninitialised;
     GPU::RendererPtr none;
-    EXPECT_EQ(service_.CreateRenderer(layout, settings, desc, none), -3);
+    EXPECT_EQ(uninitialised.CreateRenderer(layout, settings, desc, none), -3);
     EXPECT_FALSE(none);
     EXPECT_NE(log.Text().find("GPUService: error, renderer not created"), std::string::npos);
 }

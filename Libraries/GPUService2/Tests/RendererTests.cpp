@@ -11,6 +11,7 @@ using Calls = std::vector<std::string>;
 
 class CountingProgram final : public GPU::ShaderProgram {
 public:
+    CountingProgram() : ShaderProgram(GPU::kApiNone) {}
     void ApplyShaderParameters(GPU::Renderer*) override { ++applied; }
     int applied = 0;
 };

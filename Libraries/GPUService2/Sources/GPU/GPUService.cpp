@@ -1,6 +1,7 @@
 #include "GPU/GPUService.h"
 
 #include "Log/ZelLog.h"
+#include "GPU/Renderer/OGL_EGL/OGLEGLRenderer.h"
 #include "GPU/Service/GPULayoutManager.h"
 #include "GPU/Service/OGL/OGLAPIManager.h"
 #include "GPU/Service/X11/XRandRDisplayProvider.h"
@@ -67,7 +68,7 @@ int32_t GPUService::GenerateAvailableDisplayModes(const GPULayoutPtr& layout)
     return layoutManager_->GenerateAvailableDisplayModes(layout);
 }
 
-RendererPtr GPUService::NewRenderer() { return nullptr; }
+RendererPtr GPUService::NewRenderer() { return RendererPtr(new OGLEGLRenderer(gpuApi_, this)); }
 
 int32_t GPUService::CreateRenderer(const GPULayoutPtr& layout, const DisplaySettingsPtr& displaySettings,
                                    ZEL_GPU_DESC_RENDERER& desc, RendererPtr& out, std::string* errorText)

@@ -116,6 +116,28 @@ void Renderer::ApplyShaderParameters()
     }
 }
 
+int32_t Renderer::DrawMesh(gsl::not_null<GPUMesh*> mesh, int count) { return DrawMesh(mesh, 0, count); }
+
+int32_t Renderer::DrawMesh(gsl::not_null<GPUMesh*> mesh, int first, int count)
+{
+    static const std::shared_ptr<ShaderProgram> kNone;
+    return mesh->render(this, currentRenderState_ ? currentRenderState_->shaderProgram : kNone, first, count);
+}
+
+int32_t Renderer::CreateShaderProgram(boost::string_ref vertexSource, boost::string_ref pixelSource,
+                                      boost::string_ref name, const std::vector<std::string>& defines,
+                                      std::shared_ptr<ShaderProgram>& out)
+{
+    auto program = std::make_shared<ShaderProgram>(GetAPI());
+    const int32_t result = program->create(this, vertexSource, pixelSource, name, defines);
+    if (result < 0) {
+        ZEL_LOG_INFO("Renderer: CreateShaderProgram: Failure!");
+        return result;
+    }
+    out = std::move(program);
+    return result;
+}
+
 int32_t Renderer::CreateTexture2D(ZEL_GPU_DESC_TEXTURE desc, const ZEL_GPU_DESC_TEXTURE_DATA* data, Texture2D** out)
 {
     if (out == nullptr) {

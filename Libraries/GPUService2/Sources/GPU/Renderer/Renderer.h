@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 #include <boost/utility/string_ref.hpp>
+#include <gsl/pointers>
 #include <gsl/span>
 
 #include "GPU/DisplaySettings.h"
 #include "GPU/GPUObject.h"
+#include "GPU/Renderer/Mesh.h"
 #include "GPU/Renderer/RenderState.h"
 #include "GPU/Renderer/Texture.h"
 #include "GPU/Service/GPULayout.h"
@@ -61,6 +64,15 @@ public:
     virtual void Clear(uint64_t flags, const Zel::Vector4D<float>& colour, float depth) = 0;
     virtual void SetShaderProgram(const std::shared_ptr<ShaderProgram>& program) = 0;
     virtual void ApplyShaderParameters();
+    virtual int32_t DrawMesh(gsl::not_null<GPUMesh*> mesh, int count);
+    virtual int32_t DrawMesh(gsl::not_null<GPUMesh*> mesh, int first, int count);
+    virtual int32_t CreateMesh(InputLayout layout, ZEL_GPU_DESC_VERTEXBUFFER vertexDesc,
+                               std::shared_ptr<GPUMesh>& out) = 0;
+    virtual int32_t CreateMesh(InputLayout layout, ZEL_GPU_DESC_VERTEXBUFFER vertexDesc,
+                               ZEL_GPU_DESC_INDEXBUFFER indexDesc, std::shared_ptr<GPUMesh>& out) = 0;
+    virtual int32_t CreateShaderProgram(boost::string_ref vertexSource, boost::string_ref pixelSource,
+                                        boost::string_ref name, const std::vector<std::string>& defines,
+                                        std::shared_ptr<ShaderProgram>& out);
     virtual int32_t SetRenderTarget(gsl::span<RenderTarget2D* const> targets,
                                     const std::shared_ptr<DepthBuffer>& depthBuffer) = 0;
     virtual int32_t SetRenderTarget(const std::shared_ptr<SwapChain>& swapChain) = 0;
@@ -74,6 +86,9 @@ public:
                                     Texture2D** out);
     virtual int32_t CreateRenderTarget(ZEL_GPU_DESC_TEXTURE desc, RenderTarget2D** out);
     virtual int32_t CreateDepthBuffer(ZEL_GPU_DESC_TEXTURE desc, std::shared_ptr<DepthBuffer>& out);
+    virtual int32_t CreateVertexBuffer(InputLayout layout, ZEL_GPU_DESC_VERTEXBUFFER desc,
+                                       std::shared_ptr<VertexBuffer>& out) = 0;
+    virtual int32_t CreateIndexBuffer(ZEL_GPU_DESC_INDEXBUFFER desc, std::shared_ptr<IndexBuffer>& out) = 0;
     virtual int32_t UpdateResource(const ZEL_GPU_DESC_TEXTURE_DATA& /*data*/, Texture* /*texture*/) { return 0; }
     virtual int32_t ResolveResource(Texture* destination, Texture* source) = 0;
     virtual int32_t UnBindResources() = 0;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where the layout manager learns the machine's displays: the X server's
@@ -40,6 +41,8 @@ public:
     virtual std::optional<std::vector<ProvidedDisplay>> ListDisplays() = 0;
     // Empty when the display's mode list cannot be read.
     virtual std::optional<std::vector<ProvidedDisplayMode>> ListModes(uint32_t identifier) = 0;
+    // To the display's best mode of this size (and rate, when not 0); false when none fits or the switch fails.
+    virtual bool SwitchMode(uint32_t /*identifier*/, const ProvidedDisplayMode& /*mode*/) { return false; }
 };
 
 // Displays given by the caller, since a virtual X server offers only one.
@@ -66,6 +69,14 @@ public:
         }
         return found->second;
     }
+
+    // Every switch asked for, in order; each succeeds.
+    bool SwitchMode(uint32_t identifier, const ProvidedDisplayMode& mode) override
+    {
+        switches.emplace_back(identifier, mode);
+        return true;
+    }
+    std::vector<std::pair<uint32_t, ProvidedDisplayMode>> switches;
 
 private:
     std::vector<ProvidedDisplay> displays_;

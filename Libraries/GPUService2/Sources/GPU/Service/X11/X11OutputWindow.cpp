@@ -138,6 +138,20 @@ void X11OutputWindow::ResizeWindow(int32_t width, int32_t height)
     XSync(connection_->GetDisplay(), False);
 }
 
+void X11OutputWindow::GetSize(int32_t& width, int32_t& height) const
+{
+    width = 0;
+    height = 0;
+    if (window_ == 0 || !connection_) {
+        return;
+    }
+    XWindowAttributes attributes = {};
+    if (XGetWindowAttributes(connection_->GetDisplay(), window_, &attributes) != 0) {
+        width = attributes.width;
+        height = attributes.height;
+    }
+}
+
 void X11OutputWindow::MoveWindow(int32_t x, int32_t y)
 {
     if (window_ == 0) {

@@ -61,6 +61,8 @@ public:
     std::unique_ptr<DisplaySettingsOutputWindow> clone() const override;
 
     unsigned long GetWindow() const { return window_; }
+    // The window's size as the X server has it; 0 x 0 without a window.
+    void GetSize(int32_t& width, int32_t& height) const;
     bool OwnsNativeObjects() const { return ownsNativeObjects_; }
     bool IsCursorHidden() const { return cursor_ != 0; }
     // What the window shows when it is a view of the user interface.
