@@ -344,6 +344,7 @@ TEST_F(StatusPanelTest, TheLEDOutputLampWalksThePluginStatusTable)
         panel->Update();
         EXPECT_EQ(panel->GetMergerLabel()->GetLabel(), wxString(merger.label)) << merger.mode;
     }
+    KeepScreenshot(frame_, "status-strip.png");
 
     // Off: lamp and label cleared. On again with the same status: the lamp
     // stays off (that status was acted on), the label comes back.
