@@ -267,6 +267,18 @@ protected:
 
     fs::path Movie() const { return LibraryRoot() / "001_Clips" / "001_countdown.mp4"; }
 
+    // The program in fixture mode, windowed (the full-screen output would lie
+    // over the main window), on a screen of its own where no other test's
+    // window lies over it either.
+    void StartWindowed()
+    {
+        WritePreferences(FixtureModePreferences(1, false));
+        windowedDisplay_.emplace("1920x1080x24");
+        ASSERT_TRUE(windowedDisplay_->IsRunning()) << "Xvfb did not start";
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    }
+
     static ZelTest::CapturedWindow FixtureModeWindow()
     {
         return ZelTest::CaptureWindowTitled("Pravion Ultor 5.3.1 / Fixture mode");
@@ -363,6 +375,7 @@ protected:
     }
 
     Console console_;
+    std::optional<ZelTest::PrivateDisplay> windowedDisplay_;
 };
 
 // No capture card driver and no camera device here: the library's camera
@@ -1004,14 +1017,7 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
 TEST_F(PravionPlaysTest, AShowControlConsoleLightsItsStatusLamp)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // A screen of its own: on a shared one another test's window may lie
-    // over the lamps when they are read back.
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
-    // Windowed: the output window would lie over the lamps.
-    WritePreferences(FixtureModePreferences(1, false));
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return LitLampPixels() == 0; }, std::chrono::seconds(20),
                                    std::chrono::milliseconds(100)))
         << "no lamp lit before the consoles";
@@ -1026,12 +1032,7 @@ TEST_F(PravionPlaysTest, AShowControlConsoleLightsItsStatusLamp)
 TEST_F(PravionPlaysTest, AConsolesMovingLevelsLightTheDmxLamp)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // Windowed: the output window would lie over the lamps.
-    WritePreferences(FixtureModePreferences(1, false));
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return LitLampPixels() == 0; }, std::chrono::seconds(20),
                                    std::chrono::milliseconds(100)))
         << "no lamp lit before the console";
@@ -1061,11 +1062,7 @@ TEST_F(PravionPlaysTest, AConsolesMovingLevelsLightTheDmxLamp)
 TEST_F(PravionPlaysTest, AConsolesBrightnessTurnsTheMasterKnob)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    WritePreferences(FixtureModePreferences(1, false));
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
     constexpr int kFirst = 1;
     constexpr int kLast = 22;
     // At home the brightness is at its middle: no knob full, and the knobs

@@ -187,6 +187,13 @@ int64_t XevFastLayerPreviewsPanel::LayerAt(const wxMouseEvent& event) const
     return layer < static_cast<int64_t>(arrangement_.layerCount) ? layer : -1;
 }
 
+void XevFastLayerPreviewsPanel::Report(const wxMouseEvent& event, void (XevFrame::*operation)(int, const wxPoint&))
+{
+    if (const int64_t layer = LayerAt(event); owner_ != nullptr && layer >= 0) {
+        (owner_->*operation)(static_cast<int>(layer), ClientToScreen(event.GetPosition()));
+    }
+}
+
 void XevFastLayerPreviewsPanel::OnLeftDown(wxMouseEvent& event)
 {
     event.Skip();
@@ -200,17 +207,13 @@ void XevFastLayerPreviewsPanel::OnLeftUp(wxMouseEvent& event)
         return;
     }
     leftPressed_ = false;
-    if (const int64_t layer = LayerAt(event); owner_ != nullptr && layer >= 0) {
-        owner_->OnPreviewClicked(static_cast<int>(layer), ClientToScreen(event.GetPosition()));
-    }
+    Report(event, &XevFrame::OnPreviewClicked);
 }
 
 void XevFastLayerPreviewsPanel::OnLeftDoubleClick(wxMouseEvent& event)
 {
     event.Skip();
-    if (const int64_t layer = LayerAt(event); owner_ != nullptr && layer >= 0) {
-        owner_->OnPreviewDoubleClicked(static_cast<int>(layer), ClientToScreen(event.GetPosition()));
-    }
+    Report(event, &XevFrame::OnPreviewDoubleClicked);
 }
 
 void XevFastLayerPreviewsPanel::OnRightDown(wxMouseEvent& event)
@@ -226,9 +229,7 @@ void XevFastLayerPreviewsPanel::OnRightUp(wxMouseEvent& event)
         return;
     }
     rightPressed_ = false;
-    if (const int64_t layer = LayerAt(event); owner_ != nullptr && layer >= 0) {
-        owner_->OnPreviewContextMenu(static_cast<int>(layer), ClientToScreen(event.GetPosition()));
-    }
+    Report(event, &XevFrame::OnPreviewContextMenu);
 }
 
 void XevFastLayerPreviewsPanel::OnLeaveWindow(wxMouseEvent& event)

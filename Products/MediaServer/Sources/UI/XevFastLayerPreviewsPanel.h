@@ -14,6 +14,7 @@ class wxCommandEvent;
 class wxEraseEvent;
 class wxMouseEvent;
 class wxPaintEvent;
+class wxPoint;
 class wxSizeEvent;
 
 // The panel the fast-preview displayer draws the layer previews into. It
@@ -85,6 +86,8 @@ private:
     void OnLeaveWindow(wxMouseEvent& event);
     // The layer of the cell under the event's point, or -1 for no layer.
     int64_t LayerAt(const wxMouseEvent& event) const;
+    // Tells the owner of the event's layer, when it has one.
+    void Report(const wxMouseEvent& event, void (XevFrame::*operation)(int, const wxPoint&));
 
     PreviewArrangement arrangement_;
     XevFrame* owner_ = nullptr;
