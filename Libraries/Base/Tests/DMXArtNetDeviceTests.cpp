@@ -75,13 +75,19 @@ TEST_F(DMXArtNetDeviceTest, ADatagramChangesItsChannelsInTheNextPollAndOnlyChang
     EXPECT_EQ(secondSeen.values, (std::vector<float>{0.2f}));
     EXPECT_EQ(other->GetValue(), -1.0f);
     EXPECT_TRUE(device_.HasChangedUniverse());
+    // Asked again without a new change: the universe stands still.
+    EXPECT_FALSE(device_.HasChangedUniverse());
 
     Send(ArtNetTest::ArtDmx(0x00, 0x23, {255, 102, 0}));
     ControllerService::Instance()->Update(0.02);
     EXPECT_EQ(firstSeen.values.size(), 1u);
     EXPECT_EQ(secondSeen.values, (std::vector<float>{0.2f, 0.4f}));
-    ControllerService::Instance()->Update(0.04); // nothing new
+    EXPECT_TRUE(device_.HasChangedUniverse());
+    // The same levels again reach no channel.
+    Send(ArtNetTest::ArtDmx(0x00, 0x23, {255, 102, 0}));
+    ControllerService::Instance()->Update(0.04);
     EXPECT_EQ(secondSeen.values.size(), 2u);
+    EXPECT_FALSE(device_.HasChangedUniverse());
     first->RemoveObserver(&firstSeen);
     second->RemoveObserver(&secondSeen);
 }

@@ -69,6 +69,10 @@
 
 // Last: X11 defines words that other headers use as names.
 #include "ZelTest/WindowScreenshot.h"
+#include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/XevDeckPreview.h"
+#include "UI/XevFrame.h"
+#include "WidgetInput.h"
 
 namespace {
 
@@ -1159,6 +1163,200 @@ TEST(RenderZoneListTest, TheVersionMovesOnlyWhenTheZonesChange)
     EXPECT_EQ(zones.version, first + 1);
     zones.Update({{3, 3, "b", nullptr}, {4, 3, "c", nullptr}});
     EXPECT_EQ(zones.version, first + 2);
+}
+
+// A main frame made as the program makes its window; it records what the
+// layer previews report.
+class PreviewsFrame final : public XevFrame {
+public:
+    PreviewsFrame()
+        : XevFrame(wxSize(1200, 800))
+    {
+    }
+
+    bool Make() { return CreateFrameWindow("previews"); }
+    using XevFrame::GetLayerPreviewsPanel;
+    using XevFrame::GetMasterPreview;
+
+    XevMasterControlPanel* GetMasterControlPanel() override { return nullptr; }
+    XevStatusPanel* GetStatusPanel() override { return nullptr; }
+    void ShowCuePlayer(bool) override {}
+    void OnPreviewClicked(int layer, const wxPoint&) override { clicks.push_back(layer); }
+    void OnPreviewDoubleClicked(int layer, const wxPoint&) override { doubleClicks.push_back(layer); }
+    void OnPreviewContextMenu(int layer, const wxPoint&) override { menus.push_back(layer); }
+    void OnOutputsChanged() override {}
+    void Update(Observable*, ObservableData*) override {}
+
+    std::vector<int> clicks;
+    std::vector<int> doubleClicks;
+    std::vector<int> menus;
+
+protected:
+    void OnHeartbeat() override {}
+};
+
+// The layer previews of that frame, 12 layers, once the fast preview drawn
+// into them is ready; paged and clicked with real input.
+class LayerPreviewsTest : public DisplayerTest {
+protected:
+    void ShowFrame(int32_t preferredArrangement)
+    {
+        Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+        ASSERT_TRUE(Project::Instance()->Initialize(kLayers, true, 0, 0));
+        frame_ = new PreviewsFrame(); // the toolkit owns top-level windows
+        ASSERT_TRUE(frame_->Make());
+        frame_->Show();
+        panel_ = frame_->GetLayerPreviewsPanel();
+        ASSERT_NE(panel_, nullptr);
+        scroller_ = dynamic_cast<XevFastLayerPreviewsPanelScroller*>(panel_->GetParent());
+        ASSERT_NE(scroller_, nullptr);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            Pump();
+            return panel_->IsShownOnScreen() && panel_->GetClientSize().GetHeight() > 100;
+        }));
+        previews_ = service_->CreateFastPreviewDisplayer(panel_);
+        ASSERT_NE(previews_, nullptr);
+        MakeMainRenderer(nullptr, {64, 48});
+        OnEngineThread([&] {
+            ASSERT_TRUE(service_->CreateFastPreviewRenderer(main_.get()));
+            ASSERT_TRUE(service_->CreateDisplayers(main_.get()));
+        });
+        panel_->SetDisplaySettings(0, false, false, true, true, false, preferredArrangement);
+        // The ready event lays the grid out.
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            Pump();
+            return previews_->GetArrangement().rows > 0;
+        }));
+    }
+
+    uint64_t CellsPerPage() const { return panel_->GetArrangement().rows * panel_->GetArrangement().columns; }
+
+    // The middle of the cell's frame, in the panel.
+    wxPoint CellCentre(int64_t cell) const
+    {
+        const PreviewArrangement::Rect frame = panel_->GetArrangement().GetCellFrame(cell);
+        return {static_cast<int>(frame.x + frame.width / 2), static_cast<int>(frame.y + frame.height / 2)};
+    }
+
+    // The page the displayer was handed, once it is the wanted one.
+    bool ShowsPage(uint64_t page)
+    {
+        return PumpToolkitUntil([&] { return previews_->GetArrangement().page == page; }, 3s);
+    }
+
+    void Wheel(bool down)
+    {
+        input_.MoveTo(*panel_, CellCentre(0));
+        WidgetInput::WheelNotch(down);
+    }
+
+    void Key(int key)
+    {
+        input_.Simulator().Char(key);
+    }
+
+    static constexpr int32_t kLayers = 12;
+    PreviewsFrame* frame_ = nullptr;
+    XevFastLayerPreviewsPanel* panel_ = nullptr;
+    XevFastLayerPreviewsPanelScroller* scroller_ = nullptr;
+    FastPreviewDisplayer* previews_ = nullptr;
+    WidgetInput input_;
+};
+
+// Six cells a page: two pages, reached by the wheel and the paging keys,
+// and never left at either end.
+TEST_F(LayerPreviewsTest, TheWheelAndThePagingKeysPageThroughTwoPagesAndStayInside)
+{
+    ShowFrame(1);
+    ASSERT_EQ(CellsPerPage(), 6U);
+    EXPECT_EQ(scroller_->GetScrollRange(wxVERTICAL), 2);
+    EXPECT_EQ(previews_->GetArrangement().page, 0U);
+    Wheel(true);
+    EXPECT_TRUE(ShowsPage(1));
+    Wheel(true);
+    Pump();
+    EXPECT_TRUE(ShowsPage(1)) << "past the last page";
+    EXPECT_EQ(scroller_->GetScrollPos(wxVERTICAL), 1);
+    Wheel(false);
+    EXPECT_TRUE(ShowsPage(0));
+    Wheel(false);
+    Pump();
+    EXPECT_TRUE(ShowsPage(0)) << "before the first page";
+    // The keys, with the keyboard in the grid.
+    input_.ClickUntil(*panel_, wxPoint(2, 2), [] { return true; });
+    panel_->SetFocus();
+    ASSERT_TRUE(PumpToolkitUntil([&] { return wxWindow::FindFocus() == panel_; }, 2s));
+    Key(WXK_PAGEDOWN);
+    EXPECT_TRUE(ShowsPage(1));
+    EXPECT_EQ(panel_->GetPage(), 1);
+    Key(WXK_PAGEDOWN);
+    Pump();
+    EXPECT_TRUE(ShowsPage(1));
+    Key(WXK_PAGEUP);
+    EXPECT_TRUE(ShowsPage(0));
+    Key(WXK_PAGEUP);
+    Pump();
+    EXPECT_TRUE(ShowsPage(0));
+    // To the top is one page up, not the first page.
+    Key(WXK_END);
+    EXPECT_TRUE(ShowsPage(1));
+    Key(WXK_HOME);
+    EXPECT_TRUE(ShowsPage(0));
+    // A new size or setting goes back to the first page.
+    Key(WXK_PAGEDOWN);
+    ASSERT_TRUE(ShowsPage(1));
+    panel_->SetTextBold(true);
+    EXPECT_TRUE(ShowsPage(0));
+    EXPECT_EQ(scroller_->GetScrollPos(wxVERTICAL), 0);
+}
+
+// Clicks report the layer of the cell on the shown page; a press that
+// leaves the grid and is released elsewhere reports nothing.
+TEST_F(LayerPreviewsTest, ClicksReportTheLayerOfTheCellOnTheShownPage)
+{
+    ShowFrame(1);
+    ASSERT_EQ(CellsPerPage(), 6U);
+    Wheel(true);
+    ASSERT_TRUE(ShowsPage(1));
+    EXPECT_TRUE(input_.ClickUntil(*panel_, CellCentre(2), [&] { return !frame_->clicks.empty(); }));
+    EXPECT_EQ(frame_->clicks, (std::vector<int>{8}));
+    input_.MoveTo(*panel_, CellCentre(4));
+    input_.Simulator().MouseClick(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(PumpToolkitUntil([&] { return !frame_->menus.empty(); }, 3s));
+    EXPECT_EQ(frame_->menus, (std::vector<int>{10}));
+    // Pressed over cell 1, out over the master preview and back, released
+    // over cell 2.
+    frame_->clicks.clear();
+    input_.MoveTo(*panel_, CellCentre(1));
+    input_.Simulator().MouseDown(wxMOUSE_BTN_LEFT);
+    Pump();
+    input_.MoveTo(*frame_->GetMasterPreview(), wxPoint(20, 20));
+    PumpToolkitUntil([] { return false; }, 100ms);
+    input_.MoveTo(*panel_, CellCentre(2));
+    input_.Simulator().MouseUp(wxMOUSE_BTN_LEFT);
+    PumpToolkitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(frame_->clicks.empty());
+}
+
+// Nine cells a page do not divide twelve layers: the second page holds the
+// last three, and its further cells reach no layer.
+TEST_F(LayerPreviewsTest, TheLastPartPageHoldsTheLastLayers)
+{
+    ShowFrame(8);
+    ASSERT_EQ(CellsPerPage(), 9U);
+    EXPECT_EQ(scroller_->GetScrollRange(wxVERTICAL), 2);
+    Wheel(true);
+    ASSERT_TRUE(ShowsPage(1));
+    for (const int cell : {0, 2}) {
+        frame_->clicks.clear();
+        EXPECT_TRUE(input_.ClickUntil(*panel_, CellCentre(cell), [&] { return !frame_->clicks.empty(); }));
+        EXPECT_EQ(frame_->clicks, (std::vector<int>{9 + cell}));
+    }
+    frame_->clicks.clear();
+    input_.MoveTo(*panel_, CellCentre(3));
+    input_.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+    PumpToolkitUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(frame_->clicks.empty()) << "a cell past the last layer";
 }
 
 } // namespace

@@ -107,6 +107,7 @@ TEST_F(MasterControlPanelTest, TheLayoutHoldsEveryControl)
         {"ID_MASTER_CONTROL_PANEL_NORMAL_MODE", wxCLASSINFO(wxPanel)},
     };
     ExpectControls(*panel_, controls);
+    KeepScreenshot(frame_, "master-panel.png");
 }
 
 TEST_F(MasterControlPanelTest, EachKnobTurnedByADragSetsExactlyItsCode)
@@ -182,6 +183,7 @@ TEST_F(MasterControlPanelTest, TheVideoMappingLayoutShowsOnlyItsVolumeAndMeters)
     EXPECT_TRUE(panel_->GetInputMeter(true)->IsShown());
     EXPECT_TRUE(panel_->GetOutputMeter(true)->IsShown());
     Settle();
+    KeepScreenshot(frame_, "master-panel-video-mapping.png");
     // The volume handler now reads the video-mapping knob.
     XevRotaryButton* knob = panel_->GetVolumeKnob(true);
     Set("MVOL", 0.0f);

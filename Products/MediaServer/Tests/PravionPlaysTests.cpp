@@ -104,6 +104,9 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
+    // The master's channel, from 1 at channel 498.
+    void SetMaster(int channel, uint8_t level) { levels_.at(kMasterStartChannel - 1 + channel - 1) = level; }
+
     // Layer n (from 0) patched at channel 1 + n x 68.
     void SetLayer(int layer, int channel, uint8_t level) { levels_.at(layer * kLayerFixtureSize + channel - 1) = level; }
 
@@ -239,11 +242,13 @@ protected:
         WritePreferences(FixtureModePreferences(1));
     }
 
-    static std::string FixtureModePreferences(int universeCount)
+    // Full screen, the output window covers the screen of the test and
+    // every window below it.
+    static std::string FixtureModePreferences(int universeCount, bool fullScreen = true)
     {
         return "APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"" +
                std::to_string(universeCount) + "\" "
-               "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
+               "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"" + (fullScreen ? "1" : "0") + "\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
                          "MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" "
                          "MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
                          "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"";
@@ -282,6 +287,70 @@ protected:
             return std::nullopt;
         }
         return thumbnail;
+    }
+
+    // The program in fixture mode, windowed (the full-screen output would lie
+    // over the main window), on a screen of its own where no other test's
+    // window lies over it either.
+    void StartWindowed()
+    {
+        WritePreferences(FixtureModePreferences(1, false));
+        windowedDisplay_.emplace("1920x1080x24");
+        ASSERT_TRUE(windowedDisplay_->IsRunning()) << "Xvfb did not start";
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    }
+
+    static ZelTest::CapturedWindow FixtureModeWindow()
+    {
+        return ZelTest::CaptureWindowTitled("Pravion Ultor 5.3.1 / Fixture mode");
+    }
+
+    // The status lamps' blue, a colour nothing else of the window uses.
+    static std::ptrdiff_t LitLampPixels()
+    {
+        const ZelTest::CapturedWindow shot = FixtureModeWindow();
+        return std::count_if(shot.pixels.begin(), shot.pixels.end(),
+                             [](const ZelTest::Bgra& p) { return p.r == 20 && p.g == 110 && p.b == 230; });
+    }
+
+    // How often the knob's frame picture shows in the window: each place
+    // where every opaque pixel of it is found.
+    static int CountKnobFrames(const ZelTest::CapturedWindow& shot, int frame)
+    {
+        wxImage picture;
+        {
+            const std::string bytes = ZelTest::ReadFileBytes(fs::path(ZEL_PRAVION_RESOURCES_DIR) / "bitmaps" /
+                                                             "rotary_transp" / (std::to_string(frame) + ".png"));
+            wxMemoryInputStream in(bytes.data(), bytes.size());
+            wxPNGHandler png;
+            if (!png.LoadFile(&picture, in, false)) {
+                return -1;
+            }
+        }
+        struct Opaque {
+            int x, y;
+            uint8_t r, g, b;
+        };
+        std::vector<Opaque> opaque;
+        for (int y = 0; y < picture.GetHeight(); ++y) {
+            for (int x = 0; x < picture.GetWidth(); ++x) {
+                if (!picture.HasAlpha() || picture.GetAlpha(x, y) == 255) {
+                    opaque.push_back({x, y, picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)});
+                }
+            }
+        }
+        int found = 0;
+        for (int top = 0; top + picture.GetHeight() <= shot.height; ++top) {
+            for (int left = 0; left + picture.GetWidth() <= shot.width; ++left) {
+                const bool all = std::all_of(opaque.begin(), opaque.end(), [&](const Opaque& o) {
+                    const ZelTest::Bgra& p = shot.pixels[static_cast<size_t>((top + o.y) * shot.width + left + o.x)];
+                    return p.r == o.r && p.g == o.g && p.b == o.b;
+                });
+                found += all ? 1 : 0;
+            }
+        }
+        return found;
     }
 
     static void WriteStill(const fs::path& file)
@@ -328,6 +397,7 @@ protected:
     }
 
     Console console_;
+    std::optional<ZelTest::PrivateDisplay> windowedDisplay_;
 };
 
 // No capture card driver and no camera device here: the library's camera
@@ -1002,24 +1072,76 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
 TEST_F(PravionPlaysTest, AShowControlConsoleLightsItsStatusLamp)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // A screen of its own: on a shared one another test's window may lie
-    // over the lamps when they are read back.
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    const auto litPixels = [] {
-        const ZelTest::CapturedWindow shot = ZelTest::CaptureWindowTitled("Pravion Ultor 5.3.1 / Fixture mode");
-        // The lamps' blue, a colour nothing else of the window uses.
-        return std::count_if(shot.pixels.begin(), shot.pixels.end(),
-                             [](const ZelTest::Bgra& p) { return p.r == 20 && p.g == 110 && p.b == 230; });
-    };
-    EXPECT_TRUE(ZelTest::WaitUntil([&] { return litPixels() == 0; }, std::chrono::seconds(20),
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return LitLampPixels() == 0; }, std::chrono::seconds(20),
                                    std::chrono::milliseconds(100)))
         << "no lamp lit before the consoles";
     ASSERT_TRUE(console_.ConnectShowControl()) << ZelTest::ReadFileBytes(LogFile());
-    EXPECT_TRUE(ZelTest::WaitUntil([&] { return litPixels() >= 20; }, std::chrono::seconds(20),
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return LitLampPixels() >= 20; }, std::chrono::seconds(20),
                                    std::chrono::milliseconds(100)));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// A console whose levels move lights the DMX lamp of the running program;
+// once they stand still the lamp goes out again.
+TEST_F(PravionPlaysTest, AConsolesMovingLevelsLightTheDmxLamp)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return LitLampPixels() == 0; }, std::chrono::seconds(20),
+                                   std::chrono::milliseconds(100)))
+        << "no lamp lit before the console";
+    // A fader of layer 1's fixture moving up and down, one datagram each
+    // 20 ms: every datagram changes a patched channel.
+    uint8_t level = 0;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        for (int i = 0; i < 5; ++i) {
+            console_.SetLayer(0, 5, level);
+            level = static_cast<uint8_t>(level + 7);
+            console_.SendUniverse();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return LitLampPixels() >= 20;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(0)))
+        << ZelTest::ReadFileBytes(LogFile());
+    // The same levels again change nothing: the lamp goes out.
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        return LitLampPixels() == 0;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(40)));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// A console's brightness fader turns the master panel's knob in the running
+// program: to its first frame at 0 and to its last at full.
+TEST_F(PravionPlaysTest, AConsolesBrightnessTurnsTheMasterKnob)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(StartWindowed());
+    constexpr int kFirst = 1;
+    constexpr int kLast = 22;
+    // At home the brightness is at its middle: no knob full, and the knobs
+    // at 0 stay as they are.
+    int atZero = -1;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        const ZelTest::CapturedWindow shot = FixtureModeWindow();
+        const int before = atZero;
+        atZero = CountKnobFrames(shot, kFirst);
+        return atZero > 0 && atZero == before && CountKnobFrames(shot, kLast) == 0;
+    }, std::chrono::seconds(30), std::chrono::milliseconds(300)))
+        << "knobs at 0: " << atZero;
+    console_.SetMaster(11, 0);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        return CountKnobFrames(FixtureModeWindow(), kFirst) == atZero + 1;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(100)));
+    console_.SetMaster(11, 255);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        const ZelTest::CapturedWindow shot = FixtureModeWindow();
+        return CountKnobFrames(shot, kLast) == 1 && CountKnobFrames(shot, kFirst) == atZero;
+    }, std::chrono::seconds(20), std::chrono::milliseconds(100)));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

@@ -4,7 +4,10 @@
 
 #include <wx/frame.h>
 
+#include "System/Path.h"
 #include "UIBase/Widgets/XevSliders.h"
+#include "UIBase/Widgets/XevStatusWidgets.h"
+#include "UIBase/Widgets/XevValueWidgets.h"
 #include "WidgetInput.h"
 #include "WidgetTestFixture.h"
 
@@ -206,6 +209,60 @@ TEST_F(SliderTest, TheSimpleSliderReportsButMovesOnlyWhenItsOwnerSetsIt)
     EXPECT_FLOAT_EQ(slider->GetValue(), 0.5f);
     slider->SetValue(0.504f);
     EXPECT_FLOAT_EQ(slider->GetValue(), 0.504f);
+}
+
+// The family side by side: sliders, knob, spins, meter, lamp and rate meter
+// each paint their face over the background (the gallery in docs/).
+TEST_F(SliderTest, EveryWidgetOfTheFamilyPaintsItsFace)
+{
+    frame_->SetSize(wxSize(480, 200));
+    panel_->SetBackgroundColour(XevApplication::GetBackgroundColour());
+    std::vector<wxWindow*> widgets;
+    widgets.push_back(MakeSlider(160));
+    widgets.push_back(MakeSimpleSlider());
+    static_cast<XevSimpleSlider*>(widgets.back())->SetValue(0.7f);
+    static_cast<XevSlider*>(widgets.front())->SetValue(false, 0.4f);
+    auto make = [&](auto* widget, const wxPoint& at, const wxSize& size) {
+        widget->Create(panel_, wxID_ANY, at, size);
+        widget->SetBackgroundColour(XevApplication::GetBackgroundColour());
+        widgets.push_back(widget);
+        return widget;
+    };
+    make(new XevRotaryButton(), wxPoint(110, 10), wxSize(30, 30))->SetValue(false, 0.6f); // owned by the panel
+    auto* spin = new XevSpinButton(); // owned by the panel
+    spin->Create(panel_, wxID_ANY, wxEmptyString, wxPoint(110, 60), wxSize(110, -1), wxSP_ARROW_KEYS, 0, 255, 0);
+    spin->SetValue(false, 0.5f);
+    widgets.push_back(spin);
+    make(new XevSpinSingleButton(), wxPoint(110, 110), wxSize(20, 30)); // owned by the panel
+    make(new XevVUMeter(), wxPoint(240, 10), wxSize(10, 60))->SetValue(false, 0.8f);      // owned by the panel
+    auto* lamp = new XevStatusLED(); // owned by the panel
+    lamp->Create(panel_, wxID_ANY, wxNullBitmap, wxPoint(270, 10));
+    lamp->LoadBitmaps(Path(L"res:bitmaps/buttons/"), L"led");
+    lamp->SetState(XevStatusLED::kBlue);
+    lamp->SetSize(lamp->GetBestSize());
+    widgets.push_back(lamp);
+    XevStatusText* rates = make(new XevStatusText(), wxPoint(300, 10), wxSize(150, 42)); // owned by the panel
+    rates->Init();
+    rates->SetRates(100.0f, 50.0f, 60.0f);
+    frame_->Show();
+    frame_->Raise();
+    Settle();
+    const wxColour background = XevApplication::GetBackgroundColour();
+    EXPECT_TRUE(lamp->GetBitmap().IsOk());
+    for (wxWindow* widget : widgets) {
+        SCOPED_TRACE(widget->GetClassInfo()->GetClassName());
+        // The toolkit's own controls draw into their parent's window.
+        if (dynamic_cast<XevBackBufferWidget*>(widget) == nullptr) {
+            continue;
+        }
+        EXPECT_TRUE(PumpUntil([&] {
+            widget->Refresh();
+            widget->Update();
+            const wxImage shown = Screenshot(widget);
+            return shown.IsOk() && CountColour(shown, background) < shown.GetWidth() * shown.GetHeight() * 9 / 10;
+        }));
+    }
+    KeepScreenshot(frame_, "widget-gallery.png");
 }
 
 } // namespace

@@ -49,24 +49,6 @@ protected:
         return dialog.ShowModal();
     }
 
-    // Saves what the window shows for the documentation, when asked.
-    static void KeepScreenshot(wxWindow* window, const char* name)
-    {
-        const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS");
-        if (folder == nullptr) {
-            return;
-        }
-        wxImage image;
-        PumpUntil([&] {
-            window->Raise();
-            window->Refresh();
-            window->Update();
-            Settle();
-            image = Screenshot(window);
-            return image.IsOk();
-        });
-        image.SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
-    }
 };
 
 class EditInputValueTest : public SmallWindowsTest {

@@ -127,6 +127,8 @@ TEST_F(StatusPanelTest, TheLayoutHoldsEveryControlOfBothEditions)
         // The lamp of the other edition's peers is not bound.
         EXPECT_EQ(panel->GetMidiLED() != nullptr, mode == 1);
         EXPECT_EQ(panel->GetShowControlLED() != nullptr, mode == 0);
+        EXPECT_EQ(panel->FindWindow(XRCID("ID_STATUS_MIDI_LABEL"))->IsShown(), mode == 1);
+        EXPECT_EQ(panel->FindWindow(XRCID("ID_STATUS_MSEX_LABEL"))->IsShown(), mode == 0);
         EXPECT_FALSE(panel->FindWindow(XRCID("ID_XEVK70INFOTEXT1"))->IsShown());
         EXPECT_EQ(panel->GetDmxLED()->GetState(), XevStatusLED::kOff);
         DestroyWindows();
@@ -344,6 +346,7 @@ TEST_F(StatusPanelTest, TheLEDOutputLampWalksThePluginStatusTable)
         panel->Update();
         EXPECT_EQ(panel->GetMergerLabel()->GetLabel(), wxString(merger.label)) << merger.mode;
     }
+    KeepScreenshot(frame_, "status-strip.png");
 
     // Off: lamp and label cleared. On again with the same status: the lamp
     // stays off (that status was acted on), the label comes back.

@@ -250,4 +250,37 @@ TEST_F(ValueWidgetTest, MeterLevelsShowTheirBands)
     EXPECT_FALSE(meter->AcceptsFocus());
 }
 
+// A value that keeps a knob's picture or a meter's band asks for no repaint,
+// so a trembling controller costs no drawing; another picture does.
+TEST_F(ValueWidgetTest, ValuesWithinTheirPictureAskForNoRepaint)
+{
+    XevRotaryButton* knob = Make<XevRotaryButton>(wxPoint(10, 10), wxSize(30, 30));
+    XevVUMeter* meter = Make<XevVUMeter>(wxPoint(60, 10), wxSize(10, 60));
+    int paints = 0;
+    for (wxWindow* widget : {static_cast<wxWindow*>(knob), static_cast<wxWindow*>(meter)}) {
+        widget->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+    }
+    const auto paintsAfter = [&](float value) {
+        knob->SetValue(false, value);
+        meter->SetValue(false, value);
+        frame_->Update();
+        Settle();
+        const int seen = paints;
+        paints = 0;
+        return seen;
+    };
+    paintsAfter(0.424f);
+    // Steps 108, 107 and 108: frame 9 and band 2 throughout.
+    EXPECT_EQ(paintsAfter(0.422f), 0);
+    EXPECT_EQ(paintsAfter(0.427f), 0);
+    EXPECT_EQ(knob->GetPosition(), 108.0f);
+    EXPECT_FLOAT_EQ(knob->GetValue(), 0.427f);
+    EXPECT_EQ(paintsAfter(0.9f), 2);
+    EXPECT_TRUE(ShowsSoon(*knob, L"res:bitmaps/rotary_transp/" + std::to_wstring(XevRotaryButton::FrameOf(229) + 1) +
+                                      L".png"));
+}
+
 } // namespace

@@ -30,6 +30,10 @@ public:
         PumpToolkitUntil([&] { return wxGetMousePosition() == target; }, std::chrono::seconds(2));
     }
 
+    // One notch of the wheel (X buttons 4 up, 5 down) where the pointer is:
+    // the toolkit's simulator has no wheel.
+    static void WheelNotch(bool down);
+
     wxUIActionSimulator& Simulator() noexcept { return simulator_; }
 
 private:

@@ -154,6 +154,25 @@ protected:
         return image;
     }
 
+    // Saves what the window shows for the documentation, when asked.
+    static void KeepScreenshot(wxWindow* window, const char* name)
+    {
+        const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS");
+        if (folder == nullptr) {
+            return;
+        }
+        wxImage image;
+        PumpUntil([&] {
+            window->Raise();
+            window->Refresh();
+            window->Update();
+            Settle();
+            image = Screenshot(window);
+            return image.IsOk();
+        });
+        image.SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+    }
+
     // The back buffer's pixels as an image.
     static wxImage ImageOf(const wxBitmap& bitmap) { return bitmap.ConvertToImage(); }
 

@@ -191,12 +191,15 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     masterPreview_ = new XevDeckPreview(content, wxID_ANY, wxSize(kMasterPreviewWidth, kMasterPreviewHeight));
     masterPreview_->SetBackgroundColour(*wxBLACK);
     masterPreview_->ClearBackground();
-    previewsPanel_ = new XevFastLayerPreviewsPanel();
-    previewsPanel_->Create(content, wxID_ANY);
-    previewsPanel_->SetOwner(this);
+    auto* scroller = new XevFastLayerPreviewsPanelScroller(); // the content panel owns it
+    scroller->Create(content, XRCID("ID_FAST_PREVIEW_PANEL_SCROLLER"));
+    previewsPanel_ = new XevFastLayerPreviewsPanel(); // the scroller owns it
+    previewsPanel_->Create(scroller, XRCID("ID_FAST_PREVIEW_PANEL"));
+    previewsPanel_->SetOwner(this, scroller);
+    scroller->SetPanel(previewsPanel_);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(masterPreview_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    column->Add(previewsPanel_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    column->Add(scroller, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     {
         // Frames made without the program's layouts go without the strip.
         wxLogNull quiet;

@@ -80,6 +80,16 @@ XevStatusPanel::~XevStatusPanel()
     }
 }
 
+void XevStatusPanel::HideLamp(const char* lamp, const char* label)
+{
+    if (XevStatusLED* unused = Find<XevStatusLED>(this, lamp)) {
+        unused->Hide();
+    }
+    if (wxStaticText* text = Find<wxStaticText>(this, label)) {
+        text->Hide();
+    }
+}
+
 bool XevStatusPanel::Init()
 {
     const Path folder(L"res:bitmaps/buttons/");
@@ -98,13 +108,13 @@ bool XevStatusPanel::Init()
         if (const ControllerService* controllers = ControllerService::Existing()) {
             midiActivity_ = controllers->GetChannel(L"midi:all:omni:activity");
         }
-    } else if (XevStatusLED* unused = Find<XevStatusLED>(this, "ID_STATUS_MIDI")) {
-        unused->Hide();
+    } else {
+        HideLamp("ID_STATUS_MIDI", "ID_STATUS_MIDI_LABEL");
     }
     if (mode == 0) {
         showControlLED_ = loadLED("ID_STATUS_MSEX");
-    } else if (XevStatusLED* unused = Find<XevStatusLED>(this, "ID_STATUS_MSEX")) {
-        unused->Hide();
+    } else {
+        HideLamp("ID_STATUS_MSEX", "ID_STATUS_MSEX_LABEL");
     }
     strandelLED_ = loadLED("ID_STATUS_STRANDEL");
     mergerLabel_ = Find<wxStaticText>(this, "ID_LABEL_STRANDELMODE");

@@ -69,6 +69,8 @@ private:
     void UpdateStrandel();
     void UpdateStrandelMergerLabel();
     void UpdateDmx();
+    // The lamp of the other edition's peers goes with its label.
+    void HideLamp(const char* lamp, const char* label);
     void ShowMirovaneState();
 
     wxTimer refreshTimer_;

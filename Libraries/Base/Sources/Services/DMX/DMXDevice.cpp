@@ -80,12 +80,12 @@ void DMXDevice::SetUniverseData(int32_t universe, const uint8_t* bytes, std::ptr
 bool DMXDevice::HasChangedUniverse()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& [universe, changed] : changedMarks_) {
-        if (changed) {
-            return true;
-        }
+    bool any = false;
+    for (auto& [universe, changed] : changedMarks_) {
+        any = any || changed;
+        changed = false;
     }
-    return false;
+    return any;
 }
 
 bool DMXDevice::OverlapsInputUniverses(const std::vector<uint16_t>& universes) const noexcept

@@ -51,7 +51,8 @@ public:
     void SetUniverseData(int32_t universe, const uint8_t* bytes, std::ptrdiff_t length);
     // Every existing channel reports itself changed at the next poll.
     void TouchAllChannels();
-    // Whether the last data of some universe left a change to notify.
+    // Whether some universe's data changed a channel since the last ask:
+    // the marks are taken, so a console that stops moving reads as still.
     bool HasChangedUniverse();
     // Whether one of the universes lies in the range this device listens to.
     bool OverlapsInputUniverses(const std::vector<uint16_t>& universes) const noexcept;

@@ -106,10 +106,11 @@ XevVUMeter::XevVUMeter()
 
 void XevVUMeter::SetValue(bool notify, float value)
 {
+    const int band = BandOf(level_);
     level_ = ClampStep(std::trunc(value * 255.0f));
-    const float previous = GetValue();
     Channel::SetValue(notify, value);
-    if (previous != value) {
+    // A level that stays within its band shows the same picture.
+    if (BandOf(level_) != band) {
         Refresh(false);
     }
 }
@@ -156,10 +157,11 @@ XevRotaryButton::XevRotaryButton()
 
 void XevRotaryButton::SetValue(bool notify, float value)
 {
+    const int frame = FrameOf(position_);
     position_ = ClampStep(std::trunc(255.0f * value));
-    const float previous = GetValue();
     Channel::SetValue(notify, value);
-    if (previous != value) {
+    // A step that stays within its frame shows the same picture.
+    if (FrameOf(position_) != frame) {
         Refresh(false);
     }
 }
