@@ -180,6 +180,9 @@ void LibraryManagementDlg::ChangeRootFolder()
     if (TextLibrary* texts = TextLibrary::Existing()) {
         texts->Save();
     }
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->OnLibraryRootChanging();
+    }
     Preferences::Record settings = Preferences::Instance()->GetSettings();
     settings.libraryRootFolder = chosen;
     Preferences::Instance()->SetSettings(settings);
@@ -248,6 +251,9 @@ void LibraryManagementDlg::OnRootFolderChanged()
     LibraryShowControl& show = LibraryShowControl::Current();
     show.StartEngine();
     TextLibrary::Instance()->Load();
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->OnLibraryReloaded();
+    }
     if (IsShowControlMode()) {
         show.StartShowControl();
     }
@@ -260,6 +266,9 @@ void LibraryManagementDlg::OnLibraryRefreshed()
     filesPanel_->ReattachAll();
     LibraryShowControl::Current().StartEngine();
     TextLibrary::Instance()->Load();
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->OnLibraryReloaded();
+    }
     if (MediaLibrary* library = Zel::Singleton<MediaLibrary>::instance_.get()) {
         library->BuildListing();
         library->SetChanged();

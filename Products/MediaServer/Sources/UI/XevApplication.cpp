@@ -764,6 +764,20 @@ void XevApplication::DestroyFrames()
     }
 }
 
+void XevApplication::OnLibraryRootChanging()
+{
+    if (XevBrisaFrame* frame = brisaFrame_.get()) {
+        frame->SaveCueLists();
+    }
+}
+
+void XevApplication::OnLibraryReloaded()
+{
+    if (XevBrisaFrame* frame = brisaFrame_.get()) {
+        frame->ReloadCueLists();
+    }
+}
+
 LibraryManagementDlg* XevApplication::GetLibraryManagementDialog()
 {
     if (libraryDialog_) {

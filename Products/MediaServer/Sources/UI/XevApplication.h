@@ -93,6 +93,10 @@ public:
     // The media-library dialog, made from its layout resource on first use
     // with the main frame as parent; null when it cannot be made.
     LibraryManagementDlg* GetLibraryManagementDialog();
+    // Around a change of the media-library root or a library refresh: the
+    // theater frame saves its cue lists before, and reads them again after.
+    void OnLibraryRootChanging();
+    void OnLibraryReloaded();
 
     // The user-interface font: the system's default font at 10 points.
     static wxFont GetDefaultFont();

@@ -7,6 +7,7 @@
 
 class CuePlayerWidgetManager;
 class wxCloseEvent;
+class wxCommandEvent;
 class wxPanel;
 
 // The main frame of the simple-mode edition (Brisa, theater mode): the cue
@@ -32,6 +33,10 @@ public:
     // Null before Init.
     CuePlayerWidgetManager* GetCuePlayerWidgetManager() const noexcept { return cuePlayer_.get(); }
     wxPanel* GetLeftPanel() const noexcept { return leftPanel_; }
+    // Before the media-library root changes, and after it changed or the
+    // library was refreshed.
+    void SaveCueLists();
+    void ReloadCueLists();
 
 protected:
     void OnHeartbeat() override;
@@ -40,6 +45,7 @@ protected:
 
 private:
     void OnClose(wxCloseEvent& event);
+    void OnClearShow(wxCommandEvent& event);
     void BuildCuePlayer();
 
     bool engineRestart_ = false;
