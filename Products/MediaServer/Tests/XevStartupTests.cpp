@@ -25,6 +25,8 @@
 #include <wx/defs.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/spinctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -56,6 +58,7 @@
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/SimpleModeCell.h"
@@ -91,6 +94,7 @@
 #include "UI/XevBrisaFrame.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
+#include "UIBase/Widgets/XevTimeCodeDialog.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
@@ -802,6 +806,51 @@ TEST_F(XevStartupTest, InTheaterModeClearShowAsksThenLeavesOneEmptyListAndNoCell
     EXPECT_EQ(namesAfterNo, std::vector<std::wstring>{L"Show"});
     EXPECT_EQ(namesAfterYes, std::vector<std::wstring>{L"Cue list 001"});
     EXPECT_EQ(cuesAfterYes, 0);
+}
+
+TEST_F(XevStartupTest, TheTimesMenuShowsTheStoredTimesAndOkStoresTheEdits)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    bool inMenu = false;
+    bool modal = false;
+    std::array<int32_t, XevTimeCodeDialog::kFieldCount> shown{};
+    float stored = -1.0F;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        TimeCodeLibrary::Instance()->SetTime(5, 61.2F);
+        wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+        inMenu = frame->GetMenuBar() != nullptr && frame->GetMenuBar()->FindItem(XRCID("ID_MENU_TIMES")) != nullptr;
+        // Runs inside the dialog's own event loop: the user's edit and OK.
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<XevTimeCodeDialog*>(window);
+                if (dialog == nullptr || !dialog->IsModal()) {
+                    continue;
+                }
+                modal = true;
+                for (int f = 0; f < XevTimeCodeDialog::kFieldCount; ++f) {
+                    shown[static_cast<std::size_t>(f)] = dialog->GetSpin(5, static_cast<XevTimeCodeDialog::Field>(f))->GetValue();
+                }
+                dialog->GetSpin(5, XevTimeCodeDialog::kFrames)->SetValue(7);
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(ok);
+                if (dialog->IsModal()) {
+                    ADD_FAILURE() << "OK left the dialog open";
+                    dialog->EndModal(wxID_CANCEL);
+                }
+            }
+        });
+        wxCommandEvent pick(wxEVT_MENU, XRCID("ID_MENU_TIMES"));
+        pick.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(pick);
+        stored = TimeCodeLibrary::Instance()->GetTime(5);
+    }));
+    EXPECT_TRUE(inMenu);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(shown, (std::array<int32_t, XevTimeCodeDialog::kFieldCount>{0, 1, 1, 20}));
+    EXPECT_FLOAT_EQ(stored, 61.07F);
 }
 
 TEST_F(XevStartupTest, InFixtureModeNoMidiInputOpensAndKeysDriveNothing)

@@ -37,13 +37,14 @@ std::string_view NameOf(const VisualSource& source)
     return {name.data(), strnlen(name.data(), name.size())};
 }
 
-// A scope of the "Source" category labelled with the source's name.
+// A scope of the "Source" category labelled with the source's name; the
+// name's buffer and the scope's literal outlive it.
 struct SourceTraceScope {
     SourceTraceScope(std::string_view scope, std::string_view name) noexcept
         : trace(scope.data(), scope.size(), "Source", 6, Zel::kTraceSource, name.data(), name.size())
     {
     }
-    Zel::TraceScope trace;
+    Zel::BorrowedTraceScope trace;
 };
 
 std::string_view CommandTraceName(uint32_t command)
