@@ -34,6 +34,17 @@ void stopTracing(const benchmark::State&)
     std::filesystem::remove_all(traceFolder(), ec);
 }
 
+// One event per iteration since begin, on this producer.
+void countEvents(benchmark::State& state, std::chrono::steady_clock::time_point begin)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ns_per_event"] = benchmark::Counter(
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
+            static_cast<double>(state.iterations()),
+        benchmark::Counter::kAvgThreads);
+}
+
 void BM_TraceEvent(benchmark::State& state)
 {
     Zel::TracingManager& manager = *Zel::Singleton<Zel::TracingManager>::instance_;
@@ -42,12 +53,7 @@ void BM_TraceEvent(benchmark::State& state)
     for (auto _ : state) {
         manager.AddCompleteEvent(name, sizeof name - 1, Zel::TracingManager::Now(), Zel::kTraceEngine);
     }
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["ns_per_event"] = benchmark::Counter(
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
-            static_cast<double>(state.iterations()),
-        benchmark::Counter::kAvgThreads);
+    countEvents(state, begin);
 }
 
 void BM_SourceCommandScope(benchmark::State& state)
@@ -58,15 +64,10 @@ void BM_SourceCommandScope(benchmark::State& state)
     static_assert(sizeof name - 1 == 64);
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const Zel::BorrowedTraceScope scope("trigger", 7, "Source", 6, Zel::kTraceSource, name, sizeof name - 1);
+        const Zel::BorrowedTraceScope scope("trigger", 7, "file", 4, Zel::kTraceSource, name, sizeof name - 1);
         benchmark::ClobberMemory();
     }
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["ns_per_event"] = benchmark::Counter(
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
-            static_cast<double>(state.iterations()),
-        benchmark::Counter::kAvgThreads);
+    countEvents(state, begin);
 }
 
 void BM_DebugVariableRead(benchmark::State& state)

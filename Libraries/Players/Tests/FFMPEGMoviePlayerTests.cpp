@@ -37,6 +37,7 @@ extern "C" {
 #include "System/SetupData.h"
 #include "System/WideText.h"
 #include "Tracing/ZelTracingManager.h"
+#include "ZelTest/RecordedTrace.h"
 #include "ZelTest/TestMovies.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
@@ -798,13 +799,7 @@ TEST_F(FFMPEGMoviePlayerTest, StatisticsAreBurntIntoThePictureAndLoggedAtStop)
 
 TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
 {
-    const std::filesystem::path traces = dir_.path() / "traces";
-    std::filesystem::create_directories(traces);
-    struct TracingGuard {
-        ~TracingGuard() { Zel::Singleton<Zel::TracingManager>::instance_.reset(); }
-    } guard;
-    Zel::Singleton<Zel::TracingManager>::Create(traces.string());
-    Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(true);
+    ZelTest::RecordedTrace trace(true);
 
     MovieSpec spec;
     spec.frameCount = 10;
@@ -818,13 +813,7 @@ TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
     Request(player, frame.get(), 0.2);
     frame.reset();
     source->Stop();
-    // Destroying the manager writes what it holds.
-    Zel::Singleton<Zel::TracingManager>::instance_.reset();
-
-    std::string written;
-    for (const auto& entry : std::filesystem::directory_iterator(traces)) {
-        written += ZelTest::ReadFileText(entry.path());
-    }
+    const std::string written = trace.Text();
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
@@ -846,13 +835,7 @@ std::multiset<std::string> KernelThreadNames()
 
 TEST_F(FFMPEGMoviePlayerTest, OpeningPlayingAndClosingAreTracedOnAWorkerNamedAfterTheFile)
 {
-    const std::filesystem::path traces = dir_.path() / "traces";
-    std::filesystem::create_directories(traces);
-    struct TracingGuard {
-        ~TracingGuard() { Zel::Singleton<Zel::TracingManager>::instance_.reset(); }
-    } guard;
-    Zel::Singleton<Zel::TracingManager>::Create(traces.string());
-    Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(true);
+    ZelTest::RecordedTrace trace(true);
 
     struct Case {
         std::string file;
@@ -880,16 +863,11 @@ TEST_F(FFMPEGMoviePlayerTest, OpeningPlayingAndClosingAreTracedOnAWorkerNamedAft
         player.Stop();
         player.Close();
     }
-    // Destroying the manager writes what it holds.
-    Zel::Singleton<Zel::TracingManager>::instance_.reset();
-    std::string written;
-    for (const auto& entry : std::filesystem::directory_iterator(traces)) {
-        written += ZelTest::ReadFileText(entry.path());
-    }
+    const std::string written = trace.Text();
 
     // name, thread and label of every scope of the category.
     const std::regex scopeRecord(
-        R"re(\{"name":"([^"]*)","cat":"Source","ph":"X","ts":[0-9.]+,"dur":[0-9.]+,"pid":1,"tid":(-?[0-9]+), "args": \{"Source":"([^"]*)"\}\})re");
+        R"re(\{"name":"([^"]*)","cat":"Source","ph":"X","ts":[0-9.]+,"dur":[0-9.]+,"pid":1,"tid":(-?[0-9]+), "args": \{"file":"([^"]*)"\}\})re");
     const std::regex nameRecord(R"re(\{"name":"thread_name","ph":"M","pid":1,"tid":(-?[0-9]+),"args":\{"name":"([^"]*)"\}\})re");
     std::map<std::string, std::string> threadNames;
     for (auto it = std::sregex_iterator(written.begin(), written.end(), nameRecord); it != std::sregex_iterator(); ++it) {

@@ -3,16 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "PlayersTestSupport.h"
 #include "Services/VisualSources/VisualSource.h"
-#include "Pointers/ZelSingleton.h"
-#include "Tracing/ZelTracingManager.h"
-#include "ZelTest/FileBytes.h"
+#include "ZelTest/RecordedTrace.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 
@@ -244,22 +241,12 @@ TEST_F(VisualSourceWorkerTest, NamesAreTheFirst64BytesOfTheFileName)
 
 TEST_F(VisualSourceWorkerTest, AWorkerWithoutOwnerNamesItselfNullInTheTrace)
 {
-    const std::filesystem::path traces = dir_.path() / "traces";
-    std::filesystem::create_directories(traces);
-    struct TracingGuard {
-        ~TracingGuard() { Zel::Singleton<Zel::TracingManager>::instance_.reset(); }
-    } guard;
-    Zel::Singleton<Zel::TracingManager>::Create(traces.string());
+    ZelTest::RecordedTrace trace(false);
     {
         VisualSourceWorker worker(nullptr);
         worker.Post(VisualSourceWorker::kStart, true, 0.0);
     }
-    // Destroying the manager writes what it holds.
-    Zel::Singleton<Zel::TracingManager>::instance_.reset();
-    std::string written;
-    for (const auto& entry : std::filesystem::directory_iterator(traces)) {
-        written += ZelTest::ReadFileText(entry.path());
-    }
+    const std::string written = trace.Text();
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"args\":{\"name\":\"<null>\"}"), 1) << written;
 }
 

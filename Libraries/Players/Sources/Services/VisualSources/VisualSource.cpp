@@ -41,7 +41,7 @@ std::string_view NameOf(const VisualSource& source)
 // name's buffer and the scope's literal outlive it.
 struct SourceTraceScope {
     SourceTraceScope(std::string_view scope, std::string_view name) noexcept
-        : trace(scope.data(), scope.size(), "Source", 6, Zel::kTraceSource, name.data(), name.size())
+        : trace(scope.data(), scope.size(), "file", 4, Zel::kTraceSource, name.data(), name.size())
     {
     }
     Zel::BorrowedTraceScope trace;
