@@ -86,24 +86,19 @@ void BM_DebugVariableRead(benchmark::State& state)
 
 // A fixed count per producer: the writer formats about a million events a
 // second, so an open-ended run would pile up events faster than it writes.
-BENCHMARK(BM_TraceEvent)
-    ->Setup(startTracing)
-    ->Teardown(stopTracing)
-    ->ArgName("recording")
-    ->Arg(1)
-    ->Arg(0)
-    ->Threads(1)
-    ->Threads(8)
-    ->Iterations(500000)
-    ->UseRealTime();
-BENCHMARK(BM_SourceCommandScope)
-    ->Setup(startTracing)
-    ->Teardown(stopTracing)
-    ->ArgName("recording")
-    ->Arg(1)
-    ->Arg(0)
-    ->Threads(1)
-    ->Threads(8)
-    ->Iterations(500000)
-    ->UseRealTime();
+void eventRuns(benchmark::internal::Benchmark* runs)
+{
+    runs->Setup(startTracing)
+        ->Teardown(stopTracing)
+        ->ArgName("recording")
+        ->Arg(1)
+        ->Arg(0)
+        ->Threads(1)
+        ->Threads(8)
+        ->Iterations(500000)
+        ->UseRealTime();
+}
+
+BENCHMARK(BM_TraceEvent)->Apply(eventRuns);
+BENCHMARK(BM_SourceCommandScope)->Apply(eventRuns);
 BENCHMARK(BM_DebugVariableRead);
