@@ -1,7 +1,9 @@
 // Cost of one trace event on the recording thread, through a manager whose
 // writer runs and writes trace files (into a temporary folder), with
-// recording on and off; and of one debug-variable read. ns_per_event is one
-// producer's wall time per event, averaged over the producers.
+// recording on and off; of the scope a visual source's worker opens around
+// each command (one per frame for a playing movie), labelled with a file name
+// of the longest kept length; and of one debug-variable read. ns_per_event is
+// one producer's wall time per event, averaged over the producers.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Pointers/ZelSingleton.h"
+#include "Tracing/ZelTraceScope.h"
 #include "Tracing/ZelTracingManager.h"
 
 namespace {
@@ -31,6 +34,17 @@ void stopTracing(const benchmark::State&)
     std::filesystem::remove_all(traceFolder(), ec);
 }
 
+// One event per iteration since begin, on this producer.
+void countEvents(benchmark::State& state, std::chrono::steady_clock::time_point begin)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["ns_per_event"] = benchmark::Counter(
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
+            static_cast<double>(state.iterations()),
+        benchmark::Counter::kAvgThreads);
+}
+
 void BM_TraceEvent(benchmark::State& state)
 {
     Zel::TracingManager& manager = *Zel::Singleton<Zel::TracingManager>::instance_;
@@ -39,12 +53,21 @@ void BM_TraceEvent(benchmark::State& state)
     for (auto _ : state) {
         manager.AddCompleteEvent(name, sizeof name - 1, Zel::TracingManager::Now(), Zel::kTraceEngine);
     }
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["ns_per_event"] = benchmark::Counter(
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
-            static_cast<double>(state.iterations()),
-        benchmark::Counter::kAvgThreads);
+    countEvents(state, begin);
+}
+
+void BM_SourceCommandScope(benchmark::State& state)
+{
+    // A file name cut at the 64 bytes a source keeps, in a buffer of the
+    // source's that outlives the scope.
+    static constexpr char name[] = "a_movie_file_name_long_enough_to_fill_the_source_name_buffer.mov";
+    static_assert(sizeof name - 1 == 64);
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const Zel::BorrowedTraceScope scope("trigger", 7, "file", 4, Zel::kTraceSource, name, sizeof name - 1);
+        benchmark::ClobberMemory();
+    }
+    countEvents(state, begin);
 }
 
 void BM_DebugVariableRead(benchmark::State& state)
@@ -63,14 +86,19 @@ void BM_DebugVariableRead(benchmark::State& state)
 
 // A fixed count per producer: the writer formats about a million events a
 // second, so an open-ended run would pile up events faster than it writes.
-BENCHMARK(BM_TraceEvent)
-    ->Setup(startTracing)
-    ->Teardown(stopTracing)
-    ->ArgName("recording")
-    ->Arg(1)
-    ->Arg(0)
-    ->Threads(1)
-    ->Threads(8)
-    ->Iterations(500000)
-    ->UseRealTime();
+void eventRuns(benchmark::internal::Benchmark* runs)
+{
+    runs->Setup(startTracing)
+        ->Teardown(stopTracing)
+        ->ArgName("recording")
+        ->Arg(1)
+        ->Arg(0)
+        ->Threads(1)
+        ->Threads(8)
+        ->Iterations(500000)
+        ->UseRealTime();
+}
+
+BENCHMARK(BM_TraceEvent)->Apply(eventRuns);
+BENCHMARK(BM_SourceCommandScope)->Apply(eventRuns);
 BENCHMARK(BM_DebugVariableRead);

@@ -9,13 +9,16 @@
 #include <wx/image.h>
 
 #include "GPUTestSupport.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "Renderer/GraphicalObject.h"
 #include "Renderer/Mapping.h"
 #include "Renderer/Texture.h"
 #include "Renderer/platform_specific/OGL/Linux/LinuxGLView.h"
 #include "System/MainThreadTasks.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/PngImage.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"
 #include "ZelTest/WxGuiApp.h"
@@ -194,6 +197,42 @@ TEST_F(OnScreenTest, TheViewFollowsTheSizeOfItsWindow)
     }, 10s, 10ms);
     XCloseDisplay(display);
     EXPECT_TRUE(followed) << attributes.width << " x " << attributes.height;
+}
+
+TEST_F(OnScreenTest, AnOpenGLErrorAfterAViewportChangeIsLoggedOnceAndDrawingGoesOn)
+{
+    ZelTest::CapturedLog log;
+    renderer_ = CreateFromEngineThread(*Service::Get());
+    ASSERT_NE(renderer_, nullptr);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    // Presents until the view has the size; before the first present, bad
+    // makes an invalid call on purpose.
+    auto resize = [&](int width, int height, bool bad) {
+        frame_->SetClientSize(width, height);
+        bool first = true;
+        XWindowAttributes attributes{};
+        return ZelTest::WaitUntil([&] {
+            wxTheApp->Yield(true);
+            EXPECT_EQ(renderer_->BeginFrame(), 0);
+            if (bad && first) {
+                glEnable(0xFFFF);
+            }
+            first = false;
+            EXPECT_EQ(renderer_->Present(), 0);
+            EXPECT_EQ(renderer_->EndFrame(), 0);
+            XGetWindowAttributes(display, ViewWindow(), &attributes);
+            return attributes.width == width && attributes.height == height;
+        }, 10s, 10ms);
+    };
+    EXPECT_TRUE(resize(200, 150, false));
+    EXPECT_EQ(ZelTest::CountOccurrences(log.TakeNew(), "OpenGL error"), 0);
+    EXPECT_TRUE(resize(180, 140, true));
+    EXPECT_TRUE(resize(170, 130, false)) << "drawing goes on";
+    const std::string text = log.TakeNew();
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "OpenGL error: "), 1) << text;
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "OpenGL error: invalid enumerant\n"), 1) << text;
+    XCloseDisplay(display);
 }
 
 TEST_F(OnScreenTest, AViewNotMadeInTimeFailsTheRendererAndIsNeverMadeLater)

@@ -16,6 +16,10 @@ extern "C" {
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +38,7 @@ extern "C" {
 #include "System/SetupData.h"
 #include "System/WideText.h"
 #include "Tracing/ZelTracingManager.h"
+#include "ZelTest/RecordedTrace.h"
 #include "ZelTest/TestMovies.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
@@ -742,13 +747,7 @@ TEST_F(FFMPEGMoviePlayerTest, StatisticsAreBurntIntoThePictureAndLoggedAtStop)
 
 TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
 {
-    const std::filesystem::path traces = dir_.path() / "traces";
-    std::filesystem::create_directories(traces);
-    struct TracingGuard {
-        ~TracingGuard() { Zel::Singleton<Zel::TracingManager>::instance_.reset(); }
-    } guard;
-    Zel::Singleton<Zel::TracingManager>::Create(traces.string());
-    Zel::Singleton<Zel::TracingManager>::instance_->SetRecording(true);
+    ZelTest::RecordedTrace trace(true);
 
     MovieSpec spec;
     spec.frameCount = 10;
@@ -762,16 +761,82 @@ TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
     Request(player, frame.get(), 0.2);
     frame.reset();
     source->Stop();
-    // Destroying the manager writes what it holds.
-    Zel::Singleton<Zel::TracingManager>::instance_.reset();
-
-    std::string written;
-    for (const auto& entry : std::filesystem::directory_iterator(traces)) {
-        written += ZelTest::ReadFileText(entry.path());
-    }
+    const std::string written = trace.Text();
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
+}
+
+// The kernel names of this process's threads.
+std::multiset<std::string> KernelThreadNames()
+{
+    std::multiset<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name = ZelTest::ReadFileText(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(FFMPEGMoviePlayerTest, OpeningPlayingAndClosingAreTracedOnAWorkerNamedAfterTheFile)
+{
+    ZelTest::RecordedTrace trace(true);
+
+    struct Case {
+        std::string file;
+        std::string label;  // the trace's: 64 bytes at most
+        std::string kernel; // the kernel's: 15 bytes at most
+    };
+    const std::string longName = std::string(70, 'n') + ".mp4";
+    const std::vector<Case> cases = {{"traced.mp4", "traced.mp4", "traced.mp4"},
+                                     {longName, longName.substr(0, 64), longName.substr(0, 15)}};
+    MovieSpec spec;
+    spec.frameCount = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = Write(c.file, spec);
+        // As the library's sources are made: the path first, opened later.
+        FFMPEGMoviePlayer player(Utf8ToWide(path).c_str(), {}, true, true);
+        player.SetPath(Path(Utf8ToWide(path)));
+        ASSERT_TRUE(player.Open());
+        ASSERT_TRUE(player.Start(true));
+        FramePtr frame = Acquire(&player);
+        Request(&player, frame.get(), 0.04);
+        frame.reset();
+        const std::multiset<std::string> names = KernelThreadNames();
+        EXPECT_EQ(names.count(c.kernel), 1u) << testing::PrintToString(names);
+        player.Stop();
+        player.Close();
+    }
+    const std::string written = trace.Text();
+
+    // name, thread and label of every scope of the category.
+    const std::regex scopeRecord(
+        R"re(\{"name":"([^"]*)","cat":"Source","ph":"X","ts":[0-9.]+,"dur":[0-9.]+,"pid":1,"tid":(-?[0-9]+), "args": \{"file":"([^"]*)"\}\})re");
+    const std::regex nameRecord(R"re(\{"name":"thread_name","ph":"M","pid":1,"tid":(-?[0-9]+),"args":\{"name":"([^"]*)"\}\})re");
+    std::map<std::string, std::string> threadNames;
+    for (auto it = std::sregex_iterator(written.begin(), written.end(), nameRecord); it != std::sregex_iterator(); ++it) {
+        threadNames[(*it)[1]] = (*it)[2];
+    }
+    for (const Case& c : cases) {
+        std::set<std::string> scopes;
+        std::set<std::string> workerScopes;
+        for (auto it = std::sregex_iterator(written.begin(), written.end(), scopeRecord); it != std::sregex_iterator();
+             ++it) {
+            if ((*it)[3] != c.label) {
+                continue;
+            }
+            scopes.insert((*it)[1]);
+            if (threadNames[(*it)[2]] == c.label) {
+                workerScopes.insert((*it)[1]);
+            }
+        }
+        EXPECT_EQ(scopes, (std::set<std::string>{"Init", "Close", "start", "trigger", "stop"})) << c.file;
+        EXPECT_EQ(workerScopes, (std::set<std::string>{"start", "trigger", "stop"})) << c.file << "\n" << written;
+    }
 }
 
 // A stream read through a pipe cannot seek to its end to measure itself.

@@ -9,6 +9,8 @@
 
 #include "PlayersTestSupport.h"
 #include "Services/VisualSources/VisualSource.h"
+#include "ZelTest/RecordedTrace.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 
 namespace {
@@ -235,6 +237,17 @@ TEST_F(VisualSourceWorkerTest, NamesAreTheFirst64BytesOfTheFileName)
     EXPECT_EQ(source.GetNameText(), std::string(64, 'n'));
     source.SetPath(Path(L"/media/001_clip.mov"));
     EXPECT_EQ(source.GetNameText(), "001_clip.mov");
+}
+
+TEST_F(VisualSourceWorkerTest, AWorkerWithoutOwnerNamesItselfNullInTheTrace)
+{
+    ZelTest::RecordedTrace trace(false);
+    {
+        VisualSourceWorker worker(nullptr);
+        worker.Post(VisualSourceWorker::kStart, true, 0.0);
+    }
+    const std::string written = trace.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(written, "\"args\":{\"name\":\"<null>\"}"), 1) << written;
 }
 
 } // namespace

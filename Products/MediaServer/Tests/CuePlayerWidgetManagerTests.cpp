@@ -345,4 +345,56 @@ TEST_F(CueControlsTest, MidiAndKeysJumpPressAndRemoteCommandsLightTheBar)
     EXPECT_EQ(TakeCommands(), Words{CuePlayerCommand::kJumpToCueIndex | 5 << 8});
 }
 
+TEST_F(CuePlayerWidgetManagerTest, ACopiedListIsWrittenByteForByteAndARefusedDeleteWritesTheSameBytes)
+{
+    WriteLists({{L"Intro", 1}}, 0);
+    Build();
+    const auto file = [this] { return ZelTest::ReadFileBytes(library_ / "CueLists.xml"); };
+    // UTF-16LE after its mark: the ASCII text.
+    const auto text = [](const std::string& bytes) {
+        EXPECT_TRUE(bytes.starts_with("\xFF\xFE"));
+        std::string ascii;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            ascii += bytes[i];
+        }
+        return ascii;
+    };
+    // Entries with one list: its name, separator, New 2, Copy 3, Clear 4.
+    Forget();
+    ChooseList(3);
+    // The copy keeps its cues as they are.
+    EXPECT_EQ(text(file()),
+        "<cue_lists active_cue_list_index=\"1\" display_name=\"0\">\n"
+        "    <cue_list name=\"Intro\" looping=\"0\" timecode_offset=\"0\">\n"
+        "        <cue duration=\"0\" fadein=\"0\" fadeout=\"0\" fadein_duration=\"1000\" fadeout_duration=\"1000\" "
+        "visual_preset_index=\"-1\" intensity=\"100\" patch_index=\"-1\" hold=\"0\" reference_cue_id=\"default\" "
+        "free_running=\"0\" id=\"0\" sync_mode=\"follow\" time_code=\"0\" time_offset=\"0\" name=\"c0\" />\n"
+        "    </cue_list>\n"
+        "    <cue_list name=\"Intro (1)\" looping=\"0\" timecode_offset=\"0\">\n"
+        "        <cue duration=\"0\" fadein=\"0\" fadeout=\"0\" fadein_duration=\"1000\" fadeout_duration=\"1000\" "
+        "visual_preset_index=\"-1\" intensity=\"100\" patch_index=\"-1\" hold=\"0\" reference_cue_id=\"default\" "
+        "free_running=\"0\" id=\"0\" sync_mode=\"follow\" time_code=\"0\" time_offset=\"0\" name=\"c0\" />\n"
+        "    </cue_list>\n"
+        "</cue_lists>\n");
+
+    // Two lists: names, separator, New 3, Copy 4, Clear 5, Delete 6.
+    ChooseList(1);
+    ChooseList(6);
+    const std::string one = file();
+    EXPECT_EQ(text(one),
+        "<cue_lists active_cue_list_index=\"0\" display_name=\"0\">\n"
+        "    <cue_list name=\"Intro\" looping=\"0\" timecode_offset=\"0\">\n"
+        "        <cue duration=\"0\" fadein=\"0\" fadeout=\"0\" fadein_duration=\"1000\" fadeout_duration=\"1000\" "
+        "visual_preset_index=\"-1\" intensity=\"100\" patch_index=\"-1\" hold=\"0\" reference_cue_id=\"default\" "
+        "free_running=\"0\" id=\"0\" sync_mode=\"follow\" time_code=\"0\" time_offset=\"0\" name=\"c0\" />\n"
+        "    </cue_list>\n"
+        "</cue_lists>\n");
+    Forget();
+    CueAction remove;
+    remove.code = CueAction::kDeleteCueList;
+    remove.value = 0;
+    manager_->Update(nullptr, &remove);
+    EXPECT_EQ(file(), one) << "the only list stays, and the file is written again";
+}
+
 } // namespace

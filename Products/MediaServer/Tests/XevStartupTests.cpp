@@ -25,9 +25,13 @@
 #include <wx/defs.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/spinctrl.h>
+#include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
+#include "Application/LibraryShowControl.h"
 #include "Application/MSEX/CITPServer.h"
 #include "Breakpad/Breakpad.h"
 #include "Controllers/ControlChannelAdapters.h"
@@ -46,12 +50,16 @@
 #include "Model/Cue.h"
 #include "Model/CueList.h"
 #include "Model/CuePlayer.h"
+#include "Model/ControlMappings.h"
+#include "Model/CueListSet.h"
+#include "Engine/CueList/CueListService.h"
 #include "Model/FourCharCode.h"
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/TimeCodeLibrary.h"
 #include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/SimpleModeCell.h"
@@ -82,7 +90,13 @@
 #include "SystemAdapters/Linux/Midi/LinuxMidiService.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "ToolkitSession.h"
+#include "UI/LibraryManagementDlg.h"
 #include "UI/XevApplication.h"
+#include "UI/XevBrisaFrame.h"
+#include "UIBase/Widgets/CuePlayerWidgetManager.h"
+#include "UIBase/Widgets/XevCueControl.h"
+#include "UIBase/Widgets/XevTimeCodeDialog.h"
+#include "UIBase/Widgets/XevToggleButtons.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
 #include "ZelTest/ArtNetDatagrams.h"
@@ -599,6 +613,245 @@ TEST_F(XevStartupTest, InTheaterModeBindingsFollowAConsoleAKeyAndTheActiveMidiCo
     EXPECT_FLOAT_EQ(inactiveKnob, 0.5F);
     EXPECT_EQ(openAfterPreferences, std::vector<std::wstring>({L"Knobs 1"}));
     EXPECT_TRUE(knobFollowed);
+}
+
+// The theater frame's cue player panel of the running program.
+CuePlayerWidgetManager* RunningCuePanel()
+{
+    auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+    return frame != nullptr ? frame->GetCuePlayerWidgetManager() : nullptr;
+}
+
+// One list of count cues on the first cells of patch 0, ten minutes each.
+CueListSet TenMinuteCues(const wchar_t* name, int count)
+{
+    CueListSet set;
+    CueList list(name);
+    for (int i = 0; i < count; ++i) {
+        Cue cue(L"", set.AllocateCueId(), static_cast<int16_t>(i), 0, CueSyncMode::kFollow, false);
+        cue.SetDuration(600000);
+        list.AppendCue(cue);
+    }
+    set.AddCueList(list);
+    set.SetActiveCueListIndex(0);
+    return set;
+}
+
+// Lets the library dialog's running command finish.
+bool WaitForLibraryDialog(LibraryManagementDlg& dialog)
+{
+    return ZelTest::WaitUntil(
+        [&] {
+            ApplicationBase::Get()->ProcessMainThreadWork();
+            dialog.Poll();
+            return !dialog.IsRunningCommand() && dialog.GetWaitingCommandCount() == 0;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(5));
+}
+
+TEST_F(XevStartupTest, InTheaterModeTheCuePlayerControlsFollowAConsoleAControllerAndAKey)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    auto owned = std::make_unique<InProcessMidiEndpoints>();
+    InProcessMidiEndpoints& system = *owned;
+    const MidiRef pad = system.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
+    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    // The show's bindings: play and the controls channel on the console, the
+    // cue on a controller (its full swing reaching half), stop on a key.
+    {
+        ControlMappings mappings;
+        mappings.SetDescription("Cues");
+        auto add = [&](const char* target, const std::function<void(ControlMappingEntry&)>& bind) {
+            ControlMappingEntry entry;
+            entry.target = target;
+            bind(entry);
+            mappings.AddControl(entry);
+        };
+        add("CUEPLAYERPLAY", [](ControlMappingEntry& e) { e.dmx.SetChannel(20); });
+        add("CUEPLAYERCONTROLS", [](ControlMappingEntry& e) { e.dmx.SetChannel(21); });
+        add("CUEPLAYERCUE", [](ControlMappingEntry& e) {
+            EXPECT_TRUE(e.midi.ParseChannelName("midi:all:omni:cc:9"));
+            e.midi.max = 0.5F;
+        });
+        add("CUEPLAYERSTOP", [](ControlMappingEntry& e) { e.keyboard.key = "S"; });
+        fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
+        ASSERT_TRUE(mappings.Save((dir_.path() / "library" / "SimpleModeShow" / "Controls.xml").wstring()));
+    }
+
+    std::vector<std::string> failures;
+    auto check = [&](bool held, const std::string& what) {
+        if (!held) {
+            failures.push_back(what);
+        }
+    };
+    bool stopLit = false;
+    bool stopOut = true;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        CuePlayerWidgetManager* panel = RunningCuePanel();
+        ASSERT_NE(panel, nullptr);
+        CuePlayer& player = *engine->GetCuePlayer();
+        // Seventy cues in the library, read again when the library is refreshed.
+        ASSERT_TRUE(CueListService::Save(TenMinuteCues(L"Show", 70)));
+        LibraryManagementDlg* dialog = XevApplication::GetInstance()->GetLibraryManagementDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->RefreshLibrary();
+        ASSERT_TRUE(WaitForLibraryDialog(*dialog));
+        ASSERT_NE(panel->GetCueListSet().GetActiveCueList(), nullptr);
+        ASSERT_EQ(panel->GetCueListSet().GetActiveCueList()->GetCueCount(), 70);
+
+        const LoopbackConsole console;
+        auto running = [&](int32_t position) { return player.GetProgress(position) > 0.0F; };
+        auto state = [&](CuePlayerState expected) { return player.GetState() == expected; };
+        auto send = [&](int channel, uint8_t level, const std::function<bool()>& reached) {
+            return RunFramesUntil([&] {
+                console.Send(channel, level);
+                return reached();
+            });
+        };
+        check(send(20, 200, [&] { return state(CuePlayerState::kPlaying) && running(0); }), "play at 200");
+        check(send(21, 20, [&] { return state(CuePlayerState::kPaused); }), "pause in the band 16..23");
+        // Falling to 100 plays nothing; rising to 150 plays again.
+        const uint64_t frame = engine->GetFrameCount();
+        check(send(20, 100, [&] { return engine->GetFrameCount() > frame + 5; }) && state(CuePlayerState::kPaused),
+              "no play at 100");
+        check(send(20, 150, [&] { return state(CuePlayerState::kPlaying); }), "play at 150");
+        check(send(21, 45, [&] { return running(1); }), "next cue at 45");
+        check(send(21, 35, [&] { return running(0) && !running(1); }), "previous cue at 35");
+
+        // The controller's full swing jumps to the cue at index 63.
+        system.Play(pad, {{0xB0, 9, 127}});
+        check(RunFramesUntil([&] { return running(63); }), "jump to 63");
+
+        TypeKey(wxEVT_KEY_DOWN, 's');
+        check(RunFramesUntil([&] { return state(CuePlayerState::kStopped); }), "stop on the key");
+        TypeKey(wxEVT_KEY_UP, 's');
+        // The bar's 200 ms tick lights the stop button; its lamp timer puts it out.
+        XevCueControl* bar = panel->GetCueControl();
+        bar->Tick();
+        auto* stop = dynamic_cast<XevAbstractToggleButton*>(bar->FindWindow(XevCueControl::kStopButton));
+        ASSERT_NE(stop, nullptr);
+        stopLit = stop->GetState() && bar->IsLampTimerRunning();
+        bar->LampsOff();
+        stopOut = stop->GetState();
+    }));
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+    EXPECT_TRUE(stopLit);
+    EXPECT_FALSE(stopOut);
+}
+
+TEST_F(XevStartupTest, InTheaterModeTheCueListsAreSavedBeforeTheLibraryRootChangesAndReadFromTheNewRoot)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path other = dir_.path() / "other";
+    fs::create_directories(other);
+    std::vector<std::wstring> namesAfter;
+    int32_t cuesAfter = 0;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        CuePlayerWidgetManager* panel = RunningCuePanel();
+        ASSERT_NE(panel, nullptr);
+        // The new root already has its lists.
+        ASSERT_TRUE(CueListService::Save(TenMinuteCues(L"Elsewhere", 3)));
+        fs::rename(dir_.path() / "library" / "CueLists.xml", other / "CueLists.xml");
+        // The old root's lists are edited in memory only.
+        panel->GetCueListSet().GetActiveCueList()->SetName(L"Renamed");
+
+        messages_->directory = other.wstring();
+        LibraryManagementDlg* dialog = XevApplication::GetInstance()->GetLibraryManagementDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->ChangeRootFolder();
+        ASSERT_TRUE(WaitForLibraryDialog(*dialog));
+        namesAfter = panel->GetCueListSet().GetCueListNames();
+        cuesAfter = panel->GetCueListSet().GetActiveCueList()->GetCueCount();
+    }));
+    EXPECT_EQ(namesAfter, std::vector<std::wstring>{L"Elsewhere"});
+    EXPECT_EQ(cuesAfter, 3);
+    const std::string old = ZelTest::ReadFileBytes(dir_.path() / "library" / "CueLists.xml");
+    EXPECT_NE(old.find(std::string("R\0e\0n\0a\0m\0e\0d\0", 14)), std::string::npos) << "saved before the change";
+}
+
+TEST_F(XevStartupTest, InTheaterModeClearShowAsksThenLeavesOneEmptyListAndNoCellBinding)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::vector<std::wstring> namesAfterNo;
+    std::vector<std::wstring> namesAfterYes;
+    int32_t cuesAfterYes = 1;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        CuePlayerWidgetManager* panel = RunningCuePanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(CueListService::Save(TenMinuteCues(L"Show", 4)));
+        LibraryShowControl::Current().ReloadSimpleModeShow();
+        wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+        auto clearShow = [&] {
+            wxCommandEvent pick(wxEVT_MENU, XRCID("ID_MENU_CLEAR_SHOW"));
+            pick.SetEventObject(frame);
+            frame->GetEventHandler()->ProcessEvent(pick);
+        };
+        messages_->answers = {wxNO};
+        clearShow();
+        namesAfterNo = panel->GetCueListSet().GetCueListNames();
+        messages_->answers = {wxYES};
+        clearShow();
+        namesAfterYes = panel->GetCueListSet().GetCueListNames();
+        cuesAfterYes = panel->GetCueListSet().GetActiveCueList()->GetCueCount();
+    }));
+    ASSERT_EQ(messages_->shown.size(), 2u);
+    EXPECT_EQ(messages_->shown[0].caption, L"Clear Show");
+    EXPECT_EQ(messages_->shown[0].style, wxYES_NO | wxICON_INFORMATION);
+    EXPECT_EQ(namesAfterNo, std::vector<std::wstring>{L"Show"});
+    EXPECT_EQ(namesAfterYes, std::vector<std::wstring>{L"Cue list 001"});
+    EXPECT_EQ(cuesAfterYes, 0);
+}
+
+TEST_F(XevStartupTest, TheTimesMenuShowsTheStoredTimesAndOkStoresTheEdits)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    bool inMenu = false;
+    bool modal = false;
+    std::array<int32_t, XevTimeCodeDialog::kFieldCount> shown{};
+    float stored = -1.0F;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        TimeCodeLibrary::Instance()->SetTime(5, 61.2F);
+        wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+        inMenu = frame->GetMenuBar() != nullptr && frame->GetMenuBar()->FindItem(XRCID("ID_MENU_TIMES")) != nullptr;
+        // Runs inside the dialog's own event loop: the user's edit and OK.
+        wxTheApp->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<XevTimeCodeDialog*>(window);
+                if (dialog == nullptr || !dialog->IsModal()) {
+                    continue;
+                }
+                modal = true;
+                for (int f = 0; f < XevTimeCodeDialog::kFieldCount; ++f) {
+                    shown[static_cast<std::size_t>(f)] = dialog->GetSpin(5, static_cast<XevTimeCodeDialog::Field>(f))->GetValue();
+                }
+                dialog->GetSpin(5, XevTimeCodeDialog::kFrames)->SetValue(7);
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(ok);
+                if (dialog->IsModal()) {
+                    ADD_FAILURE() << "OK left the dialog open";
+                    dialog->EndModal(wxID_CANCEL);
+                }
+            }
+        });
+        wxCommandEvent pick(wxEVT_MENU, XRCID("ID_MENU_TIMES"));
+        pick.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(pick);
+        stored = TimeCodeLibrary::Instance()->GetTime(5);
+    }));
+    EXPECT_TRUE(inMenu);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(shown, (std::array<int32_t, XevTimeCodeDialog::kFieldCount>{0, 1, 1, 20}));
+    EXPECT_FLOAT_EQ(stored, 61.07F);
 }
 
 TEST_F(XevStartupTest, InFixtureModeNoMidiInputOpensAndKeysDriveNothing)

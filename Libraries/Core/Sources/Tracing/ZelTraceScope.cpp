@@ -64,4 +64,33 @@ TraceScope::~TraceScope()
     }
 }
 
+BorrowedTraceScope::BorrowedTraceScope(const char* name, size_t nameLength, const char* argName, size_t argNameLength,
+                                       int category, const char* argValue, size_t argValueLength) noexcept
+    : name_(name)
+    , argName_(argName)
+    , argValue_(argValue)
+    , nameLength_(TraceText::Utf8Prefix(name, nameLength, TraceScope::kTextSize))
+    , argNameLength_(TraceText::Utf8Prefix(argName, argNameLength, TraceScope::kTextSize))
+    , argValueLength_(TraceText::Utf8Prefix(argValue, argValueLength, TraceScope::kTextSize))
+    , category_(category)
+{
+    if (!recording()) {
+        return;
+    }
+    active_ = true;
+    start_ = TracingManager::Now();
+}
+
+BorrowedTraceScope::~BorrowedTraceScope()
+{
+    if (!active_) {
+        return;
+    }
+    // The manager may have gone while the scope was open.
+    if (TracingManager* manager = Singleton<TracingManager>::instance_.get()) {
+        manager->AddCompleteEvent(name_, nameLength_, argName_, argNameLength_, start_, argValue_, argValueLength_,
+                                  category_);
+    }
+}
+
 } // namespace Zel

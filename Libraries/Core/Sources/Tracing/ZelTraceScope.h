@@ -35,4 +35,27 @@ private:
     bool active_ = false;
 };
 
+// A scope like TraceScope whose texts outlive it (literals, buffers of the
+// object traced): they are handed to the manager without copies of their own.
+class BorrowedTraceScope {
+public:
+    BorrowedTraceScope(const char* name, size_t nameLength, const char* argName, size_t argNameLength, int category,
+                       const char* argValue, size_t argValueLength) noexcept;
+    ~BorrowedTraceScope();
+
+    BorrowedTraceScope(const BorrowedTraceScope&) = delete;
+    BorrowedTraceScope& operator=(const BorrowedTraceScope&) = delete;
+
+private:
+    const char* name_;
+    const char* argName_;
+    const char* argValue_;
+    size_t nameLength_;
+    size_t argNameLength_;
+    size_t argValueLength_;
+    int64_t start_ = 0;
+    int category_;
+    bool active_ = false;
+};
+
 } // namespace Zel

@@ -42,6 +42,8 @@ const char* categoryName(int category)
         return "player";
     case kTraceGraph:
         return "graph";
+    case kTraceSource:
+        return "Source";
     default:
         return "unknown";
     }

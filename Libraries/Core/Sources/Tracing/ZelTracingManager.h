@@ -12,8 +12,8 @@
 
 namespace Zel {
 
-// Trace categories, shown as "engine", "player" and "graph".
-enum TraceCategory : int { kTraceEngine = 0, kTracePlayer = 1, kTraceGraph = 2 };
+// Trace categories, shown as "engine", "player", "graph" and "Source".
+enum TraceCategory : int { kTraceEngine = 0, kTracePlayer = 1, kTraceGraph = 2, kTraceSource = 3 };
 
 class TraceBuffer;
 struct TraceEvent;

@@ -99,7 +99,6 @@ public:
     // The media-library dialog, made from its layout resource on first use
     // with the main frame as parent; null when it cannot be made.
     LibraryManagementDlg* GetLibraryManagementDialog();
-
     // The camera's own commands: "Setup..." (5) and "High Quality" (6, a
     // check item), each when the camera offers it.
     static void AddCameraMenuItems(wxMenu& menu, Camera& camera);

@@ -1,17 +1,20 @@
 #include "UI/XevBrisaFrame.h"
 
 #include <wx/gbsizer.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/EngineAdapter.h"
 #include "Log/ZelLog.h"
+#include "Model/SimpleModePatch.h"
 #include "Model/SimpleModeShow.h"
 #include "UI/XevDeckPreview.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "Services/Keyboard/KeyboardService.h"
 #include "UI/XevApplication.h"
+#include "UI/XevMessageBoxService.h"
 
 XevBrisaFrame::XevBrisaFrame()
     : XevFrame(wxSize(1080, 800))
@@ -19,6 +22,7 @@ XevBrisaFrame::XevBrisaFrame()
     // Keys drive the simple mode's controls in this edition only.
     KeyboardService::Instance()->Enable();
     Bind(wxEVT_CLOSE_WINDOW, &XevBrisaFrame::OnClose, this);
+    Bind(wxEVT_MENU, &XevBrisaFrame::OnClearShow, this, XRCID("ID_MENU_CLEAR_SHOW"));
 }
 
 XevBrisaFrame::~XevBrisaFrame()
@@ -33,6 +37,13 @@ bool XevBrisaFrame::Init(int argc, wchar_t** argv)
     XevApplication* application = XevApplication::GetInstance();
     if (!CreateFrameWindow(application != nullptr ? wxString(application->GetVersionTitle(true)) : wxString())) {
         return false;
+    }
+    if (wxMenuBar* menuBar = GetMenuBar()) {
+        const int position = menuBar->FindMenu("Edit");
+        if (position != wxNOT_FOUND) {
+            menuBar->GetMenu(static_cast<size_t>(position))
+                ->Append(XRCID("ID_MENU_CLEAR_SHOW"), wxGetTranslation("Clear Show..."));
+        }
     }
     BuildCuePlayer();
     CreateDisplayers(argc, argv);
@@ -79,6 +90,29 @@ void XevBrisaFrame::StartCueList()
     cueListStarted_ = true;
     if (cuePlayer_) {
         cuePlayer_->Play();
+    }
+}
+
+void XevBrisaFrame::OnClearShow(wxCommandEvent&)
+{
+    const int answer = XevMessageBoxService::ShowMessage(
+        L"Would you like to proceed clearing ALL Patches and Cue Lists?\nThis operation will take long and will "
+        L"freeze the User Interface for some time.",
+        L"Clear Show", wxYES_NO | wxICON_INFORMATION);
+    if (answer != wxYES) {
+        return;
+    }
+    SimpleModeShow* show = SimpleModeShow::Existing();
+    if (show != nullptr) {
+        for (int32_t i = 0; i < show->GetPatchCount(); ++i) {
+            show->GetPatch(i)->ClearCellBindings();
+        }
+    }
+    if (cuePlayer_) {
+        cuePlayer_->ClearShow();
+    }
+    if (show != nullptr) {
+        show->SaveAllPatches();
     }
 }
 

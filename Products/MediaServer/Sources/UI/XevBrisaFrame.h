@@ -7,6 +7,7 @@
 
 class CuePlayerWidgetManager;
 class wxCloseEvent;
+class wxCommandEvent;
 class wxPanel;
 
 // The main frame of the simple-mode edition (Brisa, theater mode): the cue
@@ -44,6 +45,7 @@ protected:
 
 private:
     void OnClose(wxCloseEvent& event);
+    void OnClearShow(wxCommandEvent& event);
     void BuildCuePlayer();
 
     bool engineRestart_ = false;

@@ -2,23 +2,65 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <system_error>
+
+#include <pthread.h>
 
 #include <wx/image.h>
 
 #include "Log/ZelLog.h"
+#include "Pointers/ZelSingleton.h"
 #include "Renderer/Texture.h"
 #include "System/BlitterService.h"
 #include "System/PixelBuffer.h"
 #include "System/SetupData.h"
 #include "System/TimeService.h"
 #include "System/WideText.h"
+#include "Tracing/ZelTraceScope.h"
+#include "Tracing/ZelTraceText.h"
+#include "Tracing/ZelTracingManager.h"
 
 namespace {
 
 double ElapsedSeconds()
 {
     return TimeService::Instance()->GetElapsedSeconds();
+}
+
+// The kernel keeps 15 bytes of a thread's name.
+constexpr size_t kKernelThreadNameSize = 15;
+
+std::string_view NameOf(const VisualSource& source)
+{
+    const std::array<char, VisualSource::kNameSize>& name = source.GetName();
+    return {name.data(), strnlen(name.data(), name.size())};
+}
+
+// A scope of the "Source" category labelled with the source's name; the
+// name's buffer and the scope's literal outlive it.
+struct SourceTraceScope {
+    SourceTraceScope(std::string_view scope, std::string_view name) noexcept
+        : trace(scope.data(), scope.size(), "file", 4, Zel::kTraceSource, name.data(), name.size())
+    {
+    }
+    Zel::BorrowedTraceScope trace;
+};
+
+std::string_view CommandTraceName(uint32_t command)
+{
+    switch (command) {
+    case VisualSourceWorker::kStart:
+        return "start";
+    case VisualSourceWorker::kStop:
+        return "stop";
+    case VisualSourceWorker::kTrigger:
+        return "trigger";
+    case VisualSourceWorker::kTriggerAudio:
+        return "trigger audio";
+    default:
+        return "command";
+    }
 }
 
 } // namespace
@@ -191,8 +233,23 @@ void VisualSourceWorker::WaitUntilIdle()
     done_.wait(lock, [this] { return command_.load() == kIdle; });
 }
 
+void VisualSourceWorker::NameThread()
+{
+    // Otherwise the thread keeps the name of the one that started it (the engine's).
+    const VisualSource* owner = owner_.load();
+    const std::string name = owner != nullptr ? std::string(NameOf(*owner)) : std::string("<null>");
+    if (Zel::TracingManager* tracing = Zel::Singleton<Zel::TracingManager>::instance_.get()) {
+        tracing->SetThreadName(name.data(), name.size());
+    }
+    if (!name.empty()) {
+        const size_t cut = Zel::TraceText::Utf8Prefix(name.data(), name.size(), kKernelThreadNameSize);
+        pthread_setname_np(pthread_self(), name.substr(0, cut).c_str());
+    }
+}
+
 void VisualSourceWorker::Run()
 {
+    NameThread();
     for (;;) {
         uint32_t command = kIdle;
         double time = 0.0;
@@ -207,6 +264,7 @@ void VisualSourceWorker::Run()
         const double t0 = ElapsedSeconds();
         VisualSource* owner = owner_.load();
         if (owner != nullptr) {
+            const SourceTraceScope scope(CommandTraceName(command), NameOf(*owner));
             try {
                 switch (command) {
                 case kStart:
@@ -289,6 +347,7 @@ std::string VisualSource::GetNameText() const
 
 bool VisualSource::Open()
 {
+    const SourceTraceScope scope("Init", NameOf(*this));
     if (IsOpened()) {
         return true;
     }
@@ -302,6 +361,7 @@ bool VisualSource::Open()
 
 void VisualSource::Close()
 {
+    const SourceTraceScope scope("Close", NameOf(*this));
     if (IsOpened()) {
         triggerTime_ = 0.0;
         Uninit();

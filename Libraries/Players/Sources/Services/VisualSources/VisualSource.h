@@ -122,6 +122,8 @@ public:
     void Detach();
 
 private:
+    // In the trace recorder and the kernel, after the owner's name.
+    void NameThread();
     void Run();
     // Under the lock: wakes the thread itself when a waker has not yet, so
     // whoever waits for the command does not wait for the waker.

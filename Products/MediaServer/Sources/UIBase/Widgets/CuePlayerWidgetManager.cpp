@@ -19,9 +19,6 @@ CuePlayerWidgetManager::CuePlayerWidgetManager(wxWindow* parent, CueCellSelector
     , parent_(parent)
 {
     ReloadCueLists();
-    if (set_.GetActiveCueList() == nullptr) {
-        set_.AddCueList(CueList(set_.NextCueListName()));
-    }
     propertiesPanel_ = new XevCuePropertiesPanel(parent, 10000, wxDefaultPosition, wxSize(272, 180),
                                                  wxTAB_TRAVERSAL); // owned by the window tree
     cueControl_ = new XevCueControl(parent, 12000, wxDefaultPosition, wxSize(400, 300), wxTAB_TRAVERSAL);
@@ -90,6 +87,11 @@ void CuePlayerWidgetManager::ReloadCueLists()
 {
     set_.Reset(false);
     CueListService::Load(set_);
+    // A root without cue lists gets its first one, as at start: the widgets
+    // always show an active list.
+    if (set_.GetActiveCueList() == nullptr) {
+        set_.AddCueList(CueList(set_.NextCueListName()));
+    }
     NotifySet();
 }
 

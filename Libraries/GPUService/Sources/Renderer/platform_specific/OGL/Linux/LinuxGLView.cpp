@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include "Log/ZelLog.h"
+#include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "System/MainThreadTasks.h"
 
 namespace GPU_OLD {
@@ -97,7 +98,43 @@ LinuxGLView::~LinuxGLView()
     XSync(display_, False);
 }
 
-void LinuxGLView::FollowParent()
+const char* OpenGLErrorText(unsigned code)
+{
+    switch (code) {
+    case GL_NO_ERROR:
+        return "no error";
+    case GL_INVALID_ENUM:
+        return "invalid enumerant";
+    case GL_INVALID_VALUE:
+        return "invalid value";
+    case GL_INVALID_OPERATION:
+        return "invalid operation";
+    case GL_STACK_OVERFLOW:
+        return "stack overflow";
+    case GL_STACK_UNDERFLOW:
+        return "stack underflow";
+    case GL_OUT_OF_MEMORY:
+        return "out of memory";
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return "invalid framebuffer operation";
+    case GL_TABLE_TOO_LARGE:
+        return "table too large";
+    default:
+        return "unknown error";
+    }
+}
+
+bool HasOpenGLError()
+{
+    const GLenum code = glGetError();
+    if (code == GL_NO_ERROR) {
+        return false;
+    }
+    ZEL_LOG_ERROR("OpenGL error: %s", OpenGLErrorText(code));
+    return true;
+}
+
+bool LinuxGLView::FollowParent()
 {
     XEvent event;
     int width = 0;
@@ -106,10 +143,15 @@ void LinuxGLView::FollowParent()
         width = event.xconfigure.width;
         height = event.xconfigure.height;
     }
-    if (width > 0 && height > 0) {
-        XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XFlush(display_);
+    if (width <= 0 || height <= 0) {
+        return false;
     }
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display_);
+    glViewport(0, 0, width, height);
+    // Reported, and drawing goes on.
+    HasOpenGLError();
+    return true;
 }
 
 } // namespace GPU_OLD

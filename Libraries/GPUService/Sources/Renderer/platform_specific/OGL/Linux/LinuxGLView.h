@@ -27,8 +27,10 @@ public:
     Window GetWindow() const noexcept { return window_; }
     Window GetParent() const noexcept { return parent_; }
     // Takes the parent's size from its latest move or resize, when both of
-    // its sides are positive.
-    void FollowParent();
+    // its sides are positive; true when it took one. With the view's context
+    // current, the viewport then covers the new size and an OpenGL error
+    // pending at that point is logged.
+    bool FollowParent();
 
 private:
     LinuxGLView(Display* display, Window window, Window parent, Colormap colormap);
@@ -38,6 +40,12 @@ private:
     Window parent_;
     Colormap colormap_;
 };
+
+// Whether OpenGL has an error pending (taking it): logs "OpenGL error: %s"
+// with the error's text once. The context must be current.
+bool HasOpenGLError();
+// The text of an OpenGL error code, as the GL utility library words it.
+const char* OpenGLErrorText(unsigned code);
 
 // The X window of a toolkit window's drawing area, 0 when it has none; on the
 // user-interface thread only.
