@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
+#include "Model/QoxCanvas.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/QoxGeometricCorrection.h"
 #include "Model/VisualSources/QoxSource.h"
@@ -1258,4 +1259,18 @@ QoxGeometricCorrection* QoxOutputGroup::GetGeometricCorrection(Qoxuid outputId, 
 bool QoxOutputGroup::UsesSpanId(Qoxuid id) const
 {
     return std::any_of(outputs_.begin(), outputs_.end(), [id](const auto& entry) { return entry.second->UsesId(id); });
+}
+
+// ---- canvas
+
+QoxCanvas* QoxOutputGroup::GetCanvas() const
+{
+    return manager_ != nullptr ? manager_->GetCanvas() : nullptr;
+}
+
+void QoxOutputGroup::regenerateCanvasZones(bool notify)
+{
+    if (QoxCanvas* canvas = GetCanvas()) {
+        canvas->RegenerateCanvasZones(this, notify);
+    }
 }

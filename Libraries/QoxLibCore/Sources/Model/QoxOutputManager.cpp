@@ -7,6 +7,8 @@
 
 QoxOutputManager::~QoxOutputManager()
 {
+    // Groups going away must not regenerate zones over a half-emptied map.
+    canvas_.reset();
     for (QoxVirtualScreenSampling* sampling : samplingOrder_) {
         sampling->Release();
     }
@@ -16,6 +18,22 @@ QoxOutputManager::~QoxOutputManager()
         group->Release();
     }
     groups_.clear();
+    service_ = nullptr;
+}
+
+bool QoxOutputManager::Init(GPU::GPUService* service)
+{
+    service_ = service;
+    displaySettings_.reset(new GPU::DisplaySettings());
+    canvas_ = std::make_unique<QoxCanvas>(*this);
+    return true;
+}
+
+void QoxOutputManager::AspectRatioCanvasHasChanged()
+{
+    for (auto& [id, group] : groups_) {
+        group->AspectRatioCanvasHasChanged();
+    }
 }
 
 QoxOutputGroup* QoxOutputManager::CreateOutputGroup(bool draft)
