@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include <tinyxml2.h>
+
+#include "Log/ZelLog.h"
 #include "Model/QoxOutputGroup.h"
 
 QoxOutputManager::~QoxOutputManager()
@@ -38,13 +41,267 @@ void QoxOutputManager::AspectRatioCanvasHasChanged()
 
 QoxOutputGroup* QoxOutputManager::CreateOutputGroup(bool draft)
 {
+    return GetOutputGroup(CreateNewOutputGroup(false, draft));
+}
+
+Qoxuid QoxOutputManager::CreateNewOutputGroup(bool generateName, bool draft)
+{
     Qoxuid id = IDService::Instance().GenerateNewID();
+    // A clash would lose the group already there: draw again.
     while (groups_.count(id) != 0) {
+        ZEL_LOG_ERROR("ID already exists");
         id = IDService::Instance().GenerateNewID();
     }
     auto* group = new QoxOutputGroup(*this, id, draft);
     groups_.emplace(id, group);
-    return group;
+    sendGroup(kGroupCreated, id);
+    if (generateName) {
+        std::string name;
+        GenerateEmptyGroupName(name);
+        group->SetName(name, true);
+    }
+    return id;
+}
+
+void QoxOutputManager::GenerateEmptyGroupName(std::string& out) const
+{
+    for (int n = 1;; ++n) {
+        const std::string name = "Draft Display " + std::to_string(n);
+        const bool taken = std::any_of(groups_.begin(), groups_.end(),
+                                       [&](const auto& entry) { return entry.second->GetName() == name; });
+        if (!taken) {
+            out = name;
+            return;
+        }
+    }
+}
+
+void QoxOutputManager::RemoveGroup(bool removed, Qoxuid id)
+{
+    QoxOutputGroup* group = GetOutputGroup(id);
+    if (group == nullptr) {
+        return;
+    }
+    group->SetRemoved(removed);
+    sendGroup(removed ? kGroupRemoved : kGroupCreated, id);
+}
+
+void QoxOutputManager::DestroyGroup(Qoxuid id)
+{
+    const auto found = groups_.find(id);
+    if (found == groups_.end()) {
+        ZEL_LOG_ERROR("Group doesn't exist");
+        return;
+    }
+    QoxOutputGroup* group = found->second;
+    groups_.erase(found);
+    group->Destroy();
+    group->Release();
+}
+
+void QoxOutputManager::DestroyAllGroups()
+{
+    for (auto& [id, group] : groups_) {
+        group->RemoveAllVirtualScreens(true);
+    }
+    for (auto& [id, group] : groups_) {
+        RemoveGroup(true, id);
+    }
+    Groups groups = std::move(groups_);
+    groups_.clear();
+    for (auto& [id, group] : groups) {
+        group->Destroy();
+        group->Release();
+    }
+}
+
+void QoxOutputManager::SetOutputGroupName(Qoxuid id, const std::string& name)
+{
+    if (QoxOutputGroup* group = GetOutputGroup(id)) {
+        group->SetName(name, true);
+    } else {
+        ZEL_LOG_ERROR("Group doesn't exist \"%s\"", name.c_str());
+    }
+}
+
+void QoxOutputManager::SetOutputGroupResolution(Qoxuid id, int width, int height, bool custom,
+                                                unsigned resolutionIndex)
+{
+    if (QoxOutputGroup* group = GetOutputGroup(id)) {
+        group->SetGroupResolution(static_cast<unsigned>(width), static_cast<unsigned>(height), custom,
+                                  resolutionIndex);
+    } else {
+        ZEL_LOG_ERROR("Group doesn't exist");
+    }
+}
+
+void QoxOutputManager::SetOutputGroupScreenMode(Qoxuid id, int mode)
+{
+    if (QoxOutputGroup* group = GetOutputGroup(id)) {
+        group->SetGroupScreenMode(mode);
+    } else {
+        ZEL_LOG_ERROR("Group doesn't exist");
+    }
+}
+
+void QoxOutputManager::SetOutputGroupEnable(Qoxuid id, bool enabled)
+{
+    if (QoxOutputGroup* group = GetOutputGroup(id)) {
+        group->SetEnable(enabled, true);
+    } else {
+        ZEL_LOG_ERROR("Group doesn't exist");
+    }
+}
+
+void QoxOutputManager::SetScreenArrangement(Qoxuid id, const ScreenArrangement& arrangement)
+{
+    if (QoxOutputGroup* group = GetOutputGroup(id)) {
+        group->SetScreenArrangement(arrangement);
+        group->AspectRatioGroupHasChanged();
+    }
+}
+
+// ---- general options
+
+void QoxOutputManager::sendGroup(uint8_t kind, Qoxuid groupId)
+{
+    GroupManagementNotifier::Data data;
+    data.kind = kind;
+    data.groupId = groupId;
+    groupNotifier_.NotifyObservers(&data);
+}
+
+void QoxOutputManager::sendOption(uint8_t kind, bool value, float overlay)
+{
+    GeneralOptionsNotifier::Data data;
+    data.kind = kind;
+    data.value = value;
+    data.overlayValue = overlay;
+    optionsNotifier_.NotifyObservers(&data);
+}
+
+bool QoxOutputManager::setOption(bool& field, bool value, uint8_t kind)
+{
+    if (field == value) {
+        return false;
+    }
+    field = value;
+    sendOption(kind, value);
+    return true;
+}
+
+void QoxOutputManager::SetForceToBlack(bool on) { setOption(forceToBlack_, on, 0); }
+void QoxOutputManager::SetScreenIdentifiers(bool on) { setOption(screenIdentifiers_, on, 1); }
+
+void QoxOutputManager::SetCheckerOverlay(bool on)
+{
+    if (checkerOverlay_ != on) {
+        checkerOverlay_ = on;
+        sendOption(2, on, checkerOverlayValue_);
+    }
+}
+
+void QoxOutputManager::SetCheckerOverlayValue(float value)
+{
+    // A NaN never compares equal, so it always counts as a change.
+    if (checkerOverlayValue_ != value) {
+        checkerOverlayValue_ = value;
+        sendOption(2, checkerOverlay_, value);
+    }
+}
+
+void QoxOutputManager::SetWireFrame(bool on) { setOption(wireframe_, on, 3); }
+void QoxOutputManager::SetMultiSampled(bool on) { setOption(multisampled_, on, 4); }
+void QoxOutputManager::ShowVirtualScreenNames(bool on) { setOption(showNames_, on, 5); }
+void QoxOutputManager::SetFullScreenEditing(bool on) { setOption(fullScreenEditing_, on, 6); }
+void QoxOutputManager::SetFullScreenSelection(bool on) { setOption(fullScreenSelection_, on, 7); }
+void QoxOutputManager::SetFullScreenMouse(bool on) { setOption(fullScreenMouse_, on, 8); }
+void QoxOutputManager::SetAnimationsEnabled(bool on) { setOption(animations_, on, 10); }
+
+void QoxOutputManager::SetEnableGCTestPatternOutput(bool on)
+{
+    gcTestPattern_ = on;
+    sendOption(12, on);
+}
+
+// ---- persistence
+
+void QoxOutputManager::saveContent(tinyxml2::XMLElement* element) const
+{
+    element->SetAttribute("VERSION", 2);
+    tinyxml2::XMLElement* mapping = element->InsertNewChildElement("MAPPING");
+    for (const auto& [id, group] : groups_) {
+        if (!group->IsRemoved() && (group->GetOutputCount() > 0 || !group->GetVirtualScreenOutputs().empty())) {
+            group->Save(mapping);
+        }
+    }
+}
+
+bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
+{
+    int version = 0;
+    if (!restoreAttribute(element, "VERSION", version, true)) {
+        return false;
+    }
+    if (version >= 3) {
+        ZEL_LOG_INFO("file format too new");
+        return false;
+    }
+    // The groups in hand keep their surfaces until every saved group is in,
+    // so a failing group can be taken out again with nothing lost.
+    std::vector<Qoxuid> existing;
+    for (const auto& [id, group] : groups_) {
+        existing.push_back(id);
+    }
+    std::vector<Qoxuid> restored;
+    for (const tinyxml2::XMLElement* mapping = element->FirstChildElement("MAPPING"); mapping != nullptr;
+         mapping = mapping->NextSiblingElement("MAPPING")) {
+        for (const tinyxml2::XMLElement* saved = mapping->FirstChildElement("OUTPUT_GROUP"); saved != nullptr;
+             saved = saved->NextSiblingElement("OUTPUT_GROUP")) {
+            const Qoxuid id = CreateNewOutputGroup(false, false);
+            restored.push_back(id);
+            if (!GetOutputGroup(id)->Restore(saved)) {
+                destroyGroups(restored);
+                if (canvas_) {
+                    canvas_->RegenerateCanvasZones(nullptr, true);
+                }
+                return false;
+            }
+        }
+    }
+    for (const Qoxuid id : existing) {
+        GetOutputGroup(id)->RemoveAndDestroyAllVirtualScreens();
+    }
+    pruneGroups();
+    if (canvas_) {
+        canvas_->RegenerateCanvasZones(nullptr, true);
+    }
+    for (auto& [id, group] : groups_) {
+        group->sendGroupDisplaySettingsNotification(GroupDisplaySettingsUpdate::Enable);
+    }
+    return true;
+}
+
+void QoxOutputManager::destroyGroups(const std::vector<Qoxuid>& ids)
+{
+    for (const Qoxuid id : ids) {
+        RemoveGroup(true, id);
+        DestroyGroup(id);
+    }
+}
+
+void QoxOutputManager::pruneGroups()
+{
+    std::vector<Qoxuid> pruned;
+    for (const auto& [id, group] : groups_) {
+        const bool noOutput = group->GetOutputCount() == 0 && !group->IsDraft();
+        const bool unboundAndEmpty =
+            !group->AreSomeOutputsConnectedToDisplays() && group->GetVirtualScreenOutputs().empty();
+        if (noOutput || unboundAndEmpty) {
+            pruned.push_back(id);
+        }
+    }
+    destroyGroups(pruned);
 }
 
 QoxOutputGroup* QoxOutputManager::GetOutputGroup(Qoxuid id) const

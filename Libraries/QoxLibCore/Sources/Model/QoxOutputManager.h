@@ -10,21 +10,54 @@
 #include "GPU/DisplaySettings.h"
 #include "Model/IDService.h"
 #include "Model/QoxCanvas.h"
+#include "Persistency/Persistent.h"
 
 namespace GPU {
 class GPUService;
 }
 
 class QoxOutputGroup;
+class QoxSourcePool;
 class QoxVirtualScreenSampling;
+struct ScreenArrangement;
 
 // The root of a mapping: it owns the output groups and keeps the sampling
 // sides of all surfaces in one order.
-class QoxOutputManager {
+class QoxOutputManager : public Persistent {
 public:
     using Groups = std::map<Qoxuid, QoxOutputGroup*>;
 
-    QoxOutputManager() = default;
+    class GroupManagementNotifier : public Observable {
+    public:
+        class Data : public ObservableData {
+        public:
+            uint8_t kind = 0;
+            Qoxuid groupId;
+            Qoxuid secondGroupId;
+            Qoxuid outputId;
+        };
+    };
+    enum : uint8_t { kGroupCreated = 0, kGroupRemoved = 1, kOutputMoved = 2, kSurfacesMoved = 3 };
+
+    class GeneralOptionsNotifier : public Observable {
+    public:
+        class Data : public ObservableData {
+        public:
+            uint8_t kind = 0;
+            bool value = false;
+            float overlayValue = 0.0f;
+        };
+    };
+
+    class GPULayoutNotifier : public Observable {
+    public:
+        class Data : public ObservableData {
+        public:
+            uint8_t kind = 0;
+        };
+    };
+
+    QoxOutputManager() : Persistent("OUTPUTMANAGER") {}
     ~QoxOutputManager();
     QoxOutputManager(const QoxOutputManager&) = delete;
     QoxOutputManager& operator=(const QoxOutputManager&) = delete;
@@ -47,6 +80,55 @@ public:
     // A new group under an id not yet used by another group.
     QoxOutputGroup* CreateOutputGroup(bool draft);
     QoxOutputGroup* GetOutputGroup(Qoxuid id) const;
+    Qoxuid CreateNewOutputGroup(bool generateName, bool draft);
+    // "Draft Display N" for the smallest N no group has, removed ones included.
+    void GenerateEmptyGroupName(std::string& out) const;
+    // Soft removal: the group stays until DestroyGroup.
+    void RemoveGroup(bool removed, Qoxuid id);
+    void DestroyGroup(Qoxuid id);
+    void DestroyAllGroups();
+    void SetOutputGroupName(Qoxuid id, const std::string& name);
+    void SetOutputGroupResolution(Qoxuid id, int width, int height, bool custom, unsigned resolutionIndex);
+    void SetOutputGroupScreenMode(Qoxuid id, int mode);
+    void SetOutputGroupEnable(Qoxuid id, bool enabled);
+    void SetScreenArrangement(Qoxuid id, const ScreenArrangement& arrangement);
+
+    // General options
+    void SetForceToBlack(bool on);
+    void SetCheckerOverlay(bool on);
+    void SetCheckerOverlayValue(float value);
+    void SetScreenIdentifiers(bool on);
+    void SetWireFrame(bool on);
+    void SetMultiSampled(bool on);
+    void ShowVirtualScreenNames(bool on);
+    void SetFullScreenEditing(bool on);
+    void SetFullScreenSelection(bool on);
+    void SetFullScreenMouse(bool on);
+    void SetAnimationsEnabled(bool on);
+    void SetEnableGCTestPatternOutput(bool on);
+    bool GetForceToBlack() const { return forceToBlack_; }
+    bool GetCheckerOverlay() const { return checkerOverlay_; }
+    float GetCheckerOverlayValue() const { return checkerOverlayValue_; }
+    bool GetScreenIdentifiers() const { return screenIdentifiers_; }
+    bool GetWireFrame() const { return wireframe_; }
+    bool GetMultiSampled() const { return multisampled_; }
+    bool GetShowVirtualScreenNames() const { return showNames_; }
+    bool GetFullScreenEditing() const { return fullScreenEditing_; }
+    bool GetFullScreenSelection() const { return fullScreenSelection_; }
+    bool GetFullScreenMouse() const { return fullScreenMouse_; }
+    bool GetAnimationsEnabled() const { return animations_; }
+    bool GetEnableGCTestPatternOutput() const { return gcTestPattern_; }
+
+    void SetSourcePool(QoxSourcePool* pool) { sourcePool_ = pool; }
+    QoxSourcePool* GetSourcePool() const { return sourcePool_; }
+
+    GroupManagementNotifier& GetGroupManagementNotifier() { return groupNotifier_; }
+    GeneralOptionsNotifier& GetGeneralOptionsNotifier() { return optionsNotifier_; }
+    GPULayoutNotifier& GetGPULayoutNotifier() { return layoutNotifier_; }
+
+    void saveContent(tinyxml2::XMLElement* element) const override;
+    // Never loses the mapping in hand: a refused or failed load leaves it as it was.
+    bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     void GenerateVirtualScreenName(std::string& out) const;
     void GenerateVirtualScreenNameWithID(const std::string& base, std::string& out) const;
@@ -58,9 +140,31 @@ public:
     const std::vector<QoxVirtualScreenSampling*>& GetSamplingZOrder() const { return samplingOrder_; }
 
 private:
+    void sendGroup(uint8_t kind, Qoxuid groupId);
+    void sendOption(uint8_t kind, bool value, float overlay = 0.0f);
+    bool setOption(bool& field, bool value, uint8_t kind);
+    void destroyGroups(const std::vector<Qoxuid>& ids);
+    void pruneGroups();
+
     GPU::GPUService* service_ = nullptr;
     boost::intrusive_ptr<GPU::DisplaySettings> displaySettings_;
     Groups groups_;
     std::vector<QoxVirtualScreenSampling*> samplingOrder_;
     std::unique_ptr<QoxCanvas> canvas_;
+    GroupManagementNotifier groupNotifier_;
+    GeneralOptionsNotifier optionsNotifier_;
+    GPULayoutNotifier layoutNotifier_;
+    bool forceToBlack_ = false;
+    bool checkerOverlay_ = false;
+    float checkerOverlayValue_ = 0.5f;
+    bool screenIdentifiers_ = false;
+    bool wireframe_ = false;
+    bool multisampled_ = false;
+    bool showNames_ = true;
+    bool fullScreenEditing_ = true;
+    bool fullScreenSelection_ = true;
+    bool fullScreenMouse_ = false;
+    bool animations_ = false;
+    QoxSourcePool* sourcePool_ = nullptr;
+    bool gcTestPattern_ = false;
 };
