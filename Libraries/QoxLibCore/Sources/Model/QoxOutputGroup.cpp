@@ -179,6 +179,13 @@ void QoxOutputGroup::UpdateName(bool notify)
 
 // ---- notifications
 
+void QoxOutputGroup::SendOutputManagement(uint8_t kind, Qoxuid outputId)
+{
+    const QoxOutput* output = GetOutput(outputId);
+    const Qoxuid ids[] = {outputId};
+    sendOutputManagement(kind, ids, output != nullptr ? output->GetName() : std::string());
+}
+
 void QoxOutputGroup::sendOutputManagement(uint8_t kind, gsl::span<const Qoxuid> ids, const std::string& name)
 {
     OutputManagementNotifier::Data data;

@@ -150,6 +150,8 @@ public:
     void SetScreenArrangement(const ScreenArrangement& arrangement);
     const ScreenArrangement& GetScreenArrangement() const { return arrangement_; }
     void NotifyOutputConnectionState(Qoxuid id);
+    // Announces one output with the group's arrangement and the output's name.
+    void SendOutputManagement(uint8_t kind, Qoxuid outputId);
     QoxOutput* GetOutput(Qoxuid id) const;
     int GetOutputCount() const { return static_cast<int>(outputs_.size()); }
     Outputs::const_iterator GetOutputIteratorBegin() const { return outputs_.begin(); }

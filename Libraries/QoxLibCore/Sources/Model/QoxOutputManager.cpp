@@ -1,12 +1,16 @@
 #include "Model/QoxOutputManager.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
+#include "GPU/GPUService.h"
 #include "Model/QoxOutputGroup.h"
+#include "StringService/ZelUtfTranscode.h"
 
 QoxOutputManager::~QoxOutputManager()
 {
@@ -30,6 +34,176 @@ bool QoxOutputManager::Init(GPU::GPUService* service)
     displaySettings_.reset(new GPU::DisplaySettings());
     canvas_ = std::make_unique<QoxCanvas>(*this);
     return true;
+}
+
+// ---- displays
+
+void QoxOutputManager::DisplayHasReconfigured()
+{
+    ZEL_LOG_INFO("********** Work Area has changed!! *************");
+    RegenerateGPULayout(false);
+}
+
+void QoxOutputManager::RegenerateGPULayout(bool force)
+{
+    GPU::GPULayoutPtr layout;
+    if (service_ == nullptr || service_->CreateGPULayout(layout) < 0 || !layout) {
+        ZEL_LOG_INFO("OutputManager:: Failure to generate new GPU Layout");
+        return;
+    }
+    const bool regenerate = !layout_ || force || !layout_->HasTheSameNumberOfAdaptersAndOutputs(*layout) ||
+                            !layout_->IsExactlyTheSame(*layout);
+    if (!regenerate) {
+        return;
+    }
+    GPULayoutNotifier::Data begins;
+    begins.kind = 0;
+    layoutNotifier_.NotifyObservers(&begins);
+    ZEL_LOG_INFO("OutputManager:: Regenerating GPULayout...");
+    for (auto& [id, group] : groups_) {
+        for (auto it = group->GetOutputIteratorBegin(); it != group->GetOutputIteratorEnd(); ++it) {
+            it->second->ClearGPUAdapterOutput();
+        }
+    }
+    layout_ = layout;
+    if (service_->GenerateAvailableDisplayModes(layout_) < 0) {
+        ZEL_LOG_INFO("OutputManager:: Failure to generate GPU Layout display modes!");
+    }
+    displaySettings_->ResyncWithGPULayout(*layout_);
+    QoxOutput::ResetDisconnectedOutputIndex();
+    // A copy: a new display's group may not add to the list, but stay safe if it does.
+    const std::vector<GPU::DisplaySettingsOutputPtr> settingsList = displaySettings_->outputs_;
+    for (const GPU::DisplaySettingsOutputPtr& settings : settingsList) {
+        if (!settings || !settings->uniqueIdentifier_ ||
+            settings->uniqueIdentifier_->GetKind() != GPU::DispSet_UniqueIdentifier::kKindAdapterOutput) {
+            continue;
+        }
+        bool held = false;
+        for (auto gi = groups_.begin(); gi != groups_.end() && !held; ++gi) {
+            QoxOutputGroup* group = gi->second;
+            for (auto it = group->GetOutputIteratorBegin(); it != group->GetOutputIteratorEnd(); ++it) {
+                QoxOutput* output = it->second;
+                if (output->GetDisplaySettingsOutput() != settings) {
+                    continue;
+                }
+                int adapterIndex = 0;
+                int outputIndex = 0;
+                const GPU::GPUAdapterOutput* display =
+                    GPU::DisplaySettings::GetCorrespondingGPUAdapterOutput(*layout_, *settings, &adapterIndex,
+                                                                           &outputIndex);
+                if (display != nullptr) {
+                    output->SetGPUAdapterOutput(layoutDisplay(adapterIndex, outputIndex),
+                                                static_cast<uint32_t>(adapterIndex),
+                                                static_cast<uint32_t>(outputIndex));
+                } else {
+                    output->SetGPUAdapterOutput(nullptr, 0, 0);
+                }
+                group->NotifyOutputConnectionState(output->GetId());
+                held = true;
+                break;
+            }
+        }
+        if (!held) {
+            NewOutputDetected(settings);
+        }
+    }
+    GPULayoutNotifier::Data ended;
+    ended.kind = 1;
+    layoutNotifier_.NotifyObservers(&ended);
+}
+
+GPU::GPUAdapterOutput* QoxOutputManager::layoutDisplay(int adapterIndex, int outputIndex) const
+{
+    return layout_->adapters[static_cast<size_t>(adapterIndex)]->outputs[static_cast<size_t>(outputIndex)].get();
+}
+
+void QoxOutputManager::NewOutputDetected(const GPU::DisplaySettingsOutputPtr& settings)
+{
+    if (!layout_ || !settings) {
+        return;
+    }
+    int adapterIndex = 0;
+    int outputIndex = 0;
+    const GPU::GPUAdapterOutput* display =
+        GPU::DisplaySettings::GetCorrespondingGPUAdapterOutput(*layout_, *settings, &adapterIndex, &outputIndex);
+    if (display == nullptr) {
+        return;
+    }
+    QoxOutputGroup* group = GetOutputGroup(CreateNewOutputGroup(false, false));
+    const auto& wide = display->displayName;
+    std::string name;
+    Zel::Utf::Transcode<char>(wide.data(), std::find(wide.begin(), wide.end(), L'\0'), std::back_inserter(name));
+    group->SetName(name, true);
+    group->CreateNewOutput(name, settings, layoutDisplay(adapterIndex, outputIndex), adapterIndex, outputIndex,
+                           display->displayModesGenerated != 0 ? &display->displayModes : nullptr);
+}
+
+QoxOutput* QoxOutputManager::CreateNewDisconnectedOutput(const std::string& name, const char* identifierText)
+{
+    if (!layout_ || !displaySettings_ || identifierText == nullptr) {
+        return nullptr;
+    }
+    GPU::DisplaySettingsOutputPtr settings(new GPU::DisplaySettingsOutput());
+    settings->uniqueIdentifier_ = GPU::GPULayout::GenerateEmptyGPUAdapterUniqueIdentifier();
+    settings->uniqueIdentifier_->LoadFromString(identifierText, static_cast<uint32_t>(std::strlen(identifierText)));
+    auto* output = new QoxOutput(this, IDService::Instance().GenerateNewID(), Qoxuid(), name);
+    output->SetDisplaySettingsOutput(settings);
+    output->SetGPUAdapterOutput(nullptr, 0, 0);
+    displaySettings_->outputs_.push_back(settings);
+    return output;
+}
+
+void QoxOutputManager::GetGroupOwnerOutput(const char* identifierText, QoxOutputGroup** group,
+                                           QoxOutput** output) const
+{
+    const size_t length = std::strlen(identifierText);
+    for (const auto& [id, each] : groups_) {
+        for (auto it = each->GetOutputIteratorBegin(); it != each->GetOutputIteratorEnd(); ++it) {
+            const GPU::DisplaySettingsOutputPtr& settings = it->second->GetDisplaySettingsOutput();
+            if (!settings || !settings->uniqueIdentifier_) {
+                continue;
+            }
+            std::unique_ptr<char[]> text;
+            uint32_t textLength = 0;
+            settings->uniqueIdentifier_->SaveToString(text, textLength);
+            const size_t saved = text ? std::strlen(text.get()) : 0;
+            if (saved == length && std::memcmp(text.get(), identifierText, length) == 0) {
+                *group = each;
+                *output = it->second;
+                return;
+            }
+        }
+    }
+}
+
+Qoxuid QoxOutputManager::CreateDraftOutput()
+{
+    const Qoxuid id = CreateNewOutputGroup(true, true);
+    QoxOutputGroup* group = GetOutputGroup(id);
+    if (group == nullptr) {
+        return id;
+    }
+    const std::string text = std::to_string(IDService::Instance().GenerateNewID().value);
+    QoxOutput* output = CreateNewDisconnectedOutput("Draft OutPut", text.c_str());
+    if (output == nullptr) {
+        return id;
+    }
+    group->AttachOutput(output, false);
+    QoxResolution resolution;
+    resolution.width = 800;
+    resolution.height = 600;
+    resolution.refreshRate = 60;
+    group->SetGroupResolution(resolution);
+    group->Update(false);
+    for (const GroupDisplaySettingsUpdate kind : {GroupDisplaySettingsUpdate::Resolution,
+                                                  GroupDisplaySettingsUpdate::ScreenMode,
+                                                  GroupDisplaySettingsUpdate::DisplaySpan}) {
+        group->sendGroupDisplaySettingsNotification(kind);
+    }
+    for (const uint8_t kind : {1, 5, 3}) {
+        group->SendOutputManagement(kind, output->GetId());
+    }
+    return id;
 }
 
 void QoxOutputManager::AspectRatioCanvasHasChanged()

@@ -8,6 +8,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "GPU/DisplaySettings.h"
+#include "GPU/Service/GPULayout.h"
 #include "Model/IDService.h"
 #include "Model/QoxCanvas.h"
 #include "Persistency/Persistent.h"
@@ -16,6 +17,7 @@ namespace GPU {
 class GPUService;
 }
 
+class QoxOutput;
 class QoxOutputGroup;
 class QoxSourcePool;
 class QoxVirtualScreenSampling;
@@ -64,6 +66,20 @@ public:
 
     // Holds the service and makes the display settings and the canvas.
     bool Init(GPU::GPUService* service);
+
+    // Displays
+    void DisplayHasReconfigured();
+    // Rebinds every output to the display of the same identifier and gives
+    // every display no output holds a group of its own.
+    void RegenerateGPULayout(bool force);
+    void NewOutputDetected(const GPU::DisplaySettingsOutputPtr& settings);
+    // An output of no group for a display that is absent; null without a layout.
+    QoxOutput* CreateNewDisconnectedOutput(const std::string& name, const char* identifierText);
+    // The output whose display identifier reads identifierText, and its group.
+    void GetGroupOwnerOutput(const char* identifierText, QoxOutputGroup** group, QoxOutput** output) const;
+    // A draft group with one placeholder output; returns the group's id.
+    Qoxuid CreateDraftOutput();
+    GPU::GPULayoutPtr GetGPULayout() const { return layout_; }
 
     QoxCanvas* GetCanvas() const { return canvas_.get(); }
     boost::intrusive_ptr<GPU::DisplaySettings> GetDisplaySettings() const { return displaySettings_; }
@@ -145,9 +161,12 @@ private:
     bool setOption(bool& field, bool value, uint8_t kind);
     void destroyGroups(const std::vector<Qoxuid>& ids);
     void pruneGroups();
+    // The layout's own display behind a lookup's indices.
+    GPU::GPUAdapterOutput* layoutDisplay(int adapterIndex, int outputIndex) const;
 
     GPU::GPUService* service_ = nullptr;
     boost::intrusive_ptr<GPU::DisplaySettings> displaySettings_;
+    GPU::GPULayoutPtr layout_;
     Groups groups_;
     std::vector<QoxVirtualScreenSampling*> samplingOrder_;
     std::unique_ptr<QoxCanvas> canvas_;
