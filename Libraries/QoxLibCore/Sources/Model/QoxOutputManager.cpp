@@ -1,10 +1,13 @@
 #include "Model/QoxOutputManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <sstream>
 
+#include <gsl/narrow>
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
@@ -335,6 +338,150 @@ void QoxOutputManager::SetScreenArrangement(Qoxuid id, const ScreenArrangement& 
     }
 }
 
+// ---- moving outputs and surfaces
+
+void QoxOutputManager::OutputChangeGroup(Qoxuid source, Qoxuid output, Qoxuid destination)
+{
+    QoxOutputGroup* from = GetOutputGroup(source);
+    QoxOutputGroup* to = GetOutputGroup(destination);
+    if (from == nullptr || to == nullptr) {
+        return;
+    }
+    QoxOutput* moved = from->DetachOutput(output, true);
+    if (moved == nullptr) {
+        return;
+    }
+    to->AttachOutput(moved, true);
+    from->Update(true);
+    to->Update(true);
+    GroupManagementNotifier::Data data;
+    data.kind = kOutputMoved;
+    data.groupId = destination;
+    data.secondGroupId = source;
+    data.outputId = output;
+    groupNotifier_.NotifyObservers(&data);
+    moved->NotifyConnectionState();
+}
+
+void QoxOutputManager::MergeGroups(Qoxuid source, Qoxuid destination, IdList& movedSurfaces, IdList& movedOutputs)
+{
+    movedSurfaces.clear();
+    movedOutputs.clear();
+    QoxOutputGroup* from = GetOutputGroup(source);
+    QoxOutputGroup* to = GetOutputGroup(destination);
+    if (from == nullptr || to == nullptr) {
+        return;
+    }
+    for (const auto& [id, side] : from->GetVirtualScreenOutputs()) {
+        movedSurfaces.push_back(id);
+    }
+    VirtualScreenChangeGroup(source, movedSurfaces, destination, 0);
+    std::vector<Qoxuid> outputs;
+    for (auto it = from->GetOutputIteratorBegin(); it != from->GetOutputIteratorEnd(); ++it) {
+        outputs.push_back(it->first);
+    }
+    for (const Qoxuid id : outputs) {
+        movedOutputs.push_back(id);
+        moveOutput(*from, *to, id, true);
+    }
+}
+
+void QoxOutputManager::UnMergeGroups(Qoxuid source, Qoxuid destination, IdList& movedSurfaces, IdList& movedOutputs)
+{
+    QoxOutputGroup* from = GetOutputGroup(source);
+    QoxOutputGroup* to = GetOutputGroup(destination);
+    if (from == nullptr || to == nullptr) {
+        return;
+    }
+    for (const Qoxuid id : movedOutputs) {
+        moveOutput(*to, *from, id, false);
+    }
+    VirtualScreenChangeGroup(destination, movedSurfaces, source, 0);
+}
+
+void QoxOutputManager::moveOutput(QoxOutputGroup& from, QoxOutputGroup& to, Qoxuid id, bool aspect)
+{
+    QoxOutput* output = from.DetachOutput(id, true);
+    if (output == nullptr) {
+        return;
+    }
+    to.AttachOutput(output, true);
+    output->NotifyConnectionState();
+    from.Update(true);
+    to.Update(true);
+    if (aspect) {
+        to.AspectRatioGroupHasChanged();
+    }
+    GroupManagementNotifier::Data data;
+    data.kind = kOutputMoved;
+    data.groupId = to.GetId();
+    data.secondGroupId = from.GetId();
+    data.outputId = id;
+    groupNotifier_.NotifyObservers(&data);
+}
+
+Qoxuid QoxOutputManager::CreateNewVirtualScreen(Qoxuid group, EVIRTSCREENTGEOMTYPE type)
+{
+    QoxOutputGroup* found = GetOutputGroup(group);
+    if (found == nullptr) {
+        ZEL_LOG_INFO("Invalid Output Group!");
+        return Qoxuid();
+    }
+    return found->CreateAndInitVirtualScreen(type, type, true, Qoxuid(0), Qoxuid(0));
+}
+
+void QoxOutputManager::DestroyVirtualScreen(Qoxuid group, Qoxuid surface)
+{
+    if (QoxOutputGroup* found = GetOutputGroup(group)) {
+        found->DestroyVirtualScreen(surface);
+    }
+}
+
+void QoxOutputManager::RemoveVirtualScreen(bool removed, Qoxuid group, Qoxuid surface)
+{
+    if (QoxOutputGroup* found = GetOutputGroup(group)) {
+        found->RemoveVirtualScreen(removed, surface);
+    }
+}
+
+void QoxOutputManager::RemoveVirtualScreens(bool removed, const std::map<Qoxuid, std::vector<Qoxuid>>& surfacesByGroup)
+{
+    for (const auto& [group, surfaces] : surfacesByGroup) {
+        if (QoxOutputGroup* found = GetOutputGroup(group)) {
+            found->RemoveVirtualScreens(removed, surfaces);
+        }
+    }
+}
+
+void QoxOutputManager::VirtualScreenChangeGroup(Qoxuid source, gsl::span<const Qoxuid> surfaces, Qoxuid destination,
+                                                size_t firstIndex)
+{
+    QoxOutputGroup* from = GetOutputGroup(source);
+    QoxOutputGroup* to = GetOutputGroup(destination);
+    if (from != nullptr && to != nullptr) {
+        for (size_t i = 0; i < surfaces.size(); ++i) {
+            QoxVirtualScreenOutput* output = nullptr;
+            QoxVirtualScreenSampling* sampling = nullptr;
+            from->DetachVirtualScreen(surfaces[i], &output, &sampling, false, false);
+            if (output == nullptr) {
+                continue;
+            }
+            to->AttachVirtualScreen(output, false);
+            to->MoveVirtualScreenOutputZOrder(output->GetId(), gsl::narrow<int>(firstIndex + i), false);
+        }
+    }
+    SendGroupModificationNotification(destination, source);
+}
+
+void QoxOutputManager::SendGroupModificationNotification(Qoxuid destination, Qoxuid source)
+{
+    GroupManagementNotifier::Data data;
+    data.kind = kSurfacesMoved;
+    data.groupId = destination;
+    data.secondGroupId = source;
+    groupNotifier_.NotifyObservers(&data);
+}
+
 // ---- general options
 
 void QoxOutputManager::sendGroup(uint8_t kind, Qoxuid groupId)
@@ -489,34 +636,55 @@ void QoxOutputManager::GenerateVirtualScreenName(std::string& out) const
     GenerateVirtualScreenNameWithID("Surface", out);
 }
 
+namespace {
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+size_t SkipSpace(const std::string& text, size_t at)
+{
+    while (at < text.size() && IsSpace(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Whether name reads as base, white space, then the number n, anything after
+// it ignored. White space in the base, like the one before the number,
+// matches any run of white space, none included; every other byte of the
+// base must be there as it stands, so a "%" in it is just a character.
+bool NameTakes(const std::string& base, const std::string& name, int n)
+{
+    size_t at = 0;
+    for (const char c : base) {
+        if (IsSpace(c)) {
+            at = SkipSpace(name, at);
+        } else if (at < name.size() && name[at] == c) {
+            ++at;
+        } else {
+            return false;
+        }
+    }
+    at = SkipSpace(name, at);
+    if (at < name.size() && name[at] == '+') {
+        ++at;
+        if (at >= name.size() || std::isdigit(static_cast<unsigned char>(name[at])) == 0) {
+            return false;
+        }
+    }
+    int value = 0;
+    const char* begin = name.data() + at;
+    const auto [end, error] = std::from_chars(begin, name.data() + name.size(), value);
+    return error == std::errc() && end != begin && value == n;
+}
+
+} // namespace
+
 void QoxOutputManager::GenerateVirtualScreenNameWithID(const std::string& base, std::string& out) const
 {
-    // A name takes N when it is the base, white space, then the number N.
-    auto takes = [&base](const std::string& name, int n) {
-        if (name.compare(0, base.size(), base) != 0) {
-            return false;
-        }
-        size_t at = base.size();
-        while (at < name.size() && std::isspace(static_cast<unsigned char>(name[at])) != 0) {
-            ++at;
-        }
-        size_t end = at;
-        if (end < name.size() && (name[end] == '+' || name[end] == '-')) {
-            ++end;
-        }
-        const size_t digits = end;
-        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) != 0) {
-            ++end;
-        }
-        if (end == digits) {
-            return false;
-        }
-        return std::stoll(name.substr(at, std::min<size_t>(end - at, 12))) == n;
-    };
     int n = 1;
     for (bool taken = true; taken && n <= 255;) {
         taken = std::any_of(samplingOrder_.begin(), samplingOrder_.end(), [&](const QoxVirtualScreenSampling* s) {
-            return !s->IsRemoved() && takes(s->GetName(), n);
+            return !s->IsRemoved() && NameTakes(base, s->GetName(), n);
         });
         if (taken) {
             ++n;

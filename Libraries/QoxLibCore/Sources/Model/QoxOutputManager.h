@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/intrusive_ptr.hpp>
+#include <gsl/span>
 
 #include "GPU/DisplaySettings.h"
 #include "GPU/Service/GPULayout.h"
 #include "Model/IDService.h"
 #include "Model/QoxCanvas.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometry.h"
 #include "Persistency/Persistent.h"
 
 namespace GPU {
@@ -146,6 +149,20 @@ public:
     // Never loses the mapping in hand: a refused or failed load leaves it as it was.
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
+    using IdList = boost::container::small_vector<Qoxuid, 16>;
+
+    // Moving outputs and surfaces between groups; ids naming no group are ignored.
+    void OutputChangeGroup(Qoxuid source, Qoxuid output, Qoxuid destination);
+    void MergeGroups(Qoxuid source, Qoxuid destination, IdList& movedSurfaces, IdList& movedOutputs);
+    void UnMergeGroups(Qoxuid source, Qoxuid destination, IdList& movedSurfaces, IdList& movedOutputs);
+    Qoxuid CreateNewVirtualScreen(Qoxuid group, EVIRTSCREENTGEOMTYPE type);
+    void DestroyVirtualScreen(Qoxuid group, Qoxuid surface);
+    void RemoveVirtualScreen(bool removed, Qoxuid group, Qoxuid surface);
+    void RemoveVirtualScreens(bool removed, const std::map<Qoxuid, std::vector<Qoxuid>>& surfacesByGroup);
+    void VirtualScreenChangeGroup(Qoxuid source, gsl::span<const Qoxuid> surfaces, Qoxuid destination,
+                                  size_t firstIndex);
+    void SendGroupModificationNotification(Qoxuid destination, Qoxuid source);
+
     void GenerateVirtualScreenName(std::string& out) const;
     void GenerateVirtualScreenNameWithID(const std::string& base, std::string& out) const;
     void GenerateVirtualScreenCopyName(const std::string& source, std::string& out) const;
@@ -161,6 +178,7 @@ private:
     bool setOption(bool& field, bool value, uint8_t kind);
     void destroyGroups(const std::vector<Qoxuid>& ids);
     void pruneGroups();
+    void moveOutput(QoxOutputGroup& from, QoxOutputGroup& to, Qoxuid id, bool aspect);
     // The layout's own display behind a lookup's indices.
     GPU::GPUAdapterOutput* layoutDisplay(int adapterIndex, int outputIndex) const;
 
