@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
+#include "Model/QoxCanvas.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/QoxGeometricCorrection.h"
 #include "Model/VisualSources/QoxSource.h"
@@ -177,6 +178,13 @@ void QoxOutputGroup::UpdateName(bool notify)
 }
 
 // ---- notifications
+
+void QoxOutputGroup::SendOutputManagement(uint8_t kind, Qoxuid outputId)
+{
+    const QoxOutput* output = GetOutput(outputId);
+    const Qoxuid ids[] = {outputId};
+    sendOutputManagement(kind, ids, output != nullptr ? output->GetName() : std::string());
+}
 
 void QoxOutputGroup::sendOutputManagement(uint8_t kind, gsl::span<const Qoxuid> ids, const std::string& name)
 {
@@ -1258,4 +1266,18 @@ QoxGeometricCorrection* QoxOutputGroup::GetGeometricCorrection(Qoxuid outputId, 
 bool QoxOutputGroup::UsesSpanId(Qoxuid id) const
 {
     return std::any_of(outputs_.begin(), outputs_.end(), [id](const auto& entry) { return entry.second->UsesId(id); });
+}
+
+// ---- canvas
+
+QoxCanvas* QoxOutputGroup::GetCanvas() const
+{
+    return manager_ != nullptr ? manager_->GetCanvas() : nullptr;
+}
+
+void QoxOutputGroup::regenerateCanvasZones(bool notify)
+{
+    if (QoxCanvas* canvas = GetCanvas()) {
+        canvas->RegenerateCanvasZones(this, notify);
+    }
 }

@@ -20,6 +20,7 @@
 #include "Model/VirtualScreen/VSManagementNotifier.h"
 #include "Persistency/Persistent.h"
 
+class QoxCanvas;
 class QoxOutputManager;
 class QoxSource;
 class QoxGeometricCorrection;
@@ -149,6 +150,8 @@ public:
     void SetScreenArrangement(const ScreenArrangement& arrangement);
     const ScreenArrangement& GetScreenArrangement() const { return arrangement_; }
     void NotifyOutputConnectionState(Qoxuid id);
+    // Announces one output with the group's arrangement and the output's name.
+    void SendOutputManagement(uint8_t kind, Qoxuid outputId);
     QoxOutput* GetOutput(Qoxuid id) const;
     int GetOutputCount() const { return static_cast<int>(outputs_.size()); }
     Outputs::const_iterator GetOutputIteratorBegin() const { return outputs_.begin(); }
@@ -179,6 +182,7 @@ public:
     QoxVirtualScreen* GetVirtualScreen(Qoxuid id) const;
     void SetVirtualScreensUseHighQualityRendering(Qoxuid id, bool on);
     const std::map<Qoxuid, QoxVirtualScreenOutput*>& GetVirtualScreenOutputs() const { return outputSides_; }
+    const std::map<Qoxuid, QoxVirtualScreenSampling*>& GetVirtualScreenSamplings() const { return samplingSides_; }
 
     // Drawing order
     int GetVirtualScreenOutputZOrderIdx(Qoxuid id) const;
@@ -254,6 +258,8 @@ public:
     bool IsInitialSurfaceCreated() const { return initialSurfaceCreated_; }
     void SetInitialSurfaceCreated(bool created) { initialSurfaceCreated_ = created; }
     QoxOutputManager* GetManager() const { return manager_; }
+    // The manager's canvas; null until the manager is set up.
+    QoxCanvas* GetCanvas() const;
 
     QoxOutputGroupDescriptionNotifier& GetDescriptionNotifier() { return descriptionNotifier_; }
     QoxOutputGroupPropertyNotifier& GetPropertyNotifier() { return propertyNotifier_; }
@@ -271,8 +277,7 @@ private:
     void sendSurfaces(uint8_t kind, const VSManagementNotifier::Ids& outputIds,
                       const VSManagementNotifier::Ids& samplingIds);
     void sendProperty();
-    // The canvas regenerates this group's render zones; the group has none yet.
-    void regenerateCanvasZones(bool) {}
+    void regenerateCanvasZones(bool notify);
     // One output spanning several displays keeps the group's soft edges.
     QoxOutput* spanningOutput() const;
     // The entry that an edge of an output in the arrangement names, or null

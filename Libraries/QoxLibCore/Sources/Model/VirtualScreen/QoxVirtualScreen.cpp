@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
+#include "Model/QoxCanvas.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryRectangle.h"
@@ -346,6 +347,10 @@ void QoxVirtualScreenOutput::SetName(const std::string& name, bool notify)
     }
     if (notify) {
         this->notify(VSKind::Name, id_, sampling_ != nullptr ? sampling_->GetId() : kNone);
+        // The canvas gets the name as asked, so one too long for a zone leaves the zone alone.
+        if (sampling_ != nullptr && group_ != nullptr && group_->GetCanvas() != nullptr) {
+            group_->GetCanvas()->VirtualScreenNameChanged(sampling_->GetId(), name);
+        }
     }
 }
 

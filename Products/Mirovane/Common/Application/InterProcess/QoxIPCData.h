@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "QoxRenderZoneInfo.h"
+
 // The records of the video-mapping editor's shared-memory segment. The
 // editor creates the segment and its named objects; the media server's
 // client opens it. Both programs are built from this one header, so the
@@ -23,19 +25,6 @@ inline constexpr const char* kUpdateName = "Update_Instance";
 inline constexpr const char* kClientUpdateName = "ClientUpdate_Instance";
 inline constexpr const char* kCanvasInfoName = "CanvasInfo_Instance";
 inline constexpr const char* kZonesName = "VectorZoneName";
-
-// One sampling surface of the mapping as the editor publishes it.
-struct RenderZoneInfo {
-    static constexpr std::size_t kNameLength = 256;
-    // Zone width, zone height, offset x, offset y, two zeros, sampled width,
-    // sampled height.
-    int32_t values[8];
-    uint32_t zoneId;
-    // Zero-terminated.
-    wchar_t name[kNameLength];
-};
-static_assert(sizeof(wchar_t) == 4, "the editor's names are four-byte characters");
-static_assert(sizeof(RenderZoneInfo) == 1060);
 
 struct CanvasInfo {
     int32_t width;
