@@ -488,3 +488,31 @@ save("playbackcontrol/begin_frame.png", shape(10, 8, lambda px, py: abs(px - 5) 
 save("playbackcontrol/end_frame.png", shape(10, 8, lambda px, py: abs(px - 5) <= py * 0.6, (26, 143, 255)))
 save("playbackcontrol/start_frame.png", shape(10, 8, lambda px, py: abs(px - 5) <= (8 - py) * 0.6, (255, 200, 0)))
 write_png(os.path.join(ROOT, "playbackcontrol/background.png"), 4, 4, lambda x, y: (56, 59, 66, 255))
+
+
+# The fixture edition's logos: the maker's name at the top left, the
+# program's at the top right, white letters on the window's background.
+LETTERS.update({
+    "Z": ["11111", "00001", "00010", "00100", "01000", "10000", "11111"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+})
+
+
+def logo(width, height, text, scale):
+    left = (width - len(text) * 6 * scale + scale) // 2
+    top = (height - 7 * scale) // 2
+
+    def pixel(x, y):
+        gx, gy = (x - left) // scale, (y - top) // scale
+        if 0 <= gy < 7 and 0 <= gx < len(text) * 6 and gx % 6 < 5 and x >= left and y >= top:
+            if LETTERS[text[gx // 6]][gy][gx % 6] == "1":
+                return (255, 255, 255, 255)
+        return (25, 27, 31, 255)
+    return pixel
+
+
+write_png(os.path.join(ROOT, "skin/zel_toplogo.png"), 160, 24, logo(160, 24, "ZELKOR", 2))
+write_png(os.path.join(ROOT, "skin/zel_logo_ultor.png"), 200, 24, logo(200, 24, "PRAVION", 2))

@@ -93,6 +93,9 @@ public:
     // The media-library dialog, made from its layout resource on first use
     // with the main frame as parent; null when it cannot be made.
     LibraryManagementDlg* GetLibraryManagementDialog();
+    // The outputs dialog of the layer panel's OUTPUT button; until it is
+    // built the request is logged.
+    void ShowOutputDialog();
 
     // The user-interface font: the system's default font at 10 points.
     static wxFont GetDefaultFont();

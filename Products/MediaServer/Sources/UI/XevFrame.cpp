@@ -221,6 +221,31 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     return true;
 }
 
+bool XevFrame::LoadFrameWindow(const wxString& title)
+{
+    if (!wxXmlResource::Get()->LoadFrame(this, nullptr, "ID_FRAME")) {
+        return false;
+    }
+    SetTitle(title);
+    SetClientSize(initialClientSize_);
+    masterPreview_ = dynamic_cast<XevDeckPreview*>(FindWindow(XRCID("ID_MASTER_PREVIEW")));
+    previewsPanel_ = dynamic_cast<XevFastLayerPreviewsPanel*>(FindWindow(XRCID("ID_FAST_PREVIEW_PANEL")));
+    statusPanel_ = dynamic_cast<XevStatusPanel*>(FindWindow(XRCID("ID_STATUS_PANEL")));
+    masterPanel_ = dynamic_cast<XevMasterControlPanel*>(FindWindow(XRCID("ID_MASTER_CONTROL_PANEL")));
+    renderZoneSelector_ = dynamic_cast<XevChoice*>(FindWindow(XRCID("ID_MASTER_PREVIEW_RENDERZONE_SELECTION")));
+    if (previewsPanel_ != nullptr) {
+        previewsPanel_->SetOwner(this);
+    }
+    Layout();
+    if (masterPanel_ != nullptr) {
+        masterPanel_->Init();
+    }
+    if (statusPanel_ != nullptr) {
+        statusPanel_->Init();
+    }
+    return true;
+}
+
 void XevFrame::CreateDisplayers(int argc, wchar_t** argv)
 {
     ZEL_LOG_INFO("Initializing Displayers");
