@@ -170,7 +170,9 @@ void BM_FixtureHeartbeatTick(benchmark::State& state)
 }
 BENCHMARK(BM_FixtureHeartbeatTick)->Unit(benchmark::kMillisecond)->Iterations(400);
 
-void BM_IdleTickUpdatePasses(benchmark::State& state)
+// Runs the body with the panel of the layout on a layer of its own.
+template <typename Body>
+void WithPanelOnLayer(benchmark::State& state, Body body)
 {
     ZelTest::WxGuiApp app;
     if (!app.IsRunning()) {
@@ -186,46 +188,40 @@ void BM_IdleTickUpdatePasses(benchmark::State& state)
         return;
     }
     panel->SetLayer(&layer);
-    const int64_t before = panel->GetUpdateCount();
-    int64_t ticks = 0;
-    for (auto _ : state) {
-        panel->UpdatePlaybackPosition();
-        panel->UpdateTransparency();
-        layer.NotifyObservers(nullptr);
-        ++ticks;
-    }
-    state.counters["passes_per_tick"] = static_cast<double>(panel->GetUpdateCount() - before) / static_cast<double>(ticks);
+    body(*panel, layer);
     panel->Shutdown();
     delete frame;
+}
+
+void BM_IdleTickUpdatePasses(benchmark::State& state)
+{
+    WithPanelOnLayer(state, [&state](XevParameterPanel& panel, Layer& layer) {
+        const int64_t before = panel.GetUpdateCount();
+        int64_t ticks = 0;
+        for (auto _ : state) {
+            panel.UpdatePlaybackPosition();
+            panel.UpdateTransparency();
+            layer.NotifyObservers(nullptr);
+            ++ticks;
+        }
+        state.counters["passes_per_tick"] =
+            static_cast<double>(panel.GetUpdateCount() - before) / static_cast<double>(ticks);
+    });
 }
 BENCHMARK(BM_IdleTickUpdatePasses)->Unit(benchmark::kMicrosecond);
 
 void BM_ParameterPanelUpdatePass(benchmark::State& state)
 {
-    ZelTest::WxGuiApp app;
-    if (!app.IsRunning()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    WindowSurroundings surroundings;
-    Layer layer(true);
-    wxFrame* frame = nullptr;
-    XevParameterPanel* panel = MakePanel(frame);
-    if (panel == nullptr) {
-        state.SkipWithError("no parameter panel in the layout");
-        return;
-    }
-    panel->SetLayer(&layer);
-    int step = 0;
-    for (auto _ : state) {
-        const float level = static_cast<float>((++step * 37) % 256) / 255.0f;
-        for (int32_t row = 0; row < layer.GetVariableCount(); ++row) {
-            layer.GetVariable(static_cast<Layer::Parameter>(row)).SetValue(level);
+    WithPanelOnLayer(state, [&state](XevParameterPanel& panel, Layer& layer) {
+        int step = 0;
+        for (auto _ : state) {
+            const float level = static_cast<float>((++step * 37) % 256) / 255.0f;
+            for (int32_t row = 0; row < layer.GetVariableCount(); ++row) {
+                layer.GetVariable(static_cast<Layer::Parameter>(row)).SetValue(level);
+            }
+            panel.UpdateControls();
         }
-        panel->UpdateControls();
-    }
-    panel->Shutdown();
-    delete frame;
+    });
 }
 BENCHMARK(BM_ParameterPanelUpdatePass)->Unit(benchmark::kMicrosecond);
 

@@ -502,15 +502,11 @@ LETTERS.update({
 
 
 def logo(width, height, text, scale):
-    left = (width - len(text) * 6 * scale + scale) // 2
-    top = (height - 7 * scale) // 2
+    lettering = label(width, height, text, scale)
 
     def pixel(x, y):
-        gx, gy = (x - left) // scale, (y - top) // scale
-        if 0 <= gy < 7 and 0 <= gx < len(text) * 6 and gx % 6 < 5 and x >= left and y >= top:
-            if LETTERS[text[gx // 6]][gy][gx % 6] == "1":
-                return (255, 255, 255, 255)
-        return (25, 27, 31, 255)
+        value = lettering(x, y)
+        return value if value == (255, 255, 255, 255) and 0 < x < width - 1 and 0 < y < height - 1 else (25, 27, 31, 255)
     return pixel
 
 

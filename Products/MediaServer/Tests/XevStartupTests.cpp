@@ -1159,6 +1159,8 @@ TEST_F(XevStartupTest, InFixtureModeTheLayerPanelFollowsTheConsoleAtTheNextTick)
         Project* project = Project::Instance();
         ASSERT_GE(project->GetLayerCount(), 4);
         EXPECT_EQ(panel->GetLayer(), project->GetLayer(0));
+        // The default media folder lies in the user's data folder.
+        EXPECT_EQ(Path(L"defaultmedia:").GetPath().rfind((dir_.path() / "data" / "Zelkor" / "Pravion" / "Library").wstring(), 0), 0u);
         auto* slider = dynamic_cast<XevSlider*>(panel->FindWindow(XRCID("ID_LAYER_TRANSPARENCY")));
         ASSERT_NE(slider, nullptr);
         int reports = 0;
