@@ -395,3 +395,101 @@ SYNC_GLYPHS = {
 for name, glyph in SYNC_GLYPHS.items():
     save("miscs/%s.png" % name, shape(16, 16, glyph, TEXT))
     save("miscs/%sHighlight.png" % name, shape(16, 16, glyph, (20, 20, 20)))
+
+
+# The layer parameter panel's buttons: blend modes, rotation mode, mask
+# types and loop modes.
+def right_arrow(x0, x1):
+    return lambda px, py: x0 <= px <= x1 and abs(py - 12) <= (x1 - px) * 0.6
+
+
+def left_arrow(x0, x1):
+    return lambda px, py: x0 <= px <= x1 and abs(py - 12) <= (px - x0) * 0.6
+
+
+def half_disc(right):
+    return lambda px, py: math.hypot(px - 12, py - 12) <= 7 and ((px >= 12) == right)
+
+
+PANEL_GLYPHS = {
+    "blnd-mult": union(lambda px, py: abs((px - 12) - (py - 12)) <= 1.2 and 6 <= px <= 18,
+                       lambda px, py: abs((px - 12) + (py - 12)) <= 1.2 and 6 <= px <= 18),
+    "blnd-max": lambda px, py: 5 <= py <= 18 and abs(px - 12) <= (py - 5) * 0.55 and py >= 5,
+    "blnd-min": lambda px, py: 6 <= py <= 19 and abs(px - 12) <= (19 - py) * 0.55,
+    "rotation-mode": minus(circle(12, 12, 7), union(circle(12, 12, 4.5), square(12, 4, 20, 12))),
+    "msk-none": minus(square(5, 5, 19, 19), square(7, 7, 17, 17)),
+    "msk-lum-br": union(minus(square(5, 5, 19, 19), square(7, 7, 17, 17)), half_disc(True)),
+    "msk-lum-bp": union(minus(square(5, 5, 19, 19), square(7, 7, 17, 17)), half_disc(False)),
+    "msk-chro-br": union(minus(circle(12, 12, 7), circle(12, 12, 5)), half_disc(True)),
+    "msk-chro-bp": union(minus(circle(12, 12, 7), circle(12, 12, 5)), half_disc(False)),
+    "loop-lfwd": union(right_arrow(9, 19), square(5, 6, 7, 18)),
+    "loop-lbwd": union(left_arrow(5, 15), square(17, 6, 19, 18)),
+    "loop-obwd": left_arrow(6, 17),
+    "loop-inf": union(square(5, 6, 7, 18), right_arrow(9, 17)),
+    "loop-outf": union(square(17, 6, 19, 18), left_arrow(7, 15)),
+    "loop-ping": union(right_arrow(12, 20), left_arrow(4, 12)),
+    "loop-tc": union(minus(circle(12, 12, 7), circle(12, 12, 5)), square(11, 7, 13, 12), square(12, 11, 16, 13)),
+}
+for name, glyph in PANEL_GLYPHS.items():
+    save("buttons/%s-on.png" % name, shape(24, 24, glyph, WHITE))
+    save("buttons/%s-off.png" % name, shape(24, 24, glyph, TEXT))
+
+save_jpeg("miscs/no_effect.jpg", 48, 36, lambda x, y: (48, 48, 48, 255))
+
+# The masking control's handles: triangles pointing at the strip.
+save("maskingcontrol/top_left_cursor.png", shape(9, 8, lambda px, py: abs(px - 4.5) <= (8 - py) * 0.55, WHITE))
+save("maskingcontrol/top_right_cursor.png", shape(9, 8, lambda px, py: abs(px - 4.5) <= (8 - py) * 0.55, WHITE))
+save("maskingcontrol/bottom_left_cursor.png", shape(9, 8, lambda px, py: abs(px - 4.5) <= py * 0.55, TEXT))
+save("maskingcontrol/bottom_right_cursor.png", shape(9, 8, lambda px, py: abs(px - 4.5) <= py * 0.55, TEXT))
+
+# The position control: three outputs each way, the output's third marked.
+def position_background(x, y):
+    centre = 50 <= x < 100 and 50 <= y < 100
+    grey = 70 if centre else 40
+    return (grey, grey, grey + 4, 255)
+
+
+write_png(os.path.join(ROOT, "positionsizecontrol/background.png"), 150, 150, position_background)
+save("positionsizecontrol/sizer.png", shape(8, 8, lambda px, py: px + py >= 8, (26, 143, 255)))
+save("positionsizecontrol/grid.png",
+     shape(150, 150, lambda px, py: int(px) in (50, 99) or int(py) in (50, 99), (110, 110, 110)))
+
+# The cropping canvas: three by three cells, the centre one the output.
+def cropping_canvas(x, y):
+    line = x % 50 == 0 or y % 50 == 0
+    centre = 50 <= x < 100 and 50 <= y < 100
+    grey = 90 if line else (64 if centre else 36)
+    return (grey, grey, grey, 255)
+
+
+write_png(os.path.join(ROOT, "skin/cropping_canvas.png"), 150, 150, cropping_canvas)
+
+# The playback bar's markers: begin and end below the bar, start above it.
+save("playbackcontrol/begin_frame.png", shape(10, 8, lambda px, py: abs(px - 5) <= py * 0.6, WHITE))
+save("playbackcontrol/end_frame.png", shape(10, 8, lambda px, py: abs(px - 5) <= py * 0.6, (26, 143, 255)))
+save("playbackcontrol/start_frame.png", shape(10, 8, lambda px, py: abs(px - 5) <= (8 - py) * 0.6, (255, 200, 0)))
+write_png(os.path.join(ROOT, "playbackcontrol/background.png"), 4, 4, lambda x, y: (56, 59, 66, 255))
+
+
+# The fixture edition's logos: the maker's name at the top left, the
+# program's at the top right, white letters on the window's background.
+LETTERS.update({
+    "Z": ["11111", "00001", "00010", "00100", "01000", "10000", "11111"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+})
+
+
+def logo(width, height, text, scale):
+    lettering = label(width, height, text, scale)
+
+    def pixel(x, y):
+        value = lettering(x, y)
+        return value if value == (255, 255, 255, 255) and 0 < x < width - 1 and 0 < y < height - 1 else (25, 27, 31, 255)
+    return pixel
+
+
+write_png(os.path.join(ROOT, "skin/zel_toplogo.png"), 160, 24, logo(160, 24, "ZELKOR", 2))
+write_png(os.path.join(ROOT, "skin/zel_logo_ultor.png"), 200, 24, logo(200, 24, "PRAVION", 2))

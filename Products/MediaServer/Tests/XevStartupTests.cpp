@@ -99,6 +99,11 @@
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
+#include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/XevParameterPanel.h"
+#include "UI/XevUltorFrame.h"
+#include "UIBase/Widgets/XevSliders.h"
+#include <wx/xrc/xmlres.h>
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FakeAudioBackend.h"
 #include "ZelTest/InProcessMidiEndpoints.h"
@@ -1390,4 +1395,59 @@ TEST_F(XevStartupTest, AConsolesStreamShowsTheMasterPreviewAndResumesAfterAnEngi
     EXPECT_TRUE(blackedOut);
 }
 
+// The fixture edition's heartbeat carries what a console drives to the
+// layer panel: a transparency moves the panel's slider at the next tick
+// without a report of its own; selections between two ticks give the
+// panel and the previews the last one, once.
+TEST_F(XevStartupTest, InFixtureModeTheLayerPanelFollowsTheConsoleAtTheNextTick)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevUltorFrame*>(XevApplication::GetInstance()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevParameterPanel* panel = frame->GetParameterPanel();
+        ASSERT_NE(panel, nullptr);
+        Project* project = Project::Instance();
+        ASSERT_GE(project->GetLayerCount(), 4);
+        EXPECT_EQ(panel->GetLayer(), project->GetLayer(0));
+        // The default media folder lies in the user's data folder.
+        EXPECT_EQ(Path(L"defaultmedia:").GetPath().rfind((dir_.path() / "data" / "Zelkor" / "Pravion" / "Library").wstring(), 0), 0u);
+        auto* slider = dynamic_cast<XevSlider*>(panel->FindWindow(XRCID("ID_LAYER_TRANSPARENCY")));
+        ASSERT_NE(slider, nullptr);
+        int reports = 0;
+        panel->Bind(wxEVT_SCROLL_THUMBTRACK, [&](wxScrollEvent& event) {
+            reports += event.GetId() == XRCID("ID_LAYER_TRANSPARENCY") ? 1 : 0;
+            event.Skip();
+        });
+        const auto runTicks = [](const std::function<bool()>& condition) {
+            return ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    return condition();
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(2));
+        };
+        ControlRoom* room = ControlRoom::Instance();
+        // Layer 1's TRANSPARENCY as the fixture routing writes it.
+        room->FindVariableStub(LayerFixtureNamer(0).GetChannelName(L"TRANSPARENCY"))->SetValue(true, 0.6f);
+        EXPECT_TRUE(runTicks([&] { return std::fabs(slider->GetValue() - 0.6f) < 1e-6f; }));
+        EXPECT_EQ(reports, 0);
+
+        // Two selections before the next tick: layer 3, then layer 4.
+        const float n = static_cast<float>(project->GetLayerCount());
+        const auto selectValue = [n](int layer) { return (static_cast<float>(layer) + 0.5f) / (n - 1.0f / n); };
+        VariableStub* select = room->FindVariableStub(MasterFixtureNamer().GetChannelName(L"LAYERSELECT"));
+        ASSERT_NE(select, nullptr);
+        const int64_t passes = panel->GetUpdateCount();
+        select->SetValue(true, selectValue(2));
+        select->SetValue(true, selectValue(3));
+        EXPECT_TRUE(runTicks([&] { return panel->GetLayer() == project->GetLayer(3); }));
+        EXPECT_EQ(panel->GetUpdateCount(), passes + 1);
+        EXPECT_EQ(frame->GetSelectedPreviewIndex(), 3);
+    }));
+}
+
 } // namespace
+

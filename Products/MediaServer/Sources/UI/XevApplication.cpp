@@ -780,6 +780,11 @@ LibraryManagementDlg* XevApplication::GetLibraryManagementDialog()
     return dialog;
 }
 
+void XevApplication::ShowOutputDialog()
+{
+    ZEL_LOG_INFO("Output dialog requested");
+}
+
 wxFrame* XevApplication::GetMainFrame()
 {
     return applicationMode_ == 1 ? static_cast<wxFrame*>(brisaFrame_.get()) : ultorFrame_.get();

@@ -102,6 +102,9 @@ public:
     // The camera's own commands: "Setup..." (5) and "High Quality" (6, a
     // check item), each when the camera offers it.
     static void AddCameraMenuItems(wxMenu& menu, Camera& camera);
+    // The outputs dialog of the layer panel's OUTPUT button; until it is
+    // built the request is logged.
+    void ShowOutputDialog();
 
     // The user-interface font: the system's default font at 10 points.
     static wxFont GetDefaultFont();

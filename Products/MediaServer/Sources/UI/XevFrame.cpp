@@ -43,6 +43,7 @@
 #include "UI/XevStatusPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevChoice.h"
+#include "UI/XevTextDialog.h"
 #include "UIBase/Widgets/XevTimeCodeDialog.h"
 
 namespace {
@@ -128,6 +129,7 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
     Bind(wxEVT_MENU, &XevFrame::OnOpenSite, this, XRCID("ID_MENU_SITE"));
     Bind(wxEVT_MENU, &XevFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &XevFrame::OnTimes, this, XRCID("ID_MENU_TIMES"));
+    Bind(wxEVT_MENU, &XevFrame::OnTexts, this, XRCID("ID_MENU_TEXTS"));
     Bind(wxEVT_SIZE, &XevFrame::OnSize, this);
     Bind(wxEVT_MENU, &XevFrame::OnToggleCuePlayer, this, XRCID("ID_MENU_CUEPLAYER"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchVideoMappingEditor, this, XRCID("ID_MENU_MIROVANE"));
@@ -220,6 +222,31 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     }
     if (masterPanel_ != nullptr) {
         masterPanel_->Init();
+    }
+    return true;
+}
+
+bool XevFrame::LoadFrameWindow(const wxString& title)
+{
+    if (!wxXmlResource::Get()->LoadFrame(this, nullptr, "ID_FRAME")) {
+        return false;
+    }
+    SetTitle(title);
+    SetClientSize(initialClientSize_);
+    masterPreview_ = dynamic_cast<XevDeckPreview*>(FindWindow(XRCID("ID_MASTER_PREVIEW")));
+    previewsPanel_ = dynamic_cast<XevFastLayerPreviewsPanel*>(FindWindow(XRCID("ID_FAST_PREVIEW_PANEL")));
+    statusPanel_ = dynamic_cast<XevStatusPanel*>(FindWindow(XRCID("ID_STATUS_PANEL")));
+    masterPanel_ = dynamic_cast<XevMasterControlPanel*>(FindWindow(XRCID("ID_MASTER_CONTROL_PANEL")));
+    renderZoneSelector_ = dynamic_cast<XevChoice*>(FindWindow(XRCID("ID_MASTER_PREVIEW_RENDERZONE_SELECTION")));
+    if (previewsPanel_ != nullptr) {
+        previewsPanel_->SetOwner(this);
+    }
+    Layout();
+    if (masterPanel_ != nullptr) {
+        masterPanel_->Init();
+    }
+    if (statusPanel_ != nullptr) {
+        statusPanel_->Init();
     }
     return true;
 }
@@ -371,6 +398,25 @@ void XevFrame::OnTimes(wxCommandEvent&)
     }
     timeCodeDialog_->CentreOnParent();
     timeCodeDialog_->ShowModal();
+    Refresh();
+}
+
+void XevFrame::OnTexts(wxCommandEvent&)
+{
+    if (textDialog_ == nullptr) {
+        auto* dialog = new XevTextDialog(); // a child of the frame once loaded
+        if (!wxXmlResource::Get()->LoadDialog(dialog, this, "ID_TEXT_DIALOG")) {
+            delete dialog;
+            return;
+        }
+        if (!dialog->Init()) {
+            dialog->Destroy();
+            return;
+        }
+        textDialog_ = dialog;
+    }
+    textDialog_->CentreOnParent(wxBOTH);
+    textDialog_->ShowModal();
     Refresh();
 }
 

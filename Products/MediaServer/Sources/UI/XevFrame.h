@@ -14,6 +14,7 @@ class XevDeckPreview;
 class XevFastLayerPreviewsPanel;
 class XevMasterControlPanel;
 class XevStatusPanel;
+class XevTextDialog;
 class XevTimeCodeDialog;
 class wxCloseEvent;
 class wxCommandEvent;
@@ -124,6 +125,8 @@ public:
     wxTimer& GetHeartbeatTimer() noexcept { return heartbeat_; }
     wxTimer& GetServerControlTimer() noexcept { return serverControl_; }
     wxTimer& GetDiscoveryTimer() noexcept { return discovery_; }
+    // Null until the Texts command first ran.
+    XevTextDialog* GetTextDialog() const noexcept { return textDialog_; }
 
     // The labels of the preferred arrangements, "Auto" first, and the number
     // of preview cells of each (0 for "Auto").
@@ -134,6 +137,10 @@ protected:
     // Makes the window, hidden, with a menu bar holding a "File" menu, and
     // its display panels: the master preview above the layer previews.
     bool CreateFrameWindow(const wxString& title);
+    // Loads the window from the layout resource "ID_FRAME" (menus, display
+    // panels, master controls and status strip) and readies its panels;
+    // false when the resource cannot be loaded.
+    bool LoadFrameWindow(const wxString& title);
     // Before the engine first starts: the master and fast preview
     // displayers on the display panels, the previews' settings from the
     // preferences, and the full-screen output asked for by AUTOFULLSCREEN or
@@ -176,6 +183,8 @@ private:
     void OnAbout(wxCommandEvent& event);
     // The timecode library dialog, made on first use and kept.
     void OnTimes(wxCommandEvent& event);
+    // The text library dialog, made on first use and kept.
+    void OnTexts(wxCommandEvent& event);
     void OnLaunchVideoMappingEditor(wxCommandEvent& event);
     void OnLaunchDepotry(wxCommandEvent& event);
     void OnLaunchStrandel(wxCommandEvent& event);
@@ -211,5 +220,6 @@ private:
     XevMasterControlPanel* masterPanel_ = nullptr;
     // A child window of the frame: the toolkit owns it.
     XevTimeCodeDialog* timeCodeDialog_ = nullptr;
+    XevTextDialog* textDialog_ = nullptr;
     bool fullscreenRequested_ = false;
 };

@@ -7,11 +7,16 @@
 #include "UI/XevFrame.h"
 
 class Layer;
+class XevMainSplitterWindow;
+class XevParameterPanel;
 class wxCloseEvent;
+class wxMouseEvent;
+class wxSizeEvent;
 
-// The main frame of the layer edition (Ultor, fixture mode). Its parameter,
-// master-control and status panels join it with the main frames; so far it
-// has the master preview and the layer previews.
+// The main frame of the layer edition (Ultor, fixture mode), loaded from the
+// layout resource "ID_FRAME": the selected layer's parameter panel beside
+// the master preview and the layer previews, the master controls and the
+// status strip below them.
 class XevUltorFrame final : public XevFrame, public T_CallbackObserver<XevUltorFrame> {
 public:
     XevUltorFrame();
@@ -20,11 +25,17 @@ public:
     // Builds the window and its content, starts the engine and the timers.
     bool Init(int argc, wchar_t** argv);
     void ShowCuePlayer(bool) override {}
-    void OnPreviewClicked(int, const wxPoint&) override {}
-    void OnPreviewDoubleClicked(int, const wxPoint&) override {}
-    void OnPreviewContextMenu(int, const wxPoint&) override {}
+    // A click selects the layer; a double click also chooses its visual.
+    void OnPreviewClicked(int layer, const wxPoint& screenPosition) override;
+    void OnPreviewDoubleClicked(int layer, const wxPoint& screenPosition) override;
+    void OnPreviewContextMenu(int layer, const wxPoint& screenPosition) override;
     int GetSelectedPreviewIndex() override;
     void OnOutputsChanged() override {}
+
+    // Null until Init loaded the window.
+    XevParameterPanel* GetParameterPanel() const noexcept { return parameterPanel_; }
+    XevMainSplitterWindow* GetSplitter() const noexcept { return splitter_; }
+    wxWindow* GetContextWindow() const noexcept { return contextWindow_; }
 
     // The fixture wiring: every layer and master parameter follows the
     // control-room stub of its control name ("MS_<name>_<layer>",
@@ -48,10 +59,23 @@ protected:
     void Update(Observable* source, ObservableData* data) override;
 
 private:
+    void InitSkin();
+    // The library dialog chooses the visual of the panel's layer.
+    void ChooseVisual();
+    void OnVisualIconClicked(wxMouseEvent& event);
+    void OnEffectIconClicked(wxMouseEvent& event);
+    void OnMasterPreviewPanelSize(wxSizeEvent& event);
+    void OnMasterPreviewSize(wxSizeEvent& event);
+    // Refused, changing nothing, while the engine owns a full-screen output.
     void OnClose(wxCloseEvent& event);
     // LSEL changed, on whatever thread drove it: the heartbeat follows.
     void OnLayerSelectChanged(Observable* source, ObservableData* data);
 
     bool engineRestart_ = false;
     std::atomic<bool> selectedLayerChanged_{false};
+    // Windows of the frame's layout: the toolkit owns them.
+    wxWindow* contextWindow_ = nullptr;
+    XevParameterPanel* parameterPanel_ = nullptr;
+    XevMainSplitterWindow* splitter_ = nullptr;
+    wxWindow* masterPreviewPanel_ = nullptr;
 };

@@ -42,6 +42,7 @@ public:
     // The frame takes the widget's current size; the font the normal one.
     void FitToWidget();
     void SetText(const std::wstring& text);
+    const std::wstring& GetText() const noexcept { return text_; }
     void DrawContent(wxBitmap& backBuffer, bool isNew) override;
 
 private:

@@ -1,0 +1,267 @@
+// The fixture edition's window against the user interface's 30 ms
+// heartbeat: one tick with 36 layers wired to their control stubs while a
+// console writes all 67 stubs of the selected layer and the 19 master stubs
+// every 25 ms (p50, p99 and max; goal: p99 under 10 ms), the update passes
+// of a tick with nothing changed (goal: none), the layer panel's update
+// pass, and one masking drag step at strip widths 200 and 1000. Needs an X
+// display (xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Controllers/ControlRoom.h"
+#include "Controllers/FixtureNamer.h"
+#include "Controllers/VariableStub.h"
+#include "Model/Layer.h"
+#include "Model/MasterControl.h"
+#include "Model/Preferences.h"
+#include "Percentile.h"
+#include "Pointers/ZelSingleton.h"
+#include "StringService/ZelStringService.h"
+#include "System/BlitterService.h"
+#include "System/Path.h"
+#include "System/SingletonRegistry.h"
+#include "System/SysFileSystem.h"
+#include "System/ZelResourcesService.h"
+#include "SystemAdapters/Linux/LinuxBlitterService.h"
+#include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "UI/XevParameterPanel.h"
+#include "UI/XevUltorFrame.h"
+#include "UIBase/Widgets/XevMaskingControl.h"
+#include "ZelTest/TempDir.h"
+#include "ZelTest/WxGuiApp.h"
+
+namespace {
+
+constexpr int kLayers = 36;
+constexpr const wchar_t* kLayerNames[] = {
+    L"TRANSPARENCY", L"COPYMODE", L"EFFECTLIBRARY", L"EFFECT", L"FXPARAM1", L"FXPARAM2", L"FXPARAM3", L"FXPARAM4",
+    L"POSITIONX", L"POSITIONY", L"POSITIONZ", L"ROTATIONXMODE", L"ROTATIONYMODE", L"ROTATIONZMODE", L"ROTATIONX",
+    L"ROTATIONY", L"ROTATIONZ", L"SIZEX", L"SIZEY", L"OUTPUT", L"RED", L"GREEN", L"BLUE", L"HUE", L"SATURATION",
+    L"VALUE", L"BRIGHTNESS", L"CONTRAST", L"ASPECTRATIO", L"SOUNDVOLUME", L"SOUNDPAN", L"CROPPINGPOINT1X",
+    L"CROPPINGPOINT1Y", L"CROPPINGPOINT2X", L"CROPPINGPOINT2Y", L"CROPPINGPOINT3X", L"CROPPINGPOINT3Y",
+    L"CROPPINGPOINT4X", L"CROPPINGPOINT4Y", L"CROPPINGSOFTNESS", L"MASKTYPE", L"MASKCENTER", L"MASKWIDTH",
+    L"MASKSMOOTH", L"VISUALLIBRARY", L"VISUALFILE", L"SHAPE", L"TILING", L"MOVIESPEED", L"MOVIELOOPMODE",
+    L"MOVIESTARTPOINT", L"MOVIELOOPBEGIN", L"MOVIELOOPEND", L"MOVIEPLAYPAUSE", L"KEYSTONEMODE", L"KEYSTONEX1",
+    L"KEYSTONEX2", L"KEYSTONEX3", L"KEYSTONEX4", L"KEYSTONEY1", L"KEYSTONEY2", L"KEYSTONEY3", L"KEYSTONEY4",
+    L"TEXT", L"LYRICSNEXT", L"LYRICSPREVIOUS", L"LYRICSRESET"};
+constexpr const wchar_t* kMasterNames[] = {
+    L"MASTERMASK", L"KEYSTONEX1", L"KEYSTONEY1", L"KEYSTONEX2", L"KEYSTONEY2", L"KEYSTONEX3", L"KEYSTONEY3",
+    L"KEYSTONEX4", L"KEYSTONEY4", L"BRIGHTNESS", L"CONTRAST", L"SOFTEDGEWIDTH", L"SOFTEDGECURVE", L"SOFTEDGESETUP",
+    L"MASTERVOLUME", L"MASTERBLACKOUT", L"LAYERSELECT", L"STRANDELMODE", L"STRANDELMERGERINTENSITY"};
+
+// The services the window finds in the program, and its layout resources.
+struct WindowSurroundings {
+    WindowSurroundings()
+    {
+        Zel::Singleton<Zel::StringService>::Create();
+        SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
+        BlitterService::Install(std::make_shared<LinuxBlitterService>());
+        ZelResourcesService::Create();
+        Path::SetAlias(L"res", std::filesystem::path(ZEL_BENCHMARK_RESOURCES_DIR).wstring());
+        Path::SetAlias(L"bitmap", L"res:bitmaps");
+        Path::SetAlias(L"prefs", dir.path().wstring());
+        Preferences::Instance()->SetSettings(Preferences::MakeDefaults());
+        wxInitAllImageHandlers();
+        wxXmlResource::Get()->InitAllHandlers();
+        wxXmlResource::Get()->Load(wxString(resources.string()));
+    }
+    ~WindowSurroundings()
+    {
+        wxXmlResource::Get()->Unload(wxString(resources.string()));
+        SingletonRegistry::GetInstance()->RemoveAll(true);
+        ZelResourcesService::Release();
+        BlitterService::Release();
+        SysFileSystem::Release();
+        Zel::Singleton<Zel::StringService>::instance_.reset();
+    }
+    ZelTest::TempDir dir;
+    std::filesystem::path resources = std::filesystem::path(ZEL_BENCHMARK_RESOURCES_DIR) / "resources.xrc";
+};
+
+// The parameter panel of the program's layout in a frame of its own.
+XevParameterPanel* MakePanel(wxFrame*& frame)
+{
+    frame = new wxFrame(nullptr, wxID_ANY, "parameters", wxDefaultPosition, wxSize(900, 720)); // deleted by the caller
+    auto* panel = dynamic_cast<XevParameterPanel*>(wxXmlResource::Get()->LoadPanel(frame, "ID_PARAM_PANEL"));
+    if (panel != nullptr) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL); // the frame owns it
+        sizer->Add(panel, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Layout();
+        panel->BindControls();
+    }
+    return panel;
+}
+
+void BM_FixtureHeartbeatTick(benchmark::State& state)
+{
+    ZelTest::WxGuiApp app;
+    if (!app.IsRunning()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    WindowSurroundings surroundings;
+    std::vector<std::unique_ptr<Layer>> layers;
+    for (int i = 0; i < kLayers; ++i) {
+        layers.push_back(std::make_unique<Layer>(true));
+        XevUltorFrame::WireLayerFixture(i, layers.back().get());
+    }
+    XevUltorFrame::BindMasterControls();
+    wxFrame* frame = nullptr;
+    XevParameterPanel* panel = MakePanel(frame);
+    if (panel == nullptr) {
+        state.SkipWithError("no parameter panel in the layout");
+        return;
+    }
+    panel->SetLayer(layers[1].get());
+    ControlRoom* room = ControlRoom::Instance();
+    std::vector<VariableStub*> console;
+    for (const wchar_t* name : kLayerNames) {
+        console.push_back(room->FindVariableStub(LayerFixtureNamer(1).GetChannelName(name)));
+    }
+    for (const wchar_t* name : kMasterNames) {
+        if (std::wstring_view(name) != L"LAYERSELECT") {
+            console.push_back(room->FindVariableStub(MasterFixtureNamer().GetChannelName(name)));
+        }
+    }
+    MasterControl* master = MasterControl::Instance();
+    std::vector<double> ticks;
+    // The console sends every 25 ms of the heartbeat's 30 ms ticks.
+    double sinceSend = 0.0;
+    int sends = 0;
+    const int64_t passesBefore = panel->GetUpdateCount();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        sinceSend += 30.0;
+        while (sinceSend >= 25.0) {
+            sinceSend -= 25.0;
+            const float level = static_cast<float>((++sends * 37) % 256) / 255.0f;
+            for (VariableStub* stub : console) {
+                if (stub != nullptr) {
+                    stub->SetValue(true, level);
+                }
+            }
+        }
+        panel->UpdatePlaybackPosition();
+        panel->UpdateTransparency();
+        for (const std::unique_ptr<Layer>& layer : layers) {
+            layer->NotifyObservers(nullptr);
+        }
+        master->NotifyObservers();
+        ticks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["p50_ms"] = Percentile(ticks, 0.5);
+    state.counters["p99_ms"] = Percentile(ticks, 0.99);
+    state.counters["max_ms"] = Percentile(ticks, 1.0);
+    state.counters["passes_per_tick"] =
+        static_cast<double>(panel->GetUpdateCount() - passesBefore) / static_cast<double>(ticks.size());
+    panel->Shutdown();
+    delete frame;
+    layers.clear();
+}
+BENCHMARK(BM_FixtureHeartbeatTick)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// Runs the body with the panel of the layout on a layer of its own.
+template <typename Body>
+void WithPanelOnLayer(benchmark::State& state, Body body)
+{
+    ZelTest::WxGuiApp app;
+    if (!app.IsRunning()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    WindowSurroundings surroundings;
+    Layer layer(true);
+    wxFrame* frame = nullptr;
+    XevParameterPanel* panel = MakePanel(frame);
+    if (panel == nullptr) {
+        state.SkipWithError("no parameter panel in the layout");
+        return;
+    }
+    panel->SetLayer(&layer);
+    body(*panel, layer);
+    panel->Shutdown();
+    delete frame;
+}
+
+void BM_IdleTickUpdatePasses(benchmark::State& state)
+{
+    WithPanelOnLayer(state, [&state](XevParameterPanel& panel, Layer& layer) {
+        const int64_t before = panel.GetUpdateCount();
+        int64_t ticks = 0;
+        for (auto _ : state) {
+            panel.UpdatePlaybackPosition();
+            panel.UpdateTransparency();
+            layer.NotifyObservers(nullptr);
+            ++ticks;
+        }
+        state.counters["passes_per_tick"] =
+            static_cast<double>(panel.GetUpdateCount() - before) / static_cast<double>(ticks);
+    });
+}
+BENCHMARK(BM_IdleTickUpdatePasses)->Unit(benchmark::kMicrosecond);
+
+void BM_ParameterPanelUpdatePass(benchmark::State& state)
+{
+    WithPanelOnLayer(state, [&state](XevParameterPanel& panel, Layer& layer) {
+        int step = 0;
+        for (auto _ : state) {
+            const float level = static_cast<float>((++step * 37) % 256) / 255.0f;
+            for (int32_t row = 0; row < layer.GetVariableCount(); ++row) {
+                layer.GetVariable(static_cast<Layer::Parameter>(row)).SetValue(level);
+            }
+            panel.UpdateControls();
+        }
+    });
+}
+BENCHMARK(BM_ParameterPanelUpdatePass)->Unit(benchmark::kMicrosecond);
+
+void BM_MaskingDragStep(benchmark::State& state)
+{
+    ZelTest::WxGuiApp app;
+    if (!app.IsRunning()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    WindowSurroundings surroundings;
+    const int strip = static_cast<int>(state.range(0));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "mask", wxDefaultPosition, wxSize(strip + 60, 100));
+    auto* control = new XevMaskingControl(); // a child window: owned by the frame
+    control->Create(frame, wxID_ANY, wxPoint(0, 0), wxSize(strip + 18, 36));
+    control->Init(L"top_left_cursor.png", L"top_right_cursor.png", L"bottom_left_cursor.png",
+                  L"bottom_right_cursor.png", L"chroma_ramp.jpg", L"luma_ramp.jpg");
+    frame->Show();
+    control->SetKeyCentre(0.5f);
+    control->RedrawIfDirty();
+    // A press on the strip, then steps of one pixel back and forth.
+    const int y = 18;
+    int x = 9 + strip / 2;
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(x, y));
+    control->GetEventHandler()->ProcessEvent(down);
+    int direction = 1;
+    for (auto _ : state) {
+        x += direction;
+        direction = -direction;
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(wxPoint(x, y));
+        motion.SetLeftDown(true);
+        control->GetEventHandler()->ProcessEvent(motion);
+        control->RedrawIfDirty();
+    }
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    control->GetEventHandler()->ProcessEvent(up);
+    delete frame;
+}
+BENCHMARK(BM_MaskingDragStep)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
