@@ -5,12 +5,16 @@
 #include <exception>
 #include <optional>
 
+#include <sys/statvfs.h>
+
+#include <boost/filesystem/operations.hpp>
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Depotry/DepotryVisualSyncHandler.h"
+#include "Depotry/DepotryVisualUploadHandler.h"
 #include "Log/ZelLog.h"
 
 namespace Depotry {
@@ -451,6 +455,13 @@ bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
     if (IsBodyWithinLimit(request)) {
         return false;
     }
+    refuse_too_large(request);
+    return true;
+}
+
+void DepotryHTTPServer::refuse_too_large(http_request& request)
+{
+    // The HTTP library answers only once the body has been read.
     DrainBody(request.body().streambuf()).then([request](const pplx::task<void>& drained) {
         try {
             drained.get();
@@ -461,7 +472,6 @@ bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
         response.headers().add("Connection", "close");
         observe_reply(request.reply(response));
     });
-    return true;
 }
 
 void DepotryHTTPServer::reply_status(http_request& request, status_code status)
@@ -701,7 +711,81 @@ void DepotryHTTPServer::handle_execute_request(http_request request)
 
 void DepotryHTTPServer::handle_upload_request(http_request request)
 {
-    reply_not_built(request);
+    const auto type = request.headers().find("Content-Type");
+    std::string lowered = type == request.headers().end() ? std::string() : type->second;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto [lengthStatus, length] = read_content_length(request);
+    const auto announced = request.headers().find("Content-Length");
+    if (type == request.headers().end() || lowered.find("multipart/form-data") == std::string::npos ||
+        announced == request.headers().end() || announced->second.empty() || lengthStatus != status_codes::OK) {
+        ZEL_LOG_INFO("Error during processing upload request");
+        request.reply(status_codes::BadRequest).then([](const pplx::task<void>& task) { log_task_exception(task); });
+        return;
+    }
+    std::string temp_dir;
+    try {
+        temp_dir = boost::filesystem::temp_directory_path().string();
+    } catch (const std::exception& e) {
+        ZEL_LOG_INFO("Exception during upload request handling: %s", e.what());
+        reply_status(request, status_codes::InternalError);
+        return;
+    }
+    // The body file and the visual file each hold about the whole body.
+    const std::uint64_t needed = length > UINT64_MAX / 2 ? UINT64_MAX : 2 * length;
+    if (!reserve_temp_space(temp_dir, needed)) {
+        ZEL_LOG_INFO("Upload of %llu bytes does not fit the temporary folder", static_cast<unsigned long long>(length));
+        refuse_too_large(request);
+        return;
+    }
+    auto upload = std::make_shared<DepotryVisualUploadHandler>(request, shared_from_this(), temp_dir, needed);
+    {
+        std::lock_guard lock(upload_mutex_);
+        upload_handlers_.push_back(upload);
+    }
+    upload->execute();
+}
+
+pplx::task<MediaLibraryAsyncOp> DepotryHTTPServer::request_replace_visual(const std::wstring& path, int folder,
+                                                                           int slot)
+{
+    if (!replace_visual_callback) {
+        return pplx::task_from_result(MediaLibraryAsyncOp{});
+    }
+    pplx::task_completion_event<MediaLibraryAsyncOp> event;
+    replace_visual_callback(path, folder, slot, event);
+    return pplx::create_task(event);
+}
+
+bool DepotryHTTPServer::reserve_temp_space(const std::string& dir, std::uint64_t bytes)
+{
+    struct statvfs info {};
+    if (::statvfs(dir.c_str(), &info) != 0) {
+        return false;
+    }
+    const std::uint64_t available = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    std::lock_guard lock(reserve_mutex_);
+    if (available < reserved_temp_space_ || available - reserved_temp_space_ < bytes) {
+        return false;
+    }
+    reserved_temp_space_ += bytes;
+    return true;
+}
+
+void DepotryHTTPServer::release_temp_space(std::uint64_t bytes)
+{
+    std::lock_guard lock(reserve_mutex_);
+    reserved_temp_space_ -= std::min(bytes, reserved_temp_space_);
+}
+
+void DepotryHTTPServer::upload_finished(const DepotryVisualUploadHandler* upload)
+{
+    std::lock_guard lock(upload_mutex_);
+    const auto found = std::find_if(upload_handlers_.begin(), upload_handlers_.end(),
+                                    [upload](const auto& held) { return held.get() == upload; });
+    if (found != upload_handlers_.end()) {
+        upload_handlers_.erase(found);
+    }
 }
 
 } // namespace Depotry
