@@ -121,6 +121,8 @@ public:
     static std::pair<web::http::status_code, std::uint64_t> read_content_length(const web::http::http_request& request);
     static web::http::status_code check_if_none_match(const web::http::http_request& request, const Id& visual_id);
     void set_library_etag(web::http::http_response& response, const std::string& hash) const;
+    // The download headers of a visual file; its size.
+    std::uint64_t add_visual_headers(web::http::http_response& response, const std::string& path);
     void set_protocol_headers(web::http::http_response& response) const;
     // Logs a reply that failed to send; never replies again.
     static void log_task_exception(const pplx::task<void>& task);
