@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,10 @@
 #include "ZelTest/HttpClient.h"
 #include "ZelTest/ListedCameras.h"
 #include "ZelTest/NulStreamReader.h"
+#include "ZelTest/PngImage.h"
+#include "ZelTest/RunProgram.h"
+#include "ZelTest/ScopedEnvironment.h"
+#include "ZelTest/TempDir.h"
 #include "ZelTest/XPointer.h"
 
 namespace {
@@ -1222,6 +1227,56 @@ TEST_F(DepotryBridgeDialogTest, AClientOnThePushStreamHearsTheStatisticsAndALibr
     EXPECT_EQ(types.front(), 0);
     EXPECT_EQ(types.back(), 4);
     EXPECT_NE(std::find(types.begin(), types.end(), 5), types.end());
+}
+
+TEST_F(DepotryBridgeDialogTest, ACurlUploadLandsInItsSlotIsListedWithItsHashAndIsAnnounced)
+{
+    const ZelTest::TempDir temp;
+    const ZelTest::ScopedEnvironment tmpdir("TMPDIR", temp.path().c_str());
+    // A real picture, as a client uploads one.
+    ZelTest::AddPngHandler();
+    wxImage picture(32, 24);
+    picture.SetRGB(wxRect(0, 0, 32, 24), 200, 40, 90);
+    const fs::path source = outside_ / "curled.png";
+    fs::create_directories(outside_);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(source, ZelTest::PngBytes(picture)));
+    ZelTest::NulStreamReader reader;
+    ASSERT_TRUE(reader.Open(port_, "/depotry/notifier.html?ver=281474976710656"));
+    ASSERT_EQ(reader.Status(), 200) << reader.Head();
+    std::atomic<bool> changed{false};
+    std::thread listener([&] {
+        while (std::optional<std::string> message = reader.Next()) {
+            const int type = web::json::value::parse(*message).at("msg_type").as_integer();
+            changed = changed || type == 6;
+            if (type == 4) {
+                break;
+            }
+        }
+    });
+    std::atomic<bool> sent{false};
+    ZelTest::ProgramResult curl;
+    // The import runs on the user-interface thread, which this thread pumps.
+    std::thread client([&] {
+        curl = ZelTest::RunProgram({"curl", "-s", "--noproxy", "*", "-H", "Expect:", "-F", "ver=281474976710656", "-F",
+                                    "folderIdx=12", "-F", "visualIdx=41", "-F", "visualFile=@" + source.string(),
+                                    "http://127.0.0.1:" + std::to_string(port_) + "/depotry/upload.html"});
+        sent = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return sent.load(); }));
+    client.join();
+    EXPECT_EQ(curl.exitCode, 0) << curl.output;
+    EXPECT_EQ(curl.output, "{\"RESULT\":0,\"msg_type\":7}");
+    EXPECT_EQ(ZelTest::ReadFileBytes(root_ / "012_Clips" / "041_curled.png"), ZelTest::ReadFileBytes(source));
+    EXPECT_TRUE(PumpUntil([&] { return changed.load(); }));
+    ZelTest::HttpClient http;
+    const ZelTest::HttpReply listing =
+        http.Get("http://127.0.0.1:" + std::to_string(port_) + "/depotry/library.json?ver=281474976710656");
+    EXPECT_TRUE(std::regex_search(listing.body, std::regex("\\{\"slot\":41,\"hash\":\"[0-9a-f]{32}\",\"name\":\"[^\"]*curled\\.png\"\\}")))
+        << listing.body;
+    hub_->Stop();
+    listener.join();
+    // The upload's temporary files are gone.
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return fs::is_empty(temp.path()); }));
 }
 
 TEST_F(DepotryBridgeDialogTest, TheDebugTextsReachTheServerEveryQuarterSecond)

@@ -233,48 +233,6 @@ TEST(DepotryFolderRanges, RequestsMayNameTheListedFoldersAndSlots)
 
 } // namespace
 
-namespace {
-
-// What a server wrote on one connection until it closed it, or until the
-// deadline; closed tells which.
-struct RawExchange {
-    std::string received;
-    bool closed = false;
-};
-
-RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
-{
-    RawExchange exchange;
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(descriptor, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-        ::close(descriptor);
-        return exchange;
-    }
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        pollfd wait{descriptor, POLLIN, 0};
-        if (::poll(&wait, 1, 50) <= 0) {
-            continue;
-        }
-        char block[4096];
-        const ssize_t n = ::recv(descriptor, block, sizeof block, 0);
-        if (n <= 0) {
-            exchange.closed = true;
-            break;
-        }
-        exchange.received.append(block, static_cast<size_t>(n));
-    }
-    ::close(descriptor);
-    return exchange;
-}
-
-} // namespace
-
 TEST_F(DepotryServerTest, AMalformedContentLengthIsAnswered400AndTheConnectionClosed)
 {
     ASSERT_TRUE(StartServer());

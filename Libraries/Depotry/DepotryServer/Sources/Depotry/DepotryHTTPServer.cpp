@@ -5,12 +5,18 @@
 #include <exception>
 #include <optional>
 
+#include <sys/statvfs.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/lexical_cast.hpp>
+#include <cpprest/filestream.h>
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Depotry/DepotryVisualSyncHandler.h"
+#include "Depotry/DepotryVisualUploadHandler.h"
 #include "Log/ZelLog.h"
 
 namespace Depotry {
@@ -81,6 +87,44 @@ pplx::task<void> DrainBody(Concurrency::streams::streambuf<std::uint8_t> body)
         }
         return DrainBody(body);
     });
+}
+
+std::string Hex(const std::uint8_t* bytes, std::size_t size, const char* digits)
+{
+    std::string text;
+    text.reserve(2 * size);
+    for (std::size_t i = 0; i < size; ++i) {
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 15]);
+    }
+    return text;
+}
+
+std::string UpperHex(const std::uint8_t* bytes, std::size_t size)
+{
+    return Hex(bytes, size, "0123456789ABCDEF");
+}
+
+std::string LowerHex(const std::uint8_t* bytes, std::size_t size)
+{
+    return Hex(bytes, size, "0123456789abcdef");
+}
+
+// (folder, slot) as non-negative 32-bit numbers, or the conversion's text
+// (empty for a negative number).
+std::pair<std::optional<std::pair<std::int32_t, std::int32_t>>, std::string> ConvertSlot(const std::string& folder,
+                                                                                      const std::string& slot)
+{
+    try {
+        const auto f = boost::lexical_cast<std::int32_t>(folder);
+        const auto s = boost::lexical_cast<std::int32_t>(slot);
+        if (f < 0 || s < 0) {
+            return {std::nullopt, std::string()};
+        }
+        return {std::pair{f, s}, std::string()};
+    } catch (const boost::bad_lexical_cast& e) {
+        return {std::nullopt, e.what()};
+    }
 }
 
 bool IsStrongOrBareStar(const std::string& value)
@@ -451,6 +495,13 @@ bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
     if (IsBodyWithinLimit(request)) {
         return false;
     }
+    refuse_too_large(request);
+    return true;
+}
+
+void DepotryHTTPServer::refuse_too_large(http_request& request)
+{
+    // The HTTP library answers only once the body has been read.
     DrainBody(request.body().streambuf()).then([request](const pplx::task<void>& drained) {
         try {
             drained.get();
@@ -461,7 +512,6 @@ bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
         response.headers().add("Connection", "close");
         observe_reply(request.reply(response));
     });
-    return true;
 }
 
 void DepotryHTTPServer::reply_status(http_request& request, status_code status)
@@ -639,7 +689,53 @@ void DepotryHTTPServer::handle_thumbnail_request(http_request request, const std
         reply_status(request, status_codes::BadRequest);
         return;
     }
-    reply_not_built(request);
+    const std::size_t dot = slot.rfind('.');
+    const auto [converted, error] = ConvertSlot(folder, dot == std::string::npos ? slot : slot.substr(0, dot));
+    if (!converted) {
+        ZEL_LOG_INFO("Bad thumbnail request %s", error.c_str());
+        observe_reply(request.reply(status_codes::BadRequest, error, kTextType));
+        return;
+    }
+    pplx::task_completion_event<ThumbnailData> event;
+    observe_reply(pplx::create_task(event).then([request](const pplx::task<ThumbnailData>& answer) {
+        auto handed = std::make_shared<bool>(false);
+        auto failed = [request, handed](const std::exception& e) {
+            ZEL_LOG_INFO("Exception caught during thumbnail request processing: %s", e.what());
+            return *handed ? pplx::task_from_result() : request.reply(status_codes::InternalError, e.what(), kTextType);
+        };
+        try {
+            const ThumbnailData data = answer.get();
+            if (data.path.empty()) {
+                ZEL_LOG_INFO("Could not find thumbnail during %s %s", request.method().c_str(),
+                             request.request_uri().to_string().c_str());
+                return request.reply(status_codes::NotFound);
+            }
+            const status_code status = check_if_none_match(request, data.visual_id);
+            if (status != status_codes::OK) {
+                return request.reply(status);
+            }
+            // A missing file fails here, before the stream library sees it.
+            const std::uint64_t size = boost::filesystem::file_size(data.path);
+            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
+                .then([request, data, size, handed, failed](const pplx::task<Concurrency::streams::istream>& opened) {
+                    try {
+                        http_response response(status_codes::OK);
+                        if (data.visual_id != Id{}) {
+                            response.headers().add("Etag", "\"" + UpperHex(data.visual_id.data(), data.visual_id.size()) +
+                                                               "\"");
+                        }
+                        response.set_body(opened.get(), size, "image/png");
+                        *handed = true;
+                        return request.reply(response);
+                    } catch (const std::exception& e) {
+                        return failed(e);
+                    }
+                });
+        } catch (const std::exception& e) {
+            return failed(e);
+        }
+    }));
+    thumbnail_callback(converted->first, converted->second, event);
 }
 
 void DepotryHTTPServer::handle_visual_request(http_request request, const std::string& folder, const std::string& slot)
@@ -648,7 +744,59 @@ void DepotryHTTPServer::handle_visual_request(http_request request, const std::s
         reply_status(request, status_codes::BadRequest);
         return;
     }
-    reply_not_built(request);
+    const auto [converted, error] = ConvertSlot(folder, slot);
+    if (!converted) {
+        ZEL_LOG_INFO("Exception caught during visual request processing: %s", error.c_str());
+        observe_reply(request.reply(status_codes::BadRequest, error, kTextType));
+        return;
+    }
+    std::shared_ptr<DepotryHTTPServer> self = shared_from_this();
+    pplx::task_completion_event<VisualPathData> event;
+    observe_reply(pplx::create_task(event).then([request, self](const pplx::task<VisualPathData>& answer) {
+        auto handed = std::make_shared<bool>(false);
+        auto failed = [request, handed](const std::exception& e) {
+            ZEL_LOG_INFO("Exception caught during visual request processing: %s", e.what());
+            return *handed ? pplx::task_from_result() : request.reply(status_codes::InternalError, e.what(), kTextType);
+        };
+        try {
+            const VisualPathData data = answer.get();
+            if (data.path.empty()) {
+                return request.reply(status_codes::NotFound);
+            }
+            auto response = std::make_shared<http_response>(status_codes::OK);
+            const std::uint64_t size = self->add_visual_headers(*response, data.path);
+            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
+                .then([request, response, size, handed, failed](
+                          const pplx::task<Concurrency::streams::istream>& opened) {
+                    try {
+                        response->set_body(opened.get(), size, "application/octet-stream");
+                        *handed = true;
+                        return request.reply(*response);
+                    } catch (const std::exception& e) {
+                        return failed(e);
+                    }
+                });
+        } catch (const std::exception& e) {
+            return failed(e);
+        }
+    }));
+    visual_path_callback(converted->first, converted->second, event);
+}
+
+std::uint64_t DepotryHTTPServer::add_visual_headers(http_response& response, const std::string& path)
+{
+    const std::uint64_t size = boost::filesystem::file_size(path);
+    response.headers().add("Content-Type", "application/octet-stream");
+    const Id id = GetServerId();
+    const std::string hex = LowerHex(id.data(), id.size());
+    response.headers().add("X-Depotry-Server-Id", hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) +
+                                                      "-" + hex.substr(16, 4) + "-" + hex.substr(20));
+    const std::string name = boost::filesystem::path(path).filename().string();
+    if (name != "." && name != ".." && name != "/") {
+        response.headers().add("X-Depotry-Original-Filename",
+                               UpperHex(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+    }
+    return size;
 }
 
 void DepotryHTTPServer::handle_file_request(http_request request, const std::string&, const std::string&)
@@ -701,7 +849,81 @@ void DepotryHTTPServer::handle_execute_request(http_request request)
 
 void DepotryHTTPServer::handle_upload_request(http_request request)
 {
-    reply_not_built(request);
+    const auto type = request.headers().find("Content-Type");
+    std::string lowered = type == request.headers().end() ? std::string() : type->second;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto [lengthStatus, length] = read_content_length(request);
+    const auto announced = request.headers().find("Content-Length");
+    if (type == request.headers().end() || lowered.find("multipart/form-data") == std::string::npos ||
+        announced == request.headers().end() || announced->second.empty() || lengthStatus != status_codes::OK) {
+        ZEL_LOG_INFO("Error during processing upload request");
+        request.reply(status_codes::BadRequest).then([](const pplx::task<void>& task) { log_task_exception(task); });
+        return;
+    }
+    std::string temp_dir;
+    try {
+        temp_dir = boost::filesystem::temp_directory_path().string();
+    } catch (const std::exception& e) {
+        ZEL_LOG_INFO("Exception during upload request handling: %s", e.what());
+        reply_status(request, status_codes::InternalError);
+        return;
+    }
+    // The body file and the visual file each hold about the whole body.
+    const std::uint64_t needed = length > UINT64_MAX / 2 ? UINT64_MAX : 2 * length;
+    if (!reserve_temp_space(temp_dir, needed)) {
+        ZEL_LOG_INFO("Upload of %llu bytes does not fit the temporary folder", static_cast<unsigned long long>(length));
+        refuse_too_large(request);
+        return;
+    }
+    auto upload = std::make_shared<DepotryVisualUploadHandler>(request, shared_from_this(), temp_dir, needed);
+    {
+        std::lock_guard lock(upload_mutex_);
+        upload_handlers_.push_back(upload);
+    }
+    upload->execute();
+}
+
+pplx::task<MediaLibraryAsyncOp> DepotryHTTPServer::request_replace_visual(const std::wstring& path, int folder,
+                                                                           int slot)
+{
+    if (!replace_visual_callback) {
+        return pplx::task_from_result(MediaLibraryAsyncOp{});
+    }
+    pplx::task_completion_event<MediaLibraryAsyncOp> event;
+    replace_visual_callback(path, folder, slot, event);
+    return pplx::create_task(event);
+}
+
+bool DepotryHTTPServer::reserve_temp_space(const std::string& dir, std::uint64_t bytes)
+{
+    struct statvfs info {};
+    if (::statvfs(dir.c_str(), &info) != 0) {
+        return false;
+    }
+    const std::uint64_t available = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    std::lock_guard lock(reserve_mutex_);
+    if (available < reserved_temp_space_ || available - reserved_temp_space_ < bytes) {
+        return false;
+    }
+    reserved_temp_space_ += bytes;
+    return true;
+}
+
+void DepotryHTTPServer::release_temp_space(std::uint64_t bytes)
+{
+    std::lock_guard lock(reserve_mutex_);
+    reserved_temp_space_ -= std::min(bytes, reserved_temp_space_);
+}
+
+void DepotryHTTPServer::upload_finished(const DepotryVisualUploadHandler* upload)
+{
+    std::lock_guard lock(upload_mutex_);
+    const auto found = std::find_if(upload_handlers_.begin(), upload_handlers_.end(),
+                                    [upload](const auto& held) { return held.get() == upload; });
+    if (found != upload_handlers_.end()) {
+        upload_handlers_.erase(found);
+    }
 }
 
 } // namespace Depotry

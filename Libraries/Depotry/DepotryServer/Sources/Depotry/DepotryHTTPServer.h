@@ -22,6 +22,7 @@ namespace Depotry {
 
 class DepotryPushChannel;
 class DepotryVisualSyncHandler;
+class DepotryVisualUploadHandler;
 
 // The media server's HTTP endpoint for media-hub clients, under the base path
 // "/depotry". It answers from what it caches (the library listing and its
@@ -100,6 +101,13 @@ public:
     // sync_mutex().
     web::json::value collect_active_transfers() const;
     pplx::cancellation_token cancellation_token() const { return cancellation_source_.get_token(); }
+    // The import of a saved visual; result 2 at once without a callback.
+    pplx::task<MediaLibraryAsyncOp> request_replace_visual(const std::wstring& path, int folder, int slot);
+    void upload_finished(const DepotryVisualUploadHandler* upload);
+    // Sets bytes aside in dir for a transfer; false when the free space less
+    // what running transfers hold cannot take them.
+    bool reserve_temp_space(const std::string& dir, std::uint64_t bytes);
+    void release_temp_space(std::uint64_t bytes);
 
     // Rules shared by the routes.
     // (status, version) of the query parameter "ver".
@@ -113,6 +121,8 @@ public:
     static std::pair<web::http::status_code, std::uint64_t> read_content_length(const web::http::http_request& request);
     static web::http::status_code check_if_none_match(const web::http::http_request& request, const Id& visual_id);
     void set_library_etag(web::http::http_response& response, const std::string& hash) const;
+    // The download headers of a visual file; its size.
+    std::uint64_t add_visual_headers(web::http::http_response& response, const std::string& path);
     void set_protocol_headers(web::http::http_response& response) const;
     // Logs a reply that failed to send; never replies again.
     static void log_task_exception(const pplx::task<void>& task);
@@ -128,6 +138,8 @@ private:
     bool reply_if_shutting_down(web::http::http_request& request);
     bool reply_if_length_malformed(web::http::http_request& request);
     bool reply_if_body_too_large(web::http::http_request& request);
+    // Drops the body unread, then answers 413 and closes the connection.
+    void refuse_too_large(web::http::http_request& request);
     void reply_status(web::http::http_request& request, web::http::status_code status);
 
     void handle_library_browse(web::http::http_request request);
@@ -160,6 +172,10 @@ private:
     std::shared_ptr<DepotryPushChannel> push_channel_;
     std::mutex push_mutex_;
     std::atomic<bool> shutting_down_{false};
+    std::vector<std::shared_ptr<DepotryVisualUploadHandler>> upload_handlers_;
+    std::mutex upload_mutex_;
+    std::uint64_t reserved_temp_space_ = 0;
+    std::mutex reserve_mutex_;
     FolderRanges folder_ranges_;
     std::int32_t first_slot_;
     std::int32_t last_slot_;
