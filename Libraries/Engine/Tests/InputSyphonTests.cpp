@@ -2,164 +2,25 @@
 // publishers in child processes on a segment folder of the test's own.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "FrameSharing/SharedFrameSegment.h"
 #include "GeneratorTestSupport.h"
 #include "Generators/Modules/InputSyphon.h"
-#include "ZelTest/WaitUntil.h"
+#include "ZelTest/ServerPublisher.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using Publisher = ZelTest::ServerPublisher;
 
 const Rgba kGreen{0, 1, 0, 1};
 const Rgba kRed{1, 0, 0, 1};
 const Rgba kBlue{0, 0, 1, 1};
-
-// A program of this user publishing a server channel from a child process,
-// under a program name of its choosing. Each Publish sends one frame, top
-// half in the first colour, bottom half in the second.
-class Publisher {
-public:
-    Publisher(const std::string& name, const std::string& application)
-    {
-        int commands[2] = {-1, -1};
-        int ready[2] = {-1, -1};
-        if (::pipe(commands) != 0 || ::pipe(ready) != 0) {
-            ADD_FAILURE() << "no pipes";
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Only its own pipes: a copy of another publisher's would keep
-            // that one from seeing its end.
-            for (int fd = 3; fd < 1024; ++fd) {
-                if (fd != commands[0] && fd != ready[1]) {
-                    ::close(fd);
-                }
-            }
-            ::_exit(Run(name, application, commands[0], ready[1]));
-        }
-        ::close(commands[0]);
-        ::close(ready[1]);
-        commands_ = commands[1];
-        ready_ = ready[0];
-        ok_ = Acknowledged();
-    }
-    ~Publisher() { Stop(); }
-    Publisher(const Publisher&) = delete;
-    Publisher& operator=(const Publisher&) = delete;
-
-    bool Started() const { return ok_; }
-    // A frame of w x h; true once it is in the channel.
-    bool Publish(Rgba top, Rgba bottom, int w = 8, int h = 8)
-    {
-        const uint8_t command[11] = {'f',
-                                     Byte(top.b),
-                                     Byte(top.g),
-                                     Byte(top.r),
-                                     Byte(bottom.b),
-                                     Byte(bottom.g),
-                                     Byte(bottom.r),
-                                     static_cast<uint8_t>(w & 0xFF),
-                                     static_cast<uint8_t>(w >> 8),
-                                     static_cast<uint8_t>(h & 0xFF),
-                                     static_cast<uint8_t>(h >> 8)};
-        return ::write(commands_, command, sizeof(command)) == static_cast<ssize_t>(sizeof(command)) &&
-               Acknowledged();
-    }
-    // Begins a frame and dies before it is complete.
-    void DieInAFrame()
-    {
-        const uint8_t command[11] = {'d', 0, 0, 0, 0, 0, 0, 8, 0, 8, 0};
-        (void)!::write(commands_, command, sizeof(command));
-        Reap();
-    }
-    void Stop()
-    {
-        if (commands_ >= 0) {
-            ::close(commands_);
-            commands_ = -1;
-        }
-        Reap();
-    }
-
-private:
-    static uint8_t Byte(float v) { return static_cast<uint8_t>(v * 255.0F + 0.5F); }
-
-    static int Run(const std::string& name, const std::string& application, int commands, int ready)
-    {
-        ::prctl(PR_SET_NAME, application.c_str());
-        auto publisher = FrameSharing::SegmentPublisher::Create(FrameSharing::ChannelKind::kServer, name);
-        const char yes = 1;
-        if (!publisher || ::write(ready, &yes, 1) != 1) {
-            return 1;
-        }
-        uint8_t command[11] = {};
-        while (::read(commands, command, sizeof(command)) == static_cast<ssize_t>(sizeof(command))) {
-            const int w = command[7] | (command[8] << 8);
-            const int h = command[9] | (command[10] << 8);
-            uint8_t* rows = publisher->BeginWrite(w, h);
-            if (rows == nullptr) {
-                return 1;
-            }
-            if (command[0] == 'd') {
-                ::_exit(0); // the segment and its half-written frame stay behind
-            }
-            for (int y = 0; y < h; ++y) {
-                const uint8_t* colour = y < h / 2 ? command + 1 : command + 4;
-                for (int x = 0; x < w; ++x) {
-                    uint8_t* p = rows + 4 * (y * w + x);
-                    p[0] = colour[0];
-                    p[1] = colour[1];
-                    p[2] = colour[2];
-                    p[3] = 255;
-                }
-            }
-            publisher->EndWrite();
-            if (::write(ready, &yes, 1) != 1) {
-                return 1;
-            }
-        }
-        publisher.reset();
-        return 0;
-    }
-
-    bool Acknowledged()
-    {
-        char answer = 0;
-        return ::read(ready_, &answer, 1) == 1;
-    }
-
-    void Reap()
-    {
-        if (ready_ >= 0) {
-            ::close(ready_);
-            ready_ = -1;
-        }
-        if (pid_ > 0) {
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-    }
-
-    pid_t pid_ = -1;
-    int commands_ = -1;
-    int ready_ = -1;
-    bool ok_ = false;
-};
+const Publisher::Colour kRedFrame{1, 0, 0};
+const Publisher::Colour kGreenFrame{0, 1, 0};
+const Publisher::Colour kBlueFrame{0, 0, 1};
 
 class InputSyphonTest : public GeneratorGLTest {
 protected:
@@ -167,9 +28,7 @@ protected:
     {
         // Servers of other programs of this user would be listed too: the
         // test's thread (and its children) get a segment folder of their own.
-        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") != 0) {
+        if (!ZelTest::PrivateSegmentFolder()) {
             GTEST_SKIP() << "needs a mount namespace of its own";
         }
         set_ = true;
@@ -217,11 +76,11 @@ TEST_F(InputSyphonTest, AnInputDrawsAnotherProcessesFramesUprightAndKeepsTheLast
 
     Publisher publisher("Camera", "mixer");
     ASSERT_TRUE(publisher.Started());
-    ASSERT_TRUE(publisher.Publish(kRed, kBlue));
+    ASSERT_TRUE(publisher.Publish(kRedFrame, kBlueFrame));
     EXPECT_RGB_NEAR(Top(*input), kRed, 0.01);
     EXPECT_RGB_NEAR(Bottom(*input), kBlue, 0.01);
     // A new frame of another size makes the texture again.
-    ASSERT_TRUE(publisher.Publish(kBlue, kRed, 4, 6));
+    ASSERT_TRUE(publisher.Publish(kBlueFrame, kRedFrame, 4, 6));
     EXPECT_RGB_NEAR(Top(*input), kBlue, 0.01);
     EXPECT_RGB_NEAR(Bottom(*input), kRed, 0.01);
     publisher.Stop();
@@ -236,10 +95,10 @@ TEST_F(InputSyphonTest, ASecondInputTakesAnotherServerAndMainOutputIsNeverShown)
     Publisher first("First", "mixer");
     Publisher second("Second", "mixer");
     ASSERT_TRUE(own.Started() && unnamed.Started() && first.Started() && second.Started());
-    ASSERT_TRUE(own.Publish(kBlue, kBlue));
-    ASSERT_TRUE(unnamed.Publish(kBlue, kBlue));
-    ASSERT_TRUE(first.Publish(kRed, kRed));
-    ASSERT_TRUE(second.Publish(kGreen, kRed));
+    ASSERT_TRUE(own.Publish(kBlueFrame, kBlueFrame));
+    ASSERT_TRUE(unnamed.Publish(kBlueFrame, kBlueFrame));
+    ASSERT_TRUE(first.Publish(kRedFrame, kRedFrame));
+    ASSERT_TRUE(second.Publish(kGreenFrame, kRedFrame));
     Generator* one = Input(1);
     Generator* two = Input(2);
     Generator* three = Input(3);
@@ -298,7 +157,7 @@ TEST_F(InputSyphonTest, InputZeroTakesTheFirstUnclaimedServerWithoutClaimingIt)
     EXPECT_EQ(service->FindClaim("Taken"), 0);
     Generator* zero = Input(0);
     ASSERT_NE(zero, nullptr);
-    ASSERT_TRUE(second.Publish(kRed, kRed));
+    ASSERT_TRUE(second.Publish(kRedFrame, kRedFrame));
     EXPECT_RGB_NEAR(Top(*zero), kRed, 0.01);
 }
 
@@ -308,10 +167,10 @@ TEST_F(InputSyphonTest, APublisherDyingInAFrameOrAnnouncingAHugeOneLeavesThePrev
     ASSERT_NE(input, nullptr);
     Publisher publisher("Camera", "mixer");
     ASSERT_TRUE(publisher.Started());
-    ASSERT_TRUE(publisher.Publish(kRed, kBlue));
+    ASSERT_TRUE(publisher.Publish(kRedFrame, kBlueFrame));
     EXPECT_RGB_NEAR(Top(*input), kRed, 0.01);
     // Wider than any texture the GPU makes.
-    ASSERT_TRUE(publisher.Publish(kGreen, kGreen, 40000, 1));
+    ASSERT_TRUE(publisher.Publish(kGreenFrame, kGreenFrame, 40000, 1));
     EXPECT_RGB_NEAR(Top(*input), kRed, 0.01);
     EXPECT_RGB_NEAR(Bottom(*input), kBlue, 0.01);
     publisher.DieInAFrame();
