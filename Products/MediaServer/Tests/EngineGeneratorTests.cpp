@@ -20,6 +20,7 @@
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/TransitionTransparency.h"
+#include "ZelTest/ServerPublisher.h"
 
 namespace EngineAdapterTesting {
 namespace {
@@ -75,10 +76,10 @@ protected:
         }
         return 0;
     }
-    static void Show(Layer& layer, int slot)
+    static void Show(Layer& layer, int slot, int folder = MediaLibrary::kGeneratorFolder)
     {
         EngineTest::SetNeutralLook(layer);
-        layer.GetVariable(Layer::kVisualLibrary).SetValue(static_cast<float>(MediaLibrary::kGeneratorFolder) / 255.0F);
+        layer.GetVariable(Layer::kVisualLibrary).SetValue(static_cast<float>(folder) / 255.0F);
         layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0F);
         layer.SetTransparency(1.0F);
     }
@@ -99,6 +100,41 @@ TEST_F(EngineGeneratorTest, TheShippedGeneratorsAreListedInFolder240WithTheirThu
         ASSERT_TRUE(generators_->GetFile(slot)->GetThumbnail(thumbnail));
         EXPECT_GT(thumbnail.GetWidth(), 1);
     }
+}
+
+TEST_F(EngineGeneratorTest, ALayerPlayingAShippedInputShowsWhatAnotherProgramPublishes)
+{
+    // Only the servers of this test: the engine's thread starts after this.
+    if (!ZelTest::PrivateSegmentFolder()) {
+        GTEST_SKIP() << "needs a mount namespace of its own";
+    }
+    ZelTest::ServerPublisher publisher("Camera", "mixer");
+    ASSERT_TRUE(publisher.Started());
+    ASSERT_TRUE(publisher.Publish({1, 0, 0}, {1, 0, 0}));
+    auto inputs = std::make_unique<MediaLibraryInputFolder>(L"241_INPUTS", nullptr);
+    ASSERT_TRUE(inputs->Load());
+    int slot = 0;
+    for (int i = 1; i < 256 && slot == 0; ++i) {
+        auto* generator = dynamic_cast<Generator*>(inputs->GetFile(i));
+        slot = generator != nullptr && generator->GetDescriptionName() == L"Syphon Input 1" ? i : 0;
+    }
+    ASSERT_GT(slot, 0);
+    Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MediaLibrary::kInputFolder, std::move(inputs));
+    Show(*Project::Instance()->GetLayer(0), slot, MediaLibrary::kInputFolder);
+    StartAndRun();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= 6; }));
+    ASSERT_TRUE(publisher.Publish({0, 0, 1}, {0, 0, 1}));
+    const int drawn = mainOut_.Drawn();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= drawn + 6; }));
+    publisher.Stop();
+    engine_->StopEngine();
+    executer_->Join();
+    const std::vector<Colour> out = mainOut_.Get();
+    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
+    const Colour centre = mainOut_.At(out, kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(centre.r, 0, 6);
+    EXPECT_NEAR(centre.g, 0, 6);
+    EXPECT_NEAR(centre.b, 255, 6);
 }
 
 TEST_F(EngineGeneratorTest, ALayerPlayingAShippedGeneratorShowsItsFramesAlsoWithTwoLayersOnIt)
