@@ -63,6 +63,12 @@ protected:
         return Pixel(generator, 8, 3);
     }
     Rgba Bottom(Generator& generator) { return Pixel(generator, 8, 12); }
+    // After one more frame: the top and bottom halves.
+    void ExpectShows(Generator& generator, Rgba top, Rgba bottom)
+    {
+        EXPECT_RGB_NEAR(Top(generator), top, 0.01);
+        EXPECT_RGB_NEAR(Bottom(generator), bottom, 0.01);
+    }
 
     double t_ = 0.0;
     bool set_ = false;
@@ -77,15 +83,12 @@ TEST_F(InputSyphonTest, AnInputDrawsAnotherProcessesFramesUprightAndKeepsTheLast
     Publisher publisher("Camera", "mixer");
     ASSERT_TRUE(publisher.Started());
     ASSERT_TRUE(publisher.Publish(kRedFrame, kBlueFrame));
-    EXPECT_RGB_NEAR(Top(*input), kRed, 0.01);
-    EXPECT_RGB_NEAR(Bottom(*input), kBlue, 0.01);
+    ExpectShows(*input, kRed, kBlue);
     // A new frame of another size makes the texture again.
     ASSERT_TRUE(publisher.Publish(kBlueFrame, kRedFrame, 4, 6));
-    EXPECT_RGB_NEAR(Top(*input), kBlue, 0.01);
-    EXPECT_RGB_NEAR(Bottom(*input), kRed, 0.01);
+    ExpectShows(*input, kBlue, kRed);
     publisher.Stop();
-    EXPECT_RGB_NEAR(Top(*input), kBlue, 0.01);
-    EXPECT_RGB_NEAR(Bottom(*input), kRed, 0.01);
+    ExpectShows(*input, kBlue, kRed);
 }
 
 TEST_F(InputSyphonTest, ASecondInputTakesAnotherServerAndMainOutputIsNeverShown)
@@ -104,11 +107,9 @@ TEST_F(InputSyphonTest, ASecondInputTakesAnotherServerAndMainOutputIsNeverShown)
     Generator* three = Input(3);
     ASSERT_TRUE(one != nullptr && two != nullptr && three != nullptr);
     EXPECT_RGB_NEAR(Top(*one), kRed, 0.01);
-    EXPECT_RGB_NEAR(Top(*two), kGreen, 0.01);
-    EXPECT_RGB_NEAR(Bottom(*two), kRed, 0.01);
+    ExpectShows(*two, kGreen, kRed);
     // Nothing left for the third: its fallback.
-    EXPECT_RGB_NEAR(Top(*three), kGreen, 0.01);
-    EXPECT_RGB_NEAR(Bottom(*three), kGreen, 0.01);
+    ExpectShows(*three, kGreen, kGreen);
     EXPECT_EQ(GPUInputsService::Instance()->FindClaim("First"), 0);
     EXPECT_EQ(GPUInputsService::Instance()->FindClaim("Second"), 1);
     EXPECT_EQ(GPUInputsService::Instance()->FindClaim("Main Output"), -1);
@@ -171,11 +172,9 @@ TEST_F(InputSyphonTest, APublisherDyingInAFrameOrAnnouncingAHugeOneLeavesThePrev
     EXPECT_RGB_NEAR(Top(*input), kRed, 0.01);
     // Wider than any texture the GPU makes.
     ASSERT_TRUE(publisher.Publish(kGreenFrame, kGreenFrame, 40000, 1));
-    EXPECT_RGB_NEAR(Top(*input), kRed, 0.01);
-    EXPECT_RGB_NEAR(Bottom(*input), kBlue, 0.01);
+    ExpectShows(*input, kRed, kBlue);
     publisher.DieInAFrame();
-    EXPECT_RGB_NEAR(Top(*input), kRed, 0.01);
-    EXPECT_RGB_NEAR(Bottom(*input), kBlue, 0.01);
+    ExpectShows(*input, kRed, kBlue);
 }
 
 } // namespace

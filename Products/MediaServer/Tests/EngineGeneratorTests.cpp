@@ -65,11 +65,11 @@ protected:
         System::Release();
     }
 
-    // The slot of folder 240 that lists the generator.
-    int Slot(const std::wstring& name) const
+    // The slot of folder 240 (or another) that lists the generator.
+    int Slot(const std::wstring& name, MediaLibraryFolder* folder = nullptr) const
     {
         for (int slot = 1; slot < 256; ++slot) {
-            auto* generator = dynamic_cast<Generator*>(generators_->GetFile(slot));
+            auto* generator = dynamic_cast<Generator*>((folder != nullptr ? folder : generators_)->GetFile(slot));
             if (generator != nullptr && generator->GetDescriptionName() == name) {
                 return slot;
             }
@@ -82,6 +82,16 @@ protected:
         layer.GetVariable(Layer::kVisualLibrary).SetValue(static_cast<float>(folder) / 255.0F);
         layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0F);
         layer.SetTransparency(1.0F);
+    }
+    // Stops the engine; the centre of its last main output.
+    Colour StopAndTakeCentre()
+    {
+        engine_->StopEngine();
+        executer_->Join();
+        const std::vector<Colour> out = mainOut_.Get();
+        EXPECT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
+        return out.size() == static_cast<size_t>(kWidth * kHeight) ? mainOut_.At(out, kWidth / 2, kHeight / 2)
+                                                                      : Colour{};
     }
     MediaLibraryFolder* generators_ = nullptr;
     MainOutKeeper mainOut_{kWidth, kHeight};
@@ -113,11 +123,7 @@ TEST_F(EngineGeneratorTest, ALayerPlayingAShippedInputShowsWhatAnotherProgramPub
     ASSERT_TRUE(publisher.Publish({1, 0, 0}, {1, 0, 0}));
     auto inputs = std::make_unique<MediaLibraryInputFolder>(L"241_INPUTS", nullptr);
     ASSERT_TRUE(inputs->Load());
-    int slot = 0;
-    for (int i = 1; i < 256 && slot == 0; ++i) {
-        auto* generator = dynamic_cast<Generator*>(inputs->GetFile(i));
-        slot = generator != nullptr && generator->GetDescriptionName() == L"Syphon Input 1" ? i : 0;
-    }
+    const int slot = Slot(L"Syphon Input 1", inputs.get());
     ASSERT_GT(slot, 0);
     Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MediaLibrary::kInputFolder, std::move(inputs));
     Show(*Project::Instance()->GetLayer(0), slot, MediaLibrary::kInputFolder);
@@ -127,11 +133,7 @@ TEST_F(EngineGeneratorTest, ALayerPlayingAShippedInputShowsWhatAnotherProgramPub
     const int drawn = mainOut_.Drawn();
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= drawn + 6; }));
     publisher.Stop();
-    engine_->StopEngine();
-    executer_->Join();
-    const std::vector<Colour> out = mainOut_.Get();
-    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
-    const Colour centre = mainOut_.At(out, kWidth / 2, kHeight / 2);
+    const Colour centre = StopAndTakeCentre();
     EXPECT_NEAR(centre.r, 0, 6);
     EXPECT_NEAR(centre.g, 0, 6);
     EXPECT_NEAR(centre.b, 255, 6);
@@ -148,12 +150,8 @@ TEST_F(EngineGeneratorTest, ALayerPlayingAShippedGeneratorShowsItsFramesAlsoWith
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= 6; }));
     // The layers share the source's one controller: it is started once.
     EXPECT_EQ(users_.load(), 1);
-    engine_->StopEngine();
-    executer_->Join();
-    const std::vector<Colour> out = mainOut_.Get();
-    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
     // The middle of the plate is one warm colour, whirled or not.
-    const Colour centre = mainOut_.At(out, kWidth / 2, kHeight / 2);
+    const Colour centre = StopAndTakeCentre();
     EXPECT_NEAR(centre.r, 240, 6);
     EXPECT_NEAR(centre.g, 140, 6);
     EXPECT_NEAR(centre.b, 30, 6);
