@@ -453,8 +453,8 @@ bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
             return false;
         }
     }
-    std::vector<uint8_t> pixels(bytes);
-    std::memcpy(pixels.data(), static_cast<const uint8_t*>(mapping_) + kPixelOffset, bytes);
+    spare_.resize(bytes);
+    std::memcpy(spare_.data(), static_cast<const uint8_t*>(mapping_) + kPixelOffset, bytes);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (header->sequence.load(std::memory_order_relaxed) != before) {
         return false;
@@ -462,7 +462,7 @@ bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
     frame.width = width;
     frame.height = height;
     frame.number = number;
-    frame.pixels = std::move(pixels);
+    frame.pixels.swap(spare_);
     return true;
 }
 

@@ -118,6 +118,9 @@ private:
     void* mapping_ = nullptr;
     size_t mappedSize_ = 0;
     int slot_ = -1;
+    // The buffer of the frame before, read into next so that frames of one
+    // size allocate nothing.
+    std::vector<uint8_t> spare_;
 };
 
 } // namespace FrameSharing
