@@ -22,7 +22,9 @@
 #include "GPU/RenderTargetPool.h"
 #include "Generators/Generator.h"
 #include "Generators/GeneratorLibrary.h"
+#include "Generators/Modules/InputSyphon.h"
 #include "Generators/Modules/Particles.h"
+#include "FrameSharing/SharedFrameSegment.h"
 #include "HeapAllocations.h"
 #include "Pointers/ZelSingleton.h"
 #include "Renderer/Renderer.h"
@@ -37,6 +39,7 @@
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/ServerPublisher.h"
 #include "ZelTest/TempDir.h"
 
 namespace {
@@ -238,5 +241,46 @@ void BM_GeneratorParticleSimulation(benchmark::State& state)
     Measure(state, [&](int n) { particles->Simulate(n / 60.0); });
 }
 BENCHMARK(BM_GeneratorParticleSimulation)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A 1920 x 1080 frame that a server of this process publishes, taken from
+// shared memory by an input and uploaded, then drawn over the target (the
+// goal: under a third of the period). The publisher's writing is not counted.
+void BM_GeneratorSyphonInputFrame1080p(benchmark::State& state)
+{
+    // Only this benchmark's server is listed where the process may have a
+    // segment folder of its own.
+    ZelTest::PrivateSegmentFolder();
+    auto publisher = FrameSharing::SegmentPublisher::Create(FrameSharing::ChannelKind::kServer, "Bench frames");
+    GeneratorBench bench(state);
+    Generator* generator =
+        publisher ? bench.Start(state, File(R"(<render_target name="rt1"/>)", Pass("InputSyphon1", P("texture = plate"))))
+                  : nullptr;
+    if (generator == nullptr) {
+        return;
+    }
+    auto publish = [&](int n) {
+        uint8_t* rows = publisher->BeginWrite(kSize.x, kSize.y);
+        std::fill_n(rows, static_cast<size_t>(kSize.x) * kSize.y * 4, static_cast<uint8_t>(n));
+        publisher->EndWrite();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        publish(i);
+        generator->DoTrigger(i / 60.0, false);
+    }
+    glFinish();
+    const int64_t heapBefore = BenchmarkHeap::OnThisThread();
+    int n = kWarmUpFrames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        publish(n);
+        state.ResumeTiming();
+        generator->DoTrigger(n++ / 60.0, false);
+        glFinish();
+    }
+    state.counters["heap_allocations_per_frame"] =
+        static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) /
+        static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_GeneratorSyphonInputFrame1080p)->Unit(benchmark::kMillisecond);
 
 } // namespace

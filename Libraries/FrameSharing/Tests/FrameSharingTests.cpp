@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -122,6 +124,43 @@ TEST(FrameSharingSegmentTest, NamesKeepPlainBytesAndEscapeTheRest)
     // An escaped name never meets a plain one.
     EXPECT_NE(FrameSharing::SegmentName(ChannelKind::kSender, 7, "a b"),
               FrameSharing::SegmentName(ChannelKind::kSender, 7, "a%20b"));
+}
+
+TEST(FrameSharingSegmentTest, TheListingGivesRunningServersByNameAndProgram)
+{
+    const std::string plain = UniqueName("listed");
+    const std::string escaped = UniqueName("a/b%c \xC3\xA9");
+    auto first = SegmentPublisher::Create(ChannelKind::kServer, plain);
+    auto second = SegmentPublisher::Create(ChannelKind::kServer, escaped);
+    auto sender = SegmentPublisher::Create(ChannelKind::kSender, UniqueName("not listed"));
+    ASSERT_TRUE(first && second && sender);
+    // Left by a process that is gone.
+    const std::string gone = UniqueName("gone");
+    const pid_t child =
+        Fork([&] { return SegmentPublisher::Create(ChannelKind::kServer, gone).release() != nullptr ? 0 : 1; });
+    ASSERT_EQ(WaitForChild(child), 0);
+    char application[32] = {};
+    std::FILE* comm = std::fopen("/proc/self/comm", "r");
+    ASSERT_NE(comm, nullptr);
+    ASSERT_NE(std::fgets(application, sizeof(application), comm), nullptr);
+    std::fclose(comm);
+    application[std::strcspn(application, "\n")] = 0;
+
+    std::vector<FrameSharing::ChannelListing> ours;
+    for (const FrameSharing::ChannelListing& channel : FrameSharing::ListChannels(ChannelKind::kServer)) {
+        EXPECT_NE(channel.pid, child);
+        if (channel.pid == ::getpid()) {
+            ours.push_back(channel);
+        }
+    }
+    ASSERT_EQ(ours.size(), 2U);
+    // By name within a process.
+    const auto& [a, b] = std::pair(ours[0], ours[1]);
+    EXPECT_EQ(a.name, std::min(plain, escaped));
+    EXPECT_EQ(b.name, std::max(plain, escaped));
+    EXPECT_EQ(a.application, application);
+    EXPECT_EQ(b.application, application);
+    ::shm_unlink(FrameSharing::SegmentName(ChannelKind::kServer, child, gone).c_str());
 }
 
 TEST(FrameSharingSegmentTest, TheSegmentIsThisUsersOnlyAndGoesWithThePublisher)

@@ -20,6 +20,7 @@
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/TransitionTransparency.h"
+#include "ZelTest/ServerPublisher.h"
 
 namespace EngineAdapterTesting {
 namespace {
@@ -64,23 +65,33 @@ protected:
         System::Release();
     }
 
-    // The slot of folder 240 that lists the generator.
-    int Slot(const std::wstring& name) const
+    // The slot of folder 240 (or another) that lists the generator.
+    int Slot(const std::wstring& name, MediaLibraryFolder* folder = nullptr) const
     {
         for (int slot = 1; slot < 256; ++slot) {
-            auto* generator = dynamic_cast<Generator*>(generators_->GetFile(slot));
+            auto* generator = dynamic_cast<Generator*>((folder != nullptr ? folder : generators_)->GetFile(slot));
             if (generator != nullptr && generator->GetDescriptionName() == name) {
                 return slot;
             }
         }
         return 0;
     }
-    static void Show(Layer& layer, int slot)
+    static void Show(Layer& layer, int slot, int folder = MediaLibrary::kGeneratorFolder)
     {
         EngineTest::SetNeutralLook(layer);
-        layer.GetVariable(Layer::kVisualLibrary).SetValue(static_cast<float>(MediaLibrary::kGeneratorFolder) / 255.0F);
+        layer.GetVariable(Layer::kVisualLibrary).SetValue(static_cast<float>(folder) / 255.0F);
         layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(slot) / 255.0F);
         layer.SetTransparency(1.0F);
+    }
+    // Stops the engine; the centre of its last main output.
+    Colour StopAndTakeCentre()
+    {
+        engine_->StopEngine();
+        executer_->Join();
+        const std::vector<Colour> out = mainOut_.Get();
+        EXPECT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
+        return out.size() == static_cast<size_t>(kWidth * kHeight) ? mainOut_.At(out, kWidth / 2, kHeight / 2)
+                                                                      : Colour{};
     }
     MediaLibraryFolder* generators_ = nullptr;
     MainOutKeeper mainOut_{kWidth, kHeight};
@@ -101,6 +112,33 @@ TEST_F(EngineGeneratorTest, TheShippedGeneratorsAreListedInFolder240WithTheirThu
     }
 }
 
+TEST_F(EngineGeneratorTest, ALayerPlayingAShippedInputShowsWhatAnotherProgramPublishes)
+{
+    // Only the servers of this test: the engine's thread starts after this.
+    if (!ZelTest::PrivateSegmentFolder()) {
+        GTEST_SKIP() << "needs a mount namespace of its own";
+    }
+    ZelTest::ServerPublisher publisher("Camera", "mixer");
+    ASSERT_TRUE(publisher.Started());
+    ASSERT_TRUE(publisher.Publish({1, 0, 0}, {1, 0, 0}));
+    auto inputs = std::make_unique<MediaLibraryInputFolder>(L"241_INPUTS", nullptr);
+    ASSERT_TRUE(inputs->Load());
+    const int slot = Slot(L"Syphon Input 1", inputs.get());
+    ASSERT_GT(slot, 0);
+    Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MediaLibrary::kInputFolder, std::move(inputs));
+    Show(*Project::Instance()->GetLayer(0), slot, MediaLibrary::kInputFolder);
+    StartAndRun();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= 6; }));
+    ASSERT_TRUE(publisher.Publish({0, 0, 1}, {0, 0, 1}));
+    const int drawn = mainOut_.Drawn();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= drawn + 6; }));
+    publisher.Stop();
+    const Colour centre = StopAndTakeCentre();
+    EXPECT_NEAR(centre.r, 0, 6);
+    EXPECT_NEAR(centre.g, 0, 6);
+    EXPECT_NEAR(centre.b, 255, 6);
+}
+
 TEST_F(EngineGeneratorTest, ALayerPlayingAShippedGeneratorShowsItsFramesAlsoWithTwoLayersOnIt)
 {
     const int slot = Slot(L"Whirling Grid");
@@ -112,12 +150,8 @@ TEST_F(EngineGeneratorTest, ALayerPlayingAShippedGeneratorShowsItsFramesAlsoWith
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return mainOut_.Drawn() >= 6; }));
     // The layers share the source's one controller: it is started once.
     EXPECT_EQ(users_.load(), 1);
-    engine_->StopEngine();
-    executer_->Join();
-    const std::vector<Colour> out = mainOut_.Get();
-    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
     // The middle of the plate is one warm colour, whirled or not.
-    const Colour centre = mainOut_.At(out, kWidth / 2, kHeight / 2);
+    const Colour centre = StopAndTakeCentre();
     EXPECT_NEAR(centre.r, 240, 6);
     EXPECT_NEAR(centre.g, 140, 6);
     EXPECT_NEAR(centre.b, 30, 6);

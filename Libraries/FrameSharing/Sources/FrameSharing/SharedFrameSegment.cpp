@@ -127,7 +127,96 @@ std::vector<int32_t> PublishingProcesses(ChannelKind kind, std::string_view name
     return pids;
 }
 
+int HexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Undoes Escape; false for a text Escape cannot have made.
+bool Unescape(std::string_view escaped, std::string& name)
+{
+    name.clear();
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != '%') {
+            name += escaped[i];
+            continue;
+        }
+        if (i + 2 >= escaped.size()) {
+            return false;
+        }
+        const int high = HexValue(escaped[i + 1]);
+        const int low = HexValue(escaped[i + 2]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+// The program's name as the system keeps it for the process.
+std::string ApplicationOf(int32_t pid)
+{
+    std::string application;
+    if (FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/comm").c_str(), "r")) {
+        char text[64] = {};
+        if (std::fgets(text, sizeof(text), file) != nullptr) {
+            application = text;
+        }
+        std::fclose(file);
+    }
+    while (!application.empty() && application.back() == '\n') {
+        application.pop_back();
+    }
+    return application;
+}
+
 } // namespace
+
+std::vector<ChannelListing> ListChannels(ChannelKind kind)
+{
+    std::vector<ChannelListing> channels;
+    const std::string prefix = Prefix(kind);
+    DIR* folder = ::opendir(kSegmentFolder);
+    if (folder == nullptr) {
+        return channels;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view file(entry->d_name);
+        if (file.size() <= prefix.size() || file.substr(0, prefix.size()) != prefix) {
+            continue;
+        }
+        const std::string_view rest = file.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == std::string_view::npos) {
+            continue;
+        }
+        int32_t pid = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        ChannelListing channel;
+        if (error != std::errc() || end != rest.data() + dash || !ProcessRuns(pid) ||
+            !Unescape(rest.substr(dash + 1), channel.name)) {
+            continue;
+        }
+        channel.pid = pid;
+        channels.push_back(std::move(channel));
+    }
+    ::closedir(folder);
+    std::sort(channels.begin(), channels.end(), [](const ChannelListing& a, const ChannelListing& b) {
+        return a.pid != b.pid ? a.pid < b.pid : a.name < b.name;
+    });
+    for (ChannelListing& channel : channels) {
+        channel.application = ApplicationOf(channel.pid);
+    }
+    return channels;
+}
 
 std::string SegmentName(ChannelKind kind, int32_t pid, std::string_view name)
 {
@@ -364,8 +453,8 @@ bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
             return false;
         }
     }
-    std::vector<uint8_t> pixels(bytes);
-    std::memcpy(pixels.data(), static_cast<const uint8_t*>(mapping_) + kPixelOffset, bytes);
+    spare_.resize(bytes);
+    std::memcpy(spare_.data(), static_cast<const uint8_t*>(mapping_) + kPixelOffset, bytes);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (header->sequence.load(std::memory_order_relaxed) != before) {
         return false;
@@ -373,7 +462,7 @@ bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
     frame.width = width;
     frame.height = height;
     frame.number = number;
-    frame.pixels = std::move(pixels);
+    frame.pixels.swap(spare_);
     return true;
 }
 

@@ -29,6 +29,17 @@ struct SharedFrame {
     std::vector<uint8_t> pixels;
 };
 
+// A channel that a running process of this user publishes: its name, the
+// publishing program's name and its process id.
+struct ChannelListing {
+    std::string name;
+    std::string application;
+    int32_t pid = 0;
+};
+
+// The channels of that kind published now, by process id, then by name.
+std::vector<ChannelListing> ListChannels(ChannelKind kind);
+
 struct SegmentHeader;
 
 // The publishing end of a channel: a shared-memory segment that only this
@@ -107,6 +118,9 @@ private:
     void* mapping_ = nullptr;
     size_t mappedSize_ = 0;
     int slot_ = -1;
+    // The buffer of the frame before, read into next so that frames of one
+    // size allocate nothing.
+    std::vector<uint8_t> spare_;
 };
 
 } // namespace FrameSharing

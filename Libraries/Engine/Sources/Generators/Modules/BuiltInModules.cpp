@@ -4,6 +4,7 @@
 #include "Generators/GeneratorModule.h"
 #include "Generators/Modules/CopierAndVolume.h"
 #include "Generators/Modules/EffectModule.h"
+#include "Generators/Modules/InputSyphon.h"
 #include "Generators/Modules/Particles.h"
 #include "Generators/Modules/PlaneAndShape.h"
 #include "Generators/Modules/StrobeAndSpectrum.h"
@@ -21,6 +22,9 @@ void AddBuiltInGeneratorModules(GeneratorModuleLibrary& modules, GeneratorCamera
     modules.Add(std::make_unique<EffectModule>(L"Effect"));
     modules.Add(std::make_unique<BeatStrob>(L"BeatStrob"));
     modules.Add(std::make_unique<AnimatedParticles>(L"AnimatedParticles"));
+    for (const wchar_t* name : {L"InputSyphon1", L"InputSyphon2", L"InputSyphon3", L"InputSyphon4"}) {
+        modules.Add(std::make_unique<InputSyphon>(name));
+    }
     cameras.Add(std::make_unique<YRotatingCamera>(L"RotatingCamera"));
     cameras.Add(std::make_unique<BeatAnimatedCamera>(L"BeatAnimatedCamera"));
     cameras.Add(std::make_unique<ZoomingCamera>(L"ZoomingCamera"));
