@@ -1120,17 +1120,20 @@ TEST_F(PravionPlaysTest, AConsolesBrightnessTurnsTheMasterKnob)
     ASSERT_NO_FATAL_FAILURE(StartWindowed());
     constexpr int kFirst = 1;
     constexpr int kLast = 22;
-    // At home the brightness is at its middle: no knob full, and the knobs
-    // at 0 stay as they are.
+    // At home the brightness is at its middle; the other knobs of the
+    // window (the master's and the layer panel's) stay as they are.
     int atZero = -1;
+    int atFull = -1;
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         console_.SendUniverse();
         const ZelTest::CapturedWindow shot = FixtureModeWindow();
-        const int before = atZero;
+        const int zeroBefore = atZero;
+        const int fullBefore = atFull;
         atZero = CountKnobFrames(shot, kFirst);
-        return atZero > 0 && atZero == before && CountKnobFrames(shot, kLast) == 0;
+        atFull = CountKnobFrames(shot, kLast);
+        return atZero > 0 && atZero == zeroBefore && atFull == fullBefore;
     }, std::chrono::seconds(30), std::chrono::milliseconds(300)))
-        << "knobs at 0: " << atZero;
+        << "knobs at 0: " << atZero << ", at full: " << atFull;
     console_.SetMaster(11, 0);
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         console_.SendUniverse();
@@ -1140,7 +1143,7 @@ TEST_F(PravionPlaysTest, AConsolesBrightnessTurnsTheMasterKnob)
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         console_.SendUniverse();
         const ZelTest::CapturedWindow shot = FixtureModeWindow();
-        return CountKnobFrames(shot, kLast) == 1 && CountKnobFrames(shot, kFirst) == atZero;
+        return CountKnobFrames(shot, kLast) == atFull + 1 && CountKnobFrames(shot, kFirst) == atZero;
     }, std::chrono::seconds(20), std::chrono::milliseconds(100)));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
