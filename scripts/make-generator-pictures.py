@@ -120,6 +120,21 @@ def inverted(x, y):
     return tuple(255 - c for c in colour)
 
 
+# An input: a screen showing the plate it falls back to, one dot per input number.
+def syphon_input(number):
+    def draw(x, y):
+        if 30 <= x < 130 and 18 <= y < 88:
+            if x < 33 or x >= 127 or y < 21 or y >= 85:
+                return (200, 200, 210)
+            return plate(int((x - 33) * 64 / 94), int((y - 21) * 64 / 64))[:3]
+        for k in range(number):
+            cx = 80 - (number - 1) * 8 + k * 16
+            if math.hypot(x - cx, y - 103) < 5:
+                return (40, 110, 230)
+        return None
+    return draw
+
+
 thumbnail("Beat Planes", planes)
 thumbnail("Audio Lines", audio)
 thumbnail("Whirling Grid", grid)
@@ -128,3 +143,5 @@ thumbnail("Particles", particles)
 thumbnail("Strobe", strobe)
 thumbnail("Spectrum 3D", spectrum)
 thumbnail("Inverted Planes", inverted)
+thumbnail("Syphon Input 1", syphon_input(1))
+thumbnail("Syphon Input 2", syphon_input(2))
