@@ -163,6 +163,38 @@ double Best(const std::vector<double>& values)
     return *std::max_element(values.begin(), values.end());
 }
 
+// The rounds of a player decoding beside ffmpeg with the same threading:
+// the player's rate, ffmpeg's and their ratio round by round.
+struct RoundsBesideFFmpeg {
+    std::vector<double> fps;
+    std::vector<double> sameFps;
+    std::vector<double> ratios;
+    int round = 0;
+
+    template <typename Play>
+    void Run(Play play, const std::string& path, int frames)
+    {
+        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
+        ++round;
+        if (same > 0.0) {
+            sameFps.push_back(frames / same);
+            ratios.push_back(fps.back() / sameFps.back());
+        }
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        state.counters["fps"] = Median(fps);
+        state.counters["fps_best"] = Best(fps);
+        if (!ratios.empty()) {
+            state.counters["ffmpeg_same_fps"] = Median(sameFps);
+            state.counters["ffmpeg_same_best"] = Best(sameFps);
+            state.counters["vs_same"] = Median(ratios);
+            state.counters["vs_same_best"] = Best(fps) / Best(sameFps);
+        }
+    }
+};
+
 void BM_MovieDecodeToUserFrames(benchmark::State& state)
 {
     const Clip& clip = ClipOf(static_cast<int>(state.range(0)));
@@ -177,20 +209,12 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     // with ffmpeg's same threading, in turns one first and then the other,
     // and the ratio to ffmpeg is taken round by round (the median of the
     // rounds counts), beside the best round of each.
-    std::vector<double> fps;
-    std::vector<double> sameFps;
+    RoundsBesideFFmpeg rounds;
     std::vector<double> defaultFps;
-    std::vector<double> ratios;
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
-    int round = 0;
     for (auto _ : state) {
         const double standard = DecodeWithFFmpeg(path, "").real;
-        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
-        ++round;
-        if (same > 0.0) {
-            sameFps.push_back(clip.frames / same);
-            ratios.push_back(fps.back() / sameFps.back());
-        }
+        rounds.Run(play, path, clip.frames);
         if (standard > 0.0) {
             defaultFps.push_back(clip.frames / standard);
         }
@@ -199,14 +223,7 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     player->Stop();
     player.reset();
 
-    state.counters["fps"] = Median(fps);
-    state.counters["fps_best"] = Best(fps);
-    if (!ratios.empty()) {
-        state.counters["ffmpeg_same_fps"] = Median(sameFps);
-        state.counters["ffmpeg_same_best"] = Best(sameFps);
-        state.counters["vs_same"] = Median(ratios);
-        state.counters["vs_same_best"] = Best(fps) / Best(sameFps);
-    }
+    rounds.Report(state);
     if (!defaultFps.empty()) {
         state.counters["ffmpeg_default_fps"] = Median(defaultFps);
     }
@@ -227,29 +244,15 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
-    std::vector<double> fps;
-    std::vector<double> sameFps;
-    std::vector<double> ratios;
+    RoundsBesideFFmpeg rounds;
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
-    int round = 0;
     for (auto _ : state) {
-        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
-        ++round;
-        if (same > 0.0) {
-            sameFps.push_back(clip.frames / same);
-            ratios.push_back(fps.back() / sameFps.back());
-        }
+        rounds.Run(play, path, clip.frames);
     }
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
-    state.counters["fps"] = Median(fps);
-    state.counters["fps_best"] = Best(fps);
-    if (!ratios.empty()) {
-        state.counters["ffmpeg_same_fps"] = Median(sameFps);
-        state.counters["vs_same"] = Median(ratios);
-        state.counters["vs_same_best"] = Best(fps) / Best(sameFps);
-    }
+    rounds.Report(state);
 }
 
 void BM_MovieSeekToKeyFrame(benchmark::State& state)
