@@ -47,7 +47,10 @@ function(zel_add_tests target)
   if(NOT ZEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  # HEAVY_TESTS: a gtest filter of the tests that start a whole program each;
+  # ctest books HEAVY_PROCESSORS cores for every one of them, so a parallel
+  # run never starts more of them at once than the machine can drive.
+  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
   if(NOT sources)
     return()
@@ -61,6 +64,18 @@ function(zel_add_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ZelTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE ZEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/Tests/Data")
   zel_target_defaults(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  if(ARG_HEAVY_TESTS)
+    if(NOT ARG_HEAVY_PROCESSORS)
+      set(ARG_HEAVY_PROCESSORS 3)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_FILTER "-${ARG_HEAVY_TESTS}"
+      PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${ARG_HEAVY_TESTS}"
+      PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
