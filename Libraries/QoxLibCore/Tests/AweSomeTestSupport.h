@@ -61,6 +61,8 @@ protected:
     {
         MesaTest::SetUp();
         renderer_.reset(new ContextRenderer());
+        // The base's part makes the render state that the OpenGL part binds into.
+        renderer_->Renderer::Create({}, nullptr, nullptr);
         ASSERT_EQ(renderer_->Create({}, nullptr, nullptr), 0);
     }
     void TearDown() override
@@ -103,6 +105,10 @@ protected:
     std::vector<uint8_t> ReadPixels() const
     {
         std::vector<uint8_t> pixels(static_cast<size_t>(width_) * height_ * 4);
+        // The renderer binds the draw framebuffer only.
+        GLint drawn = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
@@ -114,11 +120,36 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
+    // Draws the mesh with the pool's program, its parameters applied.
+    void Use(const std::shared_ptr<GPU::ShaderProgram>& program)
+    {
+        ASSERT_TRUE(program);
+        renderer_->SetShaderProgram(program);
+        renderer_->ApplyShaderParameters();
+    }
+
     ZelTest::TempDir dir_;
     boost::intrusive_ptr<ContextRenderer> renderer_;
     GPU::RenderTarget2D* target_ = nullptr;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
+};
+
+// The same with the shader program pool compiled from the built archive.
+class AweSomePoolTest : public AweSomeMesaTest {
+protected:
+    void SetUp() override
+    {
+        AweSomeMesaTest::SetUp();
+        ASSERT_EQ(pool_.init(Renderer(), BuiltFolder()), 0);
+    }
+    void TearDown() override
+    {
+        pool_.Destroy();
+        AweSomeMesaTest::TearDown();
+    }
+
+    AweSome::ShaderProgramPool pool_;
 };
 
 } // namespace AweSomeTest
