@@ -1,0 +1,131 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZelTest/ChildProcess.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/PravionProgram.h"
+#include "ZelTest/TempDir.h"
+
+namespace DepotryTest {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The services' tests run the toolkit's event loop in this process.
+inline QCoreApplication& EventLoopApplication()
+{
+    static int argc = 1;
+    static char name[] = "DepotryTests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+    return *application;
+}
+
+// Runs the event loop until the condition holds or the deadline passes.
+inline bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+{
+    EventLoopApplication();
+    QTimer tick;
+    tick.start(10);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Runs the event loop for a while, for what must not happen.
+inline void SpinFor(std::chrono::milliseconds time)
+{
+    SpinUntil([] { return false; }, time);
+}
+
+// One media server run as the program, in a fresh home with a library of
+// its own, in this network namespace or through a wrapper (another one).
+class MediaServerProgram {
+public:
+    explicit MediaServerProgram(fs::path root, std::vector<std::string> wrapper = {})
+        : home_{std::move(root)}
+        , wrapper_(std::move(wrapper))
+    {
+    }
+
+    fs::path LibraryRoot() const { return home_.root / "library"; }
+    fs::path LogFile() const { return PravionProgram::PravionLogFile(home_); }
+    fs::path Output() const { return home_.root / "output.txt"; }
+
+    // Started and serving its hub.
+    testing::AssertionResult Start()
+    {
+        fs::create_directories(LibraryRoot());
+        PravionProgram::WritePravionPreferences(home_, LibraryRoot());
+        std::vector<std::string> arguments = wrapper_;
+        arguments.push_back(ZEL_PRAVION_PATH);
+        process_.emplace(arguments, home_.Environment(), Output().string());
+        if (!process_->Started()) {
+            return testing::AssertionFailure() << "cannot start the media server";
+        }
+        if (!PravionProgram::WaitForTextIn(LogFile(), "] Application initialized\n", 60s, *process_)) {
+            return testing::AssertionFailure() << ZelTest::ReadFileBytes(Output());
+        }
+        return testing::AssertionSuccess();
+    }
+
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        return PravionProgram::WaitForTextIn(LogFile(), text, timeout, *process_);
+    }
+
+    // SIGTERM, then the exit status.
+    int Quit()
+    {
+        if (!process_) {
+            return -1;
+        }
+        process_->Signal(SIGTERM);
+        return process_->WaitForExitCode(60s);
+    }
+    bool Signal(int signal) { return process_ && process_->Signal(signal); }
+
+    ~MediaServerProgram()
+    {
+        if (process_ && process_->IsRunning()) {
+            Quit();
+        }
+    }
+
+private:
+    PravionProgram::FreshHome home_;
+    std::vector<std::string> wrapper_;
+    std::optional<ZelTest::ChildProcess> process_;
+};
+
+// Skips without an X display: the media server opens windows.
+#define DEPOTRY_TEST_NEEDS_DISPLAY()                                       \
+    do {                                                                   \
+        const char* display_ = std::getenv("DISPLAY");                     \
+        if (display_ == nullptr || *display_ == '\0') {                    \
+            GTEST_SKIP() << "no X display";                                \
+        }                                                                  \
+    } while (false)
+
+} // namespace DepotryTest
