@@ -119,6 +119,62 @@ private:
     std::optional<ZelTest::ChildProcess> process_;
 };
 
+// The client run as the program in a fresh home.
+class DepotryProgram {
+public:
+    explicit DepotryProgram(fs::path root)
+        : home_{std::move(root)}
+    {
+    }
+
+    const PravionProgram::FreshHome& Home() const { return home_; }
+    fs::path LogFile() const { return home_.Data() / "Zelkor" / "Depotry" / "logs" / "Depotry.log"; }
+    fs::path SettingsFile() const { return home_.Config() / "Zelkor" / "Depotry" / "settings.ini"; }
+    fs::path Output() const { return home_.root / "depotry-output.txt"; }
+
+    testing::AssertionResult Start(const ZelTest::ChildProcess::Environment& extra = {})
+    {
+        process_.emplace(std::vector<std::string>{ZEL_DEPOTRY_PATH}, home_.Environment(extra), Output().string());
+        if (!process_->Started()) {
+            return testing::AssertionFailure() << "cannot start the client";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // Waits for the text in the log file (or in the output, which carries
+    // the log's messages too).
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        return PravionProgram::WaitForTextIn(LogFile(), text, timeout, *process_);
+    }
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        return PravionProgram::WaitForTextIn(Output(), text, timeout, *process_);
+    }
+    std::string Log() const { return ZelTest::ReadFileBytes(LogFile()); }
+    std::string Transcript() const { return ZelTest::ReadFileBytes(Output()); }
+
+    int Quit()
+    {
+        if (!process_ || !process_->Signal(SIGTERM)) {
+            return -1;
+        }
+        return process_->WaitForExitCode(60s);
+    }
+
+    ~DepotryProgram()
+    {
+        if (process_ && process_->IsRunning()) {
+            process_->Signal(SIGKILL);
+            process_->Wait(60s);
+        }
+    }
+
+private:
+    PravionProgram::FreshHome home_;
+    std::optional<ZelTest::ChildProcess> process_;
+};
+
 // Skips without an X display: the media server opens windows.
 #define DEPOTRY_TEST_NEEDS_DISPLAY()                                       \
     do {                                                                   \
