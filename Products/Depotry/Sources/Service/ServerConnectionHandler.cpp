@@ -117,6 +117,7 @@ void ServerConnectionHandler::canRead()
 
 void ServerConnectionHandler::handleServerMessage(const QJsonObject& message)
 {
+    emit processReceivedData(message);
     switch (Integer(message, "msg_type")) {
     case 0: {
         const QJsonValue transfers = message.value(QLatin1String("active_transfers"));

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-class QJsonObject;
+#include <QJsonObject>
 
 namespace Depotry {
 
@@ -105,6 +105,8 @@ signals:
     void connectedServerUpdateStats(QHostAddress address, QUuid id, float gfps, float tfps, float mfps, bool fullScreen);
     void handlerRenameError(QUuid uuid, int folderSlot, QString error);
     void handlerRenameFinished(QUuid uuid, int folderSlot);
+    // Every push message as it is dispatched; not relayed by the service.
+    void processReceivedData(QJsonObject message);
 
 private slots:
     void canRead();
