@@ -82,3 +82,32 @@ TEST_F(DepotryProgramTest, RunsWithoutALogWhenItsDataFolderCannotBeMade)
     EXPECT_EQ(client_.Transcript().find("Depotry 1.0 started"), std::string::npos) << client_.Transcript();
     EXPECT_TRUE(fs::exists(client_.SettingsFile()));
 }
+
+TEST_F(DepotryProgramTest, HearsTwoRealHubsReadsTheirListingsAndFollowsTheirPushChannels)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::NetworkNamespacePair pair;
+    ASSERT_TRUE(pair.IsUp()) << pair.Error();
+    MediaServerProgram near(dir_.path() / "near");
+    MediaServerProgram far(dir_.path() / "far", pair.InFar({}));
+    ASSERT_TRUE(near.Start());
+    ASSERT_TRUE(far.Start());
+    ASSERT_TRUE(client_.Start());
+
+    for (const std::string& address : {pair.NearAddress(), pair.FarAddress()}) {
+        SCOPED_TRACE(address);
+        const std::string listing = "http://" + address + ":4567/depotry/library.json?ver=281474976710656";
+        EXPECT_TRUE(client_.WaitForLog(" | " + address + " | 24 | Zelkor Pravion")) << client_.Log();
+        EXPECT_TRUE(client_.WaitForLog("Downloaded server info from: " + listing)) << client_.Log();
+        EXPECT_TRUE(client_.WaitForLog("Connecting to notification stream of server : http://" + address +
+                                       ":4567/depotry/notifier.html?ver=281474976710656"))
+            << client_.Log();
+    }
+    EXPECT_TRUE(client_.WaitForLog(" folders with hash ")) << client_.Log();
+
+    // A media server that quits ends its channel as a shutdown.
+    EXPECT_EQ(far.Quit(), 0);
+    EXPECT_TRUE(client_.WaitForLog(", reason 1: \n")) << client_.Log();
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(near.Quit(), 0);
+}
