@@ -51,24 +51,11 @@ struct ServiceRecorder {
 
 class ConnectionServiceTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ::setenv("XDG_CACHE_HOME", (dir_.path() / "cache").c_str(), 1);
-        EventLoopApplication();
-    }
-    void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
+    void SetUp() override { EventLoopApplication(); }
 
-    Server Listing(const QHostAddress& address)
-    {
-        ServerInfoService info;
-        std::optional<Server> received;
-        QObject::connect(&info, &ServerInfoService::receivedServer, [&](const Server& server) { received = server; });
-        info.fetchServer(Server(QUuid::createUuid(), address, 24, QStringLiteral("hub")));
-        EXPECT_TRUE(SpinUntil([&] { return received.has_value(); }));
-        return received.value_or(Server());
-    }
 
     ZelTest::TempDir dir_;
+    CacheFolderFor cache_{dir_.path() / "cache"};
     ZelTest::CapturedLog log_;
 };
 
@@ -147,22 +134,26 @@ TEST_F(ConnectionServiceTest, ASyncAskedOfOneRealHubFromAnotherIsAnnouncedAndLan
     ASSERT_TRUE(SpinUntil([&] { return recorder.Has("sync operation finished"); }))
         << testing::PrintToString(recorder.events);
     // Asked (state 0), queued on the hub (type 1), followed (type 2), finished (type 3).
-    ASSERT_GE(recorder.events.size(), 4u);
-    EXPECT_EQ(recorder.events[0], "progress 0 7 0 0");
-    EXPECT_EQ(recorder.events[1], "progress 0 7 0 0");
-    EXPECT_TRUE(recorder.Has("sync finished 0 7")) << testing::PrintToString(recorder.events);
-    EXPECT_NE(std::find_if(recorder.events.begin(), recorder.events.end(),
-                           [](const std::string& event) { return event.rfind("progress 0 7", 0) == 0 && event != "progress 0 7 0 0"; }),
-              recorder.events.end())
-        << testing::PrintToString(recorder.events);
+    std::vector<std::string> sync;
+    std::copy_if(recorder.events.begin(), recorder.events.end(), std::back_inserter(sync),
+                 [](const std::string& event) { return event != "library changed"; });
+    ASSERT_GE(sync.size(), 5u) << testing::PrintToString(sync);
+    EXPECT_EQ(sync[0], "progress 0 7 0 0");
+    EXPECT_EQ(sync[1], "progress 0 7 0 0");
+    EXPECT_EQ(sync[sync.size() - 2], "sync finished 0 7");
+    EXPECT_EQ(sync.back(), "sync operation finished");
+    const auto followed = std::find_if(sync.begin() + 2, sync.end() - 2,
+                                       [](const std::string& event) { return event.rfind("progress 0 7 ", 0) == 0; });
+    EXPECT_NE(followed, sync.end() - 2) << testing::PrintToString(sync);
 
-    const Server from = Listing(sourceAddress);
-    const Server to = Listing(destinationAddress);
     const auto hashOf = [](const Server& server) {
         const MediaFolder folder = server.folder(server.getArrayIndexFromSlot(0));
         const int index = folder.getArrayIndexFromSlot(7);
         return index < 0 ? QString() : folder.files[static_cast<size_t>(index)].hash;
     };
+    const Server from = FetchListing(sourceAddress);
+    const Server to =
+        FetchListingUntil(destinationAddress, [&](const Server& server) { return !hashOf(server).isEmpty(); });
     EXPECT_FALSE(hashOf(from).isEmpty());
     EXPECT_EQ(hashOf(to), hashOf(from));
     EXPECT_EQ(source.Quit(), 0);

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Service/ServerInfoService.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PravionProgram.h"
@@ -57,6 +59,40 @@ inline bool SpinUntil(const std::function<bool()>& done, std::chrono::millisecon
 inline void SpinFor(std::chrono::milliseconds time)
 {
     SpinUntil([] { return false; }, time);
+}
+
+// The cache folder of the services run in this process, for the object's life.
+class CacheFolderFor {
+public:
+    explicit CacheFolderFor(const fs::path& folder) { ::setenv("XDG_CACHE_HOME", folder.c_str(), 1); }
+    ~CacheFolderFor() { ::unsetenv("XDG_CACHE_HOME"); }
+    CacheFolderFor(const CacheFolderFor&) = delete;
+    CacheFolderFor& operator=(const CacheFolderFor&) = delete;
+};
+
+// A hub's listing as the client reads it (an empty record when none came).
+inline Server FetchListing(const QHostAddress& address)
+{
+    ServerInfoService info;
+    std::optional<Server> received;
+    QObject::connect(&info, &ServerInfoService::receivedServer, [&](const Server& server) { received = server; });
+    info.fetchServer(Server(QUuid::createUuid(), address, 24, QStringLiteral("hub")));
+    EXPECT_TRUE(SpinUntil([&] { return received.has_value(); }));
+    return received.value_or(Server());
+}
+
+// The hub's listing once it satisfies the condition: the hub publishes a
+// change a little after it answers the request that made it.
+template <typename Condition>
+Server FetchListingUntil(const QHostAddress& address, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    Server listing = FetchListing(address);
+    while (!condition(listing) && std::chrono::steady_clock::now() < deadline) {
+        SpinFor(100ms);
+        listing = FetchListing(address);
+    }
+    return listing;
 }
 
 // One media server run as the program, in a fresh home with a library of

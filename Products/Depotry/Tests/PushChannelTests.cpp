@@ -181,3 +181,25 @@ TEST_F(PushChannelTest, AnAbortedChannelTellsNothingMore)
     SpinFor(300ms);
     EXPECT_EQ(recorder.events, std::vector<std::string>{"connected"});
 }
+
+TEST_F(PushChannelTest, CancellingMarksOnlyQueuedAndDownloadingTransfers)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::string transfers;
+    const int states[] = {0, 2, 1};
+    for (int index = 0; index < 3; ++index) {
+        transfers += std::string(index ? "," : "") + "{\"ID\":\"0000000" + std::to_string(index) +
+                     "-2222-3333-4444-555555555555\",\"STATUS\":" + std::to_string(states[index]) +
+                     ",\"FLDIDX\":1,\"VISIDX\":" + std::to_string(index + 1) + "}";
+    }
+    ZelTest::CannedHttpServer responder(PushReply(Nul(R"({"msg_type":0,"active_transfers":[)" + transfers + "]}")),
+                                        true, 4567);
+    ServerConnectionHandler handler(kLoopback, id_, nullptr);
+    HandlerRecorder recorder(handler);
+    ASSERT_TRUE(SpinUntil([&] { return recorder.events.size() == 4; })) << testing::PrintToString(recorder.events);
+    recorder.events.clear();
+    handler.cancelSync();
+    std::sort(recorder.events.begin(), recorder.events.end());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"progress 1 1 0 4", "progress 1 3 0 4"}));
+    handler.abortConnection();
+}

@@ -41,25 +41,11 @@ const MediaFile* FileIn(const Server& server, int folderSlot, int fileSlot)
 
 class RequestTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ::setenv("XDG_CACHE_HOME", (dir_.path() / "cache").c_str(), 1);
-        EventLoopApplication();
-    }
-    void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
+    void SetUp() override { EventLoopApplication(); }
 
-    // The hub's listing as the client reads it.
-    Server Listing()
-    {
-        ServerInfoService info;
-        std::optional<Server> received;
-        QObject::connect(&info, &ServerInfoService::receivedServer, [&](const Server& server) { received = server; });
-        info.fetchServer(Server(id_, kLoopback, 8, QStringLiteral("hub")));
-        EXPECT_TRUE(SpinUntil([&] { return received.has_value(); }));
-        return received.value_or(Server());
-    }
 
     ZelTest::TempDir dir_;
+    CacheFolderFor cache_{dir_.path() / "cache"};
     ZelTest::CapturedLog log_;
     QUuid id_ = QUuid::createUuid();
 };
@@ -103,7 +89,8 @@ TEST_F(RequestTest, TheRealHubTakesUploadsMovesRenamesAndRemovals)
     handler.startUpload(0, 2, QString::fromStdString(plain.string()));
     ASSERT_TRUE(SpinUntil([&] { return recorder.Count("upload finished") == 2; }))
         << testing::PrintToString(recorder.events);
-    Server listing = Listing();
+    Server listing = FetchListingUntil(
+        kLoopback, [](const Server& server) { return FileIn(server, 0, 1) != nullptr && FileIn(server, 0, 2) != nullptr; });
     const MediaFile* first = FileIn(listing, 0, 1);
     const MediaFile* second = FileIn(listing, 0, 2);
     ASSERT_TRUE(first != nullptr && second != nullptr);
@@ -118,7 +105,7 @@ TEST_F(RequestTest, TheRealHubTakesUploadsMovesRenamesAndRemovals)
     const QString name = QString::fromUtf8("Caf\xC3\xA9 \xE2\x80\x94 \xE6\x98\xA0\xE5\x83\x8F & more");
     handler.renameFolders({{0, name}});
     ASSERT_TRUE(SpinUntil([&] { return recorder.Has("rename finished 0"); })) << testing::PrintToString(recorder.events);
-    listing = Listing();
+    listing = FetchListingUntil(kLoopback, [](const Server& server) { return FileIn(server, 0, 2) == nullptr; });
     ASSERT_NE(FileIn(listing, 0, 5), nullptr);
     EXPECT_EQ(FileIn(listing, 0, 5)->hash, secondHash);
     EXPECT_EQ(FileIn(listing, 0, 2), nullptr);
@@ -134,7 +121,7 @@ TEST_F(RequestTest, TheRealHubTakesUploadsMovesRenamesAndRemovals)
     std::copy_if(recorder.events.begin(), recorder.events.end(), std::back_inserter(removals),
                  [](const std::string& event) { return event.rfind("remove", 0) == 0; });
     EXPECT_EQ(removals, (std::vector<std::string>{"remove finished 0 1", "remove finished 0 5"}));
-    listing = Listing();
+    listing = FetchListingUntil(kLoopback, [](const Server& server) { return FileIn(server, 0, 5) == nullptr; });
     EXPECT_EQ(FileIn(listing, 0, 1), nullptr);
     EXPECT_EQ(FileIn(listing, 0, 5), nullptr);
     EXPECT_TRUE(FindInLibrary(hub.LibraryRoot(), "001_say \"cheese\".png").empty());

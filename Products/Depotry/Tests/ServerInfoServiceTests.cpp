@@ -25,13 +25,11 @@ class ServerInfoTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("XDG_CACHE_HOME", (dir_.path() / "cache").c_str(), 1);
         EventLoopApplication();
         service_.emplace();
         QObject::connect(&*service_, &ServerInfoService::receivedServer,
                          [this](const Server& server) { received_.push_back(server); });
     }
-    void TearDown() override { ::unsetenv("XDG_CACHE_HOME"); }
 
     Server Record() const
     {
@@ -39,6 +37,7 @@ protected:
     }
 
     ZelTest::TempDir dir_;
+    CacheFolderFor cache_{dir_.path() / "cache"};
     ZelTest::CapturedLog log_;
     QUuid id_ = QUuid::createUuid();
     std::optional<ServerInfoService> service_;

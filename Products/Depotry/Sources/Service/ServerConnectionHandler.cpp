@@ -284,6 +284,18 @@ void ServerConnectionHandler::startSync(const QHostAddress& source, const std::v
     }
 }
 
+QString ServerConnectionHandler::LoggedNetworkError(QNetworkReply* reply, const char* fallback)
+{
+    // The reply's text is the whole line, passed as an argument.
+    const QString error = reply->errorString();
+    if (error.isEmpty()) {
+        ZEL_LOG_ERROR("%s", fallback);
+        return tr(fallback);
+    }
+    ZEL_LOG_ERROR("%s", Utf8(error).constData());
+    return error;
+}
+
 void ServerConnectionHandler::removeVisuals(const std::vector<std::pair<int, int>>& visuals)
 {
     removeQueue_.insert(removeQueue_.end(), visuals.begin(), visuals.end());
@@ -323,14 +335,8 @@ void ServerConnectionHandler::removeFinished(QNetworkReply* reply)
     const int folder = removeFolder_;
     const int file = removeFile_;
     if (FailedOnTheNetwork(reply)) {
-        QString error = reply->errorString();
-        if (error.isEmpty()) {
-            ZEL_LOG_ERROR("%s", "Internal error. Element removal failed on server");
-            error = tr("Internal error. Element removal failed on server");
-        } else {
-            ZEL_LOG_ERROR("%s", Utf8(error).constData());
-        }
-        emit handlerRemoveError(id_, folder, file, error);
+        emit handlerRemoveError(id_, folder, file,
+                                LoggedNetworkError(reply, QT_TR_NOOP("Internal error. Element removal failed on server")));
     } else {
         bool ok = false;
         QString error;
@@ -386,14 +392,8 @@ void ServerConnectionHandler::renameFinished(QNetworkReply* reply)
     }
     const int folder = renameFolder_;
     if (FailedOnTheNetwork(reply)) {
-        QString error = reply->errorString();
-        if (error.isEmpty()) {
-            ZEL_LOG_ERROR("%s", "Internal error. Folder rename failed on server");
-            error = tr("Internal error. Folder rename failed on server");
-        } else {
-            ZEL_LOG_ERROR("%s", Utf8(error).constData());
-        }
-        emit handlerRenameError(id_, folder, error);
+        emit handlerRenameError(id_, folder,
+                                LoggedNetworkError(reply, QT_TR_NOOP("Internal error. Folder rename failed on server")));
     } else {
         bool ok = false;
         QString error;

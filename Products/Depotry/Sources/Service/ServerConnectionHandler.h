@@ -126,6 +126,8 @@ private:
     void uploadFinished(QNetworkReply* reply);
     void startNextRemove();
     void startNextRename();
+    // The reply's error text, logged, or the fallback when it has none.
+    static QString LoggedNetworkError(QNetworkReply* reply, const char* fallback);
     QNetworkReply* postExecute(const std::vector<std::pair<QString, QString>>& fields);
 
     QNetworkAccessManager client_;
