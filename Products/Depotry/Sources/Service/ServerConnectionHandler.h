@@ -164,21 +164,22 @@ bool PushStreamParser::feed(const QByteArray& bytes, Dispatch&& dispatch)
     if (nul < 0) {
         return buffer_.size() <= kMaxPendingBytes;
     }
-    // Taken out before any is handed on: a handler may run the event loop
-    // and feed more bytes.
-    std::vector<QByteArray> messages;
+    // The whole messages are taken out before any is handed on: a handler
+    // may run the event loop and feed more bytes.
+    std::vector<std::pair<int, int>> messages; // start, length in consumed
     int start = 0;
     while (nul >= 0) {
         if (nul > start) {
-            messages.push_back(buffer_.mid(start, nul - start));
+            messages.emplace_back(start, nul - start);
         }
         start = nul + 1;
         nul = buffer_.indexOf('\0', start);
     }
+    const QByteArray consumed = buffer_.left(start);
     buffer_.remove(0, start);
     const bool withinBound = buffer_.size() <= kMaxPendingBytes;
-    for (const QByteArray& message : messages) {
-        dispatch(message);
+    for (const auto& [offset, length] : messages) {
+        dispatch(QByteArray::fromRawData(consumed.constData() + offset, length));
     }
     return withinBound;
 }
