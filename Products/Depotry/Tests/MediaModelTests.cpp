@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Model/Application.h"
 #include "Model/MediaFolder.h"
 #include "Model/Server.h"
 #include "QtPrinting.h"
@@ -188,4 +189,42 @@ TEST(Server, KeepsItsPathsAsDiscoveryReportsThem)
     EXPECT_TRUE(server.hasAddress(QHostAddress("10.0.0.5")));
     EXPECT_FALSE(Server().hasAddress(QHostAddress("10.0.0.5")));
     EXPECT_TRUE(Server().getConnectedAddress().isNull());
+}
+
+TEST(Application, LooksUpConnectedServersOnlyWhereItSaysSo)
+{
+    Application application;
+    const QUuid id = QUuid::createUuid();
+    const QHostAddress address(QStringLiteral("10.0.0.5"));
+    application.setDiscoveredServer(Server(id, address, 24, QStringLiteral("first")));
+    // Discovered, not connected: hidden from the lookups, reachable for discovery's updates.
+    EXPECT_TRUE(application.server(id).id.isNull());
+    EXPECT_TRUE(application.server(address).id.isNull());
+    EXPECT_TRUE(application.servers().isEmpty());
+    EXPECT_EQ(application.addServerConnection(id, QHostAddress(QStringLiteral("10.1.0.5")), 16).connections.size(), 2);
+    application.setServerName(id, QStringLiteral("renamed"));
+    EXPECT_TRUE(application.addServerConnection(QUuid::createUuid(), address, 24).id.isNull());
+
+    application.setServerConnected(id, QHostAddress(QStringLiteral("10.1.0.5")));
+    EXPECT_EQ(application.server(id).name, QStringLiteral("renamed"));
+    EXPECT_EQ(application.server(address).id, id);
+    EXPECT_EQ(application.server(id).getConnectedAddress(), QHostAddress(QStringLiteral("10.1.0.5")));
+    // Connected, but no folder yet: on no panel.
+    EXPECT_TRUE(application.servers().isEmpty());
+    Server listed = application.server(id);
+    listed.folders.resize(1);
+    application.setDiscoveredServer(listed);
+    EXPECT_EQ(application.servers(), QList<QUuid>{id});
+
+    application.updateServerStats(id, 60, 59, 30, true);
+    EXPECT_TRUE(application.server(id).figuresValid);
+    EXPECT_FLOAT_EQ(application.server(id).tfps, 59);
+    application.removeServerConnection(id, address, 24);
+    EXPECT_EQ(application.server(id).connections.size(), 1);
+    EXPECT_TRUE(application.removeServer(id));
+    EXPECT_FALSE(application.removeServer(id));
+    EXPECT_TRUE(Application::NO_SERVER.id.isNull());
+    EXPECT_EQ(application.warningLevel, 4294967295u);
+    EXPECT_EQ(application.iconSize, 1);
+    EXPECT_EQ(application.selectedFolder, -1);
 }
