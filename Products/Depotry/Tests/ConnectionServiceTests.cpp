@@ -103,12 +103,11 @@ TEST_F(ConnectionServiceTest, ASyncAskedOfOneRealHubFromAnotherIsAnnouncedAndLan
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     DEPOTRY_TEST_NEEDS_DISPLAY();
-    ZelTest::NetworkNamespacePair pair;
-    ASSERT_TRUE(pair.IsUp()) << pair.Error();
-    MediaServerProgram source(dir_.path() / "source");
-    MediaServerProgram destination(dir_.path() / "destination", pair.InFar({}));
-    ASSERT_TRUE(source.Start());
-    ASSERT_TRUE(destination.Start());
+    TwoMediaServers servers(dir_.path());
+    ASSERT_TRUE(servers.Start());
+    const ZelTest::NetworkNamespacePair& pair = servers.Pair();
+    MediaServerProgram& source = servers.Near();
+    MediaServerProgram& destination = servers.Far();
     const QHostAddress sourceAddress(QString::fromStdString(pair.NearAddress()));
     const QHostAddress destinationAddress(QString::fromStdString(pair.FarAddress()));
     const QUuid sourceId = QUuid::createUuid();

@@ -86,12 +86,11 @@ TEST_F(DepotryProgramTest, RunsWithoutALogWhenItsDataFolderCannotBeMade)
 TEST_F(DepotryProgramTest, HearsTwoRealHubsReadsTheirListingsAndFollowsTheirPushChannels)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ZelTest::NetworkNamespacePair pair;
-    ASSERT_TRUE(pair.IsUp()) << pair.Error();
-    MediaServerProgram near(dir_.path() / "near");
-    MediaServerProgram far(dir_.path() / "far", pair.InFar({}));
-    ASSERT_TRUE(near.Start());
-    ASSERT_TRUE(far.Start());
+    TwoMediaServers servers(dir_.path());
+    ASSERT_TRUE(servers.Start());
+    const ZelTest::NetworkNamespacePair& pair = servers.Pair();
+    MediaServerProgram& near = servers.Near();
+    MediaServerProgram& far = servers.Far();
     ASSERT_TRUE(client_.Start());
 
     for (const std::string& address : {pair.NearAddress(), pair.FarAddress()}) {

@@ -20,6 +20,7 @@
 #include "Service/ServerInfoService.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/NetworkNamespacePair.h"
 #include "ZelTest/PravionProgram.h"
 #include "ZelTest/TempDir.h"
 
@@ -209,6 +210,34 @@ public:
 private:
     PravionProgram::FreshHome home_;
     std::optional<ZelTest::ChildProcess> process_;
+};
+
+// Two media servers on a veth pair: one in this namespace, one in the far one.
+class TwoMediaServers {
+public:
+    explicit TwoMediaServers(const fs::path& root)
+        : near_(root / "near")
+        , far_(root / "far", pair_.InFar({}))
+    {
+    }
+
+    testing::AssertionResult Start()
+    {
+        if (!pair_.IsUp()) {
+            return testing::AssertionFailure() << pair_.Error();
+        }
+        testing::AssertionResult started = near_.Start();
+        return started ? far_.Start() : started;
+    }
+
+    const ZelTest::NetworkNamespacePair& Pair() const { return pair_; }
+    MediaServerProgram& Near() { return near_; }
+    MediaServerProgram& Far() { return far_; }
+
+private:
+    ZelTest::NetworkNamespacePair pair_;
+    MediaServerProgram near_;
+    MediaServerProgram far_;
 };
 
 // Skips without an X display: the media server opens windows.

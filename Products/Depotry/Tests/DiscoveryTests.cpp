@@ -182,13 +182,12 @@ TEST_F(DiscoveryTest, TwoRealHubsAreHeardEachWithItsNameAndPrefix)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     DEPOTRY_TEST_NEEDS_DISPLAY();
-    ZelTest::NetworkNamespacePair pair;
-    ASSERT_TRUE(pair.IsUp()) << pair.Error();
     ZelTest::TempDir dir;
-    MediaServerProgram near(dir.path() / "near");
-    MediaServerProgram far(dir.path() / "far", pair.InFar({}));
-    ASSERT_TRUE(near.Start());
-    ASSERT_TRUE(far.Start());
+    TwoMediaServers servers(dir.path());
+    ASSERT_TRUE(servers.Start());
+    const ZelTest::NetworkNamespacePair& pair = servers.Pair();
+    MediaServerProgram& near = servers.Near();
+    MediaServerProgram& far = servers.Far();
 
     ServerListenerService service;
     std::map<std::string, std::pair<int, QString>> heard;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
+
+#include <vector>
 
 namespace Depotry {
 
@@ -21,6 +24,22 @@ inline bool ReadSlot(const QJsonValue& value, unsigned bound, int& slot)
         return false;
     }
     slot = whole;
+    return true;
+}
+
+// Every element of the array loaded as a T, in order; false at the first
+// element that is no object or that T refuses.
+template <typename T>
+bool LoadObjects(const QJsonArray& array, std::vector<T>& loaded)
+{
+    loaded.reserve(static_cast<size_t>(array.size()));
+    for (const QJsonValue& element : array) {
+        T item;
+        if (!element.isObject() || !item.load(element.toObject())) {
+            return false;
+        }
+        loaded.push_back(std::move(item));
+    }
     return true;
 }
 

@@ -23,13 +23,8 @@ bool MediaFolder::load(const QJsonObject& object)
         return false;
     }
     std::vector<MediaFile> newFiles;
-    newFiles.reserve(static_cast<size_t>(array.size()));
-    for (const QJsonValue& element : array) {
-        MediaFile file;
-        if (!element.isObject() || !file.load(element.toObject())) {
-            return false;
-        }
-        newFiles.push_back(std::move(file));
+    if (!Depotry::LoadObjects(array, newFiles)) {
+        return false;
     }
     // QString's operator< compares UTF-16 code units.
     std::sort(newFiles.begin(), newFiles.end(),

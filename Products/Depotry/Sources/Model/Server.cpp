@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "Model/JsonSlot.h"
+
 const char* const Server::foldersKey = "folders";
 const char* const Server::hashKey = "hash";
 
@@ -75,15 +77,9 @@ bool Server::load(const QJsonObject& listing)
     if (!foldersValue.isArray() || !hashValue.isString()) {
         return false;
     }
-    const QJsonArray array = foldersValue.toArray();
     std::vector<MediaFolder> newFolders;
-    newFolders.reserve(static_cast<size_t>(array.size()));
-    for (const QJsonValue& element : array) {
-        MediaFolder folder;
-        if (!element.isObject() || !folder.load(element.toObject())) {
-            return false;
-        }
-        newFolders.push_back(std::move(folder));
+    if (!Depotry::LoadObjects(foldersValue.toArray(), newFolders)) {
+        return false;
     }
     folders = std::move(newFolders);
     libraryHash = hashValue.toString();
