@@ -1009,7 +1009,7 @@ pplx::task<void> DepotryHTTPServer::execute_form(http_request request, const std
     if (fields.empty() || req_type == fields.end()) {
         return refuse(status_codes::BadRequest);
     }
-    switch (ReadUnsigned32(req_type->second)) {
+    switch (read_request_type(req_type->second)) {
     case 0: {
         const auto id = fields.find("syncid");
         if (id == fields.end()) {
@@ -1078,6 +1078,11 @@ pplx::task<void> DepotryHTTPServer::execute_form(http_request request, const std
     default:
         return request.reply(status_codes::OK);
     }
+}
+
+std::uint32_t DepotryHTTPServer::read_request_type(const std::string& text)
+{
+    return ReadUnsigned32(text);
 }
 
 status_code DepotryHTTPServer::extract_slot_parameters(const std::map<std::string, std::string>& fields,
