@@ -986,8 +986,9 @@ void DepotryHTTPServer::handle_execute_request(http_request request)
     observe_reply(request.extract_utf8string(true).then([self, request](const std::string& body) {
         try {
             return self->execute_form(request, body);
-        } catch (const FieldError& e) {
-            // A field that does not read is refused like the route's others.
+        } catch (const std::exception& e) {
+            // A field that does not read (a number, an escape, an address)
+            // is refused like the route's other faults.
             ZEL_LOG_INFO("Exception caught: %s", e.what());
             return request.reply(status_codes::BadRequest);
         }
