@@ -179,6 +179,16 @@ std::uint32_t ReadUnsigned32(const std::string& text)
     return negative ? 0U - number : number;
 }
 
+// The field's number; nothing when the form lacks it.
+std::optional<std::int32_t> FindNumber(const std::map<std::string, std::string>& fields, const char* name)
+{
+    const auto found = fields.find(name);
+    if (found == fields.end()) {
+        return std::nullopt;
+    }
+    return ReadSigned32(found->second, name);
+}
+
 // "%" and two hexadecimal digits give one byte; "+" stays "+".
 std::string PercentDecode(const std::string& text, const char* field)
 {
@@ -1093,22 +1103,16 @@ status_code DepotryHTTPServer::extract_slot_parameters(const std::map<std::strin
         ZEL_LOG_INFO("Error during slot parameters extraction");
         return status_codes::BadRequest;
     };
-    const auto folder_field = fields.find("folderIdx");
-    if (folder_field == fields.end()) {
+    const std::optional<std::int32_t> found_folder = FindNumber(fields, "folderIdx");
+    if (!found_folder || !IsFolderAccepted(*found_folder)) {
         return refuse();
     }
-    folder = ReadSigned32(folder_field->second, "folderIdx");
-    if (!IsFolderAccepted(folder)) {
+    const std::optional<std::int32_t> found_slot = FindNumber(fields, "visualIdx");
+    if (!found_slot || !IsSlotAccepted(*found_slot)) {
         return refuse();
     }
-    const auto slot_field = fields.find("visualIdx");
-    if (slot_field == fields.end()) {
-        return refuse();
-    }
-    slot = ReadSigned32(slot_field->second, "visualIdx");
-    if (!IsSlotAccepted(slot)) {
-        return refuse();
-    }
+    folder = *found_folder;
+    slot = *found_slot;
     return status_codes::OK;
 }
 
@@ -1120,12 +1124,10 @@ status_code DepotryHTTPServer::extract_move_parameters(const std::map<std::strin
     if (status != status_codes::OK) {
         return status;
     }
-    const auto target_field = fields.find("visualToIdx");
-    if (target_field != fields.end()) {
-        target = ReadSigned32(target_field->second, "visualToIdx");
-        if (IsSlotAccepted(target) && target != slot) {
-            return status_codes::OK;
-        }
+    const std::optional<std::int32_t> found_target = FindNumber(fields, "visualToIdx");
+    if (found_target && IsSlotAccepted(*found_target) && *found_target != slot) {
+        target = *found_target;
+        return status_codes::OK;
     }
     ZEL_LOG_INFO("Error during slot parameters extraction");
     return status_codes::BadRequest;
@@ -1138,14 +1140,11 @@ status_code DepotryHTTPServer::extract_rename_parameters(const std::map<std::str
         ZEL_LOG_INFO("Error during rename parameters extraction");
         return status_codes::BadRequest;
     };
-    const auto folder_field = fields.find("folderIdx");
-    if (folder_field == fields.end()) {
+    const std::optional<std::int32_t> found_folder = FindNumber(fields, "folderIdx");
+    if (!found_folder || !IsFolderAccepted(*found_folder)) {
         return refuse();
     }
-    folder = ReadSigned32(folder_field->second, "folderIdx");
-    if (!IsFolderAccepted(folder)) {
-        return refuse();
-    }
+    folder = *found_folder;
     const auto name_field = fields.find("folderName");
     if (name_field == fields.end() || name_field->second.empty()) {
         return refuse();
@@ -1161,20 +1160,15 @@ status_code DepotryHTTPServer::handle_sync_request(const std::map<std::string, s
         return status_codes::BadRequest;
     };
     const auto server_field = fields.find("serverURL");
-    const auto folder_field = fields.find("folderIdx");
-    if (server_field == fields.end() || folder_field == fields.end()) {
+    if (server_field == fields.end()) {
         return refuse();
     }
-    const std::int32_t folder = ReadSigned32(folder_field->second, "folderIdx");
-    if (!IsFolderAccepted(folder)) {
+    const std::optional<std::int32_t> folder = FindNumber(fields, "folderIdx");
+    if (!folder || !IsFolderAccepted(*folder)) {
         return refuse();
     }
-    const auto slot_field = fields.find("visualIdx");
-    if (slot_field == fields.end()) {
-        return refuse();
-    }
-    const std::int32_t slot = ReadSigned32(slot_field->second, "visualIdx");
-    if (!IsSlotAccepted(slot)) {
+    const std::optional<std::int32_t> slot = FindNumber(fields, "visualIdx");
+    if (!slot || !IsSlotAccepted(*slot)) {
         return refuse();
     }
     const std::string address = PercentDecode(server_field->second, "serverURL");
@@ -1187,13 +1181,14 @@ status_code DepotryHTTPServer::handle_sync_request(const std::map<std::string, s
         return refuse();
     }
     web::uri_builder builder(source);
-    builder.append_path("depotry/visuals").append_path(folder_field->second).append_path(slot_field->second);
+    // The numbers' texts go into the address as they came.
+    builder.append_path("depotry/visuals").append_path(fields.at("folderIdx")).append_path(fields.at("visualIdx"));
     std::shared_ptr<DepotryPushChannel> channel;
     {
         std::lock_guard lock(push_mutex_);
         channel = push_channel_;
     }
-    auto sync = std::make_shared<DepotryVisualSyncHandler>(shared_from_this(), channel, builder.to_uri(), folder, slot);
+    auto sync = std::make_shared<DepotryVisualSyncHandler>(shared_from_this(), channel, builder.to_uri(), *folder, *slot);
     bool running = false;
     {
         std::lock_guard lock(sync_mutex_);
