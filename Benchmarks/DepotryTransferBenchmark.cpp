@@ -14,7 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/statvfs.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -285,11 +285,19 @@ std::uint64_t ResidentBytes()
     return 0;
 }
 
+// What the folder's files hold on disk; the file system is shared with
+// others, so its free space would count their writes too.
 std::uint64_t UsedBytes(const fs::path& folder)
 {
-    struct statvfs info {};
-    ::statvfs(folder.c_str(), &info);
-    return static_cast<std::uint64_t>(info.f_blocks - info.f_bfree) * info.f_frsize;
+    std::uint64_t used = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            used += static_cast<std::uint64_t>(info.st_blocks) * 512;
+        }
+    }
+    return used;
 }
 
 // Samples resident memory and the temporary folder's use while it lives.
@@ -390,16 +398,23 @@ void BM_DepotryUpload(benchmark::State& state)
                 return;
             }
         } else {
-            std::ifstream in(file, std::ios::binary);
+            const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
             const int out = ::open((temp.path() / "copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             std::vector<char> block(kMiB);
-            while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-                if (::write(out, block.data(), static_cast<size_t>(in.gcount())) < 0) {
+            std::uint64_t written = 0;
+            for (ssize_t read = 0; (read = ::read(in, block.data(), block.size())) > 0;) {
+                if (::write(out, block.data(), static_cast<size_t>(read)) != read) {
                     break;
                 }
+                written += static_cast<std::uint64_t>(read);
             }
+            ::close(in);
             ::close(out);
             fs::remove(temp.path() / "copy");
+            if (written != size) {
+                state.SkipWithError("the copy came short");
+                return;
+            }
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         sampler.Stop();
@@ -418,9 +433,16 @@ public:
     void send(const web::json::value& message) override
     {
         if (message.at("msg_type").as_integer() == 3) {
-            finished += message.at("sync").at("STATUS").as_integer() == 6 ? 1 : 1000;
+            const web::json::value& sync = message.at("sync");
+            if (sync.has_field("ERROR")) {
+                std::lock_guard lock(mutex);
+                error = sync.at("ERROR").as_string();
+            }
+            finished += sync.at("STATUS").as_integer() == 6 ? 1 : 1000;
         }
     }
+    std::mutex mutex;
+    std::string error;
     void shutdown(const web::json::value&) override {}
     std::atomic<int> finished{0};
 };
@@ -458,7 +480,7 @@ void BM_DepotrySyncs(benchmark::State& state)
             ZelTest::WaitUntil([&] { return counter->finished.load() >= 10; }, std::chrono::seconds(600),
                                std::chrono::milliseconds(1));
             if (counter->finished.load() != 10) {
-                state.SkipWithError("a sync failed");
+                state.SkipWithError(("a sync failed: " + counter->error).c_str());
                 return;
             }
         } else {

@@ -13,6 +13,7 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
+#include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Depotry/DepotryVisualSyncHandler.h"
@@ -815,23 +816,14 @@ void DepotryHTTPServer::handle_thumbnail_request(http_request request, const std
             if (status != status_codes::OK) {
                 return request.reply(status);
             }
-            // A missing file fails here, before the stream library sees it.
-            const std::uint64_t size = boost::filesystem::file_size(data.path);
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, data, size, handed, failed](const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        http_response response(status_codes::OK);
-                        if (data.visual_id != Id{}) {
-                            response.headers().add("Etag", "\"" + UpperHex(data.visual_id.data(), data.visual_id.size()) +
-                                                               "\"");
-                        }
-                        response.set_body(opened.get(), size, "image/png");
-                        *handed = true;
-                        return request.reply(response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            http_response response(status_codes::OK);
+            if (data.visual_id != Id{}) {
+                response.headers().add("Etag", "\"" + UpperHex(data.visual_id.data(), data.visual_id.size()) + "\"");
+            }
+            response.set_body(body, size, "image/png");
+            *handed = true;
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
@@ -864,19 +856,12 @@ void DepotryHTTPServer::handle_visual_request(http_request request, const std::s
             if (data.path.empty()) {
                 return request.reply(status_codes::NotFound);
             }
-            auto response = std::make_shared<http_response>(status_codes::OK);
-            const std::uint64_t size = self->add_visual_headers(*response, data.path);
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, response, size, handed, failed](
-                          const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        response->set_body(opened.get(), size, "application/octet-stream");
-                        *handed = true;
-                        return request.reply(*response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            http_response response(status_codes::OK);
+            self->add_visual_headers(response, data.path);
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            response.set_body(body, size, "application/octet-stream");
+            *handed = true;
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
@@ -939,19 +924,11 @@ void DepotryHTTPServer::handle_file_request(http_request request, const pplx::ta
                 ZEL_LOG_INFO("Error NOTFOUND during file request: %s %s", method.c_str(), uri.c_str());
                 return request.reply(status_codes::NotFound);
             }
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, data, type, failed](const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        Concurrency::streams::istream stream = opened.get();
-                        // A growing log file is cut at its size once opened.
-                        const std::uint64_t size = boost::filesystem::file_size(data.path);
-                        http_response response(status_codes::OK);
-                        response.set_body(stream, size, type);
-                        return request.reply(response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            // A growing log file is cut at its size once opened.
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            http_response response(status_codes::OK);
+            response.set_body(body, size, type);
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
