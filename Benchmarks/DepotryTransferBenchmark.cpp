@@ -345,6 +345,8 @@ private:
 void BM_DepotryUpload(benchmark::State& state)
 {
     const bool hub_upload = state.range(0) == 0;
+    // The slot files outlive this run's temporary folder.
+    Files();
     const ZelTest::TempDir temp;
     const ZelTest::ScopedEnvironment tmpdir("TMPDIR", temp.path().c_str());
     const fs::path file = Files().Path(2);
@@ -452,6 +454,7 @@ public:
 void BM_DepotrySyncs(benchmark::State& state)
 {
     const bool syncs = state.range(0) == 0;
+    Files();
     const ZelTest::TempDir temp;
     const ZelTest::ScopedEnvironment tmpdir("TMPDIR", temp.path().c_str());
     Hub source;
@@ -485,13 +488,20 @@ void BM_DepotrySyncs(benchmark::State& state)
             }
         } else {
             std::vector<std::thread> threads;
+            std::atomic<bool> whole{true};
             for (int slot = 10; slot < 20; ++slot) {
                 threads.emplace_back([&, slot] {
-                    FetchAll(source.url + "/depotry/visuals/1/" + std::to_string(slot), 1, size);
+                    if (FetchAll(source.url + "/depotry/visuals/1/" + std::to_string(slot), 1, size) < 0) {
+                        whole = false;
+                    }
                 });
             }
             for (std::thread& thread : threads) {
                 thread.join();
+            }
+            if (!whole) {
+                state.SkipWithError("a download came short");
+                return;
             }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
