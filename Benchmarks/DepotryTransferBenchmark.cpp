@@ -8,7 +8,7 @@
 //   with the server's peak resident-memory growth (goal: under a sixteenth of
 //   the file) and the temporary folder's peak use;
 // - ten syncs from one server to another beside curl fetching the same files
-//   (goal: 0.8 of curl's rate).
+//   into files (goal: 0.8 of curl's rate).
 // Release build: build/release/bin/ZelBenchmarks --benchmark_filter=Depotry.
 #include <benchmark/benchmark.h>
 
@@ -186,15 +186,24 @@ private:
     bool ready_ = false;
 };
 
-size_t CountBytes(char*, size_t size, size_t count, void* total)
+struct Received {
+    std::uint64_t bytes = 0;
+    std::FILE* file = nullptr; // kept as curl -o keeps it, when set
+};
+
+size_t CountBytes(char* data, size_t size, size_t count, void* target)
 {
-    *static_cast<std::uint64_t*>(total) += size * count;
+    auto* received = static_cast<Received*>(target);
+    received->bytes += size * count;
+    if (received->file != nullptr && std::fwrite(data, size, count, received->file) != count) {
+        return 0;
+    }
     return size * count;
 }
 
-// Every client fetches url once, all at once; the seconds it took, or a
-// negative number when a body came short.
-double FetchAll(const std::string& url, int clients, std::uint64_t size)
+// Every client fetches url once, all at once, into a file of folder when one
+// is given; the seconds it took, or a negative number when a body came short.
+double FetchAll(const std::string& url, int clients, std::uint64_t size, const fs::path& folder = {})
 {
     std::vector<std::thread> threads;
     std::atomic<bool> whole{true};
@@ -202,15 +211,24 @@ double FetchAll(const std::string& url, int clients, std::uint64_t size)
     for (int i = 0; i < clients; ++i) {
         threads.emplace_back([&] {
             CURL* curl = curl_easy_init();
-            std::uint64_t received = 0;
+            Received received;
+            fs::path file;
+            if (!folder.empty()) {
+                file = folder / ("fetched-" + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())));
+                received.file = std::fopen(file.c_str(), "wb");
+            }
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
             curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CountBytes);
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-            if (curl_easy_perform(curl) != CURLE_OK || received != size) {
+            if (curl_easy_perform(curl) != CURLE_OK || received.bytes != size) {
                 whole = false;
             }
             curl_easy_cleanup(curl);
+            if (received.file != nullptr) {
+                std::fclose(received.file);
+                fs::remove(file);
+            }
         });
     }
     for (std::thread& thread : threads) {
@@ -450,7 +468,7 @@ public:
 };
 
 // Argument 0: ten syncs of 64 MiB from one hub to another; 1: ten curl
-// clients fetching the same files from the source.
+// clients fetching the same files from the source into files, as curl -o.
 void BM_DepotrySyncs(benchmark::State& state)
 {
     const bool syncs = state.range(0) == 0;
@@ -491,7 +509,7 @@ void BM_DepotrySyncs(benchmark::State& state)
             std::atomic<bool> whole{true};
             for (int slot = 10; slot < 20; ++slot) {
                 threads.emplace_back([&, slot] {
-                    if (FetchAll(source.url + "/depotry/visuals/1/" + std::to_string(slot), 1, size) < 0) {
+                    if (FetchAll(source.url + "/depotry/visuals/1/" + std::to_string(slot), 1, size, temp.path()) < 0) {
                         whole = false;
                     }
                 });

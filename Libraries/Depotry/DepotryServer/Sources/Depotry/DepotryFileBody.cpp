@@ -152,4 +152,72 @@ pplx::task<void> DepotryFileBody::_close_read()
     return streambuf_state_manager<std::uint8_t>::_close_read();
 }
 
+concurrency::streams::ostream DepotryFileSink::open(int fd)
+{
+    return concurrency::streams::streambuf<std::uint8_t>(std::make_shared<DepotryFileSink>(fd)).create_ostream();
+}
+
+DepotryFileSink::DepotryFileSink(int fd)
+    : streambuf_state_manager<std::uint8_t>(std::ios_base::out)
+    , fd_(fd)
+{
+}
+
+DepotryFileSink::~DepotryFileSink()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+DepotryFileSink::pos_type DepotryFileSink::getpos(std::ios_base::openmode direction) const
+{
+    return direction == std::ios_base::out && is_open() ? static_cast<pos_type>(written_) : static_cast<pos_type>(-1);
+}
+
+bool DepotryFileSink::acquire(std::uint8_t*& ptr, size_t& count)
+{
+    ptr = nullptr;
+    count = 0;
+    return false;
+}
+
+pplx::task<DepotryFileSink::int_type> DepotryFileSink::_putc(std::uint8_t ch)
+{
+    return _putn(&ch, 1).then([ch](size_t written) {
+        return written == 1 ? static_cast<int_type>(ch) : traits::eof();
+    });
+}
+
+pplx::task<size_t> DepotryFileSink::_putn(const std::uint8_t* ptr, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t written = ::write(fd_, ptr + done, count - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return pplx::task_from_exception<size_t>(
+                std::make_exception_ptr(std::system_error(errno, std::generic_category(), "write of a download")));
+        }
+        done += static_cast<size_t>(written);
+    }
+    written_ += done;
+    return pplx::task_from_result(done);
+}
+
+pplx::task<void> DepotryFileSink::_close_write()
+{
+    if (fd_ >= 0) {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        if (result != 0) {
+            return pplx::task_from_exception<void>(
+                std::make_exception_ptr(std::system_error(errno, std::generic_category(), "close of a download")));
+        }
+    }
+    return streambuf_state_manager<std::uint8_t>::_close_write();
+}
+
 } // namespace Depotry
