@@ -14,6 +14,8 @@
 #include "DepotryServerFixture.h"
 #include "ZelTest/CannedHttpServer.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/ScopedEnvironment.h"
+#include "ZelTest/SmallFileSystem.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/WaitUntil.h"
 
@@ -522,6 +524,26 @@ TEST_F(DepotrySyncTest, StopDropsWaitingSyncsSilentlyAndCancelsTransferringOnes)
         EXPECT_NE(record.at("ID").as_string(), waiting);
     }
     EXPECT_EQ(LogText().find("Exception during sync request handling"), std::string::npos) << LogText();
+}
+
+TEST_F(DepotrySyncTest, AVisualThatCannotFitTheTemporaryFolderEndsTheSyncWithAText)
+{
+    ZEL_TEST_ON_SMALL_FILE_SYSTEM(folder, 1024);
+    const ZelTest::ScopedEnvironment small("TMPDIR", folder.c_str());
+    const std::string id = std::string("X-Depotry-Server-Id: ") + kPeerId + "\r\nX-Depotry-Original-Filename: " +
+                           HexName("big.mov") + "\r\n";
+    CraftedPeer big(PeerReply("Content-Length: " + std::to_string(2 << 20) + "\r\n" + id, "b"), true);
+    ASSERT_EQ(Sync(big.Url()).status, 200);
+    ASSERT_TRUE(WaitForFinished(1));
+    EXPECT_EQ(Records(3).back().at("ERROR").as_string(), "not enough free space in the temporary folder for the visual");
+    // What was refused holds nothing back: a visual that fits lands.
+    CraftedPeer fits(PeerReply("Content-Length: " + std::to_string(600 << 10) + "\r\n" + id, std::string(600 << 10, 'f')));
+    ASSERT_EQ(Sync(fits.Url()).status, 200);
+    ASSERT_TRUE(WaitForFinished(2));
+    EXPECT_EQ(Records(3).back().at("STATUS").as_integer(), static_cast<int>(SyncStates::Finished));
+    ASSERT_EQ(ImportedFiles().size(), 1u);
+    EXPECT_EQ(ImportedFiles()[0].bytes.size(), 600u << 10);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return fs::is_empty(folder); }, 10s, 5ms));
 }
 
 TEST_F(DepotrySyncTest, RefusedSyncRequestsAreAnswered400)

@@ -13,6 +13,7 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
+#include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Depotry/DepotryVisualSyncHandler.h"
@@ -177,6 +178,16 @@ std::uint32_t ReadUnsigned32(const std::string& text)
     }
     const auto number = static_cast<std::uint32_t>(value);
     return negative ? 0U - number : number;
+}
+
+// The field's number; nothing when the form lacks it.
+std::optional<std::int32_t> FindNumber(const std::map<std::string, std::string>& fields, const char* name)
+{
+    const auto found = fields.find(name);
+    if (found == fields.end()) {
+        return std::nullopt;
+    }
+    return ReadSigned32(found->second, name);
 }
 
 // "%" and two hexadecimal digits give one byte; "+" stays "+".
@@ -805,23 +816,14 @@ void DepotryHTTPServer::handle_thumbnail_request(http_request request, const std
             if (status != status_codes::OK) {
                 return request.reply(status);
             }
-            // A missing file fails here, before the stream library sees it.
-            const std::uint64_t size = boost::filesystem::file_size(data.path);
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, data, size, handed, failed](const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        http_response response(status_codes::OK);
-                        if (data.visual_id != Id{}) {
-                            response.headers().add("Etag", "\"" + UpperHex(data.visual_id.data(), data.visual_id.size()) +
-                                                               "\"");
-                        }
-                        response.set_body(opened.get(), size, "image/png");
-                        *handed = true;
-                        return request.reply(response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            http_response response(status_codes::OK);
+            if (data.visual_id != Id{}) {
+                response.headers().add("Etag", "\"" + UpperHex(data.visual_id.data(), data.visual_id.size()) + "\"");
+            }
+            response.set_body(body, size, "image/png");
+            *handed = true;
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
@@ -854,19 +856,12 @@ void DepotryHTTPServer::handle_visual_request(http_request request, const std::s
             if (data.path.empty()) {
                 return request.reply(status_codes::NotFound);
             }
-            auto response = std::make_shared<http_response>(status_codes::OK);
-            const std::uint64_t size = self->add_visual_headers(*response, data.path);
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, response, size, handed, failed](
-                          const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        response->set_body(opened.get(), size, "application/octet-stream");
-                        *handed = true;
-                        return request.reply(*response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            http_response response(status_codes::OK);
+            self->add_visual_headers(response, data.path);
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            response.set_body(body, size, "application/octet-stream");
+            *handed = true;
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
@@ -929,19 +924,11 @@ void DepotryHTTPServer::handle_file_request(http_request request, const pplx::ta
                 ZEL_LOG_INFO("Error NOTFOUND during file request: %s %s", method.c_str(), uri.c_str());
                 return request.reply(status_codes::NotFound);
             }
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, data, type, failed](const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        Concurrency::streams::istream stream = opened.get();
-                        // A growing log file is cut at its size once opened.
-                        const std::uint64_t size = boost::filesystem::file_size(data.path);
-                        http_response response(status_codes::OK);
-                        response.set_body(stream, size, type);
-                        return request.reply(response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            // A growing log file is cut at its size once opened.
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            http_response response(status_codes::OK);
+            response.set_body(body, size, type);
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
@@ -986,8 +973,9 @@ void DepotryHTTPServer::handle_execute_request(http_request request)
     observe_reply(request.extract_utf8string(true).then([self, request](const std::string& body) {
         try {
             return self->execute_form(request, body);
-        } catch (const FieldError& e) {
-            // A field that does not read is refused like the route's others.
+        } catch (const std::exception& e) {
+            // A field that does not read (a number, an escape, an address)
+            // is refused like the route's other faults.
             ZEL_LOG_INFO("Exception caught: %s", e.what());
             return request.reply(status_codes::BadRequest);
         }
@@ -1009,7 +997,7 @@ pplx::task<void> DepotryHTTPServer::execute_form(http_request request, const std
     if (fields.empty() || req_type == fields.end()) {
         return refuse(status_codes::BadRequest);
     }
-    switch (ReadUnsigned32(req_type->second)) {
+    switch (read_request_type(req_type->second)) {
     case 0: {
         const auto id = fields.find("syncid");
         if (id == fields.end()) {
@@ -1080,6 +1068,11 @@ pplx::task<void> DepotryHTTPServer::execute_form(http_request request, const std
     }
 }
 
+std::uint32_t DepotryHTTPServer::read_request_type(const std::string& text)
+{
+    return ReadUnsigned32(text);
+}
+
 status_code DepotryHTTPServer::extract_slot_parameters(const std::map<std::string, std::string>& fields,
                                                        std::int32_t& folder, std::int32_t& slot) const
 {
@@ -1087,22 +1080,16 @@ status_code DepotryHTTPServer::extract_slot_parameters(const std::map<std::strin
         ZEL_LOG_INFO("Error during slot parameters extraction");
         return status_codes::BadRequest;
     };
-    const auto folder_field = fields.find("folderIdx");
-    if (folder_field == fields.end()) {
+    const std::optional<std::int32_t> found_folder = FindNumber(fields, "folderIdx");
+    if (!found_folder || !IsFolderAccepted(*found_folder)) {
         return refuse();
     }
-    folder = ReadSigned32(folder_field->second, "folderIdx");
-    if (!IsFolderAccepted(folder)) {
+    const std::optional<std::int32_t> found_slot = FindNumber(fields, "visualIdx");
+    if (!found_slot || !IsSlotAccepted(*found_slot)) {
         return refuse();
     }
-    const auto slot_field = fields.find("visualIdx");
-    if (slot_field == fields.end()) {
-        return refuse();
-    }
-    slot = ReadSigned32(slot_field->second, "visualIdx");
-    if (!IsSlotAccepted(slot)) {
-        return refuse();
-    }
+    folder = *found_folder;
+    slot = *found_slot;
     return status_codes::OK;
 }
 
@@ -1114,12 +1101,10 @@ status_code DepotryHTTPServer::extract_move_parameters(const std::map<std::strin
     if (status != status_codes::OK) {
         return status;
     }
-    const auto target_field = fields.find("visualToIdx");
-    if (target_field != fields.end()) {
-        target = ReadSigned32(target_field->second, "visualToIdx");
-        if (IsSlotAccepted(target) && target != slot) {
-            return status_codes::OK;
-        }
+    const std::optional<std::int32_t> found_target = FindNumber(fields, "visualToIdx");
+    if (found_target && IsSlotAccepted(*found_target) && *found_target != slot) {
+        target = *found_target;
+        return status_codes::OK;
     }
     ZEL_LOG_INFO("Error during slot parameters extraction");
     return status_codes::BadRequest;
@@ -1132,14 +1117,11 @@ status_code DepotryHTTPServer::extract_rename_parameters(const std::map<std::str
         ZEL_LOG_INFO("Error during rename parameters extraction");
         return status_codes::BadRequest;
     };
-    const auto folder_field = fields.find("folderIdx");
-    if (folder_field == fields.end()) {
+    const std::optional<std::int32_t> found_folder = FindNumber(fields, "folderIdx");
+    if (!found_folder || !IsFolderAccepted(*found_folder)) {
         return refuse();
     }
-    folder = ReadSigned32(folder_field->second, "folderIdx");
-    if (!IsFolderAccepted(folder)) {
-        return refuse();
-    }
+    folder = *found_folder;
     const auto name_field = fields.find("folderName");
     if (name_field == fields.end() || name_field->second.empty()) {
         return refuse();
@@ -1155,20 +1137,15 @@ status_code DepotryHTTPServer::handle_sync_request(const std::map<std::string, s
         return status_codes::BadRequest;
     };
     const auto server_field = fields.find("serverURL");
-    const auto folder_field = fields.find("folderIdx");
-    if (server_field == fields.end() || folder_field == fields.end()) {
+    if (server_field == fields.end()) {
         return refuse();
     }
-    const std::int32_t folder = ReadSigned32(folder_field->second, "folderIdx");
-    if (!IsFolderAccepted(folder)) {
+    const std::optional<std::int32_t> folder = FindNumber(fields, "folderIdx");
+    if (!folder || !IsFolderAccepted(*folder)) {
         return refuse();
     }
-    const auto slot_field = fields.find("visualIdx");
-    if (slot_field == fields.end()) {
-        return refuse();
-    }
-    const std::int32_t slot = ReadSigned32(slot_field->second, "visualIdx");
-    if (!IsSlotAccepted(slot)) {
+    const std::optional<std::int32_t> slot = FindNumber(fields, "visualIdx");
+    if (!slot || !IsSlotAccepted(*slot)) {
         return refuse();
     }
     const std::string address = PercentDecode(server_field->second, "serverURL");
@@ -1181,13 +1158,14 @@ status_code DepotryHTTPServer::handle_sync_request(const std::map<std::string, s
         return refuse();
     }
     web::uri_builder builder(source);
-    builder.append_path("depotry/visuals").append_path(folder_field->second).append_path(slot_field->second);
+    // The numbers' texts go into the address as they came.
+    builder.append_path("depotry/visuals").append_path(fields.at("folderIdx")).append_path(fields.at("visualIdx"));
     std::shared_ptr<DepotryPushChannel> channel;
     {
         std::lock_guard lock(push_mutex_);
         channel = push_channel_;
     }
-    auto sync = std::make_shared<DepotryVisualSyncHandler>(shared_from_this(), channel, builder.to_uri(), folder, slot);
+    auto sync = std::make_shared<DepotryVisualSyncHandler>(shared_from_this(), channel, builder.to_uri(), *folder, *slot);
     bool running = false;
     {
         std::lock_guard lock(sync_mutex_);

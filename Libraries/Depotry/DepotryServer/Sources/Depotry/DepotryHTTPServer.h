@@ -121,6 +121,18 @@ public:
     bool reserve_temp_space(const std::string& dir, std::uint64_t bytes);
     void release_temp_space(std::uint64_t bytes);
 
+    // The execute form's fields: 200 with the values or 400; a field that
+    // does not read throws std::invalid_argument.
+    web::http::status_code extract_slot_parameters(const std::map<std::string, std::string>& fields,
+                                                   std::int32_t& folder, std::int32_t& slot) const;
+    web::http::status_code extract_move_parameters(const std::map<std::string, std::string>& fields,
+                                                   std::int32_t& folder, std::int32_t& slot,
+                                                   std::int32_t& target) const;
+    web::http::status_code extract_rename_parameters(const std::map<std::string, std::string>& fields,
+                                                     std::int32_t& folder, std::string& name) const;
+    // The execute form's "req_type"; throws std::invalid_argument.
+    static std::uint32_t read_request_type(const std::string& text);
+
     // Rules shared by the routes.
     // (status, version) of the query parameter "ver".
     static std::pair<web::http::status_code, std::uint64_t> extract_protocol_version(
@@ -166,13 +178,6 @@ private:
     void handle_notifier_registration(web::http::http_request request);
     void handle_execute_request(web::http::http_request request);
     pplx::task<void> execute_form(web::http::http_request request, const std::string& body);
-    web::http::status_code extract_slot_parameters(const std::map<std::string, std::string>& fields,
-                                                   std::int32_t& folder, std::int32_t& slot) const;
-    web::http::status_code extract_move_parameters(const std::map<std::string, std::string>& fields,
-                                                   std::int32_t& folder, std::int32_t& slot,
-                                                   std::int32_t& target) const;
-    web::http::status_code extract_rename_parameters(const std::map<std::string, std::string>& fields,
-                                                     std::int32_t& folder, std::string& name) const;
     void handle_file_request(web::http::http_request request, const pplx::task<FileData>& file,
                              const std::string& type);
     void handle_upload_request(web::http::http_request request);

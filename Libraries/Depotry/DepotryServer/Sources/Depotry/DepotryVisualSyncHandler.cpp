@@ -10,10 +10,11 @@
 #include <locale>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 
 #include <boost/filesystem/operations.hpp>
-#include <cpprest/filestream.h>
 
+#include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
@@ -239,7 +240,13 @@ pplx::task<concurrency::streams::ostream> DepotryVisualSyncHandler::open_file()
     }
     directory_ = pattern;
     file_path_ = directory_ + "/" + DepotryVisualUploadHandler::random_name();
-    return concurrency::streams::fstream::open_ostream(file_path_, std::ios::out | std::ios::binary | std::ios::trunc);
+    const int fd = DepotryVisualUploadHandler::create_exclusive(file_path_);
+    if (fd < 0) {
+        const int error = errno;
+        file_path_.clear();
+        throw std::system_error(error, std::generic_category(), "create sync file");
+    }
+    return pplx::task_from_result(DepotryFileSink::open(fd));
 }
 
 pplx::task<web::http::http_response> DepotryVisualSyncHandler::send_request(concurrency::streams::ostream stream)
