@@ -12,7 +12,7 @@
 #include <cpprest/json.h>
 
 #include "Depotry/DepotryHTTPServer.h"
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FreePort.h"
 #include "ZelTest/HttpClient.h"
