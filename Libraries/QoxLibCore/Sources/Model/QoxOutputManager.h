@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -177,6 +178,10 @@ private:
     void sendOption(uint8_t kind, bool value, float overlay = 0.0f);
     bool setOption(bool& field, bool value, uint8_t kind);
     void destroyGroups(const std::vector<Qoxuid>& ids);
+    // Restores the groups in hand from their saved elements and drops the
+    // groups a failed load made.
+    void putBack(const std::vector<Qoxuid>& existing, const std::vector<std::pair<Qoxuid, Qoxuid>>& homes,
+                 const tinyxml2::XMLElement* held, const std::vector<Qoxuid>& restored);
     void pruneGroups();
     void moveOutput(QoxOutputGroup& from, QoxOutputGroup& to, Qoxuid id, bool aspect);
     // The layout's own display behind a lookup's indices.
