@@ -109,6 +109,7 @@ protected:
         std::swap(arrangement.cells[0], arrangement.cells[1]);
         wall->SetScreenArrangement(arrangement);
         const Qoxuid left = arrangement.cells[0];
+        firstCell_ = wall->GetOutput(left)->GetUniqueIdentifier();
         wall->SetSEWidth(left, QoxSpanElement::EdgeRight, 240);
         wall->SetSECurve(left, QoxSpanElement::EdgeRight, 0.75);
         wall->SetCanvasSize(2048, 1024);
@@ -209,6 +210,8 @@ protected:
 
     ZelTest::TempDir dir_;
     QoxMaskSourcePool pool_;
+    // The display identifier of the wall's first cell.
+    std::string firstCell_;
     tinyxml2::XMLDocument loaded_;
 };
 
@@ -255,9 +258,9 @@ TEST_F(MappingDocumentTest, ASavedMappingFindsItsDisplaysInAnotherEditor)
     ASSERT_EQ(wall->GetOutputCount(), 2);
     const ScreenArrangement& arrangement = wall->GetScreenArrangement();
     ASSERT_EQ(arrangement.cells.size(), 2u);
-    // Saved as (B, A): the second display sits in the first cell.
-    EXPECT_EQ(wall->GetOutput(arrangement.cells[0])->GetGPUAdapterOutput(),
-              manager_->GetGPULayout()->adapters[0]->outputs[1].get());
+    // The saved arrangement, not the order of the output ids.
+    EXPECT_EQ(wall->GetOutput(arrangement.cells[0])->GetUniqueIdentifier(), firstCell_);
+    EXPECT_TRUE(wall->GetOutput(arrangement.cells[0])->IsConnected());
     EXPECT_EQ(wall->GetSEWidth(arrangement.cells[0], QoxSpanElement::EdgeRight), 240u);
     QoxOutputGroup* draft = GroupNamed("Draft Display 1");
     ASSERT_NE(draft, nullptr);

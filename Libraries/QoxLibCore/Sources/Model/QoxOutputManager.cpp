@@ -12,11 +12,20 @@
 
 #include "Log/ZelLog.h"
 #include "GPU/GPUService.h"
+#include "Model/QoxGeometricCorrectionEditor.h"
+#include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputGroup.h"
+#include "Model/QoxSamplingEditor.h"
 #include "StringService/ZelUtfTranscode.h"
+
+QoxOutputManager::QoxOutputManager() : Persistent("OUTPUTMANAGER") {}
 
 QoxOutputManager::~QoxOutputManager()
 {
+    // The editors let go of the groups and surfaces they hold first.
+    samplingEditor_.reset();
+    outputEditor_.reset();
+    correctionEditor_.reset();
     // Groups going away must not regenerate zones over a half-emptied map.
     canvas_.reset();
     for (QoxVirtualScreenSampling* sampling : samplingOrder_) {
@@ -36,7 +45,39 @@ bool QoxOutputManager::Init(GPU::GPUService* service)
     service_ = service;
     displaySettings_.reset(new GPU::DisplaySettings());
     canvas_ = std::make_unique<QoxCanvas>(*this);
+    samplingEditor_ = std::make_unique<QoxSamplingEditor>(displaySettings_, this);
+    outputEditor_ = std::make_unique<QoxOutputEditor>(displaySettings_, this);
+    correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditor>(displaySettings_, this);
     return true;
+}
+
+void QoxOutputManager::Trigger()
+{
+    if (samplingEditor_) {
+        samplingEditor_->Trigger();
+    }
+}
+
+Qoxuid QoxOutputManager::GetCurrentVirtualScreenSamplingId() const
+{
+    return samplingEditor_ ? samplingEditor_->GetCurrentVirtualScreenSamplingId() : Qoxuid();
+}
+
+Qoxuid QoxOutputManager::GetPrevVirtualScreenSamplingId() const
+{
+    return samplingEditor_ ? samplingEditor_->GetPrevVirtualScreenSamplingId() : Qoxuid();
+}
+
+bool QoxOutputManager::IsSamplingEditingCropModeEnabled() const
+{
+    return samplingEditor_ && samplingEditor_->IsCropModeEnabled();
+}
+
+void QoxOutputManager::SetSamplingEditingCropMode(bool on)
+{
+    if (samplingEditor_) {
+        samplingEditor_->SetCropMode(on);
+    }
 }
 
 // ---- displays
@@ -539,7 +580,12 @@ void QoxOutputManager::SetMultiSampled(bool on) { setOption(multisampled_, on, 4
 void QoxOutputManager::ShowVirtualScreenNames(bool on) { setOption(showNames_, on, 5); }
 void QoxOutputManager::SetFullScreenEditing(bool on) { setOption(fullScreenEditing_, on, 6); }
 void QoxOutputManager::SetFullScreenSelection(bool on) { setOption(fullScreenSelection_, on, 7); }
-void QoxOutputManager::SetFullScreenMouse(bool on) { setOption(fullScreenMouse_, on, 8); }
+void QoxOutputManager::SetFullScreenMouse(bool on)
+{
+    if (setOption(fullScreenMouse_, on, 8) && outputEditor_) {
+        outputEditor_->EnableFullScreenMouse(on);
+    }
+}
 void QoxOutputManager::SetAnimationsEnabled(bool on) { setOption(animations_, on, 10); }
 
 void QoxOutputManager::SetEnableGCTestPatternOutput(bool on)
@@ -587,6 +633,12 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
     }
     for (const Qoxuid id : existing) {
         GetOutputGroup(id)->RemoveAndDestroyAllVirtualScreens();
+    }
+    if (samplingEditor_) {
+        samplingEditor_->SetCurrentVirtualScreenSampling(Qoxuid(), Qoxuid());
+    }
+    if (outputEditor_) {
+        outputEditor_->SetCurrentOutputGroup(Qoxuid());
     }
     std::vector<Qoxuid> restored;
     for (const tinyxml2::XMLElement* mapping = element->FirstChildElement("MAPPING"); mapping != nullptr;
