@@ -415,3 +415,46 @@ void QoxOutputGroup::restoreDrawingOrder(const std::vector<Qoxuid>& ids)
         drawingOrder_.push_back(output);
     }
 }
+
+void QoxOutputGroup::HoldSurfaces(HeldSurfaces& held)
+{
+    for (const QoxVirtualScreenOutput* output : drawingOrder_) {
+        held.drawingOrder.push_back(output->GetId());
+    }
+    std::vector<Qoxuid> ids;
+    for (const auto& [id, output] : outputSides_) {
+        ids.push_back(id);
+    }
+    for (const Qoxuid id : ids) {
+        QoxVirtualScreenOutput* output = nullptr;
+        QoxVirtualScreenSampling* sampling = nullptr;
+        DetachVirtualScreen(id, &output, &sampling, false, true);
+        if (output != nullptr) {
+            held.outputs.push_back(output);
+        }
+    }
+    regenerateCanvasZones(true);
+}
+
+void QoxOutputGroup::PutBackSurfaces(HeldSurfaces& held)
+{
+    for (QoxVirtualScreenOutput* output : held.outputs) {
+        AttachVirtualScreen(output, true);
+    }
+    held.outputs.clear();
+    restoreDrawingOrder(held.drawingOrder);
+    regenerateCanvasZones(true);
+}
+
+void QoxOutputGroup::DestroyHeldSurfaces(HeldSurfaces& held)
+{
+    for (QoxVirtualScreenOutput* output : held.outputs) {
+        if (QoxVirtualScreenSampling* sampling = output->GetSampling()) {
+            sampling->Destroy();
+            sampling->Release();
+        }
+        output->Destroy();
+        output->Release();
+    }
+    held.outputs.clear();
+}
