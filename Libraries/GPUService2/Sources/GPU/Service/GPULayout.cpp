@@ -8,6 +8,23 @@
 
 namespace GPU {
 
+bool DispSet_UniqueIdentifier_GUIView::IsTheSame(const DispSet_UniqueIdentifier& other) const
+{
+    const auto* same = dynamic_cast<const DispSet_UniqueIdentifier_GUIView*>(&other);
+    return same != nullptr && same->window == window;
+}
+
+std::unique_ptr<DispSet_UniqueIdentifier> DispSet_UniqueIdentifier_GUIView::clone() const
+{
+    auto copy = std::make_unique<DispSet_UniqueIdentifier_GUIView>(window);
+    copy->isValid = isValid;
+    return copy;
+}
+
+void DispSet_UniqueIdentifier_GUIView::SaveToString(std::unique_ptr<char[]>&, uint32_t&) const {}
+
+int DispSet_UniqueIdentifier_GUIView::LoadFromString(const char*, uint32_t) { return 0; }
+
 bool OGLX11DispSet_UniqueIdentifier_GPUAdapterOutput::IsTheSame(const DispSet_UniqueIdentifier& other) const
 {
     const auto* same = dynamic_cast<const OGLX11DispSet_UniqueIdentifier_GPUAdapterOutput*>(&other);
