@@ -284,7 +284,8 @@ protected:
     ~QoxOutputGroup() override;
 
 private:
-    bool restoreOutputs(const tinyxml2::XMLElement* element);
+    // Outputs found by their display identifier move in; the others are made disconnected.
+    void restoreOutputs(const tinyxml2::XMLElement* element);
     void restoreScreenArrangement(const tinyxml2::XMLElement* element);
     void restoreGroupDisplayInfo(OutputGroupDisplayInfo& info);
     bool restoreSurface(const tinyxml2::XMLElement* set);

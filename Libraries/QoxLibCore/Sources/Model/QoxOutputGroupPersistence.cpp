@@ -237,10 +237,10 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
     return true;
 }
 
-bool QoxOutputGroup::restoreOutputs(const tinyxml2::XMLElement* element)
+void QoxOutputGroup::restoreOutputs(const tinyxml2::XMLElement* element)
 {
     if (manager_ == nullptr) {
-        return false;
+        return;
     }
     for (const tinyxml2::XMLElement* saved = element->FirstChildElement("OUTPUT"); saved != nullptr;
          saved = saved->NextSiblingElement("OUTPUT")) {
@@ -272,7 +272,6 @@ bool QoxOutputGroup::restoreOutputs(const tinyxml2::XMLElement* element)
             SendOutputManagement(1, disconnected->GetId());
         }
     }
-    return true;
 }
 
 void QoxOutputGroup::restoreScreenArrangement(const tinyxml2::XMLElement* element)
