@@ -53,6 +53,7 @@ packages=(
 
   # Video-mapping model
   qtbase5-dev             # Qt 5.15 GUI: picture sources read their files and thumbnails with QImage
+  qtbase5-dev-tools       # rcc: the drawing layer's effect documents and font as Qt resources
   libglu1-mesa-dev        # GLU: the OpenGL error texts of the video-mapping GPU library
 
   # Movies
