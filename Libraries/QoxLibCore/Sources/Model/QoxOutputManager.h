@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -13,6 +14,7 @@
 #include "GPU/Service/GPULayout.h"
 #include "Model/IDService.h"
 #include "Model/QoxCanvas.h"
+#include "Model/QoxOutputGroup.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometry.h"
 #include "Persistency/Persistent.h"
 
@@ -20,8 +22,11 @@ namespace GPU {
 class GPUService;
 }
 
+class QoxGeometricCorrectionEditor;
 class QoxOutput;
+class QoxOutputEditor;
 class QoxOutputGroup;
+class QoxSamplingEditor;
 class QoxSourcePool;
 class QoxVirtualScreenSampling;
 struct ScreenArrangement;
@@ -62,13 +67,15 @@ public:
         };
     };
 
-    QoxOutputManager() : Persistent("OUTPUTMANAGER") {}
+    QoxOutputManager();
     ~QoxOutputManager();
     QoxOutputManager(const QoxOutputManager&) = delete;
     QoxOutputManager& operator=(const QoxOutputManager&) = delete;
 
-    // Holds the service and makes the display settings and the canvas.
+    // Holds the service and makes the display settings, the canvas and the editors.
     bool Init(GPU::GPUService* service);
+    // The application's periodic tick.
+    void Trigger();
 
     // Displays
     void DisplayHasReconfigured();
@@ -93,8 +100,11 @@ public:
     void AspectRatioCanvasHasChanged();
     // The surfaces the sampling editor shows now and showed before; none
     // without an editor.
-    Qoxuid GetCurrentVirtualScreenSamplingId() const { return Qoxuid(); }
-    Qoxuid GetPrevVirtualScreenSamplingId() const { return Qoxuid(); }
+    Qoxuid GetCurrentVirtualScreenSamplingId() const;
+    Qoxuid GetPrevVirtualScreenSamplingId() const;
+    QoxSamplingEditor* GetSamplingEditor() const { return samplingEditor_.get(); }
+    QoxOutputEditor* GetOutputEditor() const { return outputEditor_.get(); }
+    QoxGeometricCorrectionEditor* GetGeometricCorrectionEditor() const { return correctionEditor_.get(); }
 
     // A new group under an id not yet used by another group.
     QoxOutputGroup* CreateOutputGroup(bool draft);
@@ -125,6 +135,8 @@ public:
     void SetFullScreenMouse(bool on);
     void SetAnimationsEnabled(bool on);
     void SetEnableGCTestPatternOutput(bool on);
+    bool IsSamplingEditingCropModeEnabled() const;
+    void SetSamplingEditingCropMode(bool on);
     bool GetForceToBlack() const { return forceToBlack_; }
     bool GetCheckerOverlay() const { return checkerOverlay_; }
     float GetCheckerOverlayValue() const { return checkerOverlayValue_; }
@@ -177,6 +189,11 @@ private:
     void sendOption(uint8_t kind, bool value, float overlay = 0.0f);
     bool setOption(bool& field, bool value, uint8_t kind);
     void destroyGroups(const std::vector<Qoxuid>& ids);
+    // The groups in hand during a load, with the surfaces taken out of them.
+    using Held = std::vector<std::pair<Qoxuid, QoxOutputGroup::HeldSurfaces>>;
+    // Restores the groups in hand from their saved elements, gives them their
+    // surfaces back and drops the groups a failed load made.
+    void putBack(Held& existing, const tinyxml2::XMLElement* held, const std::vector<Qoxuid>& restored);
     void pruneGroups();
     void moveOutput(QoxOutputGroup& from, QoxOutputGroup& to, Qoxuid id, bool aspect);
     // The layout's own display behind a lookup's indices.
@@ -187,7 +204,12 @@ private:
     GPU::GPULayoutPtr layout_;
     Groups groups_;
     std::vector<QoxVirtualScreenSampling*> samplingOrder_;
+    // During a load: each output in hand and the group it came from.
+    std::vector<std::pair<Qoxuid, Qoxuid>> homes_;
     std::unique_ptr<QoxCanvas> canvas_;
+    std::unique_ptr<QoxSamplingEditor> samplingEditor_;
+    std::unique_ptr<QoxOutputEditor> outputEditor_;
+    std::unique_ptr<QoxGeometricCorrectionEditor> correctionEditor_;
     GroupManagementNotifier groupNotifier_;
     GeneralOptionsNotifier optionsNotifier_;
     GPULayoutNotifier layoutNotifier_;
