@@ -1,0 +1,364 @@
+#include "Engine/GraphData/GraphData.h"
+
+#include <cmath>
+
+#include "Engine/GraphData/GraphOutputData.h"
+#include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+#include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
+#include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
+#include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
+#include "Engine/ThreadMessage/ThreadMessageQueue.h"
+#include "Log/ZelLog.h"
+#include "Model/QoxOutput.h"
+#include "Model/QoxOutputGroup.h"
+#include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
+
+GraphData::GraphData(const GraphDataInitParams& params, QoxOutputManager& model, GraphSelection& selection,
+                     GPU::DisplaySettingsPtr displaySettings, GPU::GPULayoutPtr layout)
+    : GraphDataObject(params),
+      model_(&model),
+      selection_(&selection),
+      displaySettings_(std::move(displaySettings)),
+      layout_(std::move(layout)),
+      labelFont_("Verdana", 10),
+      smallFont_("Verdana", 6)
+{
+}
+
+GraphData::~GraphData() { Destroy(); }
+
+int32_t GraphData::Init()
+{
+    SyncDataGraph();
+    graphChanged_ = true;
+    return 0;
+}
+
+void GraphData::Destroy()
+{
+    hoveredGroup_.reset();
+    samplingOrder_.clear();
+    samplingById_.clear();
+    GroupMap groups = std::move(groups_);
+    groups_.clear();
+    for (auto& [id, group] : groups)
+        group->Destroy();
+    groups.clear();
+    OutputMap outputs = std::move(outputs_);
+    outputs_.clear();
+    for (auto& [id, output] : outputs)
+        output->Destroy();
+    displaySettings_.reset();
+}
+
+void GraphData::RegisterToMessageQueue(ThreadMessageQueue& queue)
+{
+    for (auto category :
+         {ETHM_CATEGORY_GENERAL, ETHM_CATEGORY_VIRTUALSCREEN, ETHM_CATEGORY_CANVAS, ETHM_CATEGORY_GEOMCORRECTION})
+        queue.AddMessageDispatcher(category, *this);
+}
+
+void GraphData::UnregisterToMessageQueue(ThreadMessageQueue& queue) { queue.RemoveMessageDispatcher(*this); }
+
+GraphOutputGroupData* GraphData::GetGroup(Qoxuid id) const
+{
+    auto it = groups_.find(id);
+    return it == groups_.end() ? nullptr : it->second.get();
+}
+
+void GraphData::DispatchMessage(ThreadMessage* message)
+{
+    const uint16_t type = message->GetType();
+    switch (message->GetCategory()) {
+    case ETHM_CATEGORY_GENERAL:
+        switch (type) {
+        case ETHM_GENERAL_OUTPUTGROUPDISPLAYSETTINGSUPDATE:
+            SyncDataGraph();
+            break;
+        case ETHM_GENERAL_GROUPPROPERTY:
+            if (GraphOutputGroupData* group = GetGroup(static_cast<ThreadMessage_General_Group_Property*>(message)->groupId))
+                group->DispatchMessage(message);
+            break;
+        case ETHM_GENERAL_OUTPUTMOUSE:
+            dispatchOutputMouseMessage(*static_cast<ThreadMessage_General_OutputMouse*>(message));
+            break;
+        case ETHM_GENERAL_OPTIONS:
+            dispatchOptions(*static_cast<ThreadMessage_General_Options*>(message));
+            break;
+        default:
+            break;
+        }
+        break;
+    case ETHM_CATEGORY_VIRTUALSCREEN:
+        if (type == ETHM_VIRTUALSCREEN_GENERAL) {
+            Qoxuid id = static_cast<ThreadMessage_VirtualScreen_General*>(message)->groupId;
+            if (!id.IsValid()) {
+                forEachGroup([&](GraphOutputGroupData& group) { group.DispatchMessage(message); });
+            } else if (GraphOutputGroupData* group = GetGroup(id)) {
+                group->DispatchMessage(message);
+            }
+        } else if (type == ETHM_VIRTUALSCREEN_GRID) {
+            auto* grid = static_cast<ThreadMessage_VirtualScreen_Grid*>(message);
+            for (Qoxuid id : {grid->outputGroupId, grid->samplingGroupId, grid->correctionGroupId}) {
+                if (!id.IsValid())
+                    continue;
+                if (GraphOutputGroupData* group = GetGroup(id))
+                    group->DispatchMessage(message);
+                break;
+            }
+        }
+        break;
+    case ETHM_CATEGORY_CANVAS: {
+        auto* canvas = static_cast<ThreadMessage_Canvas_General*>(message);
+        if (canvas->kind == ThreadMessage_Canvas_General::kRenderZonesRegenerated)
+            forEachGroup([](GraphOutputGroupData& group) { group.RenderZoneRegenerated(); });
+        else if (canvas->kind == ThreadMessage_Canvas_General::kResolution)
+            forEachGroup([&](GraphOutputGroupData& group) { group.DispatchMessage(message); });
+        break;
+    }
+    case ETHM_CATEGORY_GEOMCORRECTION:
+        if (type == ETHM_GEOMCORRECTION_SOFTEDGE || type == ETHM_GEOMCORRECTION_PATTERN) {
+            Qoxuid id = type == ETHM_GEOMCORRECTION_SOFTEDGE
+                            ? static_cast<ThreadMessage_SoftEdge_General*>(message)->groupId
+                            : static_cast<ThreadMessage_GeometricCorrection_Pattern*>(message)->groupId;
+            if (GraphOutputGroupData* group = id.IsValid() ? GetGroup(id) : nullptr)
+                group->DispatchMessage(message);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GraphData::setForceToBlack(bool on)
+{
+    if (on == options.forceToBlack)
+        return;
+    options.forceToBlack = on;
+    options.fade = 1.0f;
+    options.fadeActive = true;
+}
+
+void GraphData::dispatchOptions(const ThreadMessage_General_Options& message)
+{
+    const bool on = message.enabled;
+    switch (message.option) {
+    case ETHM_OPTION_FORCETOBLACK: setForceToBlack(on); break;
+    case ETHM_OPTION_SCREENIDENTIFIERS: options.screenIdentifiers = on; break;
+    case ETHM_OPTION_CHECKEROVERLAY:
+        options.checkerOverlay = on;
+        options.checkerStrength = CheckerStrength(message.value);
+        break;
+    case ETHM_OPTION_WIREFRAME: options.wireframe = on; break;
+    case ETHM_OPTION_MULTISAMPLING: SetMultiSampled(on); break;
+    case ETHM_OPTION_SURFACENAMES: options.surfaceNames = on; break;
+    case ETHM_OPTION_FULLSCREENEDITING:
+        if (on != options.fullScreenEditing) {
+            options.fullScreenEditing = on;
+            if (on)
+                SyncDataGraph();
+        }
+        break;
+    case ETHM_OPTION_FULLSCREENSELECTION: options.fullScreenSelection = on; break;
+    case ETHM_OPTION_FULLSCREENMOUSE: options.fullScreenMouse = on; break;
+    case ETHM_OPTION_CROPMODE: options.cropMode = on; break;
+    case ETHM_OPTION_ANIMATIONS: options.animations = on; break;
+    case ETHM_OPTION_RESYNC: SyncDataGraph(); break;
+    case ETHM_OPTION_GCTESTPATTERN: options.gcTestPattern = on; break;
+    default: break;
+    }
+}
+
+void GraphData::SetMultiSampled(bool on)
+{
+    if (on == options.multiSampled)
+        return;
+    options.multiSampled = on;
+    forEachGroup([](GraphOutputGroupData& group) { group.RegenMultiSampledData(); });
+}
+
+void GraphData::dispatchOutputMouseMessage(const ThreadMessage_General_OutputMouse& message)
+{
+    hoveredGroupId_ = message.groupId;
+    if (!message.groupId.IsValid()) {
+        hoveredGroup_.reset();
+        return;
+    }
+    if (!hoveredGroup_ || hoveredGroup_->GetId() != message.groupId) {
+        hoveredGroup_ = GetGroup(message.groupId);
+        if (!hoveredGroup_)
+            return;
+    }
+    const Zel::Vector2D<float> size = hoveredGroup_->GetSize();
+    const Zel::Vector2D<float> inverse = hoveredGroup_->GetInverseSize();
+    mouseCross_.made = true;
+    mouseCross_.thicknessX = 1.5f * 0.5f * inverse.x;
+    mouseCross_.thicknessY = 1.5f * 0.5f * inverse.y;
+    const float px = std::floor((message.x * 0.5f + 0.5f) * size.x);
+    const float py = std::floor((message.y * 0.5f + 0.5f) * size.y);
+    mouseCross_.x = px * inverse.x * 2.0f - 1.0f + inverse.x;
+    mouseCross_.y = py * inverse.y * 2.0f - 1.0f + inverse.y;
+}
+
+void GraphData::SyncDataGraph()
+{
+    ++fullResyncs_;
+    graphChanged_ = false;
+    setForceToBlack(model_->GetForceToBlack());
+    options.checkerOverlay = model_->GetCheckerOverlay();
+    options.checkerStrength = CheckerStrength(model_->GetCheckerOverlayValue());
+    options.screenIdentifiers = model_->GetScreenIdentifiers();
+    options.wireframe = model_->GetWireFrame();
+    SetMultiSampled(model_->GetMultiSampled());
+    options.surfaceNames = model_->GetShowVirtualScreenNames();
+    options.fullScreenEditing = model_->GetFullScreenEditing();
+    options.fullScreenSelection = model_->GetFullScreenSelection();
+    options.fullScreenMouse = model_->GetFullScreenMouse();
+    options.animations = model_->GetAnimationsEnabled();
+
+    resyncOutputGroups();
+    resyncOutputs();
+    forEachGroup([](GraphOutputGroupData& group) { group.SyncGroupDimensionsWithModel(false); });
+    forEachGroup([](GraphOutputGroupData& group) { group.SyncWithModel(); });
+    synced_ = true;
+    SyncVirtualScreenSamplingZOrder();
+    options.gcTestPattern = model_->GetEnableGCTestPatternOutput();
+}
+
+void GraphData::resyncOutputGroups()
+{
+    for (auto& [id, group] : groups_)
+        group->present = false;
+    for (auto it = model_->GetOutputGroupIteratorBegin(); it != model_->GetOutputGroupIteratorEnd(); ++it) {
+        QoxOutputGroup* group = it->second;
+        auto& slot = groups_[group->GetId()];
+        if (slot)
+            slot->present = true;
+        else
+            slot = MakeGraphData<GraphOutputGroupData>(InitParams(), *this, *group, *selection_);
+    }
+    for (auto it = groups_.begin(); it != groups_.end();) {
+        if (it->second->present) {
+            ++it;
+            continue;
+        }
+        if (hoveredGroup_ == it->second)
+            hoveredGroup_.reset();
+        it->second->Destroy();
+        it = groups_.erase(it);
+        graphChanged_ = true;
+    }
+}
+
+void GraphData::resyncOutputs()
+{
+    for (auto& [id, output] : outputs_)
+        output->present = false;
+    for (auto it = model_->GetOutputGroupIteratorBegin(); it != model_->GetOutputGroupIteratorEnd(); ++it) {
+        GraphOutputGroupData* group = GetGroup(it->second->GetId());
+        if (!group) {
+            ZEL_LOG_INFO("GraphData: Error, big problem: Syncing of Output Groups, certain output group not found!");
+            continue;
+        }
+        for (auto o = it->second->GetOutputIteratorBegin(); o != it->second->GetOutputIteratorEnd(); ++o) {
+            auto found = outputs_.find(o->first);
+            if (found != outputs_.end()) {
+                found->second->present = true;
+                found->second->ConstructIdentifierTexture();
+            } else {
+                addGraphOutputData(*o->second, *group);
+            }
+        }
+    }
+    for (auto it = outputs_.begin(); it != outputs_.end();) {
+        if (it->second->present && it->second->GetParent()) {
+            ++it;
+            continue;
+        }
+        it->second->Destroy();
+        it = outputs_.erase(it);
+        graphChanged_ = true;
+    }
+}
+
+void GraphData::addGraphOutputData(QoxOutput& output, GraphOutputGroupData& group)
+{
+    GPU::DisplaySettingsOutputPtr display;
+    if (displaySettings_ && output.GetDisplaySettingsOutput())
+        display = displaySettings_->GetDisplaySettingsOutputWithSameUniqueId(*output.GetDisplaySettingsOutput());
+    if (!display) {
+        ZEL_LOG_INFO("GraphData: Did not found a corresponding DisplaySettings Output!");
+        return;
+    }
+    const auto usage = display->usageType_;
+    if (usage != GPU::DisplaySettingsOutputUsage::FullscreenOwnMode &&
+        usage != GPU::DisplaySettingsOutputUsage::FullscreenDesktopMode &&
+        usage != GPU::DisplaySettingsOutputUsage::EmbeddedOutputView) {
+        ZEL_LOG_INFO("GraphData: Invalid DisplaySettingsOutput usage type!");
+        return;
+    }
+    int adapterIndex = 0;
+    int outputIndex = 0;
+    const GPU::GPUAdapterOutput* adapterOutput =
+        layout_ ? GPU::DisplaySettings::GetCorrespondingGPUAdapterOutput(*layout_, *display, &adapterIndex, &outputIndex)
+                : nullptr;
+    if (!adapterOutput) {
+        if (usage == GPU::DisplaySettingsOutputUsage::EmbeddedOutputView)
+            ZEL_LOG_INFO("GraphData: Could not find according GPUAdapterOutput!");
+        return;
+    }
+    auto data = MakeGraphData<GraphOutputData>(InitParams(), output, this, group, display,
+                                               const_cast<GPU::GPUAdapterOutput*>(adapterOutput), adapterIndex,
+                                               outputIndex);
+    outputs_[output.GetId()] = data;
+    graphChanged_ = true;
+    data->ConstructIdentifierTexture();
+}
+
+void GraphData::SyncVirtualScreenSamplingZOrder()
+{
+    const auto& order = model_->GetSamplingZOrder();
+    samplingOrder_.assign(order.size(), nullptr);
+    GraphOutputGroupData* group = nullptr;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!order[i])
+            continue;
+        const Qoxuid groupId = order[i]->GetGroupId();
+        if (!group || group->GetId() != groupId)
+            group = GetGroup(groupId);
+        if (group)
+            samplingOrder_[i] = group->getVirtualScreenSampling(order[i]->GetId());
+    }
+    samplingById_.clear();
+    for (const auto& surface : samplingOrder_) {
+        if (surface)
+            samplingById_[surface->GetId()] = surface;
+    }
+}
+
+void GraphData::RemoveVirtualScreenSamplingZOrderOfGroup(Qoxuid groupId)
+{
+    std::erase_if(samplingOrder_, [&](const auto& s) { return !s || s->GetGroupId() == groupId; });
+    std::erase_if(samplingById_, [&](const auto& entry) { return !entry.second || entry.second->GetGroupId() == groupId; });
+}
+
+void GraphData::ProcessFrame(double now)
+{
+    const double elapsed = now - lastFrameTime_;
+    forEachGroup([&](GraphOutputGroupData& group) { group.ProcessFrame(now, elapsed); });
+    if (options.fadeActive) {
+        options.fade -= static_cast<float>(elapsed);
+        if (options.fade < 0.0f) {
+            options.fadeActive = false;
+            options.fade = 0.0f;
+        }
+    }
+    lastFrameTime_ = now;
+    if (synced_) {
+        synced_ = false;
+        for (auto& [id, output] : outputs_)
+            output->Update();
+    }
+}

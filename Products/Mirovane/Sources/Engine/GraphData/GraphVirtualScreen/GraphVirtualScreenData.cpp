@@ -1,0 +1,166 @@
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+
+#include "Engine/GraphData/GraphData.h"
+#include "Engine/GraphData/GraphPictures.h"
+#include "Log/ZelLog.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
+#include "Model/VisualSources/QoxSource.h"
+
+GraphVirtualScreenData::GraphVirtualScreenData(const GraphDataInitParams& params, GraphData& root,
+                                               GraphOutputGroupData& group, QoxVirtualScreen& surface)
+    : GraphDataObject(params),
+      surfaceId_(surface.GetId()),
+      groupId_(surface.GetGroupId()),
+      surface_(&surface),
+      side_(surface.GetType()),
+      group_(&group),
+      root_(&root)
+{
+}
+
+GraphVirtualScreenData::~GraphVirtualScreenData() { Destroy(); }
+
+void GraphVirtualScreenData::Destroy()
+{
+    geometryDestroy();
+    maskController_.reset();
+    surface_.reset();
+    group_ = nullptr;
+    root_ = nullptr;
+    partner_.reset();
+    samplingTexture_.reset();
+}
+
+void GraphVirtualScreenData::geometryDestroy()
+{
+    nameHighlighted_ = QImage();
+    namePlain_ = QImage();
+    nameRevision_ = -1;
+    zoneRevision_ = -1;
+    maskRevision_ = -1;
+}
+
+void GraphVirtualScreenData::SyncVirtualScreen()
+{
+    QoxVirtualScreen* surface = surface_.get();
+    if (!surface)
+        return;
+    geometryType_ = surface->GetGeometryType();
+    boxCentre_ = surface->GetAABB().centre;
+    boxHalf_ = surface->GetAABB().half;
+    visible_ = surface->IsVisible();
+    locked_ = surface->IsLocked();
+    selectedCornerBox_ = surface->GetSelectedCornerBox();
+    removed_ = surface->IsRemoved();
+    if (surface->GetRevision() != nameRevision_) {
+        nameRevision_ = surface->GetRevision();
+        name_ = surface->GetName();
+        generateVSNameTexture();
+    }
+    if (side_ == VSTYPE_OUTPUT)
+        SyncVirtualScreenMask();
+    SyncVirtualScreenRenderZone();
+    RegenerateEditorObjects();
+}
+
+void GraphVirtualScreenData::ReCreate()
+{
+    geometryDestroy();
+    SyncVirtualScreen();
+}
+
+void GraphVirtualScreenData::generateVSNameTexture()
+{
+    ++rebuilds_.names;
+    const QFont& font = root_->GetLabelFont();
+    nameHighlighted_ = GraphPictures::PaintLabel(QString::fromStdString(name_), font, QColor(40, 128, 215, 170),
+                                                 QColor(40, 128, 215, 220));
+    namePlain_ = GraphPictures::PaintLabel(QString::fromStdString(name_), font, QColor(181, 181, 181, 102),
+                                           QColor(181, 181, 181, 90));
+}
+
+void GraphVirtualScreenData::SyncVirtualScreenMask()
+{
+    if (side_ != VSTYPE_OUTPUT || !surface_)
+        return;
+    auto* output = static_cast<QoxVirtualScreenOutput*>(surface_.get());
+    if (output->GetMaskRevision() == maskRevision_)
+        return;
+    ++rebuilds_.masks;
+    maskRevision_ = output->GetMaskRevision();
+    maskEnabled_ = output->IsMaskEnabled();
+    maskInverted_ = output->IsMaskInverted();
+    maskMode_ = output->GetMaskMode();
+    QoxSource* source = output->GetMaskSource();
+    if (!source) {
+        maskEnabled_ = false;
+        maskController_.reset();
+        return;
+    }
+    if (maskController_ && maskController_->GetSourceId() == source->GetId())
+        return;
+    maskController_.reset();
+    SSourceControllerParams params{renderer_};
+    QoxSourceController* controller = source->GetSourceController(params);
+    if (!controller) {
+        ZEL_LOG_INFO("Source: Failed to create sourcecontroller from source! (Masking)");
+        return;
+    }
+    maskController_.adopt(controller);
+}
+
+GPU::Texture2D* GraphVirtualScreenData::GetMaskTexture() const
+{
+    return maskController_ ? maskController_->GetTexture() : nullptr;
+}
+
+void GraphVirtualScreenData::SyncVirtualScreenRenderZone()
+{
+    if (!surface_)
+        return;
+    const float* crop = nullptr;
+    int32_t revision = 0;
+    if (side_ == VSTYPE_OUTPUT) {
+        auto* output = static_cast<QoxVirtualScreenOutput*>(surface_.get());
+        revision = output->GetRenderZoneRevision();
+        crop = output->GetRenderZoneInfo().crop;
+    } else if (side_ == VSTYPE_SAMPLING) {
+        auto* sampling = static_cast<QoxVirtualScreenSampling*>(surface_.get());
+        revision = sampling->GetRenderZoneRevision();
+        crop = sampling->GetRenderZoneInfo().crop;
+    } else {
+        return;
+    }
+    if (revision == zoneRevision_)
+        return;
+    ++rebuilds_.renderZones;
+    zoneRevision_ = revision;
+    // The crop is left, bottom, right, top: corners (left, bottom), (right, top).
+    for (int i = 0; i < 4; ++i)
+        zoneRect_[i] = crop[i];
+}
+
+void GraphVirtualScreenData::RegenerateEditorObjects() { ++rebuilds_.editorAids; }
+
+void GraphVirtualScreenData::SetSelected(const bool& selected)
+{
+    if (selected && !selected_ && root_ && root_->options.fullScreenSelection)
+        flash_ = 1.0f;
+    if (!selected)
+        onlySelected_ = false;
+    bool changed = selected_ != selected;
+    selected_ = selected;
+    // A sampling side shows its centre cross only while selected.
+    if (side_ == VSTYPE_SAMPLING && changed)
+        RegenerateEditorObjects();
+}
+
+void GraphVirtualScreenData::ProcessFrame(double, double elapsed)
+{
+    if (flash_ > 0.0f) {
+        double next = flash_ - 1.2 * elapsed;
+        flash_ = next < 0.0 ? 0.0f : static_cast<float>(next);
+    }
+}
+
+void GraphVirtualScreenData::DispatchMessage(ThreadMessage*) { ++rebuilds_.gridMessages; }

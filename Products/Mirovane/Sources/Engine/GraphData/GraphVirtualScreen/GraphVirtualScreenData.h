@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QImage>
+#include <boost/smart_ptr/intrusive_ptr.hpp>
+
+#include "Engine/GraphData/GraphDataObject.h"
+#include "GPU/Renderer/Texture.h"
+#include "Math/ZelVector.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
+#include "Model/VisualSources/QoxSource.h"
+
+class GraphData;
+class GraphOutputGroupData;
+class ThreadMessage;
+
+// The engine's copy of one side of a surface. It remembers the model's
+// revision counters and rebuilds only the aspect whose counter moved.
+class GraphVirtualScreenData : public GraphDataObject {
+public:
+    GraphVirtualScreenData(const GraphDataInitParams& params, GraphData& root, GraphOutputGroupData& group,
+                           QoxVirtualScreen& surface);
+    ~GraphVirtualScreenData() override;
+
+    void Destroy() override;
+    void SyncVirtualScreen();
+    // A new geometry type: everything is rebuilt.
+    void ReCreate();
+    void SyncVirtualScreenMask();
+    void SyncVirtualScreenRenderZone();
+    void RegenerateEditorObjects();
+    void SetSelected(const bool& selected);
+    void ProcessFrame(double now, double elapsed);
+    void DispatchMessage(ThreadMessage* message);
+    void SetPartner(GraphVirtualScreenData* partner) { partner_ = partner; }
+    void SetSamplingTexture(GPU::Texture2D* texture) { samplingTexture_ = texture; }
+    // The mask controller's picture; null without a controller.
+    GPU::Texture2D* GetMaskTexture() const;
+
+    Qoxuid GetId() const { return surfaceId_; }
+    Qoxuid GetGroupId() const { return groupId_; }
+    EGRAPHVIRTSCREENTYPE GetVirtualScreenType() const { return side_; }
+    EVIRTSCREENTGEOMTYPE GetGeometryType() const { return geometryType_; }
+    QoxVirtualScreen* GetVirtualScreen() const { return surface_.get(); }
+    GraphVirtualScreenData* GetPartner() const { return partner_.get(); }
+    GPU::Texture2D* GetSamplingTexture() const { return samplingTexture_.get(); }
+    bool IsSelected() const { return selected_; }
+    bool IsOnlySelected() const { return onlySelected_; }
+    void SetOnlySelected(bool only) { onlySelected_ = only; }
+    bool IsRemoved() const { return removed_; }
+    void SetRemoved(bool removed) { removed_ = removed; }
+    bool IsVisible() const { return visible_; }
+    bool IsLocked() const { return locked_; }
+    int GetSelectedCornerBox() const { return selectedCornerBox_; }
+    float GetSelectionFlash() const { return flash_; }
+    const Zel::Vector2D<float>& GetBoxCentre() const { return boxCentre_; }
+    const Zel::Vector2D<float>& GetBoxHalfSize() const { return boxHalf_; }
+    const std::string& GetName() const { return name_; }
+    bool IsMaskEnabled() const { return maskEnabled_; }
+    bool IsMaskInverted() const { return maskInverted_; }
+    EVSMASKMODE GetMaskMode() const { return maskMode_; }
+    // Texture rectangle of the render zone: first corner (u, v), second (u, v).
+    const float* GetRenderZoneRect() const { return zoneRect_; }
+    // The name drawn in blue and in grey, ready to upload.
+    const QImage& GetHighlightedNamePicture() const { return nameHighlighted_; }
+    const QImage& GetPlainNamePicture() const { return namePlain_; }
+
+    // How often each aspect was rebuilt; the rebuild rules keep them low.
+    struct Rebuilds {
+        int names = 0;
+        int masks = 0;
+        int renderZones = 0;
+        int editorAids = 0;
+        int gridMessages = 0;
+    };
+    const Rebuilds& GetRebuilds() const { return rebuilds_; }
+
+    // The group data's mark while it matches its copies against the model.
+    bool present = true;
+
+private:
+    void geometryDestroy();
+    void generateVSNameTexture();
+
+    boost::intrusive_ptr<GraphVirtualScreenData> partner_;
+    Qoxuid surfaceId_;
+    Qoxuid groupId_;
+    ModelHold<QoxVirtualScreen> surface_;
+    EGRAPHVIRTSCREENTYPE side_;
+    EVIRTSCREENTGEOMTYPE geometryType_{};
+    bool removed_ = false;
+    bool selected_ = false;
+    bool onlySelected_ = false;
+    int selectedCornerBox_ = -1;
+    bool visible_ = true;
+    bool locked_ = false;
+    float flash_ = 0.0f;
+    Zel::Vector2D<float> boxCentre_{0.0f, 0.0f};
+    Zel::Vector2D<float> boxHalf_{1.0f, 1.0f};
+    std::string name_;
+    int32_t nameRevision_ = 0;
+    int32_t zoneRevision_ = 0;
+    float zoneRect_[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    int32_t maskRevision_ = 0;
+    bool maskEnabled_ = false;
+    bool maskInverted_ = false;
+    EVSMASKMODE maskMode_ = VSMASKMODE_TRANSPARENT;
+    ModelHold<QoxSourceController> maskController_;
+    // Back references; the group data and the root outlive their surfaces.
+    GraphOutputGroupData* group_;
+    GraphData* root_;
+    boost::intrusive_ptr<GPU::Texture2D> samplingTexture_;
+    QImage nameHighlighted_;
+    QImage namePlain_;
+    Rebuilds rebuilds_;
+};
