@@ -4,6 +4,7 @@
 
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Engine/GraphData/GraphPictures.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -31,6 +32,7 @@ GraphData::~GraphData() { Destroy(); }
 
 int32_t GraphData::Init()
 {
+    GraphPictures::RegisterResources();
     SyncDataGraph();
     graphChanged_ = true;
     return 0;

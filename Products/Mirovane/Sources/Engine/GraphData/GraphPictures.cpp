@@ -8,7 +8,15 @@
 #include <QPainterPath>
 #include <QStaticText>
 
+static void registerPictures() { Q_INIT_RESOURCE(pictures); }
+
 namespace GraphPictures {
+
+void RegisterResources()
+{
+    static const bool registered = (registerPictures(), true);
+    (void)registered;
+}
 
 QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush)
 {
@@ -79,6 +87,7 @@ std::vector<int> starts(int outputSide, const std::vector<int32_t>& overlaps)
 
 void drawLogo(QImage& image, const PatternLayout& layout)
 {
+    RegisterResources();
     const int OW = layout.outputSize.x;
     const int OH = layout.outputSize.y;
     const bool small = std::min(OW, OH) < 1024;

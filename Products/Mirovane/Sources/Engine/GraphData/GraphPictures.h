@@ -14,6 +14,10 @@
 // labels, identifiers and the groups' test patterns.
 namespace GraphPictures {
 
+// Registers the compiled-in pictures (":/data/..."); a static library's
+// resources are otherwise left out of the program.
+void RegisterResources();
+
 // The text as a filled path: as wide as its advance, as high as the font
 // (each at least one pixel), on transparent.
 QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush);
