@@ -1,0 +1,159 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/GraphData/GraphData.h"
+#include "Engine/GraphData/GraphOutputData.h"
+#include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Model/QoxOutput.h"
+#include "Model/QoxOutputGroup.h"
+#include "Model/QoxOutputManager.h"
+#include "UI/QoxSelectionController.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/GPU2Mesa.h"
+
+namespace {
+
+// A mapping bound to scripted displays, as the editor binds it at start.
+class GraphOutputDataTest : public GPU2Test::ScriptedDisplaysTest {
+protected:
+    void SetUp() override
+    {
+        ScriptedDisplaysTest::SetUp();
+        std::vector<GPU::ProvidedDisplay> displays;
+        for (uint32_t id : {1u, 2u, 3u}) {
+            GPU::ProvidedDisplay display;
+            display.identifier = id;
+            display.x = static_cast<int32_t>(id - 1) * 1920;
+            display.width = id == 3 ? 1280 : 1920;
+            display.height = id == 3 ? 720 : 1080;
+            display.refreshRate = 60;
+            display.name = "Panel " + std::to_string(id);
+            displays.push_back(display);
+            provider_->SetModes(id, {{display.width, display.height, 60}});
+        }
+        provider_->SetDisplays(displays);
+        manager_ = std::make_unique<QoxOutputManager>();
+        ASSERT_TRUE(manager_->Init(scripted_.get()));
+        manager_->DisplayHasReconfigured();
+    }
+
+    void TearDown() override
+    {
+        if (data_) {
+            data_->Destroy();
+            data_.reset();
+        }
+        manager_.reset();
+        ScriptedDisplaysTest::TearDown();
+    }
+
+    void Start()
+    {
+        data_ = MakeGraphData<GraphData>(GraphDataInitParams{}, *manager_, selection_, manager_->GetDisplaySettings(),
+                                         manager_->GetGPULayout());
+        ASSERT_EQ(data_->Init(), 0);
+    }
+
+    // The engine's copy of the output that shows the display named.
+    GraphOutputData* CopyOf(const std::string& display) const
+    {
+        for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it) {
+            for (auto o = it->second->GetOutputIteratorBegin(); o != it->second->GetOutputIteratorEnd(); ++o) {
+                auto* adapterOutput = o->second->GetGPUAdapterOutput();
+                if (adapterOutput && QString::fromWCharArray(adapterOutput->displayName.data()).toStdString() == display) {
+                    auto found = data_->GetOutputs().find(o->first);
+                    return found == data_->GetOutputs().end() ? nullptr : found->second.get();
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<QoxOutputManager> manager_;
+    QoxSelectionController selection_;
+    boost::intrusive_ptr<GraphData> data_;
+};
+
+TEST_F(GraphOutputDataTest, OutputsFollowTheirDisplayAndItsPlaceInTheLayout)
+{
+    Start();
+    ASSERT_EQ(data_->GetOutputs().size(), 3u);
+    const GPU::GPULayout& layout = *manager_->GetGPULayout();
+    for (const auto& [id, output] : data_->GetOutputs()) {
+        ASSERT_NE(output->GetAdapterOutput(), nullptr);
+        ASSERT_LT(size_t(output->GetAdapterIndex()), layout.adapters.size());
+        const auto& outputs = layout.adapters[output->GetAdapterIndex()]->outputs;
+        ASSERT_LT(size_t(output->GetAdapterOutputIndex()), outputs.size());
+        EXPECT_EQ(outputs[output->GetAdapterOutputIndex()].get(), output->GetAdapterOutput());
+        // Each output is the only one of its group, and joined it.
+        ASSERT_NE(output->GetParent(), nullptr);
+        EXPECT_TRUE(output->IsSingleOutputInGroup());
+        EXPECT_EQ(output->GetParent()->GetOutputData(id), output.get());
+    }
+    GraphOutputData* third = CopyOf("Panel 3");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetIdentifierPicture().size(), QSize(1280, 720));
+    EXPECT_EQ(third->GetAdapterOutputIndex(), 2);
+}
+
+TEST_F(GraphOutputDataTest, TheIdentifierIsPaintedOnceWhileDisplayAndIndicesStay)
+{
+    Start();
+    GraphOutputData* first = CopyOf("Panel 1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetIdentifierBuilds(), 1);
+    data_->SyncDataGraph();
+    data_->ProcessFrame(1.0);
+    data_->ProcessFrame(2.0);
+    EXPECT_EQ(first->GetIdentifierBuilds(), 1);
+    // A new display size paints it again at the next resynchronisation.
+    first->GetDisplayOutput()->width_ = 1600;
+    data_->SyncDataGraph();
+    EXPECT_EQ(first->GetIdentifierBuilds(), 2);
+    EXPECT_EQ(first->GetIdentifierPicture().width(), 1600);
+}
+
+TEST_F(GraphOutputDataTest, ADisabledDisplayKeepsItsCopyButIsNotUsed)
+{
+    Start();
+    GraphOutputData* first = CopyOf("Panel 1");
+    ASSERT_NE(first, nullptr);
+    first->GetDisplayOutput()->enabled_ = true;
+    EXPECT_TRUE(first->IsUsed());
+    first->GetDisplayOutput()->enabled_ = false;
+    data_->SyncDataGraph();
+    EXPECT_EQ(CopyOf("Panel 1"), first);
+    EXPECT_FALSE(first->IsUsed());
+}
+
+TEST_F(GraphOutputDataTest, AViewDisplayIsRefusedWithALogLine)
+{
+    ZelTest::CapturedLog log;
+    for (const auto& settings : manager_->GetDisplaySettings()->outputs_) {
+        if (settings->width_ == 1280)
+            settings->usageType_ = GPU::DisplaySettingsOutputUsage::GUIView;
+    }
+    Start();
+    EXPECT_EQ(data_->GetOutputs().size(), 2u);
+    EXPECT_EQ(CopyOf("Panel 3"), nullptr);
+    EXPECT_NE(log.Text().find("GraphData: Invalid DisplaySettingsOutput usage type!"), std::string::npos);
+}
+
+TEST_F(GraphOutputDataTest, ARemovedGroupTakesItsOutputsWithIt)
+{
+    Start();
+    GraphOutputData* first = CopyOf("Panel 1");
+    ASSERT_NE(first, nullptr);
+    const Qoxuid group = first->GetParent()->GetId();
+    data_->ClearGraphChanged();
+    manager_->DestroyGroup(group);
+    data_->SyncDataGraph();
+    EXPECT_TRUE(data_->IsGraphChanged());
+    EXPECT_EQ(data_->GetOutputs().size(), 2u);
+    EXPECT_EQ(data_->GetGroup(group), nullptr);
+}
+
+} // namespace
