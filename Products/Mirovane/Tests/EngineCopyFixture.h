@@ -15,13 +15,15 @@
 #include "UI/QoxSelectionController.h"
 
 // A mapping of two groups with surfaces of every geometry, and the engine's
-// copy of it fed through the ring as the editor feeds it.
-class EngineCopyFixture : public testing::Test {
+// copy of it fed through the ring as the editor feeds it. Over Base's
+// set-up (a Mesa context for the tests that make render targets).
+template <typename Base>
+class EngineCopyFixtureOver : public Base {
 protected:
     static constexpr EVIRTSCREENTGEOMTYPE kGeometries[] = {VSGEOM_TRIANGLE, VSGEOM_RECTANGLE, VSGEOM_ROTRECTANGLE,
                                                            VSGEOM_GRID};
 
-    EngineCopyFixture()
+    EngineCopyFixtureOver()
     {
         for (QoxOutputGroup* group : {left, right}) {
             GPU::DisplaySettingsOutputPtr settings(new GPU::DisplaySettingsOutput());
@@ -34,10 +36,10 @@ protected:
     }
 
     // The engine starts: the copy is built, then the ring is listened to.
-    void Start()
+    void Start(boost::intrusive_ptr<GPU::Renderer> renderer = nullptr)
     {
-        data = MakeGraphData<GraphData>(GraphDataInitParams{}, manager, selection, manager.GetDisplaySettings(),
-                                        manager.GetGPULayout());
+        data = MakeGraphData<GraphData>(GraphDataInitParams{renderer, nullptr}, manager, selection,
+                                        manager.GetDisplaySettings(), manager.GetGPULayout());
         ASSERT_EQ(data->Init(), 0);
         data->RegisterToMessageQueue(inbox.GetQueue());
         glue = std::make_unique<GlueStandIn>(manager, selection, inbox);
@@ -51,6 +53,7 @@ protected:
             data->Destroy();
             data.reset();
         }
+        Base::TearDown();
     }
 
     GraphOutputGroupData& Copy(QoxOutputGroup* group) { return *data->GetGroup(group->GetId()); }
@@ -87,3 +90,5 @@ protected:
     boost::intrusive_ptr<GraphData> data;
     std::unique_ptr<GlueStandIn> glue;
 };
+
+using EngineCopyFixture = EngineCopyFixtureOver<testing::Test>;

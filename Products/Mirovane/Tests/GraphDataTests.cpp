@@ -147,9 +147,11 @@ TEST_F(GraphDataTest, ReshapeRenameAndMaskRebuildOnlyWhatTheirRevisionsMoved)
     EXPECT_TRUE(copy->IsLocked());
     EXPECT_EQ(copy->GetRebuilds().names, before.names + 1);
 
-    // A new geometry type rebuilds every aspect once.
+    // A new geometry type rebuilds every aspect once; the name pictures
+    // come from the other side of the surface, which has the same name.
     copy->ReCreate();
-    EXPECT_EQ(copy->GetRebuilds().names, before.names + 2);
+    EXPECT_EQ(copy->GetRebuilds().names, before.names + 1);
+    EXPECT_FALSE(copy->GetHighlightedNamePicture().isNull());
     EXPECT_EQ(copy->GetRebuilds().masks, before.masks + 2);
     EXPECT_EQ(copy->GetRebuilds().renderZones, before.renderZones + 1);
 }

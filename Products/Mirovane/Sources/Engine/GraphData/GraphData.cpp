@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/GraphData/GraphPictures.h"
@@ -41,6 +42,15 @@ int32_t GraphData::Init()
 void GraphData::Destroy()
 {
     hoveredGroup_.reset();
+    for (GraphEditorViewData* view : {static_cast<GraphEditorViewData*>(outputEditor_.get()),
+                                      static_cast<GraphEditorViewData*>(samplingEditor_.get()),
+                                      static_cast<GraphEditorViewData*>(geomEditor_.get())}) {
+        if (view)
+            view->Destroy();
+    }
+    outputEditor_.reset();
+    samplingEditor_.reset();
+    geomEditor_.reset();
     samplingOrder_.clear();
     samplingById_.clear();
     GroupMap groups = std::move(groups_);
@@ -60,9 +70,24 @@ void GraphData::RegisterToMessageQueue(ThreadMessageQueue& queue)
     for (auto category :
          {ETHM_CATEGORY_GENERAL, ETHM_CATEGORY_VIRTUALSCREEN, ETHM_CATEGORY_CANVAS, ETHM_CATEGORY_GEOMCORRECTION})
         queue.AddMessageDispatcher(category, *this);
+    if (samplingEditor_)
+        samplingEditor_->RegisterToMessageQueue(queue);
+    if (outputEditor_)
+        outputEditor_->RegisterToMessageQueue(queue);
+    if (geomEditor_)
+        geomEditor_->RegisterToMessageQueue(queue);
 }
 
-void GraphData::UnregisterToMessageQueue(ThreadMessageQueue& queue) { queue.RemoveMessageDispatcher(*this); }
+void GraphData::UnregisterToMessageQueue(ThreadMessageQueue& queue)
+{
+    queue.RemoveMessageDispatcher(*this);
+    if (samplingEditor_)
+        samplingEditor_->UnregisterToMessageQueue(queue);
+    if (outputEditor_)
+        outputEditor_->UnregisterToMessageQueue(queue);
+    if (geomEditor_)
+        geomEditor_->UnregisterToMessageQueue(queue);
+}
 
 GraphOutputGroupData* GraphData::GetGroup(Qoxuid id) const
 {
@@ -76,6 +101,12 @@ void GraphData::DispatchMessage(ThreadMessage* message)
     switch (message->GetCategory()) {
     case ETHM_CATEGORY_GENERAL:
         switch (type) {
+        case ETHM_GENERAL_OUTPUTUPDATE:
+        case ETHM_GENERAL_RUBBERBAND:
+        case ETHM_GENERAL_SELECTIONBOX:
+        case ETHM_GENERAL_EDITORSPACE:
+            dispatchGeneralToViews(message);
+            break;
         case ETHM_GENERAL_OUTPUTGROUPDISPLAYSETTINGSUPDATE:
             SyncDataGraph();
             break;
@@ -114,6 +145,8 @@ void GraphData::DispatchMessage(ThreadMessage* message)
         break;
     case ETHM_CATEGORY_CANVAS: {
         auto* canvas = static_cast<ThreadMessage_Canvas_General*>(message);
+        if (samplingEditor_)
+            samplingEditor_->DispatchMessage(message);
         if (canvas->kind == ThreadMessage_Canvas_General::kRenderZonesRegenerated)
             forEachGroup([](GraphOutputGroupData& group) { group.RenderZoneRegenerated(); });
         else if (canvas->kind == ThreadMessage_Canvas_General::kResolution)
@@ -129,6 +162,61 @@ void GraphData::DispatchMessage(ThreadMessage* message)
                 group->DispatchMessage(message);
         }
         break;
+    default:
+        break;
+    }
+}
+
+void GraphData::dispatchGeneralToViews(ThreadMessage* message)
+{
+    auto resizeGroups = [this](bool sampling) {
+        forEachGroup([&](GraphOutputGroupData& group) {
+            if (sampling)
+                group.SamplingEditorResize();
+            else
+                group.OutputEditorResize();
+        });
+    };
+    switch (message->GetType()) {
+    case ETHM_GENERAL_OUTPUTUPDATE: {
+        const uint32_t view = static_cast<ThreadMessage_General_OutputUpdate*>(message)->viewId;
+        if (samplingEditor_ && samplingEditor_->GetEditorId() == view) {
+            samplingEditor_->DispatchMessage(message);
+            resizeGroups(true);
+        }
+        if (outputEditor_ && outputEditor_->GetEditorId() == view) {
+            outputEditor_->DispatchMessage(message);
+            resizeGroups(false);
+        }
+        if (geomEditor_ && geomEditor_->GetEditorId() == view)
+            geomEditor_->DispatchMessage(message);
+        break;
+    }
+    case ETHM_GENERAL_RUBBERBAND:
+    case ETHM_GENERAL_SELECTIONBOX: {
+        GraphEditorViewData* view = static_cast<ThreadMessage_General_RubberBand*>(message)->editor == 0
+                                        ? static_cast<GraphEditorViewData*>(samplingEditor_.get())
+                                        : static_cast<GraphEditorViewData*>(outputEditor_.get());
+        if (view)
+            view->DispatchMessage(message);
+        break;
+    }
+    case ETHM_GENERAL_EDITORSPACE: {
+        const uint32_t editor = static_cast<ThreadMessage_General_EditorSpace*>(message)->editor;
+        GraphEditorViewData* view = editor == kEditorViewSampling ? static_cast<GraphEditorViewData*>(samplingEditor_.get())
+                                    : editor == kEditorViewOutput ? static_cast<GraphEditorViewData*>(outputEditor_.get())
+                                    : editor == kEditorViewGeomCorrection
+                                        ? static_cast<GraphEditorViewData*>(geomEditor_.get())
+                                        : nullptr;
+        if (!view)
+            break;
+        view->DispatchMessage(message);
+        if (view->viewChanged && editor != kEditorViewGeomCorrection) {
+            view->viewChanged = false;
+            resizeGroups(editor == kEditorViewSampling);
+        }
+        break;
+    }
     default:
         break;
     }
@@ -165,7 +253,11 @@ void GraphData::dispatchOptions(const ThreadMessage_General_Options& message)
         break;
     case ETHM_OPTION_FULLSCREENSELECTION: options.fullScreenSelection = on; break;
     case ETHM_OPTION_FULLSCREENMOUSE: options.fullScreenMouse = on; break;
-    case ETHM_OPTION_CROPMODE: options.cropMode = on; break;
+    case ETHM_OPTION_CROPMODE:
+        options.cropMode = on;
+        if (samplingEditor_)
+            samplingEditor_->SamplingEditorModeChange();
+        break;
     case ETHM_OPTION_ANIMATIONS: options.animations = on; break;
     case ETHM_OPTION_RESYNC: SyncDataGraph(); break;
     case ETHM_OPTION_GCTESTPATTERN: options.gcTestPattern = on; break;
@@ -179,6 +271,12 @@ void GraphData::SetMultiSampled(bool on)
         return;
     options.multiSampled = on;
     forEachGroup([](GraphOutputGroupData& group) { group.RegenMultiSampledData(); });
+    if (samplingEditor_)
+        samplingEditor_->RegenMultiSampledData();
+    if (outputEditor_)
+        outputEditor_->RegenMultiSampledData();
+    if (geomEditor_)
+        geomEditor_->RegenMultiSampledData();
 }
 
 void GraphData::dispatchOutputMouseMessage(const ThreadMessage_General_OutputMouse& message)
@@ -222,6 +320,14 @@ void GraphData::SyncDataGraph()
 
     resyncOutputGroups();
     resyncOutputs();
+    // The views get their size from their first view message; the model's
+    // editors that would give it at once are not part of the model yet.
+    if (!samplingEditor_)
+        samplingEditor_ = MakeGraphData<GraphSamplingEditorData>(InitParams(), *this, nullptr);
+    if (!outputEditor_)
+        outputEditor_ = MakeGraphData<GraphOutputEditorData>(InitParams(), *this, nullptr);
+    if (!geomEditor_)
+        geomEditor_ = MakeGraphData<GraphGeomCorrectionEditorData>(InitParams(), *this, nullptr);
     forEachGroup([](GraphOutputGroupData& group) { group.SyncGroupDimensionsWithModel(false); });
     forEachGroup([](GraphOutputGroupData& group) { group.SyncWithModel(); });
     synced_ = true;
@@ -350,6 +456,12 @@ void GraphData::ProcessFrame(double now)
 {
     const double elapsed = now - lastFrameTime_;
     forEachGroup([&](GraphOutputGroupData& group) { group.ProcessFrame(now, elapsed); });
+    if (samplingEditor_)
+        samplingEditor_->ProcessFrame(now, elapsed);
+    if (outputEditor_)
+        outputEditor_->ProcessFrame(now, elapsed);
+    if (geomEditor_)
+        geomEditor_->ProcessFrame(now, elapsed);
     if (options.fadeActive) {
         options.fade -= static_cast<float>(elapsed);
         if (options.fade < 0.0f) {

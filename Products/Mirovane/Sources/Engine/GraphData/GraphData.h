@@ -12,7 +12,10 @@
 #include "GPU/Service/GPULayout.h"
 #include "Model/IDService.h"
 
+class GraphGeomCorrectionEditorData;
 class GraphOutputData;
+class GraphOutputEditorData;
+class GraphSamplingEditorData;
 class GraphOutputGroupData;
 class GraphSelection;
 class GraphVirtualScreenData;
@@ -76,6 +79,9 @@ public:
     const SurfaceList& GetSamplingOrder() const { return samplingOrder_; }
     const SurfaceMap& GetSamplingById() const { return samplingById_; }
     QoxOutputManager& GetModel() const { return *model_; }
+    GraphSamplingEditorData* GetSamplingEditor() const { return samplingEditor_.get(); }
+    GraphOutputEditorData* GetOutputEditor() const { return outputEditor_.get(); }
+    GraphGeomCorrectionEditorData* GetGeomCorrectionEditor() const { return geomEditor_.get(); }
     GraphSelection& GetSelection() const { return *selection_; }
     const QFont& GetLabelFont() const { return labelFont_; }
     const QFont& GetSmallFont() const { return smallFont_; }
@@ -101,6 +107,7 @@ public:
 
 private:
     void dispatchOptions(const ThreadMessage_General_Options& message);
+    void dispatchGeneralToViews(ThreadMessage* message);
     void dispatchOutputMouseMessage(const ThreadMessage_General_OutputMouse& message);
     void setForceToBlack(bool on);
     void resyncOutputGroups();
@@ -120,6 +127,9 @@ private:
     GPU::GPULayoutPtr layout_;
     GroupMap groups_;
     OutputMap outputs_;
+    boost::intrusive_ptr<GraphSamplingEditorData> samplingEditor_;
+    boost::intrusive_ptr<GraphOutputEditorData> outputEditor_;
+    boost::intrusive_ptr<GraphGeomCorrectionEditorData> geomEditor_;
     SurfaceList samplingOrder_;
     SurfaceMap samplingById_;
     bool graphChanged_ = false;

@@ -18,19 +18,46 @@ void RegisterResources()
     (void)registered;
 }
 
-QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush)
+namespace {
+
+QImage labelImage(const QFontMetrics& metrics, const QString& text)
 {
-    QFontMetrics metrics(font);
     QImage image(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1), QImage::Format_ARGB32);
     image.fill(0);
+    return image;
+}
+
+void fillPath(QImage& image, const QPainterPath& path, const QColor& pen, const QColor& brush)
+{
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(pen);
     painter.setBrush(QBrush(brush, Qt::SolidPattern));
+    painter.drawPath(path);
+}
+
+} // namespace
+
+QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush)
+{
+    QFontMetrics metrics(font);
+    QImage image = labelImage(metrics, text);
     QPainterPath path;
     path.addText(0, image.height() - 1, font, text);
-    painter.drawPath(path);
+    fillPath(image, path, pen, brush);
     return image;
+}
+
+std::pair<QImage, QImage> PaintLabels(const QString& text, const QFont& font, const QColor& pen1,
+                                      const QColor& brush1, const QColor& pen2, const QColor& brush2)
+{
+    QFontMetrics metrics(font);
+    std::pair<QImage, QImage> images{labelImage(metrics, text), labelImage(metrics, text)};
+    QPainterPath path;
+    path.addText(0, images.first.height() - 1, font, text);
+    fillPath(images.first, path, pen1, brush1);
+    fillPath(images.second, path, pen2, brush2);
+    return images;
 }
 
 QImage PaintIdentifier(int width, int height, int adapterIndex, int outputIndex, const QString& adapterOutputName,

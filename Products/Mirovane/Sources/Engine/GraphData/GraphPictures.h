@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -21,6 +22,9 @@ void RegisterResources();
 // The text as a filled path: as wide as its advance, as high as the font
 // (each at least one pixel), on transparent.
 QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush);
+// The same text in two looks; the text's outline is made once.
+std::pair<QImage, QImage> PaintLabels(const QString& text, const QFont& font, const QColor& pen1,
+                                      const QColor& brush1, const QColor& pen2, const QColor& brush2);
 
 // A display's identifier: its adapter letter and output digit, its size and
 // name, and a circle, on transparent; sides clamped to 1..5000.

@@ -1,5 +1,7 @@
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 
+#include <tuple>
+
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphPictures.h"
 #include "Log/ZelLog.h"
@@ -71,12 +73,16 @@ void GraphVirtualScreenData::ReCreate()
 
 void GraphVirtualScreenData::generateVSNameTexture()
 {
+    // Both sides of a surface carry its name: the partner's pictures serve.
+    if (partner_ && partner_->name_ == name_ && !partner_->nameHighlighted_.isNull()) {
+        nameHighlighted_ = partner_->nameHighlighted_;
+        namePlain_ = partner_->namePlain_;
+        return;
+    }
     ++rebuilds_.names;
-    const QFont& font = root_->GetLabelFont();
-    nameHighlighted_ = GraphPictures::PaintLabel(QString::fromStdString(name_), font, QColor(40, 128, 215, 170),
-                                                 QColor(40, 128, 215, 220));
-    namePlain_ = GraphPictures::PaintLabel(QString::fromStdString(name_), font, QColor(181, 181, 181, 102),
-                                           QColor(181, 181, 181, 90));
+    std::tie(nameHighlighted_, namePlain_) =
+        GraphPictures::PaintLabels(QString::fromStdString(name_), root_->GetLabelFont(), QColor(40, 128, 215, 170),
+                                   QColor(40, 128, 215, 220), QColor(181, 181, 181, 102), QColor(181, 181, 181, 90));
 }
 
 void GraphVirtualScreenData::SyncVirtualScreenMask()

@@ -2,23 +2,18 @@
 
 #include <cstdint>
 
-// The editors' records that messages carry whole; the receivers hand them
-// on unchanged.
+#include "Model/QoxCoordinateConvertor.h"
+
+// An editor's rubber band or selection box, carried whole by messages (the
+// editor's view space settings are the model's QoxEditorSpaceSettings).
 struct SRubberBand {
     bool active = false;
-    float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    int32_t values[4] = {0, 0, 0, 0};
-    int32_t handle = -1;
+    float centre[2] = {0.0f, 0.0f};
+    float halfSize[2] = {1.0f, 1.0f};
+    // Radians, about the pivot.
+    float angle = 0.0f;
+    float pivot[2] = {0.0f, 0.0f};
+    int32_t kind = 0;
+    int32_t selectedHandle = -1;
 };
 static_assert(sizeof(SRubberBand) == 40);
-
-struct QoxEditorSpaceSettings {
-    float zoom = 1.0f;
-    float panX = 0.0f;
-    float panY = 0.0f;
-    int32_t reserved0 = 0;
-    int32_t reserved1 = 0;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-};
-static_assert(sizeof(QoxEditorSpaceSettings) == 28);

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "Engine/GraphData/GraphEditorViewData.h"
+#include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
+#include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
+#include "EngineCopyFixture.h"
+#include "ZelTest/GPU2Mesa.h"
+
+namespace {
+
+// The engine's copy with a renderer on Mesa, so that targets are made.
+class GraphEditorViewDataTest : public EngineCopyFixtureOver<GPU2Test::MesaTest> {
+protected:
+    void Start() { EngineCopyFixtureOver::Start(GPU2Test::MakeRecordingRenderer(true)); }
+
+    void Push(ThreadMessage* message) { ASSERT_TRUE(inbox.Push(message)); }
+
+    void ViewSize(uint32_t view, int width, int height)
+    {
+        auto* update = new ThreadMessage_General_OutputUpdate();
+        update->displaySettings = new GPU::DisplaySettingsOutput();
+        update->displaySettings->width_ = width;
+        update->displaySettings->height_ = height;
+        update->viewId = view;
+        Push(update);
+    }
+
+    void Space(uint32_t editor, QoxEditorSpaceSettings settings)
+    {
+        auto* space = new ThreadMessage_General_EditorSpace();
+        space->editor = editor;
+        space->settings = settings;
+        Push(space);
+    }
+
+    static void ExpectTargets(const GraphEditorViewData& view, uint32_t width, uint32_t height)
+    {
+        ASSERT_NE(view.GetMultiSampledTarget(), nullptr);
+        ASSERT_NE(view.GetResolveTarget(), nullptr);
+        EXPECT_EQ(view.GetMultiSampledTarget()->GetDesc().width, width);
+        EXPECT_EQ(view.GetMultiSampledTarget()->GetDesc().height, height);
+        EXPECT_EQ(view.GetMultiSampledTarget()->GetDesc().multisampled, 1);
+        EXPECT_EQ(view.GetResolveTarget()->GetDesc().width, width);
+        EXPECT_EQ(view.GetResolveTarget()->GetDesc().multisampled, 0);
+    }
+};
+
+TEST_F(GraphEditorViewDataTest, AViewTakesItsSizeProjectionOnePixelAndTargetsFromItsMessages)
+{
+    manager.SetMultiSampled(true);
+    Start();
+    ViewSize(kEditorViewOutput, 800, 400);
+    ViewSize(kEditorViewSampling, 0, 0);
+    inbox.Drain();
+
+    GraphOutputEditorData& output = *data->GetOutputEditor();
+    const auto& v = output.GetConverter().GetViewRectangle();
+    EXPECT_FLOAT_EQ(output.GetOnePixel().x, (v.right - v.left) / 800.0f);
+    EXPECT_FLOAT_EQ(output.GetOnePixel().y, (v.top - v.bottom) / 400.0f);
+    const auto& p = output.GetProjection();
+    EXPECT_FLOAT_EQ(p[0], 2.0f / (v.right - v.left));
+    EXPECT_FLOAT_EQ(p[5], 2.0f / (v.top - v.bottom));
+    EXPECT_FLOAT_EQ(p[12], -(v.right + v.left) / (v.right - v.left));
+    EXPECT_FLOAT_EQ(p[15], 1.0f);
+    ExpectTargets(output, 800, 400);
+    // A view of no size keeps targets of one pixel.
+    ExpectTargets(*data->GetSamplingEditor(), 1, 1);
+    // The geometric-correction view was not named.
+    EXPECT_EQ(data->GetGeomCorrectionEditor()->GetMultiSampledTarget(), nullptr);
+}
+
+TEST_F(GraphEditorViewDataTest, MultisamplingSwitchesTheTwinTargetsOfViewsAndGroups)
+{
+    manager.SetMultiSampled(true);
+    Start();
+    ViewSize(kEditorViewOutput, 640, 480);
+    inbox.Drain();
+    GraphOutputGroupData& group = Copy(left);
+    ASSERT_NE(group.GetGroupTarget(), nullptr);
+    EXPECT_EQ(group.GetGroupTarget()->GetDesc().width, uint32_t(group.GetSize().x));
+    ASSERT_NE(group.GetMultiSampledTarget(), nullptr);
+
+    auto* off = new ThreadMessage_General_Options();
+    off->option = ETHM_OPTION_MULTISAMPLING;
+    Push(off);
+    inbox.Drain();
+    EXPECT_EQ(data->GetOutputEditor()->GetMultiSampledTarget(), nullptr);
+    EXPECT_EQ(data->GetOutputEditor()->GetResolveTarget(), nullptr);
+    EXPECT_EQ(group.GetMultiSampledTarget(), nullptr);
+    EXPECT_NE(group.GetGroupTarget(), nullptr);
+
+    auto* on = new ThreadMessage_General_Options();
+    on->option = ETHM_OPTION_MULTISAMPLING;
+    on->enabled = true;
+    Push(on);
+    inbox.Drain();
+    ExpectTargets(*data->GetOutputEditor(), 640, 480);
+    EXPECT_NE(group.GetMultiSampledTarget(), nullptr);
+}
+
+TEST_F(GraphEditorViewDataTest, AZoomChangeRebuildsTheEditorAidsOfTheViewsSurfaces)
+{
+    Start();
+    ViewSize(kEditorViewOutput, 800, 600);
+    ViewSize(kEditorViewSampling, 800, 600);
+    inbox.Drain();
+    GraphVirtualScreenData* outputSide = Copy(left).GetOutputSurfaces().begin()->second.get();
+    GraphVirtualScreenData* samplingSide = Copy(left).GetSamplingSurfaces().begin()->second.get();
+    int outputAids = outputSide->GetRebuilds().editorAids;
+    int samplingAids = samplingSide->GetRebuilds().editorAids;
+
+    QoxEditorSpaceSettings settings;
+    settings.panX = 0.25f; // the same zoom: not a view change
+    Space(kEditorViewOutput, settings);
+    inbox.Drain();
+    EXPECT_EQ(outputSide->GetRebuilds().editorAids, outputAids);
+    EXPECT_FLOAT_EQ(data->GetOutputEditor()->GetConverter().GetEditorSpaceSettings().panX, 0.25f);
+
+    settings.zoom = 2.0f;
+    Space(kEditorViewOutput, settings);
+    inbox.Drain();
+    EXPECT_EQ(outputSide->GetRebuilds().editorAids, outputAids + 1);
+    EXPECT_FALSE(data->GetOutputEditor()->viewChanged);
+
+    // The sampling view: the extent alone is a view change.
+    QoxEditorSpaceSettings sampling;
+    sampling.scaleX = 0.5f;
+    Space(kEditorViewSampling, sampling);
+    inbox.Drain();
+    EXPECT_EQ(samplingSide->GetRebuilds().editorAids, samplingAids + 1);
+}
+
+TEST_F(GraphEditorViewDataTest, CurrentItemMessagesPointTheViewsAtTheirGroupAndSurfaces)
+{
+    Start();
+    auto* outputEditor = new ThreadMessage_OutputEditor_General();
+    outputEditor->groupId = right->GetId();
+    Push(outputEditor);
+    QoxVirtualScreenOutput* surface = left->GetDrawingOrder().front();
+    auto* samplingEditor = new ThreadMessage_SamplingEditor_General();
+    samplingEditor->groupId = left->GetId();
+    samplingEditor->samplingSurfaceId = surface->GetSampling()->GetId();
+    samplingEditor->outputSurfaceId = surface->GetId();
+    Push(samplingEditor);
+    auto* geom = new ThreadMessage_GeometricCorrectionEditor_General();
+    geom->groupId = left->GetId();
+    geom->outputId = left->GetOutputIteratorBegin()->first;
+    geom->correctionId = Qoxuid(7);
+    Push(geom);
+    inbox.Drain();
+
+    EXPECT_EQ(data->GetOutputEditor()->GetCurrentGroup(), &Copy(right));
+    GraphSamplingEditorData& sampling = *data->GetSamplingEditor();
+    ASSERT_NE(sampling.GetCurrentSampling(), nullptr);
+    EXPECT_EQ(sampling.GetCurrentSampling()->GetId(), surface->GetSampling()->GetId());
+    EXPECT_EQ(sampling.GetCurrentOutput()->GetId(), surface->GetId());
+    EXPECT_EQ(sampling.GetPreviousSampling(), nullptr);
+    EXPECT_EQ(data->GetGeomCorrectionEditor()->GetCurrentGroup(), &Copy(left));
+    EXPECT_EQ(data->GetGeomCorrectionEditor()->GetSpanId(), Qoxuid(7));
+
+    // No surface: the sampling view lets go of all four.
+    auto* none = new ThreadMessage_SamplingEditor_General();
+    Push(none);
+    auto* showAll = new ThreadMessage_SamplingEditor_ShowAllVS();
+    showAll->showAll = true;
+    Push(showAll);
+    inbox.Drain();
+    EXPECT_EQ(sampling.GetCurrentSampling(), nullptr);
+    EXPECT_EQ(sampling.GetCurrentGroup(), nullptr);
+    EXPECT_TRUE(sampling.IsShowingAllSurfaces());
+}
+
+TEST_F(GraphEditorViewDataTest, RubberBandsAndSelectionBoxesGoToTheEditorTheyName)
+{
+    Start();
+    auto* band = new ThreadMessage_General_RubberBand(ETHM_GENERAL_RUBBERBAND);
+    band->editor = 1;
+    band->rubberBand.active = true;
+    band->rubberBand.centre[0] = 0.5f;
+    Push(band);
+    auto* box = new ThreadMessage_General_RubberBand(ETHM_GENERAL_SELECTIONBOX);
+    box->editor = 0;
+    box->rubberBand.active = true;
+    box->rubberBand.halfSize[1] = 0.25f;
+    Push(box);
+    inbox.Drain();
+    EXPECT_TRUE(data->GetOutputEditor()->GetRubberBand().active);
+    EXPECT_FLOAT_EQ(data->GetOutputEditor()->GetRubberBand().centre[0], 0.5f);
+    EXPECT_FALSE(data->GetOutputEditor()->GetSelectionBox().active);
+    EXPECT_TRUE(data->GetSamplingEditor()->GetSelectionBox().active);
+    EXPECT_FLOAT_EQ(data->GetSamplingEditor()->GetSelectionBox().halfSize[1], 0.25f);
+}
+
+} // namespace
