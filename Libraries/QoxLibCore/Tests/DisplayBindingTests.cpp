@@ -4,66 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "GroupTestSupport.h"
-#include "ZelTest/GPU2Mesa.h"
+#include "ScriptedMappingSupport.h"
 
 namespace {
 
 using GroupRecorder = QoxTest::PayloadRecorder<QoxOutputManager::GroupManagementNotifier::Data>;
 using LayoutRecorder = QoxTest::PayloadRecorder<QoxOutputManager::GPULayoutNotifier::Data>;
 
-// A mapping over the scripted displays, set up as the editor sets it up.
-class DisplayBindingTest : public GPU2Test::ScriptedDisplaysTest {
-protected:
-    void SetUp() override
-    {
-        ScriptedDisplaysTest::SetUp();
-        Show({1, 2});
-        manager_ = std::make_unique<QoxOutputManager>();
-        ASSERT_TRUE(manager_->Init(scripted_.get()));
-    }
-
-    void TearDown() override
-    {
-        manager_.reset();
-        ScriptedDisplaysTest::TearDown();
-    }
-
-    void Show(const std::vector<uint32_t>& ids)
-    {
-        std::vector<GPU::ProvidedDisplay> displays;
-        for (const uint32_t id : ids) {
-            GPU::ProvidedDisplay display;
-            display.identifier = id;
-            display.x = static_cast<int32_t>(id - 1) * 1920;
-            display.width = 1920;
-            display.height = 1080;
-            display.refreshRate = 60;
-            display.name = "Panel " + std::to_string(id);
-            displays.push_back(display);
-            provider_->SetModes(id, {{1920, 1080, 60}});
-        }
-        provider_->SetDisplays(displays);
-    }
-
-    // The group and output that hold the display named, or nulls.
-    std::pair<QoxOutputGroup*, QoxOutput*> Holder(const std::string& groupName) const
-    {
-        for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it) {
-            if (it->second->GetName() == groupName && it->second->GetOutputCount() == 1) {
-                return {it->second, it->second->GetOutputIteratorBegin()->second};
-            }
-        }
-        return {nullptr, nullptr};
-    }
-
-    int GroupCount() const
-    {
-        return static_cast<int>(
-            std::distance(manager_->GetOutputGroupIteratorBegin(), manager_->GetOutputGroupIteratorEnd()));
-    }
-
-    std::unique_ptr<QoxOutputManager> manager_;
-};
+using DisplayBindingTest = QoxTest::ScriptedMappingTest;
 
 TEST_F(DisplayBindingTest, FirstLayoutMakesOneGroupPerDisplay)
 {

@@ -127,9 +127,10 @@ public:
 
     QoxOutputGroup(QoxOutputManager& manager, Qoxuid id, bool draft);
 
-    // The group's element is written by the mapping document's group writer.
-    void saveContent(tinyxml2::XMLElement*) const override {}
-    bool restoreContent(const tinyxml2::XMLElement*) override { return false; }
+    void saveContent(tinyxml2::XMLElement* element) const override;
+    // Rebuilds a group the manager has just made; a failure leaves it partly
+    // filled for the manager to undo.
+    bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     // Also run by the destructor; a second run finds everything empty.
     void Destroy() override;
@@ -272,6 +273,13 @@ protected:
     ~QoxOutputGroup() override;
 
 private:
+    bool restoreOutputs(const tinyxml2::XMLElement* element);
+    void restoreScreenArrangement(const tinyxml2::XMLElement* element);
+    void restoreGroupDisplayInfo(OutputGroupDisplayInfo& info);
+    bool restoreSurface(const tinyxml2::XMLElement* set);
+    void restoreDrawingOrder(const std::vector<Qoxuid>& ids);
+    // Whether a surface side of any group of the mapping has the id.
+    bool surfaceIdTaken(Qoxuid id) const;
     void updateDefaultScreenArrangement();
     void sendOutputManagement(uint8_t kind, gsl::span<const Qoxuid> ids, const std::string& name);
     void sendSurfaces(uint8_t kind, const VSManagementNotifier::Ids& outputIds,

@@ -12,11 +12,20 @@
 
 #include "Log/ZelLog.h"
 #include "GPU/GPUService.h"
+#include "Model/QoxGeometricCorrectionEditor.h"
+#include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputGroup.h"
+#include "Model/QoxSamplingEditor.h"
 #include "StringService/ZelUtfTranscode.h"
+
+QoxOutputManager::QoxOutputManager() : Persistent("OUTPUTMANAGER") {}
 
 QoxOutputManager::~QoxOutputManager()
 {
+    // The editors let go of the groups and surfaces they hold first.
+    samplingEditor_.reset();
+    outputEditor_.reset();
+    correctionEditor_.reset();
     // Groups going away must not regenerate zones over a half-emptied map.
     canvas_.reset();
     for (QoxVirtualScreenSampling* sampling : samplingOrder_) {
@@ -36,7 +45,39 @@ bool QoxOutputManager::Init(GPU::GPUService* service)
     service_ = service;
     displaySettings_.reset(new GPU::DisplaySettings());
     canvas_ = std::make_unique<QoxCanvas>(*this);
+    samplingEditor_ = std::make_unique<QoxSamplingEditor>(displaySettings_, this);
+    outputEditor_ = std::make_unique<QoxOutputEditor>(displaySettings_, this);
+    correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditor>(displaySettings_, this);
     return true;
+}
+
+void QoxOutputManager::Trigger()
+{
+    if (samplingEditor_) {
+        samplingEditor_->Trigger();
+    }
+}
+
+Qoxuid QoxOutputManager::GetCurrentVirtualScreenSamplingId() const
+{
+    return samplingEditor_ ? samplingEditor_->GetCurrentVirtualScreenSamplingId() : Qoxuid();
+}
+
+Qoxuid QoxOutputManager::GetPrevVirtualScreenSamplingId() const
+{
+    return samplingEditor_ ? samplingEditor_->GetPrevVirtualScreenSamplingId() : Qoxuid();
+}
+
+bool QoxOutputManager::IsSamplingEditingCropModeEnabled() const
+{
+    return samplingEditor_ && samplingEditor_->IsCropModeEnabled();
+}
+
+void QoxOutputManager::SetSamplingEditingCropMode(bool on)
+{
+    if (samplingEditor_) {
+        samplingEditor_->SetCropMode(on);
+    }
 }
 
 // ---- displays
@@ -159,6 +200,9 @@ QoxOutput* QoxOutputManager::CreateNewDisconnectedOutput(const std::string& name
 void QoxOutputManager::GetGroupOwnerOutput(const char* identifierText, QoxOutputGroup** group,
                                            QoxOutput** output) const
 {
+    if (identifierText == nullptr) {
+        return;
+    }
     const size_t length = std::strlen(identifierText);
     for (const auto& [id, each] : groups_) {
         for (auto it = each->GetOutputIteratorBegin(); it != each->GetOutputIteratorEnd(); ++it) {
@@ -536,7 +580,12 @@ void QoxOutputManager::SetMultiSampled(bool on) { setOption(multisampled_, on, 4
 void QoxOutputManager::ShowVirtualScreenNames(bool on) { setOption(showNames_, on, 5); }
 void QoxOutputManager::SetFullScreenEditing(bool on) { setOption(fullScreenEditing_, on, 6); }
 void QoxOutputManager::SetFullScreenSelection(bool on) { setOption(fullScreenSelection_, on, 7); }
-void QoxOutputManager::SetFullScreenMouse(bool on) { setOption(fullScreenMouse_, on, 8); }
+void QoxOutputManager::SetFullScreenMouse(bool on)
+{
+    if (setOption(fullScreenMouse_, on, 8) && outputEditor_) {
+        outputEditor_->EnableFullScreenMouse(on);
+    }
+}
 void QoxOutputManager::SetAnimationsEnabled(bool on) { setOption(animations_, on, 10); }
 
 void QoxOutputManager::SetEnableGCTestPatternOutput(bool on)
@@ -560,6 +609,7 @@ void QoxOutputManager::saveContent(tinyxml2::XMLElement* element) const
 
 bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
 {
+    // Nothing is touched before the version is known to be readable.
     int version = 0;
     if (!restoreAttribute(element, "VERSION", version, true)) {
         return false;
@@ -568,11 +618,27 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
         ZEL_LOG_INFO("file format too new");
         return false;
     }
-    // The groups in hand keep their surfaces until every saved group is in,
-    // so a failing group can be taken out again with nothing lost.
+    // The mapping in hand, kept to be put back when a saved group fails.
+    tinyxml2::XMLDocument snapshot;
+    tinyxml2::XMLElement* held = snapshot.NewElement("MAPPING");
+    snapshot.InsertEndChild(held);
     std::vector<Qoxuid> existing;
+    std::vector<std::pair<Qoxuid, Qoxuid>> homes;
     for (const auto& [id, group] : groups_) {
         existing.push_back(id);
+        group->Save(held);
+        for (auto it = group->GetOutputIteratorBegin(); it != group->GetOutputIteratorEnd(); ++it) {
+            homes.emplace_back(it->first, id);
+        }
+    }
+    for (const Qoxuid id : existing) {
+        GetOutputGroup(id)->RemoveAndDestroyAllVirtualScreens();
+    }
+    if (samplingEditor_) {
+        samplingEditor_->SetCurrentVirtualScreenSampling(Qoxuid(), Qoxuid());
+    }
+    if (outputEditor_) {
+        outputEditor_->SetCurrentOutputGroup(Qoxuid());
     }
     std::vector<Qoxuid> restored;
     for (const tinyxml2::XMLElement* mapping = element->FirstChildElement("MAPPING"); mapping != nullptr;
@@ -582,16 +648,10 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
             const Qoxuid id = CreateNewOutputGroup(false, false);
             restored.push_back(id);
             if (!GetOutputGroup(id)->Restore(saved)) {
-                destroyGroups(restored);
-                if (canvas_) {
-                    canvas_->RegenerateCanvasZones(nullptr, true);
-                }
+                putBack(existing, homes, held, restored);
                 return false;
             }
         }
-    }
-    for (const Qoxuid id : existing) {
-        GetOutputGroup(id)->RemoveAndDestroyAllVirtualScreens();
     }
     pruneGroups();
     if (canvas_) {
@@ -601,6 +661,38 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
         group->sendGroupDisplaySettingsNotification(GroupDisplaySettingsUpdate::Enable);
     }
     return true;
+}
+
+void QoxOutputManager::putBack(const std::vector<Qoxuid>& existing,
+                               const std::vector<std::pair<Qoxuid, Qoxuid>>& homes, const tinyxml2::XMLElement* held,
+                               const std::vector<Qoxuid>& restored)
+{
+    for (const Qoxuid id : restored) {
+        GetOutputGroup(id)->RemoveAndDestroyAllVirtualScreens();
+    }
+    for (const auto& [output, home] : homes) {
+        for (const auto& [id, group] : groups_) {
+            if (group->GetOutput(output) != nullptr) {
+                if (id != home) {
+                    OutputChangeGroup(id, output, home);
+                }
+                break;
+            }
+        }
+    }
+    // Back home, each output is restored from its own saved element.
+    const tinyxml2::XMLElement* saved = held->FirstChildElement("OUTPUT_GROUP");
+    for (const Qoxuid id : existing) {
+        QoxOutputGroup* group = GetOutputGroup(id);
+        if (saved == nullptr || group == nullptr || !group->Restore(saved)) {
+            ZEL_LOG_ERROR("QoxOutputManager: the mapping held before the load could not be put back");
+        }
+        saved = saved != nullptr ? saved->NextSiblingElement("OUTPUT_GROUP") : nullptr;
+    }
+    destroyGroups(restored);
+    if (canvas_) {
+        canvas_->RegenerateCanvasZones(nullptr, true);
+    }
 }
 
 void QoxOutputManager::destroyGroups(const std::vector<Qoxuid>& ids)

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -20,8 +21,11 @@ namespace GPU {
 class GPUService;
 }
 
+class QoxGeometricCorrectionEditor;
 class QoxOutput;
+class QoxOutputEditor;
 class QoxOutputGroup;
+class QoxSamplingEditor;
 class QoxSourcePool;
 class QoxVirtualScreenSampling;
 struct ScreenArrangement;
@@ -62,13 +66,15 @@ public:
         };
     };
 
-    QoxOutputManager() : Persistent("OUTPUTMANAGER") {}
+    QoxOutputManager();
     ~QoxOutputManager();
     QoxOutputManager(const QoxOutputManager&) = delete;
     QoxOutputManager& operator=(const QoxOutputManager&) = delete;
 
-    // Holds the service and makes the display settings and the canvas.
+    // Holds the service and makes the display settings, the canvas and the editors.
     bool Init(GPU::GPUService* service);
+    // The application's periodic tick.
+    void Trigger();
 
     // Displays
     void DisplayHasReconfigured();
@@ -93,8 +99,11 @@ public:
     void AspectRatioCanvasHasChanged();
     // The surfaces the sampling editor shows now and showed before; none
     // without an editor.
-    Qoxuid GetCurrentVirtualScreenSamplingId() const { return Qoxuid(); }
-    Qoxuid GetPrevVirtualScreenSamplingId() const { return Qoxuid(); }
+    Qoxuid GetCurrentVirtualScreenSamplingId() const;
+    Qoxuid GetPrevVirtualScreenSamplingId() const;
+    QoxSamplingEditor* GetSamplingEditor() const { return samplingEditor_.get(); }
+    QoxOutputEditor* GetOutputEditor() const { return outputEditor_.get(); }
+    QoxGeometricCorrectionEditor* GetGeometricCorrectionEditor() const { return correctionEditor_.get(); }
 
     // A new group under an id not yet used by another group.
     QoxOutputGroup* CreateOutputGroup(bool draft);
@@ -125,6 +134,8 @@ public:
     void SetFullScreenMouse(bool on);
     void SetAnimationsEnabled(bool on);
     void SetEnableGCTestPatternOutput(bool on);
+    bool IsSamplingEditingCropModeEnabled() const;
+    void SetSamplingEditingCropMode(bool on);
     bool GetForceToBlack() const { return forceToBlack_; }
     bool GetCheckerOverlay() const { return checkerOverlay_; }
     float GetCheckerOverlayValue() const { return checkerOverlayValue_; }
@@ -177,6 +188,10 @@ private:
     void sendOption(uint8_t kind, bool value, float overlay = 0.0f);
     bool setOption(bool& field, bool value, uint8_t kind);
     void destroyGroups(const std::vector<Qoxuid>& ids);
+    // Restores the groups in hand from their saved elements and drops the
+    // groups a failed load made.
+    void putBack(const std::vector<Qoxuid>& existing, const std::vector<std::pair<Qoxuid, Qoxuid>>& homes,
+                 const tinyxml2::XMLElement* held, const std::vector<Qoxuid>& restored);
     void pruneGroups();
     void moveOutput(QoxOutputGroup& from, QoxOutputGroup& to, Qoxuid id, bool aspect);
     // The layout's own display behind a lookup's indices.
@@ -188,6 +203,9 @@ private:
     Groups groups_;
     std::vector<QoxVirtualScreenSampling*> samplingOrder_;
     std::unique_ptr<QoxCanvas> canvas_;
+    std::unique_ptr<QoxSamplingEditor> samplingEditor_;
+    std::unique_ptr<QoxOutputEditor> outputEditor_;
+    std::unique_ptr<QoxGeometricCorrectionEditor> correctionEditor_;
     GroupManagementNotifier groupNotifier_;
     GeneralOptionsNotifier optionsNotifier_;
     GPULayoutNotifier layoutNotifier_;

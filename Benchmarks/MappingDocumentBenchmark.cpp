@@ -1,0 +1,170 @@
+// Opening and saving a mapping: 50 surfaces whose two sides are 16 x 16 warp
+// grids, on two displays. The output manager's restore of the parsed document
+// and its save into a new one should each take at most twice tinyxml2's own
+// parse and print of the same document, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <tinyxml2.h>
+
+#include "GPU/GPUService.h"
+#include "GPU/Service/DisplayProvider.h"
+#include "Model/QoxOutputGroup.h"
+#include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
+#include "ZelTest/PrivateDisplay.h"
+
+namespace {
+
+constexpr int kSurfaces = 50;
+constexpr int kGridSide = 16;
+
+// A 2 x 2 grid takes one row and one column per added point.
+void MakeGrid(QoxVirtualScreen* side)
+{
+    auto& grid = static_cast<QoxGeometryGrid*>(side->GetGeometry())->GetGrid();
+    for (int k = 0; k < kGridSide - 2; ++k) {
+        const float at = (static_cast<float>(k) + 0.5f) / static_cast<float>(kGridSide - 2);
+        grid.AddControlPoint({at, at});
+    }
+    side->Reconstruct(false);
+}
+
+// The service, the manager over its two scripted displays, and the saved
+// mapping's text.
+class MappingBench {
+public:
+    MappingBench() : display_("1280x720x24")
+    {
+        auto provider = std::make_unique<GPU::ScriptedDisplayProvider>();
+        std::vector<GPU::ProvidedDisplay> displays;
+        for (uint32_t id : {1u, 2u}) {
+            GPU::ProvidedDisplay shown;
+            shown.identifier = id;
+            shown.x = static_cast<int32_t>(id - 1) * 1920;
+            shown.width = 1920;
+            shown.height = 1080;
+            shown.refreshRate = 60;
+            shown.name = "Panel " + std::to_string(id);
+            displays.push_back(shown);
+            provider->SetModes(id, {{1920, 1080, 60}});
+        }
+        provider->SetDisplays(displays);
+        service_ = std::make_unique<GPU::GPUService>(std::move(provider));
+        bool a = true;
+        bool b = true;
+        bool c = true;
+        if (!display_.IsRunning() || service_->Init(a, b, c) != 0 || !manager_.Init(service_.get())) {
+            return;
+        }
+        manager_.DisplayHasReconfigured();
+        QoxOutputGroup* group = manager_.GetOutputGroupIteratorBegin()->second;
+        for (int s = 0; s < kSurfaces; ++s) {
+            QoxVirtualScreenOutput* output =
+                group->GetVirtualScreenOutput(group->CreateAndInitVirtualScreen(VSGEOM_GRID, VSGEOM_GRID, false));
+            MakeGrid(output);
+            MakeGrid(output->GetSampling());
+        }
+        tinyxml2::XMLDocument document;
+        Save(document);
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        text_ = printer.CStr();
+        ready_ = true;
+    }
+    ~MappingBench()
+    {
+        manager_.DestroyAllGroups();
+        service_->Destroy();
+    }
+
+    void Save(tinyxml2::XMLDocument& document)
+    {
+        document.Clear();
+        tinyxml2::XMLElement* root = document.NewElement("MIROVANE");
+        document.InsertEndChild(root);
+        manager_.Save(root);
+    }
+
+    bool ready_ = false;
+    ZelTest::PrivateDisplay display_;
+    std::unique_ptr<GPU::GPUService> service_;
+    QoxOutputManager manager_;
+    std::string text_;
+};
+
+MappingBench& Bench()
+{
+    static MappingBench bench;
+    return bench;
+}
+
+void BM_MappingDocumentParse(benchmark::State& state)
+{
+    MappingBench& bench = Bench();
+    if (!bench.ready_) {
+        state.SkipWithError("no display or GPU service");
+        return;
+    }
+    for (auto _ : state) {
+        tinyxml2::XMLDocument document;
+        document.Parse(bench.text_.c_str(), bench.text_.size());
+        benchmark::DoNotOptimize(document.RootElement());
+    }
+    state.counters["bytes"] = static_cast<double>(bench.text_.size());
+}
+BENCHMARK(BM_MappingDocumentParse)->Unit(benchmark::kMillisecond);
+
+void BM_MappingRestore(benchmark::State& state)
+{
+    MappingBench& bench = Bench();
+    if (!bench.ready_) {
+        state.SkipWithError("no display or GPU service");
+        return;
+    }
+    tinyxml2::XMLDocument document;
+    document.Parse(bench.text_.c_str(), bench.text_.size());
+    const tinyxml2::XMLElement* saved = document.RootElement()->FirstChildElement("OUTPUTMANAGER");
+    for (auto _ : state) {
+        if (!bench.manager_.Restore(saved)) {
+            state.SkipWithError("the mapping did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_MappingRestore)->Unit(benchmark::kMillisecond);
+
+void BM_MappingDocumentPrint(benchmark::State& state)
+{
+    MappingBench& bench = Bench();
+    if (!bench.ready_) {
+        state.SkipWithError("no display or GPU service");
+        return;
+    }
+    tinyxml2::XMLDocument document;
+    document.Parse(bench.text_.c_str(), bench.text_.size());
+    for (auto _ : state) {
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        benchmark::DoNotOptimize(printer.CStr());
+    }
+}
+BENCHMARK(BM_MappingDocumentPrint)->Unit(benchmark::kMillisecond);
+
+void BM_MappingSave(benchmark::State& state)
+{
+    MappingBench& bench = Bench();
+    if (!bench.ready_) {
+        state.SkipWithError("no display or GPU service");
+        return;
+    }
+    tinyxml2::XMLDocument document;
+    for (auto _ : state) {
+        bench.Save(document);
+        benchmark::DoNotOptimize(document.RootElement());
+    }
+}
+BENCHMARK(BM_MappingSave)->Unit(benchmark::kMillisecond);
+
+} // namespace
