@@ -176,19 +176,19 @@ TEST_F(GraphEditorViewDataTest, RubberBandsAndSelectionBoxesGoToTheEditorTheyNam
     auto* band = new ThreadMessage_General_RubberBand(ETHM_GENERAL_RUBBERBAND);
     band->editor = 1;
     band->rubberBand.active = true;
-    band->rubberBand.centre[0] = 0.5f;
+    band->rubberBand.centre.x = 0.5f;
     Push(band);
     auto* box = new ThreadMessage_General_RubberBand(ETHM_GENERAL_SELECTIONBOX);
     box->editor = 0;
     box->rubberBand.active = true;
-    box->rubberBand.halfSize[1] = 0.25f;
+    box->rubberBand.halfSize.y = 0.25f;
     Push(box);
     inbox.Drain();
     EXPECT_TRUE(data->GetOutputEditor()->GetRubberBand().active);
-    EXPECT_FLOAT_EQ(data->GetOutputEditor()->GetRubberBand().centre[0], 0.5f);
+    EXPECT_FLOAT_EQ(data->GetOutputEditor()->GetRubberBand().centre.x, 0.5f);
     EXPECT_FALSE(data->GetOutputEditor()->GetSelectionBox().active);
     EXPECT_TRUE(data->GetSamplingEditor()->GetSelectionBox().active);
-    EXPECT_FLOAT_EQ(data->GetSamplingEditor()->GetSelectionBox().halfSize[1], 0.25f);
+    EXPECT_FLOAT_EQ(data->GetSamplingEditor()->GetSelectionBox().halfSize.y, 0.25f);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "Model/QoxOutput.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
@@ -154,6 +158,44 @@ TEST_F(GraphOutputDataTest, ARemovedGroupTakesItsOutputsWithIt)
     EXPECT_TRUE(data_->IsGraphChanged());
     EXPECT_EQ(data_->GetOutputs().size(), 2u);
     EXPECT_EQ(data_->GetGroup(group), nullptr);
+}
+
+TEST_F(GraphOutputDataTest, ASavedMappingIsCopiedWholeByOneResync)
+{
+    // Two groups over three outputs, every geometry, masks, grids and
+    // geometric corrections, as the editor saved them.
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.LoadFile(MIROVANE_MAPPING_FIXTURES "/Mappings/Version2.xml"), tinyxml2::XML_SUCCESS);
+    ASSERT_TRUE(manager_->Restore(document.RootElement()->FirstChildElement("OUTPUTMANAGER")));
+    Start();
+
+    size_t outputs = 0;
+    std::set<int> geometries;
+    for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it) {
+        QoxOutputGroup* group = it->second;
+        GraphOutputGroupData* copy = data_->GetGroup(group->GetId());
+        ASSERT_NE(copy, nullptr) << group->GetName();
+        ASSERT_EQ(copy->GetOutputSurfaces().size(), group->GetVirtualScreenOutputs().size()) << group->GetName();
+        ASSERT_EQ(copy->GetSamplingSurfaces().size(), group->GetVirtualScreenSamplings().size());
+        ASSERT_EQ(copy->GetOutputZOrder().size(), group->GetDrawingOrder().size());
+        for (size_t i = 0; i < group->GetDrawingOrder().size(); ++i)
+            EXPECT_EQ(copy->GetOutputZOrder()[i]->GetId(), group->GetDrawingOrder()[i]->GetId());
+        for (const auto& [id, surface] : group->GetVirtualScreenOutputs()) {
+            GraphVirtualScreenData* side = copy->getVirtualScreenOutput(id);
+            ASSERT_NE(side, nullptr);
+            EXPECT_EQ(side->GetGeometryType(), surface->GetGeometryType());
+            EXPECT_EQ(side->GetName(), surface->GetName());
+            EXPECT_EQ(side->IsMaskInverted(), surface->IsMaskInverted());
+            EXPECT_EQ(side->GetMaskMode(), surface->GetMaskMode());
+            geometries.insert(side->GetGeometryType());
+        }
+        outputs += copy->GetOutputs().size();
+    }
+    EXPECT_GE(geometries.size(), 3u);
+    // Every output bound to a display has its copy; each joined its group.
+    EXPECT_EQ(outputs, data_->GetOutputs().size());
+    EXPECT_GE(outputs, 2u);
+    EXPECT_EQ(data_->GetSamplingById().size(), manager_->GetSamplingZOrder().size());
 }
 
 } // namespace

@@ -133,8 +133,8 @@ TEST_F(ThreadMessageCatalogue, PayloadsArriveAsTheyWereFilled)
     auto* band = new ThreadMessage_General_RubberBand(ETHM_GENERAL_SELECTIONBOX);
     band->editor = 1;
     band->rubberBand.active = true;
-    band->rubberBand.halfSize[0] = 0.5f;
-    band->rubberBand.selectedHandle = 3;
+    band->rubberBand.halfSize.x = 0.5f;
+    band->rubberBand.spareId = 3;
 
     std::vector<std::string> seen;
     graphData.inspect = [&](ThreadMessage* m) {
@@ -151,8 +151,8 @@ TEST_F(ThreadMessageCatalogue, PayloadsArriveAsTheyWereFilled)
                            std::to_string(p->animation));
         if (auto* p = dynamic_cast<ThreadMessage_General_RubberBand*>(m))
             seen.push_back("band " + std::to_string(p->GetType()) + " " + std::to_string(p->editor) + " " +
-                           std::to_string(p->rubberBand.active) + " " + std::to_string(p->rubberBand.halfSize[0]) + " " +
-                           std::to_string(p->rubberBand.selectedHandle));
+                           std::to_string(p->rubberBand.active) + " " + std::to_string(p->rubberBand.halfSize.x) + " " +
+                           std::to_string(p->rubberBand.spareId));
     };
     Push(mouse);
     Push(surfaces);
@@ -167,8 +167,8 @@ TEST_F(ThreadMessageCatalogue, DefaultsAreTheDocumentedOnes)
 {
     ThreadMessage_General_RubberBand band(ETHM_GENERAL_RUBBERBAND);
     EXPECT_FALSE(band.rubberBand.active);
-    EXPECT_EQ(band.rubberBand.halfSize[0], 1.0f);
-    EXPECT_EQ(band.rubberBand.selectedHandle, -1);
+    EXPECT_EQ(band.rubberBand.halfSize.x, 1.0f);
+    EXPECT_EQ(band.rubberBand.spareId, -1);
     ThreadMessage_General_EditorSpace space;
     EXPECT_EQ(space.settings.zoom, 1.0f);
     EXPECT_EQ(space.settings.scaleY, 1.0f);

@@ -12,9 +12,12 @@
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
 #include "Engine/ThreadMessage/ThreadMessageQueue.h"
 #include "Log/ZelLog.h"
+#include "Model/QoxGeometricCorrectionEditor.h"
 #include "Model/QoxOutput.h"
+#include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "Model/QoxSamplingEditor.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 
 GraphData::GraphData(const GraphDataInitParams& params, QoxOutputManager& model, GraphSelection& selection,
@@ -317,19 +320,33 @@ void GraphData::SyncDataGraph()
     options.fullScreenSelection = model_->GetFullScreenSelection();
     options.fullScreenMouse = model_->GetFullScreenMouse();
     options.animations = model_->GetAnimationsEnabled();
+    options.cropMode = model_->IsSamplingEditingCropModeEnabled();
+    if (samplingEditor_)
+        samplingEditor_->SamplingEditorModeChange();
 
     resyncOutputGroups();
     resyncOutputs();
-    // The views get their size from their first view message; the model's
-    // editors that would give it at once are not part of the model yet.
-    if (!samplingEditor_)
-        samplingEditor_ = MakeGraphData<GraphSamplingEditorData>(InitParams(), *this, nullptr);
-    if (!outputEditor_)
-        outputEditor_ = MakeGraphData<GraphOutputEditorData>(InitParams(), *this, nullptr);
-    if (!geomEditor_)
-        geomEditor_ = MakeGraphData<GraphGeomCorrectionEditorData>(InitParams(), *this, nullptr);
+    if (!samplingEditor_) {
+        QoxSamplingEditor* editor = model_->GetSamplingEditor();
+        samplingEditor_ = MakeGraphData<GraphSamplingEditorData>(
+            InitParams(), *this, editor, GraphEditorViewData::ViewOf(displaySettings_, editor));
+    }
+    if (!outputEditor_) {
+        QoxOutputEditor* editor = model_->GetOutputEditor();
+        outputEditor_ = MakeGraphData<GraphOutputEditorData>(InitParams(), *this, editor,
+                                                             GraphEditorViewData::ViewOf(displaySettings_, editor));
+    }
+    if (!geomEditor_) {
+        QoxGeometricCorrectionEditor* editor = model_->GetGeometricCorrectionEditor();
+        geomEditor_ = MakeGraphData<GraphGeomCorrectionEditorData>(
+            InitParams(), *this, editor, GraphEditorViewData::ViewOf(displaySettings_, editor));
+    }
     forEachGroup([](GraphOutputGroupData& group) { group.SyncGroupDimensionsWithModel(false); });
+    outputEditor_->SyncWithModel();
+    samplingEditor_->SyncWithModel();
+    geomEditor_->SyncWithModel();
     forEachGroup([](GraphOutputGroupData& group) { group.SyncWithModel(); });
+    samplingEditor_->SyncSelectionWithModel();
     synced_ = true;
     SyncVirtualScreenSamplingZOrder();
     options.gcTestPattern = model_->GetEnableGCTestPatternOutput();

@@ -10,12 +10,24 @@
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "Engine/ThreadMessage/ThreadMessageQueue.h"
 #include "Log/ZelLog.h"
+#include "Model/QoxGeometricCorrectionEditor.h"
+#include "Model/QoxOutputEditor.h"
+#include "Model/QoxOutputGroup.h"
+#include "Model/QoxSamplingEditor.h"
 
 GraphEditorViewData::GraphEditorViewData(const GraphDataInitParams& params, GraphData& root, uint32_t editorId,
                                          GPU::DisplaySettingsOutputPtr displayOutput, ETHM_CATEGORY category)
     : GraphDataObject(params), root_(&root), editorId_(editorId), category_(category),
       displayOutput_(std::move(displayOutput))
 {
+}
+
+GPU::DisplaySettingsOutputPtr GraphEditorViewData::ViewOf(const GPU::DisplaySettingsPtr& settings,
+                                                          const QoxEditor* editor)
+{
+    if (!settings || !editor || !editor->GetView())
+        return nullptr;
+    return settings->GetDisplaySettingsOutputWithSameUniqueId(*editor->GetView());
 }
 
 GraphEditorViewData::~GraphEditorViewData() { GraphEditorViewData::Destroy(); }
@@ -148,9 +160,24 @@ bool GraphEditorViewData::dispatchCommon(ThreadMessage* message)
 }
 
 GraphOutputEditorData::GraphOutputEditorData(const GraphDataInitParams& params, GraphData& root,
-                                             GPU::DisplaySettingsOutputPtr display)
-    : GraphEditorViewData(params, root, kEditorViewOutput, std::move(display), ETHM_CATEGORY_OUTPUTEDITOR)
+                                             QoxOutputEditor* editor, GPU::DisplaySettingsOutputPtr display)
+    : GraphEditorViewData(params, root, kEditorViewOutput, std::move(display), ETHM_CATEGORY_OUTPUTEDITOR),
+      editor_(editor)
 {
+}
+
+void GraphOutputEditorData::SyncWithModel()
+{
+    if (!editor_)
+        return;
+    QoxOutputGroup* current = editor_->GetCurrentOutputGroup();
+    group_ = current ? root_->GetGroup(current->GetId()) : nullptr;
+    converter_.SetEditorSpaceSettings(editor_->GetEditorSpaceSettings(), false);
+    if (group_)
+        converter_.SetPixelSpaceDimensions(group_->GetSize());
+    recalcEditorArea();
+    rubberBand_ = editor_->GetRubberBand();
+    selectionBox_ = editor_->GetSelectionAABB();
 }
 
 void GraphOutputEditorData::Destroy()
@@ -204,9 +231,31 @@ void GraphOutputEditorData::DispatchMessage(ThreadMessage* message)
 }
 
 GraphSamplingEditorData::GraphSamplingEditorData(const GraphDataInitParams& params, GraphData& root,
-                                                 GPU::DisplaySettingsOutputPtr display)
-    : GraphEditorViewData(params, root, kEditorViewSampling, std::move(display), ETHM_CATEGORY_SAMPLINGEDITOR)
+                                                 QoxSamplingEditor* editor, GPU::DisplaySettingsOutputPtr display)
+    : GraphEditorViewData(params, root, kEditorViewSampling, std::move(display), ETHM_CATEGORY_SAMPLINGEDITOR),
+      editor_(editor)
 {
+}
+
+void GraphSamplingEditorData::SyncWithModel()
+{
+    if (!editor_)
+        return;
+    converter_.SetEditorSpaceSettings(editor_->GetEditorSpaceSettings(), false);
+    const Zel::Vector2D<float> pixels = editor_->GetPixelDimensions();
+    canvasPixels_ = {static_cast<int>(pixels.x), static_cast<int>(pixels.y)};
+    SyncSelectionWithModel();
+    selectionBox_ = editor_->GetSelectionAABB();
+}
+
+void GraphSamplingEditorData::SyncSelectionWithModel()
+{
+    if (!editor_)
+        return;
+    setCurrentSamplingVirtualScreen(editor_->GetCurrentVirtualScreenSamplingGroupId(),
+                                    editor_->GetCurrentVirtualScreenSamplingId(),
+                                    editor_->GetCurrentVirtualScreenOutputId());
+    updateSamplingPixelDimensions();
 }
 
 void GraphSamplingEditorData::Destroy()
@@ -285,9 +334,21 @@ void GraphSamplingEditorData::DispatchMessage(ThreadMessage* message)
 }
 
 GraphGeomCorrectionEditorData::GraphGeomCorrectionEditorData(const GraphDataInitParams& params, GraphData& root,
+                                                             QoxGeometricCorrectionEditor* editor,
                                                              GPU::DisplaySettingsOutputPtr display)
-    : GraphEditorViewData(params, root, kEditorViewGeomCorrection, std::move(display), ETHM_CATEGORY_GEOMCORRECTION)
+    : GraphEditorViewData(params, root, kEditorViewGeomCorrection, std::move(display), ETHM_CATEGORY_GEOMCORRECTION),
+      editor_(editor)
 {
+}
+
+void GraphGeomCorrectionEditorData::SyncWithModel()
+{
+    if (!editor_)
+        return;
+    Qoxuid group, output, span;
+    editor_->GetCurrentGeometryId(group, output, span);
+    setCurrentOutputSelection(group, output, span);
+    converter_.SetEditorSpaceSettings(editor_->GetEditorSpaceSettings(), false);
 }
 
 void GraphGeomCorrectionEditorData::Destroy()

@@ -16,6 +16,10 @@
 
 class GraphData;
 class GraphOutputGroupData;
+class QoxEditor;
+class QoxGeometricCorrectionEditor;
+class QoxOutputEditor;
+class QoxSamplingEditor;
 class GraphVirtualScreenData;
 class ThreadMessageQueue;
 
@@ -26,6 +30,9 @@ class GraphEditorViewData : public GraphDataObject, public ThreadMessageDispatch
 public:
     GraphEditorViewData(const GraphDataInitParams& params, GraphData& root, uint32_t editorId,
                         GPU::DisplaySettingsOutputPtr displayOutput, ETHM_CATEGORY category);
+    // The view of the model's editor: the root's display-settings output of
+    // the editor's view, none while the editor has no view.
+    static GPU::DisplaySettingsOutputPtr ViewOf(const GPU::DisplaySettingsPtr& settings, const QoxEditor* editor);
     ~GraphEditorViewData() override;
 
     void Destroy() override;
@@ -69,8 +76,10 @@ protected:
 
 class GraphOutputEditorData : public GraphEditorViewData {
 public:
-    GraphOutputEditorData(const GraphDataInitParams& params, GraphData& root, GPU::DisplaySettingsOutputPtr display);
+    GraphOutputEditorData(const GraphDataInitParams& params, GraphData& root, QoxOutputEditor* editor,
+                          GPU::DisplaySettingsOutputPtr display);
     void Destroy() override;
+    void SyncWithModel();
     void DispatchMessage(ThreadMessage* message) override;
     void setCurrentOutputGroup(Qoxuid id);
 
@@ -79,6 +88,7 @@ public:
     const SRubberBand& GetSelectionBox() const { return selectionBox_; }
 
 private:
+    QoxOutputEditor* editor_;
     boost::intrusive_ptr<GraphOutputGroupData> group_;
     SRubberBand rubberBand_;
     SRubberBand selectionBox_;
@@ -86,8 +96,11 @@ private:
 
 class GraphSamplingEditorData : public GraphEditorViewData {
 public:
-    GraphSamplingEditorData(const GraphDataInitParams& params, GraphData& root, GPU::DisplaySettingsOutputPtr display);
+    GraphSamplingEditorData(const GraphDataInitParams& params, GraphData& root, QoxSamplingEditor* editor,
+                            GPU::DisplaySettingsOutputPtr display);
     void Destroy() override;
+    void SyncWithModel();
+    void SyncSelectionWithModel();
     void DispatchMessage(ThreadMessage* message) override;
     void setCurrentSamplingVirtualScreen(Qoxuid groupId, Qoxuid samplingId, Qoxuid outputId);
     void SamplingEditorModeChange();
@@ -103,6 +116,7 @@ public:
 private:
     void updateSamplingPixelDimensions();
 
+    QoxSamplingEditor* editor_;
     boost::intrusive_ptr<GraphOutputGroupData> group_;
     boost::intrusive_ptr<GraphVirtualScreenData> sampling_;
     boost::intrusive_ptr<GraphVirtualScreenData> previousSampling_;
@@ -116,8 +130,9 @@ private:
 class GraphGeomCorrectionEditorData : public GraphEditorViewData {
 public:
     GraphGeomCorrectionEditorData(const GraphDataInitParams& params, GraphData& root,
-                                  GPU::DisplaySettingsOutputPtr display);
+                                  QoxGeometricCorrectionEditor* editor, GPU::DisplaySettingsOutputPtr display);
     void Destroy() override;
+    void SyncWithModel();
     void DispatchMessage(ThreadMessage* message) override;
     void setCurrentOutputSelection(Qoxuid groupId, Qoxuid outputId, Qoxuid spanId);
     void DisableMultiSampling();
@@ -127,6 +142,7 @@ public:
     Qoxuid GetSpanId() const { return spanId_; }
 
 private:
+    QoxGeometricCorrectionEditor* editor_;
     boost::intrusive_ptr<GraphOutputGroupData> group_;
     Qoxuid outputId_;
     Qoxuid spanId_;
