@@ -143,13 +143,13 @@ TEST_F(MesaShaderProgramTest, DefinesMatricesAndViewportDimensionsReachTheShader
     program->SetFloat4(shaderParameterHash("Tint"), {0, 0, 0, 1});
     auto mesh = FullQuad(program);
     auto& state = *renderer_->GetCurrentRenderState();
-    // The shader sees world x view x projection times the position: the view's shift by a quarter
-    // applies before the world's halving, x from -1..1 lands on -0.25..0.75 (the other order
-    // would give 0..1).
+    // The shader sees world x view x projection, the translation in elements 12 to 14 as the
+    // orthographic projection keeps it: the world's halving applies before the view's shift by a
+    // half, x from -1..1 lands on 0..1 (the other order would give -0.25..0.75).
     Zel::Matrix4x4 world = GPU::TransformationMatrix::Identity();
     world.m[0] = 0.5f;
     Zel::Matrix4x4 view = GPU::TransformationMatrix::Identity();
-    view.m[3] = 0.5f; // row 0, column 3
+    view.m[12] = 0.5f; // x translation
     state.worldMatrix.SetMatrix(world);
     state.viewMatrix.SetMatrix(view);
     state.viewport = {0, 0, kSize, kSize / 2};
@@ -160,8 +160,8 @@ TEST_F(MesaShaderProgramTest, DefinesMatricesAndViewportDimensionsReachTheShader
     const auto pixels = ReadPixels();
     // Column centres at -1 + (i + 0.5) / 4.
     EXPECT_EQ(Pixel(pixels, 1, 4)[0], 0);
-    EXPECT_EQ(Pixel(pixels, 7, 4)[0], 0);
-    EXPECT_EQ(Pixel(pixels, 3, 4)[0], 255);
+    EXPECT_EQ(Pixel(pixels, 3, 4)[0], 0);
+    EXPECT_EQ(Pixel(pixels, 7, 4)[0], 255);
     const uint8_t* drawn = Pixel(pixels, 4, 4);
     EXPECT_EQ(drawn[0], 255); // RED defined
     EXPECT_EQ(drawn[1], kSize); // viewport width

@@ -179,7 +179,9 @@ void OGLShaderProgramImpl::ApplyShaderParameters()
         case SHADER_PARAMETER_FLOAT2: glUniform2fv(parameter.location, 1, values); break;
         case SHADER_PARAMETER_FLOAT3: glUniform3fv(parameter.location, 1, values); break;
         case SHADER_PARAMETER_FLOAT4: glUniform4fv(parameter.location, 1, values); break;
-        case SHADER_PARAMETER_MATRIX: glUniformMatrix4fv(parameter.location, 1, GL_TRUE, values); break;
+        // Memory order as OpenGL reads it: a translation in elements 12 to 14, and
+        // world x view x projection applying the world first.
+        case SHADER_PARAMETER_MATRIX: glUniformMatrix4fv(parameter.location, 1, GL_FALSE, values); break;
         default: break;
         }
     }

@@ -1,0 +1,9 @@
+attribute vec3 POSITION;
+attribute vec4 COLOR;
+uniform mat4 g_mWorldViewProjection;
+varying vec4 vColor;
+void main()
+{
+    gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0);
+    vColor = COLOR;
+}

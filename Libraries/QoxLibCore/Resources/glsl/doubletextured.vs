@@ -1,0 +1,22 @@
+// The picture's coordinates (corrected with VS_TEXCOORDCORRECTION) and the mask's.
+attribute vec3 POSITION;
+attribute vec2 TEXCOORD;
+attribute vec2 TEXCOORD1;
+uniform mat4 g_mWorldViewProjection;
+#ifdef VS_TEXCOORDCORRECTION
+uniform mat4 g_mTexcoords;
+#endif
+varying vec2 vTex;
+varying vec2 vBase;
+varying vec2 vMask;
+void main()
+{
+    gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0);
+    vBase = TEXCOORD;
+#ifdef VS_TEXCOORDCORRECTION
+    vTex = (g_mTexcoords * vec4(TEXCOORD, 0.0, 1.0)).xy;
+#else
+    vTex = TEXCOORD;
+#endif
+    vMask = TEXCOORD1;
+}

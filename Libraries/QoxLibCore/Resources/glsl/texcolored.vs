@@ -1,0 +1,12 @@
+attribute vec3 POSITION;
+attribute vec4 COLOR;
+attribute vec2 TEXCOORD;
+uniform mat4 g_mWorldViewProjection;
+varying vec4 vColor;
+varying vec2 vTex;
+void main()
+{
+    gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0);
+    vColor = COLOR;
+    vTex = TEXCOORD;
+}

@@ -1,0 +1,19 @@
+// VS_TEXCOORDCORRECTION: the texture coordinates pass through g_mTexcoords.
+attribute vec3 POSITION;
+attribute vec2 TEXCOORD;
+uniform mat4 g_mWorldViewProjection;
+#ifdef VS_TEXCOORDCORRECTION
+uniform mat4 g_mTexcoords;
+#endif
+varying vec2 vTex;
+varying vec2 vBase;
+void main()
+{
+    gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0);
+    vBase = TEXCOORD;
+#ifdef VS_TEXCOORDCORRECTION
+    vTex = (g_mTexcoords * vec4(TEXCOORD, 0.0, 1.0)).xy;
+#else
+    vTex = TEXCOORD;
+#endif
+}
