@@ -36,9 +36,9 @@ protected:
     }
 
     // The engine starts: the copy is built, then the ring is listened to.
-    void Start(boost::intrusive_ptr<GPU::Renderer> renderer = nullptr)
+    void Start(boost::intrusive_ptr<GPU::Renderer> renderer = nullptr, AweSome::AweSomeRenderer* drawing = nullptr)
     {
-        data = MakeGraphData<GraphData>(GraphDataInitParams{renderer, nullptr}, manager, selection,
+        data = MakeGraphData<GraphData>(GraphDataInitParams{renderer, drawing}, manager, selection,
                                         manager.GetDisplaySettings(), manager.GetGPULayout());
         ASSERT_EQ(data->Init(), 0);
         data->RegisterToMessageQueue(inbox.GetQueue());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "AweSome/AweSomeRenderer.h"
+#include "AweSome/Meshes/MeshGrid.h"
+#include "AweSome/Textures/TexturePool.h"
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -8,10 +11,25 @@
 
 namespace {
 
-// The engine's copy with a renderer on Mesa, so that targets are made.
+// The engine's copy with a renderer and the drawing layer's texture pool
+// on Mesa, so that targets, textures and meshes are made.
 class GraphEditorViewDataTest : public EngineCopyFixtureOver<GPU2Test::MesaTest> {
 protected:
-    void Start() { EngineCopyFixtureOver::Start(GPU2Test::MakeRecordingRenderer(true)); }
+    void Start()
+    {
+        renderer = GPU2Test::MakeRecordingRenderer(true);
+        drawing.texturePool = std::make_unique<AweSome::TexturePool>();
+        drawing.texturePool->init(renderer);
+        EngineCopyFixtureOver::Start(renderer, &drawing);
+    }
+    void TearDown() override
+    {
+        EngineCopyFixtureOver::TearDown();
+        drawing.Destroy();
+    }
+
+    boost::intrusive_ptr<GPU2Test::RecordingRenderer> renderer;
+    AweSome::AweSomeRenderer drawing;
 
     void Push(ThreadMessage* message) { ASSERT_TRUE(inbox.Push(message)); }
 
@@ -189,6 +207,52 @@ TEST_F(GraphEditorViewDataTest, RubberBandsAndSelectionBoxesGoToTheEditorTheyNam
     EXPECT_FALSE(data->GetOutputEditor()->GetSelectionBox().active);
     EXPECT_TRUE(data->GetSamplingEditor()->GetSelectionBox().active);
     EXPECT_FLOAT_EQ(data->GetSamplingEditor()->GetSelectionBox().halfSize.y, 0.25f);
+}
+
+TEST_F(GraphEditorViewDataTest, TheCopyMakesItsTexturesAndMeshesOnceAndAgainOnlyForAChange)
+{
+    Start();
+    ASSERT_NE(data->GetIdentityQuad(), nullptr);
+    ASSERT_NE(data->GetGUITexture(), nullptr);
+    EXPECT_EQ(data->GetGUITexture()->GetDesc().width, 256u);
+    EXPECT_NE(data->GetBlackTexture(), nullptr);
+    EXPECT_NE(data->GetCropModeTexture(), nullptr);
+    EXPECT_EQ(data->GetCropSamplerState().value, 0x02020255u);
+
+    QoxVirtualScreenOutput* model = nullptr;
+    for (auto* surface : left->GetDrawingOrder()) {
+        if (surface->GetGeometryType() == VSGEOM_GRID)
+            model = surface;
+    }
+    ASSERT_NE(model, nullptr);
+    model->SetName("Grid", true);
+    inbox.Drain();
+    GraphVirtualScreenData* side = Copy(left).getVirtualScreenOutput(model->GetId());
+    ASSERT_NE(side->GetHighlightedNameTexture(), nullptr);
+    EXPECT_EQ(side->GetHighlightedNameTexture()->GetDesc().width, uint32_t(side->GetHighlightedNamePicture().width()));
+    // The sampling side shows the same name with the same textures.
+    EXPECT_EQ(side->GetPartner()->GetHighlightedNameTexture(), side->GetHighlightedNameTexture());
+    ASSERT_NE(side->GetStaticMesh(), nullptr);
+
+    GraphOutputGroupData& group = Copy(left);
+    ASSERT_NE(group.GetResolutionLabelTexture(), nullptr);
+    const int textures = side->GetTextureCreations() + group.GetTextureCreations();
+    const int meshes = side->GetMeshCreations();
+    data->SyncDataGraph();
+    EXPECT_EQ(side->GetTextureCreations() + group.GetTextureCreations(), textures);
+    EXPECT_EQ(side->GetMeshCreations(), meshes);
+
+    // A pattern message draws the pattern once; the same again draws nothing.
+    for (int i = 0; i < 2; ++i) {
+        auto* pattern = new ThreadMessage_GeometricCorrection_Pattern();
+        pattern->groupId = left->GetId();
+        pattern->density = 4;
+        Push(pattern);
+        inbox.Drain();
+    }
+    ASSERT_NE(group.GetPatternTexture(), nullptr);
+    EXPECT_EQ(group.GetPatternTexture()->GetDesc().width, uint32_t(group.GetSize().x));
+    EXPECT_EQ(group.GetPatternBuilds(), 2); // the first at the resync, one for the new density
 }
 
 } // namespace

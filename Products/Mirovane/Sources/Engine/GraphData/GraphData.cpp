@@ -1,5 +1,11 @@
 #include "Engine/GraphData/GraphData.h"
 
+#include <QString>
+
+#include "AweSome/AweSomeRenderer.h"
+#include "AweSome/Meshes/MeshQuad.h"
+#include "AweSome/Textures/TexturePool.h"
+
 #include <cmath>
 
 #include "Engine/GraphData/GraphEditorViewData.h"
@@ -37,6 +43,34 @@ GraphData::~GraphData() { Destroy(); }
 int32_t GraphData::Init()
 {
     GraphPictures::RegisterResources();
+    if (renderer_) {
+        identityQuad_ = std::make_unique<AweSome::MeshQuad>();
+        if (identityQuad_->Create(renderer_) < 0) {
+            ZEL_LOG_ERROR("Failed to create Identity Quad");
+            identityQuad_.reset();
+            return -10;
+        }
+    }
+    if (drawingRenderer_ && drawingRenderer_->texturePool) {
+        auto load = [this](const char* name, const char* failure) {
+            GPU::ZEL_GPU_DESC_TEXTURE desc;
+            desc.width = 0;
+            desc.height = 0;
+            desc.format = GPU::FORMAT_R8G8B8A8_UNORM;
+            GPU::Texture2D* texture = nullptr;
+            if (drawingRenderer_->texturePool->CreateTexture2DFromQtResource(desc, QString(name), &texture) < 0 ||
+                !texture) {
+                ZEL_LOG_ERROR("%s", failure);
+                return boost::intrusive_ptr<GPU::Texture2D>();
+            }
+            return boost::intrusive_ptr<GPU::Texture2D>(texture, false);
+        };
+        guiTexture_ = load(":/data/guibuttons1.png", "Failed to load gui texture");
+        blackTexture_ = load(":/data/black.png", "Failed to load black texture");
+        cropTexture_ = load(":/data/cropmodenothing.png", "Failed to load crop mode texture");
+    }
+    // Anisotropic filtering, clamped to the edge in every direction.
+    cropSamplerState_.value = 0x02020255u;
     SyncDataGraph();
     graphChanged_ = true;
     return 0;
@@ -65,6 +99,11 @@ void GraphData::Destroy()
     outputs_.clear();
     for (auto& [id, output] : outputs)
         output->Destroy();
+    identityQuad_.reset();
+    guiTexture_.reset();
+    cropSamplerState_ = {};
+    blackTexture_.reset();
+    cropTexture_.reset();
     displaySettings_.reset();
 }
 

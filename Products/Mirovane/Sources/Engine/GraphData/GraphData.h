@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QFont>
@@ -9,8 +10,14 @@
 #include "Engine/GraphData/GraphDataObject.h"
 #include "Engine/ThreadMessage/ThreadMessage.h"
 #include "GPU/DisplaySettings.h"
+#include "GPU/Renderer/RenderState.h"
+#include "GPU/Renderer/Texture.h"
 #include "GPU/Service/GPULayout.h"
 #include "Model/IDService.h"
+
+namespace AweSome {
+class MeshQuad;
+}
 
 class GraphGeomCorrectionEditorData;
 class GraphOutputData;
@@ -55,6 +62,17 @@ public:
         bool gcTestPattern = false;
     };
 
+    // Texture coordinates in the GUI texture of the handle images: the (u, v)
+    // at a sprite's first corner, then at its opposite corner.
+    struct AtlasEntry {
+        float u0, v0, u1, v1;
+    };
+    static constexpr AtlasEntry kHandleAtlas[9] = {
+        {0.0f, 0.0f, 0.125f, 0.25f},   {0.125f, 0.5f, 0.25f, 0.25f}, {0.125f, 0.0f, 0.25f, 0.25f},
+        {0.125f, 0.5f, 0.25f, 0.75f},  {0.0f, 0.75f, 0.125f, 1.0f},  {0.0f, 0.25f, 0.125f, 0.5f},
+        {0.25f, 0.0f, 0.5f, 0.5f},     {0.5f, 0.0f, 0.75f, 0.5f},    {0.75f, 0.0f, 0.875f, 0.25f},
+    };
+
     GraphData(const GraphDataInitParams& params, QoxOutputManager& model, GraphSelection& selection,
               GPU::DisplaySettingsPtr displaySettings, GPU::GPULayoutPtr layout);
     ~GraphData() override;
@@ -88,6 +106,11 @@ public:
     bool IsGraphChanged() const { return graphChanged_; }
     void ClearGraphChanged() { graphChanged_ = false; }
     int GetFullResyncCount() const { return fullResyncs_; }
+    GPU::Texture2D* GetGUITexture() const { return guiTexture_.get(); }
+    GPU::Texture2D* GetBlackTexture() const { return blackTexture_.get(); }
+    GPU::Texture2D* GetCropModeTexture() const { return cropTexture_.get(); }
+    AweSome::MeshQuad* GetIdentityQuad() const { return identityQuad_.get(); }
+    GPU::SamplerState GetCropSamplerState() const { return cropSamplerState_; }
 
     // The group under the mouse on a full-screen output, and the cross
     // through the centre of the pixel under it (identity space).
@@ -140,4 +163,9 @@ private:
     boost::intrusive_ptr<GraphOutputGroupData> hoveredGroup_;
     MouseCross mouseCross_;
     int fullResyncs_ = 0;
+    boost::intrusive_ptr<GPU::Texture2D> guiTexture_;
+    boost::intrusive_ptr<GPU::Texture2D> blackTexture_;
+    boost::intrusive_ptr<GPU::Texture2D> cropTexture_;
+    std::unique_ptr<AweSome::MeshQuad> identityQuad_;
+    GPU::SamplerState cropSamplerState_{};
 };

@@ -6,6 +6,9 @@
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "GPU/Renderer/Renderer.h"
+#include "GPU/Renderer/Texture.h"
+
+class QImage;
 
 namespace AweSome {
 class AweSomeRenderer;
@@ -42,14 +45,22 @@ public:
     }
     int32_t GetRefCount() const { return refCount_; }
 
+    // Textures this object made, of every kind (for the rebuild rules).
+    int GetTextureCreations() const { return textureCreations_; }
+
 protected:
     GraphDataInitParams InitParams() const { return {renderer_, drawingRenderer_}; }
+    // A texture of the picture through the drawing layer's texture pool;
+    // null without a pool (no engine running) or when the upload fails.
+    boost::intrusive_ptr<GPU::Texture2D> uploadPicture(QImage& picture, uint8_t format);
+    bool canUpload() const;
 
     boost::intrusive_ptr<GPU::Renderer> renderer_;
     AweSome::AweSomeRenderer* drawingRenderer_;
 
 private:
     int32_t refCount_ = 1;
+    int textureCreations_ = 0;
 };
 
 inline void intrusive_ptr_add_ref(GraphDataObject* object) { object->AddRef(); }

@@ -3,6 +3,7 @@
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/GraphData/GraphPictures.h"
 #include "GPU/Service/GPULayout.h"
+#include "Log/ZelLog.h"
 #include "Model/QoxOutput.h"
 
 GraphOutputData::GraphOutputData(const GraphDataInitParams& params, QoxOutput& output, GraphData* root,
@@ -30,6 +31,7 @@ void GraphOutputData::Destroy()
         parent_.reset();
     }
     identifier_ = QImage();
+    identifierTexture_.reset();
     displayOutput_.reset();
     outputId_ = Qoxuid(0);
 }
@@ -47,7 +49,8 @@ void GraphOutputData::ConstructIdentifierTexture()
     const int h = displayOutput_ ? displayOutput_->height_ : 0;
     const Zel::Vector2D<int> size{w, h};
     const Zel::Vector2D<int> indices{adapterIndex_, adapterOutputIndex_};
-    if (!identifier_.isNull() && size == identifierSize_ && indices == identifierIndices_)
+    const bool made = !identifier_.isNull() && (identifierTexture_ || !canUpload());
+    if (made && size == identifierSize_ && indices == identifierIndices_)
         return;
     identifierSize_ = size;
     identifierIndices_ = indices;
@@ -57,6 +60,12 @@ void GraphOutputData::ConstructIdentifierTexture()
         name = QString::fromWCharArray(adapterOutput_->displayName.data());
     identifier_ = GraphPictures::PaintIdentifier(w, h, adapterIndex_, adapterOutputIndex_, name, bool(displayOutput_),
                                                  adapterOutput_ != nullptr);
+    if (!canUpload())
+        return;
+    identifierTexture_.reset();
+    identifierTexture_ = uploadPicture(identifier_, GPU::FORMAT_R8G8B8A8_UNORM);
+    if (!identifierTexture_)
+        ZEL_LOG_INFO("GrapuOutputData: Failed to create Identifier texture!");
 }
 
 Zel::Vector2D<int> GraphOutputData::GetSpanResolution() const

@@ -5,6 +5,7 @@
 
 #include "Engine/GraphData/GraphDataObject.h"
 #include "GPU/DisplaySettings.h"
+#include "GPU/Renderer/Texture.h"
 #include "Math/ZelVector.h"
 #include "Model/IDService.h"
 
@@ -44,6 +45,7 @@ public:
     int GetAdapterOutputIndex() const { return adapterOutputIndex_; }
     // The identifier, ready to upload.
     const QImage& GetIdentifierPicture() const { return identifier_; }
+    GPU::Texture2D* GetIdentifierTexture() const { return identifierTexture_.get(); }
     int GetIdentifierBuilds() const { return identifierBuilds_; }
 
     // The root's mark while it matches its copies against the model.
@@ -58,6 +60,7 @@ private:
     boost::intrusive_ptr<GraphOutputGroupData> parent_;
     QoxOutput* model_;
     QImage identifier_;
+    boost::intrusive_ptr<GPU::Texture2D> identifierTexture_;
     Zel::Vector2D<int> identifierSize_{0, 0};
     Zel::Vector2D<int> identifierIndices_{0, 0};
     int identifierBuilds_ = 0;

@@ -49,7 +49,10 @@ void GraphOutputGroupData::Destroy()
     multiSampledTarget_.reset();
     resolutionLabel_ = QImage();
     canvasLabel_ = QImage();
+    resolutionLabelTexture_.reset();
+    canvasLabelTexture_.reset();
     pattern_ = QImage();
+    patternTexture_.reset();
     groupId_ = Qoxuid(0);
     model_.reset();
     root_ = nullptr;
@@ -406,10 +409,10 @@ void GraphOutputGroupData::SyncGroupDimensionsWithModel(bool withPattern)
             target_.reset(target, false);
         RegenMultiSampledData();
     }
-    generateResolutionTexture(resolutionLabel_, resolutionLabelSize_, size_);
-    generateResolutionTexture(canvasLabel_, canvasLabelSize_, canvasSize_);
+    generateResolutionTexture(resolutionLabel_, resolutionLabelTexture_, resolutionLabelSize_, size_);
+    generateResolutionTexture(canvasLabel_, canvasLabelTexture_, canvasLabelSize_, canvasSize_);
 
-    if (withPattern && !outputs_.empty()) {
+    if (withPattern && model_->GetOutputCount() > 0) {
         Overlaps rows, columns;
         QoxOutputGroup::Overlaps modelRows, modelColumns;
         model_->GetGroupInsideOverlapRows(modelRows);
@@ -439,29 +442,35 @@ void GraphOutputGroupData::RegenMultiSampledData()
         multiSampledTarget_.reset(target, false);
 }
 
-void GraphOutputGroupData::generateResolutionTexture(QImage& label, Zel::Vector2D<float>& stored,
-                                                     Zel::Vector2D<float> size)
+void GraphOutputGroupData::generateResolutionTexture(QImage& label, boost::intrusive_ptr<GPU::Texture2D>& texture,
+                                                     Zel::Vector2D<float>& stored, Zel::Vector2D<float> size)
 {
-    if (stored == size && !label.isNull())
+    if (stored == size && !label.isNull() && (texture || !canUpload()))
         return;
     stored = size;
     ++labelBuilds_;
     const QString text = QStringLiteral("%1 x %2 ").arg(double(size.x), 0, 'g').arg(double(size.y), 0, 'g');
     label = GraphPictures::PaintLabel(text, root_->GetSmallFont(), QColor(40, 128, 215, 70), QColor(40, 128, 215, 120));
+    if (!canUpload())
+        return;
+    texture.reset();
+    texture = uploadPicture(label, GPU::FORMAT_R8G8B8A8_UNORM);
+    if (!texture)
+        ZEL_LOG_INFO("GraphSamplingEditorData: Failed to create texture!");
 }
 
 void GraphOutputGroupData::SamplingEditorResize()
 {
     for (auto& [id, surface] : samplingSurfaces_)
         surface->RegenerateEditorObjects();
-    generateResolutionTexture(canvasLabel_, canvasLabelSize_, canvasSize_);
+    generateResolutionTexture(canvasLabel_, canvasLabelTexture_, canvasLabelSize_, canvasSize_);
 }
 
 void GraphOutputGroupData::OutputEditorResize()
 {
     for (auto& [id, surface] : outputSurfaces_)
         surface->RegenerateEditorObjects();
-    generateResolutionTexture(resolutionLabel_, resolutionLabelSize_, size_);
+    generateResolutionTexture(resolutionLabel_, resolutionLabelTexture_, resolutionLabelSize_, size_);
 }
 
 void GraphOutputGroupData::RenderZoneRegenerated()
@@ -527,6 +536,15 @@ void GraphOutputGroupData::generatePatternTexture(Zel::Vector2D<int> size, Zel::
         pattern_ = GraphPictures::PaintGeometricCorrectionPattern(layout);
     else
         pattern_ = QImage(std::max(size.x, 1), std::max(size.y, 1), QImage::Format_ARGB32);
+    if (canUpload()) {
+        patternTexture_.reset();
+        patternTexture_ = uploadPicture(pattern_, GPU::FORMAT_R8G8B8A8_UNORM_SRGB);
+        if (!patternTexture_) {
+            ZEL_LOG_INFO("GraphSamplingEditorData: Failed to create pattern texture!");
+            pattern_ = QImage();
+            return;
+        }
+    }
     patternDensity_ = density;
     patternType_ = type;
     patternOutputSize_ = outputSize;

@@ -73,6 +73,9 @@ public:
     // The resolution labels, ready to upload.
     const QImage& GetResolutionLabel() const { return resolutionLabel_; }
     const QImage& GetCanvasLabel() const { return canvasLabel_; }
+    GPU::Texture2D* GetResolutionLabelTexture() const { return resolutionLabelTexture_.get(); }
+    GPU::Texture2D* GetCanvasLabelTexture() const { return canvasLabelTexture_.get(); }
+    GPU::Texture2D* GetPatternTexture() const { return patternTexture_.get(); }
     int GetLabelBuilds() const { return labelBuilds_; }
 
     // The root's mark while it matches its copies against the model.
@@ -93,7 +96,8 @@ private:
     void generatePatternTexture(Zel::Vector2D<int> size, Zel::Vector2D<int> outputSize, const Overlaps& rows,
                                 const Overlaps& columns, int32_t density, ProceduralPattern type);
 
-    void generateResolutionTexture(QImage& label, Zel::Vector2D<float>& stored, Zel::Vector2D<float> size);
+    void generateResolutionTexture(QImage& label, boost::intrusive_ptr<GPU::Texture2D>& texture,
+                                   Zel::Vector2D<float>& stored, Zel::Vector2D<float> size);
 
     Qoxuid groupId_;
     OutputMap outputs_;
@@ -103,6 +107,9 @@ private:
     Zel::Vector2D<float> canvasLabelSize_{0.0f, 0.0f};
     QImage resolutionLabel_;
     QImage canvasLabel_;
+    boost::intrusive_ptr<GPU::Texture2D> resolutionLabelTexture_;
+    boost::intrusive_ptr<GPU::Texture2D> canvasLabelTexture_;
+    boost::intrusive_ptr<GPU::Texture2D> patternTexture_;
     int labelBuilds_ = 0;
     float highlightTime_ = 0.0f;
     Zel::Vector2D<int> patternOutputSize_{0, 0};

@@ -2,9 +2,12 @@
 
 #include <tuple>
 
+#include "AweSome/Meshes/MeshGrid.h"
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphPictures.h"
 #include "Log/ZelLog.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "Model/VisualSources/QoxSource.h"
 
@@ -37,6 +40,11 @@ void GraphVirtualScreenData::geometryDestroy()
 {
     nameHighlighted_ = QImage();
     namePlain_ = QImage();
+    nameTextureHighlighted_.reset();
+    nameTexturePlain_.reset();
+    surfaceMesh_.reset();
+    triangleMesh_.reset();
+    meshCounts_ = {0, 0};
     nameRevision_ = -1;
     zoneRevision_ = -1;
     maskRevision_ = -1;
@@ -53,6 +61,7 @@ void GraphVirtualScreenData::SyncVirtualScreen()
     visible_ = surface->IsVisible();
     locked_ = surface->IsLocked();
     selectedCornerBox_ = surface->GetSelectedCornerBox();
+    syncMesh();
     removed_ = surface->IsRemoved();
     if (surface->GetRevision() != nameRevision_) {
         nameRevision_ = surface->GetRevision();
@@ -77,12 +86,73 @@ void GraphVirtualScreenData::generateVSNameTexture()
     if (partner_ && partner_->name_ == name_ && !partner_->nameHighlighted_.isNull()) {
         nameHighlighted_ = partner_->nameHighlighted_;
         namePlain_ = partner_->namePlain_;
+        nameTextureHighlighted_ = partner_->nameTextureHighlighted_;
+        nameTexturePlain_ = partner_->nameTexturePlain_;
         return;
     }
     ++rebuilds_.names;
     std::tie(nameHighlighted_, namePlain_) =
         GraphPictures::PaintLabels(QString::fromStdString(name_), root_->GetLabelFont(), QColor(40, 128, 215, 170),
                                    QColor(40, 128, 215, 220), QColor(181, 181, 181, 102), QColor(181, 181, 181, 90));
+    if (!canUpload())
+        return;
+    nameTextureHighlighted_.reset();
+    nameTexturePlain_.reset();
+    nameTextureHighlighted_ = uploadPicture(nameHighlighted_, GPU::FORMAT_R8G8B8A8_UNORM);
+    nameTexturePlain_ = uploadPicture(namePlain_, GPU::FORMAT_R8G8B8A8_UNORM);
+    if (!nameTextureHighlighted_ || !nameTexturePlain_)
+        ZEL_LOG_INFO("GraphVirtualScreenData: Failed to create texture!");
+}
+
+void GraphVirtualScreenData::syncMesh()
+{
+    if (!renderer_)
+        return;
+    const std::vector<GPU::VERTEX_3P2T2T>& vertices = surface_->GetVertices();
+    switch (geometryType_) {
+    case VSGEOM_RECTANGLE:
+    case VSGEOM_ROTRECTANGLE:
+        if (!surfaceMesh_) {
+            surfaceMesh_ = std::make_unique<AweSome::MeshGrid>();
+            ++meshCreations_;
+            if (surfaceMesh_->Create(renderer_, {2, 2}, true) < 0) {
+                surfaceMesh_.reset();
+                return;
+            }
+        }
+        surfaceMesh_->UpdateVertexBuffer(vertices);
+        break;
+    case VSGEOM_TRIANGLE:
+        if (!triangleMesh_) {
+            triangleMesh_ = std::make_unique<AweSome::MeshTriangles>();
+            ++meshCreations_;
+            if (triangleMesh_->Create(renderer_, 1, true) < 0) {
+                triangleMesh_.reset();
+                return;
+            }
+        }
+        triangleMesh_->UpdateVertexBuffer(vertices);
+        break;
+    case VSGEOM_GRID: {
+        auto* geometry = dynamic_cast<QoxGeometryGrid*>(surface_->GetGeometry());
+        if (!geometry)
+            return;
+        const Zel::Vector2D<int> counts = geometry->GetGrid().GetMeshSize();
+        if (!surfaceMesh_ || counts != meshCounts_) {
+            surfaceMesh_ = std::make_unique<AweSome::MeshGrid>();
+            ++meshCreations_;
+            meshCounts_ = counts;
+            if (surfaceMesh_->Create(renderer_, counts, true) < 0) {
+                surfaceMesh_.reset();
+                return;
+            }
+        }
+        surfaceMesh_->UpdateVertexBuffer(vertices);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void GraphVirtualScreenData::SyncVirtualScreenMask()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QImage>
@@ -11,6 +12,11 @@
 #include "Math/ZelVector.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "Model/VisualSources/QoxSource.h"
+
+namespace AweSome {
+class MeshGrid;
+class MeshTriangles;
+}
 
 class GraphData;
 class GraphOutputGroupData;
@@ -23,6 +29,8 @@ public:
     GraphVirtualScreenData(const GraphDataInitParams& params, GraphData& root, GraphOutputGroupData& group,
                            QoxVirtualScreen& surface);
     ~GraphVirtualScreenData() override;
+    GraphVirtualScreenData(const GraphVirtualScreenData&) = delete;
+    GraphVirtualScreenData& operator=(const GraphVirtualScreenData&) = delete;
 
     void Destroy() override;
     void SyncVirtualScreen();
@@ -66,6 +74,12 @@ public:
     // The name drawn in blue and in grey, ready to upload.
     const QImage& GetHighlightedNamePicture() const { return nameHighlighted_; }
     const QImage& GetPlainNamePicture() const { return namePlain_; }
+    GPU::Texture2D* GetHighlightedNameTexture() const { return nameTextureHighlighted_.get(); }
+    GPU::Texture2D* GetPlainNameTexture() const { return nameTexturePlain_.get(); }
+    // The surface mesh (rectangles and grids), null for a triangle.
+    AweSome::MeshGrid* GetStaticMesh() const { return surfaceMesh_.get(); }
+    AweSome::MeshTriangles* GetTriangleMesh() const { return triangleMesh_.get(); }
+    int GetMeshCreations() const { return meshCreations_; }
 
     // How often each aspect was rebuilt; the rebuild rules keep them low.
     struct Rebuilds {
@@ -83,6 +97,7 @@ public:
 private:
     void geometryDestroy();
     void generateVSNameTexture();
+    void syncMesh();
 
     boost::intrusive_ptr<GraphVirtualScreenData> partner_;
     Qoxuid surfaceId_;
@@ -114,5 +129,11 @@ private:
     boost::intrusive_ptr<GPU::Texture2D> samplingTexture_;
     QImage nameHighlighted_;
     QImage namePlain_;
+    boost::intrusive_ptr<GPU::Texture2D> nameTextureHighlighted_;
+    boost::intrusive_ptr<GPU::Texture2D> nameTexturePlain_;
+    std::unique_ptr<AweSome::MeshGrid> surfaceMesh_;
+    std::unique_ptr<AweSome::MeshTriangles> triangleMesh_;
+    Zel::Vector2D<int> meshCounts_{0, 0};
+    int meshCreations_ = 0;
     Rebuilds rebuilds_;
 };
