@@ -13,6 +13,7 @@
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
 #include "Engine/ThreadMessage/ThreadMessageInbox.h"
+#include "Model/QoxInputSourcePool.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "UI/QoxSelectionController.h"
@@ -52,17 +53,19 @@ struct Mapping {
         }
         data = MakeGraphData<GraphData>(GraphDataInitParams{}, manager, selection, manager.GetDisplaySettings(),
                                         manager.GetGPULayout());
-        data->Init();
+        data->Init(&pool);
         data->RegisterToMessageQueue(inbox.GetQueue());
     }
     ~Mapping()
     {
         data->UnregisterToMessageQueue(inbox.GetQueue());
         data->Destroy();
+        pool.Destroy();
     }
 
     QoxOutputManager manager;
     QoxSelectionController selection;
+    QoxInputSourcePool pool;
     ThreadMessageInbox inbox;
     boost::intrusive_ptr<GraphData> data;
     std::vector<VGAItem> surfaces;
@@ -125,7 +128,7 @@ void BM_EngineCopyFirstBuild200(benchmark::State& state)
         mapping.data = MakeGraphData<GraphData>(GraphDataInitParams{}, mapping.manager, mapping.selection,
                                                 mapping.manager.GetDisplaySettings(), mapping.manager.GetGPULayout());
         state.ResumeTiming();
-        mapping.data->Init();
+        mapping.data->Init(&mapping.pool);
         state.PauseTiming();
         mapping.data->RegisterToMessageQueue(mapping.inbox.GetQueue());
         state.ResumeTiming();

@@ -10,6 +10,7 @@
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/ThreadMessageInbox.h"
 #include "GlueStandIn.h"
+#include "Model/QoxInputSourcePool.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "UI/QoxSelectionController.h"
@@ -40,7 +41,7 @@ protected:
     {
         data = MakeGraphData<GraphData>(GraphDataInitParams{renderer, drawing}, manager, selection,
                                         manager.GetDisplaySettings(), manager.GetGPULayout());
-        ASSERT_EQ(data->Init(), 0);
+        ASSERT_EQ(data->Init(&pool), 0);
         data->RegisterToMessageQueue(inbox.GetQueue());
         glue = std::make_unique<GlueStandIn>(manager, selection, inbox);
     }
@@ -53,6 +54,7 @@ protected:
             data->Destroy();
             data.reset();
         }
+        pool.Destroy();
         Base::TearDown();
     }
 
@@ -86,6 +88,7 @@ protected:
     QoxOutputGroup* left = manager.CreateOutputGroup(false);
     QoxOutputGroup* right = manager.CreateOutputGroup(false);
     QoxSelectionController selection;
+    QoxInputSourcePool pool;
     ThreadMessageInbox inbox;
     boost::intrusive_ptr<GraphData> data;
     std::unique_ptr<GlueStandIn> glue;

@@ -1,13 +1,19 @@
+#include <filesystem>
+
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Meshes/MeshGrid.h"
 #include "AweSome/Textures/TexturePool.h"
 #include "Engine/GraphData/GraphEditorViewData.h"
+#include "Engine/GraphData/GraphSourceData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "EngineCopyFixture.h"
+#include "Model/VisualSources/Image/QoxImageSource.h"
 #include "ZelTest/GPU2Mesa.h"
+#include "ZelTest/TempDir.h"
 
 namespace {
 
@@ -253,6 +259,33 @@ TEST_F(GraphEditorViewDataTest, TheCopyMakesItsTexturesAndMeshesOnceAndAgainOnly
     ASSERT_NE(group.GetPatternTexture(), nullptr);
     EXPECT_EQ(group.GetPatternTexture()->GetDesc().width, uint32_t(group.GetSize().x));
     EXPECT_EQ(group.GetPatternBuilds(), 2); // the first at the resync, one for the new density
+}
+
+TEST_F(GraphEditorViewDataTest, EverySamplingSurfaceShowsTheCurrentSourcesPicture)
+{
+    ZelTest::TempDir dir;
+    const std::filesystem::path file = dir.path() / "stage.png";
+    QImage picture(64, 32, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    Start();
+    EXPECT_EQ(data->GetSource()->GetController(), nullptr);
+
+    QoxImageSource* source = pool.LoadSourceImage(file.wstring());
+    ASSERT_NE(source, nullptr);
+    pool.SelectSource(source->GetId());
+    Push(new ThreadMessage_Source_General());
+    inbox.Drain();
+    data->ProcessFrame(1.0);
+
+    ASSERT_NE(data->GetSource()->GetController(), nullptr);
+    GPU::Texture2D* texture = data->GetSource()->GetController()->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDesc().width, 64u);
+    EXPECT_EQ(data->GetSource()->GetSourceKind(), ESOURCE_TYPE_IMAGE);
+    ASSERT_EQ(data->GetSamplingById().size(), 8u);
+    for (const auto& [id, surface] : data->GetSamplingById())
+        EXPECT_EQ(surface->GetSamplingTexture(), texture);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ protected:
     {
         data_ = MakeGraphData<GraphData>(GraphDataInitParams{}, *manager_, selection_, manager_->GetDisplaySettings(),
                                          manager_->GetGPULayout());
-        ASSERT_EQ(data_->Init(), 0);
+        ASSERT_EQ(data_->Init(nullptr), 0);
     }
 
     // The engine's copy of the output that shows the display named.

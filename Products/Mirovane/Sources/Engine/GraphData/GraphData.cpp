@@ -12,6 +12,7 @@
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/GraphData/GraphPictures.h"
+#include "Engine/GraphData/GraphSourceData.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -40,7 +41,7 @@ GraphData::GraphData(const GraphDataInitParams& params, QoxOutputManager& model,
 
 GraphData::~GraphData() { Destroy(); }
 
-int32_t GraphData::Init()
+int32_t GraphData::Init(QoxInputSourcePool* pool)
 {
     GraphPictures::RegisterResources();
     if (renderer_) {
@@ -71,6 +72,11 @@ int32_t GraphData::Init()
     }
     // Anisotropic filtering, clamped to the edge in every direction.
     cropSamplerState_.value = 0x02020255u;
+    source_ = MakeGraphData<GraphSourceData>(*this, InitParams());
+    if (source_->Init(pool) < 0) {
+        ZEL_LOG_ERROR("Error: Failed to init source graph data.");
+        return -10;
+    }
     SyncDataGraph();
     graphChanged_ = true;
     return 0;
@@ -99,6 +105,9 @@ void GraphData::Destroy()
     outputs_.clear();
     for (auto& [id, output] : outputs)
         output->Destroy();
+    if (source_)
+        source_->Destroy();
+    source_.reset();
     identityQuad_.reset();
     guiTexture_.reset();
     cropSamplerState_ = {};
@@ -118,6 +127,8 @@ void GraphData::RegisterToMessageQueue(ThreadMessageQueue& queue)
         outputEditor_->RegisterToMessageQueue(queue);
     if (geomEditor_)
         geomEditor_->RegisterToMessageQueue(queue);
+    if (source_)
+        source_->RegisterToMessageQueue(queue);
 }
 
 void GraphData::UnregisterToMessageQueue(ThreadMessageQueue& queue)
@@ -129,6 +140,8 @@ void GraphData::UnregisterToMessageQueue(ThreadMessageQueue& queue)
         outputEditor_->UnregisterToMessageQueue(queue);
     if (geomEditor_)
         geomEditor_->UnregisterToMessageQueue(queue);
+    if (source_)
+        source_->UnregisterToMessageQueue(queue);
 }
 
 GraphOutputGroupData* GraphData::GetGroup(Qoxuid id) const
@@ -511,6 +524,8 @@ void GraphData::RemoveVirtualScreenSamplingZOrderOfGroup(Qoxuid groupId)
 void GraphData::ProcessFrame(double now)
 {
     const double elapsed = now - lastFrameTime_;
+    if (source_)
+        source_->ProcessFrame(now, elapsed);
     forEachGroup([&](GraphOutputGroupData& group) { group.ProcessFrame(now, elapsed); });
     if (samplingEditor_)
         samplingEditor_->ProcessFrame(now, elapsed);

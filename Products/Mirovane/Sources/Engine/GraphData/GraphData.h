@@ -25,6 +25,8 @@ class GraphOutputEditorData;
 class GraphSamplingEditorData;
 class GraphOutputGroupData;
 class GraphSelection;
+class GraphSourceData;
+class QoxInputSourcePool;
 class GraphVirtualScreenData;
 class QoxOutput;
 class QoxOutputManager;
@@ -77,7 +79,8 @@ public:
               GPU::DisplaySettingsPtr displaySettings, GPU::GPULayoutPtr layout);
     ~GraphData() override;
 
-    int32_t Init();
+    // 0, or -10 when the identity quad or the source data cannot be made.
+    int32_t Init(QoxInputSourcePool* pool);
     void Destroy() override;
     void RegisterToMessageQueue(ThreadMessageQueue& queue);
     void UnregisterToMessageQueue(ThreadMessageQueue& queue);
@@ -100,6 +103,7 @@ public:
     GraphSamplingEditorData* GetSamplingEditor() const { return samplingEditor_.get(); }
     GraphOutputEditorData* GetOutputEditor() const { return outputEditor_.get(); }
     GraphGeomCorrectionEditorData* GetGeomCorrectionEditor() const { return geomEditor_.get(); }
+    GraphSourceData* GetSource() const { return source_.get(); }
     GraphSelection& GetSelection() const { return *selection_; }
     const QFont& GetLabelFont() const { return labelFont_; }
     const QFont& GetSmallFont() const { return smallFont_; }
@@ -153,6 +157,7 @@ private:
     boost::intrusive_ptr<GraphSamplingEditorData> samplingEditor_;
     boost::intrusive_ptr<GraphOutputEditorData> outputEditor_;
     boost::intrusive_ptr<GraphGeomCorrectionEditorData> geomEditor_;
+    boost::intrusive_ptr<GraphSourceData> source_;
     SurfaceList samplingOrder_;
     SurfaceMap samplingById_;
     bool graphChanged_ = false;
