@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include "AweSome/Textures/TexturePool.h"
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphSourceData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphSurfaceAids.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "EngineCopyFixture.h"
@@ -288,4 +290,92 @@ TEST_F(GraphEditorViewDataTest, EverySamplingSurfaceShowsTheCurrentSourcesPictur
         EXPECT_EQ(surface->GetSamplingTexture(), texture);
 }
 
+GraphVirtualScreenData* SideOfType(GraphOutputGroupData::SurfaceMap& sides, EVIRTSCREENTGEOMTYPE type)
+{
+    for (auto& [id, side] : sides) {
+        if (side->GetGeometryType() == type)
+            return side.get();
+    }
+    return nullptr;
+}
+
+TEST_F(GraphEditorViewDataTest, ASamplingSideShowsItsCrossAndTickOnlyWhileSelectedATriangleAlways)
+{
+    Start();
+    ViewSize(kEditorViewSampling, 800, 600);
+    inbox.Drain();
+    auto& sides = const_cast<GraphOutputGroupData::SurfaceMap&>(Copy(left).GetSamplingSurfaces());
+    GraphVirtualScreenData* rectangle = SideOfType(sides, VSGEOM_ROTRECTANGLE);
+    GraphVirtualScreenData* triangle = SideOfType(sides, VSGEOM_TRIANGLE);
+    ASSERT_NE(rectangle, nullptr);
+    ASSERT_NE(triangle, nullptr);
+    ASSERT_NE(rectangle->GetEditorBorder(), nullptr);
+    EXPECT_EQ(rectangle->GetEditorBorder()->GetLineCount(), 4u);
+    EXPECT_EQ(rectangle->GetEditorOutline()->GetLineCount(), 4u);
+    EXPECT_EQ(triangle->GetEditorBorder()->GetLineCount(), 6u);
+
+    // A surface is selected with both its sides.
+    selection.Select({SurfaceItem(left, rectangle->GetPartner()->GetId()),
+                      SurfaceItem(left, rectangle->GetId(), ItemIDInfo::kSurfaceSampling)});
+    inbox.Drain();
+    EXPECT_EQ(rectangle->GetEditorBorder()->GetLineCount(), 7u);
+    // The border is red, the handles use the atlas's rectangle images.
+    EXPECT_FLOAT_EQ(rectangle->GetEditorBorder()->GetVertexData()[0].r, 1.0f);
+    ASSERT_NE(rectangle->GetEditorHandles(), nullptr);
+    EXPECT_EQ(rectangle->GetEditorHandles()->GetSpriteCount(), 9u);
+}
+
+TEST_F(GraphEditorViewDataTest, AnOutputSideWithFullScreenEditingHasItsThickOutputCopy)
+{
+    Start();
+    GraphVirtualScreenData* side = SideOfType(const_cast<GraphOutputGroupData::SurfaceMap&>(Copy(left).GetOutputSurfaces()),
+                                              VSGEOM_ROTRECTANGLE);
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(data->options.fullScreenEditing);
+    ASSERT_NE(side->GetOutputBorder(), nullptr);
+    EXPECT_EQ(side->GetOutputBorder()->GetLineCount(), 7u);
+    EXPECT_EQ(side->GetOutputEdgeLine()->GetLineCount(), 4u);
+    EXPECT_EQ(side->GetOutputOutline()->GetLineCount(), 6u);
+    // Thick: 5 output pixels wide.
+    EXPECT_FLOAT_EQ(side->GetOutputBorder()->halfWidth.x, Copy(left).GetInverseSize().x * 2.0f * 2.5f);
+}
+
 } // namespace
+
+// The aids of a degenerate surface, drawn straight from its vertices.
+TEST_F(GraphEditorViewDataTest, AnEdgeOfNoLengthGetsNoTickAndNoInfiniteVertices)
+{
+    std::vector<GPU::VERTEX_3P2T2T> vertices(4);
+    vertices[0].x = -0.5f;
+    vertices[0].y = -0.5f;
+    vertices[1].x = 0.5f;
+    vertices[1].y = -0.5f;
+    // Corners 2 and 3 (the edge the tick stands on) coincide.
+    vertices[2].x = vertices[3].x = 0.0f;
+    vertices[2].y = vertices[3].y = 0.5f;
+    GraphSurfaceAids::Lines lines;
+    lines.vertices = &vertices;
+    lines.lineScale = {0.01f, 0.01f};
+    lines.tickScale = {0.01f, 0.01f};
+    lines.groupPixel = {1.0f / 800.0f, 1.0f / 600.0f};
+    lines.crossOnBorder = true;
+    Zel::Vector3D<float> start, end;
+    EXPECT_FALSE(GraphSurfaceAids::TickEnd(lines, start, end));
+
+    auto renderer = GPU2Test::MakeRecordingRenderer(true);
+    std::unique_ptr<AweSome::MeshLineSimple> border, outline;
+    GraphSurfaceAids::GenerateBorderLines(renderer, lines, {&border, nullptr, &outline});
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->GetLineCount(), 6u);
+    for (uint32_t i = 0; i < 6 * border->GetLineCount(); ++i) {
+        const auto& v = border->GetVertexData()[i];
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
+    }
+    std::unique_ptr<AweSome::MeshSprites> handles;
+    GraphSurfaceAids::GenerateControlBoxes(renderer, {GraphSurfaceAids::Shape::Rectangle, &vertices, {0.01f, 0.01f}, lines, 8},
+                                           handles);
+    ASSERT_NE(handles, nullptr);
+    const GPU::VERTEX_3P4C2T* sprite = handles->GetSpriteDataColored();
+    for (int i = 0; i < 9 * 4; ++i)
+        ASSERT_TRUE(std::isfinite(sprite[i].x) && std::isfinite(sprite[i].y)) << i;
+}

@@ -3,6 +3,11 @@
 #include <tuple>
 
 #include "AweSome/Meshes/MeshGrid.h"
+#include "AweSome/Meshes/MeshLineSimple.h"
+#include "AweSome/Meshes/MeshSprites.h"
+#include "Engine/GraphData/GraphEditorViewData.h"
+#include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphSurfaceAids.h"
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphPictures.h"
 #include "Log/ZelLog.h"
@@ -45,6 +50,10 @@ void GraphVirtualScreenData::geometryDestroy()
     surfaceMesh_.reset();
     triangleMesh_.reset();
     meshCounts_ = {0, 0};
+    for (auto* mesh : {&editorBorder_, &editorOutline_, &outputBorder_, &outputEdge_, &outputOutline_})
+        mesh->reset();
+    for (auto* sprites : {&editorHandles_, &outputHandles_, &editorNameSprite_, &outputNameSprite_})
+        sprites->reset();
     nameRevision_ = -1;
     zoneRevision_ = -1;
     maskRevision_ = -1;
@@ -216,7 +225,90 @@ void GraphVirtualScreenData::SyncVirtualScreenRenderZone()
         zoneRect_[i] = crop[i];
 }
 
-void GraphVirtualScreenData::RegenerateEditorObjects() { ++rebuilds_.editorAids; }
+Zel::Vector2D<float> GraphVirtualScreenData::editorPixel() const
+{
+    const GraphEditorViewData* view = side_ == VSTYPE_OUTPUT
+                                          ? static_cast<const GraphEditorViewData*>(root_->GetOutputEditor())
+                                          : static_cast<const GraphEditorViewData*>(root_->GetSamplingEditor());
+    return view ? view->GetOnePixel() : Zel::Vector2D<float>{0.0f, 0.0f};
+}
+
+void GraphVirtualScreenData::RegenerateEditorObjects()
+{
+    ++rebuilds_.editorAids;
+    if (!renderer_ || !surface_ || !root_ || !group_)
+        return;
+    using namespace GraphSurfaceAids;
+    const Zel::Vector2D<float> p = editorPixel();
+    const Zel::Vector2D<float> groupPixel = group_->GetInverseSize();
+    const Zel::Vector2D<float> q = groupPixel * 2.0f;
+    const bool outputCopy = side_ == VSTYPE_OUTPUT && root_->options.fullScreenEditing;
+    const std::vector<GPU::VERTEX_3P2T2T>& vertices = surface_->GetVertices();
+    Zel::Vector3D<float> centre{boxCentre_.x, boxCentre_.y, 0.0f};
+
+    if (geometryType_ == VSGEOM_RECTANGLE || geometryType_ == VSGEOM_ROTRECTANGLE ||
+        geometryType_ == VSGEOM_TRIANGLE) {
+        const Shape shape = geometryType_ == VSGEOM_TRIANGLE ? Shape::Triangle : Shape::Rectangle;
+        if (shape == Shape::Triangle && vertices.size() >= 3) {
+            centre = {(vertices[0].x + vertices[1].x + vertices[2].x) * 0.333333f,
+                      (vertices[0].y + vertices[1].y + vertices[2].y) * 0.333333f,
+                      (vertices[0].z + vertices[1].z + vertices[2].z) * 0.333333f};
+        }
+        Lines lines;
+        lines.shape = shape;
+        lines.vertices = &vertices;
+        lines.centre = centre;
+        lines.lineScale = p;
+        lines.tickScale = p;
+        lines.groupPixel = groupPixel;
+        lines.outlineColour = {0.705882f, 0.709804f, 0.709804f, 0.4f};
+        lines.crossOnBorder = selected_ || side_ == VSTYPE_OUTPUT;
+        lines.crossOnOutline = side_ == VSTYPE_OUTPUT;
+        // A triangle's plain border shares the edge-line slot with the output copy.
+        meshCreations_ += GenerateBorderLines(
+            renderer_, lines, {&editorBorder_, shape == Shape::Triangle ? &outputEdge_ : nullptr, &editorOutline_});
+        Handles handles{shape, &vertices, p, lines, selectedCornerBox_};
+        meshCreations_ += GenerateControlBoxes(renderer_, handles, editorHandles_) ? 1 : 0;
+        if (outputCopy) {
+            Lines output = lines;
+            output.lineScale = q;
+            output.outlineColour = {0.709804f, 0.709804f, 0.709804f, 0.4f};
+            output.thick = true;
+            meshCreations_ += GenerateBorderLines(renderer_, output, {&outputBorder_, &outputEdge_, &outputOutline_});
+            Handles outputHandles{shape, &vertices, q, lines, selectedCornerBox_};
+            meshCreations_ += GenerateControlBoxes(renderer_, outputHandles, outputHandles_) ? 1 : 0;
+        }
+    }
+
+    if (nameTextureHighlighted_) {
+        const float tw = static_cast<float>(nameTextureHighlighted_->GetDesc().width);
+        const float th = static_cast<float>(nameTextureHighlighted_->GetDesc().height);
+        regenerateNameSprite(editorNameSprite_, centre, {tw * 0.5f * p.x, th * 0.5f * p.y}, 13.0f * p.y,
+                             nameFitsEditor_);
+        if (outputCopy)
+            regenerateNameSprite(outputNameSprite_, centre, {tw * groupPixel.x, th * groupPixel.y},
+                                 13.0f * groupPixel.y, nameFitsOutput_);
+    }
+}
+
+void GraphVirtualScreenData::regenerateNameSprite(std::unique_ptr<AweSome::MeshSprites>& slot,
+                                                  Zel::Vector3D<float> centre, Zel::Vector2D<float> half, float drop,
+                                                  bool& fits)
+{
+    if (!slot) {
+        slot = std::make_unique<AweSome::MeshSprites>();
+        ++meshCreations_;
+        if (slot->Create(renderer_, 1, true) < 0) {
+            slot.reset();
+            return;
+        }
+    }
+    const Zel::Vector3D<float> n{centre.x, centre.y - drop, centre.z};
+    slot->SetSprite(0, {n.x + half.x, n.y + half.y, n.z, 1, 1, 1, 1, 1, 0},
+                    {n.x - half.x, n.y - half.y, n.z, 1, 1, 1, 1, 0, 1});
+    slot->UpdateSpriteData();
+    fits = 2.0f * boxHalf_.x > 2.5f * half.x;
+}
 
 void GraphVirtualScreenData::SetSelected(const bool& selected)
 {

@@ -15,6 +15,8 @@
 
 namespace AweSome {
 class MeshGrid;
+class MeshLineSimple;
+class MeshSprites;
 class MeshTriangles;
 }
 
@@ -80,6 +82,19 @@ public:
     AweSome::MeshGrid* GetStaticMesh() const { return surfaceMesh_.get(); }
     AweSome::MeshTriangles* GetTriangleMesh() const { return triangleMesh_.get(); }
     int GetMeshCreations() const { return meshCreations_; }
+    // The editing aids at the editor's scale and, with full-screen editing
+    // on an output side, at the output's.
+    AweSome::MeshLineSimple* GetEditorBorder() const { return editorBorder_.get(); }
+    AweSome::MeshLineSimple* GetEditorOutline() const { return editorOutline_.get(); }
+    AweSome::MeshLineSimple* GetOutputBorder() const { return outputBorder_.get(); }
+    AweSome::MeshLineSimple* GetOutputEdgeLine() const { return outputEdge_.get(); }
+    AweSome::MeshLineSimple* GetOutputOutline() const { return outputOutline_.get(); }
+    AweSome::MeshSprites* GetEditorHandles() const { return editorHandles_.get(); }
+    AweSome::MeshSprites* GetOutputHandles() const { return outputHandles_.get(); }
+    AweSome::MeshSprites* GetEditorNameSprite() const { return editorNameSprite_.get(); }
+    AweSome::MeshSprites* GetOutputNameSprite() const { return outputNameSprite_.get(); }
+    bool NameFitsInEditor() const { return nameFitsEditor_; }
+    bool NameFitsOnOutput() const { return nameFitsOutput_; }
 
     // How often each aspect was rebuilt; the rebuild rules keep them low.
     struct Rebuilds {
@@ -98,6 +113,9 @@ private:
     void geometryDestroy();
     void generateVSNameTexture();
     void syncMesh();
+    Zel::Vector2D<float> editorPixel() const;
+    void regenerateNameSprite(std::unique_ptr<AweSome::MeshSprites>& slot, Zel::Vector3D<float> centre,
+                              Zel::Vector2D<float> half, float drop, bool& fits);
 
     boost::intrusive_ptr<GraphVirtualScreenData> partner_;
     Qoxuid surfaceId_;
@@ -135,5 +153,16 @@ private:
     std::unique_ptr<AweSome::MeshTriangles> triangleMesh_;
     Zel::Vector2D<int> meshCounts_{0, 0};
     int meshCreations_ = 0;
+    std::unique_ptr<AweSome::MeshLineSimple> editorBorder_;
+    std::unique_ptr<AweSome::MeshLineSimple> editorOutline_;
+    std::unique_ptr<AweSome::MeshLineSimple> outputBorder_;
+    std::unique_ptr<AweSome::MeshLineSimple> outputEdge_;
+    std::unique_ptr<AweSome::MeshLineSimple> outputOutline_;
+    std::unique_ptr<AweSome::MeshSprites> editorHandles_;
+    std::unique_ptr<AweSome::MeshSprites> outputHandles_;
+    std::unique_ptr<AweSome::MeshSprites> editorNameSprite_;
+    std::unique_ptr<AweSome::MeshSprites> outputNameSprite_;
+    bool nameFitsEditor_ = false;
+    bool nameFitsOutput_ = false;
     Rebuilds rebuilds_;
 };
