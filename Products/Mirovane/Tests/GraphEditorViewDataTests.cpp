@@ -340,6 +340,33 @@ TEST_F(GraphEditorViewDataTest, AnOutputSideWithFullScreenEditingHasItsThickOutp
     EXPECT_FLOAT_EQ(side->GetOutputBorder()->halfWidth.x, Copy(left).GetInverseSize().x * 2.0f * 2.5f);
 }
 
+TEST_F(GraphEditorViewDataTest, GroupsFrameThemselvesAndTheMouseCrossIsDrawnThroughItsPixel)
+{
+    Start();
+    ViewSize(kEditorViewOutput, 800, 600);
+    inbox.Drain();
+    GraphOutputGroupData& group = Copy(left);
+    ASSERT_NE(group.GetSelectionBorder(), nullptr);
+    EXPECT_EQ(group.GetSelectionBorder()->GetSpriteCount(), 4u);
+    // The left band is five group pixels wide.
+    const GPU::VERTEX_3P4C2T* band = group.GetSelectionBorder()->GetSpriteDataColored();
+    EXPECT_FLOAT_EQ(band[0].x, -1.0f);
+    EXPECT_FLOAT_EQ(band[2].x, -1.0f + 5.0f * group.GetInverseSize().x);
+    // The resolution label sits in the output editor's top-right corner.
+    ASSERT_NE(group.GetOutputEditorLabelMesh(), nullptr);
+    const GPU::VERTEX_3P4C2T* label = group.GetOutputEditorLabelMesh()->GetSpriteDataColored();
+    EXPECT_FLOAT_EQ(label[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(label[2].x, 1.0f - float(group.GetResolutionLabelTexture()->GetDesc().width) *
+                                           data->GetOutputEditor()->GetOnePixel().x);
+
+    auto* mouse = new ThreadMessage_General_OutputMouse();
+    mouse->groupId = left->GetId();
+    Push(mouse);
+    inbox.Drain();
+    ASSERT_NE(data->GetMouseCrossMesh(), nullptr);
+    EXPECT_EQ(data->GetMouseCrossMesh()->GetLineCount(), 2u);
+}
+
 } // namespace
 
 // The aids of a degenerate surface, drawn straight from its vertices.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "AweSome/AweSomeRenderer.h"
+#include "AweSome/Meshes/MeshLineSimple.h"
 #include "AweSome/Meshes/MeshQuad.h"
 #include "AweSome/Textures/TexturePool.h"
 
@@ -108,6 +109,7 @@ void GraphData::Destroy()
     if (source_)
         source_->Destroy();
     source_.reset();
+    mouseCrossMesh_.reset();
     identityQuad_.reset();
     guiTexture_.reset();
     cropSamplerState_ = {};
@@ -355,6 +357,21 @@ void GraphData::dispatchOutputMouseMessage(const ThreadMessage_General_OutputMou
     const float py = std::floor((message.y * 0.5f + 0.5f) * size.y);
     mouseCross_.x = px * inverse.x * 2.0f - 1.0f + inverse.x;
     mouseCross_.y = py * inverse.y * 2.0f - 1.0f + inverse.y;
+    if (!renderer_)
+        return;
+    if (!mouseCrossMesh_) {
+        mouseCrossMesh_ = std::make_unique<AweSome::MeshLineSimple>();
+        if (mouseCrossMesh_->Create(renderer_, 2) < 0) {
+            mouseCrossMesh_.reset();
+            return;
+        }
+        mouseCrossMesh_->color = {80.0f / 255.0f, 168.0f / 255.0f, 235.0f / 255.0f, 0.5f};
+    }
+    mouseCrossMesh_->halfWidth = {mouseCross_.thicknessX, mouseCross_.thicknessY, mouseCross_.thicknessX};
+    mouseCrossMesh_->BeginLineDrawing();
+    mouseCrossMesh_->AddLine({-1.0f, mouseCross_.y, 0.0f}, {1.0f, mouseCross_.y, 0.0f});
+    mouseCrossMesh_->AddLine({mouseCross_.x, -1.0f, 0.0f}, {mouseCross_.x, 1.0f, 0.0f});
+    mouseCrossMesh_->EndLineDrawing();
 }
 
 void GraphData::SyncDataGraph()

@@ -16,6 +16,7 @@
 #include "Model/IDService.h"
 
 namespace AweSome {
+class MeshLineSimple;
 class MeshQuad;
 }
 
@@ -129,6 +130,7 @@ public:
         float thicknessY = 0.0f;
     };
     const MouseCross& GetMouseCross() const { return mouseCross_; }
+    AweSome::MeshLineSimple* GetMouseCrossMesh() const { return mouseCrossMesh_.get(); }
 
     Options options;
 
@@ -172,5 +174,6 @@ private:
     boost::intrusive_ptr<GPU::Texture2D> blackTexture_;
     boost::intrusive_ptr<GPU::Texture2D> cropTexture_;
     std::unique_ptr<AweSome::MeshQuad> identityQuad_;
+    std::unique_ptr<AweSome::MeshLineSimple> mouseCrossMesh_;
     GPU::SamplerState cropSamplerState_{};
 };

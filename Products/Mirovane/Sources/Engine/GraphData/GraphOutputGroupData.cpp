@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "AweSome/Meshes/MeshSprites.h"
 #include "Engine/GraphData/GraphData.h"
+#include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphPictures.h"
 #include "Engine/GraphData/GraphSelection.h"
@@ -45,8 +47,11 @@ void GraphOutputGroupData::Destroy()
         output->SetParent(nullptr);
         output->Destroy();
     }
+    selectionBorder_.reset();
     target_.reset();
     multiSampledTarget_.reset();
+    outputLabelMesh_.reset();
+    samplingLabelMesh_.reset();
     resolutionLabel_ = QImage();
     canvasLabel_ = QImage();
     resolutionLabelTexture_.reset();
@@ -108,6 +113,7 @@ void GraphOutputGroupData::DispatchMessage(ThreadMessage* message)
         auto* canvas = static_cast<ThreadMessage_Canvas_General*>(message);
         canvasSize_ = {static_cast<float>(canvas->width), static_cast<float>(canvas->height)};
         inverseCanvasSize_ = {1.0f / std::max(canvasSize_.x, 1.0f), 1.0f / std::max(canvasSize_.y, 1.0f)};
+        regenGroupSelectionBorder();
         SamplingEditorResize();
         break;
     }
@@ -409,6 +415,7 @@ void GraphOutputGroupData::SyncGroupDimensionsWithModel(bool withPattern)
             target_.reset(target, false);
         RegenMultiSampledData();
     }
+    regenGroupSelectionBorder();
     generateResolutionTexture(resolutionLabel_, resolutionLabelTexture_, resolutionLabelSize_, size_);
     generateResolutionTexture(canvasLabel_, canvasLabelTexture_, canvasLabelSize_, canvasSize_);
 
@@ -445,8 +452,11 @@ void GraphOutputGroupData::RegenMultiSampledData()
 void GraphOutputGroupData::generateResolutionTexture(QImage& label, boost::intrusive_ptr<GPU::Texture2D>& texture,
                                                      Zel::Vector2D<float>& stored, Zel::Vector2D<float> size)
 {
-    if (stored == size && !label.isNull() && (texture || !canUpload()))
+    if (stored == size && !label.isNull() && (texture || !canUpload())) {
+        rebuildLabelMesh(false);
+        rebuildLabelMesh(true);
         return;
+    }
     stored = size;
     ++labelBuilds_;
     const QString text = QStringLiteral("%1 x %2 ").arg(double(size.x), 0, 'g').arg(double(size.y), 0, 'g');
@@ -457,12 +467,60 @@ void GraphOutputGroupData::generateResolutionTexture(QImage& label, boost::intru
     texture = uploadPicture(label, GPU::FORMAT_R8G8B8A8_UNORM);
     if (!texture)
         ZEL_LOG_INFO("GraphSamplingEditorData: Failed to create texture!");
+    rebuildLabelMesh(false);
+    rebuildLabelMesh(true);
+}
+
+void GraphOutputGroupData::regenGroupSelectionBorder()
+{
+    if (!renderer_)
+        return;
+    selectionBorder_ = std::make_unique<AweSome::MeshSprites>();
+    if (selectionBorder_->Create(renderer_, 4, false) < 0) {
+        selectionBorder_.reset();
+        return;
+    }
+    const float bx = 5.0f * inverseSize_.x;
+    const float by = 5.0f * inverseSize_.y;
+    const float corners[4][4] = {{-1.0f, 1.0f, -1.0f + bx, -1.0f},
+                                 {1.0f - bx, 1.0f, 1.0f, -1.0f},
+                                 {-1.0f + bx, 1.0f, 1.0f - bx, 1.0f - by},
+                                 {-1.0f + bx, by - 1.0f, 1.0f - bx, -1.0f}};
+    for (uint64_t i = 0; i < 4; ++i) {
+        const float* c = corners[i];
+        selectionBorder_->SetSprite(i, {c[0], c[1], 0, 0, 0, 0, 0, 1, 0}, {c[2], c[3], 0, 0, 0, 0, 0, 0, 1});
+    }
+    selectionBorder_->UpdateSpriteData();
+}
+
+void GraphOutputGroupData::rebuildLabelMesh(bool sampling)
+{
+    // Both meshes place the resolution label, one texel a view pixel.
+    if (!renderer_ || !resolutionLabelTexture_)
+        return;
+    const GraphEditorViewData* view = sampling ? static_cast<const GraphEditorViewData*>(root_->GetSamplingEditor())
+                                               : static_cast<const GraphEditorViewData*>(root_->GetOutputEditor());
+    const Zel::Vector2D<float> pixel = view ? view->GetOnePixel() : Zel::Vector2D<float>{0.0f, 0.0f};
+    std::unique_ptr<AweSome::MeshSprites>& slot = sampling ? samplingLabelMesh_ : outputLabelMesh_;
+    if (!slot) {
+        slot = std::make_unique<AweSome::MeshSprites>();
+        if (slot->Create(renderer_, 1, true) < 0) {
+            slot.reset();
+            return;
+        }
+    }
+    const float tw = static_cast<float>(resolutionLabelTexture_->GetDesc().width);
+    const float th = static_cast<float>(resolutionLabelTexture_->GetDesc().height);
+    const float x = sampling ? 0.0f : 1.0f;
+    slot->SetSprite(0, {x, 1.0f, 0, 1, 1, 1, 1, 1, 0}, {x - tw * pixel.x, 1.0f - th * pixel.y, 0, 1, 1, 1, 1, 0, 1});
+    slot->UpdateSpriteData();
 }
 
 void GraphOutputGroupData::SamplingEditorResize()
 {
     for (auto& [id, surface] : samplingSurfaces_)
         surface->RegenerateEditorObjects();
+    rebuildLabelMesh(true);
     generateResolutionTexture(canvasLabel_, canvasLabelTexture_, canvasLabelSize_, canvasSize_);
 }
 
@@ -470,6 +528,7 @@ void GraphOutputGroupData::OutputEditorResize()
 {
     for (auto& [id, surface] : outputSurfaces_)
         surface->RegenerateEditorObjects();
+    rebuildLabelMesh(false);
     generateResolutionTexture(resolutionLabel_, resolutionLabelTexture_, resolutionLabelSize_, size_);
 }
 

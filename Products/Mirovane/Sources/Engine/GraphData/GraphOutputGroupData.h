@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -12,6 +13,10 @@
 #include "Math/ZelVector.h"
 #include "Model/IDService.h"
 #include "Model/QoxOutputGroup.h"
+
+namespace AweSome {
+class MeshSprites;
+}
 
 class GraphData;
 class GraphOutputData;
@@ -32,6 +37,8 @@ public:
     GraphOutputGroupData(const GraphDataInitParams& params, GraphData& root, QoxOutputGroup& group,
                          GraphSelection& selection);
     ~GraphOutputGroupData() override;
+    GraphOutputGroupData(const GraphOutputGroupData&) = delete;
+    GraphOutputGroupData& operator=(const GraphOutputGroupData&) = delete;
 
     void Destroy() override;
     void SyncWithModel();
@@ -76,6 +83,9 @@ public:
     GPU::Texture2D* GetResolutionLabelTexture() const { return resolutionLabelTexture_.get(); }
     GPU::Texture2D* GetCanvasLabelTexture() const { return canvasLabelTexture_.get(); }
     GPU::Texture2D* GetPatternTexture() const { return patternTexture_.get(); }
+    AweSome::MeshSprites* GetSelectionBorder() const { return selectionBorder_.get(); }
+    AweSome::MeshSprites* GetOutputEditorLabelMesh() const { return outputLabelMesh_.get(); }
+    AweSome::MeshSprites* GetSamplingEditorLabelMesh() const { return samplingLabelMesh_.get(); }
     int GetLabelBuilds() const { return labelBuilds_; }
 
     // The root's mark while it matches its copies against the model.
@@ -96,6 +106,8 @@ private:
     void generatePatternTexture(Zel::Vector2D<int> size, Zel::Vector2D<int> outputSize, const Overlaps& rows,
                                 const Overlaps& columns, int32_t density, ProceduralPattern type);
 
+    void regenGroupSelectionBorder();
+    void rebuildLabelMesh(bool sampling);
     void generateResolutionTexture(QImage& label, boost::intrusive_ptr<GPU::Texture2D>& texture,
                                    Zel::Vector2D<float>& stored, Zel::Vector2D<float> size);
 
@@ -110,6 +122,9 @@ private:
     boost::intrusive_ptr<GPU::Texture2D> resolutionLabelTexture_;
     boost::intrusive_ptr<GPU::Texture2D> canvasLabelTexture_;
     boost::intrusive_ptr<GPU::Texture2D> patternTexture_;
+    std::unique_ptr<AweSome::MeshSprites> selectionBorder_;
+    std::unique_ptr<AweSome::MeshSprites> outputLabelMesh_;
+    std::unique_ptr<AweSome::MeshSprites> samplingLabelMesh_;
     int labelBuilds_ = 0;
     float highlightTime_ = 0.0f;
     Zel::Vector2D<int> patternOutputSize_{0, 0};

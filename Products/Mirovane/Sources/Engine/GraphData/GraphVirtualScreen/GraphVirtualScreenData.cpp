@@ -52,7 +52,7 @@ void GraphVirtualScreenData::geometryDestroy()
     meshCounts_ = {0, 0};
     for (auto* mesh : {&editorBorder_, &editorOutline_, &outputBorder_, &outputEdge_, &outputOutline_})
         mesh->reset();
-    for (auto* sprites : {&editorHandles_, &outputHandles_, &editorNameSprite_, &outputNameSprite_})
+    for (auto* sprites : {&editorHandles_, &outputHandles_, &editorNameSprite_, &outputNameSprite_, &zoneSprite_})
         sprites->reset();
     nameRevision_ = -1;
     zoneRevision_ = -1;
@@ -223,6 +223,17 @@ void GraphVirtualScreenData::SyncVirtualScreenRenderZone()
     // The crop is left, bottom, right, top: corners (left, bottom), (right, top).
     for (int i = 0; i < 4; ++i)
         zoneRect_[i] = crop[i];
+    if (side_ != VSTYPE_SAMPLING || !renderer_)
+        return;
+    zoneSprite_ = std::make_unique<AweSome::MeshSprites>();
+    ++meshCreations_;
+    if (zoneSprite_->Create(renderer_, 1, false) < 0) {
+        zoneSprite_.reset();
+        return;
+    }
+    zoneSprite_->SetSprite(0, {-1, -1, 0, 1, 1, 1, 1, zoneRect_[0], zoneRect_[1]},
+                           {1, 1, 0, 1, 1, 1, 1, zoneRect_[2], zoneRect_[3]});
+    zoneSprite_->UpdateSpriteData();
 }
 
 Zel::Vector2D<float> GraphVirtualScreenData::editorPixel() const

@@ -93,6 +93,8 @@ public:
     AweSome::MeshSprites* GetOutputHandles() const { return outputHandles_.get(); }
     AweSome::MeshSprites* GetEditorNameSprite() const { return editorNameSprite_.get(); }
     AweSome::MeshSprites* GetOutputNameSprite() const { return outputNameSprite_.get(); }
+    // The sampling side's render zone over the whole viewport.
+    AweSome::MeshSprites* GetRenderZoneSprite() const { return zoneSprite_.get(); }
     bool NameFitsInEditor() const { return nameFitsEditor_; }
     bool NameFitsOnOutput() const { return nameFitsOutput_; }
 
@@ -162,6 +164,7 @@ private:
     std::unique_ptr<AweSome::MeshSprites> outputHandles_;
     std::unique_ptr<AweSome::MeshSprites> editorNameSprite_;
     std::unique_ptr<AweSome::MeshSprites> outputNameSprite_;
+    std::unique_ptr<AweSome::MeshSprites> zoneSprite_;
     bool nameFitsEditor_ = false;
     bool nameFitsOutput_ = false;
     Rebuilds rebuilds_;
