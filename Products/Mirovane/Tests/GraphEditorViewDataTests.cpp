@@ -10,6 +10,9 @@
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphSourceData.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphSurfaceAids.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenGridData.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "EngineCopyFixture.h"
@@ -365,6 +368,30 @@ TEST_F(GraphEditorViewDataTest, GroupsFrameThemselvesAndTheMouseCrossIsDrawnThro
     inbox.Drain();
     ASSERT_NE(data->GetMouseCrossMesh(), nullptr);
     EXPECT_EQ(data->GetMouseCrossMesh()->GetLineCount(), 2u);
+}
+
+TEST_F(GraphEditorViewDataTest, AWarpGridShowsOneSpriteAControlPointAndItsMeshFollowsTheModel)
+{
+    manager.SetFullScreenEditing(true);
+    Start();
+    auto& sides = const_cast<GraphOutputGroupData::SurfaceMap&>(Copy(left).GetOutputSurfaces());
+    GraphVirtualScreenData* grid = SideOfType(sides, VSGEOM_GRID);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->GetGridData(), nullptr);
+    const auto* model = dynamic_cast<QoxGeometryGrid*>(grid->GetVirtualScreen()->GetGeometry());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(grid->GetGridData()->GetMeshVertexCounts(), model->GetGrid().GetMeshSize());
+    EXPECT_EQ(grid->GetGridData()->GetSegmentLineCount(), model->GetGrid().GetSegmentLineCount());
+    const int points = model->GetGrid().GetCoreData().GetControlPointCount();
+    ASSERT_GT(points, 0);
+    ASSERT_NE(grid->GetGridData()->GetEditorControlPoints(), nullptr);
+    EXPECT_EQ(grid->GetGridData()->GetEditorControlPoints()->GetSpriteCount(), uint64_t(points));
+    ASSERT_NE(grid->GetGridData()->GetOutputControlPoints(), nullptr);
+    ASSERT_NE(grid->GetStaticMesh(), nullptr);
+    // A resync of an unchanged grid keeps its mesh.
+    const int meshes = grid->GetMeshCreations();
+    data->SyncDataGraph();
+    EXPECT_EQ(grid->GetMeshCreations(), meshes);
 }
 
 } // namespace

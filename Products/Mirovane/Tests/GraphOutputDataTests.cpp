@@ -9,6 +9,11 @@
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Engine/GraphData/GraphSEGCData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenGridData.h"
+#include "Model/QoxSpanElement.h"
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+#include "Model/VirtualScreen/QoxGeometricCorrection.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "Model/QoxOutput.h"
@@ -192,6 +197,33 @@ TEST_F(GraphOutputDataTest, ASavedMappingIsCopiedWholeByOneResync)
         outputs += copy->GetOutputs().size();
     }
     EXPECT_GE(geometries.size(), 3u);
+    // Each bound output has one correction copy per display span, found by its id.
+    int corrections = 0, enabled = 0;
+    for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it) {
+        for (auto o = it->second->GetOutputIteratorBegin(); o != it->second->GetOutputIteratorEnd(); ++o) {
+            auto found = data_->GetOutputs().find(o->first);
+            if (found == data_->GetOutputs().end())
+                continue;
+            ASSERT_EQ(found->second->GetSpans().size(), o->second->GetSpanElements().size());
+            for (QoxSpanElement* span : o->second->GetSpanElements()) {
+                GraphSEGCData* copy = found->second->GetGeometricCorrectionData(span->GetId());
+                ASSERT_NE(copy, nullptr);
+                EXPECT_EQ(data_->GetGroup(it->first)->GetGeometricCorrectionData(o->first, span->GetId()), copy);
+                const bool on = span->GetGeometricCorrection() && span->GetGeometricCorrection()->IsEnabled();
+                EXPECT_EQ(copy->IsGeometryCorrectionEnabled(), on);
+                EXPECT_EQ(copy->GetViewportSize(), span->GetViewportSize());
+                if (span->GetGeometricCorrection()) {
+                    int rows = 0, columns = 0;
+                    copy->GetGridData()->GetCoreData().GetControlPointArraySize(rows, columns);
+                    EXPECT_EQ(rows * columns, span->GetGeometricCorrection()->GetCorrectionGrid()->GetGrid().GetCoreData().GetControlPointCount());
+                }
+                ++corrections;
+                enabled += on;
+            }
+        }
+    }
+    EXPECT_GE(corrections, 2);
+    EXPECT_GE(enabled, 1);
     // Every output bound to a display has its copy; each joined its group.
     EXPECT_EQ(outputs, data_->GetOutputs().size());
     EXPECT_GE(outputs, 2u);

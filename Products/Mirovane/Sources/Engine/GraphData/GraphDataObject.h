@@ -93,6 +93,14 @@ public:
             object_->Release();
         object_ = nullptr;
     }
+    // Takes a reference of its own.
+    void hold(T* object)
+    {
+        if (object)
+            object->AddRef();
+        reset();
+        object_ = object;
+    }
     // Takes over a reference the caller already holds.
     void adopt(T* object)
     {

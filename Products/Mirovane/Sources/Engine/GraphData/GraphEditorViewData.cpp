@@ -5,6 +5,7 @@
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Engine/GraphData/GraphSEGCData.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -378,6 +379,13 @@ void GraphGeomCorrectionEditorData::setCurrentOutputSelection(Qoxuid groupId, Qo
         converter_.SetPixelSpaceDimensions({static_cast<float>(span.x), static_cast<float>(span.y)});
     }
     recalcEditorArea();
+    if (GraphSEGCData* correction = GetCurrentGeometricCorrectionData())
+        correction->SyncVirtualScreen();
+}
+
+GraphSEGCData* GraphGeomCorrectionEditorData::GetCurrentGeometricCorrectionData() const
+{
+    return group_ ? group_->GetGeometricCorrectionData(outputId_, spanId_) : nullptr;
 }
 
 void GraphGeomCorrectionEditorData::DispatchMessage(ThreadMessage* message)

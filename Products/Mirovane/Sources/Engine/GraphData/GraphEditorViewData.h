@@ -139,6 +139,7 @@ public:
 
     GraphOutputGroupData* GetCurrentGroup() const { return group_.get(); }
     Qoxuid GetOutputId() const { return outputId_; }
+    class GraphSEGCData* GetCurrentGeometricCorrectionData() const;
     Qoxuid GetSpanId() const { return spanId_; }
 
 private:

@@ -2,9 +2,11 @@
 
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/GraphData/GraphPictures.h"
+#include "Engine/GraphData/GraphSEGCData.h"
 #include "GPU/Service/GPULayout.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxOutput.h"
+#include "Model/QoxSpanElement.h"
 
 GraphOutputData::GraphOutputData(const GraphDataInitParams& params, QoxOutput& output, GraphData* root,
                                  GraphOutputGroupData& parent, GPU::DisplaySettingsOutputPtr displayOutput,
@@ -19,9 +21,40 @@ GraphOutputData::GraphOutputData(const GraphDataInitParams& params, QoxOutput& o
       root_(root)
 {
     SetParent(&parent);
+    if (root_) {
+        for (QoxSpanElement* span : output.GetSpanElements())
+            spans_.push_back(MakeGraphData<GraphSEGCData>(params, *root_, this, span));
+    }
 }
 
-GraphOutputData::~GraphOutputData() { Destroy(); }
+GraphOutputData::~GraphOutputData()
+{
+    Destroy();
+    // The spans are this object's alone and go with it.
+    for (auto& span : spans_)
+        span->Destroy();
+}
+
+void GraphOutputData::DispatchMessage(ThreadMessage* message)
+{
+    for (auto& span : spans_)
+        span->DispatchMessage(message);
+}
+
+void GraphOutputData::SyncWithModel()
+{
+    for (auto& span : spans_)
+        span->SyncVirtualScreen();
+}
+
+GraphSEGCData* GraphOutputData::GetGeometricCorrectionData(Qoxuid spanId) const
+{
+    for (const auto& span : spans_) {
+        if (span->GetId() == spanId)
+            return span.get();
+    }
+    return nullptr;
+}
 
 void GraphOutputData::Destroy()
 {

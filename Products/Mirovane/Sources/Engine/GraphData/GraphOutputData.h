@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QImage>
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
@@ -11,6 +13,7 @@
 
 class GraphData;
 class GraphOutputGroupData;
+class GraphSEGCData;
 class QoxOutput;
 class ThreadMessage;
 
@@ -34,8 +37,11 @@ public:
     bool AnimatePatternTexture() const;
     const QImage* GetPatternPicture() const;
     bool IsSingleOutputInGroup() const;
-    void DispatchMessage(ThreadMessage*) {}
-    void SyncWithModel() {}
+    // Every display span's correction picks what concerns it.
+    void DispatchMessage(ThreadMessage* message);
+    void SyncWithModel();
+    GraphSEGCData* GetGeometricCorrectionData(Qoxuid spanId) const;
+    const std::vector<boost::intrusive_ptr<GraphSEGCData>>& GetSpans() const { return spans_; }
 
     Qoxuid GetId() const { return outputId_; }
     GraphOutputGroupData* GetParent() const { return parent_.get(); }
@@ -65,4 +71,5 @@ private:
     Zel::Vector2D<int> identifierIndices_{0, 0};
     int identifierBuilds_ = 0;
     GraphData* root_;
+    std::vector<boost::intrusive_ptr<GraphSEGCData>> spans_;
 };

@@ -7,6 +7,7 @@
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphPictures.h"
+#include "Engine/GraphData/GraphSEGCData.h"
 #include "Engine/GraphData/GraphSelection.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
@@ -76,6 +77,12 @@ void GraphOutputGroupData::destroySurfaces()
 }
 
 GraphOutputData* GraphOutputGroupData::GetOutputData(const Qoxuid& id) const { return find(outputs_, id); }
+
+GraphSEGCData* GraphOutputGroupData::GetGeometricCorrectionData(Qoxuid outputId, Qoxuid spanId) const
+{
+    GraphOutputData* output = GetOutputData(outputId);
+    return output ? output->GetGeometricCorrectionData(spanId) : nullptr;
+}
 
 GraphVirtualScreenData* GraphOutputGroupData::getVirtualScreenOutput(Qoxuid id) const
 {

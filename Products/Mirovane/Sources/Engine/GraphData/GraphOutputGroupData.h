@@ -55,6 +55,7 @@ public:
     void OutputGroupSelected();
 
     GraphOutputData* GetOutputData(const Qoxuid& id) const;
+    class GraphSEGCData* GetGeometricCorrectionData(Qoxuid outputId, Qoxuid spanId) const;
     GraphVirtualScreenData* getVirtualScreenOutput(Qoxuid id) const;
     GraphVirtualScreenData* getVirtualScreenSampling(Qoxuid id) const;
 

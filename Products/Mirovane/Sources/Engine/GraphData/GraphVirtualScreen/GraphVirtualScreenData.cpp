@@ -8,6 +8,7 @@
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphSurfaceAids.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenGridData.h"
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphPictures.h"
 #include "Log/ZelLog.h"
@@ -26,6 +27,15 @@ GraphVirtualScreenData::GraphVirtualScreenData(const GraphDataInitParams& params
       group_(&group),
       root_(&root)
 {
+    makeGridData();
+}
+
+void GraphVirtualScreenData::makeGridData()
+{
+    if (gridData_)
+        gridData_->Destroy();
+    gridData_ = MakeGraphData<GraphVirtualScreenGridData>(InitParams(), *root_, group_->GetInverseSize());
+    gridData_->Init(*this);
 }
 
 GraphVirtualScreenData::~GraphVirtualScreenData() { Destroy(); }
@@ -54,6 +64,9 @@ void GraphVirtualScreenData::geometryDestroy()
         mesh->reset();
     for (auto* sprites : {&editorHandles_, &outputHandles_, &editorNameSprite_, &outputNameSprite_, &zoneSprite_})
         sprites->reset();
+    if (gridData_)
+        gridData_->Destroy();
+    gridData_.reset();
     nameRevision_ = -1;
     zoneRevision_ = -1;
     maskRevision_ = -1;
@@ -86,6 +99,8 @@ void GraphVirtualScreenData::SyncVirtualScreen()
 void GraphVirtualScreenData::ReCreate()
 {
     geometryDestroy();
+    if (root_ && group_)
+        makeGridData();
     SyncVirtualScreen();
 }
 
@@ -157,6 +172,8 @@ void GraphVirtualScreenData::syncMesh()
             }
         }
         surfaceMesh_->UpdateVertexBuffer(vertices);
+        if (gridData_)
+            gridData_->SyncVirtualScreen();
         break;
     }
     default:
@@ -291,6 +308,9 @@ void GraphVirtualScreenData::RegenerateEditorObjects()
         }
     }
 
+    if (geometryType_ == VSGEOM_GRID && gridData_)
+        gridData_->RegenerateEditorObjects();
+
     if (nameTextureHighlighted_) {
         const float tw = static_cast<float>(nameTextureHighlighted_->GetDesc().width);
         const float th = static_cast<float>(nameTextureHighlighted_->GetDesc().height);
@@ -342,4 +362,9 @@ void GraphVirtualScreenData::ProcessFrame(double, double elapsed)
     }
 }
 
-void GraphVirtualScreenData::DispatchMessage(ThreadMessage*) { ++rebuilds_.gridMessages; }
+void GraphVirtualScreenData::DispatchMessage(ThreadMessage* message)
+{
+    ++rebuilds_.gridMessages;
+    if (gridData_)
+        gridData_->DispatchMessage(message);
+}

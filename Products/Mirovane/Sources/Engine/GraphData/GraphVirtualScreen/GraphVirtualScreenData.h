@@ -8,6 +8,7 @@
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "Engine/GraphData/GraphDataObject.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenCommonData.h"
 #include "GPU/Renderer/Texture.h"
 #include "Math/ZelVector.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
@@ -22,11 +23,12 @@ class MeshTriangles;
 
 class GraphData;
 class GraphOutputGroupData;
+class GraphVirtualScreenGridData;
 class ThreadMessage;
 
 // The engine's copy of one side of a surface. It remembers the model's
 // revision counters and rebuilds only the aspect whose counter moved.
-class GraphVirtualScreenData : public GraphDataObject {
+class GraphVirtualScreenData : public GraphDataObject, public GraphVirtualScreenCommonData {
 public:
     GraphVirtualScreenData(const GraphDataInitParams& params, GraphData& root, GraphOutputGroupData& group,
                            QoxVirtualScreen& surface);
@@ -51,19 +53,19 @@ public:
 
     Qoxuid GetId() const { return surfaceId_; }
     Qoxuid GetGroupId() const { return groupId_; }
-    EGRAPHVIRTSCREENTYPE GetVirtualScreenType() const { return side_; }
+    EGRAPHVIRTSCREENTYPE GetVirtualScreenType() const override { return side_; }
     EVIRTSCREENTGEOMTYPE GetGeometryType() const { return geometryType_; }
-    QoxVirtualScreen* GetVirtualScreen() const { return surface_.get(); }
+    QoxVirtualScreen* GetVirtualScreen() const override { return surface_.get(); }
     GraphVirtualScreenData* GetPartner() const { return partner_.get(); }
     GPU::Texture2D* GetSamplingTexture() const { return samplingTexture_.get(); }
-    bool IsSelected() const { return selected_; }
+    bool IsSelected() const override { return selected_; }
     bool IsOnlySelected() const { return onlySelected_; }
     void SetOnlySelected(bool only) { onlySelected_ = only; }
     bool IsRemoved() const { return removed_; }
     void SetRemoved(bool removed) { removed_ = removed; }
     bool IsVisible() const { return visible_; }
     bool IsLocked() const { return locked_; }
-    int GetSelectedCornerBox() const { return selectedCornerBox_; }
+    int GetSelectedCornerBox() const override { return selectedCornerBox_; }
     float GetSelectionFlash() const { return flash_; }
     const Zel::Vector2D<float>& GetBoxCentre() const { return boxCentre_; }
     const Zel::Vector2D<float>& GetBoxHalfSize() const { return boxHalf_; }
@@ -79,7 +81,8 @@ public:
     GPU::Texture2D* GetHighlightedNameTexture() const { return nameTextureHighlighted_.get(); }
     GPU::Texture2D* GetPlainNameTexture() const { return nameTexturePlain_.get(); }
     // The surface mesh (rectangles and grids), null for a triangle.
-    AweSome::MeshGrid* GetStaticMesh() const { return surfaceMesh_.get(); }
+    AweSome::MeshGrid* GetStaticMesh() const override { return surfaceMesh_.get(); }
+    GraphVirtualScreenGridData* GetGridData() const { return gridData_.get(); }
     AweSome::MeshTriangles* GetTriangleMesh() const { return triangleMesh_.get(); }
     int GetMeshCreations() const { return meshCreations_; }
     // The editing aids at the editor's scale and, with full-screen editing
@@ -115,6 +118,7 @@ private:
     void geometryDestroy();
     void generateVSNameTexture();
     void syncMesh();
+    void makeGridData();
     Zel::Vector2D<float> editorPixel() const;
     void regenerateNameSprite(std::unique_ptr<AweSome::MeshSprites>& slot, Zel::Vector3D<float> centre,
                               Zel::Vector2D<float> half, float drop, bool& fits);
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<AweSome::MeshSprites> editorNameSprite_;
     std::unique_ptr<AweSome::MeshSprites> outputNameSprite_;
     std::unique_ptr<AweSome::MeshSprites> zoneSprite_;
+    boost::intrusive_ptr<GraphVirtualScreenGridData> gridData_;
     bool nameFitsEditor_ = false;
     bool nameFitsOutput_ = false;
     Rebuilds rebuilds_;
