@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "AweSome/AweSomeRenderer.h"
+#include "AweSome/Textures/TexturePool.h"
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -16,7 +18,10 @@
 #include "Model/QoxInputSourcePool.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "GPU/FullscreenWindowManager.h"
+#include "GPU/GPUService.h"
 #include "UI/QoxSelectionController.h"
+#include "ZelTest/PrivateDisplay.h"
 
 namespace {
 
@@ -32,9 +37,51 @@ void EnsureToolkit()
     }();
 }
 
+// The engine's renderer on an X server of its own, with the drawing layer's
+// texture pool, as the engine starts them.
+struct EngineGPU {
+    EngineGPU()
+    {
+        bool a = false, b = false, c = false;
+        if (!display.IsRunning() || service.Init(a, b, c) != 0 || service.CreateGPULayout(layout) != 0)
+            return;
+        settings = new GPU::DisplaySettings();
+        settings->ResyncWithGPULayout(*layout);
+        auto& output = *settings->outputs_.at(0);
+        output.enabled_ = true;
+        output.usageType_ = GPU::DisplaySettingsOutputUsage::FullscreenDesktopMode;
+        output.width_ = 640;
+        output.height_ = 360;
+        windows.CreateFullScreenWindows(*layout, *settings, GPU::ZEL_OUTPUTWINDOW_PROPS{}, nullptr);
+        GPU::ZEL_GPU_DESC_RENDERER desc;
+        if (service.CreateRenderer(layout, settings, desc, renderer) != 0)
+            return;
+        drawing.texturePool = std::make_unique<AweSome::TexturePool>();
+        drawing.texturePool->init(renderer);
+    }
+    ~EngineGPU()
+    {
+        drawing.Destroy();
+        if (renderer)
+            renderer->Shutdown();
+        renderer.reset();
+        windows.DestroyFullScreenWindows();
+        service.Destroy();
+    }
+    bool Ready() const { return renderer != nullptr; }
+
+    ZelTest::PrivateDisplay display{"1280x720x24"};
+    GPU::GPUService service;
+    GPU::GPULayoutPtr layout;
+    GPU::DisplaySettingsPtr settings;
+    GPU::FullscreenWindowManager windows;
+    GPU::RendererPtr renderer;
+    AweSome::AweSomeRenderer drawing;
+};
+
 // Two groups of 100 surfaces of every geometry, with the engine's copy.
 struct Mapping {
-    Mapping()
+    explicit Mapping(EngineGPU* gpu = nullptr) : gpu(gpu)
     {
         EnsureToolkit();
         manager.Init(nullptr);
@@ -51,7 +98,7 @@ struct Mapping {
                 surfaces.push_back({group->GetId(), id});
             }
         }
-        data = MakeGraphData<GraphData>(GraphDataInitParams{}, manager, selection, manager.GetDisplaySettings(),
+        data = MakeGraphData<GraphData>(Params(), manager, selection, manager.GetDisplaySettings(),
                                         manager.GetGPULayout());
         data->Init(&pool);
         data->RegisterToMessageQueue(inbox.GetQueue());
@@ -63,6 +110,12 @@ struct Mapping {
         pool.Destroy();
     }
 
+    GraphDataInitParams Params() const
+    {
+        return gpu ? GraphDataInitParams{gpu->renderer, &gpu->drawing} : GraphDataInitParams{};
+    }
+
+    EngineGPU* gpu;
     QoxOutputManager manager;
     QoxSelectionController selection;
     QoxInputSourcePool pool;
@@ -79,7 +132,12 @@ void Push(ThreadMessageInbox& inbox, ThreadMessage* message)
 
 void BM_EngineCopyDrain256(benchmark::State& state)
 {
-    Mapping mapping;
+    EngineGPU gpu;
+    if (!gpu.Ready()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    Mapping mapping(&gpu);
     for (auto _ : state) {
         // 200 surface updates, then options, mouse positions and selections.
         for (const VGAItem& surface : mapping.surfaces) {
@@ -110,7 +168,12 @@ BENCHMARK(BM_EngineCopyDrain256)->Unit(benchmark::kMillisecond);
 
 void BM_EngineCopyFullResync200(benchmark::State& state)
 {
-    Mapping mapping;
+    EngineGPU gpu;
+    if (!gpu.Ready()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    Mapping mapping(&gpu);
     for (auto _ : state)
         mapping.data->SyncDataGraph();
     state.counters["surfaces"] = static_cast<double>(mapping.data->GetSamplingById().size());
@@ -120,12 +183,17 @@ BENCHMARK(BM_EngineCopyFullResync200)->Unit(benchmark::kMillisecond);
 // The first build of the copy at engine start: every surface copied anew.
 void BM_EngineCopyFirstBuild200(benchmark::State& state)
 {
-    Mapping mapping;
+    EngineGPU gpu;
+    if (!gpu.Ready()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    Mapping mapping(&gpu);
     for (auto _ : state) {
         state.PauseTiming();
         mapping.data->UnregisterToMessageQueue(mapping.inbox.GetQueue());
         mapping.data->Destroy();
-        mapping.data = MakeGraphData<GraphData>(GraphDataInitParams{}, mapping.manager, mapping.selection,
+        mapping.data = MakeGraphData<GraphData>(mapping.Params(), mapping.manager, mapping.selection,
                                                 mapping.manager.GetDisplaySettings(), mapping.manager.GetGPULayout());
         state.ResumeTiming();
         mapping.data->Init(&mapping.pool);
