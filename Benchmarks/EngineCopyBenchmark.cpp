@@ -68,7 +68,12 @@ struct EngineGPU {
         windows.DestroyFullScreenWindows();
         service.Destroy();
     }
-    bool Ready() const { return renderer != nullptr; }
+    bool Ready(benchmark::State& state) const
+    {
+        if (!renderer)
+            state.SkipWithError("no renderer");
+        return renderer != nullptr;
+    }
 
     ZelTest::PrivateDisplay display{"1280x720x24"};
     GPU::GPUService service;
@@ -133,10 +138,8 @@ void Push(ThreadMessageInbox& inbox, ThreadMessage* message)
 void BM_EngineCopyDrain256(benchmark::State& state)
 {
     EngineGPU gpu;
-    if (!gpu.Ready()) {
-        state.SkipWithError("no renderer");
+    if (!gpu.Ready(state))
         return;
-    }
     Mapping mapping(&gpu);
     for (auto _ : state) {
         // 200 surface updates, then options, mouse positions and selections.
@@ -169,10 +172,8 @@ BENCHMARK(BM_EngineCopyDrain256)->Unit(benchmark::kMillisecond);
 void BM_EngineCopyFullResync200(benchmark::State& state)
 {
     EngineGPU gpu;
-    if (!gpu.Ready()) {
-        state.SkipWithError("no renderer");
+    if (!gpu.Ready(state))
         return;
-    }
     Mapping mapping(&gpu);
     for (auto _ : state)
         mapping.data->SyncDataGraph();
@@ -184,10 +185,8 @@ BENCHMARK(BM_EngineCopyFullResync200)->Unit(benchmark::kMillisecond);
 void BM_EngineCopyFirstBuild200(benchmark::State& state)
 {
     EngineGPU gpu;
-    if (!gpu.Ready()) {
-        state.SkipWithError("no renderer");
+    if (!gpu.Ready(state))
         return;
-    }
     Mapping mapping(&gpu);
     for (auto _ : state) {
         state.PauseTiming();
