@@ -291,6 +291,18 @@ TEST_F(GraphEditorViewDataTest, EverySamplingSurfaceShowsTheCurrentSourcesPictur
     ASSERT_EQ(data->GetSamplingById().size(), 8u);
     for (const auto& [id, surface] : data->GetSamplingById())
         EXPECT_EQ(surface->GetSamplingTexture(), texture);
+
+    // The same picture as a group's test screen, made when the group's
+    // test-screen counter moves.
+    EXPECT_EQ(Copy(right).GetOutputGroupTestScreenTexture(), nullptr);
+    right->SetGroupOutputTestScreenSource(source);
+    auto* property = new ThreadMessage_General_Group_Property();
+    property->groupId = right->GetId();
+    Push(property);
+    inbox.Drain();
+    ASSERT_NE(Copy(right).GetOutputGroupTestScreenTexture(), nullptr);
+    EXPECT_EQ(Copy(right).GetOutputGroupTestScreenTexture()->GetDesc().width, 64u);
+    right->SetGroupOutputTestScreenSource(nullptr);
 }
 
 GraphVirtualScreenData* SideOfType(GraphOutputGroupData::SurfaceMap& sides, EVIRTSCREENTGEOMTYPE type)

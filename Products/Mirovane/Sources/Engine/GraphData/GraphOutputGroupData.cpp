@@ -41,6 +41,7 @@ void GraphOutputGroupData::Destroy()
 {
     if (!root_)
         return;
+    testScreenController_.reset();
     destroySurfaces();
     OutputMap outputs = std::move(outputs_);
     outputs_.clear();
@@ -551,6 +552,26 @@ void GraphOutputGroupData::SyncGroupTestPattern()
         return;
     testScreenRevision_ = model_->GetTestScreenRevision();
     testScreenMode_ = model_->GetGroupOutputTestScreenMode();
+    QoxSource* source = model_->GetGroupOutputTestScreenSource();
+    if (!source) {
+        testScreenController_.reset();
+        return;
+    }
+    if (testScreenController_ && testScreenController_->GetSourceId() == source->GetId())
+        return;
+    testScreenController_.reset();
+    SSourceControllerParams params{renderer_};
+    QoxSourceController* controller = source->GetSourceController(params);
+    if (!controller) {
+        ZEL_LOG_INFO("Source: Failed to create sourcecontroller from source! (Testscreen Output Group)");
+        return;
+    }
+    testScreenController_.adopt(controller);
+}
+
+GPU::Texture2D* GraphOutputGroupData::GetOutputGroupTestScreenTexture() const
+{
+    return testScreenController_ ? testScreenController_->GetTexture() : nullptr;
 }
 
 void GraphOutputGroupData::ProcessFrame(double now, double elapsed)

@@ -13,6 +13,7 @@
 #include "Math/ZelVector.h"
 #include "Model/IDService.h"
 #include "Model/QoxOutputGroup.h"
+#include "Model/VisualSources/QoxSource.h"
 
 namespace AweSome {
 class MeshSprites;
@@ -84,6 +85,8 @@ public:
     GPU::Texture2D* GetResolutionLabelTexture() const { return resolutionLabelTexture_.get(); }
     GPU::Texture2D* GetCanvasLabelTexture() const { return canvasLabelTexture_.get(); }
     GPU::Texture2D* GetPatternTexture() const { return patternTexture_.get(); }
+    // The picture of the group's test-screen source; null without one.
+    GPU::Texture2D* GetOutputGroupTestScreenTexture() const;
     AweSome::MeshSprites* GetSelectionBorder() const { return selectionBorder_.get(); }
     AweSome::MeshSprites* GetOutputEditorLabelMesh() const { return outputLabelMesh_.get(); }
     AweSome::MeshSprites* GetSamplingEditorLabelMesh() const { return samplingLabelMesh_.get(); }
@@ -141,6 +144,7 @@ private:
     SurfaceMap samplingSurfaces_;
     EGROUPTESTPATTERNMODE testScreenMode_{};
     int32_t testScreenRevision_ = -1;
+    ModelHold<QoxSourceController> testScreenController_;
     ModelHold<QoxOutputGroup> model_;
     GraphSelection* selection_;
     GraphData* root_;
