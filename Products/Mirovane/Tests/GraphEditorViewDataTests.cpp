@@ -218,6 +218,44 @@ TEST_F(GraphEditorViewDataTest, RubberBandsAndSelectionBoxesGoToTheEditorTheyNam
     EXPECT_FALSE(data->GetOutputEditor()->GetSelectionBox().active);
     EXPECT_TRUE(data->GetSamplingEditor()->GetSelectionBox().active);
     EXPECT_FLOAT_EQ(data->GetSamplingEditor()->GetSelectionBox().halfSize.y, 0.25f);
+    ASSERT_NE(data->GetOutputEditor()->GetRubberBandOutline(), nullptr);
+    EXPECT_EQ(data->GetOutputEditor()->GetRubberBandOutline()->GetLineCount(), 4u);
+    EXPECT_FLOAT_EQ(data->GetOutputEditor()->GetRubberBandFill()->GetSpriteDataColored()[0].a, 0.2f);
+    ASSERT_NE(data->GetSamplingEditor()->GetSelectionBoxOutline(), nullptr);
+    EXPECT_EQ(data->GetSamplingEditor()->GetSelectionBoxOutline()->GetLineCount(), 4u);
+    EXPECT_EQ(data->GetSamplingEditor()->GetSelectionBoxHandles()->GetSpriteCount(), 8u);
+}
+
+TEST_F(GraphEditorViewDataTest, ATurnedSelectionBoxKeepsRightAnglesInAWideView)
+{
+    Start();
+    ViewSize(kEditorViewOutput, 800, 400);
+    auto* current = new ThreadMessage_OutputEditor_General();
+    current->groupId = left->GetId();
+    Push(current);
+    auto* box = new ThreadMessage_General_RubberBand(ETHM_GENERAL_SELECTIONBOX);
+    box->editor = 1;
+    box->rubberBand.active = true;
+    box->rubberBand.halfSize = {0.5f, 0.25f};
+    // A turn of 45 degrees: squared only when the turn runs in pixels.
+    box->rubberBand.angle = 0.7853982f;
+    Push(box);
+    inbox.Drain();
+    GraphOutputEditorData& output = *data->GetOutputEditor();
+    ASSERT_NE(output.GetSelectionBoxOutline(), nullptr);
+    // Four edges and the up tick.
+    ASSERT_EQ(output.GetSelectionBoxOutline()->GetLineCount(), 5u);
+    const Zel::Vector2D<float> p = output.GetOnePixel();
+    // The corners are the handles 0, 2, 4 and 6, in view pixels.
+    const GPU::VERTEX_3P4C2T* handles = output.GetSelectionBoxHandles()->GetSpriteDataColored();
+    auto corner = [&](int i) {
+        const auto& a = handles[4 * i];
+        const auto& b = handles[4 * i + 2];
+        return Zel::Vector2D<float>{(a.x + b.x) / 2 / p.x, (a.y + b.y) / 2 / p.y};
+    };
+    const Zel::Vector2D<float> c0 = corner(0), c1 = corner(2), c2 = corner(4);
+    const Zel::Vector2D<float> e1 = c1 - c0, e2 = c2 - c1;
+    EXPECT_NEAR(e1.x * e2.x + e1.y * e2.y, 0.0f, 1e-2f * std::sqrt((e1.x * e1.x + e1.y * e1.y) * (e2.x * e2.x + e2.y * e2.y)));
 }
 
 TEST_F(GraphEditorViewDataTest, TheCopyMakesItsTexturesAndMeshesOnceAndAgainOnlyForAChange)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
@@ -13,6 +14,11 @@
 #include "Math/ZelVector.h"
 #include "Model/IDService.h"
 #include "Model/QoxCoordinateConvertor.h"
+
+namespace AweSome {
+class MeshLineSimple;
+class MeshSprites;
+}
 
 class GraphData;
 class GraphOutputGroupData;
@@ -34,6 +40,8 @@ public:
     // the editor's view, none while the editor has no view.
     static GPU::DisplaySettingsOutputPtr ViewOf(const GPU::DisplaySettingsPtr& settings, const QoxEditor* editor);
     ~GraphEditorViewData() override;
+    GraphEditorViewData(const GraphEditorViewData&) = delete;
+    GraphEditorViewData& operator=(const GraphEditorViewData&) = delete;
 
     void Destroy() override;
     void RegisterToMessageQueue(ThreadMessageQueue& queue);
@@ -62,6 +70,8 @@ protected:
     void recalcEditorArea();
     void rebuildProjection();
     bool applyEditorSpace(const QoxEditorSpaceSettings& settings);
+    // Rebuilds the stored selection box's meshes (output and sampling views).
+    virtual void rebuildSelectionMeshes() {}
 
     GraphData* root_;
     uint32_t editorId_;
@@ -82,13 +92,30 @@ public:
     void SyncWithModel();
     void DispatchMessage(ThreadMessage* message) override;
     void setCurrentOutputGroup(Qoxuid id);
+    void setRubberBand(const SRubberBand& band);
+    void setSelectionAABB(const SRubberBand& box);
 
     GraphOutputGroupData* GetCurrentGroup() const { return group_.get(); }
     const SRubberBand& GetRubberBand() const { return rubberBand_; }
     const SRubberBand& GetSelectionBox() const { return selectionBox_; }
+    AweSome::MeshLineSimple* GetRubberBandOutline() const { return bandOutline_.get(); }
+    AweSome::MeshLineSimple* GetRubberBandOutputOutline() const { return bandOutputOutline_.get(); }
+    AweSome::MeshSprites* GetRubberBandFill() const { return bandFill_.get(); }
+    AweSome::MeshLineSimple* GetSelectionBoxOutline() const { return boxOutline_.get(); }
+    AweSome::MeshSprites* GetSelectionBoxHandles() const { return boxHandles_.get(); }
+
+protected:
+    void rebuildSelectionMeshes() override { rebuildSelectionBox(); }
 
 private:
+    void rebuildSelectionBox();
+
     QoxOutputEditor* editor_;
+    std::unique_ptr<AweSome::MeshLineSimple> bandOutline_;
+    std::unique_ptr<AweSome::MeshLineSimple> bandOutputOutline_;
+    std::unique_ptr<AweSome::MeshSprites> bandFill_;
+    std::unique_ptr<AweSome::MeshLineSimple> boxOutline_;
+    std::unique_ptr<AweSome::MeshSprites> boxHandles_;
     boost::intrusive_ptr<GraphOutputGroupData> group_;
     SRubberBand rubberBand_;
     SRubberBand selectionBox_;
@@ -104,6 +131,9 @@ public:
     void DispatchMessage(ThreadMessage* message) override;
     void setCurrentSamplingVirtualScreen(Qoxuid groupId, Qoxuid samplingId, Qoxuid outputId);
     void SamplingEditorModeChange();
+    void setSelectionAABB(const SRubberBand& box);
+    AweSome::MeshLineSimple* GetSelectionBoxOutline() const { return boxOutline_.get(); }
+    AweSome::MeshSprites* GetSelectionBoxHandles() const { return boxHandles_.get(); }
 
     GraphOutputGroupData* GetCurrentGroup() const { return group_.get(); }
     GraphVirtualScreenData* GetCurrentSampling() const { return sampling_.get(); }
@@ -113,10 +143,15 @@ public:
     const SRubberBand& GetSelectionBox() const { return selectionBox_; }
     const Zel::Vector2D<int>& GetCanvasPixels() const { return canvasPixels_; }
 
+protected:
+    void rebuildSelectionMeshes() override { setSelectionAABB(selectionBox_); }
+
 private:
     void updateSamplingPixelDimensions();
 
     QoxSamplingEditor* editor_;
+    std::unique_ptr<AweSome::MeshLineSimple> boxOutline_;
+    std::unique_ptr<AweSome::MeshSprites> boxHandles_;
     boost::intrusive_ptr<GraphOutputGroupData> group_;
     boost::intrusive_ptr<GraphVirtualScreenData> sampling_;
     boost::intrusive_ptr<GraphVirtualScreenData> previousSampling_;
