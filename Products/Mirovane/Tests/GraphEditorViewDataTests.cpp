@@ -6,6 +6,7 @@
 
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Meshes/MeshGrid.h"
+#include "AweSome/Meshes/MeshLineSimple.h"
 #include "AweSome/Textures/TexturePool.h"
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphSourceData.h"
@@ -438,6 +439,14 @@ TEST_F(GraphEditorViewDataTest, AWarpGridShowsOneSpriteAControlPointAndItsMeshFo
     EXPECT_EQ(grid->GetGridData()->GetEditorControlPoints()->GetSpriteCount(), uint64_t(points));
     ASSERT_NE(grid->GetGridData()->GetOutputControlPoints(), nullptr);
     ASSERT_NE(grid->GetStaticMesh(), nullptr);
+    // Every segment between neighbouring control points, and the cross.
+    int rows = 0, columns = 0;
+    grid->GetGridData()->GetCoreData().GetControlPointArraySize(rows, columns);
+    ASSERT_NE(grid->GetGridData()->GetEditorSegments(), nullptr);
+    EXPECT_GE(grid->GetGridData()->GetEditorSegments()->GetLineCount(),
+              uint32_t(rows * (columns - 1) + columns * (rows - 1) + 2));
+    ASSERT_NE(grid->GetGridData()->GetOutputEdgeLines(), nullptr);
+    EXPECT_EQ(grid->GetGridData()->GetOutputEdgeLines()->GetLineCount(), uint32_t(2 * (rows - 1) + 2 * (columns - 1)));
     // A resync of an unchanged grid keeps its mesh.
     const int meshes = grid->GetMeshCreations();
     data->SyncDataGraph();

@@ -10,6 +10,7 @@
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 
 namespace AweSome {
+class MeshLineSimple;
 class MeshSprites;
 }
 
@@ -43,12 +44,18 @@ public:
     AweSome::MeshSprites* GetOutputControlPoints() const { return pointsOutput_.get(); }
     AweSome::MeshSprites* GetEditorGhostPoints() const { return ghostsEditor_.get(); }
     AweSome::MeshSprites* GetOutputGhostPoints() const { return ghostsOutput_.get(); }
+    AweSome::MeshLineSimple* GetEditorSegments() const { return segmentsEditor_.get(); }
+    AweSome::MeshLineSimple* GetOutputSegments() const { return segmentsOutput_.get(); }
+    AweSome::MeshLineSimple* GetOutputEdgeLines() const { return edgesOutput_.get(); }
 
 private:
     class SWGridObject* grid() const;
     Zel::Vector2D<float> editorPixel() const;
     void regenerateControlPoints();
     void regenerateGhostPoints();
+    void regenerateSegments();
+    void drawSegments(std::unique_ptr<AweSome::MeshLineSimple>& border, std::unique_ptr<AweSome::MeshLineSimple>* edges,
+                      Zel::Vector2D<float> a, bool thick);
 
     GraphVirtualScreenCommonData* owner_ = nullptr;
     ModelHold<QoxVirtualScreen> model_;
@@ -62,4 +69,8 @@ private:
     std::unique_ptr<AweSome::MeshSprites> pointsOutput_;
     std::unique_ptr<AweSome::MeshSprites> ghostsEditor_;
     std::unique_ptr<AweSome::MeshSprites> ghostsOutput_;
+    std::unique_ptr<AweSome::MeshLineSimple> segmentsEditor_;
+    std::unique_ptr<AweSome::MeshLineSimple> segmentsOutput_;
+    std::unique_ptr<AweSome::MeshLineSimple> edgesOutput_;
+    Zel::Vector2D<float> gridCentre_{0.0f, 0.0f};
 };
