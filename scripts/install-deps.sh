@@ -30,6 +30,8 @@ packages=(
   # Media server base library
   libasound2-dev          # ALSA PCM for the audio service
   libcpprest-dev          # HTTP listener of the media hub server
+  libjs-chart.js          # the charts of the media hub's profiling page, copied into res:html
+  nginx                   # benchmarks: the media hub's downloads beside a static file server
   libcurl4-openssl-dev    # HTTPS client of the update check
   libgl-dev               # GLX: the monitors are named after the OpenGL renderer
   libtinyxml-dev          # wide-character XML files through our adapter
@@ -53,6 +55,7 @@ packages=(
 
   # Video-mapping model
   qtbase5-dev             # Qt 5.15 GUI: picture sources read their files and thumbnails with QImage
+  qtbase5-dev-tools       # rcc: the drawing layer's effect documents and font as Qt resources
   libglu1-mesa-dev        # GLU: the OpenGL error texts of the video-mapping GPU library
   fonts-dejavu-core       # free fonts the editor's labels fall back to (its own faces are not in main)
   fonts-liberation2       # metric-compatible faces for its label and identifier fonts

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the drawing layer's bitmap font into Libraries/QoxLibCore/Resources/data
 # (fonttest.fnt and its page fonttest_0.png). Run it again after changing the
-# font; the files are kept in the tree.
+# font; the files are kept in the tree. Needs the Debian package fonts-dejavu-core.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 work="$(mktemp -d)"

@@ -45,13 +45,17 @@ private:
     int descriptor_;
 };
 
-// A TCP socket bound to 127.0.0.1 on a port that the system picks.
+// A TCP socket bound to 127.0.0.1 on the port, or on one that the system
+// picks when it is 0.
 inline Descriptor BoundLoopbackSocket(uint16_t& port)
 {
     Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const int reuse = 1;
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     socklen_t length = sizeof address;
     if (socket.get() < 0 || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -76,9 +80,11 @@ inline std::string Reply(const std::string& body, bool withLength = true, const 
 // them without another byte until it is destroyed.
 class CannedHttpServer {
 public:
-    explicit CannedHttpServer(std::string reply, bool hold = false)
+    // port 0: one the system picks.
+    explicit CannedHttpServer(std::string reply, bool hold = false, uint16_t port = 0)
         : reply_(std::move(reply))
         , hold_(hold)
+        , port_(port)
         , listener_(BoundLoopbackSocket(port_))
         , stop_(::eventfd(0, EFD_CLOEXEC))
     {

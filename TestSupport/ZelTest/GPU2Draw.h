@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GPU/Renderer/Mesh.h"
+#include "GPU/Renderer/OGL/OGLRenderer.h"
 #include "GPU/Renderer/ShaderProgram.h"
 #include "ZelTest/GPU2Mesa.h"
 
@@ -17,6 +18,22 @@ attribute vec3 POSITION;
 uniform mat4 g_mWorldViewProjection;
 void main() { gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0); }
 )";
+
+// The OpenGL renderer on the test's context; it has no swap chains of its own.
+class ContextRenderer final : public GPU::OGLRenderer {
+public:
+    ContextRenderer() : OGLRenderer(GPU::kApiOpenGL, nullptr) {}
+    std::shared_ptr<GPU::SwapChain> GetFirstActiveSwapChain() override { return nullptr; }
+};
+
+// Created in two steps as the service creates renderers: the base's part
+// makes the render state that the OpenGL part binds into.
+inline int32_t CreateContextRenderer(boost::intrusive_ptr<ContextRenderer>& out)
+{
+    out.reset(new ContextRenderer());
+    out->Renderer::Create({}, nullptr, nullptr);
+    return out->Create({}, nullptr, nullptr);
+}
 
 // Position, first and second texture coordinates: 28 bytes.
 using DoubleTexCoordVertex = std::array<float, 7>;

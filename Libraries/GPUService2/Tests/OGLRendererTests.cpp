@@ -12,12 +12,7 @@
 
 namespace {
 
-// The OpenGL renderer on the test's context; it has no swap chains of its own.
-class ContextRenderer final : public GPU::OGLRenderer {
-public:
-    ContextRenderer() : OGLRenderer(GPU::kApiOpenGL, nullptr) {}
-    std::shared_ptr<GPU::SwapChain> GetFirstActiveSwapChain() override { return nullptr; }
-};
+using GPU2Test::ContextRenderer;
 
 GPU::ZEL_GPU_DESC_TEXTURE Desc(uint32_t width, uint32_t height)
 {
@@ -39,9 +34,7 @@ protected:
     void SetUp() override
     {
         MesaTest::SetUp();
-        renderer_.reset(new ContextRenderer());
-        renderer_->Renderer::Create({}, nullptr, nullptr);
-        ASSERT_EQ(renderer_->Create({}, nullptr, nullptr), 0);
+        ASSERT_EQ(GPU2Test::CreateContextRenderer(renderer_), 0);
     }
     void TearDown() override
     {

@@ -151,6 +151,24 @@ TEST_F(AweSomeRendererTest, TheFrameStartRestartsBothMonitorsWhateverTheFlag)
     EXPECT_GE(facade.perfMonitor->frameStart, first);
 }
 
+TEST_F(AweSomeRendererTest, TheFirstFramePresentsFromTheStartAndAnEmptyFrameCountsAMicrosecond)
+{
+    AweSomeRenderer facade;
+    ASSERT_EQ(facade.Init(Renderer(), BuiltFolder()), 0);
+    facade.EnableDebugTools(true);
+    ASSERT_EQ(facade.BeginAweSomeFrame(), 0);
+    ASSERT_EQ(facade.EndAweSomeFrame(), 0);
+    AweSome::DebugPerfMonitor& monitor = *facade.perfMonitor;
+    EXPECT_GE(monitor.frameStart, 0.0);
+    EXPECT_GE(monitor.frameEnd, monitor.frameStart);
+    const auto first = monitor.GetTimes();
+    EXPECT_FLOAT_EQ(first.present, static_cast<float>(monitor.frameStart));
+    EXPECT_FLOAT_EQ(first.frame, static_cast<float>(monitor.frameEnd - monitor.frameStart));
+    // Two frames at the same moment.
+    monitor.previousFrameEnd = monitor.frameStart = monitor.frameEnd = 5.0;
+    EXPECT_FLOAT_EQ(monitor.GetTimes().total, 0.000001f);
+}
+
 TEST_F(AweSomeRendererTest, TheFrameEndResetsDepthAndRasterizerStatesWithToolsOff)
 {
     AweSomeRenderer facade;

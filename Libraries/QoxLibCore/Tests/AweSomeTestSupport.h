@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "AweSome/Shaders/ShaderProgramPool.h"
-#include "GPU/Renderer/OGL/OGLRenderer.h"
 #include "ZelTest/FileBytes.h"
-#include "ZelTest/GPU2Mesa.h"
+#include "ZelTest/GPU2Draw.h"
 #include "ZelTest/TempDir.h"
 
 namespace AweSomeTest {
 
-// The OpenGL renderer on the test's context, its one swap chain the
-// context's own surface with the size a test gives.
-class ContextRenderer final : public GPU::OGLRenderer {
-public:
-    ContextRenderer() : OGLRenderer(GPU::kApiOpenGL, nullptr) {}
-    std::shared_ptr<GPU::SwapChain> GetFirstActiveSwapChain() override { return swapChain; }
-
-    std::shared_ptr<GPU::SwapChain> swapChain;
-};
+using GPU2Test::ContextRenderer;
 
 using Files = std::map<std::string, std::string>;
 
@@ -60,10 +51,7 @@ protected:
     void SetUp() override
     {
         MesaTest::SetUp();
-        renderer_.reset(new ContextRenderer());
-        // The base's part makes the render state that the OpenGL part binds into.
-        renderer_->Renderer::Create({}, nullptr, nullptr);
-        ASSERT_EQ(renderer_->Create({}, nullptr, nullptr), 0);
+        ASSERT_EQ(GPU2Test::CreateContextRenderer(renderer_), 0);
     }
     void TearDown() override
     {

@@ -284,6 +284,31 @@ TEST_F(FontTest, TheStringFormTakesItsPageAndIgnoresTextAfterTheLastNewline)
     page->Release();
 }
 
+TEST_F(FontTest, TheFileHandleFormReadsEveryLineAndFindsThePagesBesideTheFile)
+{
+    LoadBoxes();
+    // The same file without its last newline, read through a C file handle.
+    std::string text = ZelTest::ReadFileText(dir_.path() / "boxes.fnt");
+    text += "char id=122 x=0 y=0 width=4 height=4 xoffset=0 yoffset=4 xadvance=6 page=1 chnl=2";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "handle.fnt", text));
+    FILE* file = std::fopen((dir_.path() / "handle.fnt").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    auto font = std::make_unique<FontBMFont>();
+    // Without InitQt the font still reaches the facade's texture pool for its pages.
+    {
+        ASSERT_EQ(font->InitQt(QStringLiteral(":/data/none.fnt"), nullptr, Renderer(), &facade_), 0);
+        AweSome::FontBMFontLoaderTextFormat loader(file, font.get(), Path((dir_.path() / "handle.fnt").wstring()));
+        EXPECT_EQ(loader.Load(), 0);
+    }
+    ASSERT_NE(font->GetChar('z'), nullptr);
+    EXPECT_EQ(font->GetChar('z')->xadvance, 6);
+    EXPECT_EQ(font->GetChar('z')->chnl, 0x00000100u);
+    ASSERT_EQ(font->GetPages().size(), 2u);
+    EXPECT_NE(font->GetPages()[0], nullptr);
+    EXPECT_NE(font->GetPages()[1], nullptr);
+    EXPECT_FLOAT_EQ(font->AdjustForKerningPairs('a', 'a'), -1.0f);
+}
+
 TEST_F(FontTest, TheLayersFontDrawsItsPageGlyphsUpright)
 {
     ASSERT_TRUE(facade_.fontPool);

@@ -6,7 +6,7 @@
 
 #include <wx/image.h>
 
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 // First: the X headers it needs must come before the screenshot's.
 #include "ZelTest/XKeyboard.h"
 #include "ZelTest/PrivateDisplay.h"

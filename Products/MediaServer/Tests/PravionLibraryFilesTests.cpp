@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "Utf16File.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateNetwork.h"

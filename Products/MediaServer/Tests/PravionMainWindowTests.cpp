@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"

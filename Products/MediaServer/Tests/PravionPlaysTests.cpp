@@ -29,7 +29,7 @@
 #include <wx/mstream.h>
 
 #include "CITPTestConsole.h"
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "Services/VisualSources/ThumbnailHelper.h"
 #include "System/WideText.h"
 #include "ZelTest/ArtNetDatagrams.h"

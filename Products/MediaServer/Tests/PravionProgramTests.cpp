@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateNetwork.h"
 
 namespace {

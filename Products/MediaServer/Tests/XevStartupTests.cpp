@@ -65,7 +65,7 @@
 #include "Model/SimpleModeCell.h"
 #include "Model/SimpleModeShow.h"
 #include "Pointers/ZelSingleton.h"
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "Renderer/platform_specific/OGL/TextureImplOGL.h"

@@ -357,3 +357,52 @@ TEST_F(DepotryUploadTest, ALengthThatCannotFitIs413WithNothingWritten)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DepotryUploadTest, StopWhileTheBodyArrivesLeavesNoFileOfTheUpload)
+{
+    const std::string form = Form("half.mov", std::string(1 << 20, 'h'));
+    const std::string head = "POST /depotry/upload.html HTTP/1.1\r\nHost: x\r\n" + kMultipart +
+                             "\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n";
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port_);
+    ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string half = head + form.substr(0, form.size() / 2);
+    ASSERT_EQ(::send(socket, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+    // The body file exists once the upload has begun to save it.
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return !fs::is_empty(temp_.path()); }, std::chrono::seconds(60)));
+    server_->Stop();
+    ::close(socket);
+    EXPECT_TRUE(TempIsEmpty());
+    EXPECT_TRUE(Imports().empty());
+}
+
+TEST_F(DepotryUploadTest, StopWhileTheImportRunsLeavesNoFileOnceTheLibraryAnswers)
+{
+    // The import is held: the bridge answers it when it stops too.
+    hold_until_ = 2;
+    ZelTest::HttpReply reply;
+    std::thread client([&] {
+        ZelTest::HttpClient http;
+        reply = http.Request("POST", base_ + "/depotry/upload.html", {kMultipart}, Form("held.mov", "held"));
+    });
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return Imports().size() == 1; }, std::chrono::seconds(60)));
+    server_->Stop();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& waiting : held_) {
+            waiting.set_exception(std::make_exception_ptr(std::runtime_error("Shutting down")));
+        }
+        held_.clear();
+    }
+    client.join();
+    EXPECT_TRUE(reply.status == 0 || reply.body == Result(MediaLibraryAsyncOp::kFailureWithText, "Shutting down"))
+        << reply.status << " " << reply.body;
+    EXPECT_TRUE(TempIsEmpty());
+}
+
+} // namespace

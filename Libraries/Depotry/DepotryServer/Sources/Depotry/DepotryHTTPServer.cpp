@@ -13,6 +13,7 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
+#include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Depotry/DepotryVisualSyncHandler.h"
@@ -125,6 +126,115 @@ std::pair<std::optional<std::pair<std::int32_t, std::int32_t>>, std::string> Con
     } catch (const boost::bad_lexical_cast& e) {
         return {std::nullopt, e.what()};
     }
+}
+
+constexpr const char* kFormType = "application/x-www-form-urlencoded";
+
+// A form field that does not read: the request gets 400.
+struct FieldError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// Decimal digits after an optional sign; (magnitude, negative).
+std::pair<std::uint64_t, bool> ReadDecimal(const std::string& text, const char* field)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, 10);
+    if (first == last || *first == '+' || *first == '-' || error != std::errc() || end != last) {
+        throw FieldError(std::string(field) + " is not a decimal number");
+    }
+    return {value, negative};
+}
+
+std::int32_t ReadSigned32(const std::string& text, const char* field)
+{
+    const auto [value, negative] = ReadDecimal(text, field);
+    if (value > (negative ? 2147483648ULL : 2147483647ULL)) {
+        throw FieldError(std::string(field) + " is out of range");
+    }
+    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value)) : static_cast<std::int32_t>(value);
+}
+
+// A leading "-" negates modulo 2^32.
+std::uint32_t ReadUnsigned32(const std::string& text)
+{
+    const auto [value, negative] = ReadDecimal(text, "req_type");
+    if (value > UINT32_MAX) {
+        throw FieldError("req_type is out of range");
+    }
+    const auto number = static_cast<std::uint32_t>(value);
+    return negative ? 0U - number : number;
+}
+
+// The field's number; nothing when the form lacks it.
+std::optional<std::int32_t> FindNumber(const std::map<std::string, std::string>& fields, const char* name)
+{
+    const auto found = fields.find(name);
+    if (found == fields.end()) {
+        return std::nullopt;
+    }
+    return ReadSigned32(found->second, name);
+}
+
+// "%" and two hexadecimal digits give one byte; "+" stays "+".
+std::string PercentDecode(const std::string& text, const char* field)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded.push_back(text[i]);
+            continue;
+        }
+        unsigned byte = 0;
+        const char* begin = text.data() + i + 1;
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(begin[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(begin[1]))) {
+            throw FieldError(std::string(field) + " holds a bad percent escape");
+        }
+        std::from_chars(begin, begin + 2, byte, 16);
+        decoded.push_back(static_cast<char>(byte));
+        i += 2;
+    }
+    return decoded;
+}
+
+// Answers the request with the library's result once the event is set.
+void ReplyWithResult(const http_request& request, const pplx::task_completion_event<MediaLibraryAsyncOp>& event,
+                     const char* message)
+{
+    DepotryHTTPServer::observe_reply(pplx::create_task(event).then(
+        [request, message](const pplx::task<MediaLibraryAsyncOp>& answer) {
+            OperationResult result;
+            try {
+                result.result = answer.get().result;
+            } catch (const std::exception& e) {
+                result.result = MediaLibraryAsyncOp::kFailure;
+                result.error = e.what();
+            } catch (...) {
+                DepotryHTTPServer::log_task_exception(pplx::task_from_exception<void>(std::current_exception()));
+                result.result = MediaLibraryAsyncOp::kFailure;
+            }
+            if (!result.error.empty()) {
+                ZEL_LOG_INFO(message, result.error.c_str());
+                result.result = MediaLibraryAsyncOp::kFailureWithText;
+            }
+            return request.reply(status_codes::OK, build_result_message(result));
+        }));
 }
 
 bool IsStrongOrBareStar(const std::string& value)
@@ -674,14 +784,6 @@ void DepotryHTTPServer::handle_debug_variables_request(http_request request, boo
     }).then([](const pplx::task<void>& task) { log_task_exception(task); });
 }
 
-// The handlers below check what their route entry asks; the rest of their
-// work joins them with the thumbnails, downloads, files, execute requests,
-// uploads and the push channel. Until then they answer 501.
-void DepotryHTTPServer::reply_not_built(http_request& request)
-{
-    reply_status(request, status_codes::NotImplemented);
-}
-
 void DepotryHTTPServer::handle_thumbnail_request(http_request request, const std::string& folder,
                                                  const std::string& slot)
 {
@@ -714,23 +816,14 @@ void DepotryHTTPServer::handle_thumbnail_request(http_request request, const std
             if (status != status_codes::OK) {
                 return request.reply(status);
             }
-            // A missing file fails here, before the stream library sees it.
-            const std::uint64_t size = boost::filesystem::file_size(data.path);
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, data, size, handed, failed](const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        http_response response(status_codes::OK);
-                        if (data.visual_id != Id{}) {
-                            response.headers().add("Etag", "\"" + UpperHex(data.visual_id.data(), data.visual_id.size()) +
-                                                               "\"");
-                        }
-                        response.set_body(opened.get(), size, "image/png");
-                        *handed = true;
-                        return request.reply(response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            http_response response(status_codes::OK);
+            if (data.visual_id != Id{}) {
+                response.headers().add("Etag", "\"" + UpperHex(data.visual_id.data(), data.visual_id.size()) + "\"");
+            }
+            response.set_body(body, size, "image/png");
+            *handed = true;
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
@@ -763,19 +856,12 @@ void DepotryHTTPServer::handle_visual_request(http_request request, const std::s
             if (data.path.empty()) {
                 return request.reply(status_codes::NotFound);
             }
-            auto response = std::make_shared<http_response>(status_codes::OK);
-            const std::uint64_t size = self->add_visual_headers(*response, data.path);
-            return Concurrency::streams::fstream::open_istream(data.path, std::ios::in | std::ios::binary)
-                .then([request, response, size, handed, failed](
-                          const pplx::task<Concurrency::streams::istream>& opened) {
-                    try {
-                        response->set_body(opened.get(), size, "application/octet-stream");
-                        *handed = true;
-                        return request.reply(*response);
-                    } catch (const std::exception& e) {
-                        return failed(e);
-                    }
-                });
+            http_response response(status_codes::OK);
+            self->add_visual_headers(response, data.path);
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            response.set_body(body, size, "application/octet-stream");
+            *handed = true;
+            return request.reply(response);
         } catch (const std::exception& e) {
             return failed(e);
         }
@@ -799,13 +885,16 @@ std::uint64_t DepotryHTTPServer::add_visual_headers(http_response& response, con
     return size;
 }
 
-void DepotryHTTPServer::handle_file_request(http_request request, const std::string&, const std::string&)
+void DepotryHTTPServer::handle_file_request(http_request request, const std::string& name, const std::string& type)
 {
     if (!html_file_callback) {
         reply_status(request, status_codes::BadRequest);
         return;
     }
-    reply_not_built(request);
+    pplx::task_completion_event<FileData> event;
+    // The reply is attached before the callback can answer.
+    handle_file_request(std::move(request), pplx::create_task(event), type);
+    html_file_callback(name, event);
 }
 
 void DepotryHTTPServer::handle_logfile_request(http_request request)
@@ -814,7 +903,36 @@ void DepotryHTTPServer::handle_logfile_request(http_request request)
         reply_status(request, status_codes::BadRequest);
         return;
     }
-    reply_not_built(request);
+    pplx::task_completion_event<FileData> event;
+    handle_file_request(std::move(request), pplx::create_task(event), "text/plain");
+    logfile_callback(event);
+}
+
+void DepotryHTTPServer::handle_file_request(http_request request, const pplx::task<FileData>& file,
+                                            const std::string& type)
+{
+    observe_reply(file.then([request, type](const pplx::task<FileData>& answer) {
+        const std::string method = request.method();
+        const std::string uri = request.request_uri().to_string();
+        auto failed = [request, method, uri](const std::exception& e) {
+            ZEL_LOG_INFO("Exception %s during file request: %s %s", e.what(), method.c_str(), uri.c_str());
+            return request.reply(status_codes::InternalError, e.what(), kTextType);
+        };
+        try {
+            const FileData data = answer.get();
+            if (data.path.empty()) {
+                ZEL_LOG_INFO("Error NOTFOUND during file request: %s %s", method.c_str(), uri.c_str());
+                return request.reply(status_codes::NotFound);
+            }
+            // A growing log file is cut at its size once opened.
+            const auto [body, size] = DepotryFileBody::open(data.path);
+            http_response response(status_codes::OK);
+            response.set_body(body, size, type);
+            return request.reply(response);
+        } catch (const std::exception& e) {
+            return failed(e);
+        }
+    }));
 }
 
 void DepotryHTTPServer::handle_notifier_registration(http_request request)
@@ -840,11 +958,295 @@ void DepotryHTTPServer::handle_notifier_registration(http_request request)
     channel->start();
     std::lock_guard lock(sync_mutex_);
     channel->send(collect_active_transfers());
+    const std::weak_ptr<DepotryPushChannel> listener = channel;
+    for (const std::shared_ptr<DepotryVisualSyncHandler>& sync : running_syncs_) {
+        sync->set_push_channel(listener);
+    }
+    for (const std::shared_ptr<DepotryVisualSyncHandler>& sync : waiting_syncs_) {
+        sync->set_push_channel(listener);
+    }
 }
 
 void DepotryHTTPServer::handle_execute_request(http_request request)
 {
-    reply_not_built(request);
+    std::shared_ptr<DepotryHTTPServer> self = shared_from_this();
+    observe_reply(request.extract_utf8string(true).then([self, request](const std::string& body) {
+        try {
+            return self->execute_form(request, body);
+        } catch (const std::exception& e) {
+            // A field that does not read (a number, an escape, an address)
+            // is refused like the route's other faults.
+            ZEL_LOG_INFO("Exception caught: %s", e.what());
+            return request.reply(status_codes::BadRequest);
+        }
+    }));
+}
+
+pplx::task<void> DepotryHTTPServer::execute_form(http_request request, const std::string& body)
+{
+    const auto refuse = [&request](status_code status) {
+        ZEL_LOG_INFO("Error during processing an execute request");
+        return request.reply(status);
+    };
+    const auto type = request.headers().find("Content-Type");
+    if (body.empty() || type == request.headers().end() || !EqualsNoCase(type->second, kFormType)) {
+        return refuse(status_codes::BadRequest);
+    }
+    const std::map<std::string, std::string> fields = web::uri::split_query(body);
+    const auto req_type = fields.find("req_type");
+    if (fields.empty() || req_type == fields.end()) {
+        return refuse(status_codes::BadRequest);
+    }
+    switch (read_request_type(req_type->second)) {
+    case 0: {
+        const auto id = fields.find("syncid");
+        if (id == fields.end()) {
+            return refuse(status_codes::BadRequest);
+        }
+        cancel_sync(id->second);
+        return request.reply(status_codes::OK);
+    }
+    case 1:
+        return request.reply(handle_sync_request(fields));
+    case 2: {
+        std::int32_t folder = 0;
+        std::int32_t slot = 0;
+        const status_code status = extract_slot_parameters(fields, folder, slot);
+        if (status != status_codes::OK) {
+            return refuse(status);
+        }
+        if (!replace_visual_callback) {
+            return refuse(status_codes::InternalError);
+        }
+        pplx::task_completion_event<MediaLibraryAsyncOp> event;
+        ReplyWithResult(request, event, "Error during processing an execute request: %s");
+        replace_visual_callback(std::wstring(), folder, slot, event);
+        return pplx::task_from_result();
+    }
+    case 3: {
+        std::int32_t folder = 0;
+        std::int32_t slot = 0;
+        std::int32_t target = 0;
+        const status_code status = extract_move_parameters(fields, folder, slot, target);
+        if (status != status_codes::OK) {
+            return refuse(status);
+        }
+        if (!move_visual_callback) {
+            return refuse(status_codes::InternalError);
+        }
+        pplx::task_completion_event<MediaLibraryAsyncOp> event;
+        ReplyWithResult(request, event, "Error during processing an execute request %s");
+        move_visual_callback(folder, slot, target, event);
+        return pplx::task_from_result();
+    }
+    case 4:
+        cancel_all_syncs();
+        return request.reply(status_codes::OK);
+    case 5: {
+        std::int32_t folder = 0;
+        std::string name;
+        const status_code status = extract_rename_parameters(fields, folder, name);
+        if (status != status_codes::OK) {
+            return request.reply(status);
+        }
+        if (!rename_folder_callback) {
+            return request.reply(status_codes::InternalError);
+        }
+        std::wstring wide;
+        try {
+            wide = DepotryMultipartParser::utf8_to_wide(name);
+        } catch (const std::range_error& e) {
+            throw FieldError(std::string("folderName: ") + e.what());
+        }
+        pplx::task_completion_event<MediaLibraryAsyncOp> event;
+        ReplyWithResult(request, event, "Error during folder rename: %s");
+        rename_folder_callback(folder, wide, event);
+        return pplx::task_from_result();
+    }
+    default:
+        return request.reply(status_codes::OK);
+    }
+}
+
+std::uint32_t DepotryHTTPServer::read_request_type(const std::string& text)
+{
+    return ReadUnsigned32(text);
+}
+
+status_code DepotryHTTPServer::extract_slot_parameters(const std::map<std::string, std::string>& fields,
+                                                       std::int32_t& folder, std::int32_t& slot) const
+{
+    const auto refuse = [] {
+        ZEL_LOG_INFO("Error during slot parameters extraction");
+        return status_codes::BadRequest;
+    };
+    const std::optional<std::int32_t> found_folder = FindNumber(fields, "folderIdx");
+    if (!found_folder || !IsFolderAccepted(*found_folder)) {
+        return refuse();
+    }
+    const std::optional<std::int32_t> found_slot = FindNumber(fields, "visualIdx");
+    if (!found_slot || !IsSlotAccepted(*found_slot)) {
+        return refuse();
+    }
+    folder = *found_folder;
+    slot = *found_slot;
+    return status_codes::OK;
+}
+
+status_code DepotryHTTPServer::extract_move_parameters(const std::map<std::string, std::string>& fields,
+                                                       std::int32_t& folder, std::int32_t& slot,
+                                                       std::int32_t& target) const
+{
+    const status_code status = extract_slot_parameters(fields, folder, slot);
+    if (status != status_codes::OK) {
+        return status;
+    }
+    const std::optional<std::int32_t> found_target = FindNumber(fields, "visualToIdx");
+    if (found_target && IsSlotAccepted(*found_target) && *found_target != slot) {
+        target = *found_target;
+        return status_codes::OK;
+    }
+    ZEL_LOG_INFO("Error during slot parameters extraction");
+    return status_codes::BadRequest;
+}
+
+status_code DepotryHTTPServer::extract_rename_parameters(const std::map<std::string, std::string>& fields,
+                                                         std::int32_t& folder, std::string& name) const
+{
+    const auto refuse = [] {
+        ZEL_LOG_INFO("Error during rename parameters extraction");
+        return status_codes::BadRequest;
+    };
+    const std::optional<std::int32_t> found_folder = FindNumber(fields, "folderIdx");
+    if (!found_folder || !IsFolderAccepted(*found_folder)) {
+        return refuse();
+    }
+    folder = *found_folder;
+    const auto name_field = fields.find("folderName");
+    if (name_field == fields.end() || name_field->second.empty()) {
+        return refuse();
+    }
+    name = PercentDecode(name_field->second, "folderName");
+    return status_codes::OK;
+}
+
+status_code DepotryHTTPServer::handle_sync_request(const std::map<std::string, std::string>& fields)
+{
+    const auto refuse = [] {
+        ZEL_LOG_INFO("Error during processing an sync request");
+        return status_codes::BadRequest;
+    };
+    const auto server_field = fields.find("serverURL");
+    if (server_field == fields.end()) {
+        return refuse();
+    }
+    const std::optional<std::int32_t> folder = FindNumber(fields, "folderIdx");
+    if (!folder || !IsFolderAccepted(*folder)) {
+        return refuse();
+    }
+    const std::optional<std::int32_t> slot = FindNumber(fields, "visualIdx");
+    if (!slot || !IsSlotAccepted(*slot)) {
+        return refuse();
+    }
+    const std::string address = PercentDecode(server_field->second, "serverURL");
+    if (!web::uri::validate(address)) {
+        throw FieldError("serverURL is not an address");
+    }
+    const web::uri source(address);
+    // Only what the client sends: a plain address, no credentials to pass on.
+    if (source.scheme() != "http" || !source.user_info().empty() || source.host().empty()) {
+        return refuse();
+    }
+    web::uri_builder builder(source);
+    // The numbers' texts go into the address as they came.
+    builder.append_path("depotry/visuals").append_path(fields.at("folderIdx")).append_path(fields.at("visualIdx"));
+    std::shared_ptr<DepotryPushChannel> channel;
+    {
+        std::lock_guard lock(push_mutex_);
+        channel = push_channel_;
+    }
+    auto sync = std::make_shared<DepotryVisualSyncHandler>(shared_from_this(), channel, builder.to_uri(), *folder, *slot);
+    bool running = false;
+    {
+        std::lock_guard lock(sync_mutex_);
+        if (running_syncs_.size() >= kMaxRunningSyncs) {
+            waiting_syncs_.push_back(sync);
+        } else {
+            running_syncs_.push_back(sync);
+            running = true;
+        }
+    }
+    if (running) {
+        sync->execute();
+    }
+    return status_codes::OK;
+}
+
+void DepotryHTTPServer::cancel_sync(const std::string& id_text)
+{
+    const std::optional<Id> id = DepotryVisualSyncHandler::read_id(id_text);
+    if (!id) {
+        return;
+    }
+    std::shared_ptr<DepotryVisualSyncHandler> found;
+    {
+        std::lock_guard lock(sync_mutex_);
+        const auto matches = [&id](const auto& sync) { return sync->GetId() == *id; };
+        const auto running = std::find_if(running_syncs_.begin(), running_syncs_.end(), matches);
+        if (running != running_syncs_.end()) {
+            found = *running;
+        } else {
+            const auto waiting = std::find_if(waiting_syncs_.begin(), waiting_syncs_.end(), matches);
+            if (waiting != waiting_syncs_.end()) {
+                found = *waiting;
+            }
+        }
+    }
+    if (found) {
+        found->cancel();
+    }
+}
+
+void DepotryHTTPServer::cancel_all_syncs()
+{
+    std::vector<std::shared_ptr<DepotryVisualSyncHandler>> running;
+    std::deque<std::shared_ptr<DepotryVisualSyncHandler>> waiting;
+    {
+        std::lock_guard lock(sync_mutex_);
+        running.swap(running_syncs_);
+        waiting.swap(waiting_syncs_);
+    }
+    for (const auto& sync : running) {
+        sync->cancel();
+    }
+    for (const auto& sync : waiting) {
+        sync->cancel();
+    }
+}
+
+void DepotryHTTPServer::sync_finished(const std::shared_ptr<DepotryVisualSyncHandler>& sync)
+{
+    std::shared_ptr<DepotryVisualSyncHandler> next;
+    {
+        std::lock_guard lock(sync_mutex_);
+        const auto running = std::find(running_syncs_.begin(), running_syncs_.end(), sync);
+        if (running == running_syncs_.end()) {
+            const auto waiting = std::find(waiting_syncs_.begin(), waiting_syncs_.end(), sync);
+            if (waiting != waiting_syncs_.end()) {
+                waiting_syncs_.erase(waiting);
+            }
+            return;
+        }
+        running_syncs_.erase(running);
+        if (!waiting_syncs_.empty()) {
+            next = waiting_syncs_.front();
+            waiting_syncs_.pop_front();
+            running_syncs_.push_back(next);
+        }
+    }
+    if (next) {
+        next->execute();
+    }
 }
 
 void DepotryHTTPServer::handle_upload_request(http_request request)

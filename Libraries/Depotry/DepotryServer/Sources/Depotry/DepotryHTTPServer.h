@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -61,6 +62,9 @@ public:
         rename_folder_callback;
     std::function<void(pplx::task_completion_event<FileData>)> logfile_callback;
     std::function<void(const std::string& name, pplx::task_completion_event<FileData>)> html_file_callback;
+    // Monotonic nanoseconds that time the syncs' progress reports; the
+    // steady clock when empty. Set before the first sync.
+    std::function<std::int64_t()> sync_clock;
 
     // base_uri: "http://host:port/depotry". folder_ranges: four inclusive
     // (first, last) pairs of the folders that requests may name.
@@ -100,6 +104,14 @@ public:
     // Message 0 of every running, then every waiting sync; the caller holds
     // sync_mutex().
     web::json::value collect_active_transfers() const;
+    // The form fields of an execute request (values as sent): 200 when the
+    // sync was accepted, 400 when refused; throws on a field that does not
+    // read.
+    web::http::status_code handle_sync_request(const std::map<std::string, std::string>& fields);
+    void cancel_sync(const std::string& id_text);
+    void cancel_all_syncs();
+    // Takes an ended sync out of the lists and starts the next waiting one.
+    void sync_finished(const std::shared_ptr<DepotryVisualSyncHandler>& sync);
     pplx::cancellation_token cancellation_token() const { return cancellation_source_.get_token(); }
     // The import of a saved visual; result 2 at once without a callback.
     pplx::task<MediaLibraryAsyncOp> request_replace_visual(const std::wstring& path, int folder, int slot);
@@ -108,6 +120,18 @@ public:
     // what running transfers hold cannot take them.
     bool reserve_temp_space(const std::string& dir, std::uint64_t bytes);
     void release_temp_space(std::uint64_t bytes);
+
+    // The execute form's fields: 200 with the values or 400; a field that
+    // does not read throws std::invalid_argument.
+    web::http::status_code extract_slot_parameters(const std::map<std::string, std::string>& fields,
+                                                   std::int32_t& folder, std::int32_t& slot) const;
+    web::http::status_code extract_move_parameters(const std::map<std::string, std::string>& fields,
+                                                   std::int32_t& folder, std::int32_t& slot,
+                                                   std::int32_t& target) const;
+    web::http::status_code extract_rename_parameters(const std::map<std::string, std::string>& fields,
+                                                     std::int32_t& folder, std::string& name) const;
+    // The execute form's "req_type"; throws std::invalid_argument.
+    static std::uint32_t read_request_type(const std::string& text);
 
     // Rules shared by the routes.
     // (status, version) of the query parameter "ver".
@@ -153,8 +177,10 @@ private:
     void handle_debug_variables_request(web::http::http_request request, bool types);
     void handle_notifier_registration(web::http::http_request request);
     void handle_execute_request(web::http::http_request request);
+    pplx::task<void> execute_form(web::http::http_request request, const std::string& body);
+    void handle_file_request(web::http::http_request request, const pplx::task<FileData>& file,
+                             const std::string& type);
     void handle_upload_request(web::http::http_request request);
-    void reply_not_built(web::http::http_request& request);
 
     web::http::experimental::listener::http_listener listener_;
     std::mutex id_mutex_;

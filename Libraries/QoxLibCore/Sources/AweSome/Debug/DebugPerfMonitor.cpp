@@ -66,12 +66,7 @@ int32_t DebugPerfMonitor::Render(const GPU::RendererPtr& renderer)
     renderer->SetShaderProgram(program_);
     renderer->ApplyShaderParameters();
 
-    const auto present = static_cast<float>(frameStart - previousFrameEnd);
-    const auto frame = static_cast<float>(frameEnd - frameStart);
-    float total = present + frame;
-    if (total == 0.0f) {
-        total = 0.000001f;
-    }
+    const auto [present, frame, total] = GetTimes();
     if (font_ != nullptr) {
         float y = static_cast<float>(height) - 66.0f;
         const float x = 10.0f;
@@ -115,6 +110,14 @@ int32_t DebugPerfMonitor::Render(const GPU::RendererPtr& renderer)
         renderer->SetRenderState(saved.get());
     }
     return 0;
+}
+
+DebugPerfMonitor::Times DebugPerfMonitor::GetTimes() const
+{
+    const auto present = static_cast<float>(frameStart - previousFrameEnd);
+    const auto frame = static_cast<float>(frameEnd - frameStart);
+    const float total = present + frame;
+    return {present, frame, total == 0.0f ? 0.000001f : total};
 }
 
 void DebugPerfMonitor::Destroy()

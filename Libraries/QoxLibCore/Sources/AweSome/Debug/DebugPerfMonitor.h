@@ -37,11 +37,19 @@ public:
     DebugPerfMonitor(const DebugPerfMonitor&) = delete;
     DebugPerfMonitor& operator=(const DebugPerfMonitor&) = delete;
 
+    // Seconds of the frame as the overlay writes them; a total of 0 becomes 0.000001.
+    struct Times {
+        float present;
+        float frame;
+        float total;
+    };
+
     int32_t Init(AweSomeRenderer& facade, const GPU::RendererPtr& renderer, TimeService& timeService);
     void StartFrame();
     void EndFrame();
     int32_t Render(const GPU::RendererPtr& renderer);
     void Destroy();
+    Times GetTimes() const;
 
     double frameStart = 0;
     double frameEnd = 0;

@@ -199,39 +199,39 @@ float FontBMFont::AlignedX(float x, uint32_t mode, const char* text, int count) 
     return x;
 }
 
-void FontBMFont::UseProgram()
+bool FontBMFont::Prepare(int count, const char* format, va_list arguments, int& length)
 {
+    if (!spriteMesh_) {
+        return false;
+    }
+    length = Format(count, format, arguments);
     renderer_->SetShaderProgram(shaderProgram_);
     renderer_->ApplyShaderParameters();
+    return true;
 }
 
 void FontBMFont::Write(float x, float y, float z, int count, uint32_t mode, const char* format, ...)
 {
-    if (!spriteMesh_) {
-        return;
-    }
     va_list arguments;
     va_start(arguments, format);
-    const int length = Format(count, format, arguments);
+    int length = 0;
+    const bool drawing = Prepare(count, format, arguments, length);
     va_end(arguments);
-    if (length == 0) {
-        return;
+    if (drawing && length > 0) {
+        InternalWrite(AlignedX(x, mode, textBuffer_.data(), length), y, z, textBuffer_.data(), length, 0);
     }
-    const float left = AlignedX(x, mode, textBuffer_.data(), length);
-    UseProgram();
-    InternalWrite(left, y, z, textBuffer_.data(), length, 0);
 }
 
 void FontBMFont::WriteML(float x, float y, float z, int count, uint32_t mode, const char* format, ...)
 {
-    if (!spriteMesh_) {
-        return;
-    }
     va_list arguments;
     va_start(arguments, format);
-    const int length = Format(count, format, arguments);
+    int length = 0;
+    const bool drawing = Prepare(count, format, arguments, length);
     va_end(arguments);
-    UseProgram();
+    if (!drawing) {
+        return;
+    }
     const char* text = textBuffer_.data();
     int start = 0;
     while (start < length) {
@@ -249,14 +249,14 @@ void FontBMFont::WriteML(float x, float y, float z, int count, uint32_t mode, co
 
 void FontBMFont::WriteBox(float x, float y, float z, float width, int count, uint32_t mode, const char* format, ...)
 {
-    if (!spriteMesh_) {
-        return;
-    }
     va_list arguments;
     va_start(arguments, format);
-    const int length = Format(count, format, arguments);
+    int length = 0;
+    const bool drawing = Prepare(count, format, arguments, length);
     va_end(arguments);
-    UseProgram();
+    if (!drawing) {
+        return;
+    }
     const char* text = textBuffer_.data();
     const float spaceWidth = GetTextWidth(" ", 1);
     const auto wordEnd = [&](int from) {

@@ -85,7 +85,8 @@ private:
     // Formats into the text buffer; the length drawn for count.
     int Format(int count, const char* format, va_list arguments);
     float AlignedX(float x, uint32_t mode, const char* text, int count) const;
-    void UseProgram();
+    // Formats the text and sets the font's program; false for a font that draws nothing.
+    bool Prepare(int count, const char* format, va_list arguments, int& length);
     void ReleasePages();
 
     int16_t lineHeight_ = 0;

@@ -55,6 +55,73 @@ inline testing::AssertionResult InOrder(const std::string& text, const std::vect
     return testing::AssertionSuccess();
 }
 
+// The folders of a program run in a fresh home below a root: its own XDG
+// folders, the state folder under a non-ASCII name, and the C locale.
+struct FreshHome {
+    fs::path root;
+
+    fs::path Home() const { return root / "home"; }
+    fs::path State() const { return root / "\xC3\xA9tat"; }
+    fs::path Config() const { return root / "config"; }
+    fs::path Data() const { return root / "data"; }
+    fs::path Cache() const { return root / "cache"; }
+
+    // The environment changes that start a program there, and the extra ones.
+    ZelTest::ChildProcess::Environment Environment(const ZelTest::ChildProcess::Environment& extra = {}) const
+    {
+        fs::create_directories(Home());
+        ZelTest::ChildProcess::Environment environment{
+            {"HOME", Home().string()},
+            {"XDG_STATE_HOME", State().string()},
+            {"XDG_CONFIG_HOME", Config().string()},
+            {"XDG_DATA_HOME", Data().string()},
+            {"XDG_CACHE_HOME", Cache().string()},
+            {"LC_ALL", "C"},
+            {"LANG", std::nullopt},
+            {"NO_AT_BRIDGE", "1"},
+        };
+        for (const auto& change : extra) {
+            environment[change.first] = change.second;
+        }
+        return environment;
+    }
+};
+
+// The media server's files in a fresh home.
+inline fs::path PravionLogFile(const FreshHome& home)
+{
+    return home.State() / "Zelkor" / "Pravion" / "log.txt";
+}
+inline fs::path PravionPreferencesFile(const FreshHome& home)
+{
+    return home.Config() / "Zelkor" / "Pravion5" / "Zelkor Pravion_preferences.xml";
+}
+
+// Preferences naming the library root, with the extra attributes.
+inline void WritePravionPreferences(const FreshHome& home, const fs::path& libraryRoot, const std::string& attributes = "")
+{
+    fs::create_directories(PravionPreferencesFile(home).parent_path());
+    std::ofstream(PravionPreferencesFile(home)) << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << libraryRoot.string()
+                                                << "\" " << attributes << " /></Xev_Preferences>";
+}
+
+// Waits until the file holds the text, the deadline passes or the program ends.
+inline bool WaitForTextIn(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout,
+                          ZelTest::ChildProcess& program)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ZelTest::ReadFileBytes(file).find(text) != std::string::npos) {
+            return true;
+        }
+        if (program.Wait(std::chrono::milliseconds(0))) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // The program started in a fresh home with its own XDG folders, the state
 // folder under a non-ASCII name, and the C locale in the environment. Once
 // started up the program broadcasts its presence: tests that get that far
@@ -78,27 +145,16 @@ protected:
         }
         std::vector<std::string> arguments = {program};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        ZelTest::ChildProcess::Environment environment{
-            {"HOME", home_.string()},
-            {"XDG_STATE_HOME", state_.string()},
-            {"XDG_CONFIG_HOME", config_.string()},
-            {"XDG_DATA_HOME", (dir_.path() / "data").string()},
-            {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
-            {"LC_ALL", "C"},
-            {"LANG", std::nullopt},
-            {"NO_AT_BRIDGE", "1"},
-        };
-        environment.insert(extraEnvironment_.begin(), extraEnvironment_.end());
-        program_.emplace(arguments, environment, output_.string());
+        program_.emplace(arguments, FreshHome{dir_.path()}.Environment(extraEnvironment_), output_.string());
         ASSERT_TRUE(program_->Started());
     }
 
-    fs::path LogFile() const { return state_ / "Zelkor" / "Pravion" / "log.txt"; }
-    fs::path PreferencesFolder() const { return config_ / "Zelkor" / "Pravion5"; }
-    fs::path PreferencesFile() const { return PreferencesFolder() / "Zelkor Pravion_preferences.xml"; }
+    fs::path LogFile() const { return PravionLogFile(FreshHome{dir_.path()}); }
+    fs::path PreferencesFolder() const { return PravionPreferencesFile(FreshHome{dir_.path()}).parent_path(); }
+    fs::path PreferencesFile() const { return PravionPreferencesFile(FreshHome{dir_.path()}); }
     fs::path LibraryRoot() const { return libraryRoot_; }
     // The folder the program offers when no root is set or the set one is missing.
-    fs::path DefaultLibraryRoot() const { return dir_.path() / "data" / "Zelkor" / "Pravion" / "Library"; }
+    fs::path DefaultLibraryRoot() const { return FreshHome{dir_.path()}.Data() / "Zelkor" / "Pravion" / "Library"; }
 
     // A preferences file with the library root, made first, and the extra attributes.
     void WritePreferences(const std::string& attributes)
@@ -110,9 +166,7 @@ protected:
     // The same without making the root.
     void WritePreferencesNamingTheRoot(const std::string& attributes = "")
     {
-        fs::create_directories(PreferencesFolder());
-        std::ofstream(PreferencesFile()) << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << LibraryRoot().string()
-                                         << "\" " << attributes << " /></Xev_Preferences>";
+        WritePravionPreferences(FreshHome{dir_.path()}, LibraryRoot(), attributes);
     }
 
     // Waits until the log file holds the text or the program has ended.
@@ -129,17 +183,7 @@ protected:
 
     bool WaitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (ZelTest::ReadFileBytes(file).find(text) != std::string::npos) {
-                return true;
-            }
-            if (program_->Wait(0ms)) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        return WaitForTextIn(file, text, timeout, *program_);
     }
 
     // SIGTERM, then the exit status.
@@ -150,9 +194,9 @@ protected:
     }
 
     ZelTest::TempDir dir_;
-    fs::path home_ = dir_.path() / "home";
-    fs::path state_ = dir_.path() / "\xC3\xA9tat";
-    fs::path config_ = dir_.path() / "config";
+    fs::path home_ = FreshHome{dir_.path()}.Home();
+    fs::path state_ = FreshHome{dir_.path()}.State();
+    fs::path config_ = FreshHome{dir_.path()}.Config();
     fs::path output_ = dir_.path() / "output.txt";
     fs::path libraryRoot_ = dir_.path() / "library";
     // No preferences file: the first start asks for the library root.

@@ -1,0 +1,442 @@
+#include "Depotry/DepotryVisualSyncHandler.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <charconv>
+#include <locale>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "Depotry/DepotryFileBody.h"
+#include "Depotry/DepotryHTTPServer.h"
+#include "Depotry/DepotryMessages.h"
+#include "Depotry/DepotryPushChannel.h"
+#include "Depotry/DepotryVisualUploadHandler.h"
+#include "Log/ZelLog.h"
+
+namespace Depotry {
+
+namespace {
+
+using web::http::status_codes;
+
+// An idle connection to the source ends the sync rather than holding one of
+// the ten transfer places for ever.
+constexpr std::chrono::seconds kClientTimeout{30};
+
+Id RandomId()
+{
+    std::random_device entropy;
+    std::mt19937 engine(entropy());
+    Id id{};
+    for (std::uint8_t& byte : id) {
+        byte = static_cast<std::uint8_t>(engine() & 0xFF);
+    }
+    id[6] = static_cast<std::uint8_t>((id[6] & 0x0F) | 0x40);
+    id[8] = static_cast<std::uint8_t>((id[8] & 0x3F) | 0x80);
+    return id;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::uint64_t ReadLength(const std::string& text)
+{
+    std::uint64_t value = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value, 10);
+    if (text.empty() || text[0] == '-' || error != std::errc() || end != last) {
+        throw std::invalid_argument("Content-Length is not a number: \"" + text + "\"");
+    }
+    return value;
+}
+
+// Stopping the server cancels what is linked to its token.
+pplx::cancellation_token_source LinkedTo(pplx::cancellation_token token)
+{
+    return pplx::cancellation_token_source::create_linked_source(token);
+}
+
+void RemovePath(const std::string& path, bool directory)
+{
+    if (path.empty()) {
+        return;
+    }
+    const int result = directory ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
+    if (result != 0 && errno != ENOENT) {
+        const std::string text = "can't delete " + path;
+        DepotryHTTPServer::log_task_exception(pplx::task_from_exception<void>(std::runtime_error(text)));
+    }
+}
+
+} // namespace
+
+DepotryVisualSyncHandler::DepotryVisualSyncHandler(const Id& id, std::string server, std::int32_t folder,
+                                                   std::int32_t slot)
+    : id_(id)
+    , server_text_(std::move(server))
+    , folder_(folder)
+    , slot_(slot)
+    , clock_(&SteadyNanoseconds)
+{
+}
+
+DepotryVisualSyncHandler::DepotryVisualSyncHandler(std::shared_ptr<DepotryHTTPServer> server,
+                                                   std::weak_ptr<DepotryPushChannel> channel, web::uri url,
+                                                   std::int32_t folder, std::int32_t slot)
+    : id_(RandomId())
+    , url_(std::move(url))
+    , server_text_(url_.to_string())
+    , folder_(folder)
+    , slot_(slot)
+    , server_(std::move(server))
+    , push_channel_(std::move(channel))
+    , cancellation_(LinkedTo(server_->cancellation_token()))
+    , clock_(server_->sync_clock ? server_->sync_clock : Clock(&SteadyNanoseconds))
+{
+    send_started_message();
+}
+
+DepotryVisualSyncHandler::~DepotryVisualSyncHandler()
+{
+    RemovePath(file_path_, false);
+    RemovePath(directory_, true);
+    if (server_) {
+        server_->release_temp_space(reserved_);
+    }
+}
+
+std::string DepotryVisualSyncHandler::GetError() const
+{
+    std::lock_guard lock(error_mutex_);
+    return error_;
+}
+
+void DepotryVisualSyncHandler::SetError(std::string error)
+{
+    std::lock_guard lock(error_mutex_);
+    error_ = std::move(error);
+}
+
+std::optional<Id> DepotryVisualSyncHandler::read_id(const std::string& text)
+{
+    Id id{};
+    std::size_t at = 0;
+    const auto skip_space = [&] {
+        while (at < text.size() && std::isspace(text[at], std::locale::classic())) {
+            ++at;
+        }
+    };
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        int digits[2];
+        for (int& digit : digits) {
+            skip_space();
+            digit = at < text.size() ? HexDigit(text[at]) : -1;
+            if (digit < 0) {
+                return std::nullopt;
+            }
+            ++at;
+        }
+        id[i] = static_cast<std::uint8_t>(digits[0] * 16 + digits[1]);
+        if (i == 3 || i == 5 || i == 7 || i == 9) {
+            skip_space();
+            if (at >= text.size() || text[at] != '-') {
+                return std::nullopt;
+            }
+            ++at;
+        }
+    }
+    if (at != text.size()) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+std::string DepotryVisualSyncHandler::read_original_filename(std::string text)
+{
+    if (!text.empty() && text.front() == '"') {
+        text = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+    }
+    if (text.size() % 2 != 0) {
+        throw std::invalid_argument("file name is not hexadecimal: odd number of digits");
+    }
+    std::string bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = HexDigit(text[i]);
+        const int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0) {
+            throw std::invalid_argument("file name is not hexadecimal");
+        }
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    DepotryMultipartParser::utf8_to_wide(bytes);
+    return DepotryMultipartParser::last_component(bytes);
+}
+
+std::int32_t DepotryVisualSyncHandler::execute()
+{
+    std::int32_t expected = static_cast<std::int32_t>(SyncStates::Queued);
+    if (!state_.compare_exchange_strong(expected, static_cast<std::int32_t>(SyncStates::Transferring))) {
+        return expected;
+    }
+    auto self = shared_from_this();
+    const pplx::cancellation_token token = cancellation_.get_token();
+    pplx::create_task([self] { return self->open_file(); }, token)
+        .then([self](concurrency::streams::ostream stream) { return self->send_request(stream); })
+        // Runs after a failed request too and passes its failure on.
+        .then([self](const pplx::task<web::http::http_response>& sent) {
+            const web::http::http_response response = sent.get();
+            return self->check_headers(response).then([response] { return response; });
+        })
+        .then([self](const web::http::http_response& response) { return self->check_status_and_name(response); })
+        .then([self](const std::string& final_path) { return self->place_and_import(final_path); })
+        .then([self](const pplx::task<MediaLibraryAsyncOp>& result) { self->report_result(result); })
+        .then([](const pplx::task<void>& reported) {
+            try {
+                reported.get();
+            } catch (const pplx::task_canceled&) {
+            } catch (const std::exception& e) {
+                ZEL_LOG_INFO("Exception during sync request handling: %s", e.what());
+            } catch (...) {
+                DepotryHTTPServer::log_task_exception(reported);
+            }
+        });
+    return 0;
+}
+
+pplx::task<concurrency::streams::ostream> DepotryVisualSyncHandler::open_file()
+{
+    send_progress_message(0, 0.0f);
+    // A directory of its own: no other sync or user of the temporary folder
+    // can take its file names or plant links there.
+    std::string pattern = boost::filesystem::temp_directory_path().string() + "/depotry-sync-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "create sync directory");
+    }
+    directory_ = pattern;
+    file_path_ = directory_ + "/" + DepotryVisualUploadHandler::random_name();
+    const int fd = DepotryVisualUploadHandler::create_exclusive(file_path_);
+    if (fd < 0) {
+        const int error = errno;
+        file_path_.clear();
+        throw std::system_error(error, std::generic_category(), "create sync file");
+    }
+    return pplx::task_from_result(DepotryFileSink::open(fd));
+}
+
+pplx::task<web::http::http_response> DepotryVisualSyncHandler::send_request(concurrency::streams::ostream stream)
+{
+    file_stream_ = stream;
+    web::http::client::http_client_config config;
+    config.set_timeout(kClientTimeout);
+    client_ = std::make_shared<web::http::client::http_client>(url_.authority(), config);
+    web::http::http_request request(web::http::methods::GET);
+    request.set_request_uri(web::uri_builder().set_path(url_.path()).to_uri());
+    request.set_response_stream(file_stream_);
+    std::weak_ptr<DepotryVisualSyncHandler> weak = weak_from_this();
+    request.set_progress_handler([weak](web::http::message_direction::direction direction, utility::size64_t bytes) {
+        if (const auto self = weak.lock()) {
+            self->download_progress(direction == web::http::message_direction::download ? 1 : 0, bytes);
+        }
+    });
+    return client_->request(request, cancellation_.get_token());
+}
+
+pplx::task<void> DepotryVisualSyncHandler::check_headers(const web::http::http_response& response)
+{
+    const web::http::http_headers& headers = response.headers();
+    const auto length = headers.find("Content-Length");
+    if (length != headers.end()) {
+        const std::uint64_t total = ReadLength(length->second);
+        if (total == 0) {
+            throw std::runtime_error("can't get sync file size");
+        }
+        if (!server_->reserve_temp_space(directory_, total)) {
+            throw std::runtime_error("not enough free space in the temporary folder for the visual");
+        }
+        reserved_ = total;
+        total_bytes_.store(total);
+    }
+    Id source{};
+    const auto sent = headers.find("X-Depotry-Server-Id");
+    if (sent != headers.end()) {
+        source = read_id(sent->second).value_or(Id{});
+    }
+    if (source == Id{}) {
+        throw std::runtime_error("server did not send its id");
+    }
+    if (source == server_->GetServerId()) {
+        throw std::runtime_error("cannot sync with myself");
+    }
+    return response.content_ready().then([](const web::http::http_response&) {});
+}
+
+std::string DepotryVisualSyncHandler::check_status_and_name(const web::http::http_response& response)
+{
+    if (response.status_code() != status_codes::OK) {
+        throw std::runtime_error("could not GET the file");
+    }
+    client_.reset();
+    state_.exchange(static_cast<std::int32_t>(SyncStates::Importing));
+    send_progress_message(0, 100.0f);
+    const auto found = response.headers().find("X-Depotry-Original-Filename");
+    if (found == response.headers().end() || found->second.empty()) {
+        throw std::runtime_error("can't get original file name");
+    }
+    const std::string name = read_original_filename(found->second);
+    if (name.empty()) {
+        throw std::runtime_error("can't get original file name");
+    }
+    return directory_ + "/" + name;
+}
+
+pplx::task<MediaLibraryAsyncOp> DepotryVisualSyncHandler::place_and_import(const std::string& final_path)
+{
+    auto self = shared_from_this();
+    return file_stream_.close().then([self, final_path] {
+        if (final_path != self->file_path_) {
+            // Paths as bytes: a name in any script, whatever the locale.
+            std::filesystem::remove(final_path);
+            std::filesystem::rename(self->file_path_, final_path);
+            self->file_path_ = final_path;
+        }
+        return self->server_->request_replace_visual(DepotryMultipartParser::utf8_to_wide(self->file_path_),
+                                                     self->folder_, self->slot_);
+    });
+}
+
+void DepotryVisualSyncHandler::report_result(const pplx::task<MediaLibraryAsyncOp>& result)
+{
+    SyncStates state = SyncStates::Failed;
+    std::string error;
+    try {
+        switch (result.get().result) {
+        case MediaLibraryAsyncOp::kSuccess:
+            state = SyncStates::Finished;
+            break;
+        case MediaLibraryAsyncOp::kVisualInUse:
+            error = "Visual is in use";
+            break;
+        default:
+            error = "Unknown error";
+            break;
+        }
+    } catch (const pplx::task_canceled&) {
+        state = SyncStates::Canceled;
+    } catch (const std::exception& e) {
+        // An aborted request fails with the HTTP library's own error.
+        if (cancellation_.get_token().is_canceled()) {
+            state = SyncStates::Canceled;
+        } else {
+            ZEL_LOG_INFO("Exception during sync request handling: %s", e.what());
+            error = e.what();
+        }
+    }
+    if (file_stream_.is_valid() && file_stream_.is_open()) {
+        file_stream_.close().then([](const pplx::task<void>& closed) { DepotryHTTPServer::log_task_exception(closed); });
+    }
+    client_.reset();
+    SetError(error);
+    state_.exchange(static_cast<std::int32_t>(state));
+    send_finished_message();
+    server_->sync_finished(shared_from_this());
+}
+
+void DepotryVisualSyncHandler::cancel()
+{
+    const auto old = static_cast<SyncStates>(state_.exchange(static_cast<std::int32_t>(SyncStates::Canceled)));
+    if (old == SyncStates::Queued) {
+        send_finished_message();
+        if (server_) {
+            server_->sync_finished(shared_from_this());
+        }
+    } else if (old == SyncStates::Transferring) {
+        cancellation_.cancel();
+    }
+}
+
+void DepotryVisualSyncHandler::download_progress(int direction, std::uint64_t bytes)
+{
+    if (direction != 1) {
+        return;
+    }
+    const std::int64_t now = clock_();
+    const bool due = !last_report_time_ || now - *last_report_time_ > kReportInterval ||
+                     GetState() != SyncStates::Transferring;
+    if (!due) {
+        return;
+    }
+    const std::uint64_t total = total_bytes_.load();
+    const float percentage =
+        total == 0 ? 0.0f : static_cast<float>(bytes) / static_cast<float>(total) * 100.0f;
+    const std::uint64_t since = last_report_time_ ? bytes - last_reported_bytes_ : 0;
+    auto self = shared_from_this();
+    pplx::create_task([self, since, percentage] { self->send_progress_message(since, percentage); })
+        .then([](const pplx::task<void>& sent) { DepotryHTTPServer::log_task_exception(sent); });
+    last_reported_bytes_ = bytes;
+    last_report_time_ = now;
+}
+
+void DepotryVisualSyncHandler::set_push_channel(std::weak_ptr<DepotryPushChannel> channel)
+{
+    std::lock_guard lock(push_channel_lock_);
+    push_channel_ = std::move(channel);
+}
+
+std::shared_ptr<DepotryPushChannel> DepotryVisualSyncHandler::channel()
+{
+    std::weak_ptr<DepotryPushChannel> copy;
+    {
+        std::lock_guard lock(push_channel_lock_);
+        copy = push_channel_;
+    }
+    return copy.lock();
+}
+
+void DepotryVisualSyncHandler::send_started_message()
+{
+    if (const auto listener = channel()) {
+        listener->send(build_sync_started_message(build_sync_status_record(*this)));
+    }
+}
+
+void DepotryVisualSyncHandler::send_progress_message(std::uint64_t bytes_since_last, float percentage)
+{
+    if (const auto listener = channel()) {
+        listener->send(build_sync_progress_message(build_sync_progress_record(*this, bytes_since_last, percentage)));
+    }
+}
+
+void DepotryVisualSyncHandler::send_finished_message()
+{
+    if (const auto listener = channel()) {
+        listener->send(build_sync_finished_message(build_sync_status_record(*this)));
+    }
+}
+
+} // namespace Depotry

@@ -1,0 +1,117 @@
+#include "Controller/UIController.h"
+
+#include "Log/ZelLog.h"
+#include "Model/Application.h"
+
+UIController::UIController(Application& application, QObject* parent)
+    : QObject(parent)
+    , application_(application)
+{
+    qRegisterMetaType<Server>("Server");
+    connect(&listener_, SIGNAL(addServer(QUuid, QHostAddress, int, QString)), this,
+            SLOT(onAddServer(QUuid, QHostAddress, int, QString)));
+    connect(&listener_, SIGNAL(addServerConnection(QUuid, QHostAddress, int)), this,
+            SLOT(onAddServerConnection(QUuid, QHostAddress, int)));
+    connect(&listener_, SIGNAL(removeServerConnection(QUuid, QHostAddress, int)), this,
+            SLOT(onRemoveServerConnection(QUuid, QHostAddress, int)));
+    connect(&listener_, SIGNAL(removeServer(QUuid)), this, SLOT(onRemoveServer(QUuid)));
+    connect(&listener_, SIGNAL(serverNameChanged(QUuid, QString)), this, SLOT(onServerNameChanged(QUuid, QString)));
+    connect(&info_, SIGNAL(receivedServer(Server)), this, SLOT(onReceivedServer(Server)));
+    connect(&connections_, SIGNAL(serverConnected(QUuid, QHostAddress)), this,
+            SLOT(onServerConnected(QUuid, QHostAddress)));
+    connect(&connections_, SIGNAL(serverDisconnected(QUuid, Depotry::ServerDisconnectReason, QString)), this,
+            SLOT(onServerDisconnected(QUuid, Depotry::ServerDisconnectReason, QString)));
+    connect(&connections_, SIGNAL(serverLibraryChanged(QUuid)), this, SLOT(onServerLibraryChanged(QUuid)));
+    connect(&connections_, SIGNAL(serverUpdateStats(QUuid, float, float, float, bool)), this,
+            SLOT(onServerUpdateStats(QUuid, float, float, float, bool)));
+}
+
+const Server* UIController::record(const QUuid& id) const
+{
+    for (const Server& server : application_.allServers()) {
+        if (server.id == id) {
+            return &server;
+        }
+    }
+    return nullptr;
+}
+
+void UIController::onAddServer(QUuid uuid, QHostAddress ipAddress, int netmask, QString name)
+{
+    const Server server(uuid, ipAddress, netmask, name);
+    application_.setDiscoveredServer(server);
+    info_.fetchServer(server);
+}
+
+void UIController::onAddServerConnection(QUuid uuid, QHostAddress ipAddress, int netmask)
+{
+    const Server copy = application_.addServerConnection(uuid, ipAddress, netmask);
+    if (!copy.id.isNull()) {
+        info_.fetchServer(copy);
+    }
+}
+
+void UIController::onRemoveServerConnection(QUuid uuid, QHostAddress ipAddress, int netmask)
+{
+    application_.removeServerConnection(uuid, ipAddress, netmask);
+}
+
+void UIController::onRemoveServer(QUuid uuid)
+{
+    connections_.disconnectFromServer(uuid);
+    application_.removeServer(uuid);
+}
+
+void UIController::onServerNameChanged(QUuid uuid, QString name)
+{
+    application_.setServerName(uuid, name);
+}
+
+void UIController::onReceivedServer(Server server)
+{
+    // Discovery's paths and name and the push channel's state are newer than the download's copy.
+    if (const Server* known = record(server.id)) {
+        server.connections = known->connections;
+        server.name = known->name;
+        server.connected = known->connected;
+        server.connectedIndex = known->connectedIndex;
+    }
+    ZEL_LOG_INFO("Server %s lists %d folders with hash %s", server.name.toUtf8().constData(),
+                 static_cast<int>(server.folders.size()), server.libraryHash.toUtf8().constData());
+    application_.setDiscoveredServer(server);
+    if (!server.connections.isEmpty()) {
+        connections_.connectToServer(server.connections.first().first, server.id);
+    }
+}
+
+void UIController::onServerConnected(QUuid uuid, QHostAddress address)
+{
+    application_.setServerConnected(uuid, address);
+}
+
+void UIController::onServerDisconnected(QUuid uuid, Depotry::ServerDisconnectReason reason, QString error)
+{
+    ZEL_LOG_INFO("Server %s disconnected, reason %d: %s", uuid.toString().toUtf8().constData(),
+                 static_cast<int>(reason), error.toUtf8().constData());
+    for (const Server& server : application_.allServers()) {
+        if (server.id == uuid) {
+            Server copy = server;
+            copy.connected = false;
+            application_.setDiscoveredServer(copy);
+            break;
+        }
+    }
+}
+
+void UIController::onServerLibraryChanged(QUuid uuid)
+{
+    if (const Server* known = record(uuid)) {
+        const Server copy = *known;
+        info_.fetchServer(copy);
+    }
+}
+
+void UIController::onServerUpdateStats(QUuid uuid, float gfps, float tfps, float mfps, bool fullScreen)
+{
+    application_.updateServerStats(uuid, gfps, tfps, mfps, fullScreen);
+}

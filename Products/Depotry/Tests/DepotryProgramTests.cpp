@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "DepotryTestSupport.h"
+#include "ZelTest/NetworkNamespacePair.h"
+#include "ZelTest/PrivateNetwork.h"
+
+using namespace DepotryTest;
+
+namespace {
+
+// The keys of an INI file, each with its value.
+std::map<std::string, std::string> IniKeys(const std::string& text)
+{
+    std::map<std::string, std::string> keys;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        const size_t equals = line.find('=');
+        if (!line.empty() && line[0] != '[' && equals != std::string::npos) {
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return keys;
+}
+
+class DepotryProgramTest : public testing::Test {
+protected:
+    void SetUp() override { DEPOTRY_TEST_NEEDS_DISPLAY(); }
+
+    ZelTest::TempDir dir_;
+    DepotryProgram client_{dir_.path() / "client"};
+};
+
+} // namespace
+
+TEST_F(DepotryProgramTest, AFirstRunSavesExactlyTheThreePreferences)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(client_.Start());
+    ASSERT_TRUE(client_.WaitForLog("Depotry 1.0 started")) << client_.Transcript();
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+
+    const std::map<std::string, std::string> expected = {
+        {"selectedIconSize", "1"}, {"selectedViewMode", "false"}, {"warningLevel", "4294967295"}};
+    EXPECT_EQ(IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile())), expected)
+        << ZelTest::ReadFileBytes(client_.SettingsFile());
+    // The foundation's line format: date, time and thread, then source and line.
+    const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d T:\d+\]\[DepotryStartup\.cpp:\d+\] Depotry 1\.0 started)");
+    EXPECT_TRUE(std::regex_search(client_.Log(), line)) << client_.Log();
+}
+
+TEST_F(DepotryProgramTest, TheNextSaveDropsUnknownKeysAndKeepsALevelOfZero)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(client_.SettingsFile().parent_path());
+    ASSERT_TRUE(ZelTest::WriteFileBytes(client_.SettingsFile(),
+                                        "[General]\nselectedIconSize=7\nselectedViewMode=true\nwarningLevel=0\n"
+                                        "lastFolder=12\n"));
+    ASSERT_TRUE(client_.Start());
+    ASSERT_TRUE(client_.WaitForLog("Depotry 1.0 started")) << client_.Transcript();
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+
+    const std::map<std::string, std::string> expected = {
+        {"selectedIconSize", "7"}, {"selectedViewMode", "true"}, {"warningLevel", "0"}};
+    EXPECT_EQ(IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile())), expected);
+}
+
+TEST_F(DepotryProgramTest, RunsWithoutALogWhenItsDataFolderCannotBeMade)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // A file where the data folder would be.
+    const fs::path blocked = dir_.path() / "not-a-folder";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(blocked, "x"));
+    ASSERT_TRUE(client_.Start({{"XDG_DATA_HOME", blocked.string()}}));
+    // The log's messages also go to the standard error stream, which has none now.
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(client_.Transcript().find("Depotry 1.0 started"), std::string::npos) << client_.Transcript();
+    EXPECT_TRUE(fs::exists(client_.SettingsFile()));
+}
+
+TEST_F(DepotryProgramTest, HearsTwoRealHubsReadsTheirListingsAndFollowsTheirPushChannels)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    TwoMediaServers servers(dir_.path());
+    ASSERT_TRUE(servers.Start());
+    const ZelTest::NetworkNamespacePair& pair = servers.Pair();
+    MediaServerProgram& near = servers.Near();
+    MediaServerProgram& far = servers.Far();
+    ASSERT_TRUE(client_.Start());
+
+    for (const std::string& address : {pair.NearAddress(), pair.FarAddress()}) {
+        SCOPED_TRACE(address);
+        const std::string listing = "http://" + address + ":4567/depotry/library.json?ver=281474976710656";
+        EXPECT_TRUE(client_.WaitForLog(" | " + address + " | 24 | Zelkor Pravion")) << client_.Log();
+        EXPECT_TRUE(client_.WaitForLog("Downloaded server info from: " + listing)) << client_.Log();
+        EXPECT_TRUE(client_.WaitForLog("Connecting to notification stream of server : http://" + address +
+                                       ":4567/depotry/notifier.html?ver=281474976710656"))
+            << client_.Log();
+    }
+    EXPECT_TRUE(client_.WaitForLog(" folders with hash ")) << client_.Log();
+
+    // A media server that quits ends its channel as a shutdown.
+    EXPECT_EQ(far.Quit(), 0);
+    EXPECT_TRUE(client_.WaitForLog(", reason 1: \n")) << client_.Log();
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(near.Quit(), 0);
+}

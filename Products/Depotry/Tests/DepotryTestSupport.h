@@ -1,0 +1,252 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Service/ServerInfoService.h"
+#include "ZelTest/ChildProcess.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/NetworkNamespacePair.h"
+#include "ZelTest/PravionProgram.h"
+#include "ZelTest/TempDir.h"
+
+namespace DepotryTest {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The services' tests run the toolkit's event loop in this process.
+inline QCoreApplication& EventLoopApplication()
+{
+    static int argc = 1;
+    static char name[] = "DepotryTests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+    return *application;
+}
+
+// Runs the event loop until the condition holds or the deadline passes.
+inline bool SpinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+{
+    EventLoopApplication();
+    QTimer tick;
+    tick.start(10);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Runs the event loop for a while, for what must not happen.
+inline void SpinFor(std::chrono::milliseconds time)
+{
+    SpinUntil([] { return false; }, time);
+}
+
+// The cache folder of the services run in this process, for the object's life.
+class CacheFolderFor {
+public:
+    explicit CacheFolderFor(const fs::path& folder) { ::setenv("XDG_CACHE_HOME", folder.c_str(), 1); }
+    ~CacheFolderFor() { ::unsetenv("XDG_CACHE_HOME"); }
+    CacheFolderFor(const CacheFolderFor&) = delete;
+    CacheFolderFor& operator=(const CacheFolderFor&) = delete;
+};
+
+// A hub's listing as the client reads it (an empty record when none came).
+inline Server FetchListing(const QHostAddress& address)
+{
+    ServerInfoService info;
+    std::optional<Server> received;
+    QObject::connect(&info, &ServerInfoService::receivedServer, [&](const Server& server) { received = server; });
+    info.fetchServer(Server(QUuid::createUuid(), address, 24, QStringLiteral("hub")));
+    EXPECT_TRUE(SpinUntil([&] { return received.has_value(); }));
+    return received.value_or(Server());
+}
+
+// The hub's listing once it satisfies the condition: the hub publishes a
+// change a little after it answers the request that made it.
+template <typename Condition>
+Server FetchListingUntil(const QHostAddress& address, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    Server listing = FetchListing(address);
+    while (!condition(listing) && std::chrono::steady_clock::now() < deadline) {
+        SpinFor(100ms);
+        listing = FetchListing(address);
+    }
+    return listing;
+}
+
+// One media server run as the program, in a fresh home with a library of
+// its own, in this network namespace or through a wrapper (another one).
+class MediaServerProgram {
+public:
+    explicit MediaServerProgram(fs::path root, std::vector<std::string> wrapper = {})
+        : home_{std::move(root)}
+        , wrapper_(std::move(wrapper))
+    {
+    }
+
+    fs::path LibraryRoot() const { return home_.root / "library"; }
+    fs::path LogFile() const { return PravionProgram::PravionLogFile(home_); }
+    fs::path Output() const { return home_.root / "output.txt"; }
+
+    // Started and serving its hub.
+    testing::AssertionResult Start()
+    {
+        fs::create_directories(LibraryRoot());
+        PravionProgram::WritePravionPreferences(home_, LibraryRoot());
+        std::vector<std::string> arguments = wrapper_;
+        arguments.push_back(ZEL_PRAVION_PATH);
+        process_.emplace(arguments, home_.Environment(), Output().string());
+        if (!process_->Started()) {
+            return testing::AssertionFailure() << "cannot start the media server";
+        }
+        if (!PravionProgram::WaitForTextIn(LogFile(), "] Application initialized\n", 60s, *process_)) {
+            return testing::AssertionFailure() << ZelTest::ReadFileBytes(Output());
+        }
+        return testing::AssertionSuccess();
+    }
+
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        return PravionProgram::WaitForTextIn(LogFile(), text, timeout, *process_);
+    }
+
+    // SIGTERM, then the exit status.
+    int Quit()
+    {
+        if (!process_) {
+            return -1;
+        }
+        process_->Signal(SIGTERM);
+        return process_->WaitForExitCode(60s);
+    }
+    bool Signal(int signal) { return process_ && process_->Signal(signal); }
+
+    ~MediaServerProgram()
+    {
+        if (process_ && process_->IsRunning()) {
+            Quit();
+        }
+    }
+
+private:
+    PravionProgram::FreshHome home_;
+    std::vector<std::string> wrapper_;
+    std::optional<ZelTest::ChildProcess> process_;
+};
+
+// The client run as the program in a fresh home.
+class DepotryProgram {
+public:
+    explicit DepotryProgram(fs::path root)
+        : home_{std::move(root)}
+    {
+    }
+
+    const PravionProgram::FreshHome& Home() const { return home_; }
+    fs::path LogFile() const { return home_.Data() / "Zelkor" / "Depotry" / "logs" / "Depotry.log"; }
+    fs::path SettingsFile() const { return home_.Config() / "Zelkor" / "Depotry" / "settings.ini"; }
+    fs::path Output() const { return home_.root / "depotry-output.txt"; }
+
+    testing::AssertionResult Start(const ZelTest::ChildProcess::Environment& extra = {})
+    {
+        process_.emplace(std::vector<std::string>{ZEL_DEPOTRY_PATH}, home_.Environment(extra), Output().string());
+        if (!process_->Started()) {
+            return testing::AssertionFailure() << "cannot start the client";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // Waits for the text in the log file (or in the output, which carries
+    // the log's messages too).
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        return PravionProgram::WaitForTextIn(LogFile(), text, timeout, *process_);
+    }
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = 60s)
+    {
+        return PravionProgram::WaitForTextIn(Output(), text, timeout, *process_);
+    }
+    std::string Log() const { return ZelTest::ReadFileBytes(LogFile()); }
+    std::string Transcript() const { return ZelTest::ReadFileBytes(Output()); }
+
+    int Quit()
+    {
+        if (!process_ || !process_->Signal(SIGTERM)) {
+            return -1;
+        }
+        return process_->WaitForExitCode(60s);
+    }
+
+    ~DepotryProgram()
+    {
+        if (process_ && process_->IsRunning()) {
+            process_->Signal(SIGKILL);
+            process_->Wait(60s);
+        }
+    }
+
+private:
+    PravionProgram::FreshHome home_;
+    std::optional<ZelTest::ChildProcess> process_;
+};
+
+// Two media servers on a veth pair: one in this namespace, one in the far one.
+class TwoMediaServers {
+public:
+    explicit TwoMediaServers(const fs::path& root)
+        : near_(root / "near")
+        , far_(root / "far", pair_.InFar({}))
+    {
+    }
+
+    testing::AssertionResult Start()
+    {
+        if (!pair_.IsUp()) {
+            return testing::AssertionFailure() << pair_.Error();
+        }
+        testing::AssertionResult started = near_.Start();
+        return started ? far_.Start() : started;
+    }
+
+    const ZelTest::NetworkNamespacePair& Pair() const { return pair_; }
+    MediaServerProgram& Near() { return near_; }
+    MediaServerProgram& Far() { return far_; }
+
+private:
+    ZelTest::NetworkNamespacePair pair_;
+    MediaServerProgram near_;
+    MediaServerProgram far_;
+};
+
+// Skips without an X display: the media server opens windows.
+#define DEPOTRY_TEST_NEEDS_DISPLAY()                                       \
+    do {                                                                   \
+        const char* display_ = std::getenv("DISPLAY");                     \
+        if (display_ == nullptr || *display_ == '\0') {                    \
+            GTEST_SKIP() << "no X display";                                \
+        }                                                                  \
+    } while (false)
+
+} // namespace DepotryTest
