@@ -1,7 +1,9 @@
 // Opening and saving a mapping: 50 surfaces whose two sides are 16 x 16 warp
 // grids, on two displays. The output manager's restore of the parsed document
 // and its save into a new one should each take at most twice tinyxml2's own
-// parse and print of the same document, measured in the same run.
+// parse and print of the same document, measured in the same run. A restore
+// over a mapping in hand first keeps that mapping in memory, to put it back
+// should the load fail.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
+#include "ZelTest/PanelDisplays.h"
 #include "ZelTest/PrivateDisplay.h"
 
 namespace {
@@ -38,19 +41,7 @@ public:
     MappingBench() : display_("1280x720x24")
     {
         auto provider = std::make_unique<GPU::ScriptedDisplayProvider>();
-        std::vector<GPU::ProvidedDisplay> displays;
-        for (uint32_t id : {1u, 2u}) {
-            GPU::ProvidedDisplay shown;
-            shown.identifier = id;
-            shown.x = static_cast<int32_t>(id - 1) * 1920;
-            shown.width = 1920;
-            shown.height = 1080;
-            shown.refreshRate = 60;
-            shown.name = "Panel " + std::to_string(id);
-            displays.push_back(shown);
-            provider->SetModes(id, {{1920, 1080, 60}});
-        }
-        provider->SetDisplays(displays);
+        ZelTest::ShowPanels(*provider, {1, 2});
         service_ = std::make_unique<GPU::GPUService>(std::move(provider));
         bool a = true;
         bool b = true;
@@ -94,19 +85,30 @@ public:
     std::string text_;
 };
 
-MappingBench& Bench()
+// The shared mapping, or null with the run marked as skipped.
+MappingBench* ReadyBench(benchmark::State& state)
 {
     static MappingBench bench;
-    return bench;
+    if (!bench.ready_) {
+        state.SkipWithError("no display or GPU service");
+        return nullptr;
+    }
+    return &bench;
+}
+
+const tinyxml2::XMLElement* Parsed(const MappingBench& bench, tinyxml2::XMLDocument& document)
+{
+    document.Parse(bench.text_.c_str(), bench.text_.size());
+    return document.RootElement()->FirstChildElement("OUTPUTMANAGER");
 }
 
 void BM_MappingDocumentParse(benchmark::State& state)
 {
-    MappingBench& bench = Bench();
-    if (!bench.ready_) {
-        state.SkipWithError("no display or GPU service");
+    MappingBench* ready = ReadyBench(state);
+    if (ready == nullptr) {
         return;
     }
+    MappingBench& bench = *ready;
     for (auto _ : state) {
         tinyxml2::XMLDocument document;
         document.Parse(bench.text_.c_str(), bench.text_.size());
@@ -116,34 +118,46 @@ void BM_MappingDocumentParse(benchmark::State& state)
 }
 BENCHMARK(BM_MappingDocumentParse)->Unit(benchmark::kMillisecond);
 
-void BM_MappingRestore(benchmark::State& state)
+// With fresh set, each load starts over in a new mapping, as the editor's
+// start-up load does: only the groups of its displays are in hand.
+void RunRestore(benchmark::State& state, bool fresh)
 {
-    MappingBench& bench = Bench();
-    if (!bench.ready_) {
-        state.SkipWithError("no display or GPU service");
+    MappingBench* ready = ReadyBench(state);
+    if (ready == nullptr) {
         return;
     }
+    MappingBench& bench = *ready;
     tinyxml2::XMLDocument document;
-    document.Parse(bench.text_.c_str(), bench.text_.size());
-    const tinyxml2::XMLElement* saved = document.RootElement()->FirstChildElement("OUTPUTMANAGER");
+    const tinyxml2::XMLElement* saved = Parsed(bench, document);
     for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            bench.manager_.DestroyAllGroups();
+            bench.manager_.RegenerateGPULayout(true);
+            state.ResumeTiming();
+        }
         if (!bench.manager_.Restore(saved)) {
             state.SkipWithError("the mapping did not load");
             return;
         }
     }
 }
+
+void BM_MappingRestore(benchmark::State& state) { RunRestore(state, false); }
 BENCHMARK(BM_MappingRestore)->Unit(benchmark::kMillisecond);
+
+void BM_MappingRestoreIntoNewMapping(benchmark::State& state) { RunRestore(state, true); }
+BENCHMARK(BM_MappingRestoreIntoNewMapping)->Unit(benchmark::kMillisecond);
 
 void BM_MappingDocumentPrint(benchmark::State& state)
 {
-    MappingBench& bench = Bench();
-    if (!bench.ready_) {
-        state.SkipWithError("no display or GPU service");
+    MappingBench* ready = ReadyBench(state);
+    if (ready == nullptr) {
         return;
     }
+    MappingBench& bench = *ready;
     tinyxml2::XMLDocument document;
-    document.Parse(bench.text_.c_str(), bench.text_.size());
+    Parsed(bench, document);
     for (auto _ : state) {
         tinyxml2::XMLPrinter printer;
         document.Print(&printer);
@@ -154,15 +168,19 @@ BENCHMARK(BM_MappingDocumentPrint)->Unit(benchmark::kMillisecond);
 
 void BM_MappingSave(benchmark::State& state)
 {
-    MappingBench& bench = Bench();
-    if (!bench.ready_) {
-        state.SkipWithError("no display or GPU service");
+    MappingBench* ready = ReadyBench(state);
+    if (ready == nullptr) {
         return;
     }
-    tinyxml2::XMLDocument document;
+    MappingBench& bench = *ready;
     for (auto _ : state) {
-        bench.Save(document);
-        benchmark::DoNotOptimize(document.RootElement());
+        auto document = std::make_unique<tinyxml2::XMLDocument>();
+        bench.Save(*document);
+        benchmark::DoNotOptimize(document->RootElement());
+        // Freeing the document is not part of writing it.
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_MappingSave)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "GPU/Service/X11/X11OutputWindow.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/GPU2Mesa.h"
+#include "ZelTest/WindowPixel.h"
 
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
@@ -20,23 +21,7 @@ namespace {
 
 using GPU::DisplaySettingsOutputUsage;
 
-// Red, green and blue of one pixel of a window, as the X server holds it.
-std::array<int, 3> WindowPixel(unsigned long window, int x, int y)
-{
-    std::array<int, 3> rgb{-1, -1, -1};
-    ::Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return rgb;
-    }
-    if (XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
-        const unsigned long value = XGetPixel(image, 0, 0);
-        rgb = {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-               static_cast<int>(value & 0xFF)};
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return rgb;
-}
+using ZelTest::WindowPixel;
 
 // The service's renderer on the suite's X server, over displays of the X
 // server itself or of a script.

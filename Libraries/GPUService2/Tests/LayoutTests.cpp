@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -171,6 +173,39 @@ TEST(DisplayIdentifierTest, TheTextIsTheSignedDecimalInABufferOfTwenty)
     loaded.isValid = true;
     EXPECT_TRUE(loaded.IsTheSame(identifier));
     EXPECT_TRUE(loaded.clone()->IsTheSame(identifier));
+}
+
+// Saved identifiers read as "%d" reads them, but a number wider than 32 bits
+// is refused instead of overflowing; draft identifiers print unsigned.
+TEST(LayoutTest, IdentifierTextsAreReadWithARangeCheck)
+{
+    struct Case {
+        const char* text;
+        int read;
+        uint32_t identifier;
+    };
+    const Case cases[] = {
+        {"42", 1, 42},
+        {"  7 trailing", 1, 7},
+        {"+9", 1, 9},
+        {"-5", 1, 0xFFFFFFFBu},
+        {"-2147483648", 1, 0x80000000u},
+        {"3000000000", 1, 3000000000u},
+        {"4294967295", 1, 0xFFFFFFFFu},
+        {"4294967296", 0, 11},
+        {"-2147483649", 0, 11},
+        {"99999999999999999999999", 0, 11},
+        {"+", 0, 11},
+        {"+-3", 0, 11},
+        {"", 0, 11},
+        {"x1", 0, 11},
+    };
+    for (const Case& c : cases) {
+        GPU::OGLX11DispSet_UniqueIdentifier_GPUAdapterOutput loaded;
+        loaded.displayIdentifier = 11;
+        EXPECT_EQ(loaded.LoadFromString(c.text, static_cast<uint32_t>(std::strlen(c.text))), c.read) << c.text;
+        EXPECT_EQ(loaded.displayIdentifier, c.identifier) << c.text;
+    }
 }
 
 TEST(XRandRTest, RefreshRatesComeFromTheTimingsAndZeroTotalsGiveZero)

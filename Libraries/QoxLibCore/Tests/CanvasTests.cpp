@@ -163,4 +163,19 @@ TEST_F(CanvasTest, SamplingOfNoSizeRendersTheGroupCanvas)
     EXPECT_EQ(canvas->GetZones()[0].values[1], 768);
 }
 
+// A document can hold an output box far larger than any canvas: it covers
+// the whole group canvas, in place of a conversion that overflows.
+TEST_F(CanvasTest, HugeOutputBoxesCoverTheGroupCanvas)
+{
+    AddOutput(group, 1920, 1080);
+    AddSurface(group, {{0.0f, 0.0f}, {5.5e10f, 0.5f}}, {{0.0f, 0.0f}, {0.5f, 0.5f}});
+    canvas->RegenerateCanvasZones(nullptr, true);
+    ASSERT_EQ(canvas->GetZones().size(), 1u);
+    const auto& record = group->GetVirtualScreenOutputs().begin()->second->GetSampling()->GetRenderZoneInfo();
+    const int width = group->GetGroupCanvasResolution().x;
+    ASSERT_GT(width, 2);
+    EXPECT_EQ(record.sourceSize[0], width);
+    EXPECT_EQ(record.zoneSize[0], width / 2);
+}
+
 } // namespace

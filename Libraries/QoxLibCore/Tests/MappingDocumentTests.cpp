@@ -279,10 +279,19 @@ TEST_F(MappingDocumentTest, ASavedMappingFindsItsDisplaysInAnotherEditor)
 TEST_F(MappingDocumentTest, AFailedLoadPutsBackTheMappingInHand)
 {
     BuildWholeMapping();
-    const SavedGroupTexts before = SavedGroups();
     QoxOutputGroup* wall = GroupNamed("Wall");
     const Qoxuid wallId = wall->GetId();
     const size_t zones = manager_->GetCanvas()->GetZones().size();
+    // The surfaces come back as the very objects, a soft-removed one (kept
+    // for undo) included.
+    const std::map<Qoxuid, QoxVirtualScreenOutput*> surfaces = wall->GetVirtualScreenOutputs();
+    std::vector<Qoxuid> order;
+    for (const QoxVirtualScreenOutput* output : wall->GetDrawingOrder()) {
+        order.push_back(output->GetId());
+    }
+    const Qoxuid removed = wall->CreateAndInitVirtualScreen(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE, true);
+    wall->RemoveVirtualScreen(true, removed);
+    const SavedGroupTexts before = SavedGroups();
 
     // The saved mapping with a broken last group: the first one takes both
     // displays' outputs before the second fails.
@@ -302,6 +311,18 @@ TEST_F(MappingDocumentTest, AFailedLoadPutsBackTheMappingInHand)
     EXPECT_EQ(manager_->GetOutputGroup(wallId), wall);
     EXPECT_EQ(GroupNamed("Broken"), nullptr);
     EXPECT_EQ(manager_->GetCanvas()->GetZones().size(), zones);
+    ASSERT_NE(wall->GetVirtualScreenOutput(removed), nullptr);
+    EXPECT_TRUE(wall->GetVirtualScreenOutput(removed)->IsRemoved());
+    for (const auto& [id, output] : surfaces) {
+        EXPECT_EQ(wall->GetVirtualScreenOutput(id), output);
+    }
+    std::vector<Qoxuid> orderAfter;
+    for (const QoxVirtualScreenOutput* output : wall->GetDrawingOrder()) {
+        if (output->GetId() != removed) {
+            orderAfter.push_back(output->GetId());
+        }
+    }
+    EXPECT_EQ(orderAfter, order);
 }
 
 TEST_F(MappingDocumentTest, ATooNewDocumentLeavesTheMappingUntouched)

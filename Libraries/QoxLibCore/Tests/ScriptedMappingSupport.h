@@ -11,6 +11,7 @@
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "ZelTest/GPU2Mesa.h"
+#include "ZelTest/PanelDisplays.h"
 
 namespace QoxTest {
 
@@ -33,19 +34,7 @@ protected:
 
     void Show(const std::vector<uint32_t>& ids)
     {
-        std::vector<GPU::ProvidedDisplay> displays;
-        for (const uint32_t id : ids) {
-            GPU::ProvidedDisplay display;
-            display.identifier = id;
-            display.x = static_cast<int32_t>(id - 1) * 1920;
-            display.width = 1920;
-            display.height = 1080;
-            display.refreshRate = 60;
-            display.name = "Panel " + std::to_string(id);
-            displays.push_back(display);
-            provider_->SetModes(id, {{1920, 1080, 60}});
-        }
-        provider_->SetDisplays(displays);
+        ZelTest::ShowPanels(*provider_, ids);
     }
 
     // The group and output that hold the display named, or nulls.

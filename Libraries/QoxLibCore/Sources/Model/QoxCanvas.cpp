@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Model/QoxOutputGroup.h"
@@ -14,6 +15,16 @@
 namespace {
 
 constexpr size_t kRegeneratedNameLength = 128;
+
+// Clamped in double precision before the conversion: a document's huge or
+// broken extents must not overflow it.
+int32_t ClampedInt(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
 
 Zel::Vector2D<int> AtLeastOne(Zel::Vector2D<int> size) { return {std::max(size.x, 1), std::max(size.y, 1)}; }
 
@@ -92,8 +103,8 @@ void QoxCanvas::regenerateZone(QoxVirtualScreenSampling& sampling, Zel::Vector2D
     SQoxVirtualScreenSamplingRenderZoneInfo record = sampling.GetRenderZoneInfo();
     const Zel::Rectangle& outputBox = sampling.GetOutputParent()->GetAABB();
     const auto pixels = [](float half, int limit) {
-        const int value = static_cast<int>(std::trunc(std::fabs(half) * limit + 0.5));
-        return std::clamp(value, 1, limit);
+        const int value = ClampedInt(std::trunc(std::fabs(static_cast<double>(half)) * limit + 0.5));
+        return std::clamp(value, 1, std::max(limit, 1));
     };
     const Zel::Vector2D<int> outputPixels{pixels(outputBox.half.x, groupCanvas.x),
                                           pixels(outputBox.half.y, groupCanvas.y)};
@@ -109,8 +120,8 @@ void QoxCanvas::regenerateZone(QoxVirtualScreenSampling& sampling, Zel::Vector2D
         record.zoneSize[0] = source.x;
         record.zoneSize[1] = source.y;
     } else {
-        record.zoneSize[0] = static_cast<int32_t>(std::trunc(static_cast<double>(source.x * std::fabs(box.half.x)) + 0.5));
-        record.zoneSize[1] = static_cast<int32_t>(std::trunc(static_cast<double>(source.y * std::fabs(box.half.y)) + 0.5));
+        record.zoneSize[0] = ClampedInt(std::trunc(source.x * std::fabs(static_cast<double>(box.half.x)) + 0.5));
+        record.zoneSize[1] = ClampedInt(std::trunc(source.y * std::fabs(static_cast<double>(box.half.y)) + 0.5));
     }
     record.reserved[0] = record.reserved[1] = 0.0f;
     calculateCropZoneInfo(sampling, record);
@@ -153,10 +164,10 @@ void QoxCanvas::calculateCropZoneInfo(const QoxVirtualScreenSampling& sampling,
     const Zel::Rectangle& box = sampling.GetAABB();
     const float rw = static_cast<float>(record.sourceSize[0]);
     const float rh = static_cast<float>(record.sourceSize[1]);
-    const int x = static_cast<int>(std::floor((box.centre.x - box.half.x + 1.0f) * 0.5f * rw));
-    const int y = static_cast<int>(std::floor((1.0f - (box.centre.y + box.half.y)) * 0.5f * rh));
-    const int pw = static_cast<int>(std::trunc(2.0f * box.half.x * 0.5f * rw + 0.5f));
-    const int ph = static_cast<int>(std::trunc(2.0f * box.half.y * 0.5f * rh + 0.5f));
+    const int x = ClampedInt(std::floor((box.centre.x - box.half.x + 1.0f) * 0.5f * rw));
+    const int y = ClampedInt(std::floor((1.0f - (box.centre.y + box.half.y)) * 0.5f * rh));
+    const int pw = ClampedInt(std::trunc(2.0f * box.half.x * 0.5f * rw + 0.5f));
+    const int ph = ClampedInt(std::trunc(2.0f * box.half.y * 0.5f * rh + 0.5f));
     // A render of no pixels has no crop zone to speak of; keep the numbers finite.
     const float w = rw > 0.0f ? rw : 1.0f;
     const float h = rh > 0.0f ? rh : 1.0f;

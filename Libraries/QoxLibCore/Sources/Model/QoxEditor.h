@@ -82,6 +82,23 @@ protected:
     // anticlockwise, each followed by the middle of the next edge.
     void setHandles(const std::array<Zel::Vector2D<float>, 4>& corners);
     static std::array<Zel::Vector2D<float>, 4> cornersOf(const SRubberBand& box);
+    // References on groups and surfaces: taken (null passes) and dropped.
+    template <typename T>
+    static T* Hold(T* object)
+    {
+        if (object != nullptr) {
+            object->AddRef();
+        }
+        return object;
+    }
+    template <typename T>
+    static void Drop(T*& held)
+    {
+        if (held != nullptr) {
+            held->Release();
+            held = nullptr;
+        }
+    }
 
     QoxOutputManager* manager_;
     Handles handles_{};

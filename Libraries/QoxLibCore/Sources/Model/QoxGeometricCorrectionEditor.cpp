@@ -11,15 +11,7 @@ QoxGeometricCorrectionEditor::~QoxGeometricCorrectionEditor()
 void QoxGeometricCorrectionEditor::Destroy()
 {
     QoxEditor::Destroy();
-    dropGroup();
-}
-
-void QoxGeometricCorrectionEditor::dropGroup()
-{
-    if (group_ != nullptr) {
-        group_->Release();
-        group_ = nullptr;
-    }
+    Drop(group_);
 }
 
 void QoxGeometricCorrectionEditor::SetCurrentGeometryId(Qoxuid groupId, Qoxuid outputId, Qoxuid displayId)
@@ -29,16 +21,15 @@ void QoxGeometricCorrectionEditor::SetCurrentGeometryId(Qoxuid groupId, Qoxuid o
         if (group_ == nullptr) {
             return;
         }
-        dropGroup();
+        Drop(group_);
         outputId_ = displayId_ = Qoxuid();
     } else {
         if (group_ != nullptr && group_->GetId() == groupId && outputId_ == outputId && displayId_ == displayId) {
             return;
         }
-        dropGroup();
-        group_ = manager_ != nullptr ? manager_->GetOutputGroup(groupId) : nullptr;
+        Drop(group_);
+        group_ = manager_ != nullptr ? Hold(manager_->GetOutputGroup(groupId)) : nullptr;
         if (group_ != nullptr) {
-            group_->AddRef();
             outputId_ = outputId;
             displayId_ = displayId;
         } else {

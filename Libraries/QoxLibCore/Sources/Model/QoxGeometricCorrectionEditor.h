@@ -36,7 +36,6 @@ protected:
     void OutputGroupIsRemoved(Qoxuid id) override;
 
 private:
-    void dropGroup();
     QoxOutput* currentOutput() const;
 
     QoxOutputGroup* group_ = nullptr;

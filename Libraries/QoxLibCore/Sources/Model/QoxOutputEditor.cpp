@@ -13,15 +13,7 @@ QoxOutputEditor::~QoxOutputEditor()
 void QoxOutputEditor::Destroy()
 {
     QoxEditor::Destroy();
-    dropGroup();
-}
-
-void QoxOutputEditor::dropGroup()
-{
-    if (group_ != nullptr) {
-        group_->Release();
-        group_ = nullptr;
-    }
+    Drop(group_);
 }
 
 void QoxOutputEditor::SetCurrentOutputGroup(Qoxuid id)
@@ -30,16 +22,13 @@ void QoxOutputEditor::SetCurrentOutputGroup(Qoxuid id)
         if (group_ == nullptr) {
             return;
         }
-        dropGroup();
+        Drop(group_);
     } else {
         if (group_ != nullptr && group_->GetId() == id) {
             return;
         }
-        dropGroup();
-        group_ = manager_ != nullptr ? manager_->GetOutputGroup(id) : nullptr;
-        if (group_ != nullptr) {
-            group_->AddRef();
-        }
+        Drop(group_);
+        group_ = manager_ != nullptr ? Hold(manager_->GetOutputGroup(id)) : nullptr;
     }
     OutputEditorNotifier::Data data;
     data.groupId = id;

@@ -48,7 +48,6 @@ protected:
     void OutputGroupIsRemoved(Qoxuid id) override;
 
 private:
-    void dropGroup();
     void notifyMouse();
 
     QoxOutputGroup* group_ = nullptr;

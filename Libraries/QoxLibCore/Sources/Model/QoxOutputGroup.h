@@ -132,6 +132,17 @@ public:
     // filled for the manager to undo.
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
+    // The surfaces a load takes out of the group while it runs: put back when
+    // the load fails, destroyed when it succeeds.
+    struct HeldSurfaces {
+        // Each holds the reference the group held; its sampling side with it.
+        std::vector<QoxVirtualScreenOutput*> outputs;
+        std::vector<Qoxuid> drawingOrder;
+    };
+    void HoldSurfaces(HeldSurfaces& held);
+    void PutBackSurfaces(HeldSurfaces& held);
+    static void DestroyHeldSurfaces(HeldSurfaces& held);
+
     // Also run by the destructor; a second run finds everything empty.
     void Destroy() override;
 
@@ -273,7 +284,8 @@ protected:
     ~QoxOutputGroup() override;
 
 private:
-    bool restoreOutputs(const tinyxml2::XMLElement* element);
+    // Outputs found by their display identifier move in; the others are made disconnected.
+    void restoreOutputs(const tinyxml2::XMLElement* element);
     void restoreScreenArrangement(const tinyxml2::XMLElement* element);
     void restoreGroupDisplayInfo(OutputGroupDisplayInfo& info);
     bool restoreSurface(const tinyxml2::XMLElement* set);

@@ -237,10 +237,10 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
     return true;
 }
 
-bool QoxOutputGroup::restoreOutputs(const tinyxml2::XMLElement* element)
+void QoxOutputGroup::restoreOutputs(const tinyxml2::XMLElement* element)
 {
     if (manager_ == nullptr) {
-        return false;
+        return;
     }
     for (const tinyxml2::XMLElement* saved = element->FirstChildElement("OUTPUT"); saved != nullptr;
          saved = saved->NextSiblingElement("OUTPUT")) {
@@ -272,7 +272,6 @@ bool QoxOutputGroup::restoreOutputs(const tinyxml2::XMLElement* element)
             SendOutputManagement(1, disconnected->GetId());
         }
     }
-    return true;
 }
 
 void QoxOutputGroup::restoreScreenArrangement(const tinyxml2::XMLElement* element)
@@ -414,4 +413,47 @@ void QoxOutputGroup::restoreDrawingOrder(const std::vector<Qoxuid>& ids)
         output->AddRef();
         drawingOrder_.push_back(output);
     }
+}
+
+void QoxOutputGroup::HoldSurfaces(HeldSurfaces& held)
+{
+    for (const QoxVirtualScreenOutput* output : drawingOrder_) {
+        held.drawingOrder.push_back(output->GetId());
+    }
+    std::vector<Qoxuid> ids;
+    for (const auto& [id, output] : outputSides_) {
+        ids.push_back(id);
+    }
+    for (const Qoxuid id : ids) {
+        QoxVirtualScreenOutput* output = nullptr;
+        QoxVirtualScreenSampling* sampling = nullptr;
+        DetachVirtualScreen(id, &output, &sampling, false, true);
+        if (output != nullptr) {
+            held.outputs.push_back(output);
+        }
+    }
+    regenerateCanvasZones(true);
+}
+
+void QoxOutputGroup::PutBackSurfaces(HeldSurfaces& held)
+{
+    for (QoxVirtualScreenOutput* output : held.outputs) {
+        AttachVirtualScreen(output, true);
+    }
+    held.outputs.clear();
+    restoreDrawingOrder(held.drawingOrder);
+    regenerateCanvasZones(true);
+}
+
+void QoxOutputGroup::DestroyHeldSurfaces(HeldSurfaces& held)
+{
+    for (QoxVirtualScreenOutput* output : held.outputs) {
+        if (QoxVirtualScreenSampling* sampling = output->GetSampling()) {
+            sampling->Destroy();
+            sampling->Release();
+        }
+        output->Destroy();
+        output->Release();
+    }
+    held.outputs.clear();
 }

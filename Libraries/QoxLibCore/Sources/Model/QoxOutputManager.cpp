@@ -618,21 +618,19 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
         ZEL_LOG_INFO("file format too new");
         return false;
     }
-    // The mapping in hand, kept to be put back when a saved group fails.
+    // The mapping in hand, kept to be put back when a saved group fails: the
+    // surfaces as they are, the rest of each group as its element.
     tinyxml2::XMLDocument snapshot;
     tinyxml2::XMLElement* held = snapshot.NewElement("MAPPING");
     snapshot.InsertEndChild(held);
-    std::vector<Qoxuid> existing;
-    std::vector<std::pair<Qoxuid, Qoxuid>> homes;
+    Held existing;
     for (const auto& [id, group] : groups_) {
-        existing.push_back(id);
+        existing.push_back({id, {}});
+        group->HoldSurfaces(existing.back().second);
         group->Save(held);
         for (auto it = group->GetOutputIteratorBegin(); it != group->GetOutputIteratorEnd(); ++it) {
-            homes.emplace_back(it->first, id);
+            homes_.emplace_back(it->first, id);
         }
-    }
-    for (const Qoxuid id : existing) {
-        GetOutputGroup(id)->RemoveAndDestroyAllVirtualScreens();
     }
     if (samplingEditor_) {
         samplingEditor_->SetCurrentVirtualScreenSampling(Qoxuid(), Qoxuid());
@@ -648,10 +646,15 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
             const Qoxuid id = CreateNewOutputGroup(false, false);
             restored.push_back(id);
             if (!GetOutputGroup(id)->Restore(saved)) {
-                putBack(existing, homes, held, restored);
+                putBack(existing, held, restored);
+                homes_.clear();
                 return false;
             }
         }
+    }
+    homes_.clear();
+    for (auto& [id, surfaces] : existing) {
+        QoxOutputGroup::DestroyHeldSurfaces(surfaces);
     }
     pruneGroups();
     if (canvas_) {
@@ -663,14 +666,12 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
     return true;
 }
 
-void QoxOutputManager::putBack(const std::vector<Qoxuid>& existing,
-                               const std::vector<std::pair<Qoxuid, Qoxuid>>& homes, const tinyxml2::XMLElement* held,
-                               const std::vector<Qoxuid>& restored)
+void QoxOutputManager::putBack(Held& existing, const tinyxml2::XMLElement* held, const std::vector<Qoxuid>& restored)
 {
     for (const Qoxuid id : restored) {
         GetOutputGroup(id)->RemoveAndDestroyAllVirtualScreens();
     }
-    for (const auto& [output, home] : homes) {
+    for (const auto& [output, home] : homes_) {
         for (const auto& [id, group] : groups_) {
             if (group->GetOutput(output) != nullptr) {
                 if (id != home) {
@@ -682,10 +683,15 @@ void QoxOutputManager::putBack(const std::vector<Qoxuid>& existing,
     }
     // Back home, each output is restored from its own saved element.
     const tinyxml2::XMLElement* saved = held->FirstChildElement("OUTPUT_GROUP");
-    for (const Qoxuid id : existing) {
+    for (auto& [id, surfaces] : existing) {
         QoxOutputGroup* group = GetOutputGroup(id);
         if (saved == nullptr || group == nullptr || !group->Restore(saved)) {
             ZEL_LOG_ERROR("QoxOutputManager: the mapping held before the load could not be put back");
+        }
+        if (group != nullptr) {
+            group->PutBackSurfaces(surfaces);
+        } else {
+            QoxOutputGroup::DestroyHeldSurfaces(surfaces);
         }
         saved = saved != nullptr ? saved->NextSiblingElement("OUTPUT_GROUP") : nullptr;
     }

@@ -14,6 +14,7 @@
 #include "GPU/Service/GPULayout.h"
 #include "Model/IDService.h"
 #include "Model/QoxCanvas.h"
+#include "Model/QoxOutputGroup.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometry.h"
 #include "Persistency/Persistent.h"
 
@@ -188,10 +189,11 @@ private:
     void sendOption(uint8_t kind, bool value, float overlay = 0.0f);
     bool setOption(bool& field, bool value, uint8_t kind);
     void destroyGroups(const std::vector<Qoxuid>& ids);
-    // Restores the groups in hand from their saved elements and drops the
-    // groups a failed load made.
-    void putBack(const std::vector<Qoxuid>& existing, const std::vector<std::pair<Qoxuid, Qoxuid>>& homes,
-                 const tinyxml2::XMLElement* held, const std::vector<Qoxuid>& restored);
+    // The groups in hand during a load, with the surfaces taken out of them.
+    using Held = std::vector<std::pair<Qoxuid, QoxOutputGroup::HeldSurfaces>>;
+    // Restores the groups in hand from their saved elements, gives them their
+    // surfaces back and drops the groups a failed load made.
+    void putBack(Held& existing, const tinyxml2::XMLElement* held, const std::vector<Qoxuid>& restored);
     void pruneGroups();
     void moveOutput(QoxOutputGroup& from, QoxOutputGroup& to, Qoxuid id, bool aspect);
     // The layout's own display behind a lookup's indices.
@@ -202,6 +204,8 @@ private:
     GPU::GPULayoutPtr layout_;
     Groups groups_;
     std::vector<QoxVirtualScreenSampling*> samplingOrder_;
+    // During a load: each output in hand and the group it came from.
+    std::vector<std::pair<Qoxuid, Qoxuid>> homes_;
     std::unique_ptr<QoxCanvas> canvas_;
     std::unique_ptr<QoxSamplingEditor> samplingEditor_;
     std::unique_ptr<QoxOutputEditor> outputEditor_;

@@ -4,28 +4,6 @@
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 
-namespace {
-
-template <typename T>
-void Drop(T*& held)
-{
-    if (held != nullptr) {
-        held->Release();
-        held = nullptr;
-    }
-}
-
-template <typename T>
-T* Hold(T* object)
-{
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    return object;
-}
-
-} // namespace
-
 QoxSamplingEditor::~QoxSamplingEditor()
 {
     QoxSamplingEditor::Destroy();

@@ -1,12 +1,33 @@
 #include "GPU/Service/GPULayout.h"
 
+#include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "GPU/DisplaySettings.h"
 #include "Log/ZelLog.h"
 #include "GPU/Renderer/OGL/GLHeaders.h"
 
 namespace GPU {
+
+bool DispSet_UniqueIdentifier_GUIView::IsTheSame(const DispSet_UniqueIdentifier& other) const
+{
+    const auto* same = dynamic_cast<const DispSet_UniqueIdentifier_GUIView*>(&other);
+    return same != nullptr && same->window == window;
+}
+
+std::unique_ptr<DispSet_UniqueIdentifier> DispSet_UniqueIdentifier_GUIView::clone() const
+{
+    auto copy = std::make_unique<DispSet_UniqueIdentifier_GUIView>(window);
+    copy->isValid = isValid;
+    return copy;
+}
+
+void DispSet_UniqueIdentifier_GUIView::SaveToString(std::unique_ptr<char[]>&, uint32_t&) const {}
+
+int DispSet_UniqueIdentifier_GUIView::LoadFromString(const char*, uint32_t) { return 0; }
 
 bool OGLX11DispSet_UniqueIdentifier_GPUAdapterOutput::IsTheSame(const DispSet_UniqueIdentifier& other) const
 {
@@ -34,15 +55,29 @@ void OGLX11DispSet_UniqueIdentifier_GPUAdapterOutput::SaveToString(std::unique_p
 
 int OGLX11DispSet_UniqueIdentifier_GPUAdapterOutput::LoadFromString(const char* text, uint32_t /*length*/)
 {
+    // Read as "%d" reads, leading white space, a sign and trailing text
+    // included, but with a range check: any 32-bit value, signed as written
+    // or unsigned as draft identifiers are printed, and nothing wider.
     if (text == nullptr) {
         return 0;
     }
-    int32_t value = 0;
-    const int read = std::sscanf(text, "%d", &value);
-    if (read == 1) {
-        displayIdentifier = static_cast<uint32_t>(value);
+    const char* at = text;
+    while (std::isspace(static_cast<unsigned char>(*at)) != 0) {
+        ++at;
     }
-    return read == EOF ? 0 : read;
+    if (*at == '+') {
+        ++at;
+        if (std::isdigit(static_cast<unsigned char>(*at)) == 0) {
+            return 0;
+        }
+    }
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(at, at + std::strlen(at), value);
+    if (error != std::errc() || end == at || value < INT32_MIN || value > static_cast<int64_t>(UINT32_MAX)) {
+        return 0;
+    }
+    displayIdentifier = static_cast<uint32_t>(value);
+    return 1;
 }
 
 void OGLX11DispSet_UniqueIdentifier_GPUAdapterOutput::SetUniqueIdentifier(const GPUAdapterOutput* output)

@@ -59,6 +59,22 @@ public:
     uint32_t displayIdentifier = 0;
 };
 
+// A view of the user interface, known by the native window it shows in.
+// Views are made anew with their widgets: the identifier is never saved.
+class DispSet_UniqueIdentifier_GUIView final : public DispSet_UniqueIdentifier {
+public:
+    explicit DispSet_UniqueIdentifier_GUIView(unsigned long window = 0)
+        : DispSet_UniqueIdentifier(kKindGUIView), window(window)
+    {
+    }
+    bool IsTheSame(const DispSet_UniqueIdentifier& other) const override;
+    std::unique_ptr<DispSet_UniqueIdentifier> clone() const override;
+    void SaveToString(std::unique_ptr<char[]>& text, uint32_t& length) const override;
+    int LoadFromString(const char* text, uint32_t length) override;
+
+    unsigned long window;
+};
+
 class GPUAdapterCapabilities {
 public:
     explicit GPUAdapterCapabilities(SZELGPUAPI api) : api(api) {}

@@ -54,6 +54,12 @@ public:
     // The connection the window is made on; without one no window is made.
     void UseConnection(std::shared_ptr<X11Connection> connection) { connection_ = std::move(connection); }
 
+    // Shows into a window made elsewhere (a widget's), never destroyed here.
+    void ShowInto(unsigned long window)
+    {
+        window_ = window;
+        ownsNativeObjects_ = false;
+    }
     void CreateWindow_From_GPUAdapterOutput(const DisplaySettingsOutput& output, const GPUAdapterOutput& adapterOutput,
                                             const ZEL_OUTPUTWINDOW_PROPS& properties) override;
     void ResizeWindow(int32_t width, int32_t height) override;
