@@ -45,6 +45,8 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
            "leak:libX11.so\n"
            "leak:swrast_dri.so\n"
            "leak:libGLX_mesa.so\n"
+           // Qt's offscreen platform never frees the screens it announces.
+           "leak:libqoffscreen.so\n"
            // The HTTP library's listener can drop a pending accept task when
            // it closes while a connection is being accepted.
            "leak:libcpprest.so\n";

@@ -57,6 +57,8 @@ packages=(
   qtbase5-dev             # Qt 5.15 GUI: picture sources read their files and thumbnails with QImage
   qtbase5-dev-tools       # rcc: the drawing layer's effect documents and font as Qt resources
   libglu1-mesa-dev        # GLU: the OpenGL error texts of the video-mapping GPU library
+  fonts-dejavu-core       # free fonts the editor's labels fall back to (its own faces are not in main)
+  fonts-liberation2       # metric-compatible faces for its label and identifier fonts
 
   # Movies
   libavcodec-dev          # FFmpeg decoders (and encoders of the test movies)

@@ -58,7 +58,11 @@ private:
         // No -displayfd: with it the server takes no lock file, and the
         // lock is what keeps two servers off one number. -noreset: a server
         // whose last client leaves would reset and refuse the next one.
-        const std::vector<std::string> arguments = {"Xvfb",    ":" + std::to_string(display),
+        // Appended rather than added: GCC 12 takes a literal + string for an
+        // overlapping copy when it inlines it at -O3.
+        std::string name(1, ':');
+        name += std::to_string(display);
+        const std::vector<std::string> arguments = {"Xvfb",    name,
                                                     "-nolisten", "tcp", "-ac", "-screen", "0", screen,
                                                     "+extension", "GLX", "+extension", "RANDR", "-noreset"};
         std::vector<char*> argv = ArgumentVector(arguments);
@@ -75,7 +79,8 @@ private:
         }
         // Ready once its socket takes a connection; it ends by itself when
         // the number is taken.
-        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(display);
+        std::string socketPath = "/tmp/.X11-unix/X";
+        socketPath += std::to_string(display);
         for (int wait = 0; wait < 1000; ++wait) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -83,7 +88,7 @@ private:
                 return;
             }
             if (Accepts(socketPath)) {
-                ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+                ::setenv("DISPLAY", name.c_str(), 1);
                 running_ = true;
                 return;
             }

@@ -1,0 +1,55 @@
+#include "Engine/GraphData/GraphSourceData.h"
+
+#include "Engine/GraphData/GraphData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
+#include "Engine/ThreadMessage/ThreadMessageQueue.h"
+#include "Log/ZelLog.h"
+#include "Model/QoxInputSourcePool.h"
+#include "Model/VisualSources/QoxSource.h"
+
+GraphSourceData::GraphSourceData(GraphData& root, const GraphDataInitParams& params)
+    : GraphDataObject(params), root_(&root)
+{
+}
+
+GraphSourceData::~GraphSourceData() { destroyAllSourceControllers(); }
+
+int32_t GraphSourceData::Init(QoxInputSourcePool* pool)
+{
+    pool_ = pool;
+    ChangeVisualSource();
+    return 0;
+}
+
+void GraphSourceData::RegisterToMessageQueue(ThreadMessageQueue& queue)
+{
+    queue.AddMessageDispatcher(ETHM_CATEGORY_SOURCE, *this);
+}
+
+void GraphSourceData::UnregisterToMessageQueue(ThreadMessageQueue& queue) { queue.RemoveMessageDispatcher(*this); }
+
+void GraphSourceData::destroyAllSourceControllers() { controller_.reset(); }
+
+void GraphSourceData::ChangeVisualSource()
+{
+    destroyAllSourceControllers();
+    sourceKind_ = 0;
+    QoxSource* source = pool_ ? pool_->GetCurrentSource() : nullptr;
+    if (!source)
+        return;
+    SSourceControllerParams params{renderer_};
+    QoxSourceController* controller = source->GetSourceController(params);
+    if (!controller) {
+        ZEL_LOG_INFO("Source: Failed to create sourcecontroller from source!");
+        return;
+    }
+    controller_.adopt(controller);
+    sourceKind_ = source->GetType();
+}
+
+void GraphSourceData::ProcessFrame(double, double)
+{
+    GPU::Texture2D* texture = controller_ ? controller_->GetTexture() : nullptr;
+    for (const auto& [id, surface] : root_->GetSamplingById())
+        surface->SetSamplingTexture(texture);
+}

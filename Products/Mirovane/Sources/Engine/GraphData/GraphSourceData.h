@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/GraphData/GraphDataObject.h"
+#include "Engine/ThreadMessage/ThreadMessage.h"
+
+class GraphData;
+class QoxInputSourcePool;
+class QoxSourceController;
+class ThreadMessageQueue;
+
+// The engine's view of the current input source: its controller, whose
+// picture every sampling surface shows each frame.
+class GraphSourceData : public GraphDataObject, public ThreadMessageDispatcher {
+public:
+    GraphSourceData(GraphData& root, const GraphDataInitParams& params);
+    ~GraphSourceData() override;
+
+    int32_t Init(QoxInputSourcePool* pool);
+    void Destroy() override { destroyAllSourceControllers(); }
+    void RegisterToMessageQueue(ThreadMessageQueue& queue);
+    void UnregisterToMessageQueue(ThreadMessageQueue& queue);
+    void DispatchMessage(ThreadMessage*) override { ChangeVisualSource(); }
+    void ChangeVisualSource();
+    void ProcessFrame(double now, double elapsed);
+    bool IsConnectToZelkor() const { return sourceKind_ == 4; }
+    int32_t GetSourceKind() const { return sourceKind_; }
+    QoxSourceController* GetController() const { return controller_.get(); }
+
+private:
+    void destroyAllSourceControllers();
+
+    int32_t sourceKind_ = 0;
+    ModelHold<QoxSourceController> controller_;
+    QoxInputSourcePool* pool_ = nullptr;
+    GraphData* root_;
+};
