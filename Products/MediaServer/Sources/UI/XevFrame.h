@@ -165,6 +165,9 @@ protected:
     void UpdateProjectAndEngine(bool& engineRestart);
     // Observes the engine and starts it.
     void StartEngine();
+    // The full-screen output asked for at start, until a tick serves it.
+    bool IsFullscreenRequested() const noexcept { return fullscreenRequested_; }
+    void ClearFullscreenRequest() noexcept { fullscreenRequested_ = false; }
     // The frames' part of the shutdown, while the program's services exist.
     static void ReleaseGui();
 
