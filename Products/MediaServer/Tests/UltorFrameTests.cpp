@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/menu.h>
@@ -23,6 +25,7 @@
 #include "Model/Project.h"
 #include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "RecordingMessageBox.h"
+#include "System/MainThreadTasks.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
@@ -456,6 +459,22 @@ TEST_F(UltorFrameTest, PreferencesRestartTheEngineResetTheParametersAndKeepTheVi
     PreferencesDialogResult nothing;
     frame->ApplyPreferences(nothing);
     EXPECT_TRUE(TakeCalls().empty());
+}
+
+// Work another thread posts runs on the user-interface thread when the frame
+// is idle.
+TEST_F(UltorFrameTest, WorkPostedFromAnotherThreadRunsWhenTheFrameIsIdle)
+{
+    XevUltorFrame* frame = MakeFrame();
+    frame->Show();
+    std::optional<std::thread::id> ranOn;
+    std::thread([&ranOn] { MainThreadTasks::Instance()->Post([&ranOn] { ranOn = std::this_thread::get_id(); }); })
+        .join();
+    EXPECT_FALSE(ranOn.has_value());
+    wxIdleEvent idle;
+    frame->ProcessWindowEvent(idle);
+    ASSERT_TRUE(ranOn.has_value());
+    EXPECT_EQ(*ranOn, std::this_thread::get_id());
 }
 
 // Until the preferences dialog is built the menu item asks for it and the
