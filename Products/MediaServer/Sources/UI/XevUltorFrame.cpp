@@ -9,7 +9,6 @@
 #include "Application/MSEX/CITPServer.h"
 #include "Breakpad/ReportingGuard.h"
 #include "Engine/GPU/DisplayerService.h"
-#include "LED/LEDOutputDLLService.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlVariable.h"
 #include "Model/MasterControl.h"
@@ -245,21 +244,9 @@ void XevUltorFrame::OnHeartbeat()
         parameterPanel_->UpdatePlaybackPosition();
         parameterPanel_->UpdateTransparency();
     }
-    if (Project* project = Project::Existing()) {
-        project->Update(&now);
-    }
-    // Master parameters changed by any source reach their observers once a tick.
-    if (MasterControl* master = MasterControl::Existing()) {
-        master->NotifyObservers();
-    }
-    if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
-        if (led->IsStrandelOutputEnabled() && led->IsRestartRequested()) {
-            engineRestart_ = true;
-            led->ClearRestartRequest();
-        }
-        if (led->IsQuorlNetOutputEnabled() && led->IsQuorlNetRestartRequested()) {
-            engineRestart_ = true;
-        }
+    UpdateProjectAndMaster(now);
+    if (TakeLedRestartRequest()) {
+        engineRestart_ = true;
     }
     ServeEngine();
     // Several selections between two ticks: the last one, once.
@@ -302,9 +289,7 @@ void XevUltorFrame::ServeEngine()
             status->Update();
         }
         CITPServer::Instance()->Tick();
-        engine->ShowLEDOutputLoadError([](const std::wstring& text, const std::wstring& caption) {
-            XevMessageBoxService::ShowMessage(text, caption, wxOK | wxICON_ERROR);
-        });
+        ShowLedOutputLoadError(*engine);
     }
 }
 
