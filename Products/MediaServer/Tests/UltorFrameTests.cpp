@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@
 #include "UI/XevParameterPanel.h"
 #include "UI/XevUltorFrame.h"
 #include "UIBase/Widgets/XevSliders.h"
+#include "ZelTest/PublishingEditor.h"
 
 namespace {
 
@@ -422,6 +425,38 @@ TEST_F(UltorFrameTest, ToggleFullscreenInVideoMappingOutputNeedsAnEnabledFullscr
     EXPECT_EQ(messages_->shown[0].style, wxOK | wxICON_WARNING);
     EXPECT_FALSE(EngineAdapter::Instance()->IsFullscreen());
 }
+
+#ifdef ZEL_STAND_IN_EDITOR
+// In video-mapping output the engine restarts, windowed, when the link to the
+// editor comes up: the editor shows the output then.
+TEST_F(UltorFrameTest, AVideoMappingLinkThatChangesSinceTheEngineStartedRestartsIt)
+{
+    const std::string segment = "UltorFrameEditor_" + std::to_string(::getpid());
+    Preferences::Record record = Preferences::Instance()->GetSettings();
+    record.displayOutputMode = 1;
+    record.mirovaneSharedMemoryName = std::wstring(segment.begin(), segment.end());
+    Preferences::Instance()->SetSettings(record);
+    XevUltorFrame* frame = MakeFrame();
+    QoxIntegrationService* link = Project::Instance()->GetIntegrationLink().get();
+    ASSERT_EQ(link->GetLinkState(), QoxIntegrationService::kLinkFile);
+    for (int i = 0; i < 5; ++i) {
+        Tick(*frame);
+    }
+    EXPECT_TRUE(TakeCalls().empty()) << "the link is as it was at the start";
+
+    std::unique_ptr<ZelTest::StandInEditor> editor = ZelTest::StartPublishingEditor(segment, 1, 64, 32, 64, 32);
+    ASSERT_NE(editor, nullptr);
+    EngineAdapter::Instance()->SetFullscreen(true, nullptr);
+    EXPECT_TRUE(PumpUntil([&] {
+        Tick(*frame);
+        return link->GetLinkState() == QoxIntegrationService::kLinkEditor;
+    }));
+    EXPECT_EQ(TakeCalls(), (Calls{"stop", "start windowed"}));
+    EXPECT_EQ(link->GetEngineMode(), 0);
+    Tick(*frame);
+    EXPECT_TRUE(TakeCalls().empty()) << "once";
+}
+#endif
 
 // What the preferences ask for once their dialog closed with OK.
 TEST_F(UltorFrameTest, PreferencesRestartTheEngineResetTheParametersAndKeepTheVideoMappingFlag)

@@ -249,8 +249,6 @@ bool EngineAdapter::StartEngine()
         // user-interface thread's searches never race its creation.
         TextureToBitmapManagerPool::Instance();
         displayOutputMode_ = preferences->GetDisplayOutputMode();
-        const QoxIntegrationService* link = QoxIntegrationService::Get();
-        startLinkState_ = link != nullptr ? link->GetLinkState() : 0;
         MonitorService* monitors = MonitorService::Get();
         if (displayOutputMode_ == 1) {
             if (!StartIntegrationEngine()) {

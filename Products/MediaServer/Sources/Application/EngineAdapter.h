@@ -106,8 +106,6 @@ public:
     // other than 0 or in exclusive mode.
     bool UsesOwnDisplays() const noexcept { return displayOutputMode_ != 0 || exclusiveMode_; }
     bool UsesExclusiveOutput() const noexcept { return UsesOwnDisplays(); }
-    // The video-mapping link state at the last start (0 before any).
-    int32_t GetStartLinkState() const noexcept { return startLinkState_; }
 
     // A change of the video-mapping resolution or adapter restarts the
     // engine on the user-interface thread.
@@ -218,7 +216,6 @@ private:
     bool preferencesObserved_ = false;
     FrameNotifier frameNotifier_;
     int32_t gpuAdapter_ = -1;
-    int32_t startLinkState_ = 0;
     GPU_OLD::Texture2D* noSurfaceTexture_ = nullptr;
     std::atomic<int32_t> ledOutputLoadError_{0};
     std::shared_ptr<CuePlayer> cuePlayer_ = std::make_shared<CuePlayer>();

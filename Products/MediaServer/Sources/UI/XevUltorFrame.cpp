@@ -198,7 +198,7 @@ bool XevUltorFrame::Init(int argc, wchar_t** argv)
     EngineAdapter* engine = EngineAdapter::Instance();
     engine->AddObserver(this);
     engine->SetFullscreen(false, contextWindow_);
-    engine_->StartEngine();
+    StartEngineNotingLink();
     engine->ObservePreferences();
     if (wxWindow* icon = FindWindow(XRCID("ID_PARAM_VISUALICON"))) {
         icon->Bind(wxEVT_LEFT_DOWN, &XevUltorFrame::OnVisualIconClicked, this);
@@ -271,7 +271,7 @@ void XevUltorFrame::ServeEngine()
         ClearFullscreenRequest();
         engine_->StopEngine();
         engine->SetFullscreen(true, nullptr);
-        engine_->StartEngine();
+        StartEngineNotingLink();
         UpdateFullscreenMenuItem();
     } else if (engineRestart_.exchange(false)) {
         const int32_t state = engine_->GetState();
@@ -282,7 +282,7 @@ void XevUltorFrame::ServeEngine()
             RequestCrashReport();
             engine->SetFullscreen(false, nullptr);
         }
-        engine_->StartEngine();
+        StartEngineNotingLink();
     } else {
         // Ticks that restart the engine leave the strip as it was.
         if (XevStatusPanel* status = GetStatusPanel()) {
@@ -291,6 +291,12 @@ void XevUltorFrame::ServeEngine()
         CITPServer::Instance()->Tick();
         ShowLedOutputLoadError(*engine);
     }
+}
+
+void XevUltorFrame::StartEngineNotingLink()
+{
+    startLinkState_ = LinkState();
+    engine_->StartEngine();
 }
 
 void XevUltorFrame::RestartEngine(bool resetParameters, bool keepControlSettings)
@@ -306,7 +312,7 @@ void XevUltorFrame::RestartEngine(bool resetParameters, bool keepControlSettings
             application->ApplyControlPreferences();
         }
     }
-    engine_->StartEngine();
+    StartEngineNotingLink();
     heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
 }
 
@@ -333,7 +339,7 @@ void XevUltorFrame::OnToggleFullscreen(wxCommandEvent&)
     if (QoxIntegrationService* link = IntegrationLink()) {
         link->SetEngineMode(fullscreen ? 0 : 1);
     }
-    engine_->StartEngine();
+    StartEngineNotingLink();
     heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
 }
 
@@ -475,7 +481,7 @@ void XevUltorFrame::OnIntegrationChanged(Observable*, ObservableData*)
     }
     EngineAdapter* engine = EngineAdapter::Instance();
     const int32_t state = link->GetLinkState();
-    if (state == engine->GetStartLinkState()) {
+    if (state == startLinkState_) {
         return;
     }
     if (state == QoxIntegrationService::kLinkFile && link->AreThereAnyFullscreenWindowsEnabled()) {
@@ -485,7 +491,7 @@ void XevUltorFrame::OnIntegrationChanged(Observable*, ObservableData*)
         engine->SetFullscreen(false, nullptr);
     }
     engine_->StopEngine();
-    engine_->StartEngine();
+    StartEngineNotingLink();
     link->SetEngineMode(engine->IsFullscreen() ? 1 : 0);
 }
 

@@ -97,6 +97,8 @@ private:
     // The heartbeat's engine step: a pending full-screen request once the
     // engine runs, else an asked-for restart, else the normal work.
     void ServeEngine();
+    // Every start the frame makes notes the video-mapping link's state.
+    void StartEngineNotingLink();
     // The library dialog chooses the visual of the panel's layer.
     void ChooseVisual();
     void OnVisualIconClicked(wxMouseEvent& event);
@@ -111,6 +113,8 @@ private:
     std::unique_ptr<XevEngineControl> engine_;
     // Raised on the engine's notifying thread too.
     std::atomic<bool> engineRestart_{false};
+    // The video-mapping link's state at the frame's last engine start.
+    int32_t startLinkState_ = 0;
     std::atomic<bool> selectedLayerChanged_{false};
     // Windows of the frame's layout: the toolkit owns them.
     wxWindow* contextWindow_ = nullptr;
