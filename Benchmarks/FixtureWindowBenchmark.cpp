@@ -1,10 +1,11 @@
 // The fixture edition's window against the user interface's 30 ms
-// heartbeat: one tick with 36 layers wired to their control stubs while a
-// console writes all 67 stubs of the selected layer and the 19 master stubs
-// every 25 ms (p50, p99 and max; goal: p99 under 10 ms), the update passes
-// of a tick with nothing changed (goal: none), the layer panel's update
-// pass, and one masking drag step at strip widths 200 and 1000. Needs an X
-// display (xvfb-run).
+// heartbeat: one tick of the frame's heartbeat with 36 layers wired to their
+// control stubs while a console writes all 67 stubs of the selected layer
+// and the 19 master stubs every 25 ms (p50, p99 and max; goal: p99 under
+// 10 ms), the update passes of a tick with nothing changed (goal: none), the
+// layer panel's update pass, and one masking drag step at strip widths 200
+// and 1000. The engine's thread is left out: the frame gets a stand-in that
+// always runs. Needs an X display (xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,9 +24,12 @@
 #include "Model/Layer.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
+#include "Model/Project.h"
 #include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
+#include "Application/EngineAdapter.h"
+#include "System/ApplicationBase.h"
 #include "System/BlitterService.h"
 #include "System/Path.h"
 #include "System/SingletonRegistry.h"
@@ -33,6 +37,8 @@
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxBlitterService.h"
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
+#include "UI/XevApplication.h"
+#include "UI/XevEngineControl.h"
 #include "UI/XevParameterPanel.h"
 #include "UI/XevUltorFrame.h"
 #include "UIBase/Widgets/XevMaskingControl.h"
@@ -102,7 +108,18 @@ XevParameterPanel* MakePanel(wxFrame*& frame)
     return panel;
 }
 
-void BM_FixtureHeartbeatTick(benchmark::State& state)
+// An engine that runs from the start and whose starts and stops cost nothing.
+class RunningEngine final : public XevEngineControl {
+public:
+    int32_t GetState() override { return EngineAdapter::kRunning; }
+    void StartEngine() override {}
+    void StopEngine() override {}
+};
+
+// Runs the body with the fixture edition's frame of the program's layout on
+// a project of 36 layers, layer 1 selected; the body ticks the heartbeat.
+template <typename Body>
+void WithFixtureFrame(benchmark::State& state, Body body)
 {
     ZelTest::WxGuiApp app;
     if (!app.IsRunning()) {
@@ -110,65 +127,90 @@ void BM_FixtureHeartbeatTick(benchmark::State& state)
         return;
     }
     WindowSurroundings surroundings;
-    std::vector<std::unique_ptr<Layer>> layers;
-    for (int i = 0; i < kLayers; ++i) {
-        layers.push_back(std::make_unique<Layer>(true));
-        XevUltorFrame::WireLayerFixture(i, layers.back().get());
-    }
-    XevUltorFrame::BindMasterControls();
-    wxFrame* frame = nullptr;
-    XevParameterPanel* panel = MakePanel(frame);
-    if (panel == nullptr) {
-        state.SkipWithError("no parameter panel in the layout");
+    CreateApplication();
+    XevApplication::GetInstance()->SetApplicationMode(0);
+    if (!Project::Instance()->Initialize(kLayers, true, 0, 0)) {
+        state.SkipWithError("no project");
         return;
     }
-    panel->SetLayer(layers[1].get());
-    ControlRoom* room = ControlRoom::Instance();
-    std::vector<VariableStub*> console;
-    for (const wchar_t* name : kLayerNames) {
-        console.push_back(room->FindVariableStub(LayerFixtureNamer(1).GetChannelName(name)));
+    auto* frame = new XevUltorFrame(std::make_unique<RunningEngine>()); // deleted below
+    wchar_t program[] = L"Pravion";
+    wchar_t* argv[] = {program};
+    if (!frame->Init(1, argv) || frame->GetParameterPanel() == nullptr) {
+        state.SkipWithError("the frame did not start");
+        delete frame;
+        return;
     }
-    for (const wchar_t* name : kMasterNames) {
-        if (std::wstring_view(name) != L"LAYERSELECT") {
-            console.push_back(room->FindVariableStub(MasterFixtureNamer().GetChannelName(name)));
+    wxTimer& heartbeat = frame->GetHeartbeatTimer();
+    const auto tick = [frame, &heartbeat] {
+        wxTimerEvent event(heartbeat);
+        frame->ProcessWindowEvent(event);
+        heartbeat.Stop();
+    };
+    heartbeat.Stop();
+    MasterControl::Instance()->SelectLayer(1);
+    tick();
+    body(*frame, *frame->GetParameterPanel(), tick);
+    delete frame;
+    ApplicationBase::Release();
+}
+
+void BM_FixtureHeartbeatTick(benchmark::State& state)
+{
+    WithFixtureFrame(state, [&state](XevUltorFrame&, XevParameterPanel& panel, const auto& tick) {
+        ControlRoom* room = ControlRoom::Instance();
+        std::vector<VariableStub*> console;
+        for (const wchar_t* name : kLayerNames) {
+            console.push_back(room->FindVariableStub(LayerFixtureNamer(1).GetChannelName(name)));
         }
-    }
-    MasterControl* master = MasterControl::Instance();
-    std::vector<double> ticks;
-    // The console sends every 25 ms of the heartbeat's 30 ms ticks.
-    double sinceSend = 0.0;
-    int sends = 0;
-    const int64_t passesBefore = panel->GetUpdateCount();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        sinceSend += 30.0;
-        while (sinceSend >= 25.0) {
-            sinceSend -= 25.0;
-            const float level = static_cast<float>((++sends * 37) % 256) / 255.0f;
-            for (VariableStub* stub : console) {
-                if (stub != nullptr) {
-                    stub->SetValue(true, level);
-                }
+        for (const wchar_t* name : kMasterNames) {
+            if (std::wstring_view(name) != L"LAYERSELECT") {
+                console.push_back(room->FindVariableStub(MasterFixtureNamer().GetChannelName(name)));
             }
         }
-        panel->UpdatePlaybackPosition();
-        panel->UpdateTransparency();
-        for (const std::unique_ptr<Layer>& layer : layers) {
-            layer->NotifyObservers(nullptr);
+        std::vector<double> ticks;
+        // The console sends every 25 ms of the heartbeat's 30 ms ticks.
+        double sinceSend = 0.0;
+        int sends = 0;
+        const int64_t passesBefore = panel.GetUpdateCount();
+        for (auto _ : state) {
+            sinceSend += 30.0;
+            while (sinceSend >= 25.0) {
+                sinceSend -= 25.0;
+                const float level = static_cast<float>((++sends * 37) % 256) / 255.0f;
+                for (VariableStub* stub : console) {
+                    if (stub != nullptr) {
+                        stub->SetValue(true, level);
+                    }
+                }
+            }
+            const auto start = std::chrono::steady_clock::now();
+            tick();
+            ticks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
-        master->NotifyObservers();
-        ticks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.counters["p50_ms"] = Percentile(ticks, 0.5);
-    state.counters["p99_ms"] = Percentile(ticks, 0.99);
-    state.counters["max_ms"] = Percentile(ticks, 1.0);
-    state.counters["passes_per_tick"] =
-        static_cast<double>(panel->GetUpdateCount() - passesBefore) / static_cast<double>(ticks.size());
-    panel->Shutdown();
-    delete frame;
-    layers.clear();
+        state.counters["p50_ms"] = Percentile(ticks, 0.5);
+        state.counters["p99_ms"] = Percentile(ticks, 0.99);
+        state.counters["max_ms"] = Percentile(ticks, 1.0);
+        state.counters["passes_per_tick"] =
+            static_cast<double>(panel.GetUpdateCount() - passesBefore) / static_cast<double>(ticks.size());
+    });
 }
 BENCHMARK(BM_FixtureHeartbeatTick)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+void BM_IdleTickUpdatePasses(benchmark::State& state)
+{
+    WithFixtureFrame(state, [&state](XevUltorFrame&, XevParameterPanel& panel, const auto& tick) {
+        const int64_t before = panel.GetUpdateCount();
+        int64_t ticks = 0;
+        for (auto _ : state) {
+            tick();
+            ++ticks;
+        }
+        state.counters["passes_per_tick"] =
+            static_cast<double>(panel.GetUpdateCount() - before) / static_cast<double>(ticks);
+    });
+}
+BENCHMARK(BM_IdleTickUpdatePasses)->Unit(benchmark::kMicrosecond);
 
 // Runs the body with the panel of the layout on a layer of its own.
 template <typename Body>
@@ -192,23 +234,6 @@ void WithPanelOnLayer(benchmark::State& state, Body body)
     panel->Shutdown();
     delete frame;
 }
-
-void BM_IdleTickUpdatePasses(benchmark::State& state)
-{
-    WithPanelOnLayer(state, [&state](XevParameterPanel& panel, Layer& layer) {
-        const int64_t before = panel.GetUpdateCount();
-        int64_t ticks = 0;
-        for (auto _ : state) {
-            panel.UpdatePlaybackPosition();
-            panel.UpdateTransparency();
-            layer.NotifyObservers(nullptr);
-            ++ticks;
-        }
-        state.counters["passes_per_tick"] =
-            static_cast<double>(panel.GetUpdateCount() - before) / static_cast<double>(ticks);
-    });
-}
-BENCHMARK(BM_IdleTickUpdatePasses)->Unit(benchmark::kMicrosecond);
 
 void BM_ParameterPanelUpdatePass(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -10,11 +11,13 @@
 #include <latch>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "Breakpad/Breakpad.h"
 #include "Breakpad/CrashReporter.h"
 #include "Breakpad/FatalSignalHandler.h"
+#include "Breakpad/NamedException.h"
 #include "CrashTestSupport.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
@@ -323,6 +326,65 @@ INSTANTIATE_TEST_SUITE_P(Signals, ForkedCrash,
                                            CrashCase{"SIGSEGV", SIGSEGV, How::WriteReadOnlyPage},
                                            CrashCase{"SIGSEGV", SIGSEGV, How::OverflowStack}),
                          crashCaseName);
+
+// An exception nobody catches is named on the standard error and in the
+// report, which the abort that follows writes.
+TEST_F(CrashReporterTest, AnUncaughtExceptionIsNamedInTheReportOfTheAbortThatEndsTheProcess)
+{
+    struct Case {
+        const char* name;
+        void (*raise)();
+        const char* line;
+    };
+    const Case cases[] = {
+        {"named", [] { throw Zel::Crash::NamedException("BAADF00D", "Crash"); },
+         "exception: 'BAADF00D', reason: 'Crash'"},
+        {"standard", [] { throw std::length_error("too long"); }, "exception: 'std::length_error', reason: 'too long'"},
+        {"other", [] { throw 7; }, "exception: unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(database_);
+        const auto breakpad = start();
+        const fs::path errors = dir_.path() / (std::string(c.name) + ".err");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, STDERR_FILENO);
+            // Leaves through noexcept: nothing catches it.
+            [raise = c.raise]() noexcept { raise(); }();
+            ::_exit(0);
+        }
+        const int status = CrashTest::WaitForChild(child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGABRT);
+        const auto reports = CrashTest::Reports(database_, "crash");
+        ASSERT_EQ(reports.size(), 1u);
+        const std::string report = ZelTest::ReadFileText(reports[0]);
+        EXPECT_TRUE(report.starts_with("reason: signal 6 (SIGABRT)\n")) << report;
+        EXPECT_TRUE(contains(report, "\n" + std::string(c.line) + "\nannotations:\n")) << report;
+        EXPECT_TRUE(contains(ZelTest::ReadFileText(errors), c.line)) << ZelTest::ReadFileText(errors);
+        T_Installable<Breakpad>::Release();
+        CrashReporter::Instance()->Stop();
+    }
+}
+
+// A crash without an exception says nothing of one.
+TEST_F(CrashReporterTest, ASignalOutsideAnExceptionNamesNone)
+{
+    const auto breakpad = start();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::raise(SIGABRT);
+        ::_exit(0);
+    }
+    ASSERT_TRUE(WIFSIGNALED(CrashTest::WaitForChild(child)));
+    const auto reports = CrashTest::Reports(database_, "crash");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(contains(ZelTest::ReadFileText(reports[0]), "exception:"));
+}
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <system_error>
 #include <regex>
@@ -92,6 +94,30 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersAndLogsTheBootLines)
     EXPECT_TRUE(fs::is_directory(state_ / "Zelkor" / "Pravion" / "loghistory"));
     // The splash pictures and bitmaps are beside the program.
     EXPECT_EQ(ZelTest::ReadFileBytes(LogFile()).find("Failed to load image"), std::string::npos);
+}
+
+// The forced crash 4 leaves an exception uncaught: the crash handler
+// records the abort with the exception's name and reason.
+TEST_F(ProgramTest, ForcedCrashFourEndsThroughTheCrashHandlerNamingTheException)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    Start({"-forcecrash=4"});
+    const std::optional<int> status = program_->Wait(60s);
+    ASSERT_TRUE(status.has_value()) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WIFSIGNALED(*status)) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(WTERMSIG(*status), SIGABRT);
+    const std::string line = "exception: 'BAADF00D', reason: 'Crash'";
+    EXPECT_NE(ZelTest::ReadFileBytes(output_).find(line), std::string::npos) << ZelTest::ReadFileBytes(output_);
+    std::vector<fs::path> reports;
+    for (const fs::directory_entry& entry : fs::directory_iterator(state_ / "Zelkor" / "Pravion" / "crashlogs")) {
+        if (entry.path().filename().string().starts_with("crash-")) {
+            reports.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string report = ZelTest::ReadFileBytes(reports[0]);
+    EXPECT_EQ(report.rfind("reason: signal 6 (SIGABRT)\n", 0), 0u) << report;
+    EXPECT_NE(report.find("\n" + line + "\n"), std::string::npos) << report;
 }
 
 TEST_F(ProgramTest, UnwritableLogFolderIsReportedWithItsReasonAndStartUpGoesOn)

@@ -1,5 +1,6 @@
 #include "Breakpad/FatalSignalHandler.h"
 
+#include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -8,14 +9,22 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <typeinfo>
+
+#include "Breakpad/NamedException.h"
 
 namespace Zel::Crash {
 
@@ -26,6 +35,7 @@ constexpr size_t kSignalCount = std::size(kSignals);
 constexpr size_t kTrailerCapacity = 32 * 1024;
 constexpr size_t kMaxFrames = 128;
 constexpr size_t kAltStackSize = 64 * 1024;
+constexpr size_t kExceptionCapacity = 1024;
 constexpr char kTruncated[] = "...(truncated)\n";
 
 // Trivially destructible, so a crash during static destruction still finds it.
@@ -35,6 +45,10 @@ struct HandlerState {
     char temp[PATH_MAX];
     char trailer[kTrailerCapacity];
     size_t trailerLength;
+    // The uncaught exception's line, when one ends the process.
+    char exception[kExceptionCapacity];
+    size_t exceptionLength;
+    std::terminate_handler previousTerminate;
     struct sigaction previous[kSignalCount];
     bool installed;
 };
@@ -140,6 +154,7 @@ void writeCrashReport(int signal)
     if (count > 0) {
         ::backtrace_symbols_fd(frames, count, fd);
     }
+    writeAll(fd, g_state.exception, g_state.exceptionLength);
     writeAll(fd, g_state.trailer, g_state.trailerLength);
     ::fsync(fd);
     ::close(fd);
@@ -192,6 +207,25 @@ void onFatalSignal(int signal, siginfo_t*, void*)
     // that is re-executed on return meets the default action as well.
     resetToDefault(signal);
     ::raise(signal);
+}
+
+// Outside any signal: names the exception, keeps the line for the report,
+// then lets the previous handler end the process.
+[[noreturn]] void onTerminate()
+{
+    const std::string line = FatalSignalHandler::DescribeCurrentException();
+    if (!line.empty()) {
+        std::fprintf(stderr, "Terminating on an uncaught exception: %s\n", line.c_str());
+        std::fflush(stderr);
+        const size_t length = std::min(line.size() + 1, kExceptionCapacity - 1);
+        ::memcpy(g_state.exception, line.data(), length - 1);
+        g_state.exception[length - 1] = '\n';
+        g_state.exceptionLength = length;
+    }
+    if (g_state.previousTerminate != nullptr && g_state.previousTerminate != &onTerminate) {
+        g_state.previousTerminate();
+    }
+    std::abort();
 }
 
 void installAltStackForThisThread()
@@ -261,6 +295,8 @@ bool FatalSignalHandler::Install(const std::string& databaseFolder, std::string_
         g_state.trailerLength = keep + sizeof(kTruncated) - 1;
     }
 
+    g_state.exceptionLength = 0;
+    g_state.previousTerminate = std::set_terminate(&onTerminate);
     installAltStackForThisThread();
     struct sigaction action {};
     action.sa_sigaction = onFatalSignal;
@@ -281,10 +317,34 @@ void FatalSignalHandler::Uninstall()
     for (size_t i = 0; i < kSignalCount; ++i) {
         ::sigaction(kSignals[i], &g_state.previous[i], nullptr);
     }
+    std::set_terminate(g_state.previousTerminate);
     g_state.installed = false;
 }
 
 bool FatalSignalHandler::IsInstalled() { return g_state.installed; }
+
+std::string FatalSignalHandler::DescribeCurrentException()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current) {
+        return {};
+    }
+    const auto quoted = [](const char* name, const char* reason) {
+        return "exception: '" + std::string(name) + "', reason: '" + std::string(reason) + "'";
+    };
+    try {
+        std::rethrow_exception(current);
+    } catch (const NamedException& named) {
+        return quoted(named.GetName(), named.what());
+    } catch (const std::exception& error) {
+        int status = 0;
+        const std::unique_ptr<char, decltype(&std::free)> type(
+            abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status), &std::free);
+        return quoted(status == 0 && type ? type.get() : typeid(error).name(), error.what());
+    } catch (...) {
+        return "exception: unknown";
+    }
+}
 
 const char* FatalSignalHandler::SignalName(int signal)
 {

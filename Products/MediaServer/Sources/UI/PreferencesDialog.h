@@ -2,6 +2,19 @@
 
 #include <string>
 
+// What the preferences dialog asks of the main frame once it closed with OK.
+// The dialog keeps them between its runs; the frame lowers the two LED
+// mapping flags once it reloaded the output mapping.
+struct PreferencesDialogResult {
+    bool restartEngine = false;
+    bool restartApplication = false;
+    bool quit = false;
+    bool resetParameters = false;
+    bool videoMappingChanged = false;
+    bool quorlNetMappingChanged = false;
+    bool strandelMappingChanged = false;
+};
+
 // The preferences dialog's companion-program launches, which the main
 // frame's menu commands use too. The dialog itself joins this class with the
 // preferences user interface.

@@ -785,6 +785,12 @@ void XevApplication::ShowOutputDialog()
     ZEL_LOG_INFO("Output dialog requested");
 }
 
+PreferencesDialogResult* XevApplication::RunPreferencesDialog()
+{
+    ZEL_LOG_INFO("Preferences dialog requested");
+    return nullptr;
+}
+
 wxFrame* XevApplication::GetMainFrame()
 {
     return applicationMode_ == 1 ? static_cast<wxFrame*>(brisaFrame_.get()) : ultorFrame_.get();

@@ -17,6 +17,7 @@
 
 class AudioControllerSource;
 class LibraryManagementDlg;
+struct PreferencesDialogResult;
 class DMXDevice;
 class TimeCode;
 class WebWrapper;
@@ -105,6 +106,9 @@ public:
     // The outputs dialog of the layer panel's OUTPUT button; until it is
     // built the request is logged.
     void ShowOutputDialog();
+    // Shows the preferences dialog modally: its result flags after OK, null
+    // after Cancel. Until the dialog is built the request is logged.
+    PreferencesDialogResult* RunPreferencesDialog();
 
     // The user-interface font: the system's default font at 10 points.
     static wxFont GetDefaultFont();

@@ -1,17 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
+
+#include "Breakpad/NamedException.h"
 
 // Thrown, never caught, by the forced crash 4: the stand-in for a named
 // framework exception, so the crash reporter sees an uncaught exception.
-class XevForcedException : public std::runtime_error {
+class XevForcedException : public Zel::Crash::NamedException {
 public:
-    XevForcedException() : std::runtime_error("Crash") {}
-
     static constexpr const char* kName = "BAADF00D";
-    const char* GetName() const noexcept { return kName; }
+
+    XevForcedException() : NamedException(kName, "Crash") {}
 };
 
 // Ends the process the way "-forcecrash" asks, so that a running crash

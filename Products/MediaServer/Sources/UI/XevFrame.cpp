@@ -751,9 +751,8 @@ void XevFrame::CloseFrame(wxCloseEvent&)
     Destroy();
 }
 
-void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
+void XevFrame::UpdateProjectAndMaster(double now)
 {
-    const double now = SecondsNow();
     if (Project* project = Project::Existing()) {
         project->Update(&now);
     }
@@ -761,15 +760,36 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
     if (MasterControl* master = MasterControl::Existing()) {
         master->NotifyObservers();
     }
-    // An LED output plug-in that needs the engine restarted.
+}
+
+bool XevFrame::TakeLedRestartRequest()
+{
+    bool restart = false;
     if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
         if (led->IsStrandelOutputEnabled() && led->IsRestartRequested()) {
-            engineRestart = true;
+            restart = true;
             led->ClearRestartRequest();
         }
         if (led->IsQuorlNetOutputEnabled() && led->IsQuorlNetRestartRequested()) {
-            engineRestart = true;
+            restart = true;
         }
+    }
+    return restart;
+}
+
+void XevFrame::ShowLedOutputLoadError(EngineAdapter& engine)
+{
+    engine.ShowLEDOutputLoadError([](const std::wstring& text, const std::wstring& caption) {
+        XevMessageBoxService::ShowMessage(text, caption, wxOK | wxICON_ERROR);
+    });
+}
+
+void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
+{
+    UpdateProjectAndMaster(SecondsNow());
+    // An LED output plug-in that needs the engine restarted.
+    if (TakeLedRestartRequest()) {
+        engineRestart = true;
     }
     EngineAdapter* running = EngineAdapter::Existing();
     if (fullscreenRequested_ && running != nullptr && running->GetState() == EngineAdapter::kRunning) {
@@ -792,9 +812,7 @@ void XevFrame::UpdateProjectAndEngine(bool& engineRestart)
         if (running == nullptr) {
             return;
         }
-        running->ShowLEDOutputLoadError([](const std::wstring& text, const std::wstring& caption) {
-            XevMessageBoxService::ShowMessage(text, caption, wxOK | wxICON_ERROR);
-        });
+        ShowLedOutputLoadError(*running);
     }
 }
 

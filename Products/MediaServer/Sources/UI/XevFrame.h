@@ -9,6 +9,7 @@
 
 #include "System/Observer.h"
 
+class EngineAdapter;
 class XevChoice;
 class XevDeckPreview;
 class XevFastLayerPreviewsPanel;
@@ -163,8 +164,18 @@ protected:
     // full-screen request once the engine runs or else an engine restart
     // that was asked for (the flag is lowered).
     void UpdateProjectAndEngine(bool& engineRestart);
+    // The project at the time (seconds), then the master's observers.
+    static void UpdateProjectAndMaster(double now);
+    // Whether an LED output plug-in asks for an engine restart; the request
+    // is taken.
+    static bool TakeLedRestartRequest();
+    // The engine's LED output load error, when it has one, in a message box.
+    static void ShowLedOutputLoadError(EngineAdapter& engine);
     // Observes the engine and starts it.
     void StartEngine();
+    // The full-screen output asked for at start, until a tick serves it.
+    bool IsFullscreenRequested() const noexcept { return fullscreenRequested_; }
+    void ClearFullscreenRequest() noexcept { fullscreenRequested_ = false; }
     // The frames' part of the shutdown, while the program's services exist.
     static void ReleaseGui();
 

@@ -12,16 +12,22 @@
 #include "Log/ZelLog.h"
 #include "Model/ControlVariable.h"
 #include "Model/MasterControl.h"
+#include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/RenderLayerManagerService.h"
+#include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "System/BitmapResourceService.h"
 #include "System/Path.h"
+#include "System/TimeService.h"
+#include "UI/PreferencesDialog.h"
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevApplication.h"
 #include "UI/XevDeckPreview.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevParameterPanel.h"
+#include "UI/XevStatusPanel.h"
 #include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevMainSplitterWindow.h"
 #include "UIBase/Widgets/XevStaticBitmap.h"
@@ -43,12 +49,65 @@ bool EngineFullscreen()
     return engine != nullptr && engine->IsFullscreen();
 }
 
+// The program's render engine.
+class EngineAdapterControl final : public XevEngineControl {
+public:
+    int32_t GetState() override { return EngineAdapter::Instance()->GetState(); }
+    void StartEngine() override { EngineAdapter::Instance()->StartEngine(); }
+    void StopEngine() override { EngineAdapter::Instance()->StopEngine(); }
+};
+
+bool VideoMappingOutput()
+{
+    const Preferences* preferences = Preferences::Existing();
+    return preferences != nullptr && preferences->GetDisplayOutputMode() == 1;
+}
+
+QoxIntegrationService* IntegrationLink()
+{
+    const Project* project = Project::Existing();
+    return project != nullptr ? project->GetIntegrationLink().get() : nullptr;
+}
+
+int32_t LinkState()
+{
+    const QoxIntegrationService* link = IntegrationLink();
+    return link != nullptr ? link->GetLinkState() : 0;
+}
+
+std::wstring VersionTitle()
+{
+    XevApplication* application = XevApplication::GetInstance();
+    return application != nullptr ? application->GetVersionTitle(true) : std::wstring();
+}
+
+// Starts the heartbeat again when the tick ends, however it ends.
+class HeartbeatRestart {
+public:
+    explicit HeartbeatRestart(wxTimer& timer)
+        : timer_(timer)
+    {
+    }
+    ~HeartbeatRestart() { timer_.Start(XevFrame::kHeartbeatMilliseconds, wxTIMER_CONTINUOUS); }
+    HeartbeatRestart(const HeartbeatRestart&) = delete;
+    HeartbeatRestart& operator=(const HeartbeatRestart&) = delete;
+
+private:
+    wxTimer& timer_;
+};
+
 } // namespace
 
-XevUltorFrame::XevUltorFrame()
+XevUltorFrame::XevUltorFrame(std::unique_ptr<XevEngineControl> engine)
     : XevFrame(wxSize(1215, 800))
+    , engine_(engine ? std::move(engine) : std::make_unique<EngineAdapterControl>())
 {
     Bind(wxEVT_CLOSE_WINDOW, &XevUltorFrame::OnClose, this);
+    Bind(wxEVT_MENU, &XevUltorFrame::OnToggleFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
+    Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU"));
+    Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU_MAC"));
+    Bind(wxEVT_MENU, &XevUltorFrame::OnResync, this, XRCID("ID_MENU_RESYNC"));
+    Bind(wxEVT_IDLE, &XevUltorFrame::OnIdle, this);
 }
 
 XevUltorFrame::~XevUltorFrame()
@@ -67,6 +126,19 @@ XevUltorFrame::~XevUltorFrame()
         }
     });
     ReleaseGui();
+    RunReportingExceptions([] { ReleaseMasterVariables(); });
+}
+
+void XevUltorFrame::ReleaseMasterVariables()
+{
+    // The master lives on past the control room's stubs; they bound it here.
+    if (MasterControl* master = MasterControl::Existing()) {
+        for (int32_t i = 0; i < master->GetVariableCount(); ++i) {
+            if (ControlVariable* variable = master->GetVariable(static_cast<MasterControl::Parameter>(i))) {
+                variable->DetachStub();
+            }
+        }
+    }
 }
 
 bool XevUltorFrame::Init(int argc, wchar_t** argv)
@@ -119,9 +191,15 @@ bool XevUltorFrame::Init(int argc, wchar_t** argv)
         preview->ClearBackground();
         preview->Bind(wxEVT_SIZE, &XevUltorFrame::OnMasterPreviewSize, this);
     }
+    if (QoxIntegrationService* link = IntegrationLink()) {
+        link->SetFrameLink(this);
+    }
     CreateDisplayers(argc, argv);
-    EngineAdapter::Instance()->SetFullscreen(false, contextWindow_);
-    StartEngine();
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->AddObserver(this);
+    engine->SetFullscreen(false, contextWindow_);
+    StartEngineNotingLink();
+    engine->ObservePreferences();
     if (wxWindow* icon = FindWindow(XRCID("ID_PARAM_VISUALICON"))) {
         icon->Bind(wxEVT_LEFT_DOWN, &XevUltorFrame::OnVisualIconClicked, this);
     }
@@ -134,7 +212,13 @@ bool XevUltorFrame::Init(int argc, wchar_t** argv)
         }
     }
     UpdateFullscreenMenuItem();
+    ObservePreferences();
     UpdateRenderZoneSelector(false);
+    ObserveRenderLayers();
+    if (RenderLayerManager* manager = project != nullptr ? project->GetRenderLayerManager() : nullptr) {
+        manager->RefreshOutputs(true);
+    }
+    ObserveIntegration();
     return StartTimers();
 }
 
@@ -151,12 +235,20 @@ void XevUltorFrame::InitSkin()
 
 void XevUltorFrame::OnHeartbeat()
 {
+    // Ticks never overlap: a slow tick delays the next one.
+    wxTimer& heartbeat = GetHeartbeatTimer();
+    heartbeat.Stop();
+    const HeartbeatRestart restart(heartbeat);
+    const double now = TimeService::Instance()->GetElapsedSeconds();
     if (parameterPanel_ != nullptr) {
         parameterPanel_->UpdatePlaybackPosition();
         parameterPanel_->UpdateTransparency();
     }
-    UpdateProjectAndEngine(engineRestart_);
-    CITPServer::Instance()->Tick();
+    UpdateProjectAndMaster(now);
+    if (TakeLedRestartRequest()) {
+        engineRestart_ = true;
+    }
+    ServeEngine();
     // Several selections between two ticks: the last one, once.
     if (selectedLayerChanged_.exchange(false)) {
         const int selected = GetSelectedPreviewIndex();
@@ -169,6 +261,238 @@ void XevUltorFrame::OnHeartbeat()
             previews->SelectCell(selected);
         }
     }
+}
+
+void XevUltorFrame::ServeEngine()
+{
+    EngineAdapter* engine = EngineAdapter::Instance();
+    if (IsFullscreenRequested() && engine_->GetState() == EngineAdapter::kRunning) {
+        // A restart asked for meanwhile waits for the next tick.
+        ClearFullscreenRequest();
+        engine_->StopEngine();
+        engine->SetFullscreen(true, nullptr);
+        StartEngineNotingLink();
+        UpdateFullscreenMenuItem();
+    } else if (engineRestart_.exchange(false)) {
+        const int32_t state = engine_->GetState();
+        engine_->StopEngine();
+        if (state == EngineAdapter::kSetupFailed) {
+            XevMessageBoxService::ShowMessage(L"The engine failed to start, please check the display preferences.",
+                                              VersionTitle(), wxOK | wxICON_ERROR);
+            RequestCrashReport();
+            engine->SetFullscreen(false, nullptr);
+        }
+        StartEngineNotingLink();
+    } else {
+        // Ticks that restart the engine leave the strip as it was.
+        if (XevStatusPanel* status = GetStatusPanel()) {
+            status->Update();
+        }
+        CITPServer::Instance()->Tick();
+        ShowLedOutputLoadError(*engine);
+    }
+}
+
+void XevUltorFrame::StartEngineNotingLink()
+{
+    startLinkState_ = LinkState();
+    engine_->StartEngine();
+}
+
+void XevUltorFrame::RestartEngine(bool resetParameters, bool keepControlSettings)
+{
+    wxTimer& heartbeat = GetHeartbeatTimer();
+    heartbeat.Stop();
+    engine_->StopEngine();
+    if (resetParameters) {
+        ResetFixtureDefaults();
+    }
+    if (!keepControlSettings) {
+        if (XevApplication* application = XevApplication::GetInstance()) {
+            application->ApplyControlPreferences();
+        }
+    }
+    StartEngineNotingLink();
+    heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
+}
+
+void XevUltorFrame::OnToggleFullscreen(wxCommandEvent&)
+{
+    if (engine_->GetState() != EngineAdapter::kRunning) {
+        ZEL_LOG_ERROR("FullScreen failed, Engine Adapter is not running");
+        UpdateFullscreenMenuItem();
+        return;
+    }
+    EngineAdapter* engine = EngineAdapter::Instance();
+    const bool fullscreen = engine->IsFullscreen();
+    // Without the editor the program itself puts the mapping's displays up.
+    if (VideoMappingOutput() && LinkState() == QoxIntegrationService::kLinkFile && !fullscreen &&
+        !CheckMappingFullscreenDisplays()) {
+        UpdateFullscreenMenuItem();
+        return;
+    }
+    wxTimer& heartbeat = GetHeartbeatTimer();
+    heartbeat.Stop();
+    engine_->StopEngine();
+    MoveOffTopEdge();
+    engine->SetFullscreen(!fullscreen, nullptr);
+    if (QoxIntegrationService* link = IntegrationLink()) {
+        link->SetEngineMode(fullscreen ? 0 : 1);
+    }
+    StartEngineNotingLink();
+    heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
+}
+
+bool XevUltorFrame::CheckMappingFullscreenDisplays()
+{
+    QoxIntegrationService* link = IntegrationLink();
+    if (!VideoMappingOutput() || (link != nullptr && link->AreThereAnyFullscreenWindowsEnabled())) {
+        return true;
+    }
+    XevMessageBoxService::ShowMessage(L"The video mapping file does not contain any enabled fullscreen displays!\n"
+                                      L"Enable a fullscreen display in the Mirovane.",
+                                      VersionTitle(), wxOK | wxICON_WARNING);
+    return false;
+}
+
+void XevUltorFrame::OnPreferences(wxCommandEvent&)
+{
+    XevApplication* application = XevApplication::GetInstance();
+    PreferencesDialogResult* result = application != nullptr ? application->RunPreferencesDialog() : nullptr;
+    if (result == nullptr) {
+        UpdateFullscreenMenuItem();
+        return;
+    }
+    ApplyPreferences(*result);
+}
+
+void XevUltorFrame::ApplyPreferences(PreferencesDialogResult& result)
+{
+    if (result.videoMappingChanged || result.quorlNetMappingChanged || result.strandelMappingChanged) {
+        if (XevApplication* application = XevApplication::GetInstance()) {
+            application->ReloadOutputMapping();
+        }
+        // The video-mapping flag stays: every later OK reloads the mapping.
+        result.quorlNetMappingChanged = false;
+        result.strandelMappingChanged = false;
+    }
+    if (result.restartEngine) {
+        RestartEngine(result.resetParameters, result.restartApplication || result.quit);
+    }
+    if (result.quit) {
+        Close(true);
+    } else if (result.restartApplication) {
+        RequestRelaunch();
+        Close(true);
+    } else {
+        UpdateFullscreenMenuItem();
+    }
+}
+
+void XevUltorFrame::OnResync(wxCommandEvent&)
+{
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->UpdateDmxInput();
+    }
+}
+
+void XevUltorFrame::OnIdle(wxIdleEvent& event)
+{
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->ProcessMainThreadWork();
+    }
+    event.Skip();
+}
+
+void XevUltorFrame::ObservePreferences()
+{
+    if (!observingPreferences_) {
+        RegisterCallback(&Preferences::Instance()->GetNotifier(), &XevUltorFrame::OnPreferencesChanged);
+        observingPreferences_ = true;
+    }
+}
+
+void XevUltorFrame::StopObservingPreferences()
+{
+    if (observingPreferences_) {
+        if (Preferences* preferences = Preferences::Existing()) {
+            UnregisterCallback(&preferences->GetNotifier());
+        }
+        observingPreferences_ = false;
+    }
+}
+
+void XevUltorFrame::ObserveRenderLayers()
+{
+    if (!observingRenderLayers_) {
+        RegisterCallback(RenderLayerManagerService::Instance(), &XevUltorFrame::OnRenderLayersChanged);
+        observingRenderLayers_ = true;
+    }
+}
+
+void XevUltorFrame::StopObservingRenderLayers()
+{
+    if (observingRenderLayers_) {
+        if (RenderLayerManagerService* outputs = RenderLayerManagerService::Existing()) {
+            UnregisterCallback(outputs);
+        }
+        observingRenderLayers_ = false;
+    }
+}
+
+void XevUltorFrame::ObserveIntegration()
+{
+    QoxIntegrationService* link = IntegrationLink();
+    if (!observingLink_ && link != nullptr) {
+        RegisterCallback(&link->GetLinkNotifier(), &XevUltorFrame::OnIntegrationChanged);
+        observingLink_ = true;
+    }
+}
+
+void XevUltorFrame::StopObservingIntegration()
+{
+    if (observingLink_) {
+        if (QoxIntegrationService* link = IntegrationLink()) {
+            UnregisterCallback(&link->GetLinkNotifier());
+        }
+        observingLink_ = false;
+    }
+}
+
+void XevUltorFrame::OnPreferencesChanged(Observable*, ObservableData*)
+{
+    UpdateFullscreenMenuItem();
+    if (XevDeckPreview* preview = GetMasterPreview()) {
+        preview->Refresh(false);
+    }
+}
+
+void XevUltorFrame::OnRenderLayersChanged(Observable*, ObservableData*)
+{
+    UpdateRenderZoneSelector(true);
+}
+
+void XevUltorFrame::OnIntegrationChanged(Observable*, ObservableData*)
+{
+    UpdateFullscreenMenuItem();
+    QoxIntegrationService* link = IntegrationLink();
+    if (!VideoMappingOutput() || link == nullptr) {
+        return;
+    }
+    EngineAdapter* engine = EngineAdapter::Instance();
+    const int32_t state = link->GetLinkState();
+    if (state == startLinkState_) {
+        return;
+    }
+    if (state == QoxIntegrationService::kLinkFile && link->AreThereAnyFullscreenWindowsEnabled()) {
+        engine->SetFullscreen(true, nullptr);
+        UpdateFullscreenMenuItem();
+    } else {
+        engine->SetFullscreen(false, nullptr);
+    }
+    engine_->StopEngine();
+    StartEngineNotingLink();
+    link->SetEngineMode(engine->IsFullscreen() ? 1 : 0);
 }
 
 int XevUltorFrame::GetSelectedPreviewIndex()
@@ -272,5 +596,8 @@ void XevUltorFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    StopObservingPreferences();
+    StopObservingRenderLayers();
+    StopObservingIntegration();
     CloseFrame(event);
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "Model/FourCharCode.h"
 #include "System/T_CallbackObserver.h"
+#include "UI/XevEngineControl.h"
 #include "UI/XevFrame.h"
 
 class Layer;
+struct PreferencesDialogResult;
 class XevMainSplitterWindow;
 class XevParameterPanel;
 class wxCloseEvent;
+class wxIdleEvent;
 class wxMouseEvent;
 class wxSizeEvent;
 
@@ -19,7 +23,9 @@ class wxSizeEvent;
 // status strip below them.
 class XevUltorFrame final : public XevFrame, public T_CallbackObserver<XevUltorFrame> {
 public:
-    XevUltorFrame();
+    // engine: what starts and stops the render engine; null for the
+    // program's own.
+    explicit XevUltorFrame(std::unique_ptr<XevEngineControl> engine = nullptr);
     ~XevUltorFrame() override;
 
     // Builds the window and its content, starts the engine and the timers.
@@ -31,6 +37,15 @@ public:
     void OnPreviewContextMenu(int layer, const wxPoint& screenPosition) override;
     int GetSelectedPreviewIndex() override;
     void OnOutputsChanged() override {}
+    // Stops the heartbeat and the engine, resets the fixture defaults when
+    // asked, applies the control preferences unless they are kept, starts
+    // both again.
+    void RestartEngine(bool resetParameters, bool keepControlSettings) override;
+    // What the preferences dialog asked for once it closed with OK.
+    void ApplyPreferences(PreferencesDialogResult& result);
+    // False, after telling the user, when the video-mapping output is on and
+    // its mapping enables no full-screen display.
+    bool CheckMappingFullscreenDisplays();
 
     // Null until Init loaded the window.
     XevParameterPanel* GetParameterPanel() const noexcept { return parameterPanel_; }
@@ -52,6 +67,8 @@ public:
     static void BindMasterControl(const wchar_t* name, FourCharCode code);
     static void SetLayerControlDefault(const wchar_t* name, float value);
     static void SetMasterControlDefault(const wchar_t* name, float value);
+    // Lets go of the stubs the master variables follow.
+    static void ReleaseMasterVariables();
 
 protected:
     void OnHeartbeat() override;
@@ -60,6 +77,28 @@ protected:
 
 private:
     void InitSkin();
+    void OnToggleFullscreen(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnResync(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    // The observations of the preferences, the render layers and the
+    // video-mapping link, each made at most once.
+    void ObservePreferences();
+    void ObserveRenderLayers();
+    void ObserveIntegration();
+    void StopObservingPreferences();
+    void StopObservingRenderLayers();
+    void StopObservingIntegration();
+    void OnPreferencesChanged(Observable* source, ObservableData* data);
+    void OnRenderLayersChanged(Observable* source, ObservableData* data);
+    // A link that changed since the engine started restarts it, full screen
+    // when the mapping file takes over and enables a full-screen display.
+    void OnIntegrationChanged(Observable* source, ObservableData* data);
+    // The heartbeat's engine step: a pending full-screen request once the
+    // engine runs, else an asked-for restart, else the normal work.
+    void ServeEngine();
+    // Every start the frame makes notes the video-mapping link's state.
+    void StartEngineNotingLink();
     // The library dialog chooses the visual of the panel's layer.
     void ChooseVisual();
     void OnVisualIconClicked(wxMouseEvent& event);
@@ -71,7 +110,11 @@ private:
     // LSEL changed, on whatever thread drove it: the heartbeat follows.
     void OnLayerSelectChanged(Observable* source, ObservableData* data);
 
-    bool engineRestart_ = false;
+    std::unique_ptr<XevEngineControl> engine_;
+    // Raised on the engine's notifying thread too.
+    std::atomic<bool> engineRestart_{false};
+    // The video-mapping link's state at the frame's last engine start.
+    int32_t startLinkState_ = 0;
     std::atomic<bool> selectedLayerChanged_{false};
     // Windows of the frame's layout: the toolkit owns them.
     wxWindow* contextWindow_ = nullptr;
