@@ -111,7 +111,8 @@ void BM_ControlPathFrame(benchmark::State& state)
         }
     }
     for (int k = 0; k < kKeyBindings; ++k) {
-        keys->GetChannel(std::wstring(KeyName(k).begin(), KeyName(k).end()));
+        const std::string name = KeyName(k);
+        keys->GetChannel(std::wstring(name.begin(), name.end()));
     }
 
     std::vector<std::unique_ptr<ControlChannelAdapter>> adapters;
