@@ -41,6 +41,10 @@ XevPatchWindow::~XevPatchWindow()
 {
     highlightTimer_.Stop();
     revertTimer_.Stop();
+    // The cells' adapters read the latch, which goes with this window.
+    for (XevSimpleModeCell* widget : cells_) {
+        widget->UnbindControls(XevSimpleModeCell::kAllBindings);
+    }
 }
 
 bool XevPatchWindow::Create(wxWindow* ownerFrame, const wxSize& minimumSize, const wxSize& cellSize,
@@ -103,6 +107,7 @@ void XevPatchWindow::ComputeVisibleCount(int width)
         width = GetSize().x;
     }
     visibleCount_ = std::max(0, width / (cellSize_.x + kCellSpacing));
+    controlBindings_.SetVisibleCount(visibleCount_);
 }
 
 int XevPatchWindow::LastFirst() const noexcept

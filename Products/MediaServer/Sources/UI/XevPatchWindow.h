@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include "System/T_CallbackObserver.h"
+#include "UI/PatchWindowBindings.h"
 
 class Observer;
 class SimpleModeCell;
@@ -64,6 +65,9 @@ public:
     // selector).
     void UnbindControls(int flags);
     void UpdateControlBindings(int flags);
+    // What the cells' intensity adapters latch with.
+    const ControlLatch* GetControlLatch() const noexcept { return &controlBindings_; }
+    const PatchWindowBindings& GetControlBindings() const noexcept { return controlBindings_; }
 
     // The patch number field's text as a patch index: beyond 32 bits gives
     // the last patch, text without a number the first.
@@ -126,10 +130,8 @@ private:
     XevSpinSingleButton* scrollSpin_ = nullptr;
     wxTextCtrl* patchNumberField_ = nullptr;
     wxTimer revertTimer_;
-    // Controller requests, applied at idle time; the latest wins.
-    std::atomic<bool> pendingControl_{false};
-    std::atomic<int> pendingScroll_{-1};
-    std::atomic<int> pendingPatch_{-1};
+    // Controller requests wait there until idle time.
+    PatchWindowBindings controlBindings_;
     wxTimer highlightTimer_;
     SimpleModePatch* currentPatch_ = nullptr;
     wxWindow* ownerFrame_ = nullptr;

@@ -26,6 +26,7 @@
 #include "System/BitmapResourceService.h"
 #include "System/Path.h"
 #include "UI/LibraryManagementDlg.h"
+#include "UI/SimpleModeCellBindings.h"
 #include "UI/XevApplication.h"
 #include "UI/XevPatchWindow.h"
 #include "UIBase/Widgets/XevChoice.h"

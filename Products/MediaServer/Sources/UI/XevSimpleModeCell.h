@@ -19,6 +19,7 @@
 #include "System/T_CallbackObserver.h"
 
 class SimpleModeCell;
+class SimpleModeCellBindings;
 class wxBoxSizer;
 class wxFlexGridSizer;
 class wxGridSizer;
@@ -94,6 +95,8 @@ public:
     void UpdateLatchDisplay();
     void UpdateKnobKinds(bool force);
     void RefreshKnobs(bool repaint);
+    // Null until the first binding.
+    const SimpleModeCellBindings* GetBindings() const noexcept { return bindings_.get(); }
 
     void RefreshThumbnail();
     void RefreshEffectIcon();
@@ -175,6 +178,8 @@ private:
     void OnKnob(wxScrollEvent& event);
     void OnKnobButton(wxCommandEvent& event);
     void TakeFocus();
+    SimpleModeCellBindings& Bindings();
+    bool SlotHoldsFile() const;
 
     wxTimer focusTimer_;
     bool cueMode_ = false;
@@ -240,6 +245,7 @@ private:
     std::map<int, int> outputAddresses_;
     std::map<int, int> outputIndexes_;
     std::vector<std::pair<wxSizerItem*, int32_t>> recordedBorders_;
+    std::unique_ptr<SimpleModeCellBindings> bindings_;
 
     wxDECLARE_DYNAMIC_CLASS(XevSimpleModeCell);
     wxDECLARE_EVENT_TABLE();
