@@ -336,7 +336,8 @@ void XevPatchWindow::OnRevertTimer(wxTimerEvent&)
     if (patchNumberField_ != nullptr && currentPatch_ != nullptr) {
         WritePatchNumber(currentPatch_->GetPatchId());
     }
-    SetFocus();
+    // The panel's own focus: its container would hand it back to the field.
+    wxWindow::SetFocus();
     wxPanel::Refresh();
     revertTimer_.Stop();
 }

@@ -633,10 +633,6 @@ void XevSimpleModeCell::TickHighlight()
 {
     if (highlight > 0.0f) {
         highlight = std::max(0.0f, highlight - 0.11f);
-        // The tenth tick leaves a rounding rest; it ends at 0.
-        if (highlight < 0.011f) {
-            highlight = 0.0f;
-        }
         needsRepaint_ = false;
         wxPanel::Refresh(true);
     } else if (needsRepaint_) {
@@ -667,7 +663,10 @@ void XevSimpleModeCell::Release()
 
 void XevSimpleModeCell::TakeFocus()
 {
+    // A panel hands the focus on to the child that had it last: the plain
+    // window's own focus keeps it on the cell, where key bindings play.
     SetFocus();
+    wxWindow::SetFocus();
 }
 
 void XevSimpleModeCell::OnLeftDown(wxMouseEvent&)
@@ -776,8 +775,7 @@ void XevSimpleModeCell::OnSpinFocusLost(wxFocusEvent& event)
 
 void XevSimpleModeCell::OnFocusTimer(wxTimerEvent&)
 {
-    SetFocusFromKbd();
-    SetFocus();
+    TakeFocus();
     wxPanel::Refresh(true);
 }
 
