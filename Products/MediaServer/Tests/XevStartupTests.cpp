@@ -250,6 +250,20 @@ protected:
 
     std::string Log() const { return ZelTest::ReadFileBytes(state_ / "Zelkor" / "Pravion" / "log.txt"); }
 
+    // The in-process MIDI system the program finds, with one controller per
+    // name; their sources in that order.
+    std::vector<MidiRef> UseMidiControllers(std::initializer_list<const char*> names)
+    {
+        auto owned = std::make_unique<InProcessMidiEndpoints>();
+        std::vector<MidiRef> sources;
+        for (const char* name : names) {
+            sources.push_back(owned->AddEndpoint(MidiObjectType::Source, name, name));
+        }
+        midi_ = owned.get();
+        gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+        return sources;
+    }
+
     // The program finds a line input on the in-process sound system.
     void UseLineInput()
     {
@@ -326,6 +340,8 @@ protected:
     ZelTest::ScopedEnvironment cacheHome_{"XDG_CACHE_HOME", (dir_.path() / "cache").c_str()};
     std::shared_ptr<RecordingMessageBox> messages_;
     std::shared_ptr<AudioTest::FakeSystem> sound_;
+    // Owned by the MIDI service, from UseMidiControllers on.
+    InProcessMidiEndpoints* midi_ = nullptr;
 };
 
 // Called on the engine thread at the start of every frame.
@@ -547,11 +563,10 @@ TEST_F(XevStartupTest, InTheaterModeBindingsFollowAConsoleAKeyAndTheActiveMidiCo
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    auto owned = std::make_unique<InProcessMidiEndpoints>();
-    InProcessMidiEndpoints& system = *owned;
-    const MidiRef pad = system.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
-    const MidiRef knobs = system.AddEndpoint(MidiObjectType::Source, "Knobs", "Knobs");
-    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    const std::vector<MidiRef> controllers = UseMidiControllers({"Pad", "Knobs"});
+    const MidiRef pad = controllers[0];
+    const MidiRef knobs = controllers[1];
+    InProcessMidiEndpoints& system = *midi_;
     WritePreferences("", "<INACTIVEMIDIDEVICES><DEVICE NAME=\"Knobs 1\"/></INACTIVEMIDIDEVICES>");
 
     std::vector<std::wstring> openAtStart;
@@ -643,10 +658,8 @@ TEST_F(XevStartupTest, InSimpleModeACellAndThePatchWindowFollowAConsoleAControll
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    auto owned = std::make_unique<InProcessMidiEndpoints>();
-    InProcessMidiEndpoints& system = *owned;
-    const MidiRef pad = system.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
-    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
     fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
     std::ofstream(dir_.path() / "library" / "SimpleModeShow" / "Controls.xml") << kBoundShowControls;
 
@@ -780,10 +793,8 @@ TEST_F(XevStartupTest, InTheaterModeTheCuePlayerControlsFollowAConsoleAControlle
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    auto owned = std::make_unique<InProcessMidiEndpoints>();
-    InProcessMidiEndpoints& system = *owned;
-    const MidiRef pad = system.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
-    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
     // The show's bindings: play and the controls channel on the console, the
     // cue on a controller (its full swing reaching half), stop on a key.
     {

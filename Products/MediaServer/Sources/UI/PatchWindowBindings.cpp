@@ -55,7 +55,7 @@ void PatchWindowBindings::UpdateControlBindings(int flags)
             if ((flags & kind) == 0) {
                 return;
             }
-            UnbindControl(adapter);
+            ReleaseAdapter(*this, adapter);
             adapter.SetMapping(mapping);
             if (adapter.IsBound()) {
                 RegisterCallback(&adapter, callback);
@@ -67,46 +67,28 @@ void PatchWindowBindings::UpdateControlBindings(int flags)
     }
 }
 
-void PatchWindowBindings::UnbindControl(ControlChannelAdapter& adapter)
-{
-    if (!adapter.IsBound()) {
-        return;
-    }
-    // Unbinding waits for a callback under way; only then does its object go.
-    adapter.Unbind();
-    UnregisterCallback(&adapter);
-}
-
 void PatchWindowBindings::UnbindControls(int flags)
 {
     for (Adapters& adapters : adapters_) {
         if ((flags & kKeyboard) != 0) {
-            UnbindControl(adapters.keyboard);
+            ReleaseAdapter(*this, adapters.keyboard);
         }
     }
     for (Adapters& adapters : adapters_) {
         if ((flags & kMidi) != 0) {
-            UnbindControl(adapters.midi);
+            ReleaseAdapter(*this, adapters.midi);
         }
     }
     for (Adapters& adapters : adapters_) {
         if ((flags & kDmx) != 0) {
-            UnbindControl(adapters.dmx);
+            ReleaseAdapter(*this, adapters.dmx);
         }
     }
 }
 
 const ControlChannelAdapter& PatchWindowBindings::GetAdapter(Control control, int kind) const
 {
-    const Adapters& adapters = adapters_[static_cast<std::size_t>(control)];
-    switch (kind) {
-    case kKeyboard:
-        return adapters.keyboard;
-    case kMidi:
-        return adapters.midi;
-    default:
-        return adapters.dmx;
-    }
+    return adapters_[static_cast<std::size_t>(control)].Get(kind);
 }
 
 PatchWindowBindings::Requests PatchWindowBindings::TakeRequests()

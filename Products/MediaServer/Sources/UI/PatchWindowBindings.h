@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Controllers/ControlChannelAdapters.h"
 #include "Services/Controllers/ControlLatch.h"
 #include "System/T_CallbackObserver.h"
+#include "UI/ControllerAdapterSet.h"
 
 // The show controls of the simple-mode patch window: "TOGGLELATCH" flips the
 // latch, "PATCHDISPLAYOFFSET" scrolls the cell strip and "PATCHSELECTOR"
@@ -20,10 +20,10 @@
 // The latch itself is read by the cells' adapters on any thread.
 class PatchWindowBindings : public ControlLatch, public T_CallbackObserver<PatchWindowBindings> {
 public:
-    static constexpr int kKeyboard = 1;
-    static constexpr int kMidi = 2;
-    static constexpr int kDmx = 4;
-    static constexpr int kAll = 7;
+    static constexpr int kKeyboard = BindingKind::kKeyboard;
+    static constexpr int kMidi = BindingKind::kMidi;
+    static constexpr int kDmx = BindingKind::kDmx;
+    static constexpr int kAll = BindingKind::kAll;
     static constexpr int32_t kCellCount = 128;
     static constexpr int32_t kPatchCount = 64;
 
@@ -62,14 +62,9 @@ public:
     const ControlChannelAdapter& GetAdapter(Control control, int kind) const;
 
 private:
-    struct Adapters {
-        DMXControlChannelAdapter dmx;
-        MidiControlChannelAdapter midi;
-        KeyboardControlChannelAdapter keyboard;
-    };
+    using Adapters = ControllerAdapterSet;
     using Method = T_CallbackObserver<PatchWindowBindings>::Method;
 
-    void UnbindControl(ControlChannelAdapter& adapter);
     void OnToggleLatchControl(Observable* source, ObservableData* data);
     void OnPatchDisplayOffsetControl(Observable* source, ObservableData* data);
     void OnPatchSelectorDMX(Observable* source, ObservableData* data);

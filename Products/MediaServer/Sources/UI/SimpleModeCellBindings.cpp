@@ -94,27 +94,16 @@ void SimpleModeCellBindings::SetCell(SimpleModeCell* cell)
     SyncKnobCodes();
 }
 
-void SimpleModeCellBindings::UnbindAdapter(ControlChannelAdapter& adapter)
-{
-    if (!adapter.IsBound()) {
-        return;
-    }
-    // Unbinding first waits for a callback under way; only then does the
-    // callback object go.
-    adapter.Unbind();
-    UnregisterCallback(&adapter);
-}
-
 void SimpleModeCellBindings::UnbindAll(Adapters& adapters, int flags)
 {
     if ((flags & kKeyboard) != 0) {
-        UnbindAdapter(adapters.keyboard);
+        ReleaseAdapter(*this, adapters.keyboard);
     }
     if ((flags & kDmx) != 0) {
-        UnbindAdapter(adapters.dmx);
+        ReleaseAdapter(*this, adapters.dmx);
     }
     if ((flags & kMidi) != 0) {
-        UnbindAdapter(adapters.midi);
+        ReleaseAdapter(*this, adapters.midi);
     }
 }
 
@@ -138,7 +127,7 @@ void SimpleModeCellBindings::BindTarget(Adapters& adapters, const ControlMapping
                                         Method callback)
 {
     auto bind = [&](auto& adapter, const auto& mapping) {
-        UnbindAdapter(adapter);
+        ReleaseAdapter(*this, adapter);
         adapter.SetMapping(mapping);
         if (adapter.IsBound()) {
             RegisterCallback(&adapter, callback);
@@ -187,22 +176,9 @@ void SimpleModeCellBindings::BindPause(int flags)
                &SimpleModeCellBindings::OnPauseBinding);
 }
 
-ControlChannelAdapter& SimpleModeCellBindings::KnobAdapter(int slot, int kind)
-{
-    return const_cast<ControlChannelAdapter&>(std::as_const(*this).KnobAdapter(slot, kind));
-}
-
 const ControlChannelAdapter& SimpleModeCellBindings::KnobAdapter(int slot, int kind) const
 {
-    const Adapters& adapters = knobs_[static_cast<std::size_t>(slot)];
-    switch (kind) {
-    case kKeyboard:
-        return adapters.keyboard;
-    case kMidi:
-        return adapters.midi;
-    default:
-        return adapters.dmx;
-    }
+    return knobs_[static_cast<std::size_t>(slot)].Get(kind);
 }
 
 bool SimpleModeCellBindings::IsKnobBound(int slot, int kind) const
@@ -241,7 +217,7 @@ bool SimpleModeCellBindings::BindKnobs(int flags)
             if ((flags & kind) == 0) {
                 return;
             }
-            UnbindAdapter(adapter);
+            ReleaseAdapter(*this, adapter);
             if (!mapping.IsValid()) {
                 return;
             }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "Controllers/ControlChannelAdapters.h"
 #include "Model/FourCharCode.h"
 #include "System/T_CallbackObserver.h"
+#include "UI/ControllerAdapterSet.h"
 
 class ControlLatch;
 class ControlMappingSelection;
@@ -26,11 +26,10 @@ class SimpleModeCell;
 // cell that was shown.
 class SimpleModeCellBindings : public T_CallbackObserver<SimpleModeCellBindings> {
 public:
-    // Binding kinds, as flags.
-    static constexpr int kKeyboard = 1;
-    static constexpr int kMidi = 2;
-    static constexpr int kDmx = 4;
-    static constexpr int kAll = 7;
+    static constexpr int kKeyboard = BindingKind::kKeyboard;
+    static constexpr int kMidi = BindingKind::kMidi;
+    static constexpr int kDmx = BindingKind::kDmx;
+    static constexpr int kAll = BindingKind::kAll;
     static constexpr int kSlotCount = 3;
 
     // The intensity binding as the cell's label shows it.
@@ -89,20 +88,9 @@ public:
     bool IsKnobBound(int slot, int kind) const;
 
 private:
-    struct Adapters {
-        explicit Adapters(const ControlLatch* latch = nullptr)
-            : keyboard(latch)
-            , midi(latch)
-            , dmx(latch)
-        {
-        }
-        KeyboardControlChannelAdapter keyboard;
-        MidiControlChannelAdapter midi;
-        DMXControlChannelAdapter dmx;
-    };
+    using Adapters = ControllerAdapterSet;
     using Method = T_CallbackObserver<SimpleModeCellBindings>::Method;
 
-    void UnbindAdapter(ControlChannelAdapter& adapter);
     void UnbindAll(Adapters& adapters, int flags);
     void BindTarget(Adapters& adapters, const ControlMappingSelection& selection, int flags, Method callback);
     void BindIntensity(int flags);
@@ -110,7 +98,6 @@ private:
     bool BindKnobs(int flags);
     // The slot's adapter already follows a channel an earlier slot follows.
     bool FollowsEarlierSlot(int slot, int kind) const;
-    ControlChannelAdapter& KnobAdapter(int slot, int kind);
     const ControlChannelAdapter& KnobAdapter(int slot, int kind) const;
 
     void OnIntensityBinding(Observable* source, ObservableData* data);
