@@ -1,7 +1,7 @@
 // The simple-mode cell bindings against the 30 ms user-interface heartbeat:
 // the merged selection over all 8,192 cells of the show and its write-back
 // (the settings dialog's "all patches, all cells" choice).
-// "heartbeat" gives each iteration as a fraction of the heartbeat.
+// "per_heartbeat" gives how many runs fit in one heartbeat.
 
 #include <benchmark/benchmark.h>
 
@@ -37,9 +37,9 @@ ControlMappings EveryCellBound()
 
 void ReportHeartbeat(benchmark::State& state)
 {
-    // Rate inverted: seconds per (iteration x heartbeat).
-    state.counters["heartbeat"] = benchmark::Counter(static_cast<double>(state.iterations()) * kHeartbeatSeconds,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Runs per second times the heartbeat.
+    state.counters["per_heartbeat"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kHeartbeatSeconds, benchmark::Counter::kIsRate);
 }
 
 void BM_ReadTargetSelectionAllCells(benchmark::State& state)
