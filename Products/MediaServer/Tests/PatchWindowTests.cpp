@@ -418,4 +418,49 @@ TEST_F(PatchWindowTest, TheCueModeSwitchMakesTheCueButtonOnceAndOnlyHidesItLater
     EXPECT_FALSE(cue->IsShown());
 }
 
+TEST_F(PatchWindowTest, ATextFileInALyricsFolderTurnsTheEmptyKnobsIntoButtonsThatSendPressAndRelease)
+{
+    wxImage page(64, 48);
+    page.SetRGB(wxRect(0, 0, 64, 48), 20, 20, 20);
+    fs::create_directories(root_ / "249_Lyrics");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(root_ / "249_Lyrics" / "001_page.png", ZelTest::PngBytes(page)));
+    Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>();
+    ASSERT_TRUE(Zel::Singleton<MediaLibrary>::instance_->Load());
+    TextLibrary::Instance()->SetText(7, L"song.txt");
+    MakeWindow(800);
+    SimpleModeCell& model = Patch(0)->GetCells()[0];
+    XevSimpleModeCell* widget = Cell(0);
+    EXPECT_TRUE(widget->GetKnob(0)->IsShown());
+    EXPECT_FALSE(widget->GetKnobButton(0)->IsShown());
+
+    model.SetParameter(SimpleModeCell::kVisualLibrary, 249.0f / 255.0f);
+    model.SetParameter(SimpleModeCell::kVisualFile, 1.0f / 255.0f);
+    model.SetParameter(SimpleModeCell::kText, 7.0f / 255.0f);
+    widget->Refresh(XevSimpleModeCell::kAllBindings);
+    Settle();
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_TRUE(widget->GetKnobButton(slot)->IsShown()) << slot;
+        EXPECT_FALSE(widget->GetKnob(slot)->IsShown()) << slot;
+    }
+    EXPECT_EQ(model.GetBindingSlot(0).code, MakeFourCharCode("LPRV"));
+
+    // A real press of the first button sends 1, its release 0.
+    XevGradientToggleButton* button = widget->GetKnobButton(0);
+    const wxSize size = button->GetClientSize();
+    input_.MoveTo(*button, wxPoint(size.x / 2, size.y / 2));
+    input_.Simulator().MouseDown();
+    EXPECT_TRUE(PumpUntil([&] { return model.GetParameterByCode(MakeFourCharCode("LPRV")) == 1.0f; }));
+    input_.Simulator().MouseUp();
+    EXPECT_TRUE(PumpUntil([&] { return model.GetParameterByCode(MakeFourCharCode("LPRV")) == 0.0f; }));
+
+    // Another text: the knobs come back.
+    model.SetParameter(SimpleModeCell::kText, 1.0f / 255.0f);
+    widget->Refresh(XevSimpleModeCell::kAllBindings);
+    Settle();
+    EXPECT_TRUE(widget->GetKnob(0)->IsShown());
+    EXPECT_FALSE(widget->GetKnobButton(0)->IsShown());
+    EXPECT_EQ(model.GetBindingSlot(0).code, 0u);
+    delete TextLibrary::Existing();
+}
+
 } // namespace

@@ -14,9 +14,11 @@
 #include <wx/mstream.h>
 
 #include "PravionProgramFixture.h"
+#include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/UdpEndpoint.h"
 #include "ZelTest/WaitUntil.h"
 #ifdef ZEL_TEST_MOVIES
 #include "ZelTest/TestMovies.h"
@@ -267,6 +269,39 @@ TEST_F(PravionCellStripTest, DraggingCellOnesSliderFadesItsStillInOnTheOutputAnd
         return Count(shot, 56, 85, 130) == 0;
     }, 60s, 200ms)) << Count(shot, 56, 85, 130) << " pixels of the playing colour";
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return OutputIsBlack(); }, 60s, 200ms));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// A console's fader on cell 1's channel plays it: the show's control
+// mappings bind the cell's intensity to DMX channel 12.
+TEST_F(PravionCellStripTest, ArtDmxOnCellOnesChannelFadesItsStillInOnTheOutputAndOutAgain)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(ZelTest::WriteFileBytes(
+        LibraryRoot() / "SimpleModeShow" / "Controls.xml",
+        "<Controls><Description>console</Description><Patches><Patch><Index>0</Index><Cell><Index>0</Index>"
+        "<Control><Target>INTENSITY</Target><Dmx><Channel>dmx:0:%d:12</Channel></Dmx></Control></Cell></Patch>"
+        "</Patches></Controls>"));
+    display_.emplace("3200x1080x24");
+    ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ZelTest::UdpEndpoint console{"127.0.0.1", 0};
+    // A console repeats its universe, so a datagram sent before the input
+    // listens is sent again.
+    auto send = [&](uint8_t level) {
+        std::vector<uint8_t> levels(512, 0);
+        levels[11] = level;
+        console.SendTo("127.0.0.1", 6454, ArtNetTest::ArtDmx(0, 0, levels));
+    };
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        send(255);
+        return OutputShowsTheStill();
+    }, 60s, 200ms)) << OutputCentre();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        send(0);
+        return OutputIsBlack();
+    }, 60s, 200ms));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

@@ -128,6 +128,9 @@ public:
     XevTextToggleButton* GetCueButton() const noexcept { return cueButton_; }
     XevGradientToggleButton* GetPauseButton() const noexcept { return pauseButton_; }
     XevCellMappingText* GetMappingText() const noexcept { return mappingText_; }
+    // slot: 0..2.
+    XevRotaryButton* GetKnob(int slot) const { return knobs_.at(static_cast<size_t>(slot)); }
+    XevGradientToggleButton* GetKnobButton(int slot) const { return knobButtons_.at(static_cast<size_t>(slot)); }
     const std::shared_ptr<wxBitmap>& GetThumbnail() const noexcept { return thumbnail_; }
     const std::shared_ptr<wxBitmap>& GetEmptyImage() const noexcept { return emptyImage_; }
     const std::shared_ptr<wxBitmap>& GetNoVisualImage() const noexcept { return noVisualImage_; }
