@@ -97,6 +97,7 @@
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
 #include "UIBase/Widgets/XevTimeCodeDialog.h"
@@ -878,6 +879,57 @@ TEST_F(XevStartupTest, InTheaterModeTheCuePlayerControlsFollowAConsoleAControlle
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
     EXPECT_TRUE(stopLit);
     EXPECT_FALSE(stopOut);
+}
+
+TEST_F(XevStartupTest, InTheaterModeACellsCueButtonAddsACueForItsCellAndALibraryRefreshReachesTheShownCells)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    int32_t added = -1;
+    int32_t addedCell = -1;
+    int32_t addedPatch = -2;
+    int refreshedFolder = -1;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* strip = frame->GetPatchWindow();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_GT(strip->GetShownEnd(), 2);
+        CueList* active = RunningCuePanel()->GetCueListSet().GetActiveCueList();
+        ASSERT_NE(active, nullptr);
+        const int32_t before = active->GetCueCount();
+        // Cell 3 in cue-player mode: a real click on its CUE button.
+        XevSimpleModeCell* cell = strip->GetCells()[2];
+        cell->SetDisplayMode(true, wxSize(153, 665));
+        cell->Layout();
+        XevTextToggleButton* cue = cell->GetCueButton();
+        ASSERT_NE(cue, nullptr);
+        // The push button's press and release, as its click sends them (the
+        // in-process frame is not on the screen).
+        for (const int value : {1, 0}) {
+            wxCommandEvent push(wxEVT_BUTTON, cue->GetId());
+            push.SetInt(value);
+            push.SetEventObject(cue);
+            cue->GetEventHandler()->ProcessEvent(push);
+            if (value == 1) {
+                EXPECT_EQ(active->GetCueCount(), before) << "a press alone adds nothing";
+            }
+        }
+        added = active->GetCueCount() - before;
+        if (added > 0) {
+            addedCell = active->GetCues().back().GetVisualPresetIndex();
+            addedPatch = active->GetCues().back().GetPatchIndex();
+        }
+        // A folder written behind the widget's back shows after the library's refresh.
+        SimpleModeShow::Existing()->GetPatch(0)->GetCells()[1].SetParameter(SimpleModeCell::kVisualLibrary,
+                                                                              9.0f / 255.0f);
+        XevApplication::GetInstance()->RefreshBrisaCells();
+        refreshedFolder = strip->GetCells()[1]->GetLibrarySpin()->wxSpinCtrl::GetValue();
+    }));
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(addedCell, 2);
+    EXPECT_EQ(addedPatch, 0);
+    EXPECT_EQ(refreshedFolder, 9);
 }
 
 TEST_F(XevStartupTest, InTheaterModeTheCueListsAreSavedBeforeTheLibraryRootChangesAndReadFromTheNewRoot)

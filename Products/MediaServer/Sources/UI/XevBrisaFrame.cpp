@@ -32,6 +32,10 @@ XevBrisaFrame::XevBrisaFrame()
 XevBrisaFrame::~XevBrisaFrame()
 {
     if (patchWindow_ != nullptr) {
+        if (cuePlayer_) {
+            patchWindow_->RemoveCellObserver(cuePlayer_->GetViewer());
+            patchWindow_->RemoveCellObserver(cuePlayer_.get());
+        }
         patchWindow_->Shutdown();
     }
     XevSimpleModeCell::ReleaseSharedImages();
@@ -94,6 +98,11 @@ void XevBrisaFrame::BuildPatchWindow()
                          wxHSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER);
     patchWindow_->SetBackgroundColour(XevApplication::GetBackgroundColour());
     patchWindow_->Create(this, wxSize(800, 725), wxSize(153, 665), wxSize(128, 96));
+    // The cells' cue buttons add cues and put cells on the selected cues.
+    if (cuePlayer_) {
+        patchWindow_->AddCellObserver(cuePlayer_->GetViewer());
+        patchWindow_->AddCellObserver(cuePlayer_.get());
+    }
     // Beside the preview column, under the cue player, until the edition's
     // own layout places it: below the previews it would push the master
     // controls and the status strip off a 1080-line screen.
