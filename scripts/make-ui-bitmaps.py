@@ -493,3 +493,49 @@ def logo(width, height, text, scale):
 
 write_png(os.path.join(ROOT, "skin/zel_toplogo.png"), 160, 24, logo(160, 24, "ZELKOR", 2))
 write_png(os.path.join(ROOT, "skin/zel_logo_ultor.png"), 200, 24, logo(200, 24, "PRAVION", 2))
+
+
+# The simple-mode cells: the title picture with the cell number (white on
+# transparent, 2 x 2 pixels a dot) and the priority pictures of the header.
+DIGITS = {
+    "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
+    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    "6": ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
+    "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
+    "8": ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
+    "9": ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
+}
+
+
+def cell_number(number):
+    text = str(number)
+
+    def pixel(x, y):
+        gx, gy = (x - 2) // 2, (y - 3) // 2
+        if x >= 2 and y >= 3 and 0 <= gy < 7 and 0 <= gx < len(text) * 6 and gx % 6 < 5:
+            if DIGITS[text[gx // 6]][gy][gx % 6] == "1":
+                return (255, 255, 255, 255)
+        return (0, 0, 0, 0)
+    return 40, 20, pixel
+
+
+os.makedirs(os.path.join(ROOT, "skin", "cell_ids"), exist_ok=True)
+for number in range(1, 129):
+    save("skin/cell_ids/cell_id_%d.png" % number, cell_number(number))
+
+
+def priority_header(lit):
+    def pixel(x, y):
+        for bar, (y0, y1) in enumerate(((3, 5), (8, 10), (13, 15))):
+            if y0 <= y <= y1 and 3 <= x <= 16:
+                return (26, 143, 255, 255) if bar == lit else (90, 90, 90, 255)
+        return (0, 0, 0, 0)
+    return 20, 19, pixel
+
+
+for name, lit in (("frg", 0), ("mid", 1), ("bkg", 2)):
+    save("buttons/priority-%s-off.png" % name, priority_header(lit))

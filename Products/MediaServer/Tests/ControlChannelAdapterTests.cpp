@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "ControlInputsSupport.h"
 #include "Controllers/ControlChannelAdapters.h"
 #include "Model/ControlMapping.h"
 #include "Model/Preferences.h"
@@ -18,32 +19,17 @@
 
 namespace {
 
-// The control inputs as the simple-mode edition starts them: one MIDI
-// controller "Pad" on an in-process MIDI system opened by the merged input,
-// two DMX inputs and the keyboard.
+// The control inputs of the simple-mode edition, fresh for each test.
 class ControlChannelAdapterTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        pad_ = system_.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
-        MidiService::Install(std::make_shared<LinuxMidiService>(std::move(owned_)));
-        MultiMIDIInputAdapter::Instance()->UpdateInputs({});
-        for (const wchar_t* name : {L"Console", L"Desk"}) {
-            auto device = std::make_unique<ZelTest::TestDMXDevice>(name);
-            devices_.push_back(device.get());
-            DMXService::Instance()->AddDevice(std::move(device));
-        }
-        devices_[1]->SetUniverses(3, 1);
-    }
     void TearDown() override
     {
-        MultiMIDIInputAdapter::Instance()->CloseInputs();
-        MidiService::Release();
+        inputs_.reset();
         SingletonRegistry::GetInstance()->RemoveAll(true);
     }
 
-    static void Frame() { ControllerService::Instance()->Update(1.0); }
-    void PlayController(uint8_t number, uint8_t value) { system_.Play(pad_, {{0xB2, number, value}}); }
+    static void Frame() { TestControlInputs::Frame(); }
+    void PlayController(uint8_t number, uint8_t value) { inputs_->PlayController(number, value); }
 
     static void NameDmxInterface(const wchar_t* name)
     {
@@ -52,17 +38,15 @@ protected:
         Preferences::Instance()->SetSettings(record);
     }
 
-    std::unique_ptr<InProcessMidiEndpoints> owned_ = std::make_unique<InProcessMidiEndpoints>();
-    InProcessMidiEndpoints& system_ = *owned_;
-    MidiRef pad_ = 0;
-    std::vector<ZelTest::TestDMXDevice*> devices_;
+    std::unique_ptr<TestControlInputs> inputs_ = std::make_unique<TestControlInputs>();
+    InProcessMidiEndpoints& system_ = inputs_->System();
+    MidiRef pad_ = inputs_->Pad();
+    std::vector<ZelTest::TestDMXDevice*> devices_ = {&inputs_->Device(0), &inputs_->Device(1)};
 };
 
 MidiMapping Midi(const char* text)
 {
-    MidiMapping mapping;
-    EXPECT_TRUE(mapping.ParseChannelName(text)) << text;
-    return mapping;
+    return ParsedMidi(text);
 }
 
 TEST_F(ControlChannelAdapterTest, AMidiBindingFollowsTheMergedInputWithItsRangeAndSensitivity)

@@ -65,6 +65,7 @@
 #include "Model/SimpleModeCell.h"
 #include "Model/SimpleModeShow.h"
 #include "Pointers/ZelSingleton.h"
+#include "WidgetInput.h"
 #include "ZelTest/PravionProgram.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
@@ -92,7 +93,11 @@
 #include "ToolkitSession.h"
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevApplication.h"
+#include "UI/SimpleModeCellBindings.h"
 #include "UI/XevBrisaFrame.h"
+#include "UI/XevPatchWindow.h"
+#include "UI/XevSimpleModeCell.h"
+#include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
 #include "UIBase/Widgets/XevTimeCodeDialog.h"
@@ -246,6 +251,20 @@ protected:
 
     std::string Log() const { return ZelTest::ReadFileBytes(state_ / "Zelkor" / "Pravion" / "log.txt"); }
 
+    // The in-process MIDI system the program finds, with one controller per
+    // name; their sources in that order.
+    std::vector<MidiRef> UseMidiControllers(std::initializer_list<const char*> names)
+    {
+        auto owned = std::make_unique<InProcessMidiEndpoints>();
+        std::vector<MidiRef> sources;
+        for (const char* name : names) {
+            sources.push_back(owned->AddEndpoint(MidiObjectType::Source, name, name));
+        }
+        midi_ = owned.get();
+        gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+        return sources;
+    }
+
     // The program finds a line input on the in-process sound system.
     void UseLineInput()
     {
@@ -322,6 +341,8 @@ protected:
     ZelTest::ScopedEnvironment cacheHome_{"XDG_CACHE_HOME", (dir_.path() / "cache").c_str()};
     std::shared_ptr<RecordingMessageBox> messages_;
     std::shared_ptr<AudioTest::FakeSystem> sound_;
+    // Owned by the MIDI service, from UseMidiControllers on.
+    InProcessMidiEndpoints* midi_ = nullptr;
 };
 
 // Called on the engine thread at the start of every frame.
@@ -543,11 +564,10 @@ TEST_F(XevStartupTest, InTheaterModeBindingsFollowAConsoleAKeyAndTheActiveMidiCo
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    auto owned = std::make_unique<InProcessMidiEndpoints>();
-    InProcessMidiEndpoints& system = *owned;
-    const MidiRef pad = system.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
-    const MidiRef knobs = system.AddEndpoint(MidiObjectType::Source, "Knobs", "Knobs");
-    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    const std::vector<MidiRef> controllers = UseMidiControllers({"Pad", "Knobs"});
+    const MidiRef pad = controllers[0];
+    const MidiRef knobs = controllers[1];
+    InProcessMidiEndpoints& system = *midi_;
     WritePreferences("", "<INACTIVEMIDIDEVICES><DEVICE NAME=\"Knobs 1\"/></INACTIVEMIDIDEVICES>");
 
     std::vector<std::wstring> openAtStart;
@@ -620,6 +640,122 @@ TEST_F(XevStartupTest, InTheaterModeBindingsFollowAConsoleAKeyAndTheActiveMidiCo
     EXPECT_TRUE(knobFollowed);
 }
 
+// The show's control mappings of the bindings test: cell 1 of patch 1 on a
+// key, a MIDI note and a console channel, two of its knobs on one channel,
+// and the patch window's three controls.
+constexpr const char* kBoundShowControls = R"(<Controls><Description>bindings</Description>
+<PatchSelectorControllerRange>16</PatchSelectorControllerRange>
+<Control><Target>TOGGLELATCH</Target><Keyboard><Channel>keyboard:0:L</Channel></Keyboard></Control>
+<Control><Target>PATCHSELECTOR</Target><Dmx><Channel>dmx:0:%d:30</Channel></Dmx></Control>
+<Control><Target>PATCHDISPLAYOFFSET</Target><Midi><Channel>midi:all:omni:cc:6</Channel></Midi></Control>
+<Patches><Patch><Index>0</Index><Cell><Index>0</Index>
+<Control><Target>INTENSITY</Target><Midi><Channel>midi:all:omni:note:60</Channel></Midi>
+<Keyboard><Channel>keyboard:0:Q</Channel></Keyboard><Dmx><Channel>dmx:0:%d:12</Channel></Dmx></Control>
+<Parameters><Parameter><Index>0</Index><Control><Target>HUE</Target><Dmx><Channel>dmx:0:%d:20</Channel></Dmx>
+</Control></Parameter><Parameter><Index>1</Index><Control><Target>SATURATION</Target><Dmx>
+<Channel>dmx:0:%d:20</Channel></Dmx></Control></Parameter></Parameters></Cell></Patch></Patches></Controls>)";
+
+TEST_F(XevStartupTest, InSimpleModeACellAndThePatchWindowFollowAConsoleAControllerAndKeys)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
+    fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
+    std::ofstream(dir_.path() / "library" / "SimpleModeShow" / "Controls.xml") << kBoundShowControls;
+
+    SimpleModeCellBindings::Texts texts;
+    std::vector<std::pair<const char*, bool>> steps;
+    float saturationBefore = -1.0F;
+    float saturationAfter = -2.0F;
+    int scrolledTo = -1;
+    int expectedScroll = -2;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* window = frame->GetPatchWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_FALSE(window->GetCells().empty());
+        XevSimpleModeCell* widget = window->GetCells().front();
+        SimpleModeCell* cell = widget->GetModel();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(widget->GetBindings(), nullptr);
+        texts = widget->GetBindings()->GetTexts();
+        // The toolkit's events and idle time as the running program has them.
+        auto pump = [](const std::function<bool()>& condition) {
+            return RunFramesUntil([&] {
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->Yield(true);
+                wxTheApp->ProcessIdle();
+                return condition();
+            });
+        };
+        auto faded = [cell](float target) { return [cell, target] { return cell->GetIntensityTarget() == target; }; };
+        const LoopbackConsole console;
+        auto send = [&](int channel, uint8_t level, const std::function<bool()>& condition) {
+            return pump([&] {
+                console.Send(channel, level);
+                return condition();
+            });
+        };
+        steps.emplace_back("console fades in", send(12, 255, faded(1.0F)));
+        steps.emplace_back("console fades out", send(12, 0, faded(0.0F)));
+        system.Play(pad, {{0x90, 60, 127}});
+        steps.emplace_back("note fades in", pump(faded(1.0F)));
+        system.Play(pad, {{0x80, 60, 0}});
+        steps.emplace_back("note off fades out", pump(faded(0.0F)));
+
+        saturationBefore = cell->GetParameterByCode(MakeFourCharCode("SATU"));
+        steps.emplace_back("first knob follows",
+                           send(20, 51, [&] { return std::fabs(cell->GetParameterByCode(MakeFourCharCode("HUE_")) - 0.2F) < 1e-6F; }));
+        saturationAfter = cell->GetParameterByCode(MakeFourCharCode("SATU"));
+
+        // A key through the X server: the latch goes on, then the cell's key
+        // fades in at one press and out at the next.
+        WidgetInput input;
+        frame->Raise();
+        widget->SetFocus();
+        pump([] { return true; });
+        // Each press and release waits for the keyboard channel, which
+        // reports one value a poll.
+        const Channel* latchKey = KeyboardService::Instance()->GetChannel(L"L");
+        const Channel* cellKey = KeyboardService::Instance()->GetChannel(L"Q");
+        auto type = [&](const Channel* key, int code) {
+            input.Simulator().KeyDown(code);
+            const bool down = pump([&] { return key->GetValue() == 1.0F; });
+            input.Simulator().KeyUp(code);
+            return pump([&] { return key->GetValue() == 0.0F; }) && down;
+        };
+        steps.emplace_back("latch key", type(latchKey, 'L') && pump([&] { return window->latch; }));
+        steps.emplace_back("latched key fades in", type(cellKey, 'Q') && pump(faded(1.0F)));
+        const uint64_t drawn = EngineAdapter::Existing()->GetFrameCount();
+        pump([&] { return EngineAdapter::Existing()->GetFrameCount() > drawn + 3; });
+        steps.emplace_back("the release keeps it in", cell->GetIntensityTarget() == 1.0F);
+        steps.emplace_back("latched key fades out", type(cellKey, 'Q') && pump(faded(0.0F)));
+
+        steps.emplace_back("patch 3 at level 40", send(30, 40, [&] { return window->GetCurrentPatch()->GetPatchId() == 2; }));
+        steps.emplace_back("the widget shows patch 3", widget->GetModel() != cell);
+        steps.emplace_back("patch 16 at level 250", send(30, 250, [&] { return window->GetCurrentPatch()->GetPatchId() == 15; }));
+        steps.emplace_back("patch 1 at level 0", send(30, 0, [&] { return window->GetCurrentPatch()->GetPatchId() == 0; }));
+        steps.emplace_back("the widget shows cell 1 again", widget->GetModel() == cell);
+
+        // The display offset at full scrolls to the last position, at 0 back.
+        expectedScroll = 128 - window->GetVisibleCount();
+        system.Play(pad, {{0xB0, 6, 127}});
+        pump([&] { return window->GetFirst() == expectedScroll; });
+        scrolledTo = window->GetFirst();
+        system.Play(pad, {{0xB0, 6, 0}});
+        steps.emplace_back("offset 0 scrolls back", pump([&] { return window->GetFirst() == 0; }));
+    }));
+    EXPECT_EQ(texts, (SimpleModeCellBindings::Texts{L"Q", L"12", L"n.60"}));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(saturationAfter, saturationBefore);
+    EXPECT_EQ(scrolledTo, expectedScroll);
+}
+
 // The theater frame's cue player panel of the running program.
 CuePlayerWidgetManager* RunningCuePanel()
 {
@@ -658,10 +794,8 @@ TEST_F(XevStartupTest, InTheaterModeTheCuePlayerControlsFollowAConsoleAControlle
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    auto owned = std::make_unique<InProcessMidiEndpoints>();
-    InProcessMidiEndpoints& system = *owned;
-    const MidiRef pad = system.AddEndpoint(MidiObjectType::Source, "Pad", "Pad");
-    gFactory.midi = std::make_shared<LinuxMidiService>(std::move(owned));
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
     // The show's bindings: play and the controls channel on the console, the
     // cue on a controller (its full swing reaching half), stop on a key.
     {
@@ -745,6 +879,57 @@ TEST_F(XevStartupTest, InTheaterModeTheCuePlayerControlsFollowAConsoleAControlle
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
     EXPECT_TRUE(stopLit);
     EXPECT_FALSE(stopOut);
+}
+
+TEST_F(XevStartupTest, InTheaterModeACellsCueButtonAddsACueForItsCellAndALibraryRefreshReachesTheShownCells)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    int32_t added = -1;
+    int32_t addedCell = -1;
+    int32_t addedPatch = -2;
+    int refreshedFolder = -1;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* strip = frame->GetPatchWindow();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_GT(strip->GetShownEnd(), 2);
+        CueList* active = RunningCuePanel()->GetCueListSet().GetActiveCueList();
+        ASSERT_NE(active, nullptr);
+        const int32_t before = active->GetCueCount();
+        // Cell 3 in cue-player mode: a real click on its CUE button.
+        XevSimpleModeCell* cell = strip->GetCells()[2];
+        cell->SetDisplayMode(true, wxSize(153, 665));
+        cell->Layout();
+        XevTextToggleButton* cue = cell->GetCueButton();
+        ASSERT_NE(cue, nullptr);
+        // The push button's press and release, as its click sends them (the
+        // in-process frame is not on the screen).
+        for (const int value : {1, 0}) {
+            wxCommandEvent push(wxEVT_BUTTON, cue->GetId());
+            push.SetInt(value);
+            push.SetEventObject(cue);
+            cue->GetEventHandler()->ProcessEvent(push);
+            if (value == 1) {
+                EXPECT_EQ(active->GetCueCount(), before) << "a press alone adds nothing";
+            }
+        }
+        added = active->GetCueCount() - before;
+        if (added > 0) {
+            addedCell = active->GetCues().back().GetVisualPresetIndex();
+            addedPatch = active->GetCues().back().GetPatchIndex();
+        }
+        // A folder written behind the widget's back shows after the library's refresh.
+        SimpleModeShow::Existing()->GetPatch(0)->GetCells()[1].SetParameter(SimpleModeCell::kVisualLibrary,
+                                                                              9.0f / 255.0f);
+        XevApplication::GetInstance()->RefreshBrisaCells();
+        refreshedFolder = strip->GetCells()[1]->GetLibrarySpin()->wxSpinCtrl::GetValue();
+    }));
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(addedCell, 2);
+    EXPECT_EQ(addedPatch, 0);
+    EXPECT_EQ(refreshedFolder, 9);
 }
 
 TEST_F(XevStartupTest, InTheaterModeTheCueListsAreSavedBeforeTheLibraryRootChangesAndReadFromTheNewRoot)

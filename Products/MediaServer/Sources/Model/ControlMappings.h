@@ -88,6 +88,8 @@ public:
                                  const ControlMappingEntry& entry);
     // Removes the first patch of that index; the later ones move down.
     void ErasePatch(int32_t patchIndex);
+    // An indexed patch behind the others; a 65th throws std::bad_alloc.
+    PatchMapping& AppendPatch(int32_t patchIndex);
 
     bool HasMidiBindings() const;
     bool HasKeyboardBindings() const;
@@ -117,8 +119,6 @@ public:
 private:
     template <typename Store>
     void StoreInCells(int32_t patchIndex, int32_t cellIndex, Store store);
-    // An indexed patch; a 65th throws std::bad_alloc.
-    PatchMapping& AppendPatch(int32_t patchIndex);
     void ReadPatches(const tinyxml2::XMLElement& patches);
     void FillFromDefaultPatch(const PatchMapping& defaults);
     template <typename Uses, typename MatchPatch>

@@ -132,6 +132,8 @@ public:
     // Intensity: fades to the value, or jumps to it without fade.
     void SetIntensity(bool fade, float value);
     float GetIntensity() const { return fader_.GetValue(); }
+    // Where the intensity fades to.
+    float GetIntensityTarget() const { return fader_.GetTarget(); }
     // Fader duration = FADETIME x 100 s, then the observers hear of changes.
     void UpdateFadeTime();
     // Once per engine frame: ticks the fader at now (TimeService seconds),

@@ -75,6 +75,11 @@ public:
     bool IsDmxEnabled(int32_t index) const;
     bool IsMidiEnabled(int32_t index) const;
     bool GetFadeOutOnPatch() const noexcept { return settings_.fadeOutOnPatch != 0; }
+    // How many patches the MIDI and key patch selector spans (unclamped).
+    int32_t GetMidiPatchSelectionRange() const noexcept
+    {
+        return settings_.midi[SimpleModeShowSettings::kMidiPatchSelectionRangeChannel];
+    }
     // No trigger key and no set control key is this key (case counts).
     bool IsKeyFree(std::wstring_view key) const;
 

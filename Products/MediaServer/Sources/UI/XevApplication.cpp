@@ -86,6 +86,7 @@
 #include "UI/XevMapperDLLService.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevProjectHost.h"
+#include "UI/XevSimpleModeCell.h"
 #include "UI/XevSplashScreen.h"
 
 namespace {
@@ -745,6 +746,7 @@ void XevApplication::DestroyFrames()
 void XevApplication::RefreshBrisaCells()
 {
     if (brisaFrame_) {
+        brisaFrame_->RefreshShownCells(XevSimpleModeCell::kAllBindings);
         brisaFrame_->Refresh(false);
     }
 }

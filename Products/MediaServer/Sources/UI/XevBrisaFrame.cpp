@@ -11,13 +11,17 @@
 #include "Model/SimpleModePatch.h"
 #include "Model/SimpleModeShow.h"
 #include "UI/XevDeckPreview.h"
+#include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/XevPatchWindow.h"
+#include "UI/XevSimpleModeCell.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "Services/Keyboard/KeyboardService.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
 
 XevBrisaFrame::XevBrisaFrame()
-    : XevFrame(wxSize(1080, 800))
+    // Room for the preview column and five cells of the patch window.
+    : XevFrame(wxSize(1600, 960))
 {
     // Keys drive the simple mode's controls in this edition only.
     KeyboardService::Instance()->Enable();
@@ -27,6 +31,14 @@ XevBrisaFrame::XevBrisaFrame()
 
 XevBrisaFrame::~XevBrisaFrame()
 {
+    if (patchWindow_ != nullptr) {
+        if (cuePlayer_) {
+            patchWindow_->RemoveCellObserver(cuePlayer_->GetViewer());
+            patchWindow_->RemoveCellObserver(cuePlayer_.get());
+        }
+        patchWindow_->Shutdown();
+    }
+    XevSimpleModeCell::ReleaseSharedImages();
     // Saves the cue lists while its widgets still exist.
     cuePlayer_.reset();
     ReleaseGui();
@@ -46,6 +58,7 @@ bool XevBrisaFrame::Init(int argc, wchar_t** argv)
         }
     }
     BuildCuePlayer();
+    BuildPatchWindow();
     CreateDisplayers(argc, argv);
     StartEngine();
     return StartTimers();
@@ -69,6 +82,64 @@ void XevBrisaFrame::BuildCuePlayer()
     leftPanel_->GetSizer()->Add(cuePlayer_->GetSizer(), 0, wxEXPAND | wxALL, 5);
     content->GetSizer()->Insert(0, leftPanel_, 0, wxEXPAND);
     content->Layout();
+}
+
+void XevBrisaFrame::BuildPatchWindow()
+{
+    wxWindow* content = GetMasterPreview() != nullptr ? GetMasterPreview()->GetParent() : nullptr;
+    if (content == nullptr || content->GetSizer() == nullptr) {
+        return;
+    }
+    if (!XevSimpleModeCell::LoadSharedImages()) {
+        ZEL_LOG_ERROR("The simple-mode cell pictures could not be loaded");
+    }
+    patchWindow_ = new XevPatchWindow(); // a child window of the content panel
+    patchWindow_->Create(content, XRCID("ID_PATCHWINDOW"), wxDefaultPosition, wxSize(800, 725),
+                         wxHSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER);
+    patchWindow_->SetBackgroundColour(XevApplication::GetBackgroundColour());
+    patchWindow_->Create(this, wxSize(800, 725), wxSize(153, 665), wxSize(128, 96));
+    // The cells' cue buttons add cues and put cells on the selected cues.
+    if (cuePlayer_) {
+        patchWindow_->AddCellObserver(cuePlayer_->GetViewer());
+        patchWindow_->AddCellObserver(cuePlayer_.get());
+    }
+    // Beside the preview column, under the cue player, until the edition's
+    // own layout places it: below the previews it would push the master
+    // controls and the status strip off a 1080-line screen.
+    wxSizer* column = content->GetSizer();
+    auto* outer = new wxBoxSizer(wxVERTICAL); // the content panel owns it
+    if (leftPanel_ != nullptr && column->Detach(leftPanel_)) {
+        outer->Add(leftPanel_, 0, wxEXPAND);
+    }
+    auto* row = new wxBoxSizer(wxHORIZONTAL); // owned by the outer sizer
+    content->SetSizer(outer, false);
+    row->Add(column, 0, wxEXPAND);
+    row->Add(patchWindow_, 1, wxEXPAND | wxALL, 5);
+    outer->Add(row, 1, wxEXPAND);
+    SimpleModeShow* show = SimpleModeShow::Existing();
+    if (show != nullptr && show->GetPatchCount() > 0) {
+        show->SetSavingSuspended(true);
+        patchWindow_->ShowPatch(show->GetPatch(0), true);
+        show->SetSavingSuspended(false);
+        show->GetPatch(0)->Save();
+    }
+    patchWindow_->UpdateControlBindings(XevSimpleModeCell::kAllBindings);
+    content->Layout();
+}
+
+void XevBrisaFrame::SelectPatchCell(int32_t cellIndex, int32_t patchIndex)
+{
+    if (patchWindow_ != nullptr) {
+        patchWindow_->SelectPatch(patchIndex);
+        patchWindow_->RevealCell(cellIndex);
+    }
+}
+
+void XevBrisaFrame::RefreshShownCells(int flags)
+{
+    if (patchWindow_ != nullptr) {
+        patchWindow_->RefreshShownCells(flags);
+    }
 }
 
 void XevBrisaFrame::SaveCueLists()

@@ -9,6 +9,7 @@ class CuePlayerWidgetManager;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxPanel;
+class XevPatchWindow;
 
 // The main frame of the simple-mode edition (Brisa, theater mode): the cue
 // player panel in its left panel beside the previews. Its cells and patch
@@ -32,8 +33,12 @@ public:
     // nothing before the cue player is built.
     void SaveCueLists();
     void ResetCuePlayer();
-    // Without the patch window there is no cell to show.
-    void SelectPatchCell(int32_t, int32_t) override {}
+    // Brings the cell of the patch into view in the patch window.
+    void SelectPatchCell(int32_t cellIndex, int32_t patchIndex) override;
+    // The shown cells re-read their cells and bindings.
+    void RefreshShownCells(int flags);
+    // Null before Init.
+    XevPatchWindow* GetPatchWindow() const noexcept { return patchWindow_; }
     // Null before Init.
     CuePlayerWidgetManager* GetCuePlayerWidgetManager() const noexcept { return cuePlayer_.get(); }
     wxPanel* GetLeftPanel() const noexcept { return leftPanel_; }
@@ -47,11 +52,14 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnClearShow(wxCommandEvent& event);
     void BuildCuePlayer();
+    void BuildPatchWindow();
 
     bool engineRestart_ = false;
     bool cueListStarted_ = false;
     // A child window of the frame's content: the toolkit owns it.
     wxPanel* leftPanel_ = nullptr;
+    // A child window of the frame's content: the toolkit owns it.
+    XevPatchWindow* patchWindow_ = nullptr;
     // Before the windows it wires, since it unwires them when it goes.
     std::unique_ptr<CuePlayerWidgetManager> cuePlayer_;
 };
