@@ -261,9 +261,10 @@ TEST_F(PatchWindowTest, ANumberTypedWithoutEnterGivesWayToTheCurrentPatchAfterTh
     MakeWindow(800);
     wxTextCtrl* field = window_->GetPatchNumberField();
     field->SelectAll();
+    // Before the focus and the text start the timer.
+    const auto typed = std::chrono::steady_clock::now();
     TypeIntoField(field, "9", false);
     EXPECT_EQ(field->GetValue(), "9");
-    const auto typed = std::chrono::steady_clock::now();
     EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == "1"; }));
     EXPECT_GE(std::chrono::steady_clock::now() - typed, 2900ms);
     EXPECT_EQ(window_->GetCurrentPatch(), Patch(0));

@@ -525,6 +525,11 @@ bool XevSimpleModeCell::Show(bool show)
 
 void XevSimpleModeCell::OnCellChanged(Observable*, ObservableData*)
 {
+    // A hidden widget re-reads its cell when it is shown again.
+    if (!IsShown()) {
+        stateDirty_ = true;
+        return;
+    }
     RefreshState(model_, true);
 }
 
