@@ -2,11 +2,12 @@
 // ShowPatch over the 128 cell widgets (patch changes at the first and at a
 // later scroll position, thumbnails answered from the files beside the
 // visuals or made anew), and one heartbeat's refresh with all 128 cells
-// fading. Goals: ShowPatch's median under one heartbeat with the thumbnails
-// at hand, the tick's cell work under a tenth of it. Needs an X display
-// (xvfb-run).
+// fading, and a console's DMX value on the way to cell 1's slider. Goals:
+// ShowPatch's median under one heartbeat with the thumbnails at hand, the
+// tick's cell work under a tenth of it. Needs an X display (xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,11 +15,16 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "Model/CellBindingSelections.h"
+#include "Model/ControlMapping.h"
+#include "Model/ControlMappingSelection.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
 #include "Model/SimpleModeShow.h"
 #include "Pointers/ZelSingleton.h"
+#include "Services/Controllers/ControllerService.h"
+#include "Services/DMX/DMXService.h"
 #include "Services/VisualSources/ImageLoaders/ImageLoaders.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -30,10 +36,13 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "System/ZelResourcesService.h"
+#include "UI/SimpleModeCellBindings.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UIBase/Widgets/XevSliders.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/TestDMXDevice.h"
 #include "ZelTest/WxGuiApp.h"
 
 namespace {
@@ -171,5 +180,57 @@ void BM_HeartbeatWithAllCellsFading(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HeartbeatWithAllCellsFading)->Unit(benchmark::kMillisecond);
+
+// A console's level on cell 1's INTENSITY channel (fade time 0), from the
+// DMX input's poll through the binding, the engine frame that moves the
+// fader and the heartbeat that tells the widget, to the cell's slider: the
+// time of one change's whole path, and the frames it takes.
+void BM_DmxValueToCellWidget(benchmark::State& state)
+{
+    ZelTest::WxGuiApp app;
+    if (!app.IsRunning()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    StripSurroundings strip;
+    auto owned = std::make_unique<ZelTest::TestDMXDevice>(L"Console");
+    ZelTest::TestDMXDevice* console = owned.get();
+    DMXService::Instance()->AddDevice(std::move(owned));
+    SimpleModeShow* show = SimpleModeShow::Instance();
+    constexpr const char* kIntensity = "INTENSITY";
+    ControlMappingEntry entry = ControlMappingEntry::ControlMappingEntryForTarget(kIntensity, std::strlen(kIntensity));
+    entry.dmx.SetChannel(12);
+    WriteTargetSelection(show->GetControlMappings(), 0, 0, entry.target, ControlMappingSelection::FromEntry(entry));
+    SimpleModeCell& cell = show->GetPatch(0)->GetCells().front();
+    cell.SetParameter(SimpleModeCell::kFadeTime, 0.0f);
+    XevSimpleModeCell* widget = strip.window->GetCells().front();
+    widget->UpdateControlBindings(SimpleModeCellBindings::kAll);
+    XevSimpleSlider* slider = widget->GetIntensitySlider();
+
+    bool on = false;
+    int64_t changes = 0;
+    int64_t frames = 0;
+    int64_t missed = 0;
+    for (auto _ : state) {
+        on = !on;
+        console->SetLevel(0, 12, on ? 255 : 0);
+        ControllerService::Instance()->Update(1.0);
+        int beats = 0;
+        do {
+            show->Update(nullptr, nullptr); // the engine's frame moves the faders
+            show->UpdateFadeTimes();        // the heartbeat tells the widgets
+            ++beats;
+        } while ((slider->GetValue() > 0.5f) != on && beats < 100);
+        missed += beats >= 100 ? 1 : 0;
+        frames += beats;
+        ++changes;
+    }
+    state.counters["frames_per_change"] = changes > 0 ? static_cast<double>(frames) / changes : 0.0;
+    state.counters["missed"] = static_cast<double>(missed);
+    widget->UnbindControls(SimpleModeCellBindings::kAll);
+    delete DMXService::Existing();
+    delete ControllerService::Existing();
+}
+BENCHMARK(BM_DmxValueToCellWidget)->Unit(benchmark::kMicrosecond);
 
 } // namespace
