@@ -18,10 +18,9 @@
 
 namespace {
 
-// A PNG of width x height black pixels, three bytes each.
-std::vector<uint8_t> BlackPng(unsigned width, unsigned height)
+// The bitmap saved as PNG bytes; the bitmap is unloaded.
+std::vector<uint8_t> SavePng(FIBITMAP* bitmap)
 {
-    FIBITMAP* bitmap = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24);
     FIMEMORY* memory = FreeImage_OpenMemory();
     FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0);
     BYTE* data = nullptr;
@@ -31,6 +30,12 @@ std::vector<uint8_t> BlackPng(unsigned width, unsigned height)
     FreeImage_CloseMemory(memory);
     FreeImage_Unload(bitmap);
     return bytes;
+}
+
+// A PNG of width x height black pixels, three bytes each.
+std::vector<uint8_t> BlackPng(unsigned width, unsigned height)
+{
+    return SavePng(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24));
 }
 
 // A PNG of 3 x 2 pixels with alpha; pixel (x, y) counted from the top.
@@ -50,15 +55,7 @@ std::vector<uint8_t> Png(bool alpha)
             }
         }
     }
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    std::vector<uint8_t> bytes(data, data + size);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(bitmap);
-    return bytes;
+    return SavePng(bitmap);
 }
 
 TEST(ZelImageTest, SizesAreCheckedAndRowsRoundedToFourBytes)
