@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FreeImage/ZelFreeImage.h"
@@ -10,8 +14,29 @@
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/TextSearch.h"
 
 namespace {
+
+// The bitmap saved as PNG bytes; the bitmap is unloaded.
+std::vector<uint8_t> SavePng(FIBITMAP* bitmap)
+{
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    std::vector<uint8_t> bytes(data, data + size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(bitmap);
+    return bytes;
+}
+
+// A PNG of width x height black pixels, three bytes each.
+std::vector<uint8_t> BlackPng(unsigned width, unsigned height)
+{
+    return SavePng(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 24));
+}
 
 // A PNG of 3 x 2 pixels with alpha; pixel (x, y) counted from the top.
 std::vector<uint8_t> Png(bool alpha)
@@ -30,15 +55,7 @@ std::vector<uint8_t> Png(bool alpha)
             }
         }
     }
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, 0);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    std::vector<uint8_t> bytes(data, data + size);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(bitmap);
-    return bytes;
+    return SavePng(bitmap);
 }
 
 TEST(ZelImageTest, SizesAreCheckedAndRowsRoundedToFourBytes)
@@ -98,6 +115,50 @@ TEST(ZelImageTest, FilesThatCannotBeDecodedGivePlaceholders)
     const std::string text = log.Text();
     EXPECT_NE(text.find("file \"bad.png\" failed loading: can't load file"), std::string::npos) << text;
     EXPECT_NE(text.find("file \"/nonexistent/x.png\" failed loading: file doesn't exist"), std::string::npos) << text;
+}
+
+// Paths come from documents: what is not a regular file is never opened (a
+// pipe would block the load), and a side above 16,384 is refused from the
+// header, before a buffer of its size is asked for.
+TEST(ZelImageTest, NonRegularFilesAndOversizedPicturesGivePlaceholders)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    const auto pipe = dir.path() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        boost::filesystem::path path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {pipe.string(), "not a regular file"},
+        {dir.path().string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+    };
+    for (const Case& item : cases) {
+        const Zel::Image image = Zel::FreeImage::CreateBlackOnFailure(item.path, true);
+        EXPECT_EQ(image.GetWidth(), 4) << item.path;
+        EXPECT_EQ(image.GetFormat(), 1) << item.path;
+    }
+
+    for (const auto& [width, height] : {std::pair{16385u, 1u}, std::pair{1u, 16385u}}) {
+        const std::vector<uint8_t> png = BlackPng(width, height);
+        const auto file = dir.path() / "large.png";
+        ASSERT_TRUE(ZelTest::WriteFileBytes(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())));
+        const Zel::Image fromFile = Zel::FreeImage::CreateBlackOnFailure(boost::filesystem::path(file.string()), false);
+        EXPECT_EQ(fromFile.GetWidth(), 4);
+        EXPECT_EQ(fromFile.GetFormat(), 0);
+        const Zel::Image fromBytes = Zel::FreeImage::CreateBlackOnFailure(png.data(), png.size(), "large.png", false);
+        EXPECT_EQ(fromBytes.GetHeight(), 4);
+    }
+    // The largest side allowed still decodes.
+    const std::vector<uint8_t> edge = BlackPng(16384, 1);
+    const Zel::Image allowed = Zel::FreeImage::CreateBlackOnFailure(edge.data(), edge.size(), "edge.png", false);
+    EXPECT_EQ(allowed.GetWidth(), 16384);
+
+    const std::string text = log.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "failed loading: not a regular file"), 3) << text;
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "failed loading: image is larger than 16384 pixels"), 4) << text;
 }
 
 } // namespace

@@ -39,7 +39,7 @@ private:
     std::optional<std::string> savedHome_;
 };
 
-TEST_F(LinuxSystemTest, OwnProcessRunsAndAReapedChildDoesNot)
+TEST_F(LinuxSystemTest, OwnProcessRunsAndAnEndedChildDoesNotBeforeOrAfterItIsReaped)
 {
     EXPECT_TRUE(Installed().IsApplicationRunning(static_cast<int>(::getpid())));
     EXPECT_TRUE(IsPIDRunning(1));
@@ -49,6 +49,11 @@ TEST_F(LinuxSystemTest, OwnProcessRunsAndAReapedChildDoesNot)
     if (child == 0) {
         ::_exit(0);
     }
+    // Ended, not reaped: a zombie whose /proc entry stays.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(std::filesystem::exists("/proc/" + std::to_string(child)));
+    EXPECT_FALSE(Installed().IsApplicationRunning(static_cast<int>(child)));
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_FALSE(Installed().IsApplicationRunning(static_cast<int>(child)));

@@ -32,6 +32,7 @@
 #include "Model/Layer.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSourceService.h"
@@ -1336,6 +1337,9 @@ TEST_F(DepotryBridgeDialogTest, VisualsAndFoldersThatALayerShowsAreRefused)
     EXPECT_EQ(messages_->shown[0].text, L"The current visual is currently running and could not be deleted.");
     EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "007_seven.png"));
     delete Project::Existing();
+    // The start-up installed the integration library's service, whose display
+    // connection must close before the process's exit handlers run.
+    QoxIntegrationService::Release();
 }
 
 } // namespace

@@ -1,20 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FakeQoxIntegration.h"
 #include "Log/ZelLog.h"
+#include "Pointers/ZelSingleton.h"
 #include "QoxIntegrationDLL/QoxIntegrationAPI.h"
 #include "StringService/ZelStringService.h"
+#include "SystemAdapters/Linux/LinuxSystem.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/DynamicSymbols.h"
+#include "ZelTest/ScopedEnvironment.h"
 
 namespace {
 
 // The linked integration library, as the project calls it.
 TEST(QoxIntegrationLibrary, RefusesAMissingPathOrResult)
 {
-    IQoxIntegrationService* service = nullptr;
+    auto* const sentinel = reinterpret_cast<IQoxIntegrationService*>(std::uintptr_t{0x10});
+    IQoxIntegrationService* service = sentinel;
     bool flags[3] = {true, true, true};
     EXPECT_EQ(CreateQoxIntegrationService(nullptr, nullptr, nullptr, nullptr, nullptr, &service, &flags[0], &flags[1],
                                           &flags[2]),
@@ -22,26 +30,65 @@ TEST(QoxIntegrationLibrary, RefusesAMissingPathOrResult)
     EXPECT_EQ(CreateQoxIntegrationService(nullptr, nullptr, nullptr, nullptr, L"/res", nullptr, &flags[0], &flags[1],
                                           &flags[2]),
               -3);
-    EXPECT_EQ(service, nullptr);
+    EXPECT_EQ(service, sentinel);
 }
 
-// Until the video-mapping engine joins the library, every mapping is empty:
-// no engine starts and the frame calls draw nothing.
-TEST(QoxIntegrationLibrary, MakesEmptyMappingsOnWhichNoEngineStarts)
+// The host's four services as the program hands them over; the crash
+// reporter is only counted, never called, so a stand-in owner serves.
+struct HostServices {
+    std::shared_ptr<Zel::StringService> strings = std::make_shared<Zel::StringService>();
+    std::shared_ptr<System> system = std::make_shared<LinuxSystem>();
+    std::shared_ptr<int> crashOwner = std::make_shared<int>(0);
+    std::shared_ptr<Breakpad> crashReporter{crashOwner, nullptr};
+
+    int32_t Create(IQoxIntegrationService** service, bool (&flags)[3])
+    {
+        return CreateQoxIntegrationService(&Zel::Singleton<Zel::Log>::instance_, &strings, &system, &crashReporter,
+                                           L"/res/", service, &flags[0], &flags[1], &flags[2]);
+    }
+    // Only the host holds them: the library let go of every one.
+    void ExpectReleased() const
+    {
+        EXPECT_EQ(strings.use_count(), 1);
+        EXPECT_EQ(system.use_count(), 1);
+        EXPECT_EQ(crashReporter.use_count(), 2); // the host's pointer and its owner
+    }
+};
+
+TEST(QoxIntegrationLibrary, AGPUServiceThatCannotStartAnswersMinusOneAndKeepsNoService)
 {
-    auto strings = std::make_shared<Zel::StringService>();
-    std::shared_ptr<Zel::Log> log;
+    ZelTest::CapturedLog log;
+    HostServices host;
     IQoxIntegrationService* service = nullptr;
-    bool unusedDiscreteGpu = true;
-    bool invalid = true;
-    bool third = true;
-    ASSERT_EQ(CreateQoxIntegrationService(&log, &strings, nullptr, nullptr, L"/res/", &service, &unusedDiscreteGpu,
-                                          &invalid, &third),
-              0);
+    bool flags[3] = {true, true, true};
+    {
+        // No X server there: OpenGL cannot be loaded.
+        const ZelTest::ScopedEnvironment display("DISPLAY", ":4093");
+        EXPECT_EQ(host.Create(&service, flags), -1);
+    }
+    EXPECT_EQ(service, nullptr);
+    host.ExpectReleased();
+    for (const bool flag : flags) {
+        EXPECT_FALSE(flag);
+    }
+    // The library's line went to the host's log, which it then let go of.
+    EXPECT_EQ(Zel::Singleton<Zel::Log>::instance_.use_count(), 1);
+    EXPECT_NE(log.Text().find("Failed to load OpenGL. Update Video Drivers!"), std::string::npos);
+}
+
+TEST(QoxIntegrationLibrary, MappingsKeepTheirServiceAndNoEngineRunsWithoutFullscreenWindows)
+{
+    ZelTest::CapturedLog log;
+    HostServices host;
+    IQoxIntegrationService* service = nullptr;
+    bool flags[3] = {true, true, true};
+    ASSERT_EQ(host.Create(&service, flags), 0);
     ASSERT_NE(service, nullptr);
-    EXPECT_FALSE(unusedDiscreteGpu);
-    EXPECT_FALSE(invalid);
-    EXPECT_FALSE(third);
+    for (const bool flag : flags) {
+        EXPECT_FALSE(flag);
+    }
+    EXPECT_GT(host.strings.use_count(), 1);
+    EXPECT_GT(host.crashReporter.use_count(), 2);
 
     QOXINTEGRATION_MAPPING_DESC desc{};
     std::strcpy(desc.mappingPath, "/nowhere/Mirovane/Mapping.xml");
@@ -55,29 +102,59 @@ TEST(QoxIntegrationLibrary, MakesEmptyMappingsOnWhichNoEngineStarts)
     EXPECT_EQ(mapping->GetRenderZones(zones), 0);
     EXPECT_FALSE(mapping->AreThereAnyFullscreenWindowsEnabled());
 
+    // -3 cases: no out pointer, a path without its NUL, no mapping, no record.
+    IQoxMappingObject* untouched = mapping;
+    EXPECT_EQ(service->CreateQoxMapping(desc, nullptr, 0, 0), -3);
+    QOXINTEGRATION_MAPPING_DESC unterminated;
+    std::memset(unterminated.mappingPath, 'a', sizeof(unterminated.mappingPath));
+    EXPECT_EQ(service->CreateQoxMapping(unterminated, &untouched, 0, 0), -3);
+    EXPECT_EQ(untouched, mapping);
     QOXINTEGRATION_INTEGRATION_OPTIONS options{1, 0, {0, 0}, 8};
-    EXPECT_EQ(service->InitEngine(options, mapping), -9);
     EXPECT_EQ(service->InitEngine(options, nullptr), -3);
+    EXPECT_EQ(service->LaunchEngine(nullptr), -3);
+
+    EXPECT_EQ(service->InitEngine(options, mapping), -9);
     EXPECT_FALSE(service->EngineNeedsToBeCreatedInMessagePumpThread());
+    // Nothing to draw on: no renderer, no graph, no frame.
     QOXINTEGRATION_RENDERER_INFO renderer{0, 0, 0};
-    EXPECT_EQ(service->LaunchEngine(&renderer), 0);
-    EXPECT_EQ(service->InitQoxGraph(), 0);
-    EXPECT_EQ(service->BeginFrame(), 0);
+    EXPECT_EQ(service->LaunchEngine(&renderer), -6);
+    EXPECT_EQ(renderer.rendererKind, 0u);
+    EXPECT_EQ(service->InitQoxGraph(), -1);
+    EXPECT_EQ(service->BeginFrame(), -7);
     service->ResetRenderZoneTextures();
     QOXINTEGRATION_RENDERZONE_TEXTURE texture{7, 16, 16};
     service->SetRenderZoneTexture(3, &texture);
-    EXPECT_EQ(service->EndFrameAndPresent(), 0);
+    EXPECT_EQ(service->EndFrameAndPresent(), -7);
     EXPECT_FALSE(service->DoesUserWantsToExitFullscreen());
     service->DestroyQoxGraph();
     service->StopEngine();
     service->UninitEngine();
     service->Blackout(true);
 
+    // The mapping's reference keeps the service until the mapping goes.
+    EXPECT_EQ(service->Release(), 1);
+    EXPECT_GT(host.strings.use_count(), 1);
     EXPECT_EQ(mapping->Release(), 0);
-    EXPECT_EQ(service->CreateQoxMapping(desc, nullptr, 0, 0), -3);
-    EXPECT_EQ(service->Release(), 0);
-    // The library let go of the host's string service with its service.
-    EXPECT_EQ(strings.use_count(), 1);
+    host.ExpectReleased();
+
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("QoxIntegrationService: created"), std::string::npos);
+    EXPECT_NE(text.find("Qox Engine:: Failed to create renderer!"), std::string::npos);
+}
+
+// Only the C entry leaves the library: none of its own classes, nor those of
+// the foundation, GPU and drawing code it carries, can clash with the host's.
+TEST(QoxIntegrationLibrary, ExportsItsEntryAndNoneOfItsOwnNames)
+{
+    const std::vector<std::string> names = ZelTest::DefinedDynamicSymbols(
+        ZelTest::SharedObjectOf(reinterpret_cast<const void*>(&CreateQoxIntegrationService)));
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "CreateQoxIntegrationService"), 1);
+    for (const std::string& name : names) {
+        for (const char* own : {"Qox", "EngineAdapter", "3Zel", "3GPU", "System", "AweSome"}) {
+            EXPECT_EQ(name == "CreateQoxIntegrationService" || name.find(own) == std::string::npos, true) << name;
+        }
+    }
 }
 
 // The host and the library are built apart: each operation must sit in the

@@ -71,6 +71,29 @@ Image Load(FIBITMAP* bitmap, std::string_view name, bool forceAlpha)
     return image;
 }
 
+// Pictures come from documents: a side above this is refused before its
+// pixels are decoded, so a small file cannot ask for a huge buffer.
+constexpr unsigned kMaxSide = 16384;
+
+// Reads the header only (where the format can) and refuses an oversized
+// picture; then decodes the whole of it.
+template <typename LoadWithFlags>
+Bitmap LoadChecked(LoadWithFlags load)
+{
+    const Bitmap header(load(FIF_LOAD_NOPIXELS));
+    if (!header) {
+        throw std::invalid_argument("can't load file");
+    }
+    if (FreeImage_GetWidth(header.get()) > kMaxSide || FreeImage_GetHeight(header.get()) > kMaxSide) {
+        throw std::invalid_argument("image is larger than 16384 pixels");
+    }
+    Bitmap bitmap(load(1));
+    if (!bitmap) {
+        throw std::invalid_argument("can't load file");
+    }
+    return bitmap;
+}
+
 Image Placeholder(bool transparent)
 {
     return transparent ? Image(1, 4, 4, "transparent") : Image(0, 4, 4, "black");
@@ -86,12 +109,13 @@ Image CreateBlackOnFailure(const boost::filesystem::path& path, bool transparent
         if (error || status.type() == boost::filesystem::file_not_found) {
             throw std::invalid_argument("file doesn't exist");
         }
+        // A pipe or a device named by a document would block or never end.
+        if (status.type() != boost::filesystem::regular_file) {
+            throw std::invalid_argument("not a regular file");
+        }
         const std::string text = path.string();
         const FREE_IMAGE_FORMAT type = FreeImage_GetFileType(text.c_str(), 0);
-        const Bitmap bitmap(FreeImage_Load(type, text.c_str(), 1));
-        if (!bitmap) {
-            throw std::invalid_argument("can't load file");
-        }
+        const Bitmap bitmap = LoadChecked([&](int flags) { return FreeImage_Load(type, text.c_str(), flags); });
         return Load(bitmap.get(), text, transparentOnFailure);
     } catch (const std::exception& exception) {
         ZEL_LOG_ERROR("file \"%s\" failed loading: %s", path.string().c_str(), exception.what());
@@ -109,10 +133,10 @@ Image CreateBlackOnFailure(const uint8_t* bytes, size_t count, std::string_view 
             throw std::invalid_argument("memory stream cannot be made");
         }
         const FREE_IMAGE_FORMAT type = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-        const Bitmap bitmap(FreeImage_LoadFromMemory(type, memory.get(), 1));
-        if (!bitmap) {
-            throw std::invalid_argument("can't load file");
-        }
+        const Bitmap bitmap = LoadChecked([&](int flags) {
+            FreeImage_SeekMemory(memory.get(), 0, SEEK_SET);
+            return FreeImage_LoadFromMemory(type, memory.get(), flags);
+        });
         return Load(bitmap.get(), path, transparentOnFailure);
     } catch (const std::exception& exception) {
         ZEL_LOG_ERROR("file \"%.*s\" failed loading: %s", static_cast<int>(path.size()), path.data(),

@@ -2,53 +2,76 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "QoxIntegrationDLL/QoxIntegrationAPI.h"
 
-// The library's service. It accepts the host's calls; reading mapping files
-// and drawing their zones join it with the video-mapping engine, so every
-// mapping it makes has no zones and no full-screen window, no engine starts
-// and the frame calls draw nothing.
+class EngineAdapter;
+namespace GPU {
+class GPUService;
+}
+
+// What the host hands over at creation, besides the resource folder.
+struct QoxHostServices {
+    std::shared_ptr<Zel::Log>* log = nullptr;
+    std::shared_ptr<Zel::StringService>* strings = nullptr;
+    std::shared_ptr<System>* system = nullptr;
+    std::shared_ptr<Breakpad>* crashReporter = nullptr;
+};
+
+// The library's service: one per process, since it installs the host's
+// services as the library's process-wide ones. Every operation runs under
+// one mutex; none may be called from inside another.
 class QoxIntegrationServiceImpl final : public IQoxIntegrationService {
 public:
-    explicit QoxIntegrationServiceImpl(std::wstring resourcePath);
+    QoxIntegrationServiceImpl();
+
+    // 0; -200 and -201 from the GPU service as they stand; -1 for any other
+    // failure of the GPU service. Flags may be null.
+    int32_t Init(const QoxHostServices& host, const wchar_t* resourcePath, bool* unusedDiscreteGpu,
+                 bool* invalidDriver, bool* thirdDriverFlag);
 
     int64_t AddRef() override;
     int64_t Release() override;
     int32_t CreateQoxMapping(const QOXINTEGRATION_MAPPING_DESC& desc, IQoxMappingObject** mapping,
                              int32_t hostWindowX, int32_t hostWindowY) override;
-    bool EngineNeedsToBeCreatedInMessagePumpThread() override { return false; }
+    bool EngineNeedsToBeCreatedInMessagePumpThread() override;
     int32_t InitEngine(const QOXINTEGRATION_INTEGRATION_OPTIONS& options, IQoxMappingObject* mapping) override;
     int32_t LaunchEngine(QOXINTEGRATION_RENDERER_INFO* renderer) override;
-    int32_t InitQoxGraph() override { return 0; }
-    int32_t BeginFrame() override { return 0; }
-    void ResetRenderZoneTextures() override {}
-    void SetRenderZoneTexture(const uint32_t&, QOXINTEGRATION_RENDERZONE_TEXTURE*) override {}
-    int32_t EndFrameAndPresent() override { return 0; }
-    bool DoesUserWantsToExitFullscreen() override { return false; }
-    void DestroyQoxGraph() override {}
-    void StopEngine() override {}
-    void UninitEngine() override {}
-    void Blackout(bool) override {}
+    int32_t InitQoxGraph() override;
+    int32_t BeginFrame() override;
+    void ResetRenderZoneTextures() override;
+    void SetRenderZoneTexture(const uint32_t& zoneId, QOXINTEGRATION_RENDERZONE_TEXTURE* texture) override;
+    int32_t EndFrameAndPresent() override;
+    bool DoesUserWantsToExitFullscreen() override;
+    void DestroyQoxGraph() override;
+    void StopEngine() override;
+    void UninitEngine() override;
+    void Blackout(bool on) override;
 
     const std::wstring& GetResourcePath() const noexcept { return resourcePath_; }
 
 private:
-    // Lets go of the host's services that the library took as its own.
+    // Stops the engine, then lets go of the adapter, the GPU service and the
+    // host's services that the library took as its own.
     ~QoxIntegrationServiceImpl() override;
 
-    std::atomic<int64_t> references_{1};
+    std::unique_ptr<GPU::GPUService> gpu_;
+    std::unique_ptr<EngineAdapter> adapter_;
     std::mutex mutex_;
     std::wstring resourcePath_;
+    // Atomic: every mapping holds a reference and may be released on any thread.
+    std::atomic<int64_t> references_{1};
 };
 
 // A mapping without surfaces: no render zones and no full-screen window.
+// It keeps its service alive while it exists.
 class QoxMappingObjectImpl final : public IQoxMappingObject {
 public:
-    QoxMappingObjectImpl() noexcept = default;
+    explicit QoxMappingObjectImpl(IQoxIntegrationService& service) noexcept;
 
     int64_t AddRef() override;
     int64_t Release() override;
@@ -59,7 +82,8 @@ public:
     int32_t GetCanvasInfo(QOX_IPC_DATA::CanvasInfo& canvas) override;
 
 private:
-    ~QoxMappingObjectImpl() override = default;
+    ~QoxMappingObjectImpl() override;
 
+    IQoxIntegrationService& service_;
     std::atomic<int64_t> references_{1};
 };

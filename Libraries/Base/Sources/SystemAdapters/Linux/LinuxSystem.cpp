@@ -22,6 +22,7 @@
 
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
+#include "Process/ZelProcessLiveness.h"
 #include "StringService/ZelStringService.h"
 #include "System/ApplicationBase.h"
 #include "System/Path.h"
@@ -296,22 +297,7 @@ const wchar_t* LinuxSystem::GetPlatformString()
 
 bool LinuxSystem::IsApplicationRunning(int processId)
 {
-    if (processId <= 0) {
-        return false;
-    }
-    // A process that ended but was not reaped yet keeps its entry, marked Z
-    // (or X while it goes) after the parenthesised name.
-    std::ifstream file("/proc/" + std::to_string(processId) + "/stat");
-    std::string line;
-    if (!std::getline(file, line)) {
-        return false;
-    }
-    const std::size_t nameEnd = line.rfind(')');
-    if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) {
-        return true;
-    }
-    const char state = line[nameEnd + 2];
-    return state != 'Z' && state != 'X';
+    return Zel::IsProcessRunning(processId);
 }
 
 void LinuxSystem::SetupUserFolders(const std::wstring& subfolder)

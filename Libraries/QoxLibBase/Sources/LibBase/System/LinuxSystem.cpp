@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Process/ZelProcessLiveness.h"
+
 bool LinuxSystem::IsApplicationRunning(int processId)
 {
     return IsPIDRunning(processId);
@@ -25,11 +27,7 @@ void LinuxSystem::GetPathForApplicationExecutable(const std::string& name, std::
 
 bool IsPIDRunning(int pid)
 {
-    if (pid <= 0) {
-        return false;
-    }
-    std::error_code error;
-    return std::filesystem::exists("/proc/" + std::to_string(pid), error);
+    return Zel::IsProcessRunning(pid);
 }
 
 std::string GetUserHomeDirectory()

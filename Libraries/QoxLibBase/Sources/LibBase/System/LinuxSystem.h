@@ -12,8 +12,8 @@ public:
     void GetPathForApplicationExecutable(const std::string& name, std::string& path) override;
 };
 
-// True while /proc/<pid> exists: any process counts, with or without windows
-// (an exited child that was not reaped yet too).
+// True while /proc/<pid> exists and is not a zombie: any process counts, with
+// or without windows; an exited child that was not reaped yet does not.
 bool IsPIDRunning(int pid);
 
 // $HOME, or the password database's entry of the user when it is unset or

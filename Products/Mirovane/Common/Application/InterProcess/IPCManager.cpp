@@ -15,7 +15,6 @@
 #include "Application/InterProcess/ZoneRecordCopy.h"
 #include "Breakpad/UniqueFd.h"
 #include "Log/ZelLog.h"
-#include "System/System.h"
 
 using namespace QOX_IPC_DATA;
 
@@ -309,9 +308,7 @@ bool IPCManager::CheckEditor()
         Disconnect();
         return false;
     }
-    System* system = System::Get();
-    const auto editor = static_cast<int>(static_cast<uint32_t>(shared_.connectionInfo->serverPid));
-    if (system == nullptr || system->IsApplicationRunning(editor)) {
+    if (IsPeerRunning(shared_.connectionInfo->serverPid)) {
         return true;
     }
     ZEL_LOG_INFO("Server was not closed properly -> disconnect from memory");

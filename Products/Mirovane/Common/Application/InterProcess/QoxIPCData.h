@@ -37,6 +37,10 @@ struct CanvasInfo {
     uint8_t reserved[2];
 };
 static_assert(sizeof(CanvasInfo) == 16);
+static_assert(offsetof(CanvasInfo, height) == 4);
+static_assert(offsetof(CanvasInfo, adapter) == 8);
+static_assert(offsetof(CanvasInfo, editorFullscreen) == 12);
+static_assert(offsetof(CanvasInfo, clientFullscreen) == 13);
 
 // Written by the client; the editor guards every object of the segment with
 // its mutex. The mutex is robust, so a peer that dies holding it leaves it to
@@ -59,6 +63,20 @@ static_assert(sizeof(SharedConnectionInfo) == 88);
 static_assert(offsetof(SharedConnectionInfo, clientPid) == 8);
 static_assert(offsetof(SharedConnectionInfo, serverPid) == 16);
 static_assert(offsetof(SharedConnectionInfo, mutex) == 24);
+static_assert(offsetof(SharedConnectionInfo, freshServer) == 3);
+
+// The editor's process-local copy of the connection record's first 16 bytes.
+struct ConnectionInfo {
+    uint8_t serverPresent;
+    uint8_t clientConnected;
+    uint8_t canvasPublished;
+    uint8_t freshServer;
+    uint8_t padding[4];
+    uint64_t clientPid;
+};
+static_assert(sizeof(ConnectionInfo) == 16);
+static_assert(offsetof(ConnectionInfo, freshServer) == offsetof(SharedConnectionInfo, freshServer));
+static_assert(offsetof(ConnectionInfo, clientPid) == offsetof(SharedConnectionInfo, clientPid));
 
 // One single-slot mailbox: the editor's (Update) and the client's (ClientUpdate).
 struct Mailbox {

@@ -4,6 +4,8 @@
 
 #include <boost/interprocess/exceptions.hpp>
 
+#include "Process/ZelProcessLiveness.h"
+
 namespace QOX_IPC_DATA {
 
 namespace {
@@ -22,6 +24,11 @@ bool TakeOver(pthread_mutex_t& mutex, int result)
 }
 
 } // namespace
+
+bool IsPeerRunning(int64_t recordedPid)
+{
+    return Zel::IsProcessRunning(static_cast<int>(static_cast<uint32_t>(recordedPid)));
+}
 
 bool InitSharedMutex(pthread_mutex_t& mutex) noexcept
 {

@@ -2,12 +2,19 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
 // The segment's mutex, shared by the editor and its client: process-shared
 // and robust. A locker that finds the owner dead makes the mutex consistent
 // and goes on; what the dead owner left half-written is the segment's data,
 // which nobody trusts anyway. Errors other than busy throw the interprocess
 // library's lock exception.
 namespace QOX_IPC_DATA {
+
+// Whether the peer whose pid a record holds still runs. Records keep
+// sign-extended 32-bit pids, so only the low 32 bits count; a pid whose
+// /proc entry is missing or names a zombie is gone.
+bool IsPeerRunning(int64_t recordedPid);
 
 // For a freshly built record. False when the system refused an attribute.
 bool InitSharedMutex(pthread_mutex_t& mutex) noexcept;
