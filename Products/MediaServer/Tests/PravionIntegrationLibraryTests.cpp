@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "PravionProgramFixture.h"
+#include "ZelTest/PravionProgram.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/TextSearch.h"
