@@ -26,7 +26,7 @@ using parser_exception = DepotryMultipartParser::parser_exception;
 
 constexpr std::size_t kWriteSize = 1 << 20;
 // How much of the body is consumed between handing the freed blocks back.
-constexpr std::uint64_t kTrimInterval = 16 << 20;
+constexpr std::uint64_t kTrimInterval = 32 << 20;
 
 bool IsSpace(char c)
 {
