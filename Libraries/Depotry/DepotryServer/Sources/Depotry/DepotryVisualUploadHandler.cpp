@@ -1,6 +1,7 @@
 #include "Depotry/DepotryVisualUploadHandler.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +25,8 @@ using web::http::status_codes;
 using parser_exception = DepotryMultipartParser::parser_exception;
 
 constexpr std::size_t kWriteSize = 1 << 20;
+// How much of the body is consumed between handing the freed blocks back.
+constexpr std::uint64_t kTrimInterval = 32 << 20;
 
 bool IsSpace(char c)
 {
@@ -468,7 +471,14 @@ pplx::task<std::uint64_t> DepotryVisualUploadHandler::save_body()
                 return pplx::task_from_result(*total);
             }
             WriteAll(self->body_fd_, reinterpret_cast<const char*>(buffer->data()), read);
+            const std::uint64_t before = *total;
             *total += read;
+            // The library allocates the body's blocks on its pool threads and
+            // we free them here; each thread's heap would keep what it got
+            // back, so a large upload's peak grows with the number of heaps.
+            if (before / kTrimInterval != *total / kTrimInterval) {
+                ::malloc_trim(0);
+            }
             // What is on disk no longer needs setting aside.
             const std::uint64_t landed = std::min<std::uint64_t>(read, self->reserved_);
             self->server_->release_temp_space(landed);
