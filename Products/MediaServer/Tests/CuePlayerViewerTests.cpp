@@ -352,12 +352,31 @@ TEST_F(CuePlayerViewerTest, TextsOverlayAndPulseAsComputed)
 // service stands at 0 and every drawing shows the same phase.
 TEST_F(CuePlayerViewerTest, ThePendingCuesTilePulsesOnTheDrawnBitmap)
 {
-    auto clock = std::make_shared<ZelTest::FakeSysTime>();
-    clock->now = 50000;
-    SysTime::Install(clock);
-    delete TimeService::Existing();
-    TimeService::Instance(); // counts from the clock's 50 s
-    SimpleModeShow::Instance()->CreatePatches(1); // the player plays only cues on a cell
+    // The clock and the show go before the next test, whatever fails here.
+    struct Surroundings {
+        Surroundings()
+        {
+            clock->now = 50000;
+            SysTime::Install(clock);
+            delete TimeService::Existing();
+            TimeService::Instance(); // counts from the clock's 50 s
+            SimpleModeShow::Instance()->CreatePatches(1); // the player plays only cues on a cell
+        }
+        ~Surroundings()
+        {
+            const std::shared_ptr<CuePlayer>& player = EngineAdapter::Instance()->GetCuePlayer();
+            player->QueueCommand(CuePlayerCommand::kStop);
+            player->Process(100.0, CuePlayer::kNoTimecode);
+            delete SimpleModeShow::Existing();
+            delete TimeService::Existing();
+            SysTime::Release();
+        }
+        Surroundings(const Surroundings&) = delete;
+        Surroundings& operator=(const Surroundings&) = delete;
+        std::shared_ptr<ZelTest::FakeSysTime> clock = std::make_shared<ZelTest::FakeSysTime>();
+    };
+    const Surroundings surroundings;
+    ZelTest::FakeSysTime& clock = *surroundings.clock;
     Make(3, wxSize(400, 118));
     Cue halt = Active().GetCue(0);
     halt.SetSyncMode(CueSyncMode::kHalt);
@@ -380,7 +399,7 @@ TEST_F(CuePlayerViewerTest, ThePendingCuesTilePulsesOnTheDrawnBitmap)
     const wxColour base = XevApplication::GetBackgroundColour();
     for (const Phase& test : {Phase{0, base}, Phase{1667, wxColour(112, 112, 112)}, Phase{833, wxColour(68, 69, 71)},
                               Phase{3333, base}, Phase{5000, wxColour(112, 112, 112)}}) {
-        clock->now = 50000 + test.milliseconds;
+        clock.now = 50000 + test.milliseconds;
         wxBitmap bitmap(viewer_->GetClientSize());
         viewer_->DrawContent(bitmap, true);
         const wxImage image = ImageOf(bitmap);
@@ -389,11 +408,6 @@ TEST_F(CuePlayerViewerTest, ThePendingCuesTilePulsesOnTheDrawnBitmap)
         EXPECT_EQ(PixelAt(image, 220 + 8 + 2, y), wxColour(184, 184, 184)) << test.milliseconds << " ms";
         EXPECT_EQ(PixelAt(image, 110 + 4, y), wxColour(15, 16, 18)) << "the band in the gap";
     }
-    player->QueueCommand(CuePlayerCommand::kStop);
-    player->Process(10.1, CuePlayer::kNoTimecode);
-    delete SimpleModeShow::Existing();
-    delete TimeService::Existing();
-    SysTime::Release();
 }
 
 TEST_F(CuePlayerViewerTest, FiltersShowFreeRunningHaltsAndPageAfterAnAppend)
