@@ -13,9 +13,14 @@
 #include "Model/CueList.h"
 #include "Model/CueListSet.h"
 #include "Model/CueObservableData.h"
+#include "Model/CuePlayer.h"
+#include "Model/SimpleModeShow.h"
+#include "System/SysTime.h"
+#include "System/TimeService.h"
 #include "UIBase/Widgets/XevCueControl.h"
 #include "UIBase/Widgets/XevCuePlayerViewer.h"
 #include "WidgetTestFixture.h"
+#include "ZelTest/FakeSysTime.h"
 
 namespace {
 
@@ -341,6 +346,68 @@ TEST_F(CuePlayerViewerTest, TextsOverlayAndPulseAsComputed)
     EXPECT_EQ(Viewer::PulseColour(base, 0.5 / 0.3), wxColour(112, 112, 112));
     EXPECT_EQ(Viewer::PulseColour(base, 0.0), base);
     EXPECT_EQ(Viewer::PulseColour(base, 0.999999 / 0.3), base);
+}
+
+// The pulse reads the program's clock: without a clock installed the time
+// service stands at 0 and every drawing shows the same phase.
+TEST_F(CuePlayerViewerTest, ThePendingCuesTilePulsesOnTheDrawnBitmap)
+{
+    // The clock and the show go before the next test, whatever fails here.
+    struct Surroundings {
+        Surroundings()
+        {
+            clock->now = 50000;
+            SysTime::Install(clock);
+            delete TimeService::Existing();
+            TimeService::Instance(); // counts from the clock's 50 s
+            SimpleModeShow::Instance()->CreatePatches(1); // the player plays only cues on a cell
+        }
+        ~Surroundings()
+        {
+            const std::shared_ptr<CuePlayer>& player = EngineAdapter::Instance()->GetCuePlayer();
+            player->QueueCommand(CuePlayerCommand::kStop);
+            player->Process(100.0, CuePlayer::kNoTimecode);
+            delete SimpleModeShow::Existing();
+            delete TimeService::Existing();
+            SysTime::Release();
+        }
+        Surroundings(const Surroundings&) = delete;
+        Surroundings& operator=(const Surroundings&) = delete;
+        std::shared_ptr<ZelTest::FakeSysTime> clock = std::make_shared<ZelTest::FakeSysTime>();
+    };
+    const Surroundings surroundings;
+    ZelTest::FakeSysTime& clock = *surroundings.clock;
+    Make(3, wxSize(400, 118));
+    Cue halt = Active().GetCue(0);
+    halt.SetSyncMode(CueSyncMode::kHalt);
+    halt.SetVisualPresetIndex(0);
+    halt.SetPatchIndex(0);
+    Active().SetCue(0, halt);
+    Click(2); // a selected tile, which never pulses
+    const std::shared_ptr<CuePlayer>& player = EngineAdapter::Instance()->GetCuePlayer();
+    viewer_->GetController().LoadCueList(Active());
+    viewer_->GetController().Play();
+    player->Process(10.0, CuePlayer::kNoTimecode); // the player waits on the first cue's halt
+    ASSERT_EQ(viewer_->GetController().GetPendingCue(), 100);
+
+    // A point on each tile left of its thumbnail and below its sync icon.
+    const int y = viewer_->GetStripTop() + 95;
+    struct Phase {
+        int64_t milliseconds;
+        wxColour pending;
+    };
+    const wxColour base = XevApplication::GetBackgroundColour();
+    for (const Phase& test : {Phase{0, base}, Phase{1667, wxColour(112, 112, 112)}, Phase{833, wxColour(68, 69, 71)},
+                              Phase{3333, base}, Phase{5000, wxColour(112, 112, 112)}}) {
+        clock.now = 50000 + test.milliseconds;
+        wxBitmap bitmap(viewer_->GetClientSize());
+        viewer_->DrawContent(bitmap, true);
+        const wxImage image = ImageOf(bitmap);
+        EXPECT_EQ(PixelAt(image, 8 + 2, y), test.pending) << test.milliseconds << " ms";
+        EXPECT_EQ(PixelAt(image, 110 + 8 + 2, y), base) << test.milliseconds << " ms";
+        EXPECT_EQ(PixelAt(image, 220 + 8 + 2, y), wxColour(184, 184, 184)) << test.milliseconds << " ms";
+        EXPECT_EQ(PixelAt(image, 110 + 4, y), wxColour(15, 16, 18)) << "the band in the gap";
+    }
 }
 
 TEST_F(CuePlayerViewerTest, FiltersShowFreeRunningHaltsAndPageAfterAnAppend)
