@@ -52,6 +52,7 @@ private:
     static constexpr int kFirstDisplay = 1000;
     static constexpr int kDisplaySpread = 2000;
     static constexpr int kTries = 8;
+    static constexpr int kStopWaits = 500;
 
     void Start(const std::string& screen, int display)
     {
@@ -114,9 +115,22 @@ private:
     void Stop()
     {
         if (pid_ > 0) {
+            // A server can hang in its own shutdown (its GL driver's threads):
+            // it gets a few seconds, then it is killed.
             ::kill(pid_, SIGTERM);
             int status = 0;
-            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            bool ended = false;
+            for (int wait = 0; wait < kStopWaits && !ended; ++wait) {
+                const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+                ended = done == pid_ || (done < 0 && errno != EINTR);
+                if (!ended) {
+                    ::usleep(10000);
+                }
+            }
+            if (!ended) {
+                ::kill(pid_, SIGKILL);
+                while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+                }
             }
             pid_ = -1;
         }

@@ -273,6 +273,10 @@ protected:
 
 TEST_F(DepotrySyncTest, AVisualOfAnotherServerLandsInTheSameSlotUnderItsName)
 {
+    // A temporary folder of the test's own: other tests' syncs come and go in the shared one.
+    const fs::path temporary = dir_.path() / "tmp";
+    fs::create_directories(temporary);
+    const ZelTest::ScopedEnvironment own("TMPDIR", temporary.c_str());
     const std::size_t before = SyncDirectories();
     std::string content(3 << 20, '\0');
     for (std::size_t i = 0; i < content.size(); ++i) {
