@@ -76,11 +76,11 @@ void F4(Program& p, const char* name, float x, float y, float z, float w)
 }
 void M(Program& p, const char* name, const Zel::Matrix4x4& m) { EXPECT_TRUE(p.SetMatrix(kHash(name), m)) << name; }
 
-// Neutral grading, as a span without colour correction sets it: colour
-// white, gamma 2.4 (as 1 / 2.4), brightness and contrast unchanged.
-constexpr float kNeutralGamma = 1.0f / 2.4f;
-// Gamma 4.8 takes the square root of the picture.
-constexpr float kSquareRootGamma = 1.0f / 4.8f;
+// Neutral grading on these linear pictures: colour white, gamma 1,
+// brightness and contrast unchanged.
+constexpr float kNeutralGamma = 1.0f;
+// Gamma 2 (given as 1 / 2) takes the square root of the picture.
+constexpr float kSquareRootGamma = 0.5f;
 void Neutral(Program& p)
 {
     F4(p, "g_vColor", 1, 1, 1, 1);
@@ -194,7 +194,7 @@ std::vector<ProgramCase> Cases()
          [](Program& p) { F4(p, "g_vColor", 0.5f, 1, 1, 1); }, LR(kDarkRed, kBlue)},
         {"gamma 1", &P::shader_texcolarg_gamma, Mesh::Quad, Picture::RedBlue, Picture::Untextured, Neutral,
          LR(kRed, kBlue)},
-        {"gamma 4.8", &P::shader_texcolarg_gamma, Mesh::Quad, Picture::Grey, Picture::Untextured,
+        {"gamma 2", &P::shader_texcolarg_gamma, Mesh::Quad, Picture::Grey, Picture::Untextured,
          [](Program& p) {
              Neutral(p);
              F3(p, "Gamma", kSquareRootGamma, kSquareRootGamma, kSquareRootGamma);

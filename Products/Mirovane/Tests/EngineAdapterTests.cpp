@@ -1,0 +1,181 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/Graph/Graph.h"
+#include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
+#include "EngineOnDisplayFixture.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/TextSearch.h"
+
+// Last: its macros clash with the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+bool Near(const Rgb& actual, int value, int tolerance = 3)
+{
+    for (int channel : actual)
+        if (std::abs(channel - value) > tolerance)
+            return false;
+    return true;
+}
+
+// What the window shows of a group texel of that stored grey, scaled by the
+// fade value: the group target is read back linear and the default gamma of
+// 1 / 2.4 encodes it again.
+int Shown(int stored, double fade = 1.0)
+{
+    const double c = stored / 255.0;
+    const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return int(std::lround(std::pow(linear * fade, 1.0 / 2.4) * 255.0));
+}
+const int kGrey = Shown(128);
+
+ThreadMessage* Option(uint8_t option, bool enabled)
+{
+    auto* message = new ThreadMessage_General_Options();
+    message->option = option;
+    message->enabled = enabled;
+    return message;
+}
+
+class EngineAdapterTest : public EngineOnDisplayFixture {
+protected:
+    // Pushes as the glue does; false when the adapter dropped it.
+    bool Push(ThreadMessage* message) { return !adapter->PushThreadMessage(message); }
+
+    // Pixels of the window that are not black.
+    static int LitPixels(unsigned long window)
+    {
+        int lit = 0;
+        ::Display* display = XOpenDisplay(nullptr);
+        XWindowAttributes attributes{};
+        if (display && XGetWindowAttributes(display, window, &attributes)) {
+            if (XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width),
+                                          unsigned(attributes.height), AllPlanes, ZPixmap)) {
+                for (int y = 0; y < attributes.height; ++y)
+                    for (int x = 0; x < attributes.width; ++x)
+                        lit += (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+                XDestroyImage(image);
+            }
+        }
+        if (display)
+            XCloseDisplay(display);
+        return lit;
+    }
+
+    // Presses Escape in the window, as the X server would deliver it.
+    static void PressEscape(unsigned long window)
+    {
+        ::Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.keycode = XKeysymToKeycode(display, XK_Escape);
+        event.xkey.same_screen = True;
+        XSendEvent(display, window, True, KeyPressMask, &event);
+        XFlush(display);
+        XCloseDisplay(display);
+    }
+};
+
+TEST_F(EngineAdapterTest, FullScreenDrawsTheGroupOnTheDisplaysWindow)
+{
+    EnableDisplay();
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    EXPECT_EQ(adapter->GetState(), EngineAdapter::kRunning);
+    EXPECT_EQ(adapter->GetMode(), EENGINEADAPTERMODE_FULLSCREEN);
+    ASSERT_NE(OutputWindow(), 0u);
+    ASSERT_EQ(adapter->GetGraph()->GetOutputElements().size(), 1u);
+    ASSERT_TRUE(Frames(3));
+    // Mid grey through the default colour correction, which changes nothing.
+    EXPECT_TRUE(Near(Pixel(), kGrey)) << Pixel()[0];
+}
+
+TEST_F(EngineAdapterTest, ForceToBlackFadesOverOneSecondInBothDirections)
+{
+    EnableDisplay();
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    ASSERT_TRUE(Frames(2));
+    ASSERT_TRUE(Near(Pixel(), kGrey));
+
+    struct Step {
+        double after;
+        double fade;
+    };
+    const auto fade = [&](bool black, const std::vector<Step>& steps) {
+        ASSERT_TRUE(Push(Option(ETHM_OPTION_FORCETOBLACK, black)));
+        for (const Step& step : steps) {
+            now += step.after;
+            ASSERT_TRUE(Frames(2));
+            EXPECT_TRUE(Near(Pixel(), Shown(128, step.fade)))
+                << "black " << black << " at +" << step.after << ": " << Pixel()[0];
+        }
+    };
+    // The picture times the falling fade value, then black; switched off, the
+    // same fall runs once more before the picture comes back.
+    fade(true, {{0.0, 1.0}, {0.5, 0.5}, {0.75, 0.0}, {5.0, 0.0}});
+    fade(false, {{0.0, 1.0}, {0.5, 0.5}, {0.75, 1.0}});
+}
+
+TEST_F(EngineAdapterTest, TheScreenIdentifierIsDrawnWhileForcedToBlack)
+{
+    EnableDisplay();
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    ASSERT_TRUE(Push(Option(ETHM_OPTION_FORCETOBLACK, true)));
+    now += 2.0;
+    ASSERT_TRUE(Frames(2));
+    ASSERT_TRUE(Push(Option(ETHM_OPTION_SCREENIDENTIFIERS, true)));
+    ASSERT_TRUE(Frames(2));
+    EXPECT_GT(LitPixels(OutputWindow()), 0);
+}
+
+TEST_F(EngineAdapterTest, PreviewWithoutViewsStartsNothingAndDropsMessages)
+{
+    ZelTest::CapturedLog log;
+    EnableDisplay();
+    EXPECT_EQ(Start(EENGINEADAPTERMODE_PREVIEW), 0);
+    EXPECT_EQ(adapter->GetState(), EngineAdapter::kStarting);
+    EXPECT_FALSE(Push(Option(ETHM_OPTION_CHECKEROVERLAY, true)));
+    EXPECT_EQ(OutputWindow(), 0u);
+    EXPECT_EQ(ZelTest::CountOccurrences(log.Text(),
+                                        "EngineAdapter: Engine did not start because there are no outputs enabled!"),
+              1);
+}
+
+TEST_F(EngineAdapterTest, PerformanceDrawsTheOutputsAlone)
+{
+    EnableDisplay();
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_PERFORMANCE), 0);
+    EXPECT_EQ(adapter->GetMode(), EENGINEADAPTERMODE_PERFORMANCE);
+    ASSERT_TRUE(Frames(2));
+    EXPECT_TRUE(Near(Pixel(), kGrey));
+}
+
+TEST_F(EngineAdapterTest, EscapeInAFullScreenWindowReturnsToPreview)
+{
+    ZelTest::CapturedLog log;
+    EnableDisplay();
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    ASSERT_TRUE(Frames(1));
+    PressEscape(OutputWindow());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (adapter->GetMode() != EENGINEADAPTERMODE_PREVIEW && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(adapter->GetMode(), EENGINEADAPTERMODE_PREVIEW);
+    EXPECT_EQ(ZelTest::CountOccurrences(log.Text(), "EngineAdapter: Stopping Fullscreen!"), 1);
+}
+
+} // namespace
