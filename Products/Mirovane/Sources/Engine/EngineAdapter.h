@@ -112,6 +112,8 @@ public:
     GraphData* GetGraphData() const { return graphData_.get(); }
     Graph* GetGraph() const { return graph_.get(); }
     QTimer& GetFrameTimer() const { return *frameTimer_; }
+    // The ring the frames drain, for receivers of their own.
+    ThreadMessageQueue& GetMessageQueue() { return inbox_.GetQueue(); }
 
 private:
     void setMode(EENGINEADAPTERMODE mode);
