@@ -10,10 +10,13 @@
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
 #include "EngineOnDisplayFixture.h"
+#include "InterProcess/IPCManager.h"
 #include "Model/QoxCanvas.h"
 #include "Model/QoxOutputEditor.h"
 #include "Model/QoxSamplingEditor.h"
 #include "Model/VirtualScreen/VSManagementNotifier.h"
+#include "SharedMemoryTestSupport.h"
+#include "ZelTest/StandInEditor.h"
 
 namespace {
 
@@ -204,6 +207,58 @@ TEST_F(EngineAdapterMessageGlueTest, TheModelsForceToBlackFadesTheOutputWindow)
     now += 2.0;
     ASSERT_TRUE(Frames(2));
     EXPECT_EQ(Pixel(), (std::array<int, 3>{0, 0, 0}));
+}
+
+// What the application does with the media server's messages: a blackout
+// request sets the model's force to black from the value's low byte.
+class BlackoutToModel : public T_CallbackObserver<BlackoutToModel> {
+public:
+    BlackoutToModel(IPCManager& server, QoxOutputManager& manager) : manager_(manager)
+    {
+        RegisterCallback(server.GetNotifier(), &BlackoutToModel::OnNotice);
+    }
+
+private:
+    void OnNotice(Observable&, ObservableData* data)
+    {
+        const auto& notice = *static_cast<IPCManager::IPCManagerNotifier::Data*>(data);
+        if (notice.clientUpdate && notice.clientUpdate->kind == QOX_IPC_DATA::kClientBlackout)
+            manager_.SetForceToBlack((notice.clientUpdate->value & 0xFF) != 0);
+    }
+    QoxOutputManager& manager_;
+};
+
+TEST_F(EngineAdapterMessageGlueTest, AMediaServersBlackRequestFadesTheOutputWindow)
+{
+    ZEL_SHARED_MEMORY_TEST();
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
+    TestApplication application;
+    IPCManager server;
+    server.RegisterEngineAdapter(adapter.get());
+    server.Init(&application);
+    server.RegisterOutputManager(&manager);
+    BlackoutToModel blackout(server, manager);
+    StartEngine();
+    server.SyncSharedMemWithCanvasVariables();
+    ASSERT_TRUE(Frames(2));
+    EXPECT_GT(Pixel()[0], 100);
+
+    ZelTest::StandInEditor client(MIROVANE_STAND_IN_MEDIA_SERVER);
+    ASSERT_EQ(client.Send("connect"), "ok 1");
+    for (int i = 0; i < 50 && server.GetConnectionInfo().clientConnected == 0; ++i) {
+        server.Trigger();
+        client.Send("poll");
+    }
+    ASSERT_NE(server.GetConnectionInfo().clientConnected, 0);
+    ASSERT_EQ(client.Send("black 1"), "ok");
+    server.Trigger();
+    EXPECT_TRUE(manager.GetForceToBlack());
+    ASSERT_TRUE(Frames(2));
+    now += 2.0;
+    ASSERT_TRUE(Frames(2));
+    EXPECT_EQ(Pixel(), (std::array<int, 3>{0, 0, 0}));
+    server.UnregisterOutputManager();
+    server.UnregisterEngineAdapter();
 }
 
 } // namespace

@@ -15,9 +15,8 @@
 #include "Model/QoxCanvas.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "SharedMemoryTestSupport.h"
 #include "ZelTest/CapturedLog.h"
-#include "ZelTest/PrivateMounts.h"
-#include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/StandInEditor.h"
 #include "ZelTest/TextSearch.h"
 
@@ -25,18 +24,6 @@ namespace {
 
 using Notice = IPCManager::IPCManagerNotifier::Data;
 constexpr const char* kSegmentFile = "/dev/shm/Mirovane_SharedMemory";
-
-// The application object as the shared-memory server sees it.
-class TestApplication : public IPCApplication {
-public:
-    IPCApplicationNotifier& GetApplicationNotifier() override { return notifier; }
-    void MappingLoading()
-    {
-        IPCApplicationNotifier::Data data;
-        notifier.NotifyObservers(&data);
-    }
-    IPCApplicationNotifier notifier;
-};
 
 // The server's notices, in order.
 class NoticeRecorder : public T_CallbackObserver<NoticeRecorder> {
@@ -106,11 +93,6 @@ protected:
     std::unique_ptr<NoticeRecorder> recorder;
     std::unique_ptr<ZelTest::StandInEditor> client;
 };
-
-#define ZEL_SHARED_MEMORY_TEST()                                                                          \
-    ZEL_TEST_IN_PRIVATE_NETWORK();                                                                        \
-    ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts);                                                                 \
-    ASSERT_TRUE(mounts.MountEmptyMemoryDisk("/dev/shm")) << mounts.Problem()
 
 std::string ZoneList(const QoxOutputManager& manager)
 {
