@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "Engine/Graph/Graph.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "EngineOnDisplayFixture.h"
+#include "RecordingDispatcher.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/TextSearch.h"
 
@@ -176,6 +179,124 @@ TEST_F(EngineAdapterTest, EscapeInAFullScreenWindowReturnsToPreview)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(adapter->GetMode(), EENGINEADAPTERMODE_PREVIEW);
     EXPECT_EQ(ZelTest::CountOccurrences(log.Text(), "EngineAdapter: Stopping Fullscreen!"), 1);
+}
+
+TEST_F(EngineAdapterTest, PushedMessagesAreRestartedQueuedOrDroppedByTheirType)
+{
+    int destroyed = 0;
+    // Not running: dropped at once.
+    EXPECT_TRUE(adapter->PushThreadMessage(*std::make_unique<ThreadMessage*>(new CountedMessage(1, destroyed))));
+    EXPECT_EQ(destroyed, 1);
+
+    EnableDisplay();
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    RecordingDispatcher recorder;
+    const auto held = [&] { return adapter->GetDisplaySettings()->outputs_; };
+    struct Case {
+        const char* message;
+        std::function<ThreadMessage*()> make;
+        bool restarts;
+        bool queued;
+    };
+    const auto groupSettings = [&](bool enable, bool unknown) {
+        return [&, enable, unknown]() -> ThreadMessage* {
+            auto* update = new ThreadMessage_General_OutputGroupDisplaySettingsUpdate();
+            for (const auto& output : held()) {
+                if (!output || output->usageType_ == GPU::DisplaySettingsOutputUsage::GUIView)
+                    continue;
+                auto copy = output->clone();
+                copy->enabled_ = enable;
+                if (unknown)
+                    copy->uniqueIdentifier_ = GPU::GPULayout::GenerateEmptyGPUAdapterUniqueIdentifier();
+                update->outputs.push_back(copy);
+            }
+            return update;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"group update", [] { return new ThreadMessage_General_OutputGroupUpdate(); }, true, false},
+        {"group display settings without outputs",
+         [] { return new ThreadMessage_General_OutputGroupDisplaySettingsUpdate(); }, true, false},
+        {"group display settings unchanged", groupSettings(true, false), false, true},
+        {"group display settings disabling an output", groupSettings(false, false), true, false},
+        {"group display settings with an unknown enabled output", groupSettings(true, true), true, false},
+        {"an option", [] { return Option(ETHM_OPTION_CHECKEROVERLAY, true); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ZelTest::CapturedLog log;
+        adapter->GetMessageQueue().AddMessageDispatcher(ETHM_CATEGORY_GENERAL, recorder);
+        recorder.count = 0;
+        ThreadMessage* message = c.make();
+        EXPECT_FALSE(adapter->PushThreadMessage(message));
+        ASSERT_TRUE(Frames(1));
+        EXPECT_EQ(ZelTest::CountOccurrences(log.Text(), "EngineAdapter: Restarting Engine!"), c.restarts ? 1 : 0);
+        // A restart empties the ring and its receivers.
+        EXPECT_EQ(recorder.count > 0, c.queued);
+        adapter->GetMessageQueue().RemoveMessageDispatcher(recorder);
+        EXPECT_EQ(adapter->GetState(), EngineAdapter::kRunning);
+    }
+}
+
+// The drawing layer's resources missing: every start fails.
+class EngineAdapterStartFailureTest : public EngineAdapterTest {
+protected:
+    void SetUp() override
+    {
+        EngineAdapterTest::SetUp();
+        adapter = std::make_unique<EngineAdapter>(service_, manager, pool, L"/nonexistent/");
+        adapter->SetClock([this] { return now; });
+    }
+};
+
+class StartNotices : public T_CallbackObserver<StartNotices> {
+public:
+    explicit StartNotices(EngineAdapter& adapter)
+    {
+        RegisterCallback(adapter.GetNotifier(), &StartNotices::OnNotice);
+    }
+    std::vector<EngineAdapterNotifier::Data> failures;
+
+private:
+    void OnNotice(Observable&, ObservableData* data)
+    {
+        const auto& notice = *static_cast<EngineAdapterNotifier::Data*>(data);
+        if (notice.result < 0)
+            failures.push_back(notice);
+    }
+};
+
+TEST_F(EngineAdapterStartFailureTest, AFailedFullScreenStartIsNotifiedAndFallsBackToPreview)
+{
+    ZelTest::CapturedLog log;
+    StartNotices notices(*adapter);
+    EnableDisplay();
+    // The preview has no views to start, which is not a failure.
+    EXPECT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    ASSERT_EQ(notices.failures.size(), 1u);
+    EXPECT_EQ(notices.failures[0].mode, EENGINEADAPTERMODE_FULLSCREEN);
+    EXPECT_EQ(notices.failures[0].result, -10);
+    EXPECT_EQ(adapter->GetMode(), EENGINEADAPTERMODE_PREVIEW);
+    const std::string text = log.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(
+                  text, "EngineAdapter: Restart: Failed to start engine (FULLSCREEN mode, will try PREVIEW mode now)!"),
+              1);
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "Init failed"), 1);
+}
+
+TEST_F(EngineAdapterStartFailureTest, AFailedPerformanceStartStopsTheEngine)
+{
+    ZelTest::CapturedLog log;
+    StartNotices notices(*adapter);
+    EnableDisplay();
+    EXPECT_EQ(Start(EENGINEADAPTERMODE_PERFORMANCE), -10);
+    ASSERT_EQ(notices.failures.size(), 1u);
+    EXPECT_EQ(notices.failures[0].mode, EENGINEADAPTERMODE_PERFORMANCE);
+    EXPECT_EQ(adapter->GetState(), EngineAdapter::kStopped);
+    EXPECT_EQ(ZelTest::CountOccurrences(log.Text(), "EngineAdapter: Restart: Failed to start engine (PERFORMANCE mode!)"),
+              1);
+    // Stopped: what is pushed goes.
+    EXPECT_TRUE(adapter->PushThreadMessage(*std::make_unique<ThreadMessage*>(Option(ETHM_OPTION_WIREFRAME, true))));
 }
 
 } // namespace
