@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -103,6 +104,49 @@ TEST_F(EngineAdapterTest, FullScreenDrawsTheGroupOnTheDisplaysWindow)
     ASSERT_TRUE(Frames(3));
     // Mid grey through the default colour correction, which changes nothing.
     EXPECT_TRUE(Near(Pixel(), kGrey)) << Pixel()[0];
+}
+
+TEST_F(EngineAdapterTest, TheSpansColourCorrectionGradesTheOutput)
+{
+    EnableDisplay();
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
+    ASSERT_NE(group->GetOutputIteratorBegin(), group->GetOutputIteratorEnd());
+    QoxOutput& output = *group->GetOutputIteratorBegin()->second;
+    ASSERT_FALSE(output.GetSpanElements().empty());
+    QoxSpanElement& span = *output.GetSpanElements().front();
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+
+    struct Case {
+        double gamma, brightness, contrast;
+    };
+    // Contrast k about mid grey and brightness b of the linear picture, then
+    // 1 / gamma; a gamma of 0 or less counts as 0.01.
+    const auto expected = [](const Case& c) {
+        const double stored = 128 / 255.0;
+        const double linear = std::pow((stored + 0.055) / 1.055, 2.4);
+        double v = linear * (1 + c.contrast) + (c.brightness - 0.5 - 0.5 * c.contrast);
+        v = std::clamp(v, 0.0, 1.0);
+        return int(std::lround(std::pow(v, 1.0 / std::max(c.gamma, 0.01)) * 255.0));
+    };
+    const std::vector<Case> cases = {
+        {2.4, 0.5, 0.0}, {1.0, 0.5, 0.0}, {4.0, 0.5, 0.0}, {2.4, 0.75, 0.0}, {2.4, 0.5, 1.0}, {2.4, 0.5, -0.5},
+        {0.0, 0.5, 0.0},
+    };
+    span.SetColorTransformEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << " brightness " << c.brightness << " contrast "
+                                        << c.contrast);
+        QoxSpanColorCorrection& correction = span.GetColorCorrection();
+        correction.gammaRed = correction.gammaGreen = correction.gammaBlue = c.gamma;
+        correction.brightness = c.brightness;
+        correction.contrast = c.contrast;
+        ASSERT_TRUE(Frames(2));
+        EXPECT_TRUE(Near(Pixel(), expected(c))) << Pixel()[0] << " for " << expected(c);
+    }
+    // Switched off, the defaults apply whatever the values.
+    span.SetColorTransformEnabled(false);
+    ASSERT_TRUE(Frames(2));
+    EXPECT_TRUE(Near(Pixel(), kGrey));
 }
 
 TEST_F(EngineAdapterTest, ForceToBlackFadesOverOneSecondInBothDirections)
