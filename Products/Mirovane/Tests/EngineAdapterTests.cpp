@@ -106,6 +106,20 @@ TEST_F(EngineAdapterTest, FullScreenDrawsTheGroupOnTheDisplaysWindow)
     EXPECT_TRUE(Near(Pixel(), kGrey)) << Pixel()[0];
 }
 
+TEST_F(EngineAdapterTest, ASurfaceWithoutAPictureShowsBlackOverTheGroup)
+{
+    EnableDisplay();
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
+    group->CreateAndInitVirtualScreen(VSGEOM_RECTANGLE, VSGEOM_RECTANGLE, true);
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    // Without the editing aids over it.
+    ASSERT_TRUE(Push(Option(ETHM_OPTION_FULLSCREENEDITING, false)));
+    ASSERT_TRUE(Frames(3));
+    // The new surface sits in the middle of the group.
+    EXPECT_EQ(Pixel(640, 400), (Rgb{0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(2, 2), kGrey)) << Pixel(2, 2)[0];
+}
+
 TEST_F(EngineAdapterTest, TheSpansColourCorrectionGradesTheOutput)
 {
     EnableDisplay();
