@@ -85,6 +85,15 @@ protected:
         return done();
     }
     std::string ClientZones() { return client->Send("zones"); }
+    // A media server registered, that has taken every message and whose
+    // notices are read.
+    void ConnectIdleClient()
+    {
+        client = StartClient();
+        ASSERT_TRUE(TickUntil([&] { return server->GetConnectionInfo().clientConnected != 0; }));
+        ASSERT_TRUE(TickUntil([&] { return server->GetQueue()->IsEmpty(); }));
+        client->Send("notices");
+    }
 
     QoxOutputManager manager;
     QoxOutputGroup* group = nullptr;
@@ -134,11 +143,7 @@ TEST_F(SharedMemoryServerTest, QueuedChangesAreMergedAndARenameArrivesBeforeTheR
 {
     ZEL_SHARED_MEMORY_TEST();
     Build();
-    client = StartClient();
-    ASSERT_TRUE(TickUntil([&] { return server->GetConnectionInfo().clientConnected != 0; }));
-    // Nothing waits, and the media server has emptied its slot.
-    ASSERT_TRUE(TickUntil([&] { return server->GetQueue()->IsEmpty(); }));
-    client->Send("notices");
+    ConnectIdleClient();
 
     // Each regeneration also resizes the canvas (before its zones): one
     // rename, then one canvas and one zones message, each the newest, wait.
@@ -165,10 +170,7 @@ TEST_F(SharedMemoryServerTest, AMappingLoadSendsTheNewMappingFirstAndCanvasNotic
 {
     ZEL_SHARED_MEMORY_TEST();
     Build();
-    client = StartClient();
-    ASSERT_TRUE(TickUntil([&] { return server->GetConnectionInfo().clientConnected != 0; }));
-    ASSERT_TRUE(TickUntil([&] { return server->GetQueue()->IsEmpty(); }));
-    client->Send("notices");
+    ConnectIdleClient();
 
     application.MappingLoading();
     server->blockCanvasChanges = true;
@@ -244,9 +246,7 @@ TEST_F(SharedMemoryServerTest, TheExchangeNeverWaitsWhileTheMediaServerHoldsTheM
 {
     ZEL_SHARED_MEMORY_TEST();
     Build();
-    client = StartClient();
-    ASSERT_TRUE(TickUntil([&] { return server->GetConnectionInfo().clientConnected != 0; }));
-    ASSERT_TRUE(TickUntil([&] { return server->GetQueue()->IsEmpty(); }));
+    ConnectIdleClient();
     manager.GetCanvas()->RegenerateCanvasZones(group, true);
     ASSERT_EQ(client->Send("hold"), "ok held");
     const auto start = std::chrono::steady_clock::now();

@@ -34,6 +34,31 @@ void RemoveUnused(GraphCore& graph, Map& elements)
     }
 }
 
+// Marks every element unused and disconnects it, keeps (or makes and appends)
+// one for each wanted piece of graph data in id order, then drops the
+// elements still unused.
+template <typename Map, typename Data, typename Wanted, typename Make>
+void Reconcile(GraphCore& graph, Map& elements, const Data& data, Wanted wanted, Make make)
+{
+    for (auto& [id, element] : elements) {
+        element->inUse = false;
+        element->DisconnectPins();
+    }
+    for (const auto& [id, piece] : data) {
+        if (!wanted(*piece))
+            continue;
+        auto it = elements.find(id);
+        if (it != elements.end()) {
+            it->second->inUse = true;
+            continue;
+        }
+        auto element = make(*piece);
+        elements.emplace(id, element);
+        graph.AddGraphElement(*element);
+    }
+    RemoveUnused(graph, elements);
+}
+
 template <typename Map>
 void DestroyAll(Map& elements)
 {
@@ -65,44 +90,19 @@ int32_t Graph::Init(GraphData& graphData)
 
 void Graph::reconstructGroups(GraphData& graphData)
 {
-    for (auto& [id, element] : groupElements_) {
-        element->inUse = false;
-        element->DisconnectPins();
-    }
-    for (const auto& [id, group] : graphData.GetGroups()) {
-        if (group->GetOutputs().empty())
-            continue;
-        auto it = groupElements_.find(id);
-        if (it != groupElements_.end()) {
-            it->second->inUse = true;
-            continue;
-        }
-        auto element = MakeGraphObject<GraphOutputGroupElement>(initParams_, graphData, *group);
-        groupElements_.emplace(id, element);
-        AddGraphElement(*element);
-    }
-    RemoveUnused(*this, groupElements_);
+    Reconcile(*this, groupElements_, graphData.GetGroups(),
+              [](const GraphOutputGroupData& group) { return !group.GetOutputs().empty(); },
+              [&](GraphOutputGroupData& group) {
+                  return MakeGraphObject<GraphOutputGroupElement>(initParams_, graphData, group);
+              });
 }
 
 void Graph::reconstructOutputs(GraphData& graphData)
 {
-    for (auto& [id, element] : outputElements_) {
-        element->inUse = false;
-        element->DisconnectPins();
-    }
-    for (const auto& [id, output] : graphData.GetOutputs()) {
-        if (!output->IsUsed())
-            continue;
-        auto it = outputElements_.find(id);
-        if (it != outputElements_.end()) {
-            it->second->inUse = true;
-            continue;
-        }
-        auto element = MakeGraphObject<GraphOutputElement>(initParams_, graphData, *output);
-        outputElements_.emplace(id, element);
-        AddGraphElement(*element);
-    }
-    RemoveUnused(*this, outputElements_);
+    Reconcile(*this, outputElements_, graphData.GetOutputs(), [](const GraphOutputData& output) { return output.IsUsed(); },
+              [&](GraphOutputData& output) {
+                  return MakeGraphObject<GraphOutputElement>(initParams_, graphData, output);
+              });
 }
 
 void Graph::connect(GraphData& graphData)

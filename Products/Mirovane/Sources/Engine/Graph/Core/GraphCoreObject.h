@@ -5,18 +5,11 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
-#include "GPU/Renderer/Renderer.h"
+#include "Engine/GraphData/GraphDataObject.h"
 
-namespace AweSome {
-class AweSomeRenderer;
-}
-
-// What every graph object draws with; pins hold an empty one.
-struct GraphCoreInitParams {
-    boost::intrusive_ptr<GPU::Renderer> renderer;
-    // Not owned.
-    AweSome::AweSomeRenderer* drawingRenderer = nullptr;
-};
+// What every graph object draws with (the same as the graph data's); pins
+// hold an empty one.
+using GraphCoreInitParams = GraphDataInitParams;
 
 // The base of the render graph's objects. Counted by hand (not atomic): the
 // graph is built, drawn and taken down on the user-interface thread only.
@@ -56,5 +49,5 @@ inline void intrusive_ptr_release(GraphCoreObject* object) { object->Release(); 
 template <typename T, typename... Args>
 boost::intrusive_ptr<T> MakeGraphObject(Args&&... args)
 {
-    return boost::intrusive_ptr<T>(new T(std::forward<Args>(args)...), false);
+    return MakeGraphData<T>(std::forward<Args>(args)...);
 }
