@@ -45,11 +45,11 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// A mapping of one group with 200 surfaces.
-void BuildMapping(QoxOutputManager& manager)
+// A mapping of one group with that many surfaces.
+void BuildMapping(QoxOutputManager& manager, int surfaces = kSurfaces)
 {
     QoxOutputGroup* group = manager.CreateOutputGroup(false);
-    for (int i = 0; i < kSurfaces; ++i)
+    for (int i = 0; i < surfaces; ++i)
         group->CreateAndInitVirtualScreen(VSGEOM_RECTANGLE, VSGEOM_RECTANGLE, true);
     manager.GetCanvas()->RegenerateCanvasZones(group, false);
 }
@@ -70,7 +70,7 @@ void BM_EditorPreviewFrameOf200Surfaces(benchmark::State& state)
         return;
     }
     manager.DisplayHasReconfigured();
-    BuildMapping(manager);
+    BuildMapping(manager, int(state.range(0)));
     std::vector<std::unique_ptr<AweSome::QtRendererWidget>> views;
     QoxEditor* editors[] = {manager.GetSamplingEditor(), manager.GetOutputEditor(),
                             manager.GetGeometricCorrectionEditor()};
@@ -107,7 +107,13 @@ void BM_EditorPreviewFrameOf200Surfaces(benchmark::State& state)
     adapter.Destroy();
     pool.Destroy();
 }
-BENCHMARK(BM_EditorPreviewFrameOf200Surfaces)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+// Without surfaces too, for the share of the views alone.
+BENCHMARK(BM_EditorPreviewFrameOf200Surfaces)
+    ->Arg(kSurfaces)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 void BM_SharedMemoryExchangeOf200Zones(benchmark::State& state)
 {
