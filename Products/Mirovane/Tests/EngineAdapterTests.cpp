@@ -163,6 +163,30 @@ TEST_F(EngineAdapterTest, TheSpansColourCorrectionGradesTheOutput)
     EXPECT_TRUE(Near(Pixel(), kGrey));
 }
 
+TEST_F(EngineAdapterTest, ASoftEdgeFadesTheOutputOverItsWidth)
+{
+    EnableDisplay();
+    group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
+    const Qoxuid output = group->GetOutputIteratorBegin()->first;
+    QoxSoftEdgeMatrix matrix;
+    group->GetSEMatrix(matrix);
+    matrix.softEdgesEnabled = true;
+    group->SetSEMatrix(matrix, false);
+    // A quarter of the 1280 pixels, linear about the middle.
+    group->SetSEWidth(output, QoxSpanElement::EdgeLeft, 320);
+    group->SetSECurve(output, QoxSpanElement::EdgeLeft, 1.0);
+    group->SetSECenter(output, QoxSpanElement::EdgeLeft, 0.5);
+    ASSERT_TRUE(group->IsEdgeActive(output, QoxSpanElement::EdgeLeft));
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    ASSERT_TRUE(Frames(3));
+    for (int x : {40, 160, 280}) {
+        const double t = (x + 0.5) / 320.0;
+        EXPECT_TRUE(Near(Pixel(x, 400), int(std::lround(kGrey * t)), 4)) << x << ": " << Pixel(x, 400)[0];
+    }
+    EXPECT_TRUE(Near(Pixel(640, 400), kGrey));
+    EXPECT_TRUE(Near(Pixel(1270, 400), kGrey));
+}
+
 TEST_F(EngineAdapterTest, ForceToBlackFadesOverOneSecondInBothDirections)
 {
     EnableDisplay();
