@@ -163,7 +163,7 @@ TEST_F(EngineAdapterTest, TheSpansColourCorrectionGradesTheOutput)
     EXPECT_TRUE(Near(Pixel(), kGrey));
 }
 
-TEST_F(EngineAdapterTest, ASoftEdgeFadesTheOutputOverItsWidth)
+TEST_F(EngineAdapterTest, EachSoftEdgeFadesTheOutputOverItsWidthFromItsSide)
 {
     EnableDisplay();
     group->SetGroupOutputTestScreenMode(EGROUPTESTPATTERNMODE(1));
@@ -172,19 +172,37 @@ TEST_F(EngineAdapterTest, ASoftEdgeFadesTheOutputOverItsWidth)
     group->GetSEMatrix(matrix);
     matrix.softEdgesEnabled = true;
     group->SetSEMatrix(matrix, false);
-    // A quarter of the 1280 pixels, linear about the middle.
-    group->SetSEWidth(output, QoxSpanElement::EdgeLeft, 320);
-    group->SetSECurve(output, QoxSpanElement::EdgeLeft, 1.0);
-    group->SetSECenter(output, QoxSpanElement::EdgeLeft, 0.5);
-    ASSERT_TRUE(group->IsEdgeActive(output, QoxSpanElement::EdgeLeft));
     ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
-    ASSERT_TRUE(Frames(3));
-    for (int x : {40, 160, 280}) {
-        const double t = (x + 0.5) / 320.0;
-        EXPECT_TRUE(Near(Pixel(x, 400), int(std::lround(kGrey * t)), 4)) << x << ": " << Pixel(x, 400)[0];
+
+    struct Case {
+        QoxSpanElement::EdgeIndex edge;
+        uint32_t width;
+        // The window pixel at distance d from the edge, and the far side's.
+        std::function<std::pair<int, int>(int)> at;
+    };
+    const std::vector<Case> cases = {
+        {QoxSpanElement::EdgeLeft, 320, [](int d) { return std::make_pair(d, 400); }},
+        {QoxSpanElement::EdgeRight, 320, [](int d) { return std::make_pair(1279 - d, 400); }},
+        {QoxSpanElement::EdgeTop, 200, [](int d) { return std::make_pair(640, d); }},
+        {QoxSpanElement::EdgeBottom, 200, [](int d) { return std::make_pair(640, 799 - d); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.edge));
+        // Linear about the middle.
+        group->SetSEWidth(output, c.edge, c.width);
+        group->SetSECurve(output, c.edge, 1.0);
+        group->SetSECenter(output, c.edge, 0.5);
+        ASSERT_TRUE(group->IsEdgeActive(output, c.edge));
+        ASSERT_TRUE(Frames(2));
+        for (int d : {10, int(c.width) / 2, int(c.width) - 20}) {
+            const auto [x, y] = c.at(d);
+            const double t = (d + 0.5) / double(c.width);
+            EXPECT_TRUE(Near(Pixel(x, y), int(std::lround(kGrey * t)), 4)) << d << ": " << Pixel(x, y)[0];
+        }
+        const auto [farX, farY] = c.at(int(c.width) * 3);
+        EXPECT_TRUE(Near(Pixel(farX, farY), kGrey));
+        group->SetSEWidth(output, c.edge, 0);
     }
-    EXPECT_TRUE(Near(Pixel(640, 400), kGrey));
-    EXPECT_TRUE(Near(Pixel(1270, 400), kGrey));
 }
 
 TEST_F(EngineAdapterTest, ForceToBlackFadesOverOneSecondInBothDirections)
