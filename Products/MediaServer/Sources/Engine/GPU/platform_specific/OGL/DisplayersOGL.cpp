@@ -131,7 +131,7 @@ bool VirtualFullscreenDisplayerOGL::Init(Renderer* renderer)
         return false;
     }
     DestroySyphonServer(std::move(server_));
-    server_ = CreateSyphonServer(renderer, kServerName, false);
+    server_ = CreateSyphonServer(renderer, kServerName, false, kPublisherName);
     sender_ = std::make_unique<NDIVideoSender>(renderer, kSenderName);
     return true;
 }
@@ -243,7 +243,7 @@ void VirtualMirovaneEditDisplayerOGL::UpdateOutputs(const RenderZoneList& zones)
             continue;
         }
         Output output;
-        output.server = CreateSyphonServer(renderer, ServerName(processId_, zone.id).c_str(), false);
+        output.server = CreateSyphonServer(renderer, ServerName(processId_, zone.id).c_str(), false, kPublisherName);
         output.surface = MakeOutputSurface(renderer);
         output.sender = std::make_unique<NDIVideoSender>(renderer, zone.name.substr(0, 64));
         output.used = 1;
