@@ -184,7 +184,9 @@ int32_t VirtualFullscreenDisplayerOGL::Publish(Texture2D* texture, int32_t /*unu
 std::string VirtualMirovaneEditDisplayerOGL::ServerName(int32_t processId, int32_t zoneId)
 {
     char name[32];
-    std::snprintf(name, sizeof(name), "_%d_%d", processId, zoneId);
+    // Zone ids are the editor's surface ids, unsigned: written as such, the
+    // editor finds every zone by its digits.
+    std::snprintf(name, sizeof(name), "_%d_%u", processId, static_cast<uint32_t>(zoneId));
     return name;
 }
 
