@@ -9,6 +9,7 @@
 #include <tinyxml2.h>
 
 #include "AweSome/AweSomeRenderer.h"
+#include "AweSome/Meshes/MeshQuad.h"
 #include "AweSome/Shaders/ShaderProgramPool.h"
 #include "AweSome/Textures/TexturePool.h"
 #include "Engine/GraphData/GraphSourceData.h"
@@ -88,25 +89,55 @@ private:
 
 using Rgba = std::array<int, 4>;
 
-// Level 0 of a texture, memory row 0 (the first of the picture) first.
-std::vector<uint8_t> ReadTexture(GPU::Texture2D* texture)
-{
-    const GPU::OGLTexture2DImpl* impl = texture != nullptr ? texture->GetOGLImpl() : nullptr;
-    if (impl == nullptr)
-        return {};
-    std::vector<uint8_t> pixels(static_cast<size_t>(texture->GetDesc().width) * texture->GetDesc().height * 4);
-    glBindTexture(GL_TEXTURE_2D, impl->glTexture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return pixels;
-}
+// A texture as the graph samples it: drawn over a target of its size with
+// the drawing layer's identity program, then read back.
+class SampledPixels {
+public:
+    SampledPixels(const GPU::RendererPtr& renderer, AweSome::AweSomeRenderer& drawing, GPU::Texture2D* texture)
+    {
+        if (texture == nullptr)
+            return;
+        width_ = texture->GetDesc().width;
+        height_ = texture->GetDesc().height;
+        GPU::ZEL_GPU_DESC_TEXTURE desc;
+        desc.width = width_;
+        desc.height = height_;
+        GPU::RenderTarget2D* target = nullptr;
+        AweSome::MeshQuad quad;
+        if (renderer->CreateRenderTarget(desc, &target) < 0 || quad.Create(renderer) < 0)
+            return;
+        const std::array<GPU::RenderTarget2D*, 1> targets{target};
+        renderer->SetRenderTarget(targets, nullptr);
+        renderer->SetViewport({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+        renderer->Clear(0x1, {0, 0, 0, 0}, 1.0f);
+        renderer->SetShaderProgram(drawing.shaderProgramPool->shader_ide_textured);
+        renderer->ApplyShaderParameters();
+        renderer->SetResource(0, texture);
+        quad.Render(renderer);
+        GLint drawn = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+        pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels_.data());
+        renderer->UnBindRenderTargets();
+        target->Release();
+    }
+    // Row 0 is the picture's top.
+    Rgba At(uint32_t x, uint32_t row) const
+    {
+        if (pixels_.empty())
+            return {};
+        const uint8_t* p = pixels_.data() + (static_cast<size_t>(height_ - 1 - row) * width_ + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
 
-Rgba At(GPU::Texture2D* texture, const std::vector<uint8_t>& pixels, uint32_t x, uint32_t row)
-{
-    const uint8_t* p = pixels.data() + (static_cast<size_t>(row) * texture->GetDesc().width + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
+private:
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    std::vector<uint8_t> pixels_;
+};
 
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
@@ -264,11 +295,13 @@ TEST_F(LiveSourcesTest, TheControllerCopiesEachNewFrameUprightAndFollowsItsSize)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetDesc().width, 8U);
     EXPECT_EQ(copy->GetDesc().height, 4U);
-    std::vector<uint8_t> pixels = ReadTexture(copy);
-    // The picture's first row is the target's first, as image sources are.
-    EXPECT_EQ(At(copy, pixels, 0, 0), kRed);
-    EXPECT_EQ(At(copy, pixels, 7, 1), kRed);
-    EXPECT_EQ(At(copy, pixels, 0, 3), kBlue);
+    {
+        // Upright, as the pictures of image sources are sampled.
+        const SampledPixels pixels(Renderer(), drawing_, copy);
+        EXPECT_EQ(pixels.At(0, 0), kRed);
+        EXPECT_EQ(pixels.At(7, 1), kRed);
+        EXPECT_EQ(pixels.At(0, 3), kBlue);
+    }
     // No new frame: the same copy.
     EXPECT_EQ(controller->GetTexture(), copy);
 
@@ -277,9 +310,9 @@ TEST_F(LiveSourcesTest, TheControllerCopiesEachNewFrameUprightAndFollowsItsSize)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetDesc().width, 16U);
     EXPECT_EQ(copy->GetDesc().height, 2U);
-    pixels = ReadTexture(copy);
-    EXPECT_EQ(At(copy, pixels, 15, 0), kGreen);
-    EXPECT_EQ(At(copy, pixels, 0, 1), kWhite);
+    const SampledPixels pixels(Renderer(), drawing_, copy);
+    EXPECT_EQ(pixels.At(15, 0), kGreen);
+    EXPECT_EQ(pixels.At(0, 1), kWhite);
     // The source keeps its controller: a second request shares it.
     QoxSourceController* again = source->GetSourceController(params);
     EXPECT_EQ(again, controller);
@@ -436,8 +469,8 @@ TEST_F(LiveZonesEngineTest, TheZonesOfTheConnectedMediaServerFeedTheirSamplingSu
     ASSERT_NE(red, nullptr);
     ASSERT_NE(blue, nullptr);
     EXPECT_EQ(surfaces.at(unpublished)->GetSamplingTexture(), nullptr);
-    EXPECT_EQ(At(red, ReadTexture(red), 1, 1), kRed);
-    EXPECT_EQ(At(blue, ReadTexture(blue), 1, 1), kBlue);
+    EXPECT_EQ(SampledPixels(Renderer(), drawing_, red).At(1, 1), kRed);
+    EXPECT_EQ(SampledPixels(Renderer(), drawing_, blue).At(1, 1), kBlue);
     // The zone goes: at the second tick the content notice makes the engine
     // take its controllers again.
     ASSERT_TRUE(publisher.Drop(std::to_string(other.value)));

@@ -264,7 +264,9 @@ std::vector<ChannelListing> ListChannels(ChannelKind kind)
             continue;
         }
         channel.pid = pid;
-        if (ReadIdentity("/" + std::string(file), channel)) {
+        std::string segment = "/";
+        segment += file;
+        if (ReadIdentity(segment, channel)) {
             channels.push_back(std::move(channel));
         }
     }

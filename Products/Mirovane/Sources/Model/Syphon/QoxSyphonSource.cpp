@@ -1,16 +1,11 @@
 #include "Model/Syphon/QoxSyphonSource.h"
 
-#include <array>
 #include <charconv>
-#include <cstring>
 #include <limits>
 
-#include "AweSome/AweSomeRenderer.h"
-#include "AweSome/Shaders/ShaderProgramPool.h"
 #include "GPU/Renderer/OGL/GLHeaders.h"
 #include "GPU/Renderer/OGL/OGLRenderer.h"
 #include "GPU/Renderer/Renderer.h"
-#include "GPU/Vertices.h"
 #include "Log/ZelLog.h"
 #include "Model/VisualSources/QoxSourcePool.h"
 #include "System/WideText.h"
@@ -61,35 +56,6 @@ QoxSyphonServerDesc QoxSyphonServerDesc::FromListing(const FrameSharing::Channel
     desc.serverId = listing.id;
     ParseServerName(listing.name, desc.processId, desc.zoneId);
     return desc;
-}
-
-std::unique_ptr<SyphonMeshQuadRect> SyphonMeshQuadRect::Create(const GPU::RendererPtr& renderer)
-{
-    if (!renderer) {
-        return nullptr;
-    }
-    auto quad = std::make_unique<SyphonMeshQuadRect>();
-    if (renderer->CreateMesh(GPU::layoutTexCoord, {6, 0}, quad->mesh_) < 0 || !quad->mesh_) {
-        return nullptr;
-    }
-    quad->UpdateTextureSize(0, 1);
-    return quad;
-}
-
-void SyphonMeshQuadRect::UpdateTextureSize(float width, float height)
-{
-    // The shared frame's rows come top first, as the pictures of image
-    // sources are uploaded: the target's first row is the frame's first.
-    const std::array<GPU::VERTEX_3P2T, 6> vertices = {{
-        {-1, -1, 0, 0, 0},
-        {1, 1, 0, width, height},
-        {-1, 1, 0, 0, height},
-        {-1, -1, 0, 0, 0},
-        {1, -1, 0, width, 0},
-        {1, 1, 0, width, height},
-    }};
-    std::memcpy(mesh_->GetVertexBuffer()->GetData(), vertices.data(), sizeof(vertices));
-    mesh_->GetVertexBuffer()->UpdateBuffer();
 }
 
 QoxSyphonSource::QoxSyphonSource(uint64_t id, const std::wstring& path, SourceManagementNotifier* notifier)
@@ -157,7 +123,6 @@ QoxSyphonSourceController::~QoxSyphonSourceController() { QoxSyphonSourceControl
 int32_t QoxSyphonSourceController::Init(SSourceControllerParams& params)
 {
     renderer_ = params.renderer;
-    drawing_ = params.drawing;
     auto* source = dynamic_cast<QoxSyphonSource*>(source_);
     if (dynamic_cast<GPU::OGLRenderer*>(renderer_.get()) == nullptr) {
         ZEL_LOG_INFO("Syphon Controller: Invalid Renderer Type");
@@ -168,12 +133,6 @@ int32_t QoxSyphonSourceController::Init(SSourceControllerParams& params)
     }
     if (source == nullptr) {
         ZEL_LOG_INFO("Syphon Controller: Error: Invalid Source");
-        return -10;
-    }
-    quad_ = SyphonMeshQuadRect::Create(renderer_);
-    if (!quad_) {
-        ZEL_LOG_INFO("Syphon Controller: Error: Failed to create Identity Quad");
-        source->SetStatus(QoxSyphonSource::kFailed);
         return -10;
     }
     server_ = source->GetServer();
@@ -221,70 +180,45 @@ GPU::Texture2D* QoxSyphonSourceController::GetTexture()
         return nullptr;
     }
     if (!client_->ReadFrame(frame_, frame_.number)) {
-        return renderTarget_;
+        return frameTexture_;
     }
-    if (renderTarget_ != nullptr && (renderTarget_->GetDesc().width != static_cast<uint32_t>(frame_.width) ||
-                                     renderTarget_->GetDesc().height != static_cast<uint32_t>(frame_.height))) {
+    if (frameTexture_ != nullptr && (frameDesc_.width != static_cast<uint32_t>(frame_.width) ||
+                                     frameDesc_.height != static_cast<uint32_t>(frame_.height))) {
         ReleaseTargets();
     }
-    if (renderTarget_ == nullptr) {
-        GPU::ZEL_GPU_DESC_TEXTURE desc;
-        desc.width = static_cast<uint32_t>(frame_.width);
-        desc.height = static_cast<uint32_t>(frame_.height);
-        desc.format = GPU::FORMAT_R8G8B8A8_UNORM;
-        if (renderer_->CreateRenderTarget(desc, &renderTarget_) < 0 || renderTarget_ == nullptr ||
-            renderer_->CreateTexture2D(desc, nullptr, &frameTexture_) < 0 || frameTexture_ == nullptr ||
-            renderTarget_->GetDesc().width != desc.width || renderTarget_->GetDesc().height != desc.height) {
+    if (frameTexture_ == nullptr) {
+        frameDesc_.width = static_cast<uint32_t>(frame_.width);
+        frameDesc_.height = static_cast<uint32_t>(frame_.height);
+        if (renderer_->CreateTexture2D(frameDesc_, nullptr, &frameTexture_) < 0 || frameTexture_ == nullptr ||
+            frameTexture_->GetDesc().width != frameDesc_.width ||
+            frameTexture_->GetDesc().height != frameDesc_.height) {
             ZEL_LOG_INFO("Texture Monitor: Failed to allocate a render-target!");
             ReleaseTargets();
             return nullptr;
         }
-        quad_->UpdateTextureSize(static_cast<float>(frame_.width), static_cast<float>(frame_.height));
     }
-    frameDesc_.width = static_cast<uint32_t>(frame_.width);
-    frameDesc_.height = static_cast<uint32_t>(frame_.height);
-    if (!Upload()) {
-        return renderTarget_;
-    }
-    Draw();
-    return renderTarget_;
+    Upload();
+    return frameTexture_;
 }
 
-bool QoxSyphonSourceController::Upload()
+void QoxSyphonSourceController::Upload()
 {
     const GPU::OGLTexture2DImpl* texture = frameTexture_->GetOGLImpl();
     if (texture == nullptr || texture->glTexture == 0) {
-        return false;
+        return;
     }
-    // The channel's bytes are blue, green, red, alpha: taken as they are.
+    // The channel's bytes are blue, green, red, alpha, the top row first.
+    // Stored as they come (a plain copy, where converting them costs three
+    // times as much) and read in order through the texture's swizzle; the
+    // first row stored is the picture's top, as with image sources.
     glBindTexture(GL_TEXTURE_2D, texture->glTexture);
+    static constexpr GLint kBgra[4] = {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kBgra);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_.width, frame_.height, GL_BGRA, GL_UNSIGNED_BYTE,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE,
                     frame_.pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    return true;
-}
-
-void QoxSyphonSourceController::Draw()
-{
-    const std::array<GPU::RenderTarget2D*, 1> targets{renderTarget_};
-    renderer_->SetRenderTarget(targets, nullptr);
-    renderer_->Clear(0x3, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f);
-    renderer_->SetViewport({0, 0, frame_.width, frame_.height});
-    const std::shared_ptr<GPU::ShaderProgram> program =
-        drawing_ != nullptr && drawing_->shaderProgramPool ? drawing_->shaderProgramPool->shader_ide_textured_rect
-                                                            : nullptr;
-    if (program) {
-        renderer_->SetShaderProgram(program);
-        program->SetFloat2(GPU::shaderParameterHash("g_mTexSize0"),
-                           {static_cast<float>(frame_.width), static_cast<float>(frame_.height)});
-        renderer_->ApplyShaderParameters();
-        const int slot = program->GetTextureSlot(GPU::shaderParameterHash("Tex0S"), GPU::SHADER_PARAMETER_TEXTURE2D);
-        renderer_->SetResource(slot >= 0 ? slot : 0, frameTexture_);
-        renderer_->DrawMesh(quad_->GetMesh(), -1);
-    }
-    renderer_->UnBindRenderTargets();
 }
 
 void QoxSyphonSourceController::ReleaseTargets()
@@ -293,16 +227,11 @@ void QoxSyphonSourceController::ReleaseTargets()
         frameTexture_ = nullptr;
         texture->Release();
     }
-    if (GPU::RenderTarget2D* target = renderTarget_) {
-        renderTarget_ = nullptr;
-        target->Release();
-    }
 }
 
 void QoxSyphonSourceController::Destroy()
 {
     client_.reset();
-    quad_.reset();
     ReleaseTargets();
     renderer_.reset();
     QoxSourceController::Destroy();

@@ -6,13 +6,8 @@
 #include <string>
 
 #include "FrameSharing/SharedFrameSegment.h"
-#include "GPU/Renderer/Mesh.h"
 #include "GPU/Renderer/Texture.h"
 #include "Model/QoxExternalSource.h"
-
-namespace AweSome {
-class AweSomeRenderer;
-}
 
 class SourceManagementNotifier;
 
@@ -29,18 +24,6 @@ struct QoxSyphonServerDesc {
     static QoxSyphonServerDesc FromListing(const FrameSharing::ChannelListing& listing);
     // False unless the name is "_", digits, "_", digits, with both numbers in range.
     static bool ParseServerName(const std::string& name, uint64_t& processId, int32_t& zoneId);
-};
-
-// The two triangles that copy a frame into the controller's target, with
-// texture coordinates in pixels of the frame.
-class SyphonMeshQuadRect {
-public:
-    static std::unique_ptr<SyphonMeshQuadRect> Create(const GPU::RendererPtr& renderer);
-    void UpdateTextureSize(float width, float height);
-    GPU::GPUMesh* GetMesh() const { return mesh_.get(); }
-
-private:
-    std::shared_ptr<GPU::GPUMesh> mesh_;
 };
 
 // A frame-sharing server of another program. Silent: the pool keeps it
@@ -80,32 +63,29 @@ private:
 };
 
 // Attached to the source's server while it lives; each new frame is read
-// from the segment, uploaded into a texture of its own and drawn into the
-// render target that the graph samples.
+// from the segment and uploaded into the texture of its own that the graph
+// samples.
 class QoxSyphonSourceController final : public QoxSourceController {
 public:
     explicit QoxSyphonSourceController(QoxSyphonSource* source);
     ~QoxSyphonSourceController() override;
 
     void Destroy() override;
-    // 0; -10 for a wrong renderer, source, mesh or a server not found; -3
-    // when the server refuses the client.
+    // 0; -10 for a wrong renderer or source or a server not found; -3 when
+    // the server refuses the client.
     int32_t Init(SSourceControllerParams& params) override;
-    // The copy of the newest frame; null before the first.
+    // The copy of the newest frame; null before the first and once the
+    // server has stopped.
     GPU::Texture2D* GetTexture() override;
 
 private:
     void ReleaseTargets();
-    bool Upload();
-    void Draw();
+    void Upload();
 
     QoxSyphonServerDesc server_;
     std::unique_ptr<FrameSharing::SharedFrameClient> client_;
     GPU::Texture2D* frameTexture_ = nullptr;
     GPU::ZEL_GPU_DESC_TEXTURE frameDesc_;
     GPU::RendererPtr renderer_;
-    AweSome::AweSomeRenderer* drawing_ = nullptr;
-    GPU::RenderTarget2D* renderTarget_ = nullptr;
-    std::unique_ptr<SyphonMeshQuadRect> quad_;
     FrameSharing::SharedFrame frame_;
 };
