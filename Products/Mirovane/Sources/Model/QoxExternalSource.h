@@ -15,6 +15,19 @@ public:
     ~QoxExternalSource() override { QoxSource::Destroy(); }
 };
 
+// A source a manager holds goes: out of the pool (when there is one), then
+// the manager's reference.
+void ReleaseManagedSource(QoxInputSourcePool* pool, QoxSource* source);
+
+template <typename Map>
+void ReleaseManagedSources(QoxInputSourcePool* pool, Map& sources)
+{
+    for (auto& entry : sources) {
+        ReleaseManagedSource(pool, entry.second);
+    }
+    sources.clear();
+}
+
 // Finds the live sources of other programs and keeps them in the pool.
 class QoxExternalSourceManager {
 public:

@@ -4,6 +4,7 @@
 
 #include "Log/ZelLog.h"
 #include "Model/Pravion/QoxPravionSource.h"
+#include "Model/QoxExternalSource.h"
 #include "Model/QoxInputSourcePool.h"
 #include "System/WideText.h"
 
@@ -27,16 +28,7 @@ void QoxPravionSourceManager::Destroy()
     releaseAllSources();
 }
 
-void QoxPravionSourceManager::releaseAllSources()
-{
-    for (auto& [pid, source] : sources_) {
-        if (pool_ != nullptr) {
-            pool_->RemoveSource(source->GetId());
-        }
-        source->Release();
-    }
-    sources_.clear();
-}
+void QoxPravionSourceManager::releaseAllSources() { ReleaseManagedSources(pool_, sources_); }
 
 QoxPravionSource* QoxPravionSourceManager::GetFirstPravionSource() const
 {
@@ -84,7 +76,6 @@ void QoxPravionSourceManager::updatePravionSourceList(const QOX_IPC_DATA::Connec
         }
         QoxPravionSource* source = it->second;
         it = sources_.erase(it);
-        pool_->RemoveSource(source->GetId());
-        source->Release();
+        ReleaseManagedSource(pool_, source);
     }
 }

@@ -31,16 +31,7 @@ void QoxSyphonManager::Destroy()
     QoxExternalSourceManager::Destroy();
 }
 
-void QoxSyphonManager::releaseAllSources()
-{
-    for (auto& [id, source] : sources_) {
-        if (pool_ != nullptr) {
-            pool_->RemoveSource(source->GetId());
-        }
-        source->Release();
-    }
-    sources_.clear();
-}
+void QoxSyphonManager::releaseAllSources() { ReleaseManagedSources(pool_, sources_); }
 
 void QoxSyphonManager::updateSyphonServerSourceList()
 {
@@ -83,10 +74,7 @@ void QoxSyphonManager::updateSyphonServerSourceList()
         }
         QoxSyphonSource* source = it->second;
         it = sources_.erase(it);
-        if (pool_ != nullptr) {
-            pool_->RemoveSource(source->GetId());
-        }
-        source->Release();
+        ReleaseManagedSource(pool_, source);
         changed = true;
     }
     if (changed) {
