@@ -276,6 +276,21 @@ TEST_F(LiveSourcesTest, PublishedServersBecomeSilentSourcesAndTheRevisionMovesOn
     EXPECT_EQ(pool_.GetSourceCount(), 0U);
 }
 
+TEST_F(LiveSourcesTest, OfTwoServersOfOneZoneTheFirstInServerIdOrderFeedsIt)
+{
+    Publisher first;
+    Publisher second;
+    ASSERT_TRUE(first.Zone(9));
+    // Another program under the first one's zone name.
+    ASSERT_TRUE(second.Named("_" + std::to_string(first.Pid()) + "_9"));
+    StartPool();
+    ASSERT_EQ(Syphon().GetSources().size(), 2U);
+    QoxSyphonManager::ZoneSources zones;
+    Syphon().GetVirtualScreenSyphonSourceWithPID(first.Pid(), zones);
+    ASSERT_EQ(zones.size(), 1U);
+    EXPECT_EQ(zones.at(9), Syphon().GetSources().begin()->second);
+}
+
 TEST_F(LiveSourcesTest, TheControllerCopiesEachNewFrameUprightAndFollowsItsSize)
 {
     Publisher publisher;
