@@ -511,16 +511,20 @@ protected:
         EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
         return path;
     }
+    // As the editor reads its document: the pool from the root's "SOURCE_POOL".
     bool Restore(const std::string& text)
     {
         EXPECT_EQ(document_.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
-        return pool_.restoreContent(document_.RootElement());
+        return pool_.Restore(document_.RootElement()->FirstChildElement("SOURCE_POOL"));
     }
     static std::string Image(const std::string& path, const char* selected)
     {
         return "<IMAGE path=\"" + path + "\"" + (selected ? std::string(" selected=\"") + selected + "\"" : "") + "/>";
     }
-    static std::string Mapping(const std::string& images) { return "<MAPPING><SOURCES>" + images + "</SOURCES></MAPPING>"; }
+    static std::string Mapping(const std::string& images)
+    {
+        return "<MIROVANE><SOURCE_POOL><SOURCES>" + images + "</SOURCES></SOURCE_POOL></MIROVANE>";
+    }
     std::wstring CurrentPath() const
     {
         return pool_.GetCurrentSource() ? pool_.GetCurrentSource()->GetPath().GetPath() : std::wstring();
@@ -539,8 +543,8 @@ TEST_F(SourceListTest, TheRestoreStopsAtAnEntryWithoutItsSelection)
     EXPECT_FALSE(Restore(Mapping(Image(a, "true") + Image(b, nullptr) + Image(c, "true"))));
     EXPECT_EQ(pool_.GetSourceCount(), 1U);
     EXPECT_NE(pool_.GetSource(Path(std::filesystem::path(a).wstring())), nullptr);
-    // Loaded, but nothing was made current by the restore.
-    EXPECT_NE(CurrentPath(), std::filesystem::path(c).wstring());
+    // The first was loaded and marked, but the restore made nothing current.
+    EXPECT_EQ(pool_.GetCurrentSource(), nullptr);
 }
 
 TEST_F(SourceListTest, APictureThatIsGoneIsSkippedAndTheSelectedOneIsCurrent)
@@ -562,7 +566,7 @@ TEST_F(SourceListTest, AMissingOrEmptyListFailsAndKeepsThePool)
 {
     const std::string a = Picture("a.png", Qt::red);
     ASSERT_TRUE(Restore(Mapping(Image(a, "true"))));
-    for (const char* text : {"<MAPPING/>", "<MAPPING><SOURCES/></MAPPING>"}) {
+    for (const char* text : {"<MIROVANE><SOURCE_POOL/></MIROVANE>", "<MIROVANE><SOURCE_POOL><SOURCES/></SOURCE_POOL></MIROVANE>"}) {
         EXPECT_FALSE(Restore(text)) << text;
         EXPECT_EQ(pool_.GetSourceCount(), 1U) << text;
     }
@@ -591,14 +595,25 @@ TEST_F(SavedSourcesTest, OnlyImageSourcesAreSavedEachWithItsSelection)
     pool_.SelectSource(one->GetId());
     ASSERT_EQ(Syphon().GetSources().size(), 1U);
 
+    // As the editor writes its document: the pool into the root.
     tinyxml2::XMLDocument document;
-    tinyxml2::XMLElement* root = document.NewElement("MAPPING");
+    tinyxml2::XMLElement* root = document.NewElement("MIROVANE");
     document.InsertFirstChild(root);
-    pool_.saveContent(root);
+    pool_.Save(root);
     tinyxml2::XMLPrinter printer(nullptr, true);
     document.Print(&printer);
-    EXPECT_EQ(std::string(printer.CStr()), "<MAPPING><SOURCES><IMAGE path=\"" + paths[0] + "\" selected=\"true\"/><IMAGE path=\"" +
-                                               paths[1] + "\" selected=\"false\"/></SOURCES></MAPPING>");
+    const std::string saved = printer.CStr();
+    EXPECT_EQ(saved, "<MIROVANE><SOURCE_POOL><SOURCES><IMAGE path=\"" + paths[0] + "\" selected=\"true\"/><IMAGE path=\"" +
+                         paths[1] + "\" selected=\"false\"/></SOURCES></SOURCE_POOL></MIROVANE>");
+    // Read back into a pool of its own: the same pictures, the same one current.
+    QoxInputSourcePool restored;
+    tinyxml2::XMLDocument loaded;
+    ASSERT_EQ(loaded.Parse(saved.c_str()), tinyxml2::XML_SUCCESS);
+    ASSERT_TRUE(restored.Restore(loaded.RootElement()->FirstChildElement("SOURCE_POOL")));
+    EXPECT_EQ(restored.GetSourceCount(), 2U);
+    ASSERT_NE(restored.GetCurrentSource(), nullptr);
+    EXPECT_EQ(restored.GetCurrentSource()->GetPath().GetPath(), std::filesystem::path(paths[0]).wstring());
+    restored.Destroy();
 }
 
 } // namespace
