@@ -540,11 +540,16 @@ TEST_F(SourceListTest, TheRestoreStopsAtAnEntryWithoutItsSelection)
     const std::string a = Picture("a.png", Qt::red);
     const std::string b = Picture("b.png", Qt::green);
     const std::string c = Picture("c.png", Qt::blue);
+    const std::string before = Picture("before.png", Qt::white);
+    QoxImageSource* current = pool_.LoadSourceImage(std::filesystem::path(before).wstring());
+    ASSERT_NE(current, nullptr);
+    pool_.SelectSource(current->GetId());
     EXPECT_FALSE(Restore(Mapping(Image(a, "true") + Image(b, nullptr) + Image(c, "true"))));
-    EXPECT_EQ(pool_.GetSourceCount(), 1U);
+    EXPECT_EQ(pool_.GetSourceCount(), 2U);
     EXPECT_NE(pool_.GetSource(Path(std::filesystem::path(a).wstring())), nullptr);
+    EXPECT_EQ(pool_.GetSource(Path(std::filesystem::path(c).wstring())), nullptr);
     // The first was loaded and marked, but the restore made nothing current.
-    EXPECT_EQ(pool_.GetCurrentSource(), nullptr);
+    EXPECT_EQ(pool_.GetCurrentSource(), current);
 }
 
 TEST_F(SourceListTest, APictureThatIsGoneIsSkippedAndTheSelectedOneIsCurrent)
