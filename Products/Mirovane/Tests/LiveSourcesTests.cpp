@@ -157,7 +157,7 @@ protected:
         Base::SetUp();
         ASSERT_EQ(GPU2Test::CreateContextRenderer(renderer_), 0);
         drawing_.shaderProgramPool = std::make_unique<AweSome::ShaderProgramPool>();
-        ASSERT_EQ(drawing_.shaderProgramPool->init(Renderer(), std::filesystem::path(QOX_SHADER_ARCHIVE_DIR).wstring()),
+        ASSERT_EQ(drawing_.shaderProgramPool->init(Renderer(), std::filesystem::path(MIROVANE_SHADER_ARCHIVE_DIR).wstring()),
                   0);
         drawing_.texturePool = std::make_unique<AweSome::TexturePool>();
         drawing_.texturePool->init(Renderer());

@@ -7,7 +7,7 @@
 #include "Model/Pravion/QoxPravionSourceManager.h"
 #include "Model/Syphon/QoxSyphonManager.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
-#include "System/WideText.h"
+#include "StringService/ZelStringService.h"
 
 QoxInputSourcePool::QoxInputSourcePool() : Persistent("SOURCE_POOL") {}
 
@@ -78,13 +78,16 @@ bool QoxInputSourcePool::SelectPravionSource()
 
 void QoxInputSourcePool::saveContent(tinyxml2::XMLElement* element) const
 {
+    const Zel::StringService strings;
     tinyxml2::XMLElement* list = element->InsertNewChildElement("SOURCES");
     for (const auto& [id, source] : GetSources()) {
         if (source == nullptr || source->GetType() != ESOURCE_TYPE_IMAGE) {
             continue;
         }
         tinyxml2::XMLElement* image = list->InsertNewChildElement("IMAGE");
-        image->SetAttribute("path", WideToUtf8(source->GetPath().GetPath()).c_str());
+        std::string path;
+        strings.Native_to_MultiByte(source->GetPath().GetPath(), path);
+        image->SetAttribute("path", path.c_str());
         image->SetAttribute("selected", id == GetCurrentSourceId());
     }
 }
@@ -109,7 +112,7 @@ bool QoxInputSourcePool::restoreContent(const tinyxml2::XMLElement* element)
         if (path == nullptr) {
             continue;
         }
-        QoxSource* image = LoadSourceImage(Utf8ToWide(path));
+        QoxSource* image = LoadSourceImage(Zel::StringService().Convert(path));
         if (image != nullptr && isSelected) {
             selected = image->GetId();
             anySelected = true;

@@ -6,7 +6,7 @@
 #include "Model/Pravion/QoxPravionSource.h"
 #include "Model/QoxExternalSource.h"
 #include "Model/QoxInputSourcePool.h"
-#include "System/WideText.h"
+#include "StringService/ZelStringService.h"
 
 QoxPravionSourceManager::QoxPravionSourceManager(QoxInputSourcePool& pool, IPCManager* ipcManager)
     : pool_(&pool)
@@ -56,7 +56,7 @@ void QoxPravionSourceManager::updatePravionSourceList(const QOX_IPC_DATA::Connec
             existing->second->SetKeep(true);
         } else {
             auto* source = new QoxPravionSourceOSX(QoxSourcePool::GenerateNewID(), L"pravion@" + std::to_wstring(pid),
-                                                   &pool_->GetNotifier(), Utf8ToWide(pool_->GetHostName()));
+                                                   &pool_->GetNotifier(), Zel::StringService().Convert(pool_->GetHostName()));
             if (source->Init(externalManager_, pid)) {
                 sources_.emplace(pid, source);
                 source->AddRef();

@@ -5,7 +5,7 @@
 #include "Log/ZelLog.h"
 #include "Model/QoxInputSourcePool.h"
 #include "Model/Syphon/QoxSyphonSource.h"
-#include "System/WideText.h"
+#include "StringService/ZelStringService.h"
 
 QoxSyphonManager::~QoxSyphonManager() { QoxSyphonManager::Destroy(); }
 
@@ -42,6 +42,7 @@ void QoxSyphonManager::updateSyphonServerSourceList()
     for (auto& [id, source] : sources_) {
         source->SetSeen(false);
     }
+    const Zel::StringService strings;
     for (const FrameSharing::ChannelListing& server : FrameSharing::ListChannels(FrameSharing::ChannelKind::kServer)) {
         if (server.application != applicationFilter_) {
             continue;
@@ -51,7 +52,7 @@ void QoxSyphonManager::updateSyphonServerSourceList()
             found->second->SetSeen(true);
             continue;
         }
-        auto* source = new QoxSyphonSource(QoxSourcePool::GenerateNewID(), Utf8ToWide(server.id),
+        auto* source = new QoxSyphonSource(QoxSourcePool::GenerateNewID(), strings.Convert(server.id),
                                            pool_ != nullptr ? &pool_->GetNotifier() : nullptr);
         if (source->Init(QoxSyphonServerDesc::FromListing(server))) {
             sources_.emplace(server.id, source);

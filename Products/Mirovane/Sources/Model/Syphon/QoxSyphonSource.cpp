@@ -8,7 +8,6 @@
 #include "GPU/Renderer/Renderer.h"
 #include "Log/ZelLog.h"
 #include "Model/VisualSources/QoxSourcePool.h"
-#include "System/WideText.h"
 
 namespace {
 
