@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -29,14 +30,17 @@ namespace DepotryTest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The services' tests run the toolkit's event loop in this process.
+// The tests run the toolkit's event loop in this process; its windows are
+// drawn off screen, so they need no display.
 inline QCoreApplication& EventLoopApplication()
 {
-    static int argc = 1;
+    static int argc = 3;
     static char name[] = "DepotryTests";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static char platform[] = "offscreen";
+    static char* argv[] = {name, platformOption, platform, nullptr};
     static QCoreApplication* application =
-        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QApplication(argc, argv);
     return *application;
 }
 

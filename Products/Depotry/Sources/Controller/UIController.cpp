@@ -2,10 +2,14 @@
 
 #include "Log/ZelLog.h"
 #include "Model/Application.h"
+#include "Tasks/TaskBase.h"
+#include "UI/ErrorMessageDialog.h"
+#include "UI/ZuvMainWindow.h"
 
-UIController::UIController(Application& application, QObject* parent)
+UIController::UIController(Application& application, ZuvMainWindow& mainWindow, QObject* parent)
     : QObject(parent)
     , application_(application)
+    , mainWindow_(mainWindow)
 {
     qRegisterMetaType<Server>("Server");
     connect(&listener_, SIGNAL(addServer(QUuid, QHostAddress, int, QString)), this,
@@ -24,6 +28,53 @@ UIController::UIController(Application& application, QObject* parent)
     connect(&connections_, SIGNAL(serverLibraryChanged(QUuid)), this, SLOT(onServerLibraryChanged(QUuid)));
     connect(&connections_, SIGNAL(serverUpdateStats(QUuid, float, float, float, bool)), this,
             SLOT(onServerUpdateStats(QUuid, float, float, float, bool)));
+}
+
+UIController::~UIController()
+{
+    delete task_;
+}
+
+bool UIController::runTask(TaskBase* task)
+{
+    if (task_) {
+        ZEL_LOG_ERROR("A task is already running");
+        delete task;
+        return false;
+    }
+    task_ = task;
+    // Queued: a task may finish from inside its own slots, and is deleted only after they return.
+    connect(task, SIGNAL(taskFinished(TaskBase*)), this, SLOT(onTaskFinished(TaskBase*)), Qt::QueuedConnection);
+    return task->start();
+}
+
+void UIController::onTaskFinished(TaskBase* task)
+{
+    if (task == nullptr || task != task_) {
+        ZEL_LOG_INFO("Finished notification of a task that is not running");
+        return;
+    }
+    const bool failed = task->hasError();
+    const QString message = task->getErrorMessage();
+    const QStringList details = task->getErrorDetails();
+    const QUuid affected = task->getAffectedServerId();
+    disconnect(task, nullptr, this, nullptr);
+    delete task;
+    task_ = nullptr;
+    onServerLibraryChanged(affected);
+    if (failed) {
+        emit taskReported(message, details);
+        ErrorMessageDialog dialog(&mainWindow_);
+        dialog.displayErrorMessage(message, details);
+        dialog.exec();
+    }
+}
+
+void UIController::abortTaskOf(const QUuid& serverId)
+{
+    if (task_ && task_->isAffectedByServerDisconnect(serverId)) {
+        task_->abort();
+    }
 }
 
 const Server* UIController::record(const QUuid& id) const
@@ -58,6 +109,7 @@ void UIController::onRemoveServerConnection(QUuid uuid, QHostAddress ipAddress, 
 
 void UIController::onRemoveServer(QUuid uuid)
 {
+    abortTaskOf(uuid);
     connections_.disconnectFromServer(uuid);
     application_.removeServer(uuid);
 }
@@ -93,6 +145,7 @@ void UIController::onServerDisconnected(QUuid uuid, Depotry::ServerDisconnectRea
 {
     ZEL_LOG_INFO("Server %s disconnected, reason %d: %s", uuid.toString().toUtf8().constData(),
                  static_cast<int>(reason), error.toUtf8().constData());
+    abortTaskOf(uuid);
     for (const Server& server : application_.allServers()) {
         if (server.id == uuid) {
             Server copy = server;

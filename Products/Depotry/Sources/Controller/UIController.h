@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -11,15 +12,30 @@
 #include "Service/ServerListenerService.h"
 
 class Application;
+class TaskBase;
+class ZuvMainWindow;
 
 // The client's hub: discovery, the library downloads and the connection
 // service report here, and the model follows them.
 class UIController : public QObject {
     Q_OBJECT
 public:
-    explicit UIController(Application& application, QObject* parent = nullptr);
+    UIController(Application& application, ZuvMainWindow& mainWindow, QObject* parent = nullptr);
+    ~UIController() override;
 
     ServerConnectionService& connections() { return connections_; }
+
+    // Runs the task as the one operation of the client; refused (and the
+    // task deleted) while another runs.
+    bool runTask(TaskBase* task);
+    TaskBase* runningTask() const { return task_; }
+
+signals:
+    // A task's report, as it is shown.
+    void taskReported(QString message, QStringList details);
+
+private slots:
+    void onTaskFinished(TaskBase* task);
 
 private slots:
     void onAddServer(QUuid uuid, QHostAddress ipAddress, int netmask, QString name);
@@ -35,8 +51,12 @@ private slots:
 
 private:
     const Server* record(const QUuid& id) const;
+    void abortTaskOf(const QUuid& serverId);
 
     Application& application_;
+    ZuvMainWindow& mainWindow_;
+    // Guarded: a modal dialog's event loop may run while the task ends.
+    QPointer<TaskBase> task_;
     ServerListenerService listener_;
     ServerInfoService info_;
     ServerConnectionService connections_;

@@ -14,6 +14,12 @@ public:
     ZuvMainWindow(QWidget* parent, Application& application);
     ~ZuvMainWindow() override;
 
+    UIController& controller() { return *controller_; }
+
+public slots:
+    void showPreferences();
+    void showAbout();
+
 private:
     Application& application_;
     std::unique_ptr<UIController> controller_;
