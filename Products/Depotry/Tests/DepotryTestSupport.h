@@ -111,6 +111,8 @@ public:
     }
 
     fs::path LibraryRoot() const { return home_.root / "library"; }
+    // Further attributes of the preferences written at the start.
+    void SetPreferences(std::string attributes) { attributes_ = std::move(attributes); }
     fs::path LogFile() const { return PravionProgram::PravionLogFile(home_); }
     fs::path Output() const { return home_.root / "output.txt"; }
 
@@ -118,7 +120,7 @@ public:
     testing::AssertionResult Start()
     {
         fs::create_directories(LibraryRoot());
-        PravionProgram::WritePravionPreferences(home_, LibraryRoot());
+        PravionProgram::WritePravionPreferences(home_, LibraryRoot(), attributes_);
         std::vector<std::string> arguments = wrapper_;
         arguments.push_back(ZEL_PRAVION_PATH);
         process_.emplace(arguments, home_.Environment(), Output().string());
@@ -157,6 +159,7 @@ public:
 private:
     PravionProgram::FreshHome home_;
     std::vector<std::string> wrapper_;
+    std::string attributes_;
     std::optional<ZelTest::ChildProcess> process_;
 };
 

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <memory>
+
+#include "Controller/UIController.h"
+#include "DepotryTestSupport.h"
+#include "Model/Application.h"
+#include "PlayingConsole.h"
+#include "QtPrinting.h"
+#include "Tasks/MoveTask.h"
+#include "Tasks/RemoveTask.h"
+#include "Tasks/UploadTask.h"
+#include "UI/ErrorMessageDialog.h"
+#include "UI/ZuvMainWindow.h"
+#include "UI/ZuvProgressDialog.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/PrivateNetwork.h"
+
+using namespace DepotryTest;
+
+namespace {
+
+// The error reports the client shows, read from the dialog and closed.
+class ShownReports {
+public:
+    ShownReports()
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<ErrorMessageDialog*>(widget);
+                if (dialog != nullptr && dialog->isVisible()) {
+                    const QString details = dialog->form().errorDetailsList->toPlainText();
+                    reports.push_back(dialog->form().errorText->text().toStdString() +
+                                      (details.isEmpty() ? "" : "\n" + details.toStdString()));
+                    dialog->accept();
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+    std::vector<std::string> reports;
+
+private:
+    QTimer poll_;
+};
+
+const MediaFile* FileAt(const Server& server, int folderSlot, int fileSlot)
+{
+    const int folder = server.getArrayIndexFromSlot(folderSlot);
+    if (folder < 0) {
+        return nullptr;
+    }
+    const MediaFolder& found = server.folders[static_cast<size_t>(folder)];
+    const int file = found.getArrayIndexFromSlot(static_cast<std::uint64_t>(fileSlot));
+    return file < 0 ? nullptr : &found.files[static_cast<size_t>(file)];
+}
+
+constexpr int kFolder = 3;
+
+// One media server, heard and connected by the client's main window as the
+// program makes it; tasks run through its controller.
+class TaskRealHubTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DEPOTRY_TEST_NEEDS_DISPLAY();
+        EventLoopApplication();
+        shownReports_.emplace();
+    }
+
+    testing::AssertionResult StartHub()
+    {
+        hub_.SetPreferences(PlayingConsole::kPreferences);
+        if (testing::AssertionResult started = hub_.Start(); !started) {
+            return started;
+        }
+        window_ = std::make_unique<ZuvMainWindow>(nullptr, model_);
+        if (!SpinUntil([&] { return !model_.servers().isEmpty(); })) {
+            return testing::AssertionFailure() << "the hub was never heard\n" << log_.Text();
+        }
+        id_ = model_.servers().first();
+        name_ = model_.server(id_).name;
+        return testing::AssertionSuccess();
+    }
+
+    UIController& Controller() { return window_->controller(); }
+
+    // Runs the task until its owner has deleted it.
+    testing::AssertionResult Run(TaskBase* task)
+    {
+        if (!Controller().runTask(task)) {
+            return testing::AssertionFailure() << "refused";
+        }
+        if (!SpinUntil([&] { return Controller().runningTask() == nullptr; })) {
+            return testing::AssertionFailure() << "the task never finished";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    fs::path Picture(const std::string& name, const std::string& tail)
+    {
+        const fs::path picture = dir_.path() / name;
+        EXPECT_TRUE(ZelTest::WriteFileBytes(picture, ZelTest::ReadFileBytes(hub_.LibraryRoot() / "255_Masks" /
+                                                                             "001_Circle.png") + tail));
+        return picture;
+    }
+
+    // Uploads a picture into the slot and waits until the listing shows it.
+    void Upload(int fileSlot)
+    {
+        const fs::path picture = Picture("visual" + std::to_string(fileSlot) + ".png", std::to_string(fileSlot));
+        ASSERT_TRUE(Run(new UploadTask(model_, *window_, Controller().connections(), id_, kFolder, fileSlot,
+                                       QString::fromStdString(picture.string()))));
+        ASSERT_NE(FileAt(Listing([&](const Server& s) { return FileAt(s, kFolder, fileSlot) != nullptr; }), kFolder,
+                         fileSlot),
+                  nullptr);
+    }
+
+    template <typename Condition>
+    Server Listing(Condition condition)
+    {
+        return FetchListingUntil(QHostAddress(QStringLiteral("127.0.0.1")), condition);
+    }
+
+    ZelTest::TempDir dir_;
+    CacheFolderFor cache_{dir_.path() / "cache"};
+    ZelTest::CapturedLog log_;
+    MediaServerProgram hub_{dir_.path() / "hub"};
+    Application model_;
+    std::unique_ptr<ZuvMainWindow> window_;
+    // Made once the toolkit runs, as its timer needs the event loop.
+    std::optional<ShownReports> shownReports_;
+    const std::vector<std::string>& Reports() const { return shownReports_->reports; }
+    QUuid id_;
+    QString name_;
+};
+
+} // namespace
+
+TEST_F(TaskRealHubTest, UploadsLandAndRemovalsOfVisualsInUseAreReportedExactly)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHub());
+
+    // The first upload's dialog as it is at every progress step.
+    std::vector<std::string> steps;
+    const fs::path first = Picture("first.png", "1");
+    auto* upload = new UploadTask(model_, *window_, Controller().connections(), id_, kFolder, 1,
+                                  QString::fromStdString(first.string()));
+    // Watched after the task's own slot has seen each step.
+    ASSERT_TRUE(Controller().runTask(upload));
+    const QMetaObject::Connection watch = QObject::connect(
+        &Controller().connections(), &ServerConnectionService::uploadedFileProgress, [&](QUuid, int percent) {
+            ZuvProgressDialog* dialog = upload->dialog();
+            const QPushButton* cancel = dialog->form().buttonBox->button(QDialogButtonBox::Cancel);
+            steps.push_back(std::to_string(percent) + " " + dialog->windowTitle().toStdString() + " / " +
+                            dialog->form().label->text().toStdString() + (cancel->isEnabled() ? " cancel" : "") +
+                            (dialog->isVisible() ? " shown" : ""));
+        });
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    QObject::disconnect(watch);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), "100 Importing... / Importing visual shown") << testing::PrintToString(steps);
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        EXPECT_NE(steps[i].find(" Uploading... / Uploading visual cancel shown"), std::string::npos) << steps[i];
+    }
+    for (int slot = 2; slot <= 5; ++slot) {
+        Upload(slot);
+    }
+    ASSERT_NE(FileAt(Listing([](const Server& s) { return FileAt(s, kFolder, 1) != nullptr; }), kFolder, 1), nullptr);
+
+    PlayingConsole console;
+    console.Play(0, kFolder, 2);
+    console.Play(1, kFolder, 4);
+    ASSERT_TRUE(console.WaitUntilPlaying({{0, kFolder, 2}, {1, kFolder, 4}}, 60s));
+
+    auto* remove = new RemoveTask(model_, *window_, Controller().connections(), id_,
+                                  {{kFolder, 1}, {kFolder, 2}, {kFolder, 3}, {kFolder, 4}, {kFolder, 5}});
+    std::vector<int> values;
+    ASSERT_TRUE(Controller().runTask(remove));
+    QObject::connect(remove->dialog()->form().progressBar, &QProgressBar::valueChanged,
+                     [&](int value) { values.push_back(value); });
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr && !Reports().empty(); }));
+    // Five steps, then the reset of the dialog that closed itself.
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 0}));
+    const std::string server = name_.toStdString();
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0], "Failed to remove 2 visuals from a total of 5.\n"
+                                 "Remove visual 002 in folder 003 on server \"" + server + "\" failed: Visual is in use.\n"
+                                 "Remove visual 004 in folder 003 on server \"" + server + "\" failed: Visual is in use.");
+    const Server after = Listing([](const Server& s) { return FileAt(s, kFolder, 1) == nullptr; });
+    for (int slot = 1; slot <= 5; ++slot) {
+        EXPECT_EQ(FileAt(after, kFolder, slot) != nullptr, slot == 2 || slot == 4) << slot;
+    }
+    EXPECT_EQ(hub_.Quit(), 0);
+}
+
+TEST_F(TaskRealHubTest, AMoveLandsAndAMoveOfAVisualInUseIsReported)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHub());
+    Upload(1);
+    Upload(2);
+    PlayingConsole console;
+    console.Play(0, kFolder, 2);
+    ASSERT_TRUE(console.WaitUntilPlaying({{0, kFolder, 2}}, 60s));
+
+    const std::string hash = FileAt(Listing([](const Server&) { return true; }), kFolder, 1)->hash.toStdString();
+    ASSERT_TRUE(Run(new MoveTask(model_, *window_, Controller().connections(), id_, kFolder, 1, 9)));
+    const Server moved = Listing([](const Server& s) { return FileAt(s, kFolder, 9) != nullptr; });
+    ASSERT_NE(FileAt(moved, kFolder, 9), nullptr);
+    EXPECT_EQ(FileAt(moved, kFolder, 9)->hash.toStdString(), hash);
+    EXPECT_EQ(FileAt(moved, kFolder, 1), nullptr);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+
+    ASSERT_TRUE(Run(new MoveTask(model_, *window_, Controller().connections(), id_, kFolder, 2, 12)));
+    ASSERT_TRUE(SpinUntil([&] { return !Reports().empty(); }));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"Visual could not be moved\nMove from 002 to 012 in folder 003 "
+                                                        "on server \"" + name_.toStdString() +
+                                                        "\" failed: Visual is in use."}));
+    EXPECT_EQ(hub_.Quit(), 0);
+}
+
+TEST_F(TaskRealHubTest, EachKindOfCancelEndsItsTaskAsItShould)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHub());
+    Upload(1);
+
+    // An upload cancelled on its way: nothing lands and nothing is reported.
+    const fs::path big = dir_.path() / "big.png";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(big, std::string(300u << 20, 'x')));
+    auto* upload = new UploadTask(model_, *window_, Controller().connections(), id_, kFolder, 20,
+                                  QString::fromStdString(big.string()));
+    const QMetaObject::Connection cancelOnce = QObject::connect(
+        &Controller().connections(), &ServerConnectionService::uploadedFileProgress, [&](QUuid, int percent) {
+            if (percent < 100 && Controller().runningTask() == upload) {
+                upload->dialog()->reject();
+            }
+        });
+    ASSERT_TRUE(Run(upload));
+    QObject::disconnect(cancelOnce);
+
+    // A move cancelled at once ends at once, and goes on on the server.
+    auto* move = new MoveTask(model_, *window_, Controller().connections(), id_, kFolder, 1, 30);
+    ASSERT_TRUE(Controller().runTask(move));
+    move->dialog()->reject();
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    EXPECT_NE(FileAt(Listing([](const Server& s) { return FileAt(s, kFolder, 30) != nullptr; }), kFolder, 30), nullptr);
+
+    // A removal cancelled at once drops what was not yet sent.
+    Upload(31);
+    Upload(32);
+    auto* remove = new RemoveTask(model_, *window_, Controller().connections(), id_,
+                                  {{kFolder, 30}, {kFolder, 31}, {kFolder, 32}});
+    ASSERT_TRUE(Controller().runTask(remove));
+    remove->dialog()->reject();
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    SpinFor(1s);
+    const Server left = Listing([](const Server&) { return true; });
+    EXPECT_NE(FileAt(left, kFolder, 32), nullptr);
+    EXPECT_EQ(FileAt(left, kFolder, 20), nullptr);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    EXPECT_EQ(hub_.Quit(), 0);
+}
+
+TEST_F(TaskRealHubTest, ATaskWithoutAnswersWaitsForCancelAndIgnoresOtherServers)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHub());
+    Upload(1);
+
+    // No handler for the id: the request is dropped and the dialog waits.
+    const QUuid unknown = QUuid::createUuid();
+    auto* move = new MoveTask(model_, *window_, Controller().connections(), unknown, kFolder, 1, 2);
+    ASSERT_TRUE(Controller().runTask(move));
+    ASSERT_TRUE(SpinUntil([&] { return move->dialog()->isVisible(); }));
+    // The real server's result reaches the waiting task too.
+    Controller().connections().moveVisualsFromServer(id_, kFolder, 1, 2);
+    const std::string logged = "Invalid server id in notification " + id_.toString().toStdString();
+    // The log is read as it is written, every second.
+    ASSERT_TRUE(SpinUntil([&] { return ZelTest::ReadFileBytes(log_.File()).find(logged) != std::string::npos; }));
+    EXPECT_NE(log_.Text().find("Handler not found for id: " + unknown.toString().toStdString()), std::string::npos);
+    SpinFor(500ms);
+    EXPECT_EQ(Controller().runningTask(), move);
+    move->dialog()->reject();
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+
+    // A file that cannot be read: nothing is sent, the dialog waits for Cancel.
+    auto* upload = new UploadTask(model_, *window_, Controller().connections(), id_, kFolder, 5,
+                                  QString::fromStdString((dir_.path() / "missing.png").string()));
+    ASSERT_TRUE(Controller().runTask(upload));
+    SpinFor(1500ms);
+    EXPECT_EQ(Controller().runningTask(), upload);
+    EXPECT_TRUE(upload->dialog()->isVisible());
+    upload->dialog()->reject();
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    SpinFor(300ms);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    EXPECT_EQ(hub_.Quit(), 0);
+}
