@@ -12,11 +12,14 @@
 #include "QtPrinting.h"
 #include "Tasks/MoveTask.h"
 #include "Tasks/RemoveTask.h"
+#include "Tasks/SyncTask.h"
 #include "Tasks/UploadTask.h"
 #include "UI/ErrorMessageDialog.h"
+#include "UI/TransferDialog.h"
 #include "UI/ZuvMainWindow.h"
 #include "UI/ZuvProgressDialog.h"
 #include "ZelTest/CapturedLog.h"
+#include "ZelTest/NetworkNamespacePair.h"
 #include "ZelTest/PrivateNetwork.h"
 
 using namespace DepotryTest;
@@ -302,4 +305,274 @@ TEST_F(TaskRealHubTest, ATaskWithoutAnswersWaitsForCancelAndIgnoresOtherServers)
     SpinFor(300ms);
     EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
     EXPECT_EQ(hub_.Quit(), 0);
+}
+
+namespace {
+
+// Two media servers on a veth pair, both heard by the client's main window;
+// the near one is the source of every sync.
+class SyncRealHubTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DEPOTRY_TEST_NEEDS_DISPLAY();
+        EventLoopApplication();
+        shownReports_.emplace();
+    }
+
+    testing::AssertionResult StartHubs()
+    {
+        // The veth pair is made inside the test's own network namespace.
+        servers_.emplace(dir_.path());
+        if (testing::AssertionResult started = servers_->Start(); !started) {
+            return started;
+        }
+        window_ = std::make_unique<ZuvMainWindow>(nullptr, model_);
+        nearAddress_ = QHostAddress(QString::fromStdString(servers_->Pair().NearAddress()));
+        farAddress_ = QHostAddress(QString::fromStdString(servers_->Pair().FarAddress()));
+        if (!SpinUntil([&] {
+                return !model_.server(nearAddress_).id.isNull() && !model_.server(farAddress_).id.isNull() &&
+                       model_.servers().size() == 2;
+            })) {
+            return testing::AssertionFailure() << "the hubs were never both heard";
+        }
+        source_ = model_.server(nearAddress_).id;
+        destination_ = model_.server(farAddress_).id;
+        const Server::SharedConnection shared = model_.server(source_).hasServerConnection(model_.server(destination_));
+        if (!shared.found) {
+            return testing::AssertionFailure() << "no shared subnet";
+        }
+        sourceLink_ = shared.ownAddress;
+        destinationLink_ = shared.otherAddress;
+        return testing::AssertionSuccess();
+    }
+
+    UIController& Controller() { return window_->controller(); }
+    ServerConnectionService& Service() { return Controller().connections(); }
+
+    // Files uploaded straight through the service, one after the other.
+    testing::AssertionResult Fill(const QUuid& server, int folder, const std::vector<int>& fileSlots, size_t size)
+    {
+        int finished = 0;
+        int failed = 0;
+        const QMetaObject::Connection done = QObject::connect(&Service(), &ServerConnectionService::uploadedFileFinished,
+                                                              [&](QUuid) { ++finished; });
+        const QMetaObject::Connection error = QObject::connect(&Service(), &ServerConnectionService::uploadedFileError,
+                                                               [&](QUuid, QString) { ++failed; });
+        const std::string picture =
+            ZelTest::ReadFileBytes(servers_->Near().LibraryRoot() / "255_Masks" / "001_Circle.png");
+        int expected = 0;
+        for (const int slot : fileSlots) {
+            const fs::path file = dir_.path() / ("fill" + std::to_string(slot) + ".png");
+            std::string bytes = picture + std::to_string(slot);
+            bytes.resize(std::max(bytes.size(), size), '\0');
+            ZelTest::WriteFileBytes(file, bytes);
+            Service().startFileUpload(server, folder, slot, QString::fromStdString(file.string()));
+            ++expected;
+            if (!SpinUntil([&] { return finished + failed == expected; })) {
+                break;
+            }
+        }
+        QObject::disconnect(done);
+        QObject::disconnect(error);
+        if (failed != 0 || finished != expected) {
+            return testing::AssertionFailure() << failed << " uploads failed, " << finished << " finished";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    SyncTask* Sync(const std::vector<std::pair<int, QString>>& renames, const std::vector<std::pair<int, int>>& transfers,
+                   const std::vector<std::pair<int, int>>& removals)
+    {
+        return new SyncTask(source_, sourceLink_, destination_, destinationLink_, renames, transfers, removals, model_,
+                            *window_, Service());
+    }
+
+    template <typename Condition>
+    Server Listing(const QHostAddress& address, Condition condition)
+    {
+        return FetchListingUntil(address, condition);
+    }
+
+    const std::vector<std::string>& Reports() const { return shownReports_->reports; }
+
+    ZelTest::TempDir dir_;
+    CacheFolderFor cache_{dir_.path() / "cache"};
+    ZelTest::CapturedLog log_;
+    std::optional<TwoMediaServers> servers_;
+    Application model_;
+    std::unique_ptr<ZuvMainWindow> window_;
+    std::optional<ShownReports> shownReports_;
+    QHostAddress nearAddress_;
+    QHostAddress farAddress_;
+    QUuid source_;
+    QUuid destination_;
+    QHostAddress sourceLink_;
+    QHostAddress destinationLink_;
+};
+
+} // namespace
+
+TEST_F(SyncRealHubTest, RenamesRemovalsThenTwelveTransfersLandInTheDestination)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHubs());
+    std::vector<int> fileSlots;
+    std::vector<std::pair<int, int>> transfers;
+    for (int slot = 1; slot <= 12; ++slot) {
+        fileSlots.push_back(slot);
+        transfers.emplace_back(kFolder, slot);
+    }
+    ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 0));
+    ASSERT_TRUE(Fill(destination_, kFolder, {20, 21}, 0));
+    // The client's model follows the uploads through the push channel.
+    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 12) != nullptr; }));
+
+    // An empty plan ends at once, without a dialog.
+    auto* empty = Sync({}, {}, {});
+    ASSERT_TRUE(Controller().runTask(empty));
+    EXPECT_EQ(empty->renameDialog(), nullptr);
+    EXPECT_EQ(empty->removeDialog(), nullptr);
+    EXPECT_EQ(empty->transferDialog(), nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }, 5s));
+
+    std::vector<std::string> phases;
+    const auto note = [&](const std::string& phase) {
+        if (phases.empty() || phases.back() != phase) {
+            phases.push_back(phase);
+        }
+    };
+    QObject::connect(&Service(), &ServerConnectionService::folderRenameFinished, [&](QUuid, int) { note("rename"); });
+    QObject::connect(&Service(), &ServerConnectionService::visualRemoveFinished,
+                     [&](QUuid, int, int) { note("remove"); });
+    QObject::connect(&Service(), &ServerConnectionService::syncProgressUpdate,
+                     [&](QUuid, int, int, int, Depotry::SyncStates) { note("transfer"); });
+    int transferRows = 0;
+    auto* sync = Sync({{kFolder, "Synced"}}, transfers, {{kFolder, 20}, {kFolder, 21}});
+    const QPointer<SyncTask> running(sync);
+    ASSERT_TRUE(Controller().runTask(sync));
+    ASSERT_NE(sync->renameDialog(), nullptr);
+    ASSERT_TRUE(SpinUntil([&] {
+        if (running && running->transferDialog() != nullptr) {
+            transferRows = running->transferDialog()->form().statusList->rowCount();
+        }
+        return Controller().runningTask() == nullptr;
+    }));
+    EXPECT_EQ(phases, (std::vector<std::string>{"rename", "remove", "transfer"}));
+    EXPECT_EQ(transferRows, 12);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+
+    // The hub fetches ten at a time; the rest land after the task may have ended.
+    const Server source = FetchListing(nearAddress_);
+    const Server landed = Listing(farAddress_, [](const Server& server) {
+        for (int slot = 1; slot <= 12; ++slot) {
+            if (FileAt(server, kFolder, slot) == nullptr) {
+                return false;
+            }
+        }
+        return true;
+    });
+    for (int slot = 1; slot <= 12; ++slot) {
+        ASSERT_NE(FileAt(landed, kFolder, slot), nullptr) << slot;
+        EXPECT_EQ(FileAt(landed, kFolder, slot)->hash, FileAt(source, kFolder, slot)->hash) << slot;
+    }
+    EXPECT_EQ(FileAt(landed, kFolder, 20), nullptr);
+    EXPECT_EQ(FileAt(landed, kFolder, 21), nullptr);
+    EXPECT_EQ(landed.folder(landed.getArrayIndexFromSlot(kFolder)).name, "003_Synced");
+    EXPECT_EQ(servers_->Near().Quit(), 0);
+    EXPECT_EQ(servers_->Far().Quit(), 0);
+}
+
+TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestination)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHubs());
+    ASSERT_TRUE(Fill(source_, kFolder, {1}, 0));
+    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 1) != nullptr; }));
+    // The source's file goes before the destination fetches it.
+    std::vector<fs::path> gone;
+    for (const auto& entry : fs::recursive_directory_iterator(servers_->Near().LibraryRoot())) {
+        if (entry.is_regular_file() && entry.path().parent_path().filename().string().rfind("003", 0) == 0 &&
+            entry.path().filename().string().rfind("001_", 0) == 0) {
+            gone.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(gone.size(), 1u);
+    fs::remove(gone[0]);
+    // The hub reports the failed fetch as failed (not as downloading), with its own text.
+    std::vector<std::string> errors;
+    QObject::connect(&Service(), &ServerConnectionService::syncError,
+                     [&](QUuid, int, int, Depotry::SyncStates state, QString error, QString url) {
+                         errors.push_back(std::to_string(state) + " " + error.toStdString() + " " + url.toStdString());
+                     });
+    ASSERT_TRUE(Controller().runTask(Sync({}, {{kFolder, 1}}, {})));
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr && !Reports().empty(); }));
+    const std::string url = "http://" + servers_->Pair().NearAddress() + ":4567/depotry/visuals/3/1";
+    ASSERT_EQ(errors, (std::vector<std::string>{"3 server did not send its id " + url}));
+    const std::string name = model_.server(destination_).name.toStdString();
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"Folder synchronization completed with errors\nVisual sync from \"" +
+                                                   name + "\" on server \"" + name +
+                                                   "\" in folder 003 at index 001 failed: server did not send its id."}));
+
+    // Cancel while transferring: the task goes on until the destination says it is done.
+    std::vector<int> fileSlots;
+    std::vector<std::pair<int, int>> transfers;
+    for (int slot = 30; slot < 42; ++slot) {
+        fileSlots.push_back(slot);
+        transfers.emplace_back(kFolder, slot);
+    }
+    ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 8u << 20));
+    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 41) != nullptr; }));
+    auto* sync = Sync({}, transfers, {});
+    bool canceled = false;
+    bool runningAtNotice = false;
+    QObject::connect(&Service(), &ServerConnectionService::syncProgressUpdate,
+                     [&](QUuid, int, int, int, Depotry::SyncStates state) {
+                         if (!canceled && state == Depotry::Downloading && Controller().runningTask() == sync) {
+                             canceled = true;
+                             sync->transferDialog()->form().cancelSync->click();
+                         }
+                     });
+    QObject::connect(&Service(), &ServerConnectionService::syncOperationFinished, [&](QUuid id) {
+        if (id == destination_) {
+            runningAtNotice = runningAtNotice || Controller().runningTask() == sync;
+        }
+    });
+    const size_t reportsBefore = Reports().size();
+    ASSERT_TRUE(Controller().runTask(sync));
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    EXPECT_TRUE(canceled);
+    EXPECT_TRUE(runningAtNotice);
+    SpinFor(500ms);
+    EXPECT_EQ(Reports().size(), reportsBefore) << testing::PrintToString(Reports());
+    EXPECT_EQ(servers_->Near().Quit(), 0);
+    EXPECT_EQ(servers_->Far().Quit(), 0);
+}
+
+TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutAReport)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHubs());
+    std::vector<int> fileSlots;
+    std::vector<std::pair<int, int>> transfers;
+    for (int slot = 1; slot <= 12; ++slot) {
+        fileSlots.push_back(slot);
+        transfers.emplace_back(kFolder, slot);
+    }
+    ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 8u << 20));
+    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 12) != nullptr; }));
+    auto* sync = Sync({}, transfers, {});
+    bool killed = false;
+    QObject::connect(&Service(), &ServerConnectionService::syncProgressUpdate,
+                     [&](QUuid, int, int, int, Depotry::SyncStates state) {
+                         if (!killed && state == Depotry::Downloading) {
+                             killed = servers_->Near().Signal(SIGKILL);
+                         }
+                     });
+    ASSERT_TRUE(Controller().runTask(sync));
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    EXPECT_TRUE(killed);
+    SpinFor(500ms);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    EXPECT_EQ(servers_->Far().Quit(), 0);
 }
