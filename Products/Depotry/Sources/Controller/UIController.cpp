@@ -1,15 +1,23 @@
 #include "Controller/UIController.h"
 
 #include "Log/ZelLog.h"
+#include <QFileDialog>
+#include <QNetworkAccessManager>
+
 #include "Model/Application.h"
+#include "Tasks/MoveTask.h"
+#include "Tasks/RemoveTask.h"
 #include "Tasks/TaskBase.h"
+#include "Tasks/UploadTask.h"
 #include "UI/ErrorMessageDialog.h"
 #include "UI/ZuvMainWindow.h"
+#include "UI/ZuvServerBank.h"
 
 UIController::UIController(Application& application, ZuvMainWindow& mainWindow, QObject* parent)
     : QObject(parent)
     , application_(application)
     , mainWindow_(mainWindow)
+    , network_(std::make_unique<QNetworkAccessManager>())
 {
     qRegisterMetaType<Server>("Server");
     connect(&listener_, SIGNAL(addServer(QUuid, QHostAddress, int, QString)), this,
@@ -33,6 +41,91 @@ UIController::UIController(Application& application, ZuvMainWindow& mainWindow, 
 UIController::~UIController()
 {
     delete task_;
+}
+
+void UIController::attachBanks(ZuvServerBank& deckA, ZuvServerBank& deckB)
+{
+    banks_[DeckA] = &deckA;
+    banks_[DeckB] = &deckB;
+    for (const ServerDeck deck : {DeckA, DeckB}) {
+        ZuvServerBank& bank = *banks_[deck];
+        bank.createController(*this, *network_, deck);
+        bank.setServerDeck(deck);
+        bank.setListMode(application_.listMode);
+        bank.setIconSize(application_.iconSize);
+        bank.setServers(application_.servers());
+    }
+}
+
+const Server& UIController::server(const QUuid& id) const
+{
+    return application_.server(id);
+}
+
+void UIController::refreshBanks(const QUuid& changed)
+{
+    const QList<QUuid> ids = application_.servers();
+    for (ZuvServerBank* bank : banks_) {
+        if (bank == nullptr) {
+            continue;
+        }
+        const QUuid selected = bank->serverUuid();
+        QList<QUuid> listed;
+        for (int index = 0; index < bank->form().serverComboBox->count(); ++index) {
+            listed.append(bank->form().serverComboBox->itemData(index).value<QUuid>());
+        }
+        if (listed != ids) {
+            bank->setServers(ids);
+            bank->selectServer(selected);
+            if (bank->serverUuid() != selected) {
+                bank->reloadFolders();
+            }
+        }
+        if (!changed.isNull()) {
+            bank->serverContentChanged(changed);
+        }
+        const Server& shown = application_.server(bank->serverUuid());
+        bank->setCPUGPU(shown.connected, shown.gfps, shown.tfps);
+    }
+}
+
+void UIController::serverItemsSelectionChanged(int) {}
+
+void UIController::folderChanged(int, int) {}
+
+void UIController::backToFolders(int) {}
+
+void UIController::scrollValueChanged(int, int) {}
+
+void UIController::serverSelectionChanged(int deck, QUuid)
+{
+    if (ZuvServerBank* bank = banks_[deck == DeckB ? DeckB : DeckA]) {
+        bank->updateButtonState();
+        bank->reloadFolders();
+    }
+}
+
+void UIController::moveVisual(int, const QUuid& serverId, int folderSlot, int fromSlot, int toSlot)
+{
+    if (fromSlot == toSlot) {
+        return;
+    }
+    runTask(new MoveTask(application_, mainWindow_, connections_, serverId, folderSlot, fromSlot, toSlot));
+}
+
+void UIController::removeVisuals(const QUuid& serverId, const std::vector<std::pair<int, int>>& visuals)
+{
+    if (!visuals.empty()) {
+        runTask(new RemoveTask(application_, mainWindow_, connections_, serverId, visuals));
+    }
+}
+
+void UIController::uploadFile(QUuid serverId, int folderSlot, int fileSlot)
+{
+    const QString path = QFileDialog::getOpenFileName(&mainWindow_, tr("Upload visual"));
+    if (!path.isEmpty()) {
+        runTask(new UploadTask(application_, mainWindow_, connections_, serverId, folderSlot, fileSlot, path));
+    }
 }
 
 bool UIController::runTask(TaskBase* task)
@@ -112,6 +205,7 @@ void UIController::onRemoveServer(QUuid uuid)
     abortTaskOf(uuid);
     connections_.disconnectFromServer(uuid);
     application_.removeServer(uuid);
+    refreshBanks(QUuid());
 }
 
 void UIController::onServerNameChanged(QUuid uuid, QString name)
@@ -131,6 +225,7 @@ void UIController::onReceivedServer(Server server)
     ZEL_LOG_INFO("Server %s lists %d folders with hash %s", server.name.toUtf8().constData(),
                  static_cast<int>(server.folders.size()), server.libraryHash.toUtf8().constData());
     application_.setDiscoveredServer(server);
+    refreshBanks(server.id);
     if (!server.connections.isEmpty()) {
         connections_.connectToServer(server.connections.first().first, server.id);
     }
@@ -139,6 +234,7 @@ void UIController::onReceivedServer(Server server)
 void UIController::onServerConnected(QUuid uuid, QHostAddress address)
 {
     application_.setServerConnected(uuid, address);
+    refreshBanks(QUuid());
 }
 
 void UIController::onServerDisconnected(QUuid uuid, Depotry::ServerDisconnectReason reason, QString error)
@@ -154,6 +250,7 @@ void UIController::onServerDisconnected(QUuid uuid, Depotry::ServerDisconnectRea
             break;
         }
     }
+    refreshBanks(QUuid());
 }
 
 void UIController::onServerLibraryChanged(QUuid uuid)
@@ -167,4 +264,9 @@ void UIController::onServerLibraryChanged(QUuid uuid)
 void UIController::onServerUpdateStats(QUuid uuid, float gfps, float tfps, float mfps, bool fullScreen)
 {
     application_.updateServerStats(uuid, gfps, tfps, mfps, fullScreen);
+    for (ZuvServerBank* bank : banks_) {
+        if (bank != nullptr && bank->serverUuid() == uuid) {
+            bank->setCPUGPU(true, gfps, tfps);
+        }
+    }
 }

@@ -4,7 +4,7 @@
 
 #include "Tasks/TaskBase.h"
 
-class ZuvProgressDialog;
+#include "UI/ZuvProgressDialog.h"
 
 // Moves one visual to another slot of its folder.
 class MoveTask : public TaskBase {

@@ -7,7 +7,7 @@
 
 #include "Tasks/TaskBase.h"
 
-class ZuvProgressDialog;
+#include "UI/ZuvProgressDialog.h"
 
 // Removes visuals from one server; every result advances the dialog.
 class RemoveTask : public TaskBase {

@@ -9,8 +9,8 @@
 #include "Service/ServerConnectionHandler.h"
 #include "Tasks/TaskBase.h"
 
-class TransferDialog;
-class ZuvProgressDialog;
+#include "UI/TransferDialog.h"
+#include "UI/ZuvProgressDialog.h"
 
 // Makes the destination's library match the source's for a plan: folder
 // renames, then removals, then transfers the destination fetches from the

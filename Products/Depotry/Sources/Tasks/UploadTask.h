@@ -4,7 +4,7 @@
 
 #include "Tasks/TaskBase.h"
 
-class ZuvProgressDialog;
+#include "UI/ZuvProgressDialog.h"
 
 // Uploads one local file into a slot; at 100 % the server imports it and
 // the upload can no longer be cancelled.
