@@ -6,7 +6,10 @@
 
 #include "DepotryTestSupport.h"
 #include "ZelTest/NetworkNamespacePair.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/WaitUntil.h"
+#include "ZelTest/WindowScreenshot.h"
 
 using namespace DepotryTest;
 
@@ -25,6 +28,18 @@ std::map<std::string, std::string> IniKeys(const std::string& text)
         }
     }
     return keys;
+}
+
+void SaveScreenshot(const ZelTest::CapturedWindow& shot, const std::string& name)
+{
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
+        }
+    }
+    DepotryTest::SaveScreenshot(image, name);
 }
 
 class DepotryProgramTest : public testing::Test {
@@ -109,4 +124,35 @@ TEST_F(DepotryProgramTest, HearsTwoRealHubsReadsTheirListingsAndFollowsTheirPush
     EXPECT_TRUE(client_.WaitForLog(", reason 1: \n")) << client_.Log();
     EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
     EXPECT_EQ(near.Quit(), 0);
+}
+
+TEST_F(DepotryProgramTest, ShowsARealHubsLibraryInItsPanelOnAnXServerOfItsOwn)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The hub's windows stay on the display the test was given.
+    MediaServerProgram hub(dir_.path() / "hub");
+    ASSERT_TRUE(hub.Start());
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ASSERT_TRUE(client_.WaitForLog("Downloaded server info from: http://127.0.0.1:4567/")) << client_.Log();
+
+    // Deck A shows the library: folder rows badged in sync, in green.
+    ZelTest::CapturedWindow shot;
+    const auto badged = [&] {
+        shot = ZelTest::CaptureWindowTitled("Depotry");
+        int green = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width / 2; ++x) {
+                const ZelTest::Bgra& pixel = shot.At(x, y);
+                green += (pixel.g > 150 && pixel.r < 80 && pixel.b < 110) ? 1 : 0;
+            }
+        }
+        return green > 200;
+    };
+    EXPECT_TRUE(ZelTest::WaitUntil(badged, 60s, 200ms)) << client_.Log();
+    ASSERT_FALSE(shot.Empty());
+    SaveScreenshot(shot, "depotry-panel.png");
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(hub.Quit(), 0);
 }

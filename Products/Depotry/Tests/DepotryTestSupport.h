@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include <signal.h>
@@ -246,6 +247,16 @@ private:
     MediaServerProgram near_;
     MediaServerProgram far_;
 };
+
+// Keeps a picture of what a test showed in the folder ZEL_DEPOTRY_SCREENSHOTS
+// names, when it names one (the pictures in docs/ are made so).
+inline void SaveScreenshot(const QImage& image, const std::string& name)
+{
+    const char* folder = std::getenv("ZEL_DEPOTRY_SCREENSHOTS");
+    if (folder != nullptr && *folder != '\0') {
+        EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / name).string()), "PNG"));
+    }
+}
 
 // Skips without an X display: the media server opens windows.
 #define DEPOTRY_TEST_NEEDS_DISPLAY()                                       \

@@ -134,15 +134,13 @@ TEST_F(PanelRealHubTest, ThePanelShowsTheLibraryAFolderAndTheSelectionsOfARealSe
     ZuvServerBank& bank = window_->bank(0);
     ASSERT_TRUE(SpinUntil([&] { return bank.form().serverComboBox->count() == 1; }));
     EXPECT_TRUE(bank.isEnabled());
-    EXPECT_TRUE(bank.serverUuid().isNull());
-    EXPECT_FALSE(bank.form().addButton->isEnabled());
     const QUuid id = bank.form().serverComboBox->itemData(0).value<QUuid>();
     const Server& server = model_.server(id);
     EXPECT_EQ(bank.form().serverComboBox->itemText(0), server.name);
-
-    // The user's choice opens the library view.
-    bank.form().serverComboBox->setCurrentIndex(0);
+    // Deck A shows the first server by itself; deck B is left without one.
     EXPECT_EQ(bank.serverUuid(), id);
+    EXPECT_EQ(window_->bank(1).form().serverComboBox->count(), 0);
+    EXPECT_FALSE(window_->bank(1).isEnabled());
     QStringList rows = RowTexts(bank);
     ASSERT_EQ(rows.size(), 256);
     EXPECT_EQ(bank.form().mediaListFolder->text(), "Library");

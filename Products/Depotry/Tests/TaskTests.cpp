@@ -529,6 +529,13 @@ TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestinat
     QObject::connect(&Service(), &ServerConnectionService::syncProgressUpdate,
                      [&](QUuid, int, int, int, Depotry::SyncStates state) {
                          if (!canceled && state == Depotry::Downloading && Controller().runningTask() == sync) {
+                             // The running list, read back as it is drawn.
+                             TransferDialog& dialog = *sync->transferDialog();
+                             const QImage drawn = dialog.grab().toImage();
+                             EXPECT_TRUE(dialog.isVisible());
+                             EXPECT_EQ(drawn.size(), dialog.size());
+                             EXPECT_EQ(dialog.form().statusList->rowCount(), 12);
+                             SaveScreenshot(drawn, "depotry-transfers.png");
                              canceled = true;
                              sync->transferDialog()->form().cancelSync->click();
                          }

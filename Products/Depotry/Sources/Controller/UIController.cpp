@@ -64,29 +64,30 @@ const Server& UIController::server(const QUuid& id) const
 
 void UIController::refreshBanks(const QUuid& changed)
 {
-    const QList<QUuid> ids = application_.servers();
-    for (ZuvServerBank* bank : banks_) {
-        if (bank == nullptr) {
-            continue;
-        }
-        const QUuid selected = bank->serverUuid();
-        QList<QUuid> listed;
-        for (int index = 0; index < bank->form().serverComboBox->count(); ++index) {
-            listed.append(bank->form().serverComboBox->itemData(index).value<QUuid>());
-        }
-        if (listed != ids) {
-            bank->setServers(ids);
-            bank->selectServer(selected);
-            if (bank->serverUuid() != selected) {
-                bank->reloadFolders();
-            }
-        }
-        if (!changed.isNull()) {
-            bank->serverContentChanged(changed);
-        }
-        const Server& shown = application_.server(bank->serverUuid());
-        bank->setCPUGPU(shown.connected, shown.gfps, shown.tfps);
+    if (banks_[DeckA] == nullptr || banks_[DeckB] == nullptr) {
+        return;
     }
+    // Deck A picks the first server once by itself; deck B never offers deck A's.
+    QList<QUuid> ids = application_.servers();
+    const auto refill = [&](ServerDeck deck) {
+        ZuvServerBank& bank = *banks_[deck];
+        const QUuid selected = bank.serverUuid();
+        bank.setServers(ids);
+        if (!selected.isNull() && ids.contains(selected)) {
+            bank.selectServer(selected);
+        } else if (selected.isNull() && !autoSelected_[deck] && !ids.isEmpty()) {
+            bank.selectServer(ids.first());
+            autoSelected_[deck] = true;
+        }
+        if (bank.serverUuid() != selected || !changed.isNull()) {
+            bank.serverContentChanged(bank.serverUuid());
+        }
+        ids.removeAll(bank.serverUuid());
+        const Server& shown = application_.server(bank.serverUuid());
+        bank.setCPUGPU(shown.connected, shown.gfps, shown.tfps);
+    };
+    refill(DeckA);
+    refill(DeckB);
 }
 
 void UIController::serverItemsSelectionChanged(int) {}

@@ -84,4 +84,5 @@ private:
     ServerConnectionService connections_;
     std::unique_ptr<QNetworkAccessManager> network_;
     ZuvServerBank* banks_[2] = {nullptr, nullptr};
+    bool autoSelected_[2] = {false, false};
 };
