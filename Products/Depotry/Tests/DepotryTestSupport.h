@@ -76,6 +76,18 @@ public:
     CacheFolderFor& operator=(const CacheFolderFor&) = delete;
 };
 
+// The file a listing holds in the slot, or null.
+inline const MediaFile* FileIn(const Server& server, int folderSlot, int fileSlot)
+{
+    const int folder = server.getArrayIndexFromSlot(folderSlot);
+    if (folder < 0) {
+        return nullptr;
+    }
+    const MediaFolder& found = server.folders[static_cast<size_t>(folder)];
+    const int file = found.getArrayIndexFromSlot(static_cast<std::uint64_t>(fileSlot));
+    return file < 0 ? nullptr : &found.files[static_cast<size_t>(file)];
+}
+
 // A hub's listing as the client reads it (an empty record when none came).
 inline Server FetchListing(const QHostAddress& address)
 {

@@ -51,18 +51,18 @@ private:
     QTimer poll_;
 };
 
-const MediaFile* FileAt(const Server& server, int folderSlot, int fileSlot)
-{
-    const int folder = server.getArrayIndexFromSlot(folderSlot);
-    if (folder < 0) {
-        return nullptr;
-    }
-    const MediaFolder& found = server.folders[static_cast<size_t>(folder)];
-    const int file = found.getArrayIndexFromSlot(static_cast<std::uint64_t>(fileSlot));
-    return file < 0 ? nullptr : &found.files[static_cast<size_t>(file)];
-}
-
 constexpr int kFolder = 3;
+
+// The file slots first to last, and the same slots of the test's folder as a transfer plan.
+std::pair<std::vector<int>, std::vector<std::pair<int, int>>> SlotRange(int first, int last)
+{
+    std::pair<std::vector<int>, std::vector<std::pair<int, int>>> range;
+    for (int slot = first; slot <= last; ++slot) {
+        range.first.push_back(slot);
+        range.second.emplace_back(kFolder, slot);
+    }
+    return range;
+}
 
 // One media server, heard and connected by the client's main window as the
 // program makes it; tasks run through its controller.
@@ -118,7 +118,7 @@ protected:
         const fs::path picture = Picture("visual" + std::to_string(fileSlot) + ".png", std::to_string(fileSlot));
         ASSERT_TRUE(Run(new UploadTask(model_, *window_, Controller().connections(), id_, kFolder, fileSlot,
                                        QString::fromStdString(picture.string()))));
-        ASSERT_NE(FileAt(Listing([&](const Server& s) { return FileAt(s, kFolder, fileSlot) != nullptr; }), kFolder,
+        ASSERT_NE(FileIn(Listing([&](const Server& s) { return FileIn(s, kFolder, fileSlot) != nullptr; }), kFolder,
                          fileSlot),
                   nullptr);
     }
@@ -174,7 +174,7 @@ TEST_F(TaskRealHubTest, UploadsLandAndRemovalsOfVisualsInUseAreReportedExactly)
     for (int slot = 2; slot <= 5; ++slot) {
         Upload(slot);
     }
-    ASSERT_NE(FileAt(Listing([](const Server& s) { return FileAt(s, kFolder, 1) != nullptr; }), kFolder, 1), nullptr);
+    ASSERT_NE(FileIn(Listing([](const Server& s) { return FileIn(s, kFolder, 1) != nullptr; }), kFolder, 1), nullptr);
 
     PlayingConsole console;
     console.Play(0, kFolder, 2);
@@ -195,9 +195,9 @@ TEST_F(TaskRealHubTest, UploadsLandAndRemovalsOfVisualsInUseAreReportedExactly)
     EXPECT_EQ(Reports()[0], "Failed to remove 2 visuals from a total of 5.\n"
                                  "Remove visual 002 in folder 003 on server \"" + server + "\" failed: Visual is in use.\n"
                                  "Remove visual 004 in folder 003 on server \"" + server + "\" failed: Visual is in use.");
-    const Server after = Listing([](const Server& s) { return FileAt(s, kFolder, 1) == nullptr; });
+    const Server after = Listing([](const Server& s) { return FileIn(s, kFolder, 1) == nullptr; });
     for (int slot = 1; slot <= 5; ++slot) {
-        EXPECT_EQ(FileAt(after, kFolder, slot) != nullptr, slot == 2 || slot == 4) << slot;
+        EXPECT_EQ(FileIn(after, kFolder, slot) != nullptr, slot == 2 || slot == 4) << slot;
     }
     EXPECT_EQ(hub_.Quit(), 0);
 }
@@ -212,12 +212,12 @@ TEST_F(TaskRealHubTest, AMoveLandsAndAMoveOfAVisualInUseIsReported)
     console.Play(0, kFolder, 2);
     ASSERT_TRUE(console.WaitUntilPlaying({{0, kFolder, 2}}, 60s));
 
-    const std::string hash = FileAt(Listing([](const Server&) { return true; }), kFolder, 1)->hash.toStdString();
+    const std::string hash = FileIn(Listing([](const Server&) { return true; }), kFolder, 1)->hash.toStdString();
     ASSERT_TRUE(Run(new MoveTask(model_, *window_, Controller().connections(), id_, kFolder, 1, 9)));
-    const Server moved = Listing([](const Server& s) { return FileAt(s, kFolder, 9) != nullptr; });
-    ASSERT_NE(FileAt(moved, kFolder, 9), nullptr);
-    EXPECT_EQ(FileAt(moved, kFolder, 9)->hash.toStdString(), hash);
-    EXPECT_EQ(FileAt(moved, kFolder, 1), nullptr);
+    const Server moved = Listing([](const Server& s) { return FileIn(s, kFolder, 9) != nullptr; });
+    ASSERT_NE(FileIn(moved, kFolder, 9), nullptr);
+    EXPECT_EQ(FileIn(moved, kFolder, 9)->hash.toStdString(), hash);
+    EXPECT_EQ(FileIn(moved, kFolder, 1), nullptr);
     EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
 
     ASSERT_TRUE(Run(new MoveTask(model_, *window_, Controller().connections(), id_, kFolder, 2, 12)));
@@ -253,7 +253,7 @@ TEST_F(TaskRealHubTest, EachKindOfCancelEndsItsTaskAsItShould)
     ASSERT_TRUE(Controller().runTask(move));
     move->dialog()->reject();
     ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
-    EXPECT_NE(FileAt(Listing([](const Server& s) { return FileAt(s, kFolder, 30) != nullptr; }), kFolder, 30), nullptr);
+    EXPECT_NE(FileIn(Listing([](const Server& s) { return FileIn(s, kFolder, 30) != nullptr; }), kFolder, 30), nullptr);
 
     // A removal cancelled at once drops what was not yet sent.
     Upload(31);
@@ -265,8 +265,8 @@ TEST_F(TaskRealHubTest, EachKindOfCancelEndsItsTaskAsItShould)
     ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
     SpinFor(1s);
     const Server left = Listing([](const Server&) { return true; });
-    EXPECT_NE(FileAt(left, kFolder, 32), nullptr);
-    EXPECT_EQ(FileAt(left, kFolder, 20), nullptr);
+    EXPECT_NE(FileIn(left, kFolder, 32), nullptr);
+    EXPECT_EQ(FileIn(left, kFolder, 20), nullptr);
     EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
     EXPECT_EQ(hub_.Quit(), 0);
 }
@@ -417,16 +417,11 @@ TEST_F(SyncRealHubTest, RenamesRemovalsThenTwelveTransfersLandInTheDestination)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(StartHubs());
-    std::vector<int> fileSlots;
-    std::vector<std::pair<int, int>> transfers;
-    for (int slot = 1; slot <= 12; ++slot) {
-        fileSlots.push_back(slot);
-        transfers.emplace_back(kFolder, slot);
-    }
+    const auto [fileSlots, transfers] = SlotRange(1, 12);
     ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 0));
     ASSERT_TRUE(Fill(destination_, kFolder, {20, 21}, 0));
     // The client's model follows the uploads through the push channel.
-    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 12) != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 12) != nullptr; }));
 
     // An empty plan ends at once, without a dialog.
     auto* empty = Sync({}, {}, {});
@@ -466,18 +461,18 @@ TEST_F(SyncRealHubTest, RenamesRemovalsThenTwelveTransfersLandInTheDestination)
     const Server source = FetchListing(nearAddress_);
     const Server landed = Listing(farAddress_, [](const Server& server) {
         for (int slot = 1; slot <= 12; ++slot) {
-            if (FileAt(server, kFolder, slot) == nullptr) {
+            if (FileIn(server, kFolder, slot) == nullptr) {
                 return false;
             }
         }
         return true;
     });
     for (int slot = 1; slot <= 12; ++slot) {
-        ASSERT_NE(FileAt(landed, kFolder, slot), nullptr) << slot;
-        EXPECT_EQ(FileAt(landed, kFolder, slot)->hash, FileAt(source, kFolder, slot)->hash) << slot;
+        ASSERT_NE(FileIn(landed, kFolder, slot), nullptr) << slot;
+        EXPECT_EQ(FileIn(landed, kFolder, slot)->hash, FileIn(source, kFolder, slot)->hash) << slot;
     }
-    EXPECT_EQ(FileAt(landed, kFolder, 20), nullptr);
-    EXPECT_EQ(FileAt(landed, kFolder, 21), nullptr);
+    EXPECT_EQ(FileIn(landed, kFolder, 20), nullptr);
+    EXPECT_EQ(FileIn(landed, kFolder, 21), nullptr);
     EXPECT_EQ(landed.folder(landed.getArrayIndexFromSlot(kFolder)).name, "003_Synced");
     EXPECT_EQ(servers_->Near().Quit(), 0);
     EXPECT_EQ(servers_->Far().Quit(), 0);
@@ -488,7 +483,7 @@ TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestinat
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(StartHubs());
     ASSERT_TRUE(Fill(source_, kFolder, {1}, 0));
-    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 1) != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 1) != nullptr; }));
     // The source's file goes before the destination fetches it.
     std::vector<fs::path> gone;
     for (const auto& entry : fs::recursive_directory_iterator(servers_->Near().LibraryRoot())) {
@@ -515,14 +510,9 @@ TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestinat
                                                    "\" in folder 003 at index 001 failed: server did not send its id."}));
 
     // Cancel while transferring: the task goes on until the destination says it is done.
-    std::vector<int> fileSlots;
-    std::vector<std::pair<int, int>> transfers;
-    for (int slot = 30; slot < 42; ++slot) {
-        fileSlots.push_back(slot);
-        transfers.emplace_back(kFolder, slot);
-    }
+    const auto [fileSlots, transfers] = SlotRange(30, 41);
     ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 8u << 20));
-    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 41) != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 41) != nullptr; }));
     auto* sync = Sync({}, transfers, {});
     bool canceled = false;
     bool runningAtNotice = false;
@@ -560,14 +550,9 @@ TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutARepor
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(StartHubs());
-    std::vector<int> fileSlots;
-    std::vector<std::pair<int, int>> transfers;
-    for (int slot = 1; slot <= 12; ++slot) {
-        fileSlots.push_back(slot);
-        transfers.emplace_back(kFolder, slot);
-    }
+    const auto [fileSlots, transfers] = SlotRange(1, 12);
     ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 8u << 20));
-    ASSERT_TRUE(SpinUntil([&] { return FileAt(model_.server(source_), kFolder, 12) != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 12) != nullptr; }));
     auto* sync = Sync({}, transfers, {});
     bool killed = false;
     QObject::connect(&Service(), &ServerConnectionService::syncProgressUpdate,
