@@ -9,7 +9,8 @@
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
-#include "ZelTest/WindowScreenshot.h"
+#include "Service/ServerConnectionService.h"
+#include "ZelTest/XPointer.h"
 
 using namespace DepotryTest;
 
@@ -40,6 +41,39 @@ void SaveScreenshot(const ZelTest::CapturedWindow& shot, const std::string& name
         }
     }
     DepotryTest::SaveScreenshot(image, name);
+}
+
+// Where the titled window's top-left corner lies on the screen.
+std::optional<std::pair<int, int>> WindowOrigin(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::pair<int, int>> origin;
+    const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (window != 0 && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0) {
+        origin.emplace(x, y);
+    }
+    XCloseDisplay(display);
+    return origin;
+}
+
+// Whether deck A shows badged rows: the in-sync badge's green.
+bool ShowsBadges(ZelTest::CapturedWindow& shot)
+{
+    shot = ZelTest::CaptureWindowTitled("Depotry");
+    int green = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width / 2; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            green += (pixel.g > 150 && pixel.r < 80 && pixel.b < 110) ? 1 : 0;
+        }
+    }
+    return green > 200;
 }
 
 class DepotryProgramTest : public testing::Test {
@@ -139,20 +173,74 @@ TEST_F(DepotryProgramTest, ShowsARealHubsLibraryInItsPanelOnAnXServerOfItsOwn)
 
     // Deck A shows the library: folder rows badged in sync, in green.
     ZelTest::CapturedWindow shot;
-    const auto badged = [&] {
-        shot = ZelTest::CaptureWindowTitled("Depotry");
-        int green = 0;
-        for (int y = 0; y < shot.height; ++y) {
-            for (int x = 0; x < shot.width / 2; ++x) {
-                const ZelTest::Bgra& pixel = shot.At(x, y);
-                green += (pixel.g > 150 && pixel.r < 80 && pixel.b < 110) ? 1 : 0;
-            }
-        }
-        return green > 200;
-    };
-    EXPECT_TRUE(ZelTest::WaitUntil(badged, 60s, 200ms)) << client_.Log();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
     ASSERT_FALSE(shot.Empty());
     SaveScreenshot(shot, "depotry-panel.png");
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(hub.Quit(), 0);
+}
+
+TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    MediaServerProgram hub(dir_.path() / "hub");
+    ASSERT_TRUE(hub.Start());
+    const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+    {
+        // A visual in slot 1 of folder 0, uploaded by this process.
+        CacheFolderFor cache(dir_.path() / "cache");
+        ServerConnectionService service;
+        bool uploaded = false;
+        QObject::connect(&service, &ServerConnectionService::uploadedFileFinished, [&](QUuid) { uploaded = true; });
+        const QUuid id = QUuid::createUuid();
+        service.connectToServer(loopback, id);
+        const fs::path picture = dir_.path() / "picture.png";
+        ASSERT_TRUE(ZelTest::WriteFileBytes(picture, ZelTest::ReadFileBytes(hub.LibraryRoot() / "255_Masks" /
+                                                                             "001_Circle.png") + "dragged"));
+        SpinFor(500ms);
+        service.startFileUpload(id, 0, 1, QString::fromStdString(picture.string()));
+        ASSERT_TRUE(SpinUntil([&] { return uploaded; }));
+        ASSERT_NE(FileIn(FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 1) != nullptr; }), 0, 1),
+                  nullptr);
+    }
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
+    const std::optional<std::pair<int, int>> origin = WindowOrigin("Depotry");
+    ASSERT_TRUE(origin.has_value());
+
+    // The grid's cells: 76 x 62 with 4 pixels between them, five to a line,
+    // the first at (34, 141) of the window.
+    const auto cell = [&](int index) {
+        return std::make_pair(origin->first + 34 + 80 * (index % 5) + 38, origin->second + 141 + 66 * (index / 5) + 31);
+    };
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto [folderX, folderY] = cell(0);
+    pointer.MoveTo(folderX, folderY);
+    for (int click = 0; click < 2; ++click) {
+        pointer.Button(1, true);
+        pointer.Button(1, false);
+    }
+    // Rows 0 and 1 are "Back" and "000: NO VISUAL": the visual is row 2, "012: EMPTY" row 13.
+    std::this_thread::sleep_for(3s);
+    const auto [fromX, fromY] = cell(2);
+    const auto [toX, toY] = cell(13);
+    pointer.MoveTo(fromX, fromY);
+    std::this_thread::sleep_for(200ms);
+    pointer.Button(1, true);
+    for (int step = 1; step <= 20; ++step) {
+        pointer.MoveTo(fromX + (toX - fromX) * step / 20, fromY + (toY - fromY) * step / 20);
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    pointer.Button(1, false);
+
+    const Server moved = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 12) != nullptr; });
+    EXPECT_NE(FileIn(moved, 0, 12), nullptr) << client_.Log();
+    EXPECT_EQ(FileIn(moved, 0, 1), nullptr);
     EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
     EXPECT_EQ(hub.Quit(), 0);
 }
