@@ -244,3 +244,47 @@ TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub
     EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
     EXPECT_EQ(hub.Quit(), 0);
 }
+
+TEST_F(DepotryProgramTest, ThePreferencesSaveTheirWarningsAndTheAboutBoxNamesTheProduct)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ASSERT_TRUE(client_.WaitForLog("Depotry 1.0 started")) << client_.Transcript();
+    std::optional<std::pair<int, int>> origin;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return (origin = WindowOrigin("Depotry")).has_value(); }, 60s, 100ms));
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto openMenuItem = [&](int menuX) {
+        pointer.MoveTo(origin->first + menuX, origin->second + 10);
+        pointer.Button(1, true);
+        pointer.Button(1, false);
+        std::this_thread::sleep_for(500ms);
+        pointer.Key("Down");
+        pointer.Key("Return");
+    };
+
+    // Edit > Preferences: the first box ("Warn before move operations") unchecked, then OK.
+    openMenuItem(22);
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return !(shot = ZelTest::CaptureWindowTitled("Preferences")).Empty(); }, 60s,
+                                   100ms));
+    pointer.Key("space");
+    pointer.Key("Return");
+    EXPECT_TRUE(ZelTest::WaitUntil(
+        [&] {
+            return IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile()))["warningLevel"] == "4294967293";
+        },
+        60s, 100ms))
+        << ZelTest::ReadFileBytes(client_.SettingsFile());
+
+    // Help > About, read back by its title.
+    openMenuItem(64);
+    ASSERT_TRUE(ZelTest::WaitUntil(
+        [&] { return !(shot = ZelTest::CaptureWindowTitled("About Zelkor Depotry 1.0.3")).Empty(); }, 60s, 100ms));
+    SaveScreenshot(shot, "depotry-about.png");
+    pointer.Key("Escape");
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return ZelTest::CaptureWindowTitled("About Zelkor").Empty(); }, 60s, 100ms));
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+}
