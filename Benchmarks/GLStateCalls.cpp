@@ -28,13 +28,14 @@ Count& Counted()
     return count;
 }
 
-// Notes a call setting a state to values; true when the state is new.
+// Checked before a call's state is described: the program runs through
+// these definitions all the time.
+bool Counting() { return Counted().on; }
+
+// Notes a call setting a state to values.
 void Note(const std::string& state, std::vector<double> values)
 {
     Count& count = Counted();
-    if (!count.on) {
-        return;
-    }
     ++count.calls;
     auto found = count.states.find(state);
     if (found != count.states.end() && found->second == values) {
@@ -89,70 +90,80 @@ extern "C" {
 void glEnable(GLenum cap)
 {
     ZEL_DRIVER(glEnable);
-    Note(Key("glEnable/glDisable", cap), {1});
+    if (Counting())
+        Note(Key("glEnable/glDisable", cap), {1});
     driver(cap);
 }
 
 void glDisable(GLenum cap)
 {
     ZEL_DRIVER(glDisable);
-    Note(Key("glEnable/glDisable", cap), {0});
+    if (Counting())
+        Note(Key("glEnable/glDisable", cap), {0});
     driver(cap);
 }
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     ZEL_DRIVER(glViewport);
-    Note("glViewport", {double(x), double(y), double(width), double(height)});
+    if (Counting())
+        Note("glViewport", {double(x), double(y), double(width), double(height)});
     driver(x, y, width, height);
 }
 
 void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
     ZEL_DRIVER(glClearColor);
-    Note("glClearColor", {r, g, b, a});
+    if (Counting())
+        Note("glClearColor", {r, g, b, a});
     driver(r, g, b, a);
 }
 
 void glClearDepth(GLclampd depth)
 {
     ZEL_DRIVER(glClearDepth);
-    Note("glClearDepth", {depth});
+    if (Counting())
+        Note("glClearDepth", {depth});
     driver(depth);
 }
 
 void glCullFace(GLenum mode)
 {
     ZEL_DRIVER(glCullFace);
-    Note("glCullFace", {double(mode)});
+    if (Counting())
+        Note("glCullFace", {double(mode)});
     driver(mode);
 }
 
 void glPolygonMode(GLenum face, GLenum mode)
 {
     ZEL_DRIVER(glPolygonMode);
-    Note(Key("glPolygonMode", face), {double(mode)});
+    if (Counting())
+        Note(Key("glPolygonMode", face), {double(mode)});
     driver(face, mode);
 }
 
 void glBlendEquation(GLenum mode)
 {
     ZEL_DRIVER(glBlendEquation);
-    Note("glBlendEquation", {double(mode)});
+    if (Counting())
+        Note("glBlendEquation", {double(mode)});
     driver(mode);
 }
 
 void glBlendFuncSeparate(GLenum a, GLenum b, GLenum c, GLenum d)
 {
     ZEL_DRIVER(glBlendFuncSeparate);
-    Note("glBlendFuncSeparate", {double(a), double(b), double(c), double(d)});
+    if (Counting())
+        Note("glBlendFuncSeparate", {double(a), double(b), double(c), double(d)});
     driver(a, b, c, d);
 }
 
 void glActiveTexture(GLenum unit)
 {
     ZEL_DRIVER(glActiveTexture);
-    Note("glActiveTexture", {double(unit)});
+    if (Counting())
+        Note("glActiveTexture", {double(unit)});
     Counted().textureUnit = unit;
     driver(unit);
 }
@@ -161,7 +172,8 @@ void glBindTexture(GLenum target, GLuint texture)
 {
     ZEL_DRIVER(glBindTexture);
     Count& count = Counted();
-    Note(Key("glBindTexture unit", count.textureUnit) + Key(" target", target), {double(texture)});
+    if (Counting())
+        Note(Key("glBindTexture unit", count.textureUnit) + Key(" target", target), {double(texture)});
     count.boundTextures[{count.textureUnit, target}] = texture;
     driver(target, texture);
 }
@@ -171,15 +183,17 @@ void glTexParameteri(GLenum target, GLenum name, GLint value)
 {
     ZEL_DRIVER(glTexParameteri);
     Count& count = Counted();
-    Note(Key("glTexParameteri texture", count.boundTextures[{count.textureUnit, target}]) + Key(" name", name),
-         {double(value)});
+    if (Counting())
+        Note(Key("glTexParameteri texture", count.boundTextures[{count.textureUnit, target}]) + Key(" name", name),
+             {double(value)});
     driver(target, name, value);
 }
 
 void glUseProgram(GLuint program)
 {
     ZEL_DRIVER(glUseProgram);
-    Note("glUseProgram", {double(program)});
+    if (Counting())
+        Note("glUseProgram", {double(program)});
     Counted().program = program;
     driver(program);
 }
@@ -188,7 +202,8 @@ void glUseProgram(GLuint program)
 void glBindVertexArray(GLuint array)
 {
     ZEL_DRIVER(glBindVertexArray);
-    Note("glBindVertexArray", {double(array)});
+    if (Counting())
+        Note("glBindVertexArray", {double(array)});
     Counted().vertexArray = array;
     driver(array);
 }
@@ -196,12 +211,13 @@ void glBindVertexArray(GLuint array)
 void glBindBuffer(GLenum target, GLuint buffer)
 {
     ZEL_DRIVER(glBindBuffer);
-    Count& count = Counted();
-    std::string state = Key("glBindBuffer target", target);
-    if (target == GL_ELEMENT_ARRAY_BUFFER) {
-        state += Key(" vertex array", count.vertexArray);
+    if (Counting()) {
+        std::string state = Key("glBindBuffer target", target);
+        if (target == GL_ELEMENT_ARRAY_BUFFER) {
+            state += Key(" vertex array", Counted().vertexArray);
+        }
+        Note(state, {double(buffer)});
     }
-    Note(state, {double(buffer)});
     driver(target, buffer);
 }
 
@@ -209,7 +225,8 @@ void glBindFramebuffer(GLenum target, GLuint framebuffer)
 {
     ZEL_DRIVER(glBindFramebuffer);
     Count& count = Counted();
-    Note(Key("glBindFramebuffer", target), {double(framebuffer)});
+    if (Counting())
+        Note(Key("glBindFramebuffer", target), {double(framebuffer)});
     if (target != GL_READ_FRAMEBUFFER) {
         count.drawFramebuffer = framebuffer;
     }
@@ -220,11 +237,10 @@ void glBindFramebuffer(GLenum target, GLuint framebuffer)
 void glDrawBuffers(GLsizei n, const GLenum* buffers)
 {
     ZEL_DRIVER(glDrawBuffers);
-    std::vector<double> values;
-    for (GLsizei i = 0; i < n; ++i) {
-        values.push_back(buffers[i]);
+    if (Counting()) {
+        std::vector<double> values(buffers, buffers + n);
+        Note(Key("glDrawBuffers framebuffer", Counted().drawFramebuffer), std::move(values));
     }
-    Note(Key("glDrawBuffers framebuffer", Counted().drawFramebuffer), std::move(values));
     driver(n, buffers);
 }
 
@@ -232,14 +248,16 @@ void glDrawBuffers(GLsizei n, const GLenum* buffers)
 void glUniform1i(GLint location, GLint value)
 {
     ZEL_DRIVER(glUniform1i);
-    Note(Key("glUniform program", Counted().program) + Key(" location", location), {double(value)});
+    if (Counting())
+        Note(Key("glUniform program", Counted().program) + Key(" location", location), {double(value)});
     driver(location, value);
 }
 
 void glUniform1f(GLint location, GLfloat value)
 {
     ZEL_DRIVER(glUniform1f);
-    Note(Key("glUniform program", Counted().program) + Key(" location", location), {value});
+    if (Counting())
+        Note(Key("glUniform program", Counted().program) + Key(" location", location), {value});
     driver(location, value);
 }
 
@@ -247,8 +265,9 @@ void glUniform1f(GLint location, GLfloat value)
     void name(GLint location, GLsizei count, const GLfloat* value)                                                   \
     {                                                                                                                 \
         ZEL_DRIVER(name);                                                                                             \
-        Note(Key("glUniform program", Counted().program) + Key(" location", location),                               \
-             std::vector<double>(value, value + static_cast<size_t>(count) * (size)));                                \
+        if (Counting())                                                                                               \
+            Note(Key("glUniform program", Counted().program) + Key(" location", location),                           \
+                 std::vector<double>(value, value + static_cast<size_t>(count) * (size)));                            \
         driver(location, count, value);                                                                               \
     }
 
@@ -259,8 +278,9 @@ ZEL_UNIFORM_VECTOR(glUniform4fv, 4)
 void glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
 {
     ZEL_DRIVER(glUniformMatrix4fv);
-    Note(Key("glUniform program", Counted().program) + Key(" location", location),
-         std::vector<double>(value, value + static_cast<size_t>(count) * 16));
+    if (Counting())
+        Note(Key("glUniform program", Counted().program) + Key(" location", location),
+             std::vector<double>(value, value + static_cast<size_t>(count) * 16));
     driver(location, count, transpose, value);
 }
 

@@ -155,6 +155,8 @@ void LabelPainter::PrepareLabels(const std::vector<QString>& texts, const QFont&
         if (prepared_.find(text) == prepared_.end() && seen.insert(text).second)
             wanted.push_back(text);
     }
+    if (wanted.empty())
+        return;
     // Each thread has a font of its own (a font caches its engine for the
     // thread that used it last), made from the font's description; a font the
     // description does not make again is painted on this thread alone.
