@@ -582,19 +582,20 @@ QoxGeometricCorrection* QoxOutput::GetGeometricCorrection(Qoxuid spanId) const
     return nullptr;
 }
 
-void QoxOutput::saveContent(tinyxml2::XMLElement* element) const
+void QoxOutput::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("ID", id_.value);
-    element->SetAttribute("Name", name_.c_str());
-    element->SetAttribute("GPUName", gpuName_.c_str());
-    element->SetAttribute("ADAPTER_OUTPUT_ID", GetUniqueIdentifier().c_str());
-    tinyxml2::XMLElement* spans = element->InsertNewChildElement("SPAN_ELEMENTS");
-    spans->SetAttribute("x", span_.x);
-    spans->SetAttribute("y", span_.y);
-    spans->SetAttribute("layout", static_cast<int>(spanLayout_));
+    writer.Attribute("ID", id_.value);
+    writer.Attribute("Name", name_.c_str());
+    writer.Attribute("GPUName", gpuName_.c_str());
+    writer.Attribute("ADAPTER_OUTPUT_ID", GetUniqueIdentifier().c_str());
+    writer.OpenElement("SPAN_ELEMENTS");
+    writer.Attribute("x", span_.x);
+    writer.Attribute("y", span_.y);
+    writer.Attribute("layout", static_cast<int>(spanLayout_));
     for (const QoxSpanElement* span : spanElements_) {
-        span->Save(spans);
+        span->Save(writer);
     }
+    writer.CloseElement();
 }
 
 bool QoxOutput::restoreContent(const tinyxml2::XMLElement* element)
