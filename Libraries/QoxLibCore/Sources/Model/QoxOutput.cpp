@@ -85,7 +85,10 @@ void QoxOutput::SetGPUAdapterOutput(GPU::GPUAdapterOutput* display, uint32_t ada
     connected_ = display != nullptr;
     const QoxOutputGroup* owner = group();
     if ((owner != nullptr && owner->IsDraft()) || !connected_) {
-        gpuName_ = "X" + std::to_string(++disconnected_output_idx_);
+        // Appended rather than added: GCC 12 takes a literal + string for an
+        // overlapping copy when it inlines it at -O3.
+        gpuName_ = std::string(1, 'X');
+        gpuName_ += std::to_string(++disconnected_output_idx_);
     } else {
         gpuName_ = std::string(1, static_cast<char>('A' + adapterIndex)) + std::to_string(outputIndex + 1);
     }
