@@ -56,7 +56,9 @@ inline testing::AssertionResult InOrder(const std::string& text, const std::vect
 }
 
 // The folders of a program run in a fresh home below a root: its own XDG
-// folders, the state folder under a non-ASCII name, and the C locale.
+// folders and temporary folder (what another run left in the shared one
+// cannot change its file names), the state folder under a non-ASCII name,
+// and the C locale.
 struct FreshHome {
     fs::path root;
 
@@ -65,17 +67,20 @@ struct FreshHome {
     fs::path Config() const { return root / "config"; }
     fs::path Data() const { return root / "data"; }
     fs::path Cache() const { return root / "cache"; }
+    fs::path Temporary() const { return root / "tmp"; }
 
     // The environment changes that start a program there, and the extra ones.
     ZelTest::ChildProcess::Environment Environment(const ZelTest::ChildProcess::Environment& extra = {}) const
     {
         fs::create_directories(Home());
+        fs::create_directories(Temporary());
         ZelTest::ChildProcess::Environment environment{
             {"HOME", Home().string()},
             {"XDG_STATE_HOME", State().string()},
             {"XDG_CONFIG_HOME", Config().string()},
             {"XDG_DATA_HOME", Data().string()},
             {"XDG_CACHE_HOME", Cache().string()},
+            {"TMPDIR", Temporary().string()},
             {"LC_ALL", "C"},
             {"LANG", std::nullopt},
             {"NO_AT_BRIDGE", "1"},

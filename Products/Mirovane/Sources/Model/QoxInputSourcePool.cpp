@@ -1,5 +1,7 @@
 #include "Model/QoxInputSourcePool.h"
 
+#include "Persistency/PersistentWriter.h"
+
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
@@ -76,20 +78,22 @@ bool QoxInputSourcePool::SelectPravionSource()
     return true;
 }
 
-void QoxInputSourcePool::saveContent(tinyxml2::XMLElement* element) const
+void QoxInputSourcePool::saveContent(PersistentWriter& writer) const
 {
     const Zel::StringService strings;
-    tinyxml2::XMLElement* list = element->InsertNewChildElement("SOURCES");
+    writer.OpenElement("SOURCES");
     for (const auto& [id, source] : GetSources()) {
         if (source == nullptr || source->GetType() != ESOURCE_TYPE_IMAGE) {
             continue;
         }
-        tinyxml2::XMLElement* image = list->InsertNewChildElement("IMAGE");
         std::string path;
         strings.Native_to_MultiByte(source->GetPath().GetPath(), path);
-        image->SetAttribute("path", path.c_str());
-        image->SetAttribute("selected", id == GetCurrentSourceId());
+        writer.OpenElement("IMAGE");
+        writer.Attribute("path", path.c_str());
+        writer.Attribute("selected", id == GetCurrentSourceId());
+        writer.CloseElement();
     }
+    writer.CloseElement();
 }
 
 bool QoxInputSourcePool::restoreContent(const tinyxml2::XMLElement* element)

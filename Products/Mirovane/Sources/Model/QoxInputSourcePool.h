@@ -35,7 +35,7 @@ public:
     // Makes the live media-server source of the lowest process id current.
     bool SelectPravionSource();
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     const std::string& GetHostName() const { return hostName_; }
