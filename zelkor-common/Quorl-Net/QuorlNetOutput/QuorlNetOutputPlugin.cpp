@@ -51,14 +51,28 @@ bool OutputPlugin::StartServer()
     if (!server->Init(Quorl::QuorlSettings::Read(preferences, "Pravion"))) {
         return false;
     }
+    server->Pool().addNotification([this](uint32_t type, const std::string&) {
+        if (type == Quorl::kMapping) {
+            KeepReceivedMapping();
+        }
+    });
     server_ = std::move(server);
     return true;
+}
+
+void OutputPlugin::KeepReceivedMapping()
+{
+    std::lock_guard lock(mutex_);
+    if (server_ && !mappingFile_.empty() && server_->SaveMappingFile(mappingFile_) == 0) {
+        ZEL_LOG_INFO("Quorl-Net output: the received mapping replaces \"%s\"", mappingFile_.c_str());
+    }
 }
 
 int OutputPlugin::InitMapping(const std::filesystem::path& mappingFile)
 {
     std::lock_guard lock(mutex_);
     mapped_ = false;
+    mappingFile_ = mappingFile;
     if (!StartServer()) {
         return -1;
     }

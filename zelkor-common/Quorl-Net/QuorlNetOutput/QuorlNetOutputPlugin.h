@@ -40,10 +40,14 @@ public:
 
 private:
     bool StartServer();
+    // Network thread: a mapping another server sent replaces the file, so
+    // the engine's restart for its canvas plays it.
+    void KeepReceivedMapping();
 
     mutable std::mutex mutex_;
     std::shared_ptr<Zel::Log> log_;
     std::unique_ptr<Quorl::QuorlServer> server_;
+    std::filesystem::path mappingFile_;
     // The canvas the host renders: the mapping's when it was loaded.
     int32_t width_ = 0;
     int32_t height_ = 0;
