@@ -41,6 +41,19 @@ public:
         std::vector<Output> outputs = {{170, 1}};
     };
 
+    // A node of the device id at the address with the outputs (w x h each).
+    static Config Node(const std::string& address, uint32_t deviceId, std::vector<Output> outputs,
+                       bool configurable = false)
+    {
+        Config config;
+        config.address = address;
+        config.deviceId = deviceId;
+        config.productName = configurable ? "Force Node" : "Strip " + std::to_string(deviceId);
+        config.configurable = configurable;
+        config.outputs = std::move(outputs);
+        return config;
+    }
+
     explicit QuorlController(Config config)
         : config_(std::move(config))
     {

@@ -951,6 +951,17 @@ protected:
 
     using Frames = std::map<int, std::vector<std::vector<int>>>;
 
+    // Layer 1 shows the still, opaque, on the output.
+    void ShowStillOn(uint8_t output)
+    {
+        EXPECT_TRUE(console_.ConnectShowControl());
+        console_.SetLayer(0, kVisualLibrary, 1);
+        console_.SetLayer(0, kVisualFile, 2);
+        console_.SetLayer(0, kTransparency, 255);
+        console_.SetLayer(0, kOutput, output);
+        EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    }
+
     // A run of the program in the merger mode: the still on layer 1 routed
     // to the LED zone and the console's levels sent while the node records,
     // a second at a time, until the recording satisfies the check (the
@@ -964,12 +975,7 @@ protected:
         Start();
         EXPECT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
         EXPECT_TRUE(WaitForLog("LED mapping \"")) << ZelTest::ReadFileBytes(LogFile());
-        EXPECT_TRUE(console_.ConnectShowControl());
-        console_.SetLayer(0, kVisualLibrary, 1);
-        console_.SetLayer(0, kVisualFile, 2);
-        console_.SetLayer(0, kTransparency, 255);
-        console_.SetLayer(0, kOutput, kStrandelOutput);
-        EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+        ShowStillOn(kStrandelOutput);
         Frames frames;
         for (int attempt = 0; attempt < 5; ++attempt) {
             ola.StartRecording();
@@ -1080,15 +1086,6 @@ protected:
     static constexpr uint8_t kQuorlNetOutput = 251;
     static constexpr const char* kEditorAddress = "127.0.0.5";
 
-    static ZelTest::QuorlController::Config Strip(const std::string& address, uint32_t id)
-    {
-        ZelTest::QuorlController::Config config;
-        config.address = address;
-        config.deviceId = id;
-        config.outputs = {{4, 1}};
-        return config;
-    }
-
     static Quorl::QuorlSamplingWindow Across(uint32_t device, int width, float y)
     {
         Quorl::QuorlSamplingWindow window;
@@ -1172,8 +1169,8 @@ protected:
 TEST_F(PravionQuorlNetTest, ControllersReceiveTheStillAndTheEditorsMappingAndStreamingAreObeyed)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ZelTest::QuorlController top(Strip("127.0.0.2", 21));
-    ZelTest::QuorlController bottom(Strip("127.0.0.3", 22));
+    ZelTest::QuorlController top(ZelTest::QuorlController::Node("127.0.0.2", 21, {{4, 1}}));
+    ZelTest::QuorlController bottom(ZelTest::QuorlController::Node("127.0.0.3", 22, {{4, 1}}));
     ASSERT_TRUE(top.IsBound() && bottom.IsBound());
     ASSERT_NO_FATAL_FAILURE(WriteSetUp());
     WritePreferences(FixtureModePreferences(1, false) + " QUORLNETOUTPUTACTIVE=\"1\"");
@@ -1182,12 +1179,7 @@ TEST_F(PravionQuorlNetTest, ControllersReceiveTheStillAndTheEditorsMappingAndStr
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     ASSERT_TRUE(WaitForText(OutputLog(), "Quorl-Net output: mapping \"", 60s)) << ZelTest::ReadFileBytes(LogFile());
-    ASSERT_TRUE(console_.ConnectShowControl());
-    console_.SetLayer(0, kVisualLibrary, 1);
-    console_.SetLayer(0, kVisualFile, 2);
-    console_.SetLayer(0, kTransparency, 255);
-    console_.SetLayer(0, kOutput, kQuorlNetOutput);
-    EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    ASSERT_NO_FATAL_FAILURE(ShowStillOn(kQuorlNetOutput));
     enum { TL, TR, BL, BR };
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         console_.SendUniverse();

@@ -37,18 +37,6 @@ using ZelTest::QuorlController;
 
 constexpr const char* kPlayer = "127.0.0.5";
 
-QuorlController::Config Strip(const std::string& address, uint32_t id, std::vector<QuorlController::Output> outputs,
-                              bool configurable = false)
-{
-    QuorlController::Config config;
-    config.address = address;
-    config.deviceId = id;
-    config.productName = configurable ? "Force Node" : "Strip " + std::to_string(id);
-    config.configurable = configurable;
-    config.outputs = std::move(outputs);
-    return config;
-}
-
 // A fresh home whose editor preferences point the server at 127.0.0.1 and
 // every controller and the player.
 class Home {
@@ -74,9 +62,9 @@ class DeviceManagerTest : public testing::Test {
 protected:
     void SetUpNetwork()
     {
-        controllers_.push_back(std::make_unique<QuorlController>(Strip("127.0.0.2", 11, {{4, 1}})));
-        controllers_.push_back(std::make_unique<QuorlController>(Strip("127.0.0.3", 12, {{2, 2}})));
-        controllers_.push_back(std::make_unique<QuorlController>(Strip("127.0.0.4", 13, {{3, 1}, {3, 1}}, true)));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.2", 11, {{4, 1}})));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.3", 12, {{2, 2}})));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.4", 13, {{3, 1}, {3, 1}}, true)));
         for (const auto& controller : controllers_) {
             ASSERT_TRUE(controller->IsBound());
         }

@@ -47,18 +47,6 @@ Quorl::QuorlSettings Settings(const std::string& name, const std::string& addres
     return settings;
 }
 
-QuorlController::Config Controller(const std::string& address, uint32_t id, std::vector<QuorlController::Output> outputs,
-                                   bool configurable = false)
-{
-    QuorlController::Config config;
-    config.address = address;
-    config.deviceId = id;
-    config.productName = configurable ? "Force Node" : "Strip " + std::to_string(id);
-    config.configurable = configurable;
-    config.outputs = std::move(outputs);
-    return config;
-}
-
 // A 2 x 2 picture: one pixel a quadrant.
 class Quadrants {
 public:
@@ -97,9 +85,9 @@ class QuorlServerTest : public testing::Test {
 protected:
     void SetUpNetwork()
     {
-        controllers_.push_back(std::make_unique<QuorlController>(Controller("127.0.0.2", 11, {{4, 1}, {2, 1}})));
-        controllers_.push_back(std::make_unique<QuorlController>(Controller("127.0.0.3", 12, {{4, 1}})));
-        controllers_.push_back(std::make_unique<QuorlController>(Controller("127.0.0.4", 13, {{4, 1}}, true)));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.2", 11, {{4, 1}, {2, 1}})));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.3", 12, {{4, 1}})));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.4", 13, {{4, 1}}, true)));
         for (const auto& controller : controllers_) {
             ASSERT_TRUE(controller->IsBound());
         }
@@ -288,7 +276,7 @@ TEST_F(QuorlServerTest, RefusedInputLeavesTheServerServing)
     stranger.Send(kPlayer, {0, 0, 0, 99, 0, 0, 0, 2});
     // A reply whose output count contradicts its length, and one with an
     // output of more than 65536 pixels.
-    QuorlController::Config config = Controller("127.0.0.6", 99, {{300, 300}});
+    QuorlController::Config config = QuorlController::Node("127.0.0.6", 99, {{300, 300}});
     QuorlController huge(config);
     std::vector<uint8_t> reply = huge.Reply();
     stranger.Send(kPlayer, reply);
