@@ -445,3 +445,80 @@ TEST_F(OutputManagerTest, TheScreenGrabberSendsTheXScreen)
 }
 
 } // namespace
+
+namespace {
+
+// An 8 x 8 picture of four quadrants.
+QImage FourQuadrants()
+{
+    QImage picture(8, 8, QImage::Format_RGB888);
+    const QColor colours[4] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            picture.setPixelColor(x, y, colours[(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)]);
+        }
+    }
+    return picture;
+}
+
+std::vector<uint8_t> Quadrants(std::initializer_list<int> which)
+{
+    const uint8_t colours[4][3] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
+    std::vector<uint8_t> bytes;
+    for (int q : which) {
+        bytes.insert(bytes.end(), colours[q], colours[q] + 3);
+    }
+    return bytes;
+}
+
+enum { TL, TR, BL, BR };
+
+TEST_F(OutputManagerTest, PlacedDevicesShowTheQuadrantsUnderThem)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    devices_.SetCanvasSize(8, 8);
+    const QImage picture = FourQuadrants();
+    OutputManager output(devices_, false);
+    output.SetTestPattern(&picture);
+    output.SetOutputMode(kOutputTestPattern);
+    // The strip by its first cell: four 2-pixel cells across the top.
+    const QModelIndex strip = Row(11);
+    devices_.SetDeviceMappedState(strip, true);
+    devices_.SetObjectMapSize(strip, 8, 1);
+    devices_.SetObjectPosition(strip, FirstCellPosition(0, 1));
+    // The square by its centre, turned a quarter (90.7 degrees keep 90).
+    const QModelIndex square = Row(12);
+    devices_.SetDeviceMappedState(square, true);
+    devices_.SetObjectMapSize(square, 8, 8);
+    devices_.SetObjectRotation(QPersistentModelIndex(square), 90.7F);
+    devices_.SetObjectPosition(square, CenterPosition(4, 4));
+    int ticks = 0;
+    const auto tick = [&] {
+        output.Tick();
+        ++ticks;
+        return ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == ticks && controllers_[1]->Syncs() == ticks; },
+                                  10s);
+    };
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(controllers_[0]->LastFrame(0), Quadrants({TL, TL, TR, TR}));
+    EXPECT_EQ(controllers_[1]->LastFrame(0), Quadrants({TR, BR, TL, BL}));
+    devices_.SetObjectFlipState(strip, 0, true);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(controllers_[0]->LastFrame(0), Quadrants({TR, TR, TL, TL}));
+
+    // Flashing selection: the counter starts at 20 and counts down a tick,
+    // the colour weighs 1 - min(counter, 20) / 20.
+    devices_.SetSelectionMode(2);
+    devices_.SetDeviceSelection(QPersistentModelIndex(strip), true);
+    for (int counter : {20, 19, 18}) {
+        ASSERT_TRUE(tick());
+        const float weight = 1.0F - static_cast<float>(counter) / 20.0F;
+        EXPECT_EQ(controllers_[0]->LastFrame(0)[0], static_cast<uint8_t>(std::min(255.0F, 20 + weight * 255)))
+            << counter;
+        EXPECT_EQ(controllers_[0]->LastFrame(0)[1], static_cast<uint8_t>(200 + weight * 0)) << counter;
+    }
+    EXPECT_EQ(controllers_[1]->LastFrame(0), Quadrants({TR, BR, TL, BL})) << "not selected";
+}
+
+} // namespace
