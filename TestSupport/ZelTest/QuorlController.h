@@ -78,10 +78,13 @@ public:
         if (thread_.joinable()) {
             thread_.join();
         }
-        for (int fd : {udp_, tcp_, connection_}) {
+        for (int fd : {udp_, tcp_}) {
             if (fd >= 0) {
                 ::close(fd);
             }
+        }
+        for (const auto& [fd, stream] : connections_) {
+            ::close(fd);
         }
     }
     QuorlController(const QuorlController&) = delete;
@@ -91,6 +94,8 @@ public:
     const Config& GetConfig() const { return config_; }
     // Silent controllers answer no discovery.
     void SetSilent(bool silent) { silent_ = silent; }
+    // A stalled controller reads no frames: its connection fills up.
+    void SetStalled(bool stalled) { stalled_ = stalled; }
 
     // The last frame of the output (RGB as sent), empty before the first.
     std::vector<uint8_t> LastFrame(uint32_t output) const
@@ -173,14 +178,16 @@ public:
     }
 
 private:
+    // Every server that sends frames has a connection of its own.
     void Run()
     {
         std::vector<uint8_t> buffer(65536);
-        std::vector<uint8_t> stream;
         while (running_) {
             std::vector<pollfd> entries = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
-            if (connection_ >= 0) {
-                entries.push_back({connection_, POLLIN, 0});
+            for (const auto& [fd, stream] : connections_) {
+                if (!stalled_) {
+                    entries.push_back({fd, POLLIN, 0});
+                }
             }
             if (::poll(entries.data(), entries.size(), 50) <= 0) {
                 continue;
@@ -197,23 +204,25 @@ private:
                     TakeSettings(buffer.data(), static_cast<size_t>(got));
                 }
             }
-            if (entries[1].revents != 0) {
-                const int accepted = ::accept4(tcp_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (connection_ >= 0) {
-                    ::close(connection_);
-                }
-                connection_ = accepted;
-                stream.clear();
-            }
-            if (entries.size() > 2 && entries[2].revents != 0) {
-                const ssize_t got = ::recv(connection_, buffer.data(), buffer.size(), 0);
-                if (got <= 0) {
-                    ::close(connection_);
-                    connection_ = -1;
+            for (size_t i = 2; i < entries.size(); ++i) {
+                if (entries[i].revents == 0) {
                     continue;
                 }
+                const ssize_t got = ::recv(entries[i].fd, buffer.data(), buffer.size(), 0);
+                if (got <= 0) {
+                    ::close(entries[i].fd);
+                    connections_.erase(entries[i].fd);
+                    continue;
+                }
+                std::vector<uint8_t>& stream = connections_[entries[i].fd];
                 stream.insert(stream.end(), buffer.begin(), buffer.begin() + got);
                 TakeRecords(stream);
+            }
+            if (entries[1].revents != 0) {
+                const int accepted = ::accept4(tcp_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (accepted >= 0) {
+                    connections_[accepted];
+                }
             }
         }
     }
@@ -265,10 +274,11 @@ private:
     Config config_;
     int udp_ = -1;
     int tcp_ = -1;
-    int connection_ = -1;
+    std::map<int, std::vector<uint8_t>> connections_; // socket, bytes not yet a whole record
     uint16_t pixelPort_ = 0;
     bool bound_ = false;
     std::atomic<bool> silent_{false};
+    std::atomic<bool> stalled_{false};
     std::atomic<bool> running_{true};
     std::atomic<int> frameCount_{0};
     std::atomic<int> syncCount_{0};

@@ -303,6 +303,41 @@ TEST_F(QuorlServerTest, RefusedInputLeavesTheServerServing)
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return player_.GetMapping() == editor_.GetMapping(); }, 10s));
 }
 
+TEST_F(QuorlServerTest, AControllerThatCannotTakeAFrameMissesItAndTheOthersGoOn)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    QuorlController big(QuorlController::Node("127.0.0.6", 31, {{256, 256}}));
+    ASSERT_TRUE(big.IsBound());
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return player_.Devices().size() == 5; }, 10s));
+    Quorl::QuorlMapping mapping = Mapping();
+    // 256 x 256 LEDs over the whole 8 x 2 canvas.
+    Quorl::QuorlSamplingWindow whole = Place(31, 0, 256, 4, 1);
+    whole.pixelHeight = 256;
+    whole.mapWidth = 8 * 256;
+    whole.mapHeight = 2 * 256;
+    mapping.windows.push_back(whole);
+    player_.SetMapping(mapping);
+    big.SetStalled(true);
+    const Quadrants picture;
+    constexpr int kFrames = 60;
+    for (int i = 0; i < kFrames; ++i) {
+        player_.SendFrame(picture.Bitmap());
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_GT(player_.MissedFrames(), 0u);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == kFrames; }, 10s))
+        << controllers_[0]->Syncs();
+    // Once it reads again, whole frames reach it: the stream was never cut.
+    big.SetStalled(false);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        player_.SendFrame(picture.Bitmap());
+        return big.Syncs() > 0 && big.LastFrame(0).size() == 256u * 256u * 3u;
+    }, 10s, 20ms));
+    const std::vector<uint8_t> frame = big.LastFrame(0);
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 3), (std::vector<uint8_t>{230, 20, 20}));
+}
+
 TEST_F(QuorlServerTest, SilentControllersAndServersAreDropped)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();

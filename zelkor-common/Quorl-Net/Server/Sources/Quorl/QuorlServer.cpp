@@ -285,6 +285,7 @@ struct QuorlServer::Controller {
 struct QuorlServer::Inbound {
     int socket = -1;
     in_addr_t address = 0;
+    std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
     std::vector<uint8_t> bytes;
     size_t expected = kHeaderSize;
 
@@ -615,7 +616,13 @@ void QuorlServer::Run()
             }
             ++at;
         }
+        // Finished connections go, and those silent too long.
+        const auto oldest = Clock::now() - std::chrono::milliseconds(settings_.peerTimeoutMs);
         std::erase_if(inbound_, [&](const auto& inbound) {
+            if (inbound->opened < oldest) {
+                ZEL_LOG_INFO("Quorl-Net: a connection from %s is silent, closed", Text(inbound->address).c_str());
+                return true;
+            }
             return std::find(done.begin(), done.end(), inbound.get()) != done.end();
         });
         for (int socket : pending) {
