@@ -29,6 +29,8 @@
 #include <wx/mstream.h>
 
 #include "CITPTestConsole.h"
+#include "Quorl/QuorlMapping.h"
+#include "Quorl/QuorlServer.h"
 #include "ZelTest/PravionProgram.h"
 #include "Services/VisualSources/ThumbnailHelper.h"
 #include "System/WideText.h"
@@ -38,6 +40,7 @@
 #include "ZelTest/NetworkNamespacePair.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/QuorlController.h"
 #include "ZelTest/RunProgram.h"
 #include "ZelTest/UdpEndpoint.h"
 #include "ZelTest/WaitUntil.h"
@@ -948,6 +951,17 @@ protected:
 
     using Frames = std::map<int, std::vector<std::vector<int>>>;
 
+    // Layer 1 shows the still, opaque, on the output.
+    void ShowStillOn(uint8_t output)
+    {
+        EXPECT_TRUE(console_.ConnectShowControl());
+        console_.SetLayer(0, kVisualLibrary, 1);
+        console_.SetLayer(0, kVisualFile, 2);
+        console_.SetLayer(0, kTransparency, 255);
+        console_.SetLayer(0, kOutput, output);
+        EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    }
+
     // A run of the program in the merger mode: the still on layer 1 routed
     // to the LED zone and the console's levels sent while the node records,
     // a second at a time, until the recording satisfies the check (the
@@ -961,12 +975,7 @@ protected:
         Start();
         EXPECT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
         EXPECT_TRUE(WaitForLog("LED mapping \"")) << ZelTest::ReadFileBytes(LogFile());
-        EXPECT_TRUE(console_.ConnectShowControl());
-        console_.SetLayer(0, kVisualLibrary, 1);
-        console_.SetLayer(0, kVisualFile, 2);
-        console_.SetLayer(0, kTransparency, 255);
-        console_.SetLayer(0, kOutput, kStrandelOutput);
-        EXPECT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+        ShowStillOn(kStrandelOutput);
         Frames frames;
         for (int attempt = 0; attempt < 5; ++attempt) {
             ola.StartRecording();
@@ -1065,6 +1074,159 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
     // Mode 9: the merged universes get no frames at all, up to the last second of five.
     const Frames muted = RunInMode(ola, 9, [](Frames&) { return false; });
     EXPECT_EQ(muted.count(1) + muted.count(2), 0u);
+}
+
+// The program with the Quorl-Net output on, its protocol server on
+// 127.0.0.1 of the test's own network, two emulated controllers beside it
+// and a server of the test standing in for the LED editor. The mapping puts
+// a 4-LED strip across the top of the still (a 16 x 9 canvas) and another
+// across the bottom; layer 1 shows the still on the Quorl-Net zone.
+class PravionQuorlNetTest : public PravionStrandelTest {
+protected:
+    static constexpr uint8_t kQuorlNetOutput = 251;
+    static constexpr const char* kEditorAddress = "127.0.0.5";
+
+    static Quorl::QuorlSamplingWindow Across(uint32_t device, int width, float y)
+    {
+        Quorl::QuorlSamplingWindow window;
+        window.deviceId = static_cast<int32_t>(device);
+        window.manufacturerId = 7;
+        window.pixelWidth = 4;
+        window.pixelHeight = 1;
+        window.mapWidth = width * 256;
+        window.mapHeight = 256;
+        window.centreX = width * 128;
+        window.centreY = static_cast<int32_t>(y * 256);
+        return window;
+    }
+
+    fs::path MappingFile() const { return LibraryRoot() / "QuorlNet" / "mappings.qrl"; }
+
+    void WriteSetUp()
+    {
+        fs::create_directories(PreferencesFolder());
+        std::ofstream(PreferencesFolder() / "Quorl-Net.xml")
+            << "<QuorlNet name=\"Pravion\" address=\"127.0.0.1\" discoveryIntervalMs=\"100\">"
+               "<Discover address=\"127.0.0.2\"/><Discover address=\"127.0.0.3\"/><Discover address=\""
+            << kEditorAddress << "\"/></QuorlNet>";
+        Quorl::QuorlMapping mapping;
+        mapping.canvasWidth = 16;
+        mapping.canvasHeight = 9;
+        mapping.windows = {Across(21, 16, 2), Across(22, 16, 7)};
+        fs::create_directories(MappingFile().parent_path());
+        ASSERT_EQ(Quorl::WriteMappingFile(MappingFile(), mapping), 0);
+    }
+
+    // The quadrants of the strip's LEDs, left to right, as RGB bytes.
+    static std::vector<int> Expected(std::initializer_list<int> quadrants)
+    {
+        std::vector<int> values;
+        for (int quadrant : quadrants) {
+            values.insert(values.end(), kQuadrants[quadrant].begin(), kQuadrants[quadrant].end());
+        }
+        return values;
+    }
+
+    static std::vector<int> Frame(const ZelTest::QuorlController& controller)
+    {
+        const std::vector<uint8_t> bytes = controller.LastFrame(0);
+        return std::vector<int>(bytes.begin(), bytes.end());
+    }
+
+    int EngineStarts() const
+    {
+        const std::string log = ZelTest::ReadFileBytes(LogFile());
+        int count = 0;
+        for (size_t at = log.find("OnEngineStart called"); at != std::string::npos;
+             at = log.find("OnEngineStart called", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    fs::path OutputLog() const { return state_ / "Zelkor" / "Pravion" / "QuorlNetOutput.txt"; }
+
+    // Pixels of the window in the colour at the middle of the orange lamp.
+    static std::ptrdiff_t OrangeLampPixels()
+    {
+        wxImage lamp;
+        const std::string bytes =
+            ZelTest::ReadFileBytes(fs::path(ZEL_PRAVION_RESOURCES_DIR) / "bitmaps" / "buttons" / "led-orange.png");
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxPNGHandler png;
+        if (!png.LoadFile(&lamp, in, false)) {
+            return -1;
+        }
+        const int x = lamp.GetWidth() / 2;
+        const int y = lamp.GetHeight() / 2;
+        const ZelTest::CapturedWindow shot = FixtureModeWindow();
+        return std::count_if(shot.pixels.begin(), shot.pixels.end(), [&](const ZelTest::Bgra& p) {
+            return p.r == lamp.GetRed(x, y) && p.g == lamp.GetGreen(x, y) && p.b == lamp.GetBlue(x, y);
+        });
+    }
+};
+
+TEST_F(PravionQuorlNetTest, ControllersReceiveTheStillAndTheEditorsMappingAndStreamingAreObeyed)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::QuorlController top(ZelTest::QuorlController::Node("127.0.0.2", 21, {{4, 1}}));
+    ZelTest::QuorlController bottom(ZelTest::QuorlController::Node("127.0.0.3", 22, {{4, 1}}));
+    ASSERT_TRUE(top.IsBound() && bottom.IsBound());
+    ASSERT_NO_FATAL_FAILURE(WriteSetUp());
+    WritePreferences(FixtureModePreferences(1, false) + " QUORLNETOUTPUTACTIVE=\"1\"");
+    windowedDisplay_.emplace("1920x1080x24");
+    ASSERT_TRUE(windowedDisplay_->IsRunning()) << "Xvfb did not start";
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WaitForText(OutputLog(), "Quorl-Net output: mapping \"", 60s)) << ZelTest::ReadFileBytes(LogFile());
+    ASSERT_NO_FATAL_FAILURE(ShowStillOn(kQuorlNetOutput));
+    enum { TL, TR, BL, BR };
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        return Near(Frame(top), Expected({TL, TL, TR, TR})) && Near(Frame(bottom), Expected({BL, BL, BR, BR}));
+    }, 60s, 100ms)) << testing::PrintToString(Frame(top)) << " " << testing::PrintToString(Frame(bottom)) << "\n"
+                    << ZelTest::ReadFileBytes(OutputLog());
+
+    // The editor hands over a mapping on another canvas: the strips change
+    // places and the program restarts its engine for the new canvas.
+    Quorl::QuorlServer editor;
+    Quorl::QuorlSettings settings;
+    settings.name = "QuorlNetMapper";
+    settings.address = kEditorAddress;
+    settings.discoveryTargets = {"127.0.0.1"};
+    settings.discoveryIntervalMs = 100;
+    ASSERT_TRUE(editor.Init(settings));
+    editor.SetStreaming(false);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return editor.Pool().getNumServers() == 1; }, 60s));
+    EXPECT_EQ(editor.Pool().getServer(0).name, "Pravion");
+    const int starts = EngineStarts();
+    Quorl::QuorlMapping swapped;
+    swapped.canvasWidth = 32;
+    swapped.canvasHeight = 9;
+    swapped.windows = {Across(21, 32, 7), Across(22, 32, 2)};
+    editor.SetMapping(swapped);
+    EXPECT_EQ(editor.Pool().sendMapping(editor, 0), 0);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return EngineStarts() > starts; }, 60s)) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        console_.SendUniverse();
+        return Near(Frame(top), Expected({BL, BL, BR, BR})) && Near(Frame(bottom), Expected({TL, TL, TR, TR}));
+    }, 60s, 100ms)) << testing::PrintToString(Frame(top)) << " " << testing::PrintToString(Frame(bottom));
+    const auto kept = Quorl::ReadMappingFile(MappingFile());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->canvasWidth, 32);
+
+    // Another server takes the streaming: no more frames, and the lamp of the
+    // output turns orange.
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return editor.Pool().getNumServers() == 1; }, 60s));
+    const std::ptrdiff_t orange = OrangeLampPixels();
+    EXPECT_EQ(editor.Pool().sendStreamingState(editor, 0, 0), 1);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int frames = top.Frames();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(top.Frames(), frames);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return OrangeLampPixels() >= orange + 20; }, 60s, 200ms))
+        << orange << " orange pixels while streaming";
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
 // The status strip of a fixture-mode program: a show-control console on

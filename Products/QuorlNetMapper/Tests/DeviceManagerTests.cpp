@@ -1,0 +1,524 @@
+// The editor's device manager as tables on a real protocol server: emulated
+// controllers and a second server (the player's) on loopback addresses of a
+// private network namespace.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Devices/DeviceManager.h"
+#include "Devices/OutputManager.h"
+#include "Quorl/QuorlServer.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/QuorlController.h"
+#include "ZelTest/ScopedEnvironment.h"
+#include "ZelTest/TempDir.h"
+#include "ZelTest/WaitUntil.h"
+
+// Last: its macros would rename words of the toolkit's headers.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ZelTest::QuorlController;
+
+constexpr const char* kPlayer = "127.0.0.5";
+
+// A fresh home whose editor preferences point the server at 127.0.0.1 and
+// every controller and the player.
+class Home {
+public:
+    Home()
+    {
+        std::filesystem::create_directories(Config() / "Zelkor" / "Pravion5");
+        std::ofstream(Config() / "Zelkor" / "Pravion5" / "Quorl-Net.xml")
+            << "<QuorlNet name=\"QuorlNetMapper\" address=\"127.0.0.1\" discoveryIntervalMs=\"50\" "
+               "peerTimeoutMs=\"600\"><Discover address=\"127.0.0.2\"/><Discover address=\"127.0.0.3\"/>"
+               "<Discover address=\"127.0.0.4\"/><Discover address=\"127.0.0.5\"/></QuorlNet>";
+    }
+    std::filesystem::path Config() const { return dir_.path() / "config"; }
+    std::filesystem::path State() const { return dir_.path() / "state"; }
+
+private:
+    ZelTest::TempDir dir_;
+    ZelTest::ScopedEnvironment config_{"XDG_CONFIG_HOME", (dir_.path() / "config").c_str()};
+    ZelTest::ScopedEnvironment state_{"XDG_STATE_HOME", (dir_.path() / "state").c_str()};
+};
+
+class DeviceManagerTest : public testing::Test {
+protected:
+    void SetUpNetwork()
+    {
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.2", 11, {{4, 1}})));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.3", 12, {{2, 2}})));
+        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.4", 13, {{3, 1}, {3, 1}}, true)));
+        for (const auto& controller : controllers_) {
+            ASSERT_TRUE(controller->IsBound());
+        }
+        ASSERT_TRUE(devices_.Init(DeviceManager::kPravion));
+        Quorl::QuorlSettings settings;
+        settings.name = "Pravion";
+        settings.address = kPlayer;
+        settings.discoveryTargets = {"127.0.0.1"};
+        settings.discoveryIntervalMs = 50;
+        settings.peerTimeoutMs = 600;
+        ASSERT_TRUE(player_.Init(settings));
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            devices_.UpdateModel();
+            return devices_.deviceModel_->rowCount() == 4 && devices_.GetServerNumber() == 1;
+        }, 10s));
+        devices_.SetCanvasSize(8, 2);
+    }
+
+    QModelIndex Row(uint32_t device, uint32_t output = 0) const
+    {
+        for (int row = 0; row < devices_.deviceModel_->rowCount(); ++row) {
+            if (devices_.deviceModel_->item(row, DeviceModel::kId)->text() == QString::number(device * 100 + output)) {
+                return devices_.deviceModel_->index(row, 0);
+            }
+        }
+        return {};
+    }
+
+    QString Cell(const QModelIndex& row, int column) const { return devices_.deviceModel_->item(row.row(), column)->text(); }
+
+    Home home_;
+    DeviceManager devices_;
+    Quorl::QuorlServer player_;
+    std::vector<std::unique_ptr<QuorlController>> controllers_;
+};
+
+TEST(DeviceManagerFoldersTest, TheLogAndPreferencesFollowTheMode)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    struct Case {
+        int mode;
+        const char* log;
+        const char* preferences;
+    };
+    const std::vector<Case> cases = {{DeviceManager::kPravion, "Zelkor/Pravion/QuorlNetMapper.txt", "Zelkor/Pravion5"},
+                                     {DeviceManager::kOrvelle, "Zelkor/Orvelle2/QuorlNetMapper.txt", "Zelkor/Orvelle2"},
+                                     {DeviceManager::kStandalone, "Zelkor/Pravion/QuorlNetMapper.txt", "Zelkor/Pravion5"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mode);
+        Home home;
+        DeviceManager devices;
+        ASSERT_TRUE(devices.Init(test.mode));
+        EXPECT_EQ(devices.LogFile(), home.State() / test.log);
+        EXPECT_EQ(devices.PreferencesFolder(), home.Config() / test.preferences);
+        EXPECT_FALSE(devices.Server()->IsStreaming()) << "the editor streams only when asked";
+        EXPECT_EQ(devices.outputManager_->GetOutputMode(), kOutputNone);
+    }
+}
+
+TEST_F(DeviceManagerTest, DiscoveryFillsTheNineColumns)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    QStringList headers;
+    for (int c = 0; c < DeviceModel::kColumnCount; ++c) {
+        headers << devices_.deviceModel_->horizontalHeaderItem(c)->text();
+    }
+    EXPECT_EQ(headers, (QStringList{"Object Type", "Product Name", "Size", "ID", "IP", "Manufacturer", "Quorl Index",
+                                    "UniqueID", "Mapped"}));
+    const QModelIndex strip = Row(12);
+    ASSERT_TRUE(strip.isValid());
+    EXPECT_EQ(Cell(strip, DeviceModel::kObjectType), "Device");
+    EXPECT_EQ(Cell(strip, DeviceModel::kProductName), "Strip 12");
+    EXPECT_EQ(Cell(strip, DeviceModel::kSize), "2 x 2");
+    EXPECT_EQ(Cell(strip, DeviceModel::kId), "1200");
+    EXPECT_EQ(Cell(strip, DeviceModel::kIp), "127.0.0.3");
+    EXPECT_EQ(Cell(strip, DeviceModel::kManufacturer), "Zelkor");
+    EXPECT_NE(Cell(strip, DeviceModel::kQuorlIndex), "-1");
+    EXPECT_EQ(Cell(strip, DeviceModel::kUniqueId), QString::number(devices_.GetUniqueID(strip)));
+    EXPECT_EQ(Cell(strip, DeviceModel::kMapped), "no");
+    EXPECT_EQ(Cell(Row(13, 1), DeviceModel::kId), "1301");
+    EXPECT_TRUE(devices_.IsQuorlForceNodeOutput(Row(13, 1)));
+    EXPECT_FALSE(devices_.IsQuorlForceNodeOutput(strip));
+    int width = 0;
+    int height = 0;
+    devices_.GetDeviceSize(strip, width, height);
+    EXPECT_EQ(width * 10 + height, 22);
+    EXPECT_EQ(devices_.GetObjectType(strip), 0);
+    EXPECT_EQ(devices_.GetObjectType(99), 2);
+}
+
+TEST_F(DeviceManagerTest, PositionsConvertBetweenCentreAndFirstCell)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    const QModelIndex strip = Row(11);
+    devices_.SetDeviceMappedState(strip, true);
+    EXPECT_TRUE(devices_.GetDeviceMappedState(strip));
+    EXPECT_EQ(Cell(strip, DeviceModel::kMapped), "yes");
+    struct Case {
+        float width;
+        float height;
+        float rotation;
+        CenterPosition centre;
+        float firstX; // the first cell's centre
+        float firstY;
+    };
+    const std::vector<Case> cases = {
+        {4, 1, 0, {10, 5}, 8.5F, 5},
+        {4, 2, 0, {10, 5}, 8.5F, 4.5F},
+        {4, 1, 90, {10, 5}, 10, 3.5F},
+        {4, 1, 180, {10, 5}, 11.5F, 5},
+        {3, 3, -90, {0, 0}, -1, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.width << "x" << test.height << " at " << test.rotation);
+        devices_.SetObjectMapSize(strip, test.width, test.height);
+        devices_.SetObjectRotation(QPersistentModelIndex(strip), test.rotation);
+        devices_.SetObjectPosition(strip, test.centre);
+        FirstCellCenterPosition first;
+        devices_.GetObjectPosition(strip, first);
+        EXPECT_NEAR(first.x, test.firstX, 0.01);
+        EXPECT_NEAR(first.y, test.firstY, 0.01);
+        FirstCellPosition whole;
+        devices_.GetObjectPosition(strip, whole);
+        EXPECT_EQ(whole.x, static_cast<int>(std::floor(test.firstX + 0.001F)));
+        // Back through the first cell: the same centre.
+        devices_.SetObjectPosition(strip, CenterPosition(0, 0));
+        devices_.SetObjectPosition(strip, first);
+        CenterPosition centre;
+        devices_.GetObjectPosition(strip, centre);
+        EXPECT_NEAR(centre.x, test.centre.x, 0.01);
+        EXPECT_NEAR(centre.y, test.centre.y, 0.01);
+        // A whole-pixel first cell puts its centre half a pixel in.
+        devices_.SetObjectPosition(strip, FirstCellPosition(2, 3));
+        devices_.GetObjectPosition(strip, first);
+        EXPECT_NEAR(first.x, 2.5F, 0.01);
+        EXPECT_NEAR(first.y, 3.5F, 0.01);
+    }
+    // Rotations are whole degrees, truncated toward zero.
+    for (const auto& [given, stored] : std::vector<std::pair<float, float>>{{33.9F, 33}, {-12.7F, -12}, {0.4F, 0}}) {
+        devices_.SetObjectRotation(QPersistentModelIndex(strip), given);
+        EXPECT_EQ(devices_.GetObjectRotation(QPersistentModelIndex(strip)), stored);
+    }
+    QSignalSpy flips(devices_.deviceModel_, &DeviceModel::deviceChangeFlip);
+    devices_.SetObjectFlipState(strip, 1, true);
+    bool horizontal = true;
+    bool vertical = false;
+    devices_.GetObjectFlipState(strip, horizontal, vertical);
+    EXPECT_FALSE(horizontal);
+    EXPECT_TRUE(vertical);
+    EXPECT_EQ(flips.count(), 1);
+}
+
+TEST_F(DeviceManagerTest, CropMovesEverythingByTheBoxCorner)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    devices_.SetCanvasSize(100, 100);
+    const QModelIndex a = Row(11);
+    const QModelIndex b = Row(12);
+    devices_.SetDeviceMappedState(a, true);
+    devices_.SetDeviceMappedState(b, true);
+    devices_.SetObjectPosition(a, CenterPosition(12, 20.5F)); // 4 x 1: 10..14, 20..21
+    devices_.SetObjectPosition(b, CenterPosition(31, 41));    // 2 x 2: 30..32, 40..42
+    devices_.CropCanvasSize({QPersistentModelIndex(a), QPersistentModelIndex(b)});
+    int width = 0;
+    int height = 0;
+    devices_.GetCanvasSize(width, height);
+    EXPECT_EQ(width, 22);
+    EXPECT_EQ(height, 22);
+    CenterPosition centre;
+    devices_.GetObjectPosition(a, centre);
+    EXPECT_FLOAT_EQ(centre.x, 2);
+    EXPECT_FLOAT_EQ(centre.y, 0.5F);
+}
+
+TEST_F(DeviceManagerTest, ASentMappingIsPlayedAndTheStreamingMoves)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    std::vector<std::string> names;
+    devices_.GetServerNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"Pravion"});
+    const QModelIndex strip = Row(11);
+    devices_.SetDeviceMappedState(strip, true);
+    devices_.SetObjectPosition(strip, CenterPosition(4, 1));
+    EXPECT_EQ(devices_.SendMappingToServer(), 0);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return player_.GetMapping() == devices_.Server()->GetMapping(); }, 10s));
+    // Once the player acknowledged the first, the next goes through.
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return devices_.SendMappingToServer() == 0; }, 10s, 50ms));
+
+    // The editor streams; choosing the player hands it the streaming, and
+    // the next model update tells the editor's window.
+    devices_.outputManager_->SetOutputMode(kOutputPlayer);
+    devices_.Server()->SetStreaming(true);
+    player_.SetStreaming(false);
+    QSignalSpy allowed(devices_.deviceModel_, &DeviceModel::allowStreamingStateChange);
+    devices_.ChoosePravionOutput(0);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return !devices_.Server()->IsStreaming(); }, 10s));
+    EXPECT_TRUE(player_.IsStreaming());
+    devices_.UpdateModel();
+    ASSERT_EQ(allowed.count(), 1);
+    EXPECT_EQ(allowed.at(0).at(0).toInt(), 0);
+    EXPECT_TRUE(allowed.at(0).at(1).toBool());
+    devices_.UpdateModel();
+    EXPECT_EQ(allowed.count(), 1) << "announced once";
+
+    // A server that announced its closing suppresses the next choice once.
+    player_.SetStreaming(false);
+    player_.Shutdown();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return devices_.GetServerNumber() == 0; }, 10s));
+    Quorl::QuorlServer again;
+    Quorl::QuorlSettings settings;
+    settings.name = "Pravion";
+    settings.address = kPlayer;
+    settings.discoveryTargets = {"127.0.0.1"};
+    settings.discoveryIntervalMs = 50;
+    ASSERT_TRUE(again.Init(settings));
+    again.SetStreaming(false);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return devices_.GetServerNumber() == 1; }, 10s));
+    devices_.ChoosePravionOutput(0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(again.IsStreaming()) << "suppressed once";
+    devices_.ChoosePravionOutput(0);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return again.IsStreaming(); }, 10s));
+}
+
+TEST_F(DeviceManagerTest, ClearDevicesIsFollowedByRediscovery)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    devices_.SetDeviceMappedState(Row(11), true);
+    devices_.ClearDevices();
+    EXPECT_EQ(devices_.deviceModel_->rowCount(), 0);
+    EXPECT_TRUE(devices_.Server()->GetMapping().windows.empty());
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        devices_.UpdateModel();
+        return devices_.deviceModel_->rowCount() == 4;
+    }, 10s));
+    EXPECT_FALSE(devices_.GetDeviceMappedState(Row(11)));
+}
+
+TEST_F(DeviceManagerTest, AMappingFileIsSavedLoadedAndSavedAgainByteForByte)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    devices_.SetCanvasSize(64, 32);
+    devices_.SetUseBilinear(true);
+    const QModelIndex a = Row(11);
+    devices_.SetDeviceMappedState(a, true);
+    devices_.SetObjectPosition(a, CenterPosition(20.25F, 7));
+    devices_.SetObjectRotation(QPersistentModelIndex(a), 45.5F);
+    devices_.SetObjectFlipState(a, 0, true);
+    ZelTest::TempDir dir;
+    ASSERT_EQ(devices_.SaveMappingFile((dir.path() / "a.qrl").string()), 0);
+    devices_.ClearDevices();
+    QSignalSpy canvas(devices_.deviceModel_, &DeviceModel::changeCanvasSize);
+    QSignalSpy filter(devices_.deviceModel_, &DeviceModel::changeFilteringMode);
+    QSignalSpy created(devices_.deviceModel_, &DeviceModel::createRectangleDevice);
+    devices_.LoadMappingFile((dir.path() / "a.qrl").string());
+    ASSERT_EQ(canvas.count(), 1);
+    EXPECT_EQ(canvas.at(0).at(0).toInt(), 64);
+    EXPECT_EQ(filter.at(0).at(0).toInt(), 1);
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_FLOAT_EQ(created.at(0).at(0).toFloat(), 20.25F);
+    EXPECT_FLOAT_EQ(created.at(0).at(4).toFloat(), 45);
+    EXPECT_EQ(created.at(0).at(5).toInt(), 1);
+    ASSERT_EQ(devices_.SaveMappingFile((dir.path() / "b.qrl").string()), 0);
+    EXPECT_EQ(ZelTest::ReadFileBytes(dir.path() / "a.qrl"), ZelTest::ReadFileBytes(dir.path() / "b.qrl"));
+}
+
+TEST_F(DeviceManagerTest, NodeSettingsReachTheEmulatedNode)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    EXPECT_FALSE(devices_.SetQuorlForceNodeOutputLengths(Row(11), {5}));
+    EXPECT_TRUE(devices_.SetQuorlForceNodeOutputLengths(Row(13), {8, 2}));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[2]->OutputLengths() == std::vector<uint32_t>{8, 2}; }, 10s));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        devices_.UpdateModel();
+        return Cell(Row(13), DeviceModel::kSize) == "8 x 1";
+    }, 10s));
+}
+
+// The output manager with ticks the test drives.
+class OutputManagerTest : public DeviceManagerTest {
+protected:
+    void Place()
+    {
+        const QModelIndex strip = Row(11);
+        devices_.SetDeviceMappedState(strip, true);
+        devices_.SetObjectMapSize(strip, 8, 2);
+        devices_.SetObjectPosition(strip, CenterPosition(4, 1));
+        // A picture half red, half blue.
+        picture_ = QImage(8, 2, QImage::Format_RGB888);
+        for (int x = 0; x < 8; ++x) {
+            for (int y = 0; y < 2; ++y) {
+                picture_.setPixelColor(x, y, x < 4 ? QColor(250, 10, 10) : QColor(10, 10, 250));
+            }
+        }
+    }
+    std::vector<uint8_t> Expected(std::vector<std::array<uint8_t, 3>> colours) const
+    {
+        std::vector<uint8_t> bytes;
+        for (const auto& colour : colours) {
+            bytes.insert(bytes.end(), colour.begin(), colour.end());
+        }
+        return bytes;
+    }
+    QImage picture_;
+};
+
+TEST_F(OutputManagerTest, TheTestPatternGoesOutOnEachTickOfModeOneOnly)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    ASSERT_NO_FATAL_FAILURE(Place());
+    OutputManager output(devices_, false);
+    output.SetTestPattern(&picture_);
+    const auto red = std::array<uint8_t, 3>{250, 10, 10};
+    const auto blue = std::array<uint8_t, 3>{10, 10, 250};
+    for (EOUTPUT_MODE mode : {kOutputNone, kOutputPlayer}) {
+        output.SetOutputMode(mode);
+        output.Tick();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(controllers_[0]->Frames(), 0) << mode;
+    }
+    output.SetOutputMode(kOutputTestPattern);
+    for (int tick = 1; tick <= 3; ++tick) {
+        output.Tick();
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == tick; }, 10s)) << tick;
+    }
+    EXPECT_EQ(controllers_[0]->LastFrame(0), Expected({red, red, blue, blue}));
+    // Selected outputs show the selection colour in mode 1.
+    devices_.SetSelectionMode(1);
+    devices_.SetDeviceSelection(QPersistentModelIndex(Row(11)), true);
+    output.Tick();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == 4; }, 10s));
+    const auto magenta = std::array<uint8_t, 3>{255, 0, 255};
+    EXPECT_EQ(controllers_[0]->LastFrame(0), Expected({magenta, magenta, magenta, magenta}));
+    output.SetOutputMode(kOutputPlayer);
+    output.Tick();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(controllers_[0]->Syncs(), 4);
+}
+
+TEST_F(OutputManagerTest, TheScreenGrabberSendsTheXScreen)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("640x480x24");
+    if (!display.IsRunning()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    ASSERT_NO_FATAL_FAILURE(Place());
+    // The root window painted green left of x = 104, white right of it.
+    Display* x = ::XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const Window root = DefaultRootWindow(x);
+    GC gc = ::XCreateGC(x, root, 0, nullptr);
+    ::XSetForeground(x, gc, 0x00C800);
+    ::XFillRectangle(x, root, gc, 0, 0, 104, 480);
+    ::XSetForeground(x, gc, 0xFFFFFF);
+    ::XFillRectangle(x, root, gc, 104, 0, 536, 480);
+    ::XFreeGC(x, gc);
+    ::XSync(x, False);
+    OutputManager output(devices_, false);
+    output.SetCanvasSize(8, 2);
+    output.SetGrabberPosition(100, 50);
+    output.SetOutputMode(kOutputScreenGrabber);
+    output.Tick();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == 1; }, 10s));
+    const auto green = std::array<uint8_t, 3>{0, 200, 0};
+    const auto white = std::array<uint8_t, 3>{255, 255, 255};
+    EXPECT_EQ(controllers_[0]->LastFrame(0), Expected({green, green, white, white}));
+    ::XCloseDisplay(x);
+}
+
+} // namespace
+
+namespace {
+
+// An 8 x 8 picture of four quadrants.
+QImage FourQuadrants()
+{
+    QImage picture(8, 8, QImage::Format_RGB888);
+    const QColor colours[4] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            picture.setPixelColor(x, y, colours[(y < 4 ? 0 : 2) + (x < 4 ? 0 : 1)]);
+        }
+    }
+    return picture;
+}
+
+std::vector<uint8_t> Quadrants(std::initializer_list<int> which)
+{
+    const uint8_t colours[4][3] = {{230, 20, 20}, {20, 200, 40}, {30, 40, 220}, {240, 240, 240}};
+    std::vector<uint8_t> bytes;
+    for (int q : which) {
+        bytes.insert(bytes.end(), colours[q], colours[q] + 3);
+    }
+    return bytes;
+}
+
+enum { TL, TR, BL, BR };
+
+TEST_F(OutputManagerTest, PlacedDevicesShowTheQuadrantsUnderThem)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    devices_.SetCanvasSize(8, 8);
+    const QImage picture = FourQuadrants();
+    OutputManager output(devices_, false);
+    output.SetTestPattern(&picture);
+    output.SetOutputMode(kOutputTestPattern);
+    // The strip by its first cell: four 2-pixel cells across the top.
+    const QModelIndex strip = Row(11);
+    devices_.SetDeviceMappedState(strip, true);
+    devices_.SetObjectMapSize(strip, 8, 1);
+    devices_.SetObjectPosition(strip, FirstCellPosition(0, 1));
+    // The square by its centre, turned a quarter (90.7 degrees keep 90).
+    const QModelIndex square = Row(12);
+    devices_.SetDeviceMappedState(square, true);
+    devices_.SetObjectMapSize(square, 8, 8);
+    devices_.SetObjectRotation(QPersistentModelIndex(square), 90.7F);
+    devices_.SetObjectPosition(square, CenterPosition(4, 4));
+    int ticks = 0;
+    const auto tick = [&] {
+        output.Tick();
+        ++ticks;
+        return ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == ticks && controllers_[1]->Syncs() == ticks; },
+                                  10s);
+    };
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(controllers_[0]->LastFrame(0), Quadrants({TL, TL, TR, TR}));
+    EXPECT_EQ(controllers_[1]->LastFrame(0), Quadrants({TR, BR, TL, BL}));
+    devices_.SetObjectFlipState(strip, 0, true);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(controllers_[0]->LastFrame(0), Quadrants({TR, TR, TL, TL}));
+
+    // Flashing selection: the counter starts at 20 and counts down a tick,
+    // the colour weighs 1 - min(counter, 20) / 20.
+    devices_.SetSelectionMode(2);
+    devices_.SetDeviceSelection(QPersistentModelIndex(strip), true);
+    for (int counter : {20, 19, 18}) {
+        ASSERT_TRUE(tick());
+        const float weight = 1.0F - static_cast<float>(counter) / 20.0F;
+        EXPECT_EQ(controllers_[0]->LastFrame(0)[0], static_cast<uint8_t>(std::min(255.0F, 20 + weight * 255)))
+            << counter;
+        EXPECT_EQ(controllers_[0]->LastFrame(0)[1], static_cast<uint8_t>(200 + weight * 0)) << counter;
+    }
+    EXPECT_EQ(controllers_[1]->LastFrame(0), Quadrants({TR, BR, TL, BL})) << "not selected";
+}
+
+} // namespace
