@@ -17,6 +17,7 @@
 #include "Application/EngineAdapter.h"
 #include "Controllers/ControlRoom.h"
 #include "Controllers/FixtureNamer.h"
+#include "FakeEngineControl.h"
 #include "FakeQoxIntegration.h"
 #include "LED/LEDOutputDLLService.h"
 #include "LayoutPanelTestFixture.h"
@@ -37,40 +38,6 @@
 #include "ZelTest/PublishingEditor.h"
 
 namespace {
-
-// Stands in for the render engine's thread: answers the state the test
-// sets and records each start and stop, with the full-screen flag the
-// engine would start with and what the window showed at that moment.
-class FakeEngine final : public XevEngineControl {
-public:
-    struct Shared {
-        int32_t state = EngineAdapter::kStarting;
-        std::vector<std::string> calls;
-        // Called at every stop, inside the tick.
-        std::function<void()> onStop;
-    };
-
-    explicit FakeEngine(std::shared_ptr<Shared> shared)
-        : shared_(std::move(shared))
-    {
-    }
-
-    int32_t GetState() override { return shared_->state; }
-    void StartEngine() override
-    {
-        shared_->calls.push_back(EngineAdapter::Instance()->IsFullscreen() ? "start fullscreen" : "start windowed");
-    }
-    void StopEngine() override
-    {
-        shared_->calls.push_back("stop");
-        if (shared_->onStop) {
-            shared_->onStop();
-        }
-    }
-
-private:
-    std::shared_ptr<Shared> shared_;
-};
 
 // One control of the fixture wiring: its name, the parameter it drives and
 // the value a reset writes (kKept: not reset).
