@@ -14,6 +14,7 @@
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UI/XevSimpleModeShowSettingsDialogNew.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "Services/Keyboard/KeyboardService.h"
 #include "UI/XevApplication.h"
@@ -27,6 +28,7 @@ XevBrisaFrame::XevBrisaFrame()
     KeyboardService::Instance()->Enable();
     Bind(wxEVT_CLOSE_WINDOW, &XevBrisaFrame::OnClose, this);
     Bind(wxEVT_MENU, &XevBrisaFrame::OnClearShow, this, XRCID("ID_MENU_CLEAR_SHOW"));
+    Bind(wxEVT_MENU, &XevBrisaFrame::OnShowSettings, this, XRCID("ID_MENU_SHOW_SETTINGS"));
 }
 
 XevBrisaFrame::~XevBrisaFrame()
@@ -55,6 +57,8 @@ bool XevBrisaFrame::Init(int argc, wchar_t** argv)
         if (position != wxNOT_FOUND) {
             menuBar->GetMenu(static_cast<size_t>(position))
                 ->Append(XRCID("ID_MENU_CLEAR_SHOW"), wxGetTranslation("Clear Show..."));
+            menuBar->GetMenu(static_cast<size_t>(position))
+                ->Append(XRCID("ID_MENU_SHOW_SETTINGS"), wxGetTranslation("Show Settings..."));
         }
     }
     BuildCuePlayer();
@@ -184,6 +188,51 @@ void XevBrisaFrame::OnClearShow(wxCommandEvent&)
     }
     if (show != nullptr) {
         show->SaveAllPatches();
+    }
+}
+
+int XevBrisaFrame::ShowSettingsDialog(wxWindow* parent)
+{
+    XevSimpleModeShowSettingsDialogNew dialog;
+    return RunShowSettings(parent, &dialog);
+}
+
+int XevBrisaFrame::ShowSettingsDialogForCell(wxWindow* parent, int32_t patch, int32_t cell)
+{
+    XevSimpleModeShowSettingsDialogNew dialog(patch - 1, cell - 1);
+    return RunShowSettings(parent, &dialog);
+}
+
+int XevBrisaFrame::RunShowSettings(wxWindow* parent, XevSimpleModeShowSettingsDialogNew* dialog)
+{
+    if (!wxXmlResource::Get()->LoadDialog(dialog, parent, "ID_SHOWSETTINGS_NEW")) {
+        ZEL_LOG_ERROR("The resources have no show settings dialog");
+        return wxID_CANCEL;
+    }
+    return dialog->ShowModal();
+}
+
+void XevBrisaFrame::OnShowSettings(wxCommandEvent&)
+{
+    // No binding may call into the show while its bindings are replaced.
+    if (patchWindow_ != nullptr) {
+        patchWindow_->UnbindControls(XevSimpleModeCell::kAllBindings);
+        for (XevSimpleModeCell* cell : patchWindow_->GetCells()) {
+            cell->UnbindControls(XevSimpleModeCell::kAllBindings);
+        }
+    }
+    if (cuePlayer_) {
+        cuePlayer_->UnbindControls();
+    }
+    ShowSettingsDialog(this);
+    if (patchWindow_ != nullptr) {
+        patchWindow_->UpdateControlBindings(XevSimpleModeCell::kAllBindings);
+        for (XevSimpleModeCell* cell : patchWindow_->GetCells()) {
+            cell->UpdateControlBindings(XevSimpleModeCell::kAllBindings);
+        }
+    }
+    if (cuePlayer_) {
+        cuePlayer_->BindControls();
     }
 }
 

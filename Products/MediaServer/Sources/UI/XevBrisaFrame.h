@@ -10,6 +10,7 @@ class wxCloseEvent;
 class wxCommandEvent;
 class wxPanel;
 class XevPatchWindow;
+class XevSimpleModeShowSettingsDialogNew;
 
 // The main frame of the simple-mode edition (Brisa, theater mode): the cue
 // player panel in its left panel beside the previews. Its cells and patch
@@ -42,6 +43,11 @@ public:
     // Null before Init.
     CuePlayerWidgetManager* GetCuePlayerWidgetManager() const noexcept { return cuePlayer_.get(); }
     wxPanel* GetLeftPanel() const noexcept { return leftPanel_; }
+    // The show settings dialog, modal over the parent; its result (wxID_OK
+    // or wxID_CANCEL). For a cell it opens on the visual-preset page; patch
+    // and cell count from 1.
+    int ShowSettingsDialog(wxWindow* parent);
+    int ShowSettingsDialogForCell(wxWindow* parent, int32_t patch, int32_t cell);
 
 protected:
     void OnHeartbeat() override;
@@ -51,6 +57,8 @@ protected:
 private:
     void OnClose(wxCloseEvent& event);
     void OnClearShow(wxCommandEvent& event);
+    void OnShowSettings(wxCommandEvent& event);
+    int RunShowSettings(wxWindow* parent, XevSimpleModeShowSettingsDialogNew* dialog);
     void BuildCuePlayer();
     void BuildPatchWindow();
 
