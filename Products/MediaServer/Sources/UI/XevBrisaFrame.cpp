@@ -35,6 +35,7 @@
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UI/XevSimpleModeShowSettingsDialogNew.h"
 #include "UI/XevStatusPanel.h"
 #include "UI/XevUltorFrame.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
@@ -109,6 +110,7 @@ XevBrisaFrame::XevBrisaFrame(std::unique_ptr<XevEngineControl> engine)
     Bind(wxEVT_MENU, &XevBrisaFrame::OnCellMenu, this, kHighlightCellCommand, kEditCellCommand);
     Bind(wxEVT_MENU, &XevBrisaFrame::OnClearPatch, this, XRCID("ID_MENU_CLEAR_PATCH"));
     Bind(wxEVT_MENU, &XevBrisaFrame::OnClearShow, this, XRCID("ID_MENU_CLEAR_SHOW"));
+    Bind(wxEVT_MENU, &XevBrisaFrame::OnShowSettings, this, XRCID("ID_MENU_SHOW_SETTINGS"));
 }
 
 XevBrisaFrame::~XevBrisaFrame()
@@ -868,4 +870,45 @@ void XevBrisaFrame::OnClearShow(wxCommandEvent&)
     if (patchWindow_ != nullptr) {
         patchWindow_->RefreshAllCells();
     }
+}
+
+int XevBrisaFrame::ShowSettingsDialog(wxWindow* parent)
+{
+    XevSimpleModeShowSettingsDialogNew dialog;
+    return RunShowSettings(parent, &dialog);
+}
+
+int XevBrisaFrame::ShowSettingsDialogForCell(wxWindow* parent, int32_t patch, int32_t cell)
+{
+    XevSimpleModeShowSettingsDialogNew dialog(patch - 1, cell - 1);
+    return RunShowSettings(parent, &dialog);
+}
+
+int XevBrisaFrame::RunShowSettings(wxWindow* parent, XevSimpleModeShowSettingsDialogNew* dialog)
+{
+    if (!wxXmlResource::Get()->LoadDialog(dialog, parent, "ID_SHOWSETTINGS_NEW")) {
+        ZEL_LOG_ERROR("The resources have no show settings dialog");
+        return wxID_CANCEL;
+    }
+    return dialog->ShowModal();
+}
+
+void XevBrisaFrame::OnShowSettings(wxCommandEvent&)
+{
+    // No binding may call into the show while its bindings are replaced.
+    if (patchWindow_ != nullptr) {
+        patchWindow_->UnbindControls(XevSimpleModeCell::kAllBindings);
+        for (XevSimpleModeCell* cell : patchWindow_->GetCells()) {
+            cell->UnbindControls(XevSimpleModeCell::kAllBindings);
+        }
+    }
+    UnbindShowControls();
+    ShowSettingsDialog(this);
+    if (patchWindow_ != nullptr) {
+        patchWindow_->UpdateControlBindings(XevSimpleModeCell::kAllBindings);
+        for (XevSimpleModeCell* cell : patchWindow_->GetCells()) {
+            cell->UpdateControlBindings(XevSimpleModeCell::kAllBindings);
+        }
+    }
+    BindShowControls();
 }

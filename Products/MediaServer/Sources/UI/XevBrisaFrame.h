@@ -14,6 +14,7 @@
 class CuePlayerWidgetManager;
 class XevMainSplitterWindow;
 class XevPatchWindow;
+class XevSimpleModeShowSettingsDialogNew;
 struct PreferencesDialogResult;
 class wxCloseEvent;
 class wxCommandEvent;
@@ -81,6 +82,12 @@ public:
     // value does nothing); any thread.
     void ApplyShowControl(int control, float value);
 
+    // The show settings dialog, modal over the parent; its result (wxID_OK
+    // or wxID_CANCEL). For a cell it opens on the visual-preset page; patch
+    // and cell count from 1.
+    int ShowSettingsDialog(wxWindow* parent);
+    int ShowSettingsDialogForCell(wxWindow* parent, int32_t patch, int32_t cell);
+
     // Null before Init.
     XevPatchWindow* GetPatchWindow() const noexcept { return patchWindow_; }
     CuePlayerWidgetManager* GetCuePlayerWidgetManager() const noexcept { return cuePlayer_.get(); }
@@ -124,6 +131,8 @@ private:
     void OnCellMenu(wxCommandEvent& event);
     void OnClearPatch(wxCommandEvent& event);
     void OnClearShow(wxCommandEvent& event);
+    void OnShowSettings(wxCommandEvent& event);
+    int RunShowSettings(wxWindow* parent, XevSimpleModeShowSettingsDialogNew* dialog);
     void OnMasterPreviewPanelSize(wxSizeEvent& event);
     void OnMasterPreviewSize(wxSizeEvent& event);
     // Refused, changing nothing, while the engine owns a full-screen output.
