@@ -111,6 +111,8 @@ XevBrisaFrame::XevBrisaFrame(std::unique_ptr<XevEngineControl> engine)
     Bind(wxEVT_MENU, &XevBrisaFrame::OnClearPatch, this, XRCID("ID_MENU_CLEAR_PATCH"));
     Bind(wxEVT_MENU, &XevBrisaFrame::OnClearShow, this, XRCID("ID_MENU_CLEAR_SHOW"));
     Bind(wxEVT_MENU, &XevBrisaFrame::OnShowSettings, this, XRCID("ID_MENU_SHOW_SETTINGS"));
+    Bind(wxEVT_MENU, &XevBrisaFrame::OnReleaseCommand, this, XRCID("ID_MENU_RELEASE_PATCH"));
+    Bind(wxEVT_MENU, &XevBrisaFrame::OnReleaseCommand, this, XRCID("ID_MENU_RELEASE_ALL"));
 }
 
 XevBrisaFrame::~XevBrisaFrame()
@@ -895,6 +897,11 @@ int XevBrisaFrame::RunShowSettings(wxWindow* parent, XevSimpleModeShowSettingsDi
 
 void XevBrisaFrame::OnShowSettings(wxCommandEvent&)
 {
+    ShowSettingsUnbound(0, 0);
+}
+
+void XevBrisaFrame::ShowSettingsUnbound(int32_t patch, int32_t cell)
+{
     // No binding may call into the show while its bindings are replaced.
     if (patchWindow_ != nullptr) {
         patchWindow_->UnbindControls(XevSimpleModeCell::kAllBindings);
@@ -903,7 +910,11 @@ void XevBrisaFrame::OnShowSettings(wxCommandEvent&)
         }
     }
     UnbindShowControls();
-    ShowSettingsDialog(this);
+    if (patch > 0 && cell > 0) {
+        ShowSettingsDialogForCell(this, patch, cell);
+    } else {
+        ShowSettingsDialog(this);
+    }
     if (patchWindow_ != nullptr) {
         patchWindow_->UpdateControlBindings(XevSimpleModeCell::kAllBindings);
         for (XevSimpleModeCell* cell : patchWindow_->GetCells()) {
@@ -911,4 +922,16 @@ void XevBrisaFrame::OnShowSettings(wxCommandEvent&)
         }
     }
     BindShowControls();
+}
+
+void XevBrisaFrame::OnReleaseCommand(wxCommandEvent& event)
+{
+    if (patchWindow_ == nullptr) {
+        return;
+    }
+    if (event.GetId() == XRCID("ID_MENU_RELEASE_ALL")) {
+        patchWindow_->OnReleaseAll(event);
+    } else {
+        patchWindow_->OnReleaseBank(event);
+    }
 }

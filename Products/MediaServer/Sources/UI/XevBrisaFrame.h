@@ -87,6 +87,11 @@ public:
     // and cell count from 1.
     int ShowSettingsDialog(wxWindow* parent);
     int ShowSettingsDialogForCell(wxWindow* parent, int32_t patch, int32_t cell);
+    // The show settings with every controller binding of the patch window,
+    // its cells and the frame released while the dialog is open, then bound
+    // again from the show's bindings; for a cell when patch and cell (from
+    // 1) are given, else (0, 0) the whole show.
+    void ShowSettingsUnbound(int32_t patch, int32_t cell);
 
     // Null before Init.
     XevPatchWindow* GetPatchWindow() const noexcept { return patchWindow_; }
@@ -132,6 +137,8 @@ private:
     void OnClearPatch(wxCommandEvent& event);
     void OnClearShow(wxCommandEvent& event);
     void OnShowSettings(wxCommandEvent& event);
+    // "Release Patch" and "Release All" of the menu fade out at once.
+    void OnReleaseCommand(wxCommandEvent& event);
     int RunShowSettings(wxWindow* parent, XevSimpleModeShowSettingsDialogNew* dialog);
     void OnMasterPreviewPanelSize(wxSizeEvent& event);
     void OnMasterPreviewSize(wxSizeEvent& event);
