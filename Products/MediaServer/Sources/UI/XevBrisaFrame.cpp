@@ -53,7 +53,7 @@ const wxSize kThumbnailSize(128, 96);
 // The strip's height under the cue player and without it, and the cells'
 // size beside the cue player.
 constexpr int kStripBase = 638;
-constexpr int kPreviewsWidth = 272;
+constexpr int kPreviewsWidth = 250;
 const wxSize kCueCellSize(153, 585 + 50);
 
 int StripHeight(bool cuePlayerShown, bool compact)

@@ -97,6 +97,10 @@ XevTextToggleButton* XevPatchWindow::AddRowButton(const char* label, const wxSiz
     button->Create(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     button->SetColours(XevApplication::GetHighlightColour(), XevApplication::GetDarkHighlightColour(), *wxWHITE,
                        *wxBLACK);
+    // The labels fit the row's small buttons.
+    wxFont font = GetFont();
+    font.SetPointSize(std::max(6, font.GetPointSize() - 3));
+    button->SetFont(font);
     button->SetLabel(label);
     button->SetSize(size);
     button->SetMinSize(size);
