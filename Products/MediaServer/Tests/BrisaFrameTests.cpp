@@ -14,9 +14,8 @@
 
 #include "Application/EngineAdapter.h"
 #include "Engine/CueList/CueListService.h"
-#include "FakeEngineControl.h"
+#include "EditionFrameTestFixture.h"
 #include "FakeQoxIntegration.h"
-#include "LayoutPanelTestFixture.h"
 #include "Model/ControlVariable.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/MasterControl.h"
@@ -55,32 +54,22 @@ ControlVariable* Master(const char* code)
     return MasterControl::Instance()->FindVariable(MakeFourCharCode(letters));
 }
 
-// The simple-mode edition's frame from the program's layout, on a project of
-// four layers and a show of 64 patches in a library root of the test's,
-// with the engine's thread replaced by the fake. Its heartbeat ticks when
-// the test sends the timer's event.
-class BrisaFrameTest : public LayoutPanelTest {
+// The simple-mode edition's frame, with a show of 64 patches.
+class BrisaFrameTest : public EditionFrameTest<XevBrisaFrame> {
 protected:
+    BrisaFrameTest()
+        : EditionFrameTest(1)
+    {
+    }
+
     void SetUp() override
     {
-        LayoutPanelTest::SetUp();
-        if (IsSkipped()) {
+        EditionFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         ZelTest::AddPngHandler();
-        XevApplication::GetInstance()->SetApplicationMode(1);
-        XevMessageBoxService::Install(messages_);
-        FakeQoxIntegration::Reset();
-        fs::create_directories(Root() / "SimpleModeShow");
-        Preferences::Record record = Preferences::MakeDefaults();
-        record.libraryRootFolder = Root().wstring();
-        Preferences::Instance()->SetSettings(record);
-        Project::Host host;
-        host.integrationEntry = FakeQoxIntegration::Entry;
-        host.showMessage = [](const std::wstring&) {};
-        host.openWebPage = [](const std::wstring&) {};
-        Project::Instance()->SetHost(std::move(host));
-        ASSERT_TRUE(Project::Instance()->Initialize(4, true, 0, 0));
+        std::filesystem::create_directories(Root() / "SimpleModeShow");
         Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>();
         ASSERT_TRUE(Zel::Singleton<MediaLibrary>::instance_->Load());
         ASSERT_TRUE(SimpleModeShow::Instance()->CreatePatches(SimpleModeShow::kPatchCount));
@@ -93,73 +82,9 @@ protected:
             delete SimpleModeShow::Existing();
             delete LayerDispatcher::Existing();
             Zel::Singleton<MediaLibrary>::instance_.reset();
-            XevMessageBoxService::Release();
-            QoxIntegrationService::Release();
         }
-        LayoutPanelTest::TearDown();
+        EditionFrameTest::TearDown();
     }
-
-    fs::path Root() const { return dir_.path() / "Library"; }
-
-    XevBrisaFrame* MakeFrame(std::vector<std::wstring> arguments = {})
-    {
-        arguments.insert(arguments.begin(), L"Pravion");
-        std::vector<wchar_t*> argv;
-        for (std::wstring& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        auto* frame = new XevBrisaFrame(std::make_unique<FakeEngine>(engine_)); // a toolkit window
-        EXPECT_TRUE(frame->Init(static_cast<int>(argv.size()), argv.data()));
-        // The test sends the ticks itself.
-        frame->GetHeartbeatTimer().Stop();
-        engine_->calls.clear();
-        return frame;
-    }
-
-    // One heartbeat tick as the timer delivers it; whether the tick started
-    // the timer again.
-    static bool Tick(XevBrisaFrame& frame)
-    {
-        wxTimerEvent event(frame.GetHeartbeatTimer());
-        frame.ProcessWindowEvent(event);
-        const bool restarted = frame.GetHeartbeatTimer().IsRunning() &&
-                               frame.GetHeartbeatTimer().GetInterval() == XevFrame::kHeartbeatMilliseconds &&
-                               !frame.GetHeartbeatTimer().IsOneShot();
-        frame.GetHeartbeatTimer().Stop();
-        return restarted;
-    }
-
-    // The engine's own notice (a failed start, a lost surface) to its observers.
-    static void EngineNotice()
-    {
-        SurfaceLostEvent lost;
-        EngineAdapter::Instance()->SetChanged();
-        EngineAdapter::Instance()->NotifyObservers(&lost);
-    }
-
-    std::vector<std::string> TakeCalls()
-    {
-        std::vector<std::string> calls;
-        calls.swap(engine_->calls);
-        return calls;
-    }
-
-    static void Command(XevBrisaFrame& frame, const char* name)
-    {
-        wxCommandEvent event(wxEVT_MENU, XRCID(name));
-        event.SetEventObject(&frame);
-        frame.ProcessWindowEvent(event);
-    }
-
-    static wxMenuItem* FullscreenItem(XevBrisaFrame& frame)
-    {
-        wxMenuBar* menus = frame.GetMenuBar();
-        wxMenu* display = menus->GetMenu(static_cast<size_t>(menus->FindMenu("Display")));
-        return display->FindItemByPosition(0);
-    }
-
-    std::shared_ptr<RecordingMessageBox> messages_ = std::make_shared<RecordingMessageBox>();
-    std::shared_ptr<FakeEngine::Shared> engine_ = std::make_shared<FakeEngine::Shared>();
 };
 
 TEST_F(BrisaFrameTest, InitBuildsTheWindowFromTheSimpleModeLayoutAndStartsTheEngineWindowed)
