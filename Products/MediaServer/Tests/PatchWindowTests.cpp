@@ -29,6 +29,8 @@
 #include "System/SysThreadExecuter.h"
 #include "System/TimeService.h"
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
+#include "RecordingMessageBox.h"
+#include "UI/XevMessageBoxService.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
 #include "UIBase/Widgets/XevSliders.h"
@@ -462,6 +464,132 @@ TEST_F(PatchWindowTest, ATextFileInALyricsFolderTurnsTheEmptyKnobsIntoButtonsTha
     EXPECT_FALSE(widget->GetKnobButton(0)->IsShown());
     EXPECT_EQ(model.GetBindingSlot(0).code, 0u);
     delete TextLibrary::Existing();
+}
+
+// The control row and the patch commands, with the message boxes answered
+// by the test.
+class PatchWindowRowTest : public PatchWindowTest {
+protected:
+    void SetUp() override
+    {
+        PatchWindowTest::SetUp();
+        if (!IsSkipped()) {
+            XevMessageBoxService::Install(messages_);
+        }
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            XevMessageBoxService::Release();
+        }
+        PatchWindowTest::TearDown();
+    }
+
+    // A real press on the button, a look while it is held, and the release.
+    template <typename WhileHeld>
+    void Press(XevTextToggleButton& button, WhileHeld whileHeld)
+    {
+        input_.MoveTo(button, wxPoint(button.GetClientSize().x / 2, button.GetClientSize().y / 2));
+        input_.Simulator().MouseDown();
+        Settle();
+        whileHeld();
+        input_.Simulator().MouseUp();
+        Settle();
+    }
+
+    static void Light(int patch, int cell)
+    {
+        SimpleModeCell& model = Patch(patch)->GetCells()[static_cast<size_t>(cell)];
+        model.SetIntensity(false, 1.0f);
+    }
+    static float Target(int patch, int cell) { return Patch(patch)->GetCells()[static_cast<size_t>(cell)].GetIntensityTarget(); }
+
+    std::shared_ptr<RecordingMessageBox> messages_ = std::make_shared<RecordingMessageBox>();
+};
+
+TEST_F(PatchWindowRowTest, LatchFollowsItsButtonAndSettingTheSameStateChangesNothing)
+{
+    MakeWindow(800);
+    XevTextToggleButton* latch = window_->GetLatchButton();
+    ASSERT_NE(latch, nullptr);
+    Press(*latch, [] {});
+    EXPECT_TRUE(window_->latch);
+    EXPECT_TRUE(latch->GetState());
+    Press(*latch, [] {});
+    EXPECT_FALSE(window_->latch);
+    window_->SetLatch(false);
+    EXPECT_FALSE(window_->latch);
+}
+
+// BANK fades out only the current patch, ALL every patch; neither on the
+// press itself.
+TEST_F(PatchWindowRowTest, BankAndAllFadeOutOnTheirReleaseOnly)
+{
+    MakeWindow(800);
+    Light(0, 0);
+    Light(5, 2);
+    Press(*window_->GetBankButton(), [] { EXPECT_EQ(Target(0, 0), 1.0f) << "nothing on the press"; });
+    EXPECT_EQ(Target(0, 0), 0.0f);
+    EXPECT_EQ(Target(5, 2), 1.0f);
+    Light(0, 0);
+    Press(*window_->GetAllButton(), [] { EXPECT_EQ(Target(5, 2), 1.0f) << "nothing on the press"; });
+    EXPECT_EQ(Target(0, 0), 0.0f);
+    EXPECT_EQ(Target(5, 2), 0.0f);
+}
+
+TEST_F(PatchWindowRowTest, CopyOfPatchThreePastedOnPatchSevenWithYesGivesItsCellsUnderPatchSevensId)
+{
+    MakeWindow(800);
+    SimpleModeCell& source = Patch(2)->GetCells()[4];
+    source.SetParameterByName(L"VISUALFILE", 9.0f / 255.0f);
+    source.SetPriority(2);
+    window_->SelectPatch(2);
+    window_->RunPatchCommand(XevPatchWindow::kCopyPatchCommand);
+    EXPECT_TRUE(window_->HasClipboardPatch());
+    EXPECT_TRUE(messages_->shown.empty()) << "a copy asks nothing";
+    window_->SelectPatch(6);
+    const fs::path file = root_ / "SimpleModeShow" / "Patch_6.xml";
+    // No keeps patch 7 as it was.
+    messages_->answers = {wxNO};
+    window_->RunPatchCommand(XevPatchWindow::kPastePatchCommand);
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].text, L"Are you sure you want to overwrite this patch?");
+    EXPECT_EQ(messages_->shown[0].caption, L"Overwrite Patch?");
+    EXPECT_EQ(messages_->shown[0].style, wxYES_NO | wxICON_WARNING);
+    EXPECT_EQ(Patch(6)->GetCells()[4].GetVisualFile(), 0);
+    messages_->answers = {wxYES};
+    window_->RunPatchCommand(XevPatchWindow::kPastePatchCommand);
+    const SimpleModeCell& pasted = Patch(6)->GetCells()[4];
+    EXPECT_EQ(pasted.GetVisualFile(), 9);
+    EXPECT_EQ(pasted.GetPriority(), 2);
+    EXPECT_EQ(pasted.GetPatchId(), Patch(6)->GetPatchId());
+    EXPECT_EQ(pasted.GetCellIndex(), 4);
+    // The file read back holds the pasted cell.
+    SimpleModePatch reread;
+    ASSERT_TRUE(reread.Init(Patch(6)->GetPatchId(), SimpleModeShow::kCellsPerPatch));
+    ASSERT_TRUE(fs::exists(file));
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetCells()[4].GetVisualFile(), 9);
+    EXPECT_EQ(reread.GetCells()[4].GetPatchId(), Patch(6)->GetPatchId());
+}
+
+TEST_F(PatchWindowRowTest, ClearPatchWithYesResetsAndStopsEveryCellAndSavesThePatch)
+{
+    MakeWindow(800);
+    SimpleModeCell& cell = Patch(0)->GetCells()[1];
+    cell.SetParameterByName(L"VISUALFILE", 3.0f / 255.0f);
+    Light(0, 1);
+    messages_->answers = {wxYES};
+    window_->RunPatchCommand(XevPatchWindow::kClearPatchCommand);
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].text, L"Are you sure you want to clear this patch?");
+    EXPECT_EQ(messages_->shown[0].caption, L"Clear Patch?");
+    EXPECT_EQ(cell.GetVisualFile(), 0);
+    EXPECT_EQ(cell.GetTransparency(), 0.0f);
+    SimpleModePatch reread;
+    ASSERT_TRUE(reread.Init(Patch(0)->GetPatchId(), SimpleModeShow::kCellsPerPatch));
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetCells()[1].GetVisualFile(), 0);
 }
 
 } // namespace

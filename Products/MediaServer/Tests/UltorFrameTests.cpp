@@ -17,6 +17,8 @@
 #include "Application/EngineAdapter.h"
 #include "Controllers/ControlRoom.h"
 #include "Controllers/FixtureNamer.h"
+#include "EditionFrameTestFixture.h"
+#include "FakeEngineControl.h"
 #include "FakeQoxIntegration.h"
 #include "LED/LEDOutputDLLService.h"
 #include "LayoutPanelTestFixture.h"
@@ -37,40 +39,6 @@
 #include "ZelTest/PublishingEditor.h"
 
 namespace {
-
-// Stands in for the render engine's thread: answers the state the test
-// sets and records each start and stop, with the full-screen flag the
-// engine would start with and what the window showed at that moment.
-class FakeEngine final : public XevEngineControl {
-public:
-    struct Shared {
-        int32_t state = EngineAdapter::kStarting;
-        std::vector<std::string> calls;
-        // Called at every stop, inside the tick.
-        std::function<void()> onStop;
-    };
-
-    explicit FakeEngine(std::shared_ptr<Shared> shared)
-        : shared_(std::move(shared))
-    {
-    }
-
-    int32_t GetState() override { return shared_->state; }
-    void StartEngine() override
-    {
-        shared_->calls.push_back(EngineAdapter::Instance()->IsFullscreen() ? "start fullscreen" : "start windowed");
-    }
-    void StopEngine() override
-    {
-        shared_->calls.push_back("stop");
-        if (shared_->onStop) {
-            shared_->onStop();
-        }
-    }
-
-private:
-    std::shared_ptr<Shared> shared_;
-};
 
 // One control of the fixture wiring: its name, the parameter it drives and
 // the value a reset writes (kKept: not reset).
@@ -130,100 +98,13 @@ FourCharCode CodeOf(const char* code)
 
 namespace {
 
-// The fixture edition's frame from the program's layout, on a project of
-// four layers, with the engine's thread replaced by the fake. Its heartbeat
-// ticks when the test sends the timer's event.
-class UltorFrameTest : public LayoutPanelTest {
+// The fixture edition's frame.
+class UltorFrameTest : public EditionFrameTest<XevUltorFrame> {
 protected:
-    void SetUp() override
+    UltorFrameTest()
+        : EditionFrameTest(0)
     {
-        LayoutPanelTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        XevApplication::GetInstance()->SetApplicationMode(0);
-        XevMessageBoxService::Install(messages_);
-        FakeQoxIntegration::Reset();
-        Preferences::Record record = Preferences::MakeDefaults();
-        record.libraryRootFolder = (dir_.path() / "Library").wstring();
-        Preferences::Instance()->SetSettings(record);
-        Project::Host host;
-        host.integrationEntry = FakeQoxIntegration::Entry;
-        host.showMessage = [](const std::wstring&) {};
-        host.openWebPage = [](const std::wstring&) {};
-        Project::Instance()->SetHost(std::move(host));
-        ASSERT_TRUE(Project::Instance()->Initialize(4, true, 0, 0));
     }
-
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            DestroyWindows();
-            XevMessageBoxService::Release();
-            QoxIntegrationService::Release();
-        }
-        LayoutPanelTest::TearDown();
-    }
-
-    XevUltorFrame* MakeFrame(std::vector<std::wstring> arguments = {})
-    {
-        arguments.insert(arguments.begin(), L"Pravion");
-        std::vector<wchar_t*> argv;
-        for (std::wstring& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        auto* frame = new XevUltorFrame(std::make_unique<FakeEngine>(engine_)); // a toolkit window
-        EXPECT_TRUE(frame->Init(static_cast<int>(argv.size()), argv.data()));
-        // The test sends the ticks itself.
-        frame->GetHeartbeatTimer().Stop();
-        engine_->calls.clear();
-        return frame;
-    }
-
-    // One heartbeat tick as the timer delivers it; whether the tick started
-    // the timer again.
-    static bool Tick(XevUltorFrame& frame)
-    {
-        wxTimerEvent event(frame.GetHeartbeatTimer());
-        frame.ProcessWindowEvent(event);
-        const bool restarted = frame.GetHeartbeatTimer().IsRunning() &&
-                               frame.GetHeartbeatTimer().GetInterval() == XevFrame::kHeartbeatMilliseconds &&
-                               !frame.GetHeartbeatTimer().IsOneShot();
-        frame.GetHeartbeatTimer().Stop();
-        return restarted;
-    }
-
-    // The engine's own notice (a failed start, a lost surface) to its observers.
-    static void EngineNotice()
-    {
-        SurfaceLostEvent lost;
-        EngineAdapter::Instance()->SetChanged();
-        EngineAdapter::Instance()->NotifyObservers(&lost);
-    }
-
-    std::vector<std::string> TakeCalls()
-    {
-        std::vector<std::string> calls;
-        calls.swap(engine_->calls);
-        return calls;
-    }
-
-    static void Command(XevUltorFrame& frame, const char* name)
-    {
-        wxCommandEvent event(wxEVT_MENU, XRCID(name));
-        event.SetEventObject(&frame);
-        frame.ProcessWindowEvent(event);
-    }
-
-    static wxMenuItem* FullscreenItem(XevUltorFrame& frame)
-    {
-        wxMenuBar* menus = frame.GetMenuBar();
-        wxMenu* display = menus->GetMenu(static_cast<size_t>(menus->FindMenu("Display")));
-        return display->FindItemByPosition(0);
-    }
-
-    std::shared_ptr<RecordingMessageBox> messages_ = std::make_shared<RecordingMessageBox>();
-    std::shared_ptr<FakeEngine::Shared> engine_ = std::make_shared<FakeEngine::Shared>();
 };
 
 using Calls = std::vector<std::string>;

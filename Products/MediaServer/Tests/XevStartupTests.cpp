@@ -756,6 +756,61 @@ TEST_F(XevStartupTest, InSimpleModeACellAndThePatchWindowFollowAConsoleAControll
     EXPECT_EQ(scrolledTo, expectedScroll);
 }
 
+// The show controls of the simple-mode show on four console channels.
+constexpr const char* kShowControlChannels = R"(<Controls><Description>show controls</Description>
+<Control><Target>BRIGHTNESS</Target><Dmx><Channel>dmx:0:%d:40</Channel></Dmx></Control>
+<Control><Target>CONTRAST</Target><Dmx><Channel>dmx:0:%d:41</Channel></Dmx></Control>
+<Control><Target>MASTERVOLUME</Target><Dmx><Channel>dmx:0:%d:42</Channel></Dmx></Control>
+<Control><Target>BLACKOUT</Target><Dmx><Channel>dmx:0:%d:43</Channel></Dmx></Control></Controls>)";
+
+TEST_F(XevStartupTest, InSimpleModeTheShowControlsDriveTheMasterFromAConsole)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
+    std::ofstream(dir_.path() / "library" / "SimpleModeShow" / "Controls.xml") << kShowControlChannels;
+    std::vector<std::pair<const char*, bool>> steps;
+    int blackoutChanges = 0;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        MasterControl* master = MasterControl::Instance();
+        auto value = [master](const char* code) {
+            const char letters[5] = {code[0], code[1], code[2], code[3], '\0'};
+            return master->FindVariable(MakeFourCharCode(letters))->GetValue();
+        };
+        const LoopbackConsole console;
+        // Each level the console sends is watched at every frame.
+        float blackout = value("MBLK");
+        auto send = [&](int channel, uint8_t level, const std::function<bool()>& condition) {
+            return RunFramesUntil([&] {
+                console.Send(channel, level);
+                wxTheApp->ProcessPendingEvents();
+                if (value("MBLK") != blackout) {
+                    blackout = value("MBLK");
+                    ++blackoutChanges;
+                }
+                return condition();
+            });
+        };
+        auto near = [&](const char* code, float target) {
+            return [&value, code, target] { return std::fabs(value(code) - target) < 1e-3F; };
+        };
+        steps.emplace_back("brightness at full", send(40, 255, near("BRIG", 1.0F)));
+        steps.emplace_back("brightness at 0.2", send(40, 51, near("BRIG", 0.2F)));
+        steps.emplace_back("contrast at 0.6", send(41, 153, near("CONT", 0.6F)));
+        steps.emplace_back("volume at 0.8", send(42, 204, near("MVOL", 0.8F)));
+        steps.emplace_back("blackout at 0.6", send(43, 153, near("MBLK", 1.0F)));
+        const uint64_t drawn = EngineAdapter::Existing()->GetFrameCount();
+        send(43, 179, [&] { return EngineAdapter::Existing()->GetFrameCount() > drawn + 5; });
+        steps.emplace_back("blackout still on at 0.7", value("MBLK") == 1.0F);
+        steps.emplace_back("released at 0.4", send(43, 102, near("MBLK", 0.0F)));
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(blackoutChanges, 2) << "on once, off once";
+}
+
 // The theater frame's cue player panel of the running program.
 CuePlayerWidgetManager* RunningCuePanel()
 {

@@ -226,9 +226,9 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     return true;
 }
 
-bool XevFrame::LoadFrameWindow(const wxString& title)
+bool XevFrame::LoadFrameWindow(const wxString& title, const char* resource)
 {
-    if (!wxXmlResource::Get()->LoadFrame(this, nullptr, "ID_FRAME")) {
+    if (!wxXmlResource::Get()->LoadFrame(this, nullptr, resource)) {
         return false;
     }
     SetTitle(title);
@@ -239,7 +239,12 @@ bool XevFrame::LoadFrameWindow(const wxString& title)
     masterPanel_ = dynamic_cast<XevMasterControlPanel*>(FindWindow(XRCID("ID_MASTER_CONTROL_PANEL")));
     renderZoneSelector_ = dynamic_cast<XevChoice*>(FindWindow(XRCID("ID_MASTER_PREVIEW_RENDERZONE_SELECTION")));
     if (previewsPanel_ != nullptr) {
-        previewsPanel_->SetOwner(this);
+        auto* scroller =
+            dynamic_cast<XevFastLayerPreviewsPanelScroller*>(FindWindow(XRCID("ID_FAST_PREVIEW_PANEL_SCROLLER")));
+        previewsPanel_->SetOwner(this, scroller);
+        if (scroller != nullptr) {
+            scroller->SetPanel(previewsPanel_);
+        }
     }
     Layout();
     if (masterPanel_ != nullptr) {

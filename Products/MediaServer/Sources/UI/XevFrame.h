@@ -138,10 +138,10 @@ protected:
     // Makes the window, hidden, with a menu bar holding a "File" menu, and
     // its display panels: the master preview above the layer previews.
     bool CreateFrameWindow(const wxString& title);
-    // Loads the window from the layout resource "ID_FRAME" (menus, display
+    // Loads the window from the edition's layout resource (menus, display
     // panels, master controls and status strip) and readies its panels;
     // false when the resource cannot be loaded.
-    bool LoadFrameWindow(const wxString& title);
+    bool LoadFrameWindow(const wxString& title, const char* resource = "ID_FRAME");
     // Before the engine first starts: the master and fast preview
     // displayers on the display panels, the previews' settings from the
     // preferences, and the full-screen output asked for by AUTOFULLSCREEN or

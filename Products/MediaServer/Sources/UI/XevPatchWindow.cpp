@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/tglbtn.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
@@ -13,11 +15,24 @@
 #include "Model/SimpleModePatch.h"
 #include "Model/SimpleModeShow.h"
 #include "UI/XevApplication.h"
+#include "UI/XevBrisaFrame.h"
+#include "UI/XevMessageBoxService.h"
 #include "UI/XevSimpleModeCell.h"
 #include "UI/XevSplashScreen.h"
+#include "UIBase/Widgets/XevToggleButtons.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevPatchWindow, wxPanel);
+
+namespace {
+
+// The row's buttons leave the keyboard to the strip and the number field.
+class RowButton final : public XevTextToggleButton {
+public:
+    bool AcceptsFocus() const override { return false; }
+};
+
+} // namespace
 
 wxBEGIN_EVENT_TABLE(XevPatchWindow, wxPanel)
     EVT_SIZE(XevPatchWindow::OnSize)
@@ -63,7 +78,7 @@ bool XevPatchWindow::Create(wxWindow* ownerFrame, const wxSize& minimumSize, con
         cell->Hide();
     }
     BuildControls();
-    controlsHeight_ = patchNumberField_->GetSize().y + 4;
+    controlsHeight_ = std::max(patchNumberField_->GetSize().y + 4, row_->CalcMin().y);
     UpdateVisibleCells(false, true);
     highlightTimer_.Start(kHighlightPeriodMs);
     Layout();
@@ -76,26 +91,105 @@ bool XevPatchWindow::Create(wxWindow* ownerFrame, const wxSize& minimumSize, con
     return true;
 }
 
+XevTextToggleButton* XevPatchWindow::AddRowButton(const char* label, const wxSize& size, bool push)
+{
+    auto* button = new RowButton(); // a child window
+    button->Create(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    button->SetColours(XevApplication::GetHighlightColour(), XevApplication::GetDarkHighlightColour(), *wxWHITE,
+                       *wxBLACK);
+    // The labels fit the row's small buttons.
+    wxFont font = GetFont();
+    font.SetPointSize(std::max(6, font.GetPointSize() - 3));
+    button->SetFont(font);
+    button->SetLabel(label);
+    button->SetSize(size);
+    button->SetMinSize(size);
+    button->SetMode(push);
+    button->Show();
+    return button;
+}
+
 void XevPatchWindow::BuildControls()
 {
     const wxColour text = XevApplication::GetTextColour();
-    positionLabel_ = new wxStaticText(this, wxID_ANY, "1/1", wxPoint(8, 6), wxSize(70, -1)); // a child window
-    positionLabel_->SetForegroundColour(text);
+    // Made before the number field: the strip's focus goes back past them.
+    positionLabel_ = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxSize(44, -1), 0,
+                                      "staticText"); // a child window
+    positionLabel_->SetForegroundColour(*wxWHITE);
+    positionLabel_->SetBackgroundColour(*wxBLACK);
     scrollSpin_ = new XevSpinSingleButton(); // a child window
-    scrollSpin_->Create(this, wxID_ANY, wxPoint(80, 2), wxSize(-1, 24), wxSP_HORIZONTAL | wxSP_ARROW_KEYS);
+    scrollSpin_->Create(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxSP_HORIZONTAL | wxSP_ARROW_KEYS);
     scrollSpin_->Bind(wxEVT_SPIN_UP, &XevPatchWindow::OnScrollSpin, this);
     scrollSpin_->Bind(wxEVT_SPIN_DOWN, &XevPatchWindow::OnScrollSpin, this);
-    auto* patchLabel = new wxStaticText(this, wxID_ANY, wxGetTranslation("Patch:"), wxPoint(180, 6)); // a child
+    // The row is laid out by its own sizer; the cells below it are placed by
+    // the window itself.
+    row_ = std::make_unique<wxFlexGridSizer>(1, 2, 0, 0);
+    row_->AddGrowableCol(0);
+    auto* left = new wxBoxSizer(wxHORIZONTAL); // owned by the row
+    auto* patchLabel = new wxStaticText(this, wxID_ANY, wxGetTranslation("Patch:"), wxDefaultPosition,
+                                        wxDefaultSize, 0, "staticText"); // a child window
     patchLabel->SetForegroundColour(text);
-    patchNumberField_ = new wxTextCtrl(this, wxID_ANY, "1", wxPoint(230, 2), wxSize(50, -1),
-                                       wxTE_PROCESS_ENTER); // a child window
+    left->Add(patchLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    auto* number = new wxBoxSizer(wxHORIZONTAL); // owned by the row
+    previousPatchButton_ = AddRowButton("-", wxSize(24, 18), true);
+    previousPatchButton_->Bind(wxEVT_BUTTON, &XevPatchWindow::OnPreviousPatch, this);
+    patchNumberField_ = new wxTextCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxSize(34, -1), wxTE_PROCESS_ENTER,
+                                       wxDefaultValidator, "text"); // a child window
     patchNumberField_->SetBackgroundColour(XevApplication::GetPanelColour());
     patchNumberField_->SetForegroundColour(text);
     patchNumberField_->Bind(wxEVT_TEXT_ENTER, &XevPatchWindow::OnPatchNumberEnter, this);
     patchNumberField_->Bind(wxEVT_TEXT, &XevPatchWindow::OnPatchNumberText, this);
     patchNumberField_->Bind(wxEVT_SET_FOCUS, &XevPatchWindow::OnPatchNumberFocus, this);
     patchNumberField_->Bind(wxEVT_KILL_FOCUS, &XevPatchWindow::OnPatchNumberFocusLost, this);
+    nextPatchButton_ = AddRowButton("+", wxSize(24, 18), true);
+    nextPatchButton_->Bind(wxEVT_BUTTON, &XevPatchWindow::OnNextPatch, this);
+    for (wxWindow* item : {static_cast<wxWindow*>(previousPatchButton_), static_cast<wxWindow*>(patchNumberField_),
+                           static_cast<wxWindow*>(nextPatchButton_)}) {
+        number->Add(item, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    }
+    left->Add(number, 0, wxALIGN_CENTER_VERTICAL);
+    controlsButton_ = AddRowButton("CONTROLS...", wxSize(90, 18), true);
+    Bind(wxEVT_BUTTON, &XevPatchWindow::OnControls, this, controlsButton_->GetId());
+    auto* controlsColumn = new wxBoxSizer(wxVERTICAL); // owned by the row
+    controlsColumn->Add(controlsButton_, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 5);
+    left->Add(controlsColumn, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    latchButton_ = AddRowButton("LATCH", wxSize(54, 18), false);
+    Bind(wxEVT_TOGGLEBUTTON, &XevPatchWindow::OnLatch, this, latchButton_->GetId());
+    outputsButton_ = AddRowButton("OUTPUTS...", wxSize(80, 18), true);
+    Bind(wxEVT_BUTTON, &XevPatchWindow::OnOutputs, this, outputsButton_->GetId());
+    cuePlayerButton_ = AddRowButton("CUEPLAYER", wxSize(84, 18), false);
+    Bind(wxEVT_TOGGLEBUTTON, &XevPatchWindow::OnCuePlayer, this, cuePlayerButton_->GetId());
+    for (wxWindow* item : {static_cast<wxWindow*>(latchButton_), static_cast<wxWindow*>(outputsButton_),
+                           static_cast<wxWindow*>(cuePlayerButton_)}) {
+        left->Add(item, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    }
+    row_->Add(left, 0, wxEXPAND | wxTOP | wxBOTTOM, 3);
+
+    auto* rightColumn = new wxBoxSizer(wxVERTICAL); // owned by the row
+    auto* right = new wxBoxSizer(wxHORIZONTAL); // owned by the row
+    auto* releaseLabel = new wxStaticText(this, wxID_ANY, wxGetTranslation("Release: "), wxDefaultPosition,
+                                          wxDefaultSize, 0, "staticText"); // a child window
+    releaseLabel->SetForegroundColour(text);
+    right->Add(releaseLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    bankButton_ = AddRowButton("BANK", wxSize(54, 18), true);
+    Bind(wxEVT_BUTTON, &XevPatchWindow::OnReleaseBank, this, bankButton_->GetId());
+    allButton_ = AddRowButton("ALL", wxSize(54, 18), true);
+    Bind(wxEVT_BUTTON, &XevPatchWindow::OnReleaseAll, this, allButton_->GetId());
+    right->Add(bankButton_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    right->Add(allButton_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
+    right->Add(positionLabel_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    right->Add(scrollSpin_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    rightColumn->Add(right, 0, wxALIGN_RIGHT | wxTOP, 3);
+    row_->Add(rightColumn, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     UpdatePageText(true);
+    LayOutRow();
+}
+
+void XevPatchWindow::LayOutRow()
+{
+    if (row_) {
+        row_->SetDimension(0, 0, GetClientSize().x, row_->CalcMin().y);
+    }
 }
 
 void XevPatchWindow::ComputeVisibleCount(int width)
@@ -226,6 +320,7 @@ void XevPatchWindow::OnScrollSpin(wxSpinEvent& event)
 
 void XevPatchWindow::OnSize(wxSizeEvent&)
 {
+    LayOutRow();
     ComputeVisibleCount(-1);
     first_ = std::max(std::min(first_, static_cast<int>(cells_.size()) - visibleCount_), 0);
     SetScrollbar(wxHORIZONTAL, first_, visibleCount_, static_cast<int>(cells_.size()), true);
@@ -345,6 +440,9 @@ void XevPatchWindow::OnRevertTimer(wxTimerEvent&)
 void XevPatchWindow::SetCuePlayerMode(bool on, const wxSize& minimumSize, const wxSize& cellDisplaySize)
 {
     cueMode_ = on;
+    if (cuePlayerButton_ != nullptr) {
+        cuePlayerButton_->SetState(on);
+    }
     cellDisplaySize_ = cellDisplaySize;
     SetMinSize(minimumSize);
     SetMaxSize(wxSize(-1, minimumSize.y));
@@ -494,5 +592,174 @@ void XevPatchWindow::OnEraseBackground(wxEraseEvent&)
 
 void XevPatchWindow::OnRightDown(wxMouseEvent&)
 {
-    // The context menu comes with the control row's patch commands.
+    wxMenu menu;
+    menu.Append(kClearPatchCommand, wxGetTranslation("Clear Patch"));
+    menu.AppendSeparator();
+    menu.Append(kCopyPatchCommand, wxGetTranslation("Copy Patch"));
+    menu.Append(kPastePatchCommand, wxGetTranslation("Paste Patch"));
+    menu.Enable(kPastePatchCommand, hasClipboardPatch_);
+    menu.Bind(wxEVT_MENU, &XevPatchWindow::OnMenu, this);
+    PopupMenu(&menu);
+}
+
+void XevPatchWindow::OnMenu(wxCommandEvent& event)
+{
+    RunPatchCommand(event.GetId());
+}
+
+void XevPatchWindow::RunPatchCommand(int command)
+{
+    if (currentPatch_ == nullptr) {
+        return;
+    }
+    switch (command) {
+    case kClearPatchCommand:
+        if (XevMessageBoxService::ShowMessage(L"Are you sure you want to clear this patch?", L"Clear Patch?",
+                                              wxYES_NO | wxICON_WARNING) != wxYES) {
+            return;
+        }
+        currentPatch_->ClearCellBindings();
+        ShowPatch(currentPatch_, false);
+        for (XevSimpleModeCell* widget : cells_) {
+            widget->Stop();
+        }
+        SaveCurrentPatch();
+        break;
+    case kCopyPatchCommand:
+        clipboardPatch_->CopyFrom(*currentPatch_, -1);
+        hasClipboardPatch_ = true;
+        break;
+    case kPastePatchCommand:
+        if (!hasClipboardPatch_ ||
+            XevMessageBoxService::ShowMessage(L"Are you sure you want to overwrite this patch?", L"Overwrite Patch?",
+                                              wxYES_NO | wxICON_WARNING) != wxYES) {
+            return;
+        }
+        currentPatch_->CopyFrom(*clipboardPatch_, currentPatch_->GetPatchId());
+        ShowPatch(currentPatch_, false);
+        SaveCurrentPatch();
+        break;
+    default:
+        break;
+    }
+}
+
+void XevPatchWindow::SaveCurrentPatch()
+{
+    SimpleModeShow* show = SimpleModeShow::Existing();
+    if (show != nullptr && currentPatch_ != nullptr && !currentPatch_->GetCells().empty()) {
+        show->SavePatchOfCell(&currentPatch_->GetCells().front());
+    }
+}
+
+void XevPatchWindow::CopyCell(const SimpleModeCell* cell)
+{
+    if (cell != nullptr) {
+        clipboardCell_->CopyFrom(*cell, -1, -1);
+        hasClipboardCell_ = true;
+    }
+}
+
+void XevPatchWindow::OnPreviousPatch(wxCommandEvent& event)
+{
+    StepPatch(event, -1);
+}
+
+void XevPatchWindow::OnNextPatch(wxCommandEvent& event)
+{
+    StepPatch(event, 1);
+}
+
+void XevPatchWindow::StepPatch(const wxCommandEvent& event, int step)
+{
+    SimpleModeShow* show = SimpleModeShow::Existing();
+    if (event.GetInt() != 0 || show == nullptr || currentPatch_ == nullptr) {
+        return;
+    }
+    int32_t position = 0;
+    while (position < show->GetPatchCount() && show->GetPatch(position) != currentPatch_) {
+        ++position;
+    }
+    const int32_t target = std::clamp(position + step, 0, show->GetPatchCount() - 1);
+    SelectPatch(target);
+}
+
+XevBrisaFrame* XevPatchWindow::GetBrisaFrame() const
+{
+    return dynamic_cast<XevBrisaFrame*>(ownerFrame_);
+}
+
+void XevPatchWindow::OnControls(wxCommandEvent&)
+{
+    // On the release: the dialog must not take the button's release.
+    XevBrisaFrame* frame = GetBrisaFrame();
+    if (frame == nullptr || controlsButton_->GetState()) {
+        return;
+    }
+    frame->ShowSettingsUnbound(0, 0);
+    Refresh(false);
+}
+
+void XevPatchWindow::EditCellBindings(int32_t patch, int32_t cell)
+{
+    if (XevBrisaFrame* frame = GetBrisaFrame()) {
+        frame->ShowSettingsUnbound(patch, cell);
+        Refresh(false);
+    }
+}
+
+void XevPatchWindow::OnLatch(wxCommandEvent&)
+{
+    if (latchButton_ != nullptr) {
+        SetLatch(latchButton_->GetValue() > 0.5f);
+    }
+}
+
+void XevPatchWindow::SetLatch(bool on)
+{
+    if (latch == on) {
+        return;
+    }
+    latch = on;
+    for (XevSimpleModeCell* widget : cells_) {
+        widget->UpdateLatchDisplay();
+    }
+}
+
+void XevPatchWindow::OnOutputs(wxCommandEvent&)
+{
+    if (ownerFrame_ == nullptr || outputsButton_->GetState()) {
+        return;
+    }
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->ShowOutputDialog();
+    }
+}
+
+void XevPatchWindow::OnCuePlayer(wxCommandEvent& event)
+{
+    if (auto* frame = dynamic_cast<XevFrame*>(ownerFrame_)) {
+        frame->OnToggleCuePlayer(event);
+    }
+}
+
+void XevPatchWindow::OnReleaseBank(wxCommandEvent& event)
+{
+    // The button acts on its release; the menu command at once.
+    if (event.GetEventType() == wxEVT_BUTTON && event.GetInt() != 0) {
+        return;
+    }
+    if (currentPatch_ != nullptr) {
+        currentPatch_->FadeOutAll();
+    }
+}
+
+void XevPatchWindow::OnReleaseAll(wxCommandEvent& event)
+{
+    if (event.GetEventType() == wxEVT_BUTTON && event.GetInt() != 0) {
+        return;
+    }
+    if (SimpleModeShow* show = SimpleModeShow::Existing()) {
+        show->FadeOutAll();
+    }
 }

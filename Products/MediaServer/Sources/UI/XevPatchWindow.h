@@ -17,8 +17,11 @@ class SimpleModePatch;
 class wxSpinEvent;
 class wxStaticText;
 class wxTextCtrl;
+class XevBrisaFrame;
 class XevSimpleModeCell;
 class XevSpinSingleButton;
+class XevTextToggleButton;
+class wxFlexGridSizer;
 
 // The working area of the simple-mode edition: one patch of the show as a
 // horizontal strip of cell widgets, scrolled and paged by the user. Widget i
@@ -36,6 +39,10 @@ public:
     static constexpr int kRevertTimerId = 103;
     static constexpr int kHighlightPeriodMs = 60;
     static constexpr int kRevertMs = 3000;
+    // The commands of the window's context menu.
+    static constexpr int kClearPatchCommand = 2411;
+    static constexpr int kCopyPatchCommand = 2412;
+    static constexpr int kPastePatchCommand = 2413;
 
     XevPatchWindow();
     ~XevPatchWindow() override;
@@ -83,6 +90,34 @@ public:
     wxTextCtrl* GetPatchNumberField() const noexcept { return patchNumberField_; }
     int GetControlsHeight() const noexcept { return controlsHeight_; }
 
+    // The control row's commands. CONTROLS... and OUTPUTS... act on their
+    // button's release; so do BANK and ALL, whose menu commands act at once.
+    void OnControls(wxCommandEvent& event);
+    void OnOutputs(wxCommandEvent& event);
+    void OnLatch(wxCommandEvent& event);
+    void OnCuePlayer(wxCommandEvent& event);
+    void OnReleaseBank(wxCommandEvent& event);
+    void OnReleaseAll(wxCommandEvent& event);
+    // The show settings for the cell (patch and cell counted from 1), on its
+    // visual-preset page.
+    void EditCellBindings(int32_t patch, int32_t cell);
+    // Every cell widget shows and uses a changed latch.
+    void SetLatch(bool on);
+    // The context menu's commands on the current patch: clear and paste ask
+    // first and save the patch; copy fills the patch clipboard.
+    void RunPatchCommand(int command);
+    bool HasClipboardPatch() const noexcept { return hasClipboardPatch_; }
+    // The one-cell clipboard of the cells' copy and paste.
+    void CopyCell(const SimpleModeCell* cell);
+    const SimpleModeCell* GetClipboardCell() const noexcept { return clipboardCell_.get(); }
+    bool HasClipboardCell() const noexcept { return hasClipboardCell_; }
+    XevTextToggleButton* GetControlsButton() const noexcept { return controlsButton_; }
+    XevTextToggleButton* GetLatchButton() const noexcept { return latchButton_; }
+    XevTextToggleButton* GetOutputsButton() const noexcept { return outputsButton_; }
+    XevTextToggleButton* GetCuePlayerButton() const noexcept { return cuePlayerButton_; }
+    XevTextToggleButton* GetBankButton() const noexcept { return bankButton_; }
+    XevTextToggleButton* GetAllButton() const noexcept { return allButton_; }
+
     // Mirrored into every cell's binding label.
     bool latch = false;
 
@@ -103,6 +138,14 @@ private:
     void OnScroll(wxScrollWinEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnPreviousPatch(wxCommandEvent& event);
+    void OnNextPatch(wxCommandEvent& event);
+    void StepPatch(const wxCommandEvent& event, int step);
+    void SaveCurrentPatch();
+    void LayOutRow();
+    XevTextToggleButton* AddRowButton(const char* label, const wxSize& size, bool push);
+    XevBrisaFrame* GetBrisaFrame() const;
     void OnIdle(wxIdleEvent& event);
     void OnHighlightTimer(wxTimerEvent& event);
     void OnRevertTimer(wxTimerEvent& event);
@@ -129,6 +172,16 @@ private:
     wxStaticText* positionLabel_ = nullptr;
     XevSpinSingleButton* scrollSpin_ = nullptr;
     wxTextCtrl* patchNumberField_ = nullptr;
+    XevTextToggleButton* previousPatchButton_ = nullptr;
+    XevTextToggleButton* nextPatchButton_ = nullptr;
+    XevTextToggleButton* controlsButton_ = nullptr;
+    XevTextToggleButton* latchButton_ = nullptr;
+    XevTextToggleButton* outputsButton_ = nullptr;
+    XevTextToggleButton* cuePlayerButton_ = nullptr;
+    XevTextToggleButton* bankButton_ = nullptr;
+    XevTextToggleButton* allButton_ = nullptr;
+    // The control row's layout; its windows are the window's children.
+    std::unique_ptr<wxFlexGridSizer> row_;
     wxTimer revertTimer_;
     // Controller requests wait there until idle time.
     PatchWindowBindings controlBindings_;

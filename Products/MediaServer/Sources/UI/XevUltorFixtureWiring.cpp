@@ -132,19 +132,22 @@ void XevUltorFrame::WireLayerFixture(int layerIndex, Layer* layer)
     }
 }
 
-void XevUltorFrame::BindMasterControl(const wchar_t* name, FourCharCode code)
+void XevUltorFrame::BindMasterControl(const wchar_t* name, FourCharCode code, bool keepValue)
 {
     MasterFixtureNamer namer;
     VariableStub* stub = ControlRoom::Instance()->GetVariableStub(namer.GetChannelName(name));
     if (ControlVariable* variable = MasterControl::Instance()->FindVariable(code)) {
+        if (keepValue && stub != nullptr) {
+            stub->SetValue(false, variable->GetValue());
+        }
         variable->AttachStub(stub);
     }
 }
 
-void XevUltorFrame::BindMasterControls()
+void XevUltorFrame::BindMasterControls(bool keepValues)
 {
     for (const Control& control : kMasterControls) {
-        BindMasterControl(control.name, control.code);
+        BindMasterControl(control.name, control.code, keepValues);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevApplication.h"
 #include "UI/XevDeckPreview.h"
+#include "UI/XevEditionFrameSupport.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevParameterPanel.h"
@@ -32,75 +33,11 @@
 #include "UIBase/Widgets/XevMainSplitterWindow.h"
 #include "UIBase/Widgets/XevStaticBitmap.h"
 
-namespace {
-
-void ShowPicture(wxWindow* window, const wchar_t* path)
-{
-    auto* bitmap = dynamic_cast<wxStaticBitmap*>(window);
-    const std::shared_ptr<wxBitmap> picture = BitmapResourceService::Instance()->GetBitmap(Path(path));
-    if (bitmap != nullptr && picture && picture->IsOk()) {
-        bitmap->SetBitmap(*picture);
-    }
-}
-
-bool EngineFullscreen()
-{
-    const EngineAdapter* engine = EngineAdapter::Existing();
-    return engine != nullptr && engine->IsFullscreen();
-}
-
-// The program's render engine.
-class EngineAdapterControl final : public XevEngineControl {
-public:
-    int32_t GetState() override { return EngineAdapter::Instance()->GetState(); }
-    void StartEngine() override { EngineAdapter::Instance()->StartEngine(); }
-    void StopEngine() override { EngineAdapter::Instance()->StopEngine(); }
-};
-
-bool VideoMappingOutput()
-{
-    const Preferences* preferences = Preferences::Existing();
-    return preferences != nullptr && preferences->GetDisplayOutputMode() == 1;
-}
-
-QoxIntegrationService* IntegrationLink()
-{
-    const Project* project = Project::Existing();
-    return project != nullptr ? project->GetIntegrationLink().get() : nullptr;
-}
-
-int32_t LinkState()
-{
-    const QoxIntegrationService* link = IntegrationLink();
-    return link != nullptr ? link->GetLinkState() : 0;
-}
-
-std::wstring VersionTitle()
-{
-    XevApplication* application = XevApplication::GetInstance();
-    return application != nullptr ? application->GetVersionTitle(true) : std::wstring();
-}
-
-// Starts the heartbeat again when the tick ends, however it ends.
-class HeartbeatRestart {
-public:
-    explicit HeartbeatRestart(wxTimer& timer)
-        : timer_(timer)
-    {
-    }
-    ~HeartbeatRestart() { timer_.Start(XevFrame::kHeartbeatMilliseconds, wxTIMER_CONTINUOUS); }
-    HeartbeatRestart(const HeartbeatRestart&) = delete;
-    HeartbeatRestart& operator=(const HeartbeatRestart&) = delete;
-
-private:
-    wxTimer& timer_;
-};
-
-} // namespace
+using namespace EditionFrame;
 
 XevUltorFrame::XevUltorFrame(std::unique_ptr<XevEngineControl> engine)
     : XevFrame(wxSize(1215, 800))
-    , engine_(engine ? std::move(engine) : std::make_unique<EngineAdapterControl>())
+    , engine_(engine ? std::move(engine) : MakeEngineAdapterControl())
 {
     Bind(wxEVT_CLOSE_WINDOW, &XevUltorFrame::OnClose, this);
     Bind(wxEVT_MENU, &XevUltorFrame::OnToggleFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
@@ -238,7 +175,7 @@ void XevUltorFrame::OnHeartbeat()
     // Ticks never overlap: a slow tick delays the next one.
     wxTimer& heartbeat = GetHeartbeatTimer();
     heartbeat.Stop();
-    const HeartbeatRestart restart(heartbeat);
+    const HeartbeatRestart restart(heartbeat, kHeartbeatMilliseconds);
     const double now = TimeService::Instance()->GetElapsedSeconds();
     if (parameterPanel_ != nullptr) {
         parameterPanel_->UpdatePlaybackPosition();

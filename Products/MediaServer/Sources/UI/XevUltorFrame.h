@@ -58,13 +58,15 @@ public:
     // Stubs are made when missing. User-interface thread.
     static void WireLayerFixture(int layerIndex, Layer* layer);
     // The 19 master rows; WireMasterFixture adds the frame's callbacks.
-    static void BindMasterControls();
+    // keepValues: each stub takes its parameter's value first (the
+    // simple-mode edition resets no defaults).
+    static void BindMasterControls(bool keepValues = false);
     void WireMasterFixture();
     // Writes the default value of every control (layers first, then master)
     // through its stub; layers that were not wired are skipped.
     static void ResetFixtureDefaults();
     static void BindLayerControl(int layerIndex, Layer* layer, FourCharCode code, const wchar_t* name);
-    static void BindMasterControl(const wchar_t* name, FourCharCode code);
+    static void BindMasterControl(const wchar_t* name, FourCharCode code, bool keepValue = false);
     static void SetLayerControlDefault(const wchar_t* name, float value);
     static void SetMasterControlDefault(const wchar_t* name, float value);
     // Lets go of the stubs the master variables follow.
