@@ -15,14 +15,6 @@ void QoxImageSource::Destroy()
     QoxSource::Destroy();
 }
 
-bool QoxImageSource::Init()
-{
-    QoxSource::Init();
-    const bool loaded = LoadSourceImageFromQt();
-    GenerateQtThumbnail();
-    return loaded;
-}
-
 QoxSourceController* QoxImageSource::GetSourceController(SSourceControllerParams& params)
 {
     if (controller_ != nullptr) {
