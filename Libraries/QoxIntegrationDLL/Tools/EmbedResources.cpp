@@ -1,7 +1,8 @@
 // Build tool: writes the source file that carries the integration library's
 // built-in resources, taken from the drawing layer's own files: the font
-// description, its page image (white, alpha 0 or 255, run-length coded) and
-// the texture-monitor effect document.
+// description, its page image (white, alpha 0 or 255, run-length coded), the
+// texture-monitor effect document, and the pictures drawn where the host sent
+// none (transparent black, or a test image with debug tools on).
 //
 //   EmbedResources <font.fnt> <page.png> <texturemonitor.xml> <output.cpp>
 #include <FreeImage.h>
@@ -84,6 +85,63 @@ std::vector<uint8_t> Encode(const std::vector<uint32_t>& pixels)
     return out;
 }
 
+// Bytes in memory order, as the texture pool reads them.
+constexpr uint32_t Pixel(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
+{
+    return uint32_t{b0} | (uint32_t{b1} << 8) | (uint32_t{b2} << 16) | (uint32_t{b3} << 24);
+}
+
+uint32_t Between(uint32_t a, uint32_t b)
+{
+    uint32_t mixed = 0;
+    for (int i = 0; i < 32; i += 8) {
+        mixed |= ((((a >> i) & 0xFF) + ((b >> i) & 0xFF)) / 2) << i;
+    }
+    return mixed;
+}
+
+// The picture of a render zone the host sent nothing for, with debug tools
+// on: coloured two-pixel borders around a 6 x 6 checkerboard of 10-pixel
+// squares, the squares' first row and column blended with the neighbour.
+std::vector<uint32_t> DebugImage()
+{
+    constexpr int kSide = 64;
+    constexpr uint32_t kLight = Pixel(0xE9, 0xEC, 0xF1, 0xFF);
+    constexpr uint32_t kDark = Pixel(0xCF, 0xB5, 0x3B, 0xFF);
+    std::vector<uint32_t> pixels(kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            uint32_t& p = pixels[static_cast<size_t>(y) * kSide + x];
+            if (y >= kSide - 2) {
+                p = Pixel(0x00, 0xFF, 0x00, 0xFF);
+            } else if (x < 2) {
+                p = Pixel(0x00, 0x00, 0xFF, 0xFF);
+            } else if (x >= kSide - 2) {
+                p = Pixel(0x00, 0xFF, 0xFF, 0xFF);
+            } else if (y < 2) {
+                p = Pixel(0xFF, 0x00, 0x00, 0xFF);
+            } else {
+                const int cx = (x - 2) / 10;
+                const int cy = (y - 2) / 10;
+                const uint32_t own = (cx + cy) % 2 == 0 ? kLight : kDark;
+                const bool seam = ((x - 2) % 10 == 0 && cx > 0) || ((y - 2) % 10 == 0 && cy > 0);
+                p = seam ? Between(kLight, kDark) : own;
+            }
+        }
+    }
+    return pixels;
+}
+
+void WriteBytes(std::ostringstream& out, const char* name, const std::vector<uint8_t>& bytes)
+{
+    out << "const uint8_t " << name << "[] = {";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out << (i % 24 == 0 ? "\n    " : " ") << static_cast<unsigned>(bytes[i]) << ",";
+    }
+    out << "\n};\n"
+        << "const size_t " << name << "Size = sizeof(" << name << ");\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,13 +187,14 @@ int main(int argc, char** argv)
         << "const char kFontDescription[] =\n    " << Literal(font) << ";\n\n"
         << "const uint32_t kFontPageWidth = " << width << ";\n"
         << "const uint32_t kFontPageHeight = " << height << ";\n"
-        << "const uint8_t kFontPage[] = {";
-    for (size_t i = 0; i < coded.size(); ++i) {
-        out << (i % 24 == 0 ? "\n    " : " ") << static_cast<unsigned>(coded[i]) << ",";
-    }
-    out << "\n};\n"
-        << "const size_t kFontPageSize = sizeof(kFontPage);\n\n"
-        << "const char kTextureMonitorDocument[] =\n    " << Literal(monitor) << ";\n\n"
+        ;
+    WriteBytes(out, "kFontPage", coded);
+    out << "\nconst char kTextureMonitorDocument[] =\n    " << Literal(monitor) << ";\n\n"
+        << "const uint32_t kBlackImageSide = 16;\n";
+    WriteBytes(out, "kBlackImage", Encode(std::vector<uint32_t>(16 * 16, 0)));
+    out << "const uint32_t kDebugImageSide = 64;\n";
+    WriteBytes(out, "kDebugImage", Encode(DebugImage()));
+    out << "\n"
         << "} // namespace QoxBuiltIn\n";
     std::ofstream file(argv[4], std::ios::binary | std::ios::trunc);
     file << out.str();

@@ -17,5 +17,13 @@ extern const uint8_t kFontPage[];
 extern const size_t kFontPageSize;
 // The effect document of the texture copy and final render passes.
 extern const char kTextureMonitorDocument[];
+// Square pictures of four-byte pixels, run-length coded: transparent black,
+// and the test image shown instead with debug tools on.
+extern const uint32_t kBlackImageSide;
+extern const uint8_t kBlackImage[];
+extern const size_t kBlackImageSize;
+extern const uint32_t kDebugImageSide;
+extern const uint8_t kDebugImage[];
+extern const size_t kDebugImageSize;
 
 } // namespace QoxBuiltIn
