@@ -154,6 +154,9 @@ protected:
         document.InsertEndChild(root);
         model_->Save(root);
         ASSERT_EQ(document.SaveFile(path_.c_str()), tinyxml2::XML_SUCCESS);
+        if (const char* copy = std::getenv("QOX_KEEP_MAPPING")) {
+            document.SaveFile(copy);
+        }
     }
 
     // A surface over half the group, sampling the other half of the canvas.
