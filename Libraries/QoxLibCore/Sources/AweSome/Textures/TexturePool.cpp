@@ -21,12 +21,8 @@ int32_t TexturePool::init(const GPU::RendererPtr& renderer)
     return 0;
 }
 
-int32_t TexturePool::CreateTexture2DFromBitmap(GPU::ZEL_GPU_DESC_TEXTURE& desc, const ZelBitmap& bitmap,
-                                               GPU::Texture2D** out, bool rectangle)
+std::vector<uint8_t> TexturePool::UprightPixels(const ZelBitmap& bitmap)
 {
-    if (!renderer_) {
-        return -3;
-    }
     const int rowBytes = bitmap.GetRowBytes();
     const int height = bitmap.GetHeight();
     const int width = bitmap.GetWidth();
@@ -43,8 +39,19 @@ int32_t TexturePool::CreateTexture2DFromBitmap(GPU::ZEL_GPU_DESC_TEXTURE& desc, 
             destination[x * 4 + 3] = source[x * 4 + 3];
         }
     }
-    desc.width = static_cast<uint32_t>(width);
-    desc.height = static_cast<uint32_t>(height);
+    return buffer;
+}
+
+int32_t TexturePool::CreateTexture2DFromBitmap(GPU::ZEL_GPU_DESC_TEXTURE& desc, const ZelBitmap& bitmap,
+                                               GPU::Texture2D** out, bool rectangle)
+{
+    if (!renderer_) {
+        return -3;
+    }
+    const int rowBytes = bitmap.GetRowBytes();
+    const std::vector<uint8_t> buffer = UprightPixels(bitmap);
+    desc.width = static_cast<uint32_t>(bitmap.GetWidth());
+    desc.height = static_cast<uint32_t>(bitmap.GetHeight());
     const GPU::ZEL_GPU_DESC_TEXTURE_DATA data{rowBytes, buffer.data()};
     int32_t result = 0;
     auto* gl = rectangle && renderer_->GetAPI() == 3 ? dynamic_cast<GPU::OGLRenderer*>(renderer_.get()) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "GPU/Renderer/Texture.h"
 
@@ -28,6 +29,8 @@ public:
     // height become the bitmap's. The renderer's result.
     int32_t CreateTexture2DFromBitmap(GPU::ZEL_GPU_DESC_TEXTURE& desc, const ZelBitmap& bitmap, GPU::Texture2D** out,
                                       bool rectangle);
+    // The bitmap's pixels as a texture takes them: rows bottom first, red first.
+    static std::vector<uint8_t> UprightPixels(const ZelBitmap& bitmap);
     // The description's width and height become the image's.
     int32_t CreateTexture2DFromQPixMap(GPU::ZEL_GPU_DESC_TEXTURE& desc, QImage& image, GPU::Texture2D** out);
     // A Qt resource (":/...") or a file; -3 when no picture can be read from it.
