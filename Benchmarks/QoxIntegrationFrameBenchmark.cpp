@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -66,9 +67,15 @@ bool SaveMapping(GPU::GPUService& gpu, const std::filesystem::path& folder, cons
     }
     QoxOutputManager::IdList surfaces;
     QoxOutputManager::IdList outputs;
+    // The left display's group takes the right one in on its right.
+    std::sort(groups.begin(), groups.end(), [](auto* a, auto* b) { return a->GetName() < b->GetName(); });
     model.MergeGroups(groups[1]->GetId(), groups[0]->GetId(), surfaces, outputs);
     QoxOutputGroup& group = *groups[0];
     group.SetEnable(true, false);
+    QoxSoftEdgeMatrix matrix;
+    group.GetSEMatrix(matrix);
+    matrix.softEdgesEnabled = true;
+    group.SetSEMatrix(matrix, false);
     for (auto it = group.GetOutputIteratorBegin(); it != group.GetOutputIteratorEnd(); ++it) {
         for (QoxSpanElement* span : it->second->GetSpanElements()) {
             span->SetColorTransformEnabled(true);

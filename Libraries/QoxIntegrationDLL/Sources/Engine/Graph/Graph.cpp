@@ -226,13 +226,14 @@ void GraphOutputElement::ProcessFrame(const double& /*time*/)
             brightnessContrast = {brightness - 0.5f - 0.5f * contrast, contrast};
         }
         const std::shared_ptr<GPU::ShaderProgram>* program = nullptr;
-        if (data->IsSoftEdgeProcessingEnabled() && data->HasSoftEdge()) {
+        Zel::Vector4D<float> scale{0.0f, 0.0f, 0.0f, 0.0f};
+        Zel::Vector4D<float> offset{1.0f, 1.0f, 1.0f, 1.0f};
+        std::array<float, 4> centre{0.5f, 0.5f, 0.5f, 0.5f};
+        std::array<float, 4> curve{1.0f, 1.0f, 1.0f, 1.0f};
+        const bool edges = data->IsSoftEdgeProcessingEnabled() && data->HasSoftEdge();
+        if (edges) {
             program = Program(facade, "shader_edge_blending");
             if (program != nullptr) {
-                Zel::Vector4D<float> scale{0.0f, 0.0f, 0.0f, 0.0f};
-                Zel::Vector4D<float> offset{1.0f, 1.0f, 1.0f, 1.0f};
-                std::array<float, 4> centre{0.5f, 0.5f, 0.5f, 0.5f};
-                std::array<float, 4> curve{1.0f, 1.0f, 1.0f, 1.0f};
                 for (int i = 0; i < 4; ++i) {
                     const auto edge = static_cast<QoxSpanElement::EdgeIndex>(i);
                     if (!element->IsEdgeActive(edge)) {
@@ -260,10 +261,6 @@ void GraphOutputElement::ProcessFrame(const double& /*time*/)
                     centre[static_cast<size_t>(i)] = static_cast<float>(element->GetSECenter(edge));
                     curve[static_cast<size_t>(i)] = static_cast<float>(element->GetSECurve(edge));
                 }
-                (*program)->SetFloat4(kEdgeOffset, offset);
-                (*program)->SetFloat4(kEdgeScale, scale);
-                (*program)->SetFloat4(kEdgeCentre, {centre[0], centre[1], centre[2], centre[3]});
-                (*program)->SetFloat4(kEdgeCurve, {curve[0], curve[1], curve[2], curve[3]});
             }
         } else {
             program = Program(facade, "shader_geocorr_helper");
@@ -271,11 +268,17 @@ void GraphOutputElement::ProcessFrame(const double& /*time*/)
         if (program == nullptr) {
             continue;
         }
+        renderer_->SetShaderProgram(*program);
+        if (edges) {
+            (*program)->SetFloat4(kEdgeOffset, offset);
+            (*program)->SetFloat4(kEdgeScale, scale);
+            (*program)->SetFloat4(kEdgeCentre, {centre[0], centre[1], centre[2], centre[3]});
+            (*program)->SetFloat4(kEdgeCurve, {curve[0], curve[1], curve[2], curve[3]});
+        }
         (*program)->SetFloat3(kGamma, gamma);
         (*program)->SetFloat2(kBrightnessContrast, brightnessContrast);
         (*program)->SetFloat4(kColour, kGridNoColor);
         (*program)->SetFloat2(kOffset, {0.0f, 0.0f});
-        renderer_->SetShaderProgram(*program);
         renderer_->ApplyShaderParameters();
         renderer_->SetResource(0, picture.get());
         if (data->GetWarpMesh() != nullptr) {
