@@ -13,7 +13,6 @@
 #include <GL/gl.h>
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -40,6 +39,7 @@
 #include "Percentile.h"
 #include "ZelTest/PanelDisplays.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "WallMappingSupport.h"
 #include "ZelTest/TempDir.h"
 
 namespace {
@@ -57,33 +57,11 @@ bool SaveMapping(GPU::GPUService& gpu, const std::filesystem::path& folder, cons
     if (!model.Init(&gpu)) {
         return false;
     }
-    model.RegenerateGPULayout(false);
-    std::vector<QoxOutputGroup*> groups;
-    for (auto it = model.GetOutputGroupIteratorBegin(); it != model.GetOutputGroupIteratorEnd(); ++it) {
-        groups.push_back(it->second);
-    }
-    if (groups.size() != 2) {
+    QoxOutputGroup* wall = QoxIntegrationTest::MakeBlendedWall(model, 240);
+    if (wall == nullptr) {
         return false;
     }
-    QoxOutputManager::IdList surfaces;
-    QoxOutputManager::IdList outputs;
-    // The left display's group takes the right one in on its right.
-    std::sort(groups.begin(), groups.end(), [](auto* a, auto* b) { return a->GetName() < b->GetName(); });
-    model.MergeGroups(groups[1]->GetId(), groups[0]->GetId(), surfaces, outputs);
-    QoxOutputGroup& group = *groups[0];
-    group.SetEnable(true, false);
-    QoxSoftEdgeMatrix matrix;
-    group.GetSEMatrix(matrix);
-    matrix.softEdgesEnabled = true;
-    group.SetSEMatrix(matrix, false);
-    for (auto it = group.GetOutputIteratorBegin(); it != group.GetOutputIteratorEnd(); ++it) {
-        for (QoxSpanElement* span : it->second->GetSpanElements()) {
-            span->SetColorTransformEnabled(true);
-        }
-    }
-    const ScreenArrangement arrangement = group.GetScreenArrangement();
-    group.SetSEWidth(arrangement.cells[0], QoxSpanElement::EdgeRight, 240);
-    group.SetSEWidth(arrangement.cells[1], QoxSpanElement::EdgeLeft, 240);
+    QoxOutputGroup& group = *wall;
 
     const std::filesystem::path mask = folder / "mask.png";
     FIBITMAP* picture = FreeImage_Allocate(64, 64, 24);

@@ -9,7 +9,6 @@
 #include <X11/Xutil.h>
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -32,6 +31,7 @@
 #include "ZelTest/GLDriver.h"
 #include "ZelTest/PanelDisplays.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "WallMappingSupport.h"
 #include "ZelTest/TempDir.h"
 
 namespace {
@@ -67,36 +67,9 @@ TEST(SoftEdgeFrame, TheOverlapDimsTowardsTheSeamOnBothDisplays)
         // one surface over the whole group; the drawing layer's neutral grade.
         QoxOutputManager model;
         ASSERT_TRUE(model.Init(&gpu));
-        model.RegenerateGPULayout(false);
-        std::vector<QoxOutputGroup*> groups;
-        for (auto it = model.GetOutputGroupIteratorBegin(); it != model.GetOutputGroupIteratorEnd(); ++it) {
-            groups.push_back(it->second);
-        }
-        ASSERT_EQ(groups.size(), 2u);
-        QoxOutputManager::IdList surfaces;
-        QoxOutputManager::IdList outputs;
-        // The left display's group takes the right one in on its right.
-    std::sort(groups.begin(), groups.end(), [](auto* a, auto* b) { return a->GetName() < b->GetName(); });
-    model.MergeGroups(groups[1]->GetId(), groups[0]->GetId(), surfaces, outputs);
-        QoxOutputGroup& group = *groups[0];
-        group.SetEnable(true, false);
-        QoxSoftEdgeMatrix matrix;
-        group.GetSEMatrix(matrix);
-        matrix.softEdgesEnabled = true;
-        group.SetSEMatrix(matrix, false);
-        const ScreenArrangement& arrangement = group.GetScreenArrangement();
-        group.SetSEWidth(arrangement.cells[0], QoxSpanElement::EdgeRight, kEdge);
-        group.SetSEWidth(arrangement.cells[1], QoxSpanElement::EdgeLeft, kEdge);
-        for (auto it = group.GetOutputIteratorBegin(); it != group.GetOutputIteratorEnd(); ++it) {
-            for (QoxSpanElement* span : it->second->GetSpanElements()) {
-                span->SetColorTransformEnabled(true);
-                span->GetColorCorrection().gammaRed = 1.0;
-                span->GetColorCorrection().gammaGreen = 1.0;
-                span->GetColorCorrection().gammaBlue = 1.0;
-                span->GetColorCorrection().contrast = 1.0;
-                span->GetColorCorrection().brightness = 1.0;
-            }
-        }
+        QoxOutputGroup* wall = QoxIntegrationTest::MakeBlendedWall(model, kEdge);
+        ASSERT_NE(wall, nullptr);
+        QoxOutputGroup& group = *wall;
         const Qoxuid id = group.CreateAndInitVirtualScreen(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE, true);
         QoxVirtualScreenOutput* surface = group.GetVirtualScreenOutput(id);
         ASSERT_NE(surface, nullptr);
