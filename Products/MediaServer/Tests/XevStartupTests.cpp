@@ -1338,8 +1338,10 @@ TEST_F(XevStartupTest, AChangeOfTheVideoMappingCanvasRestartsTheEngineInThatMode
     }));
     EXPECT_EQ(starts, (std::vector<int>{1, 1, 3}));
     ASSERT_EQ(sizes.size(), 2u);
-    EXPECT_EQ(sizes[0].x, 320);
-    EXPECT_EQ(sizes[0].y, 240);
+    // Without the editor's document the library's temporary mapping gives
+    // its canvas, the size of the X server's one display, before the start.
+    EXPECT_EQ(sizes[0].x, 1920);
+    EXPECT_EQ(sizes[0].y, 1080);
     EXPECT_EQ(sizes[1].x, 640);
     EXPECT_EQ(sizes[1].y, 360);
     EXPECT_TRUE(InOrder(Log(), {"] Restarting because resolution changed\n",
