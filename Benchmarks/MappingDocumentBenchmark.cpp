@@ -1,13 +1,15 @@
 // Opening and saving a mapping: 50 surfaces whose two sides are 16 x 16 warp
 // grids, on two displays. The output manager's restore of the parsed document
 // and its save into a new one should each take at most twice tinyxml2's own
-// parse and print of the same document, measured in the same run. A restore
+// parse and print of the same document, measured in the same run. The save
+// writes the document's text without building its tree. A restore
 // over a mapping in hand first keeps that mapping in memory, to put it back
 // should the load fail.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tinyxml2.h>
 
 #include "GPU/GPUService.h"
@@ -166,7 +168,40 @@ void BM_MappingDocumentPrint(benchmark::State& state)
 }
 BENCHMARK(BM_MappingDocumentPrint)->Unit(benchmark::kMillisecond);
 
+// The save of the file's text, written straight from the mapping; the same
+// bytes as the document's print of the tree.
 void BM_MappingSave(benchmark::State& state)
+{
+    MappingBench* ready = ReadyBench(state);
+    if (ready == nullptr) {
+        return;
+    }
+    MappingBench& bench = *ready;
+    auto write = [&bench](tinyxml2::XMLPrinter& printer) {
+        printer.OpenElement("MIROVANE");
+        bench.manager_.Save(printer);
+        printer.CloseElement();
+    };
+    tinyxml2::XMLPrinter first;
+    write(first);
+    tinyxml2::XMLDocument document;
+    bench.Save(document);
+    tinyxml2::XMLPrinter printed;
+    document.Print(&printed);
+    if (std::string_view(printed.CStr()) != first.CStr()) {
+        state.SkipWithError("the written text differs from the printed document");
+        return;
+    }
+    for (auto _ : state) {
+        tinyxml2::XMLPrinter printer;
+        write(printer);
+        benchmark::DoNotOptimize(printer.CStr());
+    }
+}
+BENCHMARK(BM_MappingSave)->Unit(benchmark::kMillisecond);
+
+// The save into a document tree, as a restore keeps the mapping in hand.
+void BM_MappingSaveIntoDocument(benchmark::State& state)
 {
     MappingBench* ready = ReadyBench(state);
     if (ready == nullptr) {
@@ -183,6 +218,6 @@ void BM_MappingSave(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MappingSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MappingSaveIntoDocument)->Unit(benchmark::kMillisecond);
 
 } // namespace

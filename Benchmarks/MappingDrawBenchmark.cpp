@@ -2,14 +2,18 @@
 // vertices drawn with a masked picture into a full-screen output's swap
 // chain, on the software renderer under an X server of the benchmark's own.
 // With GALLIUM_NOOP=1 the driver draws nothing and the time left is the
-// renderer's own share.
+// renderer's own share. The state calls of a second identical frame are
+// counted, with those that repeat a state's value (the uploads of the
+// program's values before each draw apart).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "GLStateCalls.h"
 #include "GPU/FullscreenWindowManager.h"
 #include "GPU/GPUService.h"
 #include "GPU/Renderer/OGL/OGLMesh.h"
@@ -158,6 +162,23 @@ void BM_MappingFrameOf100Surfaces(benchmark::State& state)
         renderer->Present();
     };
     frame();
+    // The state calls of a frame like the one before it: none should set a
+    // state to the value it has.
+    GLStateCalls::Begin();
+    frame();
+    GLStateCalls::Restart();
+    frame();
+    const size_t stateCalls = GLStateCalls::Calls();
+    // The program's values are uploaded before every draw, changed or not,
+    // with the program made current: those repeats are the upload's own.
+    size_t redundantUploads = 0;
+    for (const std::string& call : GLStateCalls::RedundantCalls()) {
+        if (call.rfind("glUniform", 0) == 0 || call.rfind("glUseProgram", 0) == 0) {
+            ++redundantUploads;
+        }
+    }
+    const size_t redundantCalls = GLStateCalls::Redundant() - redundantUploads;
+    GLStateCalls::End();
     const size_t framebuffers = renderer->GetFramebufferCount();
     size_t vertexArrays = 0;
     for (const auto& mesh : meshes) {
@@ -175,6 +196,9 @@ void BM_MappingFrameOf100Surfaces(benchmark::State& state)
     state.counters["framebuffers_grown"] = static_cast<double>(renderer->GetFramebufferCount() - framebuffers);
     state.counters["vertex_arrays"] = static_cast<double>(vertexArraysAfter);
     state.counters["vertex_arrays_grown"] = static_cast<double>(vertexArraysAfter - vertexArrays);
+    state.counters["state_calls"] = static_cast<double>(stateCalls);
+    state.counters["redundant_state_calls"] = static_cast<double>(redundantCalls);
+    state.counters["redundant_upload_calls"] = static_cast<double>(redundantUploads);
     meshes.clear();
     program.reset();
     renderer->UnBindResources();

@@ -105,6 +105,20 @@ public:
         return ok;
     }
 
+    // An empty memory disk over the folder (a system one such as /dev/shm),
+    // for the copy alone: what the folder held stays out of its sight.
+    bool MountEmptyMemoryDisk(const std::filesystem::path& folder, const char* options = "mode=1777")
+    {
+        if (!entered_) {
+            return false;
+        }
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) {
+            problem_ = "covering " + folder.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
 private:
     bool Mount(const char* source, const char* target, unsigned long flags, const char* step)
     {

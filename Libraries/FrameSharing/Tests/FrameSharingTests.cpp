@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -161,6 +162,69 @@ TEST(FrameSharingSegmentTest, TheListingGivesRunningServersByNameAndProgram)
     EXPECT_EQ(a.application, application);
     EXPECT_EQ(b.application, application);
     ::shm_unlink(FrameSharing::SegmentName(ChannelKind::kServer, child, gone).c_str());
+}
+
+TEST(FrameSharingSegmentTest, TheListingGivesTheWrittenProgramNameAndAnIdentifierOfTheSegment)
+{
+    const std::string name = UniqueName("identified");
+    auto publisher = SegmentPublisher::Create(ChannelKind::kServer, name, false, "Pravion");
+    ASSERT_NE(publisher, nullptr);
+    const auto listed = [&] {
+        for (const FrameSharing::ChannelListing& channel : FrameSharing::ListChannels(ChannelKind::kServer)) {
+            if (channel.pid == ::getpid() && channel.name == name) {
+                return channel;
+            }
+        }
+        return FrameSharing::ChannelListing();
+    };
+    const FrameSharing::ChannelListing first = listed();
+    EXPECT_EQ(first.application, "Pravion");
+    ASSERT_FALSE(first.id.empty());
+    EXPECT_EQ(first.id, publisher->GetId());
+    // The same while the segment lives, and the client sees it too.
+    EXPECT_EQ(listed().id, first.id);
+    auto client = SharedFrameClient::Connect(ChannelKind::kServer, name, ::getpid());
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetId(), first.id);
+    client.reset();
+    // The name published again is another segment.
+    publisher.reset();
+    publisher = SegmentPublisher::Create(ChannelKind::kServer, name, false, std::string(100, 'x'));
+    ASSERT_NE(publisher, nullptr);
+    const FrameSharing::ChannelListing second = listed();
+    EXPECT_NE(second.id, first.id);
+    EXPECT_EQ(second.application, std::string(63, 'x'));
+}
+
+TEST(FrameSharingSegmentTest, AFrameSizeBeyondThePixelAreaIsNeverRead)
+{
+    const std::string name = UniqueName("hostile size");
+    auto publisher = SegmentPublisher::Create(ChannelKind::kServer, name);
+    ASSERT_NE(publisher, nullptr);
+    uint8_t* rows = publisher->BeginWrite(4, 4);
+    ASSERT_NE(rows, nullptr);
+    publisher->EndWrite();
+    // A publisher that lies about its frame: the header is the peer's.
+    const int descriptor = ::shm_open(publisher->GetSegmentName().c_str(), O_RDWR, 0);
+    ASSERT_GE(descriptor, 0);
+    void* mapping = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    ::close(descriptor);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto client = SharedFrameClient::Connect(ChannelKind::kServer, name, ::getpid());
+    ASSERT_NE(client, nullptr);
+    SharedFrame frame;
+    ASSERT_TRUE(client->ReadFrame(frame));
+    // width and height follow the magic, layout, pid, flag, sequence and capacity.
+    auto* size = reinterpret_cast<int32_t*>(static_cast<uint8_t*>(mapping) + 32);
+    ASSERT_EQ(size[0], 4);
+    ASSERT_EQ(size[1], 4);
+    for (const auto& [width, height] : {std::pair{4, 5}, std::pair{1 << 30, 1 << 30}, std::pair{65536, 65536}}) {
+        size[0] = width;
+        size[1] = height;
+        reinterpret_cast<uint64_t*>(size + 2)[0] += 1;
+        EXPECT_FALSE(client->ReadFrame(frame, frame.number)) << width << " x " << height;
+    }
+    ::munmap(mapping, 4096);
 }
 
 TEST(FrameSharingSegmentTest, TheSegmentIsThisUsersOnlyAndGoesWithThePublisher)

@@ -16,6 +16,7 @@
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -227,6 +228,81 @@ TEST_F(EGLRendererTest, OwnModeOutputsSwitchTheirDisplayOnlyWhenTheModeDiffersAn
     EXPECT_EQ(scriptedProvider_->switches[1].first, 7u);
     EXPECT_EQ(scriptedProvider_->switches[1].second.width, 320);
     EXPECT_EQ(scriptedProvider_->switches[1].second.height, 200);
+}
+
+// The size of the virtual server's only CRTC.
+std::pair<unsigned, unsigned> CrtcSize(::Display* x)
+{
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(x, resources, resources->crtcs[0]);
+    const std::pair<unsigned, unsigned> size{crtc->width, crtc->height};
+    XRRFreeCrtcInfo(crtc);
+    XRRFreeScreenResources(resources);
+    return size;
+}
+
+// Offers a mode on the virtual server's only output, as a display would
+// (the server starts with one): the timings give the rate asked for.
+void AddMode(::Display* x, unsigned width, unsigned height, uint32_t rate)
+{
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, DefaultRootWindow(x));
+    std::string name = std::to_string(width) + "x" + std::to_string(height) + "_test";
+    XRRModeInfo mode{};
+    mode.width = width;
+    mode.height = height;
+    mode.hSyncStart = width + 16;
+    mode.hSyncEnd = width + 48;
+    mode.hTotal = width + 160;
+    mode.vSyncStart = height + 3;
+    mode.vSyncEnd = height + 9;
+    mode.vTotal = height + 30;
+    mode.dotClock = static_cast<unsigned long>(mode.hTotal) * mode.vTotal * rate;
+    mode.name = name.data();
+    mode.nameLength = static_cast<unsigned>(name.size());
+    const RRMode id = XRRCreateMode(x, DefaultRootWindow(x), &mode);
+    XRRAddOutputMode(x, resources->outputs[0], id);
+    XSync(x, False);
+    XRRFreeScreenResources(resources);
+}
+
+// On the server's own display: the switch sets its CRTC to the mode, and the
+// renderer's shutdown sets the mode it found back. Sizes the display does not
+// offer are refused.
+TEST_F(EGLRendererTest, AnOwnModeOutputSwitchesTheServersDisplayAndBackAtShutdown)
+{
+    ::Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(service_.CreateGPULayout(layout_), 0);
+    const std::pair<unsigned, unsigned> desktop = CrtcSize(x);
+    const uint32_t rate = layout_->adapters.at(0)->outputs.at(0)->refreshRate;
+    AddMode(x, 1024, 640, rate);
+    Settings({{0, DisplaySettingsOutputUsage::FullscreenOwnMode, 1024, 640}});
+    ASSERT_EQ(CreateRenderer(service_), 0);
+    EXPECT_TRUE(renderer_->GetContexts().at(0)->resolutionSwitched);
+    EXPECT_EQ(CrtcSize(x), (std::pair<unsigned, unsigned>{1024, 640}));
+
+    GPU::DisplayProvider& provider = *service_.GetDisplayProvider();
+    const uint32_t identifier =
+        dynamic_cast<const GPU::OGLX11GPUAdapterOutput&>(*layout_->adapters.at(0)->outputs.at(0)).displayIdentifier;
+    EXPECT_FALSE(provider.SwitchMode(identifier, {999, 333, 0, 32}));
+    EXPECT_FALSE(provider.SwitchMode(identifier, {1024, 640, static_cast<int32_t>(rate) + 7, 32}));
+    EXPECT_FALSE(provider.SwitchMode(identifier + 1, {1024, 640, 0, 32}));
+    EXPECT_EQ(CrtcSize(x), (std::pair<unsigned, unsigned>{1024, 640}));
+    // A mode larger than the screen grows the screen first (the virtual
+    // server's screen cannot grow past its starting size: it is shrunk here).
+    XRRSetScreenSize(x, DefaultRootWindow(x), 1024, 640, DisplayWidthMM(x, 0) * 1024 / 1280,
+                     DisplayHeightMM(x, 0) * 640 / 800);
+    XSync(x, False);
+    EXPECT_TRUE(provider.SwitchMode(identifier, {static_cast<int32_t>(desktop.first),
+                                                 static_cast<int32_t>(desktop.second), 0, 32}));
+    EXPECT_EQ(CrtcSize(x), desktop);
+    EXPECT_TRUE(provider.SwitchMode(identifier, {1024, 640, 0, 32}));
+    EXPECT_EQ(CrtcSize(x), (std::pair<unsigned, unsigned>{1024, 640}));
+
+    renderer_->Shutdown();
+    renderer_.reset();
+    EXPECT_EQ(CrtcSize(x), desktop);
+    XCloseDisplay(x);
 }
 
 TEST_F(EGLRendererTest, AHostsContextSharesItsObjectsWithTheRenderersContexts)

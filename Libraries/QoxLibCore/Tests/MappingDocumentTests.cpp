@@ -208,6 +208,16 @@ protected:
         return printer.CStr();
     }
 
+    // The document's text as the mapping writes it, without a tree.
+    std::string WrittenText() const
+    {
+        tinyxml2::XMLPrinter printer;
+        printer.OpenElement("MIROVANE");
+        manager_->Save(printer);
+        printer.CloseElement();
+        return printer.CStr();
+    }
+
     ZelTest::TempDir dir_;
     QoxMaskSourcePool pool_;
     // The display identifier of the wall's first cell.
@@ -548,6 +558,36 @@ TEST_F(MappingDocumentTest, OlderDocumentsStillLoad)
         const SavedGroupTexts saved = SavedGroups();
         ASSERT_TRUE(RestoreText(SavedText())) << c.file;
         ExpectSameGroups(SavedGroups(), saved, c.file);
+    }
+}
+
+// The text written straight from the mapping is the document's print of its
+// tree, byte for byte: numbers of every printed form, escaped texts, and the
+// documents of older editions once read.
+TEST_F(MappingDocumentTest, TheWrittenTextIsThePrintedDocument)
+{
+    BuildWholeMapping();
+    QoxOutputGroup* wall = GroupNamed("Wall");
+    ASSERT_NE(wall, nullptr);
+    QoxVirtualScreenOutput* first = wall->GetVirtualScreenOutputs().begin()->second;
+    first->SetName("A & \"<b>\" 'c'", false);
+    first->Move({1.0e-7f, -3.14159274f}, false);
+    QoxSpanColorCorrection& colours = wall->GetOutputIteratorBegin()->second->GetSpanElements()[0]->GetColorCorrection();
+    colours.gammaGreen = 1.0 / 3.0;
+    colours.brightness = -2.5e10;
+    colours.contrast = 1.0e-300;
+    const std::string written = WrittenText();
+    EXPECT_NE(written.find("A &amp; &quot;&lt;b&gt;&quot; &apos;c&apos;"), std::string::npos);
+    EXPECT_NE(written.find("e-300"), std::string::npos);
+    EXPECT_EQ(written, SavedText());
+
+    for (const char* file : {"Mappings/NoVersion.xml", "Mappings/Version1.xml", "Mappings/Version2.xml"}) {
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.LoadFile((std::string(QOX_FIXTURES) + "/" + file).c_str()), tinyxml2::XML_SUCCESS) << file;
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        ASSERT_TRUE(RestoreText(printer.CStr())) << file;
+        EXPECT_EQ(WrittenText(), SavedText()) << file;
     }
 }
 

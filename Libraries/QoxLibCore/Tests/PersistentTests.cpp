@@ -11,7 +11,7 @@ namespace {
 class Sample : public Persistent {
 public:
     Sample() : Persistent("SAMPLE") {}
-    void saveContent(tinyxml2::XMLElement* element) const override { element->SetAttribute("i", i); }
+    void saveContent(PersistentWriter& writer) const override { writer.Attribute("i", i); }
     bool restoreContent(const tinyxml2::XMLElement* element) override
     {
         restored = true;

@@ -76,12 +76,16 @@ void F4(Program& p, const char* name, float x, float y, float z, float w)
 }
 void M(Program& p, const char* name, const Zel::Matrix4x4& m) { EXPECT_TRUE(p.SetMatrix(kHash(name), m)) << name; }
 
-// Neutral grading: colour white, gamma 1, no brightness, contrast 1.
+// Neutral grading on these linear pictures: colour white, gamma 1,
+// brightness and contrast unchanged.
+constexpr float kNeutralGamma = 1.0f;
+// Gamma 2 (given as 1 / 2) takes the square root of the picture.
+constexpr float kSquareRootGamma = 0.5f;
 void Neutral(Program& p)
 {
     F4(p, "g_vColor", 1, 1, 1, 1);
-    F3(p, "Gamma", 1, 1, 1);
-    F2(p, "BrightnessContrast", 0, 1);
+    F3(p, "Gamma", kNeutralGamma, kNeutralGamma, kNeutralGamma);
+    F2(p, "BrightnessContrast", 0, 0);
 }
 void NeutralEdges(Program& p)
 {
@@ -193,19 +197,21 @@ std::vector<ProgramCase> Cases()
         {"gamma 2", &P::shader_texcolarg_gamma, Mesh::Quad, Picture::Grey, Picture::Untextured,
          [](Program& p) {
              Neutral(p);
-             F3(p, "Gamma", 2, 2, 2);
+             F3(p, "Gamma", kSquareRootGamma, kSquareRootGamma, kSquareRootGamma);
          },
          LR(kGrey, kGrey)},
         {"brightness", &P::shader_texcolarg_gamma, Mesh::Quad, Picture::Grey, Picture::Untextured,
          [](Program& p) {
              Neutral(p);
-             F2(p, "BrightnessContrast", 0.25f, 1);
+             // Brightness 0.75.
+             F2(p, "BrightnessContrast", 0.25f, 0);
          },
          LR(kGrey, kGrey)},
         {"contrast", &P::shader_texcolarg_gamma, Mesh::Quad, Picture::Grey, Picture::Untextured,
          [](Program& p) {
              Neutral(p);
-             F2(p, "BrightnessContrast", 0, 2);
+             // Contrast 1 doubles the distance from mid grey.
+             F2(p, "BrightnessContrast", -0.5f, 1);
          },
          LR(kBlack, kBlack)},
         {"gamma, colour argument", &P::shader_texcolarg_gamma, Mesh::Quad, Picture::White, Picture::Untextured,
@@ -339,7 +345,7 @@ std::vector<ProgramCase> Cases()
         {"soft edge, graded picture", &P::shader_edge_blending, Mesh::Quad, Picture::Grey, Picture::Untextured,
          [](Program& p) {
              Edge(p, 2, 0.5f, 1);
-             F3(p, "Gamma", 2, 2, 2);
+             F3(p, "Gamma", kSquareRootGamma, kSquareRootGamma, kSquareRootGamma);
          },
          {{0, 4, kGrey}, {6, 4, {48, 48, 48, 255}}}},
         {"soft edge over the pattern", &P::shader_edge_blending_pattern, Mesh::Quad, Picture::Untextured,

@@ -71,14 +71,20 @@ TEST_F(TexturePoolTest, TheImageIsUploadedBlueFirstWithItsSize)
     EXPECT_EQ(Bytes_(), (std::vector<Bytes>{kRed, kBlue}));
 }
 
+// In the pool's format and in the one the engine paints (uploaded without a
+// conversion); translucent pixels keep their colour.
 TEST_F(TexturePoolTest, RowsAreUploadedBottomFirst)
 {
-    QImage image(1, 2, QImage::Format_RGBA8888);
-    image.setPixelColor(0, 0, QColor(255, 0, 0));
-    image.setPixelColor(0, 1, QColor(0, 0, 255));
-    GPU::ZEL_GPU_DESC_TEXTURE desc;
-    ASSERT_EQ(pool_.CreateTexture2DFromQPixMap(desc, image, &texture_), 0);
-    EXPECT_EQ(Bytes_(), (std::vector<Bytes>{kBlue, kRed}));
+    for (QImage::Format format : {QImage::Format_RGBA8888, QImage::Format_ARGB32}) {
+        QImage image(1, 2, format);
+        image.setPixelColor(0, 0, QColor(255, 0, 0));
+        image.setPixelColor(0, 1, QColor(0, 0, 255, 128));
+        GPU::ZEL_GPU_DESC_TEXTURE desc;
+        ASSERT_EQ(pool_.CreateTexture2DFromQPixMap(desc, image, &texture_), 0);
+        EXPECT_EQ(Bytes_(), (std::vector<Bytes>{{255, 0, 0, 128}, kRed})) << format;
+        texture_->Release();
+        texture_ = nullptr;
+    }
 }
 
 TEST_F(TexturePoolTest, AFileIsReadAndANameOfNothingIsRefusedWithoutATexture)

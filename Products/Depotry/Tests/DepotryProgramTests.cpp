@@ -6,7 +6,11 @@
 
 #include "DepotryTestSupport.h"
 #include "ZelTest/NetworkNamespacePair.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/WaitUntil.h"
+#include "Service/ServerConnectionService.h"
+#include "ZelTest/XPointer.h"
 
 using namespace DepotryTest;
 
@@ -25,6 +29,51 @@ std::map<std::string, std::string> IniKeys(const std::string& text)
         }
     }
     return keys;
+}
+
+void SaveScreenshot(const ZelTest::CapturedWindow& shot, const std::string& name)
+{
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
+        }
+    }
+    DepotryTest::SaveScreenshot(image, name);
+}
+
+// Where the titled window's top-left corner lies on the screen.
+std::optional<std::pair<int, int>> WindowOrigin(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::pair<int, int>> origin;
+    const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (window != 0 && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0) {
+        origin.emplace(x, y);
+    }
+    XCloseDisplay(display);
+    return origin;
+}
+
+// Whether deck A shows badged rows: the in-sync badge's green.
+bool ShowsBadges(ZelTest::CapturedWindow& shot)
+{
+    shot = ZelTest::CaptureWindowTitled("Depotry");
+    int green = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width / 2; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            green += (pixel.g > 150 && pixel.r < 80 && pixel.b < 110) ? 1 : 0;
+        }
+    }
+    return green > 200;
 }
 
 class DepotryProgramTest : public testing::Test {
@@ -109,4 +158,133 @@ TEST_F(DepotryProgramTest, HearsTwoRealHubsReadsTheirListingsAndFollowsTheirPush
     EXPECT_TRUE(client_.WaitForLog(", reason 1: \n")) << client_.Log();
     EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
     EXPECT_EQ(near.Quit(), 0);
+}
+
+TEST_F(DepotryProgramTest, ShowsARealHubsLibraryInItsPanelOnAnXServerOfItsOwn)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The hub's windows stay on the display the test was given.
+    MediaServerProgram hub(dir_.path() / "hub");
+    ASSERT_TRUE(hub.Start());
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ASSERT_TRUE(client_.WaitForLog("Downloaded server info from: http://127.0.0.1:4567/")) << client_.Log();
+
+    // Deck A shows the library: folder rows badged in sync, in green.
+    ZelTest::CapturedWindow shot;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
+    ASSERT_FALSE(shot.Empty());
+    SaveScreenshot(shot, "depotry-panel.png");
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(hub.Quit(), 0);
+}
+
+TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    MediaServerProgram hub(dir_.path() / "hub");
+    ASSERT_TRUE(hub.Start());
+    const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+    {
+        // A visual in slot 1 of folder 0, uploaded by this process.
+        CacheFolderFor cache(dir_.path() / "cache");
+        ServerConnectionService service;
+        bool uploaded = false;
+        QObject::connect(&service, &ServerConnectionService::uploadedFileFinished, [&](QUuid) { uploaded = true; });
+        const QUuid id = QUuid::createUuid();
+        service.connectToServer(loopback, id);
+        const fs::path picture = dir_.path() / "picture.png";
+        ASSERT_TRUE(ZelTest::WriteFileBytes(picture, ZelTest::ReadFileBytes(hub.LibraryRoot() / "255_Masks" /
+                                                                             "001_Circle.png") + "dragged"));
+        SpinFor(500ms);
+        service.startFileUpload(id, 0, 1, QString::fromStdString(picture.string()));
+        ASSERT_TRUE(SpinUntil([&] { return uploaded; }));
+        ASSERT_NE(FileIn(FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 1) != nullptr; }), 0, 1),
+                  nullptr);
+    }
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
+    const std::optional<std::pair<int, int>> origin = WindowOrigin("Depotry");
+    ASSERT_TRUE(origin.has_value());
+
+    // The grid's cells: 76 x 62 with 4 pixels between them, five to a line,
+    // the first at (34, 141) of the window.
+    const auto cell = [&](int index) {
+        return std::make_pair(origin->first + 34 + 80 * (index % 5) + 38, origin->second + 141 + 66 * (index / 5) + 31);
+    };
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto [folderX, folderY] = cell(0);
+    pointer.MoveTo(folderX, folderY);
+    for (int click = 0; click < 2; ++click) {
+        pointer.Button(1, true);
+        pointer.Button(1, false);
+    }
+    // Rows 0 and 1 are "Back" and "000: NO VISUAL": the visual is row 2, "012: EMPTY" row 13.
+    std::this_thread::sleep_for(3s);
+    const auto [fromX, fromY] = cell(2);
+    const auto [toX, toY] = cell(13);
+    pointer.MoveTo(fromX, fromY);
+    std::this_thread::sleep_for(200ms);
+    pointer.Button(1, true);
+    for (int step = 1; step <= 20; ++step) {
+        pointer.MoveTo(fromX + (toX - fromX) * step / 20, fromY + (toY - fromY) * step / 20);
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    pointer.Button(1, false);
+
+    const Server moved = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 12) != nullptr; });
+    EXPECT_NE(FileIn(moved, 0, 12), nullptr) << client_.Log();
+    EXPECT_EQ(FileIn(moved, 0, 1), nullptr);
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(hub.Quit(), 0);
+}
+
+TEST_F(DepotryProgramTest, ThePreferencesSaveTheirWarningsAndTheAboutBoxNamesTheProduct)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ASSERT_TRUE(client_.WaitForLog("Depotry 1.0 started")) << client_.Transcript();
+    std::optional<std::pair<int, int>> origin;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return (origin = WindowOrigin("Depotry")).has_value(); }, 60s, 100ms));
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto openMenuItem = [&](int menuX) {
+        pointer.MoveTo(origin->first + menuX, origin->second + 10);
+        pointer.Button(1, true);
+        pointer.Button(1, false);
+        std::this_thread::sleep_for(500ms);
+        pointer.Key("Down");
+        pointer.Key("Return");
+    };
+
+    // Edit > Preferences: the first box ("Warn before move operations") unchecked, then OK.
+    openMenuItem(22);
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return !(shot = ZelTest::CaptureWindowTitled("Preferences")).Empty(); }, 60s,
+                                   100ms));
+    pointer.Key("space");
+    pointer.Key("Return");
+    EXPECT_TRUE(ZelTest::WaitUntil(
+        [&] {
+            return IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile()))["warningLevel"] == "4294967293";
+        },
+        60s, 100ms))
+        << ZelTest::ReadFileBytes(client_.SettingsFile());
+
+    // Help > About, read back by its title.
+    openMenuItem(64);
+    ASSERT_TRUE(ZelTest::WaitUntil(
+        [&] { return !(shot = ZelTest::CaptureWindowTitled("About Zelkor Depotry 1.0.3")).Empty(); }, 60s, 100ms));
+    SaveScreenshot(shot, "depotry-about.png");
+    pointer.Key("Escape");
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return ZelTest::CaptureWindowTitled("About Zelkor").Empty(); }, 60s, 100ms));
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
 }

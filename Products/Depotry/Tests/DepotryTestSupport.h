@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include <signal.h>
@@ -29,14 +31,17 @@ namespace DepotryTest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The services' tests run the toolkit's event loop in this process.
+// The tests run the toolkit's event loop in this process; its windows are
+// drawn off screen, so they need no display.
 inline QCoreApplication& EventLoopApplication()
 {
-    static int argc = 1;
+    static int argc = 3;
     static char name[] = "DepotryTests";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static char platform[] = "offscreen";
+    static char* argv[] = {name, platformOption, platform, nullptr};
     static QCoreApplication* application =
-        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+        QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QApplication(argc, argv);
     return *application;
 }
 
@@ -70,6 +75,18 @@ public:
     CacheFolderFor(const CacheFolderFor&) = delete;
     CacheFolderFor& operator=(const CacheFolderFor&) = delete;
 };
+
+// The file a listing holds in the slot, or null.
+inline const MediaFile* FileIn(const Server& server, int folderSlot, int fileSlot)
+{
+    const int folder = server.getArrayIndexFromSlot(folderSlot);
+    if (folder < 0) {
+        return nullptr;
+    }
+    const MediaFolder& found = server.folders[static_cast<size_t>(folder)];
+    const int file = found.getArrayIndexFromSlot(static_cast<std::uint64_t>(fileSlot));
+    return file < 0 ? nullptr : &found.files[static_cast<size_t>(file)];
+}
 
 // A hub's listing as the client reads it (an empty record when none came).
 inline Server FetchListing(const QHostAddress& address)
@@ -107,6 +124,8 @@ public:
     }
 
     fs::path LibraryRoot() const { return home_.root / "library"; }
+    // Further attributes of the preferences written at the start.
+    void SetPreferences(std::string attributes) { attributes_ = std::move(attributes); }
     fs::path LogFile() const { return PravionProgram::PravionLogFile(home_); }
     fs::path Output() const { return home_.root / "output.txt"; }
 
@@ -114,7 +133,7 @@ public:
     testing::AssertionResult Start()
     {
         fs::create_directories(LibraryRoot());
-        PravionProgram::WritePravionPreferences(home_, LibraryRoot());
+        PravionProgram::WritePravionPreferences(home_, LibraryRoot(), attributes_);
         std::vector<std::string> arguments = wrapper_;
         arguments.push_back(ZEL_PRAVION_PATH);
         process_.emplace(arguments, home_.Environment(), Output().string());
@@ -153,6 +172,7 @@ public:
 private:
     PravionProgram::FreshHome home_;
     std::vector<std::string> wrapper_;
+    std::string attributes_;
     std::optional<ZelTest::ChildProcess> process_;
 };
 
@@ -239,6 +259,16 @@ private:
     MediaServerProgram near_;
     MediaServerProgram far_;
 };
+
+// Keeps a picture of what a test showed in the folder ZEL_DEPOTRY_SCREENSHOTS
+// names, when it names one (the pictures in docs/ are made so).
+inline void SaveScreenshot(const QImage& image, const std::string& name)
+{
+    const char* folder = std::getenv("ZEL_DEPOTRY_SCREENSHOTS");
+    if (folder != nullptr && *folder != '\0') {
+        EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / name).string()), "PNG"));
+    }
+}
 
 // Skips without an X display: the media server opens windows.
 #define DEPOTRY_TEST_NEEDS_DISPLAY()                                       \

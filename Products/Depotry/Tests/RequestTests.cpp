@@ -28,17 +28,6 @@ fs::path FindInLibrary(const fs::path& root, const std::string& name)
     return {};
 }
 
-const MediaFile* FileIn(const Server& server, int folderSlot, int fileSlot)
-{
-    const int folder = server.getArrayIndexFromSlot(folderSlot);
-    if (folder < 0) {
-        return nullptr;
-    }
-    const MediaFolder& found = server.folders[static_cast<size_t>(folder)];
-    const int file = found.getArrayIndexFromSlot(static_cast<std::uint64_t>(fileSlot));
-    return file < 0 ? nullptr : &found.files[static_cast<size_t>(file)];
-}
-
 class RequestTest : public testing::Test {
 protected:
     void SetUp() override { EventLoopApplication(); }

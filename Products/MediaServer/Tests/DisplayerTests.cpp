@@ -685,6 +685,8 @@ TEST_F(DisplayerTest, InVideoMappingModeEachZoneIsSharedOnItsOwnAndFollowsTheZon
     ASSERT_EQ(zonesOut->GetOutputs().size(), 2U);
     EXPECT_EQ(zonesOut->GetOutputs().at(3).server->name(), VirtualMirovaneEditDisplayerOGL::ServerName(kSelf, 3));
     EXPECT_EQ(VirtualMirovaneEditDisplayerOGL::ServerName(512, 3), "_512_3");
+    // A surface id above the signed range is still digits only.
+    EXPECT_EQ(VirtualMirovaneEditDisplayerOGL::ServerName(512, static_cast<int32_t>(0xC0000001U)), "_512_3221225473");
     EXPECT_EQ(zonesOut->GetOutputs().at(5).sender->GetName(), "Right wall");
     EXPECT_TRUE(zonesOut->HasClients());
 

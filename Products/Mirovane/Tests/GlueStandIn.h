@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
 #include "Engine/ThreadMessage/ThreadMessageInbox.h"
 #include "Framework/T_CallbackObserver.h"
+#include "Model/QoxInputSourcePool.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "UI/QoxSelectionController.h"
@@ -57,9 +59,25 @@ public:
         push(message);
     }
 
+    // A source made current, or new content of the current source.
+    void ObservePool(QoxInputSourcePool& pool)
+    {
+        pool_ = &pool;
+        RegisterCallback(pool.GetNotifier(), &GlueStandIn::Source);
+    }
+
+    void Source(Observable&, ObservableData* data)
+    {
+        auto* notice = static_cast<SourceManagementNotifier::Data*>(data);
+        if (notice->kind == SourceManagementNotifier::kSelected ||
+            (notice->kind == SourceManagementNotifier::kPictureChanged && notice->sourceId == pool_->GetCurrentSourceId()))
+            push(new ThreadMessage_Source_General());
+    }
+
     int lost = 0;
 
 private:
+    QoxInputSourcePool* pool_ = nullptr;
     void push(ThreadMessage* message)
     {
         if (!inbox_.Push(message))

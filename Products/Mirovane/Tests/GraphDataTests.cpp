@@ -180,7 +180,31 @@ TEST_F(GraphDataTest, NamePicturesAreTheLabelFontsTextInBlueAndGrey)
     EXPECT_TRUE(sawGrey);
 
     // An empty name (the model refuses one, a label may still be) is 1 pixel wide.
-    EXPECT_EQ(GraphPictures::PaintLabel("", data->GetLabelFont(), Qt::white, Qt::white).width(), 1);
+    EXPECT_EQ(data->GetLabelPainter().PaintLabel("", data->GetLabelFont(), Qt::white, Qt::white).width(), 1);
+}
+
+// The names of many new surfaces are painted together and taken by their
+// surfaces: the same pictures as each painted alone.
+TEST_F(GraphDataTest, TheNamesOfManyNewSurfacesArePaintedTogether)
+{
+    Start();
+    GraphPictures::LabelPainter& labels = data->GetLabelPainter();
+    const size_t taken = labels.GetTakenCount();
+    std::vector<Qoxuid> added;
+    for (int i = 0; i < 40; ++i)
+        added.push_back(right->CreateAndInitVirtualScreen(VSGEOM_RECTANGLE, VSGEOM_RECTANGLE, true));
+    data->SyncDataGraph();
+    EXPECT_EQ(labels.GetTakenCount(), taken + added.size());
+    EXPECT_EQ(labels.GetPreparedCount(), 0u);
+    const GraphPictures::LabelLooks looks = GraphPictures::NameLooks();
+    for (Qoxuid id : {added.front(), added.back()}) {
+        GraphVirtualScreenData* copy = Copy(right).getVirtualScreenOutput(id);
+        ASSERT_NE(copy, nullptr);
+        const QString name = QString::fromStdString(right->GetVirtualScreenOutput(id)->GetName());
+        EXPECT_EQ(copy->GetHighlightedNamePicture(),
+                  labels.PaintLabel(name, data->GetLabelFont(), looks.pen1, looks.brush1));
+        EXPECT_EQ(copy->GetPlainNamePicture(), labels.PaintLabel(name, data->GetLabelFont(), looks.pen2, looks.brush2));
+    }
 }
 
 TEST_F(GraphDataTest, ABurstLargerThanTheRingLosesNoEdit)

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 #include "Engine/GraphData/GraphPictures.h"
@@ -14,6 +20,38 @@ PatternLayout SingleOutput(int width, int height, int density)
     layout.density = density;
     layout.refreshRate = 60;
     return layout;
+}
+
+// A label as the painter makes it from the toolkit's own text path: filled
+// with the brush and outlined with the pen in one draw.
+QImage ToolkitLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush)
+{
+    QFontMetrics metrics(font);
+    QImage image(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1), QImage::Format_ARGB32);
+    image.fill(0);
+    QPainterPath path;
+    path.addText(0, image.height() - 1, font, text);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(QBrush(brush, Qt::SolidPattern));
+    painter.drawPath(path);
+    return image;
+}
+
+// The largest difference of any channel of any pixel.
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
 }
 
 std::vector<QRgb> Rgb(const std::vector<QColor>& colours)
@@ -121,6 +159,65 @@ TEST(GraphPictures, IdentifierSizesAreClampedAndTheSquareCentred)
     // The letters name the adapter and output: B3 is another picture than A1.
     const QImage b3 = GraphPictures::PaintIdentifier(1920, 1080, 1, 2, "Panel", true, true);
     EXPECT_NE(b3, image);
+}
+
+// The labels are the painter's fill and outline of the toolkit's text path,
+// pixel for pixel: kerned pairs, spaces, digits, letters of other scripts and
+// a fallback font, in both looks of a surface's name.
+TEST(GraphPictures, LabelsAreTheToolkitsTextPathFilledAndOutlined)
+{
+    GraphPictures::LabelPainter painter;
+    const QFont fonts[] = {QFont("Verdana", 10), QFont("Verdana", 6), QFont("Courier New", 14, QFont::Bold)};
+    const QString texts[] = {QStringLiteral("Surface 12"), QStringLiteral("AVATAR Wa To"),
+                             QStringLiteral("1920 x 1080 "), QString::fromUtf8("Fläche Ü Ωε"),
+                             QString::fromUtf8("→ ✓"), QStringLiteral(" ")};
+    const GraphPictures::LabelLooks looks = GraphPictures::NameLooks();
+    for (const QFont& font : fonts) {
+        for (const QString& text : texts) {
+            const std::string what = font.toString().toStdString() + " " + text.toStdString();
+            const auto [highlighted, plain] = painter.PaintLabels(text, font, looks);
+            const QImage expected = ToolkitLabel(text, font, looks.pen1, looks.brush1);
+            ASSERT_EQ(highlighted.size(), expected.size()) << what;
+            EXPECT_EQ(highlighted.format(), QImage::Format_ARGB32);
+            EXPECT_EQ(LargestDifference(highlighted, expected), 0) << what;
+            EXPECT_EQ(LargestDifference(plain, ToolkitLabel(text, font, looks.pen2, looks.brush2)), 0) << what;
+            const QImage single = painter.PaintLabel(text, font, Qt::white, Qt::black);
+            EXPECT_EQ(LargestDifference(single, ToolkitLabel(text, font, Qt::white, Qt::black)), 0) << what;
+        }
+    }
+}
+
+// Labels painted beforehand on worker threads are the ones painted on the
+// spot; each is taken once, repeated texts are painted once, and other looks
+// or another font are painted anew.
+TEST(GraphPictures, LabelsPaintedBeforehandAreTakenOnce)
+{
+    GraphPictures::LabelPainter painter;
+    const QFont font("Verdana", 10);
+    const GraphPictures::LabelLooks looks = GraphPictures::NameLooks();
+    std::vector<QString> texts;
+    for (int i = 0; i < 100; ++i)
+        texts.push_back(QStringLiteral("Surface %1").arg(i % 90));
+    painter.PrepareLabels(texts, font, looks);
+    EXPECT_EQ(painter.GetPreparedCount(), 90u);
+    for (int i : {0, 45, 89}) {
+        const QString text = QStringLiteral("Surface %1").arg(i);
+        const auto [highlighted, plain] = painter.PaintLabels(text, font, looks);
+        EXPECT_EQ(highlighted, painter.PaintLabel(text, font, looks.pen1, looks.brush1));
+        EXPECT_EQ(plain, painter.PaintLabel(text, font, looks.pen2, looks.brush2));
+    }
+    EXPECT_EQ(painter.GetTakenCount(), 3u);
+    EXPECT_EQ(painter.GetPreparedCount(), 87u);
+    // Taken already: painted again.
+    painter.PaintLabels(QStringLiteral("Surface 0"), font, looks);
+    GraphPictures::LabelLooks other = looks;
+    other.pen1 = Qt::red;
+    const auto [red, grey] = painter.PaintLabels(QStringLiteral("Surface 1"), font, other);
+    EXPECT_EQ(red, painter.PaintLabel(QStringLiteral("Surface 1"), font, Qt::red, looks.brush1));
+    painter.PaintLabels(QStringLiteral("Surface 2"), QFont("Verdana", 12), looks);
+    EXPECT_EQ(painter.GetTakenCount(), 3u);
+    painter.DropPreparedLabels();
+    EXPECT_EQ(painter.GetPreparedCount(), 0u);
 }
 
 } // namespace

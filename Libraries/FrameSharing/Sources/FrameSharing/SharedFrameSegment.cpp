@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <charconv>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,7 +22,8 @@
 namespace FrameSharing {
 
 constexpr uint32_t kMagic = 0x5A465348; // "ZFSH"
-constexpr uint32_t kLayout = 1;
+constexpr uint32_t kLayout = 2;
+constexpr size_t kTextBytes = 64;
 constexpr int kClientSlots = 16;
 constexpr size_t kPixelOffset = 4096;
 
@@ -40,6 +43,9 @@ struct SegmentHeader {
     uint64_t number = 0;
     // Process ids of the attached clients, 0 for a free slot.
     std::atomic<int32_t> clients[kClientSlots] = {};
+    // Written before the segment is sized: both end with a zero byte.
+    char application[kTextBytes] = {};
+    char id[kTextBytes] = {};
 };
 static_assert(sizeof(SegmentHeader) <= kPixelOffset);
 static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
@@ -178,6 +184,58 @@ std::string ApplicationOf(int32_t pid)
     return application;
 }
 
+// The application name and identifier of a segment; false when it is not
+// this user's, not a complete header of this layout or being made.
+bool ReadIdentity(const std::string& segmentName, ChannelListing& channel)
+{
+    const int descriptor = ::shm_open(segmentName.c_str(), O_RDONLY, 0);
+    if (descriptor < 0) {
+        return false;
+    }
+    size_t size = 0;
+    void* mapping = nullptr;
+    if (IsOwnSegment(descriptor, size)) {
+        mapping = ::mmap(nullptr, kPixelOffset, PROT_READ, MAP_SHARED, descriptor, 0);
+    }
+    ::close(descriptor);
+    if (mapping == MAP_FAILED || mapping == nullptr) {
+        return false;
+    }
+    const SegmentHeader* header = HeaderOf(mapping);
+    const bool complete = header->magic == kMagic && header->layout == kLayout &&
+                          header->application[kTextBytes - 1] == 0 && header->id[kTextBytes - 1] == 0 &&
+                          header->id[0] != 0;
+    if (complete) {
+        channel.application = header->application;
+        channel.id = header->id;
+    }
+    ::munmap(mapping, kPixelOffset);
+    return complete;
+}
+
+void CopyText(char (&target)[kTextBytes], std::string_view text)
+{
+    const size_t length = std::min(text.size(), kTextBytes - 1);
+    std::memcpy(target, text.data(), length);
+    target[length] = 0;
+}
+
+// Random bytes with the creator's process id and the time: unique among the
+// segments of this machine, also when a name is published again.
+std::string NewIdentifier(int32_t pid)
+{
+    uint64_t random[2] = {};
+    if (::getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+        timespec now = {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        random[0] = static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
+        random[1] = reinterpret_cast<uintptr_t>(&now);
+    }
+    char text[kTextBytes] = {};
+    std::snprintf(text, sizeof(text), "%d-%016" PRIx64 "%016" PRIx64, pid, random[0], random[1]);
+    return text;
+}
+
 } // namespace
 
 std::vector<ChannelListing> ListChannels(ChannelKind kind)
@@ -206,15 +264,16 @@ std::vector<ChannelListing> ListChannels(ChannelKind kind)
             continue;
         }
         channel.pid = pid;
-        channels.push_back(std::move(channel));
+        std::string segment = "/";
+        segment += file;
+        if (ReadIdentity(segment, channel)) {
+            channels.push_back(std::move(channel));
+        }
     }
     ::closedir(folder);
     std::sort(channels.begin(), channels.end(), [](const ChannelListing& a, const ChannelListing& b) {
         return a.pid != b.pid ? a.pid < b.pid : a.name < b.name;
     });
-    for (ChannelListing& channel : channels) {
-        channel.application = ApplicationOf(channel.pid);
-    }
     return channels;
 }
 
@@ -223,7 +282,8 @@ std::string SegmentName(ChannelKind kind, int32_t pid, std::string_view name)
     return "/" + Prefix(kind) + std::to_string(pid) + "-" + Escape(name);
 }
 
-std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std::string_view name, bool quiet)
+std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std::string_view name, bool quiet,
+                                                           std::string_view application)
 {
     const auto self = static_cast<int32_t>(::getpid());
     const std::string segmentName = SegmentName(kind, self, name);
@@ -256,6 +316,8 @@ std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std
     }
     auto* header = new (publisher->mapping_) SegmentHeader();
     header->ownerPid = self;
+    CopyText(header->application, application.empty() ? ApplicationOf(self) : std::string(application));
+    CopyText(header->id, NewIdentifier(self));
     return publisher;
 }
 
@@ -297,6 +359,11 @@ bool SegmentPublisher::Map(size_t size)
     mapping_ = mapping;
     mappedSize_ = size;
     return true;
+}
+
+std::string SegmentPublisher::GetId() const
+{
+    return HeaderOf(mapping_)->id;
 }
 
 int SegmentPublisher::CountClients()
@@ -414,6 +481,12 @@ bool SharedFrameClient::IsPublished() const
     return HeaderOf(mapping_)->published.load() != 0;
 }
 
+std::string SharedFrameClient::GetId() const
+{
+    const SegmentHeader* header = HeaderOf(mapping_);
+    return header->id[kTextBytes - 1] == 0 ? std::string(header->id) : std::string();
+}
+
 bool SharedFrameClient::Remap()
 {
     size_t size = 0;
@@ -441,6 +514,12 @@ bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
     const int32_t height = header->height;
     const uint64_t number = header->number;
     if (number == 0 || number <= after || width <= 0 || height <= 0) {
+        return false;
+    }
+    // The size comes from another process: it must fit the pixel area the
+    // publisher reserved before anything is read.
+    const size_t capacity = header->capacity.load(std::memory_order_relaxed);
+    if (static_cast<size_t>(width) > capacity / 4 / static_cast<size_t>(height)) {
         return false;
     }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;

@@ -30,11 +30,13 @@ struct SharedFrame {
 };
 
 // A channel that a running process of this user publishes: its name, the
-// publishing program's name and its process id.
+// name its publisher gave for its program, its process id and an identifier
+// that no other segment has and that stays the same while the segment lives.
 struct ChannelListing {
     std::string name;
     std::string application;
     int32_t pid = 0;
+    std::string id;
 };
 
 // The channels of that kind published now, by process id, then by name.
@@ -51,8 +53,10 @@ public:
     // Null when the segment cannot be made or this process already
     // publishes under that name (logged unless quiet, for callers that try
     // again every frame). Segments of that name left by processes that are
-    // gone are removed.
-    static std::unique_ptr<SegmentPublisher> Create(ChannelKind kind, std::string_view name, bool quiet = false);
+    // gone are removed. The application is the program's name written for
+    // the clients (at most 63 bytes); empty names this process's program.
+    static std::unique_ptr<SegmentPublisher> Create(ChannelKind kind, std::string_view name, bool quiet = false,
+                                                    std::string_view application = {});
     // Whether a publisher of this process holds the name.
     static bool IsPublishedHere(ChannelKind kind, std::string_view name);
     // Removes the segment's name; clients that have it open keep their view.
@@ -74,6 +78,8 @@ public:
 
     const std::string& GetSegmentName() const noexcept { return segmentName_; }
     uint64_t GetPublishedCount() const noexcept { return published_; }
+    // The segment's identifier, as ListChannels gives it.
+    std::string GetId() const;
 
 private:
     SegmentPublisher(std::string segmentName, int descriptor);
@@ -109,6 +115,8 @@ public:
     bool ReadFrame(SharedFrame& frame, uint64_t after = 0);
     // False once the publisher has stopped.
     bool IsPublished() const;
+    // The identifier of the segment attached, as ListChannels gives it.
+    std::string GetId() const;
 
 private:
     SharedFrameClient(int descriptor, void* mapping, size_t size, int slot);

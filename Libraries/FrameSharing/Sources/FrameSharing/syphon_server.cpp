@@ -10,12 +10,12 @@ using FrameSharing::SegmentPublisher;
 using GPU_OLD::TextureToBitmapConverterOGL;
 
 std::unique_ptr<syphon_server> syphon_server::start(GPU_OLD::Renderer* renderer, std::string_view name,
-                                                    bool isPrivate)
+                                                    bool isPrivate, std::string_view application)
 {
     if (renderer == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<SegmentPublisher> publisher = SegmentPublisher::Create(ChannelKind::kServer, name);
+    std::unique_ptr<SegmentPublisher> publisher = SegmentPublisher::Create(ChannelKind::kServer, name, false, application);
     if (!publisher) {
         return nullptr;
     }
@@ -115,9 +115,12 @@ void SyphonServerDestroyer::operator()(syphon_server* server) const noexcept
     }
 }
 
-SyphonServerHandle CreateSyphonServer(GPU_OLD::Renderer* renderer, const char* name, bool isPrivate)
+SyphonServerHandle CreateSyphonServer(GPU_OLD::Renderer* renderer, const char* name, bool isPrivate,
+                                      const char* application)
 {
-    return SyphonServerHandle(syphon_server::start(renderer, name != nullptr ? name : "", isPrivate).release());
+    return SyphonServerHandle(
+        syphon_server::start(renderer, name != nullptr ? name : "", isPrivate, application != nullptr ? application : "")
+            .release());
 }
 
 void DestroySyphonServer(SyphonServerHandle server)

@@ -22,8 +22,10 @@ class SegmentPublisher;
 class syphon_server {
 public:
     // Null when the channel cannot be made (logged). The empty name is a
-    // name like any other: a server without a name.
-    static std::unique_ptr<syphon_server> start(GPU_OLD::Renderer* renderer, std::string_view name, bool isPrivate);
+    // name like any other: a server without a name. The application is the
+    // program's name its clients see (empty: this process's program).
+    static std::unique_ptr<syphon_server> start(GPU_OLD::Renderer* renderer, std::string_view name, bool isPrivate,
+                                                std::string_view application = {});
     // Stops.
     ~syphon_server();
 
@@ -67,9 +69,11 @@ struct SyphonServerDestroyer {
 };
 using SyphonServerHandle = std::unique_ptr<syphon_server, SyphonServerDestroyer>;
 
-// A server on the renderer's context, named name (none when name is null);
+// A server on the renderer's context, named name (none when name is null),
+// published under the application's name (this process's program when null);
 // null when its channel cannot be made.
-SyphonServerHandle CreateSyphonServer(GPU_OLD::Renderer* renderer, const char* name, bool isPrivate);
+SyphonServerHandle CreateSyphonServer(GPU_OLD::Renderer* renderer, const char* name, bool isPrivate,
+                                      const char* application = nullptr);
 // Stops and releases it.
 void DestroySyphonServer(SyphonServerHandle server);
 bool SyphonServerHasClients(syphon_server* server);

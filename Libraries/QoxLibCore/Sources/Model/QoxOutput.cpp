@@ -85,7 +85,10 @@ void QoxOutput::SetGPUAdapterOutput(GPU::GPUAdapterOutput* display, uint32_t ada
     connected_ = display != nullptr;
     const QoxOutputGroup* owner = group();
     if ((owner != nullptr && owner->IsDraft()) || !connected_) {
-        gpuName_ = "X" + std::to_string(++disconnected_output_idx_);
+        // Appended rather than added: GCC 12 takes a literal + string for an
+        // overlapping copy when it inlines it at -O3.
+        gpuName_ = std::string(1, 'X');
+        gpuName_ += std::to_string(++disconnected_output_idx_);
     } else {
         gpuName_ = std::string(1, static_cast<char>('A' + adapterIndex)) + std::to_string(outputIndex + 1);
     }
@@ -582,19 +585,20 @@ QoxGeometricCorrection* QoxOutput::GetGeometricCorrection(Qoxuid spanId) const
     return nullptr;
 }
 
-void QoxOutput::saveContent(tinyxml2::XMLElement* element) const
+void QoxOutput::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("ID", id_.value);
-    element->SetAttribute("Name", name_.c_str());
-    element->SetAttribute("GPUName", gpuName_.c_str());
-    element->SetAttribute("ADAPTER_OUTPUT_ID", GetUniqueIdentifier().c_str());
-    tinyxml2::XMLElement* spans = element->InsertNewChildElement("SPAN_ELEMENTS");
-    spans->SetAttribute("x", span_.x);
-    spans->SetAttribute("y", span_.y);
-    spans->SetAttribute("layout", static_cast<int>(spanLayout_));
+    writer.Attribute("ID", id_.value);
+    writer.Attribute("Name", name_.c_str());
+    writer.Attribute("GPUName", gpuName_.c_str());
+    writer.Attribute("ADAPTER_OUTPUT_ID", GetUniqueIdentifier().c_str());
+    writer.OpenElement("SPAN_ELEMENTS");
+    writer.Attribute("x", span_.x);
+    writer.Attribute("y", span_.y);
+    writer.Attribute("layout", static_cast<int>(spanLayout_));
     for (const QoxSpanElement* span : spanElements_) {
-        span->Save(spans);
+        span->Save(writer);
     }
+    writer.CloseElement();
 }
 
 bool QoxOutput::restoreContent(const tinyxml2::XMLElement* element)

@@ -47,7 +47,7 @@ public:
     QoxOutput(const QoxOutput&) = delete;
     QoxOutput& operator=(const QoxOutput&) = delete;
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     void SetDisplaySettingsOutput(const GPU::DisplaySettingsOutputPtr& output);

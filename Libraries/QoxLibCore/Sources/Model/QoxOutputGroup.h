@@ -127,7 +127,7 @@ public:
 
     QoxOutputGroup(QoxOutputManager& manager, Qoxuid id, bool draft);
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     // Rebuilds a group the manager has just made; a failure leaves it partly
     // filled for the manager to undo.
     bool restoreContent(const tinyxml2::XMLElement* element) override;

@@ -42,10 +42,10 @@ bool Is(const char* text, const char* expected) { return text != nullptr && std:
 
 } // namespace
 
-void QoxOutputGroup::saveContent(tinyxml2::XMLElement* element) const
+void QoxOutputGroup::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("ID", id_.value);
-    element->SetAttribute("NAME", name_.c_str());
+    writer.Attribute("ID", id_.value);
+    writer.Attribute("NAME", name_.c_str());
     std::vector<const QoxOutput*> placed;
     for (const Qoxuid cell : arrangement_.cells) {
         if (const QoxOutput* output = GetOutput(cell)) {
@@ -53,59 +53,68 @@ void QoxOutputGroup::saveContent(tinyxml2::XMLElement* element) const
         }
     }
     for (const QoxOutput* output : placed) {
-        output->Save(element);
+        output->Save(writer);
     }
 
     const OutputGroupDisplayInfo& info = displayInfo_;
-    tinyxml2::XMLElement* resolution = element->InsertNewChildElement("GROUP_RESOLUTION");
-    resolution->SetAttribute("custres_h", info.customWidth);
-    resolution->SetAttribute("custres_v", info.customHeight);
-    resolution->SetAttribute("custres_hz", info.customRefreshRate);
-    resolution->SetAttribute("scmode", info.screenMode);
-    resolution->SetAttribute("active", info.active);
-    resolution->SetAttribute("draft", draft_);
-    resolution->SetAttribute("usecustres", info.useCustomResolution);
-    resolution->SetAttribute("res_h", info.currentResolution.width);
-    resolution->SetAttribute("res_v", info.currentResolution.height);
-    resolution->SetAttribute("res_hz", info.currentResolution.refreshRate);
-    resolution->SetAttribute("canvas_x", info.canvasSize.x);
-    resolution->SetAttribute("canvas_y", info.canvasSize.y);
+    writer.OpenElement("GROUP_RESOLUTION");
+    writer.Attribute("custres_h", info.customWidth);
+    writer.Attribute("custres_v", info.customHeight);
+    writer.Attribute("custres_hz", info.customRefreshRate);
+    writer.Attribute("scmode", info.screenMode);
+    writer.Attribute("active", info.active);
+    writer.Attribute("draft", draft_);
+    writer.Attribute("usecustres", info.useCustomResolution);
+    writer.Attribute("res_h", info.currentResolution.width);
+    writer.Attribute("res_v", info.currentResolution.height);
+    writer.Attribute("res_hz", info.currentResolution.refreshRate);
+    writer.Attribute("canvas_x", info.canvasSize.x);
+    writer.Attribute("canvas_y", info.canvasSize.y);
+    writer.CloseElement();
 
-    tinyxml2::XMLElement* arrangement = element->InsertNewChildElement("SCREEN_ARRANGEMENT");
-    arrangement->SetAttribute("size_x", arrangement_.columns);
-    arrangement->SetAttribute("size_y", arrangement_.rows);
+    writer.OpenElement("SCREEN_ARRANGEMENT");
+    writer.Attribute("size_x", arrangement_.columns);
+    writer.Attribute("size_y", arrangement_.rows);
     for (const QoxOutput* output : placed) {
-        arrangement->InsertNewChildElement("ARRANGEMENT")->SetAttribute("uid", output->GetUniqueIdentifier().c_str());
+        writer.OpenElement("ARRANGEMENT");
+        writer.Attribute("uid", output->GetUniqueIdentifier().c_str());
+        writer.CloseElement();
     }
+    writer.CloseElement();
 
     QoxSoftEdgeMatrix matrix;
     GetSEMatrix(matrix);
-    matrix.Save(element);
+    matrix.Save(writer);
 
-    tinyxml2::XMLElement* background = element->InsertNewChildElement("GROUP_BACKGROUND");
-    background->SetAttribute("mode", static_cast<int>(testScreenMode_));
+    writer.OpenElement("GROUP_BACKGROUND");
+    writer.Attribute("mode", static_cast<int>(testScreenMode_));
     std::string path;
     if (testScreenSource_ != nullptr) {
         const std::wstring& wide = testScreenSource_->GetPath().GetPath();
         Zel::Utf::Transcode<char>(wide.data(), wide.data() + wide.size(), std::back_inserter(path));
     }
-    background->SetAttribute("path", path.c_str());
+    writer.Attribute("path", path.c_str());
+    writer.CloseElement();
 
-    tinyxml2::XMLElement* order = element->InsertNewChildElement("VIRTUAL_SCREEN_OUTPUT_ZORDER");
+    writer.OpenElement("VIRTUAL_SCREEN_OUTPUT_ZORDER");
     for (const QoxVirtualScreenOutput* output : drawingOrder_) {
-        order->InsertNewChildElement("VIRTUAL_SCREEN_OUTPUT")->SetAttribute("ID", output->GetId().value);
+        writer.OpenElement("VIRTUAL_SCREEN_OUTPUT");
+        writer.Attribute("ID", output->GetId().value);
+        writer.CloseElement();
     }
+    writer.CloseElement();
 
     for (const auto& [id, output] : outputSides_) {
         if (output->IsRemoved()) {
             continue;
         }
-        tinyxml2::XMLElement* set = element->InsertNewChildElement("VIRTUAL_SCREEN_SET");
-        set->SetAttribute("MAXIMUM_QUALITY_RENDERING", output->GetUseHighQualityRendering());
-        output->Save(set);
+        writer.OpenElement("VIRTUAL_SCREEN_SET");
+        writer.Attribute("MAXIMUM_QUALITY_RENDERING", output->GetUseHighQualityRendering());
+        output->Save(writer);
         if (const QoxVirtualScreenSampling* sampling = output->GetSampling()) {
-            sampling->Save(set);
+            sampling->Save(writer);
         }
+        writer.CloseElement();
     }
 }
 

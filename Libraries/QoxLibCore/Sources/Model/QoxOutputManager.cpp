@@ -596,15 +596,16 @@ void QoxOutputManager::SetEnableGCTestPatternOutput(bool on)
 
 // ---- persistence
 
-void QoxOutputManager::saveContent(tinyxml2::XMLElement* element) const
+void QoxOutputManager::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("VERSION", 2);
-    tinyxml2::XMLElement* mapping = element->InsertNewChildElement("MAPPING");
+    writer.Attribute("VERSION", 2);
+    writer.OpenElement("MAPPING");
     for (const auto& [id, group] : groups_) {
         if (!group->IsRemoved() && (group->GetOutputCount() > 0 || !group->GetVirtualScreenOutputs().empty())) {
-            group->Save(mapping);
+            group->Save(writer);
         }
     }
+    writer.CloseElement();
 }
 
 bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)

@@ -157,7 +157,7 @@ public:
     GeneralOptionsNotifier& GetGeneralOptionsNotifier() { return optionsNotifier_; }
     GPULayoutNotifier& GetGPULayoutNotifier() { return layoutNotifier_; }
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     // Never loses the mapping in hand: a refused or failed load leaves it as it was.
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 

@@ -10,11 +10,11 @@
 
 // ---- QoxSoftEdgeRowColumn
 
-void QoxSoftEdgeRowColumn::saveContent(tinyxml2::XMLElement* element) const
+void QoxSoftEdgeRowColumn::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("width", width);
-    element->SetAttribute("curve", curve);
-    element->SetAttribute("center", centre);
+    writer.Attribute("width", width);
+    writer.Attribute("curve", curve);
+    writer.Attribute("center", centre);
 }
 
 bool QoxSoftEdgeRowColumn::restoreContent(const tinyxml2::XMLElement* element)
@@ -32,12 +32,13 @@ bool QoxSoftEdgeRowColumn::restoreContent(const tinyxml2::XMLElement* element)
 
 namespace {
 
-void SaveEntries(tinyxml2::XMLElement* parent, const char* name, const QoxSoftEdgeMatrix::Entries& entries)
+void SaveEntries(PersistentWriter& writer, const char* name, const QoxSoftEdgeMatrix::Entries& entries)
 {
-    tinyxml2::XMLElement* list = parent->InsertNewChildElement(name);
+    writer.OpenElement(name);
     for (const QoxSoftEdgeRowColumn& entry : entries) {
-        entry.Save(list);
+        entry.Save(writer);
     }
+    writer.CloseElement();
 }
 
 void RestoreEntries(const tinyxml2::XMLElement* parent, const char* name, QoxSoftEdgeMatrix::Entries& entries)
@@ -56,11 +57,11 @@ void RestoreEntries(const tinyxml2::XMLElement* parent, const char* name, QoxSof
 
 } // namespace
 
-void QoxSoftEdgeMatrix::saveContent(tinyxml2::XMLElement* element) const
+void QoxSoftEdgeMatrix::saveContent(PersistentWriter& writer) const
 {
-    SaveEntries(element, "rows", rows);
-    SaveEntries(element, "columns", columns);
-    element->SetAttribute("enable_se", softEdgesEnabled);
+    writer.Attribute("enable_se", softEdgesEnabled);
+    SaveEntries(writer, "rows", rows);
+    SaveEntries(writer, "columns", columns);
 }
 
 bool QoxSoftEdgeMatrix::restoreContent(const tinyxml2::XMLElement* element)
@@ -131,14 +132,14 @@ int QoxSoftEdgeMatrix::InnerWidths(const Entries& entries)
 
 // ---- QoxSpanColorCorrection
 
-void QoxSpanColorCorrection::saveContent(tinyxml2::XMLElement* element) const
+void QoxSpanColorCorrection::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("link_gammas", linkGammas);
-    element->SetAttribute("gamma_red", gammaRed);
-    element->SetAttribute("gamma_green", gammaGreen);
-    element->SetAttribute("gamma_blue", gammaBlue);
-    element->SetAttribute("brightness", brightness);
-    element->SetAttribute("contrast", contrast);
+    writer.Attribute("link_gammas", linkGammas);
+    writer.Attribute("gamma_red", gammaRed);
+    writer.Attribute("gamma_green", gammaGreen);
+    writer.Attribute("gamma_blue", gammaBlue);
+    writer.Attribute("brightness", brightness);
+    writer.Attribute("contrast", contrast);
 }
 
 bool QoxSpanColorCorrection::restoreContent(const tinyxml2::XMLElement* element)
@@ -294,17 +295,17 @@ bool QoxSpanElement::IsSoftEdgeProcessingEnabled() const
     return output_ != nullptr && output_->IsSoftEdgeProcessingEnabled(id_);
 }
 
-void QoxSpanElement::saveContent(tinyxml2::XMLElement* element) const
+void QoxSpanElement::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("ID", id_.value);
-    element->SetAttribute("vo_x", viewportOrigin_.x);
-    element->SetAttribute("vo_y", viewportOrigin_.y);
-    element->SetAttribute("vs_x", viewportSize_.x);
-    element->SetAttribute("vs_y", viewportSize_.y);
-    element->SetAttribute("enable_ct", colorTransformEnabled_);
-    colorCorrection_.Save(element);
+    writer.Attribute("ID", id_.value);
+    writer.Attribute("vo_x", viewportOrigin_.x);
+    writer.Attribute("vo_y", viewportOrigin_.y);
+    writer.Attribute("vs_x", viewportSize_.x);
+    writer.Attribute("vs_y", viewportSize_.y);
+    writer.Attribute("enable_ct", colorTransformEnabled_);
+    colorCorrection_.Save(writer);
     if (geometricCorrection_ != nullptr) {
-        geometricCorrection_->Save(element);
+        geometricCorrection_->Save(writer);
     }
 }
 

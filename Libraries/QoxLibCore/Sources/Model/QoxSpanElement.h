@@ -17,7 +17,7 @@ class QoxSoftEdgeRowColumn : public Persistent {
 public:
     QoxSoftEdgeRowColumn() : Persistent("row_colum") {}
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     uint32_t width = 0;
@@ -34,7 +34,7 @@ public:
 
     QoxSoftEdgeMatrix() : Persistent("matrix") {}
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     // Entries for columns x rows, inner widths from the display size.
@@ -56,7 +56,7 @@ class QoxSpanColorCorrection : public Persistent {
 public:
     QoxSpanColorCorrection() : Persistent("COLOR_CORRECTION_ELEMENT") {}
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     bool linkGammas = true;
@@ -83,7 +83,7 @@ public:
     QoxSpanElement(const QoxSpanElement&) = delete;
     QoxSpanElement& operator=(const QoxSpanElement&) = delete;
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     void SetViewport(Zel::Vector2D<int> origin, Zel::Vector2D<int> size);

@@ -77,9 +77,21 @@ void Persistent::Save(tinyxml2::XMLElement* parent) const
     if (parent == nullptr || parent->GetDocument() == nullptr) {
         return;
     }
-    tinyxml2::XMLElement* element = parent->GetDocument()->NewElement(nodeName_.c_str());
-    saveContent(element);
-    parent->InsertEndChild(element);
+    PersistentTreeWriter writer(parent);
+    Save(writer);
+}
+
+void Persistent::Save(tinyxml2::XMLPrinter& printer) const
+{
+    PersistentTextWriter writer(printer);
+    Save(writer);
+}
+
+void Persistent::Save(PersistentWriter& writer) const
+{
+    writer.OpenElement(nodeName_.c_str());
+    saveContent(writer);
+    writer.CloseElement();
 }
 
 bool Persistent::Restore(const tinyxml2::XMLElement* element)

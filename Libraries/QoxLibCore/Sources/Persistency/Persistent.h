@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "Persistency/PersistentWriter.h"
+
 namespace tinyxml2 {
 class XMLElement;
-}
+class XMLPrinter;
+} // namespace tinyxml2
 
 // Base of every model class stored in the mapping document: it knows its
 // element's name and writes and reads its own attributes and children.
@@ -17,11 +20,16 @@ public:
 
     // Reads a clipboard document: the first child of its "CLIPBOARDDATA".
     virtual bool FromString(const std::string& text);
-    virtual void saveContent(tinyxml2::XMLElement* element) const = 0;
+    // Writes the attributes of the element opened for this object, then its children.
+    virtual void saveContent(PersistentWriter& writer) const = 0;
     virtual bool restoreContent(const tinyxml2::XMLElement* element) = 0;
 
     // Appends this object's element as the last child of the parent.
     void Save(tinyxml2::XMLElement* parent) const;
+    // Prints this object's element where the printer stands, as the printer
+    // prints the same element saved into a document.
+    void Save(tinyxml2::XMLPrinter& printer) const;
+    void Save(PersistentWriter& writer) const;
     // Refuses an element of another name without reading it.
     bool Restore(const tinyxml2::XMLElement* element);
 

@@ -143,7 +143,7 @@ TEST_F(IPCManagerTest, RegistersWithTheEditorInItsOwnSegment)
     const auto editor = StartEditor();
     struct stat segment {};
     ASSERT_EQ(::stat(("/dev/shm/" + segment_).c_str(), &segment), 0);
-    EXPECT_EQ(segment.st_mode & 0777, 0600u);
+    EXPECT_EQ(segment.st_mode & 0777, 0644u);
 
     IPCManager manager(segment_);
     manager.SetEngineMode(1);
@@ -416,8 +416,8 @@ TEST_F(IPCManagerTest, SegmentsOthersCouldWriteOrNotYetBuiltAreNotAttached)
     };
     const Case cases[] = {
         {"another user's", true, [](int file) { ASSERT_EQ(::fchown(file, 65534, 65534), 0); }, true, true},
-        {"open to the group", true, [](int file) { ASSERT_EQ(::fchmod(file, 0640), 0); }, true, false},
-        {"open to others", true, [](int file) { ASSERT_EQ(::fchmod(file, 0606), 0); }, true, false},
+        {"writable by the group", true, [](int file) { ASSERT_EQ(::fchmod(file, 0660), 0); }, true, false},
+        {"writable by others", true, [](int file) { ASSERT_EQ(::fchmod(file, 0606), 0); }, true, false},
         {"empty", false, [](int) {}, false, false},
         {"without its header", false, [](int file) { ASSERT_EQ(::ftruncate(file, 524288), 0); }, false, false},
     };

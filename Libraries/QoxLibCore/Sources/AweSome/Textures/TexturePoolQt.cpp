@@ -16,9 +16,16 @@ int32_t TexturePool::CreateTexture2DFromQPixMap(GPU::ZEL_GPU_DESC_TEXTURE& desc,
     if (!renderer_) {
         return -3;
     }
-    const QImage rgba = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
-    // Row 0 of a texture is its bottom row; the renderer takes blue first.
-    const QImage pixels = rgba.mirrored(false, true).rgbSwapped();
+    // Row 0 of a texture is its bottom row; the renderer takes blue first,
+    // the order a 32-bit ARGB picture already has in a little-endian memory.
+    QImage pixels;
+    if (image.format() == QImage::Format_ARGB32 && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        pixels = image.mirrored(false, true);
+    } else {
+        const QImage rgba =
+            image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
+        pixels = rgba.mirrored(false, true).rgbSwapped();
+    }
     desc.width = static_cast<uint32_t>(pixels.width());
     desc.height = static_cast<uint32_t>(pixels.height());
     GPU::ZEL_GPU_DESC_TEXTURE_DATA data;

@@ -142,10 +142,9 @@ void QoxGeometricCorrection::UpdateTextureCoords(Zel::Vector2D<float> position, 
     }
 }
 
-void QoxGeometricCorrection::saveContent(tinyxml2::XMLElement* element) const
+void QoxGeometricCorrection::saveLeadingAttributes(PersistentWriter& writer) const
 {
-    element->SetAttribute("enabled", enabled_);
-    QoxVirtualScreen::saveContent(element);
+    writer.Attribute("enabled", enabled_);
 }
 
 bool QoxGeometricCorrection::restoreContent(const tinyxml2::XMLElement* element)

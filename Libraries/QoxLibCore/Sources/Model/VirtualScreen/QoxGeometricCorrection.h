@@ -22,7 +22,7 @@ class QoxGeometricCorrection : public QoxVirtualScreen {
 public:
     QoxGeometricCorrection(QoxOutputGroup* group, Qoxuid id, Zel::Vector2D<float> aspect);
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveLeadingAttributes(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     // A correction keeps its name, visibility, lock, size and geometry type.

@@ -238,15 +238,17 @@ bool QoxVirtualScreen::GetUseHighQualityRendering()
     return parameters != nullptr && parameters->useHighQualityRendering;
 }
 
-void QoxVirtualScreen::saveContent(tinyxml2::XMLElement* element) const
+void QoxVirtualScreen::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("ID", id_.value);
-    element->SetAttribute("GEOM_TYPE", GeometryTypeText(geometryType_));
-    element->SetAttribute("NAME", name_.c_str());
-    element->SetAttribute("LOCK", locked_ ? "true" : "false");
-    element->SetAttribute("VISIBLE", visible_ ? "true" : "false");
+    saveLeadingAttributes(writer);
+    writer.Attribute("ID", id_.value);
+    writer.Attribute("GEOM_TYPE", GeometryTypeText(geometryType_));
+    writer.Attribute("NAME", name_.c_str());
+    writer.Attribute("LOCK", locked_ ? "true" : "false");
+    writer.Attribute("VISIBLE", visible_ ? "true" : "false");
+    saveLeadingChildren(writer);
     if (geometry_) {
-        geometry_->Save(element);
+        geometry_->Save(writer);
     }
 }
 
@@ -521,15 +523,16 @@ void QoxVirtualScreenOutput::SetRenderZoneInfo(const SQoxVirtualScreenOutputRend
     }
 }
 
-void QoxVirtualScreenOutput::saveContent(tinyxml2::XMLElement* element) const
+void QoxVirtualScreenOutput::saveLeadingAttributes(PersistentWriter& writer) const { writer.Attribute("TYPE", "Output"); }
+
+void QoxVirtualScreenOutput::saveLeadingChildren(PersistentWriter& writer) const
 {
-    element->SetAttribute("TYPE", "Output");
-    tinyxml2::XMLElement* mask = element->InsertNewChildElement("MASK");
-    mask->SetAttribute("enabled", maskEnabled_);
-    mask->SetAttribute("mode", static_cast<int>(maskMode_));
-    mask->SetAttribute("invert", maskInverted_);
-    mask->SetAttribute("path", ToUtf8(maskPath_.GetPath()).c_str());
-    QoxVirtualScreen::saveContent(element);
+    writer.OpenElement("MASK");
+    writer.Attribute("enabled", maskEnabled_);
+    writer.Attribute("mode", static_cast<int>(maskMode_));
+    writer.Attribute("invert", maskInverted_);
+    writer.Attribute("path", ToUtf8(maskPath_.GetPath()).c_str());
+    writer.CloseElement();
 }
 
 bool QoxVirtualScreenOutput::restoreContent(const tinyxml2::XMLElement* element)
@@ -721,10 +724,9 @@ void QoxVirtualScreenSampling::SetRenderZoneInfo(const SQoxVirtualScreenSampling
     }
 }
 
-void QoxVirtualScreenSampling::saveContent(tinyxml2::XMLElement* element) const
+void QoxVirtualScreenSampling::saveLeadingAttributes(PersistentWriter& writer) const
 {
-    element->SetAttribute("TYPE", "Sampling");
-    QoxVirtualScreen::saveContent(element);
+    writer.Attribute("TYPE", "Sampling");
 }
 
 bool QoxVirtualScreenSampling::restoreContent(const tinyxml2::XMLElement* element)

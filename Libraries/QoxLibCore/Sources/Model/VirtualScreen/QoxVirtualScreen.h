@@ -80,8 +80,12 @@ public:
     QoxVirtualScreen(const QoxVirtualScreen&) = delete;
     QoxVirtualScreen& operator=(const QoxVirtualScreen&) = delete;
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
+    // What a kind of surface writes before the common attributes, and before
+    // the geometry's element.
+    virtual void saveLeadingAttributes(PersistentWriter&) const {}
+    virtual void saveLeadingChildren(PersistentWriter&) const {}
 
     virtual void Create();
     // Idempotent: the last Release runs it again.
@@ -170,7 +174,8 @@ public:
     QoxVirtualScreenOutput(QoxOutputGroup* group, Qoxuid id, EVIRTSCREENTGEOMTYPE geometryType,
                            Zel::Vector2D<float> aspect, VSManagementNotifier& notifier);
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveLeadingAttributes(PersistentWriter& writer) const override;
+    void saveLeadingChildren(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
     void Create() override;
     void Destroy() override;
@@ -231,7 +236,7 @@ public:
                              VSManagementNotifier& notifier, QoxVirtualScreenOutput& output,
                              Zel::Vector2D<float> aspect);
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveLeadingAttributes(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
     void Create() override;
     void Destroy() override;

@@ -36,8 +36,14 @@ private:
     int32_t refCount_ = 1;
 };
 
+namespace AweSome {
+class AweSomeRenderer;
+}
+
 struct SSourceControllerParams {
     GPU::RendererPtr renderer;
+    // The drawing layer whose programs a controller draws with; may be null.
+    AweSome::AweSomeRenderer* drawing = nullptr;
 };
 
 class QoxSourceController;

@@ -44,8 +44,9 @@ void QoxSourcePool::AddSource(QoxSource* source)
                              ? SourceManagementNotifier::kLiveInputAdded
                              : (type == ESOURCE_TYPE_IMAGE ? SourceManagementNotifier::kImageAdded
                                                            : SourceManagementNotifier::kOtherAdded);
+    // Under its path's file name, by which the sources panel finds it again.
     if (source->IsActive()) {
-        Notify(kind, source->GetId(), source->GetName());
+        Notify(kind, source->GetId(), source->GetPath().GetName());
     }
 }
 

@@ -64,6 +64,7 @@ public:
 
     SourceManagementNotifier& GetNotifier() { return notifier_; }
     size_t GetSourceCount() const { return sources_.size(); }
+    const std::map<uint64_t, QoxSource*>& GetSources() const { return sources_; }
 
 private:
     void Notify(int32_t kind, uint64_t id, const std::wstring& name = {});

@@ -158,8 +158,9 @@ bool IPCManager::OpenSegment()
         LogRefusal("it belongs to another user");
         return false;
     }
-    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        LogRefusal("other users may open it");
+    // The editor makes it readable by all (0644); reading it steers nothing.
+    if ((status.st_mode & (S_IWGRP | S_IXGRP | S_IWOTH | S_IXOTH)) != 0) {
+        LogRefusal("other users may write it");
         return false;
     }
     uint32_t mark = 0;

@@ -17,15 +17,28 @@ using namespace QOX_IPC_DATA;
 
 namespace {
 
-// Only this user's processes may open it.
-constexpr unsigned kSegmentMode = 0600;
+// Others may read it; only this user may write it (its mutex included).
+constexpr unsigned kSegmentMode = 0644;
 
+// The record of that name, made zero-filled when the segment has none yet.
 template <typename T>
-T* Construct(boost::interprocess::managed_shared_memory& segment, const char* name)
+T* FindOrConstruct(boost::interprocess::managed_shared_memory& segment, const char* name, bool& made)
 {
+    if (T* record = segment.find<T>(name).first) {
+        made = false;
+        return record;
+    }
     T* record = segment.construct<T>(name)();
     std::memset(static_cast<void*>(record), 0, sizeof(T));
+    made = true;
     return record;
+}
+
+template <typename T>
+T* FindOrConstruct(boost::interprocess::managed_shared_memory& segment, const char* name)
+{
+    bool made = false;
+    return FindOrConstruct<T>(segment, name, made);
 }
 
 } // namespace
@@ -42,23 +55,48 @@ bool IPCSegmentServer::Init()
     Leave();
     // A segment left by an earlier run is never reused.
     boost::interprocess::shared_memory_object::remove(segmentName_.c_str());
+    bool opened = false;
     try {
-        segment_ = std::make_unique<boost::interprocess::managed_shared_memory>(
-            boost::interprocess::create_only, segmentName_.c_str(), kSegmentSize, nullptr,
-            boost::interprocess::permissions(kSegmentMode));
-        records_.connectionInfo = Construct<SharedConnectionInfo>(*segment_, kConnectionInfoName);
-        if (!InitSharedMutex(records_.connectionInfo->mutex)) {
+        try {
+            // Only another editor starting at the same moment can have made
+            // the name again since.
+            segment_ = std::make_unique<boost::interprocess::managed_shared_memory>(boost::interprocess::open_only,
+                                                                                    segmentName_.c_str());
+            opened = true;
+        } catch (const boost::interprocess::interprocess_exception&) {
+            segment_ = std::make_unique<boost::interprocess::managed_shared_memory>(
+                boost::interprocess::create_only, segmentName_.c_str(), kSegmentSize, nullptr,
+                boost::interprocess::permissions(kSegmentMode));
+        }
+        bool made = false;
+        records_.connectionInfo = FindOrConstruct<SharedConnectionInfo>(*segment_, kConnectionInfoName, made);
+        if (made && !InitSharedMutex(records_.connectionInfo->mutex)) {
             throw boost::interprocess::interprocess_exception("cannot set up the segment's mutex");
         }
-        records_.update = Construct<Update>(*segment_, kUpdateName);
-        records_.clientUpdate = Construct<ClientUpdate>(*segment_, kClientUpdateName);
-        records_.canvas = Construct<CanvasInfo>(*segment_, kCanvasInfoName);
-        records_.zones = segment_->construct<ZoneVector>(kZonesName)(segment_->get_segment_manager());
+        records_.update = FindOrConstruct<Update>(*segment_, kUpdateName);
+        records_.clientUpdate = FindOrConstruct<ClientUpdate>(*segment_, kClientUpdateName);
+        records_.canvas = FindOrConstruct<CanvasInfo>(*segment_, kCanvasInfoName);
+        records_.zones = segment_->find_or_construct<ZoneVector>(kZonesName)(segment_->get_segment_manager());
     } catch (const boost::interprocess::interprocess_exception& error) {
         ZEL_LOG_INFO("Exeption in boost interprocess : %s", error.what());
         Unmap();
         boost::interprocess::shared_memory_object::remove(segmentName_.c_str());
         return false;
+    }
+    if (opened) {
+        bool anotherServer = false;
+        {
+            // The mutex is robust: a lock its dead owner left is made consistent.
+            SharedLock lock(records_.connectionInfo->mutex);
+            anotherServer =
+                records_.connectionInfo->serverPresent != 0 && IsPeerRunning(records_.connectionInfo->serverPid);
+        }
+        if (anotherServer) {
+            ZEL_LOG_INFO("Shared Memory : another server is connected to the shared memory");
+            // The name is the other editor's.
+            Unmap();
+            return false;
+        }
     }
     SharedLock lock(records_.connectionInfo->mutex);
     records_.connectionInfo->clientConnected = 0;
@@ -93,10 +131,11 @@ void IPCSegmentServer::Unmap() noexcept
     segment_.reset();
 }
 
-void IPCSegmentServer::Publish(const std::vector<RenderZoneInfo>& zones, int32_t canvasWidth, int32_t canvasHeight)
+CanvasInfo IPCSegmentServer::Publish(const std::vector<RenderZoneInfo>& zones, int32_t canvasWidth,
+                                     int32_t canvasHeight)
 {
     if (segment_ == nullptr) {
-        return;
+        return {};
     }
     SharedLock lock(records_.connectionInfo->mutex);
     records_.zones->clear();
@@ -107,6 +146,7 @@ void IPCSegmentServer::Publish(const std::vector<RenderZoneInfo>& zones, int32_t
     records_.canvas->width = canvasWidth;
     records_.canvas->height = canvasHeight;
     records_.connectionInfo->canvasPublished = 1;
+    return *records_.canvas;
 }
 
 bool IPCSegmentServer::WriteMessage(uint32_t kind, uint32_t value, const std::vector<RenderZoneInfo>& zones,

@@ -20,14 +20,17 @@ public:
     IPCSegmentServer& operator=(const IPCSegmentServer&) = delete;
 
     // Replaces any segment of that name left by an earlier run and marks this
-    // process as the server; false (logged) when the segment cannot be built.
+    // process as the server; false (logged) when the segment cannot be built
+    // or another editor, still running, made the name again meanwhile.
     bool Init();
     // Marks the server gone, removes the name and unmaps. Also at destruction.
     void Leave();
     bool IsReady() const noexcept { return segment_ != nullptr; }
 
-    // Publishes the zones and the canvas size at once, waiting for the mutex.
-    void Publish(const std::vector<QOX_IPC_DATA::RenderZoneInfo>& zones, int32_t canvasWidth, int32_t canvasHeight);
+    // Publishes the zones and the canvas size at once, waiting for the mutex;
+    // the canvas record as it then stands (the client's flag included).
+    QOX_IPC_DATA::CanvasInfo Publish(const std::vector<QOX_IPC_DATA::RenderZoneInfo>& zones, int32_t canvasWidth,
+                                     int32_t canvasHeight);
     // One queued message: kind 1 replaces the zones, kind 2 the whole canvas
     // record, kind 3 the name of every zone of id value (names of at most 255
     // characters); kinds 0 and 4 carry nothing. False when the mutex is busy

@@ -8,6 +8,7 @@
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "Engine/GraphData/GraphDataObject.h"
+#include "Engine/GraphData/GraphPictures.h"
 #include "Engine/ThreadMessage/ThreadMessage.h"
 #include "GPU/DisplaySettings.h"
 #include "GPU/Renderer/RenderState.h"
@@ -108,6 +109,7 @@ public:
     GraphSelection& GetSelection() const { return *selection_; }
     const QFont& GetLabelFont() const { return labelFont_; }
     const QFont& GetSmallFont() const { return smallFont_; }
+    GraphPictures::LabelPainter& GetLabelPainter() { return labelPainter_; }
     bool IsGraphChanged() const { return graphChanged_; }
     void ClearGraphChanged() { graphChanged_ = false; }
     int GetFullResyncCount() const { return fullResyncs_; }
@@ -165,6 +167,7 @@ private:
     bool graphChanged_ = false;
     QFont labelFont_;
     QFont smallFont_;
+    GraphPictures::LabelPainter labelPainter_;
     double lastFrameTime_ = 0.0;
     Qoxuid hoveredGroupId_;
     boost::intrusive_ptr<GraphOutputGroupData> hoveredGroup_;

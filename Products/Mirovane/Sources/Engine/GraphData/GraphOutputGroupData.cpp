@@ -366,10 +366,19 @@ static void matchSurfaces(GraphOutputGroupData::SurfaceMap& copies, const ModelM
 
 void GraphOutputGroupData::syncVirtualScreens()
 {
-    matchSurfaces(samplingSurfaces_, model_->GetVirtualScreenSamplings(),
-                  [this](QoxVirtualScreen& s) { addVirtualScreenSampling(s); });
+    // The names of the surfaces new to the copy (every name of a mapping at
+    // the engine's start) are painted together; the output sides take their
+    // sampling sides' pictures.
+    std::vector<QString> newNames;
+    matchSurfaces(samplingSurfaces_, model_->GetVirtualScreenSamplings(), [this, &newNames](QoxVirtualScreen& s) {
+        addVirtualScreenSampling(s);
+        newNames.push_back(QString::fromStdString(s.GetName()));
+    });
+    GraphPictures::LabelPainter& labels = root_->GetLabelPainter();
+    labels.PrepareLabels(newNames, root_->GetLabelFont(), GraphPictures::NameLooks());
     for (auto& [id, surface] : samplingSurfaces_)
         surface->SyncVirtualScreen();
+    labels.DropPreparedLabels();
     matchSurfaces(outputSurfaces_, model_->GetVirtualScreenOutputs(), [this](QoxVirtualScreenOutput& s) {
         GraphVirtualScreenData* output = addVirtualScreenOutput(s);
         GraphVirtualScreenData* sampling = s.GetSampling() ? getVirtualScreenSampling(s.GetSampling()->GetId()) : nullptr;
@@ -468,7 +477,8 @@ void GraphOutputGroupData::generateResolutionTexture(QImage& label, boost::intru
     stored = size;
     ++labelBuilds_;
     const QString text = QStringLiteral("%1 x %2 ").arg(double(size.x), 0, 'g').arg(double(size.y), 0, 'g');
-    label = GraphPictures::PaintLabel(text, root_->GetSmallFont(), QColor(40, 128, 215, 70), QColor(40, 128, 215, 120));
+    label = root_->GetLabelPainter().PaintLabel(text, root_->GetSmallFont(), QColor(40, 128, 215, 70),
+                                                QColor(40, 128, 215, 120));
     if (!canUpload())
         return;
     texture.reset();

@@ -85,6 +85,9 @@ public:
     GPU::Texture2D* GetResolutionLabelTexture() const { return resolutionLabelTexture_.get(); }
     GPU::Texture2D* GetCanvasLabelTexture() const { return canvasLabelTexture_.get(); }
     GPU::Texture2D* GetPatternTexture() const { return patternTexture_.get(); }
+    EGROUPTESTPATTERNMODE GetTestScreenMode() const { return testScreenMode_; }
+    // After a failed resolve the group draws straight into its group target.
+    void DropMultiSampledTarget() { multiSampledTarget_.reset(); }
     // The picture of the group's test-screen source; null without one.
     GPU::Texture2D* GetOutputGroupTestScreenTexture() const;
     AweSome::MeshSprites* GetSelectionBorder() const { return selectionBorder_.get(); }

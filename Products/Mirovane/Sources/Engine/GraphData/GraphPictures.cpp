@@ -1,7 +1,11 @@
 #include "Engine/GraphData/GraphPictures.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <unordered_set>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -20,44 +24,176 @@ void RegisterResources()
 
 namespace {
 
-QImage labelImage(const QFontMetrics& metrics, const QString& text)
+QImage labelImage(const QFontMetrics& metrics, const QString& text, QImage::Format format)
 {
-    QImage image(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1), QImage::Format_ARGB32);
+    QImage image(std::max(metrics.horizontalAdvance(text), 1), std::max(metrics.height(), 1), format);
     image.fill(0);
     return image;
 }
 
-void fillPath(QImage& image, const QPainterPath& path, const QColor& pen, const QColor& brush)
+// A premultiplied colour scaled by a coverage, with the painter's rounding.
+QRgb scaled(QRgb premultiplied, int coverage)
 {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(pen);
-    painter.setBrush(QBrush(brush, Qt::SolidPattern));
-    painter.drawPath(path);
+    auto channel = [coverage](unsigned value) {
+        const unsigned t = value * static_cast<unsigned>(coverage);
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    return qRgba(channel(qRed(premultiplied)), channel(qGreen(premultiplied)), channel(qBlue(premultiplied)),
+                 channel(qAlpha(premultiplied)));
 }
 
-} // namespace
-
-QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush)
+// The brush where the fill covers, as a painter fills the path into a
+// transparent picture of this format: premultiplied, scaled by the coverage
+// with the painter's rounding, stored unpremultiplied.
+QImage fillLabel(const QImage& fillCoverage, const QColor& brush)
 {
-    QFontMetrics metrics(font);
-    QImage image = labelImage(metrics, text);
-    QPainterPath path;
-    path.addText(0, image.height() - 1, font, text);
-    fillPath(image, path, pen, brush);
+    std::array<QRgb, 256> stored{};
+    const QRgb colour = qPremultiply(brush.rgba());
+    for (int c = 0; c < 256; ++c)
+        stored[c] = qUnpremultiply(scaled(colour, c));
+    QImage image(fillCoverage.size(), QImage::Format_ARGB32);
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* fills = reinterpret_cast<const QRgb*>(fillCoverage.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = stored[qAlpha(fills[x])];
+    }
     return image;
 }
 
-std::pair<QImage, QImage> PaintLabels(const QString& text, const QFont& font, const QColor& pen1,
-                                      const QColor& brush1, const QColor& pen2, const QColor& brush2)
+QPainterPath textPath(const QString& text, const QFont& font, int height)
 {
-    QFontMetrics metrics(font);
-    std::pair<QImage, QImage> images{labelImage(metrics, text), labelImage(metrics, text)};
     QPainterPath path;
-    path.addText(0, images.first.height() - 1, font, text);
-    fillPath(images.first, path, pen1, brush1);
-    fillPath(images.second, path, pen2, brush2);
-    return images;
+    path.addText(0, height - 1, font, text);
+    return path;
+}
+
+// How much of each pixel the text's fill covers, in the alpha. Painted in
+// the painter's own format, the one it fills fastest.
+QImage fillCoverage(const QImage& blank, const QPainterPath& path)
+{
+    QImage coverage = blank.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (path.isEmpty())
+        return coverage;
+    QPainter painter(&coverage);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    painter.drawPath(path);
+    painter.end();
+    return coverage;
+}
+
+// The outline goes on after the fill, as one draw of the path with both does;
+// a one-pixel pen draws each of its segments on its own, so it is drawn with
+// its colour rather than composed from a coverage.
+QImage finishLabel(const QImage& coverage, const QPainterPath& path, const QColor& pen, const QColor& brush)
+{
+    QImage image = fillLabel(coverage, brush);
+    if (path.isEmpty())
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    return image;
+}
+
+bool sameLooks(const LabelLooks& a, const LabelLooks& b)
+{
+    return a.pen1 == b.pen1 && a.brush1 == b.brush1 && a.pen2 == b.pen2 && a.brush2 == b.brush2;
+}
+
+// Labels for each thread at least: a small batch is painted on the calling
+// thread alone.
+constexpr size_t kLabelsPerThread = 16;
+
+} // namespace
+
+QImage LabelPainter::PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush)
+{
+    const QImage blank = labelImage(QFontMetrics(font), text, QImage::Format_ARGB32);
+    const QPainterPath path = textPath(text, font, blank.height());
+    return finishLabel(fillCoverage(blank, path), path, pen, brush);
+}
+
+std::pair<QImage, QImage> LabelPainter::paintBoth(const QString& text, const QFont& font, const LabelLooks& looks)
+{
+    const QImage blank = labelImage(QFontMetrics(font), text, QImage::Format_ARGB32);
+    const QPainterPath path = textPath(text, font, blank.height());
+    const QImage coverage = fillCoverage(blank, path);
+    return {finishLabel(coverage, path, looks.pen1, looks.brush1),
+            finishLabel(coverage, path, looks.pen2, looks.brush2)};
+}
+
+std::pair<QImage, QImage> LabelPainter::PaintLabels(const QString& text, const QFont& font, const LabelLooks& looks)
+{
+    if (!prepared_.empty() && font == preparedFont_ && sameLooks(looks, preparedLooks_)) {
+        auto found = prepared_.find(text);
+        if (found != prepared_.end()) {
+            std::pair<QImage, QImage> labels = std::move(found->second);
+            prepared_.erase(found);
+            ++taken_;
+            return labels;
+        }
+    }
+    return paintBoth(text, font, looks);
+}
+
+void LabelPainter::PrepareLabels(const std::vector<QString>& texts, const QFont& font, const LabelLooks& looks)
+{
+    if (!prepared_.empty() && (!(font == preparedFont_) || !sameLooks(looks, preparedLooks_)))
+        prepared_.clear();
+    preparedFont_ = font;
+    preparedLooks_ = looks;
+    std::vector<QString> wanted;
+    std::unordered_set<QString> seen;
+    for (const QString& text : texts) {
+        if (prepared_.find(text) == prepared_.end() && seen.insert(text).second)
+            wanted.push_back(text);
+    }
+    if (wanted.empty())
+        return;
+    // Each thread has a font of its own (a font caches its engine for the
+    // thread that used it last), made from the font's description; a font the
+    // description does not make again is painted on this thread alone.
+    const QString description = font.toString();
+    QFont described;
+    described.fromString(description);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = described == font ? std::min(cores, wanted.size() / kLabelsPerThread) : 1;
+    std::vector<std::pair<QImage, QImage>> painted(wanted.size());
+    if (threads <= 1) {
+        for (size_t i = 0; i < wanted.size(); ++i)
+            painted[i] = paintBoth(wanted[i], font, looks);
+    } else {
+        std::atomic<size_t> next{0};
+        auto work = [&]() {
+            QFont own;
+            own.fromString(description);
+            for (size_t i = next++; i < wanted.size(); i = next++)
+                painted[i] = paintBoth(wanted[i], own, looks);
+        };
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    for (size_t i = 0; i < wanted.size(); ++i)
+        prepared_.emplace(wanted[i], std::move(painted[i]));
+}
+
+void LabelPainter::DropPreparedLabels() { prepared_.clear(); }
+
+LabelLooks NameLooks()
+{
+    return {QColor(40, 128, 215, 170), QColor(40, 128, 215, 220), QColor(181, 181, 181, 102),
+            QColor(181, 181, 181, 90)};
 }
 
 QImage PaintIdentifier(int width, int height, int adapterIndex, int outputIndex, const QString& adapterOutputName,

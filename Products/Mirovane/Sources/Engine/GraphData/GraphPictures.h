@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,12 +20,45 @@ namespace GraphPictures {
 // resources are otherwise left out of the program.
 void RegisterResources();
 
-// The text as a filled path: as wide as its advance, as high as the font
-// (each at least one pixel), on transparent.
-QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush);
-// The same text in two looks; the text's outline is made once.
-std::pair<QImage, QImage> PaintLabels(const QString& text, const QFont& font, const QColor& pen1,
-                                      const QColor& brush1, const QColor& pen2, const QColor& brush2);
+// The two looks of a label: outline (pen) and fill (brush) colours of each.
+struct LabelLooks {
+    QColor pen1;
+    QColor brush1;
+    QColor pen2;
+    QColor brush2;
+};
+
+// Labels: the text as a filled path with a one-pixel outline, as wide as its
+// advance, as high as the font (each at least one pixel), on transparent.
+// Many labels needed at once (every name of a new mapping) can be painted
+// beforehand on worker threads and are then taken from here.
+class LabelPainter {
+public:
+    static QImage PaintLabel(const QString& text, const QFont& font, const QColor& pen, const QColor& brush);
+    // The same text in two looks; the text's fill is rasterised once. A label
+    // painted beforehand with the same font and looks is taken, not painted.
+    std::pair<QImage, QImage> PaintLabels(const QString& text, const QFont& font, const LabelLooks& looks);
+
+    // Paints the labels of the texts in both looks, on as many threads as the
+    // machine has cores (up to one for each few labels), for PaintLabels to take.
+    void PrepareLabels(const std::vector<QString>& texts, const QFont& font, const LabelLooks& looks);
+    // Forgets the labels painted beforehand that were not taken.
+    void DropPreparedLabels();
+    size_t GetPreparedCount() const { return prepared_.size(); }
+    // How many labels PaintLabels took from those painted beforehand.
+    size_t GetTakenCount() const { return taken_; }
+
+private:
+    static std::pair<QImage, QImage> paintBoth(const QString& text, const QFont& font, const LabelLooks& looks);
+
+    QFont preparedFont_;
+    LabelLooks preparedLooks_;
+    std::unordered_map<QString, std::pair<QImage, QImage>> prepared_;
+    size_t taken_ = 0;
+};
+
+// A surface's name: highlighted in blue, plain in grey.
+LabelLooks NameLooks();
 
 // A display's identifier: its adapter letter and output digit, its size and
 // name, and a circle, on transparent; sides clamped to 1..5000.

@@ -113,8 +113,8 @@ void GraphSEGCData::generateResolutionTexture(Zel::Vector2D<float> resolution)
         labelResolution_ = resolution;
         const QString text =
             QStringLiteral("%1 x %2 ").arg(double(resolution.x), 0, 'g').arg(double(resolution.y), 0, 'g');
-        label_ = GraphPictures::PaintLabel(text, root_->GetSmallFont(), QColor(40, 128, 215, 70),
-                                           QColor(40, 128, 215, 120));
+        label_ = root_->GetLabelPainter().PaintLabel(text, root_->GetSmallFont(), QColor(40, 128, 215, 70),
+                                                     QColor(40, 128, 215, 120));
         labelTexture_.reset();
         labelTexture_ = uploadPicture(label_, GPU::FORMAT_R8G8B8A8_UNORM);
         if (!labelTexture_) {

@@ -53,6 +53,7 @@ public:
     bool IsColorTransformEnabled() const;
     GraphVirtualScreenGridData* GetGridData() const { return gridData_.get(); }
     AweSome::MeshQuadGrid* GetPlainQuad() const { return plainQuad_.get(); }
+    QoxSpanElement* GetSpanElement() const { return span_; }
     GPU::Texture2D* GetLabelTexture() const { return labelTexture_.get(); }
     AweSome::MeshSprites* GetLabelSprite() const { return labelSprite_.get(); }
 

@@ -4,6 +4,7 @@
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/ThreadMessageQueue.h"
 #include "Log/ZelLog.h"
+#include "Model/Pravion/QoxPravionSource.h"
 #include "Model/QoxInputSourcePool.h"
 #include "Model/VisualSources/QoxSource.h"
 
@@ -28,7 +29,11 @@ void GraphSourceData::RegisterToMessageQueue(ThreadMessageQueue& queue)
 
 void GraphSourceData::UnregisterToMessageQueue(ThreadMessageQueue& queue) { queue.RemoveMessageDispatcher(*this); }
 
-void GraphSourceData::destroyAllSourceControllers() { controller_.reset(); }
+void GraphSourceData::destroyAllSourceControllers()
+{
+    surfaceControllers_.clear();
+    controller_.reset();
+}
 
 void GraphSourceData::ChangeVisualSource()
 {
@@ -37,7 +42,26 @@ void GraphSourceData::ChangeVisualSource()
     QoxSource* source = pool_ ? pool_->GetCurrentSource() : nullptr;
     if (!source)
         return;
-    SSourceControllerParams params{renderer_};
+    SSourceControllerParams params{renderer_, drawingRenderer_};
+    if (source->GetType() == ESOURCE_TYPE_MEDIA_SERVER) {
+        sourceKind_ = ESOURCE_TYPE_MEDIA_SERVER;
+        const auto* live = dynamic_cast<const QoxPravionSource*>(source);
+        if (!live)
+            return;
+        for (auto zone = live->GetVirtScreenSourceControllerBegin(); zone != live->GetVirtScreenSourceControllerEnd();
+             ++zone) {
+            if (!zone->second || !zone->second->IsSeen())
+                continue;
+            Qoxuid surfaceId;
+            QoxSourceController* controller = live->GetVirtScreenSourceController(zone, params, surfaceId);
+            if (!controller) {
+                ZEL_LOG_INFO("Source: Failed to create sourcecontroller from source!");
+                continue;
+            }
+            surfaceControllers_[surfaceId].adopt(controller);
+        }
+        return;
+    }
     QoxSourceController* controller = source->GetSourceController(params);
     if (!controller) {
         ZEL_LOG_INFO("Source: Failed to create sourcecontroller from source!");
@@ -49,6 +73,15 @@ void GraphSourceData::ChangeVisualSource()
 
 void GraphSourceData::ProcessFrame(double, double)
 {
+    if (!surfaceControllers_.empty()) {
+        const GraphData::SurfaceMap& surfaces = root_->GetSamplingById();
+        for (const auto& [id, controller] : surfaceControllers_) {
+            const auto surface = surfaces.find(id);
+            if (surface != surfaces.end() && controller)
+                surface->second->SetSamplingTexture(controller->GetTexture());
+        }
+        return;
+    }
     GPU::Texture2D* texture = controller_ ? controller_->GetTexture() : nullptr;
     for (const auto& [id, surface] : root_->GetSamplingById())
         surface->SetSamplingTexture(texture);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "Engine/GraphData/GraphDataObject.h"
 #include "Engine/ThreadMessage/ThreadMessage.h"
+#include "Model/IDService.h"
 
 class GraphData;
 class QoxInputSourcePool;
@@ -27,12 +29,18 @@ public:
     bool IsConnectToZelkor() const { return sourceKind_ == 4; }
     int32_t GetSourceKind() const { return sourceKind_; }
     QoxSourceController* GetController() const { return controller_.get(); }
+    // The live media-server source's controllers by surface id.
+    const std::map<Qoxuid, ModelHold<QoxSourceController>>& GetSurfaceControllers() const
+    {
+        return surfaceControllers_;
+    }
 
 private:
     void destroyAllSourceControllers();
 
     int32_t sourceKind_ = 0;
     ModelHold<QoxSourceController> controller_;
+    std::map<Qoxuid, ModelHold<QoxSourceController>> surfaceControllers_;
     QoxInputSourcePool* pool_ = nullptr;
     GraphData* root_;
 };

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "GPU/Service/X11/X11OutputWindow.h"
@@ -189,6 +190,126 @@ std::optional<std::vector<ProvidedDisplayMode>> XRandRDisplayProvider::ListModes
         }
     });
     return modes;
+}
+
+namespace {
+
+// Failed requests of a switch are answered with X errors, which would
+// otherwise end the program: they are counted while the switch runs.
+int failedRequests = 0;
+
+int CountError(Display*, XErrorEvent*)
+{
+    ++failedRequests;
+    return 0;
+}
+
+class ErrorCount {
+public:
+    explicit ErrorCount(Display* display) : display_(display)
+    {
+        XSync(display_, False);
+        failedRequests = 0;
+        previous_ = XSetErrorHandler(CountError);
+    }
+    ~ErrorCount()
+    {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    ErrorCount(const ErrorCount&) = delete;
+    ErrorCount& operator=(const ErrorCount&) = delete;
+
+    bool Failed()
+    {
+        XSync(display_, False);
+        return failedRequests != 0;
+    }
+
+private:
+    Display* display_;
+    XErrorHandler previous_ = nullptr;
+};
+
+// The output's mode of the size, of the rate when asked, else the fastest.
+const XRRModeInfo* BestMode(const XRRScreenResources& resources, const XRROutputInfo& output,
+                            const ProvidedDisplayMode& wanted)
+{
+    const XRRModeInfo* best = nullptr;
+    uint32_t bestRate = 0;
+    for (int i = 0; i < output.nmode; ++i) {
+        const XRRModeInfo* mode = ModeOf(resources, output.modes[i]);
+        if (mode == nullptr || static_cast<int32_t>(mode->width) != wanted.width ||
+            static_cast<int32_t>(mode->height) != wanted.height) {
+            continue;
+        }
+        const uint32_t rate = RefreshRateOf(mode->dotClock, mode->hTotal, mode->vTotal);
+        if (wanted.refreshRate != 0 && rate != static_cast<uint32_t>(wanted.refreshRate)) {
+            continue;
+        }
+        if (best == nullptr || rate > bestRate) {
+            best = mode;
+            bestRate = rate;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool XRandRDisplayProvider::SwitchMode(uint32_t identifier, const ProvidedDisplayMode& wanted)
+{
+    if (!connection_) {
+        return false;
+    }
+    Display* display = connection_->GetDisplay();
+    bool switched = false;
+    ForEachConnected(display, [&](XRRScreenResources& resources, const Connected& connected) {
+        if (switched || IdentifierOf(display, connected) != identifier) {
+            return;
+        }
+        const XRRModeInfo* mode = BestMode(resources, *connected.info, wanted);
+        if (mode == nullptr) {
+            return;
+        }
+        if (mode->id == connected.crtc->mode) {
+            switched = true;
+            return;
+        }
+        ErrorCount errors(display);
+        const Window root = DefaultRootWindow(display);
+        const int screen = DefaultScreen(display);
+        // The root window has the screen's size as it is now; the size the
+        // connection keeps is the one it started with.
+        Window parent = 0;
+        int rootX = 0;
+        int rootY = 0;
+        unsigned screenWidth = 0;
+        unsigned screenHeight = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        XGetGeometry(display, root, &parent, &rootX, &rootY, &screenWidth, &screenHeight, &border, &depth);
+        const unsigned right = static_cast<unsigned>(connected.crtc->x) + mode->width;
+        const unsigned bottom = static_cast<unsigned>(connected.crtc->y) + mode->height;
+        if (right > screenWidth || bottom > screenHeight) {
+            const unsigned width = std::max(right, screenWidth);
+            const unsigned height = std::max(bottom, screenHeight);
+            // The physical size keeps the screen's resolution.
+            const double millimetresPerPixelX =
+                static_cast<double>(DisplayWidthMM(display, screen)) / DisplayWidth(display, screen);
+            const double millimetresPerPixelY =
+                static_cast<double>(DisplayHeightMM(display, screen)) / DisplayHeight(display, screen);
+            XRRSetScreenSize(display, root, static_cast<int>(width), static_cast<int>(height),
+                             static_cast<int>(width * millimetresPerPixelX + 0.5),
+                             static_cast<int>(height * millimetresPerPixelY + 0.5));
+        }
+        const Status status =
+            XRRSetCrtcConfig(display, &resources, connected.info->crtc, CurrentTime, connected.crtc->x,
+                             connected.crtc->y, mode->id, connected.crtc->rotation, connected.crtc->outputs,
+                             connected.crtc->noutput);
+        switched = status == RRSetConfigSuccess && !errors.Failed();
+    });
+    return switched;
 }
 
 } // namespace GPU

@@ -26,6 +26,9 @@ public:
 
     std::optional<std::vector<ProvidedDisplay>> ListDisplays() override;
     std::optional<std::vector<ProvidedDisplayMode>> ListModes(uint32_t identifier) override;
+    // Sets the display's CRTC to the output's mode of this size (of this rate
+    // when not 0, else the fastest), the screen grown when the mode needs it.
+    bool SwitchMode(uint32_t identifier, const ProvidedDisplayMode& mode) override;
 
 private:
     std::shared_ptr<X11Connection> connection_;

@@ -11,7 +11,7 @@ QoxGeometry::QoxGeometry(const Zel::Vector2D<float>& aspect, Vertices& vertices,
 {
 }
 
-void QoxGeometry::saveContent(tinyxml2::XMLElement*) const {}
+void QoxGeometry::saveContent(PersistentWriter&) const {}
 
 bool QoxGeometry::restoreContent(const tinyxml2::XMLElement*)
 {

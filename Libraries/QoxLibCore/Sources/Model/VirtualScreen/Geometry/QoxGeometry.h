@@ -36,7 +36,7 @@ public:
     QoxGeometry(const QoxGeometry&) = delete;
     QoxGeometry& operator=(const QoxGeometry&) = delete;
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     virtual bool SnapToOuterEdge(Zel::Vector3D<float>& point, Zel::Vector2D<float> distance, float aspect,

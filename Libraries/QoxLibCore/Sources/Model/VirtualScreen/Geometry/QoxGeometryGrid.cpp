@@ -212,16 +212,16 @@ void QoxGeometryGrid::SendGhostControlPointUpdate()
     }
 }
 
-void QoxGeometryGrid::saveContent(tinyxml2::XMLElement* element) const
+void QoxGeometryGrid::saveContent(PersistentWriter& writer) const
 {
-    tinyxml2::XMLElement* box = element->GetDocument()->NewElement("OBB");
-    box->SetAttribute("c_x", boxCentre_.x);
-    box->SetAttribute("c_y", boxCentre_.y);
-    box->SetAttribute("w", boxHalf_.x * 2.0f);
-    box->SetAttribute("h", boxHalf_.y * 2.0f);
-    box->SetAttribute("angle", angle_);
-    element->InsertEndChild(box);
-    grid_->Save(element);
+    writer.OpenElement("OBB");
+    writer.Attribute("c_x", boxCentre_.x);
+    writer.Attribute("c_y", boxCentre_.y);
+    writer.Attribute("w", boxHalf_.x * 2.0f);
+    writer.Attribute("h", boxHalf_.y * 2.0f);
+    writer.Attribute("angle", angle_);
+    writer.CloseElement();
+    grid_->Save(writer);
 }
 
 bool QoxGeometryGrid::restoreContent(const tinyxml2::XMLElement* element)

@@ -16,7 +16,7 @@ public:
                     GRIDTEXCOORDPOLICY policy0, GRIDTEXCOORDPOLICY policy1, Qoxuid groupId, Qoxuid surfaceId,
                     VirtScreenGridNotifier* notifier);
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     bool SnapToOuterEdge(Zel::Vector3D<float>& point, Zel::Vector2D<float> distance, float aspect, float& outDistance,

@@ -182,15 +182,15 @@ bool QoxGeometryRotRectangle::IsCornerBoxInRadius(const Zel::Vector2D<float>& p,
     return false;
 }
 
-void QoxGeometryRotRectangle::saveContent(tinyxml2::XMLElement* element) const
+void QoxGeometryRotRectangle::saveContent(PersistentWriter& writer) const
 {
-    tinyxml2::XMLElement* size = element->GetDocument()->NewElement("SIZE");
-    size->SetAttribute("X", rectangle_.centre.x);
-    size->SetAttribute("Y", rectangle_.centre.y);
-    size->SetAttribute("WIDTH", rectangle_.half.x * 2.0f);
-    size->SetAttribute("HEIGHT", rectangle_.half.y * 2.0f);
-    size->SetAttribute("ROTATION", angle_);
-    element->InsertEndChild(size);
+    writer.OpenElement("SIZE");
+    writer.Attribute("X", rectangle_.centre.x);
+    writer.Attribute("Y", rectangle_.centre.y);
+    writer.Attribute("WIDTH", rectangle_.half.x * 2.0f);
+    writer.Attribute("HEIGHT", rectangle_.half.y * 2.0f);
+    writer.Attribute("ROTATION", angle_);
+    writer.CloseElement();
 }
 
 bool QoxGeometryRotRectangle::restoreContent(const tinyxml2::XMLElement* element)

@@ -136,20 +136,19 @@ void QoxGeometryTriangle::WriteVertices(const Zel::Vector2D<float> (&first)[3], 
     calcRotationHandlePos();
 }
 
-void QoxGeometryTriangle::saveContent(tinyxml2::XMLElement* element) const
+void QoxGeometryTriangle::saveContent(PersistentWriter& writer) const
 {
-    tinyxml2::XMLDocument* document = element->GetDocument();
-    tinyxml2::XMLElement* set = document->NewElement("CORNER_SET");
+    writer.OpenElement("CORNER_SET");
     for (const Zel::Vector3D<float>& corner : corners_) {
-        tinyxml2::XMLElement* item = document->NewElement("CORNER");
+        writer.OpenElement("CORNER");
         char text[64];
         for (const auto& [name, value] : {std::pair{"X", corner.x}, std::pair{"Y", corner.y}, std::pair{"Z", corner.z}}) {
             std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-            item->SetAttribute(name, text);
+            writer.Attribute(name, text);
         }
-        set->InsertEndChild(item);
+        writer.CloseElement();
     }
-    element->InsertEndChild(set);
+    writer.CloseElement();
 }
 
 bool QoxGeometryTriangle::restoreContent(const tinyxml2::XMLElement* element)

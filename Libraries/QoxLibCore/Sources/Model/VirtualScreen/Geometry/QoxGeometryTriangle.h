@@ -7,7 +7,7 @@ class QoxGeometryTriangle : public QoxGeometry {
 public:
     QoxGeometryTriangle(const Zel::Vector2D<float>& aspect, Vertices& vertices, ItemType itemType);
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     bool SnapToOuterEdge(Zel::Vector3D<float>& point, Zel::Vector2D<float> distance, float aspect, float& outDistance,

@@ -115,9 +115,8 @@ void GraphVirtualScreenData::generateVSNameTexture()
         return;
     }
     ++rebuilds_.names;
-    std::tie(nameHighlighted_, namePlain_) =
-        GraphPictures::PaintLabels(QString::fromStdString(name_), root_->GetLabelFont(), QColor(40, 128, 215, 170),
-                                   QColor(40, 128, 215, 220), QColor(181, 181, 181, 102), QColor(181, 181, 181, 90));
+    std::tie(nameHighlighted_, namePlain_) = root_->GetLabelPainter().PaintLabels(
+        QString::fromStdString(name_), root_->GetLabelFont(), GraphPictures::NameLooks());
     if (!canUpload())
         return;
     nameTextureHighlighted_.reset();

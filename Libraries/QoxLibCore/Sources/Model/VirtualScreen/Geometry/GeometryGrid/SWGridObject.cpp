@@ -809,11 +809,11 @@ bool SWGridObject::SnapToOuterEdge(const Zel::Vector3D<float>& p3, const Zel::Ve
     return true;
 }
 
-void SWGridObject::saveContent(tinyxml2::XMLElement* element) const
+void SWGridObject::saveContent(PersistentWriter& writer) const
 {
-    element->SetAttribute("tepol0", static_cast<int>(texCoordPolicy0));
-    element->SetAttribute("tepol1", static_cast<int>(texCoordPolicy1));
-    coreData.Save(element);
+    writer.Attribute("tepol0", static_cast<int>(texCoordPolicy0));
+    writer.Attribute("tepol1", static_cast<int>(texCoordPolicy1));
+    coreData.Save(writer);
 }
 
 bool SWGridObject::restoreContent(const tinyxml2::XMLElement* element)

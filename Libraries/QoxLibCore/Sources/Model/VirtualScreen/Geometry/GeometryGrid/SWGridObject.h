@@ -28,7 +28,7 @@ public:
     SWGridObject(const SWGridObject&) = delete;
     SWGridObject& operator=(const SWGridObject&) = delete;
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     void ResetControlPoints();

@@ -210,46 +210,45 @@ void SWGridObjectCoreData::Rotate(const Zel::Vector2D<float>& centre, float angl
     }
 }
 
-void SWGridObjectCoreData::saveContent(tinyxml2::XMLElement* element) const
+void SWGridObjectCoreData::saveContent(PersistentWriter& writer) const
 {
-    tinyxml2::XMLDocument* document = element->GetDocument();
-    element->SetAttribute("dimx", dimension.x);
-    element->SetAttribute("dimy", dimension.y);
-    element->SetAttribute("defcvtype", 0);
-    element->SetAttribute("ivs", ivs);
-    element->SetAttribute("iac", iac);
+    writer.Attribute("dimx", dimension.x);
+    writer.Attribute("dimy", dimension.y);
+    writer.Attribute("defcvtype", 0);
+    writer.Attribute("ivs", ivs);
+    writer.Attribute("iac", iac);
 
-    tinyxml2::XMLElement* points = document->NewElement("CTRPOINTS");
+    writer.OpenElement("CTRPOINTS");
     for (const SWControlPoints& row : rows) {
-        tinyxml2::XMLElement* rowElement = document->NewElement("CTRPOINTSV");
-        rowElement->SetAttribute("ch_count", static_cast<int>(row.points.size()));
+        writer.OpenElement("CTRPOINTSV");
+        writer.Attribute("ch_count", static_cast<int>(row.points.size()));
         for (const SWControlPoint& point : row.points) {
-            tinyxml2::XMLElement* pointElement = document->NewElement("CTRPT");
-            pointElement->SetAttribute("uvx", point.uv.x);
-            pointElement->SetAttribute("uvy", point.uv.y);
-            pointElement->SetAttribute("px", point.position.x);
-            pointElement->SetAttribute("py", point.position.y);
-            pointElement->SetAttribute("type", static_cast<int>(point.type));
-            rowElement->InsertEndChild(pointElement);
+            writer.OpenElement("CTRPT");
+            writer.Attribute("uvx", point.uv.x);
+            writer.Attribute("uvy", point.uv.y);
+            writer.Attribute("px", point.position.x);
+            writer.Attribute("py", point.position.y);
+            writer.Attribute("type", static_cast<int>(point.type));
+            writer.CloseElement();
         }
-        points->InsertEndChild(rowElement);
+        writer.CloseElement();
     }
-    element->InsertEndChild(points);
+    writer.CloseElement();
 
-    auto saveLines = [document, element](const char* name, const std::vector<SWControlSegments>& lines) {
-        tinyxml2::XMLElement* family = document->NewElement(name);
+    auto saveLines = [&writer](const char* name, const std::vector<SWControlSegments>& lines) {
+        writer.OpenElement(name);
         for (const SWControlSegments& line : lines) {
-            tinyxml2::XMLElement* lineElement = document->NewElement("SEG");
-            lineElement->SetAttribute("addi", line.addi);
-            lineElement->SetAttribute("count", static_cast<int>(line.segments.size()));
+            writer.OpenElement("SEG");
+            writer.Attribute("addi", line.addi);
+            writer.Attribute("count", static_cast<int>(line.segments.size()));
             for (const SWControlSegment& segment : line.segments) {
-                tinyxml2::XMLElement* segmentElement = document->NewElement("SEG");
-                segmentElement->SetAttribute("type", static_cast<int>(segment.type));
-                lineElement->InsertEndChild(segmentElement);
+                writer.OpenElement("SEG");
+                writer.Attribute("type", static_cast<int>(segment.type));
+                writer.CloseElement();
             }
-            family->InsertEndChild(lineElement);
+            writer.CloseElement();
         }
-        element->InsertEndChild(family);
+        writer.CloseElement();
     };
     saveLines("SEGH", horizontalSegments);
     saveLines("SEGV", verticalSegments);

@@ -20,7 +20,7 @@ public:
     SWGridObjectCoreData(const SWGridObjectCoreData&) = delete;
     SWGridObjectCoreData& operator=(const SWGridObjectCoreData&) = delete;
 
-    void saveContent(tinyxml2::XMLElement* element) const override;
+    void saveContent(PersistentWriter& writer) const override;
     bool restoreContent(const tinyxml2::XMLElement* element) override;
 
     SWControlPoint GetControlPoint(int row, int column) const;

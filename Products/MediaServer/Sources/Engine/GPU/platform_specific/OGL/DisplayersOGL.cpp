@@ -131,7 +131,7 @@ bool VirtualFullscreenDisplayerOGL::Init(Renderer* renderer)
         return false;
     }
     DestroySyphonServer(std::move(server_));
-    server_ = CreateSyphonServer(renderer, kServerName, false);
+    server_ = CreateSyphonServer(renderer, kServerName, false, kPublisherName);
     sender_ = std::make_unique<NDIVideoSender>(renderer, kSenderName);
     return true;
 }
@@ -184,7 +184,9 @@ int32_t VirtualFullscreenDisplayerOGL::Publish(Texture2D* texture, int32_t /*unu
 std::string VirtualMirovaneEditDisplayerOGL::ServerName(int32_t processId, int32_t zoneId)
 {
     char name[32];
-    std::snprintf(name, sizeof(name), "_%d_%d", processId, zoneId);
+    // Zone ids are the editor's surface ids, unsigned: written as such, the
+    // editor finds every zone by its digits.
+    std::snprintf(name, sizeof(name), "_%d_%u", processId, static_cast<uint32_t>(zoneId));
     return name;
 }
 
@@ -243,7 +245,7 @@ void VirtualMirovaneEditDisplayerOGL::UpdateOutputs(const RenderZoneList& zones)
             continue;
         }
         Output output;
-        output.server = CreateSyphonServer(renderer, ServerName(processId_, zone.id).c_str(), false);
+        output.server = CreateSyphonServer(renderer, ServerName(processId_, zone.id).c_str(), false, kPublisherName);
         output.surface = MakeOutputSurface(renderer);
         output.sender = std::make_unique<NDIVideoSender>(renderer, zone.name.substr(0, 64));
         output.used = 1;

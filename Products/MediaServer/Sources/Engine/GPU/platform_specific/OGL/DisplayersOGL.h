@@ -12,6 +12,10 @@ namespace GPU_OLD {
 class GPUSurface;
 }
 
+// The program's name on its frame-sharing servers: the product's name, which
+// the video-mapping editor looks for.
+inline constexpr const char* kPublisherName = "Pravion";
+
 // Draws into the engine's full-screen window, on the main renderer.
 class FullscreenDisplayerOGL final : public FullscreenDisplayer, public DisplayerImplOGL {
 public:

@@ -1,0 +1,30 @@
+#include "UI/AboutDialog.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include "UI/DepotryResources.h"
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    ui_.setupUi(this);
+    setWindowTitle(tr("About ") + ProductName() + QLatin1Char(' ') + ProductVersion());
+    ui_.infoLabel->setText(ProductName());
+    ui_.labelVersion->setText(tr("Version ") + ProductVersion());
+    DepotryResources::Register();
+    QFile team(QStringLiteral(":/text/Docs/team.txt"));
+    if (team.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream stream(&team);
+        stream.setCodec("UTF-8");
+        ui_.label->setText(CleanCreditsLine(stream.readLine(512)));
+        ui_.labelTeam->setText(CleanCreditsLine(stream.readLine(512)));
+    }
+}
+
+QString AboutDialog::CleanCreditsLine(QString line)
+{
+    line.remove(QStringLiteral("u8\""));
+    line.remove(QLatin1Char('"'));
+    return line;
+}

@@ -1,0 +1,139 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/Graph/Graph.h"
+#include "Engine/Graph/GraphOutputElement.h"
+#include "Engine/Graph/GraphOutputGroupElement.h"
+#include "Engine/Graph/GraphSourceElement.h"
+#include "Engine/GraphData/GraphOutputGroupData.h"
+#include "ScriptedOutputsFixture.h"
+#include "ZelTest/CapturedLog.h"
+#include "ZelTest/TextSearch.h"
+
+namespace {
+
+// The render graph over the engine's copy of three outputs, each the only
+// one of its group; the first two are in use.
+class GraphTest : public ScriptedOutputsFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptedOutputsFixture::SetUp();
+        Start();
+        for (size_t i : {0u, 1u})
+            Display(i)->enabled_ = true;
+    }
+    void TearDown() override
+    {
+        if (graph_) {
+            graph_->Destroy();
+            graph_.reset();
+        }
+        ScriptedOutputsFixture::TearDown();
+    }
+
+    GPU::DisplaySettingsOutput* Display(size_t index) const
+    {
+        auto it = data_->GetOutputs().begin();
+        std::advance(it, index);
+        return it->second->GetDisplayOutput().get();
+    }
+    Qoxuid OutputId(size_t index) const
+    {
+        auto it = data_->GetOutputs().begin();
+        std::advance(it, index);
+        return it->first;
+    }
+    void Build()
+    {
+        graph_ = MakeGraphObject<Graph>(GraphCoreInitParams{});
+        ASSERT_EQ(graph_->Init(*data_), 0);
+    }
+    std::vector<GraphCoreElement*> Elements() const
+    {
+        std::vector<GraphCoreElement*> list;
+        for (const auto& element : graph_->GetElements())
+            list.push_back(element.get());
+        return list;
+    }
+
+    boost::intrusive_ptr<Graph> graph_;
+};
+
+TEST_F(GraphTest, TheSourceFeedsEveryGroupWithOutputsAndEachGroupItsUsedOutputs)
+{
+    ZelTest::CapturedLog log;
+    Build();
+    ASSERT_EQ(graph_->GetGroupElements().size(), 3u);
+    ASSERT_EQ(graph_->GetOutputElements().size(), 2u);
+    const auto elements = Elements();
+    ASSERT_EQ(elements.size(), 6u);
+    EXPECT_EQ(elements[0], graph_->GetSourceElement());
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(elements[i]->GetName(), "GraphOutputGroupElement");
+    for (size_t i = 4; i < 6; ++i)
+        EXPECT_EQ(elements[i]->GetName(), "GraphOutputElement");
+
+    GraphTexturePin& source = *graph_->GetSourceElement()->GetOutputPin();
+    EXPECT_EQ(source.GetConnections().size(), 3u);
+    for (const auto& [id, output] : graph_->GetOutputElements()) {
+        GraphCorePin* upstream = output->GetInputPin()->GetConnection();
+        ASSERT_NE(upstream, nullptr);
+        auto* group = static_cast<GraphOutputGroupElement*>(upstream->GetElement());
+        EXPECT_EQ(group->GetGroupData(), output->GetOutputData()->GetParent());
+        EXPECT_EQ(group->GetInputPin()->GetConnection(), &source);
+    }
+    std::string text = log.Text();
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "Graph Element: GraphOutputGroupElement"), 3);
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "===> Pin: IN: GraphOutputGroupElement"), 2);
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "===> Pin: IN: GraphSourceElement"), 3);
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "Syncing problem"), 0);
+}
+
+TEST_F(GraphTest, ReconstructingUnchangedDataKeepsTheSameElementsInTheSameOrder)
+{
+    Build();
+    const auto before = Elements();
+    ASSERT_EQ(graph_->ReconstructGraph(*data_), 0);
+    ASSERT_EQ(graph_->ReconstructGraph(*data_), 0);
+    EXPECT_EQ(Elements(), before);
+    EXPECT_EQ(graph_->GetSourceElement()->GetOutputPin()->GetConnections().size(), 3u);
+}
+
+TEST_F(GraphTest, AnOutputNoLongerUsedLosesItsElementAndANewlyUsedOneIsAppended)
+{
+    Build();
+    const auto before = Elements();
+    Display(0)->enabled_ = false;
+    Display(2)->enabled_ = true;
+    ASSERT_EQ(graph_->ReconstructGraph(*data_), 0);
+
+    EXPECT_EQ(graph_->GetOutputElements().count(OutputId(0)), 0u);
+    const auto after = Elements();
+    ASSERT_EQ(after.size(), 6u);
+    // The first output's element went; the others kept their places.
+    EXPECT_EQ(std::vector<GraphCoreElement*>(after.begin(), after.begin() + 4),
+              std::vector<GraphCoreElement*>(before.begin(), before.begin() + 4));
+    EXPECT_EQ(after[4], before[5]);
+    EXPECT_EQ(after[5], graph_->GetOutputElements().at(OutputId(2)).get());
+}
+
+TEST_F(GraphTest, AGroupThatWentTakesItsElementAndItsOutputsElementsAlong)
+{
+    Build();
+    const Qoxuid output = OutputId(0);
+    const Qoxuid group = data_->GetOutputs().at(output)->GetParent()->GetId();
+    manager_->DestroyGroup(group);
+    data_->SyncDataGraph();
+    ASSERT_TRUE(data_->IsGraphChanged());
+    ASSERT_EQ(graph_->ReconstructGraph(*data_), 0);
+
+    EXPECT_EQ(graph_->GetGroupElements().count(group), 0u);
+    EXPECT_EQ(graph_->GetOutputElements().count(output), 0u);
+    EXPECT_EQ(Elements().size(), 4u);
+    EXPECT_EQ(graph_->GetSourceElement()->GetOutputPin()->GetConnections().size(), 2u);
+}
+
+} // namespace
