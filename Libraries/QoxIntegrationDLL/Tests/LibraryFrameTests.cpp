@@ -140,13 +140,12 @@ protected:
         ASSERT_FALSE(output.GetSpanElements().empty());
         QoxSpanElement& span = *output.GetSpanElements()[0];
         span.SetColorTransformEnabled(true);
-        // The drawing layer's neutral grade, with black lifted by a quarter.
+        // A linear output (gamma 1) with black lifted by a quarter.
         span.GetColorCorrection() = {};
         span.GetColorCorrection().gammaRed = 1.0;
         span.GetColorCorrection().gammaGreen = 1.0;
         span.GetColorCorrection().gammaBlue = 1.0;
-        span.GetColorCorrection().contrast = 1.0;
-        span.GetColorCorrection().brightness = 1.25;
+        span.GetColorCorrection().brightness = 0.75;
         model_->GetCanvas()->RegenerateCanvasZones(nullptr, false);
 
         tinyxml2::XMLDocument document;

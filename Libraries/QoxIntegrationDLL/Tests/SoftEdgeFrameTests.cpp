@@ -64,7 +64,7 @@ TEST(SoftEdgeFrame, TheOverlapDimsTowardsTheSeamOnBothDisplays)
     const std::filesystem::path path = dir.path() / "Mapping.xml";
     {
         // The editor's model: both displays in one group, blended over the seam,
-        // one surface over the whole group; the drawing layer's neutral grade.
+        // one surface over the whole group.
         QoxOutputManager model;
         ASSERT_TRUE(model.Init(&gpu));
         QoxOutputGroup* wall = QoxIntegrationTest::MakeBlendedWall(model, kEdge);

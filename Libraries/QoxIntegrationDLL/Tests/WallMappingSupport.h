@@ -13,8 +13,8 @@ namespace QoxIntegrationTest {
 
 // The editor's model of a wall over the two displays the model found: the
 // left display's group takes the right one in, enabled, with a soft edge of
-// that width on each side of the seam and the drawing layer's neutral grade
-// on every span. Null unless there were exactly two groups.
+// that width on each side of the seam. Null unless there were exactly two
+// groups.
 inline QoxOutputGroup* MakeBlendedWall(QoxOutputManager& model, unsigned edgeWidth)
 {
     model.RegenerateGPULayout(false);
@@ -46,17 +46,6 @@ inline QoxOutputGroup* MakeBlendedWall(QoxOutputManager& model, unsigned edgeWid
     group.SetSEMatrix(matrix, false);
     group.SetSEWidth(arrangement.cells[0], QoxSpanElement::EdgeRight, edgeWidth);
     group.SetSEWidth(arrangement.cells[1], QoxSpanElement::EdgeLeft, edgeWidth);
-    for (auto it = group.GetOutputIteratorBegin(); it != group.GetOutputIteratorEnd(); ++it) {
-        for (QoxSpanElement* span : it->second->GetSpanElements()) {
-            span->SetColorTransformEnabled(true);
-            QoxSpanColorCorrection& colour = span->GetColorCorrection();
-            colour.gammaRed = 1.0;
-            colour.gammaGreen = 1.0;
-            colour.gammaBlue = 1.0;
-            colour.contrast = 1.0;
-            colour.brightness = 1.0;
-        }
-    }
     return &group;
 }
 
