@@ -24,6 +24,7 @@
 #include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
@@ -1318,8 +1319,10 @@ TEST_F(XevStartupTest, AChangeOfTheVideoMappingCanvasRestartsTheEngineInThatMode
                      "VIDEOMAPPINGGPUADAPTERPREFERENCE=\"0\"");
     std::vector<GPU_OLD::Int2> sizes;
     std::vector<int> starts;
+    wxSize screen;
     ASSERT_TRUE(Run({}, [&] {
         ASSERT_TRUE(PumpToolkitUntil(running, 30s));
+        screen = wxGetDisplaySize();
         sizes.push_back(renderSize());
         starts.push_back(EngineStarts(log));
 
@@ -1340,8 +1343,8 @@ TEST_F(XevStartupTest, AChangeOfTheVideoMappingCanvasRestartsTheEngineInThatMode
     ASSERT_EQ(sizes.size(), 2u);
     // Without the editor's document the library's temporary mapping gives
     // its canvas, the size of the X server's one display, before the start.
-    EXPECT_EQ(sizes[0].x, 1920);
-    EXPECT_EQ(sizes[0].y, 1080);
+    EXPECT_EQ(sizes[0].x, screen.GetWidth());
+    EXPECT_EQ(sizes[0].y, screen.GetHeight());
     EXPECT_EQ(sizes[1].x, 640);
     EXPECT_EQ(sizes[1].y, 360);
     EXPECT_TRUE(InOrder(Log(), {"] Restarting because resolution changed\n",
