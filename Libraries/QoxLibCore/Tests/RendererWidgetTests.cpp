@@ -14,7 +14,7 @@
 #include "GPU/Service/GPULayout.h"
 #include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputManager.h"
-#include "Widgets/QtRendererWidget.h"
+#include "AweSome/QtRendererWidget.h"
 
 // After our headers: X11 defines None.
 #include "ZelTest/GPU2Mesa.h"

@@ -24,6 +24,7 @@
 #include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
@@ -1373,8 +1374,10 @@ TEST_F(XevStartupTest, AChangeOfTheVideoMappingCanvasRestartsTheEngineInThatMode
                      "VIDEOMAPPINGGPUADAPTERPREFERENCE=\"0\"");
     std::vector<GPU_OLD::Int2> sizes;
     std::vector<int> starts;
+    wxSize screen;
     ASSERT_TRUE(Run({}, [&] {
         ASSERT_TRUE(PumpToolkitUntil(running, 30s));
+        screen = wxGetDisplaySize();
         sizes.push_back(renderSize());
         starts.push_back(EngineStarts(log));
 
@@ -1393,8 +1396,10 @@ TEST_F(XevStartupTest, AChangeOfTheVideoMappingCanvasRestartsTheEngineInThatMode
     }));
     EXPECT_EQ(starts, (std::vector<int>{1, 1, 3}));
     ASSERT_EQ(sizes.size(), 2u);
-    EXPECT_EQ(sizes[0].x, 320);
-    EXPECT_EQ(sizes[0].y, 240);
+    // Without the editor's document the library's temporary mapping gives
+    // its canvas, the size of the X server's one display, before the start.
+    EXPECT_EQ(sizes[0].x, screen.GetWidth());
+    EXPECT_EQ(sizes[0].y, screen.GetHeight());
     EXPECT_EQ(sizes[1].x, 640);
     EXPECT_EQ(sizes[1].y, 360);
     EXPECT_TRUE(InOrder(Log(), {"] Restarting because resolution changed\n",

@@ -1,7 +1,12 @@
 #include "Engine/EngineAdapter.h"
 
+#include "AweSome/AweSomeRenderer.h"
+#include "Engine/Graph/Graph.h"
+#include "Engine/GraphData/GraphData.h"
 #include "GPU/Renderer/OGL_EGL/OGLEGLRenderer.h"
+#include "Implementation/QoxMappingObject.h"
 #include "Log/ZelLog.h"
+#include "Model/QoxOutputManager.h"
 
 namespace {
 
@@ -20,6 +25,8 @@ EngineAdapter::EngineAdapter(GPU::GPUService& gpu)
 
 EngineAdapter::~EngineAdapter()
 {
+    // The host destroys the graph first; one left over goes before the renderer.
+    DestroyQoxGraph();
     Destroy();
     renderer_.reset();
     windows_.reset();
@@ -39,10 +46,13 @@ int32_t EngineAdapter::InitEngine(const QOXINTEGRATION_INTEGRATION_OPTIONS& opti
     if (mapping != mapping_) {
         mapping->AddRef();
         ReleaseMapping();
-        mapping_ = mapping;
+        // The service hands over only mappings of its own making.
+        mapping_ = static_cast<QoxMappingObject*>(mapping);
     }
-    // The mapping's displays come with the mapping model: until it gives a
-    // layout there is nothing to open windows on.
+    QoxOutputManager* manager = mapping_->GetOutputManager();
+    displaySettings_ = manager != nullptr && manager->GetDisplaySettings() ? manager->GetDisplaySettings()->clone()
+                                                                            : GPU::DisplaySettingsPtr();
+    layout_ = manager != nullptr ? manager->GetGPULayout() : GPU::GPULayoutPtr();
     if (!layout_ || !displaySettings_ ||
         windows_->CreateFullScreenWindows(*layout_, *displaySettings_, windowProperties_, nullptr) < 0) {
         ZEL_LOG_INFO("Engine:: FAILED to create fullscreen windows! Something wrong with your configuration?!");
@@ -87,24 +97,64 @@ void EngineAdapter::FillRendererInfo(QOXINTEGRATION_RENDERER_INFO& info) const
     }
 }
 
-int32_t EngineAdapter::InitQoxGraph(std::wstring_view /*resourcePath*/)
+int32_t EngineAdapter::InitQoxGraph(std::wstring_view resourcePath)
 {
     DestroyQoxGraph();
-    // The drawing layer joins the library with its pools; without it no
-    // graph can be built.
-    ZEL_LOG_INFO("Fatal error!");
-    return -1;
+    facade_ = std::make_unique<AweSome::AweSomeRenderer>();
+    if (!renderer_ || facade_->Init(renderer_, std::wstring(resourcePath)) < 0) {
+        ZEL_LOG_INFO("Fatal error!");
+        return -1;
+    }
+    facade_->EnableDebugTools(options_.enableDebugTools != 0);
+    QoxOutputManager* manager = mapping_ != nullptr ? mapping_->GetOutputManager() : nullptr;
+    if (manager == nullptr) {
+        ZEL_LOG_INFO("EngineAdapter: FATAL ERROR: Failed to initialize graph data!");
+        return -1;
+    }
+    graphData_ = new GraphData({renderer_, facade_.get()}, *manager, displaySettings_, layout_);
+    graphData_->SetMultiSampled(multisampled_);
+    if (graphData_->Init(options_.enableDebugTools != 0) < 0) {
+        ZEL_LOG_INFO("EngineAdapter: FATAL ERROR: Failed to initialize graph data!");
+        return -1;
+    }
+    graph_ = new Graph({renderer_, facade_.get()});
+    if (graph_->Init(*graphData_) < 0) {
+        ZEL_LOG_INFO("EngineAdapter: FATAL ERROR: Failed to initialize graph!");
+        return -1;
+    }
+    return 0;
 }
 
 bool EngineAdapter::IsComplete() const
 {
-    // The drawing layer, the graph data and the graph complete it once they
-    // join; until then no frame runs.
-    return false;
+    return renderer_ && facade_ && mapping_ != nullptr && graphData_ != nullptr && graph_ != nullptr;
+}
+
+void EngineAdapter::ResetRenderZoneTextures()
+{
+    if (graphData_ != nullptr) {
+        graphData_->ResetRenderZoneTextures();
+    }
+}
+
+void EngineAdapter::SetRenderZoneTexture(uint32_t zoneId, QOXINTEGRATION_RENDERZONE_TEXTURE* texture)
+{
+    if (graphData_ != nullptr) {
+        graphData_->SetRenderZoneTexture(Qoxuid(zoneId), texture);
+    }
+}
+
+void EngineAdapter::SetBlackout(bool on)
+{
+    if (graphData_ != nullptr) {
+        graphData_->SetBlackout(on);
+    }
 }
 
 int32_t EngineAdapter::BeginFrame()
 {
+    // Keys pressed in the windows (Escape asks to leave full screen).
+    windows_->PumpEvents();
     if (++frameCounter_ == kRepositionFrame && layout_ && displaySettings_) {
         windows_->RepositionFullscreenWindows(*layout_, *displaySettings_);
     }
@@ -112,6 +162,7 @@ int32_t EngineAdapter::BeginFrame()
         return -7;
     }
     renderer_->BeginFrame();
+    facade_->BeginAweSomeFrame();
     return 0;
 }
 
@@ -121,6 +172,8 @@ int32_t EngineAdapter::EndFrameAndPresent()
         return -7;
     }
     renderer_->UnBindAll();
+    graph_->ProcessFrame(0.0);
+    facade_->EndAweSomeFrame();
     renderer_->EndFrame();
     if (renderer_->Present() < 0) {
         return -8;
@@ -131,13 +184,29 @@ int32_t EngineAdapter::EndFrameAndPresent()
 
 bool EngineAdapter::DoesUserWantsToExitFullscreen()
 {
-    return windows_ && windows_->TakeLeaveFullScreenRequest();
+    if (!windows_) {
+        return false;
+    }
+    windows_->PumpEvents();
+    return windows_->TakeLeaveFullScreenRequest();
 }
 
 void EngineAdapter::DestroyQoxGraph()
 {
     if (renderer_) {
         renderer_->UnBindAll();
+    }
+    if (graph_ != nullptr) {
+        graph_->Destroy();
+        std::exchange(graph_, nullptr)->Release();
+    }
+    if (graphData_ != nullptr) {
+        graphData_->Destroy();
+        std::exchange(graphData_, nullptr)->Release();
+    }
+    if (facade_) {
+        facade_->Destroy();
+        facade_.reset();
     }
 }
 

@@ -11,6 +11,13 @@
 #include "GPU/Service/GPULayout.h"
 #include "QoxIntegrationDLL/QoxIntegrationAPI.h"
 
+namespace AweSome {
+class AweSomeRenderer;
+}
+class Graph;
+class GraphData;
+class QoxMappingObject;
+
 // The work behind the integration service: the full-screen windows of the
 // mapping's displays, one renderer sharing objects with the host's context
 // and one frame per BeginFrame and EndFrameAndPresent pair. It has no thread:
@@ -32,14 +39,15 @@ public:
     int32_t BeginFrame();
     // 0, -7 while the engine is not complete, -8 when the present failed.
     int32_t EndFrameAndPresent();
-    void ResetRenderZoneTextures() {}
-    void SetRenderZoneTexture(uint32_t /*zoneId*/, QOXINTEGRATION_RENDERZONE_TEXTURE* /*texture*/) {}
+    void ResetRenderZoneTextures();
+    void SetRenderZoneTexture(uint32_t zoneId, QOXINTEGRATION_RENDERZONE_TEXTURE* texture);
     // Asking clears the request.
     bool DoesUserWantsToExitFullscreen();
     void DestroyQoxGraph();
     void StopEngine();
     void UninitEngine();
-    void SetBlackout(bool /*on*/) {}
+    // Not remembered: a graph built later starts with it off.
+    void SetBlackout(bool on);
     void Destroy();
 
 private:
@@ -50,12 +58,15 @@ private:
     GPU::GPUService* gpu_;
     GPU::DisplaySettingsPtr displaySettings_;
     GPU::GPULayoutPtr layout_;
-    IQoxMappingObject* mapping_ = nullptr;
+    QoxMappingObject* mapping_ = nullptr;
     std::unique_ptr<GPU::FullscreenWindowManager> windows_;
     GPU::ZEL_GPU_DESC_RENDERER rendererDesc_;
     GPU::ZEL_OUTPUTWINDOW_PROPS windowProperties_;
     QOXINTEGRATION_INTEGRATION_OPTIONS options_{};
+    std::unique_ptr<AweSome::AweSomeRenderer> facade_;
     GPU::RendererPtr renderer_;
+    GraphData* graphData_ = nullptr;
+    Graph* graph_ = nullptr;
     bool multisampled_ = false;
     int32_t frameCounter_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "Engine/EngineAdapter.h"
 #include "GPU/GPUService.h"
 #include "Implementation/QoxHostSingletons.h"
+#include "Implementation/QoxMappingObject.h"
 #include "Log/ZelLog.h"
 
 namespace {
@@ -73,9 +74,16 @@ int32_t QoxIntegrationServiceImpl::CreateQoxMapping(const QOXINTEGRATION_MAPPING
     if (mapping == nullptr || ::memchr(desc.mappingPath, '\0', sizeof(desc.mappingPath)) == nullptr) {
         return kQoxIntegrationMissingArgument;
     }
-    ZEL_LOG_INFO("QoxIntegrationService: empty mapping for %s (host window at %d, %d)", desc.mappingPath,
-                 hostWindowX, hostWindowY);
-    *mapping = new QoxMappingObjectImpl(*this);
+    if (!gpu_) {
+        return kNoAdapter;
+    }
+    auto* created = new QoxMappingObject(*this, *gpu_);
+    const int32_t result = created->Create(desc, hostWindowX, hostWindowY);
+    if (result < 0) {
+        created->Release();
+        return result;
+    }
+    *mapping = created;
     return 0;
 }
 
@@ -196,42 +204,4 @@ void QoxIntegrationServiceImpl::Blackout(bool on)
         const std::lock_guard<std::mutex> lock(mutex_);
         adapter_->SetBlackout(on);
     }
-}
-
-QoxMappingObjectImpl::QoxMappingObjectImpl(IQoxIntegrationService& service) noexcept
-    : service_(service)
-{
-    service_.AddRef();
-}
-
-QoxMappingObjectImpl::~QoxMappingObjectImpl()
-{
-    service_.Release();
-}
-
-int64_t QoxMappingObjectImpl::AddRef()
-{
-    return ++references_;
-}
-
-int64_t QoxMappingObjectImpl::Release()
-{
-    const int64_t left = --references_;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
-}
-
-int32_t QoxMappingObjectImpl::GetRenderZones(std::vector<QOX_IPC_DATA::RenderZoneInfo>& zones)
-{
-    // The host sizes the array to the zone count, which is 0.
-    return zones.empty() ? 0 : -10;
-}
-
-int32_t QoxMappingObjectImpl::GetCanvasInfo(QOX_IPC_DATA::CanvasInfo& canvas)
-{
-    // No canvas without surfaces.
-    (void)canvas;
-    return -1;
 }

@@ -66,24 +66,3 @@ private:
     // Atomic: every mapping holds a reference and may be released on any thread.
     std::atomic<int64_t> references_{1};
 };
-
-// A mapping without surfaces: no render zones and no full-screen window.
-// It keeps its service alive while it exists.
-class QoxMappingObjectImpl final : public IQoxMappingObject {
-public:
-    explicit QoxMappingObjectImpl(IQoxIntegrationService& service) noexcept;
-
-    int64_t AddRef() override;
-    int64_t Release() override;
-    void RegenerateGPULayout() override {}
-    bool AreThereAnyFullscreenWindowsEnabled() override { return false; }
-    int32_t GetRenderZoneCount() override { return 0; }
-    int32_t GetRenderZones(std::vector<QOX_IPC_DATA::RenderZoneInfo>& zones) override;
-    int32_t GetCanvasInfo(QOX_IPC_DATA::CanvasInfo& canvas) override;
-
-private:
-    ~QoxMappingObjectImpl() override;
-
-    IQoxIntegrationService& service_;
-    std::atomic<int64_t> references_{1};
-};

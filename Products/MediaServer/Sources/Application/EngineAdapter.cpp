@@ -861,6 +861,9 @@ bool EngineAdapter::LaunchIntegrationEngine()
     auto* renderer = dynamic_cast<GPU_OLD::RendererOGL*>(renderer_.get());
     const GPU_OLD::GLContext* context = renderer != nullptr ? renderer->GetMainContext() : nullptr;
     const auto handle = reinterpret_cast<uintptr_t>(context != nullptr ? context->GetNativeContext() : nullptr);
+    // The library makes its contexts on the display of the context current
+    // on this thread, sharing objects with it: the main context must be it.
+    const GPU_OLD::ScopedCurrentContext current(const_cast<GPU_OLD::GLContext*>(context));
     return integration_->LaunchEngine(static_cast<uint64_t>(handle)) >= 0;
 }
 

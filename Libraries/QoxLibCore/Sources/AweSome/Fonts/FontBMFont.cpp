@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <QFile>
-#include <QString>
-
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Fonts/FontBMFontLoader.h"
 #include "AweSome/Meshes/MeshSprites.h"
@@ -49,24 +46,18 @@ void FontBMFont::ReleasePages()
     pages_.clear();
 }
 
-int32_t FontBMFont::InitQt(const QString& name, const Path* path, const GPU::RendererPtr& renderer,
-                           AweSomeRenderer* facade)
+int32_t FontBMFont::InitHardcoded(const char* description, GPU::Texture2D* page, const GPU::RendererPtr& renderer,
+                                  AweSomeRenderer* facade)
 {
     facade_ = facade;
     renderer_ = renderer;
-    if (path != nullptr) {
-        fontPath_ = *path;
-    }
     if (facade_ != nullptr && facade_->shaderProgramPool) {
         shaderProgram_ = facade_->shaderProgramPool->shader_color_pass;
     }
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return 0;
-    }
+    int32_t result = 0;
     {
-        FontBMFontLoaderTextFormat loader(nullptr, this, Path(name.toStdWString()));
-        loader.LoadFromQFile(file);
+        FontBMFontLoaderTextFormat loader(nullptr, this, Path());
+        result = loader.LoadFromString(description, page);
     }
     spriteMesh_ = std::make_unique<MeshSprites>();
     if (spriteMesh_->Create(renderer_, kBatch, true) < 0) {
@@ -74,7 +65,7 @@ int32_t FontBMFont::InitQt(const QString& name, const Path* path, const GPU::Ren
         spriteMesh_.reset();
         return -1;
     }
-    return 0;
+    return result;
 }
 
 void FontBMFont::SetCommonInfo(int16_t lineHeight, int16_t base, int16_t pageWidth, int16_t pageHeight, int pages,
@@ -417,16 +408,6 @@ void FontBMFont::InternalWrite(float x, float y, float z, const char* text, int 
     }
     flush();
     renderer_->SetBlendState(previousBlend);
-}
-
-bool FontPool::Init(AweSomeRenderer* facade, const GPU::RendererPtr& renderer)
-{
-    font = std::make_unique<FontBMFont>();
-    const Path none;
-    if (font->InitQt(QStringLiteral(":/data/fonttest.fnt"), &none, renderer, facade) != 0) {
-        ZEL_LOG_INFO("GPU::FontPool()::Error Loading Font...");
-    }
-    return true;
 }
 
 } // namespace AweSome

@@ -48,6 +48,11 @@ public:
     // 0, or -1 when the sprite mesh cannot be made; a font file that cannot be
     // opened leaves the font empty and answers 0.
     int32_t InitQt(const QString& name, const Path* path, const GPU::RendererPtr& renderer, AweSomeRenderer* facade);
+    // From a font description in the text format and its one page texture
+    // (the font takes its own reference): the loader's result, or -1 when the
+    // sprite mesh cannot be made.
+    int32_t InitHardcoded(const char* description, GPU::Texture2D* page, const GPU::RendererPtr& renderer,
+                          AweSomeRenderer* facade);
 
     float GetTextWidth(const char* text, int count) const;
     float AdjustForKerningPairs(int first, int second) const;
@@ -105,7 +110,17 @@ private:
     std::array<char, 1024> textBuffer_{};
 };
 
-// The one font of the drawing layer.
+// The page image of the built-in font: four bytes a pixel, run-length coded.
+struct FontPageImage {
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytesPerPixel;
+    const uint8_t* data;
+    size_t size;
+};
+
+// The one font of the drawing layer: the editor's from its resources, the
+// integration library's built in.
 class FontPool {
 public:
     FontPool() = default;
@@ -115,6 +130,10 @@ public:
 
     bool Init(AweSomeRenderer* facade, const GPU::RendererPtr& renderer);
     void Destroy() { font.reset(); }
+
+    // The integration library's built-in font.
+    static const char* GetFontData();
+    static const FontPageImage& GetFontImage();
 
     std::unique_ptr<FontBMFont> font;
 };

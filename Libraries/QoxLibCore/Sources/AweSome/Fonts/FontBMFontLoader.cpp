@@ -4,14 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include <QFile>
-#include <QString>
-#include <QTextStream>
-
-#include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Fonts/FontBMFont.h"
-#include "AweSome/Textures/TexturePool.h"
-#include "Log/ZelLog.h"
 
 namespace AweSome {
 
@@ -71,30 +64,6 @@ void FontBMFontLoader::SetCommonInfo(int16_t lineHeight, int16_t base, int16_t p
                                      int pages, bool packed)
 {
     font_->SetCommonInfo(lineHeight, base, pageWidth, pageHeight, pages, packed && outlineThickness_ != 0);
-}
-
-void FontBMFontLoader::LoadPage(int32_t id, const std::string& file, const Path& fontPath)
-{
-    const std::wstring path = fontPath.GetDirectory() + QString::fromUtf8(file.c_str()).toStdWString();
-    GPU::Texture2D* texture = nullptr;
-    int32_t result = -3;
-    AweSomeRenderer* facade = font_->GetFacade();
-    if (facade != nullptr && facade->texturePool) {
-        GPU::ZEL_GPU_DESC_TEXTURE desc;
-        desc.width = 0;
-        desc.height = 0;
-        desc.format = GPU::FORMAT_R8G8B8A8_UNORM;
-        desc.dynamic = 0;
-        desc.mipmapped = 0;
-        desc.multisampled = 0;
-        desc.renderTarget = 0;
-        result = facade->texturePool->CreateTexture2DFromQtResource(desc, QString::fromStdWString(path), &texture);
-    }
-    if (result < 0) {
-        ZEL_LOG_INFO("Failed to load font page '%ls' (%X)", path.c_str(), static_cast<unsigned>(result));
-        texture = nullptr;
-    }
-    font_->SetPage(id, texture);
 }
 
 void FontBMFontLoader::AddChar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t xoffset,
@@ -285,16 +254,6 @@ int32_t FontBMFontLoaderTextFormat::Load()
     }
     std::fclose(file_);
     file_ = nullptr;
-    return 0;
-}
-
-int32_t FontBMFontLoaderTextFormat::LoadFromQFile(QFile& file)
-{
-    QTextStream stream(&file);
-    while (!stream.atEnd()) {
-        InterpretLine(stream.readLine().toStdString(), nullptr, false);
-    }
-    file.close();
     return 0;
 }
 

@@ -31,7 +31,8 @@ public:
 protected:
     void SetCommonInfo(int16_t lineHeight, int16_t base, int16_t pageWidth, int16_t pageHeight, int pages,
                        bool packed);
-    // The page image of that name beside the font file, through the facade's texture pool.
+    // The page image of that name beside the font file, through the facade's
+    // texture pool; the integration library reads no page file and leaves it empty.
     void LoadPage(int32_t id, const std::string& file, const Path& fontPath);
     void AddChar(int32_t id, int16_t x, int16_t y, int16_t width, int16_t height, int16_t xoffset, int16_t yoffset,
                  int16_t xadvance, int16_t page, int32_t chnl);

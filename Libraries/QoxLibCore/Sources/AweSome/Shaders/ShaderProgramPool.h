@@ -38,7 +38,9 @@ public:
     ShaderProgramPool& operator=(const ShaderProgramPool&) = delete;
 
     // 0, or -7 when the archive cannot be opened or the texture-monitor
-    // document cannot be loaded. The folder ends with a separator.
+    // document cannot be loaded. The folder ends with a separator. The
+    // editor's programs read part of their documents from its resources;
+    // the integration library builds its smaller set in.
     int32_t init(const GPU::RendererPtr& renderer, const std::wstring& resourceFolder);
     void Destroy();
 
@@ -54,6 +56,10 @@ public:
     static int32_t CreateZelShaderFXCoreFromDataString(const char* text, std::unique_ptr<ZelShaderFXCore>& out);
     static int32_t CreateZelShaderFXCoreFromQtResource(const QString& resource,
                                                        std::unique_ptr<ZelShaderFXCore>& out);
+    // The parsed document's core, or -7 with the log line written; the
+    // resource names the document in that line, when there is one.
+    static int32_t CreateZelShaderFXCoreFromText(const char* text, size_t size, const std::wstring* resource,
+                                                 std::unique_ptr<ZelShaderFXCore>& out);
 
     Program shader_color_pass;
     Program shader_line_pass;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "AweSome/Textures/TexturePool.h"
 #include "GPU/Renderer/Renderer.h"
 #include "Log/ZelLog.h"
 
@@ -13,14 +14,6 @@ void QoxImageSource::Destroy()
 {
     bitmap_.reset();
     QoxSource::Destroy();
-}
-
-bool QoxImageSource::Init()
-{
-    QoxSource::Init();
-    const bool loaded = LoadSourceImageFromQt();
-    GenerateQtThumbnail();
-    return loaded;
 }
 
 QoxSourceController* QoxImageSource::GetSourceController(SSourceControllerParams& params)
@@ -90,21 +83,9 @@ int32_t QoxImageSourceController::createTexture2DFromBitmap(const GPU::RendererP
         return -3;
     }
     const int rowBytes = bitmap.GetRowBytes();
-    const int height = bitmap.GetHeight();
-    const int width = bitmap.GetWidth();
-    std::vector<uint8_t> buffer(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
-    for (int row = 0; row < height; ++row) {
-        const uint8_t* source = bitmap.GetDataPtr() + static_cast<size_t>(rowBytes) * (height - 1 - row);
-        uint8_t* destination = buffer.data() + static_cast<size_t>(rowBytes) * row;
-        for (int x = 0; x < width && (x + 1) * 4 <= rowBytes; ++x) {
-            destination[x * 4 + 0] = source[x * 4 + 2];
-            destination[x * 4 + 1] = source[x * 4 + 1];
-            destination[x * 4 + 2] = source[x * 4 + 0];
-            destination[x * 4 + 3] = source[x * 4 + 3];
-        }
-    }
-    desc.width = static_cast<uint32_t>(width);
-    desc.height = static_cast<uint32_t>(height);
+    const std::vector<uint8_t> buffer = AweSome::TexturePool::UprightPixels(bitmap);
+    desc.width = static_cast<uint32_t>(bitmap.GetWidth());
+    desc.height = static_cast<uint32_t>(bitmap.GetHeight());
     desc.format = GPU::FORMAT_R8G8B8A8_UNORM;
     const GPU::ZEL_GPU_DESC_TEXTURE_DATA data{rowBytes, buffer.data()};
     const int32_t result = renderer->CreateTexture2D(desc, &data, out);

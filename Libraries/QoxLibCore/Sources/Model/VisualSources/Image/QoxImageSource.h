@@ -15,11 +15,13 @@ public:
     ~QoxImageSource() override;
 
     void Destroy() override;
-    // Whether the picture could be read.
+    // Whether the picture could be read; in the integration library always,
+    // an unreadable picture giving a 4 x 4 transparent one.
     bool Init() override;
     QoxSourceController* GetSourceController(SSourceControllerParams& params) override;
     void GenerateQtThumbnail() override;
     bool LoadSourceImageFromQt();
+    bool LoadSourceImageFromFreeImage();
 
     const ZelBitmap* GetBitmap() const { return bitmap_.get(); }
 

@@ -14,6 +14,14 @@
 
 void QtImageDeleter::operator()(QImage* image) const { delete image; }
 
+bool QoxImageSource::Init()
+{
+    QoxSource::Init();
+    const bool loaded = LoadSourceImageFromQt();
+    GenerateQtThumbnail();
+    return loaded;
+}
+
 bool QoxImageSource::LoadSourceImageFromQt()
 {
     const QString path = QString::fromStdWString(path_.GetPath());

@@ -1,4 +1,4 @@
-#include "Widgets/QtRendererWidget.h"
+#include "AweSome/QtRendererWidget.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
