@@ -31,7 +31,7 @@
 #include "Model/QoxOutputManager.h"
 #include "Model/QoxSamplingEditor.h"
 #include "Model/QoxGeometricCorrectionEditor.h"
-#include "Widgets/QtRendererWidget.h"
+#include "AweSome/QtRendererWidget.h"
 #include "ZelTest/PrivateDisplay.h"
 
 namespace {
