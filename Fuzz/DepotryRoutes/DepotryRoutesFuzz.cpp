@@ -2,10 +2,14 @@
 // line is "<method> <target>", then header lines up to an empty one, then the
 // body. Routed by the server's own dispatch and answered before the next
 // input.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,84 @@
 #include "Depotry/DepotryHTTPServer.h"
 
 namespace {
+
+// Runs the tasks on threads of its own and tells when none is queued or
+// running: every continuation of an input (the reply's observers among them)
+// has then run before the next input, and before the program ends.
+class CountingScheduler final : public pplx::scheduler_interface {
+public:
+    explicit CountingScheduler(int threads)
+    {
+        for (int i = 0; i < threads; ++i) {
+            workers_.emplace_back([this] { Work(); });
+        }
+    }
+    ~CountingScheduler()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) {
+            worker.join();
+        }
+    }
+    CountingScheduler(const CountingScheduler&) = delete;
+    CountingScheduler& operator=(const CountingScheduler&) = delete;
+
+    void schedule(pplx::TaskProc_t proc, void* parameter) override
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.emplace_back(proc, parameter);
+            ++pending_;
+        }
+        wake_.notify_one();
+    }
+
+    void WaitUntilIdle()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return pending_ == 0; });
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            const auto [proc, parameter] = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            proc(parameter);
+            lock.lock();
+            // A task that queued others counted them before it ends here.
+            if (--pending_ == 0) {
+                idle_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::pair<pplx::TaskProc_t, void*>> queue_;
+    std::size_t pending_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};
+
+std::shared_ptr<CountingScheduler> InstalledScheduler()
+{
+    auto scheduler = std::make_shared<CountingScheduler>(4);
+    pplx::set_ambient_scheduler(scheduler);
+    return scheduler;
+}
 
 // The server with its dispatch in reach and every library callback set.
 class RoutedServer final : public Depotry::DepotryHTTPServer {
@@ -68,6 +150,7 @@ std::string NextLine(const std::string& text, std::size_t& at)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const std::shared_ptr<CountingScheduler> scheduler = InstalledScheduler();
     static const std::shared_ptr<RoutedServer> server = std::make_shared<RoutedServer>();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t at = 0;
@@ -100,11 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     server->Route(request);
     request.get_response().wait();
-    // The reply's observers are queued on the task pool by the thread that
-    // replied: a few rounds of tasks queued after them see them taken up, so
-    // none is left queued when the program ends.
-    for (int round = 0; round < 4; ++round) {
-        pplx::create_task([] {}).wait();
-    }
+    scheduler->WaitUntilIdle();
     return 0;
 }
