@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,7 +92,10 @@ protected:
 
     // What the editor's window shows once it has drawn itself, read back
     // from the X server; saved for the documentation when asked.
-    wxImage Shot(const char* name)
+    // The widget as shown, once it shows the background and, when asked, what
+    // a change made just before has drawn (the window may still show the
+    // picture before it).
+    wxImage Shot(const char* name, const std::function<bool(const wxImage&)>& shows = {})
     {
         wxImage image;
         const bool drawn = PumpUntil([&] {
@@ -99,7 +103,7 @@ protected:
             widget_->Update();
             Settle();
             image = Screenshot(widget_);
-            return image.IsOk() && PixelAt(image, 2, 2) == wxColour(229, 229, 229);
+            return image.IsOk() && PixelAt(image, 2, 2) == wxColour(229, 229, 229) && (!shows || shows(image));
         });
         EXPECT_TRUE(drawn) << name;
         if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS"); folder != nullptr && image.IsOk()) {
@@ -515,7 +519,9 @@ TEST_F(GridEditorTest, ScreenshotsShowTheWallInTheEditorsColoursInBothModes)
     EXPECT_TRUE(ShownNear(overall, {0.0F, 0.25F}, wxColour(239, 113, 40)));
 
     widget_->SetEditedOutput(0);
-    const wxImage output = Shot("screen-warp-editor-output.png");
+    const wxImage output = Shot("screen-warp-editor-output.png", [&](const wxImage& image) {
+        return !ShownNear(image, {0.0F, 0.625F}, wxColour(239, 113, 40));
+    });
     ASSERT_TRUE(output.IsOk());
     EXPECT_TRUE(ShownNear(output, {0.25F, 0.625F}, wxColour(47, 123, 210)));
     EXPECT_TRUE(ShownNear(output, {0.0F, 0.625F}, wxColour(216, 163, 132)));
