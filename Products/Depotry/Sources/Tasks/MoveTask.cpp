@@ -6,8 +6,7 @@
 
 MoveTask::MoveTask(Application& application, ZuvMainWindow& mainWindow, ServerConnectionService& service,
                    const QUuid& serverId, int folderSlot, int fromSlot, int toSlot)
-    : TaskBase(application, mainWindow, service)
-    , serverId_(serverId)
+    : OneServerTask(application, mainWindow, service, serverId)
     , folderSlot_(folderSlot)
     , fromSlot_(fromSlot)
     , toSlot_(toSlot)
@@ -17,8 +16,6 @@ MoveTask::MoveTask(Application& application, ZuvMainWindow& mainWindow, ServerCo
 MoveTask::~MoveTask()
 {
     if (dialog_) {
-        disconnect(dialog_, SIGNAL(rejected()), this, SLOT(userCanceled()));
-        delete dialog_;
         disconnect(&service_, SIGNAL(movedFileError(QUuid, QString)), this, SLOT(visualMoveError(QUuid, QString)));
         disconnect(&service_, SIGNAL(movedFileFinished(QUuid)), this, SLOT(visualMoveFinished(QUuid)));
     }
@@ -26,12 +23,9 @@ MoveTask::~MoveTask()
 
 bool MoveTask::start()
 {
-    dialog_ = new ZuvProgressDialog(tr("Moving visuals"), true, &mainWindow_);
-    dialog_->setWindowTitle(tr("Moving..."));
-    connect(dialog_, SIGNAL(rejected()), this, SLOT(userCanceled()));
+    openDialog(tr("Moving visuals"), tr("Moving..."), true);
     connect(&service_, SIGNAL(movedFileError(QUuid, QString)), this, SLOT(visualMoveError(QUuid, QString)));
     connect(&service_, SIGNAL(movedFileFinished(QUuid)), this, SLOT(visualMoveFinished(QUuid)));
-    dialog_->setModal(true);
     dialog_->increaseMaximum(1, true);
     service_.moveVisualsFromServer(serverId_, folderSlot_, fromSlot_, toSlot_);
     return true;

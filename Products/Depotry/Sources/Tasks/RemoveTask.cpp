@@ -8,8 +8,7 @@
 
 RemoveTask::RemoveTask(Application& application, ZuvMainWindow& mainWindow, ServerConnectionService& service,
                        const QUuid& serverId, const std::vector<std::pair<int, int>>& visuals)
-    : TaskBase(application, mainWindow, service)
-    , serverId_(serverId)
+    : OneServerTask(application, mainWindow, service, serverId)
 {
     for (const auto& [folder, file] : visuals) {
         states_.push_back(RemoveState{folder, file, false, false, {}});
@@ -19,8 +18,6 @@ RemoveTask::RemoveTask(Application& application, ZuvMainWindow& mainWindow, Serv
 RemoveTask::~RemoveTask()
 {
     if (dialog_) {
-        disconnect(dialog_, SIGNAL(rejected()), this, SLOT(userCanceled()));
-        delete dialog_;
         disconnect(&service_, SIGNAL(visualRemoveError(QUuid, int, int, QString)), this,
                    SLOT(visualRemoveError(QUuid, int, int, QString)));
         disconnect(&service_, SIGNAL(visualRemoveFinished(QUuid, int, int)), this,
@@ -30,14 +27,11 @@ RemoveTask::~RemoveTask()
 
 bool RemoveTask::start()
 {
-    dialog_ = new ZuvProgressDialog(tr("Removing visuals"), true, &mainWindow_);
-    dialog_->setWindowTitle(tr("Removing..."));
-    connect(dialog_, SIGNAL(rejected()), this, SLOT(userCanceled()));
+    openDialog(tr("Removing visuals"), tr("Removing..."), true);
     connect(&service_, SIGNAL(visualRemoveError(QUuid, int, int, QString)), this,
             SLOT(visualRemoveError(QUuid, int, int, QString)));
     connect(&service_, SIGNAL(visualRemoveFinished(QUuid, int, int)), this,
             SLOT(visualRemoveFinished(QUuid, int, int)));
-    dialog_->setModal(true);
     dialog_->increaseMaximum(states_.size(), true);
     std::vector<std::pair<int, int>> visuals;
     for (const RemoveState& state : states_) {

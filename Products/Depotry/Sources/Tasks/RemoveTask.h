@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QPointer>
-
 #include <utility>
 #include <vector>
 
 #include "Tasks/TaskBase.h"
 
-#include "UI/ZuvProgressDialog.h"
-
 // Removes visuals from one server; every result advances the dialog.
-class RemoveTask : public TaskBase {
+class RemoveTask : public OneServerTask {
     Q_OBJECT
 public:
     struct RemoveState {
@@ -30,20 +26,14 @@ public:
     bool hasError() const override;
     QString getErrorMessage() const override;
     QStringList getErrorDetails() const override;
-    const QUuid& getAffectedServerId() const override { return serverId_; }
-    bool isAffectedByServerDisconnect(const QUuid& serverId) const override { return serverId == serverId_; }
-
-    ZuvProgressDialog* dialog() const { return dialog_; }
 
 private slots:
     void visualRemoveError(QUuid serverId, int folderSlot, int fileSlot, QString error);
     void visualRemoveFinished(QUuid serverId, int folderSlot, int fileSlot);
-    void userCanceled();
+    void userCanceled() override;
 
 private:
     void record(const QUuid& serverId, int folderSlot, int fileSlot, const QString* error);
 
-    QPointer<ZuvProgressDialog> dialog_;
-    QUuid serverId_;
     std::vector<RemoveState> states_;
 };

@@ -2,6 +2,8 @@
 
 #include "Log/ZelLog.h"
 #include "Model/Application.h"
+#include "UI/ZuvMainWindow.h"
+#include "UI/ZuvProgressDialog.h"
 
 TaskBase::TaskBase(Application& application, ZuvMainWindow& mainWindow, ServerConnectionService& service)
     : application_(application)
@@ -27,4 +29,27 @@ bool TaskBase::isFor(const QUuid& expected, const QUuid& notified)
         return false;
     }
     return true;
+}
+
+OneServerTask::OneServerTask(Application& application, ZuvMainWindow& mainWindow, ServerConnectionService& service,
+                             const QUuid& serverId)
+    : TaskBase(application, mainWindow, service)
+    , serverId_(serverId)
+{
+}
+
+OneServerTask::~OneServerTask()
+{
+    if (dialog_) {
+        disconnect(dialog_, nullptr, this, nullptr);
+        delete dialog_;
+    }
+}
+
+void OneServerTask::openDialog(const QString& label, const QString& title, bool autoClose)
+{
+    dialog_ = new ZuvProgressDialog(label, autoClose, &mainWindow_);
+    dialog_->setWindowTitle(title);
+    connect(dialog_, SIGNAL(rejected()), this, SLOT(userCanceled()));
+    dialog_->setModal(true);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+
+#include "UI/ZuvProgressDialog.h"
 
 class Application;
 class ServerConnectionService;
@@ -39,4 +42,29 @@ protected:
     Application& application_;
     ZuvMainWindow& mainWindow_;
     ServerConnectionService& service_;
+};
+
+// A task on one server's library, shown in a progress dialog of its own
+// whose Cancel calls userCanceled.
+class OneServerTask : public TaskBase {
+    Q_OBJECT
+public:
+    OneServerTask(Application& application, ZuvMainWindow& mainWindow, ServerConnectionService& service,
+                  const QUuid& serverId);
+    ~OneServerTask() override;
+
+    const QUuid& getAffectedServerId() const override { return serverId_; }
+    bool isAffectedByServerDisconnect(const QUuid& serverId) const override { return serverId == serverId_; }
+
+    ZuvProgressDialog* dialog() const { return dialog_; }
+
+protected slots:
+    virtual void userCanceled() = 0;
+
+protected:
+    // Makes the modal dialog; the task fills in its steps.
+    void openDialog(const QString& label, const QString& title, bool autoClose);
+
+    const QUuid serverId_;
+    QPointer<ZuvProgressDialog> dialog_;
 };

@@ -6,8 +6,7 @@
 
 UploadTask::UploadTask(Application& application, ZuvMainWindow& mainWindow, ServerConnectionService& service,
                        const QUuid& serverId, int folderSlot, int fileSlot, const QString& filePath)
-    : TaskBase(application, mainWindow, service)
-    , serverId_(serverId)
+    : OneServerTask(application, mainWindow, service, serverId)
     , folderSlot_(folderSlot)
     , fileSlot_(fileSlot)
     , filePath_(filePath)
@@ -17,8 +16,6 @@ UploadTask::UploadTask(Application& application, ZuvMainWindow& mainWindow, Serv
 UploadTask::~UploadTask()
 {
     if (dialog_) {
-        disconnect(dialog_, SIGNAL(rejected()), this, SLOT(userCanceled()));
-        delete dialog_;
         disconnect(&service_, SIGNAL(uploadedFileProgress(QUuid, int)), this, SLOT(uploadVisualProgress(QUuid, int)));
         disconnect(&service_, SIGNAL(uploadedFileError(QUuid, QString)), this, SLOT(uploadVisualError(QUuid, QString)));
         disconnect(&service_, SIGNAL(uploadedFileFinished(QUuid)), this, SLOT(uploadVisualFinished(QUuid)));
@@ -27,13 +24,10 @@ UploadTask::~UploadTask()
 
 bool UploadTask::start()
 {
-    dialog_ = new ZuvProgressDialog(tr("Uploading visual"), false, &mainWindow_);
-    dialog_->setWindowTitle(tr("Uploading..."));
-    connect(dialog_, SIGNAL(rejected()), this, SLOT(userCanceled()));
+    openDialog(tr("Uploading visual"), tr("Uploading..."), false);
     connect(&service_, SIGNAL(uploadedFileProgress(QUuid, int)), this, SLOT(uploadVisualProgress(QUuid, int)));
     connect(&service_, SIGNAL(uploadedFileError(QUuid, QString)), this, SLOT(uploadVisualError(QUuid, QString)));
     connect(&service_, SIGNAL(uploadedFileFinished(QUuid)), this, SLOT(uploadVisualFinished(QUuid)));
-    dialog_->setModal(true);
     dialog_->increaseMaximum(100, false);
     service_.startFileUpload(serverId_, folderSlot_, fileSlot_, filePath_);
     return true;
