@@ -136,7 +136,12 @@ TEST_F(MultiMIDIInputTest, SniffersSeeEveryRawMessageOfTheOpenInputs)
     system_.Play(a_, {{0x90, 0x40, 0x7F}, {0xE2, 0x00, 0x40}});
     system_.Play(b_, {{0xB1, 0x0A, 0x05}});
     Frame();
-    EXPECT_EQ(sniffer.seen, (std::vector<std::array<uint8_t, 3>>{{0x90, 0x40, 0x7F}, {0xE2, 0x00, 0x40}, {0xB1, 0x0A, 0x05}}));
+    // Each input's messages come in their order; which input a poll reads
+    // first is the controller service's business.
+    const std::array<uint8_t, 3> fromB{0xB1, 0x0A, 0x05};
+    std::vector<std::array<uint8_t, 3>> fromA = sniffer.seen;
+    ASSERT_EQ(std::erase(fromA, fromB), 1u);
+    EXPECT_EQ(fromA, (std::vector<std::array<uint8_t, 3>>{{0x90, 0x40, 0x7F}, {0xE2, 0x00, 0x40}}));
     merged_->RemoveSniffer(&sniffer);
     system_.Play(a_, {{0x90, 0x41, 0x7F}});
     Frame();
