@@ -1,8 +1,11 @@
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+
+#include "TestApplication.h"
 
 // After the toolkit: X11 defines None.
 #include <X11/Xlib.h>
@@ -31,7 +34,38 @@ class TestQt : public testing::Environment {
 public:
     void SetUp() override
     {
-        if (DisplayReachable()) {
+        display_ = qEnvironmentVariable("DISPLAY").toStdString();
+        widgets_ = DisplayReachable();
+        Make(widgets_);
+        instance_ = this;
+    }
+    void TearDown() override
+    {
+        instance_ = nullptr;
+        app_.reset();
+    }
+
+    static TestQt* Instance() { return instance_; }
+
+    bool MakeOnCurrentDisplay()
+    {
+        if (!DisplayReachable())
+            return false;
+        app_.reset();
+        Make(true);
+        return true;
+    }
+    void Restore()
+    {
+        app_.reset();
+        qputenv("DISPLAY", display_.c_str());
+        Make(widgets_);
+    }
+
+private:
+    void Make(bool widgets)
+    {
+        if (widgets) {
             qputenv("QT_QPA_PLATFORM", "xcb");
             app_ = std::make_unique<QApplication>(argc_, argv_);
         } else {
@@ -39,15 +73,28 @@ public:
             app_ = std::make_unique<QGuiApplication>(argc_, argv_);
         }
     }
-    void TearDown() override { app_.reset(); }
 
-private:
+    static inline TestQt* instance_ = nullptr;
     int argc_ = 1;
     char name_[16] = "MirovaneTests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QGuiApplication> app_;
+    std::string display_;
+    bool widgets_ = false;
 };
 
 [[maybe_unused]] testing::Environment* const environment = testing::AddGlobalTestEnvironment(new TestQt);
 
 } // namespace
+
+namespace TestApplication {
+
+bool MakeOnCurrentDisplay() { return TestQt::Instance() && TestQt::Instance()->MakeOnCurrentDisplay(); }
+
+void Restore()
+{
+    if (TestQt::Instance())
+        TestQt::Instance()->Restore();
+}
+
+} // namespace TestApplication
