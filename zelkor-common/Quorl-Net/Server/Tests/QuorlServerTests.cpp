@@ -385,6 +385,19 @@ TEST(QuorlMappingFileTest, ASavedMappingLoadsAndSavesAgainByteForByte)
     mapping.windows = {Place(11, 0, 170, 100.5F, 20, 33), Place(12, 1, 64, 300, 200, -90)};
     mapping.windows[1].horizontalFlip = 1;
     mapping.windows[1].segment = 2;
+    // An unmapped segment keeps its window with no map size.
+    mapping.windows.push_back(Place(12, 1, 30, 0, 0));
+    mapping.windows.back().mapWidth = 0;
+    mapping.windows.back().mapHeight = 0;
+    mapping.windows.back().segment = 3;
+    mapping.windows[0].templateId = 2;
+    mapping.windows[0].templateX = 1;
+    mapping.templates = {{2, 25600, 5120, 30, 4, 2, 1280, 768, 1, 0, 1, 0, 0},
+                         {3, -256, 0, 0, 1, 1, 256, 256, 0, 2, 0, 1, 1}};
+    mapping.divisors = {{12, 7, 4, 0}};
+    for (auto& window : mapping.windows) {
+        window.UpdateCorners();
+    }
     ASSERT_EQ(Quorl::WriteMappingFile(dir.path() / "a.qrl", mapping), 0);
     const auto loaded = Quorl::ReadMappingFile(dir.path() / "a.qrl");
     ASSERT_TRUE(loaded);
@@ -393,17 +406,25 @@ TEST(QuorlMappingFileTest, ASavedMappingLoadsAndSavesAgainByteForByte)
     EXPECT_EQ(loaded->canvasWidth, 640);
     EXPECT_EQ(loaded->windows[1].rotation, -90);
     EXPECT_EQ(loaded->windows[1].segment, 2);
-    // The message carries the same mapping.
+    EXPECT_EQ(*loaded, mapping);
+    // The message carries the same windows; templates and divisors stay
+    // with the editor.
     const auto decoded = Quorl::DecodeMapping(Quorl::EncodeMapping(*loaded));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, *loaded);
+    Quorl::QuorlMapping played = *loaded;
+    played.templates.clear();
+    played.divisors.clear();
+    EXPECT_EQ(*decoded, played);
 }
 
 TEST(QuorlMappingFileTest, AnUnreadableFileIsKeptAsBad)
 {
     ZelTest::TempDir dir;
     const std::vector<std::string> texts = {"not xml", "<Other/>", "<QuorlMapping width=\"0\" height=\"5\"/>",
-                                            "<QuorlMapping width=\"5\" height=\"5\"><Window mapWidth=\"1\"/></QuorlMapping>"};
+                                            "<QuorlMapping width=\"5\" height=\"5\"><Window mapWidth=\"1\"/></QuorlMapping>",
+                                            "<QuorlMapping width=\"5\" height=\"5\"><Template id=\"1\"/></QuorlMapping>",
+                                            "<QuorlMapping width=\"5\" height=\"5\"><Divisor deviceId=\"1\" "
+                                            "manufacturerId=\"7\" count=\"0\" horizontal=\"1\"/></QuorlMapping>"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         std::ofstream(dir.path() / "m.qrl") << text;

@@ -385,6 +385,7 @@ void QuorlServer::SetMapping(QuorlMapping mapping)
     mapping_ = std::move(mapping);
     sampler_.canvasWidth = mapping_.canvasWidth;
     sampler_.canvasHeight = mapping_.canvasHeight;
+    sampler_.filter = mapping_.bilinear != 0 ? 1 : 0;
     for (auto& controller : controllers_) {
         AttachWindows(*controller);
     }
@@ -410,11 +411,12 @@ std::vector<uint8_t> QuorlServer::MappingMessage() const
     return EncodeMapping(GetMapping());
 }
 
-void QuorlServer::SetSelected(uint32_t deviceId, uint32_t output, bool selected)
+void QuorlServer::SetSelected(uint32_t deviceId, uint32_t output, bool selected, int segment)
 {
     std::lock_guard lock(mutex_);
     const auto apply = [&](QuorlSamplingWindow& window) {
-        if (static_cast<uint32_t>(window.deviceId) == deviceId && static_cast<uint32_t>(window.output) == output) {
+        if (static_cast<uint32_t>(window.deviceId) == deviceId && static_cast<uint32_t>(window.output) == output &&
+            (segment < 0 || window.segment == segment)) {
             window.selected = selected ? 1 : 0;
             window.blinkCounter = QuorlSampler::kBlinkSteps;
         }

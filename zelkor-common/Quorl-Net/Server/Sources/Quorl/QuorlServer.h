@@ -121,8 +121,9 @@ public:
     // 0 none, 1 solid colour, 2 flashing.
     int GetSelectionMode() const noexcept { return selectionMode_.load(); }
     void SetSelectionMode(int mode) noexcept { selectionMode_.store(mode); }
-    // Selects or unselects every window of the output; the flashing starts again.
-    void SetSelected(uint32_t deviceId, uint32_t output, bool selected);
+    // Selects or unselects the output's window of the segment (every one of
+    // the output's for -1); the flashing starts again.
+    void SetSelected(uint32_t deviceId, uint32_t output, bool selected, int segment = -1);
 
     // Samples the picture into every placed output and sends the frames and
     // a frame sync to each controller, when streaming. A controller whose
