@@ -650,6 +650,47 @@ TEST_F(DeviceManagerTest, CropTakesTemplatesAndLeavesUnmappedAndDeletedOnes)
     EXPECT_FLOAT_EQ(Centre(Row(12)).x, 7) << "unmapped: not moved";
 }
 
+TEST_F(DeviceManagerTest, NodeGroupSettingsReachTheEmulatedNode)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    ASSERT_EQ(devices_.QuorlForceNodes().size(), 1u);
+    const QuorlForceNode& node = devices_.QuorlForceNodes().at(13);
+    EXPECT_EQ(node.getGroupSize(), 2u);
+    ASSERT_EQ(node.getGroups().size(), 1u);
+    EXPECT_EQ(node.getGroups()[0].outputStates, (std::vector<unsigned>{3, 3}));
+    ASSERT_EQ(node.getFormats().size(), 3u);
+    EXPECT_EQ(node.getFormats()[1].text, "Strip 400k");
+    // Absent nodes, groups and outputs read as nothing.
+    EXPECT_EQ(devices_.GetQuorlForceNodeGroupProtocol(13, 0), 1u);
+    EXPECT_EQ(devices_.GetQuorlForceNodeGroupProtocol(13, 1), 0u);
+    EXPECT_EQ(devices_.GetQuorlForceNodeGroupProtocol(12, 0), 0u);
+    EXPECT_EQ(devices_.GetQuorlForceNodeGroupLEDComponentOrder(99, 0), "");
+    EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 2), 0u);
+
+    devices_.SetQuorlForceNodeGroupProtocol(13, 0, 5);
+    devices_.SetQuorlForceNodeGroupProtocol(13, 0, 9); // not a format of the node
+    devices_.SetQuorlForceNodeGroupLEDComponentOrder(13, 0, "GRB");
+    devices_.SetQuorlForceNodeOutputLength(13, 1, 7);
+    devices_.SetQuorlForceNodeOutputLength(13, 0, 0);     // no pixels
+    devices_.SetQuorlForceNodeOutputLength(13, 2, 4);     // no such output
+    devices_.SetQuorlForceNodeGroupProtocol(13, 1, 1);    // no such group
+    EXPECT_EQ(devices_.GetQuorlForceNodeGroupProtocol(13, 0), 5u);
+    EXPECT_EQ(devices_.GetQuorlForceNodeGroupLEDComponentOrder(13, 0), "GRB");
+    EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 1), 7u);
+    EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 0), 3u);
+    EXPECT_EQ(Cell(Row(13, 1), DeviceModel::kSize), "7 x 1");
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        return controllers_[2]->Groups() == std::vector<QuorlController::Group>{{5, "GRB"}} &&
+               controllers_[2]->OutputLengths() == std::vector<uint32_t>{3, 7};
+    }, 10s));
+    // The node's later replies carry what it took.
+    std::this_thread::sleep_for(300ms);
+    devices_.UpdateModel();
+    EXPECT_EQ(devices_.GetQuorlForceNodeGroupProtocol(13, 0), 5u);
+    EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 1), 7u);
+}
+
 // The output manager with ticks the test drives.
 class OutputManagerTest : public DeviceManagerTest {
 protected:

@@ -264,6 +264,7 @@ void DeviceManager::UpdateModel()
         return;
     }
     SyncRows();
+    SyncNodes();
     if (streamingChanged_.exchange(false)) {
         emit model_->allowStreamingStateChange(server_->IsStreaming() ? 1 : 0, true);
     }
@@ -334,6 +335,7 @@ void DeviceManager::ClearDevices()
         mapping.windows.clear();
         server_->SetMapping(std::move(mapping));
         SyncRows();
+        SyncNodes();
     }
 }
 
@@ -915,17 +917,4 @@ bool DeviceManager::IsQuorlForceNodeOutput(const QModelIndex& index) const
 {
     std::lock_guard lock(mutex_);
     return GetObjectType(index) == 0 && model_->item(index.row(), DeviceModel::kQuorlIndex)->data(Qt::UserRole).toBool();
-}
-
-bool DeviceManager::SetQuorlForceNodeOutputLengths(const QModelIndex& index, const std::vector<uint32_t>& lengths)
-{
-    std::lock_guard lock(mutex_);
-    const auto key = KeyOf(index);
-    if (!key || !server_ || !IsQuorlForceNodeOutput(index)) {
-        return false;
-    }
-    Quorl::NodeSettings settings;
-    settings.outputLengths = lengths;
-    return server_->SendNodeSettings(model_->item(index.row(), DeviceModel::kIp)->text().toStdString(), key->deviceId,
-                                     settings);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "Devices/DeviceModel.h"
 #include "Devices/Positions.h"
+#include "Devices/QuorlForceNode.h"
 #include "Quorl/QuorlServer.h"
 
 namespace Zel {
@@ -137,6 +139,15 @@ public:
     bool IsQuorlForceNodeOutput(const QModelIndex& index) const;
     // The configurable node's outputs get the lengths (in output order).
     bool SetQuorlForceNodeOutputLengths(const QModelIndex& index, const std::vector<uint32_t>& lengths);
+
+    // Configurable nodes, by node id; groups and outputs by their numbers.
+    const std::map<unsigned, QuorlForceNode>& QuorlForceNodes() const noexcept { return nodes_; }
+    unsigned GetQuorlForceNodeGroupProtocol(unsigned node, unsigned group) const;
+    void SetQuorlForceNodeGroupProtocol(unsigned node, unsigned group, unsigned format);
+    QString GetQuorlForceNodeGroupLEDComponentOrder(unsigned node, unsigned group) const;
+    void SetQuorlForceNodeGroupLEDComponentOrder(unsigned node, unsigned group, const QString& order);
+    unsigned GetQuorlForceNodeOutputLength(unsigned node, unsigned output) const;
+    void SetQuorlForceNodeOutputLength(unsigned node, unsigned output, unsigned length);
     // A row of the model by unique id; invalid when there is none.
     QModelIndex FindRow(int64_t uniqueId) const;
 
@@ -198,6 +209,9 @@ private:
     void AnnounceCreated(const Quorl::QuorlSamplingWindow& window);
     void AnnounceTemplate(const Quorl::QuorlTemplate& record);
     void OnNotification(uint32_t type);
+    void SyncNodes();
+    // Changes the node's state, sends it whole and follows it in the rows.
+    bool ChangeNode(unsigned node, const std::function<bool(QuorlForceNode&)>& change);
 
     mutable std::recursive_timed_mutex mutex_;
     std::filesystem::path logFile_;
@@ -208,6 +222,7 @@ private:
     std::unique_ptr<OutputManager> output_;
     int canvasWidth_ = 1;
     int canvasHeight_ = 1;
+    std::map<unsigned, QuorlForceNode> nodes_;
     bool templateMapMode_ = false;
     QSize templateCellSize_;
     std::atomic<bool> streamingChanged_{false};

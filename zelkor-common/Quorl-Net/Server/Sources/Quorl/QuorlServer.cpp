@@ -558,6 +558,18 @@ std::vector<QuorlDeviceInfo> QuorlServer::Devices() const
     return devices;
 }
 
+std::vector<QuorlNodeInfo> QuorlServer::Nodes() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<QuorlNodeInfo> nodes;
+    for (const auto& controller : controllers_) {
+        if (controller->reply.configurable) {
+            nodes.push_back({controller->ip, controller->reply});
+        }
+    }
+    return nodes;
+}
+
 void QuorlServer::ClearDevices()
 {
     std::lock_guard lock(mutex_);
@@ -571,8 +583,21 @@ bool QuorlServer::SendNodeSettings(const std::string& ip, uint32_t deviceId, con
         if (controller->ip == ip && controller->reply.deviceId == deviceId && controller->reply.configurable) {
             const std::vector<uint8_t> message = Encode(settings);
             const sockaddr_in to = Endpoint(controller->address, settings_.discoveryPort);
-            return ::sendto(udp_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                            sizeof to) == static_cast<ssize_t>(message.size());
+            if (::sendto(udp_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
+                static_cast<ssize_t>(message.size())) {
+                return false;
+            }
+            // The node answers with these from its next reply on.
+            if (settings.groups.size() == controller->reply.groups.size()) {
+                controller->reply.groups = settings.groups;
+            }
+            if (settings.outputLengths.size() == controller->reply.outputs.size()) {
+                for (size_t i = 0; i < settings.outputLengths.size(); ++i) {
+                    controller->reply.outputs[i] = {settings.outputLengths[i], 1};
+                }
+                AttachWindows(*controller);
+            }
+            return true;
         }
     }
     return false;
@@ -712,8 +737,8 @@ void QuorlServer::OnReply(const QuorlDiscoveryReply& reply, const sockaddr_in& f
                                                  return a.pixelWidth == b.pixelWidth && a.pixelHeight == b.pixelHeight;
                                              }) ||
                                  controller->reply.pixelPort != reply.pixelPort;
+            controller->reply = reply; // a node's settings may have changed
             if (changed) {
-                controller->reply = reply;
                 CloseSocket(controller->socket);
                 controller->out.clear();
                 controller->outDone = 0;

@@ -89,6 +89,12 @@ struct QuorlDeviceInfo {
     int windows = 0; // placed segments
 };
 
+// A configurable node as its last reply (or the settings sent since) has it.
+struct QuorlNodeInfo {
+    std::string ip;
+    QuorlDiscoveryReply reply;
+};
+
 // The protocol server: finds controllers and other servers, plays its
 // mapping into the controllers' outputs and obeys the other servers'
 // set-state, mapping and close messages. A network thread serves the
@@ -131,9 +137,11 @@ public:
     int SendFrame(const CBitMap& picture);
 
     std::vector<QuorlDeviceInfo> Devices() const;
+    std::vector<QuorlNodeInfo> Nodes() const;
     // Drops every controller; those still on the network come back.
     void ClearDevices();
-    // Sends a configurable node at the address its new settings.
+    // Sends a configurable node at the address its new settings, which the
+    // server takes as the node's at once.
     bool SendNodeSettings(const std::string& ip, uint32_t deviceId, const NodeSettings& settings);
 
     // Frames missed because a controller's socket was full.
