@@ -691,6 +691,41 @@ TEST_F(DeviceManagerTest, NodeGroupSettingsReachTheEmulatedNode)
     EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 1), 7u);
 }
 
+TEST_F(DeviceManagerTest, SelectionsReachTheServerByListAndByNode)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    for (const QModelIndex& row : {Row(11), Row(12), Row(13, 0), Row(13, 1)}) {
+        devices_.SetDeviceMappedState(row, true);
+    }
+    const auto selected = [&] {
+        std::vector<int> ids;
+        for (const auto& window : devices_.Server()->GetMapping().windows) {
+            if (window.selected != 0) {
+                ids.push_back(window.deviceId * 100 + window.output);
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    QSignalSpy listed(devices_.deviceModel_, &DeviceModel::deviceListChangeSelection);
+    devices_.SetDeviceListSelection({QPersistentModelIndex(Row(11)), QPersistentModelIndex(Row(12))}, true);
+    EXPECT_EQ(selected(), (std::vector<int>{1100, 1200}));
+    ASSERT_EQ(listed.count(), 1);
+    EXPECT_EQ(listed.at(0).at(0).value<QList<qint64>>().size(), 2);
+    devices_.QuorlForceNodeSelected(13);
+    EXPECT_EQ(selected(), (std::vector<int>{1300, 1301})) << "the node's outputs alone";
+    devices_.QuorlForceNodeSelected(12); // not a configurable node
+    EXPECT_EQ(selected(), (std::vector<int>{1300, 1301}));
+    devices_.QuorlForceNodeDeselected(13);
+    EXPECT_TRUE(selected().empty());
+    devices_.SetDeviceListSelection({QPersistentModelIndex(Row(11))}, true);
+    devices_.ReInitAllDevices();
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(devices_.GetDeviceID(Row(13, 1).row()), 1301);
+    EXPECT_EQ(devices_.GetDeviceID(devices_.CreateTemplate(1, 1, 1, 1, false).row()), -1);
+}
+
 // The output manager with ticks the test drives.
 class OutputManagerTest : public DeviceManagerTest {
 protected:

@@ -883,6 +883,84 @@ void DeviceManager::SetDeviceSelection(const QPersistentModelIndex& index, bool 
     emit model_->deviceChangeSelection(UniqueId(*key), selected, index);
 }
 
+void DeviceManager::SetDeviceListSelection(const QList<QPersistentModelIndex>& indexes, bool selected)
+{
+    std::lock_guard lock(mutex_);
+    if (!server_) {
+        return;
+    }
+    QList<qint64> ids;
+    QList<QModelIndex> rows;
+    for (const QPersistentModelIndex& index : indexes) {
+        const auto key = KeyOf(index);
+        if (!key) {
+            continue;
+        }
+        if (key->templateId == 0) {
+            server_->SetSelected(key->deviceId, key->output, selected, key->segment);
+        }
+        ids.append(UniqueId(*key));
+        rows.append(index);
+    }
+    if (output_) {
+        output_->RequestFrame();
+    }
+    emit model_->deviceListChangeSelection(ids, selected, rows);
+}
+
+void DeviceManager::QuorlForceNodeSelected(unsigned node)
+{
+    std::lock_guard lock(mutex_);
+    QList<QPersistentModelIndex> outputs;
+    for (int row = 0; model_ && row < model_->rowCount(); ++row) {
+        const auto key = KeyOf(model_->index(row, 0));
+        if (key && key->templateId == 0 && key->deviceId == node && IsQuorlForceNodeOutput(model_->index(row, 0))) {
+            outputs.append(QPersistentModelIndex(model_->index(row, 0)));
+        }
+    }
+    if (outputs.isEmpty()) {
+        return;
+    }
+    UnselectAllObjects();
+    SetDeviceListSelection(outputs, true);
+}
+
+void DeviceManager::QuorlForceNodeDeselected(unsigned node)
+{
+    std::lock_guard lock(mutex_);
+    QList<QPersistentModelIndex> outputs;
+    for (int row = 0; model_ && row < model_->rowCount(); ++row) {
+        const auto key = KeyOf(model_->index(row, 0));
+        if (key && key->templateId == 0 && key->deviceId == node && IsQuorlForceNodeOutput(model_->index(row, 0))) {
+            outputs.append(QPersistentModelIndex(model_->index(row, 0)));
+        }
+    }
+    if (!outputs.isEmpty()) {
+        SetDeviceListSelection(outputs, false);
+    }
+}
+
+void DeviceManager::ReInitAllDevices()
+{
+    std::lock_guard lock(mutex_);
+    if (!server_) {
+        return;
+    }
+    Quorl::QuorlMapping mapping = server_->GetMapping();
+    for (auto& window : mapping.windows) {
+        window.selected = 0;
+        window.blinkCounter = 0;
+    }
+    server_->SetMapping(std::move(mapping));
+}
+
+int64_t DeviceManager::GetDeviceID(int row) const
+{
+    std::lock_guard lock(mutex_);
+    const auto key = model_ ? KeyOf(model_->index(row, 0)) : std::nullopt;
+    return key && key->templateId == 0 ? static_cast<int64_t>(key->deviceId) * 100 + key->output : -1;
+}
+
 void DeviceManager::UnselectAllObjects()
 {
     std::lock_guard lock(mutex_);

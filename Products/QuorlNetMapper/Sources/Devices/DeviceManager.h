@@ -108,7 +108,15 @@ public:
     void SetDeviceMappedState(const QModelIndex& index, bool mapped, bool lock = true);
     void SetDeviceListMappedState(const QList<QPersistentModelIndex>& indexes, bool mapped);
     void SetDeviceSelection(const QPersistentModelIndex& index, bool selected);
+    void SetDeviceListSelection(const QList<QPersistentModelIndex>& indexes, bool selected);
     void UnselectAllObjects();
+    // Exactly the configurable node's outputs become selected / none of them.
+    void QuorlForceNodeSelected(unsigned node);
+    void QuorlForceNodeDeselected(unsigned node);
+    // Every window again without its transient selection state.
+    void ReInitAllDevices();
+    // The row's output as shown: device id x 100 + output; -1 for other rows.
+    int64_t GetDeviceID(int row) const;
     bool IsDeviceDetectedOnNetwork(const QModelIndex& index) const;
     bool IsDraft(const QModelIndex& index) const;
 
