@@ -849,38 +849,58 @@ std::vector<uint8_t> Quadrants(std::initializer_list<int> which)
 
 enum { TL, TR, BL, BR };
 
-TEST_F(OutputManagerTest, PlacedDevicesShowTheQuadrantsUnderThem)
+// The four quadrants on an 8 x 8 canvas, sent in mode 1 on ticks the test
+// drives.
+class QuadrantsTest : public OutputManagerTest {
+protected:
+    void SetUpQuadrants()
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+        devices_.SetCanvasSize(8, 8);
+        output_ = std::make_unique<OutputManager>(devices_, false);
+        output_->SetTestPattern(&quadrants_);
+        output_->SetOutputMode(kOutputTestPattern);
+    }
+    // One tick, once the controllers (those with placed outputs) have its frame.
+    bool Tick(std::initializer_list<size_t> which = {0})
+    {
+        output_->Tick();
+        ++ticks_;
+        return ZelTest::WaitUntil([&] {
+            return std::all_of(which.begin(), which.end(), [&](size_t c) { return controllers_[c]->Syncs() == ticks_; });
+        }, 10s);
+    }
+    // The strip by its first cell: four 2-pixel cells across the top.
+    QModelIndex StripAcrossTheTop()
+    {
+        const QModelIndex strip = Row(11);
+        devices_.SetDeviceMappedState(strip, true);
+        devices_.SetObjectMapSize(strip, 8, 1);
+        devices_.SetObjectPosition(strip, FirstCellPosition(0, 1));
+        return strip;
+    }
+
+    const QImage quadrants_ = FourQuadrants();
+    std::unique_ptr<OutputManager> output_;
+    int ticks_ = 0;
+};
+
+TEST_F(QuadrantsTest, PlacedDevicesShowTheQuadrantsUnderThem)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
-    devices_.SetCanvasSize(8, 8);
-    const QImage picture = FourQuadrants();
-    OutputManager output(devices_, false);
-    output.SetTestPattern(&picture);
-    output.SetOutputMode(kOutputTestPattern);
-    // The strip by its first cell: four 2-pixel cells across the top.
-    const QModelIndex strip = Row(11);
-    devices_.SetDeviceMappedState(strip, true);
-    devices_.SetObjectMapSize(strip, 8, 1);
-    devices_.SetObjectPosition(strip, FirstCellPosition(0, 1));
+    ASSERT_NO_FATAL_FAILURE(SetUpQuadrants());
+    const QModelIndex strip = StripAcrossTheTop();
     // The square by its centre, turned a quarter (90.7 degrees keep 90).
     const QModelIndex square = Row(12);
     devices_.SetDeviceMappedState(square, true);
     devices_.SetObjectMapSize(square, 8, 8);
     devices_.SetObjectRotation(QPersistentModelIndex(square), 90.7F);
     devices_.SetObjectPosition(square, CenterPosition(4, 4));
-    int ticks = 0;
-    const auto tick = [&] {
-        output.Tick();
-        ++ticks;
-        return ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == ticks && controllers_[1]->Syncs() == ticks; },
-                                  10s);
-    };
-    ASSERT_TRUE(tick());
+    ASSERT_TRUE(Tick({0, 1}));
     EXPECT_EQ(controllers_[0]->LastFrame(0), Quadrants({TL, TL, TR, TR}));
     EXPECT_EQ(controllers_[1]->LastFrame(0), Quadrants({TR, BR, TL, BL}));
     devices_.SetObjectFlipState(strip, 0, true);
-    ASSERT_TRUE(tick());
+    ASSERT_TRUE(Tick({0, 1}));
     EXPECT_EQ(controllers_[0]->LastFrame(0), Quadrants({TR, TR, TL, TL}));
 
     // Flashing selection: the counter starts at 20 and counts down a tick,
@@ -888,7 +908,7 @@ TEST_F(OutputManagerTest, PlacedDevicesShowTheQuadrantsUnderThem)
     devices_.SetSelectionMode(2);
     devices_.SetDeviceSelection(QPersistentModelIndex(strip), true);
     for (int counter : {20, 19, 18}) {
-        ASSERT_TRUE(tick());
+        ASSERT_TRUE(Tick({0, 1}));
         const float weight = 1.0F - static_cast<float>(counter) / 20.0F;
         EXPECT_EQ(controllers_[0]->LastFrame(0)[0], static_cast<uint8_t>(std::min(255.0F, 20 + weight * 255)))
             << counter;
@@ -897,28 +917,17 @@ TEST_F(OutputManagerTest, PlacedDevicesShowTheQuadrantsUnderThem)
     EXPECT_EQ(controllers_[1]->LastFrame(0), Quadrants({TR, BR, TL, BL})) << "not selected";
 }
 
-TEST_F(OutputManagerTest, SplitSegmentsKeepTheirLEDsWhereTheyLay)
+TEST_F(QuadrantsTest, SplitSegmentsKeepTheirLEDsWhereTheyLay)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
-    devices_.SetCanvasSize(8, 8);
-    const QImage picture = FourQuadrants();
-    OutputManager output(devices_, false);
-    output.SetTestPattern(&picture);
-    output.SetOutputMode(kOutputTestPattern);
-    int ticks = 0;
+    ASSERT_NO_FATAL_FAILURE(SetUpQuadrants());
     const auto frame = [&] {
-        output.Tick();
-        ++ticks;
-        EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == ticks; }, 10s));
+        EXPECT_TRUE(Tick());
         return controllers_[0]->LastFrame(0);
     };
     for (const bool flipped : {false, true}) {
         SCOPED_TRACE(flipped ? "flipped" : "as laid");
-        const QModelIndex strip = Row(11); // 4 x 1: four 2-pixel cells across the top
-        devices_.SetDeviceMappedState(strip, true);
-        devices_.SetObjectMapSize(strip, 8, 1);
-        devices_.SetObjectPosition(strip, FirstCellPosition(0, 1));
+        const QModelIndex strip = StripAcrossTheTop();
         devices_.SetObjectFlipState(strip, 0, flipped);
         const auto whole = flipped ? Quadrants({TR, TR, TL, TL}) : Quadrants({TL, TL, TR, TR});
         EXPECT_EQ(frame(), whole);
@@ -949,26 +958,19 @@ TEST_F(OutputManagerTest, SplitSegmentsKeepTheirLEDsWhereTheyLay)
     }
 }
 
-TEST_F(OutputManagerTest, TheBilinearFilterBlendsThePictureAtTheSeams)
+TEST_F(QuadrantsTest, TheBilinearFilterBlendsThePictureAtTheSeams)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
-    devices_.SetCanvasSize(8, 8);
-    const QImage picture = FourQuadrants();
-    OutputManager output(devices_, false);
-    output.SetTestPattern(&picture);
-    output.SetOutputMode(kOutputTestPattern);
+    ASSERT_NO_FATAL_FAILURE(SetUpQuadrants());
     // Four LEDs along the seam of the top and bottom halves.
     const QModelIndex strip = Row(11);
     devices_.SetDeviceMappedState(strip, true);
     devices_.SetObjectMapSize(strip, 8, 1);
     devices_.SetObjectPosition(strip, CenterPosition(4, 4));
-    output.Tick();
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == 1; }, 10s));
+    ASSERT_TRUE(Tick());
     EXPECT_EQ(controllers_[0]->LastFrame(0), Quadrants({BL, BL, BR, BR}));
     devices_.SetUseBilinear(true);
-    output.Tick();
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return controllers_[0]->Syncs() == 2; }, 10s));
+    ASSERT_TRUE(Tick());
     std::vector<uint8_t> blended;
     for (const auto& [top, bottom] : std::vector<std::pair<int, int>>{{TL, BL}, {TL, BL}, {TR, BR}, {TR, BR}}) {
         const auto a = Quadrants({top});

@@ -218,6 +218,11 @@ private:
     void AnnounceTemplate(const Quorl::QuorlTemplate& record);
     void OnNotification(uint32_t type);
     void SyncNodes();
+    const QuorlForceNodeGroup* NodeGroup(unsigned node, unsigned group) const;
+    // Runs the change on the segments of the row's output, the row's own
+    // segment given by its place; keeps them and re-syncs when it says so.
+    bool ChangeSegments(const QModelIndex& index,
+                        const std::function<bool(std::vector<Quorl::QuorlSamplingWindow>&, size_t)>& change);
     // Changes the node's state, sends it whole and follows it in the rows.
     bool ChangeNode(unsigned node, const std::function<bool(QuorlForceNode&)>& change);
 

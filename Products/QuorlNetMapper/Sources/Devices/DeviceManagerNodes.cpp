@@ -60,12 +60,18 @@ bool DeviceManager::SetQuorlForceNodeOutputLengths(const QModelIndex& index, con
     });
 }
 
+const QuorlForceNodeGroup* DeviceManager::NodeGroup(unsigned node, unsigned group) const
+{
+    const auto found = nodes_.find(node);
+    return found != nodes_.end() && group < found->second.getGroups().size() ? &found->second.getGroups()[group]
+                                                                              : nullptr;
+}
+
 unsigned DeviceManager::GetQuorlForceNodeGroupProtocol(unsigned node, unsigned group) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = nodes_.find(node);
-    return found != nodes_.end() && group < found->second.getGroups().size() ? found->second.getGroups()[group].formatId
-                                                                              : 0;
+    const QuorlForceNodeGroup* found = NodeGroup(node, group);
+    return found != nullptr ? found->formatId : 0;
 }
 
 void DeviceManager::SetQuorlForceNodeGroupProtocol(unsigned node, unsigned group, unsigned format)
@@ -84,10 +90,8 @@ void DeviceManager::SetQuorlForceNodeGroupProtocol(unsigned node, unsigned group
 QString DeviceManager::GetQuorlForceNodeGroupLEDComponentOrder(unsigned node, unsigned group) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = nodes_.find(node);
-    return found != nodes_.end() && group < found->second.getGroups().size()
-               ? found->second.getGroups()[group].ledComponentOrder
-               : QString();
+    const QuorlForceNodeGroup* found = NodeGroup(node, group);
+    return found != nullptr ? found->ledComponentOrder : QString();
 }
 
 void DeviceManager::SetQuorlForceNodeGroupLEDComponentOrder(unsigned node, unsigned group, const QString& order)

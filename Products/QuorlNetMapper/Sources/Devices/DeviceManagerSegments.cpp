@@ -188,45 +188,46 @@ void DeviceManager::SelectSegmentAlone(const RowKey& key)
     }
 }
 
-void DeviceManager::SplitDevice(const QModelIndex& index, int position)
+bool DeviceManager::ChangeSegments(const QModelIndex& index,
+                                   const std::function<bool(std::vector<Window>&, size_t)>& change)
 {
-    std::lock_guard lock(mutex_);
     const auto key = KeyOf(index);
     if (!key || key->templateId > 0 || !server_) {
-        return;
+        return false;
     }
     Quorl::QuorlMapping mapping = server_->GetMapping();
     std::vector<Window> segments = Segments(mapping, *key);
     const auto at = std::find_if(segments.begin(), segments.end(), [&](const auto& w) { return w.segment == key->segment; });
-    if (at == segments.end() || !SplitSegment(segments, static_cast<size_t>(at - segments.begin()), position)) {
-        return;
+    if (at == segments.end() || !change(segments, static_cast<size_t>(at - segments.begin()))) {
+        return false;
     }
     ReplaceSegments(mapping, *key, segments);
     server_->SetMapping(std::move(mapping));
     SyncRows();
-    RowKey next = *key;
-    ++next.segment;
-    SelectSegmentAlone(next);
+    return true;
+}
+
+void DeviceManager::SplitDevice(const QModelIndex& index, int position)
+{
+    std::lock_guard lock(mutex_);
+    const auto key = KeyOf(index);
+    if (ChangeSegments(index, [&](std::vector<Window>& segments, size_t at) {
+            return SplitSegment(segments, at, position);
+        })) {
+        RowKey next = *key;
+        ++next.segment;
+        SelectSegmentAlone(next);
+    }
 }
 
 void DeviceManager::UnsplitDeviceAfter(const QModelIndex& index)
 {
     std::lock_guard lock(mutex_);
     const auto key = KeyOf(index);
-    if (!key || key->templateId > 0 || !server_) {
-        return;
-    }
-    Quorl::QuorlMapping mapping = server_->GetMapping();
-    std::vector<Window> segments = Segments(mapping, *key);
-    const auto at = std::find_if(segments.begin(), segments.end(), [&](const auto& w) { return w.segment == key->segment; });
-    const QSize size = OutputSize(*key);
-    if (at == segments.end() ||
-        !JoinAfter(segments, static_cast<size_t>(at - segments.begin()), size.width(), size.height())) {
-        return;
-    }
-    ReplaceSegments(mapping, *key, segments);
-    server_->SetMapping(std::move(mapping));
-    SyncRows();
+    const QSize size = key ? OutputSize(*key) : QSize();
+    ChangeSegments(index, [&](std::vector<Window>& segments, size_t at) {
+        return JoinAfter(segments, at, size.width(), size.height());
+    });
 }
 
 void DeviceManager::UnsplitWholeDevice(const QModelIndex& index)

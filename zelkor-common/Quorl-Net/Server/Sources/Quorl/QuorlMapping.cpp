@@ -81,6 +81,35 @@ bool ReadAttributes(const tinyxml2::XMLElement& element, const Attribute<Record>
     return true;
 }
 
+// Every element of the name below the root into records; false with the
+// reason and the line at the first that is refused.
+template <typename Record, size_t N>
+bool ReadRecords(const tinyxml2::XMLElement& root, const char* name, const Attribute<Record> (&table)[N],
+                 bool (*valid)(const Record&), const char* needs, std::vector<Record>& records, std::string& why,
+                 int& line)
+{
+    for (const tinyxml2::XMLElement* element = root.FirstChildElement(name); element != nullptr;
+         element = element->NextSiblingElement(name)) {
+        line = element->GetLineNum();
+        Record record;
+        std::string missing;
+        if (records.size() >= kMostDevices) {
+            why = std::string("more than 1024 of <") + name + ">";
+            return false;
+        }
+        if (!ReadAttributes(*element, table, record, missing)) {
+            why = std::string("<") + name + "> needs an integer " + missing;
+            return false;
+        }
+        if (!valid(record)) {
+            why = std::string("<") + name + "> needs " + needs;
+            return false;
+        }
+        records.push_back(record);
+    }
+    return true;
+}
+
 template <typename Record, size_t N>
 void WriteAttributes(tinyxml2::XMLElement& element, const Attribute<Record> (&table)[N], const Record& record)
 {
@@ -221,34 +250,13 @@ std::optional<QuorlMapping> ReadMappingFile(const std::filesystem::path& file)
         window.UpdateCorners();
         mapping.windows.push_back(window);
     }
-    std::string missing;
-    for (const tinyxml2::XMLElement* element = root->FirstChildElement("Template"); element != nullptr;
-         element = element->NextSiblingElement("Template")) {
-        QuorlTemplate record;
-        if (mapping.templates.size() >= kMostDevices) {
-            return refuse("too many templates", element->GetLineNum());
-        }
-        if (!ReadAttributes(*element, kTemplateAttributes, record, missing)) {
-            return refuse("<Template> needs an integer " + missing, element->GetLineNum());
-        }
-        if (!ValidTemplate(record)) {
-            return refuse("<Template> needs an id, 1 to 1024 cells a side and cells of some size", element->GetLineNum());
-        }
-        mapping.templates.push_back(record);
-    }
-    for (const tinyxml2::XMLElement* element = root->FirstChildElement("Divisor"); element != nullptr;
-         element = element->NextSiblingElement("Divisor")) {
-        QuorlDivisor record;
-        if (mapping.divisors.size() >= kMostDevices) {
-            return refuse("too many divisors", element->GetLineNum());
-        }
-        if (!ReadAttributes(*element, kDivisorAttributes, record, missing)) {
-            return refuse("<Divisor> needs an integer " + missing, element->GetLineNum());
-        }
-        if (!ValidDivisor(record)) {
-            return refuse("<Divisor> needs a count of 1 to 64", element->GetLineNum());
-        }
-        mapping.divisors.push_back(record);
+    std::string why;
+    int line = 0;
+    if (!ReadRecords(*root, "Template", kTemplateAttributes, ValidTemplate,
+                     "an id, 1 to 1024 cells a side and cells of some size", mapping.templates, why, line) ||
+        !ReadRecords(*root, "Divisor", kDivisorAttributes, ValidDivisor, "a count of 1 to 64", mapping.divisors, why,
+                     line)) {
+        return refuse(why, line);
     }
     return mapping;
 }
