@@ -668,6 +668,7 @@ TEST_F(DeviceManagerTest, NodeGroupSettingsReachTheEmulatedNode)
     EXPECT_EQ(devices_.GetQuorlForceNodeGroupLEDComponentOrder(99, 0), "");
     EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 2), 0u);
 
+    devices_.SetDeviceMappedState(Row(13, 1), true); // a placed output takes its new length
     devices_.SetQuorlForceNodeGroupProtocol(13, 0, 5);
     devices_.SetQuorlForceNodeGroupProtocol(13, 0, 9); // not a format of the node
     devices_.SetQuorlForceNodeGroupLEDComponentOrder(13, 0, "GRB");
@@ -680,6 +681,7 @@ TEST_F(DeviceManagerTest, NodeGroupSettingsReachTheEmulatedNode)
     EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 1), 7u);
     EXPECT_EQ(devices_.GetQuorlForceNodeOutputLength(13, 0), 3u);
     EXPECT_EQ(Cell(Row(13, 1), DeviceModel::kSize), "7 x 1");
+    EXPECT_TRUE(devices_.GetDeviceMappedState(Row(13, 1)));
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         return controllers_[2]->Groups() == std::vector<QuorlController::Group>{{5, "GRB"}} &&
                controllers_[2]->OutputLengths() == std::vector<uint32_t>{3, 7};

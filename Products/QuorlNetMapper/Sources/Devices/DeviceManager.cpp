@@ -167,7 +167,7 @@ void DeviceManager::SyncRows()
         }
     }
     // Every window is a row, found or not: placed outputs stay listed while
-    // their device is away, drafts until they are deleted.
+    // their device is away, and drafts.
     for (const auto& window : mapping.windows) {
         Row row{KeyOfWindow(window), nullptr, -1, window.mapWidth > 0 && window.mapHeight > 0,
                 static_cast<uint32_t>(window.pixelWidth), static_cast<uint32_t>(window.pixelHeight)};

@@ -1,5 +1,7 @@
 // Configurable nodes: the format and colour order of each output group and
 // the length of each output, sent to the node as its settings.
+#include <algorithm>
+
 #include "Devices/DeviceManager.h"
 
 namespace {
@@ -32,6 +34,21 @@ bool DeviceManager::ChangeNode(unsigned node, const std::function<bool(QuorlForc
     if (!change(changed) || !server_->SendNodeSettings(changed.getIp(), changed.getId(), changed.Settings())) {
         return false;
     }
+    // An output in one piece keeps its place with its new number of LEDs.
+    Quorl::QuorlMapping mapping = server_->GetMapping();
+    const std::vector<uint32_t> lengths = changed.Settings().outputLengths;
+    for (uint32_t output = 0; output < lengths.size(); ++output) {
+        const auto one = [&](const Quorl::QuorlSamplingWindow& window) {
+            return static_cast<unsigned>(window.deviceId) == node && static_cast<uint32_t>(window.output) == output &&
+                   window.manufacturerId != Quorl::kDraftManufacturer;
+        };
+        if (std::count_if(mapping.windows.begin(), mapping.windows.end(), one) == 1) {
+            auto window = std::find_if(mapping.windows.begin(), mapping.windows.end(), one);
+            window->pixelWidth = static_cast<int32_t>(lengths[output]);
+            window->pixelHeight = 1;
+        }
+    }
+    server_->SetMapping(std::move(mapping));
     SyncRows();
     SyncNodes();
     return true;
