@@ -372,14 +372,16 @@ TEST_F(QuorlServerTest, NodeSettingsReachTheConfigurableNode)
     EXPECT_EQ(editor_.Nodes()[0].reply.groups[0], (Quorl::NodeGroup{5, "GRB"})) << "taken at once";
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[2]->OutputLengths() == std::vector<uint32_t>{6, 3}; }, 10s));
     EXPECT_EQ(controllers_[2]->Groups(), (std::vector<QuorlController::Group>{{5, "GRB"}}));
-    // The node's next reply says the same.
+    // The node's next replies say the same.
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        int found = 0;
+        for (const auto& device : editor_.Devices()) {
+            found += device.deviceId == 13 && device.pixelWidth == (device.output == 0 ? 6u : 3u);
+        }
+        return found == 2;
+    }, 10s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(editor_.Nodes()[0].reply.groups[0], (Quorl::NodeGroup{5, "GRB"}));
-    int found = 0;
-    for (const auto& device : editor_.Devices()) {
-        found += device.deviceId == 13 && device.pixelWidth == (device.output == 0 ? 6u : 3u);
-    }
-    EXPECT_EQ(found, 2);
 }
 
 TEST(QuorlWireTest, NodeRecordsThatContradictThemselvesAreRefused)
