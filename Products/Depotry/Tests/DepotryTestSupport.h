@@ -19,7 +19,12 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QWidget>
+
 #include "Service/ServerInfoService.h"
+#include "UI/ErrorMessageDialog.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/NetworkNamespacePair.h"
@@ -258,6 +263,64 @@ private:
     ZelTest::NetworkNamespacePair pair_;
     MediaServerProgram near_;
     MediaServerProgram far_;
+};
+
+// The error reports the client shows, read from the dialog and closed.
+class ShownReports {
+public:
+    ShownReports()
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<ErrorMessageDialog*>(widget);
+                if (dialog != nullptr && dialog->isVisible()) {
+                    const QString details = dialog->form().errorDetailsList->toPlainText();
+                    reports.push_back(dialog->form().errorText->text().toStdString() +
+                                      (details.isEmpty() ? "" : "\n" + details.toStdString()));
+                    dialog->accept();
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+    std::vector<std::string> reports;
+
+private:
+    QTimer poll_;
+};
+
+// The confirmations the client asks, each read and answered with the button
+// whose text is given ("&Yes", "&No" or "Yes, don't ask again").
+class AnsweredQuestions {
+public:
+    explicit AnsweredQuestions(std::string answer = "&Yes")
+        : answer_(std::move(answer))
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box == nullptr || !box->isVisible()) {
+                    continue;
+                }
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text().toStdString() == answer_) {
+                        questions.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+                        button->click();
+                        return;
+                    }
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+    void Answer(std::string answer) { answer_ = std::move(answer); }
+    std::vector<std::string> questions;
+
+private:
+    std::string answer_;
+    QTimer poll_;
 };
 
 // Keeps a picture of what a test showed in the folder ZEL_DEPOTRY_SCREENSHOTS

@@ -26,31 +26,6 @@ using namespace DepotryTest;
 
 namespace {
 
-// The error reports the client shows, read from the dialog and closed.
-class ShownReports {
-public:
-    ShownReports()
-    {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<ErrorMessageDialog*>(widget);
-                if (dialog != nullptr && dialog->isVisible()) {
-                    const QString details = dialog->form().errorDetailsList->toPlainText();
-                    reports.push_back(dialog->form().errorText->text().toStdString() +
-                                      (details.isEmpty() ? "" : "\n" + details.toStdString()));
-                    dialog->accept();
-                }
-            }
-        });
-        poll_.start(10);
-    }
-
-    std::vector<std::string> reports;
-
-private:
-    QTimer poll_;
-};
-
 constexpr int kFolder = 3;
 
 // The file slots first to last, and the same slots of the test's folder as a transfer plan.
