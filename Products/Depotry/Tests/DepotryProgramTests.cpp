@@ -10,6 +10,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "Service/ServerConnectionService.h"
+#include "ZelTest/XKeyboard.h"
 #include "ZelTest/XPointer.h"
 
 using namespace DepotryTest;
@@ -211,10 +212,10 @@ TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub
     const std::optional<std::pair<int, int>> origin = WindowOrigin("Depotry");
     ASSERT_TRUE(origin.has_value());
 
-    // The grid's cells: 76 x 62 with 4 pixels between them, five to a line,
-    // the first at (34, 141) of the window.
+    // The grid's cells: 76 x 62 with 4 pixels between them, six to a line,
+    // the first at (27, 177) of the window.
     const auto cell = [&](int index) {
-        return std::make_pair(origin->first + 34 + 80 * (index % 5) + 38, origin->second + 141 + 66 * (index / 5) + 31);
+        return std::make_pair(origin->first + 27 + 80 * (index % 6) + 38, origin->second + 177 + 66 * (index / 6) + 31);
     };
     ZelTest::XPointer pointer;
     ASSERT_TRUE(pointer.IsOpen());
@@ -237,6 +238,9 @@ TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub
     }
     std::this_thread::sleep_for(300ms);
     pointer.Button(1, false);
+    // The move is confirmed first.
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Visual move", "y"); }, 60s, 200ms))
+        << client_.Log();
 
     const Server moved = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 12) != nullptr; });
     EXPECT_NE(FileIn(moved, 0, 12), nullptr) << client_.Log();
@@ -287,4 +291,62 @@ TEST_F(DepotryProgramTest, ThePreferencesSaveTheirWarningsAndTheAboutBoxNamesThe
     pointer.Key("Escape");
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return ZelTest::CaptureWindowTitled("About Zelkor").Empty(); }, 60s, 100ms));
     EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+}
+
+namespace {
+
+// How many pixels of a toggled-on view button's frame colour lie in the band of the window's tool row.
+int FramePixels(const ZelTest::CapturedWindow& shot, int fromX, int toX)
+{
+    int count = 0;
+    for (int y = 25; y < 66 && y < shot.height; ++y) {
+        for (int x = fromX; x < toX && x < shot.width; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            count += (pixel.r == 96 && pixel.g == 151 && pixel.b == 209) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(DepotryProgramTest, TheWindowShowsTheStoredViewOpensPreferencesWithCtrlPAndQuitsWithCtrlQ)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(client_.SettingsFile().parent_path());
+    const std::string settings = "[General]\nselectedIconSize=2\nselectedViewMode=false\nwarningLevel=15\nlastFolder=1\n";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(client_.SettingsFile(), settings));
+    const auto written = fs::last_write_time(client_.SettingsFile());
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return !(shot = ZelTest::CaptureWindowTitled("Zelkor Depotry")).Empty(); },
+                                   60s, 100ms))
+        << client_.Transcript();
+    EXPECT_EQ(shot.width, 1163);
+    EXPECT_EQ(shot.height, 674);
+    SaveScreenshot(shot, "depotry-window.png");
+    // Grid and large are toggled on, list, small and medium are not.
+    EXPECT_EQ(FramePixels(shot, 5, 40), 0);
+    EXPECT_GT(FramePixels(shot, 40, 85), 50);
+    EXPECT_EQ(FramePixels(shot, 95, 172), 0);
+    EXPECT_GT(FramePixels(shot, 172, 215), 50);
+
+    // Ctrl+P opens the preferences; cancelled, they leave the file alone.
+    ASSERT_TRUE(ZelTest::PressChordIn("Zelkor Depotry", "Control_L", "p"));
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Preferences"); }, 60s, 100ms))
+        << client_.Log();
+    ASSERT_TRUE(ZelTest::PressKeyIn("Preferences", "Escape"));
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return !ZelTest::IsWindowShown("Preferences"); }, 60s, 100ms));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ZelTest::ReadFileBytes(client_.SettingsFile()), settings);
+    EXPECT_EQ(fs::last_write_time(client_.SettingsFile()), written);
+
+    // Ctrl+Q ends the run, which saves the settings: the unknown key goes.
+    ASSERT_TRUE(ZelTest::PressChordIn("Zelkor Depotry", "Control_L", "q"));
+    EXPECT_EQ(client_.WaitForExit(), 0) << client_.Transcript();
+    const std::map<std::string, std::string> expected = {
+        {"selectedIconSize", "2"}, {"selectedViewMode", "false"}, {"warningLevel", "15"}};
+    EXPECT_EQ(IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile())), expected);
 }

@@ -223,6 +223,8 @@ public:
         }
         return process_->WaitForExitCode(60s);
     }
+    // The exit status of a run that ends by itself.
+    int WaitForExit() { return process_ ? process_->WaitForExitCode(60s) : -1; }
 
     ~DepotryProgram()
     {

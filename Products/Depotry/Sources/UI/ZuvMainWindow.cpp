@@ -16,7 +16,8 @@ namespace {
 const char* const kStyleSheet =
     "QMainWindow, QWidget#centralwidget, QSplitter::handle { background-color: rgb(39,45,52); }\n"
     "QToolBar, QDialog { background-color: rgb(51,58,67); }\n"
-    "QListWidget, QTableWidget, QTableView, QTabWidget::pane { background-color: rgb(73,83,96); }\n"
+    "QListWidget, QTableWidget, QTableView, QTabWidget::pane, QTabWidget > QStackedWidget > QWidget {"
+    " background-color: rgb(73,83,96); }\n"
     "QScrollArea { background: transparent; }\n"
     "QLabel { color: white; }\n"
     "QFrame { border: none; }\n"
