@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QVector>
 
 #include <memory>
@@ -23,6 +24,8 @@ public:
     TwoFullDecks()
         : application_(argc_, argv_)
     {
+        // As the program sets it at start-up.
+        QPixmapCache::setCacheLimit(40960);
         const QJsonObject listing = QJsonDocument::fromJson(DepotryBench::FullListing()).object();
         for (const char* address : {"127.0.0.1", "127.0.0.2"}) {
             Server server(QUuid::createUuid(), QHostAddress(QString::fromLatin1(address)), 8, QStringLiteral("hub"));

@@ -190,19 +190,7 @@ TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub
     {
         // A visual in slot 1 of folder 0, uploaded by this process.
         CacheFolderFor cache(dir_.path() / "cache");
-        ServerConnectionService service;
-        bool uploaded = false;
-        QObject::connect(&service, &ServerConnectionService::uploadedFileFinished, [&](QUuid) { uploaded = true; });
-        const QUuid id = QUuid::createUuid();
-        service.connectToServer(loopback, id);
-        const fs::path picture = dir_.path() / "picture.png";
-        ASSERT_TRUE(ZelTest::WriteFileBytes(picture, ZelTest::ReadFileBytes(hub.LibraryRoot() / "255_Masks" /
-                                                                             "001_Circle.png") + "dragged"));
-        SpinFor(500ms);
-        service.startFileUpload(id, 0, 1, QString::fromStdString(picture.string()));
-        ASSERT_TRUE(SpinUntil([&] { return uploaded; }));
-        ASSERT_NE(FileIn(FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 1) != nullptr; }), 0, 1),
-                  nullptr);
+        ASSERT_TRUE(UploadInto(loopback, 0, {1}, hub.LibraryRoot() / "255_Masks" / "001_Circle.png", dir_.path()));
     }
     ZelTest::PrivateDisplay display("1280x800x24");
     ASSERT_TRUE(display.IsRunning());
@@ -349,4 +337,99 @@ TEST_F(DepotryProgramTest, TheWindowShowsTheStoredViewOpensPreferencesWithCtrlPA
     const std::map<std::string, std::string> expected = {
         {"selectedIconSize", "2"}, {"selectedViewMode", "false"}, {"warningLevel", "15"}};
     EXPECT_EQ(IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile())), expected);
+}
+
+namespace {
+
+// The id discovery heard for the address, from the client's log.
+std::string HeardId(const std::string& log, const std::string& address)
+{
+    const std::regex found("Found new server: (\\{[-0-9a-f]+\\}) \\| " + std::regex_replace(address, std::regex("\\."), "\\.") +
+                           " \\|");
+    std::smatch match;
+    return std::regex_search(log, match, found) ? match[1].str() : std::string();
+}
+
+// The decks of the client's last "Deck A shows" line.
+std::pair<std::string, std::string> ShownDecks(const std::string& log)
+{
+    const std::regex shown(R"(Deck A shows (\{[-0-9a-f]+\}), deck B shows (\{[-0-9a-f]+\}))");
+    std::pair<std::string, std::string> decks;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), shown); it != std::sregex_iterator(); ++it) {
+        decks = {(*it)[1].str(), (*it)[2].str()};
+    }
+    return decks;
+}
+
+const std::string kNoServer = "{00000000-0000-0000-0000-000000000000}";
+
+} // namespace
+
+TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAndALostOneIsReported)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    TwoMediaServers servers(dir_.path());
+    ASSERT_TRUE(servers.Start());
+    const QHostAddress near(QString::fromStdString(servers.Pair().NearAddress()));
+    const QHostAddress far(QString::fromStdString(servers.Pair().FarAddress()));
+    std::vector<int> eleven;
+    for (int slot = 1; slot <= 11; ++slot) {
+        eleven.push_back(slot);
+    }
+    {
+        CacheFolderFor cache(dir_.path() / "cache");
+        ASSERT_TRUE(UploadInto(near, 3, eleven, servers.Near().LibraryRoot() / "255_Masks" / "001_Circle.png",
+                               dir_.path()));
+    }
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    std::pair<std::string, std::string> decks;
+    ASSERT_TRUE(ZelTest::WaitUntil(
+        [&] {
+            decks = ShownDecks(client_.Log());
+            return !decks.first.empty() && decks.first != kNoServer && decks.second != kNoServer;
+        },
+        60s, 200ms))
+        << client_.Log();
+    const std::string nearId = HeardId(client_.Log(), servers.Pair().NearAddress());
+    const std::string farId = HeardId(client_.Log(), servers.Pair().FarAddress());
+    ASSERT_FALSE(nearId.empty()) << client_.Log();
+    EXPECT_TRUE((decks == std::make_pair(nearId, farId)) || (decks == std::make_pair(farId, nearId)));
+    std::optional<std::pair<int, int>> origin;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return (origin = WindowOrigin("Zelkor Depotry")).has_value(); }, 60s, 100ms));
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
+    std::this_thread::sleep_for(1s);
+    SaveScreenshot(ZelTest::CaptureWindowTitled("Zelkor Depotry"), "depotry-two-servers.png");
+
+    // The arrow from the near hub's deck: deck A's points right, deck B's left.
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    pointer.MoveTo(origin->first + 582, origin->second + (decks.first == nearId ? 373 : 433));
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+    ASSERT_TRUE(client_.WaitForLog("Asking: You are trying to synchronize 11 visuals from server ")) << client_.Log();
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Visual synchronize", "y"); }, 60s, 200ms));
+    EXPECT_TRUE(client_.WaitForLog("Synchronising 11 visuals from ")) << client_.Log();
+    const Server landed = FetchListingUntil(far, [&](const Server& server) {
+        return std::all_of(eleven.begin(), eleven.end(), [&](int slot) { return FileIn(server, 3, slot) != nullptr; });
+    });
+    for (const int slot : eleven) {
+        EXPECT_NE(FileIn(landed, 3, slot), nullptr) << slot;
+    }
+
+    // The far hub stopped: reported with its shutdown, and gone from both decks.
+    EXPECT_EQ(servers.Far().Quit(), 0);
+    const std::regex lost(R"re(Error shown: Server "([^"]+)" disconnected\. \[Server "([^"]+)" was shut down\.\])re");
+    std::smatch match;
+    std::string log;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return std::regex_search(log = client_.Log(), match, lost); }, 60s, 200ms))
+        << client_.Log();
+    EXPECT_EQ(match[1].str(), match[2].str());
+    EXPECT_EQ(ShownDecks(log.substr(0, static_cast<size_t>(match.position(0)))),
+              decks.first == nearId ? std::make_pair(nearId, kNoServer) : std::make_pair(kNoServer, nearId));
+    EXPECT_TRUE(ZelTest::PressKeyIn("Error", "Return"));
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(servers.Near().Quit(), 0);
 }

@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "Service/ServerConnectionService.h"
 #include "Service/ServerInfoService.h"
 #include "UI/ErrorMessageDialog.h"
 #include "ZelTest/ChildProcess.h"
@@ -116,6 +118,38 @@ Server FetchListingUntil(const QHostAddress& address, Condition condition)
         listing = FetchListing(address);
     }
     return listing;
+}
+
+// Pictures uploaded by this process into the slots of the hub's folder, one
+// after the other, each a copy of the picture with its slot appended; true
+// when the listing shows them all.
+inline bool UploadInto(const QHostAddress& hub, int folder, const std::vector<int>& fileSlots, const fs::path& picture,
+                       const fs::path& workFolder)
+{
+    ServerConnectionService service;
+    int finished = 0;
+    int failed = 0;
+    QObject::connect(&service, &ServerConnectionService::uploadedFileFinished, [&](QUuid) { ++finished; });
+    QObject::connect(&service, &ServerConnectionService::uploadedFileError, [&](QUuid, QString) { ++failed; });
+    const QUuid id = QUuid::createUuid();
+    service.connectToServer(hub, id);
+    SpinFor(500ms);
+    const std::string bytes = ZelTest::ReadFileBytes(picture);
+    int started = 0;
+    for (const int slot : fileSlots) {
+        const fs::path file = workFolder / ("upload" + std::to_string(slot) + ".png");
+        ZelTest::WriteFileBytes(file, bytes + std::to_string(slot));
+        service.startFileUpload(id, folder, slot, QString::fromStdString(file.string()));
+        ++started;
+        if (!SpinUntil([&] { return finished + failed == started; }) || failed != 0) {
+            return false;
+        }
+    }
+    const Server listing = FetchListingUntil(hub, [&](const Server& server) {
+        return std::all_of(fileSlots.begin(), fileSlots.end(),
+                           [&](int slot) { return FileIn(server, folder, slot) != nullptr; });
+    });
+    return std::all_of(fileSlots.begin(), fileSlots.end(), [&](int slot) { return FileIn(listing, folder, slot) != nullptr; });
 }
 
 // One media server run as the program, in a fresh home with a library of

@@ -527,7 +527,7 @@ TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestinat
     EXPECT_EQ(servers_->Far().Quit(), 0);
 }
 
-TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutAReport)
+TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncAndOnlyTheLossIsReported)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(StartHubs());
@@ -535,6 +535,7 @@ TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutARepor
     ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 8u << 20));
     ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 12) != nullptr; }));
     auto* sync = Sync({}, transfers, {});
+    const std::string name = model_.server(source_).name.toStdString();
     bool killed = false;
     QObject::connect(&Service(), &ServerConnectionService::syncProgressUpdate,
                      [&](QUuid, int, int, int, Depotry::SyncStates state) {
@@ -546,7 +547,11 @@ TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutARepor
     ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
     EXPECT_TRUE(killed);
     SpinFor(500ms);
-    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    // The aborted task reports nothing of its own; the shown server's loss is reported once.
+    ASSERT_EQ(Reports().size(), 1U) << testing::PrintToString(Reports());
+    EXPECT_EQ(Reports().front().substr(0, Reports().front().find('\n')),
+              "Server \"" + name + "\" disconnected while an operation was in progress.");
+    EXPECT_NE(Reports().front().find("\nNetwork error: "), std::string::npos) << Reports().front();
     EXPECT_EQ(servers_->Far().Quit(), 0);
 }
 
@@ -615,9 +620,6 @@ TEST_F(SyncRealHubTest, TheDecksShowBothHubsAndElevenDifferingVisualsAreSynchron
     ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 11) != nullptr; }));
     ASSERT_TRUE(SpinUntil([&] { return !window_->form().unsyncServers->isHidden(); }));
     EXPECT_FALSE(Controller().readFolderSync().test(kFolder));
-    window_->show();
-    SpinFor(500ms);
-    SaveScreenshot(window_->grab().toImage(), "depotry-two-servers.png");
     const bool sourceOnA = deckA.serverUuid() == source_;
     QPushButton* fromSource = sourceOnA ? window_->form().leftToRightButton : window_->form().rightToLeftButton;
     AnsweredQuestions questions;

@@ -302,19 +302,37 @@ void UIController::serverSelectionChanged(ServerDeck deck, QUuid id)
 
 // The comparison.
 
+std::optional<UIController::Shown> UIController::shownServers() const
+{
+    const Server& a = model_.server(deckA_.serverUuid());
+    const Server& b = model_.server(deckB_.serverUuid());
+    if (a.id.isNull() || b.id.isNull()) {
+        return std::nullopt;
+    }
+    return Shown{&a, &b};
+}
+
+std::optional<UIController::Folders> UIController::shownFolders(int folderSlot) const
+{
+    const std::optional<Shown> shown = shownServers();
+    if (!shown) {
+        return std::nullopt;
+    }
+    return Folders{FolderOf(*shown->a, folderSlot), FolderOf(*shown->b, folderSlot)};
+}
+
 UIController::SyncSet UIController::readFolderSync()
 {
     SyncSet set;
     set.set();
-    const Server& a = model_.server(deckA_.serverUuid());
-    const Server& b = model_.server(deckB_.serverUuid());
-    if (a.id.isNull() || b.id.isNull()) {
+    const std::optional<Shown> shown = shownServers();
+    if (!shown) {
         return set;
     }
-    window_.showUnsync(a.libraryHash != b.libraryHash);
+    window_.showUnsync(shown->a->libraryHash != shown->b->libraryHash);
     for (int slot = 0; slot < kSlots; ++slot) {
-        const MediaFolder* fa = FolderOf(a, slot);
-        const MediaFolder* fb = FolderOf(b, slot);
+        const MediaFolder* fa = FolderOf(*shown->a, slot);
+        const MediaFolder* fb = FolderOf(*shown->b, slot);
         if (fa == nullptr && fb == nullptr) {
             continue;
         }
@@ -327,50 +345,33 @@ UIController::SyncSet UIController::readFileSync(int folderSlot) const
 {
     SyncSet set;
     set.set();
-    const Server& a = model_.server(deckA_.serverUuid());
-    const Server& b = model_.server(deckB_.serverUuid());
-    if (a.id.isNull() || b.id.isNull()) {
-        return set;
-    }
-    const MediaFolder* fa = FolderOf(a, folderSlot);
-    const MediaFolder* fb = FolderOf(b, folderSlot);
-    if (fa == nullptr && fb == nullptr) {
+    const std::optional<Folders> folders = shownFolders(folderSlot);
+    if (!folders || (folders->a == nullptr && folders->b == nullptr)) {
         return set;
     }
     for (int slot = 0; slot < kSlots; ++slot) {
-        const MediaFile* va = fa != nullptr ? FileOf(*fa, slot) : nullptr;
-        const MediaFile* vb = fb != nullptr ? FileOf(*fb, slot) : nullptr;
-        if (va == nullptr && vb == nullptr) {
-            continue;
-        }
-        set.set(static_cast<size_t>(slot), va != nullptr && vb != nullptr && *va == *vb);
+        set.set(static_cast<size_t>(slot), isSync(folderSlot, slot));
     }
     return set;
 }
 
 bool UIController::readFolderNameSync(int folderSlot) const
 {
-    const Server& a = model_.server(deckA_.serverUuid());
-    const Server& b = model_.server(deckB_.serverUuid());
-    if (a.id.isNull() || b.id.isNull()) {
+    const std::optional<Folders> folders = shownFolders(folderSlot);
+    if (!folders) {
         return true;
     }
-    const MediaFolder* fa = FolderOf(a, folderSlot);
-    const MediaFolder* fb = FolderOf(b, folderSlot);
-    return fa != nullptr && fb != nullptr && fa->name == fb->name;
+    return folders->a != nullptr && folders->b != nullptr && folders->a->name == folders->b->name;
 }
 
 bool UIController::isSync(int folderSlot, int visualSlot) const
 {
-    const Server& a = model_.server(deckA_.serverUuid());
-    const Server& b = model_.server(deckB_.serverUuid());
-    if (a.id.isNull() || b.id.isNull()) {
+    const std::optional<Folders> folders = shownFolders(folderSlot);
+    if (!folders) {
         return true;
     }
-    const MediaFolder* fa = FolderOf(a, folderSlot);
-    const MediaFolder* fb = FolderOf(b, folderSlot);
-    const MediaFile* va = fa != nullptr ? FileOf(*fa, visualSlot) : nullptr;
-    const MediaFile* vb = fb != nullptr ? FileOf(*fb, visualSlot) : nullptr;
+    const MediaFile* va = folders->a != nullptr ? FileOf(*folders->a, visualSlot) : nullptr;
+    const MediaFile* vb = folders->b != nullptr ? FileOf(*folders->b, visualSlot) : nullptr;
     if (va != nullptr && vb != nullptr) {
         return *va == *vb;
     }
@@ -396,15 +397,14 @@ void UIController::refreshSyncState()
         window_.showUnsync(true);
         return;
     }
-    const auto compute = [&] {
-        return model_.selectedFolder == -1 ? readFolderSync() : readFileSync(model_.selectedFolder);
-    };
-    deckA_.setSync(compute());
+    // Both decks get the same set: it depends on the model alone.
+    const SyncSet set = model_.selectedFolder == -1 ? readFolderSync() : readFileSync(model_.selectedFolder);
+    deckA_.setSync(set);
     if (deckB_.serverUuid().isNull()) {
         window_.showUnsync(true);
         return;
     }
-    deckB_.setSync(compute());
+    deckB_.setSync(set);
     window_.showUnsync(model_.server(deckA_.serverUuid()).libraryHash !=
                        model_.server(deckB_.serverUuid()).libraryHash);
 }

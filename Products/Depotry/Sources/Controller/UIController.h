@@ -10,6 +10,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,17 @@ public slots:
     void showErrorMessageWithDetail(const QString& message, const QStringList& details);
 
 private:
+    struct Shown {
+        const Server* a = nullptr;
+        const Server* b = nullptr;
+    };
+    struct Folders {
+        const MediaFolder* a = nullptr;
+        const MediaFolder* b = nullptr;
+    };
+    // The records deck A and deck B show; nothing when either deck shows none.
+    std::optional<Shown> shownServers() const;
+    std::optional<Folders> shownFolders(int folderSlot) const;
     ZuvServerBank& panel(ServerDeck deck) { return deck == DeckA ? deckA_ : deckB_; }
     ZuvServerBank& other(ServerDeck deck) { return deck == DeckA ? deckB_ : deckA_; }
     bool shows(const QUuid& id) const;
