@@ -433,3 +433,80 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
     EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
     EXPECT_EQ(servers.Near().Quit(), 0);
 }
+
+TEST_F(DepotryProgramTest, AnUploadThroughTheFileDialogAndARemovalNotToBeAskedAgainReachTheHub)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    MediaServerProgram hub(dir_.path() / "hub");
+    ASSERT_TRUE(hub.Start());
+    const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+    const fs::path circle = hub.LibraryRoot() / "255_Masks" / "001_Circle.png";
+    {
+        CacheFolderFor cache(dir_.path() / "cache");
+        ASSERT_TRUE(UploadInto(loopback, 0, {1}, circle, dir_.path()));
+    }
+    // The file dialog opens in the documents folder the first time.
+    const fs::path documents = client_.Home().Home() / "Documents";
+    fs::create_directories(documents);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(documents / "clip.png", ZelTest::ReadFileBytes(circle) + "clip"));
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
+    std::optional<std::pair<int, int>> origin = WindowOrigin("Zelkor Depotry");
+    ASSERT_TRUE(origin.has_value());
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto click = [&](int x, int y, int times = 1) {
+        pointer.MoveTo(origin->first + x, origin->second + y);
+        for (int n = 0; n < times; ++n) {
+            pointer.Button(1, true);
+            pointer.Button(1, false);
+        }
+    };
+    // Folder 0 opened; row 3 is slot 2, empty.
+    click(27 + 38, 177 + 31, 2);
+    ASSERT_TRUE(client_.WaitForLog("Downloaded was a success")) << client_.Log();
+    std::this_thread::sleep_for(1s);
+    click(27 + 80 * 3 + 38, 177 + 31);
+    std::this_thread::sleep_for(500ms);
+    click(67, 652);
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Select file for upload"); }, 60s, 100ms))
+        << client_.Log();
+    std::this_thread::sleep_for(500ms);
+    for (const char* key : {"c", "l", "i", "p", "period", "p", "n", "g", "Return"}) {
+        ASSERT_TRUE(ZelTest::PressKeyIn("Select file for upload", key));
+    }
+    const Server uploaded = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) != nullptr; });
+    ASSERT_NE(FileIn(uploaded, 0, 2), nullptr) << client_.Log();
+
+    // The new visual removed, answered "Yes, don't ask again".
+    ASSERT_TRUE(client_.WaitForLog("Downloading thumbnail from: http://127.0.0.1:4567/depotry/thumbnails/0/2.png"
+                                   "?ver=281474976710656"))
+        << client_.Log();
+    std::this_thread::sleep_for(2s);
+    click(27 + 80 * 3 + 38, 177 + 31);
+    std::this_thread::sleep_for(500ms);
+    click(32, 652);
+    ASSERT_TRUE(client_.WaitForLog("Asking: Are you sure you want to remove the selected visuals?")) << client_.Log();
+    ZelTest::CapturedWindow question;
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Visual remove"); }, 60s, 100ms));
+    std::this_thread::sleep_for(1s);
+    question = ZelTest::CaptureWindowTitled("Visual remove");
+    const std::optional<std::pair<int, int>> box = WindowOrigin("Visual remove");
+    ASSERT_TRUE(box.has_value());
+    // "Yes, don't ask again" is the box's last button, bottom right.
+    pointer.MoveTo(box->first + question.width - 90, box->second + question.height - 23);
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+    EXPECT_TRUE(ZelTest::WaitUntil(
+        [&] { return IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile()))["warningLevel"] == "4294967294"; }, 60s,
+        100ms))
+        << ZelTest::ReadFileBytes(client_.SettingsFile());
+    const Server removed = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) == nullptr; });
+    EXPECT_EQ(FileIn(removed, 0, 2), nullptr) << client_.Log();
+    EXPECT_NE(FileIn(removed, 0, 1), nullptr);
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(hub.Quit(), 0);
+}
