@@ -11,6 +11,7 @@
 
 #include "Controller/ServerBankController.h"
 #include "Controller/UIController.h"
+#include "UI/ErrorMessageDialog.h"
 #include "DepotryTestSupport.h"
 #include "Model/Application.h"
 #include "Service/ThumbnailService.h"
@@ -135,9 +136,11 @@ protected:
     void SetUp() override { EventLoopApplication(); }
 
     // The main window as the program makes it, with the two records shown on deck A and deck B.
-    void Show(const Server& a, const Server& b)
+    void Show(const Server& a, const Server& b, bool closeReports = true)
     {
-        reports_.emplace();
+        if (closeReports) {
+            reports_.emplace();
+        }
         window_ = std::make_unique<ZuvMainWindow>(nullptr, model_);
         model_.setDiscoveredServer(a);
         model_.setDiscoveredServer(b);
@@ -425,4 +428,44 @@ TEST_F(ControllerTest, CancellingTheDownloadDialogAbortsBothThumbnailServices)
     EXPECT_FALSE(Controller().thumbnailProgressDialog()->isVisible());
     EXPECT_TRUE(window_->bank(DeckA).isEnabled());
     EXPECT_TRUE(window_->bank(DeckB).isEnabled());
+}
+
+TEST_F(ControllerTest, ThumbnailDownloadsCancelledWhileAFailureIsReportedLeaveNothingBehind)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    QPixmapCache::clear();
+    ZelTest::CannedHttpServer responder(ImageReply("", "404 Not Found"), false, 4567);
+    const Library library{{{2, {QStringLiteral("002_Clips"), {{7, Hash(0x900)}}}}}};
+    Show(Record(QStringLiteral("X"), QStringLiteral("127.0.0.1"), library),
+         Record(QStringLiteral("Y"), QStringLiteral("127.0.0.1"), library), false);
+    ThumbnailService& a = window_->bank(DeckA).controller()->thumbnails();
+    ThumbnailService& b = window_->bank(DeckB).controller()->thumbnails();
+    ThumbnailReports reportsA(a);
+    ThumbnailReports reportsB(b);
+    // The user cancels the downloads while the first failure's report is open, then closes the reports.
+    int shown = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<ErrorMessageDialog*>(widget);
+            if (dialog != nullptr && dialog->isVisible()) {
+                if (shown++ == 0) {
+                    Controller().thumbnailProgressDialog()->reject();
+                }
+                dialog->accept();
+            }
+        }
+    });
+    poll.start(10);
+    Controller().folderChanged(2);
+    ASSERT_TRUE(SpinUntil([&] { return reportsA.aborted == 1 && reportsB.aborted == 1; }));
+    SpinFor(500ms);
+    EXPECT_GE(shown, 1);
+    EXPECT_EQ(a.pendingCount(), 0);
+    EXPECT_EQ(b.pendingCount(), 0);
+    // The cancelled loads never finish.
+    for (const auto& [index, pictures] : reportsA.finished) {
+        EXPECT_EQ(pictures.size(), 256) << index;
+    }
+    EXPECT_TRUE(window_->bank(DeckA).isEnabled());
 }
