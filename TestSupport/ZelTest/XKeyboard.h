@@ -32,9 +32,9 @@ inline bool IsWindowShown(const std::string& title)
 
 // Gives the first viewable window whose title holds the text the keyboard
 // focus, then presses and releases the key (an X key-symbol name such as
-// "Return" or "Escape") while the modifier ("Control_L", or none) is held.
-// False when there is no such window, no such key or no test extension.
-inline bool PressChordIn(const std::string& title, const char* modifier, const char* key)
+// "Return" or "Escape"). False when there is no such window, no such key or
+// no test extension.
+inline bool PressKeyIn(const std::string& title, const char* key)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -45,31 +45,18 @@ inline bool PressChordIn(const std::string& title, const char* modifier, const c
     int major = 0;
     int minor = 0;
     const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key));
-    const KeyCode held = modifier != nullptr ? XKeysymToKeycode(display, XStringToKeysym(modifier)) : 0;
     bool pressed = false;
     XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
     const Window window = Detail::FindTitled(display, DefaultRootWindow(display), title);
     if (window != 0 && code != 0 && XTestQueryExtension(display, &event, &error, &major, &minor)) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        if (held != 0) {
-            XTestFakeKeyEvent(display, held, 1, CurrentTime);
-        }
         pressed = XTestFakeKeyEvent(display, code, 1, CurrentTime) != 0 &&
             XTestFakeKeyEvent(display, code, 0, CurrentTime) != 0;
-        if (held != 0) {
-            XTestFakeKeyEvent(display, held, 0, CurrentTime);
-        }
     }
     XSync(display, 0);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return pressed;
-}
-
-// The same without a modifier.
-inline bool PressKeyIn(const std::string& title, const char* key)
-{
-    return PressChordIn(title, nullptr, key);
 }
 
 } // namespace ZelTest
