@@ -69,15 +69,24 @@ TEST_F(GraphTest, TheSourceFeedsEveryGroupWithOutputsAndEachGroupItsUsedOutputs)
     ASSERT_EQ(graph_->GetGroupElements().size(), 3u);
     ASSERT_EQ(graph_->GetOutputElements().size(), 2u);
     const auto elements = Elements();
-    ASSERT_EQ(elements.size(), 6u);
+    ASSERT_EQ(elements.size(), 9u);
     EXPECT_EQ(elements[0], graph_->GetSourceElement());
-    for (size_t i = 1; i < 4; ++i)
+    // The engine copy has all three editor views, whose elements come next.
+    EXPECT_EQ(elements[1]->GetName(), "GraphSamplingEditorElement");
+    EXPECT_EQ(elements[2]->GetName(), "GraphOutputEditorElement");
+    EXPECT_EQ(elements[3]->GetName(), "GraphGeomCorrectionEditorElement");
+    for (size_t i = 4; i < 7; ++i)
         EXPECT_EQ(elements[i]->GetName(), "GraphOutputGroupElement");
-    for (size_t i = 4; i < 6; ++i)
+    for (size_t i = 7; i < 9; ++i)
         EXPECT_EQ(elements[i]->GetName(), "GraphOutputElement");
 
     GraphTexturePin& source = *graph_->GetSourceElement()->GetOutputPin();
-    EXPECT_EQ(source.GetConnections().size(), 3u);
+    // Three groups and three editor views.
+    EXPECT_EQ(source.GetConnections().size(), 6u);
+    for (size_t i = 1; i < 4; ++i) {
+        ASSERT_EQ(elements[i]->GetPins().size(), 1u);
+        EXPECT_EQ(elements[i]->GetPins()[0]->GetConnection(), &source);
+    }
     for (const auto& [id, output] : graph_->GetOutputElements()) {
         GraphCorePin* upstream = output->GetInputPin()->GetConnection();
         ASSERT_NE(upstream, nullptr);
@@ -88,7 +97,7 @@ TEST_F(GraphTest, TheSourceFeedsEveryGroupWithOutputsAndEachGroupItsUsedOutputs)
     std::string text = log.Text();
     EXPECT_EQ(ZelTest::CountOccurrences(text, "Graph Element: GraphOutputGroupElement"), 3);
     EXPECT_EQ(ZelTest::CountOccurrences(text, "===> Pin: IN: GraphOutputGroupElement"), 2);
-    EXPECT_EQ(ZelTest::CountOccurrences(text, "===> Pin: IN: GraphSourceElement"), 3);
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "===> Pin: IN: GraphSourceElement"), 6);
     EXPECT_EQ(ZelTest::CountOccurrences(text, "Syncing problem"), 0);
 }
 
@@ -99,7 +108,7 @@ TEST_F(GraphTest, ReconstructingUnchangedDataKeepsTheSameElementsInTheSameOrder)
     ASSERT_EQ(graph_->ReconstructGraph(*data_), 0);
     ASSERT_EQ(graph_->ReconstructGraph(*data_), 0);
     EXPECT_EQ(Elements(), before);
-    EXPECT_EQ(graph_->GetSourceElement()->GetOutputPin()->GetConnections().size(), 3u);
+    EXPECT_EQ(graph_->GetSourceElement()->GetOutputPin()->GetConnections().size(), 6u);
 }
 
 TEST_F(GraphTest, AnOutputNoLongerUsedLosesItsElementAndANewlyUsedOneIsAppended)
@@ -112,12 +121,12 @@ TEST_F(GraphTest, AnOutputNoLongerUsedLosesItsElementAndANewlyUsedOneIsAppended)
 
     EXPECT_EQ(graph_->GetOutputElements().count(OutputId(0)), 0u);
     const auto after = Elements();
-    ASSERT_EQ(after.size(), 6u);
+    ASSERT_EQ(after.size(), 9u);
     // The first output's element went; the others kept their places.
-    EXPECT_EQ(std::vector<GraphCoreElement*>(after.begin(), after.begin() + 4),
-              std::vector<GraphCoreElement*>(before.begin(), before.begin() + 4));
-    EXPECT_EQ(after[4], before[5]);
-    EXPECT_EQ(after[5], graph_->GetOutputElements().at(OutputId(2)).get());
+    EXPECT_EQ(std::vector<GraphCoreElement*>(after.begin(), after.begin() + 7),
+              std::vector<GraphCoreElement*>(before.begin(), before.begin() + 7));
+    EXPECT_EQ(after[7], before[8]);
+    EXPECT_EQ(after[8], graph_->GetOutputElements().at(OutputId(2)).get());
 }
 
 TEST_F(GraphTest, AGroupThatWentTakesItsElementAndItsOutputsElementsAlong)
@@ -132,8 +141,8 @@ TEST_F(GraphTest, AGroupThatWentTakesItsElementAndItsOutputsElementsAlong)
 
     EXPECT_EQ(graph_->GetGroupElements().count(group), 0u);
     EXPECT_EQ(graph_->GetOutputElements().count(output), 0u);
-    EXPECT_EQ(Elements().size(), 4u);
-    EXPECT_EQ(graph_->GetSourceElement()->GetOutputPin()->GetConnections().size(), 2u);
+    EXPECT_EQ(Elements().size(), 7u);
+    EXPECT_EQ(graph_->GetSourceElement()->GetOutputPin()->GetConnections().size(), 5u);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "Engine/Graph/Graph.h"
 
+#include "Engine/Graph/GraphGeomCorrectionEditorElement.h"
+#include "Engine/Graph/GraphOutputEditorElement.h"
 #include "Engine/Graph/GraphOutputElement.h"
 #include "Engine/Graph/GraphOutputGroupElement.h"
+#include "Engine/Graph/GraphSamplingEditorElement.h"
 #include "Engine/Graph/GraphSourceElement.h"
 #include "Engine/GraphData/GraphData.h"
+#include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Log/ZelLog.h"
@@ -85,6 +89,16 @@ int32_t Graph::Init(GraphData& graphData)
     graphData_.reset(&graphData);
     sourceElement_ = MakeGraphObject<GraphSourceElement>(initParams_, graphData);
     AddGraphElement(*sourceElement_);
+    if (GraphSamplingEditorData* sampling = graphData.GetSamplingEditor())
+        samplingEditorElement_ = MakeGraphObject<GraphSamplingEditorElement>(initParams_, graphData, *sampling);
+    if (GraphOutputEditorData* output = graphData.GetOutputEditor())
+        outputEditorElement_ = MakeGraphObject<GraphOutputEditorElement>(initParams_, graphData, *output);
+    if (GraphGeomCorrectionEditorData* correction = graphData.GetGeomCorrectionEditor())
+        geomCorrectionEditorElement_ =
+            MakeGraphObject<GraphGeometricCorrectionEditorElement>(initParams_, graphData, *correction);
+    for (auto* editor : {samplingEditorElement_.get(), outputEditorElement_.get(), geomCorrectionEditorElement_.get()})
+        if (editor)
+            AddGraphElement(*editor);
     return ReconstructGraph(graphData);
 }
 

@@ -43,24 +43,6 @@ bool IsFlashing(const GraphVirtualScreenData& surface)
 
 Zel::Matrix4x4 Identity() { return GPU::TransformationMatrix::Identity(); }
 
-// Maps the zone's texture rectangle onto the whole picture; row vectors,
-// translation in the last row.
-Zel::Matrix4x4 ZoneMatrix(const float* rect)
-{
-    const float x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
-    // An empty zone cannot be stretched over the surface.
-    if (x1 == x0 || y0 == y1)
-        return Identity();
-    const float sx = 1.0f / (x1 - x0);
-    const float sy = 1.0f / (y0 - y1);
-    Zel::Matrix4x4 m = Identity();
-    m.m[0] = sx;
-    m.m[5] = sy;
-    m.m[12] = -x0 * sx;
-    m.m[13] = (y0 - 1.0f) * sy;
-    return m;
-}
-
 void Draw(const GPU::RendererPtr& renderer, AweSome::MeshLineSimple* mesh)
 {
     if (mesh)
@@ -120,22 +102,8 @@ bool GraphOutputGroupElement::ReceivedFullTextureSize(const GPU::Texture2D* text
 std::shared_ptr<GPU::ShaderProgram> GraphOutputGroupElement::getCorrectMeshShaderProgram(
     GraphVirtualScreenData* surface) const
 {
-    const bool checker = graphData_->options.checkerOverlay;
-    const bool flashing = IsFlashing(*surface);
-    if (!surface->IsMaskEnabled()) {
-        if (flashing)
-            return program(checker ? "shader_texflashcolargchecker" : "shader_texflashcolarg");
-        return program(checker ? "shader_texturedchecker" : "shader_textured_texcoparams");
-    }
-    const bool black = surface->GetMaskMode() != 0;
-    if (!flashing) {
-        if (black)
-            return program(checker ? "shader_blackmasktexturedcheck" : "shader_blackmasktextured");
-        return program(checker ? "shader_transmasktexturedcheck" : "shader_transmasktextured");
-    }
-    if (black)
-        return program(checker ? "shader_blackmasktexturedflashcheck" : "shader_blackmasktexturedflash");
-    return program(checker ? "shader_transmasktexturedcheckflash" : "shader_transmasktexturedflash");
+    return GraphShading::SurfaceProgram(initParams_.drawingRenderer, *surface, graphData_->options.checkerOverlay,
+                                        IsFlashing(*surface));
 }
 
 void GraphOutputGroupElement::ProcessFrame(const double&)
@@ -237,7 +205,7 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
         if (live && picture && partner) {
             const auto& zone = static_cast<QoxVirtualScreenSampling*>(partner->GetVirtualScreen())->GetRenderZoneInfo();
             if (ReceivedFullTextureSize(picture, &zone, surface->IsSelected()))
-                texcoords = ZoneMatrix(zone.crop);
+                texcoords = GraphShading::ZoneTexcoords(zone.crop);
         }
         shader->SetMatrix(kTexcoords, texcoords);
         renderer_->ApplyShaderParameters();

@@ -9,6 +9,8 @@ namespace AweSome {
 class AweSomeRenderer;
 }
 
+class GraphVirtualScreenData;
+
 // What the output elements share: the drawing layer's programs by pass name,
 // the render states they draw with and the texture slot binding.
 namespace GraphShading {
@@ -26,5 +28,15 @@ void ResetMatrices(GPU::Renderer& renderer);
 // Binds the texture (none allowed) to the program's sampler of that name.
 void BindTexture(GPU::Renderer& renderer, const GPU::ShaderProgram& program, GPU::ShaderParameterHash sampler,
                  GPU::Texture2D* texture);
+
+// The surface's program by its mask and the checker overlay; the flashing
+// column only for the outputs.
+std::shared_ptr<GPU::ShaderProgram> SurfaceProgram(const AweSome::AweSomeRenderer* drawing,
+                                                   const GraphVirtualScreenData& surface, bool checker, bool flashing);
+// Maps the zone's texture rectangle (first corner, second corner) onto the
+// whole picture; row vectors, translation in the last row. The outputs take
+// the vertical origin at the first corner's v - 1, the sampling view at the
+// second corner's v. An empty zone gives the identity.
+Zel::Matrix4x4 ZoneTexcoords(const float* rect, bool fromSecondCorner = false);
 
 } // namespace GraphShading

@@ -566,7 +566,7 @@ void GraphGeomCorrectionEditorData::Destroy()
     GraphEditorViewData::Destroy();
 }
 
-void GraphGeomCorrectionEditorData::DisableMultiSampling()
+void GraphEditorViewData::DisableMultiSampling()
 {
     multiSampledTarget_.reset();
     resolveTarget_.reset();

@@ -48,6 +48,9 @@ public:
     void UnregisterToMessageQueue(ThreadMessageQueue& queue);
     void ProcessFrame(double now, double elapsed);
     void RegenMultiSampledData();
+    // Drops both targets until the next regeneration: the view is drawn
+    // straight into its swap chain.
+    void DisableMultiSampling();
 
     uint32_t GetEditorId() const { return editorId_; }
     // Column-major 4 x 4, identity-space window to device coordinates.
@@ -170,7 +173,6 @@ public:
     void SyncWithModel();
     void DispatchMessage(ThreadMessage* message) override;
     void setCurrentOutputSelection(Qoxuid groupId, Qoxuid outputId, Qoxuid spanId);
-    void DisableMultiSampling();
 
     GraphOutputGroupData* GetCurrentGroup() const { return group_.get(); }
     Qoxuid GetOutputId() const { return outputId_; }

@@ -29,6 +29,8 @@ void GraphVirtualScreenGridData::Destroy()
     segmentsEditor_.reset();
     segmentsOutput_.reset();
     edgesOutput_.reset();
+    boxOutline_.reset();
+    boxHandles_.reset();
     model_.reset();
     root_ = nullptr;
 }
@@ -57,8 +59,11 @@ void GraphVirtualScreenGridData::SyncVirtualScreen()
     ghostPoints_ = object->ghostPoints;
     segmentLines_ = object->GetSegmentLineCount();
     meshCounts_ = object->GetMeshSize();
-    if (auto* geometry = dynamic_cast<QoxGeometryGrid*>(model_->GetGeometry()))
+    if (auto* geometry = dynamic_cast<QoxGeometryGrid*>(model_->GetGeometry())) {
         gridCentre_ = geometry->GetBox().centre;
+        for (size_t i = 0; i < boxPoints_.size(); ++i)
+            boxPoints_[i] = geometry->GetBoxHandle(int(i));
+    }
 }
 
 void GraphVirtualScreenGridData::DispatchMessage(ThreadMessage* message)
@@ -93,6 +98,7 @@ void GraphVirtualScreenGridData::RegenerateEditorObjects()
 {
     if (!grid())
         return;
+    regenerateBox();
     regenerateControlPoints();
     regenerateGhostPoints();
     regenerateSegments();
@@ -274,4 +280,51 @@ void GraphVirtualScreenGridData::regenerateGhostPoints()
     build(ghostsEditor_, editorPixel());
     if (root_->options.fullScreenEditing && owner_->GetVirtualScreenType() != VSTYPE_SAMPLING)
         build(ghostsOutput_, *groupPixel_ * 2.0f);
+}
+
+void GraphVirtualScreenGridData::regenerateBox()
+{
+    if (!renderer_ || !root_ || !owner_)
+        return;
+    using V3 = Zel::Vector3D<float>;
+    const Zel::Vector2D<float> a = editorPixel();
+    if (!boxOutline_) {
+        boxOutline_ = std::make_unique<AweSome::MeshLineSimple>();
+        if (boxOutline_->Create(renderer_, 5) < 0)
+            boxOutline_.reset();
+    }
+    const V3 c2 = boxPoints_[4], c3 = boxPoints_[6];
+    const V3 m{(c2.x + c3.x) * 0.5f, (c2.y + c3.y) * 0.5f, (c2.z + c3.z) * 0.5f};
+    // Square on the group's pixels, whatever its aspect.
+    const float ex = (c3.x - c2.x) * (groupPixel_->y / groupPixel_->x);
+    const float dy = c3.y - c2.y;
+    const float dz = c3.z - c2.z;
+    const float length = std::sqrt(ex * ex + dy * dy + dz * dz);
+    const V3 tick = length > 0.0f ? V3{m.x + 20 * a.x * dy / length, m.y - 20 * a.y * ex / length, m.z + dz / length} : m;
+    if (boxOutline_) {
+        boxOutline_->color = {0.34901f, 0.376471f, 0.403922f, 0.5f};
+        boxOutline_->halfWidth = {a.x, a.y, a.x};
+        boxOutline_->BeginLineDrawing();
+        for (size_t i = 0; i < 4; ++i)
+            boxOutline_->AddLine(boxPoints_[2 * i], boxPoints_[(2 * i + 2) % 8]);
+        boxOutline_->AddLine(m, tick);
+        boxOutline_->EndLineDrawing();
+    }
+    if (!boxHandles_) {
+        boxHandles_ = std::make_unique<AweSome::MeshSprites>();
+        if (boxHandles_->Create(renderer_, 9, true) < 0) {
+            boxHandles_.reset();
+            return;
+        }
+    }
+    const int selected = owner_->GetSelectedCornerBox();
+    auto sprite = [&](size_t index, const V3& p, float size, int normal, int chosen) {
+        const GraphData::AtlasEntry& e = GraphData::kHandleAtlas[int(index) == selected ? chosen : normal];
+        boxHandles_->SetSprite(index, {p.x + size * a.x, p.y + size * a.y, p.z, 1, 1, 1, 1, e.u0, e.v0},
+                               {p.x - size * a.x, p.y - size * a.y, p.z, 1, 1, 1, 1, e.u1, e.v1});
+    };
+    for (size_t i = 0; i < boxPoints_.size(); ++i)
+        sprite(i, boxPoints_[i], 16.0f, 6, 7);
+    sprite(8, tick, 8.0f, 4, 5);
+    boxHandles_->UpdateSpriteData();
 }

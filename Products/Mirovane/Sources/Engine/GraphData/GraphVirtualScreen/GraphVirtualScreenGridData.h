@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     AweSome::MeshLineSimple* GetEditorSegments() const { return segmentsEditor_.get(); }
     AweSome::MeshLineSimple* GetOutputSegments() const { return segmentsOutput_.get(); }
     AweSome::MeshLineSimple* GetOutputEdgeLines() const { return edgesOutput_.get(); }
+    // The oriented box at the editor's scale: its four edges and the up tick
+    // (the last line), and its nine handles.
+    AweSome::MeshLineSimple* GetBoxOutline() const { return boxOutline_.get(); }
+    AweSome::MeshSprites* GetBoxHandles() const { return boxHandles_.get(); }
 
 private:
     class SWGridObject* grid() const;
@@ -54,6 +59,7 @@ private:
     void regenerateControlPoints();
     void regenerateGhostPoints();
     void regenerateSegments();
+    void regenerateBox();
     void drawSegments(std::unique_ptr<AweSome::MeshLineSimple>& border, std::unique_ptr<AweSome::MeshLineSimple>* edges,
                       Zel::Vector2D<float> a, bool thick);
 
@@ -73,4 +79,9 @@ private:
     std::unique_ptr<AweSome::MeshLineSimple> segmentsOutput_;
     std::unique_ptr<AweSome::MeshLineSimple> edgesOutput_;
     Zel::Vector2D<float> gridCentre_{0.0f, 0.0f};
+    // Corners and edge midpoints of the oriented box, alternating from the
+    // first corner.
+    std::array<Zel::Vector3D<float>, 8> boxPoints_{};
+    std::unique_ptr<AweSome::MeshLineSimple> boxOutline_;
+    std::unique_ptr<AweSome::MeshSprites> boxHandles_;
 };
