@@ -322,7 +322,7 @@ TEST_F(DepotryProgramTest, TheWindowShowsTheStoredViewOpensPreferencesWithCtrlPA
     EXPECT_GT(FramePixels(shot, 172, 215), 50);
 
     // Ctrl+P opens the preferences; cancelled, they leave the file alone.
-    ASSERT_TRUE(ZelTest::PressChordIn("Zelkor Depotry", "Control_L", "p"));
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Depotry", "p", "Control_L"));
     ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Preferences"); }, 60s, 100ms))
         << client_.Log();
     ASSERT_TRUE(ZelTest::PressKeyIn("Preferences", "Escape"));
@@ -332,7 +332,7 @@ TEST_F(DepotryProgramTest, TheWindowShowsTheStoredViewOpensPreferencesWithCtrlPA
     EXPECT_EQ(fs::last_write_time(client_.SettingsFile()), written);
 
     // Ctrl+Q ends the run, which saves the settings: the unknown key goes.
-    ASSERT_TRUE(ZelTest::PressChordIn("Zelkor Depotry", "Control_L", "q"));
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Depotry", "q", "Control_L"));
     EXPECT_EQ(client_.WaitForExit(), 0) << client_.Transcript();
     const std::map<std::string, std::string> expected = {
         {"selectedIconSize", "2"}, {"selectedViewMode", "false"}, {"warningLevel", "15"}};
