@@ -149,6 +149,16 @@ protected:
         ASSERT_EQ(window_->bank(DeckB).serverUuid(), b.id);
     }
 
+    // Both decks show folder 2 with one visual, in slot 7, whose thumbnail the responder refuses.
+    void ShowRefusedThumbnail(int hash, const char* addressB, bool closeReports)
+    {
+        QPixmapCache::clear();
+        refusing_.emplace(ImageReply("", "404 Not Found"), false, 4567);
+        const Library library{{{2, {QStringLiteral("002_Clips"), {{7, Hash(hash)}}}}}};
+        Show(Record(QStringLiteral("X"), QStringLiteral("127.0.0.1"), library),
+             Record(QStringLiteral("Y"), QString::fromLatin1(addressB), library), closeReports);
+    }
+
     UIController& Controller() { return window_->controller(); }
     bool IndicatorShown() const { return !window_->form().unsyncServers->isHidden(); }
 
@@ -157,6 +167,7 @@ protected:
     Application model_;
     std::unique_ptr<ZuvMainWindow> window_;
     std::optional<ShownReports> reports_;
+    std::optional<ZelTest::CannedHttpServer> refusing_;
 };
 
 } // namespace
@@ -390,11 +401,7 @@ TEST_F(ControllerTest, HostileAndBrokenThumbnailsGiveThePlaceholderOrANullPictur
 TEST_F(ControllerTest, AFailedThumbnailOfAShownServerIsReportedWithItsSlot)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    QPixmapCache::clear();
-    ZelTest::CannedHttpServer responder(ImageReply("", "404 Not Found"), false, 4567);
-    const Library library{{{2, {QStringLiteral("002_Clips"), {{7, Hash(0x700)}}}}}};
-    Show(Record(QStringLiteral("X"), QStringLiteral("127.0.0.1"), library),
-         Record(QStringLiteral("Y"), QStringLiteral("127.0.0.2"), library));
+    ShowRefusedThumbnail(0x700, "127.0.0.2", true);
     Controller().folderChanged(2);
     ASSERT_TRUE(SpinUntil([&] { return !reports_->reports.empty(); }));
     EXPECT_EQ(reports_->reports.front(), "Download of thumbnail for visual 007 from server \"X\" failed.");
@@ -433,11 +440,7 @@ TEST_F(ControllerTest, CancellingTheDownloadDialogAbortsBothThumbnailServices)
 TEST_F(ControllerTest, ThumbnailDownloadsCancelledWhileAFailureIsReportedLeaveNothingBehind)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    QPixmapCache::clear();
-    ZelTest::CannedHttpServer responder(ImageReply("", "404 Not Found"), false, 4567);
-    const Library library{{{2, {QStringLiteral("002_Clips"), {{7, Hash(0x900)}}}}}};
-    Show(Record(QStringLiteral("X"), QStringLiteral("127.0.0.1"), library),
-         Record(QStringLiteral("Y"), QStringLiteral("127.0.0.1"), library), false);
+    ShowRefusedThumbnail(0x900, "127.0.0.1", false);
     ThumbnailService& a = window_->bank(DeckA).controller()->thumbnails();
     ThumbnailService& b = window_->bank(DeckB).controller()->thumbnails();
     ThumbnailReports reportsA(a);
