@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -37,44 +38,59 @@
 #include "ZelTest/GPU2Mesa.h"
 #include "ZelTest/PrivateDisplay.h"
 
-// Answers the next modal box or dialog that opens while it lives: the
-// answer runs from the nested event loop of the box.
+// Answers the modal boxes and dialogs that open while it lives, each with
+// the next answer of its list: the answer runs from the nested event loop
+// of the box. The titles and texts of the message boxes are kept.
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<void(QWidget*)> answer)
-        : answer_(std::move(answer))
+    using Answer = std::function<void(QWidget*)>;
+
+    explicit ModalAnswer(std::vector<Answer> answers)
+        : answers_(std::move(answers))
     {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible())
+            if (modal == nullptr || !modal->isVisible() || modal == last_)
                 return;
-            timer_.stop();
+            last_ = modal;
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                title = box->windowTitle();
-                text = box->text();
+                titles << box->windowTitle();
+                texts << box->text();
             }
-            ++answered;
-            answer_(modal);
+            const size_t index = static_cast<size_t>(answered++);
+            if (index + 1 >= answers_.size())
+                timer_.stop();
+            if (index < answers_.size())
+                answers_[index](modal);
+            else
+                modal->close();
         });
         timer_.start();
+    }
+    explicit ModalAnswer(Answer answer)
+        : ModalAnswer(std::vector<Answer>{std::move(answer)})
+    {
     }
     ModalAnswer(const ModalAnswer&) = delete;
     ModalAnswer& operator=(const ModalAnswer&) = delete;
 
+    QString Text() const { return texts.isEmpty() ? QString() : texts.front(); }
+    QString Title() const { return titles.isEmpty() ? QString() : titles.front(); }
+
     // A message box answered with that button.
-    static ModalAnswer Button(QMessageBox::StandardButton button)
+    static Answer Button(QMessageBox::StandardButton button)
     {
-        return ModalAnswer([button](QWidget* modal) {
+        return [button](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (box != nullptr && box->button(button) != nullptr)
                 box->button(button)->click();
             else
                 modal->close();
-        });
+        };
     }
     // A file dialog answered with these files (one, or several at once).
-    static std::function<void(QWidget*)> Files(const QStringList& files)
+    static Answer Files(const QStringList& files)
     {
         return [files](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -95,11 +111,12 @@ public:
     }
 
     int answered = 0;
-    QString title;
-    QString text;
+    QStringList titles;
+    QStringList texts;
 
 private:
-    std::function<void(QWidget*)> answer_;
+    std::vector<Answer> answers_;
+    QPointer<QWidget> last_;
     QTimer timer_;
 };
 
