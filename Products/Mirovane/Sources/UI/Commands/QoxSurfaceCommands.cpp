@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <tinyxml2.h>
 
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxFormWidgets.h"
@@ -251,4 +253,53 @@ void DeleteEmptyOutputGroupCommand::undo()
     if (done_ && manager_ != nullptr)
         manager_->RemoveGroup(false, groupId_);
     done_ = false;
+}
+
+DeleteControlPointsCommand::DeleteControlPointsCommand(Qoxuid groupId, Qoxuid surfaceId,
+                                                       std::vector<std::pair<int, int>> points)
+    : groupId_(groupId)
+    , surfaceId_(surfaceId)
+    , points_(std::move(points))
+{
+}
+
+QoxVirtualScreenOutput* DeleteControlPointsCommand::surface() const
+{
+    QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(groupId_) : nullptr;
+    return group != nullptr ? group->GetVirtualScreenOutput(surfaceId_) : nullptr;
+}
+
+void DeleteControlPointsCommand::redo()
+{
+    QoxVirtualScreenOutput* target = surface();
+    auto* grid = target != nullptr ? dynamic_cast<QoxGeometryGrid*>(target->GetGeometry()) : nullptr;
+    if (grid == nullptr)
+        return;
+    if (saved_.empty()) {
+        tinyxml2::XMLDocument document;
+        grid->Save(document.InsertEndChild(document.NewElement("GRID"))->ToElement());
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        saved_ = printer.CStr();
+    }
+    std::vector<SWControlPoints>& rows = grid->GetGrid().GetCoreData().rows;
+    for (const auto& [row, column] : points_) {
+        if (row >= 0 && static_cast<size_t>(row) < rows.size() && column >= 0 &&
+            static_cast<size_t>(column) < rows[static_cast<size_t>(row)].points.size())
+            rows[static_cast<size_t>(row)].points[static_cast<size_t>(column)].markedForDeletion = true;
+    }
+    grid->GetGrid().DeleteMarkedControlPoints();
+    target->Reconstruct(true);
+}
+
+void DeleteControlPointsCommand::undo()
+{
+    QoxVirtualScreenOutput* target = surface();
+    auto* grid = target != nullptr ? dynamic_cast<QoxGeometryGrid*>(target->GetGeometry()) : nullptr;
+    tinyxml2::XMLDocument document;
+    if (grid == nullptr || document.Parse(saved_.c_str(), saved_.size()) != tinyxml2::XML_SUCCESS)
+        return;
+    const tinyxml2::XMLElement* root = document.FirstChildElement("GRID");
+    if (root != nullptr && grid->Restore(root->FirstChildElement()))
+        target->Reconstruct(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include "UI/QoxUndoService.h"
 
 class QoxOutputTree;
+class QoxVirtualScreenOutput;
 
 // The undoable edits the main window pushes. Each does its model change in
 // redo and takes it back in undo; soft removal (the model's removed mark)
@@ -107,4 +109,21 @@ private:
     Qoxuid groupId_;
     QoxOutputTree* tree_;
     bool done_ = false;
+};
+
+// Deletes the given control points (row, column) of a grid surface; undo
+// puts the whole grid back as it was before the first redo.
+class DeleteControlPointsCommand : public QoxUndoCommand {
+public:
+    DeleteControlPointsCommand(Qoxuid groupId, Qoxuid surfaceId, std::vector<std::pair<int, int>> points);
+    void redo() override;
+    void undo() override;
+
+private:
+    QoxVirtualScreenOutput* surface() const;
+
+    Qoxuid groupId_;
+    Qoxuid surfaceId_;
+    std::vector<std::pair<int, int>> points_;
+    std::string saved_;
 };
