@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QtTest/QTest>
+#include <tinyxml2.h>
 
 #include "MainWindowFixture.h"
 #include "Model/QoxOutputEditor.h"
@@ -615,4 +616,36 @@ TEST_F(MainWindowCommands, TheToggleCommandsFlipTheirModelFlag)
     Form().actionShow_Info->setChecked(true);
     Form().actionShow_Info->setChecked(false);
     EXPECT_TRUE(Form().infosPannel->isHidden());
+}
+
+TEST_F(MainWindowCommands, MatchShapeCopiesOneSideOfEverySelectedSurfaceOntoTheOtherAsOneUndoStep)
+{
+    const auto shape = [](const QoxVirtualScreen& side) {
+        tinyxml2::XMLPrinter printer;
+        side.GetGeometry()->Save(printer);
+        return std::string(printer.CStr());
+    };
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
+    std::vector<std::string> inputs;
+    for (QoxVirtualScreenOutput* surface : surfaces) {
+        ASSERT_NE(surface->GetSampling(), nullptr);
+        surface->Move({0.125f, 0.0625f}, true);
+        ASSERT_NE(shape(*surface), shape(*surface->GetSampling()));
+        inputs.push_back(shape(*surface->GetSampling()));
+    }
+    SelectSurfaces(surfaces);
+    const int history = Undo().count();
+    Form().samplingCopyFrom->click();
+    Process();
+    for (QoxVirtualScreenOutput* surface : surfaces)
+        EXPECT_EQ(shape(*surface->GetSampling()), shape(*surface));
+    EXPECT_EQ(Undo().count(), history + 1);
+    Undo().undo();
+    for (size_t i = 0; i < surfaces.size(); ++i)
+        EXPECT_EQ(shape(*surfaces[i]->GetSampling()), inputs[i]);
+
+    // The input shape onto the output shape.
+    Trigger(Form().actionCopyFromSampling);
+    for (size_t i = 0; i < surfaces.size(); ++i)
+        EXPECT_EQ(shape(*surfaces[i]), inputs[i]);
 }

@@ -12,6 +12,7 @@
 #include "UI/QoxUndoService.h"
 
 class QoxOutputTree;
+class QoxVirtualScreen;
 class QoxVirtualScreenOutput;
 
 // The undoable edits the main window pushes. Each does its model change in
@@ -126,4 +127,26 @@ private:
     Qoxuid surfaceId_;
     std::vector<std::pair<int, int>> points_;
     std::string saved_;
+};
+
+// Copies each surface's shape from one of its sides onto the other
+// (fromOutput: the output shape onto the input shape), as one undo step;
+// a pair of sides of different shape types is left as it is.
+class CopyGeometryCommand : public QoxUndoCommand {
+public:
+    CopyGeometryCommand(std::vector<ItemIDInfo> surfaces, bool fromOutput);
+    void redo() override;
+    void undo() override;
+
+private:
+    struct Sides {
+        QoxVirtualScreen* source = nullptr;
+        QoxVirtualScreen* target = nullptr;
+    };
+    Sides sides(const ItemIDInfo& item) const;
+
+    std::vector<ItemIDInfo> surfaces_;
+    bool fromOutput_;
+    // The target shapes before the first redo, by surface.
+    std::vector<std::string> saved_;
 };

@@ -786,9 +786,15 @@ void QoxMainWindow::OnUnmergeGroups()
     selection_->DeselectAll();
 }
 
-void QoxMainWindow::copyGeometry(int)
+void QoxMainWindow::copyGeometry(int direction)
 {
-    // Copying shapes between the two sides belongs to the surface editors.
+    if (direction != 0 && direction != 1)
+        return;
+    std::vector<ItemIDInfo> surfaces;
+    for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputs())
+        surfaces.push_back(item);
+    if (!surfaces.empty())
+        Push(new CopyGeometryCommand(std::move(surfaces), direction == 1));
 }
 
 void QoxMainWindow::CopyFromOutput() { copyGeometry(1); }
