@@ -189,16 +189,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    static bool ProcessUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
+    static bool ProcessUntil(const std::function<bool()>& done) { return TestApplication::ProcessUntil(done); }
 
     // The groups of the mapping in the manager's order.
     static std::vector<QoxOutputGroup*> Groups()
