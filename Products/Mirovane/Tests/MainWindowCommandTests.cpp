@@ -11,6 +11,8 @@
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/QoxMappingFiles.h"
 #include "ZelTest/ZipArchive.h"
+// After the toolkit: X11 defines None.
+#include "ZelTest/XKeyboard.h"
 
 namespace {
 
@@ -648,4 +650,38 @@ TEST_F(MainWindowCommands, MatchShapeCopiesOneSideOfEverySelectedSurfaceOntoTheO
     Trigger(Form().actionCopyFromSampling);
     for (size_t i = 0; i < surfaces.size(); ++i)
         EXPECT_EQ(shape(*surfaces[i]), inputs[i]);
+}
+
+TEST_F(MainWindowCommands, TheShortcutKeysReachTheirCommands)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
+    Window().activateWindow();
+    Form().outputEditorWidget->setFocus();
+    ASSERT_TRUE(ProcessUntil([] { return Form().outputEditorWidget->hasFocus(); }));
+    const auto press = [](const char* key, const char* modifier) {
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", key, modifier));
+    };
+
+    SelectSurfaces({surfaces[0]});
+    press("a", "Control_L");
+    EXPECT_TRUE(ProcessUntil([] { return Selection().GetSelectedVirtualScreenOutputs().size() == 2; }));
+
+    SelectSurfaces({surfaces[0]});
+    press("c", "Control_L");
+    press("v", "Control_L");
+    EXPECT_TRUE(ProcessUntil([this] { return Surfaces(Group()).size() == 3; }));
+
+    SelectSurfaces({surfaces[1]});
+    press("BackSpace", nullptr);
+    EXPECT_TRUE(ProcessUntil([&] { return surfaces[1]->IsRemoved(); }));
+    press("z", "Control_L");
+    EXPECT_TRUE(ProcessUntil([&] { return !surfaces[1]->IsRemoved(); }));
+
+    // Save is in no menu; its key works all the same. The timer that also
+    // saves is held meanwhile.
+    Window().GetSaveTimer().stop();
+    fs::remove(MappingFile());
+    press("s", "Control_L");
+    EXPECT_TRUE(ProcessUntil([] { return fs::exists(MappingFile()); }));
+    Window().GetSaveTimer().start();
 }

@@ -90,6 +90,10 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
         form_->menuEdit->insertAction(form_->actionDeleteSelection, redoAction_);
         form_->menuEdit->insertSeparator(form_->actionDeleteSelection);
     }
+    // An action in no menu answers its key only while a widget of the
+    // window holds it.
+    addAction(form_->actionSave);
+    addAction(form_->actionMaximizeEditorToggle);
     sourceList_ = new QoxSourceListController;
     sourceList_->Init(form_, manager_, pool_);
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
