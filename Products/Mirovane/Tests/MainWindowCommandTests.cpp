@@ -685,3 +685,14 @@ TEST_F(MainWindowCommands, TheShortcutKeysReachTheirCommands)
     EXPECT_TRUE(ProcessUntil([] { return fs::exists(MappingFile()); }));
     Window().GetSaveTimer().start();
 }
+
+TEST_F(MainWindowCommands, AnExportThatCannotBeWrittenSaysSoAndKeepsThePath)
+{
+    const std::wstring path = Window().GetCurrentMappingPath().GetPath();
+    // A folder no file can be made in.
+    ModalAnswer answer({ModalAnswer::Files({QStringLiteral("/proc/mapping.qoxp")}), ModalAnswer::Button(QMessageBox::Ok)});
+    Trigger(Form().actionExportMapping);
+    EXPECT_EQ(answer.texts, QStringList{"Error : the mapping could not be exported"});
+    EXPECT_NE(LogText().find("The mapping could not be exported"), std::string::npos);
+    EXPECT_EQ(Window().GetCurrentMappingPath().GetPath(), path);
+}

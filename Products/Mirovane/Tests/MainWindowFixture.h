@@ -174,7 +174,13 @@ protected:
     static std::filesystem::path Root() { return home_->root / "library"; }
     static std::filesystem::path MappingFile() { return Root() / "Mirovane" / "Mapping.xml"; }
     static std::filesystem::path LogFile() { return home_->State() / "Zelkor" / "Mirovane" / "log.txt"; }
-    static std::string LogText() { return ZelTest::ReadFileBytes(LogFile()); }
+    // The log as written so far; its writer thread is waited for.
+    static std::string LogText()
+    {
+        if (Zel::Singleton<Zel::Log>::instance_)
+            Zel::Singleton<Zel::Log>::instance_->Flush();
+        return ZelTest::ReadFileBytes(LogFile());
+    }
 
     static QoxApplicationCore& Core() { return *core_; }
     static QoxMainWindow& Window() { return *core_->GetMainWindow(); }
