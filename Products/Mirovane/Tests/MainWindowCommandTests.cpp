@@ -551,6 +551,17 @@ TEST_F(MainWindowCommands, GroupOutputsIsRefusedForDraftsAndNeedsTwoGroups)
     }
     EXPECT_EQ(Groups().size(), groups);
     EXPECT_NE(Manager().GetOutputGroup(draft->GetId()), nullptr);
+
+    // Two output groups: the second's surfaces join the first.
+    QoxOutputGroup* second = NewGroup(Form().createGroupButton);
+    ASSERT_NE(second, nullptr);
+    const Qoxuid secondId = second->GetId();
+    AddSurfaces(*second, 1);
+    Select({GroupItem(*first), GroupItem(*second)});
+    Trigger(Form().actionMergeGroups);
+    EXPECT_EQ(Surfaces(*first).size(), 1u);
+    QoxOutputGroup* emptied = Manager().GetOutputGroup(secondId);
+    EXPECT_TRUE(emptied == nullptr || Surfaces(*emptied).empty());
 }
 
 TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)
