@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <array>
 #include <cstring>
@@ -14,12 +13,13 @@
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/GPU2Draw.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/ZipArchive.h"
 
 namespace AweSomeTest {
 
 using GPU2Test::ContextRenderer;
 
-using Files = std::map<std::string, std::string>;
+using Files = ZelTest::ZipEntries;
 
 // The shader files of the tree, by entry name ("glsl/<file>").
 inline Files TreeShaders()
@@ -32,17 +32,7 @@ inline Files TreeShaders()
 }
 
 // A zip archive holding exactly these entries.
-inline void WriteArchive(const std::filesystem::path& path, const Files& files)
-{
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, text] : files) {
-        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
+inline void WriteArchive(const std::filesystem::path& path, const Files& files) { ZelTest::WriteZipArchive(path, files); }
 
 // A renderer on the suite's X server and a render target bound for drawing,
 // read back after the draw.

@@ -75,16 +75,7 @@ protected:
         ASSERT_TRUE(Frames(3));
     }
 
-    static bool ProcessUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
+    static bool ProcessUntil(const std::function<bool()>& done) { return TestApplication::ProcessUntil(done); }
 
     // The view's picture as the X server holds it; null when unreadable.
     QImage Shot(View view) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The tests' application object. It is made before any test: on xcb when an
 // X server is reachable, else offscreen. A suite whose views must draw on
 // the X server of its own (the one DISPLAY names once the suite has started
@@ -11,5 +13,7 @@ namespace TestApplication {
 bool MakeOnCurrentDisplay();
 // The application the tests started with, on the display it had.
 void Restore();
+// Runs the event loop until done holds or a minute has passed; false then.
+bool ProcessUntil(const std::function<bool()>& done);
 
 } // namespace TestApplication

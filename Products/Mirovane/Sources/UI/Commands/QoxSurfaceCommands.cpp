@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <tinyxml2.h>
 
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxFormWidgets.h"
@@ -251,4 +253,107 @@ void DeleteEmptyOutputGroupCommand::undo()
     if (done_ && manager_ != nullptr)
         manager_->RemoveGroup(false, groupId_);
     done_ = false;
+}
+
+namespace {
+
+// A model object's element as text, to put it back later.
+std::string SnapshotOf(const Persistent& object)
+{
+    tinyxml2::XMLDocument document;
+    object.Save(document.InsertEndChild(document.NewElement("SNAPSHOT"))->ToElement());
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    return printer.CStr();
+}
+
+bool RestoreSnapshot(Persistent& object, const std::string& snapshot)
+{
+    tinyxml2::XMLDocument document;
+    if (snapshot.empty() || document.Parse(snapshot.c_str(), snapshot.size()) != tinyxml2::XML_SUCCESS)
+        return false;
+    const tinyxml2::XMLElement* root = document.FirstChildElement("SNAPSHOT");
+    return root != nullptr && object.Restore(root->FirstChildElement());
+}
+
+} // namespace
+
+DeleteControlPointsCommand::DeleteControlPointsCommand(Qoxuid groupId, Qoxuid surfaceId,
+                                                       std::vector<std::pair<int, int>> points)
+    : groupId_(groupId)
+    , surfaceId_(surfaceId)
+    , points_(std::move(points))
+{
+}
+
+QoxVirtualScreenOutput* DeleteControlPointsCommand::surface() const
+{
+    QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(groupId_) : nullptr;
+    return group != nullptr ? group->GetVirtualScreenOutput(surfaceId_) : nullptr;
+}
+
+void DeleteControlPointsCommand::redo()
+{
+    QoxVirtualScreenOutput* target = surface();
+    auto* grid = target != nullptr ? dynamic_cast<QoxGeometryGrid*>(target->GetGeometry()) : nullptr;
+    if (grid == nullptr)
+        return;
+    if (saved_.empty())
+        saved_ = SnapshotOf(*grid);
+    std::vector<SWControlPoints>& rows = grid->GetGrid().GetCoreData().rows;
+    for (const auto& [row, column] : points_) {
+        if (row >= 0 && static_cast<size_t>(row) < rows.size() && column >= 0 &&
+            static_cast<size_t>(column) < rows[static_cast<size_t>(row)].points.size())
+            rows[static_cast<size_t>(row)].points[static_cast<size_t>(column)].markedForDeletion = true;
+    }
+    grid->GetGrid().DeleteMarkedControlPoints();
+    target->Reconstruct(true);
+}
+
+void DeleteControlPointsCommand::undo()
+{
+    QoxVirtualScreenOutput* target = surface();
+    auto* grid = target != nullptr ? dynamic_cast<QoxGeometryGrid*>(target->GetGeometry()) : nullptr;
+    if (grid != nullptr && RestoreSnapshot(*grid, saved_))
+        target->Reconstruct(true);
+}
+
+CopyGeometryCommand::CopyGeometryCommand(std::vector<ItemIDInfo> surfaces, bool fromOutput)
+    : surfaces_(std::move(surfaces))
+    , fromOutput_(fromOutput)
+{
+}
+
+CopyGeometryCommand::Sides CopyGeometryCommand::sides(const ItemIDInfo& item) const
+{
+    QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(item.parentId) : nullptr;
+    QoxVirtualScreenOutput* output = group != nullptr ? group->GetVirtualScreenOutput(item.itemId) : nullptr;
+    QoxVirtualScreen* sampling = output != nullptr ? output->GetSampling() : nullptr;
+    if (sampling == nullptr || output->GetGeometry() == nullptr || sampling->GetGeometry() == nullptr ||
+        output->GetGeometryType() != sampling->GetGeometryType())
+        return {};
+    return fromOutput_ ? Sides{output, sampling} : Sides{sampling, output};
+}
+
+void CopyGeometryCommand::redo()
+{
+    const bool first = saved_.empty();
+    for (size_t i = 0; i < surfaces_.size(); ++i) {
+        const Sides pair = sides(surfaces_[i]);
+        if (first)
+            saved_.push_back(pair.target != nullptr ? SnapshotOf(*pair.target->GetGeometry()) : std::string());
+        if (pair.target == nullptr)
+            continue;
+        if (RestoreSnapshot(*pair.target->GetGeometry(), SnapshotOf(*pair.source->GetGeometry())))
+            pair.target->Reconstruct(true);
+    }
+}
+
+void CopyGeometryCommand::undo()
+{
+    for (size_t i = 0; i < surfaces_.size() && i < saved_.size(); ++i) {
+        const Sides pair = sides(surfaces_[i]);
+        if (pair.target != nullptr && RestoreSnapshot(*pair.target->GetGeometry(), saved_[i]))
+            pair.target->Reconstruct(true);
+    }
 }

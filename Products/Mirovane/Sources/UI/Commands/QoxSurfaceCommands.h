@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <QList>
@@ -11,6 +12,8 @@
 #include "UI/QoxUndoService.h"
 
 class QoxOutputTree;
+class QoxVirtualScreen;
+class QoxVirtualScreenOutput;
 
 // The undoable edits the main window pushes. Each does its model change in
 // redo and takes it back in undo; soft removal (the model's removed mark)
@@ -107,4 +110,43 @@ private:
     Qoxuid groupId_;
     QoxOutputTree* tree_;
     bool done_ = false;
+};
+
+// Deletes the given control points (row, column) of a grid surface; undo
+// puts the whole grid back as it was before the first redo.
+class DeleteControlPointsCommand : public QoxUndoCommand {
+public:
+    DeleteControlPointsCommand(Qoxuid groupId, Qoxuid surfaceId, std::vector<std::pair<int, int>> points);
+    void redo() override;
+    void undo() override;
+
+private:
+    QoxVirtualScreenOutput* surface() const;
+
+    Qoxuid groupId_;
+    Qoxuid surfaceId_;
+    std::vector<std::pair<int, int>> points_;
+    std::string saved_;
+};
+
+// Copies each surface's shape from one of its sides onto the other
+// (fromOutput: the output shape onto the input shape), as one undo step;
+// a pair of sides of different shape types is left as it is.
+class CopyGeometryCommand : public QoxUndoCommand {
+public:
+    CopyGeometryCommand(std::vector<ItemIDInfo> surfaces, bool fromOutput);
+    void redo() override;
+    void undo() override;
+
+private:
+    struct Sides {
+        QoxVirtualScreen* source = nullptr;
+        QoxVirtualScreen* target = nullptr;
+    };
+    Sides sides(const ItemIDInfo& item) const;
+
+    std::vector<ItemIDInfo> surfaces_;
+    bool fromOutput_;
+    // The target shapes before the first redo, by surface.
+    std::vector<std::string> saved_;
 };

@@ -22,6 +22,7 @@
 #include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/QoxApplication.h"
@@ -89,6 +90,10 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
         form_->menuEdit->insertAction(form_->actionDeleteSelection, redoAction_);
         form_->menuEdit->insertSeparator(form_->actionDeleteSelection);
     }
+    // An action in no menu answers its key only while a widget of the
+    // window holds it.
+    addAction(form_->actionSave);
+    addAction(form_->actionMaximizeEditorToggle);
     sourceList_ = new QoxSourceListController;
     sourceList_->Init(form_, manager_, pool_);
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
@@ -349,14 +354,54 @@ void QoxMainWindow::DeleteItemSelection()
     selection_->DeselectAll();
 }
 
-bool QoxMainWindow::deleteControlPoints(const ItemIDInfo&)
+namespace {
+
+// The warp grid of the item's side of a grid surface; null for other shapes.
+QoxGeometryGrid* GridOf(QoxOutputManager& manager, const ItemIDInfo& item, QoxVirtualScreen** side)
 {
-    // The grid editor's point selection is not kept by this window yet: no
-    // control point is ever selected, so the surface goes as a whole.
-    return false;
+    QoxOutputGroup* group = manager.GetOutputGroup(item.parentId);
+    QoxVirtualScreen* surface = nullptr;
+    if (group != nullptr && item.kind == ItemIDInfo::kSurfaceSampling)
+        surface = group->GetVirtualScreen(item.itemId);
+    else if (group != nullptr)
+        surface = group->GetVirtualScreenOutput(item.itemId);
+    if (item.kind == ItemIDInfo::kSurfaceSampling && surface != nullptr) {
+        if (auto* output = dynamic_cast<QoxVirtualScreenOutput*>(surface))
+            surface = output->GetSampling();
+    }
+    if (side != nullptr)
+        *side = surface;
+    return surface != nullptr ? dynamic_cast<QoxGeometryGrid*>(surface->GetGeometry()) : nullptr;
 }
 
-void QoxMainWindow::selectAllControlPoints(const ItemIDInfo&) {}
+} // namespace
+
+bool QoxMainWindow::deleteControlPoints(const ItemIDInfo& item)
+{
+    QoxGeometryGrid* grid = GridOf(*manager_, item, nullptr);
+    if (grid == nullptr || !grid->GetGrid().AreThereAnyControlPointsSelected())
+        return false;
+    std::vector<std::pair<int, int>> points;
+    const std::vector<SWControlPoints>& rows = grid->GetGrid().GetCoreData().rows;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (size_t column = 0; column < rows[row].points.size(); ++column) {
+            if (rows[row].points[column].selected)
+                points.emplace_back(static_cast<int>(row), static_cast<int>(column));
+        }
+    }
+    Push(new DeleteControlPointsCommand(item.parentId, item.itemId, std::move(points)));
+    return true;
+}
+
+bool QoxMainWindow::selectAllControlPoints(const ItemIDInfo& item)
+{
+    QoxGeometryGrid* grid = GridOf(*manager_, item, nullptr);
+    if (grid == nullptr)
+        return false;
+    grid->GetGrid().SelectAllControlPoints();
+    grid->SendControlPointSelectionUpdate();
+    return true;
+}
 
 void QoxMainWindow::SelectAll()
 {
@@ -745,9 +790,15 @@ void QoxMainWindow::OnUnmergeGroups()
     selection_->DeselectAll();
 }
 
-void QoxMainWindow::copyGeometry(int)
+void QoxMainWindow::copyGeometry(int direction)
 {
-    // Copying shapes between the two sides belongs to the surface editors.
+    if (direction != 0 && direction != 1)
+        return;
+    std::vector<ItemIDInfo> surfaces;
+    for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputs())
+        surfaces.push_back(item);
+    if (!surfaces.empty())
+        Push(new CopyGeometryCommand(std::move(surfaces), direction == 1));
 }
 
 void QoxMainWindow::CopyFromOutput() { copyGeometry(1); }

@@ -44,7 +44,7 @@ public:
     void SetVSLocked(bool locked);
     void copyGeometry(int direction);
     bool deleteControlPoints(const ItemIDInfo& item);
-    void selectAllControlPoints(const ItemIDInfo& item);
+    bool selectAllControlPoints(const ItemIDInfo& item);
     void ShowUnsupportedGroupMergeMessage(bool draft, bool span);
 
     Ui_QoxMainWindow* GetForm() const { return form_; }
