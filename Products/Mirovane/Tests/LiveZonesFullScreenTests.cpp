@@ -1,0 +1,89 @@
+// The editor as it runs on a show: the engine in the full-screen mode over
+// the test's display, the pool with its live media-server source, and the
+// glue between them; the media server's publishing end in a process of its
+// own.
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Engine/EngineAdapterMessageGlue.h"
+#include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
+#include "ZelTest/ServerPublisher.h"
+#include "ZonePublisherProcess.h"
+
+// Last: it brings X11, whose macros clash with the names of the headers above.
+#include "EngineOnDisplayFixture.h"
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+class LiveZonesFullScreenTest : public EngineOnDisplayFixture {
+protected:
+    void SetUp() override
+    {
+        // Other programs' servers stay out of the list.
+        if (!ZelTest::PrivateSegmentFolder())
+            GTEST_SKIP() << "needs a mount namespace of its own";
+        EngineOnDisplayFixture::SetUp();
+        // The pool only holds the shared-memory link: any address stands for it.
+        ASSERT_TRUE(pool.Init(&service_, &manager, reinterpret_cast<IPCManager*>(&link_), "Pravion"));
+    }
+    void TearDown() override
+    {
+        glue.reset();
+        if (adapter)
+            adapter->Destroy();
+        EngineOnDisplayFixture::TearDown();
+    }
+
+    std::unique_ptr<EngineAdapterMessageGlue> glue;
+    int link_ = 0;
+};
+
+TEST_F(LiveZonesFullScreenTest, TheFullScreenOutputShowsThePublishedZoneOfItsSurface)
+{
+    EnableDisplay();
+    const Qoxuid surface = group->CreateAndInitVirtualScreen(VSGEOM_RECTANGLE, VSGEOM_RECTANGLE, true);
+    const Qoxuid zone = group->GetVirtualScreenOutput(surface)->GetSampling()->GetId();
+    Publisher publisher;
+    ASSERT_TRUE(publisher.Zone(zone.value));
+    ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), 4, 4, "FF0000", "FF0000"));
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    glue = std::make_unique<EngineAdapterMessageGlue>(manager, pool, *adapter);
+    glue->Init();
+    // Without the editing aids over the surface.
+    auto* options = new ThreadMessage_General_Options();
+    options->option = ETHM_OPTION_FULLSCREENEDITING;
+    options->enabled = false;
+    ThreadMessage* message = options;
+    ASSERT_FALSE(adapter->PushThreadMessage(message));
+    ASSERT_TRUE(Frames(2));
+    // The surface sits in the middle of the group, black without a picture.
+    EXPECT_EQ(Pixel(640, 400), (Rgb{0, 0, 0}));
+
+    // The application's ticks and the shared memory's connection notice.
+    pool.Trigger();
+    pool.ipcManagementUpdate(ZonePublisherProcess::Connection(true, publisher.Pid()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Pixel(640, 400) != Rgb{255, 0, 0} && std::chrono::steady_clock::now() < end) {
+        pool.Trigger();
+        ASSERT_TRUE(Frames(1));
+    }
+    EXPECT_EQ(Pixel(640, 400), (Rgb{255, 0, 0}));
+    EXPECT_EQ(Pixel(20, 20), (Rgb{0, 0, 0}));
+
+    // Disconnected: the surface goes black again.
+    pool.ipcManagementUpdate(ZonePublisherProcess::Connection(false, publisher.Pid()));
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Pixel(640, 400) != Rgb{0, 0, 0} && std::chrono::steady_clock::now() < gone) {
+        pool.Trigger();
+        ASSERT_TRUE(Frames(1));
+    }
+    EXPECT_EQ(Pixel(640, 400), (Rgb{0, 0, 0}));
+}
+
+} // namespace
