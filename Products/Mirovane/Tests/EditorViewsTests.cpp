@@ -1,6 +1,7 @@
 // The editor's three editing views, drawn by the engine in the preview mode
 // into the views' native windows and read back from the X server.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <QImage>
 
 #include "EditorViewsFixture.h"
+#include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
@@ -392,6 +394,119 @@ TEST_F(EditorViewsTest, TheEditedCorrectionShowsItsGridHandlesBorderAndLabelAndO
     EXPECT_EQ(Count(off, off.rect(), White), 0);
     EXPECT_EQ(Count(off, edge, Coloured), 0);
     EXPECT_GT(Count(off, label, Bluish), 10);
+}
+
+TEST_F(EditorViewsTest, TheWireFrameOptionTurnsTheCorrectionCanvasIntoLinesButNotTheBoxHandles)
+{
+    QoxOutput* output = group->GetOutputIteratorBegin()->second;
+    QoxSpanElement* span = output->GetSpanElements().front();
+    span->GetGeometricCorrection()->SetEnabled(true);
+    StartPreview();
+    SetOption(ETHM_OPTION_WIREFRAME, true);
+    // Without an edited correction the canvas spans the view: two triangles'
+    // edges, the clear colour between them.
+    const QImage lines = Shot(kCorrection);
+    EXPECT_TRUE(Near(lines.pixel(kWidth / 4, kHeight / 3), kViewClear)) << Text(lines.pixel(kWidth / 4, kHeight / 3));
+    EXPECT_GT(Count(lines, QRect(kWidth / 2 - 3, kHeight / 2 - 3, 7, 7), kBlack, 1), 0);
+
+    manager.GetGeometricCorrectionEditor()->SetCurrentGeometryId(group->GetId(), output->GetId(), span->GetId());
+    SetOption(ETHM_OPTION_WIREFRAME, false);
+    const QImage filled = Shot(kCorrection);
+    SetOption(ETHM_OPTION_WIREFRAME, true);
+    const QImage edited = Shot(kCorrection);
+    const QRect canvas = Canvas(edited);
+    EXPECT_TRUE(Near(filled.pixel(canvas.left() + canvas.width() / 4, canvas.top() + canvas.height() / 3), kBlack));
+    EXPECT_TRUE(Near(edited.pixel(canvas.left() + canvas.width() / 4, canvas.top() + canvas.height() / 3), kViewClear));
+    // The control points come before the rasterizer is set back and lose
+    // their fill; the box handles come after it and keep theirs.
+    const QRect corner(canvas.topLeft() - QPoint(8, 8), QSize(17, 17));
+    EXPECT_LT(Count(edited, corner, Yellowish), Count(filled, corner, Yellowish));
+    const QRect rotation(canvas.center().x() - 12, std::max(0, canvas.top() - 30), 24, 28);
+    EXPECT_GT(Count(edited, rotation, White), 20);
+    EXPECT_EQ(Count(edited, rotation, White), Count(filled, rotation, White));
+}
+
+TEST_F(EditorViewsTest, TheCheckerOverlayAndTheSurfaceNamesAreDrawnOverTheSurface)
+{
+    ShowPicture(kPicture);
+    AddSurface();
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, false);
+    const QRect area = SurfaceArea(Canvas(Shot(kOutput)));
+    // The name's band across the middle of the surface.
+    const QRect band(area.left() + 10, area.center().y() - 16, area.width() - 20, 32);
+    auto others = [&](const QImage& shot, const QRect& where) {
+        return Count(shot, where, [](QRgb p) { return !Near(p, kPicture, 8); });
+    };
+    const QImage named = Shot(kOutput);
+    SetOption(ETHM_OPTION_SURFACENAMES, false);
+    const QImage nameless = Shot(kOutput);
+    // Only the centre cross is left.
+    EXPECT_GT(others(named, band), others(nameless, band) + 40);
+    EXPECT_LT(others(nameless, band), 40);
+
+    // At the strongest checker, every other square of 32 group pixels is
+    // darkened by a fortieth.
+    manager.SetCheckerOverlayValue(1.0f);
+    manager.SetCheckerOverlay(true);
+    Settle();
+    const QImage checked = Shot(kOutput);
+    const QRect inner = area.adjusted(8, 8, -8, -8);
+    const float dark = 1.0f - GraphData::CheckerStrength(1.0f);
+    const Rgb darkened{int(std::lround(kPicture.r * dark)), int(std::lround(kPicture.g * dark)),
+                       int(std::lround(kPicture.b * dark))};
+    EXPECT_GT(Count(checked, inner, kPicture, 1), inner.width() * inner.height() / 5);
+    EXPECT_GT(Count(checked, inner, darkened, 1), inner.width() * inner.height() / 5);
+}
+
+TEST_F(EditorViewsTest, ASelectedLockedSurfaceAndOneOfSeveralSelectedGetNoHandles)
+{
+    ShowPicture(kPicture);
+    const Qoxuid first = AddSurface();
+    const Qoxuid second = AddSurface();
+    Select({first, second});
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, false);
+    const QImage shot = Shot(kOutput);
+    const QRect area = SurfaceArea(Canvas(shot));
+    const QRect above(area.center().x() - 12, area.top() - 30, 24, 28);
+    // Borders, but neither handles nor up tick.
+    EXPECT_GT(Count(shot, area.adjusted(-3, -3, 3, 3), Reddish), area.width());
+    EXPECT_EQ(Count(shot, above, White), 0);
+    EXPECT_EQ(Count(shot, above, Reddish), 0);
+
+    group->GetVirtualScreenOutput(second)->SetLocked(true, true);
+    Select({second});
+    auto* notice = new ThreadMessage_VirtualScreen_General();
+    notice->kind = ThreadMessage_VirtualScreen_General::kSelection;
+    ThreadMessage* message = notice;
+    ASSERT_FALSE(adapter->PushThreadMessage(message));
+    Settle();
+    const QImage locked = Shot(kOutput);
+    EXPECT_EQ(Count(locked, above, White), 0);
+    EXPECT_EQ(Count(locked, area.adjusted(-3, -3, 3, 3), Reddish), 0);
+}
+
+TEST_F(EditorViewsTest, AWarpGridShowsItsControlPointsAndBoxWhenSoleSelectedAndItsLinesOtherwise)
+{
+    ShowPicture(kPicture);
+    const Qoxuid grid = AddSurface(VSGEOM_GRID);
+    Select({grid});
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, false);
+    const QImage selected = Shot(kOutput);
+    const QRect canvas = Canvas(selected);
+    EXPECT_GT(Count(selected, canvas, Yellowish), 40);
+
+    selection.Select({});
+    auto* notice = new ThreadMessage_VirtualScreen_General();
+    notice->kind = ThreadMessage_VirtualScreen_General::kSelection;
+    ThreadMessage* message = notice;
+    ASSERT_FALSE(adapter->PushThreadMessage(message));
+    Settle();
+    const QImage plain = Shot(kOutput);
+    EXPECT_EQ(Count(plain, canvas, Yellowish), 0);
+    EXPECT_EQ(Count(plain, canvas, Reddish), 0);
 }
 
 } // namespace
