@@ -9,9 +9,13 @@
 #include <QColor>
 #include <QImage>
 
+#include "ZelTest/ServerPublisher.h"
+#include "ZonePublisherProcess.h"
+
 #include "EditorViewsFixture.h"
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphEditorViewData.h"
+#include "Engine/GraphData/GraphSourceData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
 #include "Model/QoxSpanElement.h"
@@ -507,6 +511,92 @@ TEST_F(EditorViewsTest, AWarpGridShowsItsControlPointsAndBoxWhenSoleSelectedAndI
     const QImage plain = Shot(kOutput);
     EXPECT_EQ(Count(plain, canvas, Yellowish), 0);
     EXPECT_EQ(Count(plain, canvas, Reddish), 0);
+}
+
+TEST_F(EditorViewsTest, WithShowAllTheSamplingViewOutlinesTheGroupsOtherSurfacesToo)
+{
+    ShowPicture(kPicture);
+    const Qoxuid current = AddSurface();
+    AddSurface(VSGEOM_TRIANGLE);
+    manager.GetSamplingEditor()->SetCurrentVirtualScreenSampling(group->GetId(), SamplingOf(current));
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, false);
+    manager.GetSamplingEditor()->ShowAllVirtualScreens(false);
+    Settle();
+    const QImage alone = Shot(kSampling);
+    manager.GetSamplingEditor()->ShowAllVirtualScreens(true);
+    Settle();
+    const QImage all = Shot(kSampling);
+    // The triangle's outline over the dimmed picture, and nothing else new.
+    const int changed = Count(all, all.rect(), [](QRgb) { return true; }) -
+                        [&] {
+                            int same = 0;
+                            for (int y = 0; y < kHeight; ++y)
+                                for (int x = 0; x < kWidth; ++x)
+                                    same += alone.pixel(x, y) == all.pixel(x, y) ? 1 : 0;
+                            return same;
+                        }();
+    EXPECT_GT(changed, 40);
+    EXPECT_LT(changed, kWidth * kHeight / 10);
+}
+
+// With the media server's zones as the pictures.
+class LiveEditorViewsTest : public EditorViewsTest {
+protected:
+    void SetUp() override
+    {
+        if (!ZelTest::PrivateSegmentFolder())
+            GTEST_SKIP() << "needs a mount namespace of its own";
+        EditorViewsTest::SetUp();
+        // The pool only holds the shared-memory link: any address stands for it.
+        ASSERT_TRUE(pool.Init(&service_, &manager, reinterpret_cast<IPCManager*>(&link_), "Pravion"));
+    }
+    // Runs the application's ticks until the view shows what is asked.
+    bool TickUntil(const std::function<bool(const QImage&)>& shown)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!shown(Shot(kSampling))) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            pool.Trigger();
+            if (!Frames(1))
+                return false;
+        }
+        return true;
+    }
+
+    int link_ = 0;
+};
+
+TEST_F(LiveEditorViewsTest, TheSamplingViewShowsALiveZoneOnlyAtItsFramesSize)
+{
+    const Qoxuid surface = AddSurface();
+    const Qoxuid zone = SamplingOf(surface);
+    manager.GetSamplingEditor()->SetCurrentVirtualScreenSampling(group->GetId(), zone);
+    const auto& record = group->GetVirtualScreenOutput(surface)->GetSampling()->GetRenderZoneInfo();
+    const int width = record.sourceSize[0], height = record.sourceSize[1];
+    ASSERT_GT(width, 4);
+    Publisher publisher;
+    ASSERT_TRUE(publisher.Zone(zone.value));
+    ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), 4, 4, "FF0000", "FF0000"));
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, false);
+    pool.Trigger();
+    pool.ipcManagementUpdate(ZonePublisherProcess::Connection(true, publisher.Pid()));
+    ASSERT_TRUE(Frames(4));
+    ASSERT_TRUE(adapter->GetGraphData()->GetSource()->IsConnectToZelkor());
+    const GPU::Texture2D* nothing = adapter->GetGraphData()->GetCropModeTexture();
+    ASSERT_NE(nothing, nullptr);
+    // A picture of another size than the zone's frame: the crop-mode picture.
+    const int side = int(nothing->GetDesc().width);
+    EXPECT_TRUE(TickUntil([&](const QImage& shot) { return std::abs(Unlike(shot, kViewClear).width() - side) <= 1; }));
+
+    // The whole frame: dimmed, over the canvas.
+    ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), width, height, "FF0000", "FF0000"));
+    const Rgb dimmed{int(std::lround(255 * 0.36)), 0, 0};
+    EXPECT_TRUE(TickUntil([&](const QImage& shot) {
+        return Near(shot.pixel(Canvas(shot).left() + 12, kHeight / 2), dimmed, 5);
+    })) << Text(Shot(kSampling).pixel(Canvas(Shot(kSampling)).left() + 12, kHeight / 2));
 }
 
 } // namespace
