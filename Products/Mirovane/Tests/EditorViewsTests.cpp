@@ -16,6 +16,7 @@
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphEditorViewData.h"
 #include "Engine/GraphData/GraphSourceData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
 #include "Model/QoxSpanElement.h"
@@ -578,12 +579,13 @@ TEST_F(LiveEditorViewsTest, TheSamplingViewShowsALiveZoneOnlyAtItsFramesSize)
     ASSERT_GT(width, 4);
     Publisher publisher;
     ASSERT_TRUE(publisher.Zone(zone.value));
-    ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), 4, 4, "FF0000", "FF0000"));
     StartPreview();
     SetOption(ETHM_OPTION_MULTISAMPLING, false);
     pool.Trigger();
     pool.ipcManagementUpdate(ZonePublisherProcess::Connection(true, publisher.Pid()));
     ASSERT_TRUE(Frames(4));
+    // Frames reach the editor once it watches.
+    ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), 4, 4, "FF0000", "FF0000"));
     ASSERT_TRUE(adapter->GetGraphData()->GetSource()->IsConnectToZelkor());
     const GPU::Texture2D* nothing = adapter->GetGraphData()->GetCropModeTexture();
     ASSERT_NE(nothing, nullptr);
@@ -597,6 +599,35 @@ TEST_F(LiveEditorViewsTest, TheSamplingViewShowsALiveZoneOnlyAtItsFramesSize)
     EXPECT_TRUE(TickUntil([&](const QImage& shot) {
         return Near(shot.pixel(Canvas(shot).left() + 12, kHeight / 2), dimmed, 5);
     })) << Text(Shot(kSampling).pixel(Canvas(Shot(kSampling)).left() + 12, kHeight / 2));
+}
+
+TEST_F(LiveEditorViewsTest, WhileTheCurrentSurfacesZoneIsNotReadyThePreviousSurfaceIsShown)
+{
+    const Qoxuid first = SamplingOf(AddSurface());
+    const Qoxuid second = SamplingOf(AddSurface());
+    const auto& record = group->GetVirtualScreenSampling(first)->GetRenderZoneInfo();
+    Publisher publisher;
+    ASSERT_TRUE(publisher.Zone(first.value));
+    ASSERT_TRUE(publisher.Zone(second.value));
+    manager.GetSamplingEditor()->SetCurrentVirtualScreenSampling(group->GetId(), first);
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, false);
+    pool.Trigger();
+    pool.ipcManagementUpdate(ZonePublisherProcess::Connection(true, publisher.Pid()));
+    ASSERT_TRUE(Frames(4));
+    // Frames reach the editor once it watches.
+    ASSERT_TRUE(publisher.Frame(std::to_string(first.value), record.sourceSize[0], record.sourceSize[1], "0000FF",
+                                "0000FF"));
+    ASSERT_TRUE(publisher.Frame(std::to_string(second.value), 4, 4, "FF0000", "FF0000"));
+    const Rgb dimmedBlue{0, 0, int(std::lround(255 * 0.36))};
+    auto blue = [&](const QImage& shot) { return Near(shot.pixel(Canvas(shot).left() + 12, kHeight / 2), dimmedBlue, 5); };
+    ASSERT_TRUE(TickUntil(blue));
+
+    // The second surface's picture is not of its frame's size yet.
+    manager.GetSamplingEditor()->SetCurrentVirtualScreenSampling(group->GetId(), second);
+    ASSERT_TRUE(Frames(4));
+    ASSERT_EQ(adapter->GetGraphData()->GetSamplingEditor()->GetCurrentSampling()->GetId(), second);
+    EXPECT_TRUE(blue(Shot(kSampling)));
 }
 
 } // namespace
