@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -127,6 +128,17 @@ protected:
         }
         selection.Select(items);
     }
+    // A new selection while the engine runs, told as the selection
+    // controller's owner tells it.
+    void Reselect(std::vector<Qoxuid> surfaces)
+    {
+        Select(std::move(surfaces));
+        auto* notice = new ThreadMessage_VirtualScreen_General();
+        notice->kind = ThreadMessage_VirtualScreen_General::kSelection;
+        ThreadMessage* message = notice;
+        ASSERT_FALSE(adapter->PushThreadMessage(message));
+        Settle();
+    }
     Qoxuid SamplingOf(Qoxuid surface) const { return group->GetVirtualScreenOutput(surface)->GetSampling()->GetId(); }
     // Pushes as the main window's option commands do, then lets the change
     // reach the views.
@@ -202,12 +214,7 @@ TEST_F(EditorViewsTest, TheOutputEditorShowsTheCanvasTheSurfacePictureAndTheSole
     EXPECT_GT(Count(shot, QRect(canvas.right() - 60, canvas.top() + 2, 58, 12), Bluish), 10);
 
     // Not selected: the outline only, neither border nor handles.
-    selection.Select({});
-    auto* notice = new ThreadMessage_VirtualScreen_General();
-    notice->kind = ThreadMessage_VirtualScreen_General::kSelection;
-    ThreadMessage* message = notice;
-    ASSERT_FALSE(adapter->PushThreadMessage(message));
-    Settle();
+    Reselect({});
     const QImage plain = Shot(kOutput);
     EXPECT_EQ(Count(plain, area.adjusted(-3, -3, 3, 3), Reddish), 0);
     EXPECT_EQ(Count(plain, QRect(area.center().x() - 12, area.top() - 30, 24, 28), White), 0);
@@ -481,12 +488,7 @@ TEST_F(EditorViewsTest, ASelectedLockedSurfaceAndOneOfSeveralSelectedGetNoHandle
     EXPECT_EQ(Count(shot, above, Reddish), 0);
 
     group->GetVirtualScreenOutput(second)->SetLocked(true, true);
-    Select({second});
-    auto* notice = new ThreadMessage_VirtualScreen_General();
-    notice->kind = ThreadMessage_VirtualScreen_General::kSelection;
-    ThreadMessage* message = notice;
-    ASSERT_FALSE(adapter->PushThreadMessage(message));
-    Settle();
+    Reselect({second});
     const QImage locked = Shot(kOutput);
     EXPECT_EQ(Count(locked, above, White), 0);
     EXPECT_EQ(Count(locked, area.adjusted(-3, -3, 3, 3), Reddish), 0);
@@ -503,12 +505,7 @@ TEST_F(EditorViewsTest, AWarpGridShowsItsControlPointsAndBoxWhenSoleSelectedAndI
     const QRect canvas = Canvas(selected);
     EXPECT_GT(Count(selected, canvas, Yellowish), 40);
 
-    selection.Select({});
-    auto* notice = new ThreadMessage_VirtualScreen_General();
-    notice->kind = ThreadMessage_VirtualScreen_General::kSelection;
-    ThreadMessage* message = notice;
-    ASSERT_FALSE(adapter->PushThreadMessage(message));
-    Settle();
+    Reselect({});
     const QImage plain = Shot(kOutput);
     EXPECT_EQ(Count(plain, canvas, Yellowish), 0);
     EXPECT_EQ(Count(plain, canvas, Reddish), 0);

@@ -40,6 +40,21 @@ protected:
         EngineOnDisplayFixture::TearDown();
     }
 
+    // Runs the application's ticks until the middle of the display shows
+    // the colour.
+    bool TickUntil(const Rgb& colour)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Pixel(640, 400) != colour) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            pool.Trigger();
+            if (!Frames(1))
+                return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<EngineAdapterMessageGlue> glue;
     int link_ = 0;
 };
@@ -68,22 +83,12 @@ TEST_F(LiveZonesFullScreenTest, TheFullScreenOutputShowsThePublishedZoneOfItsSur
     // The application's ticks and the shared memory's connection notice.
     pool.Trigger();
     pool.ipcManagementUpdate(ZonePublisherProcess::Connection(true, publisher.Pid()));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Pixel(640, 400) != Rgb{255, 0, 0} && std::chrono::steady_clock::now() < end) {
-        pool.Trigger();
-        ASSERT_TRUE(Frames(1));
-    }
-    EXPECT_EQ(Pixel(640, 400), (Rgb{255, 0, 0}));
+    EXPECT_TRUE(TickUntil({255, 0, 0}));
     EXPECT_EQ(Pixel(20, 20), (Rgb{0, 0, 0}));
 
     // Disconnected: the surface goes black again.
     pool.ipcManagementUpdate(ZonePublisherProcess::Connection(false, publisher.Pid()));
-    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Pixel(640, 400) != Rgb{0, 0, 0} && std::chrono::steady_clock::now() < gone) {
-        pool.Trigger();
-        ASSERT_TRUE(Frames(1));
-    }
-    EXPECT_EQ(Pixel(640, 400), (Rgb{0, 0, 0}));
+    EXPECT_TRUE(TickUntil({0, 0, 0}));
 }
 
 } // namespace
