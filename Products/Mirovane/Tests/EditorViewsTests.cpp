@@ -546,24 +546,13 @@ protected:
         if (!ZelTest::PrivateSegmentFolder())
             GTEST_SKIP() << "needs a mount namespace of its own";
         EditorViewsTest::SetUp();
-        // The pool only holds the shared-memory link: any address stands for it.
-        ASSERT_TRUE(pool.Init(&service_, &manager, reinterpret_cast<IPCManager*>(&link_), "Pravion"));
+        ASSERT_TRUE(InitPool());
     }
-    // Runs the application's ticks until the view shows what is asked.
-    bool TickUntil(const std::function<bool(const QImage&)>& shown)
+    // Until the sampling view shows what is asked.
+    bool SamplingShows(const std::function<bool(const QImage&)>& shown)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!shown(Shot(kSampling))) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            pool.Trigger();
-            if (!Frames(1))
-                return false;
-        }
-        return true;
+        return TickUntil([&] { return shown(Shot(kSampling)); });
     }
-
-    int link_ = 0;
 };
 
 TEST_F(LiveEditorViewsTest, TheSamplingViewShowsALiveZoneOnlyAtItsFramesSize)
@@ -588,12 +577,12 @@ TEST_F(LiveEditorViewsTest, TheSamplingViewShowsALiveZoneOnlyAtItsFramesSize)
     ASSERT_NE(nothing, nullptr);
     // A picture of another size than the zone's frame: the crop-mode picture.
     const int side = int(nothing->GetDesc().width);
-    EXPECT_TRUE(TickUntil([&](const QImage& shot) { return std::abs(Unlike(shot, kViewClear).width() - side) <= 1; }));
+    EXPECT_TRUE(SamplingShows([&](const QImage& shot) { return std::abs(Unlike(shot, kViewClear).width() - side) <= 1; }));
 
     // The whole frame: dimmed, over the canvas.
     ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), width, height, "FF0000", "FF0000"));
     const Rgb dimmed{int(std::lround(255 * 0.36)), 0, 0};
-    EXPECT_TRUE(TickUntil([&](const QImage& shot) {
+    EXPECT_TRUE(SamplingShows([&](const QImage& shot) {
         return Near(shot.pixel(Canvas(shot).left() + 12, kHeight / 2), dimmed, 5);
     })) << Text(Shot(kSampling).pixel(Canvas(Shot(kSampling)).left() + 12, kHeight / 2));
 }
@@ -618,7 +607,7 @@ TEST_F(LiveEditorViewsTest, WhileTheCurrentSurfacesZoneIsNotReadyThePreviousSurf
     ASSERT_TRUE(publisher.Frame(std::to_string(second.value), 4, 4, "FF0000", "FF0000"));
     const Rgb dimmedBlue{0, 0, int(std::lround(255 * 0.36))};
     auto blue = [&](const QImage& shot) { return Near(shot.pixel(Canvas(shot).left() + 12, kHeight / 2), dimmedBlue, 5); };
-    ASSERT_TRUE(TickUntil(blue));
+    ASSERT_TRUE(SamplingShows(blue));
 
     // The second surface's picture is not of its frame's size yet.
     manager.GetSamplingEditor()->SetCurrentVirtualScreenSampling(group->GetId(), second);

@@ -29,8 +29,7 @@ protected:
         if (!ZelTest::PrivateSegmentFolder())
             GTEST_SKIP() << "needs a mount namespace of its own";
         EngineOnDisplayFixture::SetUp();
-        // The pool only holds the shared-memory link: any address stands for it.
-        ASSERT_TRUE(pool.Init(&service_, &manager, reinterpret_cast<IPCManager*>(&link_), "Pravion"));
+        ASSERT_TRUE(InitPool());
     }
     void TearDown() override
     {
@@ -40,23 +39,12 @@ protected:
         EngineOnDisplayFixture::TearDown();
     }
 
-    // Runs the application's ticks until the middle of the display shows
-    // the colour.
-    bool TickUntil(const Rgb& colour)
+    bool ShownInTheMiddle(const Rgb& colour)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Pixel(640, 400) != colour) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            pool.Trigger();
-            if (!Frames(1))
-                return false;
-        }
-        return true;
+        return TickUntil([&] { return Pixel(640, 400) == colour; });
     }
 
     std::unique_ptr<EngineAdapterMessageGlue> glue;
-    int link_ = 0;
 };
 
 TEST_F(LiveZonesFullScreenTest, TheFullScreenOutputShowsThePublishedZoneOfItsSurface)
@@ -83,12 +71,12 @@ TEST_F(LiveZonesFullScreenTest, TheFullScreenOutputShowsThePublishedZoneOfItsSur
     // The application's ticks and the shared memory's connection notice.
     pool.Trigger();
     pool.ipcManagementUpdate(ZonePublisherProcess::Connection(true, publisher.Pid()));
-    EXPECT_TRUE(TickUntil({255, 0, 0}));
+    EXPECT_TRUE(ShownInTheMiddle({255, 0, 0}));
     EXPECT_EQ(Pixel(20, 20), (Rgb{0, 0, 0}));
 
     // Disconnected: the surface goes black again.
     pool.ipcManagementUpdate(ZonePublisherProcess::Connection(false, publisher.Pid()));
-    EXPECT_TRUE(TickUntil({0, 0, 0}));
+    EXPECT_TRUE(ShownInTheMiddle({0, 0, 0}));
 }
 
 } // namespace
