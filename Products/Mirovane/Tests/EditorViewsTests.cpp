@@ -471,6 +471,44 @@ TEST_F(EditorViewsTest, TheCheckerOverlayAndTheSurfaceNamesAreDrawnOverTheSurfac
     EXPECT_GT(Count(checked, inner, darkened, 1), inner.width() * inner.height() / 5);
 }
 
+TEST_F(EditorViewsTest, TheMaskCutsTheSurfacesPictureInBothModes)
+{
+    // Black on the left half, white on the right.
+    const std::filesystem::path file = dir.path() / "mask.png";
+    QImage mask(64, 64, QImage::Format_ARGB32);
+    mask.fill(Qt::white);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 32; ++x)
+            mask.setPixel(x, y, qRgb(0, 0, 0));
+    ASSERT_TRUE(mask.save(QString::fromStdString(file.string())));
+    QoxImageSource* maskSource = pool.LoadSourceImage(file.wstring());
+    ASSERT_NE(maskSource, nullptr);
+    ShowPicture(kPicture);
+    const Qoxuid surface = AddSurface();
+    QoxVirtualScreenOutput* output = group->GetVirtualScreenOutput(surface);
+    output->SetMaskSource(maskSource);
+    output->SetMaskEnabled(true);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        output->SetMaskMode(EVSMASKMODE(mode));
+        if (mode == 0) {
+            StartPreview();
+            SetOption(ETHM_OPTION_MULTISAMPLING, false);
+        }
+        Settle();
+        const QImage shot = Shot(kOutput);
+        const QRect area = SurfaceArea(Canvas(shot));
+        const QRect left(area.left() + 6, area.top() + 6, area.width() / 2 - 12, area.height() - 12);
+        const QRect right = left.translated(area.width() / 2, 0);
+        const int size = left.width() * left.height();
+        // One half of the surface shows the picture, the other none of it.
+        const int inLeft = Count(shot, left, kPicture, 8);
+        const int inRight = Count(shot, right, kPicture, 8);
+        EXPECT_TRUE((inLeft == 0 && inRight > size * 3 / 4) || (inRight == 0 && inLeft > size * 3 / 4))
+            << inLeft << " and " << inRight << " of " << size;
+    }
+}
+
 TEST_F(EditorViewsTest, ASelectedLockedSurfaceAndOneOfSeveralSelectedGetNoHandles)
 {
     ShowPicture(kPicture);
