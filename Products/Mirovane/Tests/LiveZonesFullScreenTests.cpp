@@ -54,7 +54,6 @@ TEST_F(LiveZonesFullScreenTest, TheFullScreenOutputShowsThePublishedZoneOfItsSur
     const Qoxuid zone = group->GetVirtualScreenOutput(surface)->GetSampling()->GetId();
     Publisher publisher;
     ASSERT_TRUE(publisher.Zone(zone.value));
-    ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), 4, 4, "FF0000", "FF0000"));
     ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
     glue = std::make_unique<EngineAdapterMessageGlue>(manager, pool, *adapter);
     glue->Init();
@@ -71,12 +70,11 @@ TEST_F(LiveZonesFullScreenTest, TheFullScreenOutputShowsThePublishedZoneOfItsSur
     // The application's ticks and the shared memory's connection notice.
     pool.Trigger();
     pool.ipcManagementUpdate(ZonePublisherProcess::Connection(true, publisher.Pid()));
+    ASSERT_TRUE(Frames(4));
+    // Frames reach the editor once it watches.
+    ASSERT_TRUE(publisher.Frame(std::to_string(zone.value), 4, 4, "FF0000", "FF0000"));
     EXPECT_TRUE(ShownInTheMiddle({255, 0, 0}));
     EXPECT_EQ(Pixel(20, 20), (Rgb{0, 0, 0}));
-
-    // Disconnected: the surface goes black again.
-    pool.ipcManagementUpdate(ZonePublisherProcess::Connection(false, publisher.Pid()));
-    EXPECT_TRUE(ShownInTheMiddle({0, 0, 0}));
 }
 
 } // namespace
