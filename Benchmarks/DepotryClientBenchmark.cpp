@@ -5,31 +5,11 @@
 
 #include <cstring>
 
+#include "DepotryListing.h"
 #include "Model/Server.h"
 #include "Service/ServerConnectionHandler.h"
 
 namespace {
-
-// A full library as the hub lists it: 256 folders of 255 files.
-const QByteArray& FullListing()
-{
-    static const QByteArray listing = [] {
-        QByteArray bytes = "{\"folders\":[";
-        for (int folder = 0; folder < 256; ++folder) {
-            bytes += (folder ? ",{\"slot\":" : "{\"slot\":") + QByteArray::number(folder) + ",\"name\":\"" +
-                     QByteArray::number(folder).rightJustified(3, '0') + "_Folder\",\"files\":[";
-            for (int file = 1; file <= 255; ++file) {
-                const QByteArray hash = QByteArray::number(folder * 1000 + file, 16).rightJustified(32, '0');
-                bytes += (file > 1 ? ",{\"slot\":" : "{\"slot\":") + QByteArray::number(file) + ",\"name\":\"" +
-                         QByteArray::number(file).rightJustified(3, '0') + "_visual.mov\",\"hash\":\"" + hash + "\"}";
-            }
-            bytes += "]}";
-        }
-        bytes += "],\"hash\":\"" + QByteArray(32, 'a') + "\"}";
-        return bytes;
-    }();
-    return listing;
-}
 
 // A megabyte of push messages, each ended by its NUL.
 const QByteArray& PushMegabyte()
@@ -49,7 +29,7 @@ const QByteArray& PushMegabyte()
 // Parsing and loading a full listing, beside the parse alone of the same bytes.
 void BM_DepotryListingLoad(benchmark::State& state)
 {
-    const QByteArray& bytes = FullListing();
+    const QByteArray& bytes = DepotryBench::FullListing();
     for (auto _ : state) {
         Server server;
         const bool loaded = server.load(QJsonDocument::fromJson(bytes).object());
@@ -65,7 +45,7 @@ BENCHMARK(BM_DepotryListingLoad)->Unit(benchmark::kMillisecond);
 
 void BM_DepotryListingFromJson(benchmark::State& state)
 {
-    const QByteArray& bytes = FullListing();
+    const QByteArray& bytes = DepotryBench::FullListing();
     for (auto _ : state) {
         benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes));
     }

@@ -47,9 +47,10 @@ struct Strips {
     }
 };
 
-void BM_QuorlSample64StripsOf170(benchmark::State& state)
+void Sample64StripsOf170(benchmark::State& state, int filter)
 {
     Strips strips;
+    strips.sampler.filter = filter;
     Quorl::BufferGeometry geometry;
     geometry.width = kPixels;
     geometry.height = 1;
@@ -66,7 +67,19 @@ void BM_QuorlSample64StripsOf170(benchmark::State& state)
     state.counters["allocations/frame"] = benchmark::Counter(static_cast<double>(allocations) /
                                                              static_cast<double>(state.iterations()));
 }
+
+void BM_QuorlSample64StripsOf170(benchmark::State& state)
+{
+    Sample64StripsOf170(state, 0);
+}
 BENCHMARK(BM_QuorlSample64StripsOf170)->Unit(benchmark::kMicrosecond);
+
+// With the bilinear filter: four pixels a LED.
+void BM_QuorlSampleBilinear64StripsOf170(benchmark::State& state)
+{
+    Sample64StripsOf170(state, 1);
+}
+BENCHMARK(BM_QuorlSampleBilinear64StripsOf170)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same number of bytes copied.
 void BM_QuorlCopy64StripsOf170(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,12 @@ public:
         uint32_t width = 0;
         uint32_t height = 1;
     };
+    // A group of a configurable node's outputs: its format and colour order.
+    struct Group {
+        uint32_t format = 1;
+        std::string order = "RGB";
+        bool operator==(const Group& other) const = default;
+    };
     struct Config {
         std::string address = "127.0.0.2";
         uint16_t discoveryPort = 3101;
@@ -39,6 +46,11 @@ public:
         bool configurable = false;
         uint32_t codes[3] = {0, 1, 2};
         std::vector<Output> outputs = {{170, 1}};
+        // A configurable node's outputs go in groups of groupSize, each
+        // group of one of the formats (id and text).
+        uint32_t groupSize = 2;
+        std::vector<std::pair<uint32_t, std::string>> formats = {{1, "Strip 800k"}, {2, "Strip 400k"}, {5, "Clocked"}};
+        std::vector<Group> groups;
     };
 
     // A node of the device id at the address with the outputs (w x h each).
@@ -51,6 +63,7 @@ public:
         config.productName = configurable ? "Force Node" : "Strip " + std::to_string(deviceId);
         config.configurable = configurable;
         config.outputs = std::move(outputs);
+        config.groups.assign((config.outputs.size() + config.groupSize - 1) / config.groupSize, Group{});
         return config;
     }
 
@@ -106,7 +119,12 @@ public:
     }
     int Frames() const { return frameCount_.load(); }
     int Syncs() const { return syncCount_.load(); }
-    // Node settings received: protocol and output lengths.
+    // Node settings received: the groups and the output lengths.
+    std::vector<Group> Groups() const
+    {
+        std::lock_guard lock(mutex_);
+        return config_.groups;
+    }
     std::vector<uint32_t> OutputLengths() const
     {
         std::lock_guard lock(mutex_);
@@ -115,12 +133,6 @@ public:
             lengths.push_back(output.width * output.height);
         }
         return lengths;
-    }
-    uint32_t Protocol() const { return protocol_.load(); }
-    std::vector<uint32_t> ColourCodes() const
-    {
-        std::lock_guard lock(mutex_);
-        return {config_.codes[0], config_.codes[1], config_.codes[2]};
     }
 
     static uint32_t Load(const uint8_t* at)
@@ -169,6 +181,18 @@ public:
         for (const Output& output : config_.outputs) {
             Put(reply, output.width);
             Put(reply, output.height);
+        }
+        if (config_.configurable) {
+            Put(reply, config_.groupSize);
+            Put(reply, static_cast<uint32_t>(config_.formats.size()));
+            for (const auto& [id, text] : config_.formats) {
+                Put(reply, id);
+                PutText(reply, text);
+            }
+            for (const Group& group : config_.groups) {
+                Put(reply, group.format);
+                PutText(reply, group.order);
+            }
         }
         const uint32_t length = static_cast<uint32_t>(reply.size());
         for (int i = 0; i < 4; ++i) {
@@ -250,24 +274,35 @@ private:
         stream.erase(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(at));
     }
 
+    static std::string TextAt(const uint8_t* at)
+    {
+        const char* begin = reinterpret_cast<const char*>(at);
+        return std::string(begin, std::find(begin, begin + 32, '\0'));
+    }
+
     void TakeSettings(const uint8_t* bytes, size_t size)
     {
-        // protocol, layout (count and six codes), output count, lengths
-        if (size < 8 + 4 + 28 + 4) {
+        // group count, per group format and order (text), output count, lengths
+        if (size < 12) {
             return;
         }
-        const uint32_t count = Load(bytes + 40);
-        if (size != 44 + size_t{count} * 4) {
+        const uint32_t groups = Load(bytes + 8);
+        const size_t lengthsAt = 12 + size_t{groups} * 36 + 4;
+        if (groups > 64 || size < lengthsAt) {
+            return;
+        }
+        const uint32_t count = Load(bytes + lengthsAt - 4);
+        if (size != lengthsAt + size_t{count} * 4) {
             return;
         }
         std::lock_guard lock(mutex_);
-        protocol_ = Load(bytes + 8);
-        for (int i = 0; i < 3; ++i) {
-            config_.codes[i] = Load(bytes + 16 + 4 * i);
+        config_.groups.clear();
+        for (uint32_t i = 0; i < groups; ++i) {
+            config_.groups.push_back({Load(bytes + 12 + 36 * i), TextAt(bytes + 16 + 36 * i)});
         }
         config_.outputs.clear();
         for (uint32_t i = 0; i < count; ++i) {
-            config_.outputs.push_back({Load(bytes + 44 + 4 * i), 1});
+            config_.outputs.push_back({Load(bytes + lengthsAt + 4 * i), 1});
         }
     }
 
@@ -282,7 +317,6 @@ private:
     std::atomic<bool> running_{true};
     std::atomic<int> frameCount_{0};
     std::atomic<int> syncCount_{0};
-    std::atomic<uint32_t> protocol_{0};
     mutable std::mutex mutex_;
     std::map<uint32_t, std::vector<uint8_t>> frames_;
     std::thread thread_;

@@ -34,7 +34,7 @@ inline bool IsWindowShown(const std::string& title)
 // focus, then presses and releases the key (an X key-symbol name such as
 // "Return" or "Escape"). False when there is no such window, no such key or
 // no test extension.
-inline bool PressKeyIn(const std::string& title, const char* key)
+inline bool PressKeyIn(const std::string& title, const char* key, const char* modifier = nullptr)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -50,8 +50,16 @@ inline bool PressKeyIn(const std::string& title, const char* key)
     const Window window = Detail::FindTitled(display, DefaultRootWindow(display), title);
     if (window != 0 && code != 0 && XTestQueryExtension(display, &event, &error, &major, &minor)) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        // A modifier key ("Control_L") is held around the key.
+        const KeyCode held = modifier != nullptr ? XKeysymToKeycode(display, XStringToKeysym(modifier)) : 0;
+        if (held != 0) {
+            XTestFakeKeyEvent(display, held, 1, CurrentTime);
+        }
         pressed = XTestFakeKeyEvent(display, code, 1, CurrentTime) != 0 &&
             XTestFakeKeyEvent(display, code, 0, CurrentTime) != 0;
+        if (held != 0) {
+            XTestFakeKeyEvent(display, held, 0, CurrentTime);
+        }
     }
     XSync(display, 0);
     XSetErrorHandler(previous);

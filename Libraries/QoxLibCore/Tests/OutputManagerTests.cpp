@@ -1,4 +1,5 @@
 #include <cmath>
+#include <set>
 #include <string>
 #include <tinyxml2.h>
 
@@ -56,6 +57,29 @@ TEST_F(OutputManagerTest, EmptyGroupNameTakesTheFirstFreeNumber)
     manager.GenerateEmptyGroupName(name);
     EXPECT_EQ(name, "Draft Display 2");
     EXPECT_EQ(manager.GetOutputGroup(manager.CreateNewOutputGroup(true, true))->GetName(), "Draft Display 2");
+}
+
+// Ids of one second share their upper half: two groups filled together
+// would meet within a few hundred surfaces; the engine and a merge keep
+// surfaces by id across groups.
+TEST_F(OutputManagerTest, SurfacesMadeTogetherInTwoGroupsNeverShareAnId)
+{
+    std::set<uint32_t> ids;
+    size_t made = 0;
+    for (int g = 0; g < 2; ++g) {
+        QoxOutputGroup* group = manager.GetOutputGroup(manager.CreateNewOutputGroup(false, false));
+        group->CreateNewOutput("Out", QoxTest::Settings(), nullptr, 0, 0, nullptr);
+        for (int s = 0; s < 300; ++s) {
+            group->CreateAndInitVirtualScreen(VSGEOM_RECTANGLE, VSGEOM_RECTANGLE, false);
+        }
+        for (const auto& [id, side] : group->GetVirtualScreenOutputs()) {
+            ids.insert(id.value);
+            ids.insert(side->GetSampling()->GetId().value);
+            made += 2;
+        }
+    }
+    EXPECT_EQ(made, 1200u);
+    EXPECT_EQ(ids.size(), made);
 }
 
 TEST_F(OutputManagerTest, GroupLifeIsAnnounced)

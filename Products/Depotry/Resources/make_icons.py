@@ -8,7 +8,7 @@ import zlib
 OUT = "Bin/bitmap/icons/"
 
 
-def png(name, width, height, pixel):
+def png(name, width, height, pixel, out=None):
     rows = b""
     for y in range(height):
         rows += b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width))
@@ -16,8 +16,8 @@ def png(name, width, height, pixel):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(OUT + name, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    with open((out or OUT) + name, "wb") as stream:
+        stream.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
 CLEAR = (0, 0, 0, 0)
@@ -95,3 +95,87 @@ png("no_visual.png", 64, 48, no_visual)
 png("back.png", 64, 64, back)
 png("remove.png", 70, 70, remove)
 png("upload.png", 70, 70, upload)
+
+
+def frame(draw):
+    """The picture of a toggled-on button: the same drawing in a light frame."""
+    def pixel(x, y):
+        if x < 2 or y < 2 or x >= 33 or y >= 33:
+            return (96, 151, 209, 255)
+        return draw(x, y)
+    return pixel
+
+
+def list_lines(x, y):
+    return (220, 220, 225, 255) if 7 <= x < 28 and y % 7 in (0, 1, 2) and 7 <= y < 28 else CLEAR
+
+
+def grid_cells(x, y):
+    return (220, 220, 225, 255) if 7 <= x < 28 and 7 <= y < 28 and x % 8 not in (7,) and y % 8 not in (7,) else CLEAR
+
+
+def image_of(size):
+    def pixel(x, y):
+        half = size / 2
+        if abs(x - 17.5) <= half and abs(y - 17.5) <= half * 0.75:
+            return (220, 220, 225, 255)
+        return CLEAR
+    return pixel
+
+
+def arrow(right):
+    def pixel(x, y):
+        tip = 56 if right else 8
+        tail = 8 if right else 56
+        body = near_segment(x, y, tail, 25, tip, 25, 5)
+        head = near_segment(x, y, tip, 25, tip + (-16 if right else 16), 10, 5) or near_segment(
+            x, y, tip, 25, tip + (-16 if right else 16), 40, 5)
+        return (230, 230, 235, 255) if body or head else CLEAR
+    return pixel
+
+
+def unsynced(x, y):
+    dx, dy = x - 29.5, y - 29.5
+    if dx * dx + dy * dy > 28 * 28:
+        return CLEAR
+    mark = 26 <= x < 34 and (10 <= y < 38 or 44 <= y < 51)
+    return (255, 255, 255, 255) if mark else (225, 140, 30, 255)
+
+
+def combo_arrows(x, y):
+    up = y < 10 and abs(x - 5) <= (y - 2) * 0.7 and y >= 2
+    down = y >= 12 and abs(x - 5) <= (19 - y) * 0.7 and y <= 19
+    return (220, 220, 225, 255) if up or down else CLEAR
+
+
+def no_thumbnail(x, y):
+    if x in (0, 63) or y in (0, 47) or near_segment(x, y, 0, 0, 63, 47, 1.5) or near_segment(x, y, 63, 0, 0, 47, 1.5):
+        return (205, 60, 60, 255)
+    return (44, 48, 56, 255)
+
+
+def product(x, y):
+    dx, dy = x - 31.5, y - 31.5
+    if dx * dx + dy * dy > 30 * 30:
+        return CLEAR
+    return (255, 255, 255, 255) if 18 <= x < 46 and (16 <= y < 22 or 42 <= y < 48 or near_segment(x, y, 44, 20, 19, 44, 3)) else (63, 106, 182, 255)
+
+
+def logo(x, y):
+    # A Z mark and a bar: the maker's logo in 120 by 30.
+    mark = 4 <= x < 26 and (4 <= y < 8 or 22 <= y < 26 or near_segment(x, y, 24, 7, 6, 23, 2))
+    bar = 32 <= x < 116 and 12 <= y < 18
+    return (235, 235, 240, 255) if mark or bar else CLEAR
+
+
+for name, draw in (("list", list_lines), ("grid", grid_cells), ("imageS", image_of(10)), ("imageM", image_of(16)),
+                   ("imageL", image_of(24))):
+    png(name + ".png", 35, 35, draw)
+    png(name + "_frame.png", 35, 35, frame(draw))
+png("leftToRight.png", 64, 50, arrow(True))
+png("rightToLeft.png", 64, 50, arrow(False))
+png("unsynced.png", 60, 60, unsynced)
+png("combobox-arrows.png", 11, 22, combo_arrows)
+png("no_thumbnail.png", 64, 48, no_thumbnail)
+png("Depotry.png", 64, 64, product, "Bin/bitmap/")
+png("zelkorLogo.png", 120, 30, logo, "Bin/bitmap/bitmaps/")

@@ -10,6 +10,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 #include "Service/ServerConnectionService.h"
+#include "ZelTest/XKeyboard.h"
 #include "ZelTest/XPointer.h"
 
 using namespace DepotryTest;
@@ -189,19 +190,7 @@ TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub
     {
         // A visual in slot 1 of folder 0, uploaded by this process.
         CacheFolderFor cache(dir_.path() / "cache");
-        ServerConnectionService service;
-        bool uploaded = false;
-        QObject::connect(&service, &ServerConnectionService::uploadedFileFinished, [&](QUuid) { uploaded = true; });
-        const QUuid id = QUuid::createUuid();
-        service.connectToServer(loopback, id);
-        const fs::path picture = dir_.path() / "picture.png";
-        ASSERT_TRUE(ZelTest::WriteFileBytes(picture, ZelTest::ReadFileBytes(hub.LibraryRoot() / "255_Masks" /
-                                                                             "001_Circle.png") + "dragged"));
-        SpinFor(500ms);
-        service.startFileUpload(id, 0, 1, QString::fromStdString(picture.string()));
-        ASSERT_TRUE(SpinUntil([&] { return uploaded; }));
-        ASSERT_NE(FileIn(FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 1) != nullptr; }), 0, 1),
-                  nullptr);
+        ASSERT_TRUE(UploadInto(loopback, 0, {1}, hub.LibraryRoot() / "255_Masks" / "001_Circle.png", dir_.path()));
     }
     ZelTest::PrivateDisplay display("1280x800x24");
     ASSERT_TRUE(display.IsRunning());
@@ -211,10 +200,10 @@ TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub
     const std::optional<std::pair<int, int>> origin = WindowOrigin("Depotry");
     ASSERT_TRUE(origin.has_value());
 
-    // The grid's cells: 76 x 62 with 4 pixels between them, five to a line,
-    // the first at (34, 141) of the window.
+    // The grid's cells: 76 x 62 with 4 pixels between them, six to a line,
+    // the first at (27, 177) of the window.
     const auto cell = [&](int index) {
-        return std::make_pair(origin->first + 34 + 80 * (index % 5) + 38, origin->second + 141 + 66 * (index / 5) + 31);
+        return std::make_pair(origin->first + 27 + 80 * (index % 6) + 38, origin->second + 177 + 66 * (index / 6) + 31);
     };
     ZelTest::XPointer pointer;
     ASSERT_TRUE(pointer.IsOpen());
@@ -237,6 +226,9 @@ TEST_F(DepotryProgramTest, AVisualDraggedOntoAnEmptySlotIsMovedThereOnTheRealHub
     }
     std::this_thread::sleep_for(300ms);
     pointer.Button(1, false);
+    // The move is confirmed first.
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Visual move", "y"); }, 60s, 200ms))
+        << client_.Log();
 
     const Server moved = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 12) != nullptr; });
     EXPECT_NE(FileIn(moved, 0, 12), nullptr) << client_.Log();
@@ -287,4 +279,234 @@ TEST_F(DepotryProgramTest, ThePreferencesSaveTheirWarningsAndTheAboutBoxNamesThe
     pointer.Key("Escape");
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return ZelTest::CaptureWindowTitled("About Zelkor").Empty(); }, 60s, 100ms));
     EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+}
+
+namespace {
+
+// How many pixels of a toggled-on view button's frame colour lie in the band of the window's tool row.
+int FramePixels(const ZelTest::CapturedWindow& shot, int fromX, int toX)
+{
+    int count = 0;
+    for (int y = 25; y < 66 && y < shot.height; ++y) {
+        for (int x = fromX; x < toX && x < shot.width; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            count += (pixel.r == 96 && pixel.g == 151 && pixel.b == 209) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(DepotryProgramTest, TheWindowShowsTheStoredViewOpensPreferencesWithCtrlPAndQuitsWithCtrlQ)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(client_.SettingsFile().parent_path());
+    const std::string settings = "[General]\nselectedIconSize=2\nselectedViewMode=false\nwarningLevel=15\nlastFolder=1\n";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(client_.SettingsFile(), settings));
+    const auto written = fs::last_write_time(client_.SettingsFile());
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return !(shot = ZelTest::CaptureWindowTitled("Zelkor Depotry")).Empty(); },
+                                   60s, 100ms))
+        << client_.Transcript();
+    EXPECT_EQ(shot.width, 1163);
+    EXPECT_EQ(shot.height, 674);
+    SaveScreenshot(shot, "depotry-window.png");
+    // Grid and large are toggled on, list, small and medium are not.
+    EXPECT_EQ(FramePixels(shot, 5, 40), 0);
+    EXPECT_GT(FramePixels(shot, 40, 85), 50);
+    EXPECT_EQ(FramePixels(shot, 95, 172), 0);
+    EXPECT_GT(FramePixels(shot, 172, 215), 50);
+
+    // Ctrl+P opens the preferences; cancelled, they leave the file alone.
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Depotry", "p", "Control_L"));
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Preferences"); }, 60s, 100ms))
+        << client_.Log();
+    ASSERT_TRUE(ZelTest::PressKeyIn("Preferences", "Escape"));
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return !ZelTest::IsWindowShown("Preferences"); }, 60s, 100ms));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ZelTest::ReadFileBytes(client_.SettingsFile()), settings);
+    EXPECT_EQ(fs::last_write_time(client_.SettingsFile()), written);
+
+    // Ctrl+Q ends the run, which saves the settings: the unknown key goes.
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Depotry", "q", "Control_L"));
+    EXPECT_EQ(client_.WaitForExit(), 0) << client_.Transcript();
+    const std::map<std::string, std::string> expected = {
+        {"selectedIconSize", "2"}, {"selectedViewMode", "false"}, {"warningLevel", "15"}};
+    EXPECT_EQ(IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile())), expected);
+}
+
+namespace {
+
+// The id discovery heard for the address, from the client's log.
+std::string HeardId(const std::string& log, const std::string& address)
+{
+    const std::regex found("Found new server: (\\{[-0-9a-f]+\\}) \\| " + std::regex_replace(address, std::regex("\\."), "\\.") +
+                           " \\|");
+    std::smatch match;
+    return std::regex_search(log, match, found) ? match[1].str() : std::string();
+}
+
+// The decks of the client's last "Deck A shows" line.
+std::pair<std::string, std::string> ShownDecks(const std::string& log)
+{
+    const std::regex shown(R"(Deck A shows (\{[-0-9a-f]+\}), deck B shows (\{[-0-9a-f]+\}))");
+    std::pair<std::string, std::string> decks;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), shown); it != std::sregex_iterator(); ++it) {
+        decks = {(*it)[1].str(), (*it)[2].str()};
+    }
+    return decks;
+}
+
+const std::string kNoServer = "{00000000-0000-0000-0000-000000000000}";
+
+} // namespace
+
+TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAndALostOneIsReported)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    TwoMediaServers servers(dir_.path());
+    ASSERT_TRUE(servers.Start());
+    const QHostAddress near(QString::fromStdString(servers.Pair().NearAddress()));
+    const QHostAddress far(QString::fromStdString(servers.Pair().FarAddress()));
+    std::vector<int> eleven;
+    for (int slot = 1; slot <= 11; ++slot) {
+        eleven.push_back(slot);
+    }
+    {
+        CacheFolderFor cache(dir_.path() / "cache");
+        ASSERT_TRUE(UploadInto(near, 3, eleven, servers.Near().LibraryRoot() / "255_Masks" / "001_Circle.png",
+                               dir_.path()));
+    }
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    std::pair<std::string, std::string> decks;
+    ASSERT_TRUE(ZelTest::WaitUntil(
+        [&] {
+            decks = ShownDecks(client_.Log());
+            return !decks.first.empty() && decks.first != kNoServer && decks.second != kNoServer;
+        },
+        60s, 200ms))
+        << client_.Log();
+    const std::string nearId = HeardId(client_.Log(), servers.Pair().NearAddress());
+    const std::string farId = HeardId(client_.Log(), servers.Pair().FarAddress());
+    ASSERT_FALSE(nearId.empty()) << client_.Log();
+    EXPECT_TRUE((decks == std::make_pair(nearId, farId)) || (decks == std::make_pair(farId, nearId)));
+    std::optional<std::pair<int, int>> origin;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return (origin = WindowOrigin("Zelkor Depotry")).has_value(); }, 60s, 100ms));
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
+    std::this_thread::sleep_for(1s);
+    SaveScreenshot(ZelTest::CaptureWindowTitled("Zelkor Depotry"), "depotry-two-servers.png");
+
+    // The arrow from the near hub's deck: deck A's points right, deck B's left.
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    pointer.MoveTo(origin->first + 582, origin->second + (decks.first == nearId ? 373 : 433));
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+    ASSERT_TRUE(client_.WaitForLog("Asking: You are trying to synchronize 11 visuals from server ")) << client_.Log();
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Visual synchronize", "y"); }, 60s, 200ms));
+    EXPECT_TRUE(client_.WaitForLog("Synchronising 11 visuals from ")) << client_.Log();
+    const Server landed = FetchListingUntil(far, [&](const Server& server) {
+        return std::all_of(eleven.begin(), eleven.end(), [&](int slot) { return FileIn(server, 3, slot) != nullptr; });
+    });
+    for (const int slot : eleven) {
+        EXPECT_NE(FileIn(landed, 3, slot), nullptr) << slot;
+    }
+
+    // The far hub stopped: reported with its shutdown, and gone from both decks.
+    EXPECT_EQ(servers.Far().Quit(), 0);
+    const std::regex lost(R"re(Error shown: Server "([^"]+)" disconnected\. \[Server "([^"]+)" was shut down\.\])re");
+    std::smatch match;
+    std::string log;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return std::regex_search(log = client_.Log(), match, lost); }, 60s, 200ms))
+        << client_.Log();
+    EXPECT_EQ(match[1].str(), match[2].str());
+    EXPECT_EQ(ShownDecks(log.substr(0, static_cast<size_t>(match.position(0)))),
+              decks.first == nearId ? std::make_pair(nearId, kNoServer) : std::make_pair(kNoServer, nearId));
+    EXPECT_TRUE(ZelTest::PressKeyIn("Error", "Return"));
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(servers.Near().Quit(), 0);
+}
+
+TEST_F(DepotryProgramTest, AnUploadThroughTheFileDialogAndARemovalNotToBeAskedAgainReachTheHub)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    MediaServerProgram hub(dir_.path() / "hub");
+    ASSERT_TRUE(hub.Start());
+    const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+    const fs::path circle = hub.LibraryRoot() / "255_Masks" / "001_Circle.png";
+    {
+        CacheFolderFor cache(dir_.path() / "cache");
+        ASSERT_TRUE(UploadInto(loopback, 0, {1}, circle, dir_.path()));
+    }
+    // The file dialog opens in the documents folder the first time.
+    const fs::path documents = client_.Home().Home() / "Documents";
+    fs::create_directories(documents);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(documents / "clip.png", ZelTest::ReadFileBytes(circle) + "clip"));
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ASSERT_TRUE(client_.Start());
+    ZelTest::CapturedWindow shot;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
+    std::optional<std::pair<int, int>> origin = WindowOrigin("Zelkor Depotry");
+    ASSERT_TRUE(origin.has_value());
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto click = [&](int x, int y, int times = 1) {
+        pointer.MoveTo(origin->first + x, origin->second + y);
+        for (int n = 0; n < times; ++n) {
+            pointer.Button(1, true);
+            pointer.Button(1, false);
+        }
+    };
+    // Folder 0 opened; row 3 is slot 2, empty.
+    click(27 + 38, 177 + 31, 2);
+    ASSERT_TRUE(client_.WaitForLog("Downloaded was a success")) << client_.Log();
+    std::this_thread::sleep_for(1s);
+    click(27 + 80 * 3 + 38, 177 + 31);
+    std::this_thread::sleep_for(500ms);
+    click(67, 652);
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Select file for upload"); }, 60s, 100ms))
+        << client_.Log();
+    std::this_thread::sleep_for(500ms);
+    for (const char* key : {"c", "l", "i", "p", "period", "p", "n", "g", "Return"}) {
+        ASSERT_TRUE(ZelTest::PressKeyIn("Select file for upload", key));
+    }
+    const Server uploaded = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) != nullptr; });
+    ASSERT_NE(FileIn(uploaded, 0, 2), nullptr) << client_.Log();
+
+    // The new visual removed, answered "Yes, don't ask again".
+    ASSERT_TRUE(client_.WaitForLog("Downloading thumbnail from: http://127.0.0.1:4567/depotry/thumbnails/0/2.png"
+                                   "?ver=281474976710656"))
+        << client_.Log();
+    std::this_thread::sleep_for(2s);
+    click(27 + 80 * 3 + 38, 177 + 31);
+    std::this_thread::sleep_for(500ms);
+    click(32, 652);
+    ASSERT_TRUE(client_.WaitForLog("Asking: Are you sure you want to remove the selected visuals?")) << client_.Log();
+    ZelTest::CapturedWindow question;
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Visual remove"); }, 60s, 100ms));
+    std::this_thread::sleep_for(1s);
+    question = ZelTest::CaptureWindowTitled("Visual remove");
+    const std::optional<std::pair<int, int>> box = WindowOrigin("Visual remove");
+    ASSERT_TRUE(box.has_value());
+    // "Yes, don't ask again" is the box's last button, bottom right.
+    pointer.MoveTo(box->first + question.width - 90, box->second + question.height - 23);
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+    EXPECT_TRUE(ZelTest::WaitUntil(
+        [&] { return IniKeys(ZelTest::ReadFileBytes(client_.SettingsFile()))["warningLevel"] == "4294967294"; }, 60s,
+        100ms))
+        << ZelTest::ReadFileBytes(client_.SettingsFile());
+    const Server removed = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) == nullptr; });
+    EXPECT_EQ(FileIn(removed, 0, 2), nullptr) << client_.Log();
+    EXPECT_NE(FileIn(removed, 0, 1), nullptr);
+    EXPECT_EQ(client_.Quit(), 0) << client_.Transcript();
+    EXPECT_EQ(hub.Quit(), 0);
 }

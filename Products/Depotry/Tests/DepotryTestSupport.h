@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "Service/ServerConnectionService.h"
 #include "Service/ServerInfoService.h"
+#include "UI/ErrorMessageDialog.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/NetworkNamespacePair.h"
@@ -111,6 +118,38 @@ Server FetchListingUntil(const QHostAddress& address, Condition condition)
         listing = FetchListing(address);
     }
     return listing;
+}
+
+// Pictures uploaded by this process into the slots of the hub's folder, one
+// after the other, each a copy of the picture with its slot appended; true
+// when the listing shows them all.
+inline bool UploadInto(const QHostAddress& hub, int folder, const std::vector<int>& fileSlots, const fs::path& picture,
+                       const fs::path& workFolder)
+{
+    ServerConnectionService service;
+    int finished = 0;
+    int failed = 0;
+    QObject::connect(&service, &ServerConnectionService::uploadedFileFinished, [&](QUuid) { ++finished; });
+    QObject::connect(&service, &ServerConnectionService::uploadedFileError, [&](QUuid, QString) { ++failed; });
+    const QUuid id = QUuid::createUuid();
+    service.connectToServer(hub, id);
+    SpinFor(500ms);
+    const std::string bytes = ZelTest::ReadFileBytes(picture);
+    int started = 0;
+    for (const int slot : fileSlots) {
+        const fs::path file = workFolder / ("upload" + std::to_string(slot) + ".png");
+        ZelTest::WriteFileBytes(file, bytes + std::to_string(slot));
+        service.startFileUpload(id, folder, slot, QString::fromStdString(file.string()));
+        ++started;
+        if (!SpinUntil([&] { return finished + failed == started; }) || failed != 0) {
+            return false;
+        }
+    }
+    const Server listing = FetchListingUntil(hub, [&](const Server& server) {
+        return std::all_of(fileSlots.begin(), fileSlots.end(),
+                           [&](int slot) { return FileIn(server, folder, slot) != nullptr; });
+    });
+    return std::all_of(fileSlots.begin(), fileSlots.end(), [&](int slot) { return FileIn(listing, folder, slot) != nullptr; });
 }
 
 // One media server run as the program, in a fresh home with a library of
@@ -218,6 +257,8 @@ public:
         }
         return process_->WaitForExitCode(60s);
     }
+    // The exit status of a run that ends by itself.
+    int WaitForExit() { return process_ ? process_->WaitForExitCode(60s) : -1; }
 
     ~DepotryProgram()
     {
@@ -258,6 +299,64 @@ private:
     ZelTest::NetworkNamespacePair pair_;
     MediaServerProgram near_;
     MediaServerProgram far_;
+};
+
+// The error reports the client shows, read from the dialog and closed.
+class ShownReports {
+public:
+    ShownReports()
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<ErrorMessageDialog*>(widget);
+                if (dialog != nullptr && dialog->isVisible()) {
+                    const QString details = dialog->form().errorDetailsList->toPlainText();
+                    reports.push_back(dialog->form().errorText->text().toStdString() +
+                                      (details.isEmpty() ? "" : "\n" + details.toStdString()));
+                    dialog->accept();
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+    std::vector<std::string> reports;
+
+private:
+    QTimer poll_;
+};
+
+// The confirmations the client asks, each read and answered with the button
+// whose text is given ("&Yes", "&No" or "Yes, don't ask again").
+class AnsweredQuestions {
+public:
+    explicit AnsweredQuestions(std::string answer = "&Yes")
+        : answer_(std::move(answer))
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box == nullptr || !box->isVisible()) {
+                    continue;
+                }
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text().toStdString() == answer_) {
+                        questions.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+                        button->click();
+                        return;
+                    }
+                }
+            }
+        });
+        poll_.start(10);
+    }
+
+    void Answer(std::string answer) { answer_ = std::move(answer); }
+    std::vector<std::string> questions;
+
+private:
+    std::string answer_;
+    QTimer poll_;
 };
 
 // Keeps a picture of what a test showed in the folder ZEL_DEPOTRY_SCREENSHOTS

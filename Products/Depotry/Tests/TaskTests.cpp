@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Controller/UIController.h"
+#include "Controller/UploadFilePrompt.h"
 #include "DepotryTestSupport.h"
 #include "Model/Application.h"
 #include "PlayingConsole.h"
@@ -21,35 +22,15 @@
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/NetworkNamespacePair.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/ScopedEnvironment.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStandardPaths>
 
 using namespace DepotryTest;
 
 namespace {
-
-// The error reports the client shows, read from the dialog and closed.
-class ShownReports {
-public:
-    ShownReports()
-    {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<ErrorMessageDialog*>(widget);
-                if (dialog != nullptr && dialog->isVisible()) {
-                    const QString details = dialog->form().errorDetailsList->toPlainText();
-                    reports.push_back(dialog->form().errorText->text().toStdString() +
-                                      (details.isEmpty() ? "" : "\n" + details.toStdString()));
-                    dialog->accept();
-                }
-            }
-        });
-        poll_.start(10);
-    }
-
-    std::vector<std::string> reports;
-
-private:
-    QTimer poll_;
-};
 
 constexpr int kFolder = 3;
 
@@ -546,7 +527,7 @@ TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestinat
     EXPECT_EQ(servers_->Far().Quit(), 0);
 }
 
-TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutAReport)
+TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncAndOnlyTheLossIsReported)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(StartHubs());
@@ -554,6 +535,7 @@ TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutARepor
     ASSERT_TRUE(Fill(source_, kFolder, fileSlots, 8u << 20));
     ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 12) != nullptr; }));
     auto* sync = Sync({}, transfers, {});
+    const std::string name = model_.server(source_).name.toStdString();
     bool killed = false;
     QObject::connect(&Service(), &ServerConnectionService::syncProgressUpdate,
                      [&](QUuid, int, int, int, Depotry::SyncStates state) {
@@ -565,6 +547,237 @@ TEST_F(SyncRealHubTest, LosingTheSourceDuringTransfersAbortsTheSyncWithoutARepor
     ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
     EXPECT_TRUE(killed);
     SpinFor(500ms);
-    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    // The aborted task reports nothing of its own; the shown server's loss is reported once.
+    ASSERT_EQ(Reports().size(), 1U) << testing::PrintToString(Reports());
+    EXPECT_EQ(Reports().front().substr(0, Reports().front().find('\n')),
+              "Server \"" + name + "\" disconnected while an operation was in progress.");
+    EXPECT_NE(Reports().front().find("\nNetwork error: "), std::string::npos) << Reports().front();
     EXPECT_EQ(servers_->Far().Quit(), 0);
+}
+
+namespace {
+
+// A double click on the row, delivered to the list as the mouse would.
+void DoubleClick(QListWidget& list, int row)
+{
+    const QPoint at = list.visualItemRect(list.item(row)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &event);
+    }
+}
+
+std::vector<QUuid> Offered(const ZuvServerBank& bank)
+{
+    std::vector<QUuid> ids;
+    for (int index = 0; index < bank.form().serverComboBox->count(); ++index) {
+        ids.push_back(bank.form().serverComboBox->itemData(index).value<QUuid>());
+    }
+    return ids;
+}
+
+// The upload file the user picks, and where the dialog opened.
+class PickedFile : public UploadFilePrompt {
+public:
+    QString getOpenFileName(QWidget*, const QString& caption, const QString& folder, const QString& filters,
+                            QString* selectedFilter) override
+    {
+        asked.push_back(caption.toStdString() + " in " + folder.toStdString());
+        EXPECT_EQ(filters, UIController::extension);
+        EXPECT_EQ(*selectedFilter, QStringLiteral("All files (*.*)"));
+        return file;
+    }
+    QString file;
+    std::vector<std::string> asked;
+};
+
+} // namespace
+
+TEST_F(SyncRealHubTest, TheDecksShowBothHubsAndElevenDifferingVisualsAreSynchronisedAfterTheCountingQuestion)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHubs());
+    ZuvServerBank& deckA = window_->bank(DeckA);
+    ZuvServerBank& deckB = window_->bank(DeckB);
+    ASSERT_TRUE(SpinUntil([&] { return !deckA.serverUuid().isNull() && !deckB.serverUuid().isNull(); }));
+    // Deck A took the first server that connected, deck B the other, and never offers deck A's.
+    const std::string log = log_.Text();
+    const size_t firstShown = log.find("Deck A shows {");
+    ASSERT_NE(firstShown, std::string::npos) << log;
+    EXPECT_EQ(log.substr(firstShown + 13, 38), deckA.serverUuid().toString().toStdString()) << log;
+    EXPECT_NE(deckA.serverUuid(), deckB.serverUuid());
+    EXPECT_EQ(Offered(deckA).size(), 2U);
+    EXPECT_EQ(Offered(deckB), std::vector<QUuid>{deckB.serverUuid()});
+    EXPECT_TRUE(window_->form().leftToRightButton->isEnabled());
+
+    std::vector<int> eleven;
+    for (int slot = 1; slot <= 11; ++slot) {
+        eleven.push_back(slot);
+    }
+    ASSERT_TRUE(Fill(source_, kFolder, eleven, 0));
+    ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 11) != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return !window_->form().unsyncServers->isHidden(); }));
+    EXPECT_FALSE(Controller().readFolderSync().test(kFolder));
+    const bool sourceOnA = deckA.serverUuid() == source_;
+    QPushButton* fromSource = sourceOnA ? window_->form().leftToRightButton : window_->form().rightToLeftButton;
+    AnsweredQuestions questions;
+    fromSource->click();
+    ASSERT_TRUE(SpinUntil([&] { return !questions.questions.empty(); }));
+    EXPECT_EQ(questions.questions.front(), "Visual synchronize: You are trying to synchronize 11 visuals from server " +
+                                               model_.server(source_).name.toStdString() + " to server " +
+                                               model_.server(destination_).name.toStdString() +
+                                               ".\n\nAre you sure you want to continue?\n\nNote: The operation "
+                                               "can not be undone.");
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    const Server landed = Listing(farAddress_, [](const Server& server) { return FileIn(server, kFolder, 11) != nullptr; });
+    for (const int slot : eleven) {
+        EXPECT_NE(FileIn(landed, kFolder, slot), nullptr) << slot;
+    }
+
+    // Exactly ten differing visuals ask nothing.
+    std::vector<int> ten;
+    for (int slot = 21; slot <= 30; ++slot) {
+        ten.push_back(slot);
+    }
+    ASSERT_TRUE(Fill(source_, kFolder, ten, 0));
+    ASSERT_TRUE(SpinUntil([&] {
+        return FileIn(model_.server(source_), kFolder, 30) != nullptr &&
+            FileIn(model_.server(destination_), kFolder, 11) != nullptr;
+    }));
+    fromSource->click();
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    EXPECT_EQ(questions.questions.size(), 1U);
+    EXPECT_NE(FileIn(Listing(farAddress_, [](const Server& server) { return FileIn(server, kFolder, 30) != nullptr; }),
+                     kFolder, 30),
+              nullptr);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+
+    // Deck B's server picked on deck A: deck B, which picked once by itself, stays empty.
+    const QUuid shownOnA = deckA.serverUuid();
+    const QUuid shownOnB = deckB.serverUuid();
+    const std::vector<QUuid> offered = Offered(deckA);
+    deckA.form().serverComboBox->setCurrentIndex(
+        static_cast<int>(std::find(offered.begin(), offered.end(), shownOnB) - offered.begin()));
+    EXPECT_EQ(deckA.serverUuid(), shownOnB);
+    EXPECT_TRUE(deckB.serverUuid().isNull());
+    EXPECT_EQ(Offered(deckB), std::vector<QUuid>{shownOnA});
+    EXPECT_FALSE(window_->form().leftToRightButton->isEnabled());
+    // The server now shown on no deck leaves without a report.
+    MediaServerProgram& unshown = shownOnA == source_ ? servers_->Near() : servers_->Far();
+    EXPECT_EQ(unshown.Quit(), 0);
+    ASSERT_TRUE(SpinUntil([&] { return model_.server(shownOnA).id.isNull(); }));
+    SpinFor(500ms);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    EXPECT_EQ(deckA.serverUuid(), shownOnB);
+}
+
+TEST_F(SyncRealHubTest, OperationsFromThePanelsAskSaveAndLandAndBothDecksFollowEachOther)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::ScopedEnvironment config("XDG_CONFIG_HOME", (dir_.path() / "config").c_str());
+    const fs::path settings =
+        fs::path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString()) / "settings.ini";
+    ASSERT_TRUE(StartHubs());
+    ASSERT_TRUE(Fill(source_, kFolder, {1, 2}, 0));
+    ZuvServerBank& deckA = window_->bank(DeckA);
+    ZuvServerBank& deckB = window_->bank(DeckB);
+    ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 2) != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return !deckA.serverUuid().isNull() && !deckB.serverUuid().isNull(); }));
+    ZuvServerBank& source = deckA.serverUuid() == source_ ? deckA : deckB;
+    ZuvServerBank& other = &source == &deckA ? deckB : deckA;
+    QListWidget& list = *const_cast<MediaListWidget*>(source.form().mediaListWidget);
+
+    // Scrolling is mirrored; opening a folder on one deck opens it on both.
+    window_->show();
+    SpinFor(300ms);
+    deckA.scrollTo(40);
+    EXPECT_EQ(deckB.getScrollPos(), deckA.getScrollPos());
+    const int scrolled = deckA.getScrollPos();
+    DoubleClick(list, kFolder);
+    ASSERT_TRUE(SpinUntil([&] { return source.currentFolder() == kFolder && list.count() == 257; }));
+    EXPECT_EQ(other.currentFolder(), kFolder);
+    EXPECT_EQ(model_.selectedFolder, kFolder);
+    EXPECT_FALSE(source.form().mediaListWidget->item(2)->text().isEmpty());
+    // The selection is mirrored.
+    list.item(2)->setSelected(true);
+    EXPECT_EQ(other.getSelectedItems(), std::vector<int>{2});
+
+    // Removal answered "Yes, don't ask again": bit 1 goes and the settings are saved before the task runs.
+    std::string savedWhileRunning;
+    AnsweredQuestions questions("Yes, don't ask again");
+    source.form().removeButton->click();
+    ASSERT_TRUE(SpinUntil([&] {
+        if (Controller().runningTask() != nullptr && savedWhileRunning.empty()) {
+            savedWhileRunning = ZelTest::ReadFileBytes(settings);
+        }
+        return FileIn(FetchListing(nearAddress_), kFolder, 1) == nullptr;
+    }));
+    EXPECT_NE(savedWhileRunning.find("warningLevel=4294967294"), std::string::npos) << savedWhileRunning;
+    EXPECT_EQ(model_.warningLevel, 0xFFFFFFFEu);
+    ASSERT_EQ(questions.questions.size(), 1U);
+    EXPECT_EQ(questions.questions.front(), "Visual remove: Are you sure you want to remove the selected visuals?\n\n"
+                                           "Note: The operation can not be undone.");
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+
+    // An upload into an empty slot asks nothing and lands in the hub's slot.
+    PickedFile picked;
+    picked.file = QString::fromStdString((dir_.path() / "fill1.png").string());
+    Controller().setUploadFilePrompt(&picked);
+    ASSERT_TRUE(SpinUntil([&] { return source.isEnabled() && list.count() == 257; }));
+    list.clearSelection();
+    list.item(6)->setSelected(true);
+    ASSERT_TRUE(source.form().addButton->isEnabled());
+    source.form().addButton->click();
+    ASSERT_EQ(picked.asked.size(), 1U);
+    EXPECT_EQ(picked.asked.front(), "Select file for upload in " +
+                                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+    EXPECT_NE(FileIn(Listing(nearAddress_, [](const Server& s) { return FileIn(s, kFolder, 5) != nullptr; }), kFolder, 5),
+              nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    EXPECT_EQ(questions.questions.size(), 1U);
+    // The next one opens where the last file was, and asks before overwriting.
+    questions.Answer("&No");
+    ASSERT_TRUE(SpinUntil([&] { return FileIn(model_.server(source_), kFolder, 5) != nullptr && list.count() == 257; }));
+    list.clearSelection();
+    list.item(6)->setSelected(true);
+    source.form().addButton->click();
+    ASSERT_EQ(questions.questions.size(), 2U);
+    EXPECT_EQ(picked.asked.size(), 1U);
+    questions.Answer("&Yes");
+    source.form().addButton->click();
+    ASSERT_EQ(picked.asked.size(), 2U);
+    EXPECT_EQ(picked.asked.back(), "Select file for upload in " + dir_.path().string());
+    ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr; }));
+    Controller().setUploadFilePrompt(nullptr);
+
+    // Back on the folder list deck A is where it was when the folder opened.
+    DoubleClick(list, 0);
+    ASSERT_TRUE(SpinUntil([&] { return !source.inFolder() && !other.inFolder(); }));
+    EXPECT_EQ(model_.selectedFolder, -1);
+    EXPECT_EQ(deckA.getScrollPos(), scrolled);
+    EXPECT_EQ(deckB.getScrollPos(), scrolled);
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+}
+
+TEST_F(SyncRealHubTest, AShownHubShutDownIsReportedAndLeavesBothDecks)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartHubs());
+    ZuvServerBank& deckA = window_->bank(DeckA);
+    ZuvServerBank& deckB = window_->bank(DeckB);
+    ASSERT_TRUE(SpinUntil([&] { return !deckA.serverUuid().isNull() && !deckB.serverUuid().isNull(); }));
+    const QUuid lost = deckB.serverUuid();
+    const std::string name = model_.server(lost).name.toStdString();
+    EXPECT_EQ((lost == source_ ? servers_->Near() : servers_->Far()).Quit(), 0);
+    ASSERT_TRUE(SpinUntil([&] { return !Reports().empty(); }));
+    EXPECT_EQ(Reports().front(), "Server \"" + name + "\" disconnected.\nServer \"" + name + "\" was shut down.");
+    EXPECT_TRUE(model_.server(lost).id.isNull());
+    EXPECT_TRUE(deckB.serverUuid().isNull());
+    for (const ZuvServerBank* bank : {&deckA, &deckB}) {
+        const std::vector<QUuid> offered = Offered(*bank);
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), lost), offered.end());
+    }
+    EXPECT_FALSE(window_->form().leftToRightButton->isEnabled());
 }

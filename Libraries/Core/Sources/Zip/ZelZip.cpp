@@ -429,6 +429,24 @@ bool ZipReader::ExtractFile(const fs::path& entry, const fs::path& destination) 
     }
 }
 
+std::optional<std::uint64_t> ZipReader::GetFileSize(const std::string& entry) const noexcept
+{
+    zip_t* archive = archive_.get();
+    const zip_int64_t found = zip_name_locate(archive, entry.c_str(), 0);
+    if (found < 0) {
+        return std::nullopt;
+    }
+    const auto index = static_cast<zip_uint64_t>(found);
+    const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (name == nullptr || !IsSafeEntry(archive, index, name) || zip_stat_index(archive, index, 0, &stat) != 0 ||
+        (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(stat.size);
+}
+
 bool ZipReader::ReadFile(const std::string& entry, std::string& out) noexcept
 {
     try {

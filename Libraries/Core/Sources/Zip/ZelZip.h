@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,10 @@ public:
 
     // Writes the entry found by its full name, ignoring letter case, into destination.
     bool ExtractFile(const boost::filesystem::path& entry, const boost::filesystem::path& destination) noexcept;
+
+    // The uncompressed size the archive declares for the extractable file
+    // entry of exactly that name; none when there is no such entry.
+    std::optional<std::uint64_t> GetFileSize(const std::string& entry) const noexcept;
 
     // The bytes of the file entry of exactly that name (letter case counts).
     bool ReadFile(const std::string& entry, std::string& out) noexcept;

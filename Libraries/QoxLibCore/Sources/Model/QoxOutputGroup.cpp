@@ -353,18 +353,41 @@ int QoxOutputGroup::GetOutputSpanCount() const
 
 // ---- surfaces
 
+bool QoxOutputGroup::isSurfaceIdTaken(Qoxuid id) const
+{
+    const auto holds = [id](const QoxOutputGroup& group) {
+        return group.outputSides_.count(id) != 0 || group.samplingSides_.count(id) != 0;
+    };
+    if (holds(*this)) {
+        return true;
+    }
+    if (manager_ == nullptr) {
+        return false;
+    }
+    for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it) {
+        if (it->second != nullptr && holds(*it->second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void QoxOutputGroup::CreateVirtualScreen(EVIRTSCREENTGEOMTYPE outputType, EVIRTSCREENTGEOMTYPE samplingType,
                                          QoxVirtualScreenOutput** outputSide, QoxVirtualScreenSampling** samplingSide,
                                          Qoxuid outputId, Qoxuid samplingId)
 {
     ZEL_LOG_INFO("Creating new Virtual Screens (VsSampling : %u , VsOutput : %u)", samplingId.value, outputId.value);
     if (outputId.value == 0 && samplingId.value == 0) {
+        // Unique over every group: the engine keeps surfaces by id across
+        // groups, and a merge or a move into another group keeps the ids.
+        // Ids of one second share their upper half, so two groups filled in
+        // the same second would otherwise meet often.
         do {
             outputId = IDService::Instance().GenerateNewID();
-        } while (outputSides_.count(outputId) != 0);
+        } while (isSurfaceIdTaken(outputId));
         do {
             samplingId = IDService::Instance().GenerateNewID();
-        } while (samplingSides_.count(samplingId) != 0);
+        } while (samplingId == outputId || isSurfaceIdTaken(samplingId));
     }
     auto* output =
         new QoxVirtualScreenOutput(this, outputId, outputType, AspectRatiosOf(GetGroupResolutionWithOverlap()),

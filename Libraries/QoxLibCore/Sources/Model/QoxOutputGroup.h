@@ -320,6 +320,7 @@ private:
     bool firstOutputPending_ = true;
     Outputs outputs_;
     ScreenArrangement arrangement_;
+    bool isSurfaceIdTaken(Qoxuid id) const;
     std::map<Qoxuid, QoxVirtualScreenOutput*> outputSides_;
     std::map<Qoxuid, QoxVirtualScreenSampling*> samplingSides_;
     std::vector<QoxVirtualScreenOutput*> drawingOrder_;

@@ -1,25 +1,35 @@
 #include "Controller/ServerBankController.h"
 
 #include <QListWidgetItem>
-#include <QMetaObject>
-#include <QPixmap>
-#include <QVector>
 
 #include "Controller/UIController.h"
 #include "Model/Server.h"
 
-ServerBankController::ServerBankController(UIController& controller, QNetworkAccessManager& network, ServerDeck deck,
-                                           ZuvServerBank& bank)
-    : controller_(controller)
-    , network_(network)
+ServerBankController::ServerBankController(UIController& controller, ZuvServerBank& bank,
+                                           QNetworkAccessManager& network, ServerDeck deck)
+    : QObject(&bank)
     , deck_(deck)
+    , thumbnailService_(QSize(128, 96), network)
     , bank_(bank)
+    , controller_(controller)
 {
+    connect(this, SIGNAL(loadThumbnails(MediaFolder, int, QHostAddress)), &thumbnailService_,
+            SLOT(loadThumbnails(MediaFolder, int, QHostAddress)));
+    connect(&controller_, SIGNAL(downloadCanceled()), &thumbnailService_, SLOT(abort()));
+    connect(&thumbnailService_, SIGNAL(finished(int, QVector<QPixmap>)), &bank_,
+            SLOT(folderChanged(int, QVector<QPixmap>)));
+    connect(&thumbnailService_, SIGNAL(progress()), &controller_, SLOT(updateProgress()));
+    connect(&thumbnailService_, SIGNAL(aborted()), &controller_, SLOT(aborted()));
+    connect(&thumbnailService_, SIGNAL(increaseDownloadSize(int)), &controller_,
+            SLOT(increaseThumbnailDownloadSize(int)));
+    connect(&thumbnailService_, SIGNAL(error(int, QHostAddress)), &controller_, SLOT(thumbnailError(int, QHostAddress)));
+    connect(this, SIGNAL(removeVisuals(ServerDeck)), &controller_, SLOT(handleRemoveVisuals(ServerDeck)));
+    connect(this, SIGNAL(moveVisual(int, int, ServerDeck)), &controller_, SLOT(handleMoveVisual(int, int, ServerDeck)));
 }
 
 const Server& ServerBankController::getServerById(const QUuid& id) const
 {
-    return controller_.server(id);
+    return controller_.getServerById(id);
 }
 
 void ServerBankController::serverSelectionChanged(QUuid serverId)
@@ -29,38 +39,23 @@ void ServerBankController::serverSelectionChanged(QUuid serverId)
 
 void ServerBankController::serverItemSelectionChanged()
 {
-    bank_.updateUploadButtonState();
     emit sendServerItemsSelectionChanged(deck_);
+    bank_.updateUploadButtonState();
 }
 
 void ServerBankController::serverToFolder(QListWidgetItem* item)
 {
     const int row = bank_.form().mediaListWidget->row(item);
     if (!bank_.inFolder()) {
-        bank_.goToFolder(row, false);
-        emit sendFolderChanged(deck_, row);
+        emit sendFolderChanged(row);
     } else if (row == 0) {
-        bank_.reloadFolders();
-        emit sendFolderBack(deck_);
+        emit sendFolderBack();
     }
 }
 
-void ServerBankController::moveItem(int fromIdx, int toIdx)
+void ServerBankController::changeFolder(const MediaFolder& folder, int mediaFolderIndex, const QHostAddress& serverIp)
 {
-    controller_.moveVisual(deck_, bank_.serverUuid(), bank_.currentFolder(), fromIdx, toIdx);
-}
-
-void ServerBankController::changeFolder(const MediaFolder&, int mediaFolderIndex, const QHostAddress&)
-{
-    // Until thumbnails are downloaded every visual shows the empty-slot picture;
-    // delivered later, as a download would be.
-    QMetaObject::invokeMethod(this, "deliverFolder", Qt::QueuedConnection, Q_ARG(int, mediaFolderIndex));
-}
-
-void ServerBankController::deliverFolder(int mediaFolderIndex)
-{
-    const QPixmap placeholder(QStringLiteral(":/icons/Bin/bitmap/icons/background.png"));
-    bank_.folderChanged(mediaFolderIndex, QVector<QPixmap>(256, placeholder));
+    emit loadThumbnails(folder, mediaFolderIndex, serverIp);
 }
 
 void ServerBankController::scrollBarValueChanged(int value)
@@ -70,5 +65,10 @@ void ServerBankController::scrollBarValueChanged(int value)
 
 void ServerBankController::removeSelectedItems()
 {
-    controller_.removeVisuals(bank_.serverUuid(), bank_.getSelectedFiles(true));
+    emit removeVisuals(deck_);
+}
+
+void ServerBankController::moveItem(int from, int to)
+{
+    emit moveVisual(from, to, deck_);
 }

@@ -185,31 +185,30 @@ ZuvServerBank::ZuvServerBank(QWidget* parent)
     }
 }
 
-ZuvServerBank::~ZuvServerBank()
-{
-    delete controller_;
-}
+ZuvServerBank::~ZuvServerBank() = default;
 
 void ZuvServerBank::createController(UIController& controller, QNetworkAccessManager& network, ServerDeck deck)
 {
-    controller_ = new ServerBankController(controller, network, deck, *this);
+    // Owned by this panel as its child.
+    controller_ = new ServerBankController(controller, *this, network, deck);
     connect(ui_.serverComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(serverIndexChanged(int)));
     connect(this, SIGNAL(serverSelectionChanged(QUuid)), controller_, SLOT(serverSelectionChanged(QUuid)));
     connect(ui_.mediaListWidget, SIGNAL(itemSelectionChanged()), controller_, SLOT(serverItemSelectionChanged()));
     connect(ui_.mediaListWidget, SIGNAL(itemDoubleClicked(QListWidgetItem*)), controller_,
             SLOT(serverToFolder(QListWidgetItem*)));
     connect(ui_.mediaListWidget, SIGNAL(moveItem(int, int)), controller_, SLOT(moveItem(int, int)));
-    connect(controller_, SIGNAL(sendServerItemsSelectionChanged(int)), &controller,
-            SLOT(serverItemsSelectionChanged(int)));
-    connect(controller_, SIGNAL(sendFolderChanged(int, int)), &controller, SLOT(folderChanged(int, int)));
-    connect(controller_, SIGNAL(sendFolderBack(int)), &controller, SLOT(backToFolders(int)));
-    connect(controller_, SIGNAL(sendServerSelectionChanged(int, QUuid)), &controller,
-            SLOT(serverSelectionChanged(int, QUuid)));
+    connect(controller_, SIGNAL(sendServerItemsSelectionChanged(ServerDeck)), &controller,
+            SLOT(serverItemsSelectionChanged(ServerDeck)));
+    connect(controller_, SIGNAL(sendFolderChanged(int)), &controller, SLOT(folderChanged(int)));
+    connect(controller_, SIGNAL(sendFolderBack()), &controller, SLOT(backToFolders()));
+    connect(controller_, SIGNAL(sendServerSelectionChanged(ServerDeck, QUuid)), &controller,
+            SLOT(serverSelectionChanged(ServerDeck, QUuid)));
     connect(this, SIGNAL(changeFolder(MediaFolder, int, QHostAddress)), controller_,
             SLOT(changeFolder(MediaFolder, int, QHostAddress)));
     connect(ui_.mediaListWidget->verticalScrollBar(), SIGNAL(valueChanged(int)), controller_,
             SLOT(scrollBarValueChanged(int)));
-    connect(controller_, SIGNAL(scrollValueChanged(int, int)), &controller, SLOT(scrollValueChanged(int, int)));
+    connect(controller_, SIGNAL(scrollValueChanged(ServerDeck, int)), &controller,
+            SLOT(scrollValueChanged(ServerDeck, int)));
     connect(ui_.removeButton, SIGNAL(clicked()), controller_, SLOT(removeSelectedItems()));
     connect(ui_.addButton, SIGNAL(clicked()), this, SLOT(addFile()));
     connect(this, SIGNAL(uploadFile(QUuid, int, int)), &controller, SLOT(uploadFile(QUuid, int, int)));

@@ -28,6 +28,7 @@ class ServerBankController;
 class UIController;
 
 enum ServerDeck : int { DeckA = 0, DeckB = 1 };
+Q_DECLARE_METATYPE(ServerDeck)
 
 // The form of a server panel.
 class Ui_ZuvServerBank {

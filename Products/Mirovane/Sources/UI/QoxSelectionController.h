@@ -8,6 +8,8 @@
 #include "Framework/ObservableData.h"
 #include "UI/ItemIDInfo.h"
 
+class QoxOutputManager;
+
 // The editor's selection: which surfaces are selected in the output view and
 // in the sampling view, announced on every change.
 class QoxSelectionController : public GraphSelection {
@@ -23,6 +25,10 @@ public:
         };
     };
     using ItemMap = std::map<Qoxuid, ItemIDInfo>;
+    enum SelectionType : int32_t { kNothing = 0, kSurfaces = 1, kOutputGroups = 2, kMixed = 3 };
+
+    // The model whose groups SelectAllVirtualScreens walks; not owned.
+    void SetOutputManager(QoxOutputManager* manager) { manager_ = manager; }
 
     // Replaces the selection; items of other kinds than surfaces are kept
     // in the selection order only.
@@ -33,6 +39,14 @@ public:
     ItemMap GetSelectedVirtualScreenOutputs() const { return collect(ItemIDInfo::kSurface); }
     ItemMap GetSelectedVirtualScreenSampling() const { return collect(ItemIDInfo::kSurfaceSampling); }
     SelectionNotifier& GetSelectionNotifier() { return notifier_; }
+    // The selected groups' ids in selection order.
+    std::vector<Qoxuid> GetSelectedOutputGroups() const;
+    // The group of the selection when all selected items lie in one group
+    // (or are that group); none otherwise.
+    Qoxuid GetCurrentOutputGroup() const;
+    SelectionType GetSelectionType() const;
+    // Selects every surface of the group that is not marked removed.
+    void SelectAllVirtualScreens(Qoxuid groupId);
 
     std::vector<VGAItem> GetSelectedOutputSurfaces() const override { return pairs(ItemIDInfo::kSurface); }
     std::vector<VGAItem> GetSelectedSamplingSurfaces() const override { return pairs(ItemIDInfo::kSurfaceSampling); }
@@ -43,4 +57,5 @@ private:
 
     std::vector<ItemIDInfo> items_;
     SelectionNotifier notifier_;
+    QoxOutputManager* manager_ = nullptr;
 };

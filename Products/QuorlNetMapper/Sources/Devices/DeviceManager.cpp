@@ -1,5 +1,8 @@
 #include "Devices/DeviceManager.h"
 
+#include <QColor>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -21,17 +24,17 @@ std::filesystem::path UserFolder(const char* variable, const char* fallback)
     return std::filesystem::path(home != nullptr ? home : "/tmp") / fallback;
 }
 
-int32_t Sub(float pixels)
+} // namespace
+
+int32_t DeviceManager::Sub(float pixels)
 {
     return static_cast<int32_t>(std::lround(pixels * kSubPixel));
 }
 
-float Pixels(int32_t sub)
+float DeviceManager::Pixels(int32_t sub)
 {
     return static_cast<float>(sub) / kSubPixel;
 }
-
-} // namespace
 
 DeviceManager::DeviceManager() = default;
 
@@ -89,8 +92,24 @@ void DeviceManager::OnNotification(uint32_t type)
 
 int64_t DeviceManager::UniqueId(const RowKey& key)
 {
-    return (static_cast<int64_t>(key.manufacturerId & 0xFFFF) << 40) | (static_cast<int64_t>(key.deviceId) << 8) |
-           static_cast<int64_t>(key.output & 0xFF);
+    if (key.templateId > 0) {
+        return (int64_t{1} << 62) | key.templateId;
+    }
+    return (static_cast<int64_t>(key.segment & 0x3F) << 56) | (static_cast<int64_t>(key.manufacturerId & 0xFFFF) << 40) |
+           (static_cast<int64_t>(key.deviceId) << 8) | static_cast<int64_t>(key.output & 0xFF);
+}
+
+DeviceManager::RowKey DeviceManager::KeyOfWindow(const Quorl::QuorlSamplingWindow& window)
+{
+    return {static_cast<uint32_t>(window.deviceId), static_cast<uint32_t>(window.manufacturerId),
+            static_cast<uint32_t>(window.output), window.segment, 0};
+}
+
+bool DeviceManager::Matches(const Quorl::QuorlSamplingWindow& window, const RowKey& key)
+{
+    return key.templateId == 0 && static_cast<uint32_t>(window.deviceId) == key.deviceId &&
+           static_cast<uint32_t>(window.manufacturerId) == key.manufacturerId &&
+           static_cast<uint32_t>(window.output) == key.output && window.segment == key.segment;
 }
 
 std::optional<DeviceManager::RowKey> DeviceManager::KeyOf(const QModelIndex& index) const
@@ -103,8 +122,11 @@ std::optional<DeviceManager::RowKey> DeviceManager::KeyOf(const QModelIndex& ind
         return std::nullopt;
     }
     const int64_t id = item->data(Qt::UserRole).toLongLong();
-    return RowKey{static_cast<uint32_t>((id >> 8) & 0xFFFFFFFF), static_cast<uint32_t>(id >> 40),
-                  static_cast<uint32_t>(id & 0xFF)};
+    if ((id >> 62) == 1) {
+        return RowKey{0, 0, 0, 0, static_cast<int32_t>(id & 0x7FFFFFFF)};
+    }
+    return RowKey{static_cast<uint32_t>((id >> 8) & 0xFFFFFFFF), static_cast<uint32_t>((id >> 40) & 0xFFFF),
+                  static_cast<uint32_t>(id & 0xFF), static_cast<int32_t>((id >> 56) & 0x3F), 0};
 }
 
 QModelIndex DeviceManager::FindRow(int64_t uniqueId) const
@@ -129,28 +151,43 @@ void DeviceManager::SyncRows()
         bool mapped = false;
         uint32_t width = 0;
         uint32_t height = 0;
+        const Quorl::QuorlTemplate* record = nullptr;
     };
     std::vector<Row> rows;
+    const auto hasWindows = [&](const RowKey& key) {
+        return std::any_of(mapping.windows.begin(), mapping.windows.end(), [&](const auto& window) {
+            return Matches(window, RowKey{key.deviceId, key.manufacturerId, key.output, window.segment, 0});
+        });
+    };
     for (size_t i = 0; i < devices.size(); ++i) {
         const auto& device = devices[i];
-        rows.push_back({{device.deviceId, device.manufacturerId, device.output}, &device, static_cast<int>(i), false,
-                        device.pixelWidth, device.pixelHeight});
+        const RowKey key{device.deviceId, device.manufacturerId, device.output, 0, 0};
+        if (!hasWindows(key)) {
+            rows.push_back({key, &device, static_cast<int>(i), false, device.pixelWidth, device.pixelHeight});
+        }
     }
-    // Placed outputs of the mapping stay listed while their device is away.
+    // Every window is a row, found or not: placed outputs stay listed while
+    // their device is away, and drafts.
     for (const auto& window : mapping.windows) {
-        const RowKey key{static_cast<uint32_t>(window.deviceId), static_cast<uint32_t>(window.manufacturerId),
-                         static_cast<uint32_t>(window.output)};
-        bool found = false;
-        for (Row& row : rows) {
-            if (UniqueId(row.key) == UniqueId(key)) {
-                row.mapped = true;
-                found = true;
+        Row row{KeyOfWindow(window), nullptr, -1, window.mapWidth > 0 && window.mapHeight > 0,
+                static_cast<uint32_t>(window.pixelWidth), static_cast<uint32_t>(window.pixelHeight)};
+        for (size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i].deviceId == row.key.deviceId && devices[i].manufacturerId == row.key.manufacturerId &&
+                devices[i].output == row.key.output) {
+                row.device = &devices[i];
+                row.index = static_cast<int>(i);
             }
         }
-        if (!found) {
-            rows.push_back({key, nullptr, -1, true, static_cast<uint32_t>(window.pixelWidth),
-                            static_cast<uint32_t>(window.pixelHeight)});
-        }
+        rows.push_back(row);
+    }
+    for (const auto& record : mapping.templates) {
+        Row row;
+        row.key.templateId = record.id;
+        row.mapped = record.deleted == 0;
+        row.width = static_cast<uint32_t>(record.cellsX);
+        row.height = static_cast<uint32_t>(record.cellsY);
+        row.record = &record;
+        rows.push_back(row);
     }
     // Rows no longer there go; the others are updated in place.
     for (int r = model_->rowCount() - 1; r >= 0; --r) {
@@ -176,10 +213,17 @@ void DeviceManager::SyncRows()
                 item->setText(text);
             }
         };
-        set(DeviceModel::kObjectType, "Device");
-        set(DeviceModel::kProductName, row.device ? QString::fromStdString(row.device->productName) : QString());
-        set(DeviceModel::kSize, QString("%1 x %2").arg(row.width).arg(row.height));
-        set(DeviceModel::kId, QString::number(static_cast<qint64>(row.key.deviceId) * 100 + row.key.output));
+        const bool draft = row.record == nullptr && static_cast<int32_t>(row.key.manufacturerId) == Quorl::kDraftManufacturer;
+        const QString size = QString("%1 x %2").arg(row.width).arg(row.height);
+        set(DeviceModel::kObjectType, row.record != nullptr ? "Template" : "Device");
+        set(DeviceModel::kProductName, row.record != nullptr ? "Template"
+                                       : draft          ? "Draft"
+                                       : row.device     ? QString::fromStdString(row.device->productName)
+                                                        : QString());
+        set(DeviceModel::kSize, size);
+        set(DeviceModel::kId, row.record != nullptr
+                                  ? QString::number(row.record->id)
+                                  : QString::number(static_cast<qint64>(row.key.deviceId) * 100 + row.key.output));
         set(DeviceModel::kIp, row.device ? QString::fromStdString(row.device->ip) : QString());
         set(DeviceModel::kManufacturer, row.device ? QString::fromStdString(row.device->manufacturerName) : QString());
         set(DeviceModel::kQuorlIndex, QString::number(row.index));
@@ -190,6 +234,26 @@ void DeviceManager::SyncRows()
         model_->item(r, DeviceModel::kSize)->setData(QSize(static_cast<int>(row.width), static_cast<int>(row.height)),
                                                     Qt::UserRole);
         model_->item(r, DeviceModel::kQuorlIndex)->setData(row.device != nullptr && row.device->configurable, Qt::UserRole);
+        // While a template is mapped only outputs of its cell size can go in.
+        const bool enabled = !templateMapMode_ || row.record != nullptr ||
+                             QSize(static_cast<int>(row.width), static_cast<int>(row.height)) == templateCellSize_;
+        for (int c = 0; c < DeviceModel::kColumnCount; ++c) {
+            if (model_->item(r, c)->isEnabled() != enabled) {
+                model_->item(r, c)->setEnabled(enabled);
+            }
+        }
+        ColourRow(r);
+    }
+}
+
+void DeviceManager::ColourRow(int row)
+{
+    const bool mapped = model_->item(row, DeviceModel::kMapped)->data(Qt::UserRole).toBool();
+    const QBrush brush = mapped ? QBrush(QColor(196, 228, 196)) : QBrush();
+    for (int c = 0; c < DeviceModel::kColumnCount; ++c) {
+        if (model_->item(row, c)->background() != brush) {
+            model_->item(row, c)->setBackground(brush);
+        }
     }
 }
 
@@ -200,9 +264,35 @@ void DeviceManager::UpdateModel()
         return;
     }
     SyncRows();
+    SyncNodes();
     if (streamingChanged_.exchange(false)) {
         emit model_->allowStreamingStateChange(server_->IsStreaming() ? 1 : 0, true);
     }
+}
+
+void DeviceManager::AnnounceCreated(const Quorl::QuorlSamplingWindow& window)
+{
+    if (window.mapWidth <= 0 || window.mapHeight <= 0) {
+        return;
+    }
+    const int64_t id = UniqueId(KeyOfWindow(window));
+    RowKey owner;
+    owner.templateId = window.templateId;
+    emit model_->createRectangleDevice(Pixels(window.centreX), Pixels(window.centreY), Pixels(window.mapWidth),
+                                       Pixels(window.mapHeight), static_cast<float>(window.rotation),
+                                       window.horizontalFlip, window.verticalFlip, QPersistentModelIndex(FindRow(id)), id,
+                                       window.manufacturerId == Quorl::kDraftManufacturer, window.templateId > 0,
+                                       window.templateId > 0 ? UniqueId(owner) : -1);
+}
+
+void DeviceManager::AnnounceTemplate(const Quorl::QuorlTemplate& record)
+{
+    RowKey key;
+    key.templateId = record.id;
+    const int64_t id = UniqueId(key);
+    emit model_->createTemplate(id, QPersistentModelIndex(FindRow(id)), Pixels(record.centreX), Pixels(record.centreY),
+                                Pixels(record.cellWidth * record.cellsX), Pixels(record.cellHeight * record.cellsY),
+                                static_cast<float>(record.rotation), record.cellsX, record.cellsY);
 }
 
 void DeviceManager::LoadMappingFile(const std::string& file)
@@ -216,15 +306,17 @@ void DeviceManager::LoadMappingFile(const std::string& file)
     emit model_->changeFilteringMode(mapping.bilinear);
     canvasWidth_ = mapping.canvasWidth;
     canvasHeight_ = mapping.canvasHeight;
+    if (output_) {
+        output_->SetCanvasSize(canvasWidth_, canvasHeight_);
+    }
     SyncRows();
+    for (const auto& record : mapping.templates) {
+        if (record.deleted == 0) {
+            AnnounceTemplate(record);
+        }
+    }
     for (const auto& window : mapping.windows) {
-        const RowKey key{static_cast<uint32_t>(window.deviceId), static_cast<uint32_t>(window.manufacturerId),
-                         static_cast<uint32_t>(window.output)};
-        emit model_->createRectangleDevice(Pixels(window.centreX), Pixels(window.centreY), Pixels(window.mapWidth),
-                                           Pixels(window.mapHeight), static_cast<float>(window.rotation),
-                                           window.horizontalFlip, window.verticalFlip,
-                                           QPersistentModelIndex(FindRow(UniqueId(key))), UniqueId(key), false, false,
-                                           -1);
+        AnnounceCreated(window);
     }
 }
 
@@ -239,8 +331,11 @@ void DeviceManager::ClearDevices()
     std::lock_guard lock(mutex_);
     if (server_) {
         server_->ClearDevices();
-        server_->SetMapping(Quorl::QuorlMapping{canvasWidth_, canvasHeight_, server_->GetMapping().bilinear, {}});
+        Quorl::QuorlMapping mapping = server_->GetMapping();
+        mapping.windows.clear();
+        server_->SetMapping(std::move(mapping));
         SyncRows();
+        SyncNodes();
     }
 }
 
@@ -274,6 +369,9 @@ void DeviceManager::SetUseBilinear(bool bilinear)
         mapping.bilinear = bilinear ? 1 : 0;
         server_->SetMapping(std::move(mapping));
     }
+    if (output_) {
+        output_->RequestFrame();
+    }
 }
 
 int DeviceManager::GetSelectionMode() const
@@ -293,36 +391,60 @@ void DeviceManager::SetSelectionMode(int mode)
     }
 }
 
+namespace {
+
+// The corners of a turned rectangle (1/256 pixel) widen the box.
+void Widen(int32_t centreX, int32_t centreY, int32_t width, int32_t height, int32_t rotation, int32_t box[4])
+{
+    Quorl::QuorlSamplingWindow shape;
+    shape.centreX = centreX;
+    shape.centreY = centreY;
+    shape.mapWidth = width;
+    shape.mapHeight = height;
+    shape.rotation = rotation;
+    shape.UpdateCorners();
+    for (int i = 0; i < 4; ++i) {
+        box[0] = std::min(box[0], shape.corners[2 * i]);
+        box[1] = std::min(box[1], shape.corners[2 * i + 1]);
+        box[2] = std::max(box[2], shape.corners[2 * i]);
+        box[3] = std::max(box[3], shape.corners[2 * i + 1]);
+    }
+}
+
+} // namespace
+
 void DeviceManager::CropCanvasSize(const QList<QPersistentModelIndex>& objects)
 {
     std::lock_guard lock(mutex_);
     if (!server_) {
         return;
     }
-    int32_t left = std::numeric_limits<int32_t>::max();
-    int32_t top = left;
-    int32_t right = std::numeric_limits<int32_t>::min();
-    int32_t bottom = right;
+    int32_t box[4] = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+                      std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
     for (const QPersistentModelIndex& index : objects) {
-        if (const auto window = WindowOf(index)) {
-            for (int i = 0; i < 4; ++i) {
-                left = std::min(left, window->corners[2 * i]);
-                right = std::max(right, window->corners[2 * i]);
-                top = std::min(top, window->corners[2 * i + 1]);
-                bottom = std::max(bottom, window->corners[2 * i + 1]);
-            }
+        const auto placement = PlacementOf(index);
+        if (placement && placement->width > 0 && placement->height > 0) {
+            Widen(placement->centreX, placement->centreY, placement->width, placement->height, placement->rotation, box);
         }
     }
-    if (left > right) {
+    if (box[0] > box[2]) {
         return;
     }
     Quorl::QuorlMapping mapping = server_->GetMapping();
     for (auto& window : mapping.windows) {
-        window.centreX -= left;
-        window.centreY -= top;
+        if (window.mapWidth > 0 && window.mapHeight > 0) {
+            window.centreX -= box[0];
+            window.centreY -= box[1];
+        }
     }
-    mapping.canvasWidth = std::max(1, (right - left) / Quorl::kSubPixel);
-    mapping.canvasHeight = std::max(1, (bottom - top) / Quorl::kSubPixel);
+    for (auto& record : mapping.templates) {
+        if (record.deleted == 0) {
+            record.centreX -= box[0];
+            record.centreY -= box[1];
+        }
+    }
+    mapping.canvasWidth = std::clamp((box[2] - box[0]) / Quorl::kSubPixel, 1, Quorl::QuorlMapping::kLargestCanvas);
+    mapping.canvasHeight = std::clamp((box[3] - box[1]) / Quorl::kSubPixel, 1, Quorl::QuorlMapping::kLargestCanvas);
     canvasWidth_ = mapping.canvasWidth;
     canvasHeight_ = mapping.canvasHeight;
     server_->SetMapping(std::move(mapping));
@@ -366,7 +488,8 @@ void DeviceManager::ChoosePravionOutput(int n)
 
 int DeviceManager::GetObjectType(const QModelIndex& index) const
 {
-    return KeyOf(index) ? 0 : 2;
+    const auto key = KeyOf(index);
+    return !key ? 2 : key->templateId > 0 ? 1 : 0;
 }
 
 int DeviceManager::GetObjectType(int row) const
@@ -387,9 +510,7 @@ std::optional<Quorl::QuorlSamplingWindow> DeviceManager::WindowOf(const QModelIn
         return std::nullopt;
     }
     for (const auto& window : server_->GetMapping().windows) {
-        if (static_cast<uint32_t>(window.deviceId) == key->deviceId &&
-            static_cast<uint32_t>(window.manufacturerId) == key->manufacturerId &&
-            static_cast<uint32_t>(window.output) == key->output && window.segment == 0) {
+        if (Matches(window, *key)) {
             return window;
         }
     }
@@ -404,9 +525,7 @@ bool DeviceManager::ChangeWindow(const QModelIndex& index, const std::function<v
     }
     Quorl::QuorlMapping mapping = server_->GetMapping();
     for (auto& window : mapping.windows) {
-        if (static_cast<uint32_t>(window.deviceId) == key->deviceId &&
-            static_cast<uint32_t>(window.manufacturerId) == key->manufacturerId &&
-            static_cast<uint32_t>(window.output) == key->output && window.segment == 0) {
+        if (Matches(window, *key)) {
             change(window);
             server_->SetMapping(std::move(mapping));
             return true;
@@ -415,21 +534,117 @@ bool DeviceManager::ChangeWindow(const QModelIndex& index, const std::function<v
     return false;
 }
 
+Quorl::QuorlTemplate* DeviceManager::TemplateIn(Quorl::QuorlMapping& mapping, int32_t id)
+{
+    const auto found = std::find_if(mapping.templates.begin(), mapping.templates.end(),
+                                    [&](const auto& record) { return record.id == id; });
+    return found == mapping.templates.end() ? nullptr : &*found;
+}
+
+void DeviceManager::LayOut(const Quorl::QuorlTemplate& record, Quorl::QuorlMapping& mapping)
+{
+    const float angle = static_cast<float>(record.rotation) * Quorl::kRadiansPerDegree;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float width = static_cast<float>(record.cellWidth) * static_cast<float>(record.cellsX);
+    const float height = static_cast<float>(record.cellHeight) * static_cast<float>(record.cellsY);
+    for (auto& window : mapping.windows) {
+        if (window.templateId != record.id) {
+            continue;
+        }
+        float u = (static_cast<float>(window.templateX) + 0.5F) * static_cast<float>(record.cellWidth) - width / 2.0F;
+        float v = (static_cast<float>(window.templateY) + 0.5F) * static_cast<float>(record.cellHeight) - height / 2.0F;
+        if (record.horizontalFlip != 0) {
+            u = -u;
+        }
+        if (record.verticalFlip != 0) {
+            v = -v;
+        }
+        window.centreX = record.centreX + static_cast<int32_t>(std::lround(u * c - v * s));
+        window.centreY = record.centreY + static_cast<int32_t>(std::lround(u * s + v * c));
+        window.mapWidth = std::max(Quorl::kSubPixel, record.cellWidth - record.interspaceX * Quorl::kSubPixel);
+        window.mapHeight = std::max(Quorl::kSubPixel, record.cellHeight - record.interspaceY * Quorl::kSubPixel);
+        window.rotation = record.rotation;
+    }
+}
+
+std::optional<DeviceManager::Placement> DeviceManager::PlacementOf(const QModelIndex& index) const
+{
+    const auto key = KeyOf(index);
+    if (!key || !server_) {
+        return std::nullopt;
+    }
+    Quorl::QuorlMapping mapping = server_->GetMapping();
+    if (key->templateId > 0) {
+        const Quorl::QuorlTemplate* record = TemplateIn(mapping, key->templateId);
+        if (record == nullptr) {
+            return std::nullopt;
+        }
+        return Placement{record->centreX, record->centreY, record->cellWidth * record->cellsX,
+                         record->cellHeight * record->cellsY, record->rotation, record->horizontalFlip,
+                         record->verticalFlip};
+    }
+    for (const auto& window : mapping.windows) {
+        if (Matches(window, *key)) {
+            return Placement{window.centreX, window.centreY, window.mapWidth, window.mapHeight,
+                             window.rotation, window.horizontalFlip, window.verticalFlip};
+        }
+    }
+    return std::nullopt;
+}
+
+bool DeviceManager::ChangePlacement(const QModelIndex& index, const std::function<void(Placement&)>& change)
+{
+    const auto key = KeyOf(index);
+    const auto placement = PlacementOf(index);
+    if (!key || !placement) {
+        return false;
+    }
+    Placement changed = *placement;
+    change(changed);
+    Quorl::QuorlMapping mapping = server_->GetMapping();
+    if (key->templateId > 0) {
+        Quorl::QuorlTemplate* record = TemplateIn(mapping, key->templateId);
+        record->centreX = changed.centreX;
+        record->centreY = changed.centreY;
+        record->cellWidth = std::max(1, changed.width / record->cellsX);
+        record->cellHeight = std::max(1, changed.height / record->cellsY);
+        record->rotation = changed.rotation;
+        record->horizontalFlip = changed.horizontalFlip;
+        record->verticalFlip = changed.verticalFlip;
+        LayOut(*record, mapping);
+    } else {
+        for (auto& window : mapping.windows) {
+            if (Matches(window, *key)) {
+                window.centreX = changed.centreX;
+                window.centreY = changed.centreY;
+                window.mapWidth = changed.width;
+                window.mapHeight = changed.height;
+                window.rotation = changed.rotation;
+                window.horizontalFlip = changed.horizontalFlip;
+                window.verticalFlip = changed.verticalFlip;
+            }
+        }
+    }
+    server_->SetMapping(std::move(mapping));
+    return true;
+}
+
 void DeviceManager::GetObjectPosition(const QModelIndex& index, CenterPosition& position)
 {
     std::lock_guard lock(mutex_);
-    if (const auto window = WindowOf(index)) {
-        position = {Pixels(window->centreX), Pixels(window->centreY)};
+    if (const auto placement = PlacementOf(index)) {
+        position = {Pixels(placement->centreX), Pixels(placement->centreY)};
     }
 }
 
 void DeviceManager::GetObjectPosition(const QModelIndex& index, FirstCellCenterPosition& position)
 {
     std::lock_guard lock(mutex_);
-    if (const auto window = WindowOf(index)) {
-        position = CenterPosition(Pixels(window->centreX), Pixels(window->centreY))
-                       .ToFirstCellCenterPosition(Pixels(window->mapWidth), Pixels(window->mapHeight),
-                                                  static_cast<float>(window->rotation));
+    if (const auto placement = PlacementOf(index)) {
+        position = CenterPosition(Pixels(placement->centreX), Pixels(placement->centreY))
+                       .ToFirstCellCenterPosition(Pixels(placement->width), Pixels(placement->height),
+                                                  static_cast<float>(placement->rotation));
     }
 }
 
@@ -442,12 +657,12 @@ void DeviceManager::GetObjectPosition(const QModelIndex& index, FirstCellPositio
 
 void DeviceManager::AnnouncePosition(const QModelIndex& index)
 {
-    const auto window = WindowOf(index);
-    if (!window) {
+    const auto placement = PlacementOf(index);
+    if (!placement) {
         return;
     }
     const int64_t id = GetUniqueID(index);
-    const CenterPosition centre(Pixels(window->centreX), Pixels(window->centreY));
+    const CenterPosition centre(Pixels(placement->centreX), Pixels(placement->centreY));
     emit model_->deviceChangeCentreXY(id, centre.x, centre.y);
     if (QUORLProjectOptionsValues::useCenterForPosition_ != 0) {
         emit model_->deviceChangePosition(id, centre);
@@ -461,9 +676,9 @@ void DeviceManager::AnnouncePosition(const QModelIndex& index)
 void DeviceManager::SetObjectPosition(const QModelIndex& index, const CenterPosition& position)
 {
     std::lock_guard lock(mutex_);
-    if (ChangeWindow(index, [&](auto& window) {
-            window.centreX = Sub(position.x);
-            window.centreY = Sub(position.y);
+    if (ChangePlacement(index, [&](Placement& placement) {
+            placement.centreX = Sub(position.x);
+            placement.centreY = Sub(position.y);
         })) {
         AnnouncePosition(index);
     }
@@ -472,12 +687,12 @@ void DeviceManager::SetObjectPosition(const QModelIndex& index, const CenterPosi
 void DeviceManager::SetObjectPosition(const QModelIndex& index, const FirstCellCenterPosition& position)
 {
     std::lock_guard lock(mutex_);
-    if (const auto window = WindowOf(index)) {
+    if (const auto placement = PlacementOf(index)) {
         // The centre lies the turned half size less half a cell from the
         // first cell's centre, as from a first cell at the origin.
         const CenterPosition origin =
-            FirstCellPosition(0, 0).ToCenterPosition(Pixels(window->mapWidth), Pixels(window->mapHeight),
-                                                     static_cast<float>(window->rotation));
+            FirstCellPosition(0, 0).ToCenterPosition(Pixels(placement->width), Pixels(placement->height),
+                                                     static_cast<float>(placement->rotation));
         SetObjectPosition(index, CenterPosition(position.x + origin.x - 0.5F, position.y + origin.y - 0.5F));
     }
 }
@@ -485,27 +700,27 @@ void DeviceManager::SetObjectPosition(const QModelIndex& index, const FirstCellC
 void DeviceManager::SetObjectPosition(const QModelIndex& index, const FirstCellPosition& position)
 {
     std::lock_guard lock(mutex_);
-    if (const auto window = WindowOf(index)) {
-        SetObjectPosition(index, position.ToCenterPosition(Pixels(window->mapWidth), Pixels(window->mapHeight),
-                                                           static_cast<float>(window->rotation)));
+    if (const auto placement = PlacementOf(index)) {
+        SetObjectPosition(index, position.ToCenterPosition(Pixels(placement->width), Pixels(placement->height),
+                                                           static_cast<float>(placement->rotation)));
     }
 }
 
 void DeviceManager::GetObjectMapSize(const QPersistentModelIndex& index, float& width, float& height)
 {
     std::lock_guard lock(mutex_);
-    if (const auto window = WindowOf(index)) {
-        width = Pixels(window->mapWidth);
-        height = Pixels(window->mapHeight);
+    if (const auto placement = PlacementOf(index)) {
+        width = Pixels(placement->width);
+        height = Pixels(placement->height);
     }
 }
 
 void DeviceManager::SetObjectMapSize(const QModelIndex& index, float width, float height)
 {
     std::lock_guard lock(mutex_);
-    if (ChangeWindow(index, [&](auto& window) {
-            window.mapWidth = std::max(0, Sub(width));
-            window.mapHeight = std::max(0, Sub(height));
+    if (ChangePlacement(index, [&](Placement& placement) {
+            placement.width = std::max(0, Sub(width));
+            placement.height = std::max(0, Sub(height));
         })) {
         emit model_->deviceChangeMapSize(GetUniqueID(index), width, height);
     }
@@ -514,8 +729,8 @@ void DeviceManager::SetObjectMapSize(const QModelIndex& index, float width, floa
 float DeviceManager::GetObjectRotation(const QPersistentModelIndex& index)
 {
     std::lock_guard lock(mutex_);
-    const auto window = WindowOf(index);
-    return window ? static_cast<float>(window->rotation) : 0.0F;
+    const auto placement = PlacementOf(index);
+    return placement ? static_cast<float>(placement->rotation) : 0.0F;
 }
 
 void DeviceManager::SetObjectRotation(const QPersistentModelIndex& index, float degrees)
@@ -523,7 +738,7 @@ void DeviceManager::SetObjectRotation(const QPersistentModelIndex& index, float 
     std::lock_guard lock(mutex_);
     // Whole degrees, truncated toward zero.
     const int32_t whole = static_cast<int32_t>(std::trunc(degrees));
-    if (ChangeWindow(index, [&](auto& window) { window.rotation = whole; })) {
+    if (ChangePlacement(index, [&](Placement& placement) { placement.rotation = whole; })) {
         emit model_->deviceChangeRotation(GetUniqueID(index), static_cast<float>(whole));
     }
 }
@@ -531,16 +746,20 @@ void DeviceManager::SetObjectRotation(const QPersistentModelIndex& index, float 
 void DeviceManager::GetObjectFlipState(const QModelIndex& index, bool& horizontal, bool& vertical)
 {
     std::lock_guard lock(mutex_);
-    if (const auto window = WindowOf(index)) {
-        horizontal = window->horizontalFlip != 0;
-        vertical = window->verticalFlip != 0;
+    if (const auto placement = PlacementOf(index)) {
+        horizontal = placement->horizontalFlip != 0;
+        vertical = placement->verticalFlip != 0;
     }
 }
 
 void DeviceManager::SetObjectFlipState(const QModelIndex& index, int axis, bool state)
 {
     std::lock_guard lock(mutex_);
-    if (ChangeWindow(index, [&](auto& window) { (axis == 0 ? window.horizontalFlip : window.verticalFlip) = state; })) {
+    const bool isDevice = GetObjectType(index) == 0;
+    if (ChangePlacement(index, [&](Placement& placement) {
+            (axis == 0 ? placement.horizontalFlip : placement.verticalFlip) = state ? 1 : 0;
+        }) &&
+        isDevice) {
         emit model_->deviceChangeFlip(GetUniqueID(index), axis, state);
     }
 }
@@ -550,11 +769,16 @@ void DeviceManager::GetDeviceSize(const QModelIndex& index, int& width, int& hei
     std::lock_guard lock(mutex_);
     width = 0;
     height = 0;
-    if (KeyOf(index)) {
+    if (GetObjectType(index) == 0) {
         const QSize size = model_->item(index.row(), DeviceModel::kSize)->data(Qt::UserRole).toSize();
         width = size.width();
         height = size.height();
     }
+}
+
+void DeviceManager::GetDeviceSize(int row, int& width, int& height)
+{
+    GetDeviceSize(model_ ? model_->index(row, 0) : QModelIndex(), width, height);
 }
 
 bool DeviceManager::GetDeviceMappedState(const QModelIndex& index) const
@@ -570,43 +794,76 @@ void DeviceManager::SetDeviceMappedState(const QModelIndex& index, bool mapped, 
         guard.lock();
     }
     const auto key = KeyOf(index);
-    if (!key || !server_) {
+    if (!key || key->templateId > 0 || !server_) {
         return;
     }
     Quorl::QuorlMapping mapping = server_->GetMapping();
-    std::erase_if(mapping.windows, [&](const auto& window) {
-        return static_cast<uint32_t>(window.deviceId) == key->deviceId &&
-               static_cast<uint32_t>(window.manufacturerId) == key->manufacturerId &&
-               static_cast<uint32_t>(window.output) == key->output;
-    });
+    if (!mapped && !std::any_of(mapping.windows.begin(), mapping.windows.end(),
+                                [&](const auto& w) { return Matches(w, *key); })) {
+        return;
+    }
+    Quorl::QuorlSamplingWindow* window = &EnsureWindow(mapping, *key, index);
     if (mapped) {
         // One canvas pixel a LED, at the canvas centre.
-        int width = 0;
-        int height = 0;
-        GetDeviceSize(index, width, height);
-        Quorl::QuorlSamplingWindow window;
-        window.deviceId = static_cast<int32_t>(key->deviceId);
-        window.manufacturerId = static_cast<int32_t>(key->manufacturerId);
-        window.output = static_cast<int32_t>(key->output);
-        window.pixelWidth = std::max(1, width);
-        window.pixelHeight = std::max(1, height);
-        window.mapWidth = window.pixelWidth * Quorl::kSubPixel;
-        window.mapHeight = window.pixelHeight * Quorl::kSubPixel;
-        window.centreX = canvasWidth_ * Quorl::kSubPixel / 2;
-        window.centreY = canvasHeight_ * Quorl::kSubPixel / 2;
-        mapping.windows.push_back(window);
-    }
-    server_->SetMapping(std::move(mapping));
-    model_->item(index.row(), DeviceModel::kMapped)->setText(mapped ? "yes" : "no");
-    model_->item(index.row(), DeviceModel::kMapped)->setData(mapped, Qt::UserRole);
-    const int64_t id = GetUniqueID(index);
-    if (mapped) {
-        const auto window = WindowOf(index);
-        emit model_->createRectangleDevice(Pixels(window->centreX), Pixels(window->centreY), Pixels(window->mapWidth),
-                                           Pixels(window->mapHeight), 0.0F, 0, 0, QPersistentModelIndex(index), id,
-                                           false, false, -1);
+        window->mapWidth = window->pixelWidth * Quorl::kSubPixel;
+        window->mapHeight = window->pixelHeight * Quorl::kSubPixel;
+        window->centreX = canvasWidth_ * Quorl::kSubPixel / 2;
+        window->centreY = canvasHeight_ * Quorl::kSubPixel / 2;
+        window->rotation = 0;
+        window->horizontalFlip = 0;
+        window->verticalFlip = 0;
     } else {
-        emit model_->deleteGraphicObject(id);
+        // The window stays, of no size: segments keep their lengths.
+        window->mapWidth = 0;
+        window->mapHeight = 0;
+        window->templateId = 0;
+        window->templateX = 0;
+        window->templateY = 0;
+    }
+    const Quorl::QuorlSamplingWindow stored = *window;
+    server_->SetMapping(std::move(mapping));
+    MarkMapped(index.row(), mapped);
+    if (mapped) {
+        AnnounceCreated(stored);
+    } else {
+        emit model_->deleteGraphicObject(UniqueId(*key));
+    }
+}
+
+Quorl::QuorlSamplingWindow& DeviceManager::EnsureWindow(Quorl::QuorlMapping& mapping, const RowKey& key,
+                                                         const QModelIndex& index)
+{
+    const auto window = std::find_if(mapping.windows.begin(), mapping.windows.end(),
+                                     [&](const auto& w) { return Matches(w, key); });
+    if (window != mapping.windows.end()) {
+        return *window;
+    }
+    int width = 0;
+    int height = 0;
+    GetDeviceSize(index, width, height);
+    Quorl::QuorlSamplingWindow fresh;
+    fresh.deviceId = static_cast<int32_t>(key.deviceId);
+    fresh.manufacturerId = static_cast<int32_t>(key.manufacturerId);
+    fresh.output = static_cast<int32_t>(key.output);
+    fresh.segment = key.segment;
+    fresh.pixelWidth = std::max(1, width);
+    fresh.pixelHeight = std::max(1, height);
+    mapping.windows.push_back(fresh);
+    return mapping.windows.back();
+}
+
+void DeviceManager::MarkMapped(int row, bool mapped)
+{
+    model_->item(row, DeviceModel::kMapped)->setText(mapped ? "yes" : "no");
+    model_->item(row, DeviceModel::kMapped)->setData(mapped, Qt::UserRole);
+    ColourRow(row);
+}
+
+void DeviceManager::SetDeviceListMappedState(const QList<QPersistentModelIndex>& indexes, bool mapped)
+{
+    std::lock_guard lock(mutex_);
+    for (const QPersistentModelIndex& index : indexes) {
+        SetDeviceMappedState(index, mapped, false);
     }
 }
 
@@ -617,34 +874,125 @@ void DeviceManager::SetDeviceSelection(const QPersistentModelIndex& index, bool 
     if (!key || !server_) {
         return;
     }
-    server_->SetSelected(key->deviceId, key->output, selected);
+    if (key->templateId == 0) {
+        server_->SetSelected(key->deviceId, key->output, selected, key->segment);
+        if (output_) {
+            output_->RequestFrame();
+        }
+    }
+    emit model_->deviceChangeSelection(UniqueId(*key), selected, index);
+}
+
+void DeviceManager::SetDeviceListSelection(const QList<QPersistentModelIndex>& indexes, bool selected)
+{
+    std::lock_guard lock(mutex_);
+    if (!server_) {
+        return;
+    }
+    QList<qint64> ids;
+    QList<QModelIndex> rows;
+    for (const QPersistentModelIndex& index : indexes) {
+        const auto key = KeyOf(index);
+        if (!key) {
+            continue;
+        }
+        if (key->templateId == 0) {
+            server_->SetSelected(key->deviceId, key->output, selected, key->segment);
+        }
+        ids.append(UniqueId(*key));
+        rows.append(index);
+    }
     if (output_) {
         output_->RequestFrame();
     }
-    emit model_->deviceChangeSelection(UniqueId(*key), selected, index);
+    emit model_->deviceListChangeSelection(ids, selected, rows);
+}
+
+void DeviceManager::QuorlForceNodeSelected(unsigned node)
+{
+    std::lock_guard lock(mutex_);
+    QList<QPersistentModelIndex> outputs;
+    for (int row = 0; model_ && row < model_->rowCount(); ++row) {
+        const auto key = KeyOf(model_->index(row, 0));
+        if (key && key->templateId == 0 && key->deviceId == node && IsQuorlForceNodeOutput(model_->index(row, 0))) {
+            outputs.append(QPersistentModelIndex(model_->index(row, 0)));
+        }
+    }
+    if (outputs.isEmpty()) {
+        return;
+    }
+    UnselectAllObjects();
+    SetDeviceListSelection(outputs, true);
+}
+
+void DeviceManager::QuorlForceNodeDeselected(unsigned node)
+{
+    std::lock_guard lock(mutex_);
+    QList<QPersistentModelIndex> outputs;
+    for (int row = 0; model_ && row < model_->rowCount(); ++row) {
+        const auto key = KeyOf(model_->index(row, 0));
+        if (key && key->templateId == 0 && key->deviceId == node && IsQuorlForceNodeOutput(model_->index(row, 0))) {
+            outputs.append(QPersistentModelIndex(model_->index(row, 0)));
+        }
+    }
+    if (!outputs.isEmpty()) {
+        SetDeviceListSelection(outputs, false);
+    }
+}
+
+void DeviceManager::ReInitAllDevices()
+{
+    std::lock_guard lock(mutex_);
+    if (!server_) {
+        return;
+    }
+    Quorl::QuorlMapping mapping = server_->GetMapping();
+    for (auto& window : mapping.windows) {
+        window.selected = 0;
+        window.blinkCounter = 0;
+    }
+    server_->SetMapping(std::move(mapping));
+}
+
+int64_t DeviceManager::GetDeviceID(int row) const
+{
+    std::lock_guard lock(mutex_);
+    const auto key = model_ ? KeyOf(model_->index(row, 0)) : std::nullopt;
+    return key && key->templateId == 0 ? static_cast<int64_t>(key->deviceId) * 100 + key->output : -1;
+}
+
+void DeviceManager::UnselectAllObjects()
+{
+    std::lock_guard lock(mutex_);
+    if (!server_) {
+        return;
+    }
+    for (const auto& window : server_->GetMapping().windows) {
+        if (window.selected != 0) {
+            server_->SetSelected(static_cast<uint32_t>(window.deviceId), static_cast<uint32_t>(window.output), false,
+                                 window.segment);
+        }
+    }
+    if (output_) {
+        output_->RequestFrame();
+    }
+    emit model_->deviceClearSelection();
 }
 
 bool DeviceManager::IsDeviceDetectedOnNetwork(const QModelIndex& index) const
 {
     std::lock_guard lock(mutex_);
-    return KeyOf(index) && model_->item(index.row(), DeviceModel::kQuorlIndex)->text() != "-1";
+    return GetObjectType(index) == 0 && model_->item(index.row(), DeviceModel::kQuorlIndex)->text() != "-1";
+}
+
+bool DeviceManager::IsDraft(const QModelIndex& index) const
+{
+    const auto key = KeyOf(index);
+    return key && key->templateId == 0 && static_cast<int32_t>(key->manufacturerId) == Quorl::kDraftManufacturer;
 }
 
 bool DeviceManager::IsQuorlForceNodeOutput(const QModelIndex& index) const
 {
     std::lock_guard lock(mutex_);
-    return KeyOf(index) && model_->item(index.row(), DeviceModel::kQuorlIndex)->data(Qt::UserRole).toBool();
-}
-
-bool DeviceManager::SetQuorlForceNodeOutputLengths(const QModelIndex& index, const std::vector<uint32_t>& lengths)
-{
-    std::lock_guard lock(mutex_);
-    const auto key = KeyOf(index);
-    if (!key || !server_ || !IsQuorlForceNodeOutput(index)) {
-        return false;
-    }
-    Quorl::NodeSettings settings;
-    settings.outputLengths = lengths;
-    return server_->SendNodeSettings(model_->item(index.row(), DeviceModel::kIp)->text().toStdString(), key->deviceId,
-                                     settings);
+    return GetObjectType(index) == 0 && model_->item(index.row(), DeviceModel::kQuorlIndex)->data(Qt::UserRole).toBool();
 }

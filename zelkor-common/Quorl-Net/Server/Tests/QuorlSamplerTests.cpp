@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "Quorl/CBitMap.h"
@@ -56,12 +57,13 @@ QuorlSamplingWindow Window(float x, float y, int rotation = 0, bool hflip = fals
 }
 
 std::vector<std::array<uint8_t, 3>> Sample(const QuorlSamplingWindow& window, int selectionMode = 0,
-                                           const uint32_t codes[3] = nullptr)
+                                           const uint32_t codes[3] = nullptr, int filter = 0)
 {
     static const FourQuadrants picture;
     Quorl::QuorlSampler sampler;
     sampler.canvasWidth = 16;
     sampler.canvasHeight = 8;
+    sampler.filter = filter;
     Quorl::BufferGeometry geometry;
     geometry.width = window.pixelWidth;
     geometry.height = window.pixelHeight;
@@ -153,6 +155,69 @@ TEST(QuorlSamplerTest, SelectedWindowsShowTheSelectionColourByTheirCounter)
     EXPECT_EQ(solid[0], (std::array<uint8_t, 3>{255, 0, 255}));
     EXPECT_EQ(solid[1], (std::array<uint8_t, 3>{255, 0, 255}));
     EXPECT_EQ(Sample(window, 0)[0], kQuadrants[TL]);
+}
+
+// One LED over a square of one canvas pixel centred at (x, y).
+QuorlSamplingWindow Led(float x, float y)
+{
+    QuorlSamplingWindow window = Window(x, y);
+    window.pixelWidth = 1;
+    window.mapWidth = 256;
+    return window;
+}
+
+std::array<uint8_t, 3> Mean(int a, int b)
+{
+    std::array<uint8_t, 3> mean{};
+    for (int k = 0; k < 3; ++k) {
+        mean[k] = static_cast<uint8_t>(std::lround((kQuadrants[a][k] + kQuadrants[b][k]) / 2.0));
+    }
+    return mean;
+}
+
+TEST(QuorlSamplerTest, TheBilinearFilterBlendsThePixelsAroundEachLED)
+{
+    struct Case {
+        const char* what;
+        float x;
+        float y;
+        std::array<uint8_t, 3> nearest;
+        std::array<uint8_t, 3> bilinear;
+    };
+    const std::vector<Case> cases = {
+        {"on a pixel's centre", 7.5F, 2.5F, kQuadrants[TL], kQuadrants[TL]},
+        {"on the seam of two quadrants", 8, 2, kQuadrants[TR], Mean(TL, TR)},
+        {"on the seam of the rows", 4, 4, kQuadrants[BL], Mean(TL, BL)},
+        {"at the picture's corner: the edge pixel stands for what is beyond", 0.1F, 0.1F, kQuadrants[TL],
+         kQuadrants[TL]},
+        {"off the picture", -2, 2, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(Sample(Led(test.x, test.y), 0, nullptr, 0)[0], test.nearest);
+        EXPECT_EQ(Sample(Led(test.x, test.y), 0, nullptr, 1)[0], test.bilinear);
+    }
+}
+
+TEST(QuorlSamplerTest, AnUnmappedSegmentStaysBlackAndTheNextKeepsItsPlace)
+{
+    static const FourQuadrants picture;
+    Quorl::QuorlSampler sampler;
+    sampler.canvasWidth = 16;
+    sampler.canvasHeight = 8;
+    QuorlSamplingWindow windows[2] = {Window(8, 2), Window(8, 6)};
+    windows[0].mapWidth = 0;
+    windows[0].mapHeight = 0;
+    windows[1].segment = 1;
+    Quorl::BufferGeometry geometry;
+    geometry.width = 4;
+    geometry.height = 1;
+    geometry.windows = 2;
+    std::vector<uint8_t> buffer(12, 0xAB);
+    sampler.updateSimpleBuffer(buffer.data(), windows, geometry, &picture.Bitmap(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 6), std::vector<uint8_t>(6, 0));
+    EXPECT_EQ(buffer[6], kQuadrants[BL][0]);
+    EXPECT_EQ(buffer[9], kQuadrants[BR][0]);
 }
 
 TEST(QuorlSamplerTest, CornersFollowTheTurn)

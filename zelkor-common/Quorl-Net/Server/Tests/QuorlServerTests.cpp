@@ -355,17 +355,24 @@ TEST_F(QuorlServerTest, NodeSettingsReachTheConfigurableNode)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    // The node's groups and formats come with its reply.
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return editor_.Nodes().size() == 1; }, 10s));
+    const Quorl::QuorlNodeInfo node = editor_.Nodes()[0];
+    EXPECT_EQ(node.ip, "127.0.0.4");
+    EXPECT_EQ(node.reply.groupSize, 2u);
+    ASSERT_EQ(node.reply.groups.size(), 1u);
+    EXPECT_EQ(node.reply.groups[0].componentOrder, "RGB");
+    ASSERT_EQ(node.reply.formats.size(), 3u);
+    EXPECT_EQ(node.reply.formats[2], (Quorl::NodeFormat{5, "Clocked"}));
     Quorl::NodeSettings settings;
-    settings.protocol = 2;
-    settings.layout.codes[0] = 1;
-    settings.layout.codes[1] = 0;
+    settings.groups = {{5, "GRB"}};
     settings.outputLengths = {6, 3};
     EXPECT_FALSE(editor_.SendNodeSettings("127.0.0.3", 12, settings)) << "not a configurable node";
     EXPECT_TRUE(editor_.SendNodeSettings("127.0.0.4", 13, settings));
+    EXPECT_EQ(editor_.Nodes()[0].reply.groups[0], (Quorl::NodeGroup{5, "GRB"})) << "taken at once";
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return controllers_[2]->OutputLengths() == std::vector<uint32_t>{6, 3}; }, 10s));
-    EXPECT_EQ(controllers_[2]->Protocol(), 2u);
-    EXPECT_EQ(controllers_[2]->ColourCodes(), (std::vector<uint32_t>{1, 0, 2}));
-    // The server learns the new outputs from the next reply.
+    EXPECT_EQ(controllers_[2]->Groups(), (std::vector<QuorlController::Group>{{5, "GRB"}}));
+    // The node's next replies say the same.
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         int found = 0;
         for (const auto& device : editor_.Devices()) {
@@ -373,6 +380,42 @@ TEST_F(QuorlServerTest, NodeSettingsReachTheConfigurableNode)
         }
         return found == 2;
     }, 10s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(editor_.Nodes()[0].reply.groups[0], (Quorl::NodeGroup{5, "GRB"}));
+}
+
+TEST(QuorlWireTest, NodeRecordsThatContradictThemselvesAreRefused)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK(); // the node binds its ports
+    QuorlController node(QuorlController::Node("127.0.0.1", 13, {{3, 1}, {3, 1}, {3, 1}}, true));
+    std::vector<uint8_t> reply = node.Reply();
+    const auto decoded = Quorl::DecodeDiscoveryReply(reply);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->groups.size(), 2u) << "three outputs in groups of two";
+    std::string why;
+    // The format count, then the group size, made to lie.
+    std::vector<uint8_t> lying = reply;
+    const size_t formatsAt = 8 + 16 + 64 + 28 + 4 + 3 * 8 + 4;
+    lying[formatsAt + 3] = 4;
+    EXPECT_FALSE(Quorl::DecodeDiscoveryReply(lying, &why));
+    EXPECT_EQ(why, "a format count that does not match its length");
+    lying = reply;
+    lying[formatsAt - 1] = 0;
+    EXPECT_FALSE(Quorl::DecodeDiscoveryReply(lying, &why));
+    lying = reply;
+    lying.resize(lying.size() - 36);
+    Quorl::StoreWord(lying.data(), static_cast<uint32_t>(lying.size()));
+    EXPECT_FALSE(Quorl::DecodeDiscoveryReply(lying, &why)) << "a group short";
+    // Settings: a group count past the bytes.
+    Quorl::NodeSettings settings;
+    settings.groups = {{1, "RGB"}};
+    settings.outputLengths = {4};
+    std::vector<uint8_t> message = Quorl::Encode(settings);
+    const auto back = Quorl::DecodeNodeSettings(message);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->groups, settings.groups);
+    message[11] = 2;
+    EXPECT_FALSE(Quorl::DecodeNodeSettings(message));
 }
 
 TEST(QuorlMappingFileTest, ASavedMappingLoadsAndSavesAgainByteForByte)
@@ -385,6 +428,19 @@ TEST(QuorlMappingFileTest, ASavedMappingLoadsAndSavesAgainByteForByte)
     mapping.windows = {Place(11, 0, 170, 100.5F, 20, 33), Place(12, 1, 64, 300, 200, -90)};
     mapping.windows[1].horizontalFlip = 1;
     mapping.windows[1].segment = 2;
+    // An unmapped segment keeps its window with no map size.
+    mapping.windows.push_back(Place(12, 1, 30, 0, 0));
+    mapping.windows.back().mapWidth = 0;
+    mapping.windows.back().mapHeight = 0;
+    mapping.windows.back().segment = 3;
+    mapping.windows[0].templateId = 2;
+    mapping.windows[0].templateX = 1;
+    mapping.templates = {{2, 25600, 5120, 30, 4, 2, 1280, 768, 1, 0, 1, 0, 0},
+                         {3, -256, 0, 0, 1, 1, 256, 256, 0, 2, 0, 1, 1}};
+    mapping.divisors = {{12, 7, 4, 0}};
+    for (auto& window : mapping.windows) {
+        window.UpdateCorners();
+    }
     ASSERT_EQ(Quorl::WriteMappingFile(dir.path() / "a.qrl", mapping), 0);
     const auto loaded = Quorl::ReadMappingFile(dir.path() / "a.qrl");
     ASSERT_TRUE(loaded);
@@ -393,17 +449,25 @@ TEST(QuorlMappingFileTest, ASavedMappingLoadsAndSavesAgainByteForByte)
     EXPECT_EQ(loaded->canvasWidth, 640);
     EXPECT_EQ(loaded->windows[1].rotation, -90);
     EXPECT_EQ(loaded->windows[1].segment, 2);
-    // The message carries the same mapping.
+    EXPECT_EQ(*loaded, mapping);
+    // The message carries the same windows; templates and divisors stay
+    // with the editor.
     const auto decoded = Quorl::DecodeMapping(Quorl::EncodeMapping(*loaded));
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(*decoded, *loaded);
+    Quorl::QuorlMapping played = *loaded;
+    played.templates.clear();
+    played.divisors.clear();
+    EXPECT_EQ(*decoded, played);
 }
 
 TEST(QuorlMappingFileTest, AnUnreadableFileIsKeptAsBad)
 {
     ZelTest::TempDir dir;
     const std::vector<std::string> texts = {"not xml", "<Other/>", "<QuorlMapping width=\"0\" height=\"5\"/>",
-                                            "<QuorlMapping width=\"5\" height=\"5\"><Window mapWidth=\"1\"/></QuorlMapping>"};
+                                            "<QuorlMapping width=\"5\" height=\"5\"><Window mapWidth=\"1\"/></QuorlMapping>",
+                                            "<QuorlMapping width=\"5\" height=\"5\"><Template id=\"1\"/></QuorlMapping>",
+                                            "<QuorlMapping width=\"5\" height=\"5\"><Divisor deviceId=\"1\" "
+                                            "manufacturerId=\"7\" count=\"0\" horizontal=\"1\"/></QuorlMapping>"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         std::ofstream(dir.path() / "m.qrl") << text;

@@ -23,6 +23,101 @@ constexpr const char* kWindowAttributes[] = {"mapWidth", "mapHeight", "centreX",
                                              "templateX", "templateY"};
 constexpr size_t kFirstStoredWord = 10;
 
+template <typename Record>
+struct Attribute {
+    const char* name;
+    int32_t Record::*field;
+};
+
+constexpr Attribute<QuorlTemplate> kTemplateAttributes[] = {
+    {"id", &QuorlTemplate::id},
+    {"centreX", &QuorlTemplate::centreX},
+    {"centreY", &QuorlTemplate::centreY},
+    {"rotation", &QuorlTemplate::rotation},
+    {"cellsX", &QuorlTemplate::cellsX},
+    {"cellsY", &QuorlTemplate::cellsY},
+    {"cellWidth", &QuorlTemplate::cellWidth},
+    {"cellHeight", &QuorlTemplate::cellHeight},
+    {"interspaceX", &QuorlTemplate::interspaceX},
+    {"interspaceY", &QuorlTemplate::interspaceY},
+    {"horizontalFlip", &QuorlTemplate::horizontalFlip},
+    {"verticalFlip", &QuorlTemplate::verticalFlip},
+    {"deleted", &QuorlTemplate::deleted},
+};
+
+constexpr Attribute<QuorlDivisor> kDivisorAttributes[] = {
+    {"deviceId", &QuorlDivisor::deviceId},
+    {"manufacturerId", &QuorlDivisor::manufacturerId},
+    {"count", &QuorlDivisor::count},
+    {"horizontal", &QuorlDivisor::horizontal},
+};
+
+bool ValidTemplate(const QuorlTemplate& record)
+{
+    return record.id > 0 && record.cellsX >= 1 && record.cellsY >= 1 && record.cellsX <= QuorlTemplate::kMostCells &&
+           record.cellsY <= QuorlTemplate::kMostCells && record.cellWidth >= 1 && record.cellHeight >= 1 &&
+           record.interspaceX >= 0 && record.interspaceY >= 0;
+}
+
+bool ValidDivisor(const QuorlDivisor& record)
+{
+    return record.count >= 1 && static_cast<size_t>(record.count) <= kMostOutputs;
+}
+
+// Reads every attribute of the table into the record; false when one is
+// missing or not an integer.
+template <typename Record, size_t N>
+bool ReadAttributes(const tinyxml2::XMLElement& element, const Attribute<Record> (&table)[N], Record& record,
+                    std::string& missing)
+{
+    for (const Attribute<Record>& attribute : table) {
+        int value = 0;
+        if (element.QueryIntAttribute(attribute.name, &value) != tinyxml2::XML_SUCCESS) {
+            missing = attribute.name;
+            return false;
+        }
+        record.*attribute.field = value;
+    }
+    return true;
+}
+
+// Every element of the name below the root into records; false with the
+// reason and the line at the first that is refused.
+template <typename Record, size_t N>
+bool ReadRecords(const tinyxml2::XMLElement& root, const char* name, const Attribute<Record> (&table)[N],
+                 bool (*valid)(const Record&), const char* needs, std::vector<Record>& records, std::string& why,
+                 int& line)
+{
+    for (const tinyxml2::XMLElement* element = root.FirstChildElement(name); element != nullptr;
+         element = element->NextSiblingElement(name)) {
+        line = element->GetLineNum();
+        Record record;
+        std::string missing;
+        if (records.size() >= kMostDevices) {
+            why = std::string("more than 1024 of <") + name + ">";
+            return false;
+        }
+        if (!ReadAttributes(*element, table, record, missing)) {
+            why = std::string("<") + name + "> needs an integer " + missing;
+            return false;
+        }
+        if (!valid(record)) {
+            why = std::string("<") + name + "> needs " + needs;
+            return false;
+        }
+        records.push_back(record);
+    }
+    return true;
+}
+
+template <typename Record, size_t N>
+void WriteAttributes(tinyxml2::XMLElement& element, const Attribute<Record> (&table)[N], const Record& record)
+{
+    for (const Attribute<Record>& attribute : table) {
+        element.SetAttribute(attribute.name, record.*attribute.field);
+    }
+}
+
 bool ValidCanvas(int64_t width, int64_t height)
 {
     return width >= 1 && height >= 1 && width <= QuorlMapping::kLargestCanvas && height <= QuorlMapping::kLargestCanvas;
@@ -40,7 +135,7 @@ bool ValidWindow(const QuorlSamplingWindow& window)
 bool QuorlMapping::operator==(const QuorlMapping& other) const
 {
     if (canvasWidth != other.canvasWidth || canvasHeight != other.canvasHeight || bilinear != other.bilinear ||
-        windows.size() != other.windows.size()) {
+        windows.size() != other.windows.size() || templates != other.templates || divisors != other.divisors) {
         return false;
     }
     for (size_t i = 0; i < windows.size(); ++i) {
@@ -155,6 +250,14 @@ std::optional<QuorlMapping> ReadMappingFile(const std::filesystem::path& file)
         window.UpdateCorners();
         mapping.windows.push_back(window);
     }
+    std::string why;
+    int line = 0;
+    if (!ReadRecords(*root, "Template", kTemplateAttributes, ValidTemplate,
+                     "an id, 1 to 1024 cells a side and cells of some size", mapping.templates, why, line) ||
+        !ReadRecords(*root, "Divisor", kDivisorAttributes, ValidDivisor, "a count of 1 to 64", mapping.divisors, why,
+                     line)) {
+        return refuse(why, line);
+    }
     return mapping;
 }
 
@@ -173,6 +276,12 @@ int WriteMappingFile(const std::filesystem::path& file, const QuorlMapping& mapp
         for (size_t i = 0; i < std::size(kWindowAttributes); ++i) {
             element->SetAttribute(kWindowAttributes[i], words[kFirstStoredWord + i]);
         }
+    }
+    for (const QuorlTemplate& record : mapping.templates) {
+        WriteAttributes(*root->InsertNewChildElement("Template"), kTemplateAttributes, record);
+    }
+    for (const QuorlDivisor& record : mapping.divisors) {
+        WriteAttributes(*root->InsertNewChildElement("Divisor"), kDivisorAttributes, record);
     }
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);

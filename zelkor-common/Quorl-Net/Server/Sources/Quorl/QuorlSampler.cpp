@@ -8,6 +8,61 @@
 
 namespace Quorl {
 
+namespace {
+
+// The picture's colour at a point given in bitmap pixels, the pixel centres
+// lying at half pixels; black off the picture.
+void SampleNearest(const CBitMap& bitmap, int bytes, float x, float y, uint8_t rgb[3])
+{
+    const int bx = static_cast<int>(std::floor(x));
+    const int by = static_cast<int>(std::floor(y));
+    if (bx < 0 || by < 0 || bx >= bitmap.width() || by >= bitmap.height()) {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        return;
+    }
+    const uint8_t* p = bitmap.pixels() + static_cast<size_t>(by) * static_cast<size_t>(bitmap.rowBytes()) +
+                       static_cast<size_t>(bx) * static_cast<size_t>(bytes);
+    rgb[0] = p[0];
+    rgb[1] = p[1];
+    rgb[2] = p[2];
+}
+
+// The four pixels around the point blended by their distance; the edge
+// pixels stand for what lies beyond them, so a picture's border keeps its
+// colour. Black off the picture.
+void SampleBilinear(const CBitMap& bitmap, int bytes, float x, float y, uint8_t rgb[3])
+{
+    if (x < 0.0F || y < 0.0F || x >= static_cast<float>(bitmap.width()) || y >= static_cast<float>(bitmap.height())) {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        return;
+    }
+    const float fx = x - 0.5F;
+    const float fy = y - 0.5F;
+    const int x0 = static_cast<int>(std::floor(fx));
+    const int y0 = static_cast<int>(std::floor(fy));
+    const float ax = fx - static_cast<float>(x0);
+    const float ay = fy - static_cast<float>(y0);
+    const int left = std::clamp(x0, 0, bitmap.width() - 1);
+    const int right = std::clamp(x0 + 1, 0, bitmap.width() - 1);
+    const int top = std::clamp(y0, 0, bitmap.height() - 1);
+    const int bottom = std::clamp(y0 + 1, 0, bitmap.height() - 1);
+    const auto at = [&](int px, int py) {
+        return bitmap.pixels() + static_cast<size_t>(py) * static_cast<size_t>(bitmap.rowBytes()) +
+               static_cast<size_t>(px) * static_cast<size_t>(bytes);
+    };
+    const uint8_t* a = at(left, top);
+    const uint8_t* b = at(right, top);
+    const uint8_t* c = at(left, bottom);
+    const uint8_t* d = at(right, bottom);
+    for (int k = 0; k < 3; ++k) {
+        const float upper = static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * ax;
+        const float lower = static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * ax;
+        rgb[k] = static_cast<uint8_t>(std::lround(std::clamp(upper + (lower - upper) * ay, 0.0F, 255.0F)));
+    }
+}
+
+} // namespace
+
 std::array<int32_t, QuorlSamplingWindow::kWords> QuorlSamplingWindow::Words() const
 {
     return {selected,    blinkCounter, corners[0],     corners[1], corners[2],     corners[3],   corners[4],
@@ -85,6 +140,10 @@ void QuorlSampler::updateSimpleBuffer(uint8_t* pixels, const QuorlSamplingWindow
             continue;
         }
         const size_t count = std::min(total - at, static_cast<size_t>(pw) * static_cast<size_t>(ph));
+        if (window.mapWidth <= 0 || window.mapHeight <= 0) {
+            at += count;
+            continue;
+        }
         const bool rotated = window.rotation != 0;
         const float angle = static_cast<float>(window.rotation) * kRadiansPerDegree;
         const float c = rotated ? std::cos(angle) : 1.0F;
@@ -109,15 +168,11 @@ void QuorlSampler::updateSimpleBuffer(uint8_t* pixels, const QuorlSamplingWindow
             const float v = (static_cast<float>(j) + 0.5F) * cellH - static_cast<float>(window.mapHeight) / 2.0F;
             const float x = static_cast<float>(window.centreX) + u * c - v * s;
             const float y = static_cast<float>(window.centreY) + u * s + v * c;
-            const int bx = static_cast<int>(std::floor(x * toBitmapX));
-            const int by = static_cast<int>(std::floor(y * toBitmapY));
-            uint8_t rgb[3] = {0, 0, 0};
-            if (bx >= 0 && by >= 0 && bx < bitmap->width() && by < bitmap->height()) {
-                const uint8_t* p = bitmap->pixels() + static_cast<size_t>(by) * static_cast<size_t>(bitmap->rowBytes()) +
-                                   static_cast<size_t>(bx) * static_cast<size_t>(source);
-                rgb[0] = p[0];
-                rgb[1] = p[1];
-                rgb[2] = p[2];
+            uint8_t rgb[3];
+            if (filter == 1) {
+                SampleBilinear(*bitmap, source, x * toBitmapX, y * toBitmapY, rgb);
+            } else {
+                SampleNearest(*bitmap, source, x * toBitmapX, y * toBitmapY, rgb);
             }
             if (selected) {
                 for (int k = 0; k < 3; ++k) {

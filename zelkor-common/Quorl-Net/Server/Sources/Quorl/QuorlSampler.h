@@ -66,10 +66,13 @@ public:
 
     int32_t canvasWidth = 256;
     int32_t canvasHeight = 196;
-    int32_t reserved = 0;
+    // The mapping's filter: 0 takes the picture's pixel under each LED's
+    // centre, 1 blends the four pixels around it (bilinear).
+    int32_t filter = 0;
 
     // Clears the buffer's pixels, then fills each of the consecutive windows'
     // pixels (the window's pixel width x height, row by row) from the bitmap.
+    // A window of no map size (an unmapped segment) keeps its pixels black.
     // The buffer holds the pixels alone (no header). No allocation.
     void updateSimpleBuffer(uint8_t* pixels, const QuorlSamplingWindow* windows, const BufferGeometry& geometry,
                             const CBitMap* bitmap, int selectionMode) const;

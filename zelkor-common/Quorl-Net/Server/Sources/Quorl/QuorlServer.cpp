@@ -385,6 +385,7 @@ void QuorlServer::SetMapping(QuorlMapping mapping)
     mapping_ = std::move(mapping);
     sampler_.canvasWidth = mapping_.canvasWidth;
     sampler_.canvasHeight = mapping_.canvasHeight;
+    sampler_.filter = mapping_.bilinear != 0 ? 1 : 0;
     for (auto& controller : controllers_) {
         AttachWindows(*controller);
     }
@@ -410,11 +411,12 @@ std::vector<uint8_t> QuorlServer::MappingMessage() const
     return EncodeMapping(GetMapping());
 }
 
-void QuorlServer::SetSelected(uint32_t deviceId, uint32_t output, bool selected)
+void QuorlServer::SetSelected(uint32_t deviceId, uint32_t output, bool selected, int segment)
 {
     std::lock_guard lock(mutex_);
     const auto apply = [&](QuorlSamplingWindow& window) {
-        if (static_cast<uint32_t>(window.deviceId) == deviceId && static_cast<uint32_t>(window.output) == output) {
+        if (static_cast<uint32_t>(window.deviceId) == deviceId && static_cast<uint32_t>(window.output) == output &&
+            (segment < 0 || window.segment == segment)) {
             window.selected = selected ? 1 : 0;
             window.blinkCounter = QuorlSampler::kBlinkSteps;
         }
@@ -556,6 +558,18 @@ std::vector<QuorlDeviceInfo> QuorlServer::Devices() const
     return devices;
 }
 
+std::vector<QuorlNodeInfo> QuorlServer::Nodes() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<QuorlNodeInfo> nodes;
+    for (const auto& controller : controllers_) {
+        if (controller->reply.configurable) {
+            nodes.push_back({controller->ip, controller->reply});
+        }
+    }
+    return nodes;
+}
+
 void QuorlServer::ClearDevices()
 {
     std::lock_guard lock(mutex_);
@@ -569,8 +583,21 @@ bool QuorlServer::SendNodeSettings(const std::string& ip, uint32_t deviceId, con
         if (controller->ip == ip && controller->reply.deviceId == deviceId && controller->reply.configurable) {
             const std::vector<uint8_t> message = Encode(settings);
             const sockaddr_in to = Endpoint(controller->address, settings_.discoveryPort);
-            return ::sendto(udp_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                            sizeof to) == static_cast<ssize_t>(message.size());
+            if (::sendto(udp_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
+                static_cast<ssize_t>(message.size())) {
+                return false;
+            }
+            // The node answers with these from its next reply on.
+            if (settings.groups.size() == controller->reply.groups.size()) {
+                controller->reply.groups = settings.groups;
+            }
+            if (settings.outputLengths.size() == controller->reply.outputs.size()) {
+                for (size_t i = 0; i < settings.outputLengths.size(); ++i) {
+                    controller->reply.outputs[i] = {settings.outputLengths[i], 1};
+                }
+                AttachWindows(*controller);
+            }
+            return true;
         }
     }
     return false;
@@ -710,8 +737,8 @@ void QuorlServer::OnReply(const QuorlDiscoveryReply& reply, const sockaddr_in& f
                                                  return a.pixelWidth == b.pixelWidth && a.pixelHeight == b.pixelHeight;
                                              }) ||
                                  controller->reply.pixelPort != reply.pixelPort;
+            controller->reply = reply; // a node's settings may have changed
             if (changed) {
-                controller->reply = reply;
                 CloseSocket(controller->socket);
                 controller->out.clear();
                 controller->outDone = 0;

@@ -89,6 +89,12 @@ struct QuorlDeviceInfo {
     int windows = 0; // placed segments
 };
 
+// A configurable node as its last reply (or the settings sent since) has it.
+struct QuorlNodeInfo {
+    std::string ip;
+    QuorlDiscoveryReply reply;
+};
+
 // The protocol server: finds controllers and other servers, plays its
 // mapping into the controllers' outputs and obeys the other servers'
 // set-state, mapping and close messages. A network thread serves the
@@ -121,8 +127,9 @@ public:
     // 0 none, 1 solid colour, 2 flashing.
     int GetSelectionMode() const noexcept { return selectionMode_.load(); }
     void SetSelectionMode(int mode) noexcept { selectionMode_.store(mode); }
-    // Selects or unselects every window of the output; the flashing starts again.
-    void SetSelected(uint32_t deviceId, uint32_t output, bool selected);
+    // Selects or unselects the output's window of the segment (every one of
+    // the output's for -1); the flashing starts again.
+    void SetSelected(uint32_t deviceId, uint32_t output, bool selected, int segment = -1);
 
     // Samples the picture into every placed output and sends the frames and
     // a frame sync to each controller, when streaming. A controller whose
@@ -130,9 +137,11 @@ public:
     int SendFrame(const CBitMap& picture);
 
     std::vector<QuorlDeviceInfo> Devices() const;
+    std::vector<QuorlNodeInfo> Nodes() const;
     // Drops every controller; those still on the network come back.
     void ClearDevices();
-    // Sends a configurable node at the address its new settings.
+    // Sends a configurable node at the address its new settings, which the
+    // server takes as the node's at once.
     bool SendNodeSettings(const std::string& ip, uint32_t deviceId, const NodeSettings& settings);
 
     // Frames missed because a controller's socket was full.

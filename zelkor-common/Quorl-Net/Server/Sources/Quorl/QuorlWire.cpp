@@ -150,6 +150,15 @@ std::vector<uint8_t> Encode(const QuorlDiscoveryReply& reply)
     for (const ReplyOutput& output : reply.outputs) {
         writer.Word(output.pixelWidth).Word(output.pixelHeight);
     }
+    if (reply.configurable) {
+        writer.Word(reply.groupSize).Word(static_cast<uint32_t>(reply.formats.size()));
+        for (const NodeFormat& format : reply.formats) {
+            writer.Word(format.id).Text(format.text, kNameSize);
+        }
+        for (const NodeGroup& group : reply.groups) {
+            writer.Word(group.format).Text(group.componentOrder, kNameSize);
+        }
+    }
     return writer.Finish();
 }
 
@@ -184,7 +193,7 @@ std::optional<QuorlDiscoveryReply> DecodeDiscoveryReply(std::span<const uint8_t>
         return refuse("an output count out of bounds");
     }
     // The count must match the bytes that follow.
-    if (reader->Left() != size_t{count} * 8) {
+    if (reply.configurable ? reader->Left() < size_t{count} * 8 + 8 : reader->Left() != size_t{count} * 8) {
         return refuse("an output count that does not match its length");
     }
     if (port == 0 || port > 65535) {
@@ -201,14 +210,39 @@ std::optional<QuorlDiscoveryReply> DecodeDiscoveryReply(std::span<const uint8_t>
         }
         reply.outputs.push_back(output);
     }
+    if (reply.configurable) {
+        reply.groupSize = reader->Word();
+        const uint32_t formats = reader->Word();
+        if (reply.groupSize == 0 || reply.groupSize > kMostOutputs || formats > kMostFormats) {
+            return refuse("a group size or format count out of bounds");
+        }
+        const size_t groups = (count + reply.groupSize - 1) / reply.groupSize;
+        if (reader->Left() != (size_t{formats} + groups) * (4 + kNameSize)) {
+            return refuse("a format count that does not match its length");
+        }
+        for (uint32_t i = 0; i < formats; ++i) {
+            NodeFormat format;
+            format.id = reader->Word();
+            format.text = reader->Text(kNameSize);
+            reply.formats.push_back(format);
+        }
+        for (size_t i = 0; i < groups; ++i) {
+            NodeGroup group;
+            group.format = reader->Word();
+            group.componentOrder = reader->Text(kNameSize);
+            reply.groups.push_back(group);
+        }
+    }
     return reply;
 }
 
 std::vector<uint8_t> Encode(const NodeSettings& settings)
 {
     Writer writer(kNodeSettings);
-    writer.Word(settings.protocol);
-    WriteLayout(writer, settings.layout);
+    writer.Word(static_cast<uint32_t>(settings.groups.size()));
+    for (const NodeGroup& group : settings.groups) {
+        writer.Word(group.format).Text(group.componentOrder, kNameSize);
+    }
     writer.Word(static_cast<uint32_t>(settings.outputLengths.size()));
     for (uint32_t length : settings.outputLengths) {
         writer.Word(length);
@@ -223,9 +257,15 @@ std::optional<NodeSettings> DecodeNodeSettings(std::span<const uint8_t> bytes)
         return std::nullopt;
     }
     NodeSettings settings;
-    settings.protocol = reader->Word();
-    if (!ReadLayout(*reader, settings.layout)) {
+    const uint32_t groups = reader->Word();
+    if (!reader->Ok() || groups > kMostOutputs || reader->Left() < size_t{groups} * (4 + kNameSize) + 4) {
         return std::nullopt;
+    }
+    for (uint32_t i = 0; i < groups; ++i) {
+        NodeGroup group;
+        group.format = reader->Word();
+        group.componentOrder = reader->Text(kNameSize);
+        settings.groups.push_back(group);
     }
     const uint32_t count = reader->Word();
     if (!reader->Ok() || count == 0 || count > kMostOutputs || reader->Left() != size_t{count} * 4) {

@@ -101,6 +101,24 @@ struct ColourLayout {
     uint32_t codes[6] = {0, 1, 2, 0, 0, 0};
 };
 
+// A pixel format a configurable node can drive its outputs with.
+struct NodeFormat {
+    uint32_t id = 0;
+    std::string text;
+    bool operator==(const NodeFormat& other) const = default;
+};
+
+// The settings of one group of a configurable node's outputs: the format and
+// the order of the LEDs' colour components (such as "GRB"). The node turns
+// the pixels it receives into that order itself.
+struct NodeGroup {
+    uint32_t format = 0;
+    std::string componentOrder;
+    bool operator==(const NodeGroup& other) const = default;
+};
+
+inline constexpr size_t kMostFormats = 64;
+
 // A controller's answer to a discovery request.
 struct QuorlDiscoveryReply {
     uint32_t deviceId = 0;
@@ -111,16 +129,20 @@ struct QuorlDiscoveryReply {
     std::string manufacturerName;
     ColourLayout layout;
     std::vector<ReplyOutput> outputs;
+    // A configurable node's alone: its outputs in groups of groupSize (the
+    // last may hold fewer), one setting each, and the formats it knows.
+    uint32_t groupSize = 0;
+    std::vector<NodeFormat> formats;
+    std::vector<NodeGroup> groups;
 };
 std::vector<uint8_t> Encode(const QuorlDiscoveryReply& reply);
 // Nothing when the reply is garbled, contradicts itself or passes the bounds.
 std::optional<QuorlDiscoveryReply> DecodeDiscoveryReply(std::span<const uint8_t> bytes, std::string* why = nullptr);
 
-// What a server sends a configurable node: the protocol and colour order of
-// its outputs and their lengths in pixels.
+// What a server sends a configurable node: the settings of every group of
+// its outputs and every output's length in pixels.
 struct NodeSettings {
-    uint32_t protocol = 0;
-    ColourLayout layout;
+    std::vector<NodeGroup> groups;
     std::vector<uint32_t> outputLengths;
 };
 std::vector<uint8_t> Encode(const NodeSettings& settings);

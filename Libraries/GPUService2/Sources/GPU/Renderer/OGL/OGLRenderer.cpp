@@ -83,6 +83,12 @@ void OGLRenderer::fillInGPUCapabilities()
     capabilities_->maxMultisampleCount = maxSamples_;
 }
 
+void OGLRenderer::ForgetContextState()
+{
+    defaultTargetBoundIn_ = nullptr;
+    clearValuesIn_ = nullptr;
+}
+
 void OGLRenderer::Shutdown()
 {
     defaultSwapChain_.reset();
@@ -151,6 +157,7 @@ int32_t OGLRenderer::SetRenderTarget(gsl::span<RenderTarget2D* const> targets,
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo->glFramebuffer);
     glDrawBuffers(static_cast<GLsizei>(count), drawBuffers_.data());
+    defaultTargetBoundIn_ = nullptr;
     return 0;
 }
 
@@ -164,6 +171,8 @@ OGLFBO* OGLRenderer::getCorrespondingFBO(uint32_t count, RenderTarget2D* const* 
             return fbo;
         }
     }
+    // Making it binds it.
+    defaultTargetBoundIn_ = nullptr;
     auto* fbo = new OGLFBO();
     fbo->depthBuffer = depthBuffer;
     fbo->colorTargetCount = count;
@@ -186,9 +195,13 @@ int32_t OGLRenderer::SetRenderTarget(const std::shared_ptr<SwapChain>& swapChain
 
 void OGLRenderer::UnBindRenderTargets()
 {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const GLenum back = GL_BACK_LEFT;
-    glDrawBuffers(1, &back);
+    const void* context = CurrentContextKey();
+    if (context == nullptr || context != defaultTargetBoundIn_) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const GLenum back = GL_BACK_LEFT;
+        glDrawBuffers(1, &back);
+        defaultTargetBoundIn_ = context;
+    }
     if (currentRenderState_) {
         currentRenderState_->swapChain.reset();
         for (auto& target : currentRenderState_->renderTargets) {
@@ -254,8 +267,18 @@ void OGLRenderer::destroyCorrespondingFBOWithCertainDepthBuffer(DepthBuffer* dep
 
 void OGLRenderer::Clear(uint64_t flags, const Zel::Vector4D<float>& colour, float depth)
 {
-    glClearColor(colour.x, colour.y, colour.z, colour.w);
-    glClearDepth(depth);
+    const void* context = CurrentContextKey();
+    const bool known = context != nullptr && context == clearValuesIn_;
+    if (!known || colour.x != clearColour_.x || colour.y != clearColour_.y || colour.z != clearColour_.z ||
+        colour.w != clearColour_.w) {
+        glClearColor(colour.x, colour.y, colour.z, colour.w);
+    }
+    if (!known || depth != clearDepth_) {
+        glClearDepth(depth);
+    }
+    clearValuesIn_ = context;
+    clearColour_ = colour;
+    clearDepth_ = depth;
     GLbitfield mask = 0;
     if ((flags & 0x1) != 0) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -398,6 +421,7 @@ int32_t OGLRenderer::ResolveResource(Texture* destination, Texture* source)
                       static_cast<GLint>(to.width), static_cast<GLint>(to.height), GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, currentFBO_ != nullptr ? currentFBO_->glFramebuffer : 0);
+    defaultTargetBoundIn_ = nullptr;
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         ZEL_LOG_INFO("Renderer: ResolveResource: error: %s", ErrorText(error));
         return -3;

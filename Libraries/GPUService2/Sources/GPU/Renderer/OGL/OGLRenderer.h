@@ -72,6 +72,11 @@ protected:
     void ReleaseCurrentFBO();
     void destroyCorrespondingFBOWithCertainRenderTarget(RenderTarget2D* target);
     void destroyCorrespondingFBOWithCertainDepthBuffer(DepthBuffer* depthBuffer);
+    // The OpenGL context current on this thread, or null when the renderer
+    // cannot tell: then every default-target bind and clear value is sent.
+    virtual const void* CurrentContextKey() const { return nullptr; }
+    // Contexts came or went: a new one may reuse a gone one's handle.
+    void ForgetContextState();
 
     OGLFBO* currentFBO_ = nullptr;
     std::vector<OGLFBO*> fboCache_;
@@ -79,6 +84,14 @@ protected:
     int32_t maxSamples_ = 0;
     bool blendingEnabled_ = false;
     std::shared_ptr<SwapChain> defaultSwapChain_;
+
+private:
+    // What is known to be set in one context, so that a frame like the one
+    // before it sends no call that changes nothing.
+    const void* defaultTargetBoundIn_ = nullptr;
+    const void* clearValuesIn_ = nullptr;
+    Zel::Vector4D<float> clearColour_{};
+    float clearDepth_ = 0.0f;
 };
 
 } // namespace GPU

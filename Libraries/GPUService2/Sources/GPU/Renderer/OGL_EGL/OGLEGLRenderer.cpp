@@ -81,8 +81,11 @@ OGLEGLRenderer::OGLEGLRenderer(SZELGPUAPI api, GPUService* service) : OGLRendere
 
 OGLEGLRenderer::~OGLEGLRenderer() { ReleaseContexts(); }
 
+const void* OGLEGLRenderer::CurrentContextKey() const { return eglGetCurrentContext(); }
+
 void OGLEGLRenderer::ReleaseContexts()
 {
+    ForgetContextState();
     if (current_ != nullptr) {
         current_->Release();
         current_ = nullptr;
@@ -100,6 +103,7 @@ void OGLEGLRenderer::ReleaseContexts()
 OGLEGLRendererContext* OGLEGLRenderer::NewContext(const DisplaySettingsOutputPtr& output, void* shareContext,
                                                   bool window)
 {
+    ForgetContextState();
     auto* context = new OGLEGLRendererContext();
     context->display = eglDisplay_;
     context->output = output;

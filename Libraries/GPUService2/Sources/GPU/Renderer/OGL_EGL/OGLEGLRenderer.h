@@ -75,6 +75,9 @@ public:
     const std::map<uint32_t, OGLEGLRendererContext*>& GetContexts() const { return contexts_; }
     const OGLEGLRendererContext* GetCurrentContext() const { return current_; }
 
+protected:
+    const void* CurrentContextKey() const override;
+
 private:
     void switchToContext(OGLEGLRendererContext* context);
     void createRenderContext(const DisplaySettingsOutputPtr& output, void* shareContext);

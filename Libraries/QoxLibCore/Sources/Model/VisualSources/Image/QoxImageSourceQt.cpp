@@ -27,10 +27,12 @@ bool QoxImageSource::LoadSourceImageFromQt()
     const QString path = QString::fromStdWString(path_.GetPath());
     // Paths come from documents: only regular files are read, so that a FIFO
     // or a device never blocks, and a picture larger than a texture can be
-    // is refused before it is decoded.
+    // is refused before it is decoded. Pictures compiled into the program
+    // (":/" paths) are read as they are.
     std::error_code error;
     QImage image;
-    if (std::filesystem::is_regular_file(std::filesystem::path(path_.GetPath()), error)) {
+    const bool compiledIn = path.startsWith(QStringLiteral(":/"));
+    if (compiledIn || std::filesystem::is_regular_file(std::filesystem::path(path_.GetPath()), error)) {
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.width() <= kMaxSide && size.height() <= kMaxSide) {

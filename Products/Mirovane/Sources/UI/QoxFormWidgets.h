@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFrame>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include "AweSome/QtRendererWidget.h"
+#include "Model/IDService.h"
+
+// The widget classes the main window's form places. Their editing behaviour
+// belongs to the editors and inspectors that drive them; here each is the
+// widget the form builds, constructed with its parent.
+
+class QoxIdentifierDisplayPanel : public QWidget {
+public:
+    explicit QoxIdentifierDisplayPanel(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class QoxDisplaySelectionWidget : public QWidget {
+public:
+    explicit QoxDisplaySelectionWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class QoxMaskThumbnailWidget : public QWidget {
+public:
+    explicit QoxMaskThumbnailWidget(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class QoxSegmentInterpolationEditor : public QWidget {
+public:
+    explicit QoxSegmentInterpolationEditor(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+class QoxStackedFrame : public QFrame {
+public:
+    explicit QoxStackedFrame(QWidget* parent = nullptr) : QFrame(parent) {}
+};
+
+class QoxOutputInspector : public QStackedWidget {
+public:
+    explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
+};
+
+class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {
+public:
+    explicit QoxGeometricCorrectionEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
+};
+
+class QoxSamplingEditorWidget : public AweSome::QtRendererWidget {
+public:
+    explicit QoxSamplingEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
+};
+
+class QoxOutputEditorWidget : public AweSome::QtRendererWidget {
+public:
+    explicit QoxOutputEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
+};
+
+// The mapping browser's tree of groups, outputs and surfaces; each item keeps
+// its model id in kIdRole.
+class QoxOutputTree : public QTreeWidget {
+public:
+    static constexpr int kIdRole = Qt::UserRole + 1;
+
+    explicit QoxOutputTree(QWidget* parent = nullptr) : QTreeWidget(parent) {}
+
+    void ClearSelection() { clearSelection(); }
+    // Makes the item of that id current when the tree has it.
+    void SelectVirtualScreen(Qoxuid id);
+};

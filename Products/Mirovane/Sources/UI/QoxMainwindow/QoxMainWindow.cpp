@@ -1,0 +1,754 @@
+#include "UI/QoxMainwindow/QoxMainWindow.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QStatusBar>
+#include <gsl/narrow>
+
+#include "Engine/EngineAdapter.h"
+#include "Log/ZelLog.h"
+#include "Model/QoxInputSourcePool.h"
+#include "Model/VisualSources/Image/QoxImageSource.h"
+#include "Model/QoxOutput.h"
+#include "Model/QoxOutputEditor.h"
+#include "Model/QoxOutputGroup.h"
+#include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
+#include "UI/Commands/QoxSurfaceCommands.h"
+#include "UI/QoxApplication.h"
+#include "UI/QoxDrag.h"
+#include "UI/QoxEditorFolders.h"
+#include "UI/QoxFormWidgets.h"
+#include "UI/QoxSelectionController.h"
+#include "UI/QoxUndoService.h"
+#include "UI/QoxVirtualScreenOutputExporter.h"
+#include "UI/SourcesPanel/QoxSourceListController.h"
+#include "ui_QoxMainWindow.h"
+
+namespace fs = std::filesystem;
+
+// Outside any namespace: the macro declares the resource's own function.
+static void RegisterWindowPictures() { Q_INIT_RESOURCE(window); }
+
+namespace {
+
+void Push(QoxUndoCommand* command, bool cut = false)
+{
+    if (QoxUndoService* undo = QoxUndoService::Instance())
+        undo->Push(command, cut);
+    else
+        delete command;
+}
+
+} // namespace
+
+QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
+    : QMainWindow(parent)
+    , form_(new Ui::QoxMainWindow)
+    , application_(application)
+{
+    RegisterWindowPictures();
+    form_->setupUi(this);
+    form_->OutputTree->clear();
+    form_->actionShow_Browser->setChecked(true);
+    form_->actionShow_Info->setChecked(true);
+    DoConnect();
+    sizes_ << 100 << 100;
+    currentMappingPath_ = Path(L"Untitled");
+}
+
+QoxMainWindow::~QoxMainWindow()
+{
+    saveTimer_.stop();
+    delete sourceList_;
+    delete form_;
+}
+
+void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
+                         QoxSelectionController* selection)
+{
+    manager_ = manager;
+    pool_ = pool;
+    masks_ = masks;
+    selection_ = selection;
+    if (QoxUndoService* undo = QoxUndoService::Instance()) {
+        undoAction_ = undo->CreateUndoAction(this);
+        undoAction_->setShortcut(QKeySequence::Undo);
+        redoAction_ = undo->CreateRedoAction(this);
+        redoAction_->setShortcut(QKeySequence::Redo);
+        form_->menuEdit->insertAction(form_->actionDeleteSelection, undoAction_);
+        form_->menuEdit->insertAction(form_->actionDeleteSelection, redoAction_);
+        form_->menuEdit->insertSeparator(form_->actionDeleteSelection);
+    }
+    sourceList_ = new QoxSourceListController;
+    sourceList_->Init(form_, manager_, pool_);
+    if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
+        RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
+    form_->showBrowserButton->setChecked(true);
+    form_->actionDisplay_Top_Left_Coordinates->setChecked(true);
+    form_->menuTest->menuAction()->setVisible(false);
+    form_->menuDebug->menuAction()->setVisible(false);
+    form_->createVSButton3->hide();
+    form_->createVSButton->hide();
+    form_->createGroupButton->hide();
+    form_->infosPannel->hide();
+    statusBar()->hide();
+    form_->lblExternalInputDisabled->hide();
+    form_->lblGreater->setFont(QFont(QStringLiteral("SVG Font"), 13));
+    ReadSettings();
+}
+
+void QoxMainWindow::DoConnect()
+{
+    Ui_QoxMainWindow& f = *form_;
+    const auto on = [this](QAction* action, void (QoxMainWindow::*slot)()) {
+        connect(action, &QAction::triggered, this, slot);
+    };
+    connect(f.actionShow_Browser, &QAction::toggled, this, &QoxMainWindow::ShowBrowser);
+    connect(f.actionShow_Info, &QAction::toggled, this, &QoxMainWindow::ShowInfos);
+    connect(f.actionDisplay_Top_Left_Coordinates, &QAction::toggled, this, &QoxMainWindow::OnDisplayTopLeftCoordinates);
+    connect(f.actionSnap, &QAction::toggled, this, &QoxMainWindow::ToggleSnap);
+    connect(f.actionLink, &QAction::toggled, this, &QoxMainWindow::toggleLink);
+    connect(f.actionGo_Fullscreen, &QAction::toggled, this, &QoxMainWindow::ToggleFullscreen);
+    on(f.action_Quit, &QoxMainWindow::OnQuit);
+    on(f.actionNewMapping, &QoxMainWindow::OnNewMapping);
+    on(f.actionSave, &QoxMainWindow::OnSaveMapping);
+    on(f.actionExportMapping, &QoxMainWindow::OnExportMapping);
+    on(f.actionImportMapping, &QoxMainWindow::OnImportMapping);
+    on(f.action_Preferences, &QoxMainWindow::ShowPreferencesDialog);
+    on(f.actionCopy, &QoxMainWindow::OnCopy);
+    on(f.actionCut, &QoxMainWindow::OnCut);
+    on(f.actionPaste, &QoxMainWindow::OnPaste);
+    on(f.actionDeleteSelection, &QoxMainWindow::DeleteItemSelection);
+    on(f.actionSelect_All, &QoxMainWindow::SelectAll);
+    on(f.actionHide_Other_Surfaces, &QoxMainWindow::OnHide_Other_Surfaces);
+    on(f.actionShow_All_Surfaces, &QoxMainWindow::OnShow_All_Surfaces);
+    on(f.actionRelocate_Window, &QoxMainWindow::RelocateWindowOnMouseCursor);
+    on(f.actionExport_OBJ, &QoxMainWindow::ExportSelectedOutputToOBJ);
+    on(f.actionBlack_Out, &QoxMainWindow::BlackOut);
+    on(f.actionToggle_Fullscreen_Flashing, &QoxMainWindow::ToggleFullscreenFlashing);
+    on(f.actionToggle_Fullscreen_Grid, &QoxMainWindow::ToggleFullscreenGrid);
+    on(f.actionShowHide_VS_Names, &QoxMainWindow::ToggleVirtualScreenNames);
+    on(f.actionToggle_Fullscreen_Lines, &QoxMainWindow::ToggleFullscreenEditing);
+    on(f.actionToggle_Fullscreen_Cursor, &QoxMainWindow::ToggleFullscreenCursor);
+    on(f.actionSet_Output_Test_Screen, &QoxMainWindow::SetGroupOutputTestPattern);
+    on(f.actionToggle_Debug_HUD, &QoxMainWindow::ToggleDebugHUD);
+    on(f.actionWireframe, &QoxMainWindow::WireFrame);
+    on(f.actionAbout, &QoxMainWindow::OnAbout);
+    on(f.actionManuel_Mode, &QoxMainWindow::ToggleManualMode);
+    on(f.actionMaximizeEditorToggle, &QoxMainWindow::ToggleMaximizeCurrentEditor);
+    on(f.actionDelete_Empty_Output, &QoxMainWindow::OnDeleteEmptyOutput);
+    on(f.actionSend_Surface_Backwards, &QoxMainWindow::OnVSSendBackwards);
+    on(f.actionBring_Surface_Forwards, &QoxMainWindow::OnVSBringForwards);
+    on(f.actionSend_Surface_Bottom, &QoxMainWindow::OnVSSendBottom);
+    on(f.actionBring_Surface_Top, &QoxMainWindow::OnVSBringTop);
+    on(f.actionHide_Surface, &QoxMainWindow::OnVSHide);
+    on(f.actionShow_Surface, &QoxMainWindow::OnVSShow);
+    on(f.actionLock_Surface, &QoxMainWindow::OnVSLock);
+    on(f.actionUnlock_Surface, &QoxMainWindow::OnVSUnlock);
+    on(f.actionDuplicate_Surface, &QoxMainWindow::OnVSDuplicate);
+    on(f.actionCopyFromOutput, &QoxMainWindow::CopyFromOutput);
+    on(f.actionCopyFromSampling, &QoxMainWindow::CopyFromSampling);
+    on(f.actionMergeGroups, &QoxMainWindow::OnMergeGroups);
+    on(f.actionUnmergeGroups, &QoxMainWindow::OnUnmergeGroups);
+    connect(f.samplingCopyFrom, &QPushButton::clicked, this, &QoxMainWindow::CopyFromOutput);
+    connect(f.vsOutputCopyFrom, &QPushButton::clicked, this, &QoxMainWindow::CopyFromSampling);
+    connect(f.createVSButton, &QPushButton::clicked, this, &QoxMainWindow::CreateVirtualScreenTriangle);
+    connect(f.createVSButton3, &QPushButton::clicked, this, &QoxMainWindow::CreateVirtualScreenRotRectangle);
+    connect(f.createDraftButton, &QPushButton::clicked, this, &QoxMainWindow::CreateDraftOutput);
+    connect(f.createGroupButton, &QPushButton::clicked, this, &QoxMainWindow::CreateOutputGroup);
+    connect(f.pshIdentify, &QPushButton::clicked, this, &QoxMainWindow::ToggleIdentifierWidgets);
+    // The tool bar's picture buttons mirror the menu's check states.
+    connect(f.showBrowserButton, &QPushButton::toggled, f.actionShow_Browser, &QAction::setChecked);
+    connect(f.actionShow_Browser, &QAction::toggled, f.showBrowserButton, &QPushButton::setChecked);
+    connect(f.globalSnapButton, &QPushButton::toggled, f.actionSnap, &QAction::setChecked);
+    connect(f.actionSnap, &QAction::toggled, f.globalSnapButton, &QPushButton::setChecked);
+    connect(f.globalLinkButton, &QPushButton::toggled, f.actionLink, &QAction::setChecked);
+    connect(f.actionLink, &QAction::toggled, f.globalLinkButton, &QPushButton::setChecked);
+    connect(f.globalFullScreenButton, &QPushButton::toggled, f.actionGo_Fullscreen, &QAction::setChecked);
+    connect(f.actionGo_Fullscreen, &QAction::toggled, f.globalFullScreenButton, &QPushButton::setChecked);
+    saveTimer_.setInterval(kSaveIntervalMs);
+    connect(&saveTimer_, &QTimer::timeout, this, &QoxMainWindow::OnSaveMapping);
+    saveTimer_.start();
+}
+
+void QoxMainWindow::ReadSettings()
+{
+    const fs::path folder = QoxEditorFolders::SettingsFolder();
+    QSettings settings(QString::fromStdString((folder / "Mirovane.ini").string()), QSettings::IniFormat);
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (sourceList_ != nullptr)
+        sourceList_->ReadSettings(&settings);
+}
+
+void QoxMainWindow::WriteSettings()
+{
+    const fs::path folder = QoxEditorFolders::SettingsFolder();
+    QSettings settings(QString::fromStdString((folder / "Mirovane.ini").string()), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    if (sourceList_ != nullptr)
+        sourceList_->WriteSettings(&settings);
+    settings.sync();
+}
+
+void QoxMainWindow::SaveMappingBeforeQuitting()
+{
+    OnSaveMapping();
+    WriteSettings();
+}
+
+void QoxMainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is quitting.
+    event->ignore();
+    OnQuit();
+}
+
+void QoxMainWindow::EngineAdapterNotification(Observable&, ObservableData* data)
+{
+    auto* notice = dynamic_cast<EngineAdapterNotifier::Data*>(data);
+    if (notice == nullptr)
+        return;
+    fullscreenGuard_ = true;
+    form_->actionGo_Fullscreen->setChecked(notice->mode == EENGINEADAPTERMODE_FULLSCREEN);
+    fullscreenGuard_ = false;
+    if (notice->result < 0)
+        statusBar()->showMessage(QStringLiteral("Engine Failure!"));
+}
+
+Qoxuid QoxMainWindow::GetCurrentGroupID() const
+{
+    if (selection_ == nullptr)
+        return Qoxuid();
+    const std::vector<ItemIDInfo>& items = selection_->GetSelectedItems();
+    if (items.size() == 1)
+        return items[0].kind == ItemIDInfo::kOutputGroup ? items[0].itemId : items[0].parentId;
+    if (items.size() == 2 && items[0].kind == ItemIDInfo::kSurface && items[1].kind == ItemIDInfo::kSurfaceSampling)
+        return items[0].parentId;
+    return Qoxuid();
+}
+
+Qoxuid QoxMainWindow::outputEditorGroup() const
+{
+    QoxOutputEditor* editor = manager_ != nullptr ? manager_->GetOutputEditor() : nullptr;
+    QoxOutputGroup* group = editor != nullptr ? editor->GetCurrentOutputGroup() : nullptr;
+    return group != nullptr ? group->GetId() : Qoxuid();
+}
+
+Qoxuid QoxMainWindow::selectionOrEditorGroup() const
+{
+    const Qoxuid group = selection_ != nullptr ? selection_->GetCurrentOutputGroup() : Qoxuid();
+    return group.IsValid() ? group : outputEditorGroup();
+}
+
+Qoxuid QoxMainWindow::firstItemGroup() const
+{
+    const std::vector<ItemIDInfo>& items = selection_->GetSelectedItems();
+    if (items.empty())
+        return Qoxuid();
+    return items[0].kind == ItemIDInfo::kOutputGroup ? items[0].itemId : items[0].parentId;
+}
+
+void QoxMainWindow::createSurface(EVIRTSCREENTGEOMTYPE geometry, bool checkLimit)
+{
+    if (checkLimit && application_ != nullptr && application_->IsMaxNbOfVirtualScreensReached())
+        return;
+    const Qoxuid group = GetCurrentGroupID();
+    if (!group.IsValid())
+        return;
+    Push(new CreateVirtualScreenCommand(1, geometry, group, Qoxuid(0)));
+}
+
+void QoxMainWindow::CreateVirtualScreenRectangle() { createSurface(VSGEOM_GRID, false); }
+void QoxMainWindow::CreateVirtualScreenTriangle() { createSurface(VSGEOM_TRIANGLE, true); }
+void QoxMainWindow::CreateVirtualScreenRotRectangle() { createSurface(VSGEOM_ROTRECTANGLE, true); }
+
+void QoxMainWindow::OnHide_Other_Surfaces()
+{
+    const QoxSelectionController::ItemMap selected = selection_->GetSelectedVirtualScreenOutputs();
+    if (selected.empty())
+        return;
+    QoxOutputGroup* group = manager_->GetOutputGroup(outputEditorGroup());
+    if (group == nullptr)
+        return;
+    for (const auto& [id, surface] : group->GetVirtualScreenOutputs()) {
+        if (surface != nullptr && !surface->IsRemoved())
+            surface->SetVisible(selected.count(id) != 0, true);
+    }
+}
+
+void QoxMainWindow::OnShow_All_Surfaces()
+{
+    QoxOutputGroup* group = manager_->GetOutputGroup(selectionOrEditorGroup());
+    if (group == nullptr)
+        return;
+    for (const auto& [id, surface] : group->GetVirtualScreenOutputs()) {
+        if (surface != nullptr && !surface->IsRemoved())
+            surface->SetVisible(true, true);
+    }
+}
+
+void QoxMainWindow::UnLock_All_Surfaces()
+{
+    QoxOutputGroup* group = manager_->GetOutputGroup(selectionOrEditorGroup());
+    if (group == nullptr)
+        return;
+    for (const auto& [id, surface] : group->GetVirtualScreenOutputs()) {
+        if (surface != nullptr && !surface->IsRemoved())
+            surface->SetLocked(false, true);
+    }
+}
+
+void QoxMainWindow::ShowBrowser(bool show) { form_->OutputBrowser->setVisible(show); }
+void QoxMainWindow::ShowInfos(bool show) { form_->infosPannel->setVisible(show); }
+
+void QoxMainWindow::CreateDraftOutput()
+{
+    if (manager_ == nullptr)
+        return;
+    form_->OutputTree->SelectVirtualScreen(manager_->CreateDraftOutput());
+}
+
+void QoxMainWindow::CreateOutputGroup()
+{
+    const Qoxuid id = manager_->CreateNewOutputGroup(true, false);
+    manager_->SetOutputGroupResolution(id, 800, 600, true, 0);
+    manager_->SetOutputGroupName(id, "Output Group");
+}
+
+void QoxMainWindow::DeleteItemSelection()
+{
+    const std::vector<ItemIDInfo>& items = selection_->GetSelectedItems();
+    if (items.empty())
+        return;
+    const QoxSelectionController::ItemMap surfaces = selection_->GetSelectedVirtualScreenOutputs();
+    if (form_->outputEditorWidget->hasFocus() && surfaces.size() == 1) {
+        const ItemIDInfo& only = surfaces.begin()->second;
+        QoxOutputGroup* group = manager_->GetOutputGroup(only.parentId);
+        QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(only.itemId) : nullptr;
+        if (surface != nullptr && surface->GetGeometryType() == VSGEOM_GRID && deleteControlPoints(only))
+            return;
+    }
+    std::vector<ItemIDInfo> deleted;
+    for (const ItemIDInfo& item : items) {
+        if (item.kind == ItemIDInfo::kSurface)
+            deleted.push_back(item);
+    }
+    Push(new DeleteVirtualScreenSetCommand(std::move(deleted)));
+    selection_->DeselectAll();
+}
+
+bool QoxMainWindow::deleteControlPoints(const ItemIDInfo&)
+{
+    // The grid editor's point selection is not kept by this window yet: no
+    // control point is ever selected, so the surface goes as a whole.
+    return false;
+}
+
+void QoxMainWindow::selectAllControlPoints(const ItemIDInfo&) {}
+
+void QoxMainWindow::SelectAll()
+{
+    const Qoxuid group = selectionOrEditorGroup();
+    if (group.IsValid())
+        selection_->SelectAllVirtualScreens(group);
+}
+
+void QoxMainWindow::SelectAllControlPoints()
+{
+    if (selection_->GetSelectedItems().empty())
+        return;
+    QoxSelectionController::ItemMap surfaces;
+    if (form_->outputEditorWidget->hasFocus())
+        surfaces = selection_->GetSelectedVirtualScreenOutputs();
+    else if (form_->samplingEditorWidget->hasFocus())
+        surfaces = selection_->GetSelectedVirtualScreenSampling();
+    if (surfaces.size() != 1)
+        return;
+    const ItemIDInfo& only = surfaces.begin()->second;
+    QoxOutputGroup* group = manager_->GetOutputGroup(only.parentId);
+    QoxVirtualScreen* surface = group != nullptr ? group->GetVirtualScreen(only.itemId) : nullptr;
+    if (surface != nullptr && surface->GetGeometryType() == VSGEOM_GRID)
+        selectAllControlPoints(only);
+}
+
+void QoxMainWindow::ShowPreferencesDialog()
+{
+    // The preferences dialog belongs to the editor's dialogs, which this
+    // window does not carry yet.
+}
+
+void QoxMainWindow::OnQuit()
+{
+    SaveMappingBeforeQuitting();
+    if (application_ != nullptr)
+        application_->Quit();
+}
+
+void QoxMainWindow::OnNewMapping()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("New Mapping"),
+                    QStringLiteral("Please note that all your changes will be lost."),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    if (box.exec() != QMessageBox::Ok)
+        return;
+    form_->OutputTree->ClearSelection();
+    if (QoxUndoService* undo = QoxUndoService::Instance())
+        undo->ClearStack();
+    if (application_ == nullptr)
+        return;
+    application_->StopEngine();
+    application_->LaunchEngine(EENGINEADAPTERMODE_PREVIEW);
+    application_->NewMapping();
+    application_->LaunchEngine(EENGINEADAPTERMODE_PREVIEW);
+}
+
+void QoxMainWindow::showSaveFailure(bool failed)
+{
+    // The status bar is hidden while nothing is wrong; a failed save shows
+    // it until a save succeeds, without a dialog the timer would raise.
+    if (failed) {
+        statusBar()->show();
+        statusBar()->showMessage(QString::fromUtf8(kSaveFailedText));
+    } else if (saveFailureShown_) {
+        statusBar()->clearMessage();
+        statusBar()->hide();
+    }
+    saveFailureShown_ = failed;
+}
+
+void QoxMainWindow::OnSaveMapping()
+{
+    if (application_ == nullptr)
+        return;
+    const fs::path path = QoxEditorFolders::MappingFile(fs::path(application_->GetLibraryRootFolder()));
+    const bool saved = application_->SaveMapping(path);
+    if (!saved)
+        ZEL_LOG_ERROR("%s", kSaveFailedText);
+    showSaveFailure(!saved);
+}
+
+void QoxMainWindow::OnExportMapping()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save File"), QString(),
+                                                      QStringLiteral("Mapping files (*.qoxp)"));
+    if (file.isEmpty() || application_ == nullptr)
+        return;
+    const Path path(file.toStdWString());
+    if (application_->ExportMapping(fs::path(path.GetPath()))) {
+        currentMappingPath_ = path;
+        return;
+    }
+    ZEL_LOG_ERROR("The mapping could not be exported");
+    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be exported"),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void QoxMainWindow::OnImportMapping()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QDir::homePath(),
+                                                      QStringLiteral("Mapping files (*.qoxp)"));
+    if (file.isEmpty() || application_ == nullptr)
+        return;
+    form_->OutputTree->ClearSelection();
+    selection_->DeselectAll();
+    application_->StopEngine();
+    const Path path(file.toStdWString());
+    const bool imported = application_->ImportMapping(fs::path(path.GetPath()));
+    ToggleFullscreen(form_->actionGo_Fullscreen->isChecked());
+    if (imported) {
+        currentMappingPath_ = path;
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be loaded"),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void QoxMainWindow::OnCopy()
+{
+    QList<int32_t> kinds;
+    QList<Qoxuid> groups;
+    QList<Qoxuid> surfaces;
+    for (const ItemIDInfo& item : selection_->GetSelectedItems()) {
+        if (item.kind == ItemIDInfo::kSurface) {
+            kinds.push_back(item.kind);
+            surfaces.push_back(item.itemId);
+            groups.push_back(item.parentId);
+        }
+    }
+    auto* data = new QMimeData;
+    QoxDrag::WriteMimeStruct(*data, kinds, groups, surfaces, true);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void QoxMainWindow::OnCut()
+{
+    QList<Qoxuid> groups;
+    QList<Qoxuid> surfaces;
+    for (const ItemIDInfo& item : selection_->GetSelectedItems()) {
+        if (item.kind == ItemIDInfo::kSurface) {
+            surfaces.push_back(item.itemId);
+            groups.push_back(item.parentId);
+        }
+    }
+    if (surfaces.isEmpty())
+        return;
+    selection_->DeselectAll();
+    Push(new CutVirtualScreenCommand(groups, surfaces), true);
+}
+
+void QoxMainWindow::OnPaste()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QList<QoxDrag::Line> lines;
+    if (data == nullptr || !QoxDrag::ReadMimeStruct(*data, lines))
+        return;
+    Qoxuid target = firstItemGroup();
+    if (!target.IsValid())
+        target = outputEditorGroup();
+    QoxOutputGroup* targetGroup = manager_->GetOutputGroup(target);
+    if (targetGroup == nullptr)
+        return;
+    // Clipboard text comes from anywhere: only surfaces that exist in the
+    // group named, and no more than the editor's limit.
+    QoxSurfaceMap surfaces;
+    for (const QoxDrag::Line& line : lines) {
+        if (line.kind != ItemIDInfo::kSurface ||
+            surfaces.size() >= static_cast<size_t>(QoxApplicationCore::kSurfaceLimit))
+            continue;
+        QoxOutputGroup* source = manager_->GetOutputGroup(line.parentId);
+        QoxVirtualScreenOutput* surface = source != nullptr ? source->GetVirtualScreenOutput(line.itemId) : nullptr;
+        if (surface != nullptr)
+            surfaces.emplace(line.itemId, ItemIDInfo{surface, line.itemId, line.parentId, ItemIDInfo::kSurface});
+    }
+    if (surfaces.empty())
+        return;
+    if (lines.front().copy) {
+        Push(new DuplicateVirtualScreenCommand(std::move(surfaces), target));
+        return;
+    }
+    Push(new MoveVirtualScreenOutputCommand(std::move(surfaces), target));
+    QApplication::clipboard()->clear();
+}
+
+void QoxMainWindow::OnDeleteEmptyOutput()
+{
+    const std::vector<Qoxuid> groups = selection_->GetSelectedOutputGroups();
+    if (groups.size() == 1)
+        Push(new DeleteEmptyOutputGroupCommand(groups[0], form_->OutputTree));
+}
+
+void QoxMainWindow::OnDisplayTopLeftCoordinates(bool)
+{
+    // The surface inspectors that show the coordinates are the editors' own.
+}
+
+void QoxMainWindow::ExportSelectedOutputToOBJ()
+{
+    QoxOutputEditor* editor = manager_->GetOutputEditor();
+    QoxOutputGroup* group = editor != nullptr ? editor->GetCurrentOutputGroup() : nullptr;
+    if (group == nullptr)
+        return;
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export Output"), QDir::currentPath(),
+                                                      QStringLiteral("Wavefront OBJ (*.OBJ)"));
+    if (file.isEmpty())
+        return;
+    QoxVirtualScreenOutputExporter::Export(fs::path(file.toStdWString()), *group, false, true);
+}
+
+void QoxMainWindow::BlackOut() { manager_->SetForceToBlack(!manager_->GetForceToBlack()); }
+
+void QoxMainWindow::ToggleIdentifierWidgets()
+{
+    // The display identifiers are shown by the monitor identifier
+    // controller, which this window does not carry yet.
+}
+
+void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame()); }
+void QoxMainWindow::ToggleFullscreenGrid() { manager_->SetCheckerOverlay(!manager_->GetCheckerOverlay()); }
+void QoxMainWindow::ToggleSnap(bool on) { snap_ = on; }
+void QoxMainWindow::toggleLink(bool on) { link_ = on; }
+void QoxMainWindow::ToggleVirtualScreenNames() { manager_->ShowVirtualScreenNames(!manager_->GetShowVirtualScreenNames()); }
+void QoxMainWindow::ToggleFullscreenEditing() { manager_->SetFullScreenEditing(!manager_->GetFullScreenEditing()); }
+void QoxMainWindow::ToggleFullscreenFlashing() { manager_->SetFullScreenSelection(!manager_->GetFullScreenSelection()); }
+void QoxMainWindow::ToggleFullscreenCursor() { manager_->SetFullScreenMouse(!manager_->GetFullScreenMouse()); }
+
+void QoxMainWindow::SetGroupOutputTestPattern()
+{
+    for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it) {
+        QoxSource* picture = masks_ != nullptr ? masks_->LoadSourceImage(L":/data/testoutput.png") : nullptr;
+        it->second->SetGroupOutputTestScreenSource(picture);
+        it->second->SetGroupOutputTestScreenMode(static_cast<EGROUPTESTPATTERNMODE>(2));
+    }
+}
+
+void QoxMainWindow::ToggleDebugHUD()
+{
+    if (application_ != nullptr)
+        application_->SetDebugHUD(!application_->IsDebugHUDEnabled());
+}
+
+void QoxMainWindow::ToggleFullscreen(bool)
+{
+    if (fullscreenGuard_ || application_ == nullptr)
+        return;
+    application_->LaunchEngine(form_->actionGo_Fullscreen->isChecked() ? EENGINEADAPTERMODE_FULLSCREEN
+                                                                       : EENGINEADAPTERMODE_PREVIEW);
+}
+
+void QoxMainWindow::ToggleManualMode()
+{
+    manager_->SetSamplingEditingCropMode(!manager_->IsSamplingEditingCropModeEnabled());
+}
+
+void QoxMainWindow::RelocateWindowOnMouseCursor()
+{
+    if (application_ != nullptr)
+        application_->RepositionMainWindowToWhereMouseCursorIs();
+}
+
+void QoxMainWindow::ToggleMaximizeCurrentEditor() {}
+
+void QoxMainWindow::OnAbout()
+{
+    QMessageBox::about(this, QStringLiteral("About Zelkor Mirovane"), QStringLiteral("Zelkor Mirovane"));
+}
+
+void QoxMainWindow::moveZOrder(int target)
+{
+    const QoxSelectionController::ItemMap surfaces = selection_->GetSelectedVirtualScreenOutputs();
+    if (surfaces.empty())
+        return;
+    const ItemIDInfo& first = surfaces.begin()->second;
+    QoxOutputGroup* group = manager_->GetOutputGroup(first.parentId);
+    if (group == nullptr)
+        return;
+    const int current = group->GetVirtualScreenOutputZOrderIdx(first.itemId);
+    const int count = gsl::narrow<int>(group->GetVirtualScreenOutputs().size());
+    int index = 0;
+    switch (target) {
+    case -1: index = std::max(current - 1, 0); break;
+    case 1: index = std::min(current + 1, count); break;
+    case -2: index = 0; break;
+    default: index = count - 1; break;
+    }
+    Push(new MoveVirtualscreenOutputZOrderCommand(first.parentId, first.itemId, current, index));
+}
+
+void QoxMainWindow::OnVSSendBackwards() { moveZOrder(-1); }
+void QoxMainWindow::OnVSBringForwards() { moveZOrder(1); }
+void QoxMainWindow::OnVSSendBottom() { moveZOrder(-2); }
+void QoxMainWindow::OnVSBringTop() { moveZOrder(2); }
+void QoxMainWindow::OnVSHide() { SetVSVisible(false); }
+void QoxMainWindow::OnVSShow() { SetVSVisible(true); }
+void QoxMainWindow::OnVSLock() { SetVSLocked(true); }
+void QoxMainWindow::OnVSUnlock() { SetVSLocked(false); }
+
+void QoxMainWindow::SetVSVisible(bool visible)
+{
+    for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputs()) {
+        QoxOutputGroup* group = manager_->GetOutputGroup(item.parentId);
+        if (QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(id) : nullptr)
+            surface->SetVisible(visible, true);
+    }
+}
+
+void QoxMainWindow::SetVSLocked(bool locked)
+{
+    for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputs()) {
+        QoxOutputGroup* group = manager_->GetOutputGroup(item.parentId);
+        if (QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(id) : nullptr)
+            surface->SetLocked(locked, true);
+    }
+}
+
+void QoxMainWindow::OnVSDuplicate()
+{
+    if (selection_->GetSelectedItems().empty())
+        return;
+    Push(new DuplicateVirtualScreenCommand(selection_->GetSelectedVirtualScreenOutputs(), firstItemGroup()));
+}
+
+void QoxMainWindow::ShowUnsupportedGroupMergeMessage(bool draft, bool span)
+{
+    QString text;
+    if (draft && span)
+        text = QStringLiteral("Cannot group because span settings are different and the selection contains draft displays.");
+    else if (draft)
+        text = QStringLiteral("Cannot group because the selection contains draft displays.");
+    else
+        text = QStringLiteral("Cannot group because span settings are different.");
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void QoxMainWindow::OnMergeGroups()
+{
+    if (selection_->GetSelectionType() != QoxSelectionController::kOutputGroups)
+        return;
+    const std::vector<Qoxuid> groups = selection_->GetSelectedOutputGroups();
+    if (groups.size() < 2)
+        return;
+    bool draft = false;
+    bool span = false;
+    for (const Qoxuid& id : groups) {
+        QoxOutputGroup* group = manager_->GetOutputGroup(id);
+        if (group == nullptr)
+            continue;
+        draft = draft || group->IsDraft();
+        if (group->GetOutputCount() == 1) {
+            const QoxOutput* output = group->GetOutputIteratorBegin()->second;
+            span = span || (output != nullptr && output->GetSpanElements().size() != 1);
+        }
+    }
+    if (draft || span) {
+        ShowUnsupportedGroupMergeMessage(draft, span);
+        return;
+    }
+    if (manager_->GetOutputGroup(groups[0]) == nullptr)
+        return;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        QoxOutputManager::IdList surfaces;
+        QoxOutputManager::IdList outputs;
+        manager_->MergeGroups(groups[i], groups[0], surfaces, outputs);
+    }
+    selection_->DeselectAll();
+}
+
+void QoxMainWindow::OnUnmergeGroups()
+{
+    const std::vector<Qoxuid> groups = selection_->GetSelectedOutputGroups();
+    if (selection_->GetSelectedItems().size() != 1 || groups.size() != 1)
+        return;
+    QoxOutputGroup* group = manager_->GetOutputGroup(groups[0]);
+    if (group == nullptr || group->GetOutputCount() < 2)
+        return;
+    // Every output after the first gets a group of its own.
+    std::vector<Qoxuid> outputs;
+    for (auto it = std::next(group->GetOutputIteratorBegin()); it != group->GetOutputIteratorEnd(); ++it)
+        outputs.push_back(it->first);
+    for (const Qoxuid& output : outputs)
+        manager_->OutputChangeGroup(groups[0], output, manager_->CreateNewOutputGroup(true, false));
+    selection_->DeselectAll();
+}
+
+void QoxMainWindow::copyGeometry(int)
+{
+    // Copying shapes between the two sides belongs to the surface editors.
+}
+
+void QoxMainWindow::CopyFromOutput() { copyGeometry(1); }
+void QoxMainWindow::CopyFromSampling() { copyGeometry(0); }

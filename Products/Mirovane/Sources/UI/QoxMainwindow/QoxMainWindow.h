@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "Framework/T_CallbackObserver.h"
+#include "Model/IDService.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometry.h"
+#include "System/Path.h"
+#include "UI/ItemIDInfo.h"
+
+class QAction;
+class QoxApplicationCore;
+class QoxInputSourcePool;
+class QoxMaskSourcePool;
+class QoxOutputManager;
+class QoxSelectionController;
+class QoxSourceListController;
+class Ui_QoxMainWindow;
+
+// The editor's one main window: its form, its start-up wiring and the
+// commands behind its menus and buttons.
+class QoxMainWindow : public QMainWindow, public T_CallbackObserver<QoxMainWindow> {
+    Q_OBJECT
+
+public:
+    static constexpr int kSaveIntervalMs = 30000;
+    static constexpr const char* kSaveFailedText = "The mapping could not be saved";
+
+    QoxMainWindow(QWidget* parent, QoxApplicationCore* application);
+    ~QoxMainWindow() override;
+    QoxMainWindow(const QoxMainWindow&) = delete;
+    QoxMainWindow& operator=(const QoxMainWindow&) = delete;
+
+    void Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
+              QoxSelectionController* selection);
+    void ReadSettings();
+    void WriteSettings();
+    void SaveMappingBeforeQuitting();
+    // The group of the selection (see the current group rule); none without.
+    Qoxuid GetCurrentGroupID() const;
+    void SetVSVisible(bool visible);
+    void SetVSLocked(bool locked);
+    void copyGeometry(int direction);
+    bool deleteControlPoints(const ItemIDInfo& item);
+    void selectAllControlPoints(const ItemIDInfo& item);
+    void ShowUnsupportedGroupMergeMessage(bool draft, bool span);
+
+    Ui_QoxMainWindow* GetForm() const { return form_; }
+    const Path& GetCurrentMappingPath() const { return currentMappingPath_; }
+    QAction* GetUndoAction() const { return undoAction_; }
+    QAction* GetRedoAction() const { return redoAction_; }
+    QTimer& GetSaveTimer() { return saveTimer_; }
+
+public slots:
+    void CreateVirtualScreenRectangle();
+    void CreateVirtualScreenTriangle();
+    void CreateVirtualScreenRotRectangle();
+    void OnHide_Other_Surfaces();
+    void OnShow_All_Surfaces();
+    void UnLock_All_Surfaces();
+    void ShowBrowser(bool show);
+    void ShowInfos(bool show);
+    void CreateDraftOutput();
+    void CreateOutputGroup();
+    void DeleteItemSelection();
+    void SelectAll();
+    void SelectAllControlPoints();
+    void ShowPreferencesDialog();
+    void OnQuit();
+    void OnNewMapping();
+    void OnExportMapping();
+    void OnSaveMapping();
+    void OnImportMapping();
+    void OnCopy();
+    void OnCut();
+    void OnPaste();
+    void OnDeleteEmptyOutput();
+    void OnDisplayTopLeftCoordinates(bool on);
+    void ExportSelectedOutputToOBJ();
+    void BlackOut();
+    void ToggleIdentifierWidgets();
+    void WireFrame();
+    void ToggleFullscreenGrid();
+    void ToggleSnap(bool on);
+    void toggleLink(bool on);
+    void ToggleVirtualScreenNames();
+    void ToggleFullscreenEditing();
+    void ToggleFullscreenFlashing();
+    void ToggleFullscreenCursor();
+    void SetGroupOutputTestPattern();
+    void ToggleDebugHUD();
+    void ToggleFullscreen(bool on);
+    void ToggleManualMode();
+    void RelocateWindowOnMouseCursor();
+    void ToggleMaximizeCurrentEditor();
+    void OnAbout();
+    void OnVSSendBackwards();
+    void OnVSBringForwards();
+    void OnVSSendBottom();
+    void OnVSBringTop();
+    void OnVSHide();
+    void OnVSLock();
+    void OnVSShow();
+    void OnVSUnlock();
+    void OnVSDuplicate();
+    void OnMergeGroups();
+    void OnUnmergeGroups();
+    void CopyFromOutput();
+    void CopyFromSampling();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void DoConnect();
+    void EngineAdapterNotification(Observable& observable, ObservableData* data);
+    void createSurface(EVIRTSCREENTGEOMTYPE geometry, bool checkLimit);
+    // The group the output editor shows, else none.
+    Qoxuid outputEditorGroup() const;
+    // The selection's group, else the output editor's.
+    Qoxuid selectionOrEditorGroup() const;
+    // The first selected item's group (the item itself when it is a group).
+    Qoxuid firstItemGroup() const;
+    void moveZOrder(int target);
+    void showSaveFailure(bool failed);
+
+    Ui_QoxMainWindow* form_;
+    QoxApplicationCore* application_;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QoxOutputManager* manager_ = nullptr;
+    QoxInputSourcePool* pool_ = nullptr;
+    QoxMaskSourcePool* masks_ = nullptr;
+    QoxSelectionController* selection_ = nullptr;
+    QoxSourceListController* sourceList_ = nullptr;
+    Path currentMappingPath_;
+    int32_t unusedOne_ = 1;
+    bool fullscreenGuard_ = false;
+    QList<int> sizes_;
+    QTimer saveTimer_;
+    bool saveFailureShown_ = false;
+    bool snap_ = false;
+    bool link_ = false;
+};

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <QImage>
+
+#include "ZelTest/ChildProcess.h"
+#include "ZelTest/FileBytes.h"
+// PravionProgram.h names the media server as the default program.
+#ifndef ZEL_PRAVION_PATH
+#define ZEL_PRAVION_PATH ""
+#endif
+#include "ZelTest/PravionProgram.h"
+#include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/TempDir.h"
+#include "ZelTest/XKeyboard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The editor run as the program on an X server of the suite's own, in a fresh
+// home whose media-server preferences name a library root of the test's own.
+class MirovaneProgramTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = std::make_unique<ZelTest::PrivateDisplay>("1400x1000x24"); }
+    static void TearDownTestSuite() { display_.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(display_->IsRunning());
+        fs::create_directories(Root());
+        PravionProgram::WritePravionPreferences(home_, Root());
+    }
+    void TearDown() override
+    {
+        if (program_ && program_->IsRunning()) {
+            program_->Signal(SIGKILL);
+            program_->Wait(60s);
+        }
+    }
+
+    fs::path Root() const { return home_.root / "library"; }
+    fs::path Mapping() const { return Root() / "Mirovane" / "Mapping.xml"; }
+    fs::path Log() const { return home_.State() / "Zelkor" / "Mirovane" / "log.txt"; }
+    fs::path Output() const { return home_.root / "output.txt"; }
+    std::string Transcript() const { return ZelTest::ReadFileBytes(Output()); }
+
+    void Start(ZelTest::ChildProcess::Environment extra = {})
+    {
+        // The test process itself may run the toolkit off screen.
+        extra["QT_QPA_PLATFORM"] = "xcb";
+        program_.emplace(std::vector<std::string>{ZEL_MIROVANE_PATH}, home_.Environment(extra), Output().string());
+        ASSERT_TRUE(program_->Started());
+    }
+    // The window once it is on the screen.
+    static bool WaitForWindow()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!ZelTest::IsWindowShown("Zelkor Mirovane") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        return ZelTest::IsWindowShown("Zelkor Mirovane");
+    }
+    bool WaitForLog(const std::string& text)
+    {
+        return PravionProgram::WaitForTextIn(Log(), text, 60s, *program_);
+    }
+    // Waits until the file exists again.
+    static bool WaitForFile(const fs::path& file)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        return fs::exists(file);
+    }
+
+    static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
+    ZelTest::TempDir dir_;
+    PravionProgram::FreshHome home_{dir_.path()};
+    std::optional<ZelTest::ChildProcess> program_;
+};
+
+// Keeps the window's picture in the folder ZEL_MIROVANE_SCREENSHOTS names
+// (the picture in docs/ is made so).
+void KeepScreenshot(const ZelTest::CapturedWindow& shot)
+{
+    const char* folder = std::getenv("ZEL_MIROVANE_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') {
+        return;
+    }
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
+        }
+    }
+    EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / "mirovane-editor.png").string()), "PNG"));
+}
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQuit)
+{
+    fs::create_directories(Mapping().parent_path());
+    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    EXPECT_NE(ZelTest::ReadFileBytes(Log()).find("Loaded the mapping"), std::string::npos) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+
+    ZelTest::CapturedWindow shot;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (shot.width == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        shot = ZelTest::CaptureWindowTitled("Zelkor Mirovane");
+    }
+    EXPECT_EQ(shot.width, 1242);
+    EXPECT_EQ(shot.height, 848);
+    // The dark look: the window's background colour at the tool bar's left.
+    if (shot.width > 0) {
+        const ZelTest::Bgra& corner = shot.At(2, 40);
+        EXPECT_LT(int(corner.r) + corner.g + corner.b, 3 * 80);
+        std::this_thread::sleep_for(1s);
+        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"));
+    }
+
+    // The fixture's surfaces survive the round trip through the editor.
+    fs::remove(Mapping());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
+    ASSERT_TRUE(WaitForFile(Mapping())) << Transcript();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<VIRTUAL_SCREEN_SET"), std::string::npos);
+
+    fs::remove(Mapping());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    EXPECT_TRUE(fs::exists(Mapping()));
+    EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane" / "Mirovane.ini"));
+}
+
+TEST_F(MirovaneProgramTest, WithoutAMappingMakesOneGroupPerDisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    const std::string saved = ZelTest::ReadFileBytes(Mapping());
+    EXPECT_NE(saved.find("<OUTPUT_GROUP"), std::string::npos) << saved;
+}
+
+TEST_F(MirovaneProgramTest, AStartWithoutAGPUServiceExitsWithMinusOneBeforeTheEventLoop)
+{
+    // No driver for the GPU service's EGL: its start fails.
+    ASSERT_NO_FATAL_FAILURE(Start({{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/none.json"},
+                                   {"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}}));
+    const std::optional<int> status = program_->Wait(60s);
+    ASSERT_TRUE(status.has_value()) << Transcript();
+    ASSERT_TRUE(WIFEXITED(*status)) << Transcript();
+    EXPECT_EQ(WEXITSTATUS(*status), 255) << Transcript();
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    EXPECT_NE(log.find("The GPU service could not be initialised"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mirovane started"), std::string::npos);
+}
