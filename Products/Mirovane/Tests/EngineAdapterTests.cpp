@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include "Engine/Graph/Graph.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "EngineOnDisplayFixture.h"
+#include "Model/VisualSources/Image/QoxImageSource.h"
 #include "RecordingDispatcher.h"
 #include "ZelTest/CapturedLog.h"
+#include "ZelTest/TempDir.h"
 #include "ZelTest/TextSearch.h"
 
 // Last: its macros clash with the names of the headers above.
@@ -118,6 +121,42 @@ TEST_F(EngineAdapterTest, ASurfaceWithoutAPictureShowsBlackOverTheGroup)
     // The new surface sits in the middle of the group.
     EXPECT_EQ(Pixel(640, 400), (Rgb{0, 0, 0}));
     EXPECT_TRUE(Near(Pixel(2, 2), kGrey)) << Pixel(2, 2)[0];
+}
+
+TEST_F(EngineAdapterTest, TheStrongestCheckerDarkensEveryOtherSquareOfTheSurfaceByAFortieth)
+{
+    ZelTest::TempDir dir;
+    const std::filesystem::path file = dir.path() / "white.png";
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    QoxImageSource* source = pool.LoadSourceImage(file.wstring());
+    ASSERT_NE(source, nullptr);
+    pool.SelectSource(source->GetId());
+    EnableDisplay();
+    group->CreateAndInitVirtualScreen(VSGEOM_RECTANGLE, VSGEOM_RECTANGLE, true);
+    manager.SetCheckerOverlayValue(1.0f);
+    manager.SetCheckerOverlay(true);
+    ASSERT_EQ(Start(EENGINEADAPTERMODE_FULLSCREEN), 0);
+    ASSERT_TRUE(Push(Option(ETHM_OPTION_FULLSCREENEDITING, false)));
+    ASSERT_TRUE(Frames(3));
+    // Squares of 32 output pixels from the surface's corner, a quarter of
+    // the way into the group.
+    // Along a row of the surface, from its edge a quarter of the way into
+    // the group: squares of the white picture and squares darkened by a
+    // fortieth, which the group target's eight bits and the output's gamma
+    // keep apart by a few steps.
+    int lightest = 0, darkest = 255;
+    for (int x = 324; x < 450; x += 4) {
+        const Rgb pixel = Pixel(x, 250);
+        lightest = std::max(lightest, pixel[0]);
+        darkest = std::min(darkest, pixel[0]);
+        // A square further on looks the same.
+        EXPECT_EQ(Pixel(x + 64, 250), pixel) << x;
+    }
+    EXPECT_GE(lightest, 253);
+    EXPECT_GE(lightest - darkest, 4);
+    EXPECT_LE(lightest - darkest, 12);
 }
 
 TEST_F(EngineAdapterTest, TheSpansColourCorrectionGradesTheOutput)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <memory>
 
@@ -76,10 +77,28 @@ protected:
         return 0;
     }
     std::array<int, 3> Pixel(int x = 40, int y = 40) const { return ZelTest::WindowPixel(OutputWindow(), x, y); }
+    // The pool as the editor starts it, with its live media-server source;
+    // it only holds the shared-memory link, so any address stands for it.
+    bool InitPool() { return pool.Init(&service_, &manager, reinterpret_cast<IPCManager*>(&link_), "Pravion"); }
+    // Runs the application's ticks and the engine's frames until the
+    // condition holds or a generous time passed.
+    bool TickUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            pool.Trigger();
+            if (!Frames(1))
+                return false;
+        }
+        return true;
+    }
 
     QoxOutputManager manager;
     QoxInputSourcePool pool;
     QoxOutputGroup* group = nullptr;
     std::unique_ptr<EngineAdapter> adapter;
     double now = 100.0;
+    int link_ = 0;
 };

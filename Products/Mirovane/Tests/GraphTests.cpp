@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "Engine/Graph/Graph.h"
 #include "Engine/Graph/GraphOutputElement.h"
 #include "Engine/Graph/GraphOutputGroupElement.h"
+#include "Engine/Graph/GraphShading.h"
 #include "Engine/Graph/GraphSourceElement.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "ScriptedOutputsFixture.h"
@@ -143,6 +145,34 @@ TEST_F(GraphTest, AGroupThatWentTakesItsElementAndItsOutputsElementsAlong)
     EXPECT_EQ(graph_->GetOutputElements().count(output), 0u);
     EXPECT_EQ(Elements().size(), 7u);
     EXPECT_EQ(graph_->GetSourceElement()->GetOutputPin()->GetConnections().size(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+// Where the texture-coordinate matrix (row vectors, translation in the last
+// row) takes a point.
+std::pair<float, float> Apply(const Zel::Matrix4x4& m, float u, float v)
+{
+    return {u * m.m[0] + v * m.m[4] + m.m[12], u * m.m[1] + v * m.m[5] + m.m[13]};
+}
+
+TEST(GraphShadingTest, TheZoneMatricesStretchTheZonesRectangleOverTheWholePicture)
+{
+    // Left, top, right, bottom of a zone in the right half, lower quarter.
+    const float zone[4] = {0.5f, 1.0f, 1.0f, 0.75f};
+    // The sampling view counts from the rectangle's second corner.
+    const Zel::Matrix4x4 sampling = GraphShading::ZoneTexcoords(zone, true);
+    EXPECT_EQ(Apply(sampling, 0.5f, 0.75f), (std::pair<float, float>{0.0f, 0.0f}));
+    EXPECT_EQ(Apply(sampling, 1.0f, 1.0f), (std::pair<float, float>{1.0f, 1.0f}));
+    // The outputs from the first corner's v - 1.
+    const Zel::Matrix4x4 outputs = GraphShading::ZoneTexcoords(zone);
+    EXPECT_EQ(Apply(outputs, 0.5f, 0.0f), (std::pair<float, float>{0.0f, 0.0f}));
+    EXPECT_EQ(Apply(outputs, 1.0f, 0.25f), (std::pair<float, float>{1.0f, 1.0f}));
+    // An empty zone is not stretched.
+    const float empty[4] = {0.5f, 0.5f, 0.5f, 0.25f};
+    EXPECT_EQ(Apply(GraphShading::ZoneTexcoords(empty, true), 0.3f, 0.7f), (std::pair<float, float>{0.3f, 0.7f}));
 }
 
 } // namespace

@@ -190,7 +190,8 @@ void GraphOutputEditorElement::drawSurfaces(bool live)
     GraphOutputGroupData* group = editorData_->GetCurrentGroup();
     const bool names = graphData_->options.surfaceNames;
     const auto size = group->GetSize();
-    const float checkerStrength = GraphData::CheckerStrength(graphData_->options.checkerStrength);
+    // Held already as the shaders take it.
+    const float checkerStrength = graphData_->options.checkerStrength;
     const GraphOutputGroupData::SurfaceList surfaces = group->GetOutputZOrder();
     for (const auto& surface : surfaces) {
         if (!surface || surface->IsRemoved() || !surface->IsVisible())

@@ -182,7 +182,8 @@ void GraphOutputGroupElement::DrawUnselectedVirtualScreens()
     const bool names = graphData_->options.surfaceNames;
     const bool editing = graphData_->options.fullScreenEditing;
     const auto size = groupData_->GetSize();
-    const float checkerStrength = GraphData::CheckerStrength(graphData_->options.checkerStrength);
+    // Held already as the shaders take it.
+    const float checkerStrength = graphData_->options.checkerStrength;
     const GraphOutputGroupData::SurfaceList surfaces = groupData_->GetOutputZOrder();
     for (const auto& surface : surfaces) {
         if (!surface || surface->IsRemoved() || !surface->IsVisible())
