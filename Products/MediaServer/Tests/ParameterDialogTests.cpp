@@ -540,4 +540,18 @@ TEST_F(ParameterDialogTest, ClosingWithAModifiedGroupAsksAndDiscardingRestoresTh
     EXPECT_FLOAT_EQ(cell.GetParameterByCode(Code("ROTZ")), 0.5f);
 }
 
+TEST_F(ParameterDialogTest, AFolderTypedAfterTheTabFromTheVisualIconIsTheCellsLibrary)
+{
+    SimpleModeCell& cell = Cell();
+    Open(cell);
+    Find<wxWindow>("ID_SPARAM_VISUAL_ICON")->SetFocus();
+    Settle();
+    input_.Simulator().Char(WXK_TAB);
+    PumpUntil([&] { return wxWindow::FindFocus() == Find<wxWindow>("ID_SPARAM_LIBRARY"); });
+    input_.Simulator().Text("2");
+    PumpUntil([&] { return cell.GetVisualLibrary() == 2; });
+    EXPECT_EQ(cell.GetVisualLibrary(), 2);
+    EXPECT_FLOAT_EQ(cell.GetParameterByCode(Code("VLIB")), 2.0f / 255.0f);
+}
+
 } // namespace
