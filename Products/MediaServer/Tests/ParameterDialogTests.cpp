@@ -12,6 +12,8 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/SimpleModePresets.h"
@@ -241,6 +243,7 @@ TEST_F(ParameterDialogTest, IsMadeOnceFromItsLayout)
     Open(Cell());
     EXPECT_LE(dialog_->GetSize().x, 1280);
     EXPECT_LE(dialog_->GetSize().y, 800);
+    EXPECT_EQ(Find<wxStaticBitmap>("ID_SPARAM_CELLID")->GetBitmap().GetWidth(), 40);
     KeepScreenshot(dialog_, "cell-parameter-dialog.png");
 }
 
@@ -552,6 +555,38 @@ TEST_F(ParameterDialogTest, AFolderTypedAfterTheTabFromTheVisualIconIsTheCellsLi
     PumpUntil([&] { return cell.GetVisualLibrary() == 2; });
     EXPECT_EQ(cell.GetVisualLibrary(), 2);
     EXPECT_FLOAT_EQ(cell.GetParameterByCode(Code("VLIB")), 2.0f / 255.0f);
+}
+
+struct AspectCase {
+    float value;
+    const char* shown;
+};
+
+TEST_F(ParameterDialogTest, TheAspectChoiceShowsTheBandOfTheValueAndWritesTheMiddleOfTheChosenOne)
+{
+    SimpleModeCell& cell = Cell();
+    const AspectCase cases[] = {{0.0f, "stretch"}, {0.2f, "auto"}, {0.5f, "16:9"}, {0.6f, "16:10"}, {0.9f, "5:4"}};
+    for (const AspectCase& c : cases) {
+        cell.SetParameterByCode(Code("ASPR"), c.value);
+        Open(cell);
+        EXPECT_EQ(Find<wxChoice>("ID_SPARAM_ASPECT_RATIO")->GetStringSelection(), c.shown) << c.value;
+    }
+    Choose("ID_SPARAM_ASPECT_RATIO", "4:3");
+    EXPECT_FLOAT_EQ(cell.GetParameterByCode(Code("ASPR")), 80.0f / 255.0f);
+}
+
+TEST_F(ParameterDialogTest, EachRotationModeBoxShowsAndWritesItsOwnAxis)
+{
+    SimpleModeCell& cell = Cell();
+    cell.SetParameterByCode(Code("RTMZ"), 1.0f);
+    Open(cell);
+    EXPECT_FALSE(Find<wxCheckBox>("ID_SPARAM_ROTATIONX_MODE")->GetValue());
+    EXPECT_TRUE(Find<wxCheckBox>("ID_SPARAM_ROTATIONZ_MODE")->GetValue());
+    Click(Find<wxWindow>("ID_SPARAM_ROTATIONZ_MODE"));
+    EXPECT_EQ(cell.GetParameterByCode(Code("RTMZ")), 0.0f);
+    Click(Find<wxWindow>("ID_SPARAM_ROTATIONX_MODE"));
+    EXPECT_EQ(cell.GetParameterByCode(Code("RTMX")), 1.0f);
+    EXPECT_EQ(cell.GetParameterByCode(Code("RTMY")), 0.0f);
 }
 
 } // namespace

@@ -166,6 +166,22 @@ protected:
         return false;
     }
 
+    // The program on a wide screen of the test's own with the pointer, its
+    // main window beside the output, and cell 1's caret found in it.
+    void StartAndFindCaret(ZelTest::CapturedWindow& shot, wxPoint& caret)
+    {
+        display_.emplace("3200x1080x24");
+        ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
+        pointer_.emplace();
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return MoveMainWindow(); }, 60s, 200ms)) << "no main window";
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
+            return !shot.Empty() && FindCaret(shot, caret);
+        }, 60s, 200ms)) << "no slider caret in the main window, " << shot.width << "x" << shot.height;
+    }
+
     // A real press on the caret, a drag by dy in steps, and the release.
     void Drag(const wxPoint& from, int dy)
     {
@@ -220,19 +236,9 @@ protected:
 TEST_F(PravionCellStripTest, DraggingCellOnesSliderFadesItsStillInOnTheOutputAndOutAgain)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    display_.emplace("3200x1080x24");
-    ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
-    pointer_.emplace();
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return MoveMainWindow(); }, 60s, 200ms)) << "no main window";
-
     ZelTest::CapturedWindow shot;
     wxPoint caret;
-    ASSERT_TRUE(ZelTest::WaitUntil([&] {
-        shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
-        return !shot.Empty() && FindCaret(shot, caret);
-    }, 60s, 200ms)) << "no slider caret in the main window, " << shot.width << "x" << shot.height;
+    StartAndFindCaret(shot, caret);
     if (HasFatalFailure()) {
         return;
     }
@@ -314,18 +320,12 @@ TEST_F(PravionCellStripTest, ArtDmxOnCellOnesChannelFadesItsStillInOnTheOutputAn
 TEST_F(PravionCellStripTest, ADoubleClickOnACellEditsItsParametersAndClosingSavesThePatch)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    display_.emplace("3200x1080x24");
-    ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
-    pointer_.emplace();
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return MoveMainWindow(); }, 60s, 200ms)) << "no main window";
     ZelTest::CapturedWindow shot;
     wxPoint caret;
-    ASSERT_TRUE(ZelTest::WaitUntil([&] {
-        shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
-        return !shot.Empty() && FindCaret(shot, caret);
-    }, 60s, 200ms)) << "no slider caret in the main window";
+    StartAndFindCaret(shot, caret);
+    if (HasFatalFailure()) {
+        return;
+    }
     const fs::path patch = LibraryRoot() / "SimpleModeShow" / "Patch_0.xml";
 
     // On the cell's own background, left of its slider.

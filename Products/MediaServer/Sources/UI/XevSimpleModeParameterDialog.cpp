@@ -520,7 +520,10 @@ void XevSimpleModeParameterDialog::UpdateControls()
     SetCopyMode(cell_->GetCopyMode());
     SetMaskType(cell_->GetMaskType());
     if (priority_ != nullptr) {
-        priority_->SetSelection(cell_->GetPriority());
+        // A priority outside the items (a hand-edited file) selects none.
+        const int priority = cell_->GetPriority();
+        priority_->SetSelection(priority >= 0 && priority < static_cast<int>(priority_->GetCount()) ? priority
+                                                                                                   : wxNOT_FOUND);
     }
     if (aspectRatio_ != nullptr) {
         const float aspect = cell_->GetParameterByCode(Code("ASPR"));
