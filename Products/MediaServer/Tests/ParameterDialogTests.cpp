@@ -147,44 +147,8 @@ protected:
         return dynamic_cast<Widget*>(dialog_->FindWindow(XRCID(name)));
     }
 
-    // A real press on the slider, then the pointer moved a pixel at a time
-    // until the slider shows the position or passes it.
-    bool DragTo(const char* name, int position)
-    {
-        auto* slider = Find<wxSlider>(name);
-        const wxSize size = slider->GetClientSize();
-        int x = size.x / 2;
-        input_.MoveTo(*slider, wxPoint(x, size.y / 2));
-        input_.Simulator().MouseDown();
-        Settle();
-        const bool up = slider->GetValue() < position;
-        for (int i = 0; i < 2 * size.x && (up ? slider->GetValue() < position : slider->GetValue() > position); ++i) {
-            x += up ? 1 : -1;
-            input_.MoveTo(*slider, wxPoint(x, size.y / 2));
-            Settle();
-        }
-        input_.Simulator().MouseUp();
-        Settle();
-        // A pixel may span several steps: the arrow keys take the last ones.
-        slider->SetFocus();
-        PumpUntil([&] { return wxWindow::FindFocus() == slider; });
-        for (int i = 0; i < 20 && slider->GetValue() != position; ++i) {
-            input_.Simulator().Char(slider->GetValue() < position ? WXK_RIGHT : WXK_LEFT);
-            Settle();
-        }
-        return slider->GetValue() == position;
-    }
-
-    void Type(const char* name, const std::string& text)
-    {
-        auto* field = Find<XevTextWidget>(name);
-        field->SetFocus();
-        PumpUntil([&] { return wxWindow::FindFocus() == field; });
-        field->SelectAll();
-        input_.Simulator().Text(text.c_str());
-        PumpUntil([&] { return field->GetValue() == text; });
-        Settle();
-    }
+    bool DragTo(const char* name, int position) { return input_.DragSliderTo(*Find<wxSlider>(name), position); }
+    void Type(const char* name, const std::string& text) { input_.TypeInto(*Find<XevTextWidget>(name), text); }
 
     void Click(wxWindow* window)
     {

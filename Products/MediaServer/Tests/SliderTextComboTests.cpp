@@ -23,8 +23,7 @@ public:
     int count = 0;
 };
 
-// A slider 420 pixels wide (about a pixel a step over 361 steps) and its
-// text field, shown in a frame of their own.
+// A slider 420 pixels wide and its text field, shown in a frame of their own.
 class SliderTextComboTest : public WidgetTest {
 protected:
     void SetUp() override
@@ -43,35 +42,8 @@ protected:
         Settle();
     }
 
-    // A real press on the slider, then the pointer moved a pixel at a time
-    // until the slider shows the position.
-    bool DragTo(int position)
-    {
-        const wxSize size = slider_->GetClientSize();
-        const int y = size.y / 2;
-        int x = size.x / 2;
-        input_.MoveTo(*slider_, wxPoint(x, y));
-        input_.Simulator().MouseDown();
-        Settle();
-        for (int i = 0; i < 2 * size.x && slider_->GetValue() != position; ++i) {
-            x += slider_->GetValue() < position ? 1 : -1;
-            input_.MoveTo(*slider_, wxPoint(x, y));
-            Settle();
-        }
-        input_.Simulator().MouseUp();
-        Settle();
-        return slider_->GetValue() == position;
-    }
-
-    void Type(const std::string& text)
-    {
-        text_->SetFocus();
-        PumpUntil([&] { return wxWindow::FindFocus() == text_; });
-        text_->SelectAll();
-        input_.Simulator().Text(text.c_str());
-        PumpUntil([&] { return text_->GetValue() == text; });
-        Settle();
-    }
+    bool DragTo(int position) { return input_.DragSliderTo(*slider_, position); }
+    void Type(const std::string& text) { input_.TypeInto(*text_, text); }
 
     wxFrame* frame_ = nullptr;
     wxSlider* slider_ = nullptr;

@@ -183,6 +183,18 @@ int Step(float value)
     return static_cast<int>(std::lround(value * 255.0f));
 }
 
+// The position of the window of that id among the controls; -1 for none.
+template <typename Control, size_t kCount>
+int IndexOfId(const std::array<Control*, kCount>& controls, int id)
+{
+    for (size_t i = 0; i < kCount; ++i) {
+        if (controls[i] != nullptr && controls[i]->GetId() == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::shared_ptr<wxBitmap> Picture(const wchar_t* path)
 {
     return BitmapResourceService::Instance()->GetBitmap(Path(path));
@@ -691,57 +703,48 @@ void XevSimpleModeParameterDialog::OnLibrarySpin(wxCommandEvent&)
 
 void XevSimpleModeParameterDialog::OnLoopToggle(wxCommandEvent& event)
 {
-    for (size_t i = 0; i < loopToggles_.size(); ++i) {
-        if (loopToggles_[i] == nullptr || loopToggles_[i]->GetId() != event.GetId()) {
-            continue;
-        }
-        static constexpr int kModes[10] = {0, 3, 2, 5, 7, 8, 6, 9, 10, 11};
-        int mode = kModes[i];
-        if (onceAndBlack_ && (mode == 2 || mode == 5)) {
-            mode -= 1;
-        }
-        SetLoopMode(mode);
+    static constexpr int kModes[10] = {0, 3, 2, 5, 7, 8, 6, 9, 10, 11};
+    const int index = IndexOfId(loopToggles_, event.GetId());
+    if (index < 0) {
         return;
     }
+    int mode = kModes[index];
+    if (onceAndBlack_ && (mode == 2 || mode == 5)) {
+        mode -= 1;
+    }
+    SetLoopMode(mode);
 }
 
 void XevSimpleModeParameterDialog::OnShapeToggle(wxCommandEvent& event)
 {
-    for (size_t i = 0; i < shapeToggles_.size(); ++i) {
-        if (shapeToggles_[i] != nullptr && shapeToggles_[i]->GetId() == event.GetId()) {
-            SetShape(static_cast<int>(i));
-            return;
-        }
+    const int index = IndexOfId(shapeToggles_, event.GetId());
+    if (index >= 0) {
+        SetShape(index);
     }
 }
 
 void XevSimpleModeParameterDialog::OnRotationMode(wxCommandEvent& event)
 {
-    for (size_t i = 0; i < rotationModes_.size(); ++i) {
-        if (cell_ != nullptr && rotationModes_[i] != nullptr && rotationModes_[i]->GetId() == event.GetId()) {
-            cell_->SetParameterByCode(Code(kRotationModeCodes[i]), rotationModes_[i]->GetValue() ? 1.0f : 0.0f);
-            return;
-        }
+    const int index = IndexOfId(rotationModes_, event.GetId());
+    if (cell_ != nullptr && index >= 0) {
+        const auto i = static_cast<size_t>(index);
+        cell_->SetParameterByCode(Code(kRotationModeCodes[i]), rotationModes_[i]->GetValue() ? 1.0f : 0.0f);
     }
 }
 
 void XevSimpleModeParameterDialog::OnMaskToggle(wxCommandEvent& event)
 {
-    for (size_t i = 0; i < maskToggles_.size(); ++i) {
-        if (maskToggles_[i] != nullptr && maskToggles_[i]->GetId() == event.GetId()) {
-            SetMaskType(static_cast<int>(i));
-            return;
-        }
+    const int index = IndexOfId(maskToggles_, event.GetId());
+    if (index >= 0) {
+        SetMaskType(index);
     }
 }
 
 void XevSimpleModeParameterDialog::OnCopyToggle(wxCommandEvent& event)
 {
-    for (size_t i = 0; i < copyToggles_.size(); ++i) {
-        if (copyToggles_[i] != nullptr && copyToggles_[i]->GetId() == event.GetId()) {
-            SetCopyMode(kCopyModes[i]);
-            return;
-        }
+    const int index = IndexOfId(copyToggles_, event.GetId());
+    if (index >= 0) {
+        SetCopyMode(kCopyModes[index]);
     }
 }
 
@@ -957,6 +960,31 @@ void XevSimpleModeParameterDialog::TellShowSaved(int group, const SimpleModePres
 
 namespace {
 
+// Asks for a name until it is one no other preset of the list bears (lookups
+// take the first preset of a name: a second one would make the buttons and
+// the cells act on the other); nothing when cancelled. self: the preset
+// being renamed, whose own name may stay.
+std::optional<std::wstring> AskPresetName(const SimpleModePresetList& list, const wchar_t* message,
+                                          const std::wstring& initial, const SimpleModePreset* self)
+{
+    std::wstring typed = initial;
+    for (;;) {
+        XevMessageBoxService* service = XevMessageBoxService::Get();
+        std::optional<std::wstring> name =
+            service != nullptr ? service->AskText(message, L"Preset name", typed) : std::nullopt;
+        if (!name) {
+            return std::nullopt;
+        }
+        const SimpleModePreset* other = list.Find(*name);
+        if (other == nullptr || other == self) {
+            return name;
+        }
+        typed = *name;
+        XevMessageBoxService::ShowMessage(L"A preset with this name already exists.", L"Error",
+                                          wxOK | wxICON_EXCLAMATION);
+    }
+}
+
 void UpdateBrisaCells()
 {
     if (XevApplication* application = XevApplication::GetInstance()) {
@@ -991,22 +1019,11 @@ void XevSimpleModeParameterDialog::OnPresetSaveNew(wxCommandEvent& event)
         return;
     }
     SimpleModePresetList& list = ListOf(group);
-    std::wstring typed;
-    for (;;) {
-        XevMessageBoxService* service = XevMessageBoxService::Get();
-        const std::optional<std::wstring> name =
-            service != nullptr ? service->AskText(L"Enter the name of the preset to save", L"Preset name", typed)
-                               : std::nullopt;
-        if (!name) {
-            return;
-        }
-        typed = *name;
-        if (list.Find(typed) == nullptr) {
-            break;
-        }
-        XevMessageBoxService::ShowMessage(L"A preset with this name already exists.", L"Error",
-                                          wxOK | wxICON_EXCLAMATION);
+    const std::optional<std::wstring> name = AskPresetName(list, L"Enter the name of the preset to save", L"", nullptr);
+    if (!name) {
+        return;
     }
+    const std::wstring& typed = *name;
     list.Add(SimpleModePreset(typed));
     if (SimpleModePreset* preset = list.Find(typed)) {
         Store(group, *preset);
@@ -1030,25 +1047,11 @@ void XevSimpleModeParameterDialog::OnPresetRename(wxCommandEvent& event)
         return;
     }
     const std::wstring old = preset->GetName();
-    std::wstring typed = old;
-    for (;;) {
-        XevMessageBoxService* service = XevMessageBoxService::Get();
-        const std::optional<std::wstring> name =
-            service != nullptr ? service->AskText(L"Enter new name of the preset", L"Preset name", typed)
-                               : std::nullopt;
-        if (!name) {
-            return;
-        }
-        typed = *name;
-        // Lookups take the first preset of a name: a second one would make
-        // the buttons and the cells act on the other.
-        const SimpleModePreset* other = list.Find(typed);
-        if (other == nullptr || other == preset) {
-            break;
-        }
-        XevMessageBoxService::ShowMessage(L"A preset with this name already exists.", L"Error",
-                                          wxOK | wxICON_EXCLAMATION);
+    const std::optional<std::wstring> name = AskPresetName(list, L"Enter new name of the preset", old, preset);
+    if (!name) {
+        return;
     }
+    const std::wstring& typed = *name;
     const wxBusyCursor busy;
     preset->SetName(typed);
     list.Save();
