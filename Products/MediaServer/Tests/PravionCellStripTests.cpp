@@ -14,12 +14,15 @@
 #include <wx/mstream.h>
 
 #include "ZelTest/PravionProgram.h"
+// Before the screenshot header: it needs the X headers first.
+#include "ZelTest/XKeyboard.h"
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/UdpEndpoint.h"
 #include "ZelTest/WaitUntil.h"
+#include "Utf16File.h"
 #ifdef ZEL_TEST_MOVIES
 #include "ZelTest/TestMovies.h"
 #endif
@@ -163,6 +166,22 @@ protected:
         return false;
     }
 
+    // The program on a wide screen of the test's own with the pointer, its
+    // main window beside the output, and cell 1's caret found in it.
+    void StartAndFindCaret(ZelTest::CapturedWindow& shot, wxPoint& caret)
+    {
+        display_.emplace("3200x1080x24");
+        ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
+        pointer_.emplace();
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return MoveMainWindow(); }, 60s, 200ms)) << "no main window";
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
+            return !shot.Empty() && FindCaret(shot, caret);
+        }, 60s, 200ms)) << "no slider caret in the main window, " << shot.width << "x" << shot.height;
+    }
+
     // A real press on the caret, a drag by dy in steps, and the release.
     void Drag(const wxPoint& from, int dy)
     {
@@ -217,19 +236,9 @@ protected:
 TEST_F(PravionCellStripTest, DraggingCellOnesSliderFadesItsStillInOnTheOutputAndOutAgain)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    display_.emplace("3200x1080x24");
-    ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
-    pointer_.emplace();
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return MoveMainWindow(); }, 60s, 200ms)) << "no main window";
-
     ZelTest::CapturedWindow shot;
     wxPoint caret;
-    ASSERT_TRUE(ZelTest::WaitUntil([&] {
-        shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
-        return !shot.Empty() && FindCaret(shot, caret);
-    }, 60s, 200ms)) << "no slider caret in the main window, " << shot.width << "x" << shot.height;
+    StartAndFindCaret(shot, caret);
     if (HasFatalFailure()) {
         return;
     }
@@ -302,6 +311,60 @@ TEST_F(PravionCellStripTest, ArtDmxOnCellOnesChannelFadesItsStillInOnTheOutputAn
         send(0);
         return OutputIsBlack();
     }, 60s, 200ms));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// The cell parameter dialog on cell 1 of the running program: a double
+// click on the cell opens it, typed keys edit the cell, Escape closes it and
+// the cell's patch is saved with the edit.
+TEST_F(PravionCellStripTest, ADoubleClickOnACellEditsItsParametersAndClosingSavesThePatch)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::CapturedWindow shot;
+    wxPoint caret;
+    StartAndFindCaret(shot, caret);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const fs::path patch = LibraryRoot() / "SimpleModeShow" / "Patch_0.xml";
+
+    // On the cell's own background, left of its slider.
+    constexpr const char* kDialogTitle = "Visual Preset Parameters";
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        pointer_->MoveTo(originX_ + caretLeft_, originY_ + caret.y);
+        std::this_thread::sleep_for(100ms);
+        for (int click = 0; click < 2; ++click) {
+            pointer_->Button(1, true);
+            pointer_->Button(1, false);
+        }
+        return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialogTitle); }, 5s, 100ms);
+    }, 60s, 200ms)) << "no parameter dialog";
+    // A click into the library folder's field, where the layout places it,
+    // then the folder typed over its number.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window dialog = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), kDialogTitle);
+    int dialogX = 0;
+    int dialogY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, dialog, DefaultRootWindow(display), 0, 0, &dialogX, &dialogY, &child);
+    XCloseDisplay(display);
+    ASSERT_NE(dialog, 0u);
+    std::this_thread::sleep_for(500ms);
+    pointer_->MoveTo(dialogX + 172, dialogY + 76);
+    std::this_thread::sleep_for(200ms);
+    pointer_->Button(1, true);
+    pointer_->Button(1, false);
+    std::this_thread::sleep_for(300ms);
+    for (const char* key : {"End", "BackSpace", "BackSpace", "2"}) {
+        pointer_->Key(key);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(ZelTest::PressKeyIn(kDialogTitle, "Escape"));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialogTitle); }, 60s, 100ms));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        return Utf16FileAsUtf8(patch).find("\"VISUALLIBRARY\" value=\"0.00784") != std::string::npos;
+    }, 60s, 200ms)) << Utf16FileAsUtf8(patch);
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

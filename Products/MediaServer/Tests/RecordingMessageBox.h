@@ -53,6 +53,11 @@ public:
                                         const std::wstring& initial) override
     {
         asked.push_back(message + L"|" + caption + L"|" + initial);
+        if (!texts.empty()) {
+            std::optional<std::wstring> answer = texts.front();
+            texts.pop_front();
+            return answer;
+        }
         return text;
     }
 
@@ -64,6 +69,8 @@ public:
     std::wstring file;
     std::wstring lastFilter;
     std::optional<std::wstring> text;
+    // The answers of the next text entries, in order; then text.
+    std::deque<std::optional<std::wstring>> texts;
     std::vector<std::wstring> confirmations;
     bool confirmDelete = true;
     bool tickDontAskAgain = false;

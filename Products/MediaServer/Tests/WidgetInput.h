@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include <wx/slider.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -30,6 +34,44 @@ public:
         PumpToolkitUntil([&] { return wxGetMousePosition() == target; }, std::chrono::seconds(2));
     }
 
+    // A real press on the slider's middle, the pointer moved a pixel at a
+    // time until the slider reaches the position, the release, then the
+    // arrow keys for the steps a pixel spans. Whether it shows the position.
+    bool DragSliderTo(wxSlider& slider, int position)
+    {
+        const wxSize size = slider.GetClientSize();
+        int x = size.x / 2;
+        MoveTo(slider, wxPoint(x, size.y / 2));
+        simulator_.MouseDown();
+        Pump();
+        const bool up = slider.GetValue() < position;
+        for (int i = 0; i < 2 * size.x && (up ? slider.GetValue() < position : slider.GetValue() > position); ++i) {
+            x += up ? 1 : -1;
+            MoveTo(slider, wxPoint(x, size.y / 2));
+            Pump();
+        }
+        simulator_.MouseUp();
+        Pump();
+        slider.SetFocus();
+        PumpToolkitUntil([&] { return wxWindow::FindFocus() == &slider; });
+        for (int i = 0; i < 20 && slider.GetValue() != position; ++i) {
+            simulator_.Char(slider.GetValue() < position ? WXK_RIGHT : WXK_LEFT);
+            Pump();
+        }
+        return slider.GetValue() == position;
+    }
+
+    // The text typed over the field's whole text.
+    void TypeInto(wxTextCtrl& field, const std::string& text)
+    {
+        field.SetFocus();
+        PumpToolkitUntil([&] { return wxWindow::FindFocus() == &field; });
+        field.SelectAll();
+        simulator_.Text(text.c_str());
+        PumpToolkitUntil([&] { return field.GetValue() == text; });
+        Pump();
+    }
+
     // One notch of the wheel (X buttons 4 up, 5 down) where the pointer is:
     // the toolkit's simulator has no wheel.
     static void WheelNotch(bool down);
@@ -37,5 +79,13 @@ public:
     wxUIActionSimulator& Simulator() noexcept { return simulator_; }
 
 private:
+    static void Pump()
+    {
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+        }
+    }
+
     wxUIActionSimulator simulator_;
 };

@@ -191,7 +191,6 @@ SimpleModeCell::SimpleModeCell(int32_t patchId, int32_t cellIndex)
     : patchId_(patchId)
     , cellIndex_(cellIndex)
 {
-    fader_.Init(0.0f, 0.0f, 1.0f, 0.0f);
     ApplyDefaults();
 }
 
@@ -200,7 +199,6 @@ SimpleModeCell::SimpleModeCell(const SimpleModeCell& other)
     , patchId_(other.patchId_)
     , cellIndex_(other.cellIndex_)
 {
-    fader_.Init(0.0f, 0.0f, 1.0f, 0.0f);
     CopyFrom(other, other.patchId_, other.cellIndex_);
 }
 
@@ -513,21 +511,22 @@ std::array<float, 2> SimpleModeCell::GetCroppingPoint(int point) const noexcept
 void SimpleModeCell::SetIntensity(bool fade, float value)
 {
     if (fade) {
-        fader_.FadeTo(value);
+        fader_.SetTarget(value);
     } else {
-        fader_.Set(value);
+        fader_.SetValue(value);
     }
 }
 
 void SimpleModeCell::UpdateFadeTime()
 {
-    fader_.SetDuration(GetParameter(kFadeTime) * 100.0f);
+    fader_.SetFadeTime(GetParameter(kFadeTime) * 100.0f);
     NotifyIfChanged();
 }
 
 void SimpleModeCell::UpdateFader(LayerDispatcher& dispatcher, double now)
 {
-    const float value = fader_.Tick(now);
+    fader_.Update(now);
+    const float value = fader_.GetValue();
     const bool dispatched = IsDispatched();
     if (dispatched && GetVisualFile() == 0 && GetEffect() == nullptr) {
         dispatcher.Remove(this);

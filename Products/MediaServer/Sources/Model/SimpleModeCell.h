@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "Model/Fader.h"
 #include "Model/FourCharCode.h"
+#include "Model/IntensityFader.h"
 #include "System/ObserverStorage.h"
 #include "System/ThreadSafeObservableBase.h"
 
@@ -134,7 +134,7 @@ public:
     float GetIntensity() const { return fader_.GetValue(); }
     // Where the intensity fades to.
     float GetIntensityTarget() const { return fader_.GetTarget(); }
-    // Fader duration = FADETIME x 100 s, then the observers hear of changes.
+    // Fade time = FADETIME x 100 s, then the observers hear of changes.
     void UpdateFadeTime();
     // Once per engine frame: ticks the fader at now (TimeService seconds),
     // queues or removes the cell in the dispatcher and mirrors the intensity
@@ -175,7 +175,7 @@ private:
     std::wstring effectPresetName_;
     std::wstring positionPresetName_;
     std::wstring mixingPresetName_;
-    Fader fader_;
+    IntensityFader fader_{0.0f, 0.0f, 1.0f, 0.0f};
     int32_t patchId_;
     int32_t cellIndex_;
     std::atomic<bool> dispatched_{false};

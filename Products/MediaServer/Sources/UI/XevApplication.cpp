@@ -47,6 +47,7 @@
 #include "Model/Configuration.h"
 #include "Model/MediaLibrary.h"
 #include "UI/LibraryManagementDlg.h"
+#include "UI/XevSimpleModeParameterDialog.h"
 #include "System/SetupData.h"
 #include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
@@ -749,6 +750,30 @@ void XevApplication::RefreshBrisaCells()
         brisaFrame_->RefreshShownCells(XevSimpleModeCell::kAllBindings);
         brisaFrame_->Refresh(false);
     }
+}
+
+void XevApplication::UpdateBrisaCells(int flags)
+{
+    if (brisaFrame_) {
+        brisaFrame_->RefreshShownCells(flags);
+        brisaFrame_->Refresh(false);
+    }
+}
+
+XevSimpleModeParameterDialog* XevApplication::GetCellParameterDialog()
+{
+    if (cellParameterDialog_) {
+        return cellParameterDialog_.get();
+    }
+    auto* dialog = new XevSimpleModeParameterDialog(); // a child of the main frame, destroyed with it
+    if (!wxXmlResource::Get()->LoadDialog(dialog, GetMainFrame(), "ID_PARAMETERS")) {
+        ZEL_LOG_ERROR("Cannot create the cell parameter dialog");
+        delete dialog;
+        return nullptr;
+    }
+    dialog->BuildControls();
+    cellParameterDialog_ = dialog;
+    return dialog;
 }
 
 void XevApplication::AddCameraMenuItems(wxMenu& menu, Camera& camera)

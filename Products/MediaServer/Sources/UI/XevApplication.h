@@ -17,6 +17,7 @@
 
 class AudioControllerSource;
 class LibraryManagementDlg;
+class XevSimpleModeParameterDialog;
 struct PreferencesDialogResult;
 class DMXDevice;
 class TimeCode;
@@ -88,6 +89,12 @@ public:
     void CloseSplash();
     // The simple-mode cells drawn again, after their show has been read anew.
     void RefreshBrisaCells();
+    // The shown simple-mode cells re-read their cells; flags: the refresh
+    // flags of the cell widgets.
+    void UpdateBrisaCells(int flags);
+    // The cell parameter dialog, made once from its layout resource
+    // "ID_PARAMETERS" as a child of the main frame; null when it cannot be made.
+    XevSimpleModeParameterDialog* GetCellParameterDialog();
 
     // Copied from the main frame when it closes.
     void SetRestartRequested(bool restart) noexcept { restartRequested_ = restart; }
@@ -129,6 +136,7 @@ public:
 
 private:
     wxWeakRef<LibraryManagementDlg> libraryDialog_;
+    wxWeakRef<XevSimpleModeParameterDialog> cellParameterDialog_;
     // The platform's client of the maker's web service.
     static std::shared_ptr<WebWrapper> CreateWebWrapper();
     void CheckForUpdate();

@@ -34,11 +34,10 @@ bool XevMessageBoxService::ConfirmDeletion(const std::wstring& text, bool& dontA
     return service != nullptr && service->ConfirmDelete(text, dontAskAgain);
 }
 
-int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& caption, long style)
+namespace {
+
+int AnswerOf(wxGenericMessageDialog& dialog)
 {
-    // The toolkit's own dialog, not the desktop's: a quit signal must be able
-    // to end its modal loop (AbstractBootApp answers it with Cancel).
-    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
     if (AbstractBootApp::QuitRequested()) {
         return wxCANCEL;
     }
@@ -54,6 +53,26 @@ int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& capt
     default:
         return wxCANCEL;
     }
+}
+
+} // namespace
+
+int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& caption, long style)
+{
+    // The toolkit's own dialog, not the desktop's: a quit signal must be able
+    // to end its modal loop (AbstractBootApp answers it with Cancel).
+    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
+    return AnswerOf(dialog);
+}
+
+int WXMessageBoxService::AskQuestion(const std::wstring& text, const std::wstring& caption,
+                                     const std::wstring& extended, long style, const std::wstring& yesLabel,
+                                     const std::wstring& noLabel)
+{
+    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
+    dialog.SetExtendedMessage(wxString(extended));
+    dialog.SetYesNoLabels(wxString(yesLabel), wxString(noLabel));
+    return AnswerOf(dialog);
 }
 
 std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, const std::wstring& start)

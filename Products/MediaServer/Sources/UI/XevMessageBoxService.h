@@ -38,6 +38,17 @@ public:
         return std::nullopt;
     }
 
+    // A question with an extended message and labels of its own for the Yes
+    // and No buttons; the toolkit's answer. Answered as Show with the
+    // extended message below the text unless the service has its own.
+    virtual int AskQuestion(const std::wstring& text, const std::wstring& caption, const std::wstring& extended,
+                            long style, const std::wstring& yesLabel, const std::wstring& noLabel)
+    {
+        (void)yesLabel;
+        (void)noLabel;
+        return Show(text + L"\n" + extended, caption, style);
+    }
+
     // Logs the text, then shows it through the installed service; without
     // one the log line is all. wxOK when nobody answered.
     static int ShowMessage(const std::wstring& text, const std::wstring& caption, long style);
@@ -55,4 +66,6 @@ public:
     std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override;
     std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
                                         const std::wstring& initial) override;
+    int AskQuestion(const std::wstring& text, const std::wstring& caption, const std::wstring& extended, long style,
+                    const std::wstring& yesLabel, const std::wstring& noLabel) override;
 };

@@ -29,6 +29,7 @@
 #include "UI/SimpleModeCellBindings.h"
 #include "UI/XevApplication.h"
 #include "UI/XevPatchWindow.h"
+#include "UI/XevSimpleModeParameterDialog.h"
 #include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevMappingTexts.h"
 #include "UIBase/Widgets/XevSliders.h"
@@ -573,7 +574,19 @@ void XevSimpleModeCell::RefreshOutputChoice()
 
 void XevSimpleModeCell::EditParameters()
 {
-    // The cell parameter dialog comes with the cell's menus.
+    XevApplication* application = XevApplication::GetInstance();
+    XevSimpleModeParameterDialog* dialog = application != nullptr ? application->GetCellParameterDialog() : nullptr;
+    if (model_ == nullptr || dialog == nullptr) {
+        return;
+    }
+    model_->ApplyPresets();
+    dialog->SetCell(model_);
+    dialog->SetCellId(cellNumber_);
+    dialog->CentreOnParent(wxBOTH);
+    dialog->ShowModal();
+    // Every edit reached the cell while the dialog was open.
+    RefreshState(model_, true);
+    SaveModelPatch();
 }
 
 wxColour XevSimpleModeCell::GetPaintColour() const
