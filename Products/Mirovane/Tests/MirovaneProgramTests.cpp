@@ -2,11 +2,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QImage>
 
@@ -107,6 +110,57 @@ void KeepScreenshot(const ZelTest::CapturedWindow& shot)
     EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / "mirovane-editor.png").string()), "PNG"));
 }
 
+// The pictures of the viewable child windows of the editor's window: the
+// editing views each have an X window of their own, drawn by the engine.
+std::vector<ZelTest::CapturedWindow> CaptureViewWindows()
+{
+    std::vector<ZelTest::CapturedWindow> views;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return views;
+    }
+    XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+    std::vector<Window> pending{ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), "Zelkor Mirovane")};
+    const Window top = pending.front();
+    while (top != 0 && !pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        XWindowAttributes attributes{};
+        if (window != top && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable && attributes.width >= 50 && attributes.height >= 50) {
+            ZelTest::CapturedWindow shot;
+            shot.width = attributes.width;
+            shot.height = attributes.height;
+            shot.pixels = ZelTest::Detail::ReadImage(display, window, shot.width, shot.height);
+            if (!shot.Empty()) {
+                views.push_back(std::move(shot));
+            }
+        }
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &up, &children, &count) != 0) {
+            pending.insert(pending.end(), children, children + count);
+            if (children != nullptr) {
+                XFree(children);
+            }
+        }
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return views;
+}
+
+// The output view's clear colour, which only the engine draws.
+bool ShowsTheOutputViewsClearColour(const ZelTest::CapturedWindow& view)
+{
+    const auto near = [](int value, int wanted) { return std::abs(value - wanted) <= 3; };
+    const ZelTest::Bgra& corner = view.At(2, 2);
+    return near(corner.r, 51) && near(corner.g, 58) && near(corner.b, 67);
+}
+
 } // namespace
 
 TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQuit)
@@ -147,6 +201,35 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     EXPECT_TRUE(fs::exists(Mapping()));
     EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
     EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane" / "Mirovane.ini"));
+}
+
+TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
+{
+    fs::create_directories(Mapping().parent_path());
+    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+
+    // The surfaces page shows the sampling and the output view; the
+    // correction view waits on the hidden display page.
+    std::vector<ZelTest::CapturedWindow> views;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto drawn = [&] {
+        return std::any_of(views.begin(), views.end(), ShowsTheOutputViewsClearColour);
+    };
+    while (!drawn() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        views = CaptureViewWindows();
+    }
+    EXPECT_GE(views.size(), 2u);
+    EXPECT_TRUE(drawn()) << Transcript();
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    EXPECT_EQ(log.find("did not start"), std::string::npos) << log;
+    EXPECT_NE(log.find("Engine:: engine thread"), std::string::npos) << log;
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
 TEST_F(MirovaneProgramTest, WithoutAMappingMakesOneGroupPerDisplay)
