@@ -153,12 +153,32 @@ std::vector<ZelTest::CapturedWindow> CaptureViewWindows()
     return views;
 }
 
-// The output view's clear colour, which only the engine draws.
-bool ShowsTheOutputViewsClearColour(const ZelTest::CapturedWindow& view)
+bool Near(const ZelTest::Bgra& pixel, int r, int g, int b)
 {
     const auto near = [](int value, int wanted) { return std::abs(value - wanted) <= 3; };
-    const ZelTest::Bgra& corner = view.At(2, 2);
-    return near(corner.r, 51) && near(corner.g, 58) && near(corner.b, 67);
+    return near(pixel.r, r) && near(pixel.g, g) && near(pixel.b, b);
+}
+
+// The output view as the engine draws it: its clear colour around the
+// shown group's canvas.
+bool IsTheOutputView(const ZelTest::CapturedWindow& view)
+{
+    return Near(view.At(2, 2), 51, 58, 67) && !Near(view.At(view.width / 4, view.height / 2), 51, 58, 67);
+}
+
+// The pixels of the middle of the canvas, which the fixture's surface
+// covers, that are neither the bare canvas nor the clear colour: the
+// surface's picture or its name.
+int SurfacePixels(const ZelTest::CapturedWindow& view)
+{
+    int count = 0;
+    for (int y = view.height / 3; y < view.height * 2 / 3; ++y) {
+        for (int x = view.width / 3; x < view.width * 2 / 3; ++x) {
+            const ZelTest::Bgra& pixel = view.At(x, y);
+            count += !Near(pixel, 0, 0, 0) && !Near(pixel, 51, 58, 67) ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -211,19 +231,28 @@ TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
     ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
 
-    // The surfaces page shows the sampling and the output view; the
-    // correction view waits on the hidden display page.
+    // The surfaces page shows the sampling and the output view, the latter
+    // with the fixture's first group; the correction view waits on the
+    // hidden display page.
     std::vector<ZelTest::CapturedWindow> views;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    const auto drawn = [&] {
-        return std::any_of(views.begin(), views.end(), ShowsTheOutputViewsClearColour);
-    };
+    const auto output = [&] { return std::find_if(views.begin(), views.end(), IsTheOutputView); };
+    const auto drawn = [&] { return output() != views.end() && SurfacePixels(*output()) > 20; };
     while (!drawn() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(100ms);
         views = CaptureViewWindows();
     }
     EXPECT_GE(views.size(), 2u);
-    EXPECT_TRUE(drawn()) << Transcript();
+    std::string seen;
+    for (const ZelTest::CapturedWindow& view : views) {
+        const ZelTest::Bgra& corner = view.At(2, 2);
+        const ZelTest::Bgra& inside = view.At(view.width / 4, view.height / 2);
+        seen += std::to_string(view.width) + "x" + std::to_string(view.height) + " corner " +
+                std::to_string(corner.r) + "," + std::to_string(corner.g) + "," + std::to_string(corner.b) +
+                " canvas " + std::to_string(inside.r) + "," + std::to_string(inside.g) + "," +
+                std::to_string(inside.b) + " surface " + std::to_string(SurfacePixels(view)) + "\n";
+    }
+    EXPECT_TRUE(drawn()) << seen;
     const std::string log = ZelTest::ReadFileBytes(Log());
     EXPECT_EQ(log.find("did not start"), std::string::npos) << log;
     EXPECT_NE(log.find("Engine:: engine thread"), std::string::npos) << log;

@@ -92,6 +92,7 @@ bool QoxApplicationCore::Init()
 
     ipc_->Init(this);
     ipc_->RegisterOutputManager(manager_.get());
+    window_->SelectFirstOutputGroup();
     LaunchEngine(EENGINEADAPTERMODE_PREVIEW);
     ipc_->SyncSharedMemWithCanvasVariables();
     timer_.start();

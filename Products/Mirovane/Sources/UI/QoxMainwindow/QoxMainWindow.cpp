@@ -249,6 +249,15 @@ Qoxuid QoxMainWindow::GetCurrentGroupID() const
     return Qoxuid();
 }
 
+void QoxMainWindow::SelectFirstOutputGroup()
+{
+    if (manager_ == nullptr || manager_->GetOutputEditor() == nullptr)
+        return;
+    const auto first = manager_->GetOutputGroupIteratorBegin();
+    if (first != manager_->GetOutputGroupIteratorEnd() && first->second != nullptr)
+        manager_->GetOutputEditor()->SetCurrentOutputGroup(first->second->GetId());
+}
+
 Qoxuid QoxMainWindow::outputEditorGroup() const
 {
     QoxOutputEditor* editor = manager_ != nullptr ? manager_->GetOutputEditor() : nullptr;

@@ -41,6 +41,8 @@ public:
     void ReadSettings();
     void WriteSettings();
     void SaveMappingBeforeQuitting();
+    // The output view shows the mapping's first group.
+    void SelectFirstOutputGroup();
     // The group of the selection (see the current group rule); none without.
     Qoxuid GetCurrentGroupID() const;
     void SetVSVisible(bool visible);
