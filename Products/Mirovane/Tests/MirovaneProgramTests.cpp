@@ -2,11 +2,14 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QImage>
 
@@ -107,6 +110,77 @@ void KeepScreenshot(const ZelTest::CapturedWindow& shot)
     EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / "mirovane-editor.png").string()), "PNG"));
 }
 
+// The pictures of the viewable child windows of the editor's window: the
+// editing views each have an X window of their own, drawn by the engine.
+std::vector<ZelTest::CapturedWindow> CaptureViewWindows()
+{
+    std::vector<ZelTest::CapturedWindow> views;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return views;
+    }
+    XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+    std::vector<Window> pending{ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), "Zelkor Mirovane")};
+    const Window top = pending.front();
+    while (top != 0 && !pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        XWindowAttributes attributes{};
+        if (window != top && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable && attributes.width >= 50 && attributes.height >= 50) {
+            ZelTest::CapturedWindow shot;
+            shot.width = attributes.width;
+            shot.height = attributes.height;
+            shot.pixels = ZelTest::Detail::ReadImage(display, window, shot.width, shot.height);
+            if (!shot.Empty()) {
+                views.push_back(std::move(shot));
+            }
+        }
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &up, &children, &count) != 0) {
+            pending.insert(pending.end(), children, children + count);
+            if (children != nullptr) {
+                XFree(children);
+            }
+        }
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return views;
+}
+
+bool Near(const ZelTest::Bgra& pixel, int r, int g, int b)
+{
+    const auto near = [](int value, int wanted) { return std::abs(value - wanted) <= 3; };
+    return near(pixel.r, r) && near(pixel.g, g) && near(pixel.b, b);
+}
+
+// The output view as the engine draws it: its clear colour around the
+// shown group's canvas.
+bool IsTheOutputView(const ZelTest::CapturedWindow& view)
+{
+    return Near(view.At(2, 2), 51, 58, 67) && !Near(view.At(view.width / 4, view.height / 2), 51, 58, 67);
+}
+
+// The pixels of the middle of the canvas, which the fixture's surface
+// covers, that are neither the bare canvas nor the clear colour: the
+// surface's picture or its name.
+int SurfacePixels(const ZelTest::CapturedWindow& view)
+{
+    int count = 0;
+    for (int y = view.height / 3; y < view.height * 2 / 3; ++y) {
+        for (int x = view.width / 3; x < view.width * 2 / 3; ++x) {
+            const ZelTest::Bgra& pixel = view.At(x, y);
+            count += !Near(pixel, 0, 0, 0) && !Near(pixel, 51, 58, 67) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQuit)
@@ -147,6 +221,44 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     EXPECT_TRUE(fs::exists(Mapping()));
     EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
     EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane" / "Mirovane.ini"));
+}
+
+TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
+{
+    fs::create_directories(Mapping().parent_path());
+    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+
+    // The surfaces page shows the sampling and the output view, the latter
+    // with the fixture's first group; the correction view waits on the
+    // hidden display page.
+    std::vector<ZelTest::CapturedWindow> views;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto output = [&] { return std::find_if(views.begin(), views.end(), IsTheOutputView); };
+    const auto drawn = [&] { return output() != views.end() && SurfacePixels(*output()) > 20; };
+    while (!drawn() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        views = CaptureViewWindows();
+    }
+    EXPECT_GE(views.size(), 2u);
+    std::string seen;
+    for (const ZelTest::CapturedWindow& view : views) {
+        const ZelTest::Bgra& corner = view.At(2, 2);
+        const ZelTest::Bgra& inside = view.At(view.width / 4, view.height / 2);
+        seen += std::to_string(view.width) + "x" + std::to_string(view.height) + " corner " +
+                std::to_string(corner.r) + "," + std::to_string(corner.g) + "," + std::to_string(corner.b) +
+                " canvas " + std::to_string(inside.r) + "," + std::to_string(inside.g) + "," +
+                std::to_string(inside.b) + " surface " + std::to_string(SurfacePixels(view)) + "\n";
+    }
+    EXPECT_TRUE(drawn()) << seen;
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    EXPECT_EQ(log.find("did not start"), std::string::npos) << log;
+    EXPECT_NE(log.find("Engine:: engine thread"), std::string::npos) << log;
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
 TEST_F(MirovaneProgramTest, WithoutAMappingMakesOneGroupPerDisplay)

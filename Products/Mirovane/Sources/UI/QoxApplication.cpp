@@ -82,6 +82,9 @@ bool QoxApplicationCore::Init()
     window_ = std::make_unique<QoxMainWindow>(nullptr, this);
     undo_->SetContext(manager_.get(), window_.get());
     window_->Init(manager_.get(), pool_.get(), maskPool_.get(), selection_.get());
+    window_->show();
+    // The engine needs the displays' layout, also when a mapping is loaded.
+    manager_->DisplayHasReconfigured();
 
     const fs::path mapping = QoxEditorFolders::MappingFile(fs::path(libraryRoot_));
     if (!fs::exists(mapping, error) || !LoadMapping(mapping))
@@ -89,13 +92,13 @@ bool QoxApplicationCore::Init()
 
     ipc_->Init(this);
     ipc_->RegisterOutputManager(manager_.get());
+    window_->SelectFirstOutputGroup();
     LaunchEngine(EENGINEADAPTERMODE_PREVIEW);
     ipc_->SyncSharedMemWithCanvasVariables();
     timer_.start();
     pool_->ipcManagementUpdate(ipc_->GetConnectionInfo());
     RegisterCallback(ipc_->GetNotifier(), &QoxApplicationCore::ipcManagementUpdate);
 
-    window_->show();
     ZEL_LOG_INFO("Mirovane started");
     return true;
 }
@@ -105,12 +108,13 @@ void QoxApplicationCore::Destroy()
     timer_.stop();
     if (ipc_)
         UnregisterCallback(ipc_->GetNotifier());
+    // The engine draws into the main window's views: it stops before they go.
+    if (adapter_)
+        adapter_->Stop();
     if (window_) {
         window_->hide();
         window_.reset();
     }
-    if (adapter_)
-        adapter_->Stop();
     if (glue_) {
         glue_->Destroy();
         glue_.reset();

@@ -27,6 +27,7 @@
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
+#include "UI/QoxEditorViews.h"
 #include "UI/QoxEditorFolders.h"
 #include "UI/QoxFormWidgets.h"
 #include "UI/QoxSelectionController.h"
@@ -70,6 +71,7 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
+    views_.reset();
     delete sourceList_;
     delete form_;
 }
@@ -96,6 +98,9 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     addAction(form_->actionMaximizeEditorToggle);
     sourceList_ = new QoxSourceListController;
     sourceList_->Init(form_, manager_, pool_);
+    views_ = std::make_unique<QoxEditorViews>();
+    if (manager_ != nullptr)
+        views_->Init(*form_, *manager_);
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
     form_->showBrowserButton->setChecked(true);
@@ -242,6 +247,15 @@ Qoxuid QoxMainWindow::GetCurrentGroupID() const
     if (items.size() == 2 && items[0].kind == ItemIDInfo::kSurface && items[1].kind == ItemIDInfo::kSurfaceSampling)
         return items[0].parentId;
     return Qoxuid();
+}
+
+void QoxMainWindow::SelectFirstOutputGroup()
+{
+    if (manager_ == nullptr || manager_->GetOutputEditor() == nullptr)
+        return;
+    const auto first = manager_->GetOutputGroupIteratorBegin();
+    if (first != manager_->GetOutputGroupIteratorEnd() && first->second != nullptr)
+        manager_->GetOutputEditor()->SetCurrentOutputGroup(first->second->GetId());
 }
 
 Qoxuid QoxMainWindow::outputEditorGroup() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
@@ -12,6 +14,7 @@
 
 class QAction;
 class QoxApplicationCore;
+class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxOutputManager;
@@ -38,6 +41,8 @@ public:
     void ReadSettings();
     void WriteSettings();
     void SaveMappingBeforeQuitting();
+    // The output view shows the mapping's first group.
+    void SelectFirstOutputGroup();
     // The group of the selection (see the current group rule); none without.
     Qoxuid GetCurrentGroupID() const;
     void SetVSVisible(bool visible);
@@ -135,6 +140,7 @@ private:
     QoxMaskSourcePool* masks_ = nullptr;
     QoxSelectionController* selection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
+    std::unique_ptr<QoxEditorViews> views_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;

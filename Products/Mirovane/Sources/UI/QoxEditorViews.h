@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+
+#include <QObject>
+
+#include "GPU/DisplaySettings.h"
+
+class QoxEditor;
+class QoxOutputManager;
+class Ui_QoxMainWindow;
+namespace AweSome {
+class QtRendererWidget;
+}
+
+// The main window's three editing views (sampling, output, geometric
+// correction) registered on the model's editors, so that the engine draws
+// each editor into its widget; a view's new size follows its widget.
+class QoxEditorViews : public QObject {
+public:
+    QoxEditorViews() = default;
+    ~QoxEditorViews() override;
+    QoxEditorViews(const QoxEditorViews&) = delete;
+    QoxEditorViews& operator=(const QoxEditorViews&) = delete;
+
+    // Registers the form's views; before the engine starts, so that its
+    // display settings hold them.
+    void Init(Ui_QoxMainWindow& form, QoxOutputManager& manager);
+    void Destroy();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct View {
+        AweSome::QtRendererWidget* widget = nullptr;
+        QoxEditor* editor = nullptr;
+    };
+    std::array<View, 3> views_{};
+};
