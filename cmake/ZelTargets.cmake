@@ -50,7 +50,9 @@ function(zel_add_tests target)
   # HEAVY_TESTS: a gtest filter of the tests that start a whole program each;
   # ctest books HEAVY_PROCESSORS cores for every one of them, so a parallel
   # run never starts more of them at once than the machine can drive.
-  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS" "LIBS" ${ARGN})
+  # LAUNCHER: a program every test (and the listing) of the executable runs
+  # under, given the test program and its arguments.
+  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS;LAUNCHER" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
   if(NOT sources)
     return()
@@ -64,6 +66,9 @@ function(zel_add_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ZelTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE ZEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/Tests/Data")
   zel_target_defaults(${target})
+  if(ARG_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
   if(ARG_HEAVY_TESTS)
     if(NOT ARG_HEAVY_PROCESSORS)
       set(ARG_HEAVY_PROCESSORS 3)
