@@ -108,6 +108,16 @@
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevParameterPanel.h"
 #include "UI/XevUltorFrame.h"
+#include "UI/PreferencesDialog.h"
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include "ZelTest/RunProgram.h"
 #include "UIBase/Widgets/XevSliders.h"
 #include <wx/xrc/xmlres.h>
 #include "ZelTest/ArtNetDatagrams.h"
@@ -1694,5 +1704,183 @@ TEST_F(XevStartupTest, InFixtureModeTheLayerPanelFollowsTheConsoleAtTheNextTick)
     }));
 }
 
-} // namespace
+// ---- The preferences dialog in the running program.
 
+// The modal preferences dialog, or null.
+PreferencesDialog* ModalPreferences()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<PreferencesDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Control(wxWindow& dialog, const char* name)
+{
+    return dynamic_cast<T*>(dialog.FindWindow(XRCID(name)));
+}
+
+// Picks the Preferences menu item of the main frame; the step runs inside
+// the dialog's modal loop and the dialog is cancelled after it when still open.
+// Whether the dialog was shown.
+bool UsePreferences(const std::function<void(PreferencesDialog&)>& step)
+{
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        PreferencesDialog* dialog = ModalPreferences();
+        if (dialog == nullptr) {
+            return;
+        }
+        shown = true;
+        step(*dialog);
+        if (dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+        }
+    });
+    wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+    wxCommandEvent pick(wxEVT_MENU, XRCID("ID_PREFERENCE_MENU"));
+    pick.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(pick);
+    return shown;
+}
+
+void Press(wxWindow& dialog, int id)
+{
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(dialog.FindWindow(id));
+    dialog.GetEventHandler()->ProcessEvent(click);
+}
+
+int NotebookPage(PreferencesDialog& dialog, const char* name)
+{
+    auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+    wxWindow* page = dialog.FindWindow(XRCID(name));
+    return notebook != nullptr && page != nullptr ? notebook->FindPage(page) : -2;
+}
+
+class PreferencesStartupTest : public XevStartupTest {
+protected:
+    // A personality of the given channel count among the user's layer
+    // (or master) fixtures.
+    void AddFixture(const char* kind, const std::string& name, int size)
+    {
+        const fs::path folder = dir_.path() / "data" / "Zelkor" / "Pravion5" / "JyrFixtures" / kind;
+        fs::create_directories(folder);
+        std::ofstream(folder / (name + ".xml")) << "<?xml version=\"1.0\" ?><Xev_FIXTURE NAME=\"" << name
+                                                << "\" GUID=\"{" << name << "}\" SIZE=\"" << size
+                                                << "\"><CONTROL NAME=\"TRANSPARENCY\" OFFSET=\"0\" /></Xev_FIXTURE>";
+    }
+};
+
+TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmxPageAtIndexTwo)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    struct Case {
+        const char* edition;
+        const char* applicationMode;
+        bool midiPage;
+    };
+    for (const Case& c : {Case{"-fixture", "0", false}, Case{"-simple", "1", true}}) {
+        SCOPED_TRACE(c.edition);
+        WritePreferences(std::string("APPLICATIONMODE=\"") + c.applicationMode + "\"");
+        messages_->shown.clear();
+        std::vector<PreferencesDialog*> opened;
+        int dmxPage = -1;
+        int midiPage = -1;
+        int entered = -1;
+        ASSERT_TRUE(Run({c.edition}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                    opened.push_back(&dialog);
+                    dmxPage = NotebookPage(dialog, "ID_PANEL_DMX");
+                    midiPage = NotebookPage(dialog, "ID_PANEL_MIDI");
+                    auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+                    notebook->SetSelection(0);
+                    notebook->SetSelection(2);
+                    entered = notebook->GetSelection();
+                }));
+            }
+        }));
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[0], opened[1]);
+        EXPECT_EQ(dmxPage, 2);
+        EXPECT_EQ(midiPage != wxNOT_FOUND, c.midiPage);
+        EXPECT_EQ(entered, 2);
+        // Linux has no competing serial driver to warn about.
+        EXPECT_TRUE(messages_->shown.empty()) << WideToUtf8(messages_->shown.front().text);
+    }
+}
+
+TEST_F(PreferencesStartupTest, EnteringTheDmxPageWarnsOfACompetingDriverEachTime)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            dialog.SetDriverProbe([] { return true; });
+            auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+            notebook->SetSelection(0);
+            notebook->SetSelection(1);
+            EXPECT_TRUE(messages_->shown.empty());
+            notebook->SetSelection(2);
+            notebook->SetSelection(0);
+            notebook->SetSelection(2);
+            dialog.SetDriverProbe([] { return false; });
+        }));
+    }));
+    ASSERT_EQ(messages_->shown.size(), 2u);
+    for (const RecordingMessageBox::Message& message : messages_->shown) {
+        EXPECT_EQ(message.caption, L"Warning");
+        EXPECT_EQ(message.style, wxOK | wxICON_EXCLAMATION);
+        EXPECT_EQ(message.text.rfind(L"DMX USB VCOM drivers have been detected on your system.\nPravion now relies on "
+                                     L"embedded D2XX drivers", 0),
+                  0u);
+    }
+}
+
+TEST_F(PreferencesStartupTest, TheArtNetNetworkListOffersAllAndEachAddressWithItsInterface)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_EQ(ZelTest::RunProgram({"ip", "addr", "add", "192.168.0.5/24", "dev", "lo"}).exitCode, 0);
+    WritePreferences();
+    std::ofstream(preferencesFolder_ / "Zelkor Pravion_preferences.xml")
+        << "<Xev_Preferences><DATA ART_NET_IP_ADDRESS=\"192.168.0.5\" GRANDMA_MANET_IP_ADDRESS=\"127.0.0.1\" "
+           "LIBRARYROOTFOLDER=\""
+        << (dir_.path() / "library").string() << "\" /></Xev_Preferences>";
+    std::vector<std::string> items;
+    std::string selected;
+    std::vector<std::string> manetItems;
+    std::string manetSelected;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            auto* ip = Control<wxChoice>(dialog, "ID_PREFS_IP");
+            auto* manet = Control<wxChoice>(dialog, "ID_MANET_IP");
+            ASSERT_NE(ip, nullptr);
+            ASSERT_NE(manet, nullptr);
+            for (unsigned i = 0; i < ip->GetCount(); ++i) {
+                items.push_back(ip->GetString(i).ToStdString());
+            }
+            selected = ip->GetStringSelection().ToStdString();
+            for (unsigned i = 0; i < manet->GetCount(); ++i) {
+                manetItems.push_back(manet->GetString(i).ToStdString());
+            }
+            manetSelected = manet->GetStringSelection().ToStdString();
+        }));
+    }));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front(), "ALL");
+    EXPECT_NE(std::find(items.begin(), items.end(), "127.0.0.1 (lo)"), items.end());
+    EXPECT_EQ(selected, "192.168.0.5 (lo)");
+    EXPECT_EQ(std::find(manetItems.begin(), manetItems.end(), "ALL"), manetItems.end());
+    EXPECT_EQ(manetItems.size() + 1, items.size());
+    EXPECT_EQ(manetSelected, "127.0.0.1 (lo)");
+}
+
+} // namespace
