@@ -109,6 +109,8 @@
 #include "UI/XevParameterPanel.h"
 #include "UI/XevUltorFrame.h"
 #include "UI/PreferencesDialog.h"
+#include "UI/AutoPatchLayersDialog.h"
+#include <wx/spinctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -2280,6 +2282,97 @@ TEST_F(PreferencesStartupTest, OkCorrectsTheSizesAsksBeforeARestartAndSavesOnlyW
     EXPECT_NE(saved.find("WIDTH=\"4096\""), std::string::npos);
     EXPECT_NE(saved.find("SOFTEDGEY=\"32\""), std::string::npos);
     EXPECT_NE(fileBefore, saved);
+}
+
+// Presses the auto-patch button; the step answers the auto-patch dialog
+// inside its own modal loop. Whether that dialog was shown.
+bool UseAutoPatch(PreferencesDialog& preferences, const std::function<void(AutoPatchLayersDialog&)>& step)
+{
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<AutoPatchLayersDialog*>(window);
+            if (dialog != nullptr && dialog->IsModal()) {
+                shown = dialog->GetParent() == &preferences;
+                step(*dialog);
+                if (dialog->IsModal()) {
+                    dialog->EndModal(AutoPatchLayersDialog::kCancel);
+                }
+            }
+        }
+    });
+    Press(preferences, XRCID("ID_PREFS_AUTOPATCH"));
+    return shown;
+}
+
+void PressIn(wxWindow& dialog, const char* name)
+{
+    wxWindow* button = dialog.FindWindow(XRCID(name));
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(PreferencesStartupTest, AutoPatchReaddressesTheLayersAndTheMasterFromTheChosenStart)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    AddFixture("Layer", "Layer100", 100);
+    AddFixture("Master", "Master20", 20);
+    WritePreferences("DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"4\" LAYERSFIXTURE=\"Layer100\" "
+                     "MASTERFIXTURE=\"Master20\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"3\" MASTERSTARTCHANNEL=\"400\" "
+                     "LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"300\" LAYERSUNIVERSE_1=\"2\" "
+                     "LAYERSSTARTCHANNEL_1=\"50\" LAYERSUNIVERSE_2=\"2\" LAYERSSTARTCHANNEL_2=\"400\"");
+    Patch cancelled;
+    std::pair<int, int> masterAfterCancel;
+    int universeLimit = -1;
+    Patch fromStart;
+    std::pair<int, int> masterMoved;
+    Patch keptUniverses;
+    std::pair<int, int> masterKept;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            const auto master = [&] { return std::make_pair(dialog.GetMasterUniverse(), dialog.GetMasterStartChannel()); };
+            EXPECT_TRUE(UseAutoPatch(dialog, [&](AutoPatchLayersDialog& autoPatch) {
+                auto* universe = XRCCTRL(autoPatch, "ID_START_UNIVERSE", wxSpinCtrl);
+                universe->SetValue(300);
+                universeLimit = universe->GetValue();
+                XRCCTRL(autoPatch, "ID_START_CHANNEL", wxSpinCtrl)->SetValue(7);
+                PressIn(autoPatch, "ID_BUTTON_CANCEL");
+            }));
+            cancelled = DialogPatch(dialog);
+            masterAfterCancel = master();
+
+            // From universe 1, channel 5: the master takes the start, the
+            // layers follow it from channel 1.
+            EXPECT_TRUE(UseAutoPatch(dialog, [&](AutoPatchLayersDialog& autoPatch) {
+                XRCCTRL(autoPatch, "ID_START_UNIVERSE", wxSpinCtrl)->SetValue(1);
+                XRCCTRL(autoPatch, "ID_START_CHANNEL", wxSpinCtrl)->SetValue(5);
+                PressIn(autoPatch, "ID_BUTTON_AUTO_PATCH");
+            }));
+            fromStart = DialogPatch(dialog);
+            masterMoved = master();
+
+            // Master and universes kept: each layer keeps its universe, the
+            // first one's from the start channel.
+            EXPECT_TRUE(UseAutoPatch(dialog, [&](AutoPatchLayersDialog& autoPatch) {
+                XRCCTRL(autoPatch, "ID_START_UNIVERSE", wxSpinCtrl)->SetValue(0);
+                XRCCTRL(autoPatch, "ID_START_CHANNEL", wxSpinCtrl)->SetValue(200);
+                XRCCTRL(autoPatch, "ID_PRESERVE_MASTER", wxCheckBox)->SetValue(true);
+                XRCCTRL(autoPatch, "ID_ID_PRESERVE_UNIVERSES", wxCheckBox)->SetValue(true);
+                PressIn(autoPatch, "ID_BUTTON_AUTO_PATCH");
+            }));
+            keptUniverses = DialogPatch(dialog);
+            masterKept = master();
+        }));
+    }));
+    EXPECT_EQ(cancelled, (Patch{{0, 300}, {2, 50}, {2, 400}}));
+    EXPECT_EQ(masterAfterCancel, std::make_pair(3, 400));
+    EXPECT_EQ(universeLimit, 255);
+    EXPECT_EQ(masterMoved, std::make_pair(1, 5));
+    EXPECT_EQ(fromStart, (Patch{{1, 25}, {1, 125}, {1, 225}}));
+    EXPECT_EQ(masterKept, std::make_pair(1, 5));
+    EXPECT_EQ(keptUniverses, (Patch{{1, 200}, {1, 300}, {1, 400}}));
 }
 
 } // namespace
