@@ -124,6 +124,7 @@
 #include "Service/GPULevelService.h"
 #include "ZelTest/RunProgram.h"
 #include "Utf16File.h"
+#include "WindowScreenshot.h"
 #include "UIBase/Widgets/XevSliders.h"
 #include <wx/xrc/xmlres.h>
 #include "ZelTest/ArtNetDatagrams.h"
@@ -1998,6 +1999,18 @@ bool ShowsRefusal(PreferencesDialog& dialog)
 
 using Patch = std::vector<std::pair<int, int>>;
 
+// Saves what the dialog shows for the documentation, when asked.
+void KeepDialogScreenshot(wxWindow& dialog, const char* name)
+{
+    if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS")) {
+        dialog.Raise();
+        dialog.Refresh();
+        dialog.Update();
+        DialogInput::Settle();
+        ScreenshotOfWindow(&dialog).SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+    }
+}
+
 TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRefusal)
 {
     // The media hub server listens on every interface.
@@ -2043,6 +2056,7 @@ TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRe
             raisedGrid = GridPatch(*layers);
             raisedStatus = Status(dialog);
             raisedRefused = ShowsRefusal(dialog);
+            KeepDialogScreenshot(dialog, "preferences-dmx-refused.png");
 
             // Back to none, then the master at (0, 150) with 20 channels.
             input.TypeInto(*count, "0");
@@ -2054,6 +2068,7 @@ TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRe
             DialogInput::PumpUntil([&] { return layers->GetNumberRows() == 4; });
             aroundMaster = DialogPatch(dialog);
             masterStatus = Status(dialog);
+            KeepDialogScreenshot(dialog, "preferences-dmx-valid.png");
 
             // The master checks, in their order.
             struct MasterCase {

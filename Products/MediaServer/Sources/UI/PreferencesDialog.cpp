@@ -587,9 +587,14 @@ void PreferencesDialog::SizeLayerPatchGrid()
         layerGrid_->SetMinSize(wxSize(layerGridWidth_, high));
         layerGrid_->SetSize(wxSize(layerGridWidth_, high));
     }
-    if (wxWindow* parent = layerGrid_->GetParent(); parent != nullptr && parent->GetSizer() != nullptr) {
-        parent->Layout();
+    // The grid's new height reaches every sizer up to the dialog.
+    for (wxWindow* window = layerGrid_->GetParent(); window != nullptr && window != this; window = window->GetParent()) {
+        window->Layout();
     }
+    if (GetSizer() != nullptr) {
+        GetSizer()->SetSizeHints(this);
+    }
+    Layout();
 }
 
 // ------------------------------------------------------ interface and kinds
