@@ -123,6 +123,7 @@
 #include <wx/slider.h>
 #include "Service/GPULevelService.h"
 #include "ZelTest/RunProgram.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "Utf16File.h"
 #include "WindowScreenshot.h"
 #include "UIBase/Widgets/XevSliders.h"
@@ -2015,6 +2016,9 @@ TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRe
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Keys go to this test's windows only.
+    const ZelTest::PrivateDisplay display;
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb does not start";
     AddFixture("Layer", "Layer100", 100);
     AddFixture("Layer", "Layer40", 40);
     AddFixture("Master", "Master20", 20);
