@@ -395,12 +395,22 @@ TEST_F(UltorFrameTest, WorkPostedFromAnotherThreadRunsWhenTheFrameIsIdle)
 
 // Until the preferences dialog is built the menu item asks for it and the
 // frame goes on as after Cancel.
-TEST_F(UltorFrameTest, ThePreferencesItemAsksForTheDialog)
+TEST_F(UltorFrameTest, ThePreferencesItemShowsTheDialogAndCancelLeavesTheEngineAlone)
 {
     XevUltorFrame* frame = MakeFrame();
     log_->TakeNew();
+    wxWindow* shown = nullptr;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<PreferencesDialog*>(window); dialog != nullptr && dialog->IsModal()) {
+                shown = dialog;
+                dialog->EndModal(wxID_CANCEL);
+            }
+        }
+    });
     Command(*frame, "ID_PREFERENCE_MENU");
-    EXPECT_NE(log_->TakeNew().find("Preferences dialog requested"), std::string::npos);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(log_->TakeNew().find("Preferences dialog shown"), std::string::npos);
     EXPECT_TRUE(TakeCalls().empty());
 }
 

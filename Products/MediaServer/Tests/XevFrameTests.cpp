@@ -27,6 +27,7 @@
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "Tracing/ZelTracingManager.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
+#include "UI/PreferencesDialog.h"
 #include "UI/XevFrame.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/Xev_AboutDialog.h"
@@ -601,6 +602,35 @@ TEST_F(XevFrameTest, CompanionProgramsStartFromTheBinFolderWithArgumentVectors)
     const std::string log = log_->TakeNew();
     EXPECT_NE(log.find("launch application " + program + " with " + mapping), std::string::npos);
     EXPECT_NE(log.find("launch application " + (bin / "Mirovane").string()), std::string::npos);
+    System::Release();
+}
+
+TEST_F(XevFrameTest, TheLedMappingApplicationGetsItsMappingFileAndAMissingProgramFails)
+{
+    StartProject(8);
+    const fs::path bin = dir_.path() / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(ZEL_RECORD_ARGUMENTS_PATH, bin / "Strandel3");
+    Path::SetAlias(L"bin", bin.wstring());
+    System::Install(std::make_shared<LinuxSystem>());
+    TestFrame* frame = MakeFrame();
+
+    const fs::path record = dir_.path() / "arguments";
+    {
+        const ZelTest::ScopedEnvironment recordTo("ZEL_RECORD_ARGUMENTS_FILE", record.c_str());
+        frame->Command(XRCID("ID_MENU_LED"));
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return fs::exists(record); }));
+    }
+    const std::string program = (bin / "Strandel3").string();
+    const std::string mapping = (library_ / "Strandel" / "mapping.stlm").string();
+    EXPECT_EQ(ZelTest::ReadFileText(record), program + '\0' + mapping + '\0');
+    EXPECT_NE(log_->TakeNew().find("launch application " + program + " with " + mapping), std::string::npos);
+
+    // Nothing at the programs' places: each launch reports the failure.
+    fs::remove(bin / "Strandel3");
+    EXPECT_EQ(PreferencesDialog::LaunchStrandelApplication(), -1);
+    EXPECT_EQ(PreferencesDialog::LaunchQuorlNetMapper(), -1);
+    EXPECT_EQ(PreferencesDialog::LaunchVideoMappingEditor(), -1);
     System::Release();
 }
 

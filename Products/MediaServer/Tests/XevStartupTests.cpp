@@ -108,6 +108,24 @@
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevParameterPanel.h"
 #include "UI/XevUltorFrame.h"
+#include "UI/PreferencesDialog.h"
+#include "UI/AutoPatchLayersDialog.h"
+#include <wx/spinctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/choicebk.h>
+#include <wx/slider.h>
+#include "Service/GPULevelService.h"
+#include "ZelTest/RunProgram.h"
+#include "ZelTest/PrivateDisplay.h"
+#include "Utf16File.h"
+#include "WindowScreenshot.h"
 #include "UIBase/Widgets/XevSliders.h"
 #include <wx/xrc/xmlres.h>
 #include "ZelTest/ArtNetDatagrams.h"
@@ -1694,5 +1712,686 @@ TEST_F(XevStartupTest, InFixtureModeTheLayerPanelFollowsTheConsoleAtTheNextTick)
     }));
 }
 
-} // namespace
+// ---- The preferences dialog in the running program.
 
+// The modal preferences dialog, or null.
+PreferencesDialog* ModalPreferences()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<PreferencesDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Control(wxWindow& dialog, const char* name)
+{
+    return dynamic_cast<T*>(dialog.FindWindow(XRCID(name)));
+}
+
+// Picks the Preferences menu item of the main frame; the step runs inside
+// the dialog's modal loop and the dialog is cancelled after it when still open.
+// Whether the dialog was shown.
+bool UsePreferences(const std::function<void(PreferencesDialog&)>& step)
+{
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        PreferencesDialog* dialog = ModalPreferences();
+        if (dialog == nullptr) {
+            return;
+        }
+        shown = true;
+        step(*dialog);
+        if (dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+        }
+    });
+    wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+    wxCommandEvent pick(wxEVT_MENU, XRCID("ID_PREFERENCE_MENU"));
+    pick.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(pick);
+    return shown;
+}
+
+void Press(wxWindow& dialog, int id)
+{
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(dialog.FindWindow(id));
+    dialog.GetEventHandler()->ProcessEvent(click);
+}
+
+int NotebookPage(PreferencesDialog& dialog, const char* name)
+{
+    auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+    wxWindow* page = dialog.FindWindow(XRCID(name));
+    return notebook != nullptr && page != nullptr ? notebook->FindPage(page) : -2;
+}
+
+class PreferencesStartupTest : public XevStartupTest {
+protected:
+    // A personality of the given channel count among the user's layer
+    // (or master) fixtures.
+    void AddFixture(const char* kind, const std::string& name, int size)
+    {
+        const fs::path folder = dir_.path() / "data" / "Zelkor" / "Pravion5" / "JyrFixtures" / kind;
+        fs::create_directories(folder);
+        std::ofstream(folder / (name + ".xml")) << "<?xml version=\"1.0\" ?><Xev_FIXTURE NAME=\"" << name
+                                                << "\" GUID=\"{" << name << "}\" SIZE=\"" << size
+                                                << "\"><CONTROL NAME=\"TRANSPARENCY\" OFFSET=\"0\" /></Xev_FIXTURE>";
+    }
+};
+
+TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmxPageAtIndexTwo)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    struct Case {
+        const char* edition;
+        const char* applicationMode;
+        bool midiPage;
+    };
+    for (const Case& c : {Case{"-fixture", "0", false}, Case{"-simple", "1", true}}) {
+        SCOPED_TRACE(c.edition);
+        WritePreferences(std::string("APPLICATIONMODE=\"") + c.applicationMode + "\"");
+        messages_->shown.clear();
+        std::vector<PreferencesDialog*> opened;
+        int dmxPage = -1;
+        int midiPage = -1;
+        int entered = -1;
+        ASSERT_TRUE(Run({c.edition}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                    opened.push_back(&dialog);
+                    dmxPage = NotebookPage(dialog, "ID_PANEL_DMX");
+                    midiPage = NotebookPage(dialog, "ID_PANEL_MIDI");
+                    auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+                    notebook->SetSelection(0);
+                    notebook->SetSelection(2);
+                    entered = notebook->GetSelection();
+                }));
+            }
+        }));
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[0], opened[1]);
+        EXPECT_EQ(dmxPage, 2);
+        EXPECT_EQ(midiPage != wxNOT_FOUND, c.midiPage);
+        EXPECT_EQ(entered, 2);
+        // Linux has no competing serial driver to warn about.
+        EXPECT_TRUE(messages_->shown.empty()) << WideToUtf8(messages_->shown.front().text);
+    }
+}
+
+TEST_F(PreferencesStartupTest, EnteringTheDmxPageWarnsOfACompetingDriverEachTime)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            dialog.SetDriverProbe([] { return true; });
+            auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+            notebook->SetSelection(0);
+            notebook->SetSelection(1);
+            EXPECT_TRUE(messages_->shown.empty());
+            notebook->SetSelection(2);
+            notebook->SetSelection(0);
+            notebook->SetSelection(2);
+            dialog.SetDriverProbe([] { return false; });
+        }));
+    }));
+    ASSERT_EQ(messages_->shown.size(), 2u);
+    for (const RecordingMessageBox::Message& message : messages_->shown) {
+        EXPECT_EQ(message.caption, L"Warning");
+        EXPECT_EQ(message.style, wxOK | wxICON_EXCLAMATION);
+        EXPECT_EQ(message.text.rfind(L"DMX USB VCOM drivers have been detected on your system.\nPravion now relies on "
+                                     L"embedded D2XX drivers", 0),
+                  0u);
+    }
+}
+
+TEST_F(PreferencesStartupTest, TheArtNetNetworkListOffersAllAndEachAddressWithItsInterface)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_EQ(ZelTest::RunProgram({"ip", "addr", "add", "192.168.0.5/24", "dev", "lo"}).exitCode, 0);
+    WritePreferences();
+    std::ofstream(preferencesFolder_ / "Zelkor Pravion_preferences.xml")
+        << "<Xev_Preferences><DATA ART_NET_IP_ADDRESS=\"192.168.0.5\" GRANDMA_MANET_IP_ADDRESS=\"127.0.0.1\" "
+           "LIBRARYROOTFOLDER=\""
+        << (dir_.path() / "library").string() << "\" /></Xev_Preferences>";
+    std::vector<std::string> items;
+    std::string selected;
+    std::vector<std::string> manetItems;
+    std::string manetSelected;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            auto* ip = Control<wxChoice>(dialog, "ID_PREFS_IP");
+            auto* manet = Control<wxChoice>(dialog, "ID_MANET_IP");
+            ASSERT_NE(ip, nullptr);
+            ASSERT_NE(manet, nullptr);
+            for (unsigned i = 0; i < ip->GetCount(); ++i) {
+                items.push_back(ip->GetString(i).ToStdString());
+            }
+            selected = ip->GetStringSelection().ToStdString();
+            for (unsigned i = 0; i < manet->GetCount(); ++i) {
+                manetItems.push_back(manet->GetString(i).ToStdString());
+            }
+            manetSelected = manet->GetStringSelection().ToStdString();
+        }));
+    }));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front(), "ALL");
+    EXPECT_NE(std::find(items.begin(), items.end(), "127.0.0.1 (lo)"), items.end());
+    EXPECT_EQ(selected, "192.168.0.5 (lo)");
+    EXPECT_EQ(std::find(manetItems.begin(), manetItems.end(), "ALL"), manetItems.end());
+    EXPECT_EQ(manetItems.size() + 1, items.size());
+    EXPECT_EQ(manetSelected, "127.0.0.1 (lo)");
+}
+
+// Input at the dialog: keys through the X server's test extension, as a
+// user types them into the focused control, and the grid's own editing.
+class DialogInput {
+public:
+    // Runs the toolkit's events until the condition holds (10 s at most).
+    static bool PumpUntil(const std::function<bool()>& condition)
+    {
+        return ZelTest::WaitUntil(
+            [&] {
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->Yield(true);
+                return condition();
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(5));
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // The cell edited through the grid's own editor, as a user's edit ends:
+    // the editor opens on the current cell, takes the text and closes, and
+    // the grid sends its changing (which may veto) and changed events.
+    // Whether the editor opened.
+    static bool EditCell(wxGrid& grid, int row, int column, const char* text)
+    {
+        grid.SetGridCursor(row, column);
+        grid.EnableCellEditControl();
+        if (!grid.IsCellEditControlShown()) {
+            return false;
+        }
+        wxGridCellEditor* editor = grid.GetCellEditor(row, column);
+        if (auto* field = dynamic_cast<wxTextCtrl*>(editor->GetControl())) {
+            field->SetValue(text);
+        }
+        editor->DecRef();
+        grid.DisableCellEditControl();
+        Settle();
+        return true;
+    }
+
+    // Keys into the field: all of its text replaced (Enter would press the
+    // dialog's default button, OK).
+    void TypeInto(wxWindow& field, const char* text)
+    {
+        field.SetFocus();
+        Settle();
+        simulator_.Char('a', wxMOD_CONTROL);
+        simulator_.Text(text);
+        Settle();
+    }
+
+    // The box changed as a click changes it: its value, then its event.
+    static void Toggle(wxCheckBox& box)
+    {
+        box.SetValue(!box.GetValue());
+        wxCommandEvent changed(wxEVT_CHECKBOX, box.GetId());
+        changed.SetEventObject(&box);
+        changed.SetInt(box.GetValue() ? 1 : 0);
+        box.GetEventHandler()->ProcessEvent(changed);
+        Settle();
+    }
+
+private:
+    wxUIActionSimulator simulator_;
+};
+
+// The layer patch as the grid shows it.
+std::vector<std::pair<int, int>> GridPatch(wxGrid& grid)
+{
+    std::vector<std::pair<int, int>> patch;
+    for (int row = 0; row < grid.GetNumberRows(); ++row) {
+        patch.emplace_back(std::stoi(grid.GetCellValue(row, 1).ToStdString()),
+                           std::stoi(grid.GetCellValue(row, 2).ToStdString()));
+    }
+    return patch;
+}
+
+std::vector<std::pair<int, int>> DialogPatch(const PreferencesDialog& dialog)
+{
+    std::vector<std::pair<int, int>> patch;
+    for (const PreferencesDialog::PatchEntry& entry : dialog.GetLayerPatch()) {
+        patch.emplace_back(entry.universe, entry.startChannel);
+    }
+    return patch;
+}
+
+std::string Status(PreferencesDialog& dialog)
+{
+    return Control<wxStaticText>(dialog, "ID_PREFS_PATCHING_STATUS")->GetLabel().ToStdString();
+}
+
+// Whether the page shows a refusal everywhere it should: OK and Apply off,
+// the DMX page selected and its tab marked.
+bool ShowsRefusal(PreferencesDialog& dialog)
+{
+    auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+    return !dialog.FindWindow(wxID_OK)->IsEnabled() &&
+           !Control<wxButton>(dialog, "ID_PREFS_DMX_APPLY_BUTTON")->IsEnabled() &&
+           notebook->GetSelection() == dialog.GetDmxPageIndex() && dialog.GetErrorImageIndex() >= 0 &&
+           notebook->GetPageImage(static_cast<size_t>(dialog.GetDmxPageIndex())) == dialog.GetErrorImageIndex();
+}
+
+using Patch = std::vector<std::pair<int, int>>;
+
+// Saves what the dialog shows for the documentation, when asked.
+void KeepDialogScreenshot(wxWindow& dialog, const char* name)
+{
+    if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS")) {
+        dialog.Raise();
+        dialog.Refresh();
+        dialog.Update();
+        DialogInput::Settle();
+        ScreenshotOfWindow(&dialog).SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+    }
+}
+
+TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRefusal)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Keys go to this test's windows only.
+    const ZelTest::PrivateDisplay display;
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb does not start";
+    AddFixture("Layer", "Layer100", 100);
+    AddFixture("Layer", "Layer40", 40);
+    AddFixture("Master", "Master20", 20);
+    WritePreferences("DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+                     "LAYERSFIXTURE=\"Layer100\" MASTERFIXTURE=\"Master20\" MASTERACTIVE=\"0\"");
+    Patch raised;
+    Patch raisedGrid;
+    std::string raisedStatus;
+    bool raisedRefused = false;
+    Patch aroundMaster;
+    std::string masterStatus;
+    Patch overlapping;
+    std::string overlapStatus;
+    bool overlapRefused = false;
+    bool rowMarked = false;
+    bool otherRowBlack = false;
+    Patch afterLetters;
+    std::vector<std::string> masterMessages;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            DialogInput input;
+            auto* layers = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
+            auto* master = Control<wxGrid>(dialog, "ID_MASTER_FIXTURE_GRID");
+            auto* count = Control<wxSpinCtrl>(dialog, "ID_PREFS_LAYER_NUMBER");
+            Control<wxNotebook>(dialog, "ID_NOTEBOOK1")->SetSelection(static_cast<size_t>(dialog.GetDmxPageIndex()));
+            dialog.Raise();
+            DialogInput::Settle();
+            // The stored patch always holds a layer: none first.
+            input.TypeInto(*count, "0");
+            ASSERT_TRUE(DialogInput::PumpUntil([&] { return layers->GetNumberRows() == 0; }));
+            EXPECT_TRUE(dialog.GetLayerPatch().empty());
+
+            // Six layers of 100 channels from an empty patch: the sixth
+            // finds no room in universe 0.
+            input.TypeInto(*count, "6");
+            DialogInput::PumpUntil([&] { return layers->GetNumberRows() == 6; });
+            raised = DialogPatch(dialog);
+            raisedGrid = GridPatch(*layers);
+            raisedStatus = Status(dialog);
+            raisedRefused = ShowsRefusal(dialog);
+            KeepDialogScreenshot(dialog, "preferences-dmx-refused.png");
+
+            // Back to none, then the master at (0, 150) with 20 channels.
+            input.TypeInto(*count, "0");
+            DialogInput::PumpUntil([&] { return layers->GetNumberRows() == 0; });
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_PREFS_MASTER_ACTIVE"));
+            EXPECT_TRUE(Control<wxCheckBox>(dialog, "ID_PREFS_MASTER_ACTIVE")->GetValue());
+            EXPECT_TRUE(input.EditCell(*master, 0, 1, "150"));
+            input.TypeInto(*count, "4");
+            DialogInput::PumpUntil([&] { return layers->GetNumberRows() == 4; });
+            aroundMaster = DialogPatch(dialog);
+            masterStatus = Status(dialog);
+            KeepDialogScreenshot(dialog, "preferences-dmx-valid.png");
+
+            // The master checks, in their order.
+            struct MasterCase {
+                const char* universe;
+                const char* channel;
+            };
+            for (const MasterCase& c : {MasterCase{"1", "500"}, MasterCase{"1", "20"}, MasterCase{"0", "40"},
+                                        MasterCase{"0", "480"}}) {
+                input.EditCell(*master, 0, 0, c.universe);
+                input.EditCell(*master, 0, 1, c.channel);
+                masterMessages.push_back(Status(dialog) + (ShowsRefusal(dialog) ? "" : " (accepted)"));
+            }
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_PREFS_MASTER_ACTIVE"));
+
+            // 40 channels with layers 3 and 4 at 81 and 100.
+            auto* fixture = Control<wxChoice>(dialog, "ID_PREFS_LAYERS_FIXTURE");
+            fixture->SetStringSelection("Layer40");
+            wxCommandEvent chosen(wxEVT_CHOICE, fixture->GetId());
+            chosen.SetEventObject(fixture);
+            fixture->GetEventHandler()->ProcessEvent(chosen);
+            input.EditCell(*layers, 0, 2, "1");
+            input.EditCell(*layers, 1, 2, "41");
+            input.EditCell(*layers, 2, 2, "81");
+            input.EditCell(*layers, 3, 1, "0");
+            input.EditCell(*layers, 3, 2, "100");
+            overlapping = DialogPatch(dialog);
+            overlapStatus = Status(dialog);
+            overlapRefused = ShowsRefusal(dialog);
+            rowMarked = layers->GetCellTextColour(2, 2) == PreferencesDialog::ErrorColour() &&
+                        layers->GetCellTextColour(2, 1) == PreferencesDialog::ErrorColour();
+            otherRowBlack = layers->GetCellTextColour(3, 2) == *wxBLACK;
+
+            // Letters: a universe reads 0, a start channel keeps its value.
+            input.EditCell(*layers, 3, 2, "140");
+            input.EditCell(*layers, 1, 1, "1");
+            EXPECT_EQ(dialog.GetLayerPatch().at(1).universe, 1);
+            input.EditCell(*layers, 1, 1, "abc");
+            input.EditCell(*layers, 1, 2, "abc");
+            afterLetters = DialogPatch(dialog);
+        }));
+    }));
+    EXPECT_EQ(raised, (Patch{{0, 1}, {0, 101}, {0, 201}, {0, 301}, {0, 401}, {1, 1}}));
+    EXPECT_EQ(raisedGrid, raised);
+    EXPECT_EQ(raisedStatus, "Universe in layer 6 is higher than the universe range.");
+    EXPECT_TRUE(raisedRefused);
+    EXPECT_EQ(aroundMaster, (Patch{{0, 1}, {0, 170}, {0, 270}, {0, 370}}));
+    EXPECT_EQ(masterStatus, "Patching is valid.");
+    EXPECT_EQ(masterMessages, (std::vector<std::string>{"Master exceed universe size.",
+                                                        "Universe in master is higher than the universe range.",
+                                                        "The master channels are overlapping with the layer fixtures.",
+                                                        "Patching is valid. (accepted)"}));
+    EXPECT_EQ(overlapping, (Patch{{0, 1}, {0, 41}, {0, 81}, {0, 100}}));
+    EXPECT_EQ(overlapStatus, "The layers 4 and 3 overlap.");
+    EXPECT_TRUE(overlapRefused);
+    EXPECT_TRUE(rowMarked);
+    EXPECT_TRUE(otherRowBlack);
+    EXPECT_EQ(afterLetters, (Patch{{0, 1}, {0, 41}, {0, 81}, {0, 140}}));
+}
+
+TEST_F(PreferencesStartupTest, ApplyRestartsTheEngineAndLayerTwoFollowsItsNewStartChannel)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+                     "MASTERACTIVE=\"0\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" LAYERSUNIVERSE_1=\"0\" "
+                     "LAYERSSTARTCHANNEL_1=\"69\"");
+    std::string status;
+    bool applyEnabledAfterEdit = false;
+    bool applyEnabledAfterApply = true;
+    bool restarted = false;
+    float before = -1.0F;
+    float after = -1.0F;
+    float layerOne = -1.0F;
+    std::vector<PreferencesSettingsRecord::LayerAddress> running;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        const std::string logBefore = Log();
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            auto* layers = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
+            ASSERT_EQ(layers->GetNumberRows(), 2);
+            ASSERT_TRUE(DialogInput::EditCell(*layers, 1, 2, "300"));
+            applyEnabledAfterEdit = Control<wxButton>(dialog, "ID_PREFS_DMX_APPLY_BUTTON")->IsEnabled();
+            Press(dialog, XRCID("ID_PREFS_DMX_APPLY_BUTTON"));
+            status = Status(dialog);
+            applyEnabledAfterApply = Control<wxButton>(dialog, "ID_PREFS_DMX_APPLY_BUTTON")->IsEnabled();
+            running = Preferences::Instance()->GetLayerAddresses();
+            restarted = RunningEngine() != nullptr &&
+                        Log().substr(logBefore.size()).find("Start") != std::string::npos;
+            Layer* second = Project::Instance()->GetLayer(1);
+            before = second->GetTransparency();
+            const LoopbackConsole console;
+            RunFramesUntil([&] {
+                console.Send(300, 128);
+                return std::fabs(second->GetTransparency() - before) > 1e-3F;
+            });
+            after = second->GetTransparency();
+            layerOne = Project::Instance()->GetLayer(0)->GetTransparency();
+        }));
+    }));
+    EXPECT_TRUE(applyEnabledAfterEdit);
+    EXPECT_EQ(status, "DMX patching applied.");
+    EXPECT_FALSE(applyEnabledAfterApply);
+    EXPECT_EQ(running, (std::vector<PreferencesSettingsRecord::LayerAddress>{{0, 1}, {0, 300}}));
+    EXPECT_TRUE(restarted);
+    EXPECT_NEAR(after, 128.0F / 255.0F, 0.01F) << "before " << before;
+    EXPECT_NE(layerOne, after);
+}
+
+TEST_F(PreferencesStartupTest, OkCorrectsTheSizesAsksBeforeARestartAndSavesOnlyWhenAccepted)
+{
+    // OK restarts the media hub's discovery broadcaster.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" AUDIOOUTPUTDEVICE=\"No Audio\" AUDIOBUFFERSIZE=\"512\"");
+    const fs::path file = preferencesFolder_ / "Zelkor Pravion_preferences.xml";
+    std::vector<std::string> corrected;
+    bool refusedOpen = false;
+    std::vector<std::string> restartCases;
+    std::string fileAfterCancels;
+    const std::string fileBefore = ZelTest::ReadFileBytes(file); // as the test wrote it
+    bool gainOnlyChanged = true;
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+    int32_t gridX = 0;
+    int32_t gridY = 0;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        GPUCapabilities capabilities;
+        GPULevelService::Instance()->GetCapabilities(capabilities);
+        capabilities.TextureSizeMax = 4096;
+        GPULevelService::Instance()->Evaluate(capabilities);
+
+        // Only the input gain: accepted, and nothing for the engine to restart.
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            Control<wxSlider>(dialog, "ID_PREFS_AUDIO_INPUT_VOLUME")->SetValue(40);
+            Press(dialog, wxID_OK);
+            gainOnlyChanged = dialog.GetResult().restartEngine;
+            EXPECT_FALSE(dialog.IsModal());
+        }));
+
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            auto* custom = Control<wxCheckBox>(dialog, "ID_PREFS_CUSTOMRES");
+            auto* width = Control<wxTextCtrl>(dialog, "ID_PREFS_CUSTOMWIDTH");
+            auto* height = Control<wxTextCtrl>(dialog, "ID_PREFS_CUSTOMHEIGHT");
+            DialogInput::Toggle(*custom);
+            const auto refusedAs = [&](const char* w, const char* h) {
+                width->ChangeValue(w);
+                height->ChangeValue(h);
+                Press(dialog, wxID_OK);
+                corrected.push_back(width->GetValue().ToStdString() + "x" + height->GetValue().ToStdString() +
+                                    (dialog.IsModal() ? " open" : " closed"));
+            };
+            refusedAs("x1", "600");
+            refusedAs("5000", "3");
+            refusedOpen = dialog.IsModal();
+
+            // Each change that needs a restart asks; Cancel keeps the dialog
+            // open and saves nothing.
+            struct RestartCase {
+                const char* name;
+                std::function<void(bool)> change;
+            };
+            const auto choose = [&](const char* name) {
+                return [&dialog, name](bool on) { Control<wxChoice>(dialog, name)->SetSelection(on ? 1 : 0); };
+            };
+            const auto tick = [&](const char* name, bool initial) {
+                return [&dialog, name, initial](bool on) { Control<wxCheckBox>(dialog, name)->SetValue(on != initial); };
+            };
+            auto* audio = Control<wxChoice>(dialog, "ID_PREFS_AUDIO_OUTPUT");
+            audio->Append("Speakers");
+            const std::vector<RestartCase> cases = {
+                {"APPLICATIONMODE", choose("ID_PREFS_APP_MODE")},
+                {"TIMINGSOURCE", choose("ID_PREFS_TIMEREF")},
+                {"DISPLAYOUTPUTMODE",
+                 [&](bool on) { Control<wxChoicebook>(dialog, "ID_PREF_OUTPUTMODE_NOTEBOOK")->ChangeSelection(on ? 1 : 0); }},
+                {"ENABLEOPENGLUI", tick("ID_OPENGLUI", Preferences::Instance()->GetEnableOpenGLUI())},
+                {"AUDIOBUFFERSIZE",
+                 [&](bool on) { Control<wxChoice>(dialog, "ID_PREFS_AUDIO_BUFFERSIZE")->SetStringSelection(on ? "1024" : "512"); }},
+                {"ENABLECRASHREPORTUPLOAD",
+                 tick("ID_PREFS_UPLOAD_CRASH_REPORTS", Preferences::Instance()->GetEnableCrashReportUpload())},
+                {"No Audio", [&](bool on) { audio->SetStringSelection(on ? "Speakers" : "No Audio"); }},
+            };
+            for (const RestartCase& c : cases) {
+                messages_->shown.clear();
+                messages_->answers = {wxCANCEL};
+                c.change(true);
+                Press(dialog, wxID_OK);
+                const bool asked = messages_->shown.size() == 1 &&
+                                   messages_->shown[0].text ==
+                                       L"In order for Pravion to apply this action it needs to restart.\nPravion will "
+                                       L"restart now." &&
+                                   messages_->shown[0].caption == L"Pravion" &&
+                                   messages_->shown[0].style == (wxOK | wxCANCEL | wxICON_INFORMATION);
+                restartCases.push_back(std::string(c.name) + (asked ? " asked" : " not asked") +
+                                       (dialog.IsModal() ? "" : " closed"));
+                c.change(false);
+            }
+            fileAfterCancels = Utf16FileAsUtf8(file);
+
+            // Projector grid out of range, then OK without a restart.
+            Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW")->ChangeValue("-2");
+            Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH")->ChangeValue("33");
+            messages_->shown.clear();
+            Press(dialog, wxID_OK);
+            EXPECT_TRUE(messages_->shown.empty());
+            EXPECT_FALSE(dialog.IsModal());
+        }));
+        savedWidth = Preferences::Instance()->GetWidth();
+        savedHeight = Preferences::Instance()->GetHeight();
+        gridX = Preferences::Instance()->GetSoftEdgeX();
+        gridY = Preferences::Instance()->GetSoftEdgeY();
+    }));
+    EXPECT_FALSE(gainOnlyChanged);
+    EXPECT_EQ(corrected, (std::vector<std::string>{"64x600 open", "4096x8 open"}));
+    EXPECT_TRUE(refusedOpen);
+    EXPECT_EQ(restartCases, (std::vector<std::string>{"APPLICATIONMODE asked", "TIMINGSOURCE asked",
+                                                      "DISPLAYOUTPUTMODE asked", "ENABLEOPENGLUI asked",
+                                                      "AUDIOBUFFERSIZE asked", "ENABLECRASHREPORTUPLOAD asked",
+                                                      "No Audio asked"}));
+    // Only the accepted gain change wrote the file before.
+    EXPECT_NE(fileAfterCancels.find("AUDIOINGAIN=\"40\""), std::string::npos);
+    EXPECT_EQ(fileAfterCancels.find("WIDTH=\"4096\""), std::string::npos);
+    EXPECT_EQ(savedWidth, 4096);
+    EXPECT_EQ(savedHeight, 8);
+    EXPECT_EQ(gridX, 1);
+    EXPECT_EQ(gridY, 32);
+    const std::string saved = Utf16FileAsUtf8(file);
+    EXPECT_NE(saved.find("WIDTH=\"4096\""), std::string::npos);
+    EXPECT_NE(saved.find("SOFTEDGEY=\"32\""), std::string::npos);
+    EXPECT_NE(fileBefore, saved);
+}
+
+// Presses the auto-patch button; the step answers the auto-patch dialog
+// inside its own modal loop. Whether that dialog was shown.
+bool UseAutoPatch(PreferencesDialog& preferences, const std::function<void(AutoPatchLayersDialog&)>& step)
+{
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<AutoPatchLayersDialog*>(window);
+            if (dialog != nullptr && dialog->IsModal()) {
+                shown = dialog->GetParent() == &preferences;
+                step(*dialog);
+                if (dialog->IsModal()) {
+                    dialog->EndModal(AutoPatchLayersDialog::kCancel);
+                }
+            }
+        }
+    });
+    Press(preferences, XRCID("ID_PREFS_AUTOPATCH"));
+    return shown;
+}
+
+void PressIn(wxWindow& dialog, const char* name)
+{
+    wxWindow* button = dialog.FindWindow(XRCID(name));
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(PreferencesStartupTest, AutoPatchReaddressesTheLayersAndTheMasterFromTheChosenStart)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    AddFixture("Layer", "Layer100", 100);
+    AddFixture("Master", "Master20", 20);
+    WritePreferences("DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"4\" LAYERSFIXTURE=\"Layer100\" "
+                     "MASTERFIXTURE=\"Master20\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"3\" MASTERSTARTCHANNEL=\"400\" "
+                     "LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"300\" LAYERSUNIVERSE_1=\"2\" "
+                     "LAYERSSTARTCHANNEL_1=\"50\" LAYERSUNIVERSE_2=\"2\" LAYERSSTARTCHANNEL_2=\"400\"");
+    Patch cancelled;
+    std::pair<int, int> masterAfterCancel;
+    int universeLimit = -1;
+    Patch fromStart;
+    std::pair<int, int> masterMoved;
+    Patch keptUniverses;
+    std::pair<int, int> masterKept;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            const auto master = [&] { return std::make_pair(dialog.GetMasterUniverse(), dialog.GetMasterStartChannel()); };
+            EXPECT_TRUE(UseAutoPatch(dialog, [&](AutoPatchLayersDialog& autoPatch) {
+                auto* universe = XRCCTRL(autoPatch, "ID_START_UNIVERSE", wxSpinCtrl);
+                universe->SetValue(300);
+                universeLimit = universe->GetValue();
+                XRCCTRL(autoPatch, "ID_START_CHANNEL", wxSpinCtrl)->SetValue(7);
+                PressIn(autoPatch, "ID_BUTTON_CANCEL");
+            }));
+            cancelled = DialogPatch(dialog);
+            masterAfterCancel = master();
+
+            // From universe 1, channel 5: the master takes the start, the
+            // layers follow it from channel 1.
+            EXPECT_TRUE(UseAutoPatch(dialog, [&](AutoPatchLayersDialog& autoPatch) {
+                XRCCTRL(autoPatch, "ID_START_UNIVERSE", wxSpinCtrl)->SetValue(1);
+                XRCCTRL(autoPatch, "ID_START_CHANNEL", wxSpinCtrl)->SetValue(5);
+                PressIn(autoPatch, "ID_BUTTON_AUTO_PATCH");
+            }));
+            fromStart = DialogPatch(dialog);
+            masterMoved = master();
+
+            // Master and universes kept: each layer keeps its universe, the
+            // first one's from the start channel.
+            EXPECT_TRUE(UseAutoPatch(dialog, [&](AutoPatchLayersDialog& autoPatch) {
+                XRCCTRL(autoPatch, "ID_START_UNIVERSE", wxSpinCtrl)->SetValue(0);
+                XRCCTRL(autoPatch, "ID_START_CHANNEL", wxSpinCtrl)->SetValue(200);
+                XRCCTRL(autoPatch, "ID_PRESERVE_MASTER", wxCheckBox)->SetValue(true);
+                XRCCTRL(autoPatch, "ID_ID_PRESERVE_UNIVERSES", wxCheckBox)->SetValue(true);
+                PressIn(autoPatch, "ID_BUTTON_AUTO_PATCH");
+            }));
+            keptUniverses = DialogPatch(dialog);
+            masterKept = master();
+        }));
+    }));
+    EXPECT_EQ(cancelled, (Patch{{0, 300}, {2, 50}, {2, 400}}));
+    EXPECT_EQ(masterAfterCancel, std::make_pair(3, 400));
+    EXPECT_EQ(universeLimit, 255);
+    EXPECT_EQ(masterMoved, std::make_pair(1, 5));
+    EXPECT_EQ(fromStart, (Patch{{1, 25}, {1, 125}, {1, 225}}));
+    EXPECT_EQ(masterKept, std::make_pair(1, 5));
+    EXPECT_EQ(keptUniverses, (Patch{{1, 200}, {1, 300}, {1, 400}}));
+}
+
+} // namespace

@@ -5,31 +5,31 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
+wxBEGIN_EVENT_TABLE(ConfirmDeleteDialog, FixedDPIFontDialog)
+    EVT_BUTTON(XRCID("ID_BUTTON_YES"), ConfirmDeleteDialog::OnYes)
+    EVT_BUTTON(XRCID("ID_BUTTON_NO"), ConfirmDeleteDialog::OnNo)
+    EVT_CHECKBOX(XRCID("ID_CHECKBOX_DONT_SHOW"), ConfirmDeleteDialog::OnDontShowAgain)
+wxEND_EVENT_TABLE()
+
 bool ConfirmDeleteDialog::Load(wxWindow* parent)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, parent, "ID_CONFIRMDELETEDIALOG")) {
+    return wxXmlResource::Get()->LoadDialog(this, parent, "ID_CONFIRMDELETEDIALOG");
+}
+
+bool ConfirmDeleteDialog::Init(const std::wstring& question)
+{
+    question_ = XRCCTRL(*this, "ID_CONFIRM_DELETE_LABEL", wxStaticText);
+    yes_ = XRCCTRL(*this, "ID_BUTTON_YES", wxButton);
+    no_ = XRCCTRL(*this, "ID_BUTTON_NO", wxButton);
+    dontShow_ = XRCCTRL(*this, "ID_CHECKBOX_DONT_SHOW", wxCheckBox);
+    if (question_ == nullptr || yes_ == nullptr || no_ == nullptr || dontShow_ == nullptr) {
         return false;
     }
-    Bind(wxEVT_BUTTON, &ConfirmDeleteDialog::OnYes, this, XRCID("ID_BUTTON_YES"));
-    Bind(wxEVT_BUTTON, &ConfirmDeleteDialog::OnNo, this, XRCID("ID_BUTTON_NO"));
-    return true;
-}
-
-void ConfirmDeleteDialog::SetMessage(const std::wstring& text)
-{
-    if (text.empty()) {
-        return;
-    }
-    if (auto* label = XRCCTRL(*this, "ID_CONFIRM_DELETE_LABEL", wxStaticText)) {
-        label->SetLabel(text);
+    if (!question.empty()) {
+        question_->SetLabel(question);
         Fit();
     }
-}
-
-bool ConfirmDeleteDialog::IsDontShowAgainChecked() const
-{
-    const auto* box = XRCCTRL(*this, "ID_CHECKBOX_DONT_SHOW", wxCheckBox);
-    return box != nullptr && box->GetValue();
+    return true;
 }
 
 void ConfirmDeleteDialog::OnYes(wxCommandEvent&)
@@ -40,4 +40,9 @@ void ConfirmDeleteDialog::OnYes(wxCommandEvent&)
 void ConfirmDeleteDialog::OnNo(wxCommandEvent&)
 {
     EndModal(0);
+}
+
+void ConfirmDeleteDialog::OnDontShowAgain(wxCommandEvent&)
+{
+    dontShowAgain_ = dontShow_ != nullptr && dontShow_->GetValue();
 }

@@ -1,14 +1,130 @@
 #include "UI/PreferencesDialog.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/choicebk.h>
+#include <wx/grid.h>
+#include <wx/imaglist.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "Application/DepotryServer.h"
+#include "LED/LEDOutputDLLService.h"
 #include "Log/ZelLog.h"
+#include "Model/Fixture.h"
+#include "Model/FixtureList.h"
+#include "Model/Layer.h"
 #include "Model/Preferences.h"
+#include "Model/Project.h"
+#include "Service/GPULevelService.h"
+#include "Services/DMX/DMXDevice.h"
+#include "Services/DMX/DMXEnttecProDevice.h"
+#include "Services/DMX/DMXService.h"
+#include "Services/DMX/VeskUSBDevice.h"
+#include "Services/Midi/MidiDevice.h"
+#include "Services/VisualSources/VisualSource.h"
+#include "System/AudioService.h"
+#include "System/BitmapResourceService.h"
+#include "System/NetworkInterfaces.h"
 #include "System/Path.h"
 #include "System/System.h"
 #include "System/WideText.h"
+#include "UI/AutoPatchLayersDialog.h"
+#include "UI/XevApplication.h"
+#include "UI/XevFrame.h"
+#include "UI/XevMessageBoxService.h"
+#include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
 namespace {
+
+constexpr int kChannels = 512;
+constexpr const wchar_t* kNoAudio = L"No Audio";
+constexpr const wchar_t* kCouldNotBeOpened = L" (Could not be opened)";
+
+// A whole number at the start of the text, as "%d" reads it; a number
+// beyond 32 bits comes back one past the 32-bit range (never wrapped), so
+// range checks refuse it. False when the text holds no number.
+bool ReadNumber(const wxString& text, int64_t& value)
+{
+    const std::string utf8 = text.ToStdString();
+    const char* at = utf8.c_str();
+    const char* end = at + utf8.size();
+    while (at < end && (*at == ' ' || *at == '\t')) {
+        ++at;
+    }
+    if (at < end && *at == '+') {
+        ++at;
+    }
+    int64_t parsed = 0;
+    const auto [stop, error] = std::from_chars(at, end, parsed);
+    if (stop == at) {
+        return false;
+    }
+    const bool negative = at < end && *at == '-';
+    if (error == std::errc::result_out_of_range || parsed > INT32_MAX || parsed < INT32_MIN) {
+        parsed = negative ? int64_t{INT32_MIN} - 1 : int64_t{INT32_MAX} + 1;
+    }
+    value = parsed;
+    return true;
+}
+
+int32_t Clamp32(int64_t value, int32_t low, int32_t high)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, low, high));
+}
+
+template <typename T>
+T* Find(wxWindow& parent, const char* name)
+{
+    return dynamic_cast<T*>(parent.FindWindow(XRCID(name)));
+}
+
+XevFrame* EditionFrame()
+{
+    XevApplication* application = XevApplication::GetInstance();
+    return application != nullptr ? dynamic_cast<XevFrame*>(application->GetMainFrame()) : nullptr;
+}
+
+bool LargerEdition()
+{
+    const XevApplication* application = XevApplication::GetInstance();
+    return application == nullptr || application->GetApplicationMode() == 0;
+}
+
+std::wstring ClientText(wxChoice* choice)
+{
+    if (choice == nullptr || choice->GetCount() == 0) {
+        return {};
+    }
+    int selected = choice->GetSelection();
+    if (selected == wxNOT_FOUND) {
+        selected = 0;
+    }
+    auto* data = dynamic_cast<wxStringClientData*>(choice->GetClientObject(static_cast<unsigned>(selected)));
+    return data != nullptr ? data->GetData().ToStdWstring() : std::wstring();
+}
+
+std::wstring Selected(wxChoice* choice)
+{
+    return choice != nullptr ? choice->GetStringSelection().ToStdWstring() : std::wstring();
+}
 
 int LaunchWithArgument(const std::wstring& name, const std::wstring& file)
 {
@@ -20,6 +136,1562 @@ int LaunchWithArgument(const std::wstring& name, const std::wstring& file)
 }
 
 } // namespace
+
+wxBEGIN_EVENT_TABLE(PreferencesDialog, FixedDPIFontDialog)
+    EVT_BUTTON(wxID_OK, PreferencesDialog::OnOK)
+    EVT_TIMER(wxID_ANY, PreferencesDialog::OnTimer)
+    EVT_SHOW(PreferencesDialog::OnShow)
+    EVT_CHOICE(XRCID("ID_PREFS_DMXINTERFACES"), PreferencesDialog::OnDmxInterfaceChoice)
+    EVT_CHOICE(XRCID("ID_PREFS_LAYERS_FIXTURE"), PreferencesDialog::OnLayersFixtureChoice)
+    EVT_CHOICE(XRCID("ID_PREFS_MASTER_FIXTURE"), PreferencesDialog::OnMasterFixtureChoice)
+    EVT_CHOICE(XRCID("ID_MANET_MODE"), PreferencesDialog::OnMaNetModeChoice)
+    EVT_CHECKBOX(XRCID("ID_PREFS_MASTER_ACTIVE"), PreferencesDialog::OnMasterActiveCheck)
+    EVT_CHECKBOX(XRCID("ID_PREFS_CUSTOMRES"), PreferencesDialog::OnCustomResolution)
+    EVT_SPINCTRL(XRCID("ID_PREFS_LAYER_NUMBER"), PreferencesDialog::OnLayerCountSpin)
+    EVT_TEXT(XRCID("ID_PREFS_LAYER_NUMBER"), PreferencesDialog::OnLayerCountText)
+    EVT_SPINCTRL(XRCID("ID_PREFS_SUBNET"), PreferencesDialog::OnUniverseSettingSpin)
+    EVT_SPINCTRL(XRCID("ID_PREFS_UNIVERSE"), PreferencesDialog::OnUniverseSettingSpin)
+    EVT_SPINCTRL(XRCID("ID_MANET_UNIVERSE"), PreferencesDialog::OnUniverseSettingSpin)
+    EVT_SPINCTRL(XRCID("ID_PREFS_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingSpin)
+    EVT_SPINCTRL(XRCID("ID_MANET_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingSpin)
+    EVT_TEXT(XRCID("ID_PREFS_SUBNET"), PreferencesDialog::OnUniverseSettingChanged)
+    EVT_TEXT(XRCID("ID_PREFS_UNIVERSE"), PreferencesDialog::OnUniverseSettingChanged)
+    EVT_TEXT(XRCID("ID_MANET_UNIVERSE"), PreferencesDialog::OnUniverseSettingChanged)
+    EVT_TEXT(XRCID("ID_PREFS_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingChanged)
+    EVT_TEXT(XRCID("ID_MANET_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingChanged)
+    EVT_GRID_CELL_CHANGING(PreferencesDialog::OnGridCellChanging)
+    EVT_GRID_CELL_CHANGED(PreferencesDialog::OnGridCellChanged)
+    EVT_GRID_CELL_LEFT_CLICK(PreferencesDialog::OnGridCellLeftClick)
+    EVT_BUTTON(XRCID("ID_PREFS_AUTOPATCH"), PreferencesDialog::OnAutoPatch)
+    EVT_BUTTON(XRCID("ID_PREFS_DMX_APPLY_BUTTON"), PreferencesDialog::OnApplyDmx)
+wxEND_EVENT_TABLE()
+
+PreferencesDialog::PreferencesDialog()
+    : timer_(this, wxID_ANY)
+    , driverProbe_([] { return false; })
+{
+}
+
+PreferencesDialog::~PreferencesDialog()
+{
+    timer_.Stop();
+}
+
+// ---------------------------------------------------------------- building
+
+bool PreferencesDialog::BuildPages()
+{
+    const Preferences* preferences = Preferences::Instance();
+    const Project* project = Project::Existing();
+    layerCount_ = project != nullptr ? project->GetLayerCount() : 0;
+    applicationMode_ = preferences->GetApplicationMode();
+    SetSize(750, 670);
+
+    notebook_ = Find<wxNotebook>(*this, "ID_NOTEBOOK1");
+    okButton_ = Find<wxButton>(*this, "wxID_OK");
+    if (okButton_ == nullptr) {
+        okButton_ = dynamic_cast<wxButton*>(FindWindow(wxID_OK));
+    }
+    if (notebook_ == nullptr || okButton_ == nullptr) {
+        ZEL_LOG_ERROR("The preferences layout lacks its notebook or OK button");
+        return false;
+    }
+    // The projector-wall page belongs to the larger edition only.
+    if (layerCount_ == 12) {
+        if (wxWindow* walls = notebook_->FindWindow(XRCID("ID_PANEL_PROJECTORS"))) {
+            const int index = notebook_->FindPage(walls);
+            if (index != wxNOT_FOUND) {
+                notebook_->RemovePage(static_cast<size_t>(index));
+                walls->Hide();
+            }
+        }
+    }
+    const auto pageOf = [&](const char* name) {
+        wxWindow* page = notebook_->FindWindow(XRCID(name));
+        return page != nullptr ? notebook_->FindPage(page) : wxNOT_FOUND;
+    };
+    dmxPageIndex_ = pageOf("ID_PANEL_DMX");
+    notebook_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &PreferencesDialog::OnPageChanging, this);
+    std::shared_ptr<wxBitmap> error = BitmapResourceService::Instance()->GetBitmap(Path(L"bitmap:miscs/error.png"));
+    if (error != nullptr && error->IsOk()) {
+        auto* images = new wxImageList(16, 16); // the notebook owns it
+        errorImageIndex_ = images->Add(*error);
+        notebook_->AssignImageList(images);
+    }
+    displayPageIndex_ = pageOf("ID_PANEL_DISPLAY");
+
+    FindControls();
+    BuildDisplayControls();
+    BuildDmxPage();
+
+    // The MIDI page is the theater mode's.
+    if (applicationMode_ == 0) {
+        if (wxWindow* midi = notebook_->FindWindow(XRCID("ID_PANEL_MIDI"))) {
+            midi->Hide();
+            const int index = notebook_->FindPage(midi);
+            if (index != wxNOT_FOUND) {
+                notebook_->RemovePage(static_cast<size_t>(index));
+            }
+        }
+    }
+
+    if (GetSizer() != nullptr) {
+        GetSizer()->SetSizeHints(this);
+    }
+    Fit();
+    timer_.Start(500, wxTIMER_CONTINUOUS);
+
+    EnableMasterControls();
+    FillLayerPatchGrid();
+    ApplyDmxInterfaceSelection();
+    return true;
+}
+
+void PreferencesDialog::FindControls()
+{
+    dmxInterfaces_ = Find<wxChoice>(*this, "ID_PREFS_DMXINTERFACES");
+    artNetPanel_ = Find<wxPanel>(*this, "ID_ARTNET_PANEL");
+    enttecPanel_ = Find<wxPanel>(*this, "ID_ENTTEC_PRO_PANEL");
+    manetPanel_ = Find<wxPanel>(*this, "ID_MANET_PANEL");
+    subnet_ = Find<wxSpinCtrl>(*this, "ID_PREFS_SUBNET");
+    universe_ = Find<wxSpinCtrl>(*this, "ID_PREFS_UNIVERSE");
+    universeCount_ = Find<wxSpinCtrl>(*this, "ID_PREFS_UNIVERSE_COUNT");
+    nodeName_ = Find<wxTextCtrl>(*this, "ID_PREFS_ARTNET_NODE_NAME");
+    artNetIp_ = Find<wxChoice>(*this, "ID_PREFS_IP");
+    enttecDetails_ = Find<wxTextCtrl>(*this, "ID_ENTTECPRO_DETAILS");
+    manetSession_ = Find<wxSpinCtrl>(*this, "ID_MANET_SESSION");
+    manetUniverse_ = Find<wxSpinCtrl>(*this, "ID_MANET_UNIVERSE");
+    manetUniverseLabel_ = Find<wxStaticText>(*this, "ID_MANET_UNIVERSE_LABEL");
+    manetUniverseCount_ = Find<wxSpinCtrl>(*this, "ID_MANET_UNIVERSE_COUNT");
+    manetIp_ = Find<wxChoice>(*this, "ID_MANET_IP");
+    manetMode_ = Find<wxChoice>(*this, "ID_MANET_MODE");
+    layersFixture_ = Find<wxChoice>(*this, "ID_PREFS_LAYERS_FIXTURE");
+    masterFixture_ = Find<wxChoice>(*this, "ID_PREFS_MASTER_FIXTURE");
+    masterFixtureStatic_ = Find<wxStaticText>(*this, "ID_MASTER_FIXTURE_STATIC");
+    masterActive_ = Find<wxCheckBox>(*this, "ID_PREFS_MASTER_ACTIVE");
+    masterGrid_ = Find<wxGrid>(*this, "ID_MASTER_FIXTURE_GRID");
+    layerGrid_ = Find<wxGrid>(*this, "ID_LAYERS_FIXTURE_GRID");
+    masterFixtureSizeText_ = Find<wxTextCtrl>(*this, "ID_PREFS_MASTER_FIXTURE_SIZE");
+    layersFixtureSizeText_ = Find<wxTextCtrl>(*this, "ID_PREFS_LAYERS_FIXTURE_SIZE");
+    layerNumber_ = Find<wxSpinCtrl>(*this, "ID_PREFS_LAYER_NUMBER");
+    applyButton_ = Find<wxButton>(*this, "ID_PREFS_DMX_APPLY_BUTTON");
+    autoPatchButton_ = Find<wxButton>(*this, "ID_PREFS_AUTOPATCH");
+    patchingStatus_ = Find<wxStaticText>(*this, "ID_PREFS_PATCHING_STATUS");
+    errorLabel_ = Find<wxStaticText>(*this, "ID_PREFS_ERROR_LABEL");
+    strandelActive_ = Find<wxCheckBox>(*this, "ID_STRANDEL_ACTIVE");
+    quorlNetActive_ = Find<wxCheckBox>(*this, "ID_QUORNET_MAPPER_ACTIVE");
+    midiDevices_ = Find<wxCheckListBox>(*this, "ID_PREFS_MIDI_DEVICES");
+    customResolution_ = Find<wxCheckBox>(*this, "ID_PREFS_CUSTOMRES");
+    customWidth_ = Find<wxTextCtrl>(*this, "ID_PREFS_CUSTOMWIDTH");
+    customHeight_ = Find<wxTextCtrl>(*this, "ID_PREFS_CUSTOMHEIGHT");
+    autoStartCueList_ = Find<wxCheckBox>(*this, "ID_PREFS_AUTOSTART_CUELIST");
+    autoStartCueListChoice_ = Find<wxChoice>(*this, "ID_PREFS_AUTOSTART_CUELIST_CHOICE");
+    wxASSERT_MSG(dmxInterfaces_ != nullptr && layerGrid_ != nullptr && masterGrid_ != nullptr &&
+                     layerNumber_ != nullptr && patchingStatus_ != nullptr && errorLabel_ != nullptr,
+                 "the DMX page lacks a control");
+}
+
+// The controls OK collects beside the DMX page, as the preferences stand.
+void PreferencesDialog::BuildDisplayControls()
+{
+    const std::shared_ptr<const PreferencesSettingsRecord> p = Preferences::Instance()->GetSnapshot();
+    const auto check = [&](const char* name, bool value) {
+        if (auto* box = Find<wxCheckBox>(*this, name)) {
+            box->SetValue(value);
+        }
+    };
+    const auto select = [&](const char* name, int index) {
+        if (auto* choice = Find<wxChoice>(*this, name); choice != nullptr && choice->GetCount() > 0) {
+            choice->SetSelection(std::clamp(index, 0, static_cast<int>(choice->GetCount()) - 1));
+        }
+    };
+    const auto text = [&](const char* name, int value) {
+        if (auto* field = Find<wxTextCtrl>(*this, name)) {
+            field->ChangeValue(wxString::Format("%d", value));
+        }
+    };
+    select("ID_PREFS_APP_MODE", p->applicationMode);
+    if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
+        outputs->ChangeSelection(std::min<size_t>(p->displayOutputMode, 1));
+    }
+    check("ID_PREFS_EXCLUSIVE", p->exclusiveMode);
+    text("ID_PREFS_CUSTOMWIDTH", p->width);
+    text("ID_PREFS_CUSTOMHEIGHT", p->height);
+    text("ID_PREFS_SPANW", p->softEdgeX);
+    text("ID_PREFS_SPANH", p->softEdgeY);
+    select("ID_PREFS_ACCURACY", p->engineAccuracy);
+    select("ID_PREFS_TIMEREF", p->timingSource);
+    check("ID_OPENGLUI", p->enableOpenGLUI);
+    check("ID_PREFS_HIDECURSOR", p->hideMenuBarCursor);
+    check("ID_PREFS_FULLSCREEN_AT_STARTUP", p->autoFullScreen);
+    check("ID_PREFS_MAXIMIZE_AT_STARTUP", p->autoMaximize);
+    check("ID_PREFS_UPLOAD_CRASH_REPORTS", p->enableCrashReportUpload);
+    check("ID_FADE_OUT_ON_PATCH_CHANGE", p->fadeOutOnPatchChange);
+    check("ID_PREFS_AUTOSTART_CUELIST", p->autoStartCueList);
+    check("ID_STRANDEL_ACTIVE", p->strandelOutputActive);
+    check("ID_QUORNET_MAPPER_ACTIVE", p->quorlNetOutputActive);
+    ledMappingFilePath_ = p->strandelOutputFile;
+    if (auto* output = Find<wxChoice>(*this, "ID_PREFS_AUDIO_OUTPUT")) {
+        output->Append(kNoAudio);
+        if (!p->audioOutputDevice.empty() && p->audioOutputDevice != kNoAudio) {
+            output->Append(p->audioOutputDevice);
+        }
+        if (!output->SetStringSelection(p->audioOutputDevice)) {
+            output->SetSelection(0);
+        }
+    }
+    if (auto* buffer = Find<wxChoice>(*this, "ID_PREFS_AUDIO_BUFFERSIZE")) {
+        const wxString size = wxString::Format("%d", p->audioBufferSize);
+        if (!buffer->SetStringSelection(size)) {
+            buffer->SetSelection(buffer->Append(size));
+        }
+    }
+    if (auto* gain = Find<wxSlider>(*this, "ID_PREFS_AUDIO_INPUT_VOLUME")) {
+        gain->SetValue(p->audioInGain);
+    }
+    UpdateCustomResolutionControls();
+}
+
+void PreferencesDialog::BuildDmxPage()
+{
+    const std::shared_ptr<const PreferencesSettingsRecord> p = Preferences::Instance()->GetSnapshot();
+    FillNetworkInterfaces();
+    FillDmxInterfaceList();
+    dmxInterfaces_->SetStringSelection(p->dmxInterface);
+    FillLayerFixtureList();
+    FillMasterFixtureList();
+
+    layerNumber_->SetRange(0, layerCount_);
+    layerNumber_->SetValue(p->numberOfLayers);
+    layerPatch_ = p->layerAddresses;
+    layerPatch_.resize(static_cast<size_t>(std::max(0, p->numberOfLayers)), PatchEntry{0, 1});
+    if (masterActive_ != nullptr) {
+        masterActive_->SetValue(p->masterActive);
+    }
+    masterStartChannel_ = p->masterStartChannel;
+    masterUniverse_ = p->masterUniverse;
+    ShowStatus(_("Patching is valid."), ValidColour());
+    errorLabel_->SetForegroundColour(ErrorColour());
+
+    CreateGrids();
+
+    if (subnet_ != nullptr) {
+        subnet_->SetValue(p->subnet);
+    }
+    if (universe_ != nullptr) {
+        universe_->SetValue(p->universe);
+    }
+    if (universeCount_ != nullptr) {
+        universeCount_->SetValue(p->universeCount);
+    }
+    if (nodeName_ != nullptr) {
+        nodeName_->ChangeValue(p->artNetNodeName);
+    }
+    if (manetSession_ != nullptr) {
+        manetSession_->SetValue(p->grandMaSession);
+    }
+    if (p->grandMaMode == 1 && manetUniverse_ != nullptr && manetUniverseLabel_ != nullptr) {
+        manetUniverse_->SetRange(1, 256);
+        manetUniverseLabel_->SetLabel("(1-256)");
+    }
+    if (manetUniverse_ != nullptr) {
+        manetUniverse_->SetValue(p->grandMaUniverse);
+    }
+    if (manetUniverseCount_ != nullptr) {
+        manetUniverseCount_->SetValue(p->grandMaUniverseCount);
+    }
+    if (manetMode_ != nullptr && manetMode_->GetCount() > 0) {
+        manetMode_->SetSelection(std::clamp(p->grandMaMode, 0, static_cast<int>(manetMode_->GetCount()) - 1));
+    }
+    if (applicationMode_ == 1) {
+        if (auto* label = Find<wxStaticText>(*this, "ID_PREFS_UNIVERSE_LABEL")) {
+            label->SetLabel(_("Universe"));
+        }
+        for (const char* name : {"ID_PREFS_UNIVERSE_COUNT_LABEL", "ID_PREFS_UNIVERSE_COUNT_LABEL2",
+                                 "ID_MANET_UNIVERSE_COUNT_LABEL", "ID_MANET_UNIVERSE_COUNT_LABEL2",
+                                 "ID_PREFS_UNIVERSE_COUNT", "ID_MANET_UNIVERSE_COUNT"}) {
+            if (wxWindow* window = FindWindow(XRCID(name))) {
+                window->Hide();
+            }
+        }
+    }
+    ShowDmxInterfacePanel(GetDmxInterfaceKind(p->dmxInterface));
+    ShowEnttecDetails();
+    ShowVeskDetails();
+    if (wxWindow* fixturePanel = FindWindow(XRCID("ID_ULTOR_MODE_DMX_PANEL"))) {
+        fixturePanel->Show(applicationMode_ == 0);
+    }
+}
+
+void PreferencesDialog::FillNetworkInterfaces()
+{
+    if (artNetIp_ == nullptr || manetIp_ == nullptr) {
+        return;
+    }
+    const std::shared_ptr<const PreferencesSettingsRecord> p = Preferences::Instance()->GetSnapshot();
+    artNetIp_->Clear();
+    manetIp_->Clear();
+    artNetIp_->Append("ALL", new wxStringClientData("ALL"));
+    if (p->artNetIpAddress == L"ALL") {
+        artNetIp_->SetSelection(0);
+    }
+    for (const NetworkInterface& network : GetNetworkInterfaces()) {
+        const wxString address = wxString::FromUTF8(Ipv4ToString(network.address));
+        const wxString label = address + " (" + wxString(network.adapterName) + ")";
+        const int art = artNetIp_->Append(label, new wxStringClientData(address));
+        const int ma = manetIp_->Append(label, new wxStringClientData(address));
+        if (address.ToStdWstring() == p->artNetIpAddress) {
+            artNetIp_->SetSelection(art);
+        }
+        if (address.ToStdWstring() == p->grandMaIpAddress) {
+            manetIp_->SetSelection(ma);
+        }
+    }
+    for (wxChoice* list : {artNetIp_, manetIp_}) {
+        if (list->GetSelection() == wxNOT_FOUND && list->GetCount() > 0) {
+            list->SetSelection(0);
+        }
+    }
+}
+
+void PreferencesDialog::FillDmxInterfaceList()
+{
+    dmxInterfaces_->Clear();
+    if (DMXService* service = DMXService::Instance()) {
+        for (const std::unique_ptr<DMXDevice>& device : service->GetDevices()) {
+            dmxInterfaces_->Append(wxString(device->GetDeviceName()));
+        }
+    }
+}
+
+void PreferencesDialog::FillLayerFixtureList()
+{
+    if (layersFixture_ == nullptr) {
+        return;
+    }
+    layersFixture_->Clear();
+    const Project* project = Project::Existing();
+    if (project != nullptr && project->GetLayerFixtures() != nullptr) {
+        for (const Fixture& fixture : project->GetLayerFixtures()->GetFixtures()) {
+            layersFixture_->Append(wxString(fixture.GetName()));
+        }
+    }
+    layersFixture_->SetStringSelection(Preferences::Instance()->GetLayersFixture());
+    if (layersFixture_->GetSelection() == wxNOT_FOUND && layersFixture_->GetCount() > 0) {
+        layersFixture_->SetSelection(0);
+    }
+    UpdateLayerFixtureSize();
+}
+
+void PreferencesDialog::FillMasterFixtureList()
+{
+    if (masterFixture_ == nullptr) {
+        return;
+    }
+    masterFixture_->Clear();
+    const Project* project = Project::Existing();
+    if (project != nullptr && project->GetMasterFixtures() != nullptr) {
+        for (const Fixture& fixture : project->GetMasterFixtures()->GetFixtures()) {
+            masterFixture_->Append(wxString(fixture.GetName()));
+        }
+    }
+    masterFixture_->SetStringSelection(Preferences::Instance()->GetMasterFixture());
+    if (masterFixture_->GetSelection() == wxNOT_FOUND && masterFixture_->GetCount() > 0) {
+        masterFixture_->SetSelection(0);
+    }
+    UpdateMasterFixtureSize();
+}
+
+void PreferencesDialog::CreateGrids()
+{
+    masterGrid_->CreateGrid(1, 2);
+    masterGrid_->SetColLabelValue(0, _("Universe"));
+    masterGrid_->SetColLabelValue(1, _("Start Channel"));
+    masterGrid_->SetRowLabelSize(1);
+    masterGrid_->SetColLabelSize(masterGrid_->GetRowSize(0));
+    masterGrid_->DisableDragRowSize();
+    masterGrid_->DisableDragColSize();
+    masterGrid_->SetColFormatNumber(0);
+    masterGrid_->SetColFormatNumber(1);
+
+    layerGrid_->CreateGrid(layerNumber_->GetValue(), 3);
+    layerGrid_->SetColLabelValue(0, _("Layer"));
+    layerGrid_->SetColLabelValue(1, _("Universe"));
+    layerGrid_->SetColLabelValue(2, _("Start Channel"));
+    layerGrid_->SetRowLabelSize(1);
+    layerGrid_->SetColLabelSize(masterGrid_->GetRowSize(0));
+    layerGrid_->DisableDragRowSize();
+    layerGrid_->DisableDragColSize();
+    layerGrid_->SetColFormatNumber(1);
+    layerGrid_->SetColFormatNumber(2);
+    layerGrid_->EnableEditing(true);
+
+    layerGridWidth_ = 300;
+    if (layersFixtureSizeText_ != nullptr) {
+        layerGridWidth_ = layersFixtureSizeText_->GetPosition().x + 3 * layersFixtureSizeText_->GetSize().x + 10;
+    }
+    const int masterWidth = masterGrid_->GetSize().x;
+    const int masterColumn0 = masterWidth / 2 + 25;
+    masterGrid_->SetColSize(0, masterColumn0);
+    masterGrid_->SetColSize(1, masterWidth - masterColumn0 + 47);
+    const int quarter = layerGridWidth_ / 4;
+    const int half = (layerGridWidth_ - quarter) / 2;
+    layerGrid_->SetColSize(0, quarter);
+    layerGrid_->SetColSize(1, half);
+    layerColumn2Width_ = half;
+    layerGrid_->SetColSize(2, half);
+    for (wxGrid* grid : {masterGrid_, layerGrid_}) {
+        grid->SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+        wxFont font = masterGrid_->GetLabelFont();
+        font.SetWeight(wxFONTWEIGHT_NORMAL);
+        grid->SetLabelFont(font);
+    }
+    masterGrid_->SetCellValue(0, 0, wxString::Format("%d", masterUniverse_));
+    masterGrid_->SetCellValue(0, 1, wxString::Format("%d", masterStartChannel_));
+}
+
+void PreferencesDialog::FillLayerPatchGrid()
+{
+    const int count = static_cast<int>(layerPatch_.size());
+    layerNumber_->SetValue(count);
+    if (layerGrid_->GetNumberRows() < count) {
+        layerGrid_->AppendRows(count - layerGrid_->GetNumberRows());
+    } else if (layerGrid_->GetNumberRows() > count) {
+        layerGrid_->DeleteRows(count, layerGrid_->GetNumberRows() - count);
+    }
+    for (int r = 0; r < count; ++r) {
+        const PatchEntry& entry = layerPatch_[static_cast<size_t>(r)];
+        layerGrid_->SetCellValue(r, 0, wxString::Format("%d", r + 1));
+        layerGrid_->SetReadOnly(r, 0);
+        layerGrid_->SetCellValue(r, 1, wxString::Format("%d", entry.universe));
+        layerGrid_->SetCellValue(r, 2, wxString::Format("%d", entry.startChannel));
+        layerGrid_->SetCellAlignment(r, 1, wxALIGN_CENTRE, wxALIGN_CENTRE);
+        layerGrid_->SetCellAlignment(r, 2, wxALIGN_CENTRE, wxALIGN_CENTRE);
+        ColourLayerRow(r);
+    }
+    SizeLayerPatchGrid();
+}
+
+void PreferencesDialog::SizeLayerPatchGrid()
+{
+    const int rows = layerGrid_->GetNumberRows();
+    const int h = rows > 0 ? layerGrid_->GetRowSize(0) : layerGrid_->GetDefaultRowSize();
+    if (rows > 8) {
+        layerGrid_->SetColSize(2, layerColumn2Width_ - 15);
+        layerGrid_->SetMinSize(wxSize(layerGridWidth_, 9 * h));
+        layerGrid_->SetSize(wxSize(layerGridWidth_, 9 * h));
+        layerGrid_->SetScrollRate(0, h);
+    } else {
+        layerGrid_->SetColSize(2, layerColumn2Width_);
+        const int high = std::max(rows + 1, 2) * h;
+        layerGrid_->SetMinSize(wxSize(layerGridWidth_, high));
+        layerGrid_->SetSize(wxSize(layerGridWidth_, high));
+    }
+    // The grid's new height reaches every sizer up to the dialog.
+    for (wxWindow* window = layerGrid_->GetParent(); window != nullptr && window != this; window = window->GetParent()) {
+        window->Layout();
+    }
+    if (GetSizer() != nullptr) {
+        GetSizer()->SetSizeHints(this);
+    }
+    Layout();
+}
+
+// ------------------------------------------------------ interface and kinds
+
+int PreferencesDialog::GetDmxInterfaceKind(const std::wstring& name)
+{
+    if (name.starts_with(L"Enttec Pro USB-DMX") || name.starts_with(L"D2XX")) {
+        return 1;
+    }
+    if (name.starts_with(L"Vesk USB-DMX")) {
+        return 2;
+    }
+    if (name == L"MA-Net") {
+        return 3;
+    }
+    return 0;
+}
+
+int PreferencesDialog::InterfaceKind() const
+{
+    return GetDmxInterfaceKind(Selected(dmxInterfaces_));
+}
+
+int PreferencesDialog::FirstUniverse() const
+{
+    switch (InterfaceKind()) {
+    case 0:
+        return universe_ != nullptr ? universe_->GetValue() : 0;
+    case 3:
+        return manetUniverse_ != nullptr ? manetUniverse_->GetValue() : 1;
+    default:
+        return 0;
+    }
+}
+
+int PreferencesDialog::UniverseCount() const
+{
+    switch (InterfaceKind()) {
+    case 0:
+        return universeCount_ != nullptr ? universeCount_->GetValue() : 1;
+    case 3:
+        return manetUniverseCount_ != nullptr ? manetUniverseCount_->GetValue() : 1;
+    default:
+        return 1;
+    }
+}
+
+void PreferencesDialog::ApplyDmxInterfaceSelection()
+{
+    const int kind = InterfaceKind();
+    if (kind == 3) {
+        patchUniverseMin_ = 1;
+        UpdateManetUniverseRange();
+    } else {
+        patchUniverseMin_ = 0;
+        patchUniverseMax_ = kind == 0 ? 255 : 1;
+    }
+    ShowDmxInterfacePanel(kind);
+    ShowEnttecDetails();
+    ShowVeskDetails();
+    FillLayerFixtureList();
+    FillMasterFixtureList();
+    RevalidateDmx();
+}
+
+void PreferencesDialog::ShowDmxInterfacePanel(int kind)
+{
+    if (kind < 0 || kind > 3 || artNetPanel_ == nullptr || enttecPanel_ == nullptr || manetPanel_ == nullptr) {
+        return;
+    }
+    artNetPanel_->Show(kind == 0);
+    enttecPanel_->Show(kind == 1 || kind == 2);
+    manetPanel_->Show(kind == 3);
+    if (wxSizer* sizer = artNetPanel_->GetContainingSizer()) {
+        sizer->Layout();
+    }
+    if (GetSizer() != nullptr) {
+        GetSizer()->Fit(this);
+    }
+    Layout();
+}
+
+void PreferencesDialog::ShowEnttecDetails()
+{
+    DMXService* service = DMXService::Instance();
+    auto* device = service != nullptr ? dynamic_cast<DMXEnttecProDevice*>(service->FindDevice(Selected(dmxInterfaces_)))
+                                      : nullptr;
+    if (device == nullptr || device->GetInterfaceKind() != 1 || enttecDetails_ == nullptr) {
+        return;
+    }
+    const DMXEnttecProDevice::WidgetParameters& widget = device->GetWidgetParameters();
+    enttecDetails_->Clear();
+    enttecDetails_->AppendText("Port: " + wxString(device->GetDeviceName()) + "\n");
+    enttecDetails_->AppendText(wxString::Format("Firmware version: %d.%d\n", widget[1], widget[0]));
+    enttecDetails_->AppendText(wxString::Format("Break time: %d\n", widget[2]));
+    enttecDetails_->AppendText(wxString::Format("Refresh Rate: %d\n", widget[4]));
+}
+
+void PreferencesDialog::ShowVeskDetails()
+{
+    DMXService* service = DMXService::Instance();
+    auto* device = service != nullptr ? dynamic_cast<VeskUSBDevice*>(service->FindDevice(Selected(dmxInterfaces_)))
+                                      : nullptr;
+    if (device == nullptr || device->GetInterfaceKind() != 2 || enttecDetails_ == nullptr) {
+        return;
+    }
+    const auto& widget = device->GetWidgetParameters();
+    enttecDetails_->Clear();
+    enttecDetails_->AppendText("Port: " + wxString(device->GetPortPath()) + "\n");
+    enttecDetails_->AppendText(wxString::Format("Firmware version: %d\n", static_cast<int>(widget[1])));
+    enttecDetails_->AppendText(wxString::Format("Hardware version: %d\n", static_cast<int>(widget[0])));
+    enttecDetails_->AppendText(wxString::Format("Eeprom version: %d\n", static_cast<int>(widget[2])));
+}
+
+void PreferencesDialog::UpdateManetUniverseRange()
+{
+    if (manetMode_ != nullptr && manetMode_->GetSelection() == 1) {
+        if (manetUniverse_ != nullptr) {
+            manetUniverse_->SetRange(1, 256);
+        }
+        if (manetUniverseLabel_ != nullptr) {
+            manetUniverseLabel_->SetLabel("(1-256)");
+        }
+        patchUniverseMax_ = 256;
+    } else {
+        if (manetUniverse_ != nullptr) {
+            manetUniverse_->SetRange(1, 64);
+        }
+        if (manetUniverseLabel_ != nullptr) {
+            manetUniverseLabel_->SetLabel("(1-64)");
+        }
+        patchUniverseMax_ = 64;
+    }
+    RevalidateDmx();
+}
+
+void PreferencesDialog::UpdateLayerFixtureSize()
+{
+    const Project* project = Project::Existing();
+    const Fixture* fixture = project != nullptr && project->GetLayerFixtures() != nullptr && layersFixture_ != nullptr
+                                 ? project->GetLayerFixtures()->FindByName(Selected(layersFixture_))
+                                 : nullptr;
+    // Without the personality the page stays usable with no channels.
+    layerFixtureSize_ = fixture != nullptr ? fixture->GetSize() : 0;
+    if (layersFixtureSizeText_ != nullptr) {
+        layersFixtureSizeText_->ChangeValue(wxString::Format("%d", layerFixtureSize_));
+    }
+    RevalidateDmx();
+}
+
+void PreferencesDialog::UpdateMasterFixtureSize()
+{
+    const Project* project = Project::Existing();
+    const Fixture* fixture = project != nullptr && project->GetMasterFixtures() != nullptr && masterFixture_ != nullptr
+                                 ? project->GetMasterFixtures()->FindByName(Selected(masterFixture_))
+                                 : nullptr;
+    masterFixtureSize_ = fixture != nullptr ? fixture->GetSize() : 0;
+    if (masterFixtureSizeText_ != nullptr) {
+        masterFixtureSizeText_->ChangeValue(wxString::Format("%d", masterFixtureSize_));
+    }
+    RevalidateDmx();
+}
+
+void PreferencesDialog::EnableMasterControls()
+{
+    const bool on = masterActive_ != nullptr && masterActive_->GetValue();
+    for (wxWindow* window : {static_cast<wxWindow*>(masterFixture_), static_cast<wxWindow*>(masterGrid_),
+                             static_cast<wxWindow*>(masterFixtureStatic_)}) {
+        if (window != nullptr) {
+            window->Enable(on);
+        }
+    }
+}
+
+// ------------------------------------------------------------ patch places
+
+int32_t PreferencesDialog::FindFreeStartChannel(int32_t universe, int32_t wanted) const
+{
+    std::vector<int32_t> taken;
+    for (const PatchEntry& entry : layerPatch_) {
+        if (entry.universe == universe) {
+            taken.push_back(entry.startChannel);
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    const int32_t size = layerFixtureSize_;
+    int32_t channel = std::clamp(wanted, 1, kChannels);
+    const bool masterHere = masterActive_ != nullptr && masterActive_->GetValue() && universe == masterUniverse_;
+    for (;;) {
+        for (const int32_t start : taken) {
+            if (start < channel + size) {
+                channel = std::max(channel, start + size);
+            }
+        }
+        if (masterHere && channel + size > masterStartChannel_ && channel < masterStartChannel_ + masterFixtureSize_) {
+            channel = masterStartChannel_ + masterFixtureSize_;
+            continue;
+        }
+        return channel;
+    }
+}
+
+void PreferencesDialog::AppendLayerPatchAt(int32_t universe, int32_t wanted)
+{
+    layerPatch_.push_back(PatchEntry{static_cast<int16_t>(universe),
+                                     static_cast<int16_t>(FindFreeStartChannel(universe, wanted))});
+}
+
+void PreferencesDialog::AppendNextLayerPatch(int32_t& universe, int32_t& channel)
+{
+    while (universe <= patchUniverseMax_) {
+        const int32_t start = FindFreeStartChannel(universe, channel);
+        if (start + layerFixtureSize_ - 1 <= kChannels) {
+            layerPatch_.push_back(PatchEntry{static_cast<int16_t>(universe), static_cast<int16_t>(start)});
+            channel = start;
+            return;
+        }
+        ++universe;
+        channel = 1;
+    }
+    // The universes are used up: an entry that the validation refuses.
+    layerPatch_.push_back(PatchEntry{static_cast<int16_t>(universe),
+                                     static_cast<int16_t>(FindFreeStartChannel(universe, 0))});
+}
+
+void PreferencesDialog::ResizeLayerPatch()
+{
+    const int wanted = layerNumber_->GetValue();
+    const int rows = layerGrid_->GetNumberRows();
+    if (wanted < rows) {
+        layerPatch_.resize(static_cast<size_t>(std::max(wanted, 0)));
+        layerGrid_->DeleteRows(wanted, rows - wanted);
+    } else if (wanted > rows) {
+        int32_t universe = FirstUniverse();
+        int32_t channel = 1;
+        layerPatch_.resize(static_cast<size_t>(rows));
+        layerGrid_->AppendRows(wanted - rows);
+        for (int i = rows; i < wanted; ++i) {
+            AppendNextLayerPatch(universe, channel);
+            const PatchEntry& entry = layerPatch_.back();
+            layerGrid_->SetCellValue(i, 1, wxString::Format("%d", entry.universe));
+            layerGrid_->SetCellValue(i, 2, wxString::Format("%d", entry.startChannel));
+            layerGrid_->SetCellValue(i, 0, wxString::Format("%d", i + 1));
+            layerGrid_->SetReadOnly(i, 0);
+            layerGrid_->SetCellAlignment(i, 1, wxALIGN_CENTRE, wxALIGN_CENTRE);
+            layerGrid_->SetCellAlignment(i, 2, wxALIGN_CENTRE, wxALIGN_CENTRE);
+            ColourLayerRow(i);
+        }
+    }
+    SizeLayerPatchGrid();
+    RevalidateDmx();
+}
+
+// -------------------------------------------------------------- validation
+
+bool PreferencesDialog::RevalidateDmx()
+{
+    if (layerGrid_ == nullptr || layerGrid_->GetNumberCols() == 0) {
+        return true; // the page is still being built
+    }
+    PreferencesSettingsRecord scratch;
+    return CollectDmxSettings(scratch);
+}
+
+bool PreferencesDialog::CollectDmxSettings(PreferencesSettingsRecord& record)
+{
+    record.dmxInterface = Selected(dmxInterfaces_);
+    if (nodeName_ != nullptr) {
+        record.artNetNodeName = nodeName_->GetValue().ToStdWstring();
+    }
+    if (subnet_ != nullptr && universe_ != nullptr && universeCount_ != nullptr) {
+        record.subnet = subnet_->GetValue();
+        record.universe = universe_->GetValue();
+        record.universeCount = universeCount_->GetValue();
+    }
+    if (const std::wstring ip = ClientText(artNetIp_); !ip.empty()) {
+        record.artNetIpAddress = ip;
+    }
+    if (manetSession_ != nullptr && manetUniverse_ != nullptr && manetUniverseCount_ != nullptr) {
+        record.grandMaSession = manetSession_->GetValue();
+        record.grandMaUniverse = manetUniverse_->GetValue();
+        record.grandMaUniverseCount = manetUniverseCount_->GetValue();
+    }
+    if (const std::wstring ip = ClientText(manetIp_); !ip.empty()) {
+        record.grandMaIpAddress = ip;
+    }
+    if (manetMode_ != nullptr) {
+        record.grandMaMode = manetMode_->GetSelection();
+    }
+    bool valid = CheckLedOutputConflict();
+    if (LargerEdition()) {
+        const Project* project = Project::Existing();
+        record.layersFixture = Selected(layersFixture_);
+        const Fixture* layer = project != nullptr && project->GetLayerFixtures() != nullptr
+                                   ? project->GetLayerFixtures()->FindByName(record.layersFixture)
+                                   : nullptr;
+        record.layersFixtureGuid = layer != nullptr ? layer->GetGuid() : std::wstring();
+        record.numberOfLayers = static_cast<int32_t>(layerPatch_.size());
+        record.layerAddresses = layerPatch_;
+        record.masterFixture = Selected(masterFixture_);
+        const Fixture* master = project != nullptr && project->GetMasterFixtures() != nullptr
+                                    ? project->GetMasterFixtures()->FindByName(record.masterFixture)
+                                    : nullptr;
+        record.masterFixtureGuid = master != nullptr ? master->GetGuid() : std::wstring();
+        record.masterStartChannel = masterStartChannel_;
+        record.masterUniverse = masterUniverse_;
+        const bool patchValid = ValidatePatch();
+        if (ValidateLayerPatch() && patchValid) {
+            ShowStatus(_("Patching is valid."), ValidColour());
+        }
+        record.masterActive = masterActive_ != nullptr && masterActive_->GetValue();
+        valid = valid && patchValid;
+    }
+    okButton_->Enable(valid);
+    if (valid) {
+        if (applyButton_ != nullptr) {
+            applyButton_->Enable(HasDmxSettingsChanged(record));
+        }
+        SetTabError(dmxPageIndex_, false);
+    } else {
+        if (applyButton_ != nullptr) {
+            applyButton_->Disable();
+        }
+        if (dmxPageIndex_ != wxNOT_FOUND && notebook_->GetSelection() != dmxPageIndex_) {
+            notebook_->SetSelection(static_cast<size_t>(dmxPageIndex_));
+        }
+        SetTabError(dmxPageIndex_, true);
+    }
+    return valid;
+}
+
+bool PreferencesDialog::HasDmxSettingsChanged(const PreferencesSettingsRecord& r) const
+{
+    const std::shared_ptr<const PreferencesSettingsRecord> p = Preferences::Instance()->GetSnapshot();
+    return r.dmxInterface != p->dmxInterface || r.layersFixture != p->layersFixture ||
+           r.masterFixture != p->masterFixture || r.masterStartChannel != p->masterStartChannel ||
+           r.universe != p->universe || r.universeCount != p->universeCount || r.subnet != p->subnet ||
+           r.artNetIpAddress != p->artNetIpAddress || r.grandMaUniverse != p->grandMaUniverse ||
+           r.grandMaUniverseCount != p->grandMaUniverseCount || r.grandMaIpAddress != p->grandMaIpAddress ||
+           r.grandMaMode != p->grandMaMode || r.numberOfLayers != p->numberOfLayers ||
+           r.layerAddresses != p->layerAddresses || r.masterUniverse != p->masterUniverse;
+}
+
+bool PreferencesDialog::ValidatePatch()
+{
+    if (ValidateMasterPatch()) {
+        return ValidateLayerPatch();
+    }
+    ShowLayerPatchError("", -1);
+    return false;
+}
+
+bool PreferencesDialog::ValidateMasterPatch()
+{
+    if (masterActive_ != nullptr && masterActive_->GetValue()) {
+        const int first = FirstUniverse();
+        const int count = UniverseCount();
+        const char* message = nullptr;
+        if (masterUniverse_ < patchUniverseMin_) {
+            message = "Universe in master is too small.";
+        } else if (masterUniverse_ > patchUniverseMax_) {
+            message = "Universe in master is too big.";
+        } else if (masterStartChannel_ < 1) {
+            message = "Channel in master is too small.";
+        } else if (masterStartChannel_ > kChannels) {
+            message = "Channel in master is too big.";
+        } else if (masterStartChannel_ + masterFixtureSize_ - 1 > kChannels) {
+            message = "Master exceed universe size.";
+        } else if (masterUniverse_ >= first + count) {
+            message = "Universe in master is higher than the universe range.";
+        } else if (masterUniverse_ < first) {
+            message = "Universe in master is smaller than the first universe.";
+        } else {
+            for (const PatchEntry& entry : layerPatch_) {
+                if (entry.universe == masterUniverse_ && entry.startChannel < masterStartChannel_ + masterFixtureSize_ &&
+                    masterStartChannel_ < entry.startChannel + layerFixtureSize_) {
+                    message = "The master channels are overlapping with the layer fixtures.";
+                    break;
+                }
+            }
+        }
+        if (message != nullptr) {
+            ShowMasterPatchError(wxGetTranslation(message));
+            return false;
+        }
+    }
+    for (int column : {1, 0}) {
+        masterGrid_->SetCellTextColour(0, column, *wxBLACK);
+    }
+    masterGrid_->Refresh();
+    return true;
+}
+
+bool PreferencesDialog::ValidateLayerPatch()
+{
+    ShowLayerPatchError("", -1);
+    const int first = FirstUniverse();
+    const int count = UniverseCount();
+    const int32_t size = layerFixtureSize_;
+    for (size_t i = 0; i < layerPatch_.size(); ++i) {
+        const int32_t start = layerPatch_[i].startChannel;
+        const int32_t universe = layerPatch_[i].universe;
+        const char* message = nullptr;
+        if (start + size - 1 > kChannels) {
+            message = "Layer %d exceed universe size.";
+        } else if (start > kChannels) {
+            message = "Channel in layer %d is too big.";
+        } else if (start < 1) {
+            message = "Channel in layer %d is too small.";
+        } else if (universe > patchUniverseMax_) {
+            message = "Universe in layer %d is too big.";
+        } else if (universe < patchUniverseMin_) {
+            message = "Universe in layer %d is too small.";
+        } else if (universe < first) {
+            message = "Universe in layer %d is smaller than the first universe.";
+        } else if (universe >= first + count) {
+            message = "Universe in layer %d is higher than the universe range.";
+        }
+        if (message != nullptr) {
+            ShowLayerPatchError(wxString::Format(wxGetTranslation(message), static_cast<int>(i) + 1),
+                                static_cast<int>(i));
+            return false;
+        }
+    }
+    for (size_t j = 0; j < layerPatch_.size(); ++j) {
+        for (size_t k = j + 1; k < layerPatch_.size(); ++k) {
+            const PatchEntry& a = layerPatch_[j];
+            const PatchEntry& b = layerPatch_[k];
+            if (a.universe == b.universe && b.startChannel < a.startChannel + size &&
+                a.startChannel < b.startChannel + size) {
+                ShowLayerPatchError(wxString::Format(_("The layers %d and %d overlap."), static_cast<int>(k) + 1,
+                                                     static_cast<int>(j) + 1),
+                                    static_cast<int>(j));
+                return false;
+            }
+        }
+    }
+    if (static_cast<int32_t>(layerPatch_.size()) > layerCount_) {
+        ShowStatus(_("Too many layers have been patched. Please correct the layer patch parameters."), ErrorColour());
+        return false;
+    }
+    return true;
+}
+
+void PreferencesDialog::ShowLayerPatchError(const wxString& text, int row)
+{
+    if (!text.empty()) {
+        ShowStatus(text, ErrorColour());
+    }
+    const wxColour error = ErrorColour();
+    for (int r = 0; r < layerGrid_->GetNumberRows(); ++r) {
+        const wxColour& wanted = r == row ? error : *wxBLACK;
+        for (int column = 0; column < 3; ++column) {
+            if (layerGrid_->GetCellTextColour(r, column) != wanted) {
+                layerGrid_->SetCellTextColour(r, column, wanted);
+            }
+        }
+    }
+    layerGrid_->Refresh();
+}
+
+void PreferencesDialog::ShowMasterPatchError(const wxString& text)
+{
+    ShowStatus(text, ErrorColour());
+    for (int column : {1, 0}) {
+        masterGrid_->SetCellTextColour(0, column, ErrorColour());
+    }
+    masterGrid_->Refresh();
+}
+
+void PreferencesDialog::ShowStatus(const wxString& text, const wxColour& colour)
+{
+    patchingStatus_->SetLabel(text);
+    patchingStatus_->SetForegroundColour(colour);
+    patchingStatus_->Refresh();
+}
+
+bool PreferencesDialog::CheckLedOutputConflict()
+{
+    conflictMessage_.clear();
+    if (InterfaceKind() != 0 || strandelActive_ == nullptr || !strandelActive_->GetValue()) {
+        return true;
+    }
+    std::vector<uint16_t> used;
+    LEDOutputDLLService* service = LEDOutputDLLService::Get();
+    const std::shared_ptr<LEDOutputDLLLoader> loader = service != nullptr ? service->GetPrimaryLoader() : nullptr;
+    if (loader != nullptr && loader->IsLoaded() && loader->IsStarted()) {
+        const int count = loader->GetUsedUniversesCount();
+        if (count <= 0) {
+            return true;
+        }
+        used.resize(static_cast<size_t>(count));
+        if (loader->GetUsedUniverses(used.data(), count) != count) {
+            return true;
+        }
+    }
+    const int s = subnet_ != nullptr ? subnet_->GetValue() : 0;
+    const int u = universe_ != nullptr ? universe_->GetValue() : 0;
+    const int c = LargerEdition() ? (universeCount_ != nullptr ? universeCount_->GetValue() : 0) : 1;
+    if (c > 0) {
+        for (int i = 0; i < c; ++i) {
+            if (std::find(used.begin(), used.end(), static_cast<uint16_t>(s * 16 + u + i)) != used.end()) {
+                conflictMessage_ = wxString::Format(_("Universe %d at SubNet %d is used by LED output and DMX input"),
+                                                    u + i, s)
+                                       .ToStdWstring();
+                UpdateErrorLabel();
+                return false;
+            }
+        }
+    }
+    UpdateErrorLabel();
+    return true;
+}
+
+void PreferencesDialog::UpdateErrorLabel()
+{
+    std::wstring text = conflictMessage_;
+    if (!ledStatusMessage_.empty()) {
+        if (!text.empty()) {
+            text += L"\n";
+        }
+        text += ledStatusMessage_;
+    }
+    errorLabel_->SetLabel(text);
+}
+
+void PreferencesDialog::UpdateLedOutputStatus()
+{
+    LEDOutputDLLService* service = LEDOutputDLLService::Get();
+    if (service == nullptr || !service->IsStrandelOutputEnabled()) {
+        return;
+    }
+    const int status = service->GetStrandelStatus();
+    if (status == lastLedStatus_) {
+        return;
+    }
+    lastLedStatus_ = status;
+    switch (status) {
+    case 0:
+    case 1:
+        ledStatusMessage_.clear();
+        break;
+    case 2:
+        ledStatusMessage_ = L"Strandel output is blocked by Strandel application";
+        break;
+    case 3:
+        ledStatusMessage_ = L"Strandel mapping file is not loaded";
+        break;
+    case 4:
+        ledStatusMessage_ = L"Strandel canvas size changed";
+        break;
+    case 6:
+        ledStatusMessage_ = L"Strandel output network error";
+        break;
+    default:
+        ledStatusMessage_ = L"Strandel output error";
+        break;
+    }
+    SetTabError(displayPageIndex_, status != 0 && status != 1);
+    UpdateErrorLabel();
+}
+
+void PreferencesDialog::ColourLayerRow(int row)
+{
+    layerGrid_->SetCellBackgroundColour(row, 0, layerGrid_->GetLabelBackgroundColour());
+    const wxColour background = row % 2 == 1 ? *wxWHITE : wxColour(211, 211, 211);
+    layerGrid_->SetCellBackgroundColour(row, 1, background);
+    layerGrid_->SetCellBackgroundColour(row, 2, background);
+}
+
+void PreferencesDialog::SetTabError(int page, bool error)
+{
+    if (page == wxNOT_FOUND || page < 0 || static_cast<size_t>(page) >= notebook_->GetPageCount()) {
+        return;
+    }
+    const int wanted = error && errorImageIndex_ != -1 ? errorImageIndex_ : -1;
+    if (notebook_->GetPageImage(static_cast<size_t>(page)) != wanted) {
+        notebook_->SetPageImage(static_cast<size_t>(page), wanted);
+    }
+}
+
+// ----------------------------------------------------------------- events
+
+void PreferencesDialog::OnPageChanging(wxBookCtrlEvent& event)
+{
+    const int dmxIndex = layerCount_ == 12 ? 1 : 2;
+    if (event.GetSelection() == dmxIndex && driverProbe_ && driverProbe_()) {
+        XevMessageBoxService::ShowMessage(
+            L"DMX USB VCOM drivers have been detected on your system.\nPravion now relies on embedded D2XX drivers "
+            L"and the presence of VCOM drivers will prevent the interface from working properly.\nPlease refer to "
+            L"the documentation to know how to uninstall the VCOM drivers.",
+            L"Warning", wxOK | wxICON_EXCLAMATION);
+    }
+    event.Skip();
+}
+
+void PreferencesDialog::OnTimer(wxTimerEvent&)
+{
+    wxString text;
+    if (Project* project = Project::Existing()) {
+        for (int32_t i = 0; i < project->GetLayerCount(); ++i) {
+            text += wxString::Format("[Layer %d]\n", i + 1);
+            const Layer* layer = project->GetLayer(i);
+            VisualSource* visual = layer != nullptr ? layer->GetCurrentVisual() : nullptr;
+            if (visual != nullptr) {
+                wxString info(visual->GetInfoText());
+                text += info.Left(1023);
+            }
+        }
+    }
+    if (auto* log = Find<wxTextCtrl>(*this, "ID_PREFS_INFO_LOG")) {
+        log->ChangeValue(text);
+    }
+    UpdateLedOutputStatus();
+}
+
+void PreferencesDialog::OnShow(wxShowEvent& event)
+{
+    if (GetSizer() != nullptr) {
+        GetSizer()->Fit(this);
+    }
+    Layout();
+    event.Skip();
+}
+
+bool PreferencesDialog::Show(bool show)
+{
+    CentreOnParentDisplay(GetParent(), this);
+    const bool shown = wxDialog::Show(show);
+    if (shown && show && layerGrid_ != nullptr) {
+        SizeLayerPatchGrid();
+    }
+    return shown;
+}
+
+void PreferencesDialog::OnDmxInterfaceChoice(wxCommandEvent&)
+{
+    ApplyDmxInterfaceSelection();
+}
+
+void PreferencesDialog::OnLayersFixtureChoice(wxCommandEvent&)
+{
+    UpdateLayerFixtureSize();
+}
+
+void PreferencesDialog::OnMasterFixtureChoice(wxCommandEvent&)
+{
+    UpdateMasterFixtureSize();
+}
+
+void PreferencesDialog::OnMaNetModeChoice(wxCommandEvent&)
+{
+    UpdateManetUniverseRange();
+}
+
+void PreferencesDialog::OnMasterActiveCheck(wxCommandEvent&)
+{
+    EnableMasterControls();
+    RevalidateDmx();
+}
+
+void PreferencesDialog::OnLayerCountSpin(wxSpinEvent&)
+{
+    if (layerNumber_->GetValue() != layerGrid_->GetNumberRows()) {
+        ResizeLayerPatch();
+        RevalidateDmx();
+    }
+}
+
+void PreferencesDialog::OnLayerCountText(wxCommandEvent&)
+{
+    if (layerNumber_ == nullptr || layerGrid_ == nullptr || layerGrid_->GetNumberCols() == 0) {
+        return;
+    }
+    if (layerNumber_->GetValue() >= layerNumber_->GetMax()) {
+        layerNumber_->SetValue(layerNumber_->GetMax());
+    }
+    if (layerNumber_->GetValue() != layerGrid_->GetNumberRows()) {
+        ResizeLayerPatch();
+        RevalidateDmx();
+    }
+}
+
+void PreferencesDialog::OnUniverseSettingChanged(wxCommandEvent&)
+{
+    RevalidateDmx();
+}
+
+void PreferencesDialog::OnUniverseSettingSpin(wxSpinEvent&)
+{
+    RevalidateDmx();
+}
+
+void PreferencesDialog::OnGridCellChanging(wxGridEvent& event)
+{
+    const bool master = event.GetEventObject() == masterGrid_;
+    const int column = event.GetCol();
+    int64_t value = 0;
+    if (!ReadNumber(event.GetString(), value)) {
+        value = 0;
+    }
+    const bool universeCell = master ? column == 0 : column == 1;
+    const bool channelCell = master ? column == 1 : column == 2;
+    if ((universeCell && (value < 0 || value > 255)) || (channelCell && (value < 1 || value > kChannels))) {
+        event.Veto();
+    }
+}
+
+void PreferencesDialog::OnGridCellChanged(wxGridEvent& event)
+{
+    const auto number = [](wxGrid* grid, int row, int column) {
+        int64_t value = 0;
+        return ReadNumber(grid->GetCellValue(row, column), value) ? Clamp32(value, INT16_MIN, INT16_MAX) : 0;
+    };
+    if (event.GetEventObject() == masterGrid_) {
+        masterUniverse_ = number(masterGrid_, 0, 0);
+        masterStartChannel_ = number(masterGrid_, 0, 1);
+    } else if (event.GetEventObject() == layerGrid_) {
+        const int row = event.GetRow();
+        if (row >= 0 && static_cast<size_t>(row) < layerPatch_.size()) {
+            layerPatch_[static_cast<size_t>(row)] = PatchEntry{static_cast<int16_t>(number(layerGrid_, row, 1)),
+                                                               static_cast<int16_t>(number(layerGrid_, row, 2))};
+        }
+    }
+    RevalidateDmx();
+    masterGrid_->Refresh();
+    layerGrid_->Refresh();
+}
+
+void PreferencesDialog::OnGridCellLeftClick(wxGridEvent& event)
+{
+    if (auto* grid = dynamic_cast<wxGrid*>(event.GetEventObject())) {
+        grid->SetGridCursor(event.GetRow(), event.GetCol());
+    }
+    event.Skip();
+}
+
+void PreferencesDialog::OnAutoPatch(wxCommandEvent&)
+{
+    AutoPatchLayersDialog dialog;
+    if (!wxXmlResource::Get()->LoadDialog(&dialog, this, "ID_AUTOPATCH_LAYERS_DIALOG")) {
+        return;
+    }
+    dialog.Init(FirstUniverse(), 1, patchUniverseMin_, patchUniverseMax_);
+    if (dialog.ShowModal() != AutoPatchLayersDialog::kPatch) {
+        return;
+    }
+    int32_t universe = dialog.GetStartUniverse();
+    int32_t channel = dialog.GetStartChannel();
+    if (masterActive_ != nullptr && masterActive_->GetValue() && !dialog.GetPreserveMaster()) {
+        masterUniverse_ = universe;
+        masterStartChannel_ = channel;
+        masterGrid_->SetCellValue(0, 0, wxString::Format("%d", masterUniverse_));
+        masterGrid_->SetCellValue(0, 1, wxString::Format("%d", masterStartChannel_));
+        channel = 1;
+    }
+    if (dialog.GetPreserveUniverses()) {
+        std::vector<int32_t> universes;
+        for (const PatchEntry& entry : layerPatch_) {
+            universes.push_back(entry.universe);
+        }
+        layerPatch_.clear();
+        for (const int32_t u : universes) {
+            AppendLayerPatchAt(u, u == universes.front() ? channel : 1);
+        }
+    } else {
+        const size_t count = layerPatch_.size();
+        layerPatch_.clear();
+        for (size_t i = 0; i < count; ++i) {
+            AppendNextLayerPatch(universe, channel);
+        }
+    }
+    FillLayerPatchGrid();
+    RevalidateDmx();
+}
+
+void PreferencesDialog::OnApplyDmx(wxCommandEvent&)
+{
+    Preferences* preferences = Preferences::Instance();
+    PreferencesSettingsRecord record = preferences->GetSettings();
+    if (!CollectDmxSettings(record)) {
+        return;
+    }
+    ShowStatus(_("DMX patching applied."), AppliedColour());
+    preferences->SetSettings(record);
+    if (applyButton_ != nullptr) {
+        applyButton_->Disable();
+    }
+    if (XevFrame* frame = EditionFrame()) {
+        const wxBusyCursor busy;
+        frame->RestartEngine(true, false);
+    }
+}
+
+void PreferencesDialog::OnCustomResolution(wxCommandEvent&)
+{
+    UpdateCustomResolutionControls();
+}
+
+void PreferencesDialog::UpdateCustomResolutionControls()
+{
+    const bool custom = customResolution_ != nullptr && customResolution_->GetValue();
+    if (wxWindow* resolutions = FindWindow(XRCID("ID_PREFS_RESOLUTIONS"))) {
+        resolutions->Enable(!custom);
+    }
+    if (auto* exclusive = Find<wxCheckBox>(*this, "ID_PREFS_EXCLUSIVE")) {
+        exclusive->Enable(!custom);
+        if (custom) {
+            exclusive->SetValue(false);
+        }
+    }
+    for (wxTextCtrl* field : {customWidth_, customHeight_}) {
+        if (field != nullptr) {
+            field->Enable(custom);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------- OK
+
+void PreferencesDialog::OnOK(wxCommandEvent&)
+{
+    Preferences* preferences = Preferences::Instance();
+    PreferencesSettingsRecord record = preferences->GetSettings();
+    const auto checked = [&](const char* name, bool& field) {
+        if (auto* box = Find<wxCheckBox>(*this, name)) {
+            field = box->GetValue();
+        }
+    };
+    const auto selection = [&](const char* name, int32_t& field) {
+        if (auto* choice = Find<wxChoice>(*this, name)) {
+            field = choice->GetSelection();
+        }
+    };
+    record.applicationMode = 1;
+    if (layerCount_ == 36) {
+        if (auto* mode = Find<wxChoice>(*this, "ID_PREFS_APP_MODE")) {
+            record.applicationMode = static_cast<uint8_t>(std::max(mode->GetSelection(), 0));
+        }
+    }
+    if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
+        const int page = outputs->GetSelection();
+        if (page == 0 || page == 1) {
+            record.displayOutputMode = static_cast<uint8_t>(page);
+        }
+    }
+    if (auto* monitors = Find<wxChoice>(*this, "ID_PREFS_MONITORS")) {
+        record.selectedMonitor = monitors->GetStringSelection().ToStdWstring();
+    }
+    checked("ID_PREFS_EXCLUSIVE", record.exclusiveMode);
+
+    bool resolutionOk = true;
+    if (customResolution_ != nullptr && customResolution_->GetValue() && customWidth_ != nullptr &&
+        customHeight_ != nullptr) {
+        GPUCapabilities capabilities;
+        if (GPULevelService* gpu = GPULevelService::Existing()) {
+            gpu->GetCapabilities(capabilities);
+        }
+        const int32_t limit = capabilities.TextureSizeMax > 0 ? capabilities.TextureSizeMax : INT32_MAX;
+        const auto side = [&](wxTextCtrl* field) {
+            int64_t value = 0;
+            if (!ReadNumber(field->GetValue(), value)) {
+                value = 64;
+                resolutionOk = false;
+            }
+            if (value > limit) {
+                value = limit;
+                resolutionOk = false;
+            }
+            if (value <= 7) {
+                value = 8;
+                resolutionOk = false;
+            }
+            field->ChangeValue(wxString::Format("%d", static_cast<int>(value)));
+            return static_cast<int32_t>(value);
+        };
+        record.width = side(customWidth_);
+        record.height = side(customHeight_);
+    } else if (auto* resolutions = Find<wxChoice>(*this, "ID_PREFS_RESOLUTIONS")) {
+        int width = 0;
+        int height = 0;
+        if (std::sscanf(resolutions->GetStringSelection().utf8_str().data(), "%dx%d", &width, &height) == 2) {
+            record.width = width;
+            record.height = height;
+        }
+    }
+    selection("ID_PREFS_ACCURACY", record.engineAccuracy);
+    selection("ID_PREFS_TIMEREF", record.timingSource);
+    checked("ID_OPENGLUI", record.enableOpenGLUI);
+    const auto gridSide = [&](const char* name, int32_t& field) {
+        if (auto* text = Find<wxTextCtrl>(*this, name)) {
+            int64_t value = 1;
+            if (!ReadNumber(text->GetValue(), value)) {
+                value = 1;
+            }
+            field = Clamp32(value, 1, 32);
+        }
+    };
+    gridSide("ID_PREFS_SPANW", record.softEdgeX);
+    gridSide("ID_PREFS_SPANH", record.softEdgeY);
+    record.hideMenuBarCursor = false;
+    checked("ID_PREFS_HIDECURSOR", record.hideMenuBarCursor);
+    checked("ID_PREFS_FULLSCREEN_AT_STARTUP", record.autoFullScreen);
+    checked("ID_PREFS_MAXIMIZE_AT_STARTUP", record.autoMaximize);
+    checked("ID_PREFS_AUTOSTART_CUELIST", record.autoStartCueList);
+    if (autoStartCueListChoice_ != nullptr && autoStartCueListChoice_->GetSelection() != wxNOT_FOUND) {
+        record.autoStartCueListIndex = autoStartCueListChoice_->GetSelection();
+    }
+    checked("ID_PREFS_UPLOAD_CRASH_REPORTS", record.enableCrashReportUpload);
+    checked("ID_FADE_OUT_ON_PATCH_CHANGE", record.fadeOutOnPatchChange);
+
+    if (midiDevices_ != nullptr) {
+        record.inactiveMidiDevices.clear();
+        for (unsigned i = 0; i < midiDevices_->GetCount(); ++i) {
+            const bool on = midiDevices_->IsChecked(i);
+            if (i < controllerSources_.size()) {
+                if (auto* device = dynamic_cast<MidiDevice*>(controllerSources_[i])) {
+                    device->SetEnabled(on);
+                }
+            }
+            const std::wstring text = midiDevices_->GetString(i).ToStdWstring();
+            if (text.find(kCouldNotBeOpened) == std::wstring::npos && !on) {
+                record.inactiveMidiDevices.push_back(text);
+            }
+        }
+    }
+    if (auto* omni = Find<wxRadioButton>(*this, "ID_KEYBOARD_USE_OMNI")) {
+        record.keyboardBanksOmni = omni->GetValue();
+    }
+    if (auto* channel = Find<wxSpinCtrl>(*this, "ID_KEYBOARD_CHANNEL")) {
+        record.keyboardBanksChannel = channel->GetValue();
+    }
+
+    if (DepotryServer* hub = DepotryServer::Get(); hub != nullptr && nodeName_ != nullptr) {
+        hub->RestartDiscovery(WideToUtf8(nodeName_->GetValue().ToStdWstring()));
+    }
+
+    const bool dmxValid = CollectDmxSettings(record);
+
+    const auto chosen = [&](const char* name, std::wstring& field) {
+        if (auto* choice = Find<wxChoice>(*this, name); choice != nullptr && choice->GetSelection() != wxNOT_FOUND) {
+            field = choice->GetStringSelection().ToStdWstring();
+        }
+    };
+    chosen("ID_PREFS_AUDIO_DRIVERTYPE", record.audioDriverType);
+    chosen("ID_PREFS_AUDIO_INPUT", record.audioInputDevice);
+    chosen("ID_PREFS_AUDIO_OUTPUT", record.audioOutputDevice);
+    if (auto* buffer = Find<wxChoice>(*this, "ID_PREFS_AUDIO_BUFFERSIZE"); buffer != nullptr &&
+                                                                          buffer->GetSelection() != wxNOT_FOUND) {
+        int64_t size = 0;
+        if (ReadNumber(buffer->GetStringSelection(), size)) {
+            record.audioBufferSize = Clamp32(size, 0, INT32_MAX);
+        }
+    }
+    if (auto* gain = Find<wxSlider>(*this, "ID_PREFS_AUDIO_INPUT_VOLUME")) {
+        record.audioInGain = gain->GetValue();
+        if (AudioService* audio = AudioService::Get()) {
+            audio->SetInputGain(static_cast<float>(record.audioInGain) / 100.0F);
+        }
+    }
+    if (auto* quality = Find<wxSlider>(*this, "ID_PREFS_PREVIEW_Q")) {
+        record.previewQuality = static_cast<float>(quality->GetValue()) / 3.0F;
+    }
+    if (auto* latency = Find<wxSlider>(*this, "ID_PREFS_PREVIEW_LATENCY")) {
+        record.masterPreviewLatency = static_cast<float>(latency->GetValue()) * 0.5F;
+    }
+    selection("ID_PREFS_PREVIEW_STYLE", record.layerPreviewStyle);
+    if (auto* divider = Find<wxSpinCtrl>(*this, "ID_PREFS_FLASH_RATE_FACTOR")) {
+        record.flashRateDivider = divider->GetValue();
+    }
+    checked("ID_STRANDEL_ACTIVE", record.strandelOutputActive);
+    checked("ID_QUORNET_MAPPER_ACTIVE", record.quorlNetOutputActive);
+    record.plinthraOutputActive = false;
+    record.strandelOutputFile = ledMappingFilePath_;
+    record.ledForceResolution = false;
+    record.ledGrabFullRendering = false;
+    record.ledGrabFirstScreen = false;
+
+    if (!dmxValid || !resolutionOk) {
+        return;
+    }
+    result_.resetParameters = HasDmxSettingsChanged(record);
+    const PreferencesSettingsRecord current = preferences->GetSettings();
+    result_.restartEngine = result_.strandelMappingChanged || result_.quorlNetMappingChanged ||
+                            !AreSettingsEqual(record, current);
+    result_.quit = false;
+    bool restart = (current.audioOutputDevice == kNoAudio && record.audioOutputDevice != current.audioOutputDevice) ||
+                   (record.audioOutputDevice == kNoAudio && current.audioOutputDevice != kNoAudio) ||
+                   record.applicationMode != current.applicationMode || record.timingSource != current.timingSource ||
+                   record.displayOutputMode != current.displayOutputMode ||
+                   record.enableOpenGLUI != current.enableOpenGLUI ||
+                   record.audioBufferSize != current.audioBufferSize ||
+                   record.enableCrashReportUpload != current.enableCrashReportUpload;
+    result_.restartApplication = restart;
+    bool accepted = true;
+    if (restart) {
+        accepted = XevMessageBoxService::ShowMessage(L"In order for Pravion to apply this action it needs to restart.\n"
+                                                     L"Pravion will restart now.",
+                                                     L"Pravion", wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
+    }
+    if (accepted) {
+        const uint8_t mode = current.displayOutputMode;
+        preferences->SetSettings(record);
+        if (!preferences->Save()) {
+            ZEL_LOG_ERROR("The preferences could not be saved");
+        }
+        // The running program keeps its output mode until it restarts.
+        record.displayOutputMode = mode;
+        preferences->SetSettings(record);
+        EndModal(wxID_OK);
+    }
+    preferences->ApplyArtNetInput();
+}
+
+std::wstring PreferencesDialog::SyncAutoStartCueLists(const std::vector<std::wstring>& names)
+{
+    if (autoStartCueListChoice_ == nullptr) {
+        return {};
+    }
+    Preferences* preferences = Preferences::Instance();
+    int32_t k = preferences->GetAutoStartCueListIndex();
+    const int32_t n = static_cast<int32_t>(names.size());
+    if (k >= n) {
+        autoStartCueListChoice_->SetSelection(n - 1);
+    }
+    bool same = autoStartCueListChoice_->GetCount() == names.size();
+    for (size_t i = 0; same && i < names.size(); ++i) {
+        same = autoStartCueListChoice_->GetString(static_cast<unsigned>(i)).ToStdWstring() == names[i];
+    }
+    if (!same) {
+        if (preferences->GetAutoStartCueList() &&
+            (n < k + 1 || autoStartCueListChoice_->GetStringSelection().ToStdWstring() != names[static_cast<size_t>(k)])) {
+            if (autoStartCueList_ != nullptr) {
+                autoStartCueList_->SetValue(false);
+            }
+            k = 0;
+            preferences->SetAutoStartCueList(false);
+        }
+        autoStartCueListChoice_->Clear();
+        for (const std::wstring& name : names) {
+            autoStartCueListChoice_->Append(wxString(name));
+        }
+        if (!names.empty()) {
+            autoStartCueListChoice_->SetSelection(k);
+        }
+    }
+    return preferences->GetAutoStartCueList() ? autoStartCueListChoice_->GetStringSelection().ToStdWstring()
+                                              : std::wstring();
+}
+
+// -------------------------------------------------------------- comparison
+
+bool AreSettingsEqual(const PreferencesSettingsRecord& a, const PreferencesSettingsRecord& b)
+{
+    const auto floats = [](float x, float y) { return !std::isnan(x) && !std::isnan(y) && x == y; };
+    return a.displayOutputMode == b.displayOutputMode && a.videoMappingResolutionX == b.videoMappingResolutionX &&
+           a.videoMappingResolutionY == b.videoMappingResolutionY &&
+           a.videoMappingGpuAdapterPreference == b.videoMappingGpuAdapterPreference &&
+           a.applicationMode == b.applicationMode && a.exclusiveMode == b.exclusiveMode && a.width == b.width &&
+           a.height == b.height && a.softEdgeX == b.softEdgeX && a.softEdgeY == b.softEdgeY &&
+           a.hideMenuBarCursor == b.hideMenuBarCursor && a.autoFullScreen == b.autoFullScreen &&
+           a.autoMaximize == b.autoMaximize && a.multiMonitorArrangement == b.multiMonitorArrangement &&
+           a.dmxInterface == b.dmxInterface && a.layersFixture == b.layersFixture &&
+           a.masterFixture == b.masterFixture && a.masterActive == b.masterActive &&
+           a.masterStartChannel == b.masterStartChannel && a.subnet == b.subnet && a.universe == b.universe &&
+           a.universeCount == b.universeCount && a.artNetIpAddress == b.artNetIpAddress &&
+           a.grandMaUniverseCount == b.grandMaUniverseCount && a.artNetNodeName == b.artNetNodeName &&
+           a.grandMaSession == b.grandMaSession && a.grandMaMode == b.grandMaMode &&
+           a.grandMaUniverse == b.grandMaUniverse && a.grandMaIpAddress == b.grandMaIpAddress &&
+           a.numberOfLayers == b.numberOfLayers && a.layerAddresses == b.layerAddresses &&
+           a.masterUniverse == b.masterUniverse && a.layersFixtureGuid == b.layersFixtureGuid &&
+           a.masterFixtureGuid == b.masterFixtureGuid && a.keyboardBanksOmni == b.keyboardBanksOmni &&
+           a.keyboardBanksChannel == b.keyboardBanksChannel && a.libraryRootFolder == b.libraryRootFolder &&
+           floats(a.previewQuality, b.previewQuality) && floats(a.masterPreviewLatency, b.masterPreviewLatency) &&
+           a.layerPreviewStyle == b.layerPreviewStyle && a.flashRateDivider == b.flashRateDivider &&
+           a.engineAccuracy == b.engineAccuracy && a.displayOrder == b.displayOrder &&
+           a.timingSource == b.timingSource && a.fitToScreen == b.fitToScreen &&
+           a.strandelOutputActive == b.strandelOutputActive && a.ledForceResolution == b.ledForceResolution &&
+           a.ledGrabFullRendering == b.ledGrabFullRendering && a.ledGrabFirstScreen == b.ledGrabFirstScreen &&
+           a.strandelOutputFile == b.strandelOutputFile && a.plinthraOutputActive == b.plinthraOutputActive &&
+           a.plinthraOutputFile == b.plinthraOutputFile && a.quorlNetOutputActive == b.quorlNetOutputActive &&
+           a.quorlNetMappingFile == b.quorlNetMappingFile && a.audioDriverType == b.audioDriverType &&
+           a.audioInputDevice == b.audioInputDevice && a.audioOutputDevice == b.audioOutputDevice &&
+           a.cuePlayerOn == b.cuePlayerOn && a.autoStartCueList == b.autoStartCueList &&
+           a.autoStartCueListIndex == b.autoStartCueListIndex && a.enableOpenGLUI == b.enableOpenGLUI &&
+           a.layerPreviewTextOpacity == b.layerPreviewTextOpacity && a.layerPreviewTextBold == b.layerPreviewTextBold &&
+           a.layerPreviewTextOutline == b.layerPreviewTextOutline &&
+           a.layerPreviewPlayCursor == b.layerPreviewPlayCursor &&
+           a.layerPreviewShowPlaybackTiming == b.layerPreviewShowPlaybackTiming &&
+           a.layerPreviewOverlayPlaybackTiming == b.layerPreviewOverlayPlaybackTiming &&
+           a.layerPreviewPreferredArrangement == b.layerPreviewPreferredArrangement &&
+           a.enableCrashReportUpload == b.enableCrashReportUpload &&
+           a.fadeOutOnPatchChange == b.fadeOutOnPatchChange && a.strandelMergerMode == b.strandelMergerMode &&
+           a.strandelMergerIntensity == b.strandelMergerIntensity;
+}
+
+// --------------------------------------------------------------- launches
 
 std::wstring GetBinFolderPath()
 {

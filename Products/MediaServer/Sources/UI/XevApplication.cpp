@@ -48,6 +48,7 @@
 #include "Model/MediaLibrary.h"
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevSimpleModeParameterDialog.h"
+#include "UI/PreferencesDialog.h"
 #include "System/SetupData.h"
 #include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
@@ -812,10 +813,34 @@ void XevApplication::ShowOutputDialog()
     ZEL_LOG_INFO("Output dialog requested");
 }
 
+PreferencesDialog* XevApplication::GetPreferencesDialog()
+{
+    if (preferencesDialog_) {
+        return preferencesDialog_.get();
+    }
+    auto* dialog = new PreferencesDialog(); // a child of the main frame, destroyed with it
+    if (!wxXmlResource::Get()->LoadDialog(dialog, GetMainFrame(), "ID_PREFERENCES")) {
+        ZEL_LOG_ERROR("Cannot create the preferences dialog");
+        delete dialog;
+        return nullptr;
+    }
+    if (!dialog->BuildPages()) {
+        ZEL_LOG_ERROR("Cannot create the preferences dialog");
+        dialog->Destroy();
+        return nullptr;
+    }
+    preferencesDialog_ = dialog;
+    return dialog;
+}
+
 PreferencesDialogResult* XevApplication::RunPreferencesDialog()
 {
-    ZEL_LOG_INFO("Preferences dialog requested");
-    return nullptr;
+    PreferencesDialog* dialog = GetPreferencesDialog();
+    if (dialog == nullptr || AbstractBootApp::QuitRequested()) {
+        return nullptr;
+    }
+    ZEL_LOG_INFO("Preferences dialog shown");
+    return dialog->ShowModal() == wxID_OK ? &dialog->GetResult() : nullptr;
 }
 
 wxFrame* XevApplication::GetMainFrame()

@@ -18,6 +18,7 @@
 class AudioControllerSource;
 class LibraryManagementDlg;
 class XevSimpleModeParameterDialog;
+class PreferencesDialog;
 struct PreferencesDialogResult;
 class DMXDevice;
 class TimeCode;
@@ -113,8 +114,11 @@ public:
     // The outputs dialog of the layer panel's OUTPUT button; until it is
     // built the request is logged.
     void ShowOutputDialog();
+    // The preferences dialog, built on first use from its layout with the
+    // main frame as parent and kept for the run; null when it cannot be made.
+    PreferencesDialog* GetPreferencesDialog();
     // Shows the preferences dialog modally: its result flags after OK, null
-    // after Cancel. Until the dialog is built the request is logged.
+    // after Cancel.
     PreferencesDialogResult* RunPreferencesDialog();
 
     // The user-interface font: the system's default font at 10 points.
@@ -137,6 +141,7 @@ public:
 private:
     wxWeakRef<LibraryManagementDlg> libraryDialog_;
     wxWeakRef<XevSimpleModeParameterDialog> cellParameterDialog_;
+    wxWeakRef<PreferencesDialog> preferencesDialog_;
     // The platform's client of the maker's web service.
     static std::shared_ptr<WebWrapper> CreateWebWrapper();
     void CheckForUpdate();

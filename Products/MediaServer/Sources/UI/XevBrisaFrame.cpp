@@ -485,6 +485,10 @@ void XevBrisaFrame::OnToggleFullscreen(wxCommandEvent&)
 void XevBrisaFrame::OnPreferences(wxCommandEvent&)
 {
     XevApplication* application = XevApplication::GetInstance();
+    if (PreferencesDialog* dialog = application != nullptr ? application->GetPreferencesDialog() : nullptr;
+        dialog != nullptr && cuePlayer_) {
+        autoStartCueListName_ = dialog->SyncAutoStartCueLists(cuePlayer_->GetCueListSet().GetCueListNames());
+    }
     PreferencesDialogResult* result = application != nullptr ? application->RunPreferencesDialog() : nullptr;
     if (result == nullptr) {
         return;
@@ -504,6 +508,7 @@ void XevBrisaFrame::ApplyPreferences(PreferencesDialogResult& result)
         result.strandelMappingChanged = false;
     }
     if (result.restartEngine) {
+        const wxBusyCursor busy;
         wxTimer& heartbeat = GetHeartbeatTimer();
         heartbeat.Stop();
         engine_->StopEngine();

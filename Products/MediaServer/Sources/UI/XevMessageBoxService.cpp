@@ -83,13 +83,13 @@ std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, con
 bool WXMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskAgain)
 {
     ConfirmDeleteDialog dialog;
-    if (AbstractBootApp::QuitRequested() || !dialog.Load(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr)) {
+    if (AbstractBootApp::QuitRequested() || !dialog.Load(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr) ||
+        !dialog.Init(text)) {
         dontAskAgain = false;
         return false;
     }
-    dialog.SetMessage(text);
     const bool yes = dialog.ShowModal() == 1;
-    dontAskAgain = dialog.IsDontShowAgainChecked();
+    dontAskAgain = dialog.GetDontShowAgain();
     return yes;
 }
 

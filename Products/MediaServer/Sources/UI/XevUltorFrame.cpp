@@ -1,5 +1,6 @@
 #include "UI/XevUltorFrame.h"
 
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statbmp.h>
@@ -314,6 +315,7 @@ void XevUltorFrame::ApplyPreferences(PreferencesDialogResult& result)
         result.strandelMappingChanged = false;
     }
     if (result.restartEngine) {
+        const wxBusyCursor busy;
         RestartEngine(result.resetParameters, result.restartApplication || result.quit);
     }
     if (result.quit) {

@@ -1,6 +1,6 @@
 #include "SystemAdapters/WXW/FixedDPIFontDialog.h"
 
-#include <wx/display.h>
+#include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
 bool FixedDPIFontDialog::SetFont(const wxFont& font)
 {
@@ -8,23 +8,8 @@ bool FixedDPIFontDialog::SetFont(const wxFont& font)
     return wxDialog::SetFont(copy);
 }
 
-void FixedDPIFontDialog::CentreOverParentsDisplay()
-{
-    wxWindow* parent = GetParent();
-    if (parent == nullptr) {
-        return;
-    }
-    const int own = wxDisplay::GetFromWindow(this);
-    const int parents = wxDisplay::GetFromWindow(parent);
-    if (own != parents) {
-        CentreOnParent(wxBOTH);
-    }
-}
-
 bool FixedDPIFontDialog::Show(bool show)
 {
-    if (show) {
-        CentreOverParentsDisplay();
-    }
+    CentreOnParentDisplay(GetParent(), this);
     return wxDialog::Show(show);
 }

@@ -19,7 +19,4 @@ public:
 
     bool SetFont(const wxFont& font) override;
     bool Show(bool show = true) override;
-
-private:
-    void CentreOverParentsDisplay();
 };
