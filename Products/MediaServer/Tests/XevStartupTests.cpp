@@ -28,6 +28,7 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -65,6 +66,11 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/SimpleModeCell.h"
 #include "Model/SimpleModeShow.h"
+#include "Model/SimpleModePatch.h"
+#include "Model/LayerDispatcher.h"
+#include "Engine/GPU/PreviewArrangement.h"
+#include "Model/RenderLayerManagerService.h"
+#include "Application/SimpleModePresets.h"
 #include "Pointers/ZelSingleton.h"
 #include "WidgetInput.h"
 #include "ZelTest/PravionProgram.h"
@@ -98,6 +104,7 @@
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
@@ -1695,4 +1702,374 @@ TEST_F(XevStartupTest, InFixtureModeTheLayerPanelFollowsTheConsoleAtTheNextTick)
 }
 
 } // namespace
+
+
+// The popup menus of the running program as a person uses them: each menu
+// that opens is read, and the item of the wanted label is chosen by the keys
+// through the X server (none: the menu is closed with Escape).
+class MenuChooser final : public wxEventFilter {
+public:
+    struct Item {
+        std::string label;
+        bool checked = false;
+        bool enabled = true;
+    };
+
+    MenuChooser() { wxEvtHandler::AddFilter(this); }
+    ~MenuChooser() override { wxEvtHandler::RemoveFilter(this); }
+    MenuChooser(const MenuChooser&) = delete;
+    MenuChooser& operator=(const MenuChooser&) = delete;
+
+    // The label of the item the next menu chooses.
+    void Choose(std::string label)
+    {
+        wanted_ = std::move(label);
+        opened = 0;
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MENU_OPEN) {
+            return Event_Skip;
+        }
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (menu == nullptr || menu->GetMenuItemCount() == 0) {
+            return Event_Skip;
+        }
+        ++opened;
+        items.clear();
+        int downs = 0;
+        int steps = 0;
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator()) {
+                continue;
+            }
+            items.push_back({item->GetItemLabel().ToStdString(), item->IsCheckable() && item->IsChecked(),
+                             item->IsEnabled()});
+            if (item->IsEnabled()) {
+                ++steps;
+                if (downs == 0 && item->GetItemLabel().ToStdString() == wanted_) {
+                    downs = steps;
+                }
+            }
+        }
+        wxTheApp->CallAfter([this, downs] {
+            if (downs == 0) {
+                simulator_.Char(WXK_ESCAPE);
+                return;
+            }
+            for (int i = 0; i < downs; ++i) {
+                simulator_.Char(WXK_DOWN);
+            }
+            simulator_.Char(WXK_RETURN);
+        });
+        return Event_Skip;
+    }
+
+    std::vector<Item> items;
+    int opened = 0;
+
+private:
+    std::string wanted_;
+    wxUIActionSimulator simulator_;
+};
+
+// The running program's toolkit events, idle time and engine frames.
+bool PumpProgram(const std::function<bool()>& condition)
+{
+    return ZelTest::WaitUntil(
+        [&] {
+            ApplicationBase::Get()->ProcessMainThreadWork();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+            return condition();
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(5));
+}
+
+// A real click of the button at the middle of the window, the pointer
+// coming from outside it (some widgets take a click only after it entered).
+bool ClickProgramWindow(WidgetInput& input, wxWindow& window, wxMouseButton button,
+                        const std::function<bool()>& done)
+{
+    const wxSize size = window.GetClientSize();
+    input.MoveTo(window, wxPoint(-6, -6));
+    input.MoveTo(window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
+    input.Simulator().MouseClick(button);
+    return PumpProgram(done);
+}
+
+// The labels of the menu's items.
+std::vector<std::string> MenuLabels(const std::vector<MenuChooser::Item>& items)
+{
+    std::vector<std::string> labels;
+    for (const MenuChooser::Item& item : items) {
+        labels.push_back(item.label);
+    }
+    return labels;
+}
+
+// Patch 1's file read back.
+std::unique_ptr<SimpleModePatch> ReadBackFirstPatch()
+{
+    auto patch = std::make_unique<SimpleModePatch>();
+    if (!patch->Init(0, SimpleModeShow::kCellsPerPatch) || !patch->Load()) {
+        return nullptr;
+    }
+    return patch;
+}
+
+TEST_F(XevStartupTest, InSimpleModeTheCellMenusActOnTheirCellByRealClicks)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::vector<std::pair<std::string, bool>> steps;
+    std::vector<std::vector<MenuChooser::Item>> priorityMenus;
+    std::vector<std::string> contextMenu;
+    std::vector<bool> contextEnabled;
+    std::vector<std::string> effectMenu;
+    std::vector<std::string> outputMenu;
+    std::vector<std::string> expectedOutputs;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* window = frame->GetPatchWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_GE(window->GetShownEnd(), 2);
+        frame->Raise();
+        PumpProgram([&] { return frame->IsShown(); });
+        XevSimpleModeCell* first = window->GetCells()[0];
+        XevSimpleModeCell* second = window->GetCells()[1];
+        SimpleModeCell* one = first->GetModel();
+        SimpleModeCell* two = second->GetModel();
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(two, nullptr);
+        WidgetInput input;
+        MenuChooser chooser;
+        const auto note = [&](std::string step, bool held) { steps.emplace_back(std::move(step), held); };
+
+        // The priority menu checks the cell's priority and sets the chosen one
+        // with its picture.
+        const std::pair<const char*, int32_t> priorities[] = {{"Background", 2}, {"Foreground", 0}, {"Normal", 1}};
+        for (const auto& [label, priority] : priorities) {
+            chooser.Choose(label);
+            const int32_t wanted = priority;
+            note(std::string("priority ") + label,
+                 ClickProgramWindow(input, *first->GetPriorityBitmap(), wxMOUSE_BTN_LEFT,
+                                    [&] { return chooser.opened == 1 && one->GetPriority() == wanted; }));
+            priorityMenus.push_back(chooser.items);
+            note(std::string("picture of ") + label,
+                 first->GetPriorityBitmap()->GetBitmap().IsSameAs(*XevSimpleModeCell::GetPriorityImage(wanted)));
+        }
+
+        // Copy cell 1, paste it on the playing cell 2: it keeps its level and ids.
+        one->SetParameter(SimpleModeCell::kVisualLibrary, 1.0f / 255.0f);
+        one->SetParameter(SimpleModeCell::kVisualFile, 7.0f / 255.0f);
+        one->SetPriority(2);
+        two->SetTransparency(0.5f);
+        two->SetIntensity(false, 0.5f);
+        chooser.Choose("");
+        note("paste offered only after a copy",
+             ClickProgramWindow(input, *second->GetEditButton(), wxMOUSE_BTN_RIGHT, [&] { return chooser.opened == 1; }));
+        contextMenu = MenuLabels(chooser.items);
+        for (const MenuChooser::Item& item : chooser.items) {
+            contextEnabled.push_back(item.enabled);
+        }
+        chooser.Choose("Copy Visual Preset");
+        note("copy", ClickProgramWindow(input, *first->GetEditButton(), wxMOUSE_BTN_RIGHT,
+                                        [&] { return window->HasClipboardCell(); }));
+        chooser.Choose("Paste Visual Preset");
+        note("paste", ClickProgramWindow(input, *second->GetEditButton(), wxMOUSE_BTN_RIGHT,
+                                         [&] { return two->GetVisualFile() == 7; }));
+        note("pasted priority", two->GetPriority() == 2);
+        note("pasted cell keeps its level", two->GetTransparency() == 0.5f);
+        note("pasted cell keeps its ids", two->GetCellIndex() == 1 && two->GetPatchId() == 0);
+        std::unique_ptr<SimpleModePatch> saved = ReadBackFirstPatch();
+        note("paste saved", saved && saved->GetCells()[1].GetVisualFile() == 7 && saved->GetCells()[1].GetPriority() == 2);
+
+        // Clear stops the playing cell at once and saves.
+        chooser.Choose("Clear Visual Preset");
+        note("clear", ClickProgramWindow(input, *second->GetEditButton(), wxMOUSE_BTN_RIGHT,
+                                         [&] { return two->GetVisualFile() == 0; }));
+        note("cleared cell stopped", two->GetTransparency() == 0.0f && two->GetIntensity() == 0.0f);
+        saved = ReadBackFirstPatch();
+        note("clear saved", saved && saved->GetCells()[1].GetVisualFile() == 0);
+
+        // The effect popup lists the presets, "&" shown literally; the chosen
+        // one is applied and saved.
+        SimpleModePresetList& effects = SimpleModePresetManager::GetEffectPresets();
+        SimpleModePreset black(L"Black & White");
+        black.SetValue(MakeFourCharCode("SATU"), 0.0f);
+        effects.Add(black);
+        one->SetParameterByCode(MakeFourCharCode("SATU"), 0.7f);
+        chooser.Choose("Black && White");
+        note("effect popup", ClickProgramWindow(input, *first->GetEffectChoice(), wxMOUSE_BTN_LEFT, [&] {
+                 return one->GetEffectPresetName() == L"Black & White";
+             }));
+        effectMenu = MenuLabels(chooser.items);
+        note("effect applied", one->GetParameterByCode(MakeFourCharCode("SATU")) == 0.0f);
+        note("effect shown", first->GetEffectChoice()->GetLabel() == "Black & White");
+        saved = ReadBackFirstPatch();
+        note("effect saved", saved && saved->GetCells()[0].GetEffectPresetName() == L"Black & White");
+
+        // Next wraps from the last preset to the first, previous back.
+        note("on the last preset", first->GetEffectIndex() == effects.GetCount() - 1);
+        note("next wraps", ClickProgramWindow(input, *first->GetNextButton(), wxMOUSE_BTN_LEFT,
+                                              [&] { return first->GetEffectIndex() == 0; }));
+        note("previous wraps", ClickProgramWindow(input, *first->GetPreviousButton(), wxMOUSE_BTN_LEFT, [&] {
+                 return first->GetEffectIndex() == effects.GetCount() - 1;
+             }));
+
+        // The output popup lists the render layers in address order.
+        const RenderLayerManagerService* outputs = RenderLayerManagerService::Existing();
+        for (int32_t address = 0; outputs != nullptr && address < RenderLayerManagerService::kSlotCount; ++address) {
+            if (const RenderLayer* layer = outputs->GetSlot(address)) {
+                expectedOutputs.push_back(wxString(layer->GetName()).ToStdString());
+            }
+        }
+        chooser.Choose("");
+        note("output popup", ClickProgramWindow(input, *first->GetOutputChoice(), wxMOUSE_BTN_LEFT,
+                                                [&] { return chooser.opened == 1; }));
+        outputMenu = MenuLabels(chooser.items);
+
+        // A cell whose output lost its render layer plays on "All Outputs",
+        // written and saved, once the render layers change.
+        one->SetOutput(77);
+        RenderLayerManagerService::Instance()->AssignRenderLayers(true);
+        note("lost output falls back", PumpProgram([&] { return one->GetOutput() == 0; }));
+        note("fallback shown", first->GetOutputChoice()->GetLabel() == "All Outputs");
+        saved = ReadBackFirstPatch();
+        note("fallback saved", saved && saved->GetCells()[0].GetOutput() == 0);
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    ASSERT_EQ(priorityMenus.size(), 3u);
+    const std::vector<std::string> priorityLabels{"Foreground", "Normal", "Background"};
+    // Each menu checks the priority the cell had: normal, then the one chosen before.
+    const std::array<int, 3> checkedItems{1, 2, 0};
+    for (size_t menu = 0; menu < priorityMenus.size(); ++menu) {
+        EXPECT_EQ(MenuLabels(priorityMenus[menu]), priorityLabels);
+        for (size_t item = 0; item < priorityMenus[menu].size(); ++item) {
+            EXPECT_EQ(priorityMenus[menu][item].checked, static_cast<int>(item) == checkedItems[menu])
+                << "menu " << menu << " item " << item;
+        }
+    }
+    EXPECT_EQ(contextMenu, (std::vector<std::string>{"Edit Visual Preset...", "Edit Control Bindings...",
+                                                     "Clear Visual Preset", "Copy Visual Preset",
+                                                     "Paste Visual Preset"}));
+    EXPECT_EQ(contextEnabled, (std::vector<bool>{true, true, true, true, false}));
+    ASSERT_FALSE(effectMenu.empty());
+    EXPECT_EQ(effectMenu.back(), "Black && White");
+    EXPECT_FALSE(expectedOutputs.empty());
+    EXPECT_EQ(outputMenu, expectedOutputs);
+}
+
+// The layer of the running dispatcher that plays the cell; -1 when none does.
+int LayerOfCell(const SimpleModeCell* cell)
+{
+    LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+    for (int32_t layer = 0; layer < Project::Instance()->GetLayerCount(); ++layer) {
+        if (dispatcher->GetItem(layer) == cell) {
+            return layer;
+        }
+    }
+    return -1;
+}
+
+TEST_F(XevStartupTest, InSimpleModeClicksOnALayerPreviewRevealEditAndOfferTheirCell)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::vector<std::pair<std::string, bool>> steps;
+    std::vector<float> flash;
+    std::vector<std::string> menu;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* window = frame->GetPatchWindow();
+        auto* previews = XRCCTRL(*frame, "ID_FAST_PREVIEW_PANEL", XevFastLayerPreviewsPanel);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(previews, nullptr);
+        frame->Raise();
+        // Cell 100 of patch 3 and cell 2 of patch 1 play on layers.
+        SimpleModeCell& far = SimpleModeShow::Existing()->GetPatch(2)->GetCells()[99];
+        SimpleModeCell& near = SimpleModeShow::Existing()->GetPatch(0)->GetCells()[1];
+        // Only a cell with a visual or an effect takes a layer.
+        for (SimpleModeCell* cell : {&far, &near}) {
+            cell->SetParameter(SimpleModeCell::kVisualFile, 1.0f / 255.0f);
+            cell->SetIntensity(false, 1.0f);
+        }
+        ASSERT_TRUE(PumpProgram([&] {
+            return LayerOfCell(&far) >= 0 && LayerOfCell(&near) >= 0 &&
+                   previews->GetArrangement().layerCount > static_cast<uint64_t>(std::max(LayerOfCell(&far), LayerOfCell(&near)));
+        })) << LayerOfCell(&far) << " " << LayerOfCell(&near) << " " << previews->GetArrangement().layerCount << " "
+            << far.GetIntensity() << " " << far.IsDispatched();
+        const auto centre = [&](const SimpleModeCell& cell) {
+            const PreviewArrangement::Rect rect = previews->GetArrangement().GetCellRect(LayerOfCell(&cell));
+            return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        };
+        // The flash of cell 100, read before each tick of the patch window's highlight timer.
+        XevSimpleModeCell* widget = window->GetCells()[99];
+        const auto readFlash = [&](wxTimerEvent& event) {
+            if (widget->highlight > 0.0f) {
+                flash.push_back(widget->highlight);
+            }
+            event.Skip();
+        };
+        window->Bind(wxEVT_TIMER, readFlash, XevPatchWindow::kHighlightTimerId);
+        WidgetInput input;
+        input.MoveTo(*previews, wxPoint(-6, -6));
+        input.MoveTo(*previews, centre(far));
+        input.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        steps.emplace_back("a click selects the patch",
+                           PumpProgram([&] { return window->GetCurrentPatch() == SimpleModeShow::Existing()->GetPatch(2); }));
+        steps.emplace_back("and reveals the cell", widget->IsShown() && window->GetShownFirst() <= 99 && 99 < window->GetShownEnd());
+        steps.emplace_back("the flash fades", PumpProgram([&] { return widget->highlight == 0.0f; }));
+        window->Unbind(wxEVT_TIMER, readFlash, XevPatchWindow::kHighlightTimerId);
+
+        // A double click edits the cell.
+        input.Simulator().MouseDblClick(wxMOUSE_BTN_LEFT);
+        steps.emplace_back("a double click opens the cell parameters",
+                           PumpProgram([&] { return Log().find("Cell parameter dialog requested for cell 100") != std::string::npos; }));
+
+        // The right-clicked layer's cell, even after a click on another layer.
+        MenuChooser chooser;
+        window->SelectPatch(5);
+        input.MoveTo(*previews, centre(near));
+        input.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        steps.emplace_back("the other layer's patch", PumpProgram([&] {
+            return window->GetCurrentPatch() == SimpleModeShow::Existing()->GetPatch(0);
+        }));
+        chooser.Choose("Highlight Related Visual Preset");
+        input.MoveTo(*previews, centre(far));
+        input.Simulator().MouseClick(wxMOUSE_BTN_RIGHT);
+        steps.emplace_back("highlight from the menu", PumpProgram([&] {
+            return chooser.opened == 1 && window->GetCurrentPatch() == SimpleModeShow::Existing()->GetPatch(2);
+        }));
+        menu = MenuLabels(chooser.items);
+        steps.emplace_back("the menu's cell", frame->GetContextMenuCell() == LayerOfCell(&far));
+        chooser.Choose("Edit Related Visual Preset...");
+        input.MoveTo(*previews, centre(near));
+        input.Simulator().MouseClick(wxMOUSE_BTN_RIGHT);
+        steps.emplace_back("edit from the menu", PumpProgram([&] {
+            return Log().find("Cell parameter dialog requested for cell 2") != std::string::npos;
+        }));
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    ASSERT_GE(menu.size(), 2u);
+    EXPECT_EQ(menu[0], "Highlight Related Visual Preset");
+    EXPECT_EQ(menu[1], "Edit Related Visual Preset...");
+    // Full white, then ten ticks down to none.
+    ASSERT_EQ(flash.size(), 10u);
+    EXPECT_EQ(flash.front(), 1.0f);
+    for (size_t tick = 1; tick < flash.size(); ++tick) {
+        EXPECT_NEAR(flash[tick], 1.0f - 0.11f * static_cast<float>(tick), 1e-4f) << tick;
+    }
+}
 

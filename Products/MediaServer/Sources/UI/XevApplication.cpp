@@ -787,6 +787,12 @@ void XevApplication::ShowOutputDialog()
     ZEL_LOG_INFO("Output dialog requested");
 }
 
+int XevApplication::EditCellParameters(wxWindow*, SimpleModeCell&, int32_t cellNumber)
+{
+    ZEL_LOG_INFO("Cell parameter dialog requested for cell %d", cellNumber);
+    return wxID_CANCEL;
+}
+
 PreferencesDialogResult* XevApplication::RunPreferencesDialog()
 {
     ZEL_LOG_INFO("Preferences dialog requested");

@@ -15,6 +15,7 @@
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevUltorFrame.h"
 
+class SimpleModeCell;
 class AudioControllerSource;
 class LibraryManagementDlg;
 struct PreferencesDialogResult;
@@ -106,6 +107,10 @@ public:
     // The outputs dialog of the layer panel's OUTPUT button; until it is
     // built the request is logged.
     void ShowOutputDialog();
+    // The cell parameter dialog, modal over the parent, on the cell (its
+    // number from 1); its result. Until the dialog is built the request is
+    // logged and cancelled.
+    int EditCellParameters(wxWindow* parent, SimpleModeCell& cell, int32_t cellNumber);
     // Shows the preferences dialog modally: its result flags after OK, null
     // after Cancel. Until the dialog is built the request is logged.
     PreferencesDialogResult* RunPreferencesDialog();
