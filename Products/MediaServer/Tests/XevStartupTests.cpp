@@ -29,6 +29,12 @@
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -104,6 +110,10 @@
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UI/XevSimpleModeShowSettingsDialogNew.h"
+#include "UI/XevSimpleModeShowSettingsCuePlayerPage.h"
+#include "UI/XevSimpleModeShowSettingsVisualPresetPage.h"
+#include "Model/CellBindingSelections.h"
 #include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
@@ -1720,10 +1730,12 @@ public:
     MenuChooser(const MenuChooser&) = delete;
     MenuChooser& operator=(const MenuChooser&) = delete;
 
-    // The label of the item the next menu chooses.
-    void Choose(std::string label)
+    // The label of the item the next menu chooses. In a menu bar a menu
+    // without it hands over to the next menu, as the Right key does.
+    void Choose(std::string label, bool inMenuBar = false)
     {
         wanted_ = std::move(label);
+        inMenuBar_ = inMenuBar;
         opened = 0;
     }
 
@@ -1755,7 +1767,7 @@ public:
         }
         wxTheApp->CallAfter([this, downs] {
             if (downs == 0) {
-                simulator_.Char(WXK_ESCAPE);
+                simulator_.Char(inMenuBar_ ? WXK_RIGHT : WXK_ESCAPE);
                 return;
             }
             for (int i = 0; i < downs; ++i) {
@@ -1771,6 +1783,7 @@ public:
 
 private:
     std::string wanted_;
+    bool inMenuBar_ = false;
     wxUIActionSimulator simulator_;
 };
 
@@ -2071,5 +2084,211 @@ TEST_F(XevStartupTest, InSimpleModeClicksOnALayerPreviewRevealEditAndOfferTheirC
     for (size_t tick = 1; tick < flash.size(); ++tick) {
         EXPECT_NEAR(flash[tick], 1.0f - 0.11f * static_cast<float>(tick), 1e-4f) << tick;
     }
+}
+
+// Patch 3's cells 1 and 2 aim their first parameter at the movie speed on
+// channels of their own; cell 3's first parameter has only a channel.
+constexpr const char* kMixedDestinations = R"(<Controls><Description>destinations</Description>
+<Patches><Patch><Index>2</Index>
+<Cell><Index>0</Index><Parameters><Parameter><Index>0</Index><Control><Target>MOVIESPEED</Target><Dmx>
+<Channel>dmx:0:%d:101</Channel></Dmx></Control></Parameter></Parameters></Cell>
+<Cell><Index>1</Index><Parameters><Parameter><Index>0</Index><Control><Target>MOVIESPEED</Target><Dmx>
+<Channel>dmx:0:%d:102</Channel></Dmx></Control></Parameter></Parameters></Cell>
+<Cell><Index>2</Index><Parameters><Parameter><Index>0</Index><Control><Dmx>
+<Channel>dmx:0:%d:103</Channel></Dmx></Control></Parameter></Parameters></Cell>
+</Patch></Patches></Controls>)";
+
+// Runs body once inside the modal loop of the show settings dialog that
+// the action opens, the dialog raised and drawn; body must end it.
+class InShowSettingsDialog final : public wxEventFilter {
+public:
+    explicit InShowSettingsDialog(std::function<void(XevSimpleModeShowSettingsDialogNew&)> body)
+        : body_(std::move(body))
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~InShowSettingsDialog() override { wxEvtHandler::RemoveFilter(this); }
+    InShowSettingsDialog(const InShowSettingsDialog&) = delete;
+    InShowSettingsDialog& operator=(const InShowSettingsDialog&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        auto* dialog = dynamic_cast<XevSimpleModeShowSettingsDialogNew*>(event.GetEventObject());
+        if (event.GetEventType() != wxEVT_INIT_DIALOG || dialog == nullptr || opened) {
+            return Event_Skip;
+        }
+        opened = true;
+        // Once its modal loop runs.
+        wxTheApp->CallAfter([this, dialog] {
+            dialog->Raise();
+            PumpProgram([&] { return dialog->IsShownOnScreen(); });
+            body_(*dialog);
+            if (dialog->IsModal()) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->EndModal(wxID_CANCEL);
+            }
+            ended = true;
+        });
+        return Event_Skip;
+    }
+
+    bool opened = false;
+    bool ended = false;
+
+private:
+    std::function<void(XevSimpleModeShowSettingsDialogNew&)> body_;
+};
+
+// A real click on the row of the page's list; again when a click went by.
+bool ClickPageRow(WidgetInput& input, XevSimpleModeShowSettingsMappingPage& page, int row)
+{
+    wxListCtrl* list = page.GetList();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wxRect rect;
+        if (!list->GetItemRect(row, rect)) {
+            return false;
+        }
+        input.MoveTo(*list, wxPoint(-6, -6));
+        input.MoveTo(*list, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        input.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        if (ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->ProcessPendingEvents();
+                    wxTheApp->Yield(true);
+                    return page.GetSelectedRow() == row;
+                },
+                std::chrono::seconds(10))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(XevStartupTest, InSimpleModeACellsBindingsOpenTheVisualPresetPageOnItAndItsDestinationReachesTheWholePatch)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
+    std::ofstream(dir_.path() / "library" / "SimpleModeShow" / "Controls.xml") << kMixedDestinations;
+    std::vector<std::pair<std::string, bool>> steps;
+    std::vector<std::string> rows;
+    std::vector<std::string> cuePlayerRows;
+    std::vector<int32_t> cuePlayerKinds;
+    std::vector<uint64_t> cuePlayerTypes;
+    std::vector<std::string> targets;
+    std::vector<int32_t> channels;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* window = frame->GetPatchWindow();
+        ASSERT_NE(window, nullptr);
+        frame->Raise();
+        window->SelectPatch(2);
+        window->RevealCell(11);
+        PumpProgram([&] { return window->GetCells()[11]->IsShown(); });
+        const auto note = [&](std::string step, bool held) { steps.emplace_back(std::move(step), held); };
+        WidgetInput input;
+        MenuChooser chooser;
+        chooser.Choose("Edit Control Bindings...");
+        XevSimpleModeCell* widget = window->GetCells()[11];
+        InShowSettingsDialog inDialog(
+            [&](XevSimpleModeShowSettingsDialogNew& dialog) {
+                auto* page = XRCCTRL(dialog, "ID_PANEL_VISUAL_PRESETS", XevSimpleModeShowSettingsVisualPresetPage);
+                auto* cuePage = XRCCTRL(dialog, "ID_PANEL_CUE_PAYER", XevSimpleModeShowSettingsCuePlayerPage);
+                if (page == nullptr || cuePage == nullptr) {
+                    ADD_FAILURE() << "no visual preset or cue player page";
+                    dialog.EndModal(wxID_CANCEL);
+                    return;
+                }
+                wxNotebook* pages = dialog.GetNotebook();
+                note("starts on the visual presets", pages->GetCurrentPage() == page);
+                note("on patch 3, cell 12", page->GetPatchIndex() == 2 && page->GetCellIndex() == 11);
+                note("on the trigger", page->GetSelectedRow() == 0);
+                note("one cell shows no padlocks",
+                     !XRCCTRL(*page, "ID_LOCK_MIDI", wxButton)->IsShown() && !page->IsMultipleSelection());
+                for (size_t row = 0; row < page->GetRowCount(); ++row) {
+                    rows.push_back(page->GetRow(static_cast<int32_t>(row))->displayName);
+                }
+
+                // All cells: the padlocks show and the preview is black.
+                note("all cells", ClickProgramWindow(input, *XRCCTRL(*page, "ID_CHECKBOX_CELL", wxCheckBox),
+                                                     wxMOUSE_BTN_LEFT, [&] { return page->GetCellIndex() == -1; }));
+                note("cell spin and arrows greyed", !XRCCTRL(*page, "ID_SPINCTRL_CELL", wxSpinCtrl)->IsEnabled() &&
+                                                        !XRCCTRL(*page, "ID_PREV_CELL", wxButton)->IsEnabled() &&
+                                                        !XRCCTRL(*page, "ID_NEXT_CELL", wxButton)->IsEnabled());
+                note("padlocks shown", XRCCTRL(*page, "ID_LOCK_MIDI", wxButton)->IsShown() &&
+                                           XRCCTRL(*page, "ID_LOCK_DESTINATION", wxButton)->IsShown());
+                note("black preview", page->GetShownPreview() == page->GetBlankPreview());
+
+                // Parameter 1 over the patch: the destinations differ.
+                note("parameter 1", ClickPageRow(input, *page, 2));
+                auto* destination = XRCCTRL(*page, "ID_COMBOBOX_DESTINATION", wxComboBox);
+                note("mixed destination locked",
+                     page->IsDestinationLocked() && !destination->IsEnabled() && destination->GetValue().empty());
+                note("the padlock unlocks", ClickProgramWindow(input, *XRCCTRL(*page, "ID_LOCK_DESTINATION", wxButton),
+                                                               wxMOUSE_BTN_LEFT, [&] { return destination->IsEnabled(); }));
+                // The combo's choice, as its list sends it.
+                destination->SetSelection(destination->FindString("Movie Speed"));
+                wxCommandEvent chosen(wxEVT_COMBOBOX, destination->GetId());
+                chosen.SetEventObject(destination);
+                chosen.SetInt(destination->GetSelection());
+                destination->GetEventHandler()->ProcessEvent(chosen);
+                const ControlMappings& copy = *dialog.GetWorkingCopy();
+                for (int32_t cell = 0; cell < 4; ++cell) {
+                    const ControlMappingSelection read = ReadParameterSelection(copy, 2, cell, 0);
+                    targets.push_back(read.GetTarget());
+                    const CellMapping* mapping = copy.FindPatchCellMapping(2, cell);
+                    const PatchMapping* patch = copy.FindPatch(2);
+                    const ControlMappingEntry* entry = patch != nullptr ? FindCellParameterEntry(*patch, cell, 0) : nullptr;
+                    channels.push_back(mapping != nullptr && entry != nullptr ? entry->GetDmxMapping().dmxChannel : 0);
+                }
+
+                // The cue player's page: its rows, and a key learned for Play.
+                pages->SetSelection(static_cast<size_t>(pages->FindPage(cuePage)));
+                PumpProgram([&] { return cuePage->IsShownOnScreen(); });
+                for (size_t row = 0; row < cuePage->GetRowCount(); ++row) {
+                    const auto* shown = cuePage->GetRow(static_cast<int32_t>(row));
+                    cuePlayerRows.push_back(shown->displayName);
+                    cuePlayerKinds.push_back(shown->kind);
+                    cuePlayerTypes.push_back(shown->controllerTypes);
+                }
+                note("no padlocks on the cue player page", !XRCCTRL(*cuePage, "ID_LOCK_MIDI", wxButton)->IsShown());
+                note("play", ClickPageRow(input, *cuePage, 3));
+                note("nothing stored before a binding", dialog.GetWorkingCopy()->FindControl("CUEPLAYERPLAY") == nullptr);
+                wxNotebook* kinds = cuePage->GetControllerNotebook();
+                kinds->SetSelection(1);
+                note("learn a key", ClickProgramWindow(input, *XRCCTRL(*cuePage, "ID_BUTTON_LEARN_KEYBOARD", wxButton),
+                                                       wxMOUSE_BTN_LEFT, [&] { return cuePage->IsKeyboardLearning(); }));
+                input.Simulator().Char('P');
+                note("the key binds Play", PumpProgram([&] {
+                         const ControlMappingEntry* play = dialog.GetWorkingCopy()->FindControl("CUEPLAYERPLAY");
+                         return play != nullptr && play->HasKeyboardBinding();
+                     }));
+                note("clearing removes it",
+                     ClickProgramWindow(input, *XRCCTRL(*cuePage, "ID_BUTTON_RESET_KEYBOARD", wxButton), wxMOUSE_BTN_LEFT,
+                                        [&] { return dialog.GetWorkingCopy()->FindControl("CUEPLAYERPLAY") == nullptr; }));
+                dialog.EndModal(wxID_CANCEL);
+            });
+        note("the dialog opened and closed",
+             ClickProgramWindow(input, *widget->GetEditButton(), wxMOUSE_BTN_RIGHT, [&] { return inDialog.ended; }));
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Trigger", "Pause", "Parameter 1", "Parameter 2", "Parameter 3"}));
+    // Every cell of the patch aims at the movie speed; the channels stay each cell's.
+    EXPECT_EQ(targets, (std::vector<std::string>{"MOVIESPEED", "MOVIESPEED", "MOVIESPEED", "MOVIESPEED"}));
+    EXPECT_EQ(channels, (std::vector<int32_t>{101, 102, 103, 0}));
+    EXPECT_EQ(cuePlayerRows, (std::vector<std::string>{"Cue List", "Cue", "Controls", "Play", "Pause", "Stop",
+                                                       "Previous Cue", "Next Cue", "Toggle Play / Pause",
+                                                       "Change Cue List", "Jump To Cue"}));
+    EXPECT_EQ(cuePlayerKinds, (std::vector<int32_t>{1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2}));
+    constexpr uint64_t kMidi = XevSimpleModeShowSettingsMappingPage::kMidiMask;
+    constexpr uint64_t kKeys = XevSimpleModeShowSettingsMappingPage::kKeyboardMask;
+    constexpr uint64_t kDmx = XevSimpleModeShowSettingsMappingPage::kDmxMask;
+    EXPECT_EQ(cuePlayerTypes, (std::vector<uint64_t>{kMidi | kDmx, kMidi | kDmx, kDmx, kMidi | kKeys | kDmx,
+                                                     kMidi | kKeys | kDmx, kMidi | kKeys | kDmx, kMidi | kKeys | kDmx,
+                                                     kMidi | kKeys | kDmx, kMidi | kKeys | kDmx, kDmx, kDmx}));
 }
 
