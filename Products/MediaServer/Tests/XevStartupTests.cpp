@@ -1756,11 +1756,12 @@ public:
             if (item->IsSeparator()) {
                 continue;
             }
-            items.push_back({item->GetItemLabel().ToStdString(), item->IsCheckable() && item->IsChecked(),
-                             item->IsEnabled()});
+            // The label without its accelerator.
+            const std::string label = item->GetItemLabel().BeforeFirst('\t').ToStdString();
+            items.push_back({label, item->IsCheckable() && item->IsChecked(), item->IsEnabled()});
             if (item->IsEnabled()) {
                 ++steps;
-                if (downs == 0 && item->GetItemLabel().ToStdString() == wanted_) {
+                if (downs == 0 && label == wanted_) {
                     downs = steps;
                 }
             }
@@ -1770,7 +1771,14 @@ public:
                 simulator_.Char(inMenuBar_ ? WXK_RIGHT : WXK_ESCAPE);
                 return;
             }
-            for (int i = 0; i < downs; ++i) {
+            // A popup starts from the first item, whichever the pointer lies
+            // over; a menu of the bar opened by keys has none selected.
+            int first = 0;
+            if (!inMenuBar_) {
+                simulator_.Char(WXK_HOME);
+                first = 1;
+            }
+            for (int i = first; i < downs; ++i) {
                 simulator_.Char(WXK_DOWN);
             }
             simulator_.Char(WXK_RETURN);
@@ -2292,3 +2300,36 @@ TEST_F(XevStartupTest, InSimpleModeACellsBindingsOpenTheVisualPresetPageOnItAndI
                                                      kMidi | kKeys | kDmx, kMidi | kKeys | kDmx, kDmx, kDmx}));
 }
 
+TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutputFullScreenAndBack)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::vector<std::pair<std::string, bool>> steps;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        frame->Raise();
+        WidgetInput input;
+        MenuChooser chooser;
+        for (const bool wanted : {true, false}) {
+            // The window raised over the output and the focus in it, so that
+            // F10 opens its menu bar.
+            frame->Raise();
+            ClickProgramWindow(input, *frame->GetPatchWindow()->GetPatchNumberField(), wxMOUSE_BTN_LEFT,
+                               [&] { return frame->GetPatchWindow()->GetPatchNumberField()->HasFocus(); });
+            chooser.Choose("Toggle Fullscreen", true);
+            input.Simulator().Char(WXK_F10);
+            const bool served = PumpProgram([&] {
+                                   return EngineAdapter::Existing() != nullptr &&
+                                          EngineAdapter::Existing()->IsFullscreen() == wanted &&
+                                          EngineAdapter::Existing()->GetState() == EngineAdapter::kRunning;
+                               });
+            steps.emplace_back(wanted ? "full screen" : "windowed again", served);
+        }
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+}
