@@ -28,6 +28,13 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -65,6 +72,11 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "Model/SimpleModeCell.h"
 #include "Model/SimpleModeShow.h"
+#include "Model/SimpleModePatch.h"
+#include "Model/LayerDispatcher.h"
+#include "Engine/GPU/PreviewArrangement.h"
+#include "Model/RenderLayerManagerService.h"
+#include "Application/SimpleModePresets.h"
 #include "Pointers/ZelSingleton.h"
 #include "WidgetInput.h"
 #include "ZelTest/PravionProgram.h"
@@ -97,7 +109,13 @@
 #include "UI/SimpleModeCellBindings.h"
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevPatchWindow.h"
+#include "UI/XevSimpleModeParameterDialog.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UI/XevSimpleModeShowSettingsDialogNew.h"
+#include "UI/XevSimpleModeShowSettingsCuePlayerPage.h"
+#include "UI/XevSimpleModeShowSettingsVisualPresetPage.h"
+#include "Model/CellBindingSelections.h"
+#include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
@@ -2395,3 +2413,650 @@ TEST_F(PreferencesStartupTest, AutoPatchReaddressesTheLayersAndTheMasterFromTheC
 }
 
 } // namespace
+
+// The popup menus of the running program as a person uses them: each menu
+// that opens is read, and the item of the wanted label is chosen by the keys
+// through the X server (none: the menu is closed with Escape).
+class MenuChooser final : public wxEventFilter {
+public:
+    struct Item {
+        std::string label;
+        bool checked = false;
+        bool enabled = true;
+    };
+
+    MenuChooser() { wxEvtHandler::AddFilter(this); }
+    ~MenuChooser() override { wxEvtHandler::RemoveFilter(this); }
+    MenuChooser(const MenuChooser&) = delete;
+    MenuChooser& operator=(const MenuChooser&) = delete;
+
+    // The label of the item the next menu chooses. In a menu bar a menu
+    // without it hands over to the next menu, as the Right key does.
+    void Choose(std::string label, bool inMenuBar = false)
+    {
+        wanted_ = std::move(label);
+        inMenuBar_ = inMenuBar;
+        opened = 0;
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MENU_OPEN) {
+            return Event_Skip;
+        }
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (menu == nullptr || menu->GetMenuItemCount() == 0) {
+            return Event_Skip;
+        }
+        ++opened;
+        items.clear();
+        int downs = 0;
+        int steps = 0;
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator()) {
+                continue;
+            }
+            // The label without its accelerator.
+            const std::string label = item->GetItemLabel().BeforeFirst('\t').ToStdString();
+            items.push_back({label, item->IsCheckable() && item->IsChecked(), item->IsEnabled()});
+            if (item->IsEnabled()) {
+                ++steps;
+                if (downs == 0 && label == wanted_) {
+                    downs = steps;
+                }
+            }
+        }
+        wxTheApp->CallAfter([this, downs] {
+            if (downs == 0) {
+                simulator_.Char(inMenuBar_ ? WXK_RIGHT : WXK_ESCAPE);
+                return;
+            }
+            // A popup starts from the first item, whichever the pointer lies
+            // over; a menu of the bar opened by keys has none selected.
+            int first = 0;
+            if (!inMenuBar_) {
+                simulator_.Char(WXK_HOME);
+                first = 1;
+            }
+            for (int i = first; i < downs; ++i) {
+                simulator_.Char(WXK_DOWN);
+            }
+            simulator_.Char(WXK_RETURN);
+        });
+        return Event_Skip;
+    }
+
+    std::vector<Item> items;
+    int opened = 0;
+
+private:
+    std::string wanted_;
+    bool inMenuBar_ = false;
+    wxUIActionSimulator simulator_;
+};
+
+// The running program's toolkit events, idle time and engine frames.
+bool PumpProgram(const std::function<bool()>& condition)
+{
+    return ZelTest::WaitUntil(
+        [&] {
+            ApplicationBase::Get()->ProcessMainThreadWork();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+            return condition();
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(5));
+}
+
+// A real click of the button at the middle of the window, the pointer
+// coming from outside it (some widgets take a click only after it entered).
+bool ClickProgramWindow(WidgetInput& input, wxWindow& window, wxMouseButton button,
+                        const std::function<bool()>& done)
+{
+    const wxSize size = window.GetClientSize();
+    input.MoveTo(window, wxPoint(-6, -6));
+    input.MoveTo(window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
+    input.Simulator().MouseClick(button);
+    return PumpProgram(done);
+}
+
+// The labels of the menu's items.
+std::vector<std::string> MenuLabels(const std::vector<MenuChooser::Item>& items)
+{
+    std::vector<std::string> labels;
+    for (const MenuChooser::Item& item : items) {
+        labels.push_back(item.label);
+    }
+    return labels;
+}
+
+// Patch 1's file read back.
+std::unique_ptr<SimpleModePatch> ReadBackFirstPatch()
+{
+    auto patch = std::make_unique<SimpleModePatch>();
+    if (!patch->Init(0, SimpleModeShow::kCellsPerPatch) || !patch->Load()) {
+        return nullptr;
+    }
+    return patch;
+}
+
+TEST_F(XevStartupTest, InSimpleModeTheCellMenusActOnTheirCellByRealClicks)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::vector<std::pair<std::string, bool>> steps;
+    std::vector<std::vector<MenuChooser::Item>> priorityMenus;
+    std::vector<std::string> contextMenu;
+    std::vector<bool> contextEnabled;
+    std::vector<std::string> effectMenu;
+    std::vector<std::string> outputMenu;
+    std::vector<std::string> expectedOutputs;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* window = frame->GetPatchWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_GE(window->GetShownEnd(), 2);
+        frame->Raise();
+        PumpProgram([&] { return frame->IsShown(); });
+        XevSimpleModeCell* first = window->GetCells()[0];
+        XevSimpleModeCell* second = window->GetCells()[1];
+        SimpleModeCell* one = first->GetModel();
+        SimpleModeCell* two = second->GetModel();
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(two, nullptr);
+        WidgetInput input;
+        MenuChooser chooser;
+        const auto note = [&](std::string step, bool held) { steps.emplace_back(std::move(step), held); };
+
+        // The priority menu checks the cell's priority and sets the chosen one
+        // with its picture.
+        const std::pair<const char*, int32_t> priorities[] = {{"Background", 2}, {"Foreground", 0}, {"Normal", 1}};
+        for (const auto& [label, priority] : priorities) {
+            chooser.Choose(label);
+            const int32_t wanted = priority;
+            note(std::string("priority ") + label,
+                 ClickProgramWindow(input, *first->GetPriorityBitmap(), wxMOUSE_BTN_LEFT,
+                                    [&] { return chooser.opened == 1 && one->GetPriority() == wanted; }));
+            priorityMenus.push_back(chooser.items);
+            note(std::string("picture of ") + label,
+                 first->GetPriorityBitmap()->GetBitmap().IsSameAs(*XevSimpleModeCell::GetPriorityImage(wanted)));
+        }
+
+        // Copy cell 1, paste it on the playing cell 2: it keeps its level and ids.
+        one->SetParameter(SimpleModeCell::kVisualLibrary, 1.0f / 255.0f);
+        one->SetParameter(SimpleModeCell::kVisualFile, 7.0f / 255.0f);
+        one->SetPriority(2);
+        two->SetTransparency(0.5f);
+        two->SetIntensity(false, 0.5f);
+        chooser.Choose("");
+        note("paste offered only after a copy",
+             ClickProgramWindow(input, *second->GetEditButton(), wxMOUSE_BTN_RIGHT, [&] { return chooser.opened == 1; }));
+        contextMenu = MenuLabels(chooser.items);
+        for (const MenuChooser::Item& item : chooser.items) {
+            contextEnabled.push_back(item.enabled);
+        }
+        chooser.Choose("Copy Visual Preset");
+        note("copy", ClickProgramWindow(input, *first->GetEditButton(), wxMOUSE_BTN_RIGHT,
+                                        [&] { return window->HasClipboardCell(); }));
+        chooser.Choose("Paste Visual Preset");
+        note("paste", ClickProgramWindow(input, *second->GetEditButton(), wxMOUSE_BTN_RIGHT,
+                                         [&] { return two->GetVisualFile() == 7; }));
+        note("pasted priority", two->GetPriority() == 2);
+        note("pasted cell keeps its level", two->GetTransparency() == 0.5f);
+        note("pasted cell keeps its ids", two->GetCellIndex() == 1 && two->GetPatchId() == 0);
+        std::unique_ptr<SimpleModePatch> saved = ReadBackFirstPatch();
+        note("paste saved", saved && saved->GetCells()[1].GetVisualFile() == 7 && saved->GetCells()[1].GetPriority() == 2);
+
+        // Clear stops the playing cell at once and saves.
+        chooser.Choose("Clear Visual Preset");
+        note("clear", ClickProgramWindow(input, *second->GetEditButton(), wxMOUSE_BTN_RIGHT,
+                                         [&] { return two->GetVisualFile() == 0; }));
+        note("cleared cell stopped", two->GetTransparency() == 0.0f && two->GetIntensity() == 0.0f);
+        saved = ReadBackFirstPatch();
+        note("clear saved", saved && saved->GetCells()[1].GetVisualFile() == 0);
+
+        // The effect popup lists the presets, "&" shown literally; the chosen
+        // one is applied and saved.
+        SimpleModePresetList& effects = SimpleModePresetManager::GetEffectPresets();
+        SimpleModePreset black(L"Black & White");
+        black.SetValue(MakeFourCharCode("SATU"), 0.0f);
+        effects.Add(black);
+        one->SetParameterByCode(MakeFourCharCode("SATU"), 0.7f);
+        chooser.Choose("Black && White");
+        note("effect popup", ClickProgramWindow(input, *first->GetEffectChoice(), wxMOUSE_BTN_LEFT, [&] {
+                 return one->GetEffectPresetName() == L"Black & White";
+             }));
+        effectMenu = MenuLabels(chooser.items);
+        note("effect applied", one->GetParameterByCode(MakeFourCharCode("SATU")) == 0.0f);
+        note("effect shown", first->GetEffectChoice()->GetLabel() == "Black & White");
+        saved = ReadBackFirstPatch();
+        note("effect saved", saved && saved->GetCells()[0].GetEffectPresetName() == L"Black & White");
+
+        // Next wraps from the last preset to the first, previous back.
+        note("on the last preset", first->GetEffectIndex() == effects.GetCount() - 1);
+        note("next wraps", ClickProgramWindow(input, *first->GetNextButton(), wxMOUSE_BTN_LEFT,
+                                              [&] { return first->GetEffectIndex() == 0; }));
+        note("previous wraps", ClickProgramWindow(input, *first->GetPreviousButton(), wxMOUSE_BTN_LEFT, [&] {
+                 return first->GetEffectIndex() == effects.GetCount() - 1;
+             }));
+
+        // The output popup lists the render layers in address order.
+        const RenderLayerManagerService* outputs = RenderLayerManagerService::Existing();
+        for (int32_t address = 0; outputs != nullptr && address < RenderLayerManagerService::kSlotCount; ++address) {
+            if (const RenderLayer* layer = outputs->GetSlot(address)) {
+                expectedOutputs.push_back(wxString(layer->GetName()).ToStdString());
+            }
+        }
+        chooser.Choose("");
+        note("output popup", ClickProgramWindow(input, *first->GetOutputChoice(), wxMOUSE_BTN_LEFT,
+                                                [&] { return chooser.opened == 1; }));
+        outputMenu = MenuLabels(chooser.items);
+
+        // A cell whose output lost its render layer plays on "All Outputs",
+        // written and saved, once the render layers change.
+        one->SetOutput(77);
+        RenderLayerManagerService::Instance()->AssignRenderLayers(true);
+        note("lost output falls back", PumpProgram([&] { return one->GetOutput() == 0; }));
+        note("fallback shown", first->GetOutputChoice()->GetLabel() == "All Outputs");
+        saved = ReadBackFirstPatch();
+        note("fallback saved", saved && saved->GetCells()[0].GetOutput() == 0);
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    ASSERT_EQ(priorityMenus.size(), 3u);
+    const std::vector<std::string> priorityLabels{"Foreground", "Normal", "Background"};
+    // Each menu checks the priority the cell had: normal, then the one chosen before.
+    const std::array<int, 3> checkedItems{1, 2, 0};
+    for (size_t menu = 0; menu < priorityMenus.size(); ++menu) {
+        EXPECT_EQ(MenuLabels(priorityMenus[menu]), priorityLabels);
+        for (size_t item = 0; item < priorityMenus[menu].size(); ++item) {
+            EXPECT_EQ(priorityMenus[menu][item].checked, static_cast<int>(item) == checkedItems[menu])
+                << "menu " << menu << " item " << item;
+        }
+    }
+    EXPECT_EQ(contextMenu, (std::vector<std::string>{"Edit Visual Preset...", "Edit Control Bindings...",
+                                                     "Clear Visual Preset", "Copy Visual Preset",
+                                                     "Paste Visual Preset"}));
+    EXPECT_EQ(contextEnabled, (std::vector<bool>{true, true, true, true, false}));
+    ASSERT_FALSE(effectMenu.empty());
+    EXPECT_EQ(effectMenu.back(), "Black && White");
+    EXPECT_FALSE(expectedOutputs.empty());
+    EXPECT_EQ(outputMenu, expectedOutputs);
+}
+
+// The layer of the running dispatcher that plays the cell; -1 when none does.
+int LayerOfCell(const SimpleModeCell* cell)
+{
+    LayerDispatcher* dispatcher = LayerDispatcher::Instance();
+    for (int32_t layer = 0; layer < Project::Instance()->GetLayerCount(); ++layer) {
+        if (dispatcher->GetItem(layer) == cell) {
+            return layer;
+        }
+    }
+    return -1;
+}
+
+// Ends the cell parameter dialog with Cancel whenever it is up, from a
+// timer: a queued call would wait behind the dialog's own modal loop.
+class CellParameterDialogCloser : public wxEvtHandler {
+public:
+    CellParameterDialogCloser()
+    {
+        timer_.SetOwner(this);
+        Bind(wxEVT_TIMER, &CellParameterDialogCloser::OnTimer, this);
+        timer_.Start(50);
+    }
+    ~CellParameterDialogCloser() override { timer_.Stop(); }
+
+private:
+    void OnTimer(wxTimerEvent&)
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<XevSimpleModeParameterDialog*>(window);
+            if (dialog != nullptr && dialog->IsModal()) {
+                dialog->EndModal(wxID_CANCEL);
+            }
+        }
+    }
+
+    wxTimer timer_;
+};
+
+TEST_F(XevStartupTest, InSimpleModeClicksOnALayerPreviewRevealEditAndOfferTheirCell)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::vector<std::pair<std::string, bool>> steps;
+    std::vector<float> flash;
+    std::vector<std::string> menu;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* window = frame->GetPatchWindow();
+        auto* previews = XRCCTRL(*frame, "ID_FAST_PREVIEW_PANEL", XevFastLayerPreviewsPanel);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(previews, nullptr);
+        frame->Raise();
+        // Cell 100 of patch 3 and cell 2 of patch 1 play on layers.
+        SimpleModeCell& far = SimpleModeShow::Existing()->GetPatch(2)->GetCells()[99];
+        SimpleModeCell& near = SimpleModeShow::Existing()->GetPatch(0)->GetCells()[1];
+        // Only a cell with a visual or an effect takes a layer.
+        for (SimpleModeCell* cell : {&far, &near}) {
+            cell->SetParameter(SimpleModeCell::kVisualFile, 1.0f / 255.0f);
+            cell->SetIntensity(false, 1.0f);
+        }
+        ASSERT_TRUE(PumpProgram([&] {
+            return LayerOfCell(&far) >= 0 && LayerOfCell(&near) >= 0 &&
+                   previews->GetArrangement().layerCount > static_cast<uint64_t>(std::max(LayerOfCell(&far), LayerOfCell(&near)));
+        })) << LayerOfCell(&far) << " " << LayerOfCell(&near) << " " << previews->GetArrangement().layerCount << " "
+            << far.GetIntensity() << " " << far.IsDispatched();
+        const auto centre = [&](const SimpleModeCell& cell) {
+            const PreviewArrangement::Rect rect = previews->GetArrangement().GetCellRect(LayerOfCell(&cell));
+            return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        };
+        // The flash of cell 100, read before each tick of the patch window's highlight timer.
+        XevSimpleModeCell* widget = window->GetCells()[99];
+        const auto readFlash = [&](wxTimerEvent& event) {
+            if (widget->highlight > 0.0f) {
+                flash.push_back(widget->highlight);
+            }
+            event.Skip();
+        };
+        window->Bind(wxEVT_TIMER, readFlash, XevPatchWindow::kHighlightTimerId);
+        WidgetInput input;
+        input.MoveTo(*previews, wxPoint(-6, -6));
+        input.MoveTo(*previews, centre(far));
+        input.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        steps.emplace_back("a click selects the patch",
+                           PumpProgram([&] { return window->GetCurrentPatch() == SimpleModeShow::Existing()->GetPatch(2); }));
+        steps.emplace_back("and reveals the cell", widget->IsShown() && window->GetShownFirst() <= 99 && 99 < window->GetShownEnd());
+        steps.emplace_back("the flash fades", PumpProgram([&] { return widget->highlight == 0.0f; }));
+        window->Unbind(wxEVT_TIMER, readFlash, XevPatchWindow::kHighlightTimerId);
+
+        // A double click edits the cell.
+        const CellParameterDialogCloser closer;
+        input.Simulator().MouseDblClick(wxMOUSE_BTN_LEFT);
+        steps.emplace_back("a double click opens the cell parameters",
+                           PumpProgram([&] { return Log().find("Cell parameter dialog requested for cell 100") != std::string::npos; }));
+
+        // The right-clicked layer's cell, even after a click on another layer.
+        MenuChooser chooser;
+        window->SelectPatch(5);
+        input.MoveTo(*previews, centre(near));
+        input.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        steps.emplace_back("the other layer's patch", PumpProgram([&] {
+            return window->GetCurrentPatch() == SimpleModeShow::Existing()->GetPatch(0);
+        }));
+        chooser.Choose("Highlight Related Visual Preset");
+        input.MoveTo(*previews, centre(far));
+        input.Simulator().MouseClick(wxMOUSE_BTN_RIGHT);
+        steps.emplace_back("highlight from the menu", PumpProgram([&] {
+            return chooser.opened == 1 && window->GetCurrentPatch() == SimpleModeShow::Existing()->GetPatch(2);
+        }));
+        menu = MenuLabels(chooser.items);
+        steps.emplace_back("the menu's cell", frame->GetContextMenuCell() == LayerOfCell(&far));
+        chooser.Choose("Edit Related Visual Preset...");
+        input.MoveTo(*previews, centre(near));
+        input.Simulator().MouseClick(wxMOUSE_BTN_RIGHT);
+        steps.emplace_back("edit from the menu", PumpProgram([&] {
+            return Log().find("Cell parameter dialog requested for cell 2") != std::string::npos;
+        }));
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    ASSERT_GE(menu.size(), 2u);
+    EXPECT_EQ(menu[0], "Highlight Related Visual Preset");
+    EXPECT_EQ(menu[1], "Edit Related Visual Preset...");
+    // Full white, then ten ticks down to none.
+    ASSERT_EQ(flash.size(), 10u);
+    EXPECT_EQ(flash.front(), 1.0f);
+    for (size_t tick = 1; tick < flash.size(); ++tick) {
+        EXPECT_NEAR(flash[tick], 1.0f - 0.11f * static_cast<float>(tick), 1e-4f) << tick;
+    }
+}
+
+// Patch 3's cells 1 and 2 aim their first parameter at the movie speed on
+// channels of their own; cell 3's first parameter has only a channel.
+constexpr const char* kMixedDestinations = R"(<Controls><Description>destinations</Description>
+<Patches><Patch><Index>2</Index>
+<Cell><Index>0</Index><Parameters><Parameter><Index>0</Index><Control><Target>MOVIESPEED</Target><Dmx>
+<Channel>dmx:0:%d:101</Channel></Dmx></Control></Parameter></Parameters></Cell>
+<Cell><Index>1</Index><Parameters><Parameter><Index>0</Index><Control><Target>MOVIESPEED</Target><Dmx>
+<Channel>dmx:0:%d:102</Channel></Dmx></Control></Parameter></Parameters></Cell>
+<Cell><Index>2</Index><Parameters><Parameter><Index>0</Index><Control><Dmx>
+<Channel>dmx:0:%d:103</Channel></Dmx></Control></Parameter></Parameters></Cell>
+</Patch></Patches></Controls>)";
+
+// Runs body once inside the modal loop of the show settings dialog that
+// the action opens, the dialog raised and drawn; body must end it.
+class InShowSettingsDialog final : public wxEventFilter {
+public:
+    explicit InShowSettingsDialog(std::function<void(XevSimpleModeShowSettingsDialogNew&)> body)
+        : body_(std::move(body))
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~InShowSettingsDialog() override { wxEvtHandler::RemoveFilter(this); }
+    InShowSettingsDialog(const InShowSettingsDialog&) = delete;
+    InShowSettingsDialog& operator=(const InShowSettingsDialog&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        auto* dialog = dynamic_cast<XevSimpleModeShowSettingsDialogNew*>(event.GetEventObject());
+        if (event.GetEventType() != wxEVT_INIT_DIALOG || dialog == nullptr || opened) {
+            return Event_Skip;
+        }
+        opened = true;
+        // Once its modal loop runs.
+        wxTheApp->CallAfter([this, dialog] {
+            dialog->Raise();
+            PumpProgram([&] { return dialog->IsShownOnScreen(); });
+            body_(*dialog);
+            if (dialog->IsModal()) {
+                ADD_FAILURE() << "the dialog was left open";
+                dialog->EndModal(wxID_CANCEL);
+            }
+            ended = true;
+        });
+        return Event_Skip;
+    }
+
+    bool opened = false;
+    bool ended = false;
+
+private:
+    std::function<void(XevSimpleModeShowSettingsDialogNew&)> body_;
+};
+
+// A real click on the row of the page's list; again when a click went by.
+bool ClickPageRow(WidgetInput& input, XevSimpleModeShowSettingsMappingPage& page, int row)
+{
+    wxListCtrl* list = page.GetList();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wxRect rect;
+        if (!list->GetItemRect(row, rect)) {
+            return false;
+        }
+        input.MoveTo(*list, wxPoint(-6, -6));
+        input.MoveTo(*list, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        input.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        if (ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->ProcessPendingEvents();
+                    wxTheApp->Yield(true);
+                    return page.GetSelectedRow() == row;
+                },
+                std::chrono::seconds(10))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(XevStartupTest, InSimpleModeACellsBindingsOpenTheVisualPresetPageOnItAndItsDestinationReachesTheWholePatch)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
+    std::ofstream(dir_.path() / "library" / "SimpleModeShow" / "Controls.xml") << kMixedDestinations;
+    std::vector<std::pair<std::string, bool>> steps;
+    std::vector<std::string> rows;
+    std::vector<std::string> cuePlayerRows;
+    std::vector<int32_t> cuePlayerKinds;
+    std::vector<uint64_t> cuePlayerTypes;
+    std::vector<std::string> targets;
+    std::vector<int32_t> channels;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevPatchWindow* window = frame->GetPatchWindow();
+        ASSERT_NE(window, nullptr);
+        frame->Raise();
+        window->SelectPatch(2);
+        window->RevealCell(11);
+        PumpProgram([&] { return window->GetCells()[11]->IsShown(); });
+        const auto note = [&](std::string step, bool held) { steps.emplace_back(std::move(step), held); };
+        WidgetInput input;
+        MenuChooser chooser;
+        chooser.Choose("Edit Control Bindings...");
+        XevSimpleModeCell* widget = window->GetCells()[11];
+        InShowSettingsDialog inDialog(
+            [&](XevSimpleModeShowSettingsDialogNew& dialog) {
+                auto* page = XRCCTRL(dialog, "ID_PANEL_VISUAL_PRESETS", XevSimpleModeShowSettingsVisualPresetPage);
+                auto* cuePage = XRCCTRL(dialog, "ID_PANEL_CUE_PAYER", XevSimpleModeShowSettingsCuePlayerPage);
+                if (page == nullptr || cuePage == nullptr) {
+                    ADD_FAILURE() << "no visual preset or cue player page";
+                    dialog.EndModal(wxID_CANCEL);
+                    return;
+                }
+                wxNotebook* pages = dialog.GetNotebook();
+                note("starts on the visual presets", pages->GetCurrentPage() == page);
+                note("on patch 3, cell 12", page->GetPatchIndex() == 2 && page->GetCellIndex() == 11);
+                note("on the trigger", page->GetSelectedRow() == 0);
+                note("one cell shows no padlocks",
+                     !XRCCTRL(*page, "ID_LOCK_MIDI", wxButton)->IsShown() && !page->IsMultipleSelection());
+                for (size_t row = 0; row < page->GetRowCount(); ++row) {
+                    rows.push_back(page->GetRow(static_cast<int32_t>(row))->displayName);
+                }
+
+                // All cells: the padlocks show and the preview is black.
+                note("all cells", ClickProgramWindow(input, *XRCCTRL(*page, "ID_CHECKBOX_CELL", wxCheckBox),
+                                                     wxMOUSE_BTN_LEFT, [&] { return page->GetCellIndex() == -1; }));
+                note("cell spin and arrows greyed", !XRCCTRL(*page, "ID_SPINCTRL_CELL", wxSpinCtrl)->IsEnabled() &&
+                                                        !XRCCTRL(*page, "ID_PREV_CELL", wxButton)->IsEnabled() &&
+                                                        !XRCCTRL(*page, "ID_NEXT_CELL", wxButton)->IsEnabled());
+                note("padlocks shown", XRCCTRL(*page, "ID_LOCK_MIDI", wxButton)->IsShown() &&
+                                           XRCCTRL(*page, "ID_LOCK_DESTINATION", wxButton)->IsShown());
+                note("black preview", page->GetShownPreview() == page->GetBlankPreview());
+
+                // Parameter 1 over the patch: the destinations differ.
+                note("parameter 1", ClickPageRow(input, *page, 2));
+                auto* destination = XRCCTRL(*page, "ID_COMBOBOX_DESTINATION", wxComboBox);
+                note("mixed destination locked",
+                     page->IsDestinationLocked() && !destination->IsEnabled() && destination->GetValue().empty());
+                note("the padlock unlocks", ClickProgramWindow(input, *XRCCTRL(*page, "ID_LOCK_DESTINATION", wxButton),
+                                                               wxMOUSE_BTN_LEFT, [&] { return destination->IsEnabled(); }));
+                // The combo's choice, as its list sends it.
+                destination->SetSelection(destination->FindString("Movie Speed"));
+                wxCommandEvent chosen(wxEVT_COMBOBOX, destination->GetId());
+                chosen.SetEventObject(destination);
+                chosen.SetInt(destination->GetSelection());
+                destination->GetEventHandler()->ProcessEvent(chosen);
+                const ControlMappings& copy = *dialog.GetWorkingCopy();
+                for (int32_t cell = 0; cell < 4; ++cell) {
+                    const ControlMappingSelection read = ReadParameterSelection(copy, 2, cell, 0);
+                    targets.push_back(read.GetTarget());
+                    const CellMapping* mapping = copy.FindPatchCellMapping(2, cell);
+                    const PatchMapping* patch = copy.FindPatch(2);
+                    const ControlMappingEntry* entry = patch != nullptr ? FindCellParameterEntry(*patch, cell, 0) : nullptr;
+                    channels.push_back(mapping != nullptr && entry != nullptr ? entry->GetDmxMapping().dmxChannel : 0);
+                }
+
+                // The cue player's page: its rows, and a key learned for Play.
+                pages->SetSelection(static_cast<size_t>(pages->FindPage(cuePage)));
+                PumpProgram([&] { return cuePage->IsShownOnScreen(); });
+                for (size_t row = 0; row < cuePage->GetRowCount(); ++row) {
+                    const auto* shown = cuePage->GetRow(static_cast<int32_t>(row));
+                    cuePlayerRows.push_back(shown->displayName);
+                    cuePlayerKinds.push_back(shown->kind);
+                    cuePlayerTypes.push_back(shown->controllerTypes);
+                }
+                note("no padlocks on the cue player page", !XRCCTRL(*cuePage, "ID_LOCK_MIDI", wxButton)->IsShown());
+                note("play", ClickPageRow(input, *cuePage, 3));
+                note("nothing stored before a binding", dialog.GetWorkingCopy()->FindControl("CUEPLAYERPLAY") == nullptr);
+                wxNotebook* kinds = cuePage->GetControllerNotebook();
+                kinds->SetSelection(1);
+                note("learn a key", ClickProgramWindow(input, *XRCCTRL(*cuePage, "ID_BUTTON_LEARN_KEYBOARD", wxButton),
+                                                       wxMOUSE_BTN_LEFT, [&] { return cuePage->IsKeyboardLearning(); }));
+                input.Simulator().Char('P');
+                note("the key binds Play", PumpProgram([&] {
+                         const ControlMappingEntry* play = dialog.GetWorkingCopy()->FindControl("CUEPLAYERPLAY");
+                         return play != nullptr && play->HasKeyboardBinding();
+                     }));
+                note("clearing removes it",
+                     ClickProgramWindow(input, *XRCCTRL(*cuePage, "ID_BUTTON_RESET_KEYBOARD", wxButton), wxMOUSE_BTN_LEFT,
+                                        [&] { return dialog.GetWorkingCopy()->FindControl("CUEPLAYERPLAY") == nullptr; }));
+                dialog.EndModal(wxID_CANCEL);
+            });
+        note("the dialog opened and closed",
+             ClickProgramWindow(input, *widget->GetEditButton(), wxMOUSE_BTN_RIGHT, [&] { return inDialog.ended; }));
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Trigger", "Pause", "Parameter 1", "Parameter 2", "Parameter 3"}));
+    // Every cell of the patch aims at the movie speed; the channels stay each cell's.
+    EXPECT_EQ(targets, (std::vector<std::string>{"MOVIESPEED", "MOVIESPEED", "MOVIESPEED", "MOVIESPEED"}));
+    EXPECT_EQ(channels, (std::vector<int32_t>{101, 102, 103, 0}));
+    EXPECT_EQ(cuePlayerRows, (std::vector<std::string>{"Cue List", "Cue", "Controls", "Play", "Pause", "Stop",
+                                                       "Previous Cue", "Next Cue", "Toggle Play / Pause",
+                                                       "Change Cue List", "Jump To Cue"}));
+    EXPECT_EQ(cuePlayerKinds, (std::vector<int32_t>{1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2}));
+    constexpr uint64_t kMidi = XevSimpleModeShowSettingsMappingPage::kMidiMask;
+    constexpr uint64_t kKeys = XevSimpleModeShowSettingsMappingPage::kKeyboardMask;
+    constexpr uint64_t kDmx = XevSimpleModeShowSettingsMappingPage::kDmxMask;
+    EXPECT_EQ(cuePlayerTypes, (std::vector<uint64_t>{kMidi | kDmx, kMidi | kDmx, kDmx, kMidi | kKeys | kDmx,
+                                                     kMidi | kKeys | kDmx, kMidi | kKeys | kDmx, kMidi | kKeys | kDmx,
+                                                     kMidi | kKeys | kDmx, kMidi | kKeys | kDmx, kDmx, kDmx}));
+}
+
+TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutputFullScreenAndBack)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::vector<std::pair<std::string, bool>> steps;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        frame->Raise();
+        WidgetInput input;
+        MenuChooser chooser;
+        for (const bool wanted : {true, false}) {
+            // The window raised over the output and the focus in it, so that
+            // F10 opens its menu bar.
+            frame->Raise();
+            ClickProgramWindow(input, *frame->GetPatchWindow()->GetPatchNumberField(), wxMOUSE_BTN_LEFT,
+                               [&] { return frame->GetPatchWindow()->GetPatchNumberField()->HasFocus(); });
+            chooser.Choose("Toggle Fullscreen", true);
+            input.Simulator().Char(WXK_F10);
+            const bool served = PumpProgram([&] {
+                                   return EngineAdapter::Existing() != nullptr &&
+                                          EngineAdapter::Existing()->IsFullscreen() == wanted &&
+                                          EngineAdapter::Existing()->GetState() == EngineAdapter::kRunning;
+                               });
+            steps.emplace_back(wanted ? "full screen" : "windowed again", served);
+        }
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+}

@@ -102,30 +102,42 @@ const CellParameterRow kCellParameters[SimpleModeCell::kParameterCount] = {
     {L"LYRICSRESET", MakeFourCharCode("LRST"), kNoDefault},
 };
 
-struct DisplayRow {
-    FourCharCode code;
-    const wchar_t* shortName;
-};
-
-// The labels of the parameters a controller can drive.
-const DisplayRow kDisplayNames[] = {
-    {MakeFourCharCode("VFIl"), L"Visual"},      {MakeFourCharCode("MSPD"), L"Movie Speed"},
-    {MakeFourCharCode("MSTP"), L"Start Point"}, {MakeFourCharCode("MLPB"), L"Loop Begin"},
-    {MakeFourCharCode("MLPE"), L"Loop End"},    {MakeFourCharCode("FXP1"), L"Param. 1"},
-    {MakeFourCharCode("FXP2"), L"Param. 2"},    {MakeFourCharCode("FXP3"), L"Param. 3"},
-    {MakeFourCharCode("FXP4"), L"Param. 4"},    {MakeFourCharCode("POSX"), L"X Position"},
-    {MakeFourCharCode("POSY"), L"Y Position"},  {MakeFourCharCode("POSZ"), L"Z Position"},
-    {MakeFourCharCode("SIZX"), L"Width"},       {MakeFourCharCode("SIZY"), L"Height"},
-    {MakeFourCharCode("ROTX"), L"X Rotation"},  {MakeFourCharCode("ROTY"), L"Y Rotation"},
-    {MakeFourCharCode("ROTZ"), L"Z Rotation"},  {MakeFourCharCode("RED_"), L"Red"},
-    {MakeFourCharCode("GREN"), L"Green"},       {MakeFourCharCode("BLUE"), L"Blue"},
-    {MakeFourCharCode("HUE_"), L"Hue"},         {MakeFourCharCode("SATU"), L"Saturation"},
-    {MakeFourCharCode("VALU"), L"Value"},       {MakeFourCharCode("BRTS"), L"Brightness"},
-    {MakeFourCharCode("CNTT"), L"Contrast"},    {MakeFourCharCode("ASPR"), L"Aspect"},
-    {MakeFourCharCode("SVOL"), L"Volume"},      {MakeFourCharCode("SPAN"), L"Pan"},
-    {MakeFourCharCode("MSKC"), L"Mask Center"}, {MakeFourCharCode("MSKW"), L"Mask Width"},
-    {MakeFourCharCode("TILE"), L"Tiling"},      {MakeFourCharCode("LPRV"), L"Next"},
-    {MakeFourCharCode("LNXT"), L"Previous"},    {MakeFourCharCode("LRST"), L"Reset"},
+// The parameters a controller can drive, with their long and short labels.
+const SimpleModeCell::ParameterDescriptor kDisplayNames[] = {
+    {MakeFourCharCode("VFIl"), L"Visual", L"Visual"},
+    {MakeFourCharCode("MSPD"), L"Movie Speed", L"Movie Speed"},
+    {MakeFourCharCode("MSTP"), L"Movie Start Point", L"Start Point"},
+    {MakeFourCharCode("MLPB"), L"Movie Loop Begin", L"Loop Begin"},
+    {MakeFourCharCode("MLPE"), L"Movie Loop End", L"Loop End"},
+    {MakeFourCharCode("FXP1"), L"Effect Param. 1", L"Param. 1"},
+    {MakeFourCharCode("FXP2"), L"Effect Param. 2", L"Param. 2"},
+    {MakeFourCharCode("FXP3"), L"Effect Param. 3", L"Param. 3"},
+    {MakeFourCharCode("FXP4"), L"Effect Param. 4", L"Param. 4"},
+    {MakeFourCharCode("POSX"), L"X Position", L"X Position"},
+    {MakeFourCharCode("POSY"), L"Y Position", L"Y Position"},
+    {MakeFourCharCode("POSZ"), L"Z Position", L"Z Position"},
+    {MakeFourCharCode("SIZX"), L"Image Width", L"Width"},
+    {MakeFourCharCode("SIZY"), L"Image Height", L"Height"},
+    {MakeFourCharCode("ROTX"), L"X Axis Rotation", L"X Rotation"},
+    {MakeFourCharCode("ROTY"), L"Y Axis Rotation", L"Y Rotation"},
+    {MakeFourCharCode("ROTZ"), L"Z Axis Rotation", L"Z Rotation"},
+    {MakeFourCharCode("RED_"), L"Red", L"Red"},
+    {MakeFourCharCode("GREN"), L"Green", L"Green"},
+    {MakeFourCharCode("BLUE"), L"Blue", L"Blue"},
+    {MakeFourCharCode("HUE_"), L"Hue", L"Hue"},
+    {MakeFourCharCode("SATU"), L"Saturation", L"Saturation"},
+    {MakeFourCharCode("VALU"), L"Value", L"Value"},
+    {MakeFourCharCode("BRTS"), L"Brightness", L"Brightness"},
+    {MakeFourCharCode("CNTT"), L"Contrast", L"Contrast"},
+    {MakeFourCharCode("ASPR"), L"Aspect ratio", L"Aspect"},
+    {MakeFourCharCode("SVOL"), L"Sound volume", L"Volume"},
+    {MakeFourCharCode("SPAN"), L"Sound pan", L"Pan"},
+    {MakeFourCharCode("MSKC"), L"Mask Center", L"Mask Center"},
+    {MakeFourCharCode("MSKW"), L"Mask Width", L"Mask Width"},
+    {MakeFourCharCode("TILE"), L"Tiling", L"Tiling"},
+    {MakeFourCharCode("LPRV"), L"Lyrics Next", L"Next"},
+    {MakeFourCharCode("LNXT"), L"Lyrics Previous", L"Previous"},
+    {MakeFourCharCode("LRST"), L"Lyrics Reset", L"Reset"},
 };
 
 // The parameters a patch file keeps; the others come back from the defaults
@@ -280,9 +292,14 @@ FourCharCode SimpleModeCell::CodeFromName(std::wstring_view name) noexcept
     return 0;
 }
 
+std::span<const SimpleModeCell::ParameterDescriptor> SimpleModeCell::GetParameterDescriptors() noexcept
+{
+    return kDisplayNames;
+}
+
 std::wstring_view SimpleModeCell::GetDisplayName(FourCharCode code) noexcept
 {
-    for (const DisplayRow& row : kDisplayNames) {
+    for (const ParameterDescriptor& row : kDisplayNames) {
         if (row.code == code) {
             return row.shortName;
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,13 @@ public:
     static FourCharCode CodeFromName(std::wstring_view name) noexcept;
     // The short label of a code, "--" for other codes.
     static std::wstring_view GetDisplayName(FourCharCode code) noexcept;
+    // The parameters offered to controllers, in the order menus list them.
+    struct ParameterDescriptor {
+        FourCharCode code;
+        const wchar_t* longName;
+        const wchar_t* shortName;
+    };
+    static std::span<const ParameterDescriptor> GetParameterDescriptors() noexcept;
 
     // Marks the cell changed when the value differs from the stored one.
     // Positions outside the table are ignored (reads give 0).

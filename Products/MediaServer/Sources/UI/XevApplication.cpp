@@ -833,6 +833,21 @@ PreferencesDialog* XevApplication::GetPreferencesDialog()
     return dialog;
 }
 
+int XevApplication::EditCellParameters(wxWindow*, SimpleModeCell& cell, int32_t cellNumber)
+{
+    ZEL_LOG_INFO("Cell parameter dialog requested for cell %d", cellNumber);
+    XevSimpleModeParameterDialog* dialog = GetCellParameterDialog();
+    if (dialog == nullptr) {
+        return wxID_CANCEL;
+    }
+    dialog->SetCell(&cell);
+    dialog->SetCellId(cellNumber);
+    dialog->CentreOnParent(wxBOTH);
+    dialog->ShowModal();
+    // Every edit reached the cell while the dialog was open.
+    return wxID_OK;
+}
+
 PreferencesDialogResult* XevApplication::RunPreferencesDialog()
 {
     PreferencesDialog* dialog = GetPreferencesDialog();

@@ -15,6 +15,7 @@
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevUltorFrame.h"
 
+class SimpleModeCell;
 class AudioControllerSource;
 class LibraryManagementDlg;
 class XevSimpleModeParameterDialog;
@@ -117,6 +118,10 @@ public:
     // The preferences dialog, built on first use from its layout with the
     // main frame as parent and kept for the run; null when it cannot be made.
     PreferencesDialog* GetPreferencesDialog();
+    // The cell parameter dialog, modal on the cell (its number from 1):
+    // wxID_OK once it closed, the cell holding every edit made in it;
+    // wxID_CANCEL when the dialog cannot be made.
+    int EditCellParameters(wxWindow* parent, SimpleModeCell& cell, int32_t cellNumber);
     // Shows the preferences dialog modally: its result flags after OK, null
     // after Cancel.
     PreferencesDialogResult* RunPreferencesDialog();

@@ -133,6 +133,7 @@ bool XevSimpleModeCell::Create(const wxSize& cellSize, const wxSize& thumbnailSi
     BuildVisualRows();
     BuildChoices();
     BuildBottom();
+    BindMenus();
     Fit();
     Layout();
     noVisualImage_ = LoadPicture(L"bitmap:miscs/no_visual.jpg");
@@ -492,10 +493,7 @@ void XevSimpleModeCell::RefreshState(SimpleModeCell* cell, bool repaint)
         UpdateTextField();
     }
     UpdatePresetChoices(cell);
-    const int32_t priority = std::clamp(cell->GetPriority(), 0, 2);
-    if (const std::shared_ptr<wxBitmap>& picture = Shared().priority[static_cast<size_t>(priority)]) {
-        priorityBitmap_->SetBitmap(*picture);
-    }
+    ShowPriority(std::clamp(cell->GetPriority(), 0, 2));
     const bool pausable = cell->GetMovieLoopMode() != 11;
     pauseButton_->SetValue(true, cell->GetParameter(SimpleModeCell::kMoviePlayPause));
     pauseButton_->SetClickable(pausable);
@@ -546,47 +544,6 @@ void XevSimpleModeCell::UpdateFromModel()
     if (model_ != nullptr) {
         UpdatePresetChoices(model_);
     }
-}
-
-void XevSimpleModeCell::UpdatePresetChoices(SimpleModeCell* cell)
-{
-    // The labels of the preset choices; their menus come with the cell's menus.
-    if (cell == nullptr) {
-        return;
-    }
-    const auto label = [](XevChoice* choice, const std::wstring& text) {
-        const wxString wanted(text);
-        if (choice->GetLabel() != wanted) {
-            choice->SetLabel(wanted);
-            choice->Refresh(false);
-        }
-    };
-    label(effectChoice_, cell->GetEffectPresetName());
-    label(positionChoice_, cell->GetPositionPresetName());
-    label(mixingChoice_, cell->GetMixingPresetName());
-    label(outputChoice_, wxString::Format("%d", static_cast<int>(cell->GetOutput())).ToStdWstring());
-}
-
-void XevSimpleModeCell::RefreshOutputChoice()
-{
-    UpdateFromModel();
-}
-
-void XevSimpleModeCell::EditParameters()
-{
-    XevApplication* application = XevApplication::GetInstance();
-    XevSimpleModeParameterDialog* dialog = application != nullptr ? application->GetCellParameterDialog() : nullptr;
-    if (model_ == nullptr || dialog == nullptr) {
-        return;
-    }
-    model_->ApplyPresets();
-    dialog->SetCell(model_);
-    dialog->SetCellId(cellNumber_);
-    dialog->CentreOnParent(wxBOTH);
-    dialog->ShowModal();
-    // Every edit reached the cell while the dialog was open.
-    RefreshState(model_, true);
-    SaveModelPatch();
 }
 
 wxColour XevSimpleModeCell::GetPaintColour() const
@@ -693,9 +650,9 @@ void XevSimpleModeCell::OnLeftDown(wxMouseEvent&)
     wxPanel::Refresh(true);
 }
 
-void XevSimpleModeCell::OnRightUp(wxMouseEvent&)
+void XevSimpleModeCell::OnRightUp(wxMouseEvent& event)
 {
-    // The context menu comes with the cell's menus.
+    ShowContextMenu(event.GetPosition());
 }
 
 void XevSimpleModeCell::OnLeftDoubleClick(wxMouseEvent&)
@@ -723,8 +680,9 @@ void XevSimpleModeCell::OnChildClick(wxMouseEvent&)
 
 void XevSimpleModeCell::OnChildRightUp(wxMouseEvent& event)
 {
-    // The context menu comes with the cell's menus.
-    event.Skip();
+    if (auto* child = dynamic_cast<wxWindow*>(event.GetEventObject())) {
+        ShowContextMenu(ScreenToClient(child->ClientToScreen(event.GetPosition())));
+    }
 }
 
 void XevSimpleModeCell::OnThumbnailRightUp(wxMouseEvent&)
@@ -922,6 +880,12 @@ void XevSimpleModeCell::OnTextSpin(wxSpinEvent& event)
     UpdateTextField();
     SaveModelPatch();
     UpdateKnobKinds(false);
+}
+
+const std::shared_ptr<wxBitmap>& XevSimpleModeCell::GetPriorityImage(int32_t priority) noexcept
+{
+    static const std::shared_ptr<wxBitmap> none;
+    return priority >= 0 && priority <= 2 ? Shared().priority[static_cast<size_t>(priority)] : none;
 }
 
 const std::shared_ptr<wxBitmap>& XevSimpleModeCell::GetNoEffectImage() noexcept

@@ -69,6 +69,15 @@ public:
     static constexpr int kFocusTimerId = 101;
     static constexpr int kFocusReturnMs = 3000;
     static constexpr float kDispatchedLevel = 0.01f;
+    // The priority menu's and the context menu's commands.
+    static constexpr int kBackgroundPriorityCommand = 2301;
+    static constexpr int kNormalPriorityCommand = 2302;
+    static constexpr int kForegroundPriorityCommand = 2303;
+    static constexpr int kEditPresetCommand = 2311;
+    static constexpr int kCopyPresetCommand = 2312;
+    static constexpr int kPastePresetCommand = 2313;
+    static constexpr int kClearPresetCommand = 2314;
+    static constexpr int kEditBindingsCommand = 2315;
 
     XevSimpleModeCell();
     explicit XevSimpleModeCell(wxWindow* parent);
@@ -83,6 +92,20 @@ public:
     void UpdateFromModel();
     void RefreshOutputChoice();
     void EditParameters();
+    void EditControlBindings();
+    void ShowContextMenu(const wxPoint& at);
+    // An index outside its list, the one shown, or an output without a
+    // render layer changes nothing; a change is saved.
+    void SelectEffectPreset(int32_t index);
+    void SelectPositionPreset(int32_t index);
+    void SelectMixingPreset(int32_t index);
+    void SelectOutput(int32_t index);
+    // A preset name as a menu shows it literally.
+    static wxString MenuLabel(const std::wstring& name);
+    int32_t GetEffectIndex() const noexcept { return effectIndex_; }
+    int32_t GetPositionIndex() const noexcept { return positionIndex_; }
+    int32_t GetMixingIndex() const noexcept { return mixingIndex_; }
+    int32_t GetOutputIndex() const noexcept { return outputIndex_; }
     void TickHighlight();
     void Stop();
     void SetCompact(bool compact);
@@ -125,6 +148,14 @@ public:
     XevStaticBitmap* GetThumbnailView() const noexcept { return thumbnailView_; }
     XevStaticBitmap* GetEffectIcon() const noexcept { return effectIcon_; }
     wxStaticBitmap* GetTitleBitmap() const noexcept { return titleBitmap_; }
+    wxStaticBitmap* GetPriorityBitmap() const noexcept { return priorityBitmap_; }
+    XevTextToggleButton* GetEditButton() const noexcept { return editButton_; }
+    XevToggleButton* GetPreviousButton() const noexcept { return previousButton_; }
+    XevToggleButton* GetNextButton() const noexcept { return nextButton_; }
+    XevChoice* GetEffectChoice() const noexcept { return effectChoice_; }
+    XevChoice* GetPositionChoice() const noexcept { return positionChoice_; }
+    XevChoice* GetMixingChoice() const noexcept { return mixingChoice_; }
+    XevChoice* GetOutputChoice() const noexcept { return outputChoice_; }
     XevTextToggleButton* GetCueButton() const noexcept { return cueButton_; }
     XevGradientToggleButton* GetPauseButton() const noexcept { return pauseButton_; }
     XevCellMappingText* GetMappingText() const noexcept { return mappingText_; }
@@ -138,6 +169,8 @@ public:
     const std::shared_ptr<wxBitmap>& GetShownThumbnail() const noexcept { return shownThumbnail_; }
     const std::shared_ptr<wxBitmap>& GetShownEffectIcon() const noexcept { return shownEffectIcon_; }
     static const std::shared_ptr<wxBitmap>& GetNoEffectImage() noexcept;
+    // Foreground 0, normal 1, background 2; empty for other values.
+    static const std::shared_ptr<wxBitmap>& GetPriorityImage(int32_t priority) noexcept;
 
     // 0..1; the patch window sets it to 1 to reveal the cell.
     float highlight = 0.0f;
@@ -149,6 +182,13 @@ private:
     void BuildBottom();
     void RefreshState(SimpleModeCell* cell, bool repaint);
     void UpdatePresetChoices(SimpleModeCell* cell);
+    void UpdateOutputChoice(SimpleModeCell* cell);
+    void BindMenus();
+    void ShowPriority(int32_t priority);
+    // Pops up one item per label (ids from 1) under the pointer, the choice
+    // looking pressed meanwhile; the chosen index goes to select.
+    void PopUpChoiceMenu(XevChoice* choice, const std::vector<wxString>& labels,
+                         void (XevSimpleModeCell::*select)(int32_t));
     void PaintBackground(wxDC& dc);
     void SaveModelPatch();
     // Adds with a border, recording it for the compact mode.
@@ -179,6 +219,16 @@ private:
     void OnPauseButton(wxCommandEvent& event);
     void OnCueButton(wxCommandEvent& event);
     void OnKnob(wxScrollEvent& event);
+    void OnPriorityClick(wxMouseEvent& event);
+    void OnPriorityMenu(wxCommandEvent& event);
+    void OnEditPresetCommand(wxCommandEvent& event);
+    void OnCellMenu(wxCommandEvent& event);
+    void OnPreviousEffect(wxCommandEvent& event);
+    void OnNextEffect(wxCommandEvent& event);
+    void OnEffectChoice(wxMouseEvent& event);
+    void OnPositionChoice(wxMouseEvent& event);
+    void OnMixingChoice(wxMouseEvent& event);
+    void OnOutputChoice(wxMouseEvent& event);
     void OnKnobButton(wxCommandEvent& event);
     void TakeFocus();
     SimpleModeCellBindings& Bindings();

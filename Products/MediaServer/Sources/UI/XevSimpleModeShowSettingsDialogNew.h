@@ -55,8 +55,9 @@ private:
     wxNotebook* notebook_ = nullptr;
     wxComboBox* patchSelectorRange_ = nullptr;
     int32_t startPage_ = 0;
-    int32_t patch_ = 0;
-    int32_t cell_ = 0;
+    // -1: opened for no cell.
+    int32_t patch_ = -1;
+    int32_t cell_ = -1;
 
     wxDECLARE_DYNAMIC_CLASS(XevSimpleModeShowSettingsDialogNew);
 };

@@ -13,7 +13,7 @@ public:
     virtual ~XevSimpleModeShowSettingsPage() = default;
 
     // Once, after the layout is loaded. Every page edits the same working
-    // copy; patch and cell (from 0) are those the dialog was opened for.
+    // copy; patch and cell (from 0, -1 when opened for no cell) are those the dialog was opened for.
     virtual bool InitSettingsPage(const std::shared_ptr<ControlMappings>& workingCopy, int32_t patch,
                                   int32_t cell) = 0;
     // A template was loaded into the working copy or it was reset.
