@@ -31,6 +31,10 @@
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -1642,6 +1646,27 @@ TEST_F(XevStartupTest, InFixtureModeTheLayerPanelFollowsTheConsoleAtTheNextTick)
     }));
 }
 
+// With the variable naming a PNG file, the window as the screen shows it is
+// kept there (the pictures of the documentation).
+void KeepScreenPicture(const wxWindow& window, const char* variable)
+{
+    const char* file = std::getenv(variable);
+    if (file == nullptr || *file == '\0') {
+        return;
+    }
+    const wxRect rect = window.GetScreenRect();
+    wxBitmap picture(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(picture);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers
+    }
+    EXPECT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+}
+
 // The show settings dialog of the running simple-mode program: its general
 // page, a person's clicks and keys, and the MIDI controller "Pad".
 class ShowSettingsSession {
@@ -1726,6 +1751,8 @@ public:
             return false;
         }
         const wxSize size = window->GetClientSize();
+        // From outside: a button takes a click only after the pointer entered it.
+        input_.MoveTo(*window, wxPoint(-8, -8));
         return input_.ClickUntil(*window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2),
                                  [&] { return Pump([] { return true; }) && done(); });
     }
@@ -1733,14 +1760,29 @@ public:
     bool SelectRow(int row)
     {
         wxListCtrl* list = Find<wxListCtrl>("ID_LISTBOX_CONTROLLERS");
-        list->EnsureVisible(row);
-        Pump([] { return true; });
-        wxRect rect;
-        if (!list->GetItemRect(row, rect)) {
-            return false;
+        // Again when a click went by: a list takes it only after the pointer entered it.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            list->EnsureVisible(row);
+            Pump([] { return true; });
+            wxRect rect;
+            if (!list->GetItemRect(row, rect)) {
+                return false;
+            }
+            input_.MoveTo(*list, wxPoint(-8, -8));
+            const wxPoint at(rect.x + rect.width / 2, rect.y + rect.height / 2);
+            input_.MoveTo(*list, at);
+            input_.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+            if (ZelTest::WaitUntil(
+                    [&] {
+                        wxTheApp->ProcessPendingEvents();
+                        wxTheApp->Yield(true);
+                        return page_->GetSelectedRow() == row;
+                    },
+                    std::chrono::seconds(10))) {
+                return true;
+            }
         }
-        return input_.ClickUntil(*list, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2),
-                                 [&] { return Pump([] { return true; }) && page_->GetSelectedRow() == row; });
+        return false;
     }
 
     // A key pressed and released through the X server, as a person would.
@@ -1833,6 +1875,7 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
                 kinds.push_back(page.GetRow(static_cast<int32_t>(i))->kind);
                 boldOnMidi.push_back(list->GetItemFont(i).GetWeight() == wxFONTWEIGHT_BOLD);
             }
+            KeepScreenPicture(dialog, "ZEL_SHOW_SETTINGS_SCREENSHOT");
             types->SetSelection(1);
             for (long i = 0; i < list->GetItemCount(); ++i) {
                 boldOnKeyboard.push_back(list->GetItemFont(i).GetWeight() == wxFONTWEIGHT_BOLD);
@@ -1850,6 +1893,9 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
             steps.emplace_back("toggle latch", session.SelectRow(2));
             latchBoxOfToggleLatch = session.Find<wxWindow>("ID_CHECKBOX_MIDI_LATCHED")->IsShown();
             steps.emplace_back("MIDI learn starts", session.StartMidiLearn());
+            if (page.GetBanner() != nullptr) {
+                KeepScreenPicture(*page.GetBanner()->GetFrame(), "ZEL_LEARN_BANNER_SCREENSHOT");
+            }
             system.Play(pad, {{0x80, 61, 0}});
             system.Play(pad, {{0xD0, 5, 0}});
             session.LetFramesPass();
@@ -1944,6 +1990,105 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
     savedNote.ccEncoding = MidiMapping::kAbsolute;
     EXPECT_EQ(saved.FindControl("STRANDELMERGERINTENSITY")->midi, savedNote);
     EXPECT_TRUE(latchOn);
+}
+
+TEST_F(XevStartupTest, InSimpleModeOnlyOkOfTheShowSettingsDialogWritesTheBindingsAndAClosedLearnRunsClean)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
+    const fs::path controls = dir_.path() / "library" / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(controls.parent_path());
+    std::ofstream(controls) << kShowSettingsControls;
+    const std::string original = ZelTest::ReadFileBytes(controls);
+
+    std::vector<std::pair<const char*, bool>> steps;
+    std::vector<std::string> afterEach;
+    int32_t rangeAfterX = 0;
+    int32_t rangeAfter32 = 0;
+    int32_t savedRange = 0;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        // A reset and then Cancel; a reset and the close box; a reset and
+        // Escape (which leaves the dialog open until Cancel).
+        auto resetBrightness = [&] {
+            steps.emplace_back("brightness", session.SelectRow(3));
+            steps.emplace_back("reset", session.Click(session.Find<wxButton>("ID_BUTTON_RESET_MIDI"),
+                                                      [&] { return session.Entry("BRIGHTNESS") == nullptr; }));
+        };
+        session.Open([&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            steps.emplace_back("Cancel closes", session.PressButton(wxID_CANCEL));
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            dialog.Close();
+            steps.emplace_back("the close box closes", !dialog.IsModal());
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            steps.emplace_back("Escape", session.Press(WXK_ESCAPE, [] { return true; }));
+            session.LetFramesPass();
+            steps.emplace_back("Escape leaves it open", dialog.IsModal());
+            dialog.Close();
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+
+        // Notes at 1 kHz from another thread while learns start and the
+        // dialog closes in the middle of one.
+        std::atomic<bool> sending{true};
+        std::thread stream([&] {
+            uint8_t note = 0;
+            while (sending.load()) {
+                system.Play(pad, {{static_cast<uint8_t>(note % 2 == 0 ? 0xD0 : 0x90), static_cast<uint8_t>(note % 128), 90}});
+                ++note;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        session.Open([&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage& page) {
+            steps.emplace_back("blackout", session.SelectRow(8));
+            for (int i = 0; i < 5; ++i) {
+                wxCommandEvent learn(wxEVT_BUTTON, XRCID("ID_BUTTON_LEARN_MIDI"));
+                learn.SetEventObject(session.Find<wxButton>("ID_BUTTON_LEARN_MIDI"));
+                session.Find<wxButton>("ID_BUTTON_LEARN_MIDI")->GetEventHandler()->ProcessEvent(learn);
+                session.Pump([&] { return !page.IsMidiLearning(); });
+            }
+            wxCommandEvent learn(wxEVT_BUTTON, XRCID("ID_BUTTON_LEARN_MIDI"));
+            session.Find<wxButton>("ID_BUTTON_LEARN_MIDI")->GetEventHandler()->ProcessEvent(learn);
+            steps.emplace_back("Cancel mid-learn", session.PressButton(wxID_CANCEL));
+        });
+        session.LetFramesPass();
+        sending.store(false);
+        stream.join();
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+
+        // OK without an edit still writes the file; the range combo box.
+        std::filesystem::remove(controls);
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            wxComboBox* range = session.Find<wxComboBox>("ID_PATCH_SELECTOR_CONTROLLER_RANGE");
+            range->SetValue("x");
+            rangeAfterX = dialog.GetWorkingCopy()->GetPatchSelectorControllerRange();
+            range->SetValue("32");
+            rangeAfter32 = dialog.GetWorkingCopy()->GetPatchSelectorControllerRange();
+            steps.emplace_back("OK", session.PressButton(wxID_OK));
+        });
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(afterEach, std::vector<std::string>(4, original));
+    EXPECT_EQ(rangeAfterX, 16);
+    EXPECT_EQ(rangeAfter32, 32);
+    ControlMappings saved;
+    ASSERT_TRUE(saved.LoadFile(controls.wstring()));
+    savedRange = saved.GetPatchSelectorControllerRange();
+    EXPECT_EQ(savedRange, 32);
+    ASSERT_NE(saved.FindControl("BRIGHTNESS"), nullptr);
+    EXPECT_EQ(saved.FindControl("BRIGHTNESS")->midi.number, 7);
 }
 
 } // namespace
