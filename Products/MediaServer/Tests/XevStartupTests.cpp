@@ -1697,6 +1697,10 @@ public:
                 found = true;
                 dialog_ = dialog;
                 page_ = page;
+                // Placed and drawn before the pointer goes there.
+                dialog->Raise();
+                Pump([&] { return dialog->IsShown(); });
+                LetFramesPass();
                 body(*dialog, *page);
                 if (dialog->IsModal()) {
                     ADD_FAILURE() << "the dialog was left open";
@@ -1831,15 +1835,22 @@ constexpr const char* kShowSettingsControls = R"(<Controls><Description>bindings
 <Control><Target>BLACKOUT</Target><Midi><Channel>midi:all:2:cat</Channel></Midi></Control>
 </Controls>)";
 
+// The show's bindings file of the library root, written with those bindings.
+fs::path WriteShowSettingsControls(const fs::path& library)
+{
+    const fs::path controls = library / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(controls.parent_path());
+    std::ofstream(controls) << kShowSettingsControls;
+    return controls;
+}
+
 TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkBindsTheShow)
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const MidiRef pad = UseMidiControllers({"Pad"}).front();
     InProcessMidiEndpoints& system = *midi_;
-    const fs::path controls = dir_.path() / "library" / "SimpleModeShow" / "Controls.xml";
-    fs::create_directories(controls.parent_path());
-    std::ofstream(controls) << kShowSettingsControls;
+    const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
 
     bool inMenu = false;
     std::vector<std::string> rows;
@@ -1865,9 +1876,6 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
         inMenu = frame->GetMenuBar()->FindItem(XRCID("ID_MENU_SHOW_SETTINGS")) != nullptr;
         ShowSettingsSession session;
         ASSERT_EQ(session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage& page) {
-            dialog.Raise();
-            session.Pump([&] { return dialog.IsShown(); });
-            session.LetFramesPass();
             wxListCtrl* list = session.Find<wxListCtrl>("ID_LISTBOX_CONTROLLERS");
             wxNotebook* types = session.Find<wxNotebook>("ID_NOTEBOOK_CONTROLLER_TYPE");
             for (long i = 0; i < list->GetItemCount(); ++i) {
@@ -1998,9 +2006,7 @@ TEST_F(XevStartupTest, InSimpleModeOnlyOkOfTheShowSettingsDialogWritesTheBinding
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const MidiRef pad = UseMidiControllers({"Pad"}).front();
     InProcessMidiEndpoints& system = *midi_;
-    const fs::path controls = dir_.path() / "library" / "SimpleModeShow" / "Controls.xml";
-    fs::create_directories(controls.parent_path());
-    std::ofstream(controls) << kShowSettingsControls;
+    const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
     const std::string original = ZelTest::ReadFileBytes(controls);
 
     std::vector<std::pair<const char*, bool>> steps;
