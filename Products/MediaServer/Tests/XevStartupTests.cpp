@@ -1812,9 +1812,15 @@ public:
     bool LearnEnded() const { return !page_->IsMidiLearning() && !page_->IsKeyboardLearning() && page_->GetBanner() == nullptr; }
     const ControlMappingEntry* Entry(const char* control) const { return dialog_->GetWorkingCopy()->FindControl(control); }
 
+    // Again when a click went by, as for the rows.
     bool PressButton(wxWindowID id)
     {
-        return Click(dialog_->FindWindow(id), [&] { return !dialog_->IsModal(); });
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (Click(dialog_->FindWindow(id), [&] { return !dialog_->IsModal(); })) {
+                return true;
+            }
+        }
+        return false;
     }
 
 private:
