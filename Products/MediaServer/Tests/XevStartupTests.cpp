@@ -28,6 +28,15 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -98,6 +107,9 @@
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UI/XevBanner.h"
+#include "UI/XevSimpleModeShowSettingsDialogNew.h"
+#include "UI/XevSimpleModeShowSettingsGeneralPage.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
@@ -1692,6 +1704,463 @@ TEST_F(XevStartupTest, InFixtureModeTheLayerPanelFollowsTheConsoleAtTheNextTick)
         EXPECT_EQ(panel->GetUpdateCount(), passes + 1);
         EXPECT_EQ(frame->GetSelectedPreviewIndex(), 3);
     }));
+}
+
+// With the variable naming a PNG file, the window as the screen shows it is
+// kept there (the pictures of the documentation).
+void KeepScreenPicture(const wxWindow& window, const char* variable)
+{
+    const char* file = std::getenv(variable);
+    if (file == nullptr || *file == '\0') {
+        return;
+    }
+    const wxRect rect = window.GetScreenRect();
+    wxBitmap picture(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(picture);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers
+    }
+    EXPECT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+}
+
+// The show settings dialog of the running simple-mode program: its general
+// page, a person's clicks and keys, and the MIDI controller "Pad".
+class ShowSettingsSession {
+public:
+    ShowSettingsSession() = default;
+
+    // The dialog opened from the menu; body runs inside its modal loop and
+    // must end it. The dialog's result.
+    int Open(const std::function<void(XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage&)>& body)
+    {
+        wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+        bool found = false;
+        // Asked again until the dialog runs its modal loop: the menu's work
+        // before it may serve the queued call first.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::function<void()> step = [&] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<XevSimpleModeShowSettingsDialogNew*>(window);
+                if (dialog == nullptr || !dialog->IsModal()) {
+                    continue;
+                }
+                auto* page = XRCCTRL(*dialog, "ID_PANEL_GENERAL", XevSimpleModeShowSettingsGeneralPage);
+                if (page == nullptr) {
+                    ADD_FAILURE() << "no general page";
+                    dialog->EndModal(wxID_CANCEL);
+                    return;
+                }
+                found = true;
+                dialog_ = dialog;
+                page_ = page;
+                // Placed and drawn before the pointer goes there.
+                dialog->Raise();
+                Pump([&] { return dialog->IsShown(); });
+                LetFramesPass();
+                body(*dialog, *page);
+                if (dialog->IsModal()) {
+                    ADD_FAILURE() << "the dialog was left open";
+                    dialog->EndModal(wxID_CANCEL);
+                }
+                return;
+            }
+            if (std::chrono::steady_clock::now() < deadline) {
+                wxTheApp->CallAfter(step);
+            }
+        };
+        wxTheApp->CallAfter(step);
+        wxCommandEvent pick(wxEVT_MENU, XRCID("ID_MENU_SHOW_SETTINGS"));
+        pick.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(pick);
+        dialog_ = nullptr;
+        page_ = nullptr;
+        return found ? 0 : -1;
+    }
+
+    // The toolkit's events, its idle time and the engine's frames.
+    static bool Pump(const std::function<bool()>& condition)
+    {
+        return ZelTest::WaitUntil(
+            [&] {
+                ApplicationBase::Get()->ProcessMainThreadWork();
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->Yield(true);
+                wxTheApp->ProcessIdle();
+                return condition();
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(5));
+    }
+
+    // Lets the engine draw a few frames.
+    static void LetFramesPass()
+    {
+        const uint64_t drawn = EngineAdapter::Existing()->GetFrameCount();
+        Pump([&] { return EngineAdapter::Existing()->GetFrameCount() > drawn + 4; });
+    }
+
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        return XRCCTRL(*dialog_, name, T);
+    }
+
+    // A real click in the middle of the window.
+    bool Click(wxWindow* window, const std::function<bool()>& done)
+    {
+        if (window == nullptr) {
+            return false;
+        }
+        const wxSize size = window->GetClientSize();
+        // From outside: a button takes a click only after the pointer entered it.
+        input_.MoveTo(*window, wxPoint(-8, -8));
+        return input_.ClickUntil(*window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2),
+                                 [&] { return Pump([] { return true; }) && done(); });
+    }
+
+    bool SelectRow(int row)
+    {
+        wxListCtrl* list = Find<wxListCtrl>("ID_LISTBOX_CONTROLLERS");
+        // Again when a click went by: a list takes it only after the pointer entered it.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            list->EnsureVisible(row);
+            Pump([] { return true; });
+            wxRect rect;
+            if (!list->GetItemRect(row, rect)) {
+                return false;
+            }
+            input_.MoveTo(*list, wxPoint(-8, -8));
+            const wxPoint at(rect.x + rect.width / 2, rect.y + rect.height / 2);
+            input_.MoveTo(*list, at);
+            input_.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+            if (ZelTest::WaitUntil(
+                    [&] {
+                        wxTheApp->ProcessPendingEvents();
+                        wxTheApp->Yield(true);
+                        return page_->GetSelectedRow() == row;
+                    },
+                    std::chrono::seconds(10))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A key pressed and released through the X server, as a person would.
+    bool Press(int keyCode, const std::function<bool()>& done)
+    {
+        input_.Simulator().Char(keyCode);
+        return Pump(done);
+    }
+
+    wxString MidiText() const { return Find<wxTextCtrl>("ID_TEXTCTRL_MIDI")->GetValue(); }
+    wxString KeyText() const { return Find<wxTextCtrl>("ID_TEXTCTRL_KEY")->GetValue(); }
+    bool StartMidiLearn()
+    {
+        return Click(Find<wxButton>("ID_BUTTON_LEARN_MIDI"),
+                     [&] { return page_->IsMidiLearning() && page_->GetBanner() != nullptr; });
+    }
+    bool StartKeyboardLearn()
+    {
+        return Click(Find<wxButton>("ID_BUTTON_LEARN_KEYBOARD"),
+                     [&] { return page_->IsKeyboardLearning() && page_->GetBanner() != nullptr; });
+    }
+    // The learn ended and its banner went.
+    bool LearnEnded() const { return !page_->IsMidiLearning() && !page_->IsKeyboardLearning() && page_->GetBanner() == nullptr; }
+    const ControlMappingEntry* Entry(const char* control) const { return dialog_->GetWorkingCopy()->FindControl(control); }
+
+    // Again when a click went by, as for the rows.
+    bool PressButton(wxWindowID id)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (Click(dialog_->FindWindow(id), [&] { return !dialog_->IsModal(); })) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    XevSimpleModeShowSettingsDialogNew* dialog_ = nullptr;
+    XevSimpleModeShowSettingsGeneralPage* page_ = nullptr;
+    WidgetInput input_;
+};
+
+constexpr const char* kShowSettingsControls = R"(<Controls><Description>bindings</Description>
+<PatchSelectorControllerRange>16</PatchSelectorControllerRange>
+<Control><Target>TOGGLELATCH</Target><Midi><Channel>midi:all:3:cc:20</Channel></Midi>
+<Keyboard><Channel>keyboard:0:L</Channel></Keyboard></Control>
+<Control><Target>STRANDELMERGERINTENSITY</Target><Midi><Channel>midi:all:3:cc+:21</Channel><Min>0.25</Min>
+<Max>0.75</Max><Sensitivity>2</Sensitivity></Midi></Control>
+<Control><Target>BRIGHTNESS</Target><Midi><Channel>midi:all:omni:cc:7</Channel></Midi></Control>
+<Control><Target>CONTRAST</Target><Midi><Channel>midi:all:9:pb</Channel></Midi></Control>
+<Control><Target>MASTERVOLUME</Target><Midi><Channel>midi:all:15:note:0</Channel></Midi></Control>
+<Control><Target>BLACKOUT</Target><Midi><Channel>midi:all:2:cat</Channel></Midi></Control>
+</Controls>)";
+
+// The show's bindings file of the library root, written with those bindings.
+fs::path WriteShowSettingsControls(const fs::path& library)
+{
+    const fs::path controls = library / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(controls.parent_path());
+    std::ofstream(controls) << kShowSettingsControls;
+    return controls;
+}
+
+TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkBindsTheShow)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
+    const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
+
+    bool inMenu = false;
+    std::vector<std::string> rows;
+    std::vector<int32_t> kinds;
+    std::vector<bool> boldOnKeyboard;
+    std::vector<bool> boldOnMidi;
+    std::vector<std::pair<const char*, bool>> steps;
+    std::vector<wxString> texts;
+    MidiMapping learned;
+    std::string learnedKey = "?";
+    std::string keyAfterEscape = "?";
+    std::string keyAfterDelete = "?";
+    MidiMapping afterEscape;
+    MidiMapping velocityZero;
+    bool brightnessGone = false;
+    bool keyboardEditorsOfBrightness = true;
+    bool latchBoxOfToggleLatch = true;
+    bool latchOn = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        inMenu = frame->GetMenuBar()->FindItem(XRCID("ID_MENU_SHOW_SETTINGS")) != nullptr;
+        ShowSettingsSession session;
+        ASSERT_EQ(session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage& page) {
+            wxListCtrl* list = session.Find<wxListCtrl>("ID_LISTBOX_CONTROLLERS");
+            wxNotebook* types = session.Find<wxNotebook>("ID_NOTEBOOK_CONTROLLER_TYPE");
+            for (long i = 0; i < list->GetItemCount(); ++i) {
+                rows.push_back(list->GetItemText(i).ToStdString());
+                kinds.push_back(page.GetRow(static_cast<int32_t>(i))->kind);
+                boldOnMidi.push_back(list->GetItemFont(i).GetWeight() == wxFONTWEIGHT_BOLD);
+            }
+            KeepScreenPicture(dialog, "ZEL_SHOW_SETTINGS_SCREENSHOT");
+            types->SetSelection(1);
+            for (long i = 0; i < list->GetItemCount(); ++i) {
+                boldOnKeyboard.push_back(list->GetItemFont(i).GetWeight() == wxFONTWEIGHT_BOLD);
+            }
+            types->SetSelection(0);
+            // The MIDI texts of the bound rows.
+            for (int row : {3, 4, 5, 8, 0}) {
+                steps.emplace_back("row selected", session.SelectRow(row));
+                texts.push_back(session.MidiText());
+            }
+            steps.emplace_back("brightness", session.SelectRow(3));
+            keyboardEditorsOfBrightness = session.Find<wxTextCtrl>("ID_TEXTCTRL_KEY")->IsShown();
+
+            // MIDI learn on "Toggle Latch": a note off and after touch go by.
+            steps.emplace_back("toggle latch", session.SelectRow(2));
+            latchBoxOfToggleLatch = session.Find<wxWindow>("ID_CHECKBOX_MIDI_LATCHED")->IsShown();
+            steps.emplace_back("MIDI learn starts", session.StartMidiLearn());
+            if (page.GetBanner() != nullptr) {
+                KeepScreenPicture(*page.GetBanner()->GetFrame(), "ZEL_LEARN_BANNER_SCREENSHOT");
+            }
+            system.Play(pad, {{0x80, 61, 0}});
+            system.Play(pad, {{0xD0, 5, 0}});
+            session.LetFramesPass();
+            steps.emplace_back("other messages are ignored", page.IsMidiLearning());
+            system.Play(pad, {{0x90, 60, 100}});
+            steps.emplace_back("the note is learned", session.Pump([&] { return session.LearnEnded() && session.MidiText() == "1/C3"; }));
+            learned = session.Entry("TOGGLELATCH")->midi;
+
+            steps.emplace_back("MIDI learn again", session.StartMidiLearn());
+            steps.emplace_back("Escape ends it", session.Press(WXK_ESCAPE, [&] { return session.LearnEnded(); }));
+            afterEscape = session.Entry("TOGGLELATCH")->midi;
+            steps.emplace_back("the dialog stays", dialog.IsModal());
+
+            types->SetSelection(1);
+            steps.emplace_back("key learn", session.StartKeyboardLearn());
+            steps.emplace_back("K is learned", session.Press('K', [&] { return session.LearnEnded() && session.KeyText() == "K"; }));
+            learnedKey = session.Entry("TOGGLELATCH")->keyboard.key;
+            steps.emplace_back("key learn again", session.StartKeyboardLearn());
+            steps.emplace_back("Escape keeps the key", session.Press(WXK_ESCAPE, [&] { return session.LearnEnded(); }));
+            keyAfterEscape = session.Entry("TOGGLELATCH")->keyboard.key;
+            steps.emplace_back("Escape without a learn leaves the dialog open",
+                               session.Press(WXK_ESCAPE, [&] { return true; }) && dialog.IsModal());
+            steps.emplace_back("key learn a third time", session.StartKeyboardLearn());
+            steps.emplace_back("Delete removes the key", session.Press(WXK_DELETE, [&] { return session.LearnEnded(); }));
+            keyAfterDelete = session.Entry("TOGGLELATCH")->keyboard.key;
+
+            // A note on at velocity 0 is learned like any.
+            types->SetSelection(0);
+            steps.emplace_back("merger intensity", session.SelectRow(7));
+            steps.emplace_back("MIDI learn of the merger", session.StartMidiLearn());
+            system.Play(pad, {{0x90, 62, 0}});
+            steps.emplace_back("velocity 0 learned", session.Pump([&] { return session.LearnEnded(); }));
+            if (const ControlMappingEntry* entry = session.Entry("STRANDELMERGERINTENSITY")) {
+                velocityZero = entry->midi;
+            }
+
+            // The last binding of "Brightness" reset: its entry goes.
+            steps.emplace_back("brightness again", session.SelectRow(3));
+            steps.emplace_back("reset MIDI", session.Click(session.Find<wxButton>("ID_BUTTON_RESET_MIDI"),
+                                                           [&] { return session.Entry("BRIGHTNESS") == nullptr; }));
+            brightnessGone = session.Entry("BRIGHTNESS") == nullptr;
+            steps.emplace_back("OK closes", session.PressButton(wxID_OK));
+        }), 0);
+        // The learned note flips the patch window's latch.
+        XevPatchWindow* window = frame->GetPatchWindow();
+        ASSERT_NE(window, nullptr);
+        const bool before = window->latch;
+        system.Play(pad, {{0x90, 60, 127}});
+        latchOn = ShowSettingsSession::Pump([&] { return window->latch != before; });
+    }));
+    EXPECT_TRUE(inMenu);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Patch Selector", "Patch Display Offset", "Toggle Latch", "Brightness",
+                                              "Contrast", "Master Volume", "Strandel Merger Mode",
+                                              "Strandel Merger Intensity", "Blackout"}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{1, 1, 2, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(boldOnMidi, std::vector<bool>(9, true));
+    EXPECT_EQ(boldOnKeyboard, (std::vector<bool>{false, false, true, false, false, false, false, true, true}));
+    EXPECT_EQ(texts, (std::vector<wxString>{"cc7", "10/pb", "16/C-2", "3/cat", "None"}));
+    EXPECT_FALSE(keyboardEditorsOfBrightness);
+    EXPECT_FALSE(latchBoxOfToggleLatch);
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(learned.midiChannel, 0);
+    EXPECT_EQ(learned.messageType, "note");
+    EXPECT_EQ(learned.number, 60);
+    EXPECT_FALSE(learned.latch);
+    EXPECT_TRUE(learned.active);
+    EXPECT_EQ(afterEscape, learned);
+    EXPECT_EQ(learnedKey, "K");
+    EXPECT_EQ(keyAfterEscape, "K");
+    EXPECT_EQ(keyAfterDelete, "");
+    EXPECT_EQ(velocityZero.messageType, "note");
+    EXPECT_EQ(velocityZero.number, 62);
+    EXPECT_EQ(velocityZero.midiChannel, 0);
+    EXPECT_FALSE(velocityZero.latch);
+    // The response settings stay as they were.
+    EXPECT_EQ(velocityZero.ccEncoding, MidiMapping::kTwosComplement);
+    EXPECT_FLOAT_EQ(velocityZero.min, 0.25F);
+    EXPECT_FLOAT_EQ(velocityZero.max, 0.75F);
+    EXPECT_FLOAT_EQ(velocityZero.sensitivity, 2.0F);
+    EXPECT_TRUE(brightnessGone);
+    // The file holds what the show holds.
+    ControlMappings saved;
+    ASSERT_TRUE(saved.LoadFile(controls.wstring()));
+    ASSERT_NE(saved.FindControl("TOGGLELATCH"), nullptr);
+    EXPECT_EQ(saved.FindControl("TOGGLELATCH")->midi, learned);
+    EXPECT_EQ(saved.FindControl("BRIGHTNESS"), nullptr);
+    ASSERT_NE(saved.FindControl("STRANDELMERGERINTENSITY"), nullptr);
+    // The file keeps an encoding with controllers only.
+    MidiMapping savedNote = velocityZero;
+    savedNote.ccEncoding = MidiMapping::kAbsolute;
+    EXPECT_EQ(saved.FindControl("STRANDELMERGERINTENSITY")->midi, savedNote);
+    EXPECT_TRUE(latchOn);
+}
+
+TEST_F(XevStartupTest, InSimpleModeOnlyOkOfTheShowSettingsDialogWritesTheBindingsAndAClosedLearnRunsClean)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
+    const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
+    const std::string original = ZelTest::ReadFileBytes(controls);
+
+    std::vector<std::pair<const char*, bool>> steps;
+    std::vector<std::string> afterEach;
+    int32_t rangeAfterX = 0;
+    int32_t rangeAfter32 = 0;
+    int32_t savedRange = 0;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        // A reset and then Cancel; a reset and the close box; a reset and
+        // Escape (which leaves the dialog open until Cancel).
+        auto resetBrightness = [&] {
+            steps.emplace_back("brightness", session.SelectRow(3));
+            steps.emplace_back("reset", session.Click(session.Find<wxButton>("ID_BUTTON_RESET_MIDI"),
+                                                      [&] { return session.Entry("BRIGHTNESS") == nullptr; }));
+        };
+        session.Open([&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            steps.emplace_back("Cancel closes", session.PressButton(wxID_CANCEL));
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            dialog.Close();
+            steps.emplace_back("the close box closes", !dialog.IsModal());
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            steps.emplace_back("Escape", session.Press(WXK_ESCAPE, [] { return true; }));
+            session.LetFramesPass();
+            steps.emplace_back("Escape leaves it open", dialog.IsModal());
+            dialog.Close();
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+
+        // Notes at 1 kHz from another thread while learns start and the
+        // dialog closes in the middle of one.
+        std::atomic<bool> sending{true};
+        std::thread stream([&] {
+            uint8_t note = 0;
+            while (sending.load()) {
+                system.Play(pad, {{static_cast<uint8_t>(note % 2 == 0 ? 0xD0 : 0x90), static_cast<uint8_t>(note % 128), 90}});
+                ++note;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        session.Open([&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage& page) {
+            steps.emplace_back("blackout", session.SelectRow(8));
+            for (int i = 0; i < 5; ++i) {
+                wxCommandEvent learn(wxEVT_BUTTON, XRCID("ID_BUTTON_LEARN_MIDI"));
+                learn.SetEventObject(session.Find<wxButton>("ID_BUTTON_LEARN_MIDI"));
+                session.Find<wxButton>("ID_BUTTON_LEARN_MIDI")->GetEventHandler()->ProcessEvent(learn);
+                session.Pump([&] { return !page.IsMidiLearning(); });
+            }
+            wxCommandEvent learn(wxEVT_BUTTON, XRCID("ID_BUTTON_LEARN_MIDI"));
+            session.Find<wxButton>("ID_BUTTON_LEARN_MIDI")->GetEventHandler()->ProcessEvent(learn);
+            steps.emplace_back("Cancel mid-learn", session.PressButton(wxID_CANCEL));
+        });
+        session.LetFramesPass();
+        sending.store(false);
+        stream.join();
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+
+        // OK without an edit still writes the file; the range combo box.
+        std::filesystem::remove(controls);
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            wxComboBox* range = session.Find<wxComboBox>("ID_PATCH_SELECTOR_CONTROLLER_RANGE");
+            range->SetValue("x");
+            rangeAfterX = dialog.GetWorkingCopy()->GetPatchSelectorControllerRange();
+            range->SetValue("32");
+            rangeAfter32 = dialog.GetWorkingCopy()->GetPatchSelectorControllerRange();
+            steps.emplace_back("OK", session.PressButton(wxID_OK));
+        });
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(afterEach, std::vector<std::string>(4, original));
+    EXPECT_EQ(rangeAfterX, 16);
+    EXPECT_EQ(rangeAfter32, 32);
+    ControlMappings saved;
+    ASSERT_TRUE(saved.LoadFile(controls.wstring()));
+    savedRange = saved.GetPatchSelectorControllerRange();
+    EXPECT_EQ(savedRange, 32);
+    ASSERT_NE(saved.FindControl("BRIGHTNESS"), nullptr);
+    EXPECT_EQ(saved.FindControl("BRIGHTNESS")->midi.number, 7);
 }
 
 } // namespace

@@ -230,7 +230,7 @@ void XevSimpleModeShowSettingsMappingPage::MakeSpin(wxSlider* slider, wxSpinCtrl
 {
     wxWindow* parent = slider->GetParent();
     // Owned by the slider's parent window.
-    spin = new wxSpinCtrlDouble(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    spin = new wxSpinCtrlDouble(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(110, -1),
                                 wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER | wxALIGN_RIGHT, 0.0, maximum, 0.0, increment);
     if (wxSizer* sizer = slider->GetContainingSizer()) {
         sizer->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
@@ -409,6 +409,8 @@ void XevSimpleModeShowSettingsMappingPage::ShowSelection(const ControlMappingSel
     if (dmx) {
         ShowDmx(selection.GetDmx());
     }
+    // Showing a panel's children showed its padlocks too.
+    ShowLockControls(lockControlsShown_);
 }
 
 void XevSimpleModeShowSettingsMappingPage::ShowMidiBasic(const MidiMappingSelection& midi)
@@ -695,6 +697,7 @@ void XevSimpleModeShowSettingsMappingPage::SetKeyboardLocked(bool locked)
 
 void XevSimpleModeShowSettingsMappingPage::ShowLockControls(bool show)
 {
+    lockControlsShown_ = show;
     for (wxWindow* control : std::initializer_list<wxWindow*>{lockMidi_, lockMidiAdvanced_, lockKeyboard_, lockDmx_,
                                                               staticLock_, staticLockDescription_}) {
         if (control != nullptr) {

@@ -212,6 +212,7 @@ private:
     wxSpinCtrlDouble* midiMaxSpin_ = nullptr;
     wxSpinCtrlDouble* midiSensitivitySpin_ = nullptr;
 
+    bool lockControlsShown_ = false;
     bool midiLocked_ = false;
     bool midiAdvancedLocked_ = false;
     bool keyboardLocked_ = false;
