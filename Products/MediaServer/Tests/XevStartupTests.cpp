@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -34,9 +35,16 @@
 #include <wx/notebook.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/eventfilter.h>
+#include <wx/toplevel.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
@@ -77,6 +85,7 @@
 #include "Pointers/ZelSingleton.h"
 #include "WidgetInput.h"
 #include "ZelTest/PravionProgram.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
 #include "Renderer/platform_specific/OGL/TextureImplOGL.h"
@@ -110,6 +119,8 @@
 #include "UI/XevBanner.h"
 #include "UI/XevSimpleModeShowSettingsDialogNew.h"
 #include "UI/XevSimpleModeShowSettingsGeneralPage.h"
+#include "UI/XevLoadControllerTemplateDialog.h"
+#include "System/BitmapResourceService.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
@@ -1714,7 +1725,9 @@ void KeepScreenPicture(const wxWindow& window, const char* variable)
     if (file == nullptr || *file == '\0') {
         return;
     }
-    const wxRect rect = window.GetScreenRect();
+    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    // Once the server shows it drawn.
+    PumpToolkitUntil([&] { return WidgetInput::IsDrawn(rect); }, std::chrono::seconds(60));
     wxBitmap picture(rect.width, rect.height, 24);
     {
         wxMemoryDC memory(picture);
@@ -1727,8 +1740,47 @@ void KeepScreenPicture(const wxWindow& window, const char* variable)
     EXPECT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
 }
 
+// The windows of the toolkit that a real click or key reaches: the
+// pointer's arrival and the button's release as the toolkit saw them.
+class ToolkitInputWatch final : public wxEventFilter {
+public:
+    explicit ToolkitInputWatch(const wxWindow& target)
+        : target_(target)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~ToolkitInputWatch() override { wxEvtHandler::RemoveFilter(this); }
+    ToolkitInputWatch(const ToolkitInputWatch&) = delete;
+    ToolkitInputWatch& operator=(const ToolkitInputWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_ENTER_WINDOW || type == wxEVT_MOTION || type == wxEVT_LEFT_UP) {
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (window != nullptr && (window == &target_ || target_.IsDescendant(window))) {
+                (type == wxEVT_LEFT_UP ? released_ : entered_) = true;
+            }
+        }
+        return Event_Skip;
+    }
+
+    bool Entered() const noexcept { return entered_; }
+    bool Released() const noexcept { return released_; }
+    void Reset() noexcept { entered_ = released_ = false; }
+
+private:
+    const wxWindow& target_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
 // The show settings dialog of the running simple-mode program: its general
-// page, a person's clicks and keys, and the MIDI controller "Pad".
+// page, a person's clicks and keys, and the MIDI controller "Pad". Real
+// input goes to whatever the X server shows at the pointer, so each test
+// runs on a display of its own, every window is waited for until the server
+// shows it drawn and uppermost, and every click is seen arriving at its
+// widget before its effect is awaited: nothing is clicked twice.
 class ShowSettingsSession {
 public:
     ShowSettingsSession() = default;
@@ -1739,46 +1791,94 @@ public:
     {
         wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
         bool found = false;
-        // Asked again until the dialog runs its modal loop: the menu's work
-        // before it may serve the queued call first.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::function<void()> step = [&] {
-            for (wxWindow* window : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<XevSimpleModeShowSettingsDialogNew*>(window);
-                if (dialog == nullptr || !dialog->IsModal()) {
-                    continue;
-                }
-                auto* page = XRCCTRL(*dialog, "ID_PANEL_GENERAL", XevSimpleModeShowSettingsGeneralPage);
-                if (page == nullptr) {
-                    ADD_FAILURE() << "no general page";
-                    dialog->EndModal(wxID_CANCEL);
-                    return;
-                }
-                found = true;
-                dialog_ = dialog;
-                page_ = page;
-                // Placed and drawn before the pointer goes there.
-                dialog->Raise();
-                Pump([&] { return dialog->IsShown(); });
-                LetFramesPass();
-                body(*dialog, *page);
-                if (dialog->IsModal()) {
-                    ADD_FAILURE() << "the dialog was left open";
-                    dialog->EndModal(wxID_CANCEL);
-                }
+        const WhenModal<XevSimpleModeShowSettingsDialogNew> watch([&](XevSimpleModeShowSettingsDialogNew& dialog) {
+            auto* page = XRCCTRL(dialog, "ID_PANEL_GENERAL", XevSimpleModeShowSettingsGeneralPage);
+            if (page == nullptr) {
+                ADD_FAILURE() << "no general page";
                 return;
             }
-            if (std::chrono::steady_clock::now() < deadline) {
-                wxTheApp->CallAfter(step);
-            }
-        };
-        wxTheApp->CallAfter(step);
+            found = true;
+            dialog_ = &dialog;
+            page_ = page;
+            LetFramesPass();
+            body(dialog, *page);
+        });
         wxCommandEvent pick(wxEVT_MENU, XRCID("ID_MENU_SHOW_SETTINGS"));
         pick.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(pick);
         dialog_ = nullptr;
         page_ = nullptr;
         return found ? 0 : -1;
+    }
+
+    // While it lives, runs body inside the modal loop of the next dialog of
+    // that class, once the X server shows it; the dialog is ended when body
+    // leaves it open. A timer of its own asks: events queued for later are
+    // not served again inside a modal loop that one of them opened.
+    template <typename Dialog>
+    class WhenModal {
+    public:
+        explicit WhenModal(std::function<void(Dialog&)> body)
+            : body_(std::move(body))
+            , deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(60))
+        {
+            timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+            timer_.Start(20);
+        }
+        ~WhenModal() { timer_.Stop(); }
+        WhenModal(const WhenModal&) = delete;
+        WhenModal& operator=(const WhenModal&) = delete;
+
+        bool Ran() const noexcept { return ran_; }
+
+    private:
+        void Look()
+        {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<Dialog*>(window);
+                if (dialog == nullptr || !dialog->IsModal()) {
+                    continue;
+                }
+                timer_.Stop();
+                if (!WaitOnScreen(*dialog)) {
+                    ADD_FAILURE() << "the dialog " << dialog->GetTitle() << " was not shown";
+                } else {
+                    body_(*dialog);
+                }
+                ran_ = true;
+                if (dialog->IsModal()) {
+                    ADD_FAILURE() << "the dialog " << dialog->GetTitle() << " was left open";
+                    dialog->EndModal(wxID_CANCEL);
+                }
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline_) {
+                timer_.Stop();
+                ADD_FAILURE() << "no modal dialog came";
+            }
+        }
+
+        std::function<void(Dialog&)> body_;
+        std::chrono::steady_clock::time_point deadline_;
+        wxTimer timer_;
+        bool ran_ = false;
+    };
+
+    // Raised, then waited for until the X server shows it uppermost at its
+    // client area's middle, where the toolkit places it, and drawn.
+    static bool WaitOnScreen(wxTopLevelWindow& window)
+    {
+        window.Raise();
+        wxRect last;
+        int steady = 0;
+        return Pump([&] {
+            const wxRect client(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+            steady = client == last ? steady + 1 : 0;
+            last = client;
+            const wxPoint middle(client.x + client.width / 2, client.y + client.height / 2);
+            return steady >= 3 && WidgetInput::TopWindowTitleAt(middle) == window.GetTitle().ToStdString() &&
+                WidgetInput::IsDrawn(client);
+        });
     }
 
     // The toolkit's events, its idle time and the engine's frames.
@@ -1808,45 +1908,58 @@ public:
         return XRCCTRL(*dialog_, name, T);
     }
 
-    // A real click in the middle of the window.
-    bool Click(wxWindow* window, const std::function<bool()>& done)
+    // A real left click at the point of the window (its middle by default),
+    // then done awaited. The click goes out once the server shows the window
+    // drawn and uppermost there and the toolkit saw the pointer arrive; false
+    // when any of that, the click's arrival or done did not come.
+    bool Click(wxWindow* window, const std::function<bool()>& done, std::optional<wxPoint> at = std::nullopt)
     {
         if (window == nullptr) {
             return false;
         }
         const wxSize size = window->GetClientSize();
+        const wxPoint point = at.value_or(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
+        wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+        if (top == nullptr) {
+            return false;
+        }
+        const std::string title = top->GetTitle().ToStdString();
+        const wxRect shown(window->ClientToScreen(wxPoint(0, 0)), size);
+        if (!Pump([&] {
+                return WidgetInput::TopWindowTitleAt(WidgetInput::OnScreen(*window, point)) == title &&
+                    WidgetInput::IsDrawn(shown);
+            })) {
+            ADD_FAILURE() << "not shown uppermost: " << window->GetName();
+            return false;
+        }
+        ToolkitInputWatch watch(*window);
         // From outside: a button takes a click only after the pointer entered it.
         input_.MoveTo(*window, wxPoint(-8, -8));
-        return input_.ClickUntil(*window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2),
-                                 [&] { return Pump([] { return true; }) && done(); });
+        watch.Reset();
+        input_.MoveTo(*window, point);
+        if (!Pump([&] { return watch.Entered(); })) {
+            ADD_FAILURE() << "the pointer did not reach " << window->GetName();
+            return false;
+        }
+        input_.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        if (!Pump([&] { return watch.Released(); })) {
+            ADD_FAILURE() << "the click did not reach " << window->GetName();
+            return false;
+        }
+        return Pump(done);
     }
 
     bool SelectRow(int row)
     {
         wxListCtrl* list = Find<wxListCtrl>("ID_LISTBOX_CONTROLLERS");
-        // Again when a click went by: a list takes it only after the pointer entered it.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            list->EnsureVisible(row);
-            Pump([] { return true; });
-            wxRect rect;
-            if (!list->GetItemRect(row, rect)) {
-                return false;
-            }
-            input_.MoveTo(*list, wxPoint(-8, -8));
-            const wxPoint at(rect.x + rect.width / 2, rect.y + rect.height / 2);
-            input_.MoveTo(*list, at);
-            input_.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
-            if (ZelTest::WaitUntil(
-                    [&] {
-                        wxTheApp->ProcessPendingEvents();
-                        wxTheApp->Yield(true);
-                        return page_->GetSelectedRow() == row;
-                    },
-                    std::chrono::seconds(10))) {
-                return true;
-            }
+        list->EnsureVisible(row);
+        Pump([] { return true; });
+        wxRect rect;
+        if (!list->GetItemRect(row, rect)) {
+            return false;
         }
-        return false;
+        return Click(list, [&] { return page_->GetSelectedRow() == row; },
+                     wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
     }
 
     // A key pressed and released through the X server, as a person would.
@@ -1854,6 +1967,13 @@ public:
     {
         input_.Simulator().Char(keyCode);
         return Pump(done);
+    }
+
+    // A key (an X key-symbol name) pressed in the window after it took the
+    // keyboard focus, as a window manager gives it to a dialog that opens.
+    bool PressIn(const wxTopLevelWindow& window, const char* key, const std::function<bool()>& done)
+    {
+        return WidgetInput::PressKeyIn(window.GetTitle().ToStdString(), key) && Pump(done);
     }
 
     wxString MidiText() const { return Find<wxTextCtrl>("ID_TEXTCTRL_MIDI")->GetValue(); }
@@ -1872,16 +1992,12 @@ public:
     bool LearnEnded() const { return !page_->IsMidiLearning() && !page_->IsKeyboardLearning() && page_->GetBanner() == nullptr; }
     const ControlMappingEntry* Entry(const char* control) const { return dialog_->GetWorkingCopy()->FindControl(control); }
 
-    // Again when a click went by, as for the rows.
     bool PressButton(wxWindowID id)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (Click(dialog_->FindWindow(id), [&] { return !dialog_->IsModal(); })) {
-                return true;
-            }
-        }
-        return false;
+        return Click(dialog_->FindWindow(id), [&] { return !dialog_->IsModal(); });
     }
+
+    XevSimpleModeShowSettingsDialogNew* Dialog() const noexcept { return dialog_; }
 
 private:
     XevSimpleModeShowSettingsDialogNew* dialog_ = nullptr;
@@ -1914,6 +2030,8 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
     const MidiRef pad = UseMidiControllers({"Pad"}).front();
     InProcessMidiEndpoints& system = *midi_;
     const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
@@ -2070,6 +2188,8 @@ TEST_F(XevStartupTest, InSimpleModeOnlyOkOfTheShowSettingsDialogWritesTheBinding
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
     const MidiRef pad = UseMidiControllers({"Pad"}).front();
     InProcessMidiEndpoints& system = *midi_;
     const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
@@ -2163,5 +2283,220 @@ TEST_F(XevStartupTest, InSimpleModeOnlyOkOfTheShowSettingsDialogWritesTheBinding
     EXPECT_EQ(saved.FindControl("BRIGHTNESS")->midi.number, 7);
 }
 
-} // namespace
+// Controller templates loaded through the template page of the running
+// program's dialog: what the loading dialog offers for each, and what OK,
+// Enter, Escape and Cancel leave in the dialog's working copy.
+constexpr const char* kTemplateControls = R"(<Controls><Description>before</Description>
+<Control><Target>BLACKOUT</Target><Dmx><Channel>dmx:0:%d:9</Channel></Dmx></Control>
+<Control><Target>CONTRAST</Target><Midi><Channel>midi:all:9:pb</Channel></Midi></Control>
+</Controls>)";
 
+// The pixels of a picture, alpha aside.
+std::vector<unsigned char> PictureBytes(const wxBitmap& bitmap)
+{
+    if (!bitmap.IsOk()) {
+        return {};
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const unsigned char* data = image.GetData();
+    return {data, data + static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 3};
+}
+
+// What a loading dialog showed when it came up.
+struct TemplateOffer {
+    std::vector<bool> boxesShown;
+    std::vector<bool> boxesTicked;
+    std::vector<bool> boxesEnabled;
+    std::vector<bool> marksShown;
+    // Per mark: 1 the tick, 0 the reset picture, -1 another.
+    std::vector<int> marks;
+    bool pickShown = false;
+    bool replaceShown = false;
+    bool okEnabled = false;
+};
+
+TemplateOffer ReadOffer(XevLoadControllerTemplateDialog& dialog)
+{
+    BitmapResourceService* bitmaps = BitmapResourceService::Instance();
+    const std::vector<unsigned char> tick = PictureBytes(*bitmaps->GetBitmap(Path(L"res:bitmaps/buttons/checked.png", true)));
+    const std::vector<unsigned char> reset = PictureBytes(*bitmaps->GetBitmap(Path(L"res:bitmaps/buttons/reset.png", true)));
+    TemplateOffer offer;
+    for (const char* kind : {"MIDI", "KEY", "DMX", "DESTINATION"}) {
+        const std::string name(kind);
+        auto* box = XRCCTRL(dialog, ("ID_CHECKBOX_" + name).c_str(), wxCheckBox);
+        auto* mark = XRCCTRL(dialog, ("ID_STATIC_" + name).c_str(), wxStaticBitmap);
+        auto* label = XRCCTRL(dialog, ("ID_STATIC_TEXT_" + name).c_str(), wxStaticText);
+        offer.boxesShown.push_back(box->IsShown());
+        offer.boxesTicked.push_back(box->GetValue());
+        offer.boxesEnabled.push_back(box->IsEnabled());
+        offer.marksShown.push_back(mark->IsShown() && label->IsShown());
+        const std::vector<unsigned char> shown = PictureBytes(mark->GetBitmap());
+        offer.marks.push_back(shown == tick ? 1 : shown == reset ? 0 : -1);
+    }
+    offer.pickShown = XRCCTRL(dialog, "ID_STATIC_PICK", wxStaticText)->IsShown();
+    offer.replaceShown = XRCCTRL(dialog, "ID_STATIC_REPLACE", wxStaticText)->IsShown();
+    offer.okEnabled = dialog.FindWindow(wxID_OK)->IsEnabled();
+    return offer;
+}
+
+std::string ManyPatchesTemplate()
+{
+    std::string text = "<Controls><Description>too many</Description><Patches>";
+    for (int index = 0; index <= 64; ++index) {
+        text += "<Patch><Index>" + std::to_string(index % 64) +
+            "</Index><Cell><Index>0</Index><Control><Target>INTENSITY</Target><Midi><Channel>midi:all:0:cc:1"
+            "</Channel></Midi></Control></Cell></Patch>";
+    }
+    return text + "</Patches></Controls>";
+}
+
+TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnusableOneOffersNothing)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    const fs::path controls = dir_.path() / "library" / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(controls.parent_path());
+    std::ofstream(controls) << kTemplateControls;
+
+    std::vector<std::pair<std::string, bool>> steps;
+    std::map<std::string, TemplateOffer> offers;
+    bool okAfterUntickingBoth = true;
+    bool okAfterTickingMidi = false;
+    std::string listed;
+    std::map<std::string, std::string> copies; // the working copy after each template, saved
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        const fs::path folder(Path(L"docs:Zelkor/Pravion/Controller Templates/").GetPath());
+        fs::create_directories(folder);
+        std::ofstream(folder / "Both.jyrt") << R"(<Controls><Description>pads and a console</Description>
+<Control><Target>MASTERVOLUME</Target><Midi><Channel>midi:all:0:cc:7</Channel></Midi></Control>
+<Control><Target>BRIGHTNESS</Target><Dmx><Channel>dmx:0:%d:5</Channel></Dmx></Control></Controls>)";
+        std::ofstream(folder / "Midi.jyrt") << R"(<Controls><Description>pads</Description>
+<Control><Target>BRIGHTNESS</Target><Midi><Channel>midi:all:0:cc:20</Channel></Midi></Control></Controls>)";
+        std::ofstream(folder / "Many.jyrt") << ManyPatchesTemplate();
+        std::ofstream(folder / "Garbage.jyrt") << "\x01\x02<Controls><<< not a template";
+        std::ofstream(folder / "Gone.jyrt") << "<Controls><Description/></Controls>";
+
+        ShowSettingsSession session;
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            wxNotebook* notebook = session.Find<wxNotebook>("ID_MAIN_NOTEBOOK");
+            wxWindow* page = session.Find<wxWindow>("ID_PANEL_TEMPLATES");
+            notebook->SetSelection(static_cast<size_t>(notebook->FindPage(page)));
+            wxListBox* list = session.Find<wxListBox>("ID_LISTBOX_TEMPLATES");
+            for (unsigned i = 0; i < list->GetCount(); ++i) {
+                listed += list->GetString(i).ToStdString() + " ";
+            }
+            // Listed, then gone: it cannot be read any more.
+            fs::remove(folder / "Gone.jyrt");
+            auto save = [&](const std::string& name) {
+                const fs::path copy = dir_.path() / (name + ".xml");
+                dialog.GetWorkingCopy()->Save(copy.wstring());
+                copies[name] = ZelTest::ReadFileBytes(copy);
+            };
+            // Runs work in the loading dialog of the named template.
+            auto load = [&](const std::string& name, const std::function<void(XevLoadControllerTemplateDialog&)>& work) {
+                list->SetSelection(list->FindString(name));
+                const ShowSettingsSession::WhenModal<XevLoadControllerTemplateDialog> watch(
+                    [&](XevLoadControllerTemplateDialog& loading) {
+                        offers[name] = ReadOffer(loading);
+                        work(loading);
+                    });
+                steps.emplace_back("load " + name, session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_LOAD"),
+                                                                [&] { return watch.Ran(); }));
+            };
+            auto click = [&](XevLoadControllerTemplateDialog& loading, const char* name, const std::function<bool()>& done) {
+                steps.emplace_back(name, session.Click(XRCCTRL(loading, name, wxWindow), done));
+            };
+            save("before");
+
+            load("Both", [&](XevLoadControllerTemplateDialog& loading) {
+                KeepScreenPicture(loading, "ZEL_LOAD_TEMPLATE_SCREENSHOT");
+                auto* midi = XRCCTRL(loading, "ID_CHECKBOX_MIDI", wxCheckBox);
+                auto* dmx = XRCCTRL(loading, "ID_CHECKBOX_DMX", wxCheckBox);
+                click(loading, "ID_CHECKBOX_DMX", [&] { return !dmx->GetValue(); });
+                click(loading, "ID_CHECKBOX_MIDI", [&] { return !midi->GetValue(); });
+                okAfterUntickingBoth = loading.FindWindow(wxID_OK)->IsEnabled();
+                click(loading, "ID_CHECKBOX_MIDI", [&] { return midi->GetValue(); });
+                okAfterTickingMidi = loading.FindWindow(wxID_OK)->IsEnabled();
+                steps.emplace_back("OK takes MIDI", session.Click(loading.FindWindow(wxID_OK), [&] { return !loading.IsModal(); }));
+            });
+            save("Both");
+            load("Midi", [&](XevLoadControllerTemplateDialog& loading) {
+                steps.emplace_back("Escape cancels", session.PressIn(loading, "Escape", [&] { return !loading.IsModal(); }));
+            });
+            save("Midi escaped");
+            load("Midi", [&](XevLoadControllerTemplateDialog& loading) {
+                steps.emplace_back("Enter confirms", session.PressIn(loading, "Return", [&] { return !loading.IsModal(); }));
+            });
+            save("Midi");
+            for (const char* name : {"Many", "Garbage", "Gone"}) {
+                load(name, [&](XevLoadControllerTemplateDialog& loading) {
+                    steps.emplace_back(std::string("Cancel ") + name,
+                                       session.Click(loading.FindWindow(wxID_CANCEL), [&] { return !loading.IsModal(); }));
+                });
+                save(name);
+            }
+            steps.emplace_back("OK", session.PressButton(wxID_OK));
+        });
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(listed, "Both Garbage Gone Many Midi ");
+    const std::vector<bool> all(4, true);
+    const std::vector<bool> none(4, false);
+    const std::vector<bool> midiAndDmx{true, false, true, false};
+
+    const TemplateOffer& both = offers["Both"];
+    EXPECT_EQ(both.boxesShown, all);
+    EXPECT_EQ(both.boxesTicked, midiAndDmx);
+    EXPECT_EQ(both.boxesEnabled, midiAndDmx);
+    EXPECT_EQ(both.marksShown, none);
+    EXPECT_TRUE(both.pickShown);
+    EXPECT_FALSE(both.replaceShown);
+    EXPECT_TRUE(both.okEnabled);
+    EXPECT_FALSE(okAfterUntickingBoth);
+    EXPECT_TRUE(okAfterTickingMidi);
+    // DMX unticked: none is left, also not the one the show had.
+    ControlMappings afterBoth;
+    ASSERT_TRUE(afterBoth.LoadFile((dir_.path() / "Both.xml").wstring()));
+    EXPECT_FALSE(afterBoth.HasDmxBindings());
+    EXPECT_EQ(afterBoth.GetDescription(), "pads and a console");
+    ASSERT_NE(afterBoth.FindControl("MASTERVOLUME"), nullptr);
+    EXPECT_EQ(afterBoth.FindControl("MASTERVOLUME")->midi.number, 7);
+    EXPECT_EQ(afterBoth.FindControl("CONTRAST"), nullptr);
+
+    const TemplateOffer& midi = offers["Midi"];
+    EXPECT_EQ(midi.boxesShown, none);
+    EXPECT_EQ(midi.marksShown, all);
+    EXPECT_EQ(midi.marks, (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_FALSE(midi.pickShown);
+    EXPECT_TRUE(midi.replaceShown);
+    EXPECT_TRUE(midi.okEnabled);
+    EXPECT_EQ(copies["Midi escaped"], copies["Both"]);
+    ControlMappings afterMidi;
+    ASSERT_TRUE(afterMidi.LoadFile((dir_.path() / "Midi.xml").wstring()));
+    EXPECT_EQ(afterMidi.GetDescription(), "pads");
+    ASSERT_NE(afterMidi.FindControl("BRIGHTNESS"), nullptr);
+    EXPECT_EQ(afterMidi.FindControl("BRIGHTNESS")->midi.number, 20);
+    EXPECT_EQ(afterMidi.FindControl("MASTERVOLUME"), nullptr);
+
+    for (const char* name : {"Many", "Garbage", "Gone"}) {
+        const TemplateOffer& offer = offers[name];
+        EXPECT_EQ(offer.boxesShown, none) << name;
+        EXPECT_EQ(offer.marksShown, all) << name;
+        EXPECT_EQ(offer.marks, (std::vector<int>{0, 0, 0, 0})) << name;
+        EXPECT_TRUE(offer.replaceShown) << name;
+        EXPECT_FALSE(offer.okEnabled) << name;
+        EXPECT_EQ(copies[name], copies["Midi"]) << name;
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("Control mappings hold more than 64 patches"), std::string::npos);
+    EXPECT_NE(log.find("Error parsing control mappings file"), std::string::npos);
+    // OK of the settings dialog writes what the last load left.
+    EXPECT_EQ(ZelTest::ReadFileBytes(controls), copies["Midi"]);
+}
+
+} // namespace
