@@ -34,19 +34,6 @@ struct OwnDisplay {
     XErrorHandler previous = nullptr;
 };
 
-// The toolkit's top-level windows lie directly under the root without a
-// window manager; a title may sit on the window or on one of its children.
-std::string TitleOf(Display* display, Window window)
-{
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
 } // namespace
 
 std::string WidgetInput::TopWindowTitleAt(const wxPoint& screen)
@@ -62,6 +49,8 @@ std::string WidgetInput::TopWindowTitleAt(const wxPoint& screen)
     if (XQueryTree(own.display, DefaultRootWindow(own.display), &root, &parent, &children, &count) == 0) {
         return {};
     }
+    // Without a window manager the toolkit's top-level windows lie directly
+    // under the root.
     std::string title;
     // Bottom first: the last one that holds the point is uppermost.
     for (unsigned i = count; i-- > 0;) {
@@ -72,7 +61,7 @@ std::string WidgetInput::TopWindowTitleAt(const wxPoint& screen)
         }
         if (screen.x >= attributes.x && screen.y >= attributes.y && screen.x < attributes.x + attributes.width &&
             screen.y < attributes.y + attributes.height) {
-            title = TitleOf(own.display, children[i]);
+            title = ZelTest::Detail::WindowTitle(own.display, children[i]);
             break;
         }
     }

@@ -1726,8 +1726,12 @@ void KeepScreenPicture(const wxWindow& window, const char* variable)
         return;
     }
     const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
-    // Once the server shows it drawn.
-    PumpToolkitUntil([&] { return WidgetInput::IsDrawn(rect); }, std::chrono::seconds(60));
+    // Once the server shows it drawn and uppermost (a learn banner has no title).
+    const auto* top = dynamic_cast<const wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<wxWindow*>(&window)));
+    const std::string title = top != nullptr ? top->GetTitle().ToStdString() : std::string();
+    const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    PumpToolkitUntil([&] { return WidgetInput::TopWindowTitleAt(middle) == title && WidgetInput::IsDrawn(rect); },
+                     std::chrono::seconds(60));
     wxBitmap picture(rect.width, rect.height, 24);
     {
         wxMemoryDC memory(picture);
@@ -2085,8 +2089,15 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
             steps.emplace_back("toggle latch", session.SelectRow(2));
             latchBoxOfToggleLatch = session.Find<wxWindow>("ID_CHECKBOX_MIDI_LATCHED")->IsShown();
             steps.emplace_back("MIDI learn starts", session.StartMidiLearn());
-            if (page.GetBanner() != nullptr) {
-                KeepScreenPicture(*page.GetBanner()->GetFrame(), "ZEL_LEARN_BANNER_SCREENSHOT");
+            if (page.GetBanner() != nullptr && std::getenv("ZEL_LEARN_BANNER_SCREENSHOT") != nullptr) {
+                // Until it draws itself the server shows what lay below: its
+                // plain top edge around the message tells it drew.
+                const wxFrame& banner = *page.GetBanner()->GetFrame();
+                const wxRect shown(banner.ClientToScreen(wxPoint(0, 0)), banner.GetClientSize());
+                session.Pump([&] {
+                    return WidgetInput::IsDrawn(shown) && !WidgetInput::IsDrawn(wxRect(shown.x, shown.y, shown.width, 4));
+                });
+                KeepScreenPicture(banner, "ZEL_LEARN_BANNER_SCREENSHOT");
             }
             system.Play(pad, {{0x80, 61, 0}});
             system.Play(pad, {{0xD0, 5, 0}});
