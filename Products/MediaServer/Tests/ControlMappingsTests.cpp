@@ -379,6 +379,15 @@ TEST_F(ControlMappingsTest, MorePatchesThanTheSetHoldsAreRefused)
                                   .Document()));
     EXPECT_EQ(mappings.GetPatches().size(), 64u);
     EXPECT_NE(NewLogLines().find("Control mappings hold more than 64 patches"), std::string::npos);
+    EXPECT_TRUE(mappings.LeftPatchesOut());
+
+    // The mark tells of the last read only: with room made, one more fits.
+    mappings.ErasePatch(5);
+    EXPECT_TRUE(mappings.Read(XmlSnippet("<Controls><Description/><Patches>" + IndexedPatch(5, BoundCell(0)) +
+                                         "</Patches></Controls>")
+                                  .Document()));
+    EXPECT_EQ(mappings.GetPatches().size(), 64u);
+    EXPECT_FALSE(mappings.LeftPatchesOut());
 }
 
 TEST_F(ControlMappingsTest, ControllerTemplatesLoadFromDisk)

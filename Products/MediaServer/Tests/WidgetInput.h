@@ -78,6 +78,16 @@ public:
 
     wxUIActionSimulator& Simulator() noexcept { return simulator_; }
 
+    // What the X server itself shows, not what the toolkit believes it
+    // asked for: the title of the viewable top-level window uppermost at the
+    // screen point (empty when none), and whether the screen rectangle holds
+    // a drawn picture rather than one flat colour.
+    static std::string TopWindowTitleAt(const wxPoint& screen);
+    static bool IsDrawn(const wxRect& screen);
+    // The first viewable window whose title holds the text takes the
+    // keyboard focus, then the key (an X key-symbol name) is pressed there.
+    static bool PressKeyIn(const std::string& title, const char* key);
+
 private:
     static void Pump()
     {

@@ -162,6 +162,19 @@
 #include "ZelTest/WaitUntil.h"
 #ifdef ZEL_TEST_MOVIES
 #include "ZelTest/TestMovies.h"
+#include <map>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/eventfilter.h>
+#include <wx/toplevel.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/timer.h>
+#include <wx/listbox.h>
+#include "UI/XevBanner.h"
+#include "UI/XevSimpleModeShowSettingsGeneralPage.h"
+#include "UI/XevLoadControllerTemplateDialog.h"
+#include "System/BitmapResourceService.h"
 #endif
 
 namespace {
@@ -3060,3 +3073,800 @@ TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutp
         EXPECT_TRUE(held) << step;
     }
 }
+
+namespace {
+
+// With the variable naming a PNG file, the window as the screen shows it is
+// kept there (the pictures of the documentation).
+void KeepScreenPicture(const wxWindow& window, const char* variable)
+{
+    const char* file = std::getenv(variable);
+    if (file == nullptr || *file == '\0') {
+        return;
+    }
+    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    // Once the server shows it drawn and uppermost (a learn banner has no title).
+    const auto* top = dynamic_cast<const wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<wxWindow*>(&window)));
+    const std::string title = top != nullptr ? top->GetTitle().ToStdString() : std::string();
+    const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    PumpToolkitUntil([&] { return WidgetInput::TopWindowTitleAt(middle) == title && WidgetInput::IsDrawn(rect); },
+                     std::chrono::seconds(60));
+    wxBitmap picture(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(picture);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers
+    }
+    EXPECT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+}
+
+// The windows of the toolkit that a real click or key reaches: the
+// pointer's arrival and the button's release as the toolkit saw them.
+class ToolkitInputWatch final : public wxEventFilter {
+public:
+    explicit ToolkitInputWatch(const wxWindow& target)
+        : target_(target)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~ToolkitInputWatch() override { wxEvtHandler::RemoveFilter(this); }
+    ToolkitInputWatch(const ToolkitInputWatch&) = delete;
+    ToolkitInputWatch& operator=(const ToolkitInputWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_ENTER_WINDOW || type == wxEVT_MOTION || type == wxEVT_LEFT_UP) {
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (window != nullptr && (window == &target_ || target_.IsDescendant(window))) {
+                (type == wxEVT_LEFT_UP ? released_ : entered_) = true;
+            }
+        }
+        return Event_Skip;
+    }
+
+    bool Entered() const noexcept { return entered_; }
+    bool Released() const noexcept { return released_; }
+    void Reset() noexcept { entered_ = released_ = false; }
+
+private:
+    const wxWindow& target_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+// The show settings dialog of the running simple-mode program: its general
+// page, a person's clicks and keys, and the MIDI controller "Pad". Real
+// input goes to whatever the X server shows at the pointer, so each test
+// runs on a display of its own, every window is waited for until the server
+// shows it drawn and uppermost, and every click is seen arriving at its
+// widget before its effect is awaited: nothing is clicked twice.
+class ShowSettingsSession {
+public:
+    ShowSettingsSession() = default;
+
+    // The dialog opened from the menu; body runs inside its modal loop and
+    // must end it. The dialog's result.
+    int Open(const std::function<void(XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage&)>& body)
+    {
+        wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+        bool found = false;
+        const WhenModal<XevSimpleModeShowSettingsDialogNew> watch([&](XevSimpleModeShowSettingsDialogNew& dialog) {
+            auto* page = XRCCTRL(dialog, "ID_PANEL_GENERAL", XevSimpleModeShowSettingsGeneralPage);
+            if (page == nullptr) {
+                ADD_FAILURE() << "no general page";
+                return;
+            }
+            found = true;
+            dialog_ = &dialog;
+            page_ = page;
+            LetFramesPass();
+            body(dialog, *page);
+        });
+        wxCommandEvent pick(wxEVT_MENU, XRCID("ID_MENU_SHOW_SETTINGS"));
+        pick.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(pick);
+        dialog_ = nullptr;
+        page_ = nullptr;
+        return found ? 0 : -1;
+    }
+
+    // While it lives, runs body inside the modal loop of the next dialog of
+    // that class, once the X server shows it; the dialog is ended when body
+    // leaves it open. A timer of its own asks: events queued for later are
+    // not served again inside a modal loop that one of them opened.
+    template <typename Dialog>
+    class WhenModal {
+    public:
+        explicit WhenModal(std::function<void(Dialog&)> body)
+            : body_(std::move(body))
+            , deadline_(std::chrono::steady_clock::now() + std::chrono::seconds(60))
+        {
+            timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+            timer_.Start(20);
+        }
+        ~WhenModal() { timer_.Stop(); }
+        WhenModal(const WhenModal&) = delete;
+        WhenModal& operator=(const WhenModal&) = delete;
+
+        bool Ran() const noexcept { return ran_; }
+
+    private:
+        void Look()
+        {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<Dialog*>(window);
+                if (dialog == nullptr || !dialog->IsModal()) {
+                    continue;
+                }
+                timer_.Stop();
+                if (!WaitOnScreen(*dialog)) {
+                    ADD_FAILURE() << "the dialog " << dialog->GetTitle() << " was not shown";
+                } else {
+                    body_(*dialog);
+                }
+                ran_ = true;
+                if (dialog->IsModal()) {
+                    ADD_FAILURE() << "the dialog " << dialog->GetTitle() << " was left open";
+                    dialog->EndModal(wxID_CANCEL);
+                }
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline_) {
+                timer_.Stop();
+                ADD_FAILURE() << "no modal dialog came";
+            }
+        }
+
+        std::function<void(Dialog&)> body_;
+        std::chrono::steady_clock::time_point deadline_;
+        wxTimer timer_;
+        bool ran_ = false;
+    };
+
+    // Raised, then waited for until the X server shows it uppermost at its
+    // client area's middle, where the toolkit places it, and drawn.
+    static bool WaitOnScreen(wxTopLevelWindow& window)
+    {
+        window.Raise();
+        wxRect last;
+        int steady = 0;
+        return Pump([&] {
+            const wxRect client(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+            steady = client == last ? steady + 1 : 0;
+            last = client;
+            const wxPoint middle(client.x + client.width / 2, client.y + client.height / 2);
+            return steady >= 3 && WidgetInput::TopWindowTitleAt(middle) == window.GetTitle().ToStdString() &&
+                WidgetInput::IsDrawn(client);
+        });
+    }
+
+    // The toolkit's events, its idle time and the engine's frames.
+    static bool Pump(const std::function<bool()>& condition)
+    {
+        return ZelTest::WaitUntil(
+            [&] {
+                ApplicationBase::Get()->ProcessMainThreadWork();
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->Yield(true);
+                wxTheApp->ProcessIdle();
+                return condition();
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(5));
+    }
+
+    // Lets the engine draw a few frames.
+    static void LetFramesPass()
+    {
+        const uint64_t drawn = EngineAdapter::Existing()->GetFrameCount();
+        Pump([&] { return EngineAdapter::Existing()->GetFrameCount() > drawn + 4; });
+    }
+
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        return XRCCTRL(*dialog_, name, T);
+    }
+
+    // A real left click at the point of the window (its middle by default),
+    // then done awaited. The click goes out once the server shows the window
+    // drawn and uppermost there and the toolkit saw the pointer arrive; false
+    // when any of that, the click's arrival or done did not come.
+    bool Click(wxWindow* window, const std::function<bool()>& done, std::optional<wxPoint> at = std::nullopt)
+    {
+        if (window == nullptr) {
+            return false;
+        }
+        const wxSize size = window->GetClientSize();
+        const wxPoint point = at.value_or(wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
+        wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+        if (top == nullptr) {
+            return false;
+        }
+        const std::string title = top->GetTitle().ToStdString();
+        const wxRect shown(window->ClientToScreen(wxPoint(0, 0)), size);
+        if (!Pump([&] {
+                return WidgetInput::TopWindowTitleAt(WidgetInput::OnScreen(*window, point)) == title &&
+                    WidgetInput::IsDrawn(shown);
+            })) {
+            ADD_FAILURE() << "not shown uppermost: " << window->GetName();
+            return false;
+        }
+        ToolkitInputWatch watch(*window);
+        // From outside: a button takes a click only after the pointer entered it.
+        input_.MoveTo(*window, wxPoint(-8, -8));
+        watch.Reset();
+        input_.MoveTo(*window, point);
+        if (!Pump([&] { return watch.Entered(); })) {
+            ADD_FAILURE() << "the pointer did not reach " << window->GetName();
+            return false;
+        }
+        input_.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+        if (!Pump([&] { return watch.Released(); })) {
+            ADD_FAILURE() << "the click did not reach " << window->GetName();
+            return false;
+        }
+        return Pump(done);
+    }
+
+    bool SelectRow(int row)
+    {
+        wxListCtrl* list = Find<wxListCtrl>("ID_LISTBOX_CONTROLLERS");
+        list->EnsureVisible(row);
+        Pump([] { return true; });
+        wxRect rect;
+        if (!list->GetItemRect(row, rect)) {
+            return false;
+        }
+        return Click(list, [&] { return page_->GetSelectedRow() == row; },
+                     wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    }
+
+    // A key pressed and released through the X server, as a person would.
+    bool Press(int keyCode, const std::function<bool()>& done)
+    {
+        input_.Simulator().Char(keyCode);
+        return Pump(done);
+    }
+
+    // A key (an X key-symbol name) pressed in the window after it took the
+    // keyboard focus, as a window manager gives it to a dialog that opens.
+    bool PressIn(const wxTopLevelWindow& window, const char* key, const std::function<bool()>& done)
+    {
+        return WidgetInput::PressKeyIn(window.GetTitle().ToStdString(), key) && Pump(done);
+    }
+
+    wxString MidiText() const { return Find<wxTextCtrl>("ID_TEXTCTRL_MIDI")->GetValue(); }
+    wxString KeyText() const { return Find<wxTextCtrl>("ID_TEXTCTRL_KEY")->GetValue(); }
+    bool StartMidiLearn()
+    {
+        return Click(Find<wxButton>("ID_BUTTON_LEARN_MIDI"),
+                     [&] { return page_->IsMidiLearning() && page_->GetBanner() != nullptr; });
+    }
+    bool StartKeyboardLearn()
+    {
+        return Click(Find<wxButton>("ID_BUTTON_LEARN_KEYBOARD"),
+                     [&] { return page_->IsKeyboardLearning() && page_->GetBanner() != nullptr; });
+    }
+    // The learn ended and its banner went.
+    bool LearnEnded() const { return !page_->IsMidiLearning() && !page_->IsKeyboardLearning() && page_->GetBanner() == nullptr; }
+    const ControlMappingEntry* Entry(const char* control) const { return dialog_->GetWorkingCopy()->FindControl(control); }
+
+    bool PressButton(wxWindowID id)
+    {
+        return Click(dialog_->FindWindow(id), [&] { return !dialog_->IsModal(); });
+    }
+
+    XevSimpleModeShowSettingsDialogNew* Dialog() const noexcept { return dialog_; }
+
+private:
+    XevSimpleModeShowSettingsDialogNew* dialog_ = nullptr;
+    XevSimpleModeShowSettingsGeneralPage* page_ = nullptr;
+    WidgetInput input_;
+};
+
+constexpr const char* kShowSettingsControls = R"(<Controls><Description>bindings</Description>
+<PatchSelectorControllerRange>16</PatchSelectorControllerRange>
+<Control><Target>TOGGLELATCH</Target><Midi><Channel>midi:all:3:cc:20</Channel></Midi>
+<Keyboard><Channel>keyboard:0:L</Channel></Keyboard></Control>
+<Control><Target>STRANDELMERGERINTENSITY</Target><Midi><Channel>midi:all:3:cc+:21</Channel><Min>0.25</Min>
+<Max>0.75</Max><Sensitivity>2</Sensitivity></Midi></Control>
+<Control><Target>BRIGHTNESS</Target><Midi><Channel>midi:all:omni:cc:7</Channel></Midi></Control>
+<Control><Target>CONTRAST</Target><Midi><Channel>midi:all:9:pb</Channel></Midi></Control>
+<Control><Target>MASTERVOLUME</Target><Midi><Channel>midi:all:15:note:0</Channel></Midi></Control>
+<Control><Target>BLACKOUT</Target><Midi><Channel>midi:all:2:cat</Channel></Midi></Control>
+</Controls>)";
+
+// The show's bindings file of the library root, written with those bindings.
+fs::path WriteShowSettingsControls(const fs::path& library)
+{
+    const fs::path controls = library / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(controls.parent_path());
+    std::ofstream(controls) << kShowSettingsControls;
+    return controls;
+}
+
+TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkBindsTheShow)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
+    const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
+
+    bool inMenu = false;
+    std::vector<std::string> rows;
+    std::vector<int32_t> kinds;
+    std::vector<bool> boldOnKeyboard;
+    std::vector<bool> boldOnMidi;
+    std::vector<std::pair<const char*, bool>> steps;
+    std::vector<wxString> texts;
+    MidiMapping learned;
+    std::string learnedKey = "?";
+    std::string keyAfterEscape = "?";
+    std::string keyAfterDelete = "?";
+    MidiMapping afterEscape;
+    MidiMapping velocityZero;
+    bool brightnessGone = false;
+    bool keyboardEditorsOfBrightness = true;
+    bool latchBoxOfToggleLatch = true;
+    bool latchOn = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        inMenu = frame->GetMenuBar()->FindItem(XRCID("ID_MENU_SHOW_SETTINGS")) != nullptr;
+        ShowSettingsSession session;
+        ASSERT_EQ(session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage& page) {
+            wxListCtrl* list = session.Find<wxListCtrl>("ID_LISTBOX_CONTROLLERS");
+            wxNotebook* types = session.Find<wxNotebook>("ID_NOTEBOOK_CONTROLLER_TYPE");
+            for (long i = 0; i < list->GetItemCount(); ++i) {
+                rows.push_back(list->GetItemText(i).ToStdString());
+                kinds.push_back(page.GetRow(static_cast<int32_t>(i))->kind);
+                boldOnMidi.push_back(list->GetItemFont(i).GetWeight() == wxFONTWEIGHT_BOLD);
+            }
+            KeepScreenPicture(dialog, "ZEL_SHOW_SETTINGS_SCREENSHOT");
+            types->SetSelection(1);
+            for (long i = 0; i < list->GetItemCount(); ++i) {
+                boldOnKeyboard.push_back(list->GetItemFont(i).GetWeight() == wxFONTWEIGHT_BOLD);
+            }
+            types->SetSelection(0);
+            // The MIDI texts of the bound rows.
+            for (int row : {3, 4, 5, 8, 0}) {
+                steps.emplace_back("row selected", session.SelectRow(row));
+                texts.push_back(session.MidiText());
+            }
+            steps.emplace_back("brightness", session.SelectRow(3));
+            keyboardEditorsOfBrightness = session.Find<wxTextCtrl>("ID_TEXTCTRL_KEY")->IsShown();
+
+            // MIDI learn on "Toggle Latch": a note off and after touch go by.
+            steps.emplace_back("toggle latch", session.SelectRow(2));
+            latchBoxOfToggleLatch = session.Find<wxWindow>("ID_CHECKBOX_MIDI_LATCHED")->IsShown();
+            steps.emplace_back("MIDI learn starts", session.StartMidiLearn());
+            if (page.GetBanner() != nullptr && std::getenv("ZEL_LEARN_BANNER_SCREENSHOT") != nullptr) {
+                // Until it draws itself the server shows what lay below: its
+                // plain top edge around the message tells it drew.
+                const wxFrame& banner = *page.GetBanner()->GetFrame();
+                const wxRect shown(banner.ClientToScreen(wxPoint(0, 0)), banner.GetClientSize());
+                session.Pump([&] {
+                    return WidgetInput::IsDrawn(shown) && !WidgetInput::IsDrawn(wxRect(shown.x, shown.y, shown.width, 4));
+                });
+                KeepScreenPicture(banner, "ZEL_LEARN_BANNER_SCREENSHOT");
+            }
+            system.Play(pad, {{0x80, 61, 0}});
+            system.Play(pad, {{0xD0, 5, 0}});
+            session.LetFramesPass();
+            steps.emplace_back("other messages are ignored", page.IsMidiLearning());
+            system.Play(pad, {{0x90, 60, 100}});
+            steps.emplace_back("the note is learned", session.Pump([&] { return session.LearnEnded() && session.MidiText() == "1/C3"; }));
+            learned = session.Entry("TOGGLELATCH")->midi;
+
+            steps.emplace_back("MIDI learn again", session.StartMidiLearn());
+            steps.emplace_back("Escape ends it", session.Press(WXK_ESCAPE, [&] { return session.LearnEnded(); }));
+            afterEscape = session.Entry("TOGGLELATCH")->midi;
+            steps.emplace_back("the dialog stays", dialog.IsModal());
+
+            types->SetSelection(1);
+            steps.emplace_back("key learn", session.StartKeyboardLearn());
+            steps.emplace_back("K is learned", session.Press('K', [&] { return session.LearnEnded() && session.KeyText() == "K"; }));
+            learnedKey = session.Entry("TOGGLELATCH")->keyboard.key;
+            steps.emplace_back("key learn again", session.StartKeyboardLearn());
+            steps.emplace_back("Escape keeps the key", session.Press(WXK_ESCAPE, [&] { return session.LearnEnded(); }));
+            keyAfterEscape = session.Entry("TOGGLELATCH")->keyboard.key;
+            steps.emplace_back("Escape without a learn leaves the dialog open",
+                               session.Press(WXK_ESCAPE, [&] { return true; }) && dialog.IsModal());
+            steps.emplace_back("key learn a third time", session.StartKeyboardLearn());
+            steps.emplace_back("Delete removes the key", session.Press(WXK_DELETE, [&] { return session.LearnEnded(); }));
+            keyAfterDelete = session.Entry("TOGGLELATCH")->keyboard.key;
+
+            // A note on at velocity 0 is learned like any.
+            types->SetSelection(0);
+            steps.emplace_back("merger intensity", session.SelectRow(7));
+            steps.emplace_back("MIDI learn of the merger", session.StartMidiLearn());
+            system.Play(pad, {{0x90, 62, 0}});
+            steps.emplace_back("velocity 0 learned", session.Pump([&] { return session.LearnEnded(); }));
+            if (const ControlMappingEntry* entry = session.Entry("STRANDELMERGERINTENSITY")) {
+                velocityZero = entry->midi;
+            }
+
+            // The last binding of "Brightness" reset: its entry goes.
+            steps.emplace_back("brightness again", session.SelectRow(3));
+            steps.emplace_back("reset MIDI", session.Click(session.Find<wxButton>("ID_BUTTON_RESET_MIDI"),
+                                                           [&] { return session.Entry("BRIGHTNESS") == nullptr; }));
+            brightnessGone = session.Entry("BRIGHTNESS") == nullptr;
+            steps.emplace_back("OK closes", session.PressButton(wxID_OK));
+        }), 0);
+        // The learned note flips the patch window's latch.
+        XevPatchWindow* window = frame->GetPatchWindow();
+        ASSERT_NE(window, nullptr);
+        const bool before = window->latch;
+        system.Play(pad, {{0x90, 60, 127}});
+        latchOn = ShowSettingsSession::Pump([&] { return window->latch != before; });
+    }));
+    EXPECT_TRUE(inMenu);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Patch Selector", "Patch Display Offset", "Toggle Latch", "Brightness",
+                                              "Contrast", "Master Volume", "Strandel Merger Mode",
+                                              "Strandel Merger Intensity", "Blackout"}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{1, 1, 2, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(boldOnMidi, std::vector<bool>(9, true));
+    EXPECT_EQ(boldOnKeyboard, (std::vector<bool>{false, false, true, false, false, false, false, true, true}));
+    EXPECT_EQ(texts, (std::vector<wxString>{"cc7", "10/pb", "16/C-2", "3/cat", "None"}));
+    EXPECT_FALSE(keyboardEditorsOfBrightness);
+    EXPECT_FALSE(latchBoxOfToggleLatch);
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(learned.midiChannel, 0);
+    EXPECT_EQ(learned.messageType, "note");
+    EXPECT_EQ(learned.number, 60);
+    EXPECT_FALSE(learned.latch);
+    EXPECT_TRUE(learned.active);
+    EXPECT_EQ(afterEscape, learned);
+    EXPECT_EQ(learnedKey, "K");
+    EXPECT_EQ(keyAfterEscape, "K");
+    EXPECT_EQ(keyAfterDelete, "");
+    EXPECT_EQ(velocityZero.messageType, "note");
+    EXPECT_EQ(velocityZero.number, 62);
+    EXPECT_EQ(velocityZero.midiChannel, 0);
+    EXPECT_FALSE(velocityZero.latch);
+    // The response settings stay as they were.
+    EXPECT_EQ(velocityZero.ccEncoding, MidiMapping::kTwosComplement);
+    EXPECT_FLOAT_EQ(velocityZero.min, 0.25F);
+    EXPECT_FLOAT_EQ(velocityZero.max, 0.75F);
+    EXPECT_FLOAT_EQ(velocityZero.sensitivity, 2.0F);
+    EXPECT_TRUE(brightnessGone);
+    // The file holds what the show holds.
+    ControlMappings saved;
+    ASSERT_TRUE(saved.LoadFile(controls.wstring()));
+    ASSERT_NE(saved.FindControl("TOGGLELATCH"), nullptr);
+    EXPECT_EQ(saved.FindControl("TOGGLELATCH")->midi, learned);
+    EXPECT_EQ(saved.FindControl("BRIGHTNESS"), nullptr);
+    ASSERT_NE(saved.FindControl("STRANDELMERGERINTENSITY"), nullptr);
+    // The file keeps an encoding with controllers only.
+    MidiMapping savedNote = velocityZero;
+    savedNote.ccEncoding = MidiMapping::kAbsolute;
+    EXPECT_EQ(saved.FindControl("STRANDELMERGERINTENSITY")->midi, savedNote);
+    EXPECT_TRUE(latchOn);
+}
+
+TEST_F(XevStartupTest, InSimpleModeOnlyOkOfTheShowSettingsDialogWritesTheBindingsAndAClosedLearnRunsClean)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    const MidiRef pad = UseMidiControllers({"Pad"}).front();
+    InProcessMidiEndpoints& system = *midi_;
+    const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
+    const std::string original = ZelTest::ReadFileBytes(controls);
+
+    std::vector<std::pair<const char*, bool>> steps;
+    std::vector<std::string> afterEach;
+    int32_t rangeAfterX = 0;
+    int32_t rangeAfter32 = 0;
+    int32_t savedRange = 0;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        // A reset and then Cancel; a reset and the close box; a reset and
+        // Escape (which leaves the dialog open until Cancel).
+        auto resetBrightness = [&] {
+            steps.emplace_back("brightness", session.SelectRow(3));
+            steps.emplace_back("reset", session.Click(session.Find<wxButton>("ID_BUTTON_RESET_MIDI"),
+                                                      [&] { return session.Entry("BRIGHTNESS") == nullptr; }));
+        };
+        session.Open([&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            steps.emplace_back("Cancel closes", session.PressButton(wxID_CANCEL));
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            dialog.Close();
+            steps.emplace_back("the close box closes", !dialog.IsModal());
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            resetBrightness();
+            steps.emplace_back("Escape", session.Press(WXK_ESCAPE, [] { return true; }));
+            session.LetFramesPass();
+            steps.emplace_back("Escape leaves it open", dialog.IsModal());
+            dialog.Close();
+        });
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+
+        // Notes at 1 kHz from another thread while learns start and the
+        // dialog closes in the middle of one.
+        std::atomic<bool> sending{true};
+        std::thread stream([&] {
+            uint8_t note = 0;
+            while (sending.load()) {
+                system.Play(pad, {{static_cast<uint8_t>(note % 2 == 0 ? 0xD0 : 0x90), static_cast<uint8_t>(note % 128), 90}});
+                ++note;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        session.Open([&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsGeneralPage& page) {
+            steps.emplace_back("blackout", session.SelectRow(8));
+            for (int i = 0; i < 5; ++i) {
+                wxCommandEvent learn(wxEVT_BUTTON, XRCID("ID_BUTTON_LEARN_MIDI"));
+                learn.SetEventObject(session.Find<wxButton>("ID_BUTTON_LEARN_MIDI"));
+                session.Find<wxButton>("ID_BUTTON_LEARN_MIDI")->GetEventHandler()->ProcessEvent(learn);
+                session.Pump([&] { return !page.IsMidiLearning(); });
+            }
+            wxCommandEvent learn(wxEVT_BUTTON, XRCID("ID_BUTTON_LEARN_MIDI"));
+            session.Find<wxButton>("ID_BUTTON_LEARN_MIDI")->GetEventHandler()->ProcessEvent(learn);
+            steps.emplace_back("Cancel mid-learn", session.PressButton(wxID_CANCEL));
+        });
+        session.LetFramesPass();
+        sending.store(false);
+        stream.join();
+        afterEach.push_back(ZelTest::ReadFileBytes(controls));
+
+        // OK without an edit still writes the file; the range combo box.
+        std::filesystem::remove(controls);
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            wxComboBox* range = session.Find<wxComboBox>("ID_PATCH_SELECTOR_CONTROLLER_RANGE");
+            range->SetValue("x");
+            rangeAfterX = dialog.GetWorkingCopy()->GetPatchSelectorControllerRange();
+            range->SetValue("32");
+            rangeAfter32 = dialog.GetWorkingCopy()->GetPatchSelectorControllerRange();
+            steps.emplace_back("OK", session.PressButton(wxID_OK));
+        });
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(afterEach, std::vector<std::string>(4, original));
+    EXPECT_EQ(rangeAfterX, 16);
+    EXPECT_EQ(rangeAfter32, 32);
+    ControlMappings saved;
+    ASSERT_TRUE(saved.LoadFile(controls.wstring()));
+    savedRange = saved.GetPatchSelectorControllerRange();
+    EXPECT_EQ(savedRange, 32);
+    ASSERT_NE(saved.FindControl("BRIGHTNESS"), nullptr);
+    EXPECT_EQ(saved.FindControl("BRIGHTNESS")->midi.number, 7);
+}
+
+// Controller templates loaded through the template page of the running
+// program's dialog: what the loading dialog offers for each, and what OK,
+// Enter, Escape and Cancel leave in the dialog's working copy.
+constexpr const char* kTemplateControls = R"(<Controls><Description>before</Description>
+<Control><Target>BLACKOUT</Target><Dmx><Channel>dmx:0:%d:9</Channel></Dmx></Control>
+<Control><Target>CONTRAST</Target><Midi><Channel>midi:all:9:pb</Channel></Midi></Control>
+</Controls>)";
+
+// The pixels of a picture, alpha aside.
+std::vector<unsigned char> PictureBytes(const wxBitmap& bitmap)
+{
+    if (!bitmap.IsOk()) {
+        return {};
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const unsigned char* data = image.GetData();
+    return {data, data + static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 3};
+}
+
+// What a loading dialog showed when it came up.
+struct TemplateOffer {
+    std::vector<bool> boxesShown;
+    std::vector<bool> boxesTicked;
+    std::vector<bool> boxesEnabled;
+    std::vector<bool> marksShown;
+    // Per mark: 1 the tick, 0 the reset picture, -1 another.
+    std::vector<int> marks;
+    bool pickShown = false;
+    bool replaceShown = false;
+    bool okEnabled = false;
+};
+
+TemplateOffer ReadOffer(XevLoadControllerTemplateDialog& dialog)
+{
+    BitmapResourceService* bitmaps = BitmapResourceService::Instance();
+    const std::vector<unsigned char> tick = PictureBytes(*bitmaps->GetBitmap(Path(L"res:bitmaps/buttons/checked.png", true)));
+    const std::vector<unsigned char> reset = PictureBytes(*bitmaps->GetBitmap(Path(L"res:bitmaps/buttons/reset.png", true)));
+    TemplateOffer offer;
+    for (const char* kind : {"MIDI", "KEY", "DMX", "DESTINATION"}) {
+        const std::string name(kind);
+        auto* box = XRCCTRL(dialog, ("ID_CHECKBOX_" + name).c_str(), wxCheckBox);
+        auto* mark = XRCCTRL(dialog, ("ID_STATIC_" + name).c_str(), wxStaticBitmap);
+        auto* label = XRCCTRL(dialog, ("ID_STATIC_TEXT_" + name).c_str(), wxStaticText);
+        offer.boxesShown.push_back(box->IsShown());
+        offer.boxesTicked.push_back(box->GetValue());
+        offer.boxesEnabled.push_back(box->IsEnabled());
+        offer.marksShown.push_back(mark->IsShown() && label->IsShown());
+        const std::vector<unsigned char> shown = PictureBytes(mark->GetBitmap());
+        offer.marks.push_back(shown == tick ? 1 : shown == reset ? 0 : -1);
+    }
+    offer.pickShown = XRCCTRL(dialog, "ID_STATIC_PICK", wxStaticText)->IsShown();
+    offer.replaceShown = XRCCTRL(dialog, "ID_STATIC_REPLACE", wxStaticText)->IsShown();
+    offer.okEnabled = dialog.FindWindow(wxID_OK)->IsEnabled();
+    return offer;
+}
+
+std::string ManyPatchesTemplate()
+{
+    std::string text = "<Controls><Description>too many</Description><Patches>";
+    for (int index = 0; index <= 64; ++index) {
+        text += "<Patch><Index>" + std::to_string(index % 64) +
+            "</Index><Cell><Index>0</Index><Control><Target>INTENSITY</Target><Midi><Channel>midi:all:0:cc:1"
+            "</Channel></Midi></Control></Cell></Patch>";
+    }
+    return text + "</Patches></Controls>";
+}
+
+TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnusableOneOffersNothing)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    const fs::path controls = dir_.path() / "library" / "SimpleModeShow" / "Controls.xml";
+    fs::create_directories(controls.parent_path());
+    std::ofstream(controls) << kTemplateControls;
+
+    std::vector<std::pair<std::string, bool>> steps;
+    std::map<std::string, TemplateOffer> offers;
+    bool okAfterUntickingBoth = true;
+    bool okAfterTickingMidi = false;
+    std::string listed;
+    std::map<std::string, std::string> copies; // the working copy after each template, saved
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        const fs::path folder(Path(L"docs:Zelkor/Pravion/Controller Templates/").GetPath());
+        fs::create_directories(folder);
+        std::ofstream(folder / "Both.jyrt") << R"(<Controls><Description>pads and a console</Description>
+<Control><Target>MASTERVOLUME</Target><Midi><Channel>midi:all:0:cc:7</Channel></Midi></Control>
+<Control><Target>BRIGHTNESS</Target><Dmx><Channel>dmx:0:%d:5</Channel></Dmx></Control></Controls>)";
+        std::ofstream(folder / "Midi.jyrt") << R"(<Controls><Description>pads</Description>
+<Control><Target>BRIGHTNESS</Target><Midi><Channel>midi:all:0:cc:20</Channel></Midi></Control></Controls>)";
+        std::ofstream(folder / "Many.jyrt") << ManyPatchesTemplate();
+        std::ofstream(folder / "Garbage.jyrt") << "\x01\x02<Controls><<< not a template";
+        std::ofstream(folder / "Gone.jyrt") << "<Controls><Description/></Controls>";
+
+        ShowSettingsSession session;
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            wxNotebook* notebook = session.Find<wxNotebook>("ID_MAIN_NOTEBOOK");
+            wxWindow* page = session.Find<wxWindow>("ID_PANEL_TEMPLATES");
+            notebook->SetSelection(static_cast<size_t>(notebook->FindPage(page)));
+            wxListBox* list = session.Find<wxListBox>("ID_LISTBOX_TEMPLATES");
+            for (unsigned i = 0; i < list->GetCount(); ++i) {
+                listed += list->GetString(i).ToStdString() + " ";
+            }
+            // Listed, then gone: it cannot be read any more.
+            fs::remove(folder / "Gone.jyrt");
+            auto save = [&](const std::string& name) {
+                const fs::path copy = dir_.path() / (name + ".xml");
+                dialog.GetWorkingCopy()->Save(copy.wstring());
+                copies[name] = ZelTest::ReadFileBytes(copy);
+            };
+            // Runs work in the loading dialog of the named template.
+            auto load = [&](const std::string& name, const std::function<void(XevLoadControllerTemplateDialog&)>& work) {
+                list->SetSelection(list->FindString(name));
+                const ShowSettingsSession::WhenModal<XevLoadControllerTemplateDialog> watch(
+                    [&](XevLoadControllerTemplateDialog& loading) {
+                        offers[name] = ReadOffer(loading);
+                        work(loading);
+                    });
+                steps.emplace_back("load " + name, session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_LOAD"),
+                                                                [&] { return watch.Ran(); }));
+            };
+            auto click = [&](XevLoadControllerTemplateDialog& loading, const char* name, const std::function<bool()>& done) {
+                steps.emplace_back(name, session.Click(XRCCTRL(loading, name, wxWindow), done));
+            };
+            save("before");
+
+            load("Both", [&](XevLoadControllerTemplateDialog& loading) {
+                KeepScreenPicture(loading, "ZEL_LOAD_TEMPLATE_SCREENSHOT");
+                auto* midi = XRCCTRL(loading, "ID_CHECKBOX_MIDI", wxCheckBox);
+                auto* dmx = XRCCTRL(loading, "ID_CHECKBOX_DMX", wxCheckBox);
+                click(loading, "ID_CHECKBOX_DMX", [&] { return !dmx->GetValue(); });
+                click(loading, "ID_CHECKBOX_MIDI", [&] { return !midi->GetValue(); });
+                okAfterUntickingBoth = loading.FindWindow(wxID_OK)->IsEnabled();
+                click(loading, "ID_CHECKBOX_MIDI", [&] { return midi->GetValue(); });
+                okAfterTickingMidi = loading.FindWindow(wxID_OK)->IsEnabled();
+                steps.emplace_back("OK takes MIDI", session.Click(loading.FindWindow(wxID_OK), [&] { return !loading.IsModal(); }));
+            });
+            save("Both");
+            load("Midi", [&](XevLoadControllerTemplateDialog& loading) {
+                steps.emplace_back("Escape cancels", session.PressIn(loading, "Escape", [&] { return !loading.IsModal(); }));
+            });
+            save("Midi escaped");
+            load("Midi", [&](XevLoadControllerTemplateDialog& loading) {
+                steps.emplace_back("Enter confirms", session.PressIn(loading, "Return", [&] { return !loading.IsModal(); }));
+            });
+            save("Midi");
+            for (const char* name : {"Many", "Garbage", "Gone"}) {
+                load(name, [&](XevLoadControllerTemplateDialog& loading) {
+                    steps.emplace_back(std::string("Cancel ") + name,
+                                       session.Click(loading.FindWindow(wxID_CANCEL), [&] { return !loading.IsModal(); }));
+                });
+                save(name);
+            }
+            steps.emplace_back("OK", session.PressButton(wxID_OK));
+        });
+    }));
+    for (const auto& [step, held] : steps) {
+        EXPECT_TRUE(held) << step;
+    }
+    EXPECT_EQ(listed, "Both Garbage Gone Many Midi ");
+    const std::vector<bool> all(4, true);
+    const std::vector<bool> none(4, false);
+    const std::vector<bool> midiAndDmx{true, false, true, false};
+
+    const TemplateOffer& both = offers["Both"];
+    EXPECT_EQ(both.boxesShown, all);
+    EXPECT_EQ(both.boxesTicked, midiAndDmx);
+    EXPECT_EQ(both.boxesEnabled, midiAndDmx);
+    EXPECT_EQ(both.marksShown, none);
+    EXPECT_TRUE(both.pickShown);
+    EXPECT_FALSE(both.replaceShown);
+    EXPECT_TRUE(both.okEnabled);
+    EXPECT_FALSE(okAfterUntickingBoth);
+    EXPECT_TRUE(okAfterTickingMidi);
+    // DMX unticked: none is left, also not the one the show had.
+    ControlMappings afterBoth;
+    ASSERT_TRUE(afterBoth.LoadFile((dir_.path() / "Both.xml").wstring()));
+    EXPECT_FALSE(afterBoth.HasDmxBindings());
+    EXPECT_EQ(afterBoth.GetDescription(), "pads and a console");
+    ASSERT_NE(afterBoth.FindControl("MASTERVOLUME"), nullptr);
+    EXPECT_EQ(afterBoth.FindControl("MASTERVOLUME")->midi.number, 7);
+    EXPECT_EQ(afterBoth.FindControl("CONTRAST"), nullptr);
+
+    const TemplateOffer& midi = offers["Midi"];
+    EXPECT_EQ(midi.boxesShown, none);
+    EXPECT_EQ(midi.marksShown, all);
+    EXPECT_EQ(midi.marks, (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_FALSE(midi.pickShown);
+    EXPECT_TRUE(midi.replaceShown);
+    EXPECT_TRUE(midi.okEnabled);
+    EXPECT_EQ(copies["Midi escaped"], copies["Both"]);
+    ControlMappings afterMidi;
+    ASSERT_TRUE(afterMidi.LoadFile((dir_.path() / "Midi.xml").wstring()));
+    EXPECT_EQ(afterMidi.GetDescription(), "pads");
+    ASSERT_NE(afterMidi.FindControl("BRIGHTNESS"), nullptr);
+    EXPECT_EQ(afterMidi.FindControl("BRIGHTNESS")->midi.number, 20);
+    EXPECT_EQ(afterMidi.FindControl("MASTERVOLUME"), nullptr);
+
+    for (const char* name : {"Many", "Garbage", "Gone"}) {
+        const TemplateOffer& offer = offers[name];
+        EXPECT_EQ(offer.boxesShown, none) << name;
+        EXPECT_EQ(offer.marksShown, all) << name;
+        EXPECT_EQ(offer.marks, (std::vector<int>{0, 0, 0, 0})) << name;
+        EXPECT_TRUE(offer.replaceShown) << name;
+        EXPECT_FALSE(offer.okEnabled) << name;
+        EXPECT_EQ(copies[name], copies["Midi"]) << name;
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("Control mappings hold more than 64 patches"), std::string::npos);
+    EXPECT_NE(log.find("Error parsing control mappings file"), std::string::npos);
+    // OK of the settings dialog writes what the last load left.
+    EXPECT_EQ(ZelTest::ReadFileBytes(controls), copies["Midi"]);
+}
+
+} // namespace

@@ -332,6 +332,7 @@ void ControlMappings::ReadPatches(const tinyxml2::XMLElement& patches)
             // A hand-edited file must not end the program: keep what fits.
             ZEL_LOG_ERROR("Control mappings hold more than %d patches: tag %s at line %d and the rest are left out",
                           PatchMapping::kPatchCount, "Patch", element->GetLineNum());
+            leftPatchesOut_ = true;
             break;
         }
         PatchMapping& patch = AppendPatch(-1);

@@ -46,6 +46,8 @@ public:
     // A path in the resource archive is read from there, any other from disk.
     bool Load(const Path& path);
     bool Read(const tinyxml2::XMLDocument& document);
+    // The last read met more patches than the set holds and left the rest out.
+    bool LeftPatchesOut() const noexcept { return leftPatchesOut_; }
 
     // Replaces the file through a temporary file in the same folder, so a
     // failed save leaves the previous file as it was. False (logged) when the
@@ -131,4 +133,5 @@ private:
     int32_t patchSelectorControllerRange_ = kDefaultPatchSelectorControllerRange;
     // The last LoadFile found a file it could not read as control mappings.
     bool parseFailed_ = false;
+    bool leftPatchesOut_ = false;
 };

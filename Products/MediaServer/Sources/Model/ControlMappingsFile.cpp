@@ -124,6 +124,7 @@ bool ControlMappings::Load(const Path& path)
 
 bool ControlMappings::Read(const tinyxml2::XMLDocument& document)
 {
+    leftPatchesOut_ = false;
     const tinyxml2::XMLElement* root = document.FirstChildElement("Controls");
     if (root == nullptr) {
         ZEL_LOG_INFO("Could not find control mappings tag");

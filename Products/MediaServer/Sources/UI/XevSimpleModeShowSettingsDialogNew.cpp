@@ -1,5 +1,7 @@
 #include "UI/XevSimpleModeShowSettingsDialogNew.h"
 
+#include <wx/link.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +15,10 @@
 #include "UI/XevSimpleModeShowSettingsPage.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevSimpleModeShowSettingsDialogNew, FixedDPIFontDialog);
+// Only the layout names the pages: without these the linker would leave
+// their classes out of the program, and the layout would find no pages.
+wxFORCE_LINK_MODULE(XevSimpleModeShowSettingsGeneralPage)
+wxFORCE_LINK_MODULE(XevSimpleModeShowSettingsTemplatePage)
 
 Path GetUserControllerTemplateFolder()
 {

@@ -1,10 +1,13 @@
 #include "UI/XevSimpleModeShowSettingsGeneralPage.h"
 
+#include <wx/link.h>
+
 #include <array>
 
 #include "Model/ControlMappings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevSimpleModeShowSettingsGeneralPage, wxPanel);
+wxFORCE_LINK_THIS_MODULE(XevSimpleModeShowSettingsGeneralPage)
 
 namespace {
 
