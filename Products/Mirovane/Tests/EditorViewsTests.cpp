@@ -157,8 +157,9 @@ protected:
     static QRect Canvas(const QImage& shot)
     {
         int left = 0, right = shot.width() - 1, top = 0, bottom = shot.height() - 1;
-        // Off the middle column, where the up tick of a centred box stands.
-        const int y = shot.height() / 2, x = shot.width() / 3;
+        // Off the middle column and row, where the up tick and the edge
+        // handles of a box over the whole canvas stand.
+        const int y = shot.height() / 3, x = shot.width() / 3;
         while (left < right && Near(shot.pixel(left, y), kViewClear, 2))
             ++left;
         while (right > left && Near(shot.pixel(right, y), kViewClear, 2))
@@ -203,13 +204,15 @@ TEST_F(EditorViewsTest, TheOutputEditorShowsTheCanvasTheSurfacePictureAndTheSole
         EXPECT_GT(Count(shot, edge, Bluish), edge.width() * edge.height() * 3 / 4);
 
     const QRect area = SurfaceArea(canvas);
-    // The picture fills the surface; its name sits in the middle.
-    EXPECT_TRUE(Near(shot.pixel(area.left() + 8, area.top() + 8), kPicture)) << Text(shot.pixel(area.left() + 8, area.top() + 8));
+    // The picture fills the surface (past the corner handle); its name sits
+    // in the middle.
+    EXPECT_TRUE(Near(shot.pixel(area.left() + 24, area.top() + 24), kPicture))
+        << Text(shot.pixel(area.left() + 24, area.top() + 24));
     EXPECT_GT(Count(shot, area.adjusted(8, 8, -8, -8), kPicture), area.width() * area.height() / 2);
     // The selected border (red, with the centre cross) and the handles, the
     // rotation handle above the surface at the end of the up tick.
     EXPECT_GT(Count(shot, area.adjusted(-3, -3, 3, 3), Reddish), area.width());
-    EXPECT_GT(Count(shot, QRect(area.center().x() - 12, area.top() - 30, 24, 28), White), 20);
+    EXPECT_GT(Count(shot, QRect(area.center().x() - 12, area.top() - 30, 24, 28), Yellowish), 20);
     // The group's resolution label in the top right corner of the canvas.
     EXPECT_GT(Count(shot, QRect(canvas.right() - 60, canvas.top() + 2, 58, 12), Bluish), 10);
 
@@ -217,7 +220,7 @@ TEST_F(EditorViewsTest, TheOutputEditorShowsTheCanvasTheSurfacePictureAndTheSole
     Reselect({});
     const QImage plain = Shot(kOutput);
     EXPECT_EQ(Count(plain, area.adjusted(-3, -3, 3, 3), Reddish), 0);
-    EXPECT_EQ(Count(plain, QRect(area.center().x() - 12, area.top() - 30, 24, 28), White), 0);
+    EXPECT_EQ(Count(plain, QRect(area.center().x() - 12, area.top() - 30, 24, 28), Yellowish), 0);
     EXPECT_TRUE(Near(plain.pixel(area.left() + 8, area.top() + 8), kPicture));
 }
 
@@ -390,8 +393,8 @@ TEST_F(EditorViewsTest, TheEditedCorrectionShowsItsGridHandlesBorderAndLabelAndO
     // handles with the rotation handle, the border and the label.
     EXPECT_GT(Count(on, QRect(canvas.center() - QPoint(8, 8), QSize(17, 17)), Reddish), 8);
     for (const QPoint& corner : {canvas.topLeft(), canvas.topRight(), canvas.bottomLeft(), canvas.bottomRight()})
-        EXPECT_GT(Count(on, QRect(corner - QPoint(8, 8), QSize(17, 17)), Yellowish), 20);
-    EXPECT_GT(Count(on, QRect(canvas.center().x() - 12, canvas.top() - 30, 24, 28), White), 20);
+        EXPECT_GT(Count(on, QRect(corner - QPoint(8, 8), QSize(17, 17)), White), 20);
+    EXPECT_GT(Count(on, QRect(canvas.center().x() - 12, canvas.top() - 30, 24, 28), Yellowish), 20);
     // The border over the grid's red edge segments.
     const QRect edge(canvas.left(), canvas.top() + 12, 1, canvas.height() - 24);
     EXPECT_GT(Count(on, edge, Coloured), edge.height() * 3 / 4);
@@ -430,12 +433,16 @@ TEST_F(EditorViewsTest, TheWireFrameOptionTurnsTheCorrectionCanvasIntoLinesButNo
     EXPECT_TRUE(Near(filled.pixel(canvas.left() + canvas.width() / 4, canvas.top() + canvas.height() / 3), kBlack));
     EXPECT_TRUE(Near(edited.pixel(canvas.left() + canvas.width() / 4, canvas.top() + canvas.height() / 3), kViewClear));
     // The control points come before the rasterizer is set back and lose
-    // their fill; the box handles come after it and keep theirs.
+    // their fill; the box handles come after it and keep theirs. A corner's
+    // box handle lets a little of what lies under it through: only over a
+    // filled control point is it pure white.
     const QRect corner(canvas.topLeft() - QPoint(8, 8), QSize(17, 17));
-    EXPECT_LT(Count(edited, corner, Yellowish), Count(filled, corner, Yellowish));
+    auto pure = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 250; };
+    EXPECT_LT(Count(edited, corner, pure), Count(filled, corner, pure) / 2)
+        << Count(edited, corner, pure) << " and " << Count(filled, corner, pure);
     const QRect rotation(canvas.center().x() - 12, std::max(0, canvas.top() - 30), 24, 28);
-    EXPECT_GT(Count(edited, rotation, White), 20);
-    EXPECT_EQ(Count(edited, rotation, White), Count(filled, rotation, White));
+    EXPECT_GT(Count(edited, rotation, Yellowish), 20);
+    EXPECT_EQ(Count(edited, rotation, Yellowish), Count(filled, rotation, Yellowish));
 }
 
 TEST_F(EditorViewsTest, TheCheckerOverlayAndTheSurfaceNamesAreDrawnOverTheSurface)
@@ -509,6 +516,77 @@ TEST_F(EditorViewsTest, TheMaskCutsTheSurfacesPictureInBothModes)
     }
 }
 
+// Each test runs with multisampling off (drawn straight into the window)
+// and on (resolved into it). X11 defines Bool: the values are listed.
+class EditorViewsUprightTest : public EditorViewsTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(EditorViewsUprightTest, ThePicturesTopRowIsAtTheSurfacesTop)
+{
+    // Red on the top half, the usual green below.
+    const std::filesystem::path file = dir.path() / "marked.png";
+    QImage picture(64, 32, QImage::Format_ARGB32);
+    picture.fill(QColor(kPicture.r, kPicture.g, kPicture.b));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(220, 30, 30));
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    QoxImageSource* source = pool.LoadSourceImage(file.wstring());
+    ASSERT_NE(source, nullptr);
+    pool.SelectSource(source->GetId());
+    AddSurface();
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, GetParam());
+    const QImage shot = Shot(kOutput);
+    const QRect canvas = Canvas(shot);
+    const QRect area = SurfaceArea(canvas);
+    const QRect top(area.left() + 8, area.top() + 4, area.width() - 16, area.height() / 4);
+    const QRect bottom(top.left(), area.bottom() - 4 - top.height(), top.width(), top.height());
+    const int size = top.width() * top.height();
+    EXPECT_GT(Count(shot, top, Reddish), size * 3 / 4);
+    EXPECT_GT(Count(shot, bottom, kPicture, 8), size * 3 / 4);
+    // The canvas itself is not turned over: its resolution label stays in
+    // the top right corner.
+    EXPECT_GT(Count(shot, QRect(canvas.right() - 60, canvas.top() + 2, 58, 12), Bluish), 10);
+}
+
+TEST_P(EditorViewsUprightTest, ASurfacesNameReadsUpright)
+{
+    ShowPicture(kPicture);
+    const Qoxuid surface = AddSurface();
+    // The bar of a T is its widest row and stands at its top.
+    group->GetVirtualScreen(surface)->SetName("TTTT", false);
+    StartPreview();
+    SetOption(ETHM_OPTION_MULTISAMPLING, GetParam());
+    const QImage named = Shot(kOutput);
+    SetOption(ETHM_OPTION_SURFACENAMES, false);
+    const QImage nameless = Shot(kOutput);
+    const QRect area = SurfaceArea(Canvas(named));
+    const QRect band(area.left() + 4, area.center().y() - 20, area.width() - 8, 40);
+    // The name's pixels: those that change when names are switched off.
+    std::vector<int> rows(size_t(band.height()), 0);
+    int first = -1, last = -1;
+    for (int y = 0; y < band.height(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (!Near(named.pixel(x, band.top() + y), {qRed(nameless.pixel(x, band.top() + y)),
+                                                       qGreen(nameless.pixel(x, band.top() + y)),
+                                                       qBlue(nameless.pixel(x, band.top() + y))}, 8))
+                ++rows[size_t(y)];
+        if (rows[size_t(y)] > 0) {
+            last = y;
+            if (first < 0)
+                first = y;
+        }
+    }
+    ASSERT_GT(last - first, 4) << "no name in the band";
+    const int widest = int(std::max_element(rows.begin(), rows.end()) - rows.begin());
+    EXPECT_LT(widest - first, last - widest) << "widest row " << widest << " of " << first << ".." << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, EditorViewsUprightTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Multisampled") : std::string("Direct");
+                         });
+
 TEST_F(EditorViewsTest, ASelectedLockedSurfaceAndOneOfSeveralSelectedGetNoHandles)
 {
     ShowPicture(kPicture);
@@ -522,13 +600,13 @@ TEST_F(EditorViewsTest, ASelectedLockedSurfaceAndOneOfSeveralSelectedGetNoHandle
     const QRect above(area.center().x() - 12, area.top() - 30, 24, 28);
     // Borders, but neither handles nor up tick.
     EXPECT_GT(Count(shot, area.adjusted(-3, -3, 3, 3), Reddish), area.width());
-    EXPECT_EQ(Count(shot, above, White), 0);
+    EXPECT_EQ(Count(shot, above, Yellowish), 0);
     EXPECT_EQ(Count(shot, above, Reddish), 0);
 
     group->GetVirtualScreenOutput(second)->SetLocked(true, true);
     Reselect({second});
     const QImage locked = Shot(kOutput);
-    EXPECT_EQ(Count(locked, above, White), 0);
+    EXPECT_EQ(Count(locked, above, Yellowish), 0);
     EXPECT_EQ(Count(locked, area.adjusted(-3, -3, 3, 3), Reddish), 0);
 }
 
@@ -541,11 +619,11 @@ TEST_F(EditorViewsTest, AWarpGridShowsItsControlPointsAndBoxWhenSoleSelectedAndI
     SetOption(ETHM_OPTION_MULTISAMPLING, false);
     const QImage selected = Shot(kOutput);
     const QRect canvas = Canvas(selected);
-    EXPECT_GT(Count(selected, canvas, Yellowish), 40);
+    EXPECT_GT(Count(selected, canvas, White), 40);
 
     Reselect({});
     const QImage plain = Shot(kOutput);
-    EXPECT_EQ(Count(plain, canvas, Yellowish), 0);
+    EXPECT_EQ(Count(plain, canvas, White), 0);
     EXPECT_EQ(Count(plain, canvas, Reddish), 0);
 }
 

@@ -1,4 +1,6 @@
 // The picture's coordinates in its pixels, turned into 2D coordinates by its size; the mask's as they are.
+// Texture coordinates run from the top row down; OpenGL keeps a texture's
+// top row last, so v is turned over before sampling.
 attribute vec3 POSITION;
 attribute vec2 TEXCOORD;
 attribute vec2 TEXCOORD1;
@@ -20,5 +22,6 @@ void main()
 #endif
     vTex = pixels / g_mTexSize0;
     vBase = vTex;
-    vMask = TEXCOORD1;
+    vTex.y = 1.0 - vTex.y;
+    vMask = vec2(TEXCOORD1.x, 1.0 - TEXCOORD1.y);
 }

@@ -1,4 +1,7 @@
 // The geometric-correction mesh: picture coordinates and place in the output.
+// Texture coordinates run from the top row (v = 0) down; OpenGL keeps a
+// texture's top row last (pictures go up bottom row first, targets are
+// drawn that way), so v is turned over before sampling.
 attribute vec3 POSITION;
 attribute vec2 TEXCOORD;
 attribute vec2 TEXCOORD1;
@@ -8,6 +11,6 @@ varying vec2 vPlace;
 void main()
 {
     gl_Position = g_mWorldViewProjection * vec4(POSITION, 1.0);
-    vTex = TEXCOORD;
+    vTex = vec2(TEXCOORD.x, 1.0 - TEXCOORD.y);
     vPlace = TEXCOORD1;
 }

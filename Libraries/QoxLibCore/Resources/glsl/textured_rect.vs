@@ -1,4 +1,6 @@
 // Texture coordinates in pixels of the texture, turned into 2D coordinates by its size.
+// Texture coordinates run from the top row down; OpenGL keeps a texture's
+// top row last, so v is turned over before sampling.
 attribute vec3 POSITION;
 attribute vec2 TEXCOORD;
 uniform mat4 g_mWorldViewProjection;
@@ -16,4 +18,5 @@ void main()
     vec2 pixels = TEXCOORD;
 #endif
     vTex = pixels / g_mTexSize0;
+    vTex.y = 1.0 - vTex.y;
 }

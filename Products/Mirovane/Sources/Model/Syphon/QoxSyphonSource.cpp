@@ -209,14 +209,17 @@ void QoxSyphonSourceController::Upload()
     // The channel's bytes are blue, green, red, alpha, the top row first.
     // Stored as they come (a plain copy, where converting them costs three
     // times as much) and read in order through the texture's swizzle; the
-    // first row stored is the picture's top, as with image sources.
+    // rows go up in turn, the picture's top last, as with image sources.
     glBindTexture(GL_TEXTURE_2D, texture->glTexture);
     static constexpr GLint kBgra[4] = {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kBgra);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    frame_.pixels.data());
+    const size_t rowBytes = static_cast<size_t>(frame_.width) * 4;
+    for (int32_t row = 0; row < frame_.height; ++row) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, frame_.height - 1 - row, frame_.width, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, frame_.pixels.data() + rowBytes * static_cast<size_t>(row));
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
