@@ -2558,6 +2558,10 @@ TEST_F(XevStartupTest, InSimpleModeTheCellMenusActOnTheirCellByRealClicks)
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Real clicks and keys: on an X server of its own, so no window of
+    // another test takes them.
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
     std::vector<std::pair<std::string, bool>> steps;
     std::vector<std::vector<MenuChooser::Item>> priorityMenus;
     std::vector<std::string> contextMenu;
@@ -2743,6 +2747,10 @@ TEST_F(XevStartupTest, InSimpleModeClicksOnALayerPreviewRevealEditAndOfferTheirC
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Real clicks and keys: on an X server of its own, so no window of
+    // another test takes them.
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
     std::vector<std::pair<std::string, bool>> steps;
     std::vector<float> flash;
     std::vector<std::string> menu;
@@ -2916,6 +2924,10 @@ TEST_F(XevStartupTest, InSimpleModeACellsBindingsOpenTheVisualPresetPageOnItAndI
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Real clicks and keys: on an X server of its own, so no window of
+    // another test takes them.
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
     fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
     std::ofstream(dir_.path() / "library" / "SimpleModeShow" / "Controls.xml") << kMixedDestinations;
     std::vector<std::pair<std::string, bool>> steps;
@@ -3044,6 +3056,10 @@ TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutp
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Real clicks and keys: on an X server of its own, so no window of
+    // another test takes them.
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
     std::vector<std::pair<std::string, bool>> steps;
     ASSERT_TRUE(Run({"-simple"}, [&] {
         EngineAdapter* engine = RunningEngine();
