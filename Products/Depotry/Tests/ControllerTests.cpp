@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -403,9 +406,12 @@ TEST_F(ControllerTest, AFailedThumbnailOfAShownServerIsReportedWithItsSlot)
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ShowRefusedThumbnail(0x700, "127.0.0.2", true);
     Controller().folderChanged(2);
-    ASSERT_TRUE(SpinUntil([&] { return !reports_->reports.empty(); }));
-    EXPECT_EQ(reports_->reports.front(), "Download of thumbnail for visual 007 from server \"X\" failed.");
-    // Both decks opened the folder; deck B's server (no responder) fails as well but is reported too.
+    // Both decks opened the folder; deck B's server (no responder) fails as
+    // well and is reported too, in whichever order the two failures come.
+    const std::string expected = "Download of thumbnail for visual 007 from server \"X\" failed.";
+    EXPECT_TRUE(SpinUntil([&] {
+        return std::find(reports_->reports.begin(), reports_->reports.end(), expected) != reports_->reports.end();
+    })) << (reports_->reports.empty() ? std::string("no report") : reports_->reports.front());
     EXPECT_EQ(window_->bank(DeckA).currentFolder(), 2);
     EXPECT_EQ(window_->bank(DeckB).currentFolder(), 2);
     EXPECT_EQ(model_.selectedFolder, 2);
