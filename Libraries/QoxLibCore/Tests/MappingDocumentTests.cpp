@@ -530,9 +530,11 @@ TEST_F(MappingDocumentTest, RepeatedIdsGetNewSurfaces)
 }
 
 // Each load draws the groups' ids afresh, so their id order changes from
-// load to load; the first group stays the document's first.
+// load to load; the first group stays the document's first, also ahead of a
+// group made before the load.
 TEST_F(MappingDocumentTest, TheFirstGroupIsTheDocumentsFirstWhateverItsId)
 {
+    ASSERT_NE(manager_->GetOutputGroup(manager_->CreateDraftOutput()), nullptr);
     tinyxml2::XMLDocument document;
     ASSERT_EQ(document.LoadFile((std::string(QOX_FIXTURES) + "/Mappings/Version2.xml").c_str()), tinyxml2::XML_SUCCESS);
     tinyxml2::XMLPrinter printer;

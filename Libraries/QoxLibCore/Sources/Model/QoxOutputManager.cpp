@@ -672,6 +672,10 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
     for (auto& [id, surfaces] : existing) {
         QoxOutputGroup::DestroyHeldSurfaces(surfaces);
     }
+    // The document's groups lead, in its order, before the displays' own.
+    std::stable_partition(groupOrder_.begin(), groupOrder_.end(), [&restored](Qoxuid id) {
+        return std::find(restored.begin(), restored.end(), id) != restored.end();
+    });
     pruneGroups();
     if (canvas_) {
         canvas_->RegenerateCanvasZones(nullptr, true);
