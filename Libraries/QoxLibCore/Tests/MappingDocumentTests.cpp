@@ -529,6 +529,31 @@ TEST_F(MappingDocumentTest, RepeatedIdsGetNewSurfaces)
     EXPECT_TRUE(twice->GetDrawingOrder().empty());
 }
 
+// Each load draws the groups' ids afresh, so their id order changes from
+// load to load; the first group stays the document's first, also ahead of a
+// group made before the load.
+TEST_F(MappingDocumentTest, TheFirstGroupIsTheDocumentsFirstWhateverItsId)
+{
+    ASSERT_NE(manager_->GetOutputGroup(manager_->CreateDraftOutput()), nullptr);
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.LoadFile((std::string(QOX_FIXTURES) + "/Mappings/Version2.xml").c_str()), tinyxml2::XML_SUCCESS);
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    for (int load = 0; load < 24; ++load) {
+        ASSERT_TRUE(RestoreText(printer.CStr()));
+        QoxOutputGroup* first = manager_->GetFirstOutputGroup();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetName(), "Wall") << "load " << load;
+    }
+    QoxOutputGroup* wall = GroupNamed("Wall");
+    ASSERT_NE(wall, nullptr);
+    manager_->RemoveGroup(true, wall->GetId());
+    ASSERT_NE(manager_->GetFirstOutputGroup(), nullptr);
+    EXPECT_EQ(manager_->GetFirstOutputGroup()->GetName(), "Draft Display 1");
+    manager_->DestroyAllGroups();
+    EXPECT_EQ(manager_->GetFirstOutputGroup(), nullptr);
+}
+
 // Documents of older editions, kept as they were written.
 TEST_F(MappingDocumentTest, OlderDocumentsStillLoad)
 {

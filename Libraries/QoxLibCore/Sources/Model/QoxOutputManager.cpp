@@ -37,6 +37,7 @@ QoxOutputManager::~QoxOutputManager()
         group->Release();
     }
     groups_.clear();
+    groupOrder_.clear();
     service_ = nullptr;
 }
 
@@ -275,6 +276,7 @@ Qoxuid QoxOutputManager::CreateNewOutputGroup(bool generateName, bool draft)
     }
     auto* group = new QoxOutputGroup(*this, id, draft);
     groups_.emplace(id, group);
+    groupOrder_.push_back(id);
     sendGroup(kGroupCreated, id);
     if (generateName) {
         std::string name;
@@ -307,6 +309,17 @@ void QoxOutputManager::RemoveGroup(bool removed, Qoxuid id)
     sendGroup(removed ? kGroupRemoved : kGroupCreated, id);
 }
 
+QoxOutputGroup* QoxOutputManager::GetFirstOutputGroup() const
+{
+    for (const Qoxuid id : groupOrder_) {
+        QoxOutputGroup* group = GetOutputGroup(id);
+        if (group != nullptr && !group->IsRemoved()) {
+            return group;
+        }
+    }
+    return nullptr;
+}
+
 void QoxOutputManager::DestroyGroup(Qoxuid id)
 {
     const auto found = groups_.find(id);
@@ -316,6 +329,7 @@ void QoxOutputManager::DestroyGroup(Qoxuid id)
     }
     QoxOutputGroup* group = found->second;
     groups_.erase(found);
+    std::erase(groupOrder_, id);
     group->Destroy();
     group->Release();
 }
@@ -330,6 +344,7 @@ void QoxOutputManager::DestroyAllGroups()
     }
     Groups groups = std::move(groups_);
     groups_.clear();
+    groupOrder_.clear();
     for (auto& [id, group] : groups) {
         group->Destroy();
         group->Release();
@@ -657,6 +672,10 @@ bool QoxOutputManager::restoreContent(const tinyxml2::XMLElement* element)
     for (auto& [id, surfaces] : existing) {
         QoxOutputGroup::DestroyHeldSurfaces(surfaces);
     }
+    // The document's groups lead, in its order, before the displays' own.
+    std::stable_partition(groupOrder_.begin(), groupOrder_.end(), [&restored](Qoxuid id) {
+        return std::find(restored.begin(), restored.end(), id) != restored.end();
+    });
     pruneGroups();
     if (canvas_) {
         canvas_->RegenerateCanvasZones(nullptr, true);

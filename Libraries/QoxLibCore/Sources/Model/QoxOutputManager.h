@@ -96,6 +96,10 @@ public:
     // The walk goes in ascending unsigned id order.
     Groups::const_iterator GetOutputGroupIteratorBegin() const { return groups_.begin(); }
     Groups::const_iterator GetOutputGroupIteratorEnd() const { return groups_.end(); }
+    // The first group still shown in the mapping's order (a loaded
+    // document's first group); ids are drawn at random, so the id order is
+    // no order of the mapping.
+    QoxOutputGroup* GetFirstOutputGroup() const;
     // Gives every group's sampling sides the new canvas aspect.
     void AspectRatioCanvasHasChanged();
     // The surfaces the sampling editor shows now and showed before; none
@@ -203,6 +207,9 @@ private:
     boost::intrusive_ptr<GPU::DisplaySettings> displaySettings_;
     GPU::GPULayoutPtr layout_;
     Groups groups_;
+    // The groups' ids: a load's groups first, as its document lists them,
+    // then the others in the order they were made.
+    std::vector<Qoxuid> groupOrder_;
     std::vector<QoxVirtualScreenSampling*> samplingOrder_;
     // During a load: each output in hand and the group it came from.
     std::vector<std::pair<Qoxuid, Qoxuid>> homes_;

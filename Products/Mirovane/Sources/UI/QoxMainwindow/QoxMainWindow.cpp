@@ -253,9 +253,8 @@ void QoxMainWindow::SelectFirstOutputGroup()
 {
     if (manager_ == nullptr || manager_->GetOutputEditor() == nullptr)
         return;
-    const auto first = manager_->GetOutputGroupIteratorBegin();
-    if (first != manager_->GetOutputGroupIteratorEnd() && first->second != nullptr)
-        manager_->GetOutputEditor()->SetCurrentOutputGroup(first->second->GetId());
+    if (const QoxOutputGroup* first = manager_->GetFirstOutputGroup())
+        manager_->GetOutputEditor()->SetCurrentOutputGroup(first->GetId());
 }
 
 Qoxuid QoxMainWindow::outputEditorGroup() const
