@@ -229,6 +229,9 @@ protected:
         if (display == nullptr || *display == '\0') {
             GTEST_SKIP() << "no X display";
         }
+        // The program's windows on an X server of the test's own: keys, clicks
+        // and focus of tests running beside it never reach them.
+        display_ = std::make_unique<ZelTest::PrivateDisplay>("1920x1080x24");
         fs::create_directories(dir_.path() / "home");
         gFactory = FactorySetup{fs::path(ZEL_PRAVION_RESOURCES_DIR)};
         messages_ = std::make_shared<RecordingMessageBox>();
@@ -381,6 +384,7 @@ protected:
         return false;
     }
 
+    std::unique_ptr<ZelTest::PrivateDisplay> display_;
     ZelTest::TempDir dir_;
     fs::path state_ = dir_.path() / "state";
     fs::path preferencesFolder_ = dir_.path() / "config" / "Zelkor" / "Pravion5";
@@ -2189,8 +2193,11 @@ TEST_F(PreferencesStartupTest, ApplyRestartsTheEngineAndLayerTwoFollowsItsNewSta
             status = Status(dialog);
             applyEnabledAfterApply = Control<wxButton>(dialog, "ID_PREFS_DMX_APPLY_BUTTON")->IsEnabled();
             running = Preferences::Instance()->GetLayerAddresses();
-            restarted = RunningEngine() != nullptr &&
-                        Log().substr(logBefore.size()).find("Start") != std::string::npos;
+            // The restart's log line is written by the engine as it comes up.
+            restarted = RunFramesUntil([&] {
+                return RunningEngine() != nullptr &&
+                    Log().substr(logBefore.size()).find("Start") != std::string::npos;
+            });
             Layer* second = Project::Instance()->GetLayer(1);
             before = second->GetTransparency();
             const LoopbackConsole console;
