@@ -18,6 +18,7 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
+#include "WindowServices.h"
 #include "Controllers/ControlRoom.h"
 #include "Controllers/FixtureNamer.h"
 #include "Controllers/VariableStub.h"
@@ -65,15 +66,9 @@ constexpr const wchar_t* kMasterNames[] = {
     L"MASTERVOLUME", L"MASTERBLACKOUT", L"LAYERSELECT", L"STRANDELMODE", L"STRANDELMERGERINTENSITY"};
 
 // The services the window finds in the program, and its layout resources.
-struct WindowSurroundings {
+struct WindowSurroundings : WindowServices {
     WindowSurroundings()
     {
-        Zel::Singleton<Zel::StringService>::Create();
-        SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
-        BlitterService::Install(std::make_shared<LinuxBlitterService>());
-        ZelResourcesService::Create();
-        Path::SetAlias(L"res", std::filesystem::path(ZEL_BENCHMARK_RESOURCES_DIR).wstring());
-        Path::SetAlias(L"bitmap", L"res:bitmaps");
         Path::SetAlias(L"prefs", dir.path().wstring());
         Preferences::Instance()->SetSettings(Preferences::MakeDefaults());
         wxInitAllImageHandlers();
@@ -83,11 +78,6 @@ struct WindowSurroundings {
     ~WindowSurroundings()
     {
         wxXmlResource::Get()->Unload(wxString(resources.string()));
-        SingletonRegistry::GetInstance()->RemoveAll(true);
-        ZelResourcesService::Release();
-        BlitterService::Release();
-        SysFileSystem::Release();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
     }
     ZelTest::TempDir dir;
     std::filesystem::path resources = std::filesystem::path(ZEL_BENCHMARK_RESOURCES_DIR) / "resources.xrc";

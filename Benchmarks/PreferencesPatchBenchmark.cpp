@@ -11,6 +11,7 @@
 
 #include <wx/xrc/xmlres.h>
 
+#include "WindowServices.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "Percentile.h"
@@ -43,12 +44,7 @@ void BM_RevalidateDmx36Layers(benchmark::State& state)
         return;
     }
     const ZelTest::TempDir dir;
-    Zel::Singleton<Zel::StringService>::Create();
-    SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
-    BlitterService::Install(std::make_shared<LinuxBlitterService>());
-    ZelResourcesService::Create();
-    Path::SetAlias(L"res", fs::path(ZEL_BENCHMARK_RESOURCES_DIR).wstring());
-    Path::SetAlias(L"bitmap", L"res:bitmaps");
+    const WindowServices services(true);
     Path::SetAlias(L"prefs", dir.path().wstring());
     Path::SetAlias(L"userres", dir.path().wstring());
     const fs::path resources = fs::path(ZEL_BENCHMARK_RESOURCES_DIR) / "resources.xrc";
@@ -98,12 +94,6 @@ void BM_RevalidateDmx36Layers(benchmark::State& state)
         state.SkipWithError("no project");
     }
     wxXmlResource::Get()->Unload(wxString(resources.string()));
-    SingletonRegistry::GetInstance()->RemoveAll(true);
-    ApplicationBase::Release();
-    ZelResourcesService::Release();
-    BlitterService::Release();
-    SysFileSystem::Release();
-    Zel::Singleton<Zel::StringService>::instance_.reset();
 }
 BENCHMARK(BM_RevalidateDmx36Layers)->Unit(benchmark::kMillisecond)->Iterations(500);
 

@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
+#include "WindowServices.h"
 #include "Application/EngineAdapter.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/MediaLibrary.h"
@@ -68,15 +69,9 @@ public:
 
 // The services the window finds in the program, its layout resources and a
 // library root with the show's folder.
-struct ShowSurroundings {
+struct ShowSurroundings : WindowServices {
     ShowSurroundings()
     {
-        Zel::Singleton<Zel::StringService>::Create();
-        SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
-        BlitterService::Install(std::make_shared<LinuxBlitterService>());
-        ZelResourcesService::Create();
-        Path::SetAlias(L"res", fs::path(ZEL_BENCHMARK_RESOURCES_DIR).wstring());
-        Path::SetAlias(L"bitmap", L"res:bitmaps");
         Path::SetAlias(L"prefs", dir.path().wstring());
         fs::create_directories(dir.path() / "library" / "SimpleModeShow");
         Preferences::Record record = Preferences::MakeDefaults();
@@ -92,11 +87,6 @@ struct ShowSurroundings {
         XevMessageBoxService::Release();
         wxXmlResource::Get()->Unload(wxString(resources.string()));
         Zel::Singleton<MediaLibrary>::instance_.reset();
-        SingletonRegistry::GetInstance()->RemoveAll(true);
-        ZelResourcesService::Release();
-        BlitterService::Release();
-        SysFileSystem::Release();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
     }
     ShowSurroundings(const ShowSurroundings&) = delete;
     ShowSurroundings& operator=(const ShowSurroundings&) = delete;

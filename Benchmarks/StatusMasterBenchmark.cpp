@@ -19,6 +19,7 @@
 #include <wx/sizer.h>
 #include <wx/xrc/xmlres.h>
 
+#include "WindowServices.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Percentile.h"
@@ -54,17 +55,11 @@ constexpr MasterControl::Parameter kShown[] = {
 
 // The fixture-mode edition's status strip and master panel made from the
 // program's layout in a frame on the screen, with what they find after boot.
-class Panels {
+class Panels : WindowServices {
 public:
-    explicit Panels(bool openGL)
+    explicit Panels(bool openGL) : WindowServices(true)
     {
-        Zel::Singleton<Zel::StringService>::Create();
-        SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
-        BlitterService::Install(std::make_shared<LinuxBlitterService>());
-        ZelResourcesService::Create();
         Path::SetAlias(L"prefs", dir_.path().wstring());
-        Path::SetAlias(L"res", std::filesystem::path(ZEL_BENCHMARK_RESOURCES_DIR).wstring());
-        Path::SetAlias(L"bitmap", L"res:bitmaps");
         CreateApplication();
         XevApplication::GetInstance()->SetApplicationMode(0);
         Preferences::Record record = Preferences::MakeDefaults();
@@ -95,12 +90,6 @@ public:
         if (loaded_) {
             wxXmlResource::Get()->Unload(Resources());
         }
-        SingletonRegistry::GetInstance()->RemoveAll(true);
-        ApplicationBase::Release();
-        ZelResourcesService::Release();
-        BlitterService::Release();
-        SysFileSystem::Release();
-        Zel::Singleton<Zel::StringService>::instance_.reset();
     }
     Panels(const Panels&) = delete;
     Panels& operator=(const Panels&) = delete;
