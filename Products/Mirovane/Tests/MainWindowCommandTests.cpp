@@ -29,7 +29,7 @@ protected:
     }
 
     QoxOutputGroup& Group() const { return *group_; }
-    static void Select(const std::vector<ItemIDInfo>& items) { Selection().Select(items); }
+    static void Select(const std::vector<ItemIDInfo>& items) { Selection().GraphicalEditorSelectionChanged(items, {}); }
     static void SelectSurfaces(const std::vector<QoxVirtualScreenOutput*>& surfaces)
     {
         std::vector<ItemIDInfo> items;
@@ -48,7 +48,7 @@ protected:
         Select({GroupItem(group)});
         for (int i = 0; i < count; ++i)
             Invoke("CreateVirtualScreenRectangle");
-        Selection().DeselectAll();
+        Selection().TreeSelectionChanged({});
         return Surfaces(group);
     }
     // Shows the group in the output editor, as the output tree does when
@@ -130,7 +130,7 @@ TEST_F(MainWindowCommands, PastTheSurfaceLimitTheShapeButtonsWarnAndCreateNothin
     for (QPushButton* button : {Form().createVSButton, Form().createVSButton3}) {
         SCOPED_TRACE(button->text().toStdString());
         // The warning comes first, also without a current group.
-        Selection().DeselectAll();
+        Selection().TreeSelectionChanged({});
         ModalAnswer answer(ModalAnswer::Button(QMessageBox::Ok));
         button->click();
         Process();
@@ -190,7 +190,7 @@ TEST_F(MainWindowCommands, VisibilityAndLocksOfTheSelectedSurfaces)
     // group the output editor shows; with none selected it changes nothing.
     ShowInOutputEditor(Group());
     surfaces[2]->SetVisible(false, true);
-    Selection().DeselectAll();
+    Selection().TreeSelectionChanged({});
     Trigger(Form().actionHide_Other_Surfaces);
     EXPECT_TRUE(surfaces[0]->IsVisible());
     EXPECT_FALSE(surfaces[2]->IsVisible());
@@ -199,7 +199,7 @@ TEST_F(MainWindowCommands, VisibilityAndLocksOfTheSelectedSurfaces)
     EXPECT_FALSE(surfaces[0]->IsVisible());
     EXPECT_FALSE(surfaces[1]->IsVisible());
     EXPECT_TRUE(surfaces[2]->IsVisible());
-    Selection().DeselectAll();
+    Selection().TreeSelectionChanged({});
     Trigger(Form().actionShow_All_Surfaces);
     for (QoxVirtualScreenOutput* surface : surfaces)
         EXPECT_TRUE(surface->IsVisible());
@@ -255,9 +255,11 @@ TEST_F(MainWindowCommands, DeleteInTheFocusedOutputEditorTakesTheGridsSelectedCo
     grid = dynamic_cast<QoxGeometryGrid*>(surface.GetGeometry());
     grid->GetGrid().GetCoreData().GetControlPointArraySize(rows, columns);
     EXPECT_EQ(columns, before);
+    // The grid comes back as it was, its selected point included.
+    EXPECT_TRUE(grid->GetGrid().GetCoreData().rows[0].points[1].selected);
 
     // No control point selected: the surface goes.
-    ASSERT_FALSE(grid->GetGrid().AreThereAnyControlPointsSelected());
+    grid->GetGrid().DeSelectAllControlPoints();
     SelectSurfaces({&surface});
     Trigger(Form().actionDeleteSelection);
     EXPECT_TRUE(Surfaces(Group()).empty());
@@ -285,7 +287,7 @@ TEST_F(MainWindowCommands, SelectAllTakesTheSelectionsGroupElseTheOutputEditors)
     SelectSurfaces({surfaces[1]});
     Trigger(Form().actionSelect_All);
     EXPECT_EQ(Selection().GetSelectedVirtualScreenOutputs().size(), 3u);
-    Selection().DeselectAll();
+    Selection().TreeSelectionChanged({});
     Trigger(Form().actionSelect_All);
     EXPECT_TRUE(Selection().GetSelectedItems().empty());
     ShowInOutputEditor(Group());
@@ -450,7 +452,7 @@ TEST_F(MainWindowCommands, CopyPastesEveryTimeAndCutPastesOnce)
     EXPECT_EQ(Surfaces(*other).size(), 3u);
 
     // Copy without a selected surface empties the clipboard's text.
-    Selection().DeselectAll();
+    Selection().TreeSelectionChanged({});
     QApplication::clipboard()->setText(QStringLiteral("before"));
     Trigger(Form().actionCopy);
     EXPECT_TRUE(ClipboardText().isEmpty());
@@ -633,10 +635,15 @@ TEST_F(MainWindowCommands, TheToggleCommandsFlipTheirModelFlag)
 
 TEST_F(MainWindowCommands, MatchShapeCopiesOneSideOfEverySelectedSurfaceOntoTheOtherAsOneUndoStep)
 {
+    // The shape without the texture-coordinate policy, which is the side's own.
     const auto shape = [](const QoxVirtualScreen& side) {
         tinyxml2::XMLPrinter printer;
         side.GetGeometry()->Save(printer);
-        return std::string(printer.CStr());
+        std::string text = printer.CStr();
+        const size_t policy = text.find(" tepol0=");
+        if (policy != std::string::npos)
+            text.erase(policy, text.find('"', text.find('"', policy) + 1) + 1 - policy);
+        return text;
     };
     const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
     std::vector<std::string> inputs;
