@@ -46,6 +46,10 @@ protected:
     std::vector<QoxVirtualScreenOutput*> AddSurfaces(QoxOutputGroup& group, int count) const
     {
         Select({GroupItem(group)});
+        // The output editor follows the selection to the group; it shows
+        // none meanwhile, as before the selection, so that the views do not
+        // redraw for every new surface.
+        Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
         for (int i = 0; i < count; ++i)
             Invoke("CreateVirtualScreenRectangle");
         Selection().TreeSelectionChanged({});
@@ -287,7 +291,11 @@ TEST_F(MainWindowCommands, SelectAllTakesTheSelectionsGroupElseTheOutputEditors)
     SelectSurfaces({surfaces[1]});
     Trigger(Form().actionSelect_All);
     EXPECT_EQ(Selection().GetSelectedVirtualScreenOutputs().size(), 3u);
+    // The output editor followed the selection to the group: it shows none
+    // again, and without a selection nothing is selected.
+    EXPECT_EQ(Manager().GetOutputEditor()->GetCurrentOutputGroup(), &Group());
     Selection().TreeSelectionChanged({});
+    Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
     Trigger(Form().actionSelect_All);
     EXPECT_TRUE(Selection().GetSelectedItems().empty());
     ShowInOutputEditor(Group());
@@ -702,6 +710,97 @@ TEST_F(MainWindowCommands, TheShortcutKeysReachTheirCommands)
     press("s", "Control_L");
     EXPECT_TRUE(ProcessUntil([] { return fs::exists(MappingFile()); }));
     Window().GetSaveTimer().start();
+}
+
+TEST_F(MainWindowCommands, TheUndoAndRedoKeysTakeBackAndBringAgainOneEditAtATime)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_EQ(Window().GetUndoAction()->text(), QStringLiteral("&Undo Create Virtual Screen"));
+    Window().activateWindow();
+    Form().outputEditorWidget->setFocus();
+    ASSERT_TRUE(ProcessUntil([] { return Form().outputEditorWidget->hasFocus(); }));
+    const auto press = [](const char* key, std::initializer_list<const char*> modifiers) {
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", key, modifiers));
+    };
+    const auto removed = [&] { return surfaces[1]->IsRemoved(); };
+
+    SelectSurfaces({surfaces[1]});
+    press("BackSpace", {});
+    ASSERT_TRUE(ProcessUntil(removed));
+    EXPECT_EQ(Window().GetUndoAction()->text(), QStringLiteral("&Undo Delete Virtual Screen(s)"));
+    const int steps = Undo().count();
+    press("z", {"Control_L"});
+    EXPECT_TRUE(ProcessUntil([&] { return !removed(); }));
+    EXPECT_EQ(Window().GetRedoAction()->text(), QStringLiteral("&Redo Delete Virtual Screen(s)"));
+    // The platform's redo keys, Control with Shift and Z first among them.
+    const QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
+    ASSERT_TRUE(redo.contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    EXPECT_EQ(Window().GetRedoAction()->shortcuts(), redo);
+    press("z", {"Control_L", "Shift_L"});
+    EXPECT_TRUE(ProcessUntil(removed));
+    if (redo.contains(QKeySequence(QStringLiteral("Ctrl+Y")))) {
+        press("z", {"Control_L"});
+        ASSERT_TRUE(ProcessUntil([&] { return !removed(); }));
+        press("y", {"Control_L"});
+        EXPECT_TRUE(ProcessUntil(removed));
+    }
+    // Undo and redo move in the history; they add no step.
+    EXPECT_EQ(Undo().count(), steps);
+    // Undoing the creations as well leaves the group as it was.
+    for (int i = 0; i < 3; ++i)
+        press("z", {"Control_L"});
+    EXPECT_TRUE(ProcessUntil([this] { return Surfaces(Group()).empty(); }));
+}
+
+TEST_F(MainWindowCommands, DeletingMoreThanThirtyTwoSelectedControlPointsIsRefusedWithOneLogLine)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 1);
+    ASSERT_EQ(surfaces.size(), 1u);
+    QoxVirtualScreenOutput& surface = *surfaces[0];
+    SWGridObject& grid = dynamic_cast<QoxGeometryGrid*>(surface.GetGeometry())->GetGrid();
+    // Five rows of nine points.
+    for (int i = 0; i < 3; ++i)
+        grid.EvolveHorizontalControlPoints();
+    for (int i = 0; i < 2; ++i)
+        grid.EvolveVerticalControlPoints();
+    ASSERT_GE(grid.GetCoreData().GetControlPointCount(), 33);
+    const auto select = [&](int count) {
+        grid.DeSelectAllControlPoints();
+        for (SWControlPoints& row : grid.GetCoreData().rows)
+            for (SWControlPoint& point : row.points)
+                point.selected = count-- > 0;
+    };
+    Window().activateWindow();
+    Form().outputEditorWidget->setFocus();
+    ASSERT_TRUE(ProcessUntil([] { return Form().outputEditorWidget->hasFocus(); }));
+    const std::string refusal = "More than 32 control points selected: none deleted";
+    const auto refusals = [&] {
+        const std::string log = LogText();
+        size_t count = 0;
+        for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = refusals();
+    const int points = grid.GetCoreData().GetControlPointCount();
+    const int steps = Undo().count();
+
+    select(33);
+    SelectSurfaces({&surface});
+    Trigger(Form().actionDeleteSelection);
+    EXPECT_EQ(Undo().count(), steps);
+    EXPECT_EQ(grid.GetCoreData().GetControlPointCount(), points);
+    EXPECT_FALSE(surface.IsRemoved());
+    EXPECT_EQ(refusals(), before + 1);
+
+    // Thirty-two go as one step.
+    select(32);
+    SelectSurfaces({&surface});
+    Trigger(Form().actionDeleteSelection);
+    EXPECT_EQ(Undo().count(), steps + 1);
+    EXPECT_FALSE(surface.IsRemoved());
+    EXPECT_EQ(refusals(), before + 1);
 }
 
 TEST_F(MainWindowCommands, AnExportThatCannotBeWrittenSaysSoAndKeepsThePath)

@@ -309,36 +309,23 @@ VirtScreenGridCtrpAbsoluteMoveCommand::VirtScreenGridCtrpAbsoluteMoveCommand(Qox
     setText(QObject::tr("Move Control Point"));
 }
 
-void VirtScreenGridCtrpAbsoluteMoveCommand::redo()
+void VirtScreenGridCtrpAbsoluteMoveCommand::place(bool saved)
 {
     QoxVirtualScreen* object = LookUpVirtScreenObject(outputManager, record);
     QoxGeometryGrid* geometry = GridGeometryOf(object);
     if (geometry == nullptr || controlPoints.empty())
         return;
     SWGridObject& grid = geometry->GetGrid();
-    for (const ItemControlPointInfo& point : controlPoints) {
-        if (SWControlPoint* found = grid.GetCoreData().GetControlPointPointer(point.row, point.column)) {
-            (axis == 0 ? found->position.x : found->position.y) = value;
-            grid.InvalidateControlPoint({point.row, point.column});
-        }
-    }
-    object->Reconstruct(true);
-    selectionController->RecalcMultiSelectionBoxes();
-}
-
-void VirtScreenGridCtrpAbsoluteMoveCommand::undo()
-{
-    QoxVirtualScreen* object = LookUpVirtScreenObject(outputManager, record);
-    QoxGeometryGrid* geometry = GridGeometryOf(object);
-    if (geometry == nullptr || controlPoints.empty())
-        return;
-    SWGridObject& grid = geometry->GetGrid();
-    for (size_t i = 0; i < controlPoints.size() && i < savedPoints.size(); ++i) {
+    for (size_t i = 0; i < controlPoints.size(); ++i) {
         const ItemControlPointInfo& point = controlPoints[i];
-        if (SWControlPoint* found = grid.GetCoreData().GetControlPointPointer(point.row, point.column)) {
+        SWControlPoint* found = grid.GetCoreData().GetControlPointPointer(point.row, point.column);
+        if (found == nullptr || (saved && i >= savedPoints.size()))
+            continue;
+        if (saved)
             found->position = savedPoints[i].position;
-            grid.InvalidateControlPoint({point.row, point.column});
-        }
+        else
+            (axis == 0 ? found->position.x : found->position.y) = value;
+        grid.InvalidateControlPoint({point.row, point.column});
     }
     object->Reconstruct(true);
     selectionController->RecalcMultiSelectionBoxes();

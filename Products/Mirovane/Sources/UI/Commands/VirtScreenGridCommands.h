@@ -126,8 +126,9 @@ public:
     static constexpr int kId = 82;
     VirtScreenGridCtrpAbsoluteMoveCommand(QoxOutputManager& manager, QoxSelectionController& selection,
                                           const ItemIDInfo& record);
-    void redo() override;
-    void undo() override;
+    void redo() override { place(false); }
+    // Each listed point gets the position of its saved copy.
+    void undo() override { place(true); }
     int id() const override { return kId; }
 
     // 0 x, any other value y.
@@ -136,6 +137,9 @@ public:
     ControlPointList controlPoints;
     boost::container::static_vector<SWControlPoint, kMaxListedControlPoints> savedPoints;
     ItemIDInfo record;
+
+private:
+    void place(bool saved);
 };
 
 class VirtScreenGridResizeCommand : public VirtScreenCommand {
