@@ -215,6 +215,25 @@ TEST_F(MainWindowCommands, VisibilityAndLocksOfTheSelectedSurfaces)
         EXPECT_FALSE(surface->IsLocked());
 }
 
+TEST_F(MainWindowCommands, HiddenOrLockedSelectedSurfacesLeaveTheOutputEditorsSelectionBox)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
+    ASSERT_EQ(surfaces.size(), 2u);
+    ShowInOutputEditor(Group());
+    std::vector<ItemIDInfo> items = {SurfaceItem(*surfaces[0]), SurfaceItem(*surfaces[1])};
+    Selection().TreeSelectionChanged(items);
+    const auto boxShown = [] { return Manager().GetOutputEditor()->GetSelectionAABB().active; };
+    EXPECT_TRUE(boxShown());
+    for (auto [away, back] : {std::pair{Form().actionHide_Surface, Form().actionShow_Surface},
+                              std::pair{Form().actionLock_Surface, Form().actionUnlock_Surface}}) {
+        SCOPED_TRACE(away->objectName().toStdString());
+        Trigger(away);
+        EXPECT_FALSE(boxShown());
+        Trigger(back);
+        EXPECT_TRUE(boxShown());
+    }
+}
+
 TEST_F(MainWindowCommands, DeleteRemovesTheSelectedSurfacesAndUndoBringsThemBack)
 {
     const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 3);

@@ -739,6 +739,8 @@ void QoxMainWindow::SetVSVisible(bool visible)
         if (QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(id) : nullptr)
             surface->SetVisible(visible, true);
     }
+    // Hidden and locked surfaces leave the multi-selection box.
+    selection_->RecalcMultiSelectionBoxes();
 }
 
 void QoxMainWindow::SetVSLocked(bool locked)
@@ -748,6 +750,8 @@ void QoxMainWindow::SetVSLocked(bool locked)
         if (QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(id) : nullptr)
             surface->SetLocked(locked, true);
     }
+    // Hidden and locked surfaces leave the multi-selection box.
+    selection_->RecalcMultiSelectionBoxes();
 }
 
 void QoxMainWindow::OnVSDuplicate()
