@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Devices/DeviceManager.h"
+#include "MapperHome.h"
 #include "Devices/OutputManager.h"
 #include "Quorl/QuorlServer.h"
 #include "ZelTest/FileBytes.h"
@@ -39,26 +40,7 @@ using ZelTest::QuorlController;
 
 constexpr const char* kPlayer = "127.0.0.5";
 
-// A fresh home whose editor preferences point the server at 127.0.0.1 and
-// every controller and the player.
-class Home {
-public:
-    Home()
-    {
-        std::filesystem::create_directories(Config() / "Zelkor" / "Pravion5");
-        std::ofstream(Config() / "Zelkor" / "Pravion5" / "Quorl-Net.xml")
-            << "<QuorlNet name=\"QuorlNetMapper\" address=\"127.0.0.1\" discoveryIntervalMs=\"50\" "
-               "peerTimeoutMs=\"600\"><Discover address=\"127.0.0.2\"/><Discover address=\"127.0.0.3\"/>"
-               "<Discover address=\"127.0.0.4\"/><Discover address=\"127.0.0.5\"/></QuorlNet>";
-    }
-    std::filesystem::path Config() const { return dir_.path() / "config"; }
-    std::filesystem::path State() const { return dir_.path() / "state"; }
-
-private:
-    ZelTest::TempDir dir_;
-    ZelTest::ScopedEnvironment config_{"XDG_CONFIG_HOME", (dir_.path() / "config").c_str()};
-    ZelTest::ScopedEnvironment state_{"XDG_STATE_HOME", (dir_.path() / "state").c_str()};
-};
+using MapperTest::Home;
 
 class DeviceManagerTest : public testing::Test {
 protected:

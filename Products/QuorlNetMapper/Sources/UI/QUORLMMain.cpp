@@ -31,6 +31,12 @@
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLPrompt.h"
 
+// The pictures live in this static library: registered by hand.
+static void RegisterPictures()
+{
+    Q_INIT_RESOURCE(QuorlNetMapper);
+}
+
 namespace {
 
 const char* const orgName = "Zelkor";
@@ -62,6 +68,7 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
     , devices_(devices)
     , prompt_(std::make_unique<QUORLMessageBoxPrompt>())
 {
+    RegisterPictures();
     if (!ApplicationMode::Instance().Init(orgName, appName)) {
         // No user log exists yet to hold it: standard error does.
         Trace::UserLog(L"Cannot determine application mode(mode.xml might be missing).");
@@ -219,6 +226,8 @@ void QUORLMMain::createToolbarWidgets()
     playerMenu_ = sources->addMenu(ui_->ActionSourcePravionOrOrvelle->icon(), ui_->ActionSourcePravionOrOrvelle->text());
     outputButton_->setMenu(sources);
     outputButton_->setDefaultAction(ui_->actionSourceNone);
+    // After the action, which would pass on its own checkability.
+    outputButton_->setCheckable(true);
     bar->insertWidget(before, outputButton_);
     bar->insertSeparator(before);
 
@@ -293,6 +302,7 @@ void QUORLMMain::DoConnect()
     });
 
     modelTimer_ = new QTimer(this);
+    modelTimer_->setObjectName(QStringLiteral("modelUpdateTimer"));
     connect(modelTimer_, SIGNAL(timeout()), this, SLOT(AskModelUpdate()));
     AskModelUpdate();
     modelTimer_->start(kModelUpdateMs);
@@ -430,7 +440,7 @@ void QUORLMMain::writeSettings()
 void QUORLMMain::closeEvent(QCloseEvent* event)
 {
     if (devices_->unsavedChanges_ &&
-        prompt_->Question(this, QString(), Translated("The mapping is not saved/sent. Are you sure you want to quit ?"),
+        prompt_->Question(this, QString::fromLatin1(appName), Translated("The mapping is not saved/sent. Are you sure you want to quit ?"),
                           QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes) != QMessageBox::Yes) {
         event->ignore();
         return;
