@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QGraphicsItem>
+
+class MapEditorInfo;
+
+// The common base of every item of the editor's canvas; the kind tells code
+// that meets a QGraphicsItem whether it may treat it as a mapping object.
+class QUORLGraphicsItem : public QGraphicsItem {
+public:
+    enum Kind { kCanvas = 0, kMappingObject = 1, kForeground = 2 };
+
+    explicit QUORLGraphicsItem(Kind kind, QGraphicsItem* parent = nullptr)
+        : QGraphicsItem(parent)
+        , kind_(kind)
+    {
+    }
+    Kind GetKind() const noexcept { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// n screen pixels in canvas pixels, at the state's base scale and zoom.
+double CanvasLength(const MapEditorInfo* info, double screenPixels);
