@@ -513,13 +513,23 @@ QList<QModelIndex> RemoveRectangleCommand::Templates() const
 void RemoveRectangleCommand::redo()
 {
     for (const MappingSetup& setup : setups_) {
-        if (setup.type != 0 || !setup.index.isValid()) {
+        if (!setup.index.isValid()) {
             continue;
         }
         if (scene_ != nullptr) {
             scene_->DeleteObjectItem(setup.uniqueId);
         }
-        devices_->SetDeviceMappedState(setup.index, false, true);
+        if (setup.type == 0) {
+            devices_->SetDeviceMappedState(setup.index, false, true);
+        } else if (setup.templateSetup) {
+            // The template's devices leave with it; undo lays them back
+            // into their cells.
+            for (const QPersistentModelIndex& device : setup.templateSetup->devices) {
+                if (device.isValid()) {
+                    devices_->SetDeviceMappedState(device, false, true);
+                }
+            }
+        }
     }
     devices_->DeleteTemplateSet(Templates(), false);
     inEffect_ = true;
@@ -552,10 +562,11 @@ void RemoveRectangleCommand::restoreDevice(const MappingSetup& setup)
                                 setup.uniqueId, setup.draft != 0, setup.rotation, setup.flipH ? 1 : 0,
                                 setup.flipV ? 1 : 0, false, -1);
     }
+    // Mapping places the device at the canvas centre: it comes first.
+    devices_->SetDeviceMappedState(setup.index, true, true);
     devices_->SetObjectPosition(setup.index, setup.centre);
     devices_->SetObjectMapSize(setup.index, setup.width, setup.height);
     devices_->SetObjectRotation(setup.index, setup.rotation);
-    devices_->SetDeviceMappedState(setup.index, true, true);
     devices_->SetObjectFlipState(setup.index, 0, setup.flipH);
     devices_->SetObjectFlipState(setup.index, 1, setup.flipV);
 }

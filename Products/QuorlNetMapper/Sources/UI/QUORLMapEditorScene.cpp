@@ -85,6 +85,10 @@ void QUORLMapEditorScene::CreateRectangle(float x, float y, float width, float h
                                           const QPersistentModelIndex& index, int64_t uniqueId, bool draft,
                                           float rotation, int, int, bool assigned, int64_t templateUniqueId)
 {
+    // Mapping announces the device again: one item an object.
+    if (controller_.GetItem(uniqueId) != nullptr) {
+        return;
+    }
     auto* item = new MappingRectangle(static_cast<int>(width), static_cast<int>(height), uniqueId, draft, info_,
                                       assigned, templateUniqueId, getGraphicsItemTemplate(templateUniqueId));
     addItem(item);
@@ -97,6 +101,9 @@ void QUORLMapEditorScene::CreateRectangle(float x, float y, float width, float h
 void QUORLMapEditorScene::CreateTemplate(int64_t uniqueId, const QPersistentModelIndex& index, float x, float y,
                                          float width, float height, float rotation, int columns, int rows)
 {
+    if (controller_.GetItem(uniqueId) != nullptr) {
+        return;
+    }
     auto* item = new MappingTemplate(static_cast<int>(width), static_cast<int>(height), columns, rows, uniqueId, info_);
     addItem(item);
     controller_.AddNewTemplate(item, index, uniqueId);
