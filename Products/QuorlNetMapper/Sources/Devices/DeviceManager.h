@@ -24,6 +24,17 @@ namespace Zel {
 class Log;
 }
 class OutputManager;
+class DeviceListProxy;
+class MappedObjectListProxy;
+
+// Whoever shows the configurable nodes: told the nodes after each model update.
+class QuorlForceNodesSink {
+public:
+    virtual void UpdateQuorlForceNodes(const std::map<unsigned, QuorlForceNode>& nodes) = 0;
+
+protected:
+    ~QuorlForceNodesSink() = default;
+};
 
 // A template as the editor reads it: geometry in canvas pixels, the cells
 // and the device outputs attached to them (two parallel lists).
@@ -68,6 +79,8 @@ public:
     Quorl::QuorlServer* Server() noexcept { return server_.get(); }
     std::recursive_timed_mutex& Mutex() noexcept { return mutex_; }
 
+    // The configurable-node tree to tell after each model update.
+    void setQuorlForceNodesView(QuorlForceNodesSink* view) noexcept { nodesView_ = view; }
     // Rows follow the server; a streaming change another server made is
     // announced once.
     void UpdateModel();
@@ -160,6 +173,8 @@ public:
     QModelIndex FindRow(int64_t uniqueId) const;
 
     DeviceModel* deviceModel_ = nullptr;
+    DeviceListProxy* deviceListProxy_ = nullptr;
+    MappedObjectListProxy* mappedObjectProxy_ = nullptr;
     OutputManager* outputManager_ = nullptr;
     bool unsavedChanges_ = false;
 
@@ -232,6 +247,9 @@ private:
     std::shared_ptr<Zel::Log> log_;
     std::unique_ptr<Quorl::QuorlServer> server_;
     std::unique_ptr<DeviceModel> model_;
+    std::unique_ptr<DeviceListProxy> listProxy_;
+    std::unique_ptr<MappedObjectListProxy> mappedProxy_;
+    QuorlForceNodesSink* nodesView_ = nullptr;
     std::unique_ptr<OutputManager> output_;
     int canvasWidth_ = 1;
     int canvasHeight_ = 1;
