@@ -70,20 +70,30 @@ void MoveCommand::SetNewPosition(QPointF offset)
 
 void MoveCommand::updateText() { setText(QObject::tr("Move Fixture")); }
 
-void MoveCommand::redo()
+// One pass over the device manager's mapping for all live rows.
+void MoveCommand::Place(double offsetX, double offsetY)
 {
+    QList<QPersistentModelIndex> live;
+    std::vector<CenterPosition> positions;
+    positions.reserve(initial_.size());
     for (int i = 0; i < objects_.size(); ++i) {
         if (!objects_[i].isValid()) {
             continue;
         }
         const CenterPosition& start = initial_[static_cast<size_t>(i)];
-        devices_->SetObjectPosition(objects_[i], CenterPosition(static_cast<float>(start.x + offsetX_),
-                                                                static_cast<float>(start.y + offsetY_)));
+        live.append(objects_[i]);
+        positions.emplace_back(static_cast<float>(start.x + offsetX), static_cast<float>(start.y + offsetY));
     }
+    devices_->SetObjectPositions(live, positions);
+}
+
+void MoveCommand::redo()
+{
+    Place(offsetX_, offsetY_);
     devices_->unsavedChanges_ = true;
 }
 
-void MoveCommand::undo() { RestorePositions(devices_, objects_, initial_); }
+void MoveCommand::undo() { Place(0, 0); }
 
 SizeRectangleCommand::SizeRectangleCommand(const QList<QPersistentModelIndex>& objects, DeviceManager* devices,
                                            int grabHandle)

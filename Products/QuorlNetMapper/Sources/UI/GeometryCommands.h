@@ -32,6 +32,7 @@ public:
     bool mergeWith(const QUndoCommand*) override { return false; }
 
 private:
+    void Place(double offsetX, double offsetY);
     QList<QPersistentModelIndex> objects_;
     std::vector<CenterPosition> initial_;
     DeviceManager* devices_;

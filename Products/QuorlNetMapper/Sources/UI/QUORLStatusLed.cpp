@@ -7,7 +7,8 @@ QUORLStatusLed::QUORLStatusLed(QWidget* parent)
 {
     setFixedSize(32, 32);
     setAutoFillBackground(false);
-    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
     SetStatus(0);
 }
 
