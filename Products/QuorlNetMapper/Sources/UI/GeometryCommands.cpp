@@ -26,6 +26,27 @@ Box BoxOf(DeviceManager* devices, const QPersistentModelIndex& index)
     return box;
 }
 
+// The bounding box of unrotated rectangles, grown one at a time.
+struct Bounds {
+    float left = 0;
+    float right = 0;
+    float top = 0;
+    float bottom = 0;
+    bool empty = true;
+    void Add(const Box& box)
+    {
+        const float l = box.centre.x - 0.5F * box.width;
+        const float r = box.centre.x + 0.5F * box.width;
+        const float t = box.centre.y - 0.5F * box.height;
+        const float b = box.centre.y + 0.5F * box.height;
+        left = empty ? l : std::min(left, l);
+        right = empty ? r : std::max(right, r);
+        top = empty ? t : std::min(top, t);
+        bottom = empty ? b : std::max(bottom, b);
+        empty = false;
+    }
+};
+
 std::vector<CenterPosition> PositionsOf(DeviceManager* devices, const QList<QPersistentModelIndex>& objects)
 {
     std::vector<CenterPosition> positions;
@@ -299,21 +320,14 @@ void AlignRectangleCommand::redo()
     if (live.empty()) {
         return;
     }
-    float left = 0;
-    float right = 0;
-    float top = 0;
-    float bottom = 0;
-    for (size_t i = 0; i < live.size(); ++i) {
-        const Box box = BoxOf(devices_, live[i]);
-        const float l = box.centre.x - 0.5F * box.width;
-        const float r = box.centre.x + 0.5F * box.width;
-        const float t = box.centre.y - 0.5F * box.height;
-        const float b = box.centre.y + 0.5F * box.height;
-        left = i == 0 ? l : std::min(left, l);
-        right = i == 0 ? r : std::max(right, r);
-        top = i == 0 ? t : std::min(top, t);
-        bottom = i == 0 ? b : std::max(bottom, b);
+    Bounds bounds;
+    for (const QPersistentModelIndex& index : live) {
+        bounds.Add(BoxOf(devices_, index));
     }
+    const float left = bounds.left;
+    const float right = bounds.right;
+    const float top = bounds.top;
+    const float bottom = bounds.bottom;
     float reference = 0;
     switch (mode_) {
     case 0: reference = left; break;
@@ -396,24 +410,18 @@ void AlignDistributeRectangleCommand::redo()
     QList<float> keys;
     float sumWidth = 0;
     float sumHeight = 0;
-    float left = 0;
-    float right = 0;
-    float top = 0;
-    float bottom = 0;
-    for (int i = 0; i < live.size(); ++i) {
-        const Box box = BoxOf(devices_, *live[i]);
+    Bounds bounds;
+    for (QPersistentModelIndex* index : live) {
+        const Box box = BoxOf(devices_, *index);
         sumWidth += box.width;
         sumHeight += box.height;
-        const float l = box.centre.x - 0.5F * box.width;
-        const float r = box.centre.x + 0.5F * box.width;
-        const float t = box.centre.y - 0.5F * box.height;
-        const float b = box.centre.y + 0.5F * box.height;
-        left = i == 0 ? l : std::min(left, l);
-        right = i == 0 ? r : std::max(right, r);
-        top = i == 0 ? t : std::min(top, t);
-        bottom = i == 0 ? b : std::max(bottom, b);
+        bounds.Add(box);
         keys.append(mode_ == 0 ? box.centre.x : box.centre.y);
     }
+    const float left = bounds.left;
+    const float right = bounds.right;
+    const float top = bounds.top;
+    const float bottom = bounds.bottom;
     ParallelSort(keys, live);
     const auto n = static_cast<float>(live.size());
     const float gap = mode_ == 0 ? (right - left - sumWidth) / (n - 1) : (bottom - top - sumHeight) / (n - 1);

@@ -9,15 +9,6 @@
 #include "Editor/MapEditorInfo.h"
 #include "UI/QUORLMapEditorScene.h"
 
-double CanvasLength(const MapEditorInfo* info, double screenPixels)
-{
-    if (info == nullptr) {
-        return screenPixels;
-    }
-    const double scale = info->baseScaleX_ * info->zoomFactor_;
-    return scale > 0.0 ? screenPixels / scale : screenPixels;
-}
-
 GraphCanvas::GraphCanvas(MapEditorInfo* info, DeviceManager* devices, QPixmap* pattern, QGraphicsItem* parent)
     : QUORLGraphicsItem(kCanvas, parent)
     , pattern_(pattern)

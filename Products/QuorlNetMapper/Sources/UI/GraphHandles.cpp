@@ -12,22 +12,6 @@
 
 namespace {
 
-// n screen pixels in canvas pixels, per axis.
-double AxisLength(const MapEditorInfo* info, double n, bool horizontal)
-{
-    if (info == nullptr) {
-        return n;
-    }
-    const double scale = (horizontal ? info->baseScaleX_ : info->baseScaleY_) * info->zoomFactor_;
-    return scale > 0.0 ? n / scale : n;
-}
-
-double Margin(const MapEditorInfo* info, bool horizontal)
-{
-    const double ratio = info == nullptr ? -1.0 : (horizontal ? info->pixelRatioX_ : info->pixelRatioY_);
-    return ratio > 0.0 ? 5.0 / ratio : 5.0;
-}
-
 QUORLMapEditorScene* EditorOf(const QGraphicsItem* item) { return qobject_cast<QUORLMapEditorScene*>(item->scene()); }
 
 const MappingObject* ObjectOf(const QGraphicsItem* item) { return dynamic_cast<const MappingObject*>(item->parentItem()); }
@@ -67,8 +51,8 @@ QRectF GraphCornerGrabber::boundingRect() const
     if (number_ < 0 || number_ > 7) {
         return {0, 0, 100, 100};
     }
-    const double lx = AxisLength(info_, size_, true);
-    const double ly = AxisLength(info_, size_, false);
+    const double lx = CanvasLength(info_, size_, true);
+    const double ly = CanvasLength(info_, size_, false);
     // The square lies inside the object, from its anchor.
     static constexpr double kLeft[8] = {0, -0.5, -1, -1, -1, -0.5, 0, 0};
     static constexpr double kTop[8] = {0, 0, 0, -0.5, -1, -1, -1, -0.5};
@@ -145,8 +129,8 @@ QRectF RotationHandle::boundingRectangle() const
     const MappingObject* object = ObjectOf(this);
     const double width = object == nullptr ? 0.0 : object->Width();
     const double height = object == nullptr ? 0.0 : object->Height();
-    const double sx = AxisLength(info_, size_, true);
-    const double sy = AxisLength(info_, size_, false);
+    const double sx = CanvasLength(info_, size_, true);
+    const double sy = CanvasLength(info_, size_, false);
     const double left = QUORLProjectOptionsValues::useCenterForPosition_ != 0 ? -sx / 2 : (1 - width - sx) / 2;
     const double top = -height / 2 - sy / 2 - 2 * sy;
     return {left, top, sx, sy};
@@ -154,8 +138,8 @@ QRectF RotationHandle::boundingRectangle() const
 
 QRectF RotationHandle::boundingRect() const
 {
-    const double mx = Margin(info_, true);
-    const double my = Margin(info_, false);
+    const double mx = CanvasMargin(info_, true);
+    const double my = CanvasMargin(info_, false);
     return boundingRectangle().adjusted(-mx, -my, mx, my);
 }
 
@@ -167,7 +151,7 @@ void RotationHandle::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     if (highlighted) {
         colour = QColor(255, 255, 255);
     }
-    painter->setPen(QPen(colour, AxisLength(info_, 2.0, true)));
+    painter->setPen(QPen(colour, CanvasLength(info_, 2.0, true)));
     painter->setBrush(Qt::NoBrush);
     const QRectF circle = boundingRectangle();
     const double parentTop = object == nullptr ? circle.bottom() : -object->Height() / 2;

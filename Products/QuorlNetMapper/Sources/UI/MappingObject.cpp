@@ -13,17 +13,6 @@
 #include "UI/GraphHandles.h"
 #include "UI/QUORLMapEditorScene.h"
 
-namespace {
-
-// 5 screen pixels of margin, per axis, at the view's pixel ratio.
-double Margin(const MapEditorInfo* info, bool horizontal)
-{
-    const double ratio = info == nullptr ? -1.0 : (horizontal ? info->pixelRatioX_ : info->pixelRatioY_);
-    return ratio > 0.0 ? 5.0 / ratio : 5.0;
-}
-
-} // namespace
-
 MappingObject::MappingObject(EMAPOBJECT_TYPE type, int width, int height, int64_t uniqueId, MapEditorInfo* info,
                              QGraphicsItem* parent)
     : QUORLGraphicsItem(kMappingObject, parent)
@@ -61,8 +50,8 @@ QRectF MappingObject::boundingRectangle() const { return {-width_ / 2, -height_ 
 
 QRectF MappingObject::boundingRect() const
 {
-    const double mx = Margin(info_, true);
-    const double my = Margin(info_, false);
+    const double mx = CanvasMargin(info_, true);
+    const double my = CanvasMargin(info_, false);
     return boundingRectangle().adjusted(-mx, -my, mx, my);
 }
 

@@ -21,5 +21,8 @@ private:
     Kind kind_;
 };
 
-// n screen pixels in canvas pixels, at the state's base scale and zoom.
-double CanvasLength(const MapEditorInfo* info, double screenPixels);
+// n screen pixels in canvas pixels, at the state's base scale and zoom
+// (the horizontal one unless asked).
+double CanvasLength(const MapEditorInfo* info, double screenPixels, bool horizontal = true);
+// Items' 5 screen pixels of margin, per axis, at the view's pixel ratio.
+double CanvasMargin(const MapEditorInfo* info, bool horizontal);
