@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
@@ -40,6 +41,7 @@ public:
         void updateState(const QPaintEngineState&) override {}
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
         void drawLines(const QLineF* lines, int count) override
         {
             for (int i = 0; i < count; ++i) {
@@ -384,6 +386,17 @@ TEST_F(MapEditorSceneTest, TheViewFitsZoomsPansAndUnselects)
         EXPECT_EQ(led.toolTip(), tip) << status;
     }
     EXPECT_EQ(led.Status(), 0) << "a status without a picture is ignored";
+    struct Lamp {
+        int status;
+        bool red;
+    };
+    for (const Lamp& test : {Lamp{1, true}, Lamp{2, false}}) {
+        led.SetStatus(test.status);
+        const QColor centre = led.grab().toImage().pixelColor(16, 16);
+        EXPECT_EQ(centre.red() > 150 && centre.green() < 100, test.red) << test.status << " " << centre.name().toStdString();
+    }
+    EXPECT_FALSE(view_->NextImageButton()->icon().isNull());
+    EXPECT_FALSE(view_->PreviousImageButton()->icon().isNull());
 }
 
 } // namespace

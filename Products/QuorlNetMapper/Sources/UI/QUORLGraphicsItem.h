@@ -26,3 +26,7 @@ private:
 double CanvasLength(const MapEditorInfo* info, double screenPixels, bool horizontal = true);
 // Items' 5 screen pixels of margin, per axis, at the view's pixel ratio.
 double CanvasMargin(const MapEditorInfo* info, bool horizontal);
+
+// The canvas's pictures, compiled into this library: registered before use
+// (a static library's resources are not registered by themselves).
+void InitCanvasPictures();

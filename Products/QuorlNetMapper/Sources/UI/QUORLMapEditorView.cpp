@@ -45,6 +45,7 @@ void QUORLMapEditorView::Init(MapEditorInfo* info, DeviceManager* devices, QWidg
     info_ = info;
     devices_ = devices;
     mainWindow_ = mainWindow;
+    InitCanvasPictures();
     previous_ = new QPushButton(this);
     next_ = new QPushButton(this);
     previous_->setIcon(QIcon(QStringLiteral(":/bitmaps/Bin/bitmaps/icon_imageprev.png")));

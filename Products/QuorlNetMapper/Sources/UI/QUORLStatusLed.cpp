@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "UI/QUORLGraphicsItem.h"
+
 QUORLStatusLed::QUORLStatusLed(QWidget* parent)
     : QFrame(parent)
 {
@@ -16,6 +18,7 @@ QUORLStatusLed::~QUORLStatusLed() = default;
 
 bool QUORLStatusLed::Init()
 {
+    InitCanvasPictures();
     const char* const names[] = {":/bitmaps/Bin/bitmaps/icon_grayled.png", ":/bitmaps/Bin/bitmaps/icon_redled.png",
                                  ":/bitmaps/Bin/bitmaps/icon_greenled.png"};
     for (size_t i = 0; i < pictures_.size(); ++i) {
