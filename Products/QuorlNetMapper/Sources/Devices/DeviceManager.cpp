@@ -669,19 +669,23 @@ void DeviceManager::GetObjectPosition(const QModelIndex& index, FirstCellPositio
 
 void DeviceManager::AnnouncePosition(const QModelIndex& index)
 {
-    const auto placement = PlacementOf(index);
-    if (!placement) {
-        return;
+    if (const auto placement = PlacementOf(index)) {
+        AnnouncePlacement(GetUniqueID(index), *placement);
     }
-    const int64_t id = GetUniqueID(index);
-    const CenterPosition centre(Pixels(placement->centreX), Pixels(placement->centreY));
+}
+
+void DeviceManager::AnnouncePlacement(int64_t id, const Placement& placement)
+{
+    const CenterPosition centre(Pixels(placement.centreX), Pixels(placement.centreY));
     emit model_->deviceChangeCentreXY(id, centre.x, centre.y);
     if (QUORLProjectOptionsValues::useCenterForPosition_ != 0) {
         emit model_->deviceChangePosition(id, centre);
     } else {
-        FirstCellPosition first;
-        GetObjectPosition(index, first);
-        emit model_->deviceChangePosition(id, first);
+        emit model_->deviceChangePosition(id, centre
+                                                  .ToFirstCellCenterPosition(Pixels(placement.width),
+                                                                             Pixels(placement.height),
+                                                                             static_cast<float>(placement.rotation))
+                                                  .ToFirstCellPosition());
     }
 }
 

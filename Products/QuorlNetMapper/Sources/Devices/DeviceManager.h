@@ -109,6 +109,9 @@ public:
     void SetObjectPosition(const QModelIndex& index, const CenterPosition& position);
     void SetObjectPosition(const QModelIndex& index, const FirstCellPosition& position);
     void SetObjectPosition(const QModelIndex& index, const FirstCellCenterPosition& position);
+    // Many objects at once, as one change of the server's mapping: a drag
+    // of many objects stays one pass over the mapping per mouse move.
+    void SetObjectPositions(const QList<QPersistentModelIndex>& indexes, const std::vector<CenterPosition>& positions);
     void GetObjectMapSize(const QPersistentModelIndex& index, float& width, float& height);
     void SetObjectMapSize(const QModelIndex& index, float width, float height);
     float GetObjectRotation(const QPersistentModelIndex& index);
@@ -229,6 +232,7 @@ private:
     void SyncRows();
     void ColourRow(int row);
     void AnnouncePosition(const QModelIndex& index);
+    void AnnouncePlacement(int64_t id, const Placement& placement);
     void AnnounceCreated(const Quorl::QuorlSamplingWindow& window);
     void AnnounceTemplate(const Quorl::QuorlTemplate& record);
     void OnNotification(uint32_t type);

@@ -29,6 +29,8 @@
 #include "Editor/MapEditorInfo.h"
 #include "LibTools/Trace.h"
 #include "UI/QUORLMMainForm.h"
+#include "UI/QUORLMapEditorScene.h"
+#include "UI/QUORLMapEditorView.h"
 #include "UI/QUORLPrompt.h"
 
 // The pictures live in this static library: registered by hand.
@@ -119,6 +121,7 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
     DoConnect();
 
     devices_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    createMapEditor();
     updateSelectionModeAction();
     ui_->toolBar->insertWidget(ui_->actionDisplay_Pixel_Grid, Spacer(ui_->toolBar, QSizePolicy::MinimumExpanding));
     devices_->SetUseBilinear(QUORLProjectOptionsValues::useBilinear_ != 0);
@@ -128,6 +131,24 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
         // Command-line names are local file names, in the locale's encoding.
         OpenFile(QFile::decodeName(argv[1]));
     }
+}
+
+void QUORLMMain::createMapEditor()
+{
+    mapEditorScene_ = new QUORLMapEditorScene(this);
+    mapEditorScene_->Init(this, mapEditorInfo_.get(), devices_, nullptr, undoStack_, deviceListProxy_);
+    mapEditorScene_->ConnectModel(devices_->deviceModel_);
+    mapEditorScene_->ConnectDeleteAction(ui_->actionActionDelete);
+    mapEditorScene_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    QUORLMapEditorView* view = ui_->mappingEditorView;
+    view->setScene(mapEditorScene_);
+    view->Init(mapEditorInfo_.get(), devices_, this);
+    view->UpdateViewRect();
+    // A loaded mapping brings its canvas size.
+    connect(devices_->deviceModel_, &DeviceModel::changeCanvasSize, this, [this, view](int width, int height) {
+        mapEditorScene_->SetCanvasSize(width, height);
+        view->UpdateViewRect();
+    });
 }
 
 void QUORLMMain::OpenFile(const QString& file)

@@ -22,6 +22,7 @@ class QTimer;
 class QToolButton;
 class QUndoStack;
 class QUndoView;
+class QUORLMapEditorScene;
 class QUORLPrompt;
 class Ui_QUORLMMain;
 
@@ -43,6 +44,7 @@ public:
 
     Ui_QUORLMMain* Form() const noexcept { return ui_.get(); }
     QUndoStack* UndoStack() const noexcept { return undoStack_; }
+    QUORLMapEditorScene* MapEditorScene() const noexcept { return mapEditorScene_; }
     QAction* UndoAction() const noexcept { return undoAction_; }
     QAction* RedoAction() const noexcept { return redoAction_; }
     QToolButton* OutputSourceButton() const noexcept { return outputButton_; }
@@ -84,6 +86,8 @@ private:
     void writeSettings();
     void createZoomWidgets();
     void createUndoActions();
+    // The canvas: its scene in the central view, following the device model.
+    void createMapEditor();
     void createToolbarWidgets();
     void setupDeviceViews();
     void updateSelectionModeAction();
@@ -97,6 +101,7 @@ private:
     QAction* redoAction_ = nullptr;
     std::unique_ptr<Ui_QUORLMMain> ui_;
     QUndoStack* undoStack_ = nullptr;
+    QUORLMapEditorScene* mapEditorScene_ = nullptr;
     std::unique_ptr<QUndoView> undoView_;
     int undoLimit_ = 10;
     QApplication* application_ = nullptr;

@@ -1,5 +1,7 @@
 #include "UI/QUORLMMainForm.h"
 
+#include "UI/QUORLMapEditorView.h"
+
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QIcon>
@@ -109,7 +111,7 @@ void Ui_QUORLMMain::setupUi(QMainWindow* window)
     centralwidget->setObjectName(QStringLiteral("centralwidget"));
     verticalLayout = new QVBoxLayout(centralwidget);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    mappingEditorView = new QGraphicsView(centralwidget);
+    mappingEditorView = new QUORLMapEditorView(centralwidget);
     mappingEditorView->setObjectName(QStringLiteral("mappingEditorView"));
     mappingEditorView->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     mappingEditorView->setDragMode(QGraphicsView::RubberBandDrag);

@@ -28,6 +28,8 @@
 // The main window's form: every widget and action keeps its designer
 // object name; setupUi builds it on the window, retranslateUi sets every
 // text in the form's context ("QUORLMMain").
+class QUORLMapEditorView;
+
 class Ui_QUORLMMain {
 public:
     // Actions, in the order of the form.
@@ -75,7 +77,7 @@ public:
     QWidget* centralwidget;
     QVBoxLayout* verticalLayout;
     // The map editor's view takes this place.
-    QGraphicsView* mappingEditorView;
+    QUORLMapEditorView* mappingEditorView;
     QScrollArea* objectInspectorPannelScrollArea;
     QStackedWidget* objectInspectorPannel;
     QWidget* deviceAndMappingProperties;
