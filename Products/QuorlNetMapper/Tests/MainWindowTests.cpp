@@ -694,3 +694,40 @@ TEST_F(MainWindowTest, TheArrangementActionsTurnTheCanvasSelectionIntoUndoSteps)
     EXPECT_EQ(devices.GetObjectRotation(first), 0);
     EXPECT_TRUE(devices.unsavedChanges_);
 }
+
+TEST_F(MainWindowTest, SelectPreviousAndNextStepThroughTheMappedRowsOfTheDeviceList)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(editor_.Start());
+    DeviceManager& devices = editor_.Devices();
+    Ui_QUORLMMain& ui = Form();
+    ASSERT_TRUE(MapperWindow::ProcessUntil([&] { return ui.treeView->model()->rowCount() == 4; }));
+    // The list reads Force Node, Force Node, Strip 11, Strip 12: the second
+    // node output and Strip 12 are mapped.
+    for (int r = 0; r < devices.deviceModel_->rowCount(); ++r) {
+        const int64_t id = devices.GetDeviceID(r);
+        if (id == 1301 || id == 1200) {
+            devices.SetDeviceMappedState(devices.deviceModel_->index(r, 0), true);
+            devices.SetObjectMapSize(devices.deviceModel_->index(r, 0), 3, 1);
+        }
+    }
+    const auto selected = [&] {
+        QStringList ids;
+        for (const QModelIndex& row : ui.treeView->selectionModel()->selectedRows(DeviceModel::kId)) {
+            ids << row.data().toString();
+        }
+        return ids;
+    };
+    ui.actionSelect_next->trigger();
+    EXPECT_EQ(selected(), QStringList({"1301"})) << "from the start";
+    ui.actionSelect_next->trigger();
+    EXPECT_EQ(selected(), QStringList({"1200"}));
+    ui.actionSelect_next->trigger();
+    EXPECT_EQ(selected(), QStringList({"1200"})) << "no mapped row below";
+    ui.actionSelect_previous->trigger();
+    EXPECT_EQ(selected(), QStringList({"1301"}));
+    ui.treeView->clearSelection();
+    ui.actionSelect_previous->trigger();
+    EXPECT_EQ(selected(), QStringList({"1200"})) << "from the end";
+    EXPECT_EQ(ui.actionSelect_next->shortcut(), QKeySequence(QStringLiteral("Ctrl+Down")));
+}

@@ -125,6 +125,19 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // Started with its controllers, with its window on the screen.
+    testing::AssertionResult StartShown()
+    {
+        testing::AssertionResult ready = Prepare();
+        if (ready) {
+            ready = Start();
+        }
+        if (ready && !WaitForWindow()) {
+            ready = testing::AssertionFailure() << "no window: " << Transcript();
+        }
+        return ready;
+    }
+
     bool WaitForWindow()
     {
         return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kTitle) || !process_->IsRunning(); }, 60s, 50ms) &&
@@ -172,9 +185,7 @@ protected:
 TEST_F(QuorlNetMapperProgramTest, AFirstStartOpensTheTitledWindowAt1024By600AndItsCloseSavesTheSettings)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ASSERT_TRUE(Prepare());
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(WaitForWindow()) << Transcript();
+    ASSERT_TRUE(StartShown());
     const std::optional<QRect> geometry = WindowGeometry(kTitle);
     ASSERT_TRUE(geometry.has_value());
     EXPECT_EQ(geometry->size(), QSize(1024, 600));
@@ -195,9 +206,7 @@ TEST_F(QuorlNetMapperProgramTest, AFirstStartOpensTheTitledWindowAt1024By600AndI
 TEST_F(QuorlNetMapperProgramTest, ExitFromTheFileMenuQuitsWithoutWritingTheSettings)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ASSERT_TRUE(Prepare());
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(WaitForWindow()) << Transcript();
+    ASSERT_TRUE(StartShown());
     const std::optional<QRect> geometry = WindowGeometry(kTitle);
     ASSERT_TRUE(geometry.has_value());
     ZelTest::XPointer pointer;
