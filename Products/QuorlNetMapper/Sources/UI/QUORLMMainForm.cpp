@@ -1,7 +1,5 @@
 #include "UI/QUORLMMainForm.h"
 
-#include "UI/QUORLMapEditorView.h"
-
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QIcon>

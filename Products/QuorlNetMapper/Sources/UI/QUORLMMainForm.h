@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "UI/QUORLMapEditorView.h"
+
 #include "UI/DeviceListViews.h"
 #include "UI/QuorlForceNodesView.h"
 #include "UI/QuorlNetDeviceSearchField.h"
@@ -28,8 +30,6 @@
 // The main window's form: every widget and action keeps its designer
 // object name; setupUi builds it on the window, retranslateUi sets every
 // text in the form's context ("QUORLMMain").
-class QUORLMapEditorView;
-
 class Ui_QUORLMMain {
 public:
     // Actions, in the order of the form.
