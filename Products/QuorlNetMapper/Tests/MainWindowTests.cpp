@@ -32,6 +32,7 @@
 #include "MapperWindow.h"
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLMapEditorView.h"
+#include "UI/QUORLStatusLed.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 // Last: Xlib's macros would rename words of the toolkit's headers.
@@ -291,6 +292,10 @@ TEST_F(MainWindowTest, TheToolbarTheDockAndTheCentralAreaAreLaidOutAsTheFormSays
               QStringList({"Send Mapping", "---", "label Output ", "outputSourceButton", "---", "selectionModeButton",
                            "minimum-expanding", "Display Pixel Grid", "Crop to selection", "---", "Zoom Out", "zoom",
                            "Zoom In", "---", "Map Template Mode", "Use device center as position", "expanding"}));
+    const auto* led = ui.toolBar->findChild<QUORLStatusLed*>("statusLed");
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->Status(), 2);
+    EXPECT_TRUE(led->isHidden());
     EXPECT_FALSE(ui.toolBar->isMovable());
     EXPECT_FALSE(ui.toolBar->isFloatable());
     EXPECT_EQ(ui.toolBar->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);

@@ -33,6 +33,7 @@
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLMapEditorView.h"
 #include "UI/QUORLPrompt.h"
+#include "UI/QUORLStatusLed.h"
 
 // The pictures live in this static library: registered by hand.
 static void RegisterPictures()
@@ -262,6 +263,13 @@ void QUORLMMain::createToolbarWidgets()
     modes->addAction(ui_->actionSelectionMode_Flash);
     selectionButton_->setMenu(modes);
     bar->insertWidget(before, selectionButton_);
+    // Made green, shown once and hidden again: nothing drives it.
+    statusLed_ = new QUORLStatusLed(bar);
+    statusLed_->setObjectName(QStringLiteral("statusLed"));
+    statusLed_->Init();
+    statusLed_->SetStatus(2);
+    statusLed_->show();
+    statusLed_->hide();
     bar->addWidget(Spacer(bar, QSizePolicy::Expanding));
 }
 

@@ -25,6 +25,7 @@ class QUndoStack;
 class QUndoView;
 class QUORLMapEditorScene;
 class QUORLPrompt;
+class QUORLStatusLed;
 class Ui_QUORLMMain;
 
 // The LED editor's main window: builds the form, owns the editor's parts,
@@ -113,6 +114,7 @@ private:
     void DoConnect();
 
     QComboBox* zoomCombo_ = nullptr;
+    QUORLStatusLed* statusLed_ = nullptr;
     QToolButton* outputButton_ = nullptr;
     QToolButton* selectionButton_ = nullptr;
     QMenu* playerMenu_ = nullptr;
