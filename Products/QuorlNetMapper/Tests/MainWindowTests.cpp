@@ -736,3 +736,26 @@ TEST_F(MainWindowTest, SelectPreviousAndNextStepThroughTheMappedRowsOfTheDeviceL
     EXPECT_EQ(selected(), QStringList({"1200"})) << "from the end";
     EXPECT_EQ(ui.actionSelect_next->shortcut(), QKeySequence(QStringLiteral("Ctrl+Down")));
 }
+
+TEST_F(MainWindowTest, AFileAskedForBeforeTheWindowIsOpenedOnceTheWindowIsShown)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const std::string file = (editor_.Folders().Root() / "early.qrl").string();
+    {
+        MapperTest::Home home;
+        DeviceManager writer;
+        ASSERT_TRUE(writer.Init(DeviceManager::kPravion));
+        writer.SetCanvasSize(77, 33);
+        ASSERT_EQ(writer.SaveMappingFile(file), 0);
+    }
+    // As the application's event handler keeps a request that comes early.
+    QUORLMapperApp::mappingFileName = file;
+    QUORLMapperApp::launchWithMappingFile = true;
+    ASSERT_TRUE(editor_.Start({}));
+    EXPECT_FALSE(QUORLMapperApp::launchWithMappingFile);
+    EXPECT_EQ(editor_.Window().CurrentFileName(), file);
+    int width = 0;
+    int height = 0;
+    editor_.Devices().GetCanvasSize(width, height);
+    EXPECT_EQ(QSize(width, height), QSize(77, 33));
+}
