@@ -74,13 +74,11 @@ bool QoxApplicationCore::Init()
     glue_ = std::make_unique<EngineAdapterMessageGlue>(*manager_, *pool_, *adapter_, false);
     glue_->Init();
     selection_ = std::make_unique<QoxSelectionController>();
-    selection_->SetOutputManager(manager_.get());
+    selection_->Init(nullptr, nullptr, nullptr, nullptr, manager_.get());
     adapter_->SetSelectionController(*selection_);
-    undo_ = std::make_unique<QoxUndoService>();
     files_ = std::make_unique<QoxMappingFiles>(*manager_, *pool_);
 
     window_ = std::make_unique<QoxMainWindow>(nullptr, this);
-    undo_->SetContext(manager_.get(), window_.get());
     window_->Init(manager_.get(), pool_.get(), maskPool_.get(), selection_.get());
     window_->show();
     // The engine needs the displays' layout, also when a mapping is loaded.
@@ -124,7 +122,6 @@ void QoxApplicationCore::Destroy()
         ipc_->UnregisterEngineAdapter();
     }
     files_.reset();
-    undo_.reset();
     if (adapter_) {
         adapter_->Destroy();
         adapter_.reset();
@@ -164,7 +161,7 @@ void QoxApplicationCore::NewMapping()
     if (!manager_)
         return;
     if (selection_)
-        selection_->DeselectAll();
+        selection_->TreeSelectionChanged({});
     manager_->DestroyAllGroups();
     makeGroupsPerDisplay();
 }
