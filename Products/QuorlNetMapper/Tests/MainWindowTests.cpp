@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QWidgetAction>
 
 #include <atomic>
@@ -30,6 +31,8 @@
 #include "Devices/DeviceModel.h"
 #include "MapperWindow.h"
 #include "UI/QUORLMMainForm.h"
+#include "UI/QUORLMapEditorView.h"
+#include "UI/QUORLStatusLed.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/WaitUntil.h"
 // Last: Xlib's macros would rename words of the toolkit's headers.
@@ -289,6 +292,10 @@ TEST_F(MainWindowTest, TheToolbarTheDockAndTheCentralAreaAreLaidOutAsTheFormSays
               QStringList({"Send Mapping", "---", "label Output ", "outputSourceButton", "---", "selectionModeButton",
                            "minimum-expanding", "Display Pixel Grid", "Crop to selection", "---", "Zoom Out", "zoom",
                            "Zoom In", "---", "Map Template Mode", "Use device center as position", "expanding"}));
+    const auto* led = ui.toolBar->findChild<QUORLStatusLed*>("statusLed");
+    ASSERT_NE(led, nullptr);
+    EXPECT_EQ(led->Status(), 2);
+    EXPECT_TRUE(led->isHidden());
     EXPECT_FALSE(ui.toolBar->isMovable());
     EXPECT_FALSE(ui.toolBar->isFloatable());
     EXPECT_EQ(ui.toolBar->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
@@ -629,4 +636,126 @@ TEST_F(MainWindowTest, AMappingFileOpensFromTheCommandLineAndFromAFileOpenEvent)
     EXPECT_EQ(QSize(width, height), QSize(64, 48));
     EXPECT_EQ(editor_.Window().CurrentFileName(), second);
     EXPECT_FALSE(QUORLMapperApp::launchWithMappingFile);
+}
+
+TEST_F(MainWindowTest, TheArrangementActionsTurnTheCanvasSelectionIntoUndoSteps)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(editor_.Start());
+    DeviceManager& devices = editor_.Devices();
+    Ui_QUORLMMain& ui = Form();
+    ASSERT_TRUE(MapperWindow::ProcessUntil([&] { return ui.treeView->model()->rowCount() == 4; }));
+    const auto row = [&](int64_t id) {
+        for (int r = 0; r < devices.deviceModel_->rowCount(); ++r) {
+            if (devices.GetDeviceID(r) == id) {
+                return QPersistentModelIndex(devices.deviceModel_->index(r, 0));
+            }
+        }
+        return QPersistentModelIndex();
+    };
+    const QPersistentModelIndex first = row(1100);
+    const QPersistentModelIndex second = row(1200);
+    struct Placed {
+        QPersistentModelIndex index;
+        float width;
+        CenterPosition centre;
+    };
+    for (const Placed& placed : {Placed{first, 10, {10, 20}}, Placed{second, 20, {50, 40}}}) {
+        devices.SetDeviceMappedState(placed.index, true);
+        devices.SetObjectMapSize(placed.index, placed.width, 4);
+        devices.SetObjectPosition(placed.index, placed.centre);
+    }
+    const auto centreX = [&](const QPersistentModelIndex& index) {
+        CenterPosition centre;
+        devices.GetObjectPosition(index, centre);
+        return centre.x;
+    };
+    QUndoStack* stack = editor_.Window().UndoStack();
+    // Nothing selected: nothing to do.
+    ui.actionAlign_Left->trigger();
+    EXPECT_EQ(stack->count(), 0);
+
+    ui.actionSelect_All->trigger();
+    ui.actionAlign_Left->trigger();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->command(0)->id(), 1239);
+    EXPECT_FLOAT_EQ(centreX(first), 10);
+    EXPECT_FLOAT_EQ(centreX(second), 15) << "the left edges meet at 5";
+    EXPECT_EQ(editor_.Window().UndoAction()->text(), "&Undo " + stack->text(0));
+
+    ui.actionRotate_Right_90->trigger();
+    ASSERT_EQ(stack->count(), 2);
+    EXPECT_EQ(devices.GetObjectRotation(first), 90) << "one turn, though the command ran twice";
+    ui.actionRotate_Left_90->trigger();
+    EXPECT_EQ(devices.GetObjectRotation(second), 0);
+    ui.actionDistribute_Horizontally->trigger();
+    EXPECT_EQ(stack->count(), 4);
+    EXPECT_EQ(stack->command(3)->id(), 1240);
+
+    for (int undo = 0; undo < 4; ++undo) {
+        editor_.Window().UndoAction()->trigger();
+    }
+    EXPECT_FLOAT_EQ(centreX(second), 50);
+    EXPECT_EQ(devices.GetObjectRotation(first), 0);
+    EXPECT_TRUE(devices.unsavedChanges_);
+}
+
+TEST_F(MainWindowTest, SelectPreviousAndNextStepThroughTheMappedRowsOfTheDeviceList)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(editor_.Start());
+    DeviceManager& devices = editor_.Devices();
+    Ui_QUORLMMain& ui = Form();
+    ASSERT_TRUE(MapperWindow::ProcessUntil([&] { return ui.treeView->model()->rowCount() == 4; }));
+    // The list reads Force Node, Force Node, Strip 11, Strip 12: the second
+    // node output and Strip 12 are mapped.
+    for (int r = 0; r < devices.deviceModel_->rowCount(); ++r) {
+        const int64_t id = devices.GetDeviceID(r);
+        if (id == 1301 || id == 1200) {
+            devices.SetDeviceMappedState(devices.deviceModel_->index(r, 0), true);
+            devices.SetObjectMapSize(devices.deviceModel_->index(r, 0), 3, 1);
+        }
+    }
+    const auto selected = [&] {
+        QStringList ids;
+        for (const QModelIndex& row : ui.treeView->selectionModel()->selectedRows(DeviceModel::kId)) {
+            ids << row.data().toString();
+        }
+        return ids;
+    };
+    ui.actionSelect_next->trigger();
+    EXPECT_EQ(selected(), QStringList({"1301"})) << "from the start";
+    ui.actionSelect_next->trigger();
+    EXPECT_EQ(selected(), QStringList({"1200"}));
+    ui.actionSelect_next->trigger();
+    EXPECT_EQ(selected(), QStringList({"1200"})) << "no mapped row below";
+    ui.actionSelect_previous->trigger();
+    EXPECT_EQ(selected(), QStringList({"1301"}));
+    ui.treeView->clearSelection();
+    ui.actionSelect_previous->trigger();
+    EXPECT_EQ(selected(), QStringList({"1200"})) << "from the end";
+    EXPECT_EQ(ui.actionSelect_next->shortcut(), QKeySequence(QStringLiteral("Ctrl+Down")));
+}
+
+TEST_F(MainWindowTest, AFileAskedForBeforeTheWindowIsOpenedOnceTheWindowIsShown)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const std::string file = (editor_.Folders().Root() / "early.qrl").string();
+    {
+        MapperTest::Home home;
+        DeviceManager writer;
+        ASSERT_TRUE(writer.Init(DeviceManager::kPravion));
+        writer.SetCanvasSize(77, 33);
+        ASSERT_EQ(writer.SaveMappingFile(file), 0);
+    }
+    // As the application's event handler keeps a request that comes early.
+    QUORLMapperApp::mappingFileName = file;
+    QUORLMapperApp::launchWithMappingFile = true;
+    ASSERT_TRUE(editor_.Start({}));
+    EXPECT_FALSE(QUORLMapperApp::launchWithMappingFile);
+    EXPECT_EQ(editor_.Window().CurrentFileName(), file);
+    int width = 0;
+    int height = 0;
+    editor_.Devices().GetCanvasSize(width, height);
+    EXPECT_EQ(QSize(width, height), QSize(77, 33));
 }

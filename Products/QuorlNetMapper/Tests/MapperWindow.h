@@ -17,6 +17,7 @@
 #include "MapperHome.h"
 #include "UI/QUORLMMain.h"
 #include "UI/QUORLMapperApp.h"
+#include "ZelTest/GLDriver.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/QuorlController.h"
 
@@ -41,6 +42,7 @@ public:
                                    const std::vector<std::string>& arguments = {})
     {
         display_.emplace("1280x1024x24");
+        ZelTest::KeepGLDriverLoaded();
         if (!display_->IsRunning()) {
             return testing::AssertionFailure() << "no X server";
         }
@@ -68,8 +70,8 @@ public:
         if (application_) {
             application_->DeleteMainWindow();
             devices_.reset();
-            // The toolkit's font caches die with the application and leak
-            // then: it lives on with the test process, as a program's would.
+            // Kept to the end of the test process, as the toolkit's other
+            // process-wide state is.
             keptApplication = application_.release();
         }
     }

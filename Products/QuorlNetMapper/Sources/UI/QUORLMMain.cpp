@@ -28,10 +28,12 @@
 #include "Devices/OutputManager.h"
 #include "Editor/MapEditorInfo.h"
 #include "LibTools/Trace.h"
+#include "UI/GeometryCommands.h"
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLMapEditorView.h"
 #include "UI/QUORLPrompt.h"
+#include "UI/QUORLStatusLed.h"
 
 // The pictures live in this static library: registered by hand.
 static void RegisterPictures()
@@ -261,6 +263,13 @@ void QUORLMMain::createToolbarWidgets()
     modes->addAction(ui_->actionSelectionMode_Flash);
     selectionButton_->setMenu(modes);
     bar->insertWidget(before, selectionButton_);
+    // Made green, shown once and hidden again: nothing drives it.
+    statusLed_ = new QUORLStatusLed(bar);
+    statusLed_->setObjectName(QStringLiteral("statusLed"));
+    statusLed_->Init();
+    statusLed_->SetStatus(2);
+    statusLed_->show();
+    statusLed_->hide();
     bar->addWidget(Spacer(bar, QSizePolicy::Expanding));
 }
 
@@ -293,9 +302,78 @@ void QUORLMMain::ActionSelectionMode_Flash()
     devices_->SetSelectionMode(2);
 }
 
+QList<QPersistentModelIndex> QUORLMMain::SelectedObjects() const
+{
+    QList<QModelIndex> selected;
+    if (mapEditorScene_ != nullptr) {
+        mapEditorScene_->GetSelectedObjectIndexes(selected);
+    }
+    QList<QPersistentModelIndex> objects;
+    for (const QModelIndex& index : selected) {
+        objects.append(QPersistentModelIndex(index));
+    }
+    return objects;
+}
+
+void QUORLMMain::ActionSelectAll()
+{
+    if (mapEditorInfo_ && mapEditorScene_ != nullptr) {
+        mapEditorScene_->SelectAll();
+    }
+}
+
+void QUORLMMain::ActionAlign(int mode)
+{
+    const QList<QPersistentModelIndex> objects = SelectedObjects();
+    if (objects.isEmpty()) {
+        return;
+    }
+    auto command = std::make_unique<AlignRectangleCommand>(objects, devices_, mode);
+    // Run once before the push runs it again: the second run gives the same result.
+    command->redo();
+    undoStack_->push(command.release());
+}
+
+void QUORLMMain::ActionAlignDistribute(int mode)
+{
+    const QList<QPersistentModelIndex> objects = SelectedObjects();
+    if (objects.isEmpty()) {
+        return;
+    }
+    undoStack_->push(new AlignDistributeRectangleCommand(objects, devices_, mode));
+}
+
+void QUORLMMain::ActionRotateLeftRight(float angle)
+{
+    const QList<QPersistentModelIndex> objects = SelectedObjects();
+    if (objects.isEmpty()) {
+        return;
+    }
+    std::vector<float> rotations;
+    for (const QPersistentModelIndex& object : objects) {
+        rotations.push_back(devices_->GetObjectRotation(object));
+    }
+    auto command = std::make_unique<RotateRectangleCommand>(objects, rotations, devices_);
+    command->relative_ = 1;
+    command->angle_ = angle;
+    command->redo();
+    undoStack_->push(command.release());
+}
+
 void QUORLMMain::DoConnect()
 {
     qRegisterMetaType<QModelIndex>("QModelIndex");
+    connect(ui_->actionSelect_All, SIGNAL(triggered()), this, SLOT(ActionSelectAll()));
+    connect(ui_->actionAlign_Left, SIGNAL(triggered()), this, SLOT(ActionAlignLeft()));
+    connect(ui_->actionAlign_Center, SIGNAL(triggered()), this, SLOT(ActionAlignCenter()));
+    connect(ui_->actionAlign_Right, SIGNAL(triggered()), this, SLOT(ActionAlignRight()));
+    connect(ui_->actionAlign_Top, SIGNAL(triggered()), this, SLOT(ActionAlignTop()));
+    connect(ui_->actionAlign_Middle, SIGNAL(triggered()), this, SLOT(ActionAlignMiddle()));
+    connect(ui_->actionAlign_Bottom, SIGNAL(triggered()), this, SLOT(ActionAlignBottom()));
+    connect(ui_->actionDistribute_Horizontally, SIGNAL(triggered()), this, SLOT(ActionAlignDistributeHorizontally()));
+    connect(ui_->actionDistribute_Vertically, SIGNAL(triggered()), this, SLOT(ActionAlignDistributeVertically()));
+    connect(ui_->actionRotate_Right_90, SIGNAL(triggered()), this, SLOT(ActionRotateRight90()));
+    connect(ui_->actionRotate_Left_90, SIGNAL(triggered()), this, SLOT(ActionRotateLeft90()));
     connect(ui_->actionExit, SIGNAL(triggered()), this, SLOT(quorlQuit()));
     connect(ui_->actionSelectionMode_None, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_None()));
     connect(ui_->actionSelectionMode_Solid, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_Solid()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -24,6 +25,7 @@ class QUndoStack;
 class QUndoView;
 class QUORLMapEditorScene;
 class QUORLPrompt;
+class QUORLStatusLed;
 class Ui_QUORLMMain;
 
 // The LED editor's main window: builds the form, owns the editor's parts,
@@ -74,6 +76,23 @@ public slots:
     void ActionSelectionMode_None();
     void ActionSelectionMode_Solid();
     void ActionSelectionMode_Flash();
+    void ActionSelectAll();
+    // Align by mode: 0 left, 1 centre, 2 right, 3 top, 4 middle, 5 bottom.
+    void ActionAlign(int mode);
+    void ActionAlignLeft() { ActionAlign(0); }
+    void ActionAlignCenter() { ActionAlign(1); }
+    void ActionAlignRight() { ActionAlign(2); }
+    void ActionAlignTop() { ActionAlign(3); }
+    void ActionAlignMiddle() { ActionAlign(4); }
+    void ActionAlignBottom() { ActionAlign(5); }
+    // Distribute: 0 horizontally, 1 vertically.
+    void ActionAlignDistribute(int mode);
+    void ActionAlignDistributeHorizontally() { ActionAlignDistribute(0); }
+    void ActionAlignDistributeVertically() { ActionAlignDistribute(1); }
+    // Turns every selected object by the angle (degrees).
+    void ActionRotateLeftRight(float angle);
+    void ActionRotateRight90() { ActionRotateLeftRight(90.0F); }
+    void ActionRotateLeft90() { ActionRotateLeftRight(-90.0F); }
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -91,9 +110,11 @@ private:
     void createToolbarWidgets();
     void setupDeviceViews();
     void updateSelectionModeAction();
+    QList<QPersistentModelIndex> SelectedObjects() const;
     void DoConnect();
 
     QComboBox* zoomCombo_ = nullptr;
+    QUORLStatusLed* statusLed_ = nullptr;
     QToolButton* outputButton_ = nullptr;
     QToolButton* selectionButton_ = nullptr;
     QMenu* playerMenu_ = nullptr;
