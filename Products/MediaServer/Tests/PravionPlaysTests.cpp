@@ -347,24 +347,7 @@ protected:
 
     // Processes still running with this test's home folder in their
     // environment: the program and whatever it started.
-    std::vector<int> ProcessesOfThisRun() const
-    {
-        std::vector<int> found;
-        const std::string mark = "HOME=" + home_.string();
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            const std::string environment = ZelTest::ReadFileBytes(entry.path() / "environ");
-            if (environment.find(std::string(1, '\0') + mark + std::string(1, '\0')) != std::string::npos ||
-                environment.rfind(mark + std::string(1, '\0'), 0) == 0) {
-                found.push_back(std::stoi(name));
-            }
-        }
-        return found;
-    }
+    std::vector<int> ProcessesOfThisRun() const { return ProcessesWithHome(home_); }
 
     int CountInLog(const std::string& text) const
     {

@@ -42,6 +42,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/ShippedFixtureLevels.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowPixel.h"
 #include "ZelTest/XKeyboard.h"
@@ -454,6 +455,47 @@ TEST_F(MirovanePravionProgramTest, AMappingMadeInTheEditorPlaysOnTheMediaServerA
     EXPECT_TRUE(ShowsTheSwappedStill()) << ZelTest::ReadFileBytes(ServerLog());
 
     EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
+    EXPECT_FALSE(fs::exists(kSegment));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return PravionProgram::ProcessesWithHome(home_.Home()).empty(); }, 10s, 50ms));
+}
+
+// A mapping file that is no XML: the library works on a temporary mapping
+// of its own, says why once, and the media server plays on.
+TEST_F(MirovanePravionProgramTest, AMappingFileThatIsNoXmlGivesATemporaryMappingAndOneClearLine)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(Mapping().parent_path());
+    ASSERT_TRUE(ZelTest::WriteFileBytes(Mapping(), "this is no mapping <"));
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(server_->IsRunning());
+    const std::string log = ZelTest::ReadFileBytes(ServerLog());
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Could not load mapping file (" + Mapping().string() + ")"), 1) << log;
+    EXPECT_TRUE(PravionProgram::InOrder(log, {"] Could not load mapping file (" + Mapping().string() + ")",
+                                              "] Creating a temporary mapping in the memory of the application\n"}));
+    EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
+}
+
+// An editor killed while linked: the media server notices it and goes back
+// to the file's mapping.
+TEST_F(MirovanePravionProgramTest, AnEditorKilledWhileLinkedLeavesTheMediaServerOnTheFilesMapping)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(WriteMapping());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_TRUE(ShowsTheSwappedStill()) << ZelTest::ReadFileBytes(ServerLog());
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "IPC: Connected to Mirovane!", 60s, *server_))
+        << ZelTest::ReadFileBytes(ServerLog());
+    ASSERT_TRUE(editor_->Signal(SIGKILL));
+    editor_->Wait(60s);
+    EXPECT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "Server was not closed properly -> disconnect from memory",
+                                              60s, *server_))
+        << ZelTest::ReadFileBytes(ServerLog());
+    // The editor's full-screen window went with it: the projector shows the media server's again.
+    EXPECT_TRUE(ShowsTheSwappedStill()) << ZelTest::ReadFileBytes(ServerLog());
+    EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
+    // The dead editor's segment name was removed by the media server.
     EXPECT_FALSE(fs::exists(kSegment));
 }
 
