@@ -54,7 +54,7 @@ using namespace std::chrono_literals;
 
 // The X screen, and the projector's display in its top-left corner.
 constexpr int kScreenWidth = 2560;
-constexpr int kScreenHeight = 1080;
+constexpr int kScreenHeight = 1800;
 constexpr int kProjectorWidth = 1280;
 constexpr int kProjectorHeight = 720;
 constexpr const char* kEditorTitle = "Zelkor Mirovane";
@@ -265,7 +265,7 @@ protected:
         ASSERT_TRUE(editor_->Started());
         ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown(kEditorTitle); }, 60s, 50ms))
             << EditorTranscript();
-        MoveBesideTheProjector(kEditorTitle);
+        MoveBesideTheProjector(kEditorTitle, 0);
     }
 
     void StartServer()
@@ -276,22 +276,22 @@ protected:
         ASSERT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "] Application initialized\n", 60s, *server_))
             << ServerTranscript();
         ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown(kServerTitle); }, 60s, 50ms));
-        MoveBesideTheProjector(kServerTitle);
+        MoveBesideTheProjector(kServerTitle, 900);
         // Layer 1 takes the still of library 1 at full intensity.
         SetLayer(0, ZelTest::kShippedLayerVisualLibrary, 1);
         SetLayer(0, ZelTest::kShippedLayerVisualFile, 2);
         SetLayer(0, ZelTest::kShippedLayerTransparency, 255);
     }
 
-    // The window to the right of the projector's display, its top at the
-    // screen's, so that neither covers the other.
-    static void MoveBesideTheProjector(const std::string& title)
+    // The window to the right of the projector's display, the editor's above
+    // the media server's, so that none covers another.
+    static void MoveBesideTheProjector(const std::string& title, int top)
     {
         Display* display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
         if (window != 0) {
-            XMoveWindow(display, window, kProjectorWidth + 20, 0);
+            XMoveWindow(display, window, kProjectorWidth + 20, top);
             XSync(display, 0);
         }
         XCloseDisplay(display);
@@ -397,6 +397,31 @@ protected:
         return count;
     }
 
+    // With ZEL_MIROVANE_SCREENSHOTS naming a folder, the whole screen is
+    // kept there at half size (the picture in docs/ is made so).
+    static void KeepScreenshot(const char* name)
+    {
+        const char* folder = std::getenv("ZEL_MIROVANE_SCREENSHOTS");
+        if (folder == nullptr || *folder == '\0') {
+            return;
+        }
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const std::vector<ZelTest::Bgra> pixels =
+            ZelTest::Detail::ReadImage(display, DefaultRootWindow(display), kScreenWidth, kScreenHeight);
+        XCloseDisplay(display);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+        QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const ZelTest::Bgra& pixel = pixels[static_cast<std::size_t>(y) * kScreenWidth + x];
+                image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
+            }
+        }
+        EXPECT_TRUE(image.scaled(kScreenWidth / 2, kScreenHeight / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .save(QString::fromStdString((fs::path(folder) / name).string()), "PNG"));
+    }
+
     int QuitEditor()
     {
         EXPECT_TRUE(ZelTest::PressKeyIn(kEditorTitle, "q", "Control_L"));
@@ -450,6 +475,7 @@ TEST_F(MirovanePravionProgramTest, AMappingMadeInTheEditorPlaysOnTheMediaServerA
         SendUniverse();
         return EditorPixelsNear(kQuadrants[0]) > 100 && EditorPixelsNear(kQuadrants[1]) > 100;
     }, 60s, 200ms)) << "the editor's surfaces never show the media server's pictures";
+    KeepScreenshot("mirovane-beside-pravion.png");
     EXPECT_EQ(QuitEditor(), 0) << EditorTranscript();
     // Back on the file's mapping.
     EXPECT_TRUE(ShowsTheSwappedStill()) << ZelTest::ReadFileBytes(ServerLog());
