@@ -812,6 +812,7 @@ LibraryManagementDlg* XevApplication::GetLibraryManagementDialog()
 
 void XevApplication::ShowOutputDialog()
 {
+    ZEL_LOG_INFO("Output dialog requested");
     wxFrame* frame = GetMainFrame();
     if (frame == nullptr) {
         return;
