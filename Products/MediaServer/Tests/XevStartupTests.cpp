@@ -3076,15 +3076,24 @@ TEST_F(OutputPresetsStartupTest, InSimpleModeThePatchWindowOpensThePresetsWithou
     std::vector<std::string> presets;
     bool buttonsKeepTheirLabel = false;
     unsigned int surfaceCount = 0;
+    std::vector<bool> withoutSurfaces;
     ASSERT_TRUE(Run({"-simple"}, [&] {
         ASSERT_NE(RunningEngine(), nullptr);
-        ASSERT_TRUE(PublishZones());
         auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(frame->GetPatchWindow(), nullptr);
         frame->Raise();
         PumpProgram([&] { return frame->IsShown(); });
         WidgetInput input;
+        // Without a surface nothing can be grouped.
+        ModalDialogStep<ZelOutputEditionDialog> empty([&](ZelOutputEditionDialog& dialog) {
+            for (const char* name : {"ID_NEW_OUTPUT_PRESET", "ID_DUPLICATE_OUTPUT_PRESET"}) {
+                withoutSurfaces.push_back(dialog.FindWindow(XRCID(name))->IsEnabled());
+            }
+        });
+        EXPECT_TRUE(ClickProgramWindow(input, *frame->GetPatchWindow()->GetOutputsButton(), wxMOUSE_BTN_LEFT,
+                                       [&] { return empty.Ran(); }));
+        ASSERT_TRUE(PublishZones());
         ModalDialogStep<ZelOutputEditionDialog> step([&](ZelOutputEditionDialog& dialog) {
             auto* notebook = Control<wxNotebook>(dialog, "ID_OUTPUT_NOTEBOOK");
             pages = notebook->GetPageCount();
@@ -3098,6 +3107,7 @@ TEST_F(OutputPresetsStartupTest, InSimpleModeThePatchWindowOpensThePresetsWithou
                                  [&] { return step.Ran(); });
     }));
     EXPECT_TRUE(ran);
+    EXPECT_EQ(withoutSurfaces, (std::vector<bool>{false, false}));
     EXPECT_EQ(pages, 1u);
     EXPECT_EQ(firstPage, "Output Presets");
     EXPECT_EQ(presets, (std::vector<std::string>{"All Outputs"}));
