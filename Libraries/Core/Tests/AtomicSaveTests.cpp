@@ -155,6 +155,40 @@ TEST(AtomicSave, MissingFolderFails)
     EXPECT_THAT(log.Text(), HasSubstr("No such file or directory"));
 }
 
+// Callers that tell the user get the step and reason of each way to fail,
+// in both forms; a save that works leaves the text alone.
+TEST(AtomicSave, AFailureSaysItsStepAndReasonToTheCaller)
+{
+    ZelTest::CapturedLog log;
+    ZelTest::TempDir dir;
+    fs::create_directories(dir.path() / "folder.xml");
+    struct Case {
+        fs::path target;
+        bool writerFails;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {dir.path() / "folder.xml", false, "target is a folder: Is a directory"},
+        {dir.path() / "missing" / "a.xml", false, "cannot create a temporary file: No such file or directory"},
+        {dir.path() / "b.xml", true, "the writer failed: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        std::string failure = "before";
+        Zel::AtomicSaveOptions options;
+        options.failure = &failure;
+        const bool saved = c.writerFails ? Zel::SaveFileAtomically(c.target, [](const fs::path&) { return false; }, options)
+                                         : Zel::SaveFileAtomically(c.target, "x", options);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(failure, c.expected);
+    }
+    std::string untouched = "untouched";
+    Zel::AtomicSaveOptions options;
+    options.failure = &untouched;
+    EXPECT_TRUE(Zel::SaveFileAtomically(dir.path() / "c.xml", "x", options));
+    EXPECT_EQ(untouched, "untouched");
+}
+
 TEST(AtomicSave, WriterThatReplacesTheTemporaryByNameIsSaved)
 {
     ZelTest::TempDir dir;

@@ -128,6 +128,10 @@
 #include "UI/XevUltorFrame.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/AutoPatchLayersDialog.h"
+#include "UI/ZelOutputEditionDialog.h"
+#include <tinyxml.h>
+#include <wx/checklst.h>
+#include <wx/timer.h>
 #include <wx/spinctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -2710,6 +2714,405 @@ TEST_F(XevStartupTest, InSimpleModeTheCellMenusActOnTheirCellByRealClicks)
     EXPECT_EQ(effectMenu.back(), "Black && White");
     EXPECT_FALSE(expectedOutputs.empty());
     EXPECT_EQ(outputMenu, expectedOutputs);
+}
+
+// ---- The output presets dialog in the running program.
+
+// Runs the step once on the modal dialog of class T as soon as one is up,
+// from a timer: the dialog opens inside the click's own handling, where a
+// queued call would wait behind its modal loop. The dialog is closed after
+// the step when still open.
+template <typename T>
+class ModalDialogStep : public wxEvtHandler {
+public:
+    explicit ModalDialogStep(std::function<void(T&)> step)
+        : step_(std::move(step))
+    {
+        timer_.SetOwner(this);
+        Bind(wxEVT_TIMER, &ModalDialogStep::OnTimer, this);
+        timer_.Start(50);
+    }
+    ~ModalDialogStep() override { timer_.Stop(); }
+
+    bool Ran() const noexcept { return ran_; }
+
+private:
+    void OnTimer(wxTimerEvent&)
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<T*>(window);
+            if (dialog == nullptr || !dialog->IsModal() || ran_) {
+                continue;
+            }
+            timer_.Stop();
+            ran_ = true;
+            step_(*dialog);
+            if (dialog->IsModal()) {
+                dialog->EndModal(wxID_OK);
+            }
+            return;
+        }
+    }
+
+    std::function<void(T&)> step_;
+    wxTimer timer_;
+    bool ran_ = false;
+};
+
+// "Outputs.xml" as a fresh reader finds it: each surface's address by id,
+// each group's address and members by name.
+struct SavedOutputs {
+    bool read = false;
+    std::map<uint32_t, int> surfaces;
+    std::map<std::string, std::pair<int, std::vector<uint32_t>>> groups;
+};
+
+SavedOutputs ReadSavedOutputs(const fs::path& file)
+{
+    SavedOutputs saved;
+    bool hasMark = false;
+    const std::string text = Utf16FileAsUtf8(file, &hasMark);
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    const TiXmlElement* root = document.RootElement();
+    if (!hasMark || root == nullptr || std::string(root->Value()) != "Outputs") {
+        return saved;
+    }
+    saved.read = true;
+    for (const TiXmlElement* entry = root->FirstChildElement(); entry != nullptr; entry = entry->NextSiblingElement()) {
+        const int udid = std::atoi(entry->Attribute("udid") != nullptr ? entry->Attribute("udid") : "-1");
+        const int index = std::atoi(entry->Attribute("index") != nullptr ? entry->Attribute("index") : "-1");
+        if (std::string(entry->Value()) == "Surface") {
+            saved.surfaces[static_cast<uint32_t>(udid)] = index;
+            continue;
+        }
+        std::vector<uint32_t> members;
+        for (const TiXmlElement* member = entry->FirstChildElement("Surface"); member != nullptr;
+             member = member->NextSiblingElement("Surface")) {
+            members.push_back(static_cast<uint32_t>(std::atoi(member->Attribute("udid"))));
+        }
+        saved.groups[entry->Attribute("name") != nullptr ? entry->Attribute("name") : ""] = {index, members};
+    }
+    return saved;
+}
+
+class OutputPresetsStartupTest : public XevStartupTest {
+protected:
+    // Video-mapping output with an editor that publishes three zones, "Zone
+    // 1" to "Zone 3" (ids 1 to 3), once the program runs.
+    void UseEditorZones()
+    {
+        segment_ = "PresetsEditor_" + std::to_string(::getpid());
+        WritePreferences("DISPLAYOUTPUTMODE=\"1\" MIROVANESHAREDMEMORYNAME=\"" + segment_ + "\"");
+    }
+
+    // After start: the zones have their render layers and addresses.
+    bool PublishZones()
+    {
+        editor_ = ZelTest::StartPublishingEditor(segment_, 3, 64, 32, 192, 32);
+        const auto numbered = [] {
+            const RenderLayerManagerService* service = RenderLayerManagerService::Existing();
+            int32_t address = 0;
+            return service != nullptr && service->GetZones().size() == 3 &&
+                   service->GetLayerForSurface(service->GetManager()->GetEngine().FindLayer(3).get(), address);
+        };
+        return editor_ != nullptr && PumpProgram(numbered);
+    }
+
+    fs::path OutputsFile() const { return dir_.path() / "library" / "Mirovane" / "Outputs.xml"; }
+
+    std::string segment_;
+    std::unique_ptr<ZelTest::StandInEditor> editor_;
+};
+
+// The names of the preset list's items.
+std::vector<std::string> ChoiceItems(const wxChoice& choice)
+{
+    std::vector<std::string> items;
+    for (unsigned int i = 0; i < choice.GetCount(); ++i) {
+        items.push_back(choice.GetString(i).ToStdString());
+    }
+    return items;
+}
+
+// Picks the item of the preset list as the user's choice does.
+void ChoosePreset(wxDialog& dialog, const std::string& name)
+{
+    auto* list = Control<wxChoice>(dialog, "ID_OUTPUT_PRESET_LIST");
+    list->SetSelection(list->FindString(name));
+    wxCommandEvent chosen(wxEVT_CHOICE, list->GetId());
+    chosen.SetEventObject(list);
+    chosen.SetInt(list->GetSelection());
+    list->GetEventHandler()->ProcessEvent(chosen);
+}
+
+// A real click on the check box of the surface list's item (GTK draws it at
+// the start of the row).
+bool ToggleSurface(WidgetInput& input, wxCheckListBox& list, int item)
+{
+    const bool before = list.IsChecked(static_cast<unsigned int>(item));
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < list.GetClientSize().GetHeight(); ++y) {
+        if (list.HitTest(wxPoint(20, y)) == item) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    if (top < 0) {
+        return false;
+    }
+    input.MoveTo(list, wxPoint(-6, -6));
+    input.MoveTo(list, wxPoint(12, (top + bottom) / 2));
+    input.Simulator().MouseClick(wxMOUSE_BTN_LEFT);
+    return PumpProgram([&] { return list.IsChecked(static_cast<unsigned int>(item)) != before; });
+}
+
+TEST_F(OutputPresetsStartupTest, InTheaterModeTheOutputButtonEditsPresetsAndAddressesAndSavesEachChange)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    UseEditorZones();
+    std::vector<std::pair<std::string, bool>> steps;
+    const auto note = [&](std::string step, bool held) { steps.emplace_back(std::move(step), held); };
+    std::vector<std::string> rowTexts;
+    std::vector<int> rowTops;
+    std::vector<std::string> fixedLabels;
+    std::vector<std::string> presetsAtStart;
+    std::vector<std::wstring> asked;
+    std::vector<RecordingMessageBox::Message> refusals;
+    SavedOutputs afterNew;
+    SavedOutputs afterTicks;
+    SavedOutputs afterRename;
+    SavedOutputs afterDuplicate;
+    SavedOutputs afterDelete;
+    SavedOutputs afterMove;
+    SavedOutputs afterReservedCommands;
+    std::optional<RecordingMessageBox::Message> failedSave;
+    std::string version;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ASSERT_TRUE(PublishZones());
+        version = wxString(XevApplication::GetInstance()->GetVersionTitle(true)).ToStdString();
+        auto* frame = dynamic_cast<XevUltorFrame*>(XevApplication::GetInstance()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        wxWindow* outputButton = frame->GetParameterPanel()->FindWindow(XRCID("ID_OUTPUT_EDITION"));
+        ASSERT_NE(outputButton, nullptr);
+        frame->Raise();
+        PumpProgram([&] { return frame->IsShown(); });
+        RenderLayerManagerService* service = RenderLayerManagerService::Instance();
+        WidgetInput input;
+
+        ModalDialogStep<ZelOutputEditionDialog> step([&](ZelOutputEditionDialog& dialog) {
+            DialogInput::Settle();
+            // Every control the dialog looks up, of its class.
+            const std::pair<const char*, wxClassInfo*> layout[] = {
+                {"ID_OUTPUT_NOTEBOOK", wxCLASSINFO(wxNotebook)},
+                {"ID_OUTPUT_PRESET_LIST", wxCLASSINFO(wxChoice)},
+                {"ID_NEW_OUTPUT_PRESET", wxCLASSINFO(wxButton)},
+                {"ID_DUPLICATE_OUTPUT_PRESET", wxCLASSINFO(wxButton)},
+                {"ID_RENAME_OUTPUT_PRESET", wxCLASSINFO(wxButton)},
+                {"ID_DELETE_OUTPUT_PRESET", wxCLASSINFO(wxButton)},
+                {"ID_SURFACE_LIST", wxCLASSINFO(wxCheckListBox)},
+                {"ID_OUTPUT_ADDRESS_LIST", wxCLASSINFO(wxScrolledWindow)},
+                {"ID_ADDRESS_PANEL", wxCLASSINFO(wxPanel)},
+            };
+            for (const auto& [name, kind] : layout) {
+                const wxWindow* control = dialog.FindWindow(XRCID(name));
+                note(std::string("layout ") + name, control != nullptr && control->IsKindOf(kind));
+            }
+            // The address rows, 26 pixels apart.
+            auto* panel = Control<wxPanel>(dialog, "ID_ADDRESS_PANEL");
+            for (wxWindow* child : panel->GetChildren()) {
+                auto* text = dynamic_cast<wxStaticText*>(child);
+                if (text != nullptr && text->GetPosition().x == 2) {
+                    rowTexts.push_back(text->GetLabel().ToStdString());
+                    rowTops.push_back(text->GetPosition().y);
+                }
+            }
+            for (const wxStaticText* label : dialog.GetRowLabels()) {
+                fixedLabels.push_back(std::to_string(label->GetId()) + " " + label->GetLabel().ToStdString());
+            }
+            note("249 address buttons", dialog.GetRowButtons().size() == 249u &&
+                                            dialog.GetRowButtons().front()->GetId() == 1 &&
+                                            dialog.GetRowButtons().back()->GetId() == 249);
+            auto* presets = Control<wxChoice>(dialog, "ID_OUTPUT_PRESET_LIST");
+            auto* surfaces = Control<wxCheckListBox>(dialog, "ID_SURFACE_LIST");
+            wxWindow* rename = dialog.FindWindow(XRCID("ID_RENAME_OUTPUT_PRESET"));
+            wxWindow* remove = dialog.FindWindow(XRCID("ID_DELETE_OUTPUT_PRESET"));
+            presetsAtStart = ChoiceItems(*presets);
+            note("three surfaces listed", surfaces->GetCount() == 3u && surfaces->GetString(0) == "Zone 1");
+            note("All Outputs fixed", !rename->IsEnabled() && !remove->IsEnabled() && !surfaces->IsEnabled() &&
+                                          dialog.FindWindow(XRCID("ID_NEW_OUTPUT_PRESET"))->IsEnabled());
+            note("All Outputs ticks every surface",
+                 surfaces->IsChecked(0) && surfaces->IsChecked(1) && surfaces->IsChecked(2));
+            KeepDialogScreenshot(dialog, "output-presets-all-outputs.png");
+
+            // New: a surface's name is refused, then the preset is made and chosen.
+            messages_->texts = {std::wstring(L"Zone 1"), std::wstring(L"Wall")};
+            note("new", ClickProgramWindow(input, *dialog.FindWindow(XRCID("ID_NEW_OUTPUT_PRESET")), wxMOUSE_BTN_LEFT,
+                                           [&] { return presets->GetStringSelection() == "Wall"; }));
+            afterNew = ReadSavedOutputs(OutputsFile());
+            note("new preset editable", rename->IsEnabled() && remove->IsEnabled() && surfaces->IsEnabled());
+
+            // Members by real clicks, each saved at once.
+            note("tick 1", ToggleSurface(input, *surfaces, 0));
+            note("tick 3", ToggleSurface(input, *surfaces, 2));
+            afterTicks = ReadSavedOutputs(OutputsFile());
+
+            // Rename: its own name is refused too.
+            messages_->texts = {std::wstring(L"Wall"), std::wstring(L"Stage")};
+            note("rename", ClickProgramWindow(input, *rename, wxMOUSE_BTN_LEFT,
+                                              [&] { return presets->GetStringSelection() == "Stage"; }));
+            afterRename = ReadSavedOutputs(OutputsFile());
+
+            // Duplicate: the same members under a new name and address.
+            messages_->texts = {std::wstring(L"Copy")};
+            note("duplicate", ClickProgramWindow(input, *dialog.FindWindow(XRCID("ID_DUPLICATE_OUTPUT_PRESET")),
+                                                 wxMOUSE_BTN_LEFT,
+                                                 [&] { return presets->GetStringSelection() == "Copy"; }));
+            note("copy ticks the same", surfaces->IsChecked(0) && !surfaces->IsChecked(1) && surfaces->IsChecked(2));
+            afterDuplicate = ReadSavedOutputs(OutputsFile());
+            note("delete", ClickProgramWindow(input, *remove, wxMOUSE_BTN_LEFT,
+                                              [&] { return presets->FindString("Copy") == wxNOT_FOUND; }));
+            afterDelete = ReadSavedOutputs(OutputsFile());
+            asked = messages_->asked;
+            refusals = messages_->shown;
+
+            // The address page: Zone 1 chosen for address 2 swaps with Zone 2.
+            auto* notebook = Control<wxNotebook>(dialog, "ID_OUTPUT_NOTEBOOK");
+            notebook->SetSelection(1);
+            DialogInput::Settle();
+            KeepDialogScreenshot(dialog, "output-presets-addresses.png");
+            wxButton* second = dialog.GetRowButtons()[1];
+            note("address 2 shows Zone 2", second->GetLabel() == "Zone 2");
+            MenuChooser chooser;
+            chooser.Choose("Zone 1");
+            note("move", ClickProgramWindow(input, *second, wxMOUSE_BTN_LEFT,
+                                            [&] { return second->GetLabel() == "Zone 1"; }));
+            note("swapped", dialog.GetRowButtons()[0]->GetLabel() == "Zone 2" &&
+                                wxString(service->GetSlot(1)->GetName()) == "Zone 2" &&
+                                wxString(service->GetSlot(2)->GetName()) == "Zone 1");
+            afterMove = ReadSavedOutputs(OutputsFile());
+            notebook->SetSelection(0);
+
+            // The fixed presets refuse the commands in their handlers too.
+            const std::size_t askedBefore = messages_->asked.size();
+            ChoosePreset(dialog, "All Outputs");
+            for (const char* button : {"ID_DELETE_OUTPUT_PRESET", "ID_RENAME_OUTPUT_PRESET"}) {
+                Press(dialog, XRCID(button));
+            }
+            surfaces->Check(0, false);
+            wxCommandEvent toggled(wxEVT_CHECKLISTBOX, surfaces->GetId());
+            toggled.SetEventObject(surfaces);
+            toggled.SetInt(0);
+            surfaces->GetEventHandler()->ProcessEvent(toggled);
+            note("reserved untouched", presets->FindString("All Outputs") != wxNOT_FOUND &&
+                                           messages_->asked.size() == askedBefore && surfaces->IsChecked(0) &&
+                                           service->GetManager()->GetEngine().FindLayer(7895)->HasZone(1));
+            afterReservedCommands = ReadSavedOutputs(OutputsFile());
+
+            // A save that fails is told with the file and the reason.
+            ChoosePreset(dialog, "Stage");
+            fs::remove(OutputsFile());
+            fs::create_directory(OutputsFile());
+            messages_->shown.clear();
+            note("tick 2 unsaved", ToggleSurface(input, *surfaces, 1));
+            if (!messages_->shown.empty()) {
+                failedSave = messages_->shown.back();
+            }
+            fs::remove(OutputsFile());
+        });
+        note("output button", ClickProgramWindow(input, *outputButton, wxMOUSE_BTN_LEFT, [&] { return step.Ran(); }));
+    }));
+    for (const auto& [name, held] : steps) {
+        EXPECT_TRUE(held) << name;
+    }
+    ASSERT_EQ(rowTexts.size(), 256u);
+    for (int address = 0; address < 256; ++address) {
+        EXPECT_EQ(rowTexts[static_cast<std::size_t>(address)], wxString::Format(" %.3d ", address).ToStdString());
+        EXPECT_EQ(rowTops[static_cast<std::size_t>(address)], 4 + 26 * address);
+    }
+    EXPECT_EQ(fixedLabels, (std::vector<std::string>{"0 All Outputs", "250 Strandel", "251 Quorl-Net", "252 (reserved)",
+                                                     "253 (reserved)", "254 (reserved)", "255 (reserved)"}));
+    EXPECT_EQ(presetsAtStart, (std::vector<std::string>{"All Outputs"}));
+    const std::wstring prompt = L"Enter the name of the preset:|Preset name|";
+    EXPECT_EQ(asked, (std::vector<std::wstring>{prompt, prompt, prompt, prompt, prompt}));
+    ASSERT_EQ(refusals.size(), 2u);
+    for (const RecordingMessageBox::Message& refusal : refusals) {
+        EXPECT_EQ(refusal.text, L"This name is already used.\nPlease input another name.");
+        EXPECT_EQ(wxString(refusal.caption).ToStdString(), version);
+        EXPECT_EQ(refusal.style, wxOK | wxICON_EXCLAMATION);
+    }
+    using Group = std::pair<int, std::vector<uint32_t>>;
+    ASSERT_TRUE(afterNew.read);
+    EXPECT_EQ(afterNew.groups, (std::map<std::string, Group>{{"Wall", {200, {}}}}));
+    EXPECT_EQ(afterTicks.groups, (std::map<std::string, Group>{{"Wall", {200, {1, 3}}}}));
+    EXPECT_EQ(afterRename.groups, (std::map<std::string, Group>{{"Stage", {200, {1, 3}}}}));
+    EXPECT_EQ(afterDuplicate.groups, (std::map<std::string, Group>{{"Stage", {200, {1, 3}}}, {"Copy", {201, {1, 3}}}}));
+    EXPECT_EQ(afterDelete.groups, (std::map<std::string, Group>{{"Stage", {200, {1, 3}}}}));
+    EXPECT_EQ(afterNew.surfaces, (std::map<uint32_t, int>{{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_EQ(afterMove.surfaces, (std::map<uint32_t, int>{{1, 2}, {2, 1}, {3, 3}}));
+    EXPECT_EQ(afterReservedCommands.groups, afterDelete.groups);
+    EXPECT_EQ(afterReservedCommands.surfaces, afterMove.surfaces);
+    ASSERT_TRUE(failedSave.has_value());
+    EXPECT_EQ(failedSave->text, L"The outputs could not be saved to \"" + OutputsFile().wstring() +
+                                    L"\":\ntarget is a folder: Is a directory");
+    EXPECT_EQ(failedSave->style, wxOK | wxICON_ERROR);
+}
+
+TEST_F(OutputPresetsStartupTest, InSimpleModeThePatchWindowOpensThePresetsWithoutTheAddressPage)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    UseEditorZones();
+    bool ran = false;
+    std::size_t pages = 0;
+    std::string firstPage;
+    std::vector<std::string> presets;
+    bool buttonsKeepTheirLabel = false;
+    unsigned int surfaceCount = 0;
+    std::vector<bool> withoutSurfaces;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevBrisaFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->GetPatchWindow(), nullptr);
+        frame->Raise();
+        PumpProgram([&] { return frame->IsShown(); });
+        WidgetInput input;
+        // Without a surface nothing can be grouped.
+        ModalDialogStep<ZelOutputEditionDialog> empty([&](ZelOutputEditionDialog& dialog) {
+            for (const char* name : {"ID_NEW_OUTPUT_PRESET", "ID_DUPLICATE_OUTPUT_PRESET"}) {
+                withoutSurfaces.push_back(dialog.FindWindow(XRCID(name))->IsEnabled());
+            }
+        });
+        EXPECT_TRUE(ClickProgramWindow(input, *frame->GetPatchWindow()->GetOutputsButton(), wxMOUSE_BTN_LEFT,
+                                       [&] { return empty.Ran(); }));
+        ASSERT_TRUE(PublishZones());
+        ModalDialogStep<ZelOutputEditionDialog> step([&](ZelOutputEditionDialog& dialog) {
+            auto* notebook = Control<wxNotebook>(dialog, "ID_OUTPUT_NOTEBOOK");
+            pages = notebook->GetPageCount();
+            firstPage = notebook->GetPageText(0).ToStdString();
+            presets = ChoiceItems(*Control<wxChoice>(dialog, "ID_OUTPUT_PRESET_LIST"));
+            surfaceCount = Control<wxCheckListBox>(dialog, "ID_SURFACE_LIST")->GetCount();
+            buttonsKeepTheirLabel = std::all_of(dialog.GetRowButtons().begin(), dialog.GetRowButtons().end(),
+                                                [](const wxButton* button) { return button->GetLabel() == "..."; });
+        });
+        ran = ClickProgramWindow(input, *frame->GetPatchWindow()->GetOutputsButton(), wxMOUSE_BTN_LEFT,
+                                 [&] { return step.Ran(); });
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(withoutSurfaces, (std::vector<bool>{false, false}));
+    EXPECT_EQ(pages, 1u);
+    EXPECT_EQ(firstPage, "Output Presets");
+    EXPECT_EQ(presets, (std::vector<std::string>{"All Outputs"}));
+    EXPECT_EQ(surfaceCount, 3u);
+    EXPECT_TRUE(buttonsKeepTheirLabel);
 }
 
 // The layer of the running dispatcher that plays the cell; -1 when none does.

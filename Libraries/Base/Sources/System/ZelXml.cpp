@@ -98,15 +98,20 @@ LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path, bool* l
     return document.Error() ? LoadResult::kMalformed : LoadResult::kLoaded;
 }
 
-bool SaveDocument(const TiXmlDocument& document, std::wstring_view path)
+bool SaveDocument(const TiXmlDocument& document, std::wstring_view path, std::string* failure)
 {
     SysFileSystem* files = SysFileSystem::Get();
     const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
     std::string utf8;
     if (files == nullptr || !strings || !PrintDocument(document, utf8)) {
         ZEL_LOG_ERROR("Could not save \"%s\": the document could not be printed", WideToUtf8(path).c_str());
+        if (failure != nullptr) {
+            *failure = "the document could not be printed";
+        }
         return false;
     }
+    Zel::AtomicSaveOptions options;
+    options.failure = failure;
     const std::wstring text = strings->Convert(utf8);
     return Zel::SaveFileAtomically(Zel::FileNameBytes(path), [&](const std::filesystem::path& temporary) {
         std::unique_ptr<ZelFile> file = files->Open(Zel::WidePath(temporary), L"wb");
@@ -116,7 +121,7 @@ bool SaveDocument(const TiXmlDocument& document, std::wstring_view path)
         const char16_t mark = 0xFEFF;
         const bool written = file->Write(&mark, sizeof mark, 1) == 1 && (text.empty() || file->Puts(text.c_str()) == 1);
         return file->Close() && written;
-    });
+    }, options);
 }
 
 bool KeepUnreadable(std::wstring_view path, LoadResult result)

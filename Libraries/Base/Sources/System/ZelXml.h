@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class Path;
@@ -30,8 +31,8 @@ bool LoadResourceDocument(TiXmlDocument& document, const Path& path);
 
 // Four blanks of indentation per level, a line feed after every top-level
 // node. Written through Zel::SaveFileAtomically: false when anything fails,
-// and the previous file is then untouched.
-bool SaveDocument(const TiXmlDocument& document, std::wstring_view path);
+// and the previous file is then untouched; failure, when given, then says why.
+bool SaveDocument(const TiXmlDocument& document, std::wstring_view path, std::string* failure = nullptr);
 
 // For a loader about to fall back on defaults: a file that exists but could
 // not be read or parsed (result kUnreadable or kMalformed) is kept as

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -20,6 +21,9 @@ struct AtomicSaveOptions {
     // Mode of a file that does not exist yet (before the umask). Settings that
     // must stay private pass 0600.
     mode_t newFileMode = 0644;
+    // When given, a failed save writes its step and reason here (as the log
+    // line says them), for callers that tell the user.
+    std::string* failure = nullptr;
 };
 
 bool SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes,

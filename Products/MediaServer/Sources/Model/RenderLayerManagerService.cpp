@@ -90,6 +90,14 @@ bool IsContainedEntry(const std::string& name)
     return true;
 }
 
+// The entries of a map of layers or zones that the test keeps.
+template <typename Map, typename Keep>
+Map KeepOnly(Map entries, Keep keep)
+{
+    std::erase_if(entries, [&keep](const auto& entry) { return !keep(*entry.second); });
+    return entries;
+}
+
 } // namespace
 
 RenderLayerManagerService::RenderLayerManagerService()
@@ -176,15 +184,16 @@ RenderLayerEngine* RenderLayerManagerService::Engine() const noexcept
 
 RenderLayerEngine::LayerMap RenderLayerManagerService::CurrentGroups() const
 {
-    RenderLayerEngine::LayerMap groups;
-    if (RenderLayerEngine* engine = Engine()) {
-        for (auto& [id, layer] : engine->GetLayers()) {
-            if (layer->IsGroup()) {
-                groups.emplace(id, layer);
-            }
-        }
-    }
-    return groups;
+    const RenderLayerEngine* engine = Engine();
+    return engine != nullptr ? KeepOnly(engine->GetLayers(), [](const RenderLayer& layer) { return layer.IsGroup(); })
+                             : RenderLayerEngine::LayerMap{};
+}
+
+RenderLayerEngine::ZoneMap RenderLayerManagerService::GetZones() const
+{
+    const RenderLayerEngine* engine = Engine();
+    return engine != nullptr ? KeepOnly(engine->GetZones(), [](const RenderZone& zone) { return zone.IsMappingZone(); })
+                             : RenderLayerEngine::ZoneMap{};
 }
 
 bool RenderLayerManagerService::Assign(RenderLayer* zone, int32_t index)
@@ -369,12 +378,15 @@ bool RenderLayerManagerService::Load()
     return true;
 }
 
-bool RenderLayerManagerService::Save() const
+bool RenderLayerManagerService::Save(std::string* failure) const
 {
     std::lock_guard lock(mutex_);
     const std::wstring file = GetOutputsFile();
     if (refuseSave_ || (copyBeforeSave_ && !ZelXml::KeepBeforeLossySave(file))) {
         ZEL_LOG_ERROR("Not saving the outputs over \"%s\": it could not be kept aside", WideToUtf8(file).c_str());
+        if (failure != nullptr) {
+            *failure = "the file there could not be kept aside";
+        }
         return false;
     }
     copyBeforeSave_ = false;
@@ -399,7 +411,7 @@ bool RenderLayerManagerService::Save() const
             }
         }
     }
-    return ZelXml::SaveDocument(document, file);
+    return ZelXml::SaveDocument(document, file, failure);
 }
 
 void RenderLayerManagerService::Reset()

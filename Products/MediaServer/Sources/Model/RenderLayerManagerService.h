@@ -64,8 +64,9 @@ public:
     // Replaces the table by the file of the current mode; false (nothing
     // changed) when it does not load or has no root "Outputs".
     bool Load();
-    // Writes the table to the file of the current mode.
-    bool Save() const;
+    // Writes the table to the file of the current mode; failure, when given,
+    // says why it was not written.
+    bool Save(std::string* failure = nullptr) const;
     // Forgets every number.
     void Reset();
 
@@ -78,6 +79,10 @@ public:
     RenderLayer* GetSlot(int32_t index) const;
 
     const RenderLayerEngine::LayerMap& GetGroups() const noexcept { return groups_; }
+    // The zone table: the current video mapping's surfaces by zone id (the
+    // reserved outputs are not among them).
+    RenderLayerEngine::ZoneMap GetZones() const;
+    RenderLayerManager* GetManager() const noexcept { return manager_; }
 
     // A random id in 0 to 65535 for a group made in the output dialog, drawn
     // until it names no zone and no fixed output.

@@ -90,6 +90,8 @@
 #include "UI/XevProjectHost.h"
 #include "UI/XevSimpleModeCell.h"
 #include "UI/XevSplashScreen.h"
+#include "UI/XevFrame.h"
+#include "UI/ZelOutputEditionDialog.h"
 
 namespace {
 
@@ -811,6 +813,23 @@ LibraryManagementDlg* XevApplication::GetLibraryManagementDialog()
 void XevApplication::ShowOutputDialog()
 {
     ZEL_LOG_INFO("Output dialog requested");
+    wxFrame* frame = GetMainFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    ZelOutputEditionDialog dialog;
+    if (!wxXmlResource::Get()->LoadDialog(&dialog, frame, "ID_OUTPUT_DIALOG") || !dialog.Init()) {
+        ZEL_LOG_ERROR("Cannot create the output dialog");
+        return;
+    }
+    dialog.Update();
+    dialog.Centre(wxBOTH);
+    ZEL_LOG_INFO("Output dialog shown");
+    dialog.ShowModal();
+    frame->Refresh();
+    if (auto* edition = dynamic_cast<XevFrame*>(frame)) {
+        edition->OnOutputsChanged();
+    }
 }
 
 PreferencesDialog* XevApplication::GetPreferencesDialog()
