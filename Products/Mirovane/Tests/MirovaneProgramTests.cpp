@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -75,6 +76,17 @@ protected:
     bool WaitForLog(const std::string& text)
     {
         return PravionProgram::WaitForTextIn(Log(), text, 60s, *program_);
+    }
+    // Answers the box of that title with the key once it is shown.
+    static bool AnswerBox(const std::string& title, const char* key)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!ZelTest::IsWindowShown(title) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        // The box takes keys once it has the focus.
+        std::this_thread::sleep_for(300ms);
+        return ZelTest::IsWindowShown(title) && ZelTest::PressKeyIn(title, key);
     }
     // Waits until the file exists again.
     static bool WaitForFile(const fs::path& file)
@@ -188,8 +200,8 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     fs::create_directories(Mapping().parent_path());
     fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
-    EXPECT_NE(ZelTest::ReadFileBytes(Log()).find("Loaded the mapping"), std::string::npos) << Transcript();
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    EXPECT_NE(ZelTest::ReadFileBytes(Log()).find("Load current mapping..."), std::string::npos) << Transcript();
     ASSERT_TRUE(WaitForWindow());
 
     ZelTest::CapturedWindow shot;
@@ -220,7 +232,8 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
     EXPECT_TRUE(fs::exists(Mapping()));
     EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
-    EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane" / "Mirovane.ini"));
+    // The settings store of the media-server mode.
+    EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
 }
 
 TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
@@ -228,7 +241,7 @@ TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
     fs::create_directories(Mapping().parent_path());
     fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
 
     // The surfaces page shows the sampling and the output view, the latter
@@ -264,7 +277,7 @@ TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
 TEST_F(MirovaneProgramTest, WithoutAMappingMakesOneGroupPerDisplay)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
@@ -277,11 +290,172 @@ TEST_F(MirovaneProgramTest, AStartWithoutAGPUServiceExitsWithMinusOneBeforeTheEv
     // No driver for the GPU service's EGL: its start fails.
     ASSERT_NO_FATAL_FAILURE(Start({{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/none.json"},
                                    {"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}}));
+    ASSERT_TRUE(AnswerBox("Error: Could not launch application!", "Return")) << Transcript();
     const std::optional<int> status = program_->Wait(60s);
     ASSERT_TRUE(status.has_value()) << Transcript();
     ASSERT_TRUE(WIFEXITED(*status)) << Transcript();
     EXPECT_EQ(WEXITSTATUS(*status), 255) << Transcript();
     const std::string log = ZelTest::ReadFileBytes(Log());
-    EXPECT_NE(log.find("The GPU service could not be initialised"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Mirovane started"), std::string::npos);
+    EXPECT_NE(log.find("Application: FATAL ERROR intializing GPUService! Insufficient Hardware! Update Video drivers!"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Launched engine"), std::string::npos);
+}
+
+namespace {
+
+// The editor's program in a tree of the test's own, beside a resource folder
+// whose mode file the test writes (content null: no mode file).
+class MirovaneModeProgramTest : public MirovaneProgramTest {
+protected:
+    void InstallProgram(const char* mode)
+    {
+        const fs::path built = ZEL_MIROVANE_PATH;
+        const fs::path bin = dir_.path() / "tree" / "bin";
+        const fs::path share = dir_.path() / "tree" / "share" / "Mirovane";
+        fs::create_directories(bin);
+        fs::create_directories(share);
+        for (const char* name : {"Mirovane", "crashpad_handler"}) {
+            std::error_code error;
+            fs::create_hard_link(built.parent_path() / name, bin / name, error);
+            if (error)
+                fs::copy_file(built.parent_path() / name, bin / name);
+        }
+        fs::copy_file(built.parent_path().parent_path() / "share" / "Mirovane" / "shaders.dat", share / "shaders.dat");
+        if (mode != nullptr)
+            std::ofstream(share / "mode.xml") << mode;
+        program_path_ = bin / "Mirovane";
+    }
+    void StartInstalled()
+    {
+        program_.emplace(std::vector<std::string>{program_path_.string()},
+                         home_.Environment({{"QT_QPA_PLATFORM", "xcb"}}), Output().string());
+        ASSERT_TRUE(program_->Started());
+    }
+    // The exit status once the program has ended by itself.
+    std::optional<int> ExitStatus()
+    {
+        const std::optional<int> status = program_->Wait(60s);
+        if (!status || !WIFEXITED(*status))
+            return std::nullopt;
+        return WEXITSTATUS(*status);
+    }
+    fs::path OrvelleMapping() const { return home_.Data() / "Zelkor" / "Orvelle2" / "Mirovane" / "Mapping.xml"; }
+
+    fs::path program_path_;
+};
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, TheLogNamesTheVersionAndTheStartUpStepsInOrder)
+{
+    fs::create_directories(Mapping().parent_path());
+    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    const std::vector<std::string> steps{"Mirovane 1.3.4",
+                                         "--------------------------------------",
+                                         "Initialized QoxOutputManager",
+                                         "Initialized preferences",
+                                         "Initialized IPCManager",
+                                         "Initialized QoxInputSourcePool",
+                                         "Initialized QoxMaskSourcePool",
+                                         "Initialized EngineAdapter",
+                                         "Initialized EngineAdapterMessageGlue",
+                                         "Initialized GUI",
+                                         "Load current mapping...",
+                                         "Default Fullscreen Surfaces",
+                                         "Launched engine"};
+    // The first lines are the name and version and the dashes.
+    const std::vector<std::string> messages = PravionProgram::LogMessages(log);
+    ASSERT_GE(messages.size(), 2u) << log;
+    EXPECT_EQ(messages[0], steps[0]);
+    EXPECT_EQ(messages[1], steps[1]);
+    EXPECT_TRUE(PravionProgram::InOrder(log, steps));
+    // The folder of the program's folder goes to the standard output.
+    EXPECT_NE(Transcript().find(fs::path(ZEL_MIROVANE_PATH).parent_path().parent_path().string()), std::string::npos)
+        << Transcript();
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+TEST_F(MirovaneModeProgramTest, OvlWorksForTheVJProductWithItsOwnSettingsAndNeverAsksForTheLibrary)
+{
+    fs::remove(PravionProgram::PravionPreferencesFile(home_));
+    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"Ovl\"/>"));
+    ASSERT_NO_FATAL_FAILURE(StartInstalled());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    EXPECT_TRUE(fs::exists(OrvelleMapping()));
+    EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "MirovaneOvl.conf"));
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Log()).find("Pravion Library not found"), std::string::npos);
+}
+
+TEST_F(MirovaneModeProgramTest, AnUnknownCodeWorksForNeitherProduct)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"jyr\"/>"));
+    ASSERT_NO_FATAL_FAILURE(StartInstalled());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    // Mode 2: the VJ product's folder, not the media server's library.
+    EXPECT_TRUE(fs::exists(OrvelleMapping()));
+    EXPECT_FALSE(fs::exists(Mapping()));
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "MirovaneOvl.conf"));
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
+}
+
+TEST_F(MirovaneModeProgramTest, ABadModeFileEndsTheStartWithItsBoxAndMinusOne)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"declaration", "<?xml version=\"1.0\"?>\n<mode value=\"Jyr\"/>", "Could not Get element from resource node"},
+        {"missing", nullptr, "Could not specify Qox Mode to Ovl or Jyr due to missing resource file, Exiting"},
+        {"broken", "<mode value=", "Could not parse XML file with Qox mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path() / "tree");
+        fs::remove(Log());
+        ASSERT_NO_FATAL_FAILURE(InstallProgram(c.content));
+        ASSERT_NO_FATAL_FAILURE(StartInstalled());
+        ASSERT_TRUE(AnswerBox("Mirovane", "Return")) << Transcript();
+        EXPECT_EQ(ExitStatus(), std::optional<int>(255)) << Transcript();
+        const std::string log = ZelTest::ReadFileBytes(Log());
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("Initialized"), std::string::npos) << log;
+    }
+}
+
+TEST_F(MirovaneModeProgramTest, AMissingLibraryAsksAgainAfterACancelledChooserAndQuitEndsTheStart)
+{
+    fs::remove(PravionProgram::PravionPreferencesFile(home_));
+    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"Jyr\"/>"));
+    ASSERT_NO_FATAL_FAILURE(StartInstalled());
+    // The box has no title of its own and is the only window: "Choose" is
+    // its default, the chooser is cancelled, the box comes back and "Quit"
+    // is its escape.
+    ASSERT_TRUE(WaitForLog("Pravion Library not found")) << Transcript();
+    ASSERT_TRUE(AnswerBox("", "Return")) << Transcript();
+    ASSERT_TRUE(AnswerBox("working directory", "Escape")) << Transcript();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (ZelTest::IsWindowShown("working directory") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(AnswerBox("", "Escape")) << Transcript();
+    EXPECT_EQ(ExitStatus(), std::optional<int>(255)) << Transcript();
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    EXPECT_NE(log.find("Cannot open Zelkor Pravion preferences"), std::string::npos) << log;
+    EXPECT_NE(log.find("Pravion Library not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shutting down because Pravion libary is missing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Initialized"), std::string::npos) << log;
 }
