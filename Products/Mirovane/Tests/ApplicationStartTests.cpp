@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <tinyxml2.h>
 #include <gtest/gtest.h>
 
 #include "Log/ZelLog.h"
@@ -32,6 +34,7 @@
 // After the toolkit: X11 defines None.
 #include "ZelTest/GPU2Mesa.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "KeptScreenshot.h"
 
 namespace {
 
@@ -226,6 +229,13 @@ TEST_F(ApplicationStartTest, AVersionOneMappingIsConvertedAfterTheQuestionKeepin
         EXPECT_EQ(ZelTest::ReadFileBytes(Suffixed(".bak")), c.olderBackup ? std::string("older") : old);
         EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
         EXPECT_FALSE(SurfaceNames().empty());
+        if (!c.olderBackup) {
+            ASSERT_TRUE(TestApplication::ProcessUntil([] { return ZelTest::CaptureWindowTitled("Zelkor Mirovane").width > 0; }));
+            // The engine's first frames in the views.
+            const auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            TestApplication::ProcessUntil([&] { return std::chrono::steady_clock::now() > drawn; });
+            KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), "mirovane-converted.png");
+        }
         core_.reset();
     }
 }
@@ -342,6 +352,13 @@ TEST_F(ApplicationStartTest, ExportThenImportGivesTheSameMappingBack)
     ASSERT_TRUE(ZelTest::WriteFileBytes(Presets(), "<OUTPUTS/>\n"));
     ASSERT_TRUE(Start());
     const std::string before = MappingText();
+    // The text written straight from the model is the printed document.
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse(before.data(), before.size()), tinyxml2::XML_SUCCESS);
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    EXPECT_EQ(std::string(printer.CStr()), before);
+    EXPECT_NE(before.find("<MIROVANE version=\"1.3.4\">"), std::string::npos);
     const fs::path archive = root_.path() / "show.qoxp";
     ASSERT_TRUE(core_->ExportMapping(archive));
     const std::string test = "unzip -tq '" + archive.string() + "' > /dev/null";

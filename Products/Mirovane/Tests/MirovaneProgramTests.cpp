@@ -24,6 +24,8 @@
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/XKeyboard.h"
+// After the X headers.
+#include "KeptScreenshot.h"
 
 namespace {
 
@@ -64,6 +66,14 @@ protected:
         program_.emplace(std::vector<std::string>{ZEL_MIROVANE_PATH}, home_.Environment(extra), Output().string());
         ASSERT_TRUE(program_->Started());
     }
+    // Started on a copy of that saved mapping, until the engine is launched.
+    void StartWithMapping(const char* fixture)
+    {
+        fs::create_directories(Mapping().parent_path());
+        fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / fixture, Mapping());
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    }
     // The window once it is on the screen.
     static bool WaitForWindow()
     {
@@ -103,24 +113,6 @@ protected:
     PravionProgram::FreshHome home_{dir_.path()};
     std::optional<ZelTest::ChildProcess> program_;
 };
-
-// Keeps the window's picture in the folder ZEL_MIROVANE_SCREENSHOTS names
-// (the picture in docs/ is made so).
-void KeepScreenshot(const ZelTest::CapturedWindow& shot)
-{
-    const char* folder = std::getenv("ZEL_MIROVANE_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0') {
-        return;
-    }
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const ZelTest::Bgra& pixel = shot.At(x, y);
-            image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
-        }
-    }
-    EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / "mirovane-editor.png").string()), "PNG"));
-}
 
 // The pictures of the viewable child windows of the editor's window: the
 // editing views each have an X window of their own, drawn by the engine.
@@ -197,10 +189,7 @@ int SurfacePixels(const ZelTest::CapturedWindow& view)
 
 TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQuit)
 {
-    fs::create_directories(Mapping().parent_path());
-    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
     EXPECT_NE(ZelTest::ReadFileBytes(Log()).find("Load current mapping..."), std::string::npos) << Transcript();
     ASSERT_TRUE(WaitForWindow());
 
@@ -217,7 +206,7 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
         const ZelTest::Bgra& corner = shot.At(2, 40);
         EXPECT_LT(int(corner.r) + corner.g + corner.b, 3 * 80);
         std::this_thread::sleep_for(1s);
-        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"));
+        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), "mirovane-editor.png");
     }
 
     // The fixture's surfaces survive the round trip through the editor.
@@ -238,10 +227,7 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
 
 TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
 {
-    fs::create_directories(Mapping().parent_path());
-    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
     ASSERT_TRUE(WaitForWindow());
 
     // The surfaces page shows the sampling and the output view, the latter
@@ -349,10 +335,7 @@ protected:
 
 TEST_F(MirovaneProgramTest, TheLogNamesTheVersionAndTheStartUpStepsInOrder)
 {
-    fs::create_directories(Mapping().parent_path());
-    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
     const std::string log = ZelTest::ReadFileBytes(Log());
     const std::vector<std::string> steps{"Mirovane 1.3.4",
                                          "--------------------------------------",
@@ -367,8 +350,11 @@ TEST_F(MirovaneProgramTest, TheLogNamesTheVersionAndTheStartUpStepsInOrder)
                                          "Load current mapping...",
                                          "Default Fullscreen Surfaces",
                                          "Launched engine"};
-    // The first lines are the name and version and the dashes.
-    const std::vector<std::string> messages = PravionProgram::LogMessages(log);
+    // The first lines are the name and version and the dashes (after the
+    // log's own line on its writer thread, which it may put first).
+    std::vector<std::string> messages = PravionProgram::LogMessages(log);
+    if (!messages.empty() && messages.front().rfind("Async log thread started", 0) == 0)
+        messages.erase(messages.begin());
     ASSERT_GE(messages.size(), 2u) << log;
     EXPECT_EQ(messages[0], steps[0]);
     EXPECT_EQ(messages[1], steps[1]);

@@ -310,8 +310,6 @@ bool QoxApplicationCore::NewMapping()
     if (glue_)
         glue_->UnBlockSomeModelMessagesWhileLoadAMappingAndSync();
     CreateDefaultFullscreenSurfaces();
-    if (window_)
-        window_->SelectFirstOutputGroup();
     return true;
 }
 

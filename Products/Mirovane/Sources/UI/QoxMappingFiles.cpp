@@ -17,15 +17,15 @@ namespace fs = std::filesystem;
 
 std::string QoxMappingFiles::MappingText() const
 {
-    tinyxml2::XMLDocument document;
-    tinyxml2::XMLElement* root = document.NewElement("MIROVANE");
-    root->SetAttribute("version", ApplicationInfo::versionString_.c_str());
-    document.InsertEndChild(root);
-    manager_.Save(root);
-    pool_.Save(root);
+    // Written straight from the model: the same text as the printed tree,
+    // without building the tree.
     tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
-    return printer.CStr();
+    printer.OpenElement("MIROVANE");
+    printer.PushAttribute("version", ApplicationInfo::versionString_.c_str());
+    manager_.Save(printer);
+    pool_.Save(printer);
+    printer.CloseElement();
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 }
 
 bool QoxMappingFiles::Save(const fs::path& path) const { return Zel::SaveFileAtomically(path, MappingText()); }
