@@ -131,18 +131,32 @@ void BM_EditorSaveMappingOf201Surfaces(benchmark::State& state)
 }
 BENCHMARK(BM_EditorSaveMappingOf201Surfaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_EditorLoadMappingOf201Surfaces(benchmark::State& state)
+// Over the same mapping in hand (as an import does, which first keeps the
+// mapping in hand to put it back should the load fail), or, with fresh set,
+// into a new mapping as at start-up.
+void RunLoad(benchmark::State& state, bool fresh)
 {
     EditorBench& bench = Bench();
     if (!bench.ready_ || !bench.core_->SaveMapping(bench.Mapping())) {
         state.SkipWithError("the editor did not start");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            bench.core_->NewMapping();
+            state.ResumeTiming();
+        }
         if (!bench.core_->LoadMapping(bench.Mapping(), false))
             state.SkipWithError("the mapping did not load");
+    }
 }
+
+void BM_EditorLoadMappingOf201Surfaces(benchmark::State& state) { RunLoad(state, false); }
 BENCHMARK(BM_EditorLoadMappingOf201Surfaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EditorLoadMappingOf201SurfacesIntoNewMapping(benchmark::State& state) { RunLoad(state, true); }
+BENCHMARK(BM_EditorLoadMappingOf201SurfacesIntoNewMapping)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_TinyXmlParseOfTheSameDocument(benchmark::State& state)
 {
