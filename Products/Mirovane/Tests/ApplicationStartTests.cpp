@@ -542,3 +542,19 @@ TEST_F(ApplicationStartTest, AWorkAreaChangeWithinASecondOfTheLaunchOnlyPlacesTh
         EXPECT_EQ(core_->GetTickCount() == 0, c.displayChange);
     }
 }
+
+TEST_F(ApplicationStartTest, AnImportedOlderMappingLoadsWithoutAQuestionAndIsNotSavedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(Fixture("Version2.xml")));
+    ASSERT_TRUE(Start());
+    const std::string old = Fixture("Version1.xml");
+    const fs::path archive = root_.path() / "old show.qoxp";
+    ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(archive, {{"Mapping.xml", old}}));
+    ASSERT_TRUE(core_->ImportMapping(archive));
+    EXPECT_TRUE(prompts_.boxes.empty());
+    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), old);
+    EXPECT_FALSE(fs::exists(Suffixed(".bak")));
+    EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
+    const std::vector<std::string> names = SurfaceNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Bent"), names.end());
+}
