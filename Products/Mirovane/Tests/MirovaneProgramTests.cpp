@@ -445,3 +445,21 @@ TEST_F(MirovaneModeProgramTest, AMissingLibraryAsksAgainAfterACancelledChooserAn
     EXPECT_NE(log.find("Shutting down because Pravion libary is missing"), std::string::npos) << log;
     EXPECT_EQ(log.find("Initialized"), std::string::npos) << log;
 }
+
+TEST_F(MirovaneProgramTest, ForceCrashRecordsAReportBeforeTheGPUServiceAndEndsTheProgram)
+{
+    program_.emplace(std::vector<std::string>{ZEL_MIROVANE_PATH, "-forcecrash"},
+                     home_.Environment({{"QT_QPA_PLATFORM", "xcb"}}), Output().string());
+    ASSERT_TRUE(program_->Started());
+    const std::optional<int> status = program_->Wait(60s);
+    ASSERT_TRUE(status.has_value()) << Transcript();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << Transcript();
+    EXPECT_EQ(WTERMSIG(*status), SIGABRT);
+    std::vector<fs::path> reports;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Log().parent_path() / "crashlogs"))
+        if (entry.path().filename().string().starts_with("crash-"))
+            reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    EXPECT_EQ(log.find("Initialized QoxOutputManager"), std::string::npos) << log;
+}
