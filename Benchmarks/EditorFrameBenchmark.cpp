@@ -93,8 +93,10 @@ void BM_EditorPreviewFrameOf200Surfaces(benchmark::State& state)
     }
     const auto frame = [&] {
         const uint64_t target = adapter.GetFrameCount() + 1;
+        // The one-argument form sleeps until the timer fires; with a time
+        // limit the loop would poll, and its polling be counted as the engine's.
         while (adapter.GetFrameCount() < target)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     for (int i = 0; i < 5; ++i)
         frame();

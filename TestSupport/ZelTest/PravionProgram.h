@@ -110,6 +110,27 @@ inline void WritePravionPreferences(const FreshHome& home, const fs::path& libra
                                                 << "\" " << attributes << " /></Xev_Preferences>";
 }
 
+// Processes still running with this home folder in their environment: the
+// programs a test started and whatever they started.
+inline std::vector<int> ProcessesWithHome(const fs::path& home)
+{
+    std::vector<int> found;
+    const std::string mark = "HOME=" + home.string();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string environment = ZelTest::ReadFileBytes(entry.path() / "environ");
+        if (environment.find(std::string(1, '\0') + mark + std::string(1, '\0')) != std::string::npos ||
+            environment.rfind(mark + std::string(1, '\0'), 0) == 0) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
 // Waits until the file holds the text, the deadline passes or the program ends.
 inline bool WaitForTextIn(const fs::path& file, const std::string& text, std::chrono::milliseconds timeout,
                           ZelTest::ChildProcess& program)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -86,6 +87,32 @@ inline PrivateNetworkRun PrepareLoopback()
     return {PrivateNetworkRun::Inside, {}};
 }
 
+// The assertion reports in a copy's output: each "Failure" line with the lines gtest writes under it.
+inline std::string FailuresOfCopy(const std::string& output)
+{
+    std::string failures;
+    std::size_t start = 0;
+    int following = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) {
+            end = output.size();
+        }
+        const std::string_view line(output.data() + start, end - start);
+        if (line.ends_with(": Failure")) {
+            following = 8;
+        } else if (following > 0 && (line.empty() || line.starts_with("["))) {
+            following = 0;
+        }
+        if (following > 0) {
+            failures.append(line).push_back('\n');
+            --following;
+        }
+        start = end + 1;
+    }
+    return failures.empty() ? failures : "failures in the copy:\n" + failures;
+}
+
 // Outside: runs the current test again under `unshare -n` and reports how it
 // ended. Inside: prepares loopback.
 inline PrivateNetworkRun RunInPrivateNetwork()
@@ -118,7 +145,9 @@ inline PrivateNetworkRun RunInPrivateNetwork()
         command.push_back("--gtest_also_run_disabled_tests");
     }
     const ProgramResult result = RunProgram(command);
-    const std::string transcript = "test in its own network namespace:\n" + result.output;
+    // The copy's failures come first: a long log around them is cut short by the runner's report.
+    const std::string transcript =
+        FailuresOfCopy(result.output) + "test in its own network namespace:\n" + result.output;
     if (result.exitCode != 0) {
         return {PrivateNetworkRun::Failed, transcript};
     }

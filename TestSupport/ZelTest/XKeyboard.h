@@ -9,7 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ZelTest/WindowScreenshot.h"
 
@@ -34,7 +36,18 @@ inline bool IsWindowShown(const std::string& title)
 // focus, then presses and releases the key (an X key-symbol name such as
 // "Return" or "Escape"). False when there is no such window, no such key or
 // no test extension.
+inline bool PressKeyIn(const std::string& title, const char* key, std::initializer_list<const char*> modifiers);
+
 inline bool PressKeyIn(const std::string& title, const char* key, const char* modifier = nullptr)
+{
+    if (modifier != nullptr) {
+        return PressKeyIn(title, key, {modifier});
+    }
+    return PressKeyIn(title, key, std::initializer_list<const char*>{});
+}
+
+// The same with every modifier key of the list held around the key.
+inline bool PressKeyIn(const std::string& title, const char* key, std::initializer_list<const char*> modifiers)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -50,15 +63,19 @@ inline bool PressKeyIn(const std::string& title, const char* key, const char* mo
     const Window window = Detail::FindTitled(display, DefaultRootWindow(display), title);
     if (window != 0 && code != 0 && XTestQueryExtension(display, &event, &error, &major, &minor)) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        // A modifier key ("Control_L") is held around the key.
-        const KeyCode held = modifier != nullptr ? XKeysymToKeycode(display, XStringToKeysym(modifier)) : 0;
-        if (held != 0) {
-            XTestFakeKeyEvent(display, held, 1, CurrentTime);
+        // Modifier keys ("Control_L") are held around the key.
+        std::vector<KeyCode> held;
+        for (const char* modifier : modifiers) {
+            const KeyCode down = XKeysymToKeycode(display, XStringToKeysym(modifier));
+            if (down != 0) {
+                XTestFakeKeyEvent(display, down, 1, CurrentTime);
+                held.push_back(down);
+            }
         }
         pressed = XTestFakeKeyEvent(display, code, 1, CurrentTime) != 0 &&
             XTestFakeKeyEvent(display, code, 0, CurrentTime) != 0;
-        if (held != 0) {
-            XTestFakeKeyEvent(display, held, 0, CurrentTime);
+        for (auto up = held.rbegin(); up != held.rend(); ++up) {
+            XTestFakeKeyEvent(display, *up, 0, CurrentTime);
         }
     }
     XSync(display, 0);

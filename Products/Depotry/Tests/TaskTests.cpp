@@ -746,6 +746,9 @@ TEST_F(SyncRealHubTest, OperationsFromThePanelsAskSaveAndLandAndBothDecksFollowE
     ASSERT_EQ(questions.questions.size(), 2U);
     EXPECT_EQ(picked.asked.size(), 1U);
     questions.Answer("&Yes");
+    // A listing that came while the question was open rebuilt the list and its selection.
+    list.clearSelection();
+    list.item(6)->setSelected(true);
     source.form().addButton->click();
     ASSERT_EQ(picked.asked.size(), 2U);
     EXPECT_EQ(picked.asked.back(), "Select file for upload in " + dir_.path().string());

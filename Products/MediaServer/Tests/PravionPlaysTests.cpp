@@ -42,6 +42,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/QuorlController.h"
 #include "ZelTest/RunProgram.h"
+#include "ZelTest/ShippedFixtureLevels.h"
 #include "ZelTest/UdpEndpoint.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowScreenshot.h"
@@ -54,14 +55,10 @@ namespace {
 using namespace PravionProgram;
 using CITPTest::Bytes;
 
-// Channels of the shipped "Layer Full 1.1" (docs/fixtures.md), from 1.
-constexpr int kTransparency = 1;
-constexpr int kCopyMode = 2;
-constexpr int kVisualLibrary = 45;
-constexpr int kVisualFile = 46;
-constexpr int kLayerFixtureSize = 68;
-// The shipped "Master Full 1.0" at its default place.
-constexpr int kMasterStartChannel = 498;
+constexpr int kTransparency = ZelTest::kShippedLayerTransparency;
+constexpr int kCopyMode = ZelTest::kShippedLayerCopyMode;
+constexpr int kVisualLibrary = ZelTest::kShippedLayerVisualLibrary;
+constexpr int kVisualFile = ZelTest::kShippedLayerVisualFile;
 // The show-control server's default TCP port.
 constexpr uint16_t kCitpPort = 4811;
 constexpr uint16_t kArtNetPort = 6454;
@@ -90,13 +87,9 @@ public:
     {
         socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         levels_.fill(0);
-        HomeLayer(0);
-        HomeLayer(1);
-        // The master at home: brightness, soft-edge curve and volume at
-        // their middle, everything else at 0.
-        for (int channel : {11, 13, 15}) {
-            levels_.at(kMasterStartChannel - 1 + channel - 1) = 128;
-        }
+        ZelTest::HomeShippedLayer(levels_, 0);
+        ZelTest::HomeShippedLayer(levels_, 1);
+        ZelTest::HomeShippedMaster(levels_);
     }
     ~Console()
     {
@@ -108,26 +101,10 @@ public:
     Console& operator=(const Console&) = delete;
 
     // The master's channel, from 1 at channel 498.
-    void SetMaster(int channel, uint8_t level) { levels_.at(kMasterStartChannel - 1 + channel - 1) = level; }
+    void SetMaster(int channel, uint8_t level) { ZelTest::SetShippedMaster(levels_, channel, level); }
 
     // Layer n (from 0) patched at channel 1 + n x 68.
-    void SetLayer(int layer, int channel, uint8_t level) { levels_.at(layer * kLayerFixtureSize + channel - 1) = level; }
-
-    // The levels a console's library gives the fixture at home: centred
-    // positions and rotations, full size and colour, normal speed over the
-    // whole movie; everything else at 0.
-    void HomeLayer(int layer)
-    {
-        for (int channel : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 42}) {
-            SetLayer(layer, channel, 128);
-        }
-        for (int channel : {19, 20, 21, 22, 23, 51}) {
-            SetLayer(layer, channel, 255);
-        }
-        SetLayer(layer, 43, 51); // mask width 0.2
-        SetLayer(layer, 44, 26); // mask smoothness 0.1
-        SetLayer(layer, 47, 64); // movie speed 1
-    }
+    void SetLayer(int layer, int channel, uint8_t level) { ZelTest::SetShippedLayer(levels_, layer, channel, level); }
 
     // Once: a console repeats its universe, so a lost datagram heals.
     void SendUniverse()
@@ -210,7 +187,7 @@ private:
     }
 
     int socket_ = -1;
-    std::array<uint8_t, 512> levels_{};
+    ZelTest::ShippedLevels levels_{};
     std::optional<CITPTest::Console> status_;
     std::optional<CITPTest::Message> serverInformation_;
 };
@@ -370,24 +347,7 @@ protected:
 
     // Processes still running with this test's home folder in their
     // environment: the program and whatever it started.
-    std::vector<int> ProcessesOfThisRun() const
-    {
-        std::vector<int> found;
-        const std::string mark = "HOME=" + home_.string();
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            const std::string environment = ZelTest::ReadFileBytes(entry.path() / "environ");
-            if (environment.find(std::string(1, '\0') + mark + std::string(1, '\0')) != std::string::npos ||
-                environment.rfind(mark + std::string(1, '\0'), 0) == 0) {
-                found.push_back(std::stoi(name));
-            }
-        }
-        return found;
-    }
+    std::vector<int> ProcessesOfThisRun() const { return ProcessesWithHome(home_); }
 
     int CountInLog(const std::string& text) const
     {

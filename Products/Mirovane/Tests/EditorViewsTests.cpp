@@ -121,12 +121,12 @@ protected:
         std::vector<ItemIDInfo> items;
         for (Qoxuid surface : surfaces) {
             ItemIDInfo item;
-            item.itemId = surface;
+            item.id = surface;
             item.parentId = group->GetId();
-            item.kind = ItemIDInfo::kSurface;
+            item.type = ITEM_VS_OUTPUT;
             items.push_back(item);
         }
-        selection.Select(items);
+        selection.GraphicalEditorSelectionChanged(items, {});
     }
     // A new selection while the engine runs, told as the selection
     // controller's owner tells it.

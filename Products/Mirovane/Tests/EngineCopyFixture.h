@@ -75,12 +75,12 @@ protected:
         return ids;
     }
 
-    ItemIDInfo SurfaceItem(QoxOutputGroup* group, Qoxuid id, ItemIDInfo::Kind kind = ItemIDInfo::kSurface)
+    ItemIDInfo SurfaceItem(QoxOutputGroup* group, Qoxuid id, EITEMTYPE kind = ITEM_VS_OUTPUT)
     {
         ItemIDInfo item;
-        item.itemId = id;
+        item.id = id;
         item.parentId = group->GetId();
-        item.kind = kind;
+        item.type = kind;
         return item;
     }
 

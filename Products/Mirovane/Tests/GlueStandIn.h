@@ -46,15 +46,16 @@ public:
     void Selection(Observable&, ObservableData* data)
     {
         auto* notice = static_cast<QoxSelectionController::SelectionNotifier::Data*>(data);
-        if (notice->kind != 0 && notice->kind != 1 && notice->kind != 2 && notice->kind != 5)
+        if (notice->type != SELECTION_VS_OUTPUT && notice->type != SELECTION_VS_SAMPLING && notice->type != SELECTION_OUTPUT_GROUP &&
+            notice->type != SELECTION_NONE)
             return;
         auto* message = new ThreadMessage_VirtualScreen_General();
         message->kind = ThreadMessage_VirtualScreen_General::kSelection;
-        if (notice->kind != 2) {
-            for (const ItemIDInfo& item : notice->outputs)
-                message->outputSurfaces.push_back({item.parentId, item.itemId});
-            for (const ItemIDInfo& item : notice->samplings)
-                message->samplingSurfaces.push_back({item.parentId, item.itemId});
+        if (notice->type != SELECTION_OUTPUT_GROUP) {
+            for (const ItemIDInfo& item : notice->vsOutputs)
+                message->outputSurfaces.push_back({item.parentId, item.id});
+            for (const ItemIDInfo& item : notice->vsSamplings)
+                message->samplingSurfaces.push_back({item.parentId, item.id});
         }
         push(message);
     }

@@ -87,12 +87,12 @@ TEST_F(GraphDataTest, SelectionOfOneSeveralAndNoSurfaces)
     std::vector<Qoxuid> l = ids(Copy(left));
     std::vector<Qoxuid> r = ids(Copy(right));
 
-    selection.Select({SurfaceItem(left, l[0])});
+    selection.GraphicalEditorSelectionChanged(std::vector<ItemIDInfo>{SurfaceItem(left, l[0])}, {});
     inbox.Drain();
     EXPECT_TRUE(Copy(left).getVirtualScreenOutput(l[0])->IsSelected());
     EXPECT_TRUE(Copy(left).getVirtualScreenOutput(l[0])->IsOnlySelected());
 
-    selection.Select({SurfaceItem(left, l[1]), SurfaceItem(right, r[2])});
+    selection.GraphicalEditorSelectionChanged(std::vector<ItemIDInfo>{SurfaceItem(left, l[1]), SurfaceItem(right, r[2])}, {});
     inbox.Drain();
     EXPECT_FALSE(Copy(left).getVirtualScreenOutput(l[0])->IsSelected());
     EXPECT_FALSE(Copy(left).getVirtualScreenOutput(l[0])->IsOnlySelected());
@@ -100,7 +100,7 @@ TEST_F(GraphDataTest, SelectionOfOneSeveralAndNoSurfaces)
     EXPECT_TRUE(Copy(right).getVirtualScreenOutput(r[2])->IsSelected());
     EXPECT_FALSE(Copy(left).getVirtualScreenOutput(l[1])->IsOnlySelected());
 
-    selection.DeselectAll();
+    selection.GraphicalEditorSelectionChanged({}, {});
     inbox.Drain();
     for (QoxOutputGroup* group : {left, right}) {
         for (const auto& [id, s] : Copy(group).GetOutputSurfaces())
@@ -108,7 +108,7 @@ TEST_F(GraphDataTest, SelectionOfOneSeveralAndNoSurfaces)
     }
 
     // A full resynchronisation reads the selection back from the controller.
-    selection.Select({SurfaceItem(right, r[3])});
+    selection.GraphicalEditorSelectionChanged(std::vector<ItemIDInfo>{SurfaceItem(right, r[3])}, {});
     inbox.Discard();
     data->SyncDataGraph();
     EXPECT_TRUE(Copy(right).getVirtualScreenOutput(r[3])->IsSelected());

@@ -369,8 +369,8 @@ TEST_F(GraphEditorViewDataTest, ASamplingSideShowsItsCrossAndTickOnlyWhileSelect
     EXPECT_EQ(triangle->GetEditorBorder()->GetLineCount(), 6u);
 
     // A surface is selected with both its sides.
-    selection.Select({SurfaceItem(left, rectangle->GetPartner()->GetId()),
-                      SurfaceItem(left, rectangle->GetId(), ItemIDInfo::kSurfaceSampling)});
+    selection.GraphicalEditorSelectionChanged(std::vector<ItemIDInfo>{SurfaceItem(left, rectangle->GetPartner()->GetId()),
+                      SurfaceItem(left, rectangle->GetId(), ITEM_VS_SAMPLING)}, {});
     inbox.Drain();
     EXPECT_EQ(rectangle->GetEditorBorder()->GetLineCount(), 7u);
     // The border is red, the handles use the atlas's rectangle images.

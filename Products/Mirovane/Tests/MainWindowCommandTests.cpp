@@ -29,7 +29,7 @@ protected:
     }
 
     QoxOutputGroup& Group() const { return *group_; }
-    static void Select(const std::vector<ItemIDInfo>& items) { Selection().Select(items); }
+    static void Select(const std::vector<ItemIDInfo>& items) { Selection().GraphicalEditorSelectionChanged(items, {}); }
     static void SelectSurfaces(const std::vector<QoxVirtualScreenOutput*>& surfaces)
     {
         std::vector<ItemIDInfo> items;
@@ -46,9 +46,13 @@ protected:
     std::vector<QoxVirtualScreenOutput*> AddSurfaces(QoxOutputGroup& group, int count) const
     {
         Select({GroupItem(group)});
+        // The output editor follows the selection to the group; it shows
+        // none meanwhile, as before the selection, so that the views do not
+        // redraw for every new surface.
+        Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
         for (int i = 0; i < count; ++i)
             Invoke("CreateVirtualScreenRectangle");
-        Selection().DeselectAll();
+        Selection().TreeSelectionChanged({});
         return Surfaces(group);
     }
     // Shows the group in the output editor, as the output tree does when
@@ -130,7 +134,7 @@ TEST_F(MainWindowCommands, PastTheSurfaceLimitTheShapeButtonsWarnAndCreateNothin
     for (QPushButton* button : {Form().createVSButton, Form().createVSButton3}) {
         SCOPED_TRACE(button->text().toStdString());
         // The warning comes first, also without a current group.
-        Selection().DeselectAll();
+        Selection().TreeSelectionChanged({});
         ModalAnswer answer(ModalAnswer::Button(QMessageBox::Ok));
         button->click();
         Process();
@@ -190,7 +194,7 @@ TEST_F(MainWindowCommands, VisibilityAndLocksOfTheSelectedSurfaces)
     // group the output editor shows; with none selected it changes nothing.
     ShowInOutputEditor(Group());
     surfaces[2]->SetVisible(false, true);
-    Selection().DeselectAll();
+    Selection().TreeSelectionChanged({});
     Trigger(Form().actionHide_Other_Surfaces);
     EXPECT_TRUE(surfaces[0]->IsVisible());
     EXPECT_FALSE(surfaces[2]->IsVisible());
@@ -199,7 +203,7 @@ TEST_F(MainWindowCommands, VisibilityAndLocksOfTheSelectedSurfaces)
     EXPECT_FALSE(surfaces[0]->IsVisible());
     EXPECT_FALSE(surfaces[1]->IsVisible());
     EXPECT_TRUE(surfaces[2]->IsVisible());
-    Selection().DeselectAll();
+    Selection().TreeSelectionChanged({});
     Trigger(Form().actionShow_All_Surfaces);
     for (QoxVirtualScreenOutput* surface : surfaces)
         EXPECT_TRUE(surface->IsVisible());
@@ -209,6 +213,25 @@ TEST_F(MainWindowCommands, VisibilityAndLocksOfTheSelectedSurfaces)
     Invoke("UnLock_All_Surfaces");
     for (QoxVirtualScreenOutput* surface : surfaces)
         EXPECT_FALSE(surface->IsLocked());
+}
+
+TEST_F(MainWindowCommands, HiddenOrLockedSelectedSurfacesLeaveTheOutputEditorsSelectionBox)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
+    ASSERT_EQ(surfaces.size(), 2u);
+    ShowInOutputEditor(Group());
+    std::vector<ItemIDInfo> items = {SurfaceItem(*surfaces[0]), SurfaceItem(*surfaces[1])};
+    Selection().TreeSelectionChanged(items);
+    const auto boxShown = [] { return Manager().GetOutputEditor()->GetSelectionAABB().active; };
+    EXPECT_TRUE(boxShown());
+    for (auto [away, back] : {std::pair{Form().actionHide_Surface, Form().actionShow_Surface},
+                              std::pair{Form().actionLock_Surface, Form().actionUnlock_Surface}}) {
+        SCOPED_TRACE(away->objectName().toStdString());
+        Trigger(away);
+        EXPECT_FALSE(boxShown());
+        Trigger(back);
+        EXPECT_TRUE(boxShown());
+    }
 }
 
 TEST_F(MainWindowCommands, DeleteRemovesTheSelectedSurfacesAndUndoBringsThemBack)
@@ -255,9 +278,11 @@ TEST_F(MainWindowCommands, DeleteInTheFocusedOutputEditorTakesTheGridsSelectedCo
     grid = dynamic_cast<QoxGeometryGrid*>(surface.GetGeometry());
     grid->GetGrid().GetCoreData().GetControlPointArraySize(rows, columns);
     EXPECT_EQ(columns, before);
+    // The grid comes back as it was, its selected point included.
+    EXPECT_TRUE(grid->GetGrid().GetCoreData().rows[0].points[1].selected);
 
     // No control point selected: the surface goes.
-    ASSERT_FALSE(grid->GetGrid().AreThereAnyControlPointsSelected());
+    grid->GetGrid().DeSelectAllControlPoints();
     SelectSurfaces({&surface});
     Trigger(Form().actionDeleteSelection);
     EXPECT_TRUE(Surfaces(Group()).empty());
@@ -285,7 +310,11 @@ TEST_F(MainWindowCommands, SelectAllTakesTheSelectionsGroupElseTheOutputEditors)
     SelectSurfaces({surfaces[1]});
     Trigger(Form().actionSelect_All);
     EXPECT_EQ(Selection().GetSelectedVirtualScreenOutputs().size(), 3u);
-    Selection().DeselectAll();
+    // The output editor followed the selection to the group: it shows none
+    // again, and without a selection nothing is selected.
+    EXPECT_EQ(Manager().GetOutputEditor()->GetCurrentOutputGroup(), &Group());
+    Selection().TreeSelectionChanged({});
+    Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
     Trigger(Form().actionSelect_All);
     EXPECT_TRUE(Selection().GetSelectedItems().empty());
     ShowInOutputEditor(Group());
@@ -454,7 +483,7 @@ TEST_F(MainWindowCommands, CopyPastesEveryTimeAndCutPastesOnce)
     EXPECT_EQ(Surfaces(*other).size(), 3u);
 
     // Copy without a selected surface empties the clipboard's text.
-    Selection().DeselectAll();
+    Selection().TreeSelectionChanged({});
     QApplication::clipboard()->setText(QStringLiteral("before"));
     Trigger(Form().actionCopy);
     EXPECT_TRUE(ClipboardText().isEmpty());
@@ -637,10 +666,15 @@ TEST_F(MainWindowCommands, TheToggleCommandsFlipTheirModelFlag)
 
 TEST_F(MainWindowCommands, MatchShapeCopiesOneSideOfEverySelectedSurfaceOntoTheOtherAsOneUndoStep)
 {
+    // The shape without the texture-coordinate policy, which is the side's own.
     const auto shape = [](const QoxVirtualScreen& side) {
         tinyxml2::XMLPrinter printer;
         side.GetGeometry()->Save(printer);
-        return std::string(printer.CStr());
+        std::string text = printer.CStr();
+        const size_t policy = text.find(" tepol0=");
+        if (policy != std::string::npos)
+            text.erase(policy, text.find('"', text.find('"', policy) + 1) + 1 - policy);
+        return text;
     };
     const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
     std::vector<std::string> inputs;
@@ -699,6 +733,97 @@ TEST_F(MainWindowCommands, TheShortcutKeysReachTheirCommands)
     press("s", "Control_L");
     EXPECT_TRUE(ProcessUntil([] { return fs::exists(MappingFile()); }));
     Window().GetSaveTimer().start();
+}
+
+TEST_F(MainWindowCommands, TheUndoAndRedoKeysTakeBackAndBringAgainOneEditAtATime)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 2);
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_EQ(Window().GetUndoAction()->text(), QStringLiteral("&Undo Create Virtual Screen"));
+    Window().activateWindow();
+    Form().outputEditorWidget->setFocus();
+    ASSERT_TRUE(ProcessUntil([] { return Form().outputEditorWidget->hasFocus(); }));
+    const auto press = [](const char* key, std::initializer_list<const char*> modifiers) {
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", key, modifiers));
+    };
+    const auto removed = [&] { return surfaces[1]->IsRemoved(); };
+
+    SelectSurfaces({surfaces[1]});
+    press("BackSpace", {});
+    ASSERT_TRUE(ProcessUntil(removed));
+    EXPECT_EQ(Window().GetUndoAction()->text(), QStringLiteral("&Undo Delete Virtual Screen(s)"));
+    const int steps = Undo().count();
+    press("z", {"Control_L"});
+    EXPECT_TRUE(ProcessUntil([&] { return !removed(); }));
+    EXPECT_EQ(Window().GetRedoAction()->text(), QStringLiteral("&Redo Delete Virtual Screen(s)"));
+    // The platform's redo keys, Control with Shift and Z first among them.
+    const QList<QKeySequence> redo = QKeySequence::keyBindings(QKeySequence::Redo);
+    ASSERT_TRUE(redo.contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    EXPECT_EQ(Window().GetRedoAction()->shortcuts(), redo);
+    press("z", {"Control_L", "Shift_L"});
+    EXPECT_TRUE(ProcessUntil(removed));
+    if (redo.contains(QKeySequence(QStringLiteral("Ctrl+Y")))) {
+        press("z", {"Control_L"});
+        ASSERT_TRUE(ProcessUntil([&] { return !removed(); }));
+        press("y", {"Control_L"});
+        EXPECT_TRUE(ProcessUntil(removed));
+    }
+    // Undo and redo move in the history; they add no step.
+    EXPECT_EQ(Undo().count(), steps);
+    // Undoing the creations as well leaves the group as it was.
+    for (int i = 0; i < 3; ++i)
+        press("z", {"Control_L"});
+    EXPECT_TRUE(ProcessUntil([this] { return Surfaces(Group()).empty(); }));
+}
+
+TEST_F(MainWindowCommands, DeletingMoreThanThirtyTwoSelectedControlPointsIsRefusedWithOneLogLine)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 1);
+    ASSERT_EQ(surfaces.size(), 1u);
+    QoxVirtualScreenOutput& surface = *surfaces[0];
+    SWGridObject& grid = dynamic_cast<QoxGeometryGrid*>(surface.GetGeometry())->GetGrid();
+    // Five rows of nine points.
+    for (int i = 0; i < 3; ++i)
+        grid.EvolveHorizontalControlPoints();
+    for (int i = 0; i < 2; ++i)
+        grid.EvolveVerticalControlPoints();
+    ASSERT_GE(grid.GetCoreData().GetControlPointCount(), 33);
+    const auto select = [&](int count) {
+        grid.DeSelectAllControlPoints();
+        for (SWControlPoints& row : grid.GetCoreData().rows)
+            for (SWControlPoint& point : row.points)
+                point.selected = count-- > 0;
+    };
+    Window().activateWindow();
+    Form().outputEditorWidget->setFocus();
+    ASSERT_TRUE(ProcessUntil([] { return Form().outputEditorWidget->hasFocus(); }));
+    const std::string refusal = "More than 32 control points selected: none deleted";
+    const auto refusals = [&] {
+        const std::string log = LogText();
+        size_t count = 0;
+        for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = refusals();
+    const int points = grid.GetCoreData().GetControlPointCount();
+    const int steps = Undo().count();
+
+    select(33);
+    SelectSurfaces({&surface});
+    Trigger(Form().actionDeleteSelection);
+    EXPECT_EQ(Undo().count(), steps);
+    EXPECT_EQ(grid.GetCoreData().GetControlPointCount(), points);
+    EXPECT_FALSE(surface.IsRemoved());
+    EXPECT_EQ(refusals(), before + 1);
+
+    // Thirty-two go as one step.
+    select(32);
+    SelectSurfaces({&surface});
+    Trigger(Form().actionDeleteSelection);
+    EXPECT_EQ(Undo().count(), steps + 1);
+    EXPECT_FALSE(surface.IsRemoved());
+    EXPECT_EQ(refusals(), before + 1);
 }
 
 TEST_F(MainWindowCommands, AnExportThatCannotBeWrittenSaysSoAndKeepsThePath)

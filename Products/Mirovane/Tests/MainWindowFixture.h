@@ -164,9 +164,9 @@ protected:
     {
         ASSERT_TRUE(widgets_) << "no widget application on the suite's X server";
         ASSERT_TRUE(started_) << "the editor did not start";
-        Selection().DeselectAll();
+        Selection().TreeSelectionChanged({});
         core_->NewMapping();
-        QoxUndoService::Instance()->ClearStack();
+        QoxUndoService::Instance().ClearStack();
         QApplication::clipboard()->clear();
         Process();
     }
@@ -187,7 +187,7 @@ protected:
     static Ui_QoxMainWindow& Form() { return *Window().GetForm(); }
     static QoxOutputManager& Manager() { return *core_->GetOutputManager(); }
     static QoxSelectionController& Selection() { return *core_->GetSelectionController(); }
-    static QUndoStack& Undo() { return QoxUndoService::Instance()->GetStack(); }
+    static QUndoStack& Undo() { return QoxUndoService::Instance().stack; }
 
     // Lets the event loop run a little.
     static void Process()
@@ -216,11 +216,19 @@ protected:
     }
     static ItemIDInfo GroupItem(const QoxOutputGroup& group)
     {
-        return ItemIDInfo{const_cast<QoxOutputGroup*>(&group), group.GetId(), Qoxuid(), ItemIDInfo::kOutputGroup};
+        ItemIDInfo item;
+        item.id = group.GetId();
+        item.type = ITEM_OUTPUT_GROUP;
+        return item;
     }
     static ItemIDInfo SurfaceItem(QoxVirtualScreenOutput& surface)
     {
-        return ItemIDInfo{&surface, surface.GetId(), surface.GetGroupId(), ItemIDInfo::kSurface};
+        ItemIDInfo item;
+        item.object = &surface;
+        item.id = surface.GetId();
+        item.parentId = surface.GetGroupId();
+        item.type = ITEM_VS_OUTPUT;
+        return item;
     }
     // Triggers the action as its menu entry or shortcut does.
     static void Trigger(QAction* action)

@@ -16,10 +16,6 @@
 
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
-// PravionProgram.h names the media server as the default program.
-#ifndef ZEL_PRAVION_PATH
-#define ZEL_PRAVION_PATH ""
-#endif
 #include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/TempDir.h"

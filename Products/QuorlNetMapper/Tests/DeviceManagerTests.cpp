@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "DeviceManagerFixture.h"
 #include "Devices/DeviceManager.h"
 #include "Devices/OutputManager.h"
 #include "Quorl/QuorlServer.h"
@@ -37,101 +38,9 @@ namespace {
 using namespace std::chrono_literals;
 using ZelTest::QuorlController;
 
-constexpr const char* kPlayer = "127.0.0.5";
-
-// A fresh home whose editor preferences point the server at 127.0.0.1 and
-// every controller and the player.
-class Home {
-public:
-    Home()
-    {
-        std::filesystem::create_directories(Config() / "Zelkor" / "Pravion5");
-        std::ofstream(Config() / "Zelkor" / "Pravion5" / "Quorl-Net.xml")
-            << "<QuorlNet name=\"QuorlNetMapper\" address=\"127.0.0.1\" discoveryIntervalMs=\"50\" "
-               "peerTimeoutMs=\"600\"><Discover address=\"127.0.0.2\"/><Discover address=\"127.0.0.3\"/>"
-               "<Discover address=\"127.0.0.4\"/><Discover address=\"127.0.0.5\"/></QuorlNet>";
-    }
-    std::filesystem::path Config() const { return dir_.path() / "config"; }
-    std::filesystem::path State() const { return dir_.path() / "state"; }
-
-private:
-    ZelTest::TempDir dir_;
-    ZelTest::ScopedEnvironment config_{"XDG_CONFIG_HOME", (dir_.path() / "config").c_str()};
-    ZelTest::ScopedEnvironment state_{"XDG_STATE_HOME", (dir_.path() / "state").c_str()};
-};
-
-class DeviceManagerTest : public testing::Test {
-protected:
-    void SetUpNetwork()
-    {
-        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.2", 11, {{4, 1}})));
-        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.3", 12, {{2, 2}})));
-        controllers_.push_back(std::make_unique<QuorlController>(QuorlController::Node("127.0.0.4", 13, {{3, 1}, {3, 1}}, true)));
-        for (const auto& controller : controllers_) {
-            ASSERT_TRUE(controller->IsBound());
-        }
-        ASSERT_TRUE(devices_.Init(DeviceManager::kPravion));
-        Quorl::QuorlSettings settings;
-        settings.name = "Pravion";
-        settings.address = kPlayer;
-        settings.discoveryTargets = {"127.0.0.1"};
-        settings.discoveryIntervalMs = 50;
-        settings.peerTimeoutMs = 600;
-        ASSERT_TRUE(player_.Init(settings));
-        ASSERT_TRUE(ZelTest::WaitUntil([&] {
-            devices_.UpdateModel();
-            return devices_.deviceModel_->rowCount() == 4 && devices_.GetServerNumber() == 1;
-        }, 10s));
-        devices_.SetCanvasSize(8, 2);
-    }
-
-    QModelIndex Row(uint32_t device, uint32_t output = 0) const
-    {
-        for (int row = 0; row < devices_.deviceModel_->rowCount(); ++row) {
-            if (devices_.deviceModel_->item(row, DeviceModel::kId)->text() == QString::number(device * 100 + output)) {
-                return devices_.deviceModel_->index(row, 0);
-            }
-        }
-        return {};
-    }
-
-    QString Cell(const QModelIndex& row, int column) const { return devices_.deviceModel_->item(row.row(), column)->text(); }
-
-    // The rows of one output, segment by segment.
-    std::vector<QModelIndex> Segments(uint32_t device, uint32_t output = 0) const
-    {
-        std::vector<QModelIndex> rows;
-        for (int row = 0; row < devices_.deviceModel_->rowCount(); ++row) {
-            if (devices_.deviceModel_->item(row, DeviceModel::kId)->text() == QString::number(device * 100 + output) &&
-                devices_.GetObjectType(row) == 0) {
-                rows.push_back(devices_.deviceModel_->index(row, 0));
-            }
-        }
-        std::sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-            return static_cast<uint64_t>(devices_.GetUniqueID(a)) < static_cast<uint64_t>(devices_.GetUniqueID(b));
-        });
-        return rows;
-    }
-    QStringList Sizes(uint32_t device, uint32_t output = 0) const
-    {
-        QStringList sizes;
-        for (const QModelIndex& row : Segments(device, output)) {
-            sizes << Cell(row, DeviceModel::kSize);
-        }
-        return sizes;
-    }
-    CenterPosition Centre(const QModelIndex& row)
-    {
-        CenterPosition centre;
-        devices_.GetObjectPosition(row, centre);
-        return centre;
-    }
-
-    Home home_;
-    DeviceManager devices_;
-    Quorl::QuorlServer player_;
-    std::vector<std::unique_ptr<QuorlController>> controllers_;
-};
+using QuorlMapperTest::DeviceManagerTest;
+using QuorlMapperTest::Home;
+using QuorlMapperTest::kPlayer;
 
 TEST(DeviceManagerFoldersTest, TheLogAndPreferencesFollowTheMode)
 {

@@ -151,11 +151,9 @@ bool QoxApplicationCore::Init()
     ZEL_LOG_INFO("Initialized EngineAdapterMessageGlue");
 
     selection_ = std::make_unique<QoxSelectionController>();
-    selection_->SetOutputManager(manager_.get());
-    undo_ = std::make_unique<QoxUndoService>();
+    selection_->Init(nullptr, nullptr, nullptr, nullptr, manager_.get());
     files_ = std::make_unique<QoxMappingFiles>(*manager_, *pool_);
     window_ = std::make_unique<QoxMainWindow>(nullptr, this);
-    undo_->SetContext(manager_.get(), window_.get());
 
     window_->Init(manager_.get(), pool_.get(), maskPool_.get(), selection_.get());
     window_->show();
@@ -243,7 +241,6 @@ void QoxApplicationCore::Destroy()
         ipc_->UnregisterEngineAdapter();
     }
     files_.reset();
-    undo_.reset();
     if (adapter_) {
         adapter_->Destroy();
         adapter_.reset();
@@ -302,7 +299,7 @@ bool QoxApplicationCore::NewMapping()
     if (!manager_)
         return true;
     if (selection_)
-        selection_->DeselectAll();
+        selection_->TreeSelectionChanged({});
     if (glue_)
         glue_->BlockSomeModelMessagesWhileLoadAMapping();
     manager_->DestroyAllGroups();

@@ -25,7 +25,6 @@ class QoxMainWindow;
 class QoxMappingFiles;
 class QoxOutputManager;
 class QoxSelectionController;
-class QoxUndoService;
 
 // The editor's services in start-up order: GPU service, model, preferences,
 // shared-memory server, input and mask sources, engine and its glue,
@@ -132,7 +131,6 @@ private:
     std::unique_ptr<EngineAdapter> adapter_;
     std::unique_ptr<EngineAdapterMessageGlue> glue_;
     std::unique_ptr<QoxSelectionController> selection_;
-    std::unique_ptr<QoxUndoService> undo_;
     std::unique_ptr<QoxMappingFiles> files_;
     std::unique_ptr<QoxMainWindow> window_;
     QTimer timer_;

@@ -1,24 +1,28 @@
 #pragma once
 
-#include <QList>
+#include <span>
+
+#include <QDrag>
 
 #include "UI/ItemIDInfo.h"
 
 class QMimeData;
 
-// Items dragged or copied travel as plain text, one line per item:
-// "Drag_Type:<kind> ,ItemID:<id> ,ParentID:<group id> ,Action:Copy|Move ".
-class QoxDrag {
+// A drag of output-tree rows. The rows travel as the plain text of the drag's
+// data, one line per row:
+// "Drag_Type:<kind> ,ItemID:<id> ,ParentID:<group id> ,Action:Copy|Move \n".
+class QoxDrag : public QDrag {
 public:
-    struct Line {
-        int32_t kind = 0;
-        Qoxuid itemId;
-        Qoxuid parentId;
-        bool copy = true;
-    };
+    template <typename T> using List = boost::container::small_vector<T, 128>;
 
-    static void WriteMimeStruct(QMimeData& data, const QList<int32_t>& kinds, const QList<Qoxuid>& parentIds,
-                                const QList<Qoxuid>& itemIds, bool copy);
-    // A line counts only when its three numbers parse; false when none did.
-    static bool ReadMimeStruct(const QMimeData& data, QList<Line>& lines);
+    explicit QoxDrag(QObject* source) : QDrag(source) {}
+
+    // One line per kind, with the ids at the same index; lists of unequal
+    // length write nothing.
+    static void WriteMimeStruct(std::span<const int> kinds, std::span<const Qoxuid> parentIds,
+                                std::span<const Qoxuid> itemIds, bool copy, QMimeData& target);
+    // Appends one entry to each list for every line whose three numbers
+    // read; true when a line was accepted.
+    static bool ReadMimeStruct(const QMimeData& source, List<int>& kinds, List<Qoxuid>& parentIds,
+                               List<Qoxuid>& itemIds, List<bool>& copyFlags);
 };

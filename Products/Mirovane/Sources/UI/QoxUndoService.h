@@ -1,62 +1,67 @@
 #pragma once
 
+#include <memory>
+
 #include <QUndoCommand>
 #include <QUndoStack>
 
-class QAction;
-class QObject;
+class CutVirtualScreenCommand;
 class QoxMainWindow;
 class QoxOutputManager;
+class QoxSelectionController;
+class QoxUndoService;
 
-// An undoable edit of the mapping; the undo service hands it the model and
-// the main window before its first redo.
-class QoxUndoCommand : public QUndoCommand {
+// An undoable edit of the mapping. The undo service hands it the model, the
+// main window and itself when it is pushed. No two commands ever merge.
+class QoxCommand : public QUndoCommand {
 public:
-    using QUndoCommand::QUndoCommand;
+    QoxCommand() : QUndoCommand(nullptr) {}
 
-    void SetContext(QoxOutputManager* manager, QoxMainWindow* window)
-    {
-        manager_ = manager;
-        window_ = window;
-    }
+    bool mergeWith(const QUndoCommand* other) override;
 
-protected:
-    QoxOutputManager* manager_ = nullptr;
-    QoxMainWindow* window_ = nullptr;
+    QoxOutputManager* outputManager = nullptr;
+    QoxMainWindow* mainWindow = nullptr;
+    QoxUndoService* undoService = nullptr;
 };
 
-// The editor's undo stack, the last 15 edits. The application owns the one
-// instance of the process and announces it through Instance while it lives.
+// The base of the surface and warp-grid commands: it holds the model from its
+// construction, so an editor can run it during a drag before pushing it.
+class VirtScreenCommand : public QoxCommand {
+public:
+    VirtScreenCommand(QoxOutputManager& manager, QoxSelectionController& selection)
+        : selectionController(&selection)
+    {
+        outputManager = &manager;
+    }
+
+    QoxSelectionController* selectionController;
+};
+
+// The editor's one undo history of the last 15 edits, created on first use.
 class QoxUndoService {
 public:
     static constexpr int kLimit = 15;
 
-    QoxUndoService();
-    ~QoxUndoService();
+    static QoxUndoService& Instance();
+    // Deletes the service with every command it holds.
+    static void DestroyInstance();
+
     QoxUndoService(const QoxUndoService&) = delete;
     QoxUndoService& operator=(const QoxUndoService&) = delete;
+    ~QoxUndoService();
 
-    // Null before the application made one and after it is gone.
-    static QoxUndoService* Instance() { return instance_; }
-
-    void SetContext(QoxOutputManager* manager, QoxMainWindow* window)
-    {
-        manager_ = manager;
-        window_ = window;
-    }
-    // Takes the command, runs its redo and keeps it; a cut is remembered as
-    // the last cut command.
-    void Push(QoxUndoCommand* command, bool rememberAsCut = false);
+    // Takes the command, stamps the context into it and runs its redo; a cut
+    // is remembered as the current cut command.
+    void Push(QoxCommand* command, bool cut = false);
     void ClearStack();
-    const QUndoCommand* GetLastCutCommand() const { return lastCut_; }
-    QUndoStack& GetStack() { return stack_; }
-    QAction* CreateUndoAction(QObject* parent) { return stack_.createUndoAction(parent); }
-    QAction* CreateRedoAction(QObject* parent) { return stack_.createRedoAction(parent); }
+
+    QUndoStack stack;
+    QoxOutputManager* outputManager = nullptr;
+    QoxMainWindow* mainWindow = nullptr;
+    // Compared by address only, never owned.
+    CutVirtualScreenCommand* currentCutCommand = nullptr;
 
 private:
-    static inline QoxUndoService* instance_ = nullptr;
-    QUndoStack stack_;
-    QoxOutputManager* manager_ = nullptr;
-    QoxMainWindow* window_ = nullptr;
-    const QUndoCommand* lastCut_ = nullptr;
+    QoxUndoService();
+    static std::unique_ptr<QoxUndoService>& holder();
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Devices/DeviceListProxies.h"
 #include "Devices/OutputManager.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
@@ -45,6 +46,8 @@ DeviceManager::~DeviceManager()
         server_->Shutdown();
     }
     server_.reset();
+    mappedProxy_.reset();
+    listProxy_.reset();
     model_.reset();
     if (log_) {
         if (Zel::Singleton<Zel::Log>::instance_ == log_) {
@@ -76,6 +79,12 @@ bool DeviceManager::Init(int mode)
     server_->Pool().addNotification([this](uint32_t type, const std::string&) { OnNotification(type); });
     model_ = std::make_unique<DeviceModel>();
     deviceModel_ = model_.get();
+    listProxy_ = std::make_unique<DeviceListProxy>();
+    listProxy_->setSourceModel(model_.get());
+    deviceListProxy_ = listProxy_.get();
+    mappedProxy_ = std::make_unique<MappedObjectListProxy>();
+    mappedProxy_->setSourceModel(model_.get());
+    mappedObjectProxy_ = mappedProxy_.get();
     output_ = std::make_unique<OutputManager>(*this);
     outputManager_ = output_.get();
     return true;
@@ -265,6 +274,9 @@ void DeviceManager::UpdateModel()
     }
     SyncRows();
     SyncNodes();
+    if (nodesView_ != nullptr) {
+        nodesView_->UpdateQuorlForceNodes(nodes_);
+    }
     if (streamingChanged_.exchange(false)) {
         emit model_->allowStreamingStateChange(server_->IsStreaming() ? 1 : 0, true);
     }
@@ -657,19 +669,23 @@ void DeviceManager::GetObjectPosition(const QModelIndex& index, FirstCellPositio
 
 void DeviceManager::AnnouncePosition(const QModelIndex& index)
 {
-    const auto placement = PlacementOf(index);
-    if (!placement) {
-        return;
+    if (const auto placement = PlacementOf(index)) {
+        AnnouncePlacement(GetUniqueID(index), *placement);
     }
-    const int64_t id = GetUniqueID(index);
-    const CenterPosition centre(Pixels(placement->centreX), Pixels(placement->centreY));
+}
+
+void DeviceManager::AnnouncePlacement(int64_t id, const Placement& placement)
+{
+    const CenterPosition centre(Pixels(placement.centreX), Pixels(placement.centreY));
     emit model_->deviceChangeCentreXY(id, centre.x, centre.y);
     if (QUORLProjectOptionsValues::useCenterForPosition_ != 0) {
         emit model_->deviceChangePosition(id, centre);
     } else {
-        FirstCellPosition first;
-        GetObjectPosition(index, first);
-        emit model_->deviceChangePosition(id, first);
+        emit model_->deviceChangePosition(id, centre
+                                                  .ToFirstCellCenterPosition(Pixels(placement.width),
+                                                                             Pixels(placement.height),
+                                                                             static_cast<float>(placement.rotation))
+                                                  .ToFirstCellPosition());
     }
 }
 

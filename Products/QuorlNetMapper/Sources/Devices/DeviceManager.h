@@ -24,6 +24,17 @@ namespace Zel {
 class Log;
 }
 class OutputManager;
+class DeviceListProxy;
+class MappedObjectListProxy;
+
+// Whoever shows the configurable nodes: told the nodes after each model update.
+class QuorlForceNodesSink {
+public:
+    virtual void UpdateQuorlForceNodes(const std::map<unsigned, QuorlForceNode>& nodes) = 0;
+
+protected:
+    ~QuorlForceNodesSink() = default;
+};
 
 // A template as the editor reads it: geometry in canvas pixels, the cells
 // and the device outputs attached to them (two parallel lists).
@@ -68,6 +79,8 @@ public:
     Quorl::QuorlServer* Server() noexcept { return server_.get(); }
     std::recursive_timed_mutex& Mutex() noexcept { return mutex_; }
 
+    // The configurable-node tree to tell after each model update.
+    void setQuorlForceNodesView(QuorlForceNodesSink* view) noexcept { nodesView_ = view; }
     // Rows follow the server; a streaming change another server made is
     // announced once.
     void UpdateModel();
@@ -96,6 +109,9 @@ public:
     void SetObjectPosition(const QModelIndex& index, const CenterPosition& position);
     void SetObjectPosition(const QModelIndex& index, const FirstCellPosition& position);
     void SetObjectPosition(const QModelIndex& index, const FirstCellCenterPosition& position);
+    // Many objects at once, as one change of the server's mapping: a drag
+    // of many objects stays one pass over the mapping per mouse move.
+    void SetObjectPositions(const QList<QPersistentModelIndex>& indexes, const std::vector<CenterPosition>& positions);
     void GetObjectMapSize(const QPersistentModelIndex& index, float& width, float& height);
     void SetObjectMapSize(const QModelIndex& index, float width, float height);
     float GetObjectRotation(const QPersistentModelIndex& index);
@@ -160,6 +176,8 @@ public:
     QModelIndex FindRow(int64_t uniqueId) const;
 
     DeviceModel* deviceModel_ = nullptr;
+    DeviceListProxy* deviceListProxy_ = nullptr;
+    MappedObjectListProxy* mappedObjectProxy_ = nullptr;
     OutputManager* outputManager_ = nullptr;
     bool unsavedChanges_ = false;
 
@@ -214,6 +232,7 @@ private:
     void SyncRows();
     void ColourRow(int row);
     void AnnouncePosition(const QModelIndex& index);
+    void AnnouncePlacement(int64_t id, const Placement& placement);
     void AnnounceCreated(const Quorl::QuorlSamplingWindow& window);
     void AnnounceTemplate(const Quorl::QuorlTemplate& record);
     void OnNotification(uint32_t type);
@@ -232,6 +251,9 @@ private:
     std::shared_ptr<Zel::Log> log_;
     std::unique_ptr<Quorl::QuorlServer> server_;
     std::unique_ptr<DeviceModel> model_;
+    std::unique_ptr<DeviceListProxy> listProxy_;
+    std::unique_ptr<MappedObjectListProxy> mappedProxy_;
+    QuorlForceNodesSink* nodesView_ = nullptr;
     std::unique_ptr<OutputManager> output_;
     int canvasWidth_ = 1;
     int canvasHeight_ = 1;

@@ -1,5 +1,7 @@
 #include "Devices/OutputManager.h"
 
+#include <QSettings>
+
 #include "Devices/DeviceManager.h"
 #include "Log/ZelLog.h"
 #include "Quorl/CBitMap.h"
@@ -72,6 +74,24 @@ void OutputManager::SetGrabberPosition(int x, int y)
     std::lock_guard lock(mutex_);
     grabX_ = x;
     grabY_ = y;
+}
+
+void OutputManager::ReadSettings(QSettings* settings)
+{
+    QSettings fallback;
+    QSettings& store = settings != nullptr ? *settings : fallback;
+    SetGrabberPosition(store.value("scrgr_x", 0).toInt(), store.value("scrgr_y", 0).toInt());
+}
+
+void OutputManager::WriteSettings(QSettings* settings) const
+{
+    QSettings fallback;
+    QSettings& store = settings != nullptr ? *settings : fallback;
+    const int mode = mode_.load();
+    store.setValue("outputmode", mode >= kOutputNone && mode <= kOutputPlayer ? mode : 1);
+    std::lock_guard lock(mutex_);
+    store.setValue("scrgr_x", grabX_);
+    store.setValue("scrgr_y", grabY_);
 }
 
 void OutputManager::SetCanvasSize(int width, int height)

@@ -10,6 +10,7 @@
 #include <thread>
 
 class CBitMap;
+class QSettings;
 class DeviceManager;
 
 // What drives the editor's own LED output.
@@ -38,6 +39,11 @@ public:
     void Tick();
     // Asks for a frame at once in mode 1.
     void RequestFrame();
+    // The grabber position ("scrgr_x", "scrgr_y", 0 by default); the mode
+    // is written ("outputmode") but never read back: the editor starts with
+    // no output. The application's default store without one.
+    void ReadSettings(QSettings* settings = nullptr);
+    void WriteSettings(QSettings* settings = nullptr) const;
 
 private:
     void Run();
@@ -46,7 +52,7 @@ private:
     DeviceManager& devices_;
     std::atomic<EOUTPUT_MODE> mode_{kOutputNone};
     bool ownTicks_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     QImage pattern_;
     std::unique_ptr<CBitMap> patternBitmap_;
     QImage grabbed_;

@@ -241,11 +241,17 @@ void QoxIntegrationService::PollClient(const double* now)
     if (connected == (linkState_ == kLinkEditor)) {
         return;
     }
-    if (!connected) {
-        // Back to the file: it may have been saved while the editor ran.
-        LoadMapping();
-    }
     linkState_ = connected ? kLinkEditor : kLinkFile;
+    if (!connected) {
+        // Back to the file: it may have been saved while the editor ran. An
+        // unchanged file is not loaded again, but its canvas and zones take
+        // over from the editor's all the same.
+        const int64_t loaded = mappingStamp_;
+        if (LoadMapping() && mappingStamp_ == loaded) {
+            zoneNotifier_.Notify(ZoneNotifier::kCanvas);
+            zoneNotifier_.Notify(ZoneNotifier::kZones);
+        }
+    }
     linkNotifier_.Notify();
 }
 

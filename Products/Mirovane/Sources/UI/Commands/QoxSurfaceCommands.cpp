@@ -33,12 +33,12 @@ CreateVirtualScreenCommand::CreateVirtualScreenCommand(int32_t commandType, EVIR
     , groupId_(groupId)
     , secondId_(secondId)
 {
-    setText(QStringLiteral("Create Surface"));
+    setText(QObject::tr(commandType == 1 ? "Create Virtual Screen" : "Delete Virtual Screen"));
 }
 
 void CreateVirtualScreenCommand::redo()
 {
-    QoxOutputGroup* group = GroupOf(manager_, groupId_);
+    QoxOutputGroup* group = GroupOf(outputManager, groupId_);
     if (group == nullptr)
         return;
     if (created_.IsValid() && group->GetVirtualScreenOutput(created_) != nullptr) {
@@ -50,14 +50,14 @@ void CreateVirtualScreenCommand::redo()
 
 void CreateVirtualScreenCommand::undo()
 {
-    if (QoxOutputGroup* group = GroupOf(manager_, groupId_); group != nullptr && created_.IsValid())
+    if (QoxOutputGroup* group = GroupOf(outputManager, groupId_); group != nullptr && created_.IsValid())
         group->RemoveVirtualScreen(true, created_);
 }
 
 DeleteVirtualScreenSetCommand::DeleteVirtualScreenSetCommand(std::vector<ItemIDInfo> items)
     : items_(std::move(items))
 {
-    setText(QStringLiteral("Delete Surfaces"));
+    setText(QObject::tr("Delete Virtual Screen(s)"));
 }
 
 namespace {
@@ -66,54 +66,66 @@ std::map<Qoxuid, std::vector<Qoxuid>> ByGroup(const std::vector<ItemIDInfo>& ite
 {
     std::map<Qoxuid, std::vector<Qoxuid>> groups;
     for (const ItemIDInfo& item : items)
-        groups[item.parentId].push_back(item.itemId);
+        groups[item.parentId].push_back(item.id);
     return groups;
 }
 
 } // namespace
 
+DeleteVirtualScreenSetCommand::~DeleteVirtualScreenSetCommand()
+{
+    if (!inForce_ || outputManager == nullptr)
+        return;
+    for (const ItemIDInfo& item : items_) {
+        QoxOutputGroup* group = outputManager->GetOutputGroup(item.parentId);
+        const QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(item.id) : nullptr;
+        if (surface != nullptr && surface->IsRemoved())
+            group->DestroyVirtualScreen(item.id);
+    }
+}
+
 void DeleteVirtualScreenSetCommand::redo()
 {
-    if (manager_ != nullptr && !items_.empty())
-        manager_->RemoveVirtualScreens(true, ByGroup(items_));
+    if (outputManager != nullptr && !items_.empty())
+        outputManager->RemoveVirtualScreens(true, ByGroup(items_));
+    inForce_ = true;
 }
 
 void DeleteVirtualScreenSetCommand::undo()
 {
-    if (manager_ != nullptr && !items_.empty())
-        manager_->RemoveVirtualScreens(false, ByGroup(items_));
+    if (outputManager != nullptr && !items_.empty())
+        outputManager->RemoveVirtualScreens(false, ByGroup(items_));
+    inForce_ = false;
 }
 
-CutVirtualScreenCommand::CutVirtualScreenCommand(QList<Qoxuid> groupIds, QList<Qoxuid> surfaceIds)
+CutVirtualScreenCommand::CutVirtualScreenCommand(std::vector<Qoxuid> groupIds, std::vector<Qoxuid> surfaceIds)
     : groupIds_(std::move(groupIds))
     , surfaceIds_(std::move(surfaceIds))
 {
-    setText(QStringLiteral("Cut Surfaces"));
+    setText(QObject::tr("Cut Surface(s)"));
 }
 
 void CutVirtualScreenCommand::redo()
 {
     auto* data = new QMimeData;
-    QList<int32_t> kinds;
-    for (int i = 0; i < surfaceIds_.size(); ++i)
-        kinds.push_back(ItemIDInfo::kSurface);
-    QoxDrag::WriteMimeStruct(*data, kinds, groupIds_, surfaceIds_, false);
+    const std::vector<int> kinds(surfaceIds_.size(), ITEM_VS_OUTPUT);
+    QoxDrag::WriteMimeStruct(kinds, groupIds_, surfaceIds_, false, *data);
     QApplication::clipboard()->setMimeData(data);
-    if (manager_ == nullptr)
+    if (outputManager == nullptr)
         return;
     std::map<Qoxuid, std::vector<Qoxuid>> groups;
-    for (int i = 0; i < surfaceIds_.size() && i < groupIds_.size(); ++i)
+    for (size_t i = 0; i < surfaceIds_.size() && i < groupIds_.size(); ++i)
         groups[groupIds_[i]].push_back(surfaceIds_[i]);
-    manager_->RemoveVirtualScreens(true, groups);
+    outputManager->RemoveVirtualScreens(true, groups);
 }
 
 void CutVirtualScreenCommand::undo()
 {
-    if (manager_ != nullptr) {
+    if (outputManager != nullptr) {
         std::map<Qoxuid, std::vector<Qoxuid>> groups;
-        for (int i = 0; i < surfaceIds_.size() && i < groupIds_.size(); ++i)
+        for (size_t i = 0; i < surfaceIds_.size() && i < groupIds_.size(); ++i)
             groups[groupIds_[i]].push_back(surfaceIds_[i]);
-        manager_->RemoveVirtualScreens(false, groups);
+        outputManager->RemoveVirtualScreens(false, groups);
     }
     QApplication::clipboard()->clear();
 }
@@ -122,12 +134,12 @@ DuplicateVirtualScreenCommand::DuplicateVirtualScreenCommand(QoxSurfaceMap surfa
     : surfaces_(std::move(surfaces))
     , target_(targetGroup)
 {
-    setText(QStringLiteral("Duplicate Surfaces"));
+    setText(QObject::tr("Duplicate Surface"));
 }
 
 void DuplicateVirtualScreenCommand::redo()
 {
-    QoxOutputGroup* target = GroupOf(manager_, target_);
+    QoxOutputGroup* target = GroupOf(outputManager, target_);
     if (target == nullptr)
         return;
     if (!copies_.empty()) {
@@ -136,7 +148,7 @@ void DuplicateVirtualScreenCommand::redo()
         return;
     }
     for (const auto& [id, info] : surfaces_) {
-        QoxOutputGroup* source = GroupOf(manager_, info.parentId);
+        QoxOutputGroup* source = GroupOf(outputManager, info.parentId);
         QoxVirtualScreenOutput* original = source != nullptr ? source->GetVirtualScreenOutput(id) : nullptr;
         if (original == nullptr || original->IsRemoved())
             continue;
@@ -145,7 +157,7 @@ void DuplicateVirtualScreenCommand::redo()
             continue;
         if (!(info.parentId == target_)) {
             const Qoxuid moved[] = {copy};
-            manager_->VirtualScreenChangeGroup(info.parentId, moved, target_,
+            outputManager->VirtualScreenChangeGroup(info.parentId, moved, target_,
                                                static_cast<size_t>(SurfaceCount(*target)));
         }
         copies_.push_back(copy);
@@ -154,7 +166,7 @@ void DuplicateVirtualScreenCommand::redo()
 
 void DuplicateVirtualScreenCommand::undo()
 {
-    if (QoxOutputGroup* target = GroupOf(manager_, target_)) {
+    if (QoxOutputGroup* target = GroupOf(outputManager, target_)) {
         for (const Qoxuid& copy : copies_)
             target->RemoveVirtualScreen(true, copy);
     }
@@ -164,22 +176,21 @@ MoveVirtualScreenOutputCommand::MoveVirtualScreenOutputCommand(QoxSurfaceMap sur
     : surfaces_(std::move(surfaces))
     , target_(targetGroup)
 {
-    setText(QStringLiteral("Move Surfaces"));
 }
 
 void MoveVirtualScreenOutputCommand::redo()
 {
-    QoxOutputGroup* target = GroupOf(manager_, target_);
+    QoxOutputGroup* target = GroupOf(outputManager, target_);
     if (target == nullptr)
         return;
     for (const auto& [id, info] : surfaces_) {
-        QoxOutputGroup* source = GroupOf(manager_, info.parentId);
+        QoxOutputGroup* source = GroupOf(outputManager, info.parentId);
         if (source == nullptr || source->GetVirtualScreenOutput(id) == nullptr)
             continue;
         source->RemoveVirtualScreen(false, id);
         if (!(info.parentId == target_)) {
             const Qoxuid moved[] = {id};
-            manager_->VirtualScreenChangeGroup(info.parentId, moved, target_,
+            outputManager->VirtualScreenChangeGroup(info.parentId, moved, target_,
                                                static_cast<size_t>(SurfaceCount(*target)));
         }
     }
@@ -187,16 +198,16 @@ void MoveVirtualScreenOutputCommand::redo()
 
 void MoveVirtualScreenOutputCommand::undo()
 {
-    QoxOutputGroup* target = GroupOf(manager_, target_);
+    QoxOutputGroup* target = GroupOf(outputManager, target_);
     if (target == nullptr)
         return;
     for (const auto& [id, info] : surfaces_) {
-        QoxOutputGroup* source = GroupOf(manager_, info.parentId);
+        QoxOutputGroup* source = GroupOf(outputManager, info.parentId);
         if (source == nullptr || target->GetVirtualScreenOutput(id) == nullptr)
             continue;
         if (!(info.parentId == target_)) {
             const Qoxuid moved[] = {id};
-            manager_->VirtualScreenChangeGroup(target_, moved, info.parentId,
+            outputManager->VirtualScreenChangeGroup(target_, moved, info.parentId,
                                                static_cast<size_t>(SurfaceCount(*source)));
         }
         source->RemoveVirtualScreen(true, id);
@@ -210,18 +221,18 @@ MoveVirtualscreenOutputZOrderCommand::MoveVirtualscreenOutputZOrderCommand(Qoxui
     , oldIndex_(oldIndex)
     , newIndex_(newIndex)
 {
-    setText(QStringLiteral("Change Surface Order"));
+    setText(QObject::tr("Change Surface Order"));
 }
 
 void MoveVirtualscreenOutputZOrderCommand::redo()
 {
-    if (QoxOutputGroup* group = GroupOf(manager_, groupId_))
+    if (QoxOutputGroup* group = GroupOf(outputManager, groupId_))
         group->MoveVirtualScreenOutputZOrder(surfaceId_, newIndex_, true);
 }
 
 void MoveVirtualscreenOutputZOrderCommand::undo()
 {
-    if (QoxOutputGroup* group = GroupOf(manager_, groupId_))
+    if (QoxOutputGroup* group = GroupOf(outputManager, groupId_))
         group->MoveVirtualScreenOutputZOrder(surfaceId_, oldIndex_, true);
 }
 
@@ -229,12 +240,11 @@ DeleteEmptyOutputGroupCommand::DeleteEmptyOutputGroupCommand(Qoxuid groupId, Qox
     : groupId_(groupId)
     , tree_(tree)
 {
-    setText(QStringLiteral("Delete Output"));
 }
 
 void DeleteEmptyOutputGroupCommand::redo()
 {
-    QoxOutputGroup* group = GroupOf(manager_, groupId_);
+    QoxOutputGroup* group = GroupOf(outputManager, groupId_);
     done_ = false;
     if (group == nullptr)
         return;
@@ -244,116 +254,13 @@ void DeleteEmptyOutputGroupCommand::redo()
     }
     if (tree_ != nullptr)
         tree_->ClearSelection();
-    manager_->RemoveGroup(true, groupId_);
+    outputManager->RemoveGroup(true, groupId_);
     done_ = true;
 }
 
 void DeleteEmptyOutputGroupCommand::undo()
 {
-    if (done_ && manager_ != nullptr)
-        manager_->RemoveGroup(false, groupId_);
+    if (done_ && outputManager != nullptr)
+        outputManager->RemoveGroup(false, groupId_);
     done_ = false;
-}
-
-namespace {
-
-// A model object's element as text, to put it back later.
-std::string SnapshotOf(const Persistent& object)
-{
-    tinyxml2::XMLDocument document;
-    object.Save(document.InsertEndChild(document.NewElement("SNAPSHOT"))->ToElement());
-    tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
-    return printer.CStr();
-}
-
-bool RestoreSnapshot(Persistent& object, const std::string& snapshot)
-{
-    tinyxml2::XMLDocument document;
-    if (snapshot.empty() || document.Parse(snapshot.c_str(), snapshot.size()) != tinyxml2::XML_SUCCESS)
-        return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("SNAPSHOT");
-    return root != nullptr && object.Restore(root->FirstChildElement());
-}
-
-} // namespace
-
-DeleteControlPointsCommand::DeleteControlPointsCommand(Qoxuid groupId, Qoxuid surfaceId,
-                                                       std::vector<std::pair<int, int>> points)
-    : groupId_(groupId)
-    , surfaceId_(surfaceId)
-    , points_(std::move(points))
-{
-}
-
-QoxVirtualScreenOutput* DeleteControlPointsCommand::surface() const
-{
-    QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(groupId_) : nullptr;
-    return group != nullptr ? group->GetVirtualScreenOutput(surfaceId_) : nullptr;
-}
-
-void DeleteControlPointsCommand::redo()
-{
-    QoxVirtualScreenOutput* target = surface();
-    auto* grid = target != nullptr ? dynamic_cast<QoxGeometryGrid*>(target->GetGeometry()) : nullptr;
-    if (grid == nullptr)
-        return;
-    if (saved_.empty())
-        saved_ = SnapshotOf(*grid);
-    std::vector<SWControlPoints>& rows = grid->GetGrid().GetCoreData().rows;
-    for (const auto& [row, column] : points_) {
-        if (row >= 0 && static_cast<size_t>(row) < rows.size() && column >= 0 &&
-            static_cast<size_t>(column) < rows[static_cast<size_t>(row)].points.size())
-            rows[static_cast<size_t>(row)].points[static_cast<size_t>(column)].markedForDeletion = true;
-    }
-    grid->GetGrid().DeleteMarkedControlPoints();
-    target->Reconstruct(true);
-}
-
-void DeleteControlPointsCommand::undo()
-{
-    QoxVirtualScreenOutput* target = surface();
-    auto* grid = target != nullptr ? dynamic_cast<QoxGeometryGrid*>(target->GetGeometry()) : nullptr;
-    if (grid != nullptr && RestoreSnapshot(*grid, saved_))
-        target->Reconstruct(true);
-}
-
-CopyGeometryCommand::CopyGeometryCommand(std::vector<ItemIDInfo> surfaces, bool fromOutput)
-    : surfaces_(std::move(surfaces))
-    , fromOutput_(fromOutput)
-{
-}
-
-CopyGeometryCommand::Sides CopyGeometryCommand::sides(const ItemIDInfo& item) const
-{
-    QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(item.parentId) : nullptr;
-    QoxVirtualScreenOutput* output = group != nullptr ? group->GetVirtualScreenOutput(item.itemId) : nullptr;
-    QoxVirtualScreen* sampling = output != nullptr ? output->GetSampling() : nullptr;
-    if (sampling == nullptr || output->GetGeometry() == nullptr || sampling->GetGeometry() == nullptr ||
-        output->GetGeometryType() != sampling->GetGeometryType())
-        return {};
-    return fromOutput_ ? Sides{output, sampling} : Sides{sampling, output};
-}
-
-void CopyGeometryCommand::redo()
-{
-    const bool first = saved_.empty();
-    for (size_t i = 0; i < surfaces_.size(); ++i) {
-        const Sides pair = sides(surfaces_[i]);
-        if (first)
-            saved_.push_back(pair.target != nullptr ? SnapshotOf(*pair.target->GetGeometry()) : std::string());
-        if (pair.target == nullptr)
-            continue;
-        if (RestoreSnapshot(*pair.target->GetGeometry(), SnapshotOf(*pair.source->GetGeometry())))
-            pair.target->Reconstruct(true);
-    }
-}
-
-void CopyGeometryCommand::undo()
-{
-    for (size_t i = 0; i < surfaces_.size() && i < saved_.size(); ++i) {
-        const Sides pair = sides(surfaces_[i]);
-        if (pair.target != nullptr && RestoreSnapshot(*pair.target->GetGeometry(), saved_[i]))
-            pair.target->Reconstruct(true);
-    }
 }

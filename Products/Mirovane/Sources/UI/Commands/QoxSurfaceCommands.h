@@ -21,11 +21,13 @@ class QoxVirtualScreenOutput;
 
 using QoxSurfaceMap = std::map<Qoxuid, ItemIDInfo>;
 
-class CreateVirtualScreenCommand : public QoxUndoCommand {
+class CreateVirtualScreenCommand : public QoxCommand {
 public:
+    static constexpr int kId = 2;
     CreateVirtualScreenCommand(int32_t commandType, EVIRTSCREENTGEOMTYPE geometry, Qoxuid groupId, Qoxuid secondId);
     void redo() override;
     void undo() override;
+    int id() const override { return kId; }
     Qoxuid GetCreatedId() const { return created_; }
 
 private:
@@ -36,35 +38,44 @@ private:
     Qoxuid created_;
 };
 
-class DeleteVirtualScreenSetCommand : public QoxUndoCommand {
+class DeleteVirtualScreenSetCommand : public QoxCommand {
 public:
+    static constexpr int kId = 10;
     explicit DeleteVirtualScreenSetCommand(std::vector<ItemIDInfo> items);
+    // Surfaces still removed when the command goes are destroyed for good.
+    ~DeleteVirtualScreenSetCommand() override;
     void redo() override;
     void undo() override;
+    int id() const override { return kId; }
 
 private:
     std::vector<ItemIDInfo> items_;
+    bool inForce_ = false;
 };
 
 // Redo writes the surfaces to the clipboard as a move and marks them removed;
 // undo restores them and clears the clipboard.
-class CutVirtualScreenCommand : public QoxUndoCommand {
+class CutVirtualScreenCommand : public QoxCommand {
 public:
-    CutVirtualScreenCommand(QList<Qoxuid> groupIds, QList<Qoxuid> surfaceIds);
+    static constexpr int kId = 7;
+    CutVirtualScreenCommand(std::vector<Qoxuid> groupIds, std::vector<Qoxuid> surfaceIds);
     void redo() override;
     void undo() override;
+    int id() const override { return kId; }
 
 private:
-    QList<Qoxuid> groupIds_;
-    QList<Qoxuid> surfaceIds_;
+    std::vector<Qoxuid> groupIds_;
+    std::vector<Qoxuid> surfaceIds_;
 };
 
 // Copies of the surfaces, placed on top of the target group.
-class DuplicateVirtualScreenCommand : public QoxUndoCommand {
+class DuplicateVirtualScreenCommand : public QoxCommand {
 public:
+    static constexpr int kId = 6;
     DuplicateVirtualScreenCommand(QoxSurfaceMap surfaces, Qoxuid targetGroup);
     void redo() override;
     void undo() override;
+    int id() const override { return kId; }
 
 private:
     QoxSurfaceMap surfaces_;
@@ -75,22 +86,26 @@ private:
 
 // Pastes cut surfaces: they leave their group, removed, and arrive on top of
 // the target group, shown again.
-class MoveVirtualScreenOutputCommand : public QoxUndoCommand {
+class MoveVirtualScreenOutputCommand : public QoxCommand {
 public:
+    static constexpr int kId = 8;
     MoveVirtualScreenOutputCommand(QoxSurfaceMap surfaces, Qoxuid targetGroup);
     void redo() override;
     void undo() override;
+    int id() const override { return kId; }
 
 private:
     QoxSurfaceMap surfaces_;
     Qoxuid target_;
 };
 
-class MoveVirtualscreenOutputZOrderCommand : public QoxUndoCommand {
+class MoveVirtualscreenOutputZOrderCommand : public QoxCommand {
 public:
+    static constexpr int kId = 6;
     MoveVirtualscreenOutputZOrderCommand(Qoxuid groupId, Qoxuid surfaceId, int oldIndex, int newIndex);
     void redo() override;
     void undo() override;
+    int id() const override { return kId; }
 
 private:
     Qoxuid groupId_;
@@ -100,53 +115,16 @@ private:
 };
 
 // Marks a group without surfaces removed.
-class DeleteEmptyOutputGroupCommand : public QoxUndoCommand {
+class DeleteEmptyOutputGroupCommand : public QoxCommand {
 public:
+    static constexpr int kId = 9;
     DeleteEmptyOutputGroupCommand(Qoxuid groupId, QoxOutputTree* tree);
     void redo() override;
     void undo() override;
+    int id() const override { return kId; }
 
 private:
     Qoxuid groupId_;
     QoxOutputTree* tree_;
     bool done_ = false;
-};
-
-// Deletes the given control points (row, column) of a grid surface; undo
-// puts the whole grid back as it was before the first redo.
-class DeleteControlPointsCommand : public QoxUndoCommand {
-public:
-    DeleteControlPointsCommand(Qoxuid groupId, Qoxuid surfaceId, std::vector<std::pair<int, int>> points);
-    void redo() override;
-    void undo() override;
-
-private:
-    QoxVirtualScreenOutput* surface() const;
-
-    Qoxuid groupId_;
-    Qoxuid surfaceId_;
-    std::vector<std::pair<int, int>> points_;
-    std::string saved_;
-};
-
-// Copies each surface's shape from one of its sides onto the other
-// (fromOutput: the output shape onto the input shape), as one undo step;
-// a pair of sides of different shape types is left as it is.
-class CopyGeometryCommand : public QoxUndoCommand {
-public:
-    CopyGeometryCommand(std::vector<ItemIDInfo> surfaces, bool fromOutput);
-    void redo() override;
-    void undo() override;
-
-private:
-    struct Sides {
-        QoxVirtualScreen* source = nullptr;
-        QoxVirtualScreen* target = nullptr;
-    };
-    Sides sides(const ItemIDInfo& item) const;
-
-    std::vector<ItemIDInfo> surfaces_;
-    bool fromOutput_;
-    // The target shapes before the first redo, by surface.
-    std::vector<std::string> saved_;
 };

@@ -23,6 +23,8 @@
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryRectangle.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryTriangle.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/QoxApplication.h"
@@ -33,6 +35,8 @@
 #include "UI/QoxEditorFolders.h"
 #include "UI/QoxFormWidgets.h"
 #include "UI/QoxSelectionController.h"
+#include "UI/Commands/VirtScreenCommands.h"
+#include "UI/Commands/VirtScreenGridCommands.h"
 #include "UI/QoxUndoService.h"
 #include "UI/QoxVirtualScreenOutputExporter.h"
 #include "UI/SourcesPanel/QoxSourceListController.h"
@@ -45,13 +49,7 @@ static void RegisterWindowPictures() { Q_INIT_RESOURCE(window); }
 
 namespace {
 
-void Push(QoxUndoCommand* command, bool cut = false)
-{
-    if (QoxUndoService* undo = QoxUndoService::Instance())
-        undo->Push(command, cut);
-    else
-        delete command;
-}
+void Push(QoxCommand* command, bool cut = false) { QoxUndoService::Instance().Push(command, cut); }
 
 } // namespace
 
@@ -74,6 +72,8 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     views_.reset();
+    // The history's commands may destroy removed surfaces: before the model goes.
+    QoxUndoService::DestroyInstance();
     delete sourceList_;
     delete form_;
 }
@@ -85,15 +85,16 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     pool_ = pool;
     masks_ = masks;
     selection_ = selection;
-    if (QoxUndoService* undo = QoxUndoService::Instance()) {
-        undoAction_ = undo->CreateUndoAction(this);
-        undoAction_->setShortcut(QKeySequence::Undo);
-        redoAction_ = undo->CreateRedoAction(this);
-        redoAction_->setShortcut(QKeySequence::Redo);
-        form_->menuEdit->insertAction(form_->actionDeleteSelection, undoAction_);
-        form_->menuEdit->insertAction(form_->actionDeleteSelection, redoAction_);
-        form_->menuEdit->insertSeparator(form_->actionDeleteSelection);
-    }
+    QoxUndoService& undo = QoxUndoService::Instance();
+    undo.outputManager = manager_;
+    undo.mainWindow = this;
+    undoAction_ = undo.stack.createUndoAction(this, tr("&Undo"));
+    undoAction_->setShortcut(QKeySequence::Undo);
+    redoAction_ = undo.stack.createRedoAction(this, tr("&Redo"));
+    redoAction_->setShortcut(QKeySequence::Redo);
+    form_->menuEdit->insertAction(form_->actionDeleteSelection, undoAction_);
+    form_->menuEdit->insertAction(form_->actionDeleteSelection, redoAction_);
+    form_->menuEdit->insertSeparator(form_->actionDeleteSelection);
     // An action in no menu answers its key only while a widget of the
     // window holds it.
     addAction(form_->actionSave);
@@ -244,10 +245,10 @@ Qoxuid QoxMainWindow::GetCurrentGroupID() const
 {
     if (selection_ == nullptr)
         return Qoxuid();
-    const std::vector<ItemIDInfo>& items = selection_->GetSelectedItems();
+    const ItemIDInfoList& items = selection_->GetSelectedItems();
     if (items.size() == 1)
-        return items[0].kind == ItemIDInfo::kOutputGroup ? items[0].itemId : items[0].parentId;
-    if (items.size() == 2 && items[0].kind == ItemIDInfo::kSurface && items[1].kind == ItemIDInfo::kSurfaceSampling)
+        return items[0].type == ITEM_OUTPUT_GROUP ? items[0].id : items[0].parentId;
+    if (items.size() == 2 && items[0].type == ITEM_VS_OUTPUT && items[1].type == ITEM_VS_SAMPLING)
         return items[0].parentId;
     return Qoxuid();
 }
@@ -269,16 +270,17 @@ Qoxuid QoxMainWindow::outputEditorGroup() const
 
 Qoxuid QoxMainWindow::selectionOrEditorGroup() const
 {
-    const Qoxuid group = selection_ != nullptr ? selection_->GetCurrentOutputGroup() : Qoxuid();
-    return group.IsValid() ? group : outputEditorGroup();
+    // The selection answers 0 when it has no group.
+    const Qoxuid group = selection_ != nullptr ? selection_->GetCurrentOutputGroup() : Qoxuid(0);
+    return group.IsValid() && !(group == Qoxuid(0)) ? group : outputEditorGroup();
 }
 
 Qoxuid QoxMainWindow::firstItemGroup() const
 {
-    const std::vector<ItemIDInfo>& items = selection_->GetSelectedItems();
+    const ItemIDInfoList& items = selection_->GetSelectedItems();
     if (items.empty())
         return Qoxuid();
-    return items[0].kind == ItemIDInfo::kOutputGroup ? items[0].itemId : items[0].parentId;
+    return items[0].type == ITEM_OUTPUT_GROUP ? items[0].id : items[0].parentId;
 }
 
 void QoxMainWindow::createSurface(EVIRTSCREENTGEOMTYPE geometry, bool checkLimit)
@@ -297,7 +299,7 @@ void QoxMainWindow::CreateVirtualScreenRotRectangle() { createSurface(VSGEOM_ROT
 
 void QoxMainWindow::OnHide_Other_Surfaces()
 {
-    const QoxSelectionController::ItemMap selected = selection_->GetSelectedVirtualScreenOutputs();
+    const QoxSelectionController::ItemMap& selected = selection_->GetSelectedVirtualScreenOutputs();
     if (selected.empty())
         return;
     QoxOutputGroup* group = manager_->GetOutputGroup(outputEditorGroup());
@@ -350,24 +352,24 @@ void QoxMainWindow::CreateOutputGroup()
 
 void QoxMainWindow::DeleteItemSelection()
 {
-    const std::vector<ItemIDInfo>& items = selection_->GetSelectedItems();
+    const ItemIDInfoList& items = selection_->GetSelectedItems();
     if (items.empty())
         return;
     const QoxSelectionController::ItemMap surfaces = selection_->GetSelectedVirtualScreenOutputs();
     if (form_->outputEditorWidget->hasFocus() && surfaces.size() == 1) {
         const ItemIDInfo& only = surfaces.begin()->second;
         QoxOutputGroup* group = manager_->GetOutputGroup(only.parentId);
-        QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(only.itemId) : nullptr;
+        QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(only.id) : nullptr;
         if (surface != nullptr && surface->GetGeometryType() == VSGEOM_GRID && deleteControlPoints(only))
             return;
     }
     std::vector<ItemIDInfo> deleted;
     for (const ItemIDInfo& item : items) {
-        if (item.kind == ItemIDInfo::kSurface)
+        if (item.type == ITEM_VS_OUTPUT)
             deleted.push_back(item);
     }
     Push(new DeleteVirtualScreenSetCommand(std::move(deleted)));
-    selection_->DeselectAll();
+    selection_->TreeSelectionChanged({});
 }
 
 namespace {
@@ -377,11 +379,11 @@ QoxGeometryGrid* GridOf(QoxOutputManager& manager, const ItemIDInfo& item, QoxVi
 {
     QoxOutputGroup* group = manager.GetOutputGroup(item.parentId);
     QoxVirtualScreen* surface = nullptr;
-    if (group != nullptr && item.kind == ItemIDInfo::kSurfaceSampling)
-        surface = group->GetVirtualScreen(item.itemId);
+    if (group != nullptr && item.type == ITEM_VS_SAMPLING)
+        surface = group->GetVirtualScreen(item.id);
     else if (group != nullptr)
-        surface = group->GetVirtualScreenOutput(item.itemId);
-    if (item.kind == ItemIDInfo::kSurfaceSampling && surface != nullptr) {
+        surface = group->GetVirtualScreenOutput(item.id);
+    if (item.type == ITEM_VS_SAMPLING && surface != nullptr) {
         if (auto* output = dynamic_cast<QoxVirtualScreenOutput*>(surface))
             surface = output->GetSampling();
     }
@@ -397,15 +399,23 @@ bool QoxMainWindow::deleteControlPoints(const ItemIDInfo& item)
     QoxGeometryGrid* grid = GridOf(*manager_, item, nullptr);
     if (grid == nullptr || !grid->GetGrid().AreThereAnyControlPointsSelected())
         return false;
-    std::vector<std::pair<int, int>> points;
+    ControlPointList points;
     const std::vector<SWControlPoints>& rows = grid->GetGrid().GetCoreData().rows;
     for (size_t row = 0; row < rows.size(); ++row) {
         for (size_t column = 0; column < rows[row].points.size(); ++column) {
-            if (rows[row].points[column].selected)
-                points.emplace_back(static_cast<int>(row), static_cast<int>(column));
+            if (!rows[row].points[column].selected)
+                continue;
+            if (points.size() == points.capacity()) {
+                ZEL_LOG_INFO("More than %zu control points selected: none deleted", points.capacity());
+                return true;
+            }
+            points.push_back({static_cast<int>(row), static_cast<int>(column), nullptr});
         }
     }
-    Push(new DeleteControlPointsCommand(item.parentId, item.itemId, std::move(points)));
+    auto command = std::make_unique<VirtScreenGridModCommand>(*manager_, *selection_, item,
+                                                              VirtScreenGridModCommand::kDeleteControlPoints, false);
+    command->setControlPointIndexes(points);
+    Push(command.release());
     return true;
 }
 
@@ -439,7 +449,7 @@ void QoxMainWindow::SelectAllControlPoints()
         return;
     const ItemIDInfo& only = surfaces.begin()->second;
     QoxOutputGroup* group = manager_->GetOutputGroup(only.parentId);
-    QoxVirtualScreen* surface = group != nullptr ? group->GetVirtualScreen(only.itemId) : nullptr;
+    QoxVirtualScreen* surface = group != nullptr ? group->GetVirtualScreen(only.id) : nullptr;
     if (surface != nullptr && surface->GetGeometryType() == VSGEOM_GRID)
         selectAllControlPoints(only);
 }
@@ -465,8 +475,7 @@ void QoxMainWindow::OnNewMapping()
     if (box.exec() != QMessageBox::Ok)
         return;
     form_->OutputTree->ClearSelection();
-    if (QoxUndoService* undo = QoxUndoService::Instance())
-        undo->ClearStack();
+    QoxUndoService::Instance().ClearStack();
     if (application_ == nullptr)
         return;
     application_->StopEngine();
@@ -524,7 +533,7 @@ void QoxMainWindow::OnImportMapping()
     if (file.isEmpty() || application_ == nullptr)
         return;
     form_->OutputTree->ClearSelection();
-    selection_->DeselectAll();
+    selection_->TreeSelectionChanged({});
     application_->StopEngine();
     const Path path(file.toStdWString());
     const bool imported = application_->ImportMapping(fs::path(path.GetPath()));
@@ -540,42 +549,45 @@ void QoxMainWindow::OnImportMapping()
 
 void QoxMainWindow::OnCopy()
 {
-    QList<int32_t> kinds;
-    QList<Qoxuid> groups;
-    QList<Qoxuid> surfaces;
+    std::vector<int> kinds;
+    std::vector<Qoxuid> groups;
+    std::vector<Qoxuid> surfaces;
     for (const ItemIDInfo& item : selection_->GetSelectedItems()) {
-        if (item.kind == ItemIDInfo::kSurface) {
-            kinds.push_back(item.kind);
-            surfaces.push_back(item.itemId);
+        if (item.type == ITEM_VS_OUTPUT) {
+            kinds.push_back(item.type);
+            surfaces.push_back(item.id);
             groups.push_back(item.parentId);
         }
     }
     auto* data = new QMimeData;
-    QoxDrag::WriteMimeStruct(*data, kinds, groups, surfaces, true);
+    QoxDrag::WriteMimeStruct(kinds, groups, surfaces, true, *data);
     QApplication::clipboard()->setMimeData(data);
 }
 
 void QoxMainWindow::OnCut()
 {
-    QList<Qoxuid> groups;
-    QList<Qoxuid> surfaces;
+    std::vector<Qoxuid> groups;
+    std::vector<Qoxuid> surfaces;
     for (const ItemIDInfo& item : selection_->GetSelectedItems()) {
-        if (item.kind == ItemIDInfo::kSurface) {
-            surfaces.push_back(item.itemId);
+        if (item.type == ITEM_VS_OUTPUT) {
+            surfaces.push_back(item.id);
             groups.push_back(item.parentId);
         }
     }
-    if (surfaces.isEmpty())
+    if (surfaces.empty())
         return;
-    selection_->DeselectAll();
+    selection_->TreeSelectionChanged({});
     Push(new CutVirtualScreenCommand(groups, surfaces), true);
 }
 
 void QoxMainWindow::OnPaste()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    QList<QoxDrag::Line> lines;
-    if (data == nullptr || !QoxDrag::ReadMimeStruct(*data, lines))
+    QoxDrag::List<int> kinds;
+    QoxDrag::List<Qoxuid> parents;
+    QoxDrag::List<Qoxuid> ids;
+    QoxDrag::List<bool> copies;
+    if (data == nullptr || !QoxDrag::ReadMimeStruct(*data, kinds, parents, ids, copies))
         return;
     Qoxuid target = firstItemGroup();
     if (!target.IsValid())
@@ -586,18 +598,23 @@ void QoxMainWindow::OnPaste()
     // Clipboard text comes from anywhere: only surfaces that exist in the
     // group named, and no more than the editor's limit.
     QoxSurfaceMap surfaces;
-    for (const QoxDrag::Line& line : lines) {
-        if (line.kind != ItemIDInfo::kSurface ||
-            surfaces.size() >= static_cast<size_t>(QoxApplicationCore::kSurfaceLimit))
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != ITEM_VS_OUTPUT || surfaces.size() >= static_cast<size_t>(QoxApplicationCore::kSurfaceLimit))
             continue;
-        QoxOutputGroup* source = manager_->GetOutputGroup(line.parentId);
-        QoxVirtualScreenOutput* surface = source != nullptr ? source->GetVirtualScreenOutput(line.itemId) : nullptr;
-        if (surface != nullptr)
-            surfaces.emplace(line.itemId, ItemIDInfo{surface, line.itemId, line.parentId, ItemIDInfo::kSurface});
+        QoxOutputGroup* source = manager_->GetOutputGroup(parents[i]);
+        QoxVirtualScreenOutput* surface = source != nullptr ? source->GetVirtualScreenOutput(ids[i]) : nullptr;
+        if (surface == nullptr)
+            continue;
+        ItemIDInfo item;
+        item.object = surface;
+        item.id = ids[i];
+        item.parentId = parents[i];
+        item.type = ITEM_VS_OUTPUT;
+        surfaces.emplace(ids[i], item);
     }
     if (surfaces.empty())
         return;
-    if (lines.front().copy) {
+    if (copies.front()) {
         Push(new DuplicateVirtualScreenCommand(std::move(surfaces), target));
         return;
     }
@@ -607,7 +624,7 @@ void QoxMainWindow::OnPaste()
 
 void QoxMainWindow::OnDeleteEmptyOutput()
 {
-    const std::vector<Qoxuid> groups = selection_->GetSelectedOutputGroups();
+    const QoxSelectionController::GroupList& groups = selection_->GetSelectedOutputGroups();
     if (groups.size() == 1)
         Push(new DeleteEmptyOutputGroupCommand(groups[0], form_->OutputTree));
 }
@@ -697,7 +714,7 @@ void QoxMainWindow::moveZOrder(int target)
     QoxOutputGroup* group = manager_->GetOutputGroup(first.parentId);
     if (group == nullptr)
         return;
-    const int current = group->GetVirtualScreenOutputZOrderIdx(first.itemId);
+    const int current = group->GetVirtualScreenOutputZOrderIdx(first.id);
     const int count = gsl::narrow<int>(group->GetVirtualScreenOutputs().size());
     int index = 0;
     switch (target) {
@@ -706,7 +723,7 @@ void QoxMainWindow::moveZOrder(int target)
     case -2: index = 0; break;
     default: index = count - 1; break;
     }
-    Push(new MoveVirtualscreenOutputZOrderCommand(first.parentId, first.itemId, current, index));
+    Push(new MoveVirtualscreenOutputZOrderCommand(first.parentId, first.id, current, index));
 }
 
 void QoxMainWindow::OnVSSendBackwards() { moveZOrder(-1); }
@@ -725,6 +742,8 @@ void QoxMainWindow::SetVSVisible(bool visible)
         if (QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(id) : nullptr)
             surface->SetVisible(visible, true);
     }
+    // Hidden and locked surfaces leave the multi-selection box.
+    selection_->RecalcMultiSelectionBoxes();
 }
 
 void QoxMainWindow::SetVSLocked(bool locked)
@@ -734,6 +753,8 @@ void QoxMainWindow::SetVSLocked(bool locked)
         if (QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(id) : nullptr)
             surface->SetLocked(locked, true);
     }
+    // Hidden and locked surfaces leave the multi-selection box.
+    selection_->RecalcMultiSelectionBoxes();
 }
 
 void QoxMainWindow::OnVSDuplicate()
@@ -758,9 +779,9 @@ void QoxMainWindow::ShowUnsupportedGroupMergeMessage(bool draft, bool span)
 
 void QoxMainWindow::OnMergeGroups()
 {
-    if (selection_->GetSelectionType() != QoxSelectionController::kOutputGroups)
+    if (selection_->GetSelectionType() != SELECTION_OUTPUT_GROUP)
         return;
-    const std::vector<Qoxuid> groups = selection_->GetSelectedOutputGroups();
+    const QoxSelectionController::GroupList& groups = selection_->GetSelectedOutputGroups();
     if (groups.size() < 2)
         return;
     bool draft = false;
@@ -786,12 +807,12 @@ void QoxMainWindow::OnMergeGroups()
         QoxOutputManager::IdList outputs;
         manager_->MergeGroups(groups[i], groups[0], surfaces, outputs);
     }
-    selection_->DeselectAll();
+    selection_->TreeSelectionChanged({});
 }
 
 void QoxMainWindow::OnUnmergeGroups()
 {
-    const std::vector<Qoxuid> groups = selection_->GetSelectedOutputGroups();
+    const QoxSelectionController::GroupList& groups = selection_->GetSelectedOutputGroups();
     if (selection_->GetSelectedItems().size() != 1 || groups.size() != 1)
         return;
     QoxOutputGroup* group = manager_->GetOutputGroup(groups[0]);
@@ -803,18 +824,92 @@ void QoxMainWindow::OnUnmergeGroups()
         outputs.push_back(it->first);
     for (const Qoxuid& output : outputs)
         manager_->OutputChangeGroup(groups[0], output, manager_->CreateNewOutputGroup(true, false));
-    selection_->DeselectAll();
+    selection_->TreeSelectionChanged({});
 }
+
+namespace {
+
+// Gives the destination the source's shape at once and returns the command
+// that records the change; null for missing sides or different shapes.
+VirtScreenCommand* CopyShape(QoxOutputManager& manager, QoxSelectionController& selection, QoxVirtualScreen& source,
+                             QoxVirtualScreen& destination)
+{
+    if (source.GetGeometryType() != destination.GetGeometryType())
+        return nullptr;
+    ItemIDInfo record;
+    record.object = &destination;
+    record.id = destination.GetId();
+    record.parentId = destination.GetGroupId();
+    record.type = dynamic_cast<QoxVirtualScreenOutput*>(&destination) != nullptr ? ITEM_VS_OUTPUT : ITEM_VS_SAMPLING;
+    VirtScreenCommand* made = nullptr;
+    if (auto* from = dynamic_cast<QoxGeometryTriangle*>(source.GetGeometry())) {
+        auto* to = dynamic_cast<QoxGeometryTriangle*>(destination.GetGeometry());
+        if (to == nullptr)
+            return nullptr;
+        auto* command = new VirtScreenTriangleModCommand(manager, selection);
+        command->record = record;
+        for (int i = 0; i < 3; ++i) {
+            command->oldCorners[i] = to->GetCorner(i);
+            command->newCorners[i] = from->GetCorner(i);
+            to->SetCorner(i, from->GetCorner(i));
+        }
+        made = command;
+    } else if (auto* from = dynamic_cast<QoxGeometryRotRectangle*>(source.GetGeometry())) {
+        auto* to = dynamic_cast<QoxGeometryRotRectangle*>(destination.GetGeometry());
+        if (to == nullptr)
+            return nullptr;
+        auto* command = new VirtScreenRotRectangleModCommand(manager, selection);
+        command->record = record;
+        command->oldAngle = to->GetAngle();
+        command->oldRectangle = to->GetRectangle();
+        command->newAngle = from->GetAngle();
+        command->newRectangle = from->GetRectangle();
+        to->SetAngle(from->GetAngle());
+        to->SetRectangle(from->GetRectangle());
+        made = command;
+    } else if (auto* from = dynamic_cast<QoxGeometryGrid*>(source.GetGeometry())) {
+        auto* to = dynamic_cast<QoxGeometryGrid*>(destination.GetGeometry());
+        if (to == nullptr)
+            return nullptr;
+        auto* command =
+            new VirtScreenGridModCommand(manager, selection, record, VirtScreenGridModCommand::kTurn, false);
+        command->oldAngle = to->GetAngle();
+        command->newAngle = from->GetAngle();
+        command->newGridData = from->GetGrid().GetCoreData().GetCopy();
+        to->GetGrid().DeSelectAllControlPoints();
+        to->SendControlPointSelectionUpdate();
+        to->SetAngle(from->GetAngle());
+        to->GetGrid().SetCoreData(*command->newGridData);
+        to->GetGrid().ghostPoints.clear();
+        made = command;
+    } else {
+        return nullptr;
+    }
+    destination.Reconstruct(true);
+    return made;
+}
+
+} // namespace
 
 void QoxMainWindow::copyGeometry(int direction)
 {
     if (direction != 0 && direction != 1)
         return;
-    std::vector<ItemIDInfo> surfaces;
-    for (const auto& [id, item] : selection_->GetSelectedVirtualScreenOutputs())
-        surfaces.push_back(item);
-    if (!surfaces.empty())
-        Push(new CopyGeometryCommand(std::move(surfaces), direction == 1));
+    std::vector<VirtScreenCommand*> commands;
+    for (const ItemIDInfo& item : selection_->GetSelectedItems()) {
+        QoxOutputGroup* group = manager_->GetOutputGroup(item.parentId);
+        QoxVirtualScreenOutput* output = group != nullptr ? group->GetVirtualScreenOutput(item.id) : nullptr;
+        QoxVirtualScreenSampling* sampling = output != nullptr ? output->GetSampling() : nullptr;
+        if (sampling == nullptr)
+            continue;
+        VirtScreenCommand* command = direction == 1 ? CopyShape(*manager_, *selection_, *output, *sampling)
+                                                    : CopyShape(*manager_, *selection_, *sampling, *output);
+        if (command != nullptr)
+            commands.push_back(command);
+    }
+    if (!commands.empty())
+        Push(new VirtScreenCopyCommands(*manager_, *selection_, std::move(commands)));
+    selection_->RecalcMultiSelectionBoxes();
 }
 
 void QoxMainWindow::CopyFromOutput() { copyGeometry(1); }

@@ -47,6 +47,8 @@ public:
     Qoxuid GetCurrentGroupID() const;
     void SetVSVisible(bool visible);
     void SetVSLocked(bool locked);
+    // 1 copies each selected surface's output shape onto its sampling side,
+    // 0 the other way; one undo step.
     void copyGeometry(int direction);
     bool deleteControlPoints(const ItemIDInfo& item);
     bool selectAllControlPoints(const ItemIDInfo& item);

@@ -45,6 +45,13 @@ public:
     const Zel::Vector3D<float>& GetRotationHandleAnchor() const { return rotationAnchor_; }
     const Zel::Vector3D<float>& GetRotationHandleOffset() const { return rotationOffset_; }
     Zel::Rectangle GetBox() const { return Zel::Rectangle{boxCentre_, boxHalf_}; }
+    // The kept rectangle and angle alone, for grid data that already fits them.
+    void SetBox(const Zel::Rectangle& box)
+    {
+        boxCentre_ = box.centre;
+        boxHalf_ = box.half;
+    }
+    void SetAngle(float angle) { angle_ = angle; }
 
 protected:
     std::unique_ptr<SWGridObject> grid_;

@@ -1,0 +1,565 @@
+#include "UI/QUORLMMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaType>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUndoView>
+#include <QWidgetAction>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ApplicationMode.h"
+#include "Devices/DeviceListProxies.h"
+#include "Devices/DeviceManager.h"
+#include "Devices/OutputManager.h"
+#include "Editor/MapEditorInfo.h"
+#include "LibTools/Trace.h"
+#include "UI/GeometryCommands.h"
+#include "UI/QUORLMMainForm.h"
+#include "UI/QUORLMapEditorScene.h"
+#include "UI/QUORLMapEditorView.h"
+#include "UI/QUORLPrompt.h"
+#include "UI/QUORLStatusLed.h"
+
+// The pictures live in this static library: registered by hand.
+static void RegisterPictures()
+{
+    Q_INIT_RESOURCE(QuorlNetMapper);
+}
+
+namespace {
+
+const char* const orgName = "Zelkor";
+const char* const appName = "QuorlNetMapper";
+const char* const defaultFileName = "Untitled";
+// Reserved for examples: the maker has no web domain of its own to give.
+const char* const orgDomain = "zelkor.example";
+
+QString Translated(const char* text)
+{
+    return QCoreApplication::translate("QUORLMMain", text);
+}
+
+// A toolbar spacer of the size policy.
+QWidget* Spacer(QWidget* parent, QSizePolicy::Policy policy)
+{
+    auto* spacer = new QWidget(parent);
+    spacer->setSizePolicy(policy, QSizePolicy::Preferred);
+    return spacer;
+}
+
+} // namespace
+
+QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceManager* devices,
+                       QWidget* parent)
+    : QMainWindow(parent)
+    , ui_(std::make_unique<Ui_QUORLMMain>())
+    , application_(application)
+    , devices_(devices)
+    , prompt_(std::make_unique<QUORLMessageBoxPrompt>())
+{
+    RegisterPictures();
+    if (!ApplicationMode::Instance().Init(orgName, appName)) {
+        // No user log exists yet to hold it: standard error does.
+        Trace::UserLog(L"Cannot determine application mode(mode.xml might be missing).");
+        std::fputs("Cannot determine application mode(mode.xml might be missing).\n", stderr);
+        std::fflush(stderr);
+        std::abort();
+    }
+    if (!devices_->Init(ApplicationMode::Instance().GetMode())) {
+        std::fputs("The Quorl-Net server could not start; no devices will be found.\n", stderr);
+    }
+    mapEditorInfo_ = std::make_unique<MapEditorInfo>();
+    currentFileName_ = defaultFileName;
+
+    ui_->setupUi(this);
+    ui_->actionActionDelete->setShortcut(QKeySequence(Translated("Backspace")));
+
+    QCoreApplication::setOrganizationName(QString::fromLatin1(orgName));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(orgDomain));
+    QCoreApplication::setApplicationName(QString::fromLatin1(appName));
+
+    setupDeviceViews();
+    readSettings();
+    createZoomWidgets();
+
+    undoStack_ = new QUndoStack(this);
+    undoStack_->setUndoLimit(undoLimit_);
+    undoView_ = std::make_unique<QUndoView>(undoStack_);
+    undoView_->setWindowTitle(Translated("Command List"));
+    undoView_->setAttribute(Qt::WA_QuitOnClose, false);
+
+    devices_->SetCanvasSize(1000, 1000);
+    devices_->setQuorlForceNodesView(ui_->connectedNodesTree);
+    deviceListProxy_ = devices_->deviceListProxy_;
+    mappedObjectProxy_ = devices_->mappedObjectProxy_;
+
+    ui_->mappinProperties->setCurrentIndex(0);
+    ui_->devTemplProperties->setCurrentIndex(0);
+    ui_->pushButtonNewTemplte->setEnabled(true);
+
+    createUndoActions();
+    ui_->menuAlign->setIcon(QIcon(QStringLiteral(":/bitmaps/Bin/bitmaps/icon_alignleft.png")));
+    ui_->menuRotate->setIcon(QIcon(QStringLiteral(":/bitmaps/Bin/bitmaps/icon_rotateright90.png")));
+    ui_->actionDisplay_Pixel_Grid->setChecked(mapEditorInfo_->showGrid_);
+    ui_->actionAttach_to_grid->setChecked(mapEditorInfo_->attachToGrid_);
+    createToolbarWidgets();
+    ui_->actionMap_Template_Mode->setEnabled(false);
+
+    DoConnect();
+
+    devices_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    createMapEditor();
+    updateSelectionModeAction();
+    ui_->toolBar->insertWidget(ui_->actionDisplay_Pixel_Grid, Spacer(ui_->toolBar, QSizePolicy::MinimumExpanding));
+    devices_->SetUseBilinear(QUORLProjectOptionsValues::useBilinear_ != 0);
+    ui_->boxDeviceDirection->hide();
+    ui_->labelDirectionSplit->hide();
+    if (argc > 1) {
+        // Command-line names are local file names, in the locale's encoding.
+        OpenFile(QFile::decodeName(argv[1]));
+    }
+}
+
+void QUORLMMain::createMapEditor()
+{
+    mapEditorScene_ = new QUORLMapEditorScene(this);
+    mapEditorScene_->Init(this, mapEditorInfo_.get(), devices_, nullptr, undoStack_, deviceListProxy_);
+    mapEditorScene_->ConnectModel(devices_->deviceModel_);
+    mapEditorScene_->ConnectDeleteAction(ui_->actionActionDelete);
+    mapEditorScene_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    QUORLMapEditorView* view = ui_->mappingEditorView;
+    view->setScene(mapEditorScene_);
+    view->Init(mapEditorInfo_.get(), devices_, this);
+    view->UpdateViewRect();
+    // A loaded mapping brings its canvas size.
+    connect(devices_->deviceModel_, &DeviceModel::changeCanvasSize, this, [this, view](int width, int height) {
+        mapEditorScene_->SetCanvasSize(width, height);
+        view->UpdateViewRect();
+    });
+}
+
+void QUORLMMain::OpenFile(const QString& file)
+{
+    currentFileName_ = file.toStdString();
+    devices_->LoadMappingFile(currentFileName_);
+}
+
+QUORLMMain::~QUORLMMain()
+{
+    if (devices_ != nullptr) {
+        devices_->setQuorlForceNodesView(nullptr);
+    }
+}
+
+void QUORLMMain::SetPrompt(std::unique_ptr<QUORLPrompt> prompt)
+{
+    prompt_ = std::move(prompt);
+}
+
+void QUORLMMain::setupDeviceViews()
+{
+    // The device list shows "Product Name", "Size", "ID" and "IP".
+    QUORLDeviceListView* list = ui_->treeView;
+    list->Init(devices_);
+    list->setModel(devices_->deviceListProxy_);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSortingEnabled(true);
+    list->sortByColumn(DeviceModel::kProductName, Qt::AscendingOrder);
+    list->setAllColumnsShowFocus(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const int column : {DeviceModel::kObjectType, DeviceModel::kManufacturer, DeviceModel::kQuorlIndex,
+                             DeviceModel::kUniqueId, DeviceModel::kMapped}) {
+        list->setColumnHidden(column, true);
+    }
+    // The mapped list adds "Object Type" in front, without a header.
+    QUORLMappedObjectTreeView* mapped = ui_->mappedTreeView;
+    mapped->Init(devices_);
+    mapped->setModel(devices_->mappedObjectProxy_);
+    mapped->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mapped->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    mapped->setSortingEnabled(true);
+    mapped->sortByColumn(DeviceModel::kProductName, Qt::AscendingOrder);
+    mapped->setAllColumnsShowFocus(true);
+    mapped->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const int column :
+         {DeviceModel::kManufacturer, DeviceModel::kQuorlIndex, DeviceModel::kUniqueId, DeviceModel::kMapped}) {
+        mapped->setColumnHidden(column, true);
+    }
+    mapped->setHeaderHidden(true);
+}
+
+void QUORLMMain::createZoomWidgets()
+{
+    zoomCombo_ = new QComboBox(ui_->toolBar);
+    zoomCombo_->setObjectName(QStringLiteral("zoomCombo"));
+    zoomCombo_->setEditable(true);
+    zoomCombo_->setInputMethodHints(Qt::ImhNoPredictiveText);
+    for (int i = 0; i < MapEditorInfo::kZoomPresets; ++i) {
+        zoomCombo_->addItem(QStringLiteral("%1%").arg(mapEditorInfo_->GetZoomFactorItem(i) * 100.0));
+    }
+    ui_->toolBar->insertWidget(ui_->actionZoom_In, zoomCombo_);
+    zoomCombo_->setEditText(QStringLiteral("%1%").arg(static_cast<int>(mapEditorInfo_->GetZoomFactor() * 100.0)));
+}
+
+void QUORLMMain::createUndoActions()
+{
+    redoAction_ = undoStack_->createRedoAction(this, Translated("&Redo"));
+    redoAction_->setShortcuts(QKeySequence::Redo);
+    redoAction_->setIcon(QIcon(QStringLiteral(":/bitmaps/Bin/bitmaps/icon_redo.png")));
+    undoAction_ = undoStack_->createUndoAction(this, Translated("&Undo"));
+    undoAction_->setShortcuts(QKeySequence::Undo);
+    undoAction_->setIcon(QIcon(QStringLiteral(":/bitmaps/Bin/bitmaps/icon_undo.png")));
+    QMenu* edit = ui_->menuEdit;
+    edit->insertAction(ui_->actionSelect_All, redoAction_);
+    edit->insertAction(ui_->actionSelect_All, undoAction_);
+    edit->insertSeparator(ui_->actionSelect_All);
+}
+
+void QUORLMMain::createToolbarWidgets()
+{
+    QToolBar* bar = ui_->toolBar;
+    QAction* before = ui_->actionDisplay_Pixel_Grid;
+    bar->insertWidget(before, new QLabel(Translated("Output "), bar));
+
+    outputButton_ = new QToolButton(bar);
+    outputButton_->setObjectName(QStringLiteral("outputSourceButton"));
+    outputButton_->setCheckable(true);
+    outputButton_->setAutoRaise(true);
+    outputButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* sources = new QMenu(outputButton_);
+    sources->addAction(ui_->actionSourceNone);
+    sources->addAction(ui_->actionSourceTest_Pattern);
+    sources->addAction(ui_->actionSourceScreen_Grabber);
+    playerMenu_ = sources->addMenu(ui_->ActionSourcePravionOrOrvelle->icon(), ui_->ActionSourcePravionOrOrvelle->text());
+    outputButton_->setMenu(sources);
+    outputButton_->setDefaultAction(ui_->actionSourceNone);
+    // After the action, which would pass on its own checkability.
+    outputButton_->setCheckable(true);
+    bar->insertWidget(before, outputButton_);
+    bar->insertSeparator(before);
+
+    selectionButton_ = new QToolButton(bar);
+    selectionButton_->setObjectName(QStringLiteral("selectionModeButton"));
+    selectionButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* modes = new QMenu(selectionButton_);
+    modes->addAction(ui_->actionSelectionMode_None);
+    modes->addAction(ui_->actionSelectionMode_Solid);
+    modes->addAction(ui_->actionSelectionMode_Flash);
+    selectionButton_->setMenu(modes);
+    bar->insertWidget(before, selectionButton_);
+    // Made green, shown once and hidden again: nothing drives it.
+    statusLed_ = new QUORLStatusLed(bar);
+    statusLed_->setObjectName(QStringLiteral("statusLed"));
+    statusLed_->Init();
+    statusLed_->SetStatus(2);
+    statusLed_->show();
+    statusLed_->hide();
+    bar->addWidget(Spacer(bar, QSizePolicy::Expanding));
+}
+
+void QUORLMMain::updateSelectionModeAction()
+{
+    if (selectionButton_ == nullptr || devices_ == nullptr) {
+        return;
+    }
+    const int mode = devices_->GetSelectionMode();
+    selectionButton_->setDefaultAction(mode == 0   ? ui_->actionSelectionMode_None
+                                       : mode == 1 ? ui_->actionSelectionMode_Solid
+                                                   : ui_->actionSelectionMode_Flash);
+}
+
+void QUORLMMain::ActionSelectionMode_None()
+{
+    selectionButton_->setDefaultAction(ui_->actionSelectionMode_None);
+    devices_->SetSelectionMode(0);
+}
+
+void QUORLMMain::ActionSelectionMode_Solid()
+{
+    selectionButton_->setDefaultAction(ui_->actionSelectionMode_Solid);
+    devices_->SetSelectionMode(1);
+}
+
+void QUORLMMain::ActionSelectionMode_Flash()
+{
+    selectionButton_->setDefaultAction(ui_->actionSelectionMode_Flash);
+    devices_->SetSelectionMode(2);
+}
+
+QList<QPersistentModelIndex> QUORLMMain::SelectedObjects() const
+{
+    QList<QModelIndex> selected;
+    if (mapEditorScene_ != nullptr) {
+        mapEditorScene_->GetSelectedObjectIndexes(selected);
+    }
+    QList<QPersistentModelIndex> objects;
+    for (const QModelIndex& index : selected) {
+        objects.append(QPersistentModelIndex(index));
+    }
+    return objects;
+}
+
+void QUORLMMain::ActionSelectAll()
+{
+    if (mapEditorInfo_ && mapEditorScene_ != nullptr) {
+        mapEditorScene_->SelectAll();
+    }
+}
+
+void QUORLMMain::ActionAlign(int mode)
+{
+    const QList<QPersistentModelIndex> objects = SelectedObjects();
+    if (objects.isEmpty()) {
+        return;
+    }
+    auto command = std::make_unique<AlignRectangleCommand>(objects, devices_, mode);
+    // Run once before the push runs it again: the second run gives the same result.
+    command->redo();
+    undoStack_->push(command.release());
+}
+
+void QUORLMMain::ActionAlignDistribute(int mode)
+{
+    const QList<QPersistentModelIndex> objects = SelectedObjects();
+    if (objects.isEmpty()) {
+        return;
+    }
+    undoStack_->push(new AlignDistributeRectangleCommand(objects, devices_, mode));
+}
+
+void QUORLMMain::ActionRotateLeftRight(float angle)
+{
+    const QList<QPersistentModelIndex> objects = SelectedObjects();
+    if (objects.isEmpty()) {
+        return;
+    }
+    std::vector<float> rotations;
+    for (const QPersistentModelIndex& object : objects) {
+        rotations.push_back(devices_->GetObjectRotation(object));
+    }
+    auto command = std::make_unique<RotateRectangleCommand>(objects, rotations, devices_);
+    command->relative_ = 1;
+    command->angle_ = angle;
+    command->redo();
+    undoStack_->push(command.release());
+}
+
+void QUORLMMain::DoConnect()
+{
+    qRegisterMetaType<QModelIndex>("QModelIndex");
+    connect(ui_->actionSelect_All, SIGNAL(triggered()), this, SLOT(ActionSelectAll()));
+    connect(ui_->actionAlign_Left, SIGNAL(triggered()), this, SLOT(ActionAlignLeft()));
+    connect(ui_->actionAlign_Center, SIGNAL(triggered()), this, SLOT(ActionAlignCenter()));
+    connect(ui_->actionAlign_Right, SIGNAL(triggered()), this, SLOT(ActionAlignRight()));
+    connect(ui_->actionAlign_Top, SIGNAL(triggered()), this, SLOT(ActionAlignTop()));
+    connect(ui_->actionAlign_Middle, SIGNAL(triggered()), this, SLOT(ActionAlignMiddle()));
+    connect(ui_->actionAlign_Bottom, SIGNAL(triggered()), this, SLOT(ActionAlignBottom()));
+    connect(ui_->actionDistribute_Horizontally, SIGNAL(triggered()), this, SLOT(ActionAlignDistributeHorizontally()));
+    connect(ui_->actionDistribute_Vertically, SIGNAL(triggered()), this, SLOT(ActionAlignDistributeVertically()));
+    connect(ui_->actionRotate_Right_90, SIGNAL(triggered()), this, SLOT(ActionRotateRight90()));
+    connect(ui_->actionRotate_Left_90, SIGNAL(triggered()), this, SLOT(ActionRotateLeft90()));
+    connect(ui_->actionExit, SIGNAL(triggered()), this, SLOT(quorlQuit()));
+    connect(ui_->actionSelectionMode_None, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_None()));
+    connect(ui_->actionSelectionMode_Solid, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_Solid()));
+    connect(ui_->actionSelectionMode_Flash, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_Flash()));
+    connect(ui_->actionSelect_previous, SIGNAL(triggered()), ui_->treeView, SLOT(selectPreviousMappedDevice()));
+    connect(ui_->actionSelect_next, SIGNAL(triggered()), ui_->treeView, SLOT(selectNextMappedDevice()));
+
+    QuorlNetDeviceSearchField* search = ui_->quorlNetDevicesSearchField;
+    connect(search, SIGNAL(filterChanged(QString)), deviceListProxy_, SLOT(setFilter(QString)));
+    connect(search, SIGNAL(showQuorlForceDevices(bool)), deviceListProxy_, SLOT(showQuorlForceDevices(bool)));
+    connect(search, SIGNAL(showStandaloneDevices(bool)), deviceListProxy_, SLOT(showStandaloneDevices(bool)));
+    connect(deviceListProxy_, SIGNAL(setDeviceFilteredOut(qint64, bool)), mappedObjectProxy_,
+            SLOT(setDeviceFilteredOut(qint64, bool)));
+    QuorlForceNodesView* nodes = ui_->connectedNodesTree;
+    connect(nodes, &QuorlForceNodesView::setQuorlForceNodeDevicesVisible, deviceListProxy_,
+            &DeviceListProxy::quorlForceNodeDevicesVisibilityChanged);
+    connect(nodes, &QuorlForceNodesView::updateQuorlForceNodes, deviceListProxy_,
+            &DeviceListProxy::updateQuorlForceNodes);
+    connect(nodes, &QuorlForceNodesView::quorlForceNodeSelectionChanged, this, [this](unsigned id, bool selected) {
+        if (selected) {
+            devices_->QuorlForceNodeSelected(id);
+        } else {
+            devices_->QuorlForceNodeDeselected(id);
+        }
+    });
+
+    modelTimer_ = new QTimer(this);
+    modelTimer_->setObjectName(QStringLiteral("modelUpdateTimer"));
+    connect(modelTimer_, SIGNAL(timeout()), this, SLOT(AskModelUpdate()));
+    AskModelUpdate();
+    modelTimer_->start(kModelUpdateMs);
+}
+
+void QUORLMMain::AskModelUpdate()
+{
+    devices_->UpdateModel();
+}
+
+void QUORLMMain::quorlQuit()
+{
+    QCoreApplication::quit();
+}
+
+void QUORLMMain::ProxyIsResetting()
+{
+    std::fputs("proxy reset \n", stdout);
+}
+
+QAction* QUORLMMain::GetActionDelete() const
+{
+    return ui_->actionActionDelete;
+}
+
+QAction* QUORLMMain::GetActionCanvasSize() const
+{
+    return ui_->actionCanvas_Size;
+}
+
+QAction* QUORLMMain::GetActionCropCanvasToSelection() const
+{
+    return ui_->actionCrop_Canvas;
+}
+
+QAction* QUORLMMain::GetActionMapTemplateMode() const
+{
+    return ui_->actionMap_Template_Mode;
+}
+
+QMenu* QUORLMMain::GetAlignMenu() const
+{
+    return ui_->menuAlign;
+}
+
+QMenu* QUORLMMain::GetRotateMenu() const
+{
+    return ui_->menuRotate;
+}
+
+void QUORLMMain::EnabledUndoRedoActions(bool enabled)
+{
+    undoAction_->setEnabled(enabled);
+    redoAction_->setEnabled(enabled);
+}
+
+void QUORLMMain::SetDraftAndTemplateButtonsEnabled(bool enabled)
+{
+    ui_->pushButtonNewDraft->setEnabled(enabled);
+    ui_->pushButtonNewTemplte->setEnabled(enabled);
+}
+
+void QUORLMMain::EnableObjectInspectorPannel(bool enabled)
+{
+    ui_->objectInspectorPannelScrollArea->setEnabled(enabled);
+}
+
+QRect QUORLMMain::RestoredGeometry(QPoint position, QSize size, const QList<QRect>& screens, QRect defaultScreen)
+{
+    bool onScreen = false;
+    for (const QRect& screen : screens) {
+        onScreen = onScreen || screen.contains(position);
+    }
+    if (!onScreen) {
+        if (size.width() > defaultScreen.width()) {
+            size.setWidth(defaultScreen.width() - 200);
+        }
+        if (size.height() > defaultScreen.height()) {
+            size.setHeight(defaultScreen.height() - 200);
+        }
+        position = defaultScreen.topLeft();
+    }
+    return {position, size.expandedTo(QSize(200, 200))};
+}
+
+void QUORLMMain::readSettings()
+{
+    QSettings* settings = ApplicationMode::Instance().GetSettings();
+    if (settings == nullptr) {
+        Trace::UserLog(L"Could not find application settings to restore state from");
+        return;
+    }
+    const QPoint position = settings->value("pos", QPoint(200, 200)).toPoint();
+    const QSize size = settings->value("size", QSize(1024, 600)).toSize();
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.append(screen->geometry());
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect geometry =
+        RestoredGeometry(position, size, screens, primary != nullptr ? primary->geometry() : QRect(0, 0, 1024, 768));
+    resize(geometry.size());
+    move(geometry.topLeft());
+    restoreState(settings->value("mainWindowState").toByteArray(), 0);
+    ui_->treeView->header()->restoreState(settings->value("devicesViewState").toByteArray());
+    ui_->connectedNodesTree->header()->restoreState(settings->value("quorlForceNodesViewState").toByteArray());
+    devices_->SetSelectionMode(settings->value("selmode", 2).toInt());
+    updateSelectionModeAction();
+    mapEditorInfo_->ReadSettings(settings);
+    if (devices_->outputManager_ != nullptr) {
+        devices_->outputManager_->ReadSettings(settings);
+    }
+}
+
+void QUORLMMain::writeSettings()
+{
+    QSettings* settings = ApplicationMode::Instance().GetSettings();
+    if (settings == nullptr) {
+        Trace::UserLog(L"Could not find application settings to save state to");
+        return;
+    }
+    settings->setValue("pos", pos());
+    settings->setValue("size", size());
+    settings->setValue("selmode", devices_->GetSelectionMode());
+    mapEditorInfo_->WriteSettings(settings);
+    if (devices_->outputManager_ != nullptr) {
+        devices_->outputManager_->WriteSettings(settings);
+    }
+    settings->setValue("mainWindowState", saveState(0));
+    settings->setValue("devicesViewState", ui_->treeView->header()->saveState());
+    settings->setValue("quorlForceNodesViewState", ui_->connectedNodesTree->header()->saveState());
+    settings->sync();
+}
+
+void QUORLMMain::closeEvent(QCloseEvent* event)
+{
+    if (devices_->unsavedChanges_ &&
+        prompt_->Question(this, QString::fromLatin1(appName), Translated("The mapping is not saved/sent. Are you sure you want to quit ?"),
+                          QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    writeSettings();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void QUORLMMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+}
+
+void QUORLMMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+}
+
+void QUORLMMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+}

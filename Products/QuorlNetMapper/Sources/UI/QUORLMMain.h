@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <string>
+
+class DeviceManager;
+class DeviceListProxy;
+class MappedObjectListProxy;
+class MapEditorInfo;
+class QApplication;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSettings;
+class QTimer;
+class QToolButton;
+class QUndoStack;
+class QUndoView;
+class QUORLMapEditorScene;
+class QUORLPrompt;
+class QUORLStatusLed;
+class Ui_QUORLMMain;
+
+// The LED editor's main window: builds the form, owns the editor's parts,
+// restores and saves its settings, keeps the device lists in line with the
+// protocol server every 2000 ms and makes every connection in one place.
+class QUORLMMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kModelUpdateMs = 2000;
+
+    QUORLMMain(int argc, char** argv, QApplication* application, DeviceManager* devices, QWidget* parent = nullptr);
+    ~QUORLMMain() override;
+
+    // Where a window of the stored place and size goes: kept on a screen
+    // that holds the place, else at the default screen's corner and no
+    // larger than it less 200; never below 200 x 200.
+    static QRect RestoredGeometry(QPoint position, QSize size, const QList<QRect>& screens, QRect defaultScreen);
+
+    Ui_QUORLMMain* Form() const noexcept { return ui_.get(); }
+    QUndoStack* UndoStack() const noexcept { return undoStack_; }
+    QUORLMapEditorScene* MapEditorScene() const noexcept { return mapEditorScene_; }
+    QAction* UndoAction() const noexcept { return undoAction_; }
+    QAction* RedoAction() const noexcept { return redoAction_; }
+    QToolButton* OutputSourceButton() const noexcept { return outputButton_; }
+    QToolButton* SelectionModeButton() const noexcept { return selectionButton_; }
+    QComboBox* ZoomCombo() const noexcept { return zoomCombo_; }
+    const std::string& CurrentFileName() const noexcept { return currentFileName_; }
+    // Tests stand in for the person who answers the boxes.
+    void SetPrompt(std::unique_ptr<QUORLPrompt> prompt);
+
+    // What the scene uses of the window.
+    QAction* GetActionDelete() const;
+    QAction* GetActionCanvasSize() const;
+    QAction* GetActionCropCanvasToSelection() const;
+    QAction* GetActionMapTemplateMode() const;
+    QMenu* GetAlignMenu() const;
+    QMenu* GetRotateMenu() const;
+    void EnabledUndoRedoActions(bool enabled);
+    void SetDraftAndTemplateButtonsEnabled(bool enabled);
+    void EnableObjectInspectorPannel(bool enabled);
+    // Opens a mapping file (UTF-8 inside).
+    void OpenFile(const QString& file);
+
+public slots:
+    void AskModelUpdate();
+    void quorlQuit();
+    void ProxyIsResetting();
+    void ActionSelectionMode_None();
+    void ActionSelectionMode_Solid();
+    void ActionSelectionMode_Flash();
+    void ActionSelectAll();
+    // Align by mode: 0 left, 1 centre, 2 right, 3 top, 4 middle, 5 bottom.
+    void ActionAlign(int mode);
+    void ActionAlignLeft() { ActionAlign(0); }
+    void ActionAlignCenter() { ActionAlign(1); }
+    void ActionAlignRight() { ActionAlign(2); }
+    void ActionAlignTop() { ActionAlign(3); }
+    void ActionAlignMiddle() { ActionAlign(4); }
+    void ActionAlignBottom() { ActionAlign(5); }
+    // Distribute: 0 horizontally, 1 vertically.
+    void ActionAlignDistribute(int mode);
+    void ActionAlignDistributeHorizontally() { ActionAlignDistribute(0); }
+    void ActionAlignDistributeVertically() { ActionAlignDistribute(1); }
+    // Turns every selected object by the angle (degrees).
+    void ActionRotateLeftRight(float angle);
+    void ActionRotateRight90() { ActionRotateLeftRight(90.0F); }
+    void ActionRotateLeft90() { ActionRotateLeftRight(-90.0F); }
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void readSettings();
+    void writeSettings();
+    void createZoomWidgets();
+    void createUndoActions();
+    // The canvas: its scene in the central view, following the device model.
+    void createMapEditor();
+    void createToolbarWidgets();
+    void setupDeviceViews();
+    void updateSelectionModeAction();
+    QList<QPersistentModelIndex> SelectedObjects() const;
+    void DoConnect();
+
+    QComboBox* zoomCombo_ = nullptr;
+    QUORLStatusLed* statusLed_ = nullptr;
+    QToolButton* outputButton_ = nullptr;
+    QToolButton* selectionButton_ = nullptr;
+    QMenu* playerMenu_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    std::unique_ptr<Ui_QUORLMMain> ui_;
+    QUndoStack* undoStack_ = nullptr;
+    QUORLMapEditorScene* mapEditorScene_ = nullptr;
+    std::unique_ptr<QUndoView> undoView_;
+    int undoLimit_ = 10;
+    QApplication* application_ = nullptr;
+    DeviceManager* devices_ = nullptr;
+    DeviceListProxy* deviceListProxy_ = nullptr;
+    MappedObjectListProxy* mappedObjectProxy_ = nullptr;
+    std::string currentFileName_;
+    std::unique_ptr<MapEditorInfo> mapEditorInfo_;
+    int defaultCanvasWidth_ = 100;
+    int defaultCanvasHeight_ = 100;
+    QTimer* modelTimer_ = nullptr;
+    std::unique_ptr<QUORLPrompt> prompt_;
+};

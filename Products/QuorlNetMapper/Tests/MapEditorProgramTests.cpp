@@ -1,0 +1,233 @@
+// The editor started as its program starts it, on an X server of the
+// test's own: the pointer, through the X server's test extension, drags a
+// mapped device, one of its grabbers and its rotation handle; three undo
+// steps of the window's undo action bring its geometry back.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QAction>
+#include <QUndoStack>
+#include <QWindow>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "DeviceManagerFixture.h"
+#include "Editor/MapEditorInfo.h"
+#include "UI/GraphHandles.h"
+#include "UI/MappingObject.h"
+#include "UI/QUORLMMain.h"
+#include "UI/QUORLMMainForm.h"
+#include "UI/QUORLMapEditorScene.h"
+#include "UI/QUORLMapEditorView.h"
+#include "UI/QUORLMapperApp.h"
+#include "ZelTest/GLDriver.h"
+#include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/PrivateNetwork.h"
+// Last: their macros would rename words of the toolkit's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QuorlMapperTest::Home;
+using ZelTest::QuorlController;
+
+// Runs the program's event loop until the condition holds.
+bool Spin(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout.count()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// The pointer through the X server's test extension, on a connection of
+// its own (ZelTest's pointer comes with the screenshot helpers, which need
+// the media server's libraries).
+class Pointer {
+public:
+    Pointer()
+        : display_(XOpenDisplay(nullptr))
+    {
+    }
+    ~Pointer()
+    {
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
+    bool IsOpen() const noexcept { return display_ != nullptr; }
+    void MoveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, 0);
+    }
+    void Button(unsigned int button, bool pressed)
+    {
+        XTestFakeButtonEvent(display_, button, pressed ? 1 : 0, CurrentTime);
+        XSync(display_, 0);
+    }
+private:
+    Display* display_;
+};
+
+// Lets the program take in what the X server sent.
+void Settle()
+{
+    Spin([] { return false; }, 150ms);
+}
+
+class MapEditorProgramTest : public testing::Test {
+protected:
+    // A scene point on the screen.
+    QPoint Screen(QPointF scenePoint) const
+    {
+        QUORLMapEditorView* view = window_->Form()->mappingEditorView;
+        return view->viewport()->mapToGlobal(view->mapFromScene(scenePoint));
+    }
+    // Press, move in steps and release, as a hand would.
+    void Drag(QPointF fromScene, QPointF toScene)
+    {
+        const QPoint from = Screen(fromScene);
+        const QPoint to = Screen(toScene);
+        pointer_->MoveTo(from.x(), from.y());
+        Settle();
+        pointer_->Button(1, true);
+        Settle();
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = from + (to - from) * step / 8;
+            pointer_->MoveTo(at.x(), at.y());
+            Settle();
+        }
+        pointer_->Button(1, false);
+        Settle();
+    }
+
+    std::unique_ptr<Pointer> pointer_;
+    QUORLMMain* window_ = nullptr;
+};
+
+TEST_F(MapEditorProgramTest, XTestDragsADeviceItsGrabberAndHandleAndThreeUndosRestoreIt)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    pointer_ = std::make_unique<Pointer>();
+    ZelTest::KeepGLDriverLoaded();
+    Home home;
+    QuorlController strip(QuorlController::Node("127.0.0.3", 12, {{2, 2}}));
+    ASSERT_TRUE(strip.IsBound());
+
+    // As main starts it.
+    static int argc = 1;
+    static char name[] = "QuorlNetMapper";
+    static char* argv[] = {name, nullptr};
+    auto devices = std::make_unique<DeviceManager>();
+    {
+        QUORLMapperApp application(argc, argv, devices.get());
+        application.Init(argc, argv);
+        window_ = application.MainWindow();
+        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(Spin([&] { return window_->isVisible() && window_->windowHandle()->isExposed(); }));
+        EXPECT_EQ(window_->windowTitle(), "Zelkor Quorl-Net Mapper");
+        ASSERT_TRUE(pointer_->IsOpen());
+        // The controller is found by the window's model updates.
+        QModelIndex row;
+        ASSERT_TRUE(Spin([&] {
+            for (int r = 0; r < devices->deviceModel_->rowCount(); ++r) {
+                if (devices->GetDeviceID(r) == 1200) {
+                    row = devices->deviceModel_->index(r, 0);
+                }
+            }
+            return row.isValid();
+        }));
+        const QPersistentModelIndex device(row);
+        // Mapped as a drop from the list would: the canvas takes it.
+        devices->SetDeviceMappedState(device, true);
+        devices->SetObjectMapSize(device, 20, 10);
+        devices->SetObjectPosition(device, CenterPosition(40, 40));
+        QUORLMapEditorScene* scene = window_->MapEditorScene();
+        ASSERT_NE(scene, nullptr);
+        MappingObject* item = scene->Controller().GetItem(devices->GetUniqueID(device));
+        ASSERT_NE(item, nullptr);
+        QUndoStack* stack = window_->UndoStack();
+        const auto centre = [&] {
+            CenterPosition position;
+            devices->GetObjectPosition(device, position);
+            return position;
+        };
+        const auto size = [&] {
+            float width = 0;
+            float height = 0;
+            devices->GetObjectMapSize(device, width, height);
+            return std::make_pair(width, height);
+        };
+
+        // 1. The device itself, 10 canvas pixels right and 5 down.
+        Drag({40, 40}, {50, 45});
+        ASSERT_TRUE(Spin([&] { return stack->count() == 1; })) << stack->count();
+        EXPECT_EQ(stack->text(0), "Move Fixture");
+        EXPECT_NEAR(centre().x, 50, 1.01);
+        EXPECT_NEAR(centre().y, 45, 1.01);
+        EXPECT_EQ(item->pos(), QPointF(centre().x, centre().y));
+        const CenterPosition moved = centre();
+        ASSERT_TRUE(item->isSelected());
+        ASSERT_TRUE(Spin([&] { return item->Grabber(3)->isVisible(); })) << "the selected device shows its grabbers";
+
+        // 2. The right edge's grabber, 6 canvas pixels further right.
+        const QPointF grabber = item->Grabber(3)->mapToScene(item->Grabber(3)->boundingRect().center());
+        Drag(grabber, grabber + QPointF(6, 0));
+        ASSERT_TRUE(Spin([&] { return stack->count() == 2; })) << stack->count();
+        EXPECT_EQ(stack->text(1), "Resize Fixture");
+        EXPECT_NEAR(size().first, 26, 1.01);
+        EXPECT_EQ(size().second, 10);
+        EXPECT_FLOAT_EQ(item->Width(), size().first);
+        const float left = moved.x - 10;
+        EXPECT_NEAR(centre().x - size().first / 2, left, 0.01) << "the left edge stays";
+
+        // 3. The rotation handle, from above the pivot to its right.
+        QUORLProjectOptionsValues::useCenterForPosition_ = 1;
+        ASSERT_TRUE(item->Handle()->isVisible());
+        const QPointF handle = item->Handle()->mapToScene(item->Handle()->boundingRectangle().center());
+        const QPointF pivot = item->scenePos();
+        const double radius = std::hypot(handle.x() - pivot.x(), handle.y() - pivot.y());
+        Drag(handle, pivot + QPointF(radius, 0));
+        ASSERT_TRUE(Spin([&] { return stack->count() == 3; })) << stack->count();
+        EXPECT_EQ(stack->text(2), "Rotate Fixture");
+        EXPECT_NEAR(devices->GetObjectRotation(device), 90, 3);
+        EXPECT_FLOAT_EQ(item->Rotation(), devices->GetObjectRotation(device));
+
+        // Three steps of the window's undo action: where it was mapped.
+        for (int i = 0; i < 3; ++i) {
+            window_->UndoAction()->trigger();
+            const int expected = 2 - i;
+            ASSERT_TRUE(Spin([&] { return stack->index() == expected; })) << i;
+        }
+        EXPECT_FLOAT_EQ(devices->GetObjectRotation(device), 0);
+        EXPECT_EQ(size(), std::make_pair(20.0F, 10.0F));
+        EXPECT_FLOAT_EQ(centre().x, 40);
+        EXPECT_FLOAT_EQ(centre().y, 40);
+        EXPECT_EQ(item->pos(), QPointF(40, 40));
+        QUORLProjectOptionsValues::useCenterForPosition_ = 0;
+        application.DeleteMainWindow();
+    }
+    devices.reset();
+    // Before the X server ends.
+    pointer_.reset();
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// bin/QuorlNetMapper as a user starts it: on an X server of the test's own,
+// with a temporary home, inside a private network namespace with emulated
+// controllers; quit by the window's close button and the File menu, which
+// the X server's test extension opens.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <QSettings>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "MapperHome.h"
+#include "ZelTest/ChildProcess.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/QuorlController.h"
+#include "ZelTest/WaitUntil.h"
+#include "ZelTest/XPointer.h"
+// Last: Xlib's macros would rename words of the toolkit's headers.
+#include "ZelTest/XKeyboard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "Zelkor Quorl-Net Mapper";
+
+// The titled window's place and size on the screen.
+std::optional<QRect> WindowGeometry(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<QRect> geometry;
+    const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0) {
+        geometry = QRect(x, y, attributes.width, attributes.height);
+    }
+    XCloseDisplay(display);
+    return geometry;
+}
+
+// What a window manager sends when the window's close button is pressed.
+bool AskToClose(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
+    if (window != 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", 0);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", 0));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, 0, NoEventMask, &event);
+        XSync(display, 0);
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+void SaveScreenshot(const std::string& name)
+{
+    const char* folder = std::getenv("ZEL_QUORL_NET_MAPPER_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') {
+        return;
+    }
+    const ZelTest::CapturedWindow shot = ZelTest::CaptureWindowTitled(kTitle);
+    QImage image(shot.width, shot.height, QImage::Format_RGB32);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
+        }
+    }
+    EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / name).string()), "PNG"));
+}
+
+class QuorlNetMapperProgramTest : public testing::Test {
+protected:
+    // The program's X server and the controllers it is to find.
+    testing::AssertionResult Prepare()
+    {
+        display_.emplace("1280x1024x24");
+        if (!display_->IsRunning()) {
+            return testing::AssertionFailure() << "no X server";
+        }
+        for (const auto& config :
+             {ZelTest::QuorlController::Node("127.0.0.2", 11, {{4, 1}}), ZelTest::QuorlController::Node("127.0.0.3", 12, {{2, 2}})}) {
+            controllers_.push_back(std::make_unique<ZelTest::QuorlController>(config));
+            if (!controllers_.back()->IsBound()) {
+                return testing::AssertionFailure() << "controller cannot bind";
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult Start(const std::string& program = ZEL_QUORL_NET_MAPPER_PATH)
+    {
+        process_.emplace(std::vector<std::string>{program}, ZelTest::ChildProcess::Environment{{"HOME", home_.Root().string()}},
+                         Output().string());
+        if (!process_->Started()) {
+            return testing::AssertionFailure() << "cannot start " << program;
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // Started with its controllers, with its window on the screen.
+    testing::AssertionResult StartShown()
+    {
+        testing::AssertionResult ready = Prepare();
+        if (ready) {
+            ready = Start();
+        }
+        if (ready && !WaitForWindow()) {
+            ready = testing::AssertionFailure() << "no window: " << Transcript();
+        }
+        return ready;
+    }
+
+    bool WaitForWindow()
+    {
+        return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kTitle) || !process_->IsRunning(); }, 60s, 50ms) &&
+               process_->IsRunning();
+    }
+
+    // A copy of the program in a tree of its own, with the mode file given
+    // (none when empty).
+    fs::path ProgramWithModeFile(const std::string& mode)
+    {
+        const fs::path root = home_.Root() / "tree";
+        fs::create_directories(root / "bin");
+        const fs::path program = root / "bin" / "QuorlNetMapper";
+        std::error_code error;
+        fs::create_hard_link(ZEL_QUORL_NET_MAPPER_PATH, program, error);
+        if (error) {
+            fs::copy_file(ZEL_QUORL_NET_MAPPER_PATH, program, fs::copy_options::overwrite_existing);
+        }
+        if (!mode.empty()) {
+            fs::create_directories(root / "share" / "QuorlNetMapper");
+            std::ofstream(root / "share" / "QuorlNetMapper" / "mode.xml") << mode;
+        }
+        return program;
+    }
+
+    fs::path Output() const { return home_.Root() / "output.txt"; }
+    std::string Transcript() const { return ZelTest::ReadFileBytes(Output()); }
+
+    ~QuorlNetMapperProgramTest() override
+    {
+        if (process_ && process_->IsRunning()) {
+            process_->Signal(SIGKILL);
+            process_->Wait(60s);
+        }
+    }
+
+    MapperTest::Home home_;
+    std::optional<ZelTest::PrivateDisplay> display_;
+    std::vector<std::unique_ptr<ZelTest::QuorlController>> controllers_;
+    std::optional<ZelTest::ChildProcess> process_;
+};
+
+} // namespace
+
+TEST_F(QuorlNetMapperProgramTest, AFirstStartOpensTheTitledWindowAt1024By600AndItsCloseSavesTheSettings)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartShown());
+    const std::optional<QRect> geometry = WindowGeometry(kTitle);
+    ASSERT_TRUE(geometry.has_value());
+    EXPECT_EQ(geometry->size(), QSize(1024, 600));
+    EXPECT_EQ(geometry->topLeft(), QPoint(200, 200));
+    // Long enough for the found controllers to be listed.
+    std::this_thread::sleep_for(5s);
+    SaveScreenshot("quorl-net-mapper.png");
+
+    ASSERT_TRUE(AskToClose(kTitle));
+    EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
+    QSettings settings(QString::fromStdString(home_.SettingsFile().string()), QSettings::NativeFormat);
+    EXPECT_EQ(settings.value("size").toSize(), QSize(1024, 600));
+    EXPECT_EQ(settings.value("pos").toPoint(), QPoint(200, 200));
+    EXPECT_EQ(settings.value("selmode").toInt(), 2);
+    EXPECT_TRUE(settings.contains("mainWindowState"));
+}
+
+TEST_F(QuorlNetMapperProgramTest, ExitFromTheFileMenuQuitsWithoutWritingTheSettings)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartShown());
+    const std::optional<QRect> geometry = WindowGeometry(kTitle);
+    ASSERT_TRUE(geometry.has_value());
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    // "File" is the menu bar's first entry; Exit the menu's last, one key
+    // up from none.
+    const bool answered = ZelTest::WaitUntil([&] {
+        pointer.MoveTo(geometry->x() + 18, geometry->y() + 10);
+        pointer.Button(1, true);
+        pointer.Button(1, false);
+        std::this_thread::sleep_for(500ms);
+        pointer.Key("Up");
+        pointer.Key("Return");
+        return process_->Wait(3s).has_value();
+    }, 60s);
+    ASSERT_TRUE(answered) << Transcript();
+    EXPECT_EQ(process_->WaitForExitCode(1s), 0) << Transcript();
+    EXPECT_FALSE(fs::exists(home_.SettingsFile()));
+}
+
+TEST_F(QuorlNetMapperProgramTest, WithoutAPlayerProgramNoSettingsAreStored)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    ASSERT_TRUE(Start(ProgramWithModeFile("<Mode value=\"Nyx\"/>\n").string()));
+    ASSERT_TRUE(WaitForWindow()) << Transcript();
+    ASSERT_TRUE(AskToClose(kTitle));
+    EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "QuorlNetMapper.conf"));
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "QuorlNetMapperOvl.conf"));
+}
+
+TEST_F(QuorlNetMapperProgramTest, AMissingModeFileEndsTheProgramBySigabrtBeforeAnyWindow)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    // The abort leaves no core file behind.
+    const rlimit noCore{0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    ASSERT_TRUE(Start(ProgramWithModeFile("").string()));
+    bool windowSeen = false;
+    const std::optional<int> status = [&]() -> std::optional<int> {
+        for (int i = 0; i < 1200; ++i) {
+            windowSeen = windowSeen || ZelTest::IsWindowShown(kTitle);
+            if (const std::optional<int> ended = process_->Wait(50ms)) {
+                return ended;
+            }
+        }
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(status.has_value()) << Transcript();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << Transcript();
+    EXPECT_EQ(WTERMSIG(*status), SIGABRT);
+    EXPECT_FALSE(windowSeen);
+    EXPECT_NE(Transcript().find("Cannot determine application mode(mode.xml might be missing)."), std::string::npos)
+        << Transcript();
+    EXPECT_FALSE(fs::exists(home_.SettingsFile()));
+}
