@@ -18,22 +18,12 @@
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
-#include "TestApplication.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxMappingFiles.h"
 #include "ZelTest/FileBytes.h"
-#include "ZelTest/GLDriver.h"
-#include "ZelTest/ScopedEnvironment.h"
-#include "ZelTest/TempDir.h"
 #include "ZelTest/ZipArchive.h"
-// PravionProgram.h names the media server as the default program.
-#ifndef ZEL_PRAVION_PATH
-#define ZEL_PRAVION_PATH ""
-#endif
-#include "ZelTest/PravionProgram.h"
-// After the toolkit: X11 defines None.
-#include "ZelTest/GPU2Mesa.h"
-#include "ZelTest/PrivateDisplay.h"
+// The suite's X server and home; after the toolkit (X11 defines None).
+#include "MainWindowFixture.h"
 #include "KeptScreenshot.h"
 
 namespace {
@@ -89,33 +79,10 @@ std::string Fixture(const char* name)
 // The editor started in this process as the program starts it, on an X
 // server of the suite's own, in a fresh home; each test starts its own
 // editor on a library root of its own, with scripted answers.
-class ApplicationStartTest : public testing::Test {
+class ApplicationStartTest : public testing::Test, protected EditorSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        ZelTest::KeepGLDriverLoaded();
-        dir_ = std::make_unique<ZelTest::TempDir>();
-        home_ = std::make_unique<PravionProgram::FreshHome>(PravionProgram::FreshHome{dir_->path()});
-        for (const auto& [name, value] : home_->Environment({{"QT_QPA_PLATFORM", "xcb"}}))
-            environment_.push_back(
-                std::make_unique<ZelTest::ScopedEnvironment>(name.c_str(), value ? value->c_str() : nullptr));
-        display_ = std::make_unique<ZelTest::PrivateDisplay>("1400x1000x24");
-        keeper_ = std::make_unique<ZelTest::ServerKeeper>();
-        widgets_ = display_->IsRunning() && TestApplication::MakeOnCurrentDisplay();
-        log_ = Zel::Singleton<Zel::Log>::instance_;
-    }
-    static void TearDownTestSuite()
-    {
-        Zel::Singleton<Zel::Log>::instance_ = log_;
-        log_.reset();
-        if (widgets_)
-            TestApplication::Restore();
-        keeper_.reset();
-        display_.reset();
-        environment_.clear();
-        home_.reset();
-        dir_.reset();
-    }
+    static void SetUpTestSuite() { Begin(); }
+    static void TearDownTestSuite() { End(); }
 
     void SetUp() override
     {
@@ -169,13 +136,6 @@ protected:
         return QoxMappingFiles(*core_->GetOutputManager(), *core_->GetInputSourcePool()).MappingText();
     }
 
-    static inline std::unique_ptr<ZelTest::TempDir> dir_;
-    static inline std::unique_ptr<PravionProgram::FreshHome> home_;
-    static inline std::vector<std::unique_ptr<ZelTest::ScopedEnvironment>> environment_;
-    static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
-    static inline std::unique_ptr<ZelTest::ServerKeeper> keeper_;
-    static inline std::shared_ptr<Zel::Log> log_;
-    static inline bool widgets_ = false;
     ZelTest::TempDir root_;
     ScriptedPrompts prompts_;
     std::unique_ptr<QoxApplicationCore> core_;

@@ -314,6 +314,16 @@ protected:
                          home_.Environment({{"QT_QPA_PLATFORM", "xcb"}}), Output().string());
         ASSERT_TRUE(program_->Started());
     }
+    // Started with that mode file, up to its window, then quit by its key.
+    void RunInstalledUntilQuit(const char* mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(InstallProgram(mode));
+        ASSERT_NO_FATAL_FAILURE(StartInstalled());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+        EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    }
     // The exit status once the program has ended by itself.
     std::optional<int> ExitStatus()
     {
@@ -365,12 +375,7 @@ TEST_F(MirovaneProgramTest, TheLogNamesTheVersionAndTheStartUpStepsInOrder)
 TEST_F(MirovaneModeProgramTest, OvlWorksForTheVJProductWithItsOwnSettingsAndNeverAsksForTheLibrary)
 {
     fs::remove(PravionProgram::PravionPreferencesFile(home_));
-    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"Ovl\"/>"));
-    ASSERT_NO_FATAL_FAILURE(StartInstalled());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
-    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(RunInstalledUntilQuit("<mode value=\"Ovl\"/>"));
     EXPECT_TRUE(fs::exists(OrvelleMapping()));
     EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "MirovaneOvl.conf"));
     EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
@@ -379,12 +384,7 @@ TEST_F(MirovaneModeProgramTest, OvlWorksForTheVJProductWithItsOwnSettingsAndNeve
 
 TEST_F(MirovaneModeProgramTest, AnUnknownCodeWorksForNeitherProduct)
 {
-    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"jyr\"/>"));
-    ASSERT_NO_FATAL_FAILURE(StartInstalled());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
-    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(RunInstalledUntilQuit("<mode value=\"jyr\"/>"));
     // Mode 2: the VJ product's folder, not the media server's library.
     EXPECT_TRUE(fs::exists(OrvelleMapping()));
     EXPECT_FALSE(fs::exists(Mapping()));
