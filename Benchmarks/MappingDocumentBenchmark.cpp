@@ -17,6 +17,7 @@
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
+#include "WarpGridSides.h"
 #include "ZelTest/PanelDisplays.h"
 #include "ZelTest/PrivateDisplay.h"
 
@@ -25,16 +26,7 @@ namespace {
 constexpr int kSurfaces = 50;
 constexpr int kGridSide = 16;
 
-// A 2 x 2 grid takes one row and one column per added point.
-void MakeGrid(QoxVirtualScreen* side)
-{
-    auto& grid = static_cast<QoxGeometryGrid*>(side->GetGeometry())->GetGrid();
-    for (int k = 0; k < kGridSide - 2; ++k) {
-        const float at = (static_cast<float>(k) + 0.5f) / static_cast<float>(kGridSide - 2);
-        grid.AddControlPoint({at, at});
-    }
-    side->Reconstruct(false);
-}
+void MakeGrid(QoxVirtualScreen* side) { MakeWarpGrid(side, kGridSide); }
 
 // The service, the manager over its two scripted displays, and the saved
 // mapping's text.

@@ -404,26 +404,30 @@ TEST_F(MainWindowCommands, ExportThenImportBringsTheMappingBack)
     EXPECT_EQ(Window().GetCurrentMappingPath().GetPath(), archive.wstring());
 }
 
-TEST_F(MainWindowCommands, ArchivesWithNamesLeavingTheirFolderAreRefused)
+TEST_F(MainWindowCommands, ArchivesWithNamesLeavingTheirFolderAreNeverExtracted)
 {
     AddSurfaces(Group(), 1);
     QoxMappingFiles files(Manager(), *Core().GetInputSourcePool());
     const std::string mapping = files.MappingText();
     const fs::path outside = File("outside");
+    // Only top-level entries named exactly "Mapping.xml" or "Outputs.xml"
+    // are taken; an archive without one reloads the unchanged current
+    // mapping.
     struct Case {
         const char* name;
         ZelTest::ZipEntries entries;
         bool imported;
     };
     const Case cases[] = {
-        {"parent", {{"../Mapping.xml", mapping}, {"../../Outputs.xml", "x"}}, false},
-        {"absolute", {{(outside / "Mapping.xml").string(), mapping}}, false},
-        {"nested", {{"sub/../../Mapping.xml", mapping}}, false},
+        {"parent", {{"../Mapping.xml", mapping}, {"../../Outputs.xml", "x"}}, true},
+        {"absolute", {{(outside / "Mapping.xml").string(), mapping}}, true},
+        {"nested", {{"sub/../../Mapping.xml", mapping}}, true},
         {"not a mapping", {{"Mapping.xml", "<nothing/>"}}, false},
         {"a mapping beside a stray", {{"Mapping.xml", mapping}, {"../escaped.txt", "x"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Trigger(Form().actionSave);
         const fs::path folder = File(c.name);
         fs::create_directories(folder / "inner");
         const fs::path archive = folder / "inner" / "hostile.qoxp";

@@ -120,14 +120,12 @@ private:
     QTimer timer_;
 };
 
-// The editor's application started in this process as the program starts
-// it, on an X server of the suite's own, in a fresh home whose media-server
-// preferences name a library root of the suite's own. Each test starts from
-// a new mapping with nothing selected, no undo history and an empty
-// clipboard.
-class MainWindowFixture : public testing::Test {
+// The X server and the fresh home of a suite that starts the editor in this
+// process, with the widget application on that server; the process log is
+// given back at the end.
+class EditorSuite {
 protected:
-    static void SetUpTestSuite()
+    static void Begin()
     {
         ZelTest::KeepGLDriverLoaded();
         dir_ = std::make_unique<ZelTest::TempDir>();
@@ -135,20 +133,13 @@ protected:
         for (const auto& [name, value] : home_->Environment({{"QT_QPA_PLATFORM", "xcb"}}))
             environment_.push_back(
                 std::make_unique<ZelTest::ScopedEnvironment>(name.c_str(), value ? value->c_str() : nullptr));
-        std::filesystem::create_directories(Root());
-        PravionProgram::WritePravionPreferences(*home_, Root());
         display_ = std::make_unique<ZelTest::PrivateDisplay>("1400x1000x24");
         keeper_ = std::make_unique<ZelTest::ServerKeeper>();
         widgets_ = display_->IsRunning() && TestApplication::MakeOnCurrentDisplay();
         log_ = Zel::Singleton<Zel::Log>::instance_;
-        if (!widgets_)
-            return;
-        core_ = std::make_unique<QoxApplicationCore>();
-        started_ = core_->Init();
     }
-    static void TearDownTestSuite()
+    static void End()
     {
-        core_.reset();
         Zel::Singleton<Zel::Log>::instance_ = log_;
         log_.reset();
         if (widgets_)
@@ -158,6 +149,38 @@ protected:
         environment_.clear();
         home_.reset();
         dir_.reset();
+    }
+
+    static inline std::unique_ptr<ZelTest::TempDir> dir_;
+    static inline std::unique_ptr<PravionProgram::FreshHome> home_;
+    static inline std::vector<std::unique_ptr<ZelTest::ScopedEnvironment>> environment_;
+    static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
+    static inline std::unique_ptr<ZelTest::ServerKeeper> keeper_;
+    static inline std::shared_ptr<Zel::Log> log_;
+    static inline bool widgets_ = false;
+};
+
+// The editor's application started in this process as the program starts
+// it, on an X server of the suite's own, in a fresh home whose media-server
+// preferences name a library root of the suite's own. Each test starts from
+// a new mapping with nothing selected, no undo history and an empty
+// clipboard.
+class MainWindowFixture : public testing::Test, protected EditorSuite {
+protected:
+    static void SetUpTestSuite()
+    {
+        Begin();
+        std::filesystem::create_directories(Root());
+        PravionProgram::WritePravionPreferences(*home_, Root());
+        if (!widgets_)
+            return;
+        core_ = std::make_unique<QoxApplicationCore>();
+        started_ = core_->Init();
+    }
+    static void TearDownTestSuite()
+    {
+        core_.reset();
+        End();
     }
 
     void SetUp() override
@@ -237,13 +260,6 @@ protected:
         Process();
     }
 
-    static inline std::unique_ptr<ZelTest::TempDir> dir_;
-    static inline std::unique_ptr<PravionProgram::FreshHome> home_;
-    static inline std::vector<std::unique_ptr<ZelTest::ScopedEnvironment>> environment_;
-    static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
-    static inline std::unique_ptr<ZelTest::ServerKeeper> keeper_;
-    static inline std::shared_ptr<Zel::Log> log_;
     static inline std::unique_ptr<QoxApplicationCore> core_;
-    static inline bool widgets_ = false;
     static inline bool started_ = false;
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -19,6 +20,8 @@
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/XKeyboard.h"
+// After the X headers.
+#include "KeptScreenshot.h"
 
 namespace {
 
@@ -59,6 +62,14 @@ protected:
         program_.emplace(std::vector<std::string>{ZEL_MIROVANE_PATH}, home_.Environment(extra), Output().string());
         ASSERT_TRUE(program_->Started());
     }
+    // Started on a copy of that saved mapping, until the engine is launched.
+    void StartWithMapping(const char* fixture)
+    {
+        fs::create_directories(Mapping().parent_path());
+        fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / fixture, Mapping());
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    }
     // The window once it is on the screen.
     static bool WaitForWindow()
     {
@@ -71,6 +82,17 @@ protected:
     bool WaitForLog(const std::string& text)
     {
         return PravionProgram::WaitForTextIn(Log(), text, 60s, *program_);
+    }
+    // Answers the box of that title with the key once it is shown.
+    static bool AnswerBox(const std::string& title, const char* key)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!ZelTest::IsWindowShown(title) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        // The box takes keys once it has the focus.
+        std::this_thread::sleep_for(300ms);
+        return ZelTest::IsWindowShown(title) && ZelTest::PressKeyIn(title, key);
     }
     // Waits until the file exists again.
     static bool WaitForFile(const fs::path& file)
@@ -87,24 +109,6 @@ protected:
     PravionProgram::FreshHome home_{dir_.path()};
     std::optional<ZelTest::ChildProcess> program_;
 };
-
-// Keeps the window's picture in the folder ZEL_MIROVANE_SCREENSHOTS names
-// (the picture in docs/ is made so).
-void KeepScreenshot(const ZelTest::CapturedWindow& shot)
-{
-    const char* folder = std::getenv("ZEL_MIROVANE_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0') {
-        return;
-    }
-    QImage image(shot.width, shot.height, QImage::Format_RGB32);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const ZelTest::Bgra& pixel = shot.At(x, y);
-            image.setPixel(x, y, qRgb(pixel.r, pixel.g, pixel.b));
-        }
-    }
-    EXPECT_TRUE(image.save(QString::fromStdString((fs::path(folder) / "mirovane-editor.png").string()), "PNG"));
-}
 
 // The pictures of the viewable child windows of the editor's window: the
 // editing views each have an X window of their own, drawn by the engine.
@@ -181,11 +185,8 @@ int SurfacePixels(const ZelTest::CapturedWindow& view)
 
 TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQuit)
 {
-    fs::create_directories(Mapping().parent_path());
-    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
-    EXPECT_NE(ZelTest::ReadFileBytes(Log()).find("Loaded the mapping"), std::string::npos) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    EXPECT_NE(ZelTest::ReadFileBytes(Log()).find("Load current mapping..."), std::string::npos) << Transcript();
     ASSERT_TRUE(WaitForWindow());
 
     ZelTest::CapturedWindow shot;
@@ -201,7 +202,7 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
         const ZelTest::Bgra& corner = shot.At(2, 40);
         EXPECT_LT(int(corner.r) + corner.g + corner.b, 3 * 80);
         std::this_thread::sleep_for(1s);
-        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"));
+        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), "mirovane-editor.png");
     }
 
     // The fixture's surfaces survive the round trip through the editor.
@@ -216,15 +217,13 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
     EXPECT_TRUE(fs::exists(Mapping()));
     EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
-    EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane" / "Mirovane.ini"));
+    // The settings store of the media-server mode.
+    EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
 }
 
 TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
 {
-    fs::create_directories(Mapping().parent_path());
-    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
     ASSERT_TRUE(WaitForWindow());
 
     // The surfaces page shows the sampling and the output view, the latter
@@ -260,7 +259,7 @@ TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
 TEST_F(MirovaneProgramTest, WithoutAMappingMakesOneGroupPerDisplay)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Mirovane started")) << Transcript();
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
@@ -273,11 +272,190 @@ TEST_F(MirovaneProgramTest, AStartWithoutAGPUServiceExitsWithMinusOneBeforeTheEv
     // No driver for the GPU service's EGL: its start fails.
     ASSERT_NO_FATAL_FAILURE(Start({{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/none.json"},
                                    {"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}}));
+    ASSERT_TRUE(AnswerBox("Error: Could not launch application!", "Return")) << Transcript();
     const std::optional<int> status = program_->Wait(60s);
     ASSERT_TRUE(status.has_value()) << Transcript();
     ASSERT_TRUE(WIFEXITED(*status)) << Transcript();
     EXPECT_EQ(WEXITSTATUS(*status), 255) << Transcript();
     const std::string log = ZelTest::ReadFileBytes(Log());
-    EXPECT_NE(log.find("The GPU service could not be initialised"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Mirovane started"), std::string::npos);
+    EXPECT_NE(log.find("Application: FATAL ERROR intializing GPUService! Insufficient Hardware! Update Video drivers!"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Launched engine"), std::string::npos);
+}
+
+namespace {
+
+// The editor's program in a tree of the test's own, beside a resource folder
+// whose mode file the test writes (content null: no mode file).
+class MirovaneModeProgramTest : public MirovaneProgramTest {
+protected:
+    void InstallProgram(const char* mode)
+    {
+        const fs::path built = ZEL_MIROVANE_PATH;
+        const fs::path bin = dir_.path() / "tree" / "bin";
+        const fs::path share = dir_.path() / "tree" / "share" / "Mirovane";
+        fs::create_directories(bin);
+        fs::create_directories(share);
+        for (const char* name : {"Mirovane", "crashpad_handler"}) {
+            std::error_code error;
+            fs::create_hard_link(built.parent_path() / name, bin / name, error);
+            if (error)
+                fs::copy_file(built.parent_path() / name, bin / name);
+        }
+        fs::copy_file(built.parent_path().parent_path() / "share" / "Mirovane" / "shaders.dat", share / "shaders.dat");
+        if (mode != nullptr)
+            std::ofstream(share / "mode.xml") << mode;
+        program_path_ = bin / "Mirovane";
+    }
+    void StartInstalled()
+    {
+        program_.emplace(std::vector<std::string>{program_path_.string()},
+                         home_.Environment({{"QT_QPA_PLATFORM", "xcb"}}), Output().string());
+        ASSERT_TRUE(program_->Started());
+    }
+    // Started with that mode file, up to its window, then quit by its key.
+    void RunInstalledUntilQuit(const char* mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(InstallProgram(mode));
+        ASSERT_NO_FATAL_FAILURE(StartInstalled());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+        EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    }
+    // The exit status once the program has ended by itself.
+    std::optional<int> ExitStatus()
+    {
+        const std::optional<int> status = program_->Wait(60s);
+        if (!status || !WIFEXITED(*status))
+            return std::nullopt;
+        return WEXITSTATUS(*status);
+    }
+    fs::path OrvelleMapping() const { return home_.Data() / "Zelkor" / "Orvelle2" / "Mirovane" / "Mapping.xml"; }
+
+    fs::path program_path_;
+};
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, TheLogNamesTheVersionAndTheStartUpStepsInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    const std::vector<std::string> steps{"Mirovane 1.3.4",
+                                         "--------------------------------------",
+                                         "Initialized QoxOutputManager",
+                                         "Initialized preferences",
+                                         "Initialized IPCManager",
+                                         "Initialized QoxInputSourcePool",
+                                         "Initialized QoxMaskSourcePool",
+                                         "Initialized EngineAdapter",
+                                         "Initialized EngineAdapterMessageGlue",
+                                         "Initialized GUI",
+                                         "Load current mapping...",
+                                         "Default Fullscreen Surfaces",
+                                         "Launched engine"};
+    // The first lines are the name and version and the dashes (after the
+    // log's own line on its writer thread, which it may put first).
+    std::vector<std::string> messages = PravionProgram::LogMessages(log);
+    if (!messages.empty() && messages.front().rfind("Async log thread started", 0) == 0)
+        messages.erase(messages.begin());
+    ASSERT_GE(messages.size(), 2u) << log;
+    EXPECT_EQ(messages[0], steps[0]);
+    EXPECT_EQ(messages[1], steps[1]);
+    EXPECT_TRUE(PravionProgram::InOrder(log, steps));
+    // The folder of the program's folder goes to the standard output.
+    EXPECT_NE(Transcript().find(fs::path(ZEL_MIROVANE_PATH).parent_path().parent_path().string()), std::string::npos)
+        << Transcript();
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+TEST_F(MirovaneModeProgramTest, OvlWorksForTheVJProductWithItsOwnSettingsAndNeverAsksForTheLibrary)
+{
+    fs::remove(PravionProgram::PravionPreferencesFile(home_));
+    ASSERT_NO_FATAL_FAILURE(RunInstalledUntilQuit("<mode value=\"Ovl\"/>"));
+    EXPECT_TRUE(fs::exists(OrvelleMapping()));
+    EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "MirovaneOvl.conf"));
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Log()).find("Pravion Library not found"), std::string::npos);
+}
+
+TEST_F(MirovaneModeProgramTest, AnUnknownCodeWorksForNeitherProduct)
+{
+    ASSERT_NO_FATAL_FAILURE(RunInstalledUntilQuit("<mode value=\"jyr\"/>"));
+    // Mode 2: the VJ product's folder, not the media server's library.
+    EXPECT_TRUE(fs::exists(OrvelleMapping()));
+    EXPECT_FALSE(fs::exists(Mapping()));
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "MirovaneOvl.conf"));
+    EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
+}
+
+TEST_F(MirovaneModeProgramTest, ABadModeFileEndsTheStartWithItsBoxAndMinusOne)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"declaration", "<?xml version=\"1.0\"?>\n<mode value=\"Jyr\"/>", "Could not Get element from resource node"},
+        {"missing", nullptr, "Could not specify Qox Mode to Ovl or Jyr due to missing resource file, Exiting"},
+        {"broken", "<mode value=", "Could not parse XML file with Qox mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path() / "tree");
+        fs::remove(Log());
+        ASSERT_NO_FATAL_FAILURE(InstallProgram(c.content));
+        ASSERT_NO_FATAL_FAILURE(StartInstalled());
+        ASSERT_TRUE(AnswerBox("Mirovane", "Return")) << Transcript();
+        EXPECT_EQ(ExitStatus(), std::optional<int>(255)) << Transcript();
+        const std::string log = ZelTest::ReadFileBytes(Log());
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find("Initialized"), std::string::npos) << log;
+    }
+}
+
+TEST_F(MirovaneModeProgramTest, AMissingLibraryAsksAgainAfterACancelledChooserAndQuitEndsTheStart)
+{
+    fs::remove(PravionProgram::PravionPreferencesFile(home_));
+    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"Jyr\"/>"));
+    ASSERT_NO_FATAL_FAILURE(StartInstalled());
+    // The box has no title of its own and is the only window: "Choose" is
+    // its default, the chooser is cancelled, the box comes back and "Quit"
+    // is its escape.
+    ASSERT_TRUE(WaitForLog("Pravion Library not found")) << Transcript();
+    ASSERT_TRUE(AnswerBox("", "Return")) << Transcript();
+    ASSERT_TRUE(AnswerBox("working directory", "Escape")) << Transcript();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (ZelTest::IsWindowShown("working directory") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(AnswerBox("", "Escape")) << Transcript();
+    EXPECT_EQ(ExitStatus(), std::optional<int>(255)) << Transcript();
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    EXPECT_NE(log.find("Cannot open Zelkor Pravion preferences"), std::string::npos) << log;
+    EXPECT_NE(log.find("Pravion Library not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shutting down because Pravion libary is missing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Initialized"), std::string::npos) << log;
+}
+
+TEST_F(MirovaneProgramTest, ForceCrashRecordsAReportBeforeTheGPUServiceAndEndsTheProgram)
+{
+    program_.emplace(std::vector<std::string>{ZEL_MIROVANE_PATH, "-forcecrash"},
+                     home_.Environment({{"QT_QPA_PLATFORM", "xcb"}}), Output().string());
+    ASSERT_TRUE(program_->Started());
+    const std::optional<int> status = program_->Wait(60s);
+    ASSERT_TRUE(status.has_value()) << Transcript();
+    ASSERT_TRUE(WIFSIGNALED(*status)) << Transcript();
+    EXPECT_EQ(WTERMSIG(*status), SIGABRT);
+    std::vector<fs::path> reports;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Log().parent_path() / "crashlogs"))
+        if (entry.path().filename().string().starts_with("crash-"))
+            reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string log = ZelTest::ReadFileBytes(Log());
+    EXPECT_EQ(log.find("Initialized QoxOutputManager"), std::string::npos) << log;
 }

@@ -9,7 +9,6 @@
 
 #include "MainWindowFixture.h"
 #include "Model/QoxInputSourcePool.h"
-#include "UI/QoxEditorFolders.h"
 #include "UI/SourcesPanel/QoxSourceList.h"
 #include "UI/SourcesPanel/SourceListItemDelegate.h"
 // After the toolkit: X11 defines None.
@@ -193,8 +192,7 @@ TEST_F(SourcesPanel, AnUnreadableFileAmongSeveralIsReportedAndTheOthersAreAdded)
     // The folder is offered again next time and kept with the window
     // settings when the editor quits.
     Trigger(Form().action_Quit);
-    const QSettings settings(QString::fromStdString((QoxEditorFolders::SettingsFolder() / "Mirovane.ini").string()),
-                             QSettings::IniFormat);
+    const QSettings settings(QStringLiteral("Zelkor"), QStringLiteral("Mirovane"));
     EXPECT_EQ(settings.value(QStringLiteral("AddSourcePath")).toString(),
               QString::fromStdString(files_.path().string()) + QLatin1Char('/'));
 }

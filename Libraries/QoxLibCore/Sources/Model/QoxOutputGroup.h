@@ -221,6 +221,10 @@ public:
     void SetEnable(bool enabled, bool notify);
     void sendGroupDisplaySettingsNotification(const GroupDisplaySettingsUpdate& kind);
     const OutputGroupDisplayInfo& GetDisplayInfo() const { return displayInfo_; }
+    // Whether the editor gave the group its full-screen surface; true for a
+    // group restored from a file.
+    bool HasDefaultSurface() const { return hasDefaultSurface_; }
+    void SetHasDefaultSurface(bool has) { hasDefaultSurface_ = has; }
 
     // Sizes and aspect ratios
     Zel::Vector2D<int> GetGroupResolution() const;
@@ -327,6 +331,7 @@ private:
     int32_t testScreenRevision_ = 0;
     EGROUPTESTPATTERNMODE testScreenMode_{};
     QoxSource* testScreenSource_ = nullptr;
+    bool hasDefaultSurface_ = false;
     QoxOutputGroupPropertyNotifier propertyNotifier_;
     VSManagementNotifier surfaceNotifier_;
     OutputManagementNotifier outputManagementNotifier_;

@@ -120,6 +120,7 @@ void QoxOutputGroup::saveContent(PersistentWriter& writer) const
 
 bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
 {
+    hasDefaultSurface_ = true;
     const char* name = element->Attribute("NAME");
     if (name == nullptr || *name == '\0') {
         ZEL_LOG_INFO("empty name");

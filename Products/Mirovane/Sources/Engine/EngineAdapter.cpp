@@ -319,6 +319,7 @@ void EngineAdapter::StopFullscreen()
 
 void EngineAdapter::RepositionFullscreenWindows()
 {
+    ++repositions_;
     if (layout_ && displaySettings_)
         windows_->RepositionFullscreenWindows(*layout_, *displaySettings_);
 }

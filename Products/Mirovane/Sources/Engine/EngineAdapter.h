@@ -93,6 +93,8 @@ public:
     // because the engine is not running.
     bool PushThreadMessage(ThreadMessage*& message);
     void RepositionFullscreenWindows();
+    // How often the full-screen windows were placed again.
+    uint64_t GetRepositionCount() const { return repositions_; }
     void SetSelectionController(GraphSelection& selection) { selection_ = &selection; }
     void Destroy();
 
@@ -159,5 +161,6 @@ private:
     std::unique_ptr<GraphSelection> noSelection_;
     std::function<double()> clock_;
     uint64_t frames_ = 0;
+    uint64_t repositions_ = 0;
     bool destroyed_ = false;
 };

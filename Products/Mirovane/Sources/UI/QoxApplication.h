@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QTimer>
 
 #include "Engine/EngineAdapter.h"
@@ -12,7 +15,9 @@
 #include "GPU/GPUService.h"
 #include "InterProcess/IPCApplication.h"
 #include "InterProcess/IPCManager.h"
+#include "Model/QoxPreferences.h"
 #include "Model/VisualSources/QoxSourcePool.h"
+#include "UI/QoxPrompts.h"
 
 class EngineAdapterMessageGlue;
 class QoxInputSourcePool;
@@ -21,39 +26,74 @@ class QoxMappingFiles;
 class QoxOutputManager;
 class QoxSelectionController;
 
-// The editor's services in start-up order: GPU service, model, shared-memory
-// server, input sources, engine and its glue, selection, undo, main window;
-// the mapping of the media library, the engine launch and the 35 ms tick.
-// Kept apart from the toolkit's application object so that the same start
-// runs inside a test process that has its own.
+// The editor's services in start-up order: GPU service, model, preferences,
+// shared-memory server, input and mask sources, engine and its glue,
+// selection, undo, main window; the current mapping of the media library,
+// the engine launch and the 35 ms tick. Kept apart from the toolkit's
+// application object so that the same start runs inside a test process that
+// has its own.
 class QoxApplicationCore : public IPCApplication, public T_CallbackObserver<QoxApplicationCore> {
 public:
     static constexpr int kTickMs = 35;
+    static constexpr int kRepositionTick = 25;
     static constexpr int kSurfaceLimit = 200;
+    // The clock of the last engine launch and of the display changes.
+    using Clock = std::function<QDateTime()>;
 
     QoxApplicationCore();
     ~QoxApplicationCore() override;
     QoxApplicationCore(const QoxApplicationCore&) = delete;
     QoxApplicationCore& operator=(const QoxApplicationCore&) = delete;
 
-    // False when a service cannot start; the caller then runs no event loop.
+    // False when a step of the start fails; the caller then runs no event loop.
     bool Init();
     void Destroy();
 
     int32_t LaunchEngine(EENGINEADAPTERMODE mode);
     void StopEngine();
-    void NewMapping();
-    bool LoadMapping(const std::filesystem::path& path);
+
+    // The current mapping: "<library root>/Mirovane/Mapping.xml", beside
+    // the media server's "Outputs.xml".
+    std::wstring GetCurrentMappingPath() const;
+    std::wstring GetCurrentPresetsPath() const;
+    bool NewMapping();
+    // ask: an older format may be converted after asking (start-up only).
+    bool LoadMapping(const std::filesystem::path& path, bool ask = false);
     bool SaveMapping(const std::filesystem::path& path);
-    bool ExportMapping(const std::filesystem::path& path);
-    bool ImportMapping(const std::filesystem::path& path);
+    bool ExportMapping(const std::filesystem::path& archive);
+    bool ImportMapping(const std::filesystem::path& archive);
+    void ReloadMasks();
+    void CreateDefaultFullscreenSurfaces();
+
+    // The library root named by the media server's preferences file, and
+    // its crash-report switches; false when no root is known.
+    bool ReadPravionLibraryPath(std::wstring& root, bool& upload, bool& compression, bool& rateLimit);
+    // The VJ product's support folder, made when missing; always true.
+    bool GetOrvelleResourcesPath(std::wstring& root, bool& upload, bool& compression, bool& rateLimit);
+
     // More than the limit of surfaces in all groups: says so in a box.
     bool IsMaxNbOfVirtualScreensReached();
     bool IsDebugHUDEnabled() const { return debugHUD_; }
     void SetDebugHUD(bool on);
+    bool AreExternalSourcesPossible() const { return gpu_ != nullptr; }
     void RepositionMainWindowToWhereMouseCursorIs();
     // Asks the event loop to end.
     virtual void Quit();
+
+    // One application tick: engine watchdog, input sources, shared-memory
+    // exchange, model; the 25th after a display change places the engine's
+    // full-screen windows again.
+    void applicationTimerTrigger();
+    void workAreaResized(int screen);
+    void screenCountChanged(int count);
+
+    // Where the boxes and dialogs go; the real ones unless a test sets its own.
+    void SetPrompts(QoxPrompts* prompts) { prompts_ = prompts != nullptr ? prompts : &widgetPrompts_; }
+    QoxPrompts& GetPrompts() const { return *prompts_; }
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+    int GetTickCount() const { return ticks_; }
+    QTimer& GetTimer() { return timer_; }
+    const QDateTime& GetLastEngineLaunch() const { return lastEngineLaunch_; }
 
     const std::wstring& GetLibraryRootFolder() const { return libraryRoot_; }
     QoxMainWindow* GetMainWindow() const { return window_.get(); }
@@ -61,16 +101,29 @@ public:
     QoxInputSourcePool* GetInputSourcePool() const { return pool_.get(); }
     QoxMaskSourcePool* GetMaskSourcePool() const { return maskPool_.get(); }
     QoxSelectionController* GetSelectionController() const { return selection_.get(); }
+    QoxPreferences* GetPreferences() const { return preferences_.get(); }
     EngineAdapter* GetEngineAdapter() const { return adapter_.get(); }
     IPCApplicationNotifier& GetApplicationNotifier() override { return applicationNotifier_; }
 
+protected:
+    // The crash reporter of step 9; the program's application object starts
+    // it, a test process has none.
+    virtual void StartCrashReporter(bool upload, bool compression, bool rateLimit);
+
 private:
-    void applicationTimerTrigger();
+    bool initLibraryRoot();
+    bool askForLibrary();
     void ipcManagementUpdate(Observable& observable, ObservableData* data);
-    void makeGroupsPerDisplay();
+    void gpuLayoutRegenerated(Observable& observable, ObservableData* data);
+    void displayChanged();
+    bool askToConvert(const std::filesystem::path& path);
 
     std::wstring libraryRoot_;
+    QoxWidgetPrompts widgetPrompts_;
+    QoxPrompts* prompts_ = &widgetPrompts_;
+    Clock clock_ = [] { return QDateTime::currentDateTimeUtc(); };
     std::unique_ptr<GPU::GPUService> gpu_;
+    std::unique_ptr<QoxPreferences> preferences_;
     std::unique_ptr<QoxMaskSourcePool> maskPool_;
     std::unique_ptr<QoxOutputManager> manager_;
     std::unique_ptr<IPCManager> ipc_;
@@ -81,10 +134,14 @@ private:
     std::unique_ptr<QoxMappingFiles> files_;
     std::unique_ptr<QoxMainWindow> window_;
     QTimer timer_;
+    std::vector<QMetaObject::Connection> screenConnections_;
     IPCApplicationNotifier applicationNotifier_;
+    QDateTime lastEngineLaunch_;
+    EENGINEADAPTERMODE rememberedMode_ = EENGINEADAPTERMODE_PREVIEW;
     int ticks_ = 0;
     bool debugHUD_ = false;
     bool gpuStarted_ = false;
+    bool observingLayout_ = false;
 };
 
 // The program's application object: the toolkit's application and the
@@ -98,6 +155,9 @@ public:
 
     bool IsCrashTestRequested() const { return forceCrash_; }
     void Quit() override { QApplication::quit(); }
+
+protected:
+    void StartCrashReporter(bool upload, bool compression, bool rateLimit) override;
 
 private:
     bool forceCrash_ = false;

@@ -1,14 +1,15 @@
 #include "UI/QoxMappingFiles.h"
 
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include <tinyxml2.h>
 
+#include "ApplicationInfo.h"
 #include "File/ZelAtomicSave.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxInputSourcePool.h"
-#include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "Zip/ZelZip.h"
 
@@ -16,128 +17,71 @@ namespace fs = std::filesystem;
 
 std::string QoxMappingFiles::MappingText() const
 {
-    tinyxml2::XMLDocument document;
-    tinyxml2::XMLElement* root = document.NewElement("MIROVANE");
-    root->SetAttribute("version", kVersion);
-    document.InsertEndChild(root);
-    manager_.Save(root);
-    pool_.Save(root);
+    // Written straight from the model: the same text as the printed tree,
+    // without building the tree.
     tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
-    return printer.CStr();
+    printer.OpenElement("MIROVANE");
+    printer.PushAttribute("version", ApplicationInfo::versionString_.c_str());
+    manager_.Save(printer);
+    pool_.Save(printer);
+    printer.CloseElement();
+    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 }
 
-std::string QoxMappingFiles::OutputsText() const
-{
-    // The groups the mapping names, for a reader that wants them without
-    // parsing the whole mapping.
-    tinyxml2::XMLDocument document;
-    tinyxml2::XMLElement* root = document.NewElement("OUTPUTS");
-    document.InsertEndChild(root);
-    for (auto it = manager_.GetOutputGroupIteratorBegin(); it != manager_.GetOutputGroupIteratorEnd(); ++it) {
-        if (it->second == nullptr || it->second->IsRemoved())
-            continue;
-        tinyxml2::XMLElement* group = document.NewElement("OUTPUT_GROUP");
-        group->SetAttribute("ID", it->first.value);
-        group->SetAttribute("NAME", it->second->GetName().c_str());
-        group->SetAttribute("OUTPUTS", it->second->GetOutputCount());
-        root->InsertEndChild(group);
-    }
-    tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
-    return printer.CStr();
-}
+bool QoxMappingFiles::Save(const fs::path& path) const { return Zel::SaveFileAtomically(path, MappingText()); }
 
-bool QoxMappingFiles::Save(const fs::path& path) const
+bool QoxMappingFiles::Export(const fs::path& archive, const fs::path& mapping, const fs::path& presets)
 {
+    std::vector<Zel::ZipCompressFileEntry> entries{{mapping.string(), {}}};
     std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    return Zel::SaveFileAtomically(path, MappingText()) &&
-        Zel::SaveFileAtomically(path.parent_path() / kOutputsFile, OutputsText());
-}
-
-bool QoxMappingFiles::LoadText(const std::string& text, const std::string& origin)
-{
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-        ZEL_LOG_ERROR("Could not load mapping file (%s) (%s)", origin.c_str(), document.ErrorName());
-        return false;
-    }
-    const tinyxml2::XMLElement* root = document.FirstChildElement("MIROVANE");
-    const tinyxml2::XMLElement* content = root != nullptr ? root->FirstChildElement("OUTPUTMANAGER") : nullptr;
-    if (content == nullptr) {
-        ZEL_LOG_ERROR("Could not find master node (%s)", origin.c_str());
-        return false;
-    }
-    if (content->IntAttribute("VERSION", 0) >= 3) {
-        ZEL_LOG_ERROR("Only mappings up to version 2 are supported (%s)", origin.c_str());
-        return false;
-    }
-    if (!manager_.Restore(content)) {
-        ZEL_LOG_ERROR("Parse error (%s)", origin.c_str());
-        return false;
-    }
-    if (const tinyxml2::XMLElement* sources = root->FirstChildElement("SOURCE_POOL"))
-        pool_.Restore(sources);
-    return true;
-}
-
-bool QoxMappingFiles::Load(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (!LoadText(bytes.str(), path.string())) {
-        Zel::KeepAsBad(path, "not a mapping the editor can read");
-        return false;
-    }
-    return true;
-}
-
-bool QoxMappingFiles::Export(const fs::path& archive) const
-{
-    const std::string mapping = MappingText();
-    const std::string outputs = OutputsText();
+    if (fs::is_regular_file(presets, error))
+        entries.push_back({presets.string(), {}});
     return Zel::SaveFileAtomically(archive, [&](const fs::path& temporary) {
-        std::error_code error;
-        const fs::path folder = temporary.string() + ".files";
-        fs::create_directories(folder, error);
-        const bool written = Zel::SaveFileAtomically(folder / kMappingFile, mapping) &&
-            Zel::SaveFileAtomically(folder / kOutputsFile, outputs);
-        const Zel::ZipCompressFileEntry entries[] = {{(folder / kMappingFile).string(), {}},
-                                                     {(folder / kOutputsFile).string(), {}}};
-        fs::remove(temporary, error);
-        const bool compressed = written && Zel::Zip::CompressFiles(temporary.string(), entries);
-        fs::remove_all(folder, error);
-        return compressed;
+        // The archive writer makes its file itself.
+        std::error_code removed;
+        fs::remove(temporary, removed);
+        return Zel::Zip::CompressFiles(temporary.string(), entries);
     });
 }
 
-bool QoxMappingFiles::Import(const fs::path& archive)
+bool QoxMappingFiles::CompressFolder(const fs::path& archive, const fs::path& folder)
 {
-    try {
-        Zel::ZipReader reader(archive.string());
-        // Only the two documents at the archive's top are taken, by name;
-        // the reader never hands out absolute names or names with "..".
-        std::uintmax_t total = 0;
-        for (const std::string& name : reader.GetFileNames()) {
-            if (const auto size = reader.GetFileSize(name))
-                total += *size;
-        }
-        const auto size = reader.GetFileSize(kMappingFile);
-        if (!size || total > kImportSizeCap) {
-            ZEL_LOG_ERROR("The archive %s holds no mapping within %ju bytes", archive.string().c_str(),
-                          static_cast<std::uintmax_t>(kImportSizeCap));
-            return false;
-        }
-        std::string text;
-        if (!reader.ReadFile(kMappingFile, text) || text.size() > kImportSizeCap)
-            return false;
-        return LoadText(text, archive.string());
-    } catch (const std::exception& error) {
-        ZEL_LOG_ERROR("Could not open the archive %s: %s", archive.string().c_str(), error.what());
+    return Zel::SaveFileAtomically(archive, [&](const fs::path& temporary) {
+        std::error_code removed;
+        fs::remove(temporary, removed);
+        return Zel::Zip::CompressFolder(folder.string(), temporary.string());
+    });
+}
+
+bool QoxMappingFiles::Import(const fs::path& archive, const fs::path& folder)
+{
+    if (!std::ifstream(archive, std::ios::binary)) {
+        ZEL_LOG_ERROR("failed to open %ls", Zel::WidePath(archive).c_str());
         return false;
     }
+    std::unique_ptr<Zel::ZipReader> reader;
+    try {
+        reader = std::make_unique<Zel::ZipReader>(archive.string());
+    } catch (const std::exception&) {
+        ZEL_LOG_ERROR("Zip error, failed to open %ls", Zel::WidePath(archive).c_str());
+        return false;
+    }
+    for (const std::string& name : reader->GetFileNames()) {
+        if (name.size() >= kNameLimit) {
+            ZEL_LOG_ERROR("Invalid file name in archive");
+            return false;
+        }
+        if (name != kMappingFile && name != kOutputsFile)
+            continue;
+        const auto size = reader->GetFileSize(name);
+        std::string bytes;
+        // Read whole before it replaces the file: a truncated entry leaves
+        // the file as it was.
+        if (!size || *size > kEntrySizeCap || !reader->ReadFile(name, bytes) || bytes.size() != *size ||
+            !Zel::SaveFileAtomically(folder / name, bytes)) {
+            ZEL_LOG_ERROR("Could not extract file from archive");
+            return false;
+        }
+    }
+    return true;
 }

@@ -30,6 +30,8 @@
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
+#include "ApplicationMode.h"
+#include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
 #include "UI/QoxFormWidgets.h"
 #include "UI/QoxSelectionController.h"
@@ -194,8 +196,9 @@ void QoxMainWindow::DoConnect()
 
 void QoxMainWindow::ReadSettings()
 {
-    const fs::path folder = QoxEditorFolders::SettingsFolder();
-    QSettings settings(QString::fromStdString((folder / "Mirovane.ini").string()), QSettings::IniFormat);
+    // The mode's store; the toolkit's default one without a mode.
+    QSettings fallback;
+    QSettings& settings = ApplicationMode::Instance().GetSettings() != nullptr ? *ApplicationMode::Instance().GetSettings() : fallback;
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
@@ -205,8 +208,8 @@ void QoxMainWindow::ReadSettings()
 
 void QoxMainWindow::WriteSettings()
 {
-    const fs::path folder = QoxEditorFolders::SettingsFolder();
-    QSettings settings(QString::fromStdString((folder / "Mirovane.ini").string()), QSettings::IniFormat);
+    QSettings fallback;
+    QSettings& settings = ApplicationMode::Instance().GetSettings() != nullptr ? *ApplicationMode::Instance().GetSettings() : fallback;
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (sourceList_ != nullptr)
         sourceList_->WriteSettings(&settings);
@@ -499,7 +502,7 @@ void QoxMainWindow::OnSaveMapping()
 {
     if (application_ == nullptr)
         return;
-    const fs::path path = QoxEditorFolders::MappingFile(fs::path(application_->GetLibraryRootFolder()));
+    const fs::path path = Zel::FileSystemPath(application_->GetCurrentMappingPath());
     const bool saved = application_->SaveMapping(path);
     if (!saved)
         ZEL_LOG_ERROR("%s", kSaveFailedText);

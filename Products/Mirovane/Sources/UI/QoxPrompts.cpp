@@ -1,0 +1,52 @@
+#include "UI/QoxPrompts.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QPushButton>
+
+void QoxPrompts::Tell(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
+{
+    QoxPromptBox box;
+    box.icon = icon;
+    box.title = title;
+    box.text = text;
+    box.buttons.push_back({QString(), QMessageBox::AcceptRole, QMessageBox::Ok});
+    box.parent = parent;
+    Ask(box);
+}
+
+int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
+{
+    QMessageBox message(box.icon, box.title, box.text, QMessageBox::NoButton, box.parent);
+    std::vector<QAbstractButton*> buttons;
+    for (const QoxPromptBox::Button& button : box.buttons) {
+        if (button.standard != QMessageBox::NoButton)
+            buttons.push_back(message.addButton(button.standard));
+        else
+            buttons.push_back(message.addButton(button.text, button.role));
+    }
+    if (box.defaultButton >= 0 && box.defaultButton < static_cast<int>(buttons.size()))
+        if (auto* push = qobject_cast<QPushButton*>(buttons[static_cast<size_t>(box.defaultButton)]))
+            message.setDefaultButton(push);
+    message.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (message.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<QString> QoxWidgetPrompts::ChooseFolder(const QString& caption)
+{
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, caption, QString(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QString> QoxWidgetPrompts::ChooseFileToSave(const QString& caption, const QString& filter)
+{
+    const QString file = QFileDialog::getSaveFileName(nullptr, caption, QString(), filter);
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}

@@ -1,0 +1,520 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <tinyxml2.h>
+#include <gtest/gtest.h>
+
+#include "Log/ZelLog.h"
+#include "Model/QoxOutputGroup.h"
+#include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
+#include "Model/VisualSources/Image/QoxImageSource.h"
+#include "UI/QoxApplication.h"
+#include "UI/QoxMappingFiles.h"
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/ZipArchive.h"
+// The suite's X server and home; after the toolkit (X11 defines None).
+#include "MainWindowFixture.h"
+#include "KeptScreenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The answers of a test: each box is answered with the next button index
+// (the box's last button once they run out), each chooser with the next
+// folder or file (cancelled once they run out). Every box is kept.
+class ScriptedPrompts final : public QoxPrompts {
+public:
+    int Ask(const QoxPromptBox& box) override
+    {
+        boxes.push_back(box);
+        if (answers.empty())
+            return static_cast<int>(box.buttons.size()) - 1;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> ChooseFolder(const QString&) override { return next(folders); }
+    std::optional<QString> ChooseFileToSave(const QString&, const QString&) override { return next(files); }
+
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (const QoxPromptBox& box : boxes)
+            titles << box.title;
+        return titles;
+    }
+
+    std::deque<int> answers;
+    std::deque<std::optional<QString>> folders;
+    std::deque<std::optional<QString>> files;
+    std::vector<QoxPromptBox> boxes;
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& list)
+    {
+        if (list.empty())
+            return std::nullopt;
+        std::optional<QString> value = list.front();
+        list.pop_front();
+        return value;
+    }
+};
+
+std::string Fixture(const char* name)
+{
+    return ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / name);
+}
+
+// The editor started in this process as the program starts it, on an X
+// server of the suite's own, in a fresh home; each test starts its own
+// editor on a library root of its own, with scripted answers.
+class ApplicationStartTest : public testing::Test, protected EditorSuite {
+protected:
+    static void SetUpTestSuite() { Begin(); }
+    static void TearDownTestSuite() { End(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(widgets_) << "no widget application on the suite's X server";
+        fs::create_directories(Root());
+        PravionProgram::WritePravionPreferences(*home_, Root());
+    }
+    void TearDown() override { core_.reset(); }
+
+    fs::path Root() const { return root_.path() / "library"; }
+    fs::path Mapping() const { return Root() / "Mirovane" / "Mapping.xml"; }
+    fs::path Presets() const { return Root() / "Mirovane" / "Outputs.xml"; }
+    fs::path Suffixed(const char* suffix) const { return Mapping().string() + suffix; }
+    void WriteMapping(const std::string& text, const char* suffix = "") const
+    {
+        fs::create_directories(Mapping().parent_path());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(Suffixed(suffix), text));
+    }
+    static std::string LogText()
+    {
+        if (Zel::Singleton<Zel::Log>::instance_)
+            Zel::Singleton<Zel::Log>::instance_->Flush();
+        return ZelTest::ReadFileBytes(home_->State() / "Zelkor" / "Mirovane" / "log.txt");
+    }
+
+    bool Start()
+    {
+        core_ = std::make_unique<QoxApplicationCore>();
+        core_->SetPrompts(&prompts_);
+        return core_->Init();
+    }
+    std::vector<QoxOutputGroup*> Groups() const
+    {
+        std::vector<QoxOutputGroup*> groups;
+        QoxOutputManager& manager = *core_->GetOutputManager();
+        for (auto it = manager.GetOutputGroupIteratorBegin(); it != manager.GetOutputGroupIteratorEnd(); ++it)
+            groups.push_back(it->second);
+        return groups;
+    }
+    std::vector<std::string> SurfaceNames() const
+    {
+        std::vector<std::string> names;
+        for (QoxOutputGroup* group : Groups())
+            for (const auto& [id, surface] : group->GetVirtualScreenOutputs())
+                if (surface != nullptr && !surface->IsRemoved())
+                    names.push_back(surface->GetName());
+        return names;
+    }
+    std::string MappingText() const
+    {
+        return QoxMappingFiles(*core_->GetOutputManager(), *core_->GetInputSourcePool()).MappingText();
+    }
+
+    ZelTest::TempDir root_;
+    ScriptedPrompts prompts_;
+    std::unique_ptr<QoxApplicationCore> core_;
+};
+
+} // namespace
+
+TEST_F(ApplicationStartTest, AVersionTwoMappingLoadsWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(Fixture("Version2.xml")));
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(prompts_.boxes.empty());
+    EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
+    EXPECT_FALSE(fs::exists(Suffixed(".bak")));
+    EXPECT_NE(LogText().find("Load current mapping..."), std::string::npos);
+}
+
+TEST_F(ApplicationStartTest, AVersionThreeMappingIsRefusedAndEndsTheStart)
+{
+    std::string text = Fixture("Version2.xml");
+    text.replace(text.find("VERSION=\"2\""), 11, "VERSION=\"3\"");
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(text));
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(prompts_.boxes.size(), 1u);
+    EXPECT_EQ(prompts_.boxes[0].title, QStringLiteral("File to new"));
+    EXPECT_EQ(prompts_.boxes[0].text, QStringLiteral("File version is 3, but only up to 2 is supported"));
+    EXPECT_NE(LogText().find("File 'Mapping.xml' is to new"), std::string::npos);
+    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), text);
+}
+
+TEST_F(ApplicationStartTest, AVersionOneMappingIsConvertedAfterTheQuestionKeepingTheOldFileAsBak)
+{
+    struct Case {
+        const char* name;
+        bool olderBackup;
+    };
+    for (const Case& c : {Case{"first conversion", false}, Case{"an older backup stays", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Root() / "Mirovane");
+        const std::string old = Fixture("Version1.xml");
+        ASSERT_NO_FATAL_FAILURE(WriteMapping(old));
+        if (c.olderBackup) {
+            ASSERT_NO_FATAL_FAILURE(WriteMapping("older", ".bak"));
+        }
+        prompts_.boxes.clear();
+        prompts_.answers = {1}; // "continue and don't export"
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(prompts_.Titles(), QStringList{"Export old version"});
+        EXPECT_EQ(prompts_.boxes[0].text, QStringLiteral("The library format has changed. Continue or close the application?"));
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
+        EXPECT_EQ(ZelTest::ReadFileBytes(Suffixed(".bak")), c.olderBackup ? std::string("older") : old);
+        EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
+        EXPECT_FALSE(SurfaceNames().empty());
+        if (!c.olderBackup) {
+            ASSERT_TRUE(TestApplication::ProcessUntil([] { return ZelTest::CaptureWindowTitled("Zelkor Mirovane").width > 0; }));
+            // The engine's first frames in the views.
+            const auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            TestApplication::ProcessUntil([&] { return std::chrono::steady_clock::now() > drawn; });
+            KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), "mirovane-converted.png");
+        }
+        core_.reset();
+    }
+}
+
+TEST_F(ApplicationStartTest, ContinueAndExportZipsTheMappingFolderFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(Fixture("Version1.xml")));
+    const fs::path archive = root_.path() / "before conversion.qoxp";
+    // A cancelled save dialog asks the question again.
+    prompts_.answers = {0, 0};
+    prompts_.files = {std::nullopt, QString::fromStdString(archive.string())};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(prompts_.Titles(), (QStringList{"Export old version", "Export old version"}));
+    ASSERT_TRUE(fs::exists(archive));
+    const std::string test = "unzip -tq '" + archive.string() + "' > /dev/null";
+    EXPECT_EQ(std::system(test.c_str()), 0);
+    EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
+    EXPECT_NE(LogText().find("Exporting file '"), std::string::npos);
+}
+
+TEST_F(ApplicationStartTest, CloseAtTheConversionQuestionEndsTheStartAndLeavesTheFile)
+{
+    const std::string old = Fixture("Version1.xml");
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(old));
+    prompts_.answers = {2};
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), old);
+    EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
+    EXPECT_FALSE(fs::exists(Suffixed(".bak")));
+    EXPECT_NE(LogText().find("Closing application"), std::string::npos);
+}
+
+TEST_F(ApplicationStartTest, ALeftoverTemporaryCopyAsksConversionBeforeAnythingElse)
+{
+    const std::string old = Fixture("Version1.xml");
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(old, ".tmp"));
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(old));
+    prompts_.answers = {1}; // Close
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(prompts_.Titles(), QStringList{"Conversion"});
+    EXPECT_EQ(prompts_.boxes[0].text,
+              QStringLiteral("Found temporary conversion file. You want to try to convert it again or close the application?"));
+    EXPECT_TRUE(fs::exists(Suffixed(".tmp")));
+    core_.reset();
+
+    // Retry goes on with the load (the copy only stands in for a missing
+    // file), which asks the conversion question again.
+    prompts_.boxes.clear();
+    prompts_.answers = {0, 1};
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(prompts_.Titles(), (QStringList{"Conversion", "Export old version"}));
+    EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
+    EXPECT_EQ(ZelTest::ReadFileBytes(Suffixed(".bak")), old);
+    EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
+}
+
+TEST_F(ApplicationStartTest, AChosenWorkingFolderServesThisRunOnly)
+{
+    fs::remove(PravionProgram::PravionPreferencesFile(*home_));
+    const fs::path chosen = root_.path() / "chosen";
+    fs::create_directories(chosen);
+    // Cancelled once: the question comes back; then a folder.
+    prompts_.answers = {0, 0};
+    prompts_.folders = {std::nullopt, QString::fromStdString(chosen.string())};
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(prompts_.boxes.size(), 2u);
+    EXPECT_EQ(prompts_.boxes[0].text, QStringLiteral("Pravion Library not found, please choose a working directory"));
+    EXPECT_EQ(fs::path(core_->GetLibraryRootFolder()), chosen);
+    EXPECT_TRUE(fs::is_directory(chosen / "Mirovane"));
+    EXPECT_FALSE(fs::exists(PravionProgram::PravionPreferencesFile(*home_)));
+}
+
+TEST_F(ApplicationStartTest, TheMediaServersOwnPreferencesFileNamesTheLibraryRoot)
+{
+    ASSERT_TRUE(Start());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool found;
+        std::wstring root;
+        bool upload;
+        bool rateLimit;
+    };
+    const std::string saved = ZelTest::ReadFileBytes(fs::path(MIROVANE_PREFERENCES_FIXTURE));
+    const Case cases[] = {
+        // UTF-16 after FF FE, DATA after another element, upload switched off.
+        {"saved by the media server", saved, true, L"/media/Biblioth\u00e8que de spectacle", false, true},
+        {"UTF-8", "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"/x\" ENABLECRASHREPORTUPLOADRATELIMIT=\"0\"/></Xev_Preferences>",
+         true, L"/x", true, false},
+        {"yes is no boolean", "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"/x\" ENABLECRASHREPORTUPLOAD=\"yes\"/></Xev_Preferences>",
+         true, L"/x", true, true},
+        {"empty root", "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"\"/></Xev_Preferences>", false, L"", true, true},
+        {"no root element", "<Preferences><DATA LIBRARYROOTFOLDER=\"/x\"/></Preferences>", false, L"", true, true},
+        {"empty file", "", false, L"", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ZelTest::WriteFileBytes(PravionProgram::PravionPreferencesFile(*home_), c.bytes));
+        std::wstring root;
+        bool upload = true;
+        bool compression = true;
+        bool rateLimit = true;
+        EXPECT_EQ(core_->ReadPravionLibraryPath(root, upload, compression, rateLimit), c.found);
+        EXPECT_EQ(root, c.root);
+        EXPECT_EQ(upload, c.upload);
+        EXPECT_TRUE(compression);
+        EXPECT_EQ(rateLimit, c.rateLimit);
+    }
+}
+
+TEST_F(ApplicationStartTest, ExportThenImportGivesTheSameMappingBack)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(Fixture("Version2.xml")));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(Presets(), "<OUTPUTS/>\n"));
+    ASSERT_TRUE(Start());
+    const std::string before = MappingText();
+    // The text written straight from the model is the printed document.
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse(before.data(), before.size()), tinyxml2::XML_SUCCESS);
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    EXPECT_EQ(std::string(printer.CStr()), before);
+    EXPECT_NE(before.find("<MIROVANE version=\"1.3.4\">"), std::string::npos);
+    const fs::path archive = root_.path() / "show.qoxp";
+    ASSERT_TRUE(core_->ExportMapping(archive));
+    const std::string test = "unzip -tq '" + archive.string() + "' > /dev/null";
+    EXPECT_EQ(std::system(test.c_str()), 0);
+
+    const std::string exported = ZelTest::ReadFileBytes(Mapping());
+    std::vector<std::string> surfaces = SurfaceNames();
+    std::sort(surfaces.begin(), surfaces.end());
+
+    core_->NewMapping();
+    ASSERT_NE(MappingText(), before);
+    fs::remove(Mapping());
+    fs::remove(Presets());
+    ASSERT_TRUE(core_->ImportMapping(archive));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), exported);
+    EXPECT_EQ(ZelTest::ReadFileBytes(Presets()), "<OUTPUTS/>\n");
+    std::vector<std::string> imported = SurfaceNames();
+    std::sort(imported.begin(), imported.end());
+    EXPECT_EQ(imported, surfaces);
+    EXPECT_NE(MappingText().find("NAME=\"Wall\""), std::string::npos);
+}
+
+TEST_F(ApplicationStartTest, HostileArchivesChangeNeitherFile)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(Fixture("Version2.xml")));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(Presets(), "<OUTPUTS/>\n"));
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(core_->SaveMapping(Mapping()));
+    const std::string mapping = ZelTest::ReadFileBytes(Mapping());
+    const std::string other = Fixture("NoVersion.xml");
+    struct Case {
+        const char* name;
+        ZelTest::ZipEntries entries; // empty: not a zip at all
+        bool imported;
+    };
+    const Case cases[] = {
+        {"in a folder", {{"show/Mapping.xml", other}, {"show/Outputs.xml", "<OUTPUTS A=\"1\"/>"}}, true},
+        {"leaving the folder", {{"../Mapping.xml", other}, {"../Outputs.xml", "<OUTPUTS A=\"1\"/>"}}, true},
+        {"other letter case", {{"mapping.xml", other}, {"OUTPUTS.XML", "<OUTPUTS A=\"1\"/>"}}, true},
+        {"not a zip", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = root_.path() / (std::string(c.name) + ".qoxp");
+        if (c.entries.empty()) {
+            ASSERT_TRUE(ZelTest::WriteFileBytes(archive, "PK not really"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(archive, c.entries));
+        }
+        EXPECT_EQ(core_->ImportMapping(archive), c.imported);
+        EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), mapping);
+        EXPECT_EQ(ZelTest::ReadFileBytes(Presets()), "<OUTPUTS/>\n");
+        EXPECT_FALSE(fs::exists(root_.path() / "Mapping.xml"));
+    }
+    EXPECT_NE(LogText().find("Zip error, failed to open"), std::string::npos);
+}
+
+TEST_F(ApplicationStartTest, AnImportStopsAtALongNameOrABrokenEntryKeepingWhatCameBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(Fixture("Version2.xml")));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(Presets(), "<OUTPUTS/>\n"));
+    ASSERT_TRUE(Start());
+    const std::string other = Fixture("NoVersion.xml");
+
+    // Archive order is the names' order: "Mapping.xml" first.
+    const fs::path named = root_.path() / "long name.qoxp";
+    ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(
+        named, {{"Mapping.xml", other}, {std::string(1023, 'z'), "x"}, {"~Outputs.xml", "y"}}));
+    EXPECT_FALSE(core_->ImportMapping(named));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), other);
+    EXPECT_EQ(ZelTest::ReadFileBytes(Presets()), "<OUTPUTS/>\n");
+    EXPECT_NE(LogText().find("Invalid file name in archive"), std::string::npos);
+
+    // A name of 1,022 bytes is only skipped.
+    ASSERT_TRUE(core_->SaveMapping(Mapping()));
+    const std::string saved = ZelTest::ReadFileBytes(Mapping());
+    const fs::path shorter = root_.path() / "shorter name.qoxp";
+    ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(shorter, {{"Mapping.xml", saved}, {std::string(1022, 'z'), "x"}}));
+    EXPECT_TRUE(core_->ImportMapping(shorter));
+
+    // The second entry's data broken inside: its file stays as it was.
+    const fs::path broken = root_.path() / "broken.qoxp";
+    const std::string presets = "<OUTPUTS>" + std::string(4000, 'p') + "</OUTPUTS>";
+    ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(broken, {{"Mapping.xml", other}, {"Outputs.xml", presets}}));
+    std::string bytes = ZelTest::ReadFileBytes(broken);
+    const size_t entry = bytes.find("Outputs.xml");
+    ASSERT_NE(entry, std::string::npos);
+    for (size_t i = entry + 20; i < entry + 40 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(broken, bytes));
+    EXPECT_FALSE(core_->ImportMapping(broken));
+    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), other);
+    EXPECT_EQ(ZelTest::ReadFileBytes(Presets()), "<OUTPUTS/>\n");
+    EXPECT_NE(LogText().find("Could not extract file from archive"), std::string::npos);
+    for (const auto& file : fs::directory_iterator(Mapping().parent_path()))
+        EXPECT_EQ(file.path().filename().string().rfind(".Outputs.xml.", 0), std::string::npos) << file.path();
+}
+
+TEST_F(ApplicationStartTest, DefaultSurfacesAreNamedAfterTheirGroupAndCountedForEqualNames)
+{
+    ASSERT_TRUE(Start());
+    QoxOutputManager& manager = *core_->GetOutputManager();
+    for (QoxOutputGroup* group : Groups())
+        group->SetName("Display", false);
+    const std::vector<std::string> before = SurfaceNames();
+    for (int i = 0; i < 2; ++i) {
+        QoxOutputGroup* group = manager.GetOutputGroup(manager.CreateNewOutputGroup(false, false));
+        ASSERT_NE(group, nullptr);
+        group->SetName("Group", false);
+        group->SetEnable(true, false);
+        EXPECT_FALSE(group->HasDefaultSurface());
+    }
+    core_->CreateDefaultFullscreenSurfaces();
+    std::vector<std::string> names = SurfaceNames();
+    for (const std::string& name : before)
+        names.erase(std::find(names.begin(), names.end(), name));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Default Surface (Group)", "Default Surface (Group) (1)"}));
+    // Once only.
+    core_->CreateDefaultFullscreenSurfaces();
+    EXPECT_EQ(SurfaceNames().size(), before.size() + 2);
+}
+
+TEST_F(ApplicationStartTest, AGroupsTestScreenSurvivesAMaskReload)
+{
+    ASSERT_TRUE(Start());
+    QoxOutputGroup* group = Groups().front();
+    const fs::path picture = fs::path(MIROVANE_RESOURCES_DIR) / "data" / "zelkor-small.png";
+    QoxSource* source = core_->GetMaskSourcePool()->LoadSourceImage(picture.wstring());
+    ASSERT_NE(source, nullptr);
+    group->SetGroupOutputTestScreenSource(source);
+    core_->ReloadMasks();
+    EXPECT_EQ(core_->GetMaskSourcePool()->GetSourceCount(), 0u);
+    ASSERT_EQ(group->GetGroupOutputTestScreenSource(), source);
+    // Still a live source: its path reads back.
+    EXPECT_EQ(source->GetPath().GetPath(), picture.wstring());
+    group->SetGroupOutputTestScreenSource(nullptr);
+}
+
+TEST_F(ApplicationStartTest, TheTwentyFifthTickAfterADisplayChangePlacesTheFullScreenWindowsOnce)
+{
+    ASSERT_TRUE(Start());
+    core_->GetTimer().stop();
+    EngineAdapter& adapter = *core_->GetEngineAdapter();
+    for (int change = 0; change < 2; ++change) {
+        SCOPED_TRACE(change);
+        core_->screenCountChanged(1);
+        EXPECT_EQ(core_->GetTickCount(), 0);
+        const uint64_t placed = adapter.GetRepositionCount();
+        for (int tick = 1; tick <= 60; ++tick) {
+            core_->applicationTimerTrigger();
+            EXPECT_EQ(adapter.GetRepositionCount(), placed + (tick >= 25 ? 1u : 0u)) << tick;
+        }
+        EXPECT_EQ(core_->GetTickCount(), 60);
+    }
+}
+
+TEST_F(ApplicationStartTest, AWorkAreaChangeWithinASecondOfTheLaunchOnlyPlacesTheWindows)
+{
+    ASSERT_TRUE(Start());
+    core_->GetTimer().stop();
+    EngineAdapter& adapter = *core_->GetEngineAdapter();
+    ASSERT_EQ(adapter.GetState(), EngineAdapter::kRunning);
+    const QDateTime launch = QDateTime::fromMSecsSinceEpoch(1'000'000'000'000, Qt::UTC);
+    QDateTime now = launch;
+    core_->SetClock([&now] { return now; });
+    ASSERT_EQ(core_->LaunchEngine(EENGINEADAPTERMODE_PREVIEW), 0);
+    ASSERT_EQ(core_->GetLastEngineLaunch(), launch);
+    struct Case {
+        int afterMs;
+        bool displayChange;
+    };
+    for (const Case& c : {Case{0, false}, Case{999, false}, Case{1000, true}, Case{-999, false}, Case{-1000, true}}) {
+        SCOPED_TRACE(c.afterMs);
+        core_->applicationTimerTrigger();
+        ASSERT_GT(core_->GetTickCount(), 0);
+        const uint64_t placed = adapter.GetRepositionCount();
+        now = launch.addMSecs(c.afterMs);
+        core_->workAreaResized(0);
+        EXPECT_EQ(adapter.GetRepositionCount(), placed + 1);
+        EXPECT_EQ(core_->GetTickCount() == 0, c.displayChange);
+    }
+}
+
+TEST_F(ApplicationStartTest, AnImportedOlderMappingLoadsWithoutAQuestionAndIsNotSavedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteMapping(Fixture("Version2.xml")));
+    ASSERT_TRUE(Start());
+    const std::string old = Fixture("Version1.xml");
+    const fs::path archive = root_.path() / "old show.qoxp";
+    ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(archive, {{"Mapping.xml", old}}));
+    ASSERT_TRUE(core_->ImportMapping(archive));
+    EXPECT_TRUE(prompts_.boxes.empty());
+    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), old);
+    EXPECT_FALSE(fs::exists(Suffixed(".bak")));
+    EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
+    const std::vector<std::string> names = SurfaceNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Bent"), names.end());
+}
