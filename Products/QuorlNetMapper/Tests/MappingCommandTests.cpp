@@ -134,6 +134,10 @@ TEST_F(MappingCommandTest, TemplateUndoneAndRedoneKeepsItsCells)
     EXPECT_TRUE(info_.templateMapping_);
     EXPECT_EQ(info_.templateUniqueId_, templateId);
     scene_->EnableTemplateEditMode(false, templateId, nullptr);
+    ASSERT_EQ(stack_->count(), 2) << "the stay in the mode is a step of its own";
+    EXPECT_EQ(stack_->command(1)->text(), "Template Mapping");
+    stack_->undo();
+    EXPECT_EQ(Assignments(devices_, tpl), cells);
 
     stack_->undo();
     EXPECT_FALSE(devices_.GetDeviceMappedState(tpl)) << "marked deleted";
@@ -145,6 +149,7 @@ TEST_F(MappingCommandTest, TemplateUndoneAndRedoneKeepsItsCells)
     stack_->redo();
     EXPECT_TRUE(devices_.GetDeviceMappedState(tpl));
     EXPECT_NE(scene_->Controller().GetItem(templateId), nullptr);
+    EXPECT_FALSE(info_.templateMapping_) << "a redo does not enter the mode";
     EXPECT_EQ(Assignments(devices_, tpl), cells);
     EXPECT_NE(Item(Row(11)), nullptr);
 }
