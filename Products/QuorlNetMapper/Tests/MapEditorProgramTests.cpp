@@ -8,11 +8,14 @@
 #include <QElapsedTimer>
 #include <QAction>
 #include <QUndoStack>
+#include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
 #include <QWindow>
 
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -228,6 +231,76 @@ TEST_F(MapEditorProgramTest, XTestDragsADeviceItsGrabberAndHandleAndThreeUndosRe
     devices.reset();
     // Before the X server ends.
     pointer_.reset();
+}
+
+TEST_F(MapEditorProgramTest, XTestDragsTwoDevicesFromTheListOntoTheCanvas)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ZelTest::KeepGLDriverLoaded();
+    Home home;
+    QuorlController strip(QuorlController::Node("127.0.0.2", 11, {{4, 1}}));
+    QuorlController square(QuorlController::Node("127.0.0.3", 12, {{2, 2}}));
+    ASSERT_TRUE(strip.IsBound());
+    ASSERT_TRUE(square.IsBound());
+
+    static int argc = 1;
+    static char name[] = "QuorlNetMapper";
+    static char* argv[] = {name, nullptr};
+    auto devices = std::make_unique<DeviceManager>();
+    {
+        QUORLMapperApp application(argc, argv, devices.get());
+        application.Init(argc, argv);
+        window_ = application.MainWindow();
+        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(Spin([&] { return window_->isVisible() && window_->windowHandle()->isExposed(); }));
+        QTreeView* list = window_->Form()->treeView;
+        ASSERT_TRUE(Spin([&] { return list->model()->rowCount() == 2; }));
+        list->selectAll();
+        const QModelIndex first = list->model()->index(0, 0);
+        const QPoint from = list->viewport()->mapToGlobal(list->visualRect(first).center());
+        const QPoint to = Screen({30.5, 20.5});
+        // The drag runs its own event loop: the hand moves from another
+        // thread while this one turns the program's loop.
+        std::atomic<bool> released{false};
+        std::thread hand([&] {
+            Pointer pointer;
+            const auto pause = [] { std::this_thread::sleep_for(100ms); };
+            pointer.MoveTo(from.x(), from.y());
+            pause();
+            pointer.Button(1, true);
+            pause();
+            for (int step = 1; step <= 12; ++step) {
+                const QPoint at = from + (to - from) * step / 12;
+                pointer.MoveTo(at.x(), at.y());
+                pause();
+            }
+            pause();
+            pointer.Button(1, false);
+            released = true;
+        });
+        QUndoStack* stack = window_->UndoStack();
+        const bool dropped = Spin([&] { return released && stack->count() == 1; });
+        hand.join();
+        ASSERT_TRUE(dropped) << stack->count();
+        EXPECT_EQ(stack->text(0), "Map Device(s)");
+        for (int row = 0; row < devices->deviceModel_->rowCount(); ++row) {
+            const QModelIndex device = devices->deviceModel_->index(row, 0);
+            SCOPED_TRACE(devices->GetDeviceID(row));
+            EXPECT_TRUE(devices->GetDeviceMappedState(device));
+            FirstCellPosition cell;
+            devices->GetObjectPosition(device, cell);
+            EXPECT_NEAR(cell.x, 30, 1);
+            EXPECT_NEAR(cell.y, 20, 1);
+            MappingObject* item = window_->MapEditorScene()->Controller().GetItem(devices->GetUniqueID(device));
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isSelected());
+        }
+        EXPECT_TRUE(devices->unsavedChanges_);
+        application.DeleteMainWindow();
+    }
+    devices.reset();
 }
 
 } // namespace
