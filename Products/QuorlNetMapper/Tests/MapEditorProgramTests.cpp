@@ -94,8 +94,26 @@ void Settle()
     Spin([] { return false; }, 150ms);
 }
 
+// The command line as main gets it.
+int programArgc = 1;
+char programName[] = "QuorlNetMapper";
+char* programArgv[] = {programName, nullptr};
+
 class MapEditorProgramTest : public testing::Test {
 protected:
+    // Starts the editor as main does and waits for its window on screen.
+    testing::AssertionResult StartEditor(QUORLMapperApp& application)
+    {
+        application.Init(programArgc, programArgv);
+        window_ = application.MainWindow();
+        if (window_ == nullptr) {
+            return testing::AssertionFailure() << "no main window";
+        }
+        if (!Spin([&] { return window_->isVisible() && window_->windowHandle()->isExposed(); })) {
+            return testing::AssertionFailure() << "the window is not shown";
+        }
+        return testing::AssertionSuccess();
+    }
     // A scene point on the screen.
     QPoint Screen(QPointF scenePoint) const
     {
@@ -135,17 +153,10 @@ TEST_F(MapEditorProgramTest, XTestDragsADeviceItsGrabberAndHandleAndThreeUndosRe
     QuorlController strip(QuorlController::Node("127.0.0.3", 12, {{2, 2}}));
     ASSERT_TRUE(strip.IsBound());
 
-    // As main starts it.
-    static int argc = 1;
-    static char name[] = "QuorlNetMapper";
-    static char* argv[] = {name, nullptr};
     auto devices = std::make_unique<DeviceManager>();
     {
-        QUORLMapperApp application(argc, argv, devices.get());
-        application.Init(argc, argv);
-        window_ = application.MainWindow();
-        ASSERT_NE(window_, nullptr);
-        ASSERT_TRUE(Spin([&] { return window_->isVisible() && window_->windowHandle()->isExposed(); }));
+        QUORLMapperApp application(programArgc, programArgv, devices.get());
+        ASSERT_TRUE(StartEditor(application));
         EXPECT_EQ(window_->windowTitle(), "Zelkor Quorl-Net Mapper");
         ASSERT_TRUE(pointer_->IsOpen());
         // The controller is found by the window's model updates.
@@ -245,16 +256,10 @@ TEST_F(MapEditorProgramTest, XTestDragsTwoDevicesFromTheListOntoTheCanvas)
     ASSERT_TRUE(strip.IsBound());
     ASSERT_TRUE(square.IsBound());
 
-    static int argc = 1;
-    static char name[] = "QuorlNetMapper";
-    static char* argv[] = {name, nullptr};
     auto devices = std::make_unique<DeviceManager>();
     {
-        QUORLMapperApp application(argc, argv, devices.get());
-        application.Init(argc, argv);
-        window_ = application.MainWindow();
-        ASSERT_NE(window_, nullptr);
-        ASSERT_TRUE(Spin([&] { return window_->isVisible() && window_->windowHandle()->isExposed(); }));
+        QUORLMapperApp application(programArgc, programArgv, devices.get());
+        ASSERT_TRUE(StartEditor(application));
         QTreeView* list = window_->Form()->treeView;
         ASSERT_TRUE(Spin([&] { return list->model()->rowCount() == 2; }));
         list->selectAll();

@@ -33,31 +33,18 @@ TEST_F(MappingCommandTest, TextsAndIds)
     ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
     SetUpEditor();
     const QModelIndex a = Row(11);
-    struct Case {
-        std::unique_ptr<QUndoCommand> command;
-        const char* text;
-        int id;
-    };
-    std::vector<Case> cases;
-    const auto add = [&](std::unique_ptr<QUndoCommand> command, const char* text, int id) {
-        cases.push_back(Case{std::move(command), text, id});
-    };
-    add(std::make_unique<CreateNewDeviceMappingCommand>(QList<QModelIndex>{a}, 1, 1, &devices_, scene_.get()),
+    QuorlMapperTest::CommandTable cases;
+    cases.Add(std::make_unique<CreateNewDeviceMappingCommand>(QList<QModelIndex>{a}, 1, 1, &devices_, scene_.get()),
         "Map Device(s)", 1241);
-    add(std::make_unique<CreateNewTemplateCommand>(2, 2, 3, 1, false, &devices_, scene_.get()), "Create Template",
+    cases.Add(std::make_unique<CreateNewTemplateCommand>(2, 2, 3, 1, false, &devices_, scene_.get()), "Create Template",
         1242);
-    add(std::make_unique<TemplateMappingModeCommand>(&devices_, QPersistentModelIndex()), "Template Mapping", 1244);
-    add(std::make_unique<QuorlForceGroupProtocolChangeCommand>(&devices_, 13, 0, 1, 5), "", -1);
-    add(std::make_unique<QuorlForceGroupLEDComponentOrderChangeCommand>(&devices_, 13, 0, "RGB", "GRB"), "", -1);
-    add(std::make_unique<QuorlForceOutputLengthChangeCommand>(&devices_, 13, 1, 3, 7), "", -1);
-    add(std::make_unique<CreateNewDraftCommand>(4, 1, &devices_, scene_.get()), "", -1);
-    add(std::make_unique<ReplaceDraftCommand>(a, Row(12), &devices_, scene_.get()), "", -1);
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.id);
-        EXPECT_EQ(test.command->text(), test.text);
-        EXPECT_EQ(test.command->id(), test.id);
-        EXPECT_FALSE(test.command->mergeWith(cases.front().command.get()));
-    }
+    cases.Add(std::make_unique<TemplateMappingModeCommand>(&devices_, QPersistentModelIndex()), "Template Mapping", 1244);
+    cases.Add(std::make_unique<QuorlForceGroupProtocolChangeCommand>(&devices_, 13, 0, 1, 5), "", -1);
+    cases.Add(std::make_unique<QuorlForceGroupLEDComponentOrderChangeCommand>(&devices_, 13, 0, "RGB", "GRB"), "", -1);
+    cases.Add(std::make_unique<QuorlForceOutputLengthChangeCommand>(&devices_, 13, 1, 3, 7), "", -1);
+    cases.Add(std::make_unique<CreateNewDraftCommand>(4, 1, &devices_, scene_.get()), "", -1);
+    cases.Add(std::make_unique<ReplaceDraftCommand>(a, Row(12), &devices_, scene_.get()), "", -1);
+    cases.Check();
 }
 
 TEST_F(MappingCommandTest, DroppedDevicesShareTheirFirstCellAndEndSelected)
