@@ -10,18 +10,21 @@
 #include <QUndoStack>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
+#include <QPixmap>
 #include <QWindow>
 
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "DeviceManagerFixture.h"
 #include "Editor/MapEditorInfo.h"
 #include "UI/GraphHandles.h"
+#include "UI/MappingCommands.h"
 #include "UI/MappingObject.h"
 #include "UI/QUORLMMain.h"
 #include "UI/QUORLMMainForm.h"
@@ -306,6 +309,52 @@ TEST_F(MapEditorProgramTest, XTestDragsTwoDevicesFromTheListOntoTheCanvas)
         application.DeleteMainWindow();
     }
     devices.reset();
+}
+
+TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeAndItsStayIsOneStep)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    pointer_ = std::make_unique<Pointer>();
+    ZelTest::KeepGLDriverLoaded();
+    Home home;
+    QuorlController node(QuorlController::Node("127.0.0.4", 13, {{3, 1}, {3, 1}}, true));
+    ASSERT_TRUE(node.IsBound());
+    auto devices = std::make_unique<DeviceManager>();
+    {
+        QUORLMapperApp application(programArgc, programArgv, devices.get());
+        ASSERT_TRUE(StartEditor(application));
+        ASSERT_TRUE(Spin([&] { return window_->Form()->treeView->model()->rowCount() == 2; }));
+        QUndoStack* stack = window_->UndoStack();
+        QUORLMapEditorScene* scene = window_->MapEditorScene();
+        // As the main window does after the new-template dialog.
+        auto* create = new CreateNewTemplateCommand(3, 1, 20, 12, true, devices.get(), scene);
+        stack->push(create);
+        create->gotoTemplateMappingMode();
+        MapEditorInfo& info = *static_cast<MapEditorInfo*>(scene->Info());
+        ASSERT_TRUE(info.templateMapping_);
+        MappingTemplate* item = scene->getGraphicsItemTemplate(info.templateUniqueId_);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(window_->UndoAction()->isEnabled());
+        Settle();
+        // With ZEL_QUORL_SCREENSHOTS naming a folder, the mapping is kept
+        // there as a picture.
+        if (const char* folder = std::getenv("ZEL_QUORL_SCREENSHOTS")) {
+            window_->grab().save(QString::fromLocal8Bit(folder) + "/quorl-template-mapping.png");
+        }
+        // Left as the template-mode action leaves it.
+        scene->EnableTemplateEditMode(false, 0, nullptr);
+        ASSERT_TRUE(Spin([&] { return !info.templateMapping_; }));
+        ASSERT_EQ(stack->count(), 2);
+        EXPECT_EQ(stack->text(0), "Create Template");
+        EXPECT_EQ(stack->text(1), "Template Mapping");
+        EXPECT_TRUE(window_->UndoAction()->isEnabled());
+        EXPECT_EQ(devices->GetTemplateSetup(devices->FindRow(item->UniqueId()))->devices.size(), 2);
+        application.DeleteMainWindow();
+    }
+    devices.reset();
+    pointer_.reset();
 }
 
 } // namespace
