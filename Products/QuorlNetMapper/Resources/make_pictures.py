@@ -98,6 +98,8 @@ GLYPHS = {
     "icon_orvelle.png": (ring(11.5, 11.5, 8, 2.5), disc(11.5, 11.5, 3)),
     "icon_selectionmode_none.png": (frame(4, 4, 19, 19), lambda x, y: False),
     "icon_selectionmode.png": (frame(4, 4, 19, 19), box(7, 7, 16, 16)),
+    "warning.png": (lambda x, y: 2 <= y <= 21 and abs(x - 11.5) <= (y - 2) * 0.55,
+                    any_of(box(11, 8, 12, 15), box(11, 17, 12, 18))),
     "icon_selectionmode_flash.png": (frame(4, 4, 19, 19), lambda x, y: box(7, 7, 16, 16)(x, y) and (x + y) % 4 < 2),
 }
 

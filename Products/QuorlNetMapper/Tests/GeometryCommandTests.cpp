@@ -37,36 +37,23 @@ TEST_F(GeometryCommandTest, TextsAndIdsNeverMerge)
     auto move = std::make_unique<MoveCommand>(objects, std::vector<CenterPosition>{{50, 50}}, &devices_);
     EXPECT_EQ(move->text(), "") << "a move is named only when its caller asks";
     move->updateText();
-    struct Case {
-        std::unique_ptr<QUndoCommand> command;
-        const char* text;
-        int id;
-    };
-    std::vector<Case> cases;
-    const auto add = [&](std::unique_ptr<QUndoCommand> command, const char* text, int id) {
-        cases.push_back(Case{std::move(command), text, id});
-    };
-    add(std::move(move), "Move Fixture", 1234);
-    add(std::make_unique<RemoveRectangleCommand>(objects, &devices_, scene_.get(), stack_.get()), "Remove Rectangle Fixture", 1235);
-    add(std::make_unique<SizeRectangleCommand>(objects, &devices_, 4), "Resize Fixture", 2);
-    add(std::make_unique<RotateRectangleCommand>(objects, std::vector<float>{0}, &devices_), "Rotate Fixture", 3);
-    add(std::make_unique<FlipRectangleCommand>(objects, 0, QList<bool>{false}, &devices_), "Flip Fixture", 4);
+    QuorlMapperTest::CommandTable cases;
+    cases.Add(std::move(move), "Move Fixture", 1234);
+    cases.Add(std::make_unique<RemoveRectangleCommand>(objects, &devices_, scene_.get(), stack_.get()), "Remove Rectangle Fixture", 1235);
+    cases.Add(std::make_unique<SizeRectangleCommand>(objects, &devices_, 4), "Resize Fixture", 2);
+    cases.Add(std::make_unique<RotateRectangleCommand>(objects, std::vector<float>{0}, &devices_), "Rotate Fixture", 3);
+    cases.Add(std::make_unique<FlipRectangleCommand>(objects, 0, QList<bool>{false}, &devices_), "Flip Fixture", 4);
     const char* const aligns[] = {"Align Left", "Align Center", "Align Right", "Align Top", "Align Middle",
                                   "Align Bottom"};
     for (int mode = 0; mode < 6; ++mode) {
-        add(std::make_unique<AlignRectangleCommand>(objects, &devices_, mode), aligns[mode], 1239);
+        cases.Add(std::make_unique<AlignRectangleCommand>(objects, &devices_, mode), aligns[mode], 1239);
     }
-    add(std::make_unique<AlignRectangleCommand>(objects, &devices_, 6), "", 1239);
-    add(std::make_unique<AlignDistributeRectangleCommand>(objects, &devices_, 0), "Distribute Horizontally", 1240);
-    add(std::make_unique<AlignDistributeRectangleCommand>(objects, &devices_, 1), "Distribute Vertically", 1240);
-    add(std::make_unique<AlignDistributeRectangleCommand>(objects, &devices_, 2), "", 1240);
-    add(std::make_unique<InterspaceCommand>(QPersistentModelIndex(), &devices_), "Change Template Interspace", 1243);
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.text);
-        EXPECT_EQ(test.command->text(), test.text);
-        EXPECT_EQ(test.command->id(), test.id);
-        EXPECT_FALSE(test.command->mergeWith(cases.front().command.get()));
-    }
+    cases.Add(std::make_unique<AlignRectangleCommand>(objects, &devices_, 6), "", 1239);
+    cases.Add(std::make_unique<AlignDistributeRectangleCommand>(objects, &devices_, 0), "Distribute Horizontally", 1240);
+    cases.Add(std::make_unique<AlignDistributeRectangleCommand>(objects, &devices_, 1), "Distribute Vertically", 1240);
+    cases.Add(std::make_unique<AlignDistributeRectangleCommand>(objects, &devices_, 2), "", 1240);
+    cases.Add(std::make_unique<InterspaceCommand>(QPersistentModelIndex(), &devices_), "Change Template Interspace", 1243);
+    cases.Check();
     // Two moves of the same objects stay two steps.
     for (int i = 0; i < 2; ++i) {
         auto step = std::make_unique<MoveCommand>(objects, std::vector<CenterPosition>{{50, 50}}, &devices_);

@@ -8,6 +8,7 @@
 #include <QUndoStack>
 
 #include <memory>
+#include <vector>
 
 #include "DeviceManagerFixture.h"
 #include "Editor/MapEditorInfo.h"
@@ -29,6 +30,32 @@ inline QApplication& OffscreenApplication()
                                            : new QApplication(argc, argv);
     return *application;
 }
+
+// Undo commands with the texts and ids they must show; none merges.
+class CommandTable {
+public:
+    void Add(std::unique_ptr<QUndoCommand> command, const char* text, int id)
+    {
+        cases_.push_back(Case{std::move(command), text, id});
+    }
+    void Check() const
+    {
+        for (const Case& test : cases_) {
+            SCOPED_TRACE(testing::Message() << test.text << " " << test.id);
+            EXPECT_EQ(test.command->text(), test.text);
+            EXPECT_EQ(test.command->id(), test.id);
+            EXPECT_FALSE(test.command->mergeWith(cases_.front().command.get()));
+        }
+    }
+
+private:
+    struct Case {
+        std::unique_ptr<QUndoCommand> command;
+        const char* text;
+        int id;
+    };
+    std::vector<Case> cases_;
+};
 
 class MapEditorTest : public DeviceManagerTest {
 protected:

@@ -8,17 +8,23 @@
 #include <QElapsedTimer>
 #include <QAction>
 #include <QUndoStack>
+#include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
+#include <QPixmap>
 #include <QWindow>
 
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "DeviceManagerFixture.h"
 #include "Editor/MapEditorInfo.h"
 #include "UI/GraphHandles.h"
+#include "UI/MappingCommands.h"
 #include "UI/MappingObject.h"
 #include "UI/QUORLMMain.h"
 #include "UI/QUORLMMainForm.h"
@@ -91,8 +97,26 @@ void Settle()
     Spin([] { return false; }, 150ms);
 }
 
+// The command line as main gets it.
+int programArgc = 1;
+char programName[] = "QuorlNetMapper";
+char* programArgv[] = {programName, nullptr};
+
 class MapEditorProgramTest : public testing::Test {
 protected:
+    // Starts the editor as main does and waits for its window on screen.
+    testing::AssertionResult StartEditor(QUORLMapperApp& application)
+    {
+        application.Init(programArgc, programArgv);
+        window_ = application.MainWindow();
+        if (window_ == nullptr) {
+            return testing::AssertionFailure() << "no main window";
+        }
+        if (!Spin([&] { return window_->isVisible() && window_->windowHandle()->isExposed(); })) {
+            return testing::AssertionFailure() << "the window is not shown";
+        }
+        return testing::AssertionSuccess();
+    }
     // A scene point on the screen.
     QPoint Screen(QPointF scenePoint) const
     {
@@ -132,17 +156,10 @@ TEST_F(MapEditorProgramTest, XTestDragsADeviceItsGrabberAndHandleAndThreeUndosRe
     QuorlController strip(QuorlController::Node("127.0.0.3", 12, {{2, 2}}));
     ASSERT_TRUE(strip.IsBound());
 
-    // As main starts it.
-    static int argc = 1;
-    static char name[] = "QuorlNetMapper";
-    static char* argv[] = {name, nullptr};
     auto devices = std::make_unique<DeviceManager>();
     {
-        QUORLMapperApp application(argc, argv, devices.get());
-        application.Init(argc, argv);
-        window_ = application.MainWindow();
-        ASSERT_NE(window_, nullptr);
-        ASSERT_TRUE(Spin([&] { return window_->isVisible() && window_->windowHandle()->isExposed(); }));
+        QUORLMapperApp application(programArgc, programArgv, devices.get());
+        ASSERT_TRUE(StartEditor(application));
         EXPECT_EQ(window_->windowTitle(), "Zelkor Quorl-Net Mapper");
         ASSERT_TRUE(pointer_->IsOpen());
         // The controller is found by the window's model updates.
@@ -227,6 +244,116 @@ TEST_F(MapEditorProgramTest, XTestDragsADeviceItsGrabberAndHandleAndThreeUndosRe
     }
     devices.reset();
     // Before the X server ends.
+    pointer_.reset();
+}
+
+TEST_F(MapEditorProgramTest, XTestDragsTwoDevicesFromTheListOntoTheCanvas)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    ZelTest::KeepGLDriverLoaded();
+    Home home;
+    QuorlController strip(QuorlController::Node("127.0.0.2", 11, {{4, 1}}));
+    QuorlController square(QuorlController::Node("127.0.0.3", 12, {{2, 2}}));
+    ASSERT_TRUE(strip.IsBound());
+    ASSERT_TRUE(square.IsBound());
+
+    auto devices = std::make_unique<DeviceManager>();
+    {
+        QUORLMapperApp application(programArgc, programArgv, devices.get());
+        ASSERT_TRUE(StartEditor(application));
+        QTreeView* list = window_->Form()->treeView;
+        ASSERT_TRUE(Spin([&] { return list->model()->rowCount() == 2; }));
+        list->selectAll();
+        const QModelIndex first = list->model()->index(0, 0);
+        const QPoint from = list->viewport()->mapToGlobal(list->visualRect(first).center());
+        const QPoint to = Screen({30.5, 20.5});
+        // The drag runs its own event loop: the hand moves from another
+        // thread while this one turns the program's loop.
+        std::atomic<bool> released{false};
+        std::thread hand([&] {
+            Pointer pointer;
+            const auto pause = [] { std::this_thread::sleep_for(100ms); };
+            pointer.MoveTo(from.x(), from.y());
+            pause();
+            pointer.Button(1, true);
+            pause();
+            for (int step = 1; step <= 12; ++step) {
+                const QPoint at = from + (to - from) * step / 12;
+                pointer.MoveTo(at.x(), at.y());
+                pause();
+            }
+            pause();
+            pointer.Button(1, false);
+            released = true;
+        });
+        QUndoStack* stack = window_->UndoStack();
+        const bool dropped = Spin([&] { return released && stack->count() == 1; });
+        hand.join();
+        ASSERT_TRUE(dropped) << stack->count();
+        EXPECT_EQ(stack->text(0), "Map Device(s)");
+        for (int row = 0; row < devices->deviceModel_->rowCount(); ++row) {
+            const QModelIndex device = devices->deviceModel_->index(row, 0);
+            SCOPED_TRACE(devices->GetDeviceID(row));
+            EXPECT_TRUE(devices->GetDeviceMappedState(device));
+            FirstCellPosition cell;
+            devices->GetObjectPosition(device, cell);
+            EXPECT_NEAR(cell.x, 30, 1);
+            EXPECT_NEAR(cell.y, 20, 1);
+            MappingObject* item = window_->MapEditorScene()->Controller().GetItem(devices->GetUniqueID(device));
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isSelected());
+        }
+        EXPECT_TRUE(devices->unsavedChanges_);
+        application.DeleteMainWindow();
+    }
+    devices.reset();
+}
+
+TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeAndItsStayIsOneStep)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    pointer_ = std::make_unique<Pointer>();
+    ZelTest::KeepGLDriverLoaded();
+    Home home;
+    QuorlController node(QuorlController::Node("127.0.0.4", 13, {{3, 1}, {3, 1}}, true));
+    ASSERT_TRUE(node.IsBound());
+    auto devices = std::make_unique<DeviceManager>();
+    {
+        QUORLMapperApp application(programArgc, programArgv, devices.get());
+        ASSERT_TRUE(StartEditor(application));
+        ASSERT_TRUE(Spin([&] { return window_->Form()->treeView->model()->rowCount() == 2; }));
+        QUndoStack* stack = window_->UndoStack();
+        QUORLMapEditorScene* scene = window_->MapEditorScene();
+        // As the main window does after the new-template dialog.
+        auto* create = new CreateNewTemplateCommand(3, 1, 20, 12, true, devices.get(), scene);
+        stack->push(create);
+        create->gotoTemplateMappingMode();
+        MapEditorInfo& info = *static_cast<MapEditorInfo*>(scene->Info());
+        ASSERT_TRUE(info.templateMapping_);
+        MappingTemplate* item = scene->getGraphicsItemTemplate(info.templateUniqueId_);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(window_->UndoAction()->isEnabled());
+        Settle();
+        // With ZEL_QUORL_SCREENSHOTS naming a folder, the mapping is kept
+        // there as a picture.
+        if (const char* folder = std::getenv("ZEL_QUORL_SCREENSHOTS")) {
+            window_->grab().save(QString::fromLocal8Bit(folder) + "/quorl-template-mapping.png");
+        }
+        // Left as the template-mode action leaves it.
+        scene->EnableTemplateEditMode(false, 0, nullptr);
+        ASSERT_TRUE(Spin([&] { return !info.templateMapping_; }));
+        ASSERT_EQ(stack->count(), 2);
+        EXPECT_EQ(stack->text(0), "Create Template");
+        EXPECT_EQ(stack->text(1), "Template Mapping");
+        EXPECT_TRUE(window_->UndoAction()->isEnabled());
+        EXPECT_EQ(devices->GetTemplateSetup(devices->FindRow(item->UniqueId()))->devices.size(), 2);
+        application.DeleteMainWindow();
+    }
+    devices.reset();
     pointer_.reset();
 }
 

@@ -1001,6 +1001,31 @@ bool DeviceManager::IsDeviceDetectedOnNetwork(const QModelIndex& index) const
     return GetObjectType(index) == 0 && model_->item(index.row(), DeviceModel::kQuorlIndex)->text() != "-1";
 }
 
+namespace {
+
+void CellText(const DeviceModel* model, const QModelIndex& index, int column, std::string& text)
+{
+    text.clear();
+    if (model == nullptr || !index.isValid() || index.model() != model || index.row() >= model->rowCount()) {
+        return;
+    }
+    text = model->item(index.row(), column)->text().left(254).toStdString();
+}
+
+} // namespace
+
+void DeviceManager::GetDeviceName(const QModelIndex& index, std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    CellText(model_.get(), index, DeviceModel::kProductName, name);
+}
+
+void DeviceManager::GetManufacturerName(const QModelIndex& index, std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    CellText(model_.get(), index, DeviceModel::kManufacturer, name);
+}
+
 bool DeviceManager::IsDraft(const QModelIndex& index) const
 {
     const auto key = KeyOf(index);

@@ -134,6 +134,10 @@ public:
     // The row's output as shown: device id x 100 + output; -1 for other rows.
     int64_t GetDeviceID(int row) const;
     bool IsDeviceDetectedOnNetwork(const QModelIndex& index) const;
+    // The row's device name and manufacturer (UTF-8, at most 254
+    // characters; empty when the row has none).
+    void GetDeviceName(const QModelIndex& index, std::string& name) const;
+    void GetManufacturerName(const QModelIndex& index, std::string& name) const;
     bool IsDraft(const QModelIndex& index) const;
 
     // Divisors and splits.

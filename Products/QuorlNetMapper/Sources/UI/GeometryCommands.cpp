@@ -554,23 +554,27 @@ void RemoveRectangleCommand::redo()
     devices_->unsavedChanges_ = true;
 }
 
-void RemoveRectangleCommand::restoreTemplate(const MappingSetup& setup)
+void RestoreTemplate(DeviceManager* devices, QUORLMapEditorScene* scene, const QPersistentModelIndex& index,
+                     int64_t uniqueId, const QuorlTemplateSetUp* record)
 {
-    const QuorlTemplateSetUp* record = setup.templateSetup.get();
-    if (scene_ != nullptr && record != nullptr) {
-        scene_->CreateTemplate(setup.uniqueId, setup.index, record->centreX, record->centreY, record->width,
-                               record->height, static_cast<float>(record->rotation), record->cellCountX,
-                               record->cellCountY);
+    if (scene != nullptr && record != nullptr) {
+        scene->CreateTemplate(uniqueId, index, record->centreX, record->centreY, record->width, record->height,
+                              static_cast<float>(record->rotation), record->cellCountX, record->cellCountY);
     }
-    devices_->RestoreDeletedTemplate(setup.index);
+    devices->RestoreDeletedTemplate(index);
     if (record == nullptr) {
         return;
     }
     for (int i = 0; i < record->devices.size() && i < record->cells.size(); ++i) {
         if (record->devices[i].isValid()) {
-            devices_->AssignDeviceToTemplate(record->devices[i], setup.index, record->cells[i].x, record->cells[i].y);
+            devices->AssignDeviceToTemplate(record->devices[i], index, record->cells[i].x, record->cells[i].y);
         }
     }
+}
+
+void RemoveRectangleCommand::restoreTemplate(const MappingSetup& setup)
+{
+    RestoreTemplate(devices_, scene_, setup.index, setup.uniqueId, setup.templateSetup.get());
 }
 
 void RemoveRectangleCommand::restoreDevice(const MappingSetup& setup)

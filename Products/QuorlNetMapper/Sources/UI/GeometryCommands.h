@@ -16,6 +16,11 @@ class QUORLMapEditorScene;
 class QUndoStack;
 struct QuorlTemplateSetUp;
 
+// Brings a template marked deleted back, on the canvas and in the device
+// manager, with the devices of the description in their cells.
+void RestoreTemplate(DeviceManager* devices, QUORLMapEditorScene* scene, const QPersistentModelIndex& index,
+                     int64_t uniqueId, const QuorlTemplateSetUp* record);
+
 // The undo commands that change where mapped objects lie. Each snapshots at
 // construction what it changes, never merges, skips an object whose row has
 // gone and sets the unsaved-changes flag on redo.

@@ -1,17 +1,80 @@
 #include "UI/QUORLMapEditorScene.h"
 
 #include <QAction>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalBlocker>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <QUndoStack>
+#include <QUrl>
+
+#include <cmath>
 
 #include "Devices/DeviceManager.h"
 #include "Editor/MapEditorInfo.h"
 #include "UI/GeometryCommands.h"
 #include "UI/GraphCanvas.h"
+#include "UI/MappingCommands.h"
 #include "UI/MappingObject.h"
+#include "UI/QUORLDialogSplitDevice.h"
+#include "UI/QUORLMMain.h"
+
+namespace {
+
+constexpr const char* kModelListFormats[] = {"application/x-qabstractitemmodeldatalist",
+                                             "application/x-qstandarditemmodeldatalist"};
+
+enum class DropKind { kNone, kMappingFile, kModelRows };
+
+// The first URL of a uri list as it was written: a scheme in capitals
+// stays so.
+QString FirstUrl(const QMimeData* data)
+{
+    for (QByteArray line : data->data("text/uri-list").split('\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty() && !line.startsWith('#')) {
+            return QString::fromUtf8(line);
+        }
+    }
+    return {};
+}
+
+// The first format of the data that qualifies decides.
+DropKind KindOf(const QMimeData* data)
+{
+    if (data == nullptr) {
+        return DropKind::kNone;
+    }
+    for (const QString& format : data->formats()) {
+        if (format == kModelListFormats[0] || format == kModelListFormats[1]) {
+            return DropKind::kModelRows;
+        }
+        if (format == "text/uri-list" && data->hasUrls()) {
+            const QString url = FirstUrl(data);
+            if (url.startsWith("file:///") && url.endsWith(".qrl", Qt::CaseInsensitive)) {
+                return DropKind::kMappingFile;
+            }
+        }
+    }
+    return DropKind::kNone;
+}
+
+// Takes the drag with the action it proposes: the view passes on only an
+// accepted event.
+void Take(QGraphicsSceneDragDropEvent* event)
+{
+    event->acceptProposedAction();
+    event->accept();
+}
+
+} // namespace
 
 QUORLMapEditorScene::QUORLMapEditorScene(QObject* parent)
     : QGraphicsScene(parent)
@@ -43,7 +106,20 @@ void QUORLMapEditorScene::Init(QWidget* mainWindow, MapEditorInfo* info, DeviceM
     foreground_->hide();
     foreground_->setZValue(2.0);
     addItem(foreground_);
+    const auto action = [this](const char* text, void (QUORLMapEditorScene::*slot)(), bool checkable) {
+        auto* created = new QAction(tr(text), this);
+        created->setCheckable(checkable);
+        connect(created, &QAction::triggered, this, slot);
+        return created;
+    };
+    flipH_ = action("&Flip Horizontal", &QUORLMapEditorScene::FlipHSelectedRectangle, true);
+    flipV_ = action("&Flip Vertical", &QUORLMapEditorScene::FlipVSelectedRectangle, true);
+    split_ = action("&Split device", &QUORLMapEditorScene::SplitSelectedRectangle, false);
+    unsplitAfter_ = action("&Unsplit After", &QUORLMapEditorScene::UnsplitAfterSelectedRectangle, false);
+    unsplitAll_ = action("&Unsplit All", &QUORLMapEditorScene::UnsplitAllSelectedRectangle, false);
 }
+
+QUORLMMain* QUORLMapEditorScene::MainWindow() const { return qobject_cast<QUORLMMain*>(mainWindow_); }
 
 void QUORLMapEditorScene::ConnectDeleteAction(QAction* action)
 {
@@ -270,6 +346,288 @@ void QUORLMapEditorScene::NotifyCMDRectangleRotation(int phase, float angle)
 
 void QUORLMapEditorScene::NotifyCMDAssignDeviceToTemplate(QPoint&) {}
 
+void QUORLMapEditorScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (event->mimeData() == nullptr) {
+        return;
+    }
+    if (KindOf(event->mimeData()) != DropKind::kNone) {
+        Take(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void QUORLMapEditorScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    if (info_ != nullptr && info_->templateMapping_) {
+        if (MappingTemplate* item = getGraphicsItemTemplate(info_->templateUniqueId_)) {
+            item->DragMoveEvent(event->scenePos());
+        }
+    } else {
+        MappingObject* draft = getActivatedDraft(event);
+        for (MappingObject* object : MappingObjects()) {
+            if (object->ObjectType() == kMapObjectDevice) {
+                object->SetHiglighted(object == draft);
+            }
+        }
+    }
+    Take(event);
+}
+
+QList<QModelIndex> QUORLMapEditorScene::DroppedRows(QGraphicsSceneDragDropEvent* event) const
+{
+    QList<QModelIndex> rows;
+    auto* view = qobject_cast<QTreeView*>(event->source());
+    if (view == nullptr || view->selectionModel() == nullptr) {
+        return rows;
+    }
+    for (const QModelIndex& row : view->selectionModel()->selectedRows(0)) {
+        const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(row.model());
+        rows.append(proxy != nullptr ? proxy->mapToSource(row) : row);
+    }
+    return rows;
+}
+
+MappingObject* QUORLMapEditorScene::getActivatedDraft(QGraphicsSceneDragDropEvent* event) const
+{
+    if (devices_ == nullptr) {
+        return nullptr;
+    }
+    const QList<QModelIndex> rows = DroppedRows(event);
+    if (rows.size() != 1 || devices_->GetObjectType(rows.first()) != 0 || devices_->GetDeviceMappedState(rows.first())) {
+        return nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    devices_->GetDeviceSize(rows.first(), width, height);
+    MappingObject* best = nullptr;
+    float bestDistance = 0;
+    for (QGraphicsItem* item : items(event->scenePos())) {
+        auto* rectangle = dynamic_cast<MappingRectangle*>(item);
+        if (rectangle == nullptr) {
+            continue;
+        }
+        const QPersistentModelIndex index = controller_.GetModelIndex(rectangle->UniqueId());
+        int draftWidth = 0;
+        int draftHeight = 0;
+        if (!index.isValid() || devices_->IsDeviceDetectedOnNetwork(index)) {
+            continue;
+        }
+        devices_->GetDeviceSize(index, draftWidth, draftHeight);
+        if (draftWidth != width || draftHeight != height) {
+            continue;
+        }
+        const float distance = rectangle->DistanceFromBorder(event->scenePos());
+        const bool nearer = distance < 0 && bestDistance < 0 ? distance > bestDistance : distance < bestDistance;
+        if (best == nullptr || nearer) {
+            best = rectangle;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void QUORLMapEditorScene::dropEvent(QGraphicsSceneDragDropEvent* event)
+{
+    const DropKind kind = KindOf(event->mimeData());
+    if (kind == DropKind::kMappingFile) {
+        Take(event);
+        // Opened by its local path, percent-escapes decoded.
+        if (QUORLMMain* window = MainWindow()) {
+            window->OpenFile(QUrl(FirstUrl(event->mimeData())).toLocalFile());
+        }
+        return;
+    }
+    if (kind != DropKind::kModelRows) {
+        event->ignore();
+        return;
+    }
+    Take(event);
+    for (MappingObject* object : MappingObjects()) {
+        object->SetHiglighted(false);
+    }
+    const QList<QModelIndex> rows = DroppedRows(event);
+    if (rows.isEmpty() || devices_ == nullptr) {
+        return;
+    }
+    if (info_ != nullptr && info_->templateMapping_) {
+        DropIntoTemplate(rows, event->scenePos());
+        return;
+    }
+    if (MappingObject* draft = getActivatedDraft(event)) {
+        Push(std::make_unique<ReplaceDraftCommand>(controller_.GetModelIndex(draft->UniqueId()), rows.first(),
+                                                   devices_, this));
+        return;
+    }
+    Push(std::make_unique<CreateNewDeviceMappingCommand>(rows, static_cast<int>(std::floor(event->scenePos().x())),
+                                                         static_cast<int>(std::floor(event->scenePos().y())),
+                                                         devices_, this));
+}
+
+void QUORLMapEditorScene::DropIntoTemplate(const QList<QModelIndex>& rows, QPointF scenePoint)
+{
+    MappingTemplate* item = getGraphicsItemTemplate(info_->templateUniqueId_);
+    const QPersistentModelIndex templateIndex = controller_.GetModelIndex(info_->templateUniqueId_);
+    if (rows.size() != 1 || item == nullptr || !templateIndex.isValid()) {
+        return;
+    }
+    const double angle = -item->Rotation() * 0.017453333;
+    const QPointF offset = scenePoint - item->pos();
+    const QPointF local(offset.x() * std::cos(angle) - offset.y() * std::sin(angle),
+                        offset.x() * std::sin(angle) + offset.y() * std::cos(angle));
+    const QPoint cell = item->calcCellIndexFromLocalMousePos(local);
+    if (cell.x() < 0 || cell.y() < 0 || cell.x() >= item->Columns() || cell.y() >= item->Rows() ||
+        devices_->GetDeviceMappedState(rows.first())) {
+        return;
+    }
+    QModelIndex occupant;
+    if (devices_->IsCellAssigned(templateIndex, cell.x(), cell.y(), occupant)) {
+        devices_->UnmapDeviceFromTemplate(templateIndex, cell.x(), cell.y());
+    }
+    devices_->AssignDeviceToTemplate(QPersistentModelIndex(rows.first()), templateIndex, cell.x(), cell.y());
+}
+
+void QUORLMapEditorScene::FillContextMenu(QMenu& menu)
+{
+    QUORLMMain* window = MainWindow();
+    if (info_ != nullptr && info_->templateMapping_) {
+        if (window != nullptr) {
+            window->GetActionMapTemplateMode()->setText(tr("Exit Mapping Mode"));
+            menu.addAction(window->GetActionMapTemplateMode());
+            menu.addSeparator();
+            menu.addAction(window->GetActionDelete());
+        }
+        return;
+    }
+    const QList<MappingObject*> selected = SelectedObjects();
+    if (selected.isEmpty()) {
+        if (window != nullptr) {
+            menu.addAction(window->GetActionCanvasSize());
+        }
+        return;
+    }
+    const QPersistentModelIndex first = controller_.GetModelIndex(selected.first()->UniqueId());
+    if (selected.size() == 1 && selected.first()->ObjectType() == kMapObjectTemplate && window != nullptr) {
+        window->GetActionMapTemplateMode()->setText(tr("Map Template"));
+        menu.addAction(window->GetActionMapTemplateMode());
+        menu.addSeparator();
+    }
+    bool flipH = false;
+    bool flipV = false;
+    devices_->GetObjectFlipState(first, flipH, flipV);
+    flipH_->setChecked(flipH);
+    flipV_->setChecked(flipV);
+    flipH_->setEnabled(selected.size() == 1);
+    flipV_->setEnabled(selected.size() == 1);
+    menu.addAction(flipH_);
+    menu.addAction(flipV_);
+    menu.addSeparator();
+    if (selected.first()->ObjectType() == kMapObjectDevice) {
+        int width = 0;
+        int height = 0;
+        devices_->GetDeviceSize(first, width, height);
+        const bool splittable = selected.size() == 1 && devices_->IsQuorlForceNodeOutput(first) && height == 1;
+        const bool segmented = splittable && devices_->GetNumberOfSegments(first) > 1;
+        split_->setEnabled(splittable);
+        unsplitAfter_->setEnabled(segmented);
+        unsplitAll_->setEnabled(segmented);
+        menu.addAction(split_);
+        menu.addAction(unsplitAfter_);
+        menu.addAction(unsplitAll_);
+    }
+    menu.addSeparator();
+    if (window != nullptr) {
+        menu.addMenu(window->GetAlignMenu());
+        menu.addMenu(window->GetRotateMenu());
+        menu.addSeparator();
+        menu.addAction(window->GetActionDelete());
+    }
+}
+
+void QUORLMapEditorScene::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
+{
+    QMenu menu;
+    FillContextMenu(menu);
+    menu.exec(event->screenPos());
+    // Disabled only while the menu of many objects was open.
+    flipH_->setEnabled(true);
+    flipV_->setEnabled(true);
+    event->accept();
+}
+
+QPersistentModelIndex QUORLMapEditorScene::FirstSelected() const
+{
+    const QList<MappingObject*> selected = SelectedObjects();
+    return selected.isEmpty() ? QPersistentModelIndex() : controller_.GetModelIndex(selected.first()->UniqueId());
+}
+
+void QUORLMapEditorScene::FlipSelected(int axis)
+{
+    const QPersistentModelIndex first = FirstSelected();
+    if (!first.isValid() || devices_ == nullptr) {
+        return;
+    }
+    bool flipH = false;
+    bool flipV = false;
+    devices_->GetObjectFlipState(first, flipH, flipV);
+    const bool current = axis == 0 ? flipH : flipV;
+    auto command = std::make_unique<FlipRectangleCommand>(QList<QPersistentModelIndex>{first}, axis,
+                                                          QList<bool>{current}, devices_);
+    command->newState_ = !current;
+    Push(std::move(command));
+}
+
+void QUORLMapEditorScene::FlipHSelectedRectangle() { FlipSelected(0); }
+
+void QUORLMapEditorScene::FlipVSelectedRectangle() { FlipSelected(1); }
+
+void QUORLMapEditorScene::SplitSelectedRectangle()
+{
+    const QPersistentModelIndex first = FirstSelected();
+    if (!first.isValid() || devices_ == nullptr) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    devices_->GetDeviceSize(first, width, height);
+    if (height != 1) {
+        return;
+    }
+    QUORLDialogSplitDevice dialog(width, mainWindow_);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (stack_ != nullptr) {
+        stack_->clear();
+    }
+    devices_->SplitDevice(first, dialog.getSplitPosition());
+}
+
+void QUORLMapEditorScene::UnsplitAfterSelectedRectangle()
+{
+    const QPersistentModelIndex first = FirstSelected();
+    if (!first.isValid() || devices_ == nullptr) {
+        return;
+    }
+    if (stack_ != nullptr) {
+        stack_->clear();
+    }
+    devices_->UnsplitDeviceAfter(first);
+}
+
+void QUORLMapEditorScene::UnsplitAllSelectedRectangle()
+{
+    const QPersistentModelIndex first = FirstSelected();
+    if (!first.isValid() || devices_ == nullptr) {
+        return;
+    }
+    if (stack_ != nullptr) {
+        stack_->clear();
+    }
+    devices_->UnsplitWholeDevice(first);
+}
+
 void QUORLMapEditorScene::Push(std::unique_ptr<QUndoCommand> command)
 {
     if (stack_ != nullptr) {
@@ -288,6 +646,17 @@ void QUORLMapEditorScene::EnableTemplateEditMode(bool on, int64_t templateUnique
     info_->templateMapping_ = on;
     info_->templateUniqueId_ = templateUniqueId;
     info_->templateItem_ = templateItem;
+    if (QUORLMMain* window = MainWindow()) {
+        QAction* mode = window->GetActionMapTemplateMode();
+        mode->setChecked(on);
+        if (on) {
+            mode->setEnabled(true);
+        }
+        window->EnableObjectInspectorPannel(!on);
+        window->SetDraftAndTemplateButtonsEnabled(!on);
+        window->GetActionCropCanvasToSelection()->setEnabled(!on);
+        window->EnabledUndoRedoActions(!on);
+    }
     if (foreground_ != nullptr) {
         foreground_->setVisible(on);
     }
@@ -298,10 +667,22 @@ void QUORLMapEditorScene::EnableTemplateEditMode(bool on, int64_t templateUnique
     for (MappingObject* object : MappingObjects()) {
         object->ExternalUpdate_TemplateEditMode(on);
     }
-    if (on && templateItem != nullptr) {
-        templateItem->setSelected(true);
-    } else if (!on && previous != nullptr) {
+    if (on) {
+        if (templateItem != nullptr) {
+            templateItem->setSelected(true);
+        }
+        pendingTemplateMapping_.reset();
+        if (devices_ != nullptr) {
+            pendingTemplateMapping_ = std::make_unique<TemplateMappingModeCommand>(devices_, templateIndex);
+        }
+        return;
+    }
+    if (previous != nullptr) {
         previous->setSelected(true);
+    }
+    if (pendingTemplateMapping_) {
+        pendingTemplateMapping_->StoreNewTemplateState();
+        Push(std::move(pendingTemplateMapping_));
     }
 }
 
@@ -448,10 +829,16 @@ void QUORLMapEditorScene::SetTestPatternImage(QPixmap* pattern)
 void QUORLMapEditorScene::RemoveSelectedRectangle()
 {
     if (info_ != nullptr && info_->templateMapping_) {
-        const QPersistentModelIndex templateIndex = controller_.GetModelIndex(info_->templateUniqueId_);
+        // Only unmapped from their templates: part of the mapping's one
+        // undo step.
         for (MappingObject* object : SelectedObjects()) {
-            const QPersistentModelIndex index = controller_.GetModelIndex(object->UniqueId());
-            if (object->ObjectType() == kMapObjectDevice && templateIndex.isValid() && index.isValid()) {
+            auto* device = dynamic_cast<MappingRectangle*>(object);
+            if (device == nullptr) {
+                continue;
+            }
+            const QPersistentModelIndex templateIndex = controller_.GetModelIndex(device->TemplateUniqueId());
+            const QPersistentModelIndex index = controller_.GetModelIndex(device->UniqueId());
+            if (templateIndex.isValid() && index.isValid()) {
                 devices_->UnmapDeviceFromTemplate(templateIndex, index);
             }
         }

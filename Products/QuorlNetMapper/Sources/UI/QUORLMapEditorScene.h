@@ -28,6 +28,11 @@ class QSortFilterProxyModel;
 class QUndoStack;
 class RotateRectangleCommand;
 class SizeRectangleCommand;
+class TemplateMappingModeCommand;
+class QUORLMMain;
+class QGraphicsSceneDragDropEvent;
+class QGraphicsSceneContextMenuEvent;
+class QMenu;
 
 // 0 an object became selected, 1 it became unselected, 2 a selected object
 // was pressed and released without moving.
@@ -67,9 +72,19 @@ public:
     void NotifyCMDRectangleSizeChange(int phase, int grabber, float widthChange, float heightChange);
     void NotifyCMDRectangleRotation(int phase, float angle);
     void NotifyCMDAssignDeviceToTemplate(QPoint& cell);
-    // Template-mapping mode belongs with the drops and templates; here the
-    // state's flag and the items follow it.
+    // Enters or leaves the mapping of one template's cells; the whole stay
+    // is one undo step.
     void EnableTemplateEditMode(bool on, int64_t templateUniqueId, MappingTemplate* templateItem);
+    // The draft under the cursor that the one dragged device could replace.
+    MappingObject* getActivatedDraft(QGraphicsSceneDragDropEvent* event) const;
+    // The context menu as it stands for the selection (shown by
+    // contextMenuEvent).
+    void FillContextMenu(QMenu& menu);
+    QAction* FlipHorizontalAction() const noexcept { return flipH_; }
+    QAction* FlipVerticalAction() const noexcept { return flipV_; }
+    QAction* SplitAction() const noexcept { return split_; }
+    QAction* UnsplitAfterAction() const noexcept { return unsplitAfter_; }
+    QAction* UnsplitAllAction() const noexcept { return unsplitAll_; }
 
     QUORLMapEditorController& Controller() noexcept { return controller_; }
     MapEditorInfo* Info() const noexcept { return info_; }
@@ -95,6 +110,11 @@ public slots:
     void DeleteObjectItem(qint64 uniqueId);
     void SetTestPatternImage(QPixmap* pattern);
     void RemoveSelectedRectangle();
+    void FlipHSelectedRectangle();
+    void FlipVSelectedRectangle();
+    void SplitSelectedRectangle();
+    void UnsplitAfterSelectedRectangle();
+    void UnsplitAllSelectedRectangle();
     void OnCreateRectangleDevice(float x, float y, float width, float height, float rotation, int flipH, int flipV,
                                  const QPersistentModelIndex& index, qint64 uniqueId, bool draft, bool inTemplate,
                                  qint64 templateId);
@@ -109,8 +129,19 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    QUORLMMain* MainWindow() const;
+    // The device-model rows selected in the drag's source tree view.
+    QList<QModelIndex> DroppedRows(QGraphicsSceneDragDropEvent* event) const;
+    void DropIntoTemplate(const QList<QModelIndex>& rows, QPointF scenePoint);
+    void FlipSelected(int axis);
+    // The first selected object's index, invalid without a selection.
+    QPersistentModelIndex FirstSelected() const;
     MappingObject* Item(int64_t uniqueId) const;
     QList<MappingObject*> SelectedObjects() const;
     void Push(std::unique_ptr<QUndoCommand> command);
@@ -126,5 +157,11 @@ private:
     std::unique_ptr<RotateRectangleCommand> pendingRotate_;
     std::unique_ptr<SizeRectangleCommand> pendingSize_;
     std::unique_ptr<MoveCommand> pendingMove_;
+    std::unique_ptr<TemplateMappingModeCommand> pendingTemplateMapping_;
+    QAction* flipH_ = nullptr;
+    QAction* flipV_ = nullptr;
+    QAction* split_ = nullptr;
+    QAction* unsplitAfter_ = nullptr;
+    QAction* unsplitAll_ = nullptr;
     QWidget* mainWindow_ = nullptr;
 };
