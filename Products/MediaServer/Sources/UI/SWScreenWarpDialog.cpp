@@ -240,17 +240,13 @@ void SWScreenWarpDialog::OnNotebookPageChanging(wxBookCtrlEvent& event)
         if (geomCorrPanel_ != nullptr) {
             geomCorrPanel_->Show(false);
         }
-        if (softEdgePanel_ != nullptr) {
-            softEdgePanel_->Show(true);
-        }
+        // The notebook shows the soft-edge page itself (hiding a page would
+        // also hide its tab).
         if (softEdgePageNotYetShown_) {
             SelectOutput(0, true);
             softEdgePageNotYetShown_ = false;
         }
     } else {
-        if (softEdgePanel_ != nullptr) {
-            softEdgePanel_->Show(false);
-        }
         if (geomCorrPanel_ != nullptr) {
             geomCorrPanel_->Show(true);
         }

@@ -1,6 +1,7 @@
 #include "UI/SWScreenWarpSoftEdgePanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -544,7 +545,8 @@ void SWScreenWarpSoftEdgePanel::CommitTextValue(wxTextCtrl& text, const std::vec
         return;
     }
     double parsed = 0.0;
-    if (!typed.ToDouble(&parsed)) {
+    // A number past a double's range (hundreds of digits) is no number.
+    if (!typed.ToDouble(&parsed) || !std::isfinite(parsed)) {
         // No number: the stored value comes back in the field's form.
         const SoftEdgeFade* record = RecordOf(row);
         if (record == nullptr) {
