@@ -49,6 +49,7 @@
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevSimpleModeParameterDialog.h"
 #include "UI/PreferencesDialog.h"
+#include "UI/SWScreenWarpDialog.h"
 #include "System/SetupData.h"
 #include "Model/MediaLibraryPrompts.h"
 #include "Model/Preferences.h"
@@ -856,6 +857,25 @@ PreferencesDialogResult* XevApplication::RunPreferencesDialog()
     }
     ZEL_LOG_INFO("Preferences dialog shown");
     return dialog->ShowModal() == wxID_OK ? &dialog->GetResult() : nullptr;
+}
+
+void XevApplication::OpenScreenWarpDialog(wxWindow* parent)
+{
+    if (screenWarpDialog_ != nullptr) {
+        return;
+    }
+    auto dialog = std::make_unique<SWScreenWarpDialog>();
+    if (!wxXmlResource::Get()->LoadDialog(dialog.get(), parent, "ID_GEOMETRICCORRECTIONDIALOG")) {
+        ZEL_LOG_ERROR("Cannot create the screen-warp dialog");
+        return;
+    }
+    dialog->Init();
+    ZEL_LOG_INFO("Screen-warp dialog shown");
+    screenWarpDialog_ = dialog.get();
+    dialog->ShowModal();
+    screenWarpDialog_ = nullptr;
+    // A top-level window goes through the toolkit's deferred deletion.
+    dialog.release()->Destroy();
 }
 
 wxFrame* XevApplication::GetMainFrame()

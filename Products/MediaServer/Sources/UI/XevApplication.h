@@ -20,6 +20,7 @@ class AudioControllerSource;
 class LibraryManagementDlg;
 class XevSimpleModeParameterDialog;
 class PreferencesDialog;
+class SWScreenWarpDialog;
 struct PreferencesDialogResult;
 class DMXDevice;
 class TimeCode;
@@ -125,6 +126,12 @@ public:
     // Shows the preferences dialog modally: its result flags after OK, null
     // after Cancel.
     PreferencesDialogResult* RunPreferencesDialog();
+    // The screen-warp dialog: made from its layout on the parent for each
+    // opening (it sizes itself to the projector grid of that moment), shown
+    // modally and destroyed when it closes, its files saved.
+    void OpenScreenWarpDialog(wxWindow* parent);
+    // The screen-warp dialog while it is open; null otherwise.
+    SWScreenWarpDialog* GetScreenWarpDialog() const { return screenWarpDialog_; }
 
     // The user-interface font: the system's default font at 10 points.
     static wxFont GetDefaultFont();
@@ -147,6 +154,7 @@ private:
     wxWeakRef<LibraryManagementDlg> libraryDialog_;
     wxWeakRef<XevSimpleModeParameterDialog> cellParameterDialog_;
     wxWeakRef<PreferencesDialog> preferencesDialog_;
+    SWScreenWarpDialog* screenWarpDialog_ = nullptr;
     // The platform's client of the maker's web service.
     static std::shared_ptr<WebWrapper> CreateWebWrapper();
     void CheckForUpdate();
