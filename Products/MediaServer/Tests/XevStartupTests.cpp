@@ -128,6 +128,7 @@
 #include "UI/XevUltorFrame.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/AutoPatchLayersDialog.h"
+#include "UI/SWScreenWarpDialog.h"
 #include <wx/spinctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -165,6 +166,8 @@
 #include "Services/VisualSources/MemoryManagedSourceService.h"
 #include <wx/checklst.h>
 #include <wx/radiobut.h>
+#include <wx/timer.h>
+#include <wx/msgdlg.h>
 #ifdef ZEL_TEST_MOVIES
 #include "ZelTest/TestMovies.h"
 #include <map>
@@ -2553,6 +2556,9 @@ TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitA
     std::string spanTexts;
     std::vector<std::string> warnings;
     bool correctionShown = false;
+    bool warpShown = false;
+    std::vector<std::string> toolkitMessages;
+    bool warpParent = false;
     ASSERT_TRUE(Run({"-fixture"}, [&] {
         ASSERT_NE(RunningEngine(), nullptr);
         GPUCapabilities capabilities;
@@ -2599,8 +2605,34 @@ TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitA
                         Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH")->GetValue().ToStdString();
             auto* correction = Control<wxButton>(dialog, "ID_PREFS_GEOMETRICORRECTION");
             correctionShown = correction->IsShown() && correction->IsEnabled();
-            ClickButton(pointer, *correction, [] { return Preferences::Instance()->GetSoftEdgeX() == 1; });
-            grid = {Preferences::Instance()->GetSoftEdgeX(), Preferences::Instance()->GetSoftEdgeY()};
+            // The click opens the screen-warp dialog modally, on the grid stored.
+            wxTimer closer;
+            closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                for (wxWindow* window : wxTopLevelWindows) {
+                    auto* other = dynamic_cast<wxMessageDialogBase*>(window);
+                    if (other != nullptr && other->IsModal()) {
+                        toolkitMessages.push_back(other->GetMessage().ToStdString());
+                        other->EndModal(wxID_OK);
+                    }
+                }
+                SWScreenWarpDialog* warp = XevApplication::GetInstance()->GetScreenWarpDialog();
+                if (warp == nullptr || !warp->IsModal() || warpShown) {
+                    return;
+                }
+                warpShown = true;
+                grid = {Preferences::Instance()->GetSoftEdgeX(), Preferences::Instance()->GetSoftEdgeY()};
+                warpParent = warp->GetParent() == &dialog;
+                warp->EndModal(wxID_CANCEL);
+            });
+            closer.Start(20);
+            ClickButton(pointer, *correction, [&] { return warpShown; });
+            DialogInput::PumpUntil([] { return XevApplication::GetInstance()->GetScreenWarpDialog() == nullptr; });
+            // What the toolkit logged meanwhile shows at idle time.
+            for (int i = 0; i < 20; ++i) {
+                wxTheApp->ProcessIdle();
+                DialogInput::Settle();
+            }
+            closer.Stop();
         }));
         MonitorService::Install(monitorList->Real());
     }));
@@ -2616,6 +2648,9 @@ TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitA
     EXPECT_EQ(warnings, (std::vector<std::string>{text, "", text, ""}));
     EXPECT_EQ(spanTexts, "-2,33");
     EXPECT_TRUE(correctionShown);
+    EXPECT_TRUE(toolkitMessages.empty()) << toolkitMessages.front();
+    EXPECT_TRUE(warpShown);
+    EXPECT_TRUE(warpParent);
     EXPECT_EQ(grid, std::make_pair(1, 32));
 }
 

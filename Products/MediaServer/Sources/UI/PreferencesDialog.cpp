@@ -1852,7 +1852,10 @@ void PreferencesDialog::OnGeometricCorrection(wxCommandEvent&)
     const int32_t columns = side("ID_PREFS_SPANW");
     const int32_t rows = side("ID_PREFS_SPANH");
     Preferences::Instance()->SetProjectorGrid(columns, rows);
-    // The screen-warp dialog comes with its own change.
+    // The screen-warp dialog sizes its output grid from the values just stored.
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->OpenScreenWarpDialog(this);
+    }
 }
 
 void PreferencesDialog::OnLedMappingActiveCheck(wxCommandEvent&)
