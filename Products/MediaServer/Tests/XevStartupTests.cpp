@@ -4507,3 +4507,409 @@ TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnus
 }
 
 } // namespace
+
+// --- The screen-warp dialog in the running program ---
+
+#include <wx/clipbrd.h>
+#include <wx/tglbtn.h>
+
+#include "Engine/CustomSoftEdgeSettings.h"
+#include "Engine/GeometricCorrectionSettings.h"
+#include "UI/SWScreenWarpDialog.h"
+#include "UI/SWScreenWarpGeomCorrPanel.h"
+#include "UI/SWScreenWarpOutputSelectionWidget.h"
+#include "UI/SWScreenWarpSoftEdgePanel.h"
+#include "UI/XevApplication.h"
+#include "UIBase/Widgets/XevToggleButtons.h"
+
+namespace {
+
+// Opens the screen-warp dialog as the display page does; the step runs in
+// its modal loop, and the dialog is closed after it (as its title bar's
+// close button closes it) when still open.
+bool UseScreenWarpDialog(const std::function<void(SWScreenWarpDialog&)>& step)
+{
+    bool shown = false;
+    wxTheApp->CallAfter([&] {
+        SWScreenWarpDialog* dialog = XevApplication::GetInstance()->GetScreenWarpDialog();
+        if (dialog == nullptr) {
+            return;
+        }
+        shown = true;
+        dialog->Raise();
+        PumpProgram([&] { return dialog->IsShownOnScreen(); });
+        step(*dialog);
+        if (dialog->IsModal()) {
+            dialog->Close();
+        }
+    });
+    XevApplication::GetInstance()->OpenScreenWarpDialog(ApplicationBase::Get()->GetMainFrame());
+    return shown;
+}
+
+wxPoint Middle(const wxWindow& window)
+{
+    const wxSize size = window.GetClientSize();
+    return {size.x / 2, size.y / 2};
+}
+
+// The chooser's cell centre.
+wxPoint CellCentre(const SWScreenWarpOutputSelectionWidget& chooser, int32_t index)
+{
+    int cw = 0;
+    int ch = 0;
+    chooser.GetCellSize(cw, ch);
+    return chooser.GetCellOrigin(index) + wxSize(cw / 2, ch / 2);
+}
+
+// The combo box's popup opened by a click on its arrow, the item reached
+// with the arrow keys from the shown one and taken with Return, as a user
+// picks it.
+bool ChooseItem(WidgetInput& input, wxComboBox& combo, int item)
+{
+    const int from = combo.GetSelection();
+    const wxSize size = combo.GetClientSize();
+    input.MoveTo(combo, wxPoint(size.x - 10, size.y / 2));
+    input.Simulator().MouseClick();
+    DialogInput::Settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    DialogInput::Settle();
+    for (int i = from; i != item; i += item > from ? 1 : -1) {
+        input.Simulator().Char(item > from ? WXK_DOWN : WXK_UP);
+        DialogInput::Settle();
+    }
+    input.Simulator().Char(WXK_RETURN);
+    return PumpProgram([&] { return combo.GetSelection() == item; });
+}
+
+// The notebook's tab of the page clicked where the toolkit finds it.
+bool ClickTab(WidgetInput& input, wxNotebook& notebook, int page)
+{
+    const wxSize size = notebook.GetClientSize();
+    for (int y = 2; y < std::min(size.y, 60); y += 4) {
+        for (int x = 2; x < size.x; x += 4) {
+            if (notebook.HitTest(wxPoint(x, y)) == page) {
+                return input.ClickUntil(notebook, wxPoint(x + 6, y + 4),
+                                        [&] { return notebook.GetSelection() == page; });
+            }
+        }
+    }
+    return false;
+}
+
+// The text put into the field as a user pastes it: all of it replaced at once.
+void PasteInto(WidgetInput& input, wxTextCtrl& field, const std::string& text)
+{
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text)); // the clipboard owns its data
+        wxTheClipboard->Close();
+    }
+    field.SetFocus();
+    PumpProgram([&] { return wxWindow::FindFocus() == &field; });
+    field.SelectAll();
+    input.Simulator().Char('v', wxMOD_CONTROL);
+    DialogInput::Settle();
+}
+
+template <typename T>
+T& Find(wxWindow& dialog, const char* name)
+{
+    T* control = Control<T>(dialog, name);
+    EXPECT_NE(control, nullptr) << name;
+    return *control;
+}
+
+TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksOnAFourByThreeWall)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("SOFTEDGEX=\"4\" SOFTEDGEY=\"3\"");
+    struct Seen {
+        wxSize chooser;
+        std::wstring cellTitle;
+        std::vector<SoftEdgeScreenOutput*> neighbours;
+        std::vector<SoftEdgeScreenOutput*> expected;
+        std::wstring frameTitle;
+        int32_t frameSelected = -1;
+        std::vector<int32_t> columnsUp;
+        bool addColumnsAtLimit = true;
+        std::vector<int32_t> columnsDown;
+        std::vector<int32_t> rowsUp;
+        bool addRowsAtLimit = true;
+        std::vector<int32_t> rowsDown;
+        std::pair<int32_t, int32_t> nurbs;
+        std::vector<int32_t> kindsAfterOverallCurve;
+        std::vector<float> setup;
+        std::vector<bool> lit;
+    } seen;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        GeometricCorrectionSettings& geometric = MasterControl::Instance()->GetGeometricCorrectionSettings();
+        CustomSoftEdgeSettings& softEdges = MasterControl::Instance()->GetCustomSoftEdgeSettings();
+        ControlVariable* setup = MasterControl::Instance()->FindVariable(MakeFourCharCode("SEST"));
+        ASSERT_NE(setup, nullptr);
+        EXPECT_TRUE(UseScreenWarpDialog([&](SWScreenWarpDialog& dialog) {
+            WidgetInput input;
+            auto& chooser = Find<SWScreenWarpOutputSelectionWidget>(dialog, "ID_GEOMCORR_OUTPUTSELECTION");
+            auto& panel = Find<SWScreenWarpSoftEdgePanel>(dialog, "ID_GEOMCORR_SOFTEDGEPANEL");
+            seen.chooser = chooser.GetSize();
+            ASSERT_TRUE(input.ClickUntil(chooser, CellCentre(chooser, 6), [&] { return dialog.GetSelectedOutput() == 6; }));
+            seen.cellTitle = dialog.GetTitle().ToStdWstring();
+            seen.neighbours.assign(panel.GetNeighbours().begin(), panel.GetNeighbours().end());
+            for (int32_t i : {5, 2, 7, 10}) {
+                seen.expected.push_back(softEdges.GetOutput(i));
+            }
+            // The frame's left strip, outside every cell.
+            ASSERT_TRUE(input.ClickUntil(chooser, wxPoint(SWScreenWarpOutputSelectionWidget::kMargin - 3, 20),
+                                         [&] { return dialog.GetSelectedOutput() == 999; }));
+            seen.frameTitle = dialog.GetTitle().ToStdWstring();
+            seen.frameSelected = chooser.GetSelectedOutput();
+
+            // Output A1 in linear mode: its points doubled and halved across and down.
+            ASSERT_TRUE(input.ClickUntil(chooser, CellCentre(chooser, 0), [&] { return dialog.GetSelectedOutput() == 0; }));
+            auto& mode = Find<wxComboBox>(dialog, "ID_GEOMCORR_SWMODE");
+            ASSERT_TRUE(ChooseItem(input, mode, 1));
+            GeometricCorrectionOutput& a1 = *geometric.GetOutput(0);
+            const auto step = [&](const char* button, const std::function<int32_t()>& count,
+                                  std::vector<int32_t>& counts, bool up) {
+                auto& control = Find<wxButton>(dialog, button);
+                for (int i = 0; i < 8 && control.IsEnabled(); ++i) {
+                    const int32_t before = count();
+                    input.ClickUntil(control, Middle(control), [&] { return count() != before; });
+                    counts.push_back(count());
+                    if (!up && count() == 2) {
+                        break;
+                    }
+                }
+            };
+            const auto columns = [&] { return a1.GetColumnCount(); };
+            const auto rows = [&] { return a1.GetRowCount(); };
+            step("ID_GEOMCORR_ADDHORZCTRPTS", columns, seen.columnsUp, true);
+            seen.addColumnsAtLimit = Find<wxButton>(dialog, "ID_GEOMCORR_ADDHORZCTRPTS").IsEnabled();
+            step("ID_GEOMCORR_REMHORZCTRPTS", columns, seen.columnsDown, false);
+            step("ID_GEOMCORR_ADDVERTCTRPTS", rows, seen.rowsUp, true);
+            seen.addRowsAtLimit = Find<wxButton>(dialog, "ID_GEOMCORR_ADDVERTCTRPTS").IsEnabled();
+            step("ID_GEOMCORR_REMVERTCTRPTS", rows, seen.rowsDown, false);
+            ASSERT_TRUE(ChooseItem(input, mode, 3));
+            seen.nurbs = {a1.GetColumnCount(), a1.GetRowCount()};
+
+            // B1 has a kind of its own; curve chosen for the overall output
+            // reaches only the outputs set to none.
+            ASSERT_TRUE(input.ClickUntil(chooser, CellCentre(chooser, 4), [&] { return dialog.GetSelectedOutput() == 4; }));
+            ASSERT_TRUE(ChooseItem(input, mode, 1));
+            ASSERT_TRUE(input.ClickUntil(chooser, wxPoint(SWScreenWarpOutputSelectionWidget::kMargin - 3, 20),
+                                         [&] { return dialog.GetSelectedOutput() == 999; }));
+            ASSERT_TRUE(ChooseItem(input, mode, 2));
+            seen.kindsAfterOverallCurve.push_back(geometric.GetOverall().GetType());
+            for (int32_t i = 0; i < geometric.GetOutputCount(); ++i) {
+                seen.kindsAfterOverallCurve.push_back(geometric.GetOutput(i)->GetType());
+            }
+
+            auto& test = Find<XevToggleButton>(dialog, "ID_GEOMCORR_SHOWTESTSCREEN");
+            for (int i = 0; i < 4; ++i) {
+                const float before = setup->GetValue();
+                input.ClickUntil(test, Middle(test), [&] { return setup->GetValue() != before; });
+                seen.setup.push_back(setup->GetValue());
+                seen.lit.push_back(test.GetState());
+            }
+            KeepDialogScreenshot(dialog, "screen-warp-geometric-correction.png");
+        }));
+    }));
+    EXPECT_EQ(seen.chooser, wxSize(300, 65));
+    EXPECT_EQ(seen.cellTitle, L"Geometric Correction: Output B3");
+    EXPECT_EQ(seen.neighbours, seen.expected);
+    EXPECT_EQ(seen.frameTitle, L"Geometric Correction: Overall Output");
+    EXPECT_EQ(seen.frameSelected, 999);
+    EXPECT_EQ(seen.columnsUp, (std::vector<int32_t>{3, 5, 9, 17, 33}));
+    EXPECT_FALSE(seen.addColumnsAtLimit);
+    EXPECT_EQ(seen.columnsDown, (std::vector<int32_t>{17, 9, 5, 3, 2}));
+    EXPECT_EQ(seen.rowsUp, (std::vector<int32_t>{3, 5, 9, 17, 33}));
+    EXPECT_FALSE(seen.addRowsAtLimit);
+    EXPECT_EQ(seen.rowsDown, (std::vector<int32_t>{17, 9, 5, 3, 2}));
+    EXPECT_EQ(seen.nurbs, std::make_pair(4, 4));
+    // Overall curve; A1 NURBS and B1 linear keep theirs; the rest become curve.
+    std::vector<int32_t> kinds(13, GeometricCorrectionOutput::kCurve);
+    kinds[1] = GeometricCorrectionOutput::kBezier;
+    kinds[5] = GeometricCorrectionOutput::kLinear;
+    EXPECT_EQ(seen.kindsAfterOverallCurve, kinds);
+    ASSERT_EQ(seen.setup.size(), 4u);
+    EXPECT_FLOAT_EQ(seen.setup[0], 0.2F);
+    EXPECT_FLOAT_EQ(seen.setup[1], 0.4F);
+    EXPECT_FLOAT_EQ(seen.setup[2], 0.6F);
+    EXPECT_FLOAT_EQ(seen.setup[3], 0.0F);
+    EXPECT_EQ(seen.lit, (std::vector<bool>{true, true, true, false}));
+}
+
+
+// Every value of the two settings equals what the files hold when read back.
+void ExpectSavedAsShown(const GeometricCorrectionSettings& geometric, const CustomSoftEdgeSettings& softEdges)
+{
+    GeometricCorrectionSettings geometricBack;
+    ASSERT_TRUE(geometricBack.Load());
+    ASSERT_EQ(geometricBack.GetOutputCount(), geometric.GetOutputCount());
+    for (int32_t i = -1; i < geometric.GetOutputCount(); ++i) {
+        const GeometricCorrectionOutput& shown = i < 0 ? geometric.GetOverall() : *geometric.GetOutput(i);
+        const GeometricCorrectionOutput& back = i < 0 ? geometricBack.GetOverall() : *geometricBack.GetOutput(i);
+        EXPECT_EQ(back.GetType(), shown.GetType()) << i;
+        EXPECT_EQ(back.GetControlPoints(), shown.GetControlPoints()) << i;
+    }
+    CustomSoftEdgeSettings softBack;
+    ASSERT_TRUE(softBack.Load());
+    EXPECT_EQ(softBack.GetUseCustomSettings(), softEdges.GetUseCustomSettings());
+    EXPECT_EQ(softBack.GetUseSymetricValues(), softEdges.GetUseSymetricValues());
+    ASSERT_EQ(softBack.GetOutputCount(), softEdges.GetOutputCount());
+    for (int32_t i = 0; i < softEdges.GetOutputCount(); ++i) {
+        for (size_t edge = 0; edge < 4; ++edge) {
+            const SoftEdgeFade& shown = softEdges.GetOutput(i)->edges[edge];
+            const SoftEdgeFade& back = softBack.GetOutput(i)->edges[edge];
+            EXPECT_TRUE(back.FadeEquals(shown)) << i << " " << edge;
+            EXPECT_EQ(back.gammaLock, shown.gammaLock) << i << " " << edge;
+        }
+    }
+    EXPECT_TRUE(softBack.GetGlobalSoftEdge().FadeEquals(const_cast<CustomSoftEdgeSettings&>(softEdges).GetGlobalSoftEdge()));
+}
+
+TEST_F(XevStartupTest, TheSoftEdgePageEditsTheRunningWallByRealDragsAndTypingAndClosingSavesBothFiles)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\" WIDTH=\"1280\" HEIGHT=\"720\"");
+    struct Seen {
+        std::vector<std::string> fresh;
+        bool linkPressed = false;
+        bool freshDisabled = false;
+        float mirroredLeft = -1.0F;
+        float mirroredRight = -1.0F;
+        float typed = -1.0F;
+        int typedSlider = -1;
+        std::string limitedText;
+        float limited = -1.0F;
+        std::string backText;
+        float back = -1.0F;
+        std::string hostileText;
+        float hostile = -1.0F;
+        std::array<int, 3> gammaSliders{};
+        std::array<float, 3> gammas{};
+        bool customTicked = false;
+        bool enabledAtOnce = false;
+        bool gridWhileOpen = false;
+    } seen;
+    bool gridAfter = true;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        GeometricCorrectionSettings& geometric = MasterControl::Instance()->GetGeometricCorrectionSettings();
+        CustomSoftEdgeSettings& softEdges = MasterControl::Instance()->GetCustomSoftEdgeSettings();
+        EXPECT_TRUE(UseScreenWarpDialog([&](SWScreenWarpDialog& dialog) {
+            WidgetInput input;
+            auto& grid = Find<XevToggleButton>(dialog, "ID_GEOMCORR_SHOWFULLSCREENGRID");
+            input.ClickUntil(grid, Middle(grid), [&] { return geometric.GetShowGrid(); });
+            seen.gridWhileOpen = geometric.GetShowGrid();
+            ASSERT_TRUE(ClickTab(input, Find<wxNotebook>(dialog, "ID_GEOMCORRDIAGNOTEBOOK"), 1));
+            for (const char* name : {"ID_GEOMCORR_LEFT_WIDTH_VALTXTINPUT", "ID_GEOMCORR_LEFT_CURVE_VALTXTINPUT",
+                                     "ID_GEOMCORR_LEFT_CENTERV_VALTXTINPUT", "ID_GEOMCORR_LEFT_GAMMA_R_VALTXTINPUT"}) {
+            seen.fresh.push_back(Find<wxTextCtrl>(dialog, name).GetValue().ToStdString());
+            }
+            seen.linkPressed = Find<wxToggleButton>(dialog, "ID_GAMMA_LINK_LEFT3").GetValue();
+            seen.freshDisabled = !Find<wxSlider>(dialog, "ID_GEOMCORR_LEFT_WIDTH").IsEnabled();
+
+            // Output A2: its left edge faces A1's right edge. Symmetric
+            // values off: the width slider mirrors all the same.
+            auto& symmetric = Find<wxCheckBox>(dialog, "ID_SYMETRIC_VALUE_CHECKBOX");
+            if (symmetric.GetValue()) {
+                input.ClickUntil(symmetric, Middle(symmetric), [&] { return !softEdges.GetUseSymetricValues(); });
+            }
+            // A1's left edge faces no neighbour: off until ticked.
+            auto& enable = Find<wxCheckBox>(dialog, "ID_GEOMCORR_LEFT_ENABLE");
+            ASSERT_TRUE(input.ClickUntil(enable, wxPoint(8, enable.GetClientSize().y / 2),
+                                         [&] { return softEdges.GetOutput(0)->edges[0].enabled; }));
+            seen.customTicked = Find<wxCheckBox>(dialog, "ID_GEOMCORR_USECUSTOMSOFTEDGE").GetValue();
+            seen.enabledAtOnce = Find<wxSlider>(dialog, "ID_GEOMCORR_LEFT_WIDTH").IsEnabled();
+            auto& chooser = Find<SWScreenWarpOutputSelectionWidget>(dialog, "ID_GEOMCORR_OUTPUTSELECTION");
+            ASSERT_TRUE(input.ClickUntil(chooser, CellCentre(chooser, 1), [&] { return dialog.GetSelectedOutput() == 1; }));
+            auto& width = Find<wxSlider>(dialog, "ID_GEOMCORR_LEFT_WIDTH");
+            EXPECT_TRUE(input.DragSliderTo(width, 100));
+            seen.mirroredLeft = softEdges.GetOutput(1)->edges[SoftEdgeScreenOutput::kLeft].width;
+            seen.mirroredRight = softEdges.GetOutput(0)->edges[SoftEdgeScreenOutput::kRight].width;
+
+            auto& widthText = Find<wxTextCtrl>(dialog, "ID_GEOMCORR_LEFT_WIDTH_VALTXTINPUT");
+            input.TypeInto(widthText, "144");
+            seen.typed = softEdges.GetOutput(1)->edges[0].width;
+            seen.typedSlider = width.GetValue();
+            widthText.SetFocus();
+            DialogInput::Settle();
+            widthText.SelectAll();
+            input.Simulator().Text("300");
+            PumpProgram([&] { return widthText.GetValue() == "288.00"; });
+            seen.limitedText = widthText.GetValue().ToStdString();
+            seen.limited = softEdges.GetOutput(1)->edges[0].width;
+            input.TypeInto(widthText, "144");
+            PasteInto(input, widthText, "1.2x");
+            seen.backText = widthText.GetValue().ToStdString();
+            seen.back = softEdges.GetOutput(1)->edges[0].width;
+            PasteInto(input, widthText, std::string(400, '7'));
+            seen.hostileText = widthText.GetValue().ToStdString();
+            seen.hostile = softEdges.GetOutput(1)->edges[0].width;
+
+            auto& red = Find<wxSlider>(dialog, "ID_GEOMCORR_LEFT_GAMMA_R");
+            EXPECT_TRUE(input.DragSliderTo(red, 1200));
+            seen.gammaSliders = {red.GetValue(), Find<wxSlider>(dialog, "ID_GEOMCORR_LEFT_GAMMA_G").GetValue(),
+                                 Find<wxSlider>(dialog, "ID_GEOMCORR_LEFT_GAMMA_B").GetValue()};
+            for (size_t c = 0; c < 3; ++c) {
+                seen.gammas[c] = softEdges.GetOutput(1)->edges[0].gamma[c];
+            }
+            KeepDialogScreenshot(dialog, "screen-warp-soft-edge.png");
+        }));
+        gridAfter = geometric.GetShowGrid();
+        ExpectSavedAsShown(geometric, softEdges);
+    }));
+    EXPECT_EQ(seen.fresh, (std::vector<std::string>{"0.00", "100.00", "1.0000", "2.20"}));
+    EXPECT_TRUE(seen.linkPressed);
+    EXPECT_TRUE(seen.freshDisabled);
+    EXPECT_TRUE(seen.customTicked);
+    EXPECT_TRUE(seen.enabledAtOnce);
+    EXPECT_FLOAT_EQ(seen.mirroredLeft, 0.2F);
+    EXPECT_FLOAT_EQ(seen.mirroredRight, 0.2F);
+    EXPECT_FLOAT_EQ(seen.typed, 0.5F);
+    EXPECT_EQ(seen.typedSlider, 250);
+    EXPECT_EQ(seen.limitedText, "288.00");
+    EXPECT_FLOAT_EQ(seen.limited, 1.0F);
+    EXPECT_EQ(seen.backText, "144.00");
+    EXPECT_FLOAT_EQ(seen.back, 0.5F);
+    EXPECT_EQ(seen.hostileText, "144.00");
+    EXPECT_FLOAT_EQ(seen.hostile, 0.5F);
+    EXPECT_EQ(seen.gammaSliders, (std::array<int, 3>{1200, 1200, 1200}));
+    for (float gamma : seen.gammas) {
+        EXPECT_FLOAT_EQ(gamma, 2.4F);
+    }
+    EXPECT_TRUE(seen.gridWhileOpen);
+    EXPECT_FALSE(gridAfter);
+}
+
+TEST_F(XevStartupTest, ScreenWarpFilesThatCannotBeSavedAreToldWithTheirNames)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\"");
+    // A folder where each file goes: neither can replace it.
+    fs::create_directories(dir_.path() / "library" / "GeometricSettings.xml" / "kept");
+    fs::create_directories(dir_.path() / "library" / "CustomSoftEdgeSettings.xml" / "kept");
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        messages_->shown.clear();
+        EXPECT_TRUE(UseScreenWarpDialog([](SWScreenWarpDialog&) {}));
+    }));
+    std::vector<std::wstring> told;
+    for (const RecordingMessageBox::Message& message : messages_->shown) {
+        if (message.caption == L"Error") {
+            EXPECT_EQ(message.style & wxICON_ERROR, wxICON_ERROR);
+            told.push_back(message.text);
+        }
+    }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find(L"\"GeometricSettings.xml\" could not be saved: the file could not be written"),
+              std::wstring::npos);
+    EXPECT_NE(told[1].find(L"\"CustomSoftEdgeSettings.xml\" could not be saved"), std::wstring::npos);
+    EXPECT_TRUE(fs::is_directory(dir_.path() / "library" / "GeometricSettings.xml" / "kept"));
+}
+
+} // namespace

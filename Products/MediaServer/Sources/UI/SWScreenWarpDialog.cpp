@@ -181,7 +181,9 @@ void SWScreenWarpDialog::SelectOutput(int32_t index, bool updateSoftEdge)
         const auto lock = softEdges_->Lock();
         const int32_t blocks = softEdges_->GetOutputCount();
         const auto blockOf = [&](int32_t i) { return i >= 0 && i < blocks ? softEdges_->GetOutput(i) : nullptr; };
-        SoftEdgeScreenOutput* block = blockOf(index);
+        // 999 is the overall output even on a wall of a thousand outputs or more.
+        const bool overall = index == kOverall;
+        SoftEdgeScreenOutput* block = overall ? nullptr : blockOf(index);
         if (block != nullptr) {
             softEdgePanel_->SetOverallMode(false);
         } else {
@@ -200,7 +202,7 @@ void SWScreenWarpDialog::SelectOutput(int32_t index, bool updateSoftEdge)
             master->GetSoftEdgeSettings(grid);
         }
         std::array<SoftEdgeScreenOutput*, 4> neighbours{};
-        if (grid.columns != 0 && grid.rows != 0) {
+        if (!overall && grid.columns != 0 && grid.rows != 0) {
             const int32_t row = index / grid.columns;
             const int32_t column = index % grid.columns;
             neighbours[0] = blockOf(column > 0 ? index - 1 : -1);
@@ -240,17 +242,13 @@ void SWScreenWarpDialog::OnNotebookPageChanging(wxBookCtrlEvent& event)
         if (geomCorrPanel_ != nullptr) {
             geomCorrPanel_->Show(false);
         }
-        if (softEdgePanel_ != nullptr) {
-            softEdgePanel_->Show(true);
-        }
+        // The notebook shows the soft-edge page itself (hiding a page would
+        // also hide its tab).
         if (softEdgePageNotYetShown_) {
             SelectOutput(0, true);
             softEdgePageNotYetShown_ = false;
         }
     } else {
-        if (softEdgePanel_ != nullptr) {
-            softEdgePanel_->Show(false);
-        }
         if (geomCorrPanel_ != nullptr) {
             geomCorrPanel_->Show(true);
         }

@@ -1,5 +1,6 @@
 #include "UI/SWScreenWarpGeomCorrPanel.h"
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -275,6 +276,11 @@ bool SWScreenWarpGeomCorrPanel::Show(bool show)
             grid_->ReleaseView();
         }
         grid_->Show(show);
+    }
+    // As a notebook page the notebook shows and hides the panel itself; a
+    // hidden page would also lose its tab.
+    if (dynamic_cast<wxBookCtrlBase*>(GetParent()) != nullptr) {
+        return true;
     }
     return wxPanel::Show(show);
 }

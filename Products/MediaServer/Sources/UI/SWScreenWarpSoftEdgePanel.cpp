@@ -1,6 +1,7 @@
 #include "UI/SWScreenWarpSoftEdgePanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -17,33 +18,12 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(SWScreenWarpSoftEdgePanel, wxPanel);
 
-// Every row's controls by id: the edge rows and the overall row share the
-// handlers, which find the row from the control.
-#define SW_SOFT_EDGE_ROW_EVENTS(SIDE)                                                                       \
-    EVT_COMMAND_SCROLL(XRCID("ID_GEOMCORR_" SIDE "_WIDTH"), SWScreenWarpSoftEdgePanel::OnWidthSlider)       \
-    EVT_COMMAND_SCROLL(XRCID("ID_GEOMCORR_" SIDE "_CURVE"), SWScreenWarpSoftEdgePanel::OnCurveSlider)       \
-    EVT_COMMAND_SCROLL(XRCID("ID_GEOMCORR_" SIDE "_CENTERV"), SWScreenWarpSoftEdgePanel::OnCenterSlider)    \
-    EVT_COMMAND_SCROLL(XRCID("ID_GEOMCORR_" SIDE "_GAMMA_R"), SWScreenWarpSoftEdgePanel::OnGammaSlider)     \
-    EVT_COMMAND_SCROLL(XRCID("ID_GEOMCORR_" SIDE "_GAMMA_G"), SWScreenWarpSoftEdgePanel::OnGammaSlider)     \
-    EVT_COMMAND_SCROLL(XRCID("ID_GEOMCORR_" SIDE "_GAMMA_B"), SWScreenWarpSoftEdgePanel::OnGammaSlider)     \
-    EVT_CHECKBOX(XRCID("ID_GEOMCORR_" SIDE "_ENABLE"), SWScreenWarpSoftEdgePanel::OnEnableCheckBox)         \
-    EVT_TOGGLEBUTTON(XRCID("ID_GAMMA_LINK_" SIDE "3"), SWScreenWarpSoftEdgePanel::OnGammaLinkToggle)        \
-    EVT_TEXT(XRCID("ID_GEOMCORR_" SIDE "_WIDTH_VALTXTINPUT"), SWScreenWarpSoftEdgePanel::OnWidthText)       \
-    EVT_TEXT(XRCID("ID_GEOMCORR_" SIDE "_CURVE_VALTXTINPUT"), SWScreenWarpSoftEdgePanel::OnCurveText)       \
-    EVT_TEXT(XRCID("ID_GEOMCORR_" SIDE "_CENTERV_VALTXTINPUT"), SWScreenWarpSoftEdgePanel::OnCenterText)    \
-    EVT_TEXT(XRCID("ID_GEOMCORR_" SIDE "_GAMMA_R_VALTXTINPUT"), SWScreenWarpSoftEdgePanel::OnGammaText)     \
-    EVT_TEXT(XRCID("ID_GEOMCORR_" SIDE "_GAMMA_G_VALTXTINPUT"), SWScreenWarpSoftEdgePanel::OnGammaText)     \
-    EVT_TEXT(XRCID("ID_GEOMCORR_" SIDE "_GAMMA_B_VALTXTINPUT"), SWScreenWarpSoftEdgePanel::OnGammaText)
-
+// The rows' controls are bound by Init: the edge rows and the overall row
+// share the handlers, which find the row from the control. Bound at run
+// time, the handlers do not hang on the ids of a static table being made
+// before the layout's ids in every program that links the page.
 wxBEGIN_EVENT_TABLE(SWScreenWarpSoftEdgePanel, wxPanel)
-    SW_SOFT_EDGE_ROW_EVENTS("LEFT")
-    SW_SOFT_EDGE_ROW_EVENTS("TOP")
-    SW_SOFT_EDGE_ROW_EVENTS("RIGHT")
-    SW_SOFT_EDGE_ROW_EVENTS("BOTTOM")
-    SW_SOFT_EDGE_ROW_EVENTS("GLOBAL")
 wxEND_EVENT_TABLE()
-
-#undef SW_SOFT_EDGE_ROW_EVENTS
 
 namespace {
 
@@ -115,9 +95,52 @@ void SWScreenWarpSoftEdgePanel::Init(SWScreenWarpDialog* dialog)
     }
 }
 
+void SWScreenWarpSoftEdgePanel::BindRow(ControlRow& controls)
+{
+    // The nine scroll events of a slider, thumb tracking included, so values
+    // flow while a slider is dragged.
+    static const wxEventTypeTag<wxScrollEvent> kScrollEvents[] = {
+        wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
+        wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
+        wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
+    const auto bindSlider = [&](wxSlider* slider, void (SWScreenWarpSoftEdgePanel::*handler)(wxScrollEvent&)) {
+        if (slider == nullptr) {
+            return;
+        }
+        for (const auto& type : kScrollEvents) {
+            slider->Bind(type, handler, this);
+        }
+    };
+    bindSlider(controls.width, &SWScreenWarpSoftEdgePanel::OnWidthSlider);
+    bindSlider(controls.curve, &SWScreenWarpSoftEdgePanel::OnCurveSlider);
+    bindSlider(controls.centre, &SWScreenWarpSoftEdgePanel::OnCenterSlider);
+    for (size_t c = 0; c < 3; ++c) {
+        bindSlider(controls.gamma[c], &SWScreenWarpSoftEdgePanel::OnGammaSlider);
+        if (controls.gammaText[c] != nullptr) {
+            controls.gammaText[c]->Bind(wxEVT_TEXT, &SWScreenWarpSoftEdgePanel::OnGammaText, this);
+        }
+    }
+    if (controls.enable != nullptr) {
+        controls.enable->Bind(wxEVT_CHECKBOX, &SWScreenWarpSoftEdgePanel::OnEnableCheckBox, this);
+    }
+    if (controls.link != nullptr) {
+        controls.link->Bind(wxEVT_TOGGLEBUTTON, &SWScreenWarpSoftEdgePanel::OnGammaLinkToggle, this);
+    }
+    const std::pair<wxTextCtrl*, void (SWScreenWarpSoftEdgePanel::*)(wxCommandEvent&)> texts[] = {
+        {controls.widthText, &SWScreenWarpSoftEdgePanel::OnWidthText},
+        {controls.curveText, &SWScreenWarpSoftEdgePanel::OnCurveText},
+        {controls.centreText, &SWScreenWarpSoftEdgePanel::OnCenterText}};
+    for (const auto& [text, handler] : texts) {
+        if (text != nullptr) {
+            text->Bind(wxEVT_TEXT, handler, this);
+        }
+    }
+}
+
 void SWScreenWarpSoftEdgePanel::InitRow(int32_t row)
 {
     ControlRow& controls = rows_[static_cast<size_t>(row)];
+    BindRow(controls);
     linkToggles_[controls.link] = row;
     if (controls.centre != nullptr) {
         controls.centre->SetRange(static_cast<int>(centreMin_ * fineScale_), static_cast<int>(fineScale_ * centreMax_));
@@ -350,50 +373,49 @@ SWScreenWarpSoftEdgePanel::Find(const std::unordered_map<const wxObject*, Compon
     return found != table.end() ? &found->second : nullptr;
 }
 
-void SWScreenWarpSoftEdgePanel::OnWidthSlider(wxScrollEvent& event)
+double SWScreenWarpSoftEdgePanel::ShownFactor(int32_t parameter, int32_t row) const
 {
-    const int32_t row = Find(widthSliders_, event.GetEventObject());
+    if (parameter == kWidth) {
+        return WidthLimit(row);
+    }
+    return parameter == kCurve ? 100.0 : 1.0;
+}
+
+void SWScreenWarpSoftEdgePanel::StoreSlider(const std::unordered_map<const wxObject*, int32_t>& table,
+                                            const wxObject* source, wxSlider* ControlRow::*slider,
+                                            wxTextCtrl* ControlRow::*text, int32_t parameter, double scale,
+                                            const char* format)
+{
+    const int32_t row = Find(table, source);
     if (row < 0) {
         return;
     }
     ControlRow& controls = rows_[static_cast<size_t>(row)];
-    const int position = controls.width->GetValue();
-    const double value = position / static_cast<double>(kCoarseScale);
-    SetParameter(kWidth, row, true, static_cast<float>(value));
+    const double value = (controls.*slider)->GetValue() / scale;
+    // Only a width slider mirrors whatever the symmetric flag says.
+    SetParameter(parameter, row, parameter == kWidth, static_cast<float>(value));
     TellHost();
-    if (controls.widthText != nullptr) {
-        controls.widthText->ChangeValue(Formatted("%.2f", value * WidthLimit(row)));
+    if (controls.*text != nullptr) {
+        (controls.*text)->ChangeValue(Formatted(format, value * ShownFactor(parameter, row)));
     }
+}
+
+void SWScreenWarpSoftEdgePanel::OnWidthSlider(wxScrollEvent& event)
+{
+    StoreSlider(widthSliders_, event.GetEventObject(), &ControlRow::width, &ControlRow::widthText, kWidth,
+                kCoarseScale, "%.2f");
 }
 
 void SWScreenWarpSoftEdgePanel::OnCurveSlider(wxScrollEvent& event)
 {
-    const int32_t row = Find(curveSliders_, event.GetEventObject());
-    if (row < 0) {
-        return;
-    }
-    ControlRow& controls = rows_[static_cast<size_t>(row)];
-    const int position = controls.curve->GetValue();
-    SetParameter(kCurve, row, false, static_cast<float>(position / fineScale_));
-    TellHost();
-    if (controls.curveText != nullptr) {
-        controls.curveText->ChangeValue(Formatted("%.2f", position / (fineScale_ / 100.0)));
-    }
+    StoreSlider(curveSliders_, event.GetEventObject(), &ControlRow::curve, &ControlRow::curveText, kCurve,
+                fineScale_, "%.2f");
 }
 
 void SWScreenWarpSoftEdgePanel::OnCenterSlider(wxScrollEvent& event)
 {
-    const int32_t row = Find(centreSliders_, event.GetEventObject());
-    if (row < 0) {
-        return;
-    }
-    ControlRow& controls = rows_[static_cast<size_t>(row)];
-    const int position = controls.centre->GetValue();
-    SetParameter(kCentre, row, false, static_cast<float>(position / fineScale_));
-    TellHost();
-    if (controls.centreText != nullptr) {
-        controls.centreText->ChangeValue(Formatted("%.4f", position / fineScale_));
-    }
+    StoreSlider(centreSliders_, event.GetEventObject(), &ControlRow::centre, &ControlRow::centreText, kCentre,
+                fineScale_, "%.4f");
 }
 
 void SWScreenWarpSoftEdgePanel::OnGammaSlider(wxScrollEvent& event)
@@ -544,7 +566,8 @@ void SWScreenWarpSoftEdgePanel::CommitTextValue(wxTextCtrl& text, const std::vec
         return;
     }
     double parsed = 0.0;
-    if (!typed.ToDouble(&parsed)) {
+    // A number past a double's range (hundreds of digits) is no number.
+    if (!typed.ToDouble(&parsed) || !std::isfinite(parsed)) {
         // No number: the stored value comes back in the field's form.
         const SoftEdgeFade* record = RecordOf(row);
         if (record == nullptr) {
@@ -555,13 +578,7 @@ void SWScreenWarpSoftEdgePanel::CommitTextValue(wxTextCtrl& text, const std::vec
         if (stored == nullptr) {
             return;
         }
-        double shown = *stored;
-        if (parameters.front() == kWidth) {
-            shown *= WidthLimit(row);
-        } else if (parameters.front() == kCurve) {
-            shown *= 100.0;
-        }
-        text.ChangeValue(Formatted("%.2f", shown));
+        text.ChangeValue(Formatted("%.2f", *stored * ShownFactor(parameters.front(), row)));
         return;
     }
     const double limited = std::clamp(parsed, min, max);

@@ -79,6 +79,7 @@ private:
     };
 
     void InitRow(int32_t row);
+    void BindRow(ControlRow& controls);
     void UpdateRow(int32_t row, const SoftEdgeFade& record);
     void SetParameter(int32_t parameter, int32_t row, bool mirror, float value);
     // The row's record: the overall record for the overall row, else the
@@ -86,6 +87,13 @@ private:
     SoftEdgeFade* RecordOf(int32_t row) const;
     double PixelSize(int32_t row) const;
     void TellHost();
+    // A stored value's factor to its text form: pixels, percent or itself.
+    double ShownFactor(int32_t parameter, int32_t row) const;
+    // One handler for the width, fade-curve and centre sliders: the value
+    // stored from the position, the row's text written.
+    void StoreSlider(const std::unordered_map<const wxObject*, int32_t>& table, const wxObject* source,
+                     wxSlider* ControlRow::*slider, wxTextCtrl* ControlRow::*text, int32_t parameter, double scale,
+                     const char* format);
     void ReadOutputSize();
     // Parses the text; see the handlers for the lists. Nothing for an empty
     // text; a text that is no number gets the stored value back.
