@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     std::string clientName;
     std::vector<MidiRef> sources;
     std::vector<MidiRef> destinations;
+    // Sources that no port can connect to, as a device that is gone.
+    std::set<MidiRef> refused;
     // What each output port sent, packet by packet, to which destination.
     std::vector<std::pair<MidiRef, MidiPacket>> sent;
 
@@ -135,6 +138,9 @@ public:
     bool ConnectSource(MidiRef port, MidiRef source) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (refused.count(source) != 0) {
+            return false;
+        }
         connections_[port] = source;
         return true;
     }

@@ -19,6 +19,8 @@ struct LEDTestPluginProbe {
     std::atomic<int> initMappingResult{0};
     std::atomic<int> status{0};
     std::atomic<int> usedUniverseCount{3};
+    // The used universes count up from it.
+    std::atomic<int> firstUsedUniverse{100};
 
     // What the host called, in order ("InitMapping", "Start", ...).
     mutable std::mutex mutex;

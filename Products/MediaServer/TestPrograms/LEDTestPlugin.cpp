@@ -119,7 +119,7 @@ int GetUsedUniverses(uint16_t* buffer, int capacity)
 {
     int count = 0;
     for (; count < capacity && count < probe.usedUniverseCount.load(); ++count) {
-        buffer[count] = static_cast<uint16_t>(100 + count);
+        buffer[count] = static_cast<uint16_t>(probe.firstUsedUniverse.load() + count);
     }
     return count;
 }

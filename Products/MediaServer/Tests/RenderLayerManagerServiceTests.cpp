@@ -14,6 +14,7 @@
 #include "ModelServicesFixture.h"
 #include "System/Observer.h"
 #include "Zip/ZelZip.h"
+#include "ZelTest/ZipArchive.h"
 #include "ZoneSourceStandIn.h"
 
 namespace fs = std::filesystem;
@@ -445,6 +446,33 @@ TEST_F(RenderLayerServiceTest, AnImportedArchiveNeverWritesThroughALinkOutOfTheM
 
     EXPECT_FALSE(service_->ImportMappingArchive(archive.wstring()));
     EXPECT_FALSE(fs::exists(outside / "a.png"));
+}
+
+TEST_F(RenderLayerServiceTest, AHostileArchiveWritesNothingOutsideTheMappingFolder)
+{
+    fs::create_directories(library_ / "Mirovane");
+    const fs::path absolute = dir_.path() / "absolute.txt";
+    const fs::path archive = dir_.path() / "hostile.qoxp";
+    ZelTest::WriteZipArchive(archive, {{"../escaped.txt", "up"},
+                                       {"Media/../../escaped2.txt", "up again"},
+                                       {absolute.string(), "rooted"},
+                                       {"Mapping.xml", "<Mapping/>"}});
+    // Names that would leave the folder are skipped; the rest lands.
+    EXPECT_TRUE(service_->ImportMappingArchive(archive.wstring()));
+    EXPECT_EQ(ZelTest::ReadFileBytes(library_ / "Mirovane" / "Mapping.xml"), "<Mapping/>");
+    EXPECT_FALSE(fs::exists(library_ / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(library_ / "escaped2.txt"));
+    EXPECT_FALSE(fs::exists(absolute));
+
+    // Past the unpacked size nothing is written at all.
+    fs::remove(library_ / "Mirovane" / "Mapping.xml");
+    service_->SetImportSizeLimit(1024);
+    const fs::path large = dir_.path() / "large.qoxp";
+    ZelTest::WriteZipArchive(large, {{"Mapping.xml", "<Mapping/>"}, {"Media/big.bin", std::string(4096, 'x')}});
+    EXPECT_FALSE(service_->ImportMappingArchive(large.wstring()));
+    EXPECT_FALSE(fs::exists(library_ / "Mirovane" / "Mapping.xml"));
+    EXPECT_FALSE(fs::exists(library_ / "Mirovane" / "Media" / "big.bin"));
+    service_->SetImportSizeLimit(RenderLayerManagerService::kDefaultImportSizeLimit);
 }
 
 } // namespace

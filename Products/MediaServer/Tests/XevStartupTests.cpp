@@ -129,6 +129,7 @@
 #include "UI/PreferencesDialog.h"
 #include "UI/AutoPatchLayersDialog.h"
 #include "UI/ZelOutputEditionDialog.h"
+#include "UI/SWScreenWarpDialog.h"
 #include <tinyxml.h>
 #include <wx/checklst.h>
 #include <wx/timer.h>
@@ -164,6 +165,13 @@
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TextSearch.h"
 #include "ZelTest/WaitUntil.h"
+#include "LEDPluginTestSupport.h"
+#include "System/Monitor.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
+#include <wx/checklst.h>
+#include <wx/radiobut.h>
+#include <wx/timer.h>
+#include <wx/msgdlg.h>
 #ifdef ZEL_TEST_MOVIES
 #include "ZelTest/TestMovies.h"
 #include <map>
@@ -204,12 +212,17 @@ struct FactorySetup {
     std::shared_ptr<AudioService> audio{};
     // The MIDI system likewise.
     std::shared_ptr<MidiService> midi{};
+    // The plug-in folder, else the program's own.
+    fs::path frameworks{};
 };
 FactorySetup gFactory;
 
 ApplicationBase* CreateTestApplication()
 {
     Path::SetAlias(L"res", gFactory.resources.wstring());
+    if (!gFactory.frameworks.empty()) {
+        Path::SetAlias(L"frameworks", gFactory.frameworks.wstring());
+    }
     if (gFactory.unreadableMonitors) {
         MonitorService::Install(std::make_shared<UnreadableMonitors>());
     }
@@ -281,7 +294,7 @@ protected:
     // whileRunning when it started, and lets the boot application end it.
     bool Run(const std::vector<std::string>& arguments, const std::function<void()>& whileRunning = {})
     {
-        std::vector<std::string> texts = {"Pravion"};
+        std::vector<std::string> texts = {program_};
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& text : texts) {
@@ -389,6 +402,8 @@ protected:
     }
 
     std::unique_ptr<ZelTest::PrivateDisplay> display_;
+    // The program text the run starts with, as the shell gave it.
+    std::string program_ = "Pravion";
     ZelTest::TempDir dir_;
     fs::path state_ = dir_.path() / "state";
     fs::path preferencesFolder_ = dir_.path() / "config" / "Zelkor" / "Pravion5";
@@ -2226,7 +2241,9 @@ TEST_F(PreferencesStartupTest, OkCorrectsTheSizesAsksBeforeARestartAndSavesOnlyW
 {
     // OK restarts the media hub's discovery broadcaster.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    WritePreferences("APPLICATIONMODE=\"0\" AUDIOOUTPUTDEVICE=\"No Audio\" AUDIOBUFFERSIZE=\"512\"");
+    // The stored size is no mode of this X server: custom is ticked, which
+    // leaves no exclusive mode.
+    WritePreferences("APPLICATIONMODE=\"0\" AUDIOOUTPUTDEVICE=\"No Audio\" AUDIOBUFFERSIZE=\"512\" EXCLUSIVEMODE=\"0\"");
     const fs::path file = preferencesFolder_ / "Zelkor Pravion_preferences.xml";
     std::vector<std::string> corrected;
     bool refusedOpen = false;
@@ -2257,7 +2274,10 @@ TEST_F(PreferencesStartupTest, OkCorrectsTheSizesAsksBeforeARestartAndSavesOnlyW
             auto* custom = Control<wxCheckBox>(dialog, "ID_PREFS_CUSTOMRES");
             auto* width = Control<wxTextCtrl>(dialog, "ID_PREFS_CUSTOMWIDTH");
             auto* height = Control<wxTextCtrl>(dialog, "ID_PREFS_CUSTOMHEIGHT");
-            DialogInput::Toggle(*custom);
+            // A stored size that no mode offers has it ticked already.
+            if (!custom->GetValue()) {
+                DialogInput::Toggle(*custom);
+            }
             const auto refusedAs = [&](const char* w, const char* h) {
                 width->ChangeValue(w);
                 height->ChangeValue(h);
@@ -2434,6 +2454,600 @@ TEST_F(PreferencesStartupTest, AutoPatchReaddressesTheLayersAndTheMasterFromTheC
     EXPECT_EQ(fromStart, (Patch{{1, 25}, {1, 125}, {1, 225}}));
     EXPECT_EQ(masterKept, std::make_pair(1, 5));
     EXPECT_EQ(keptUniverses, (Patch{{1, 200}, {1, 300}, {1, 400}}));
+}
+
+// ---- The display, LED, MIDI, audio and information pages.
+
+// One display of the monitor list with the modes given.
+class ListedModes final : public Monitor {
+public:
+    ListedModes(const std::wstring& name, std::initializer_list<std::pair<int, int>> modes)
+        : Monitor(Describe(name), nullptr)
+    {
+        for (const auto& [width, height] : modes) {
+            GetResolutions().AddLast(new MonitorResolution{width, height});
+        }
+    }
+    bool Capture(const MonitorCaptureRequest&) override { return true; }
+    bool Release() override { return true; }
+
+private:
+    static MonitorDescription Describe(const std::wstring& name)
+    {
+        MonitorDescription description;
+        description.name = name;
+        description.width = 1920;
+        description.height = 1080;
+        return description;
+    }
+};
+
+// The monitor list of the test; the program's own service still makes the
+// drawing surfaces. Installed while it lives.
+class TestMonitors final : public MonitorService {
+public:
+    TestMonitors()
+        : real_(MonitorService::instance_)
+    {
+    }
+    ~TestMonitors() override = default;
+    bool Init() override { return true; }
+    void Refresh() override {}
+    std::unique_ptr<DisplayProperties> GetDisplayProperties(wxWindow* window) override
+    {
+        return real_ != nullptr ? real_->GetDisplayProperties(window) : nullptr;
+    }
+    void FillDisplayProperties(DisplayProperties& properties, wxWindow* window) override
+    {
+        if (real_ != nullptr) {
+            real_->FillDisplayProperties(properties, window);
+        }
+    }
+    const std::shared_ptr<MonitorService>& Real() const { return real_; }
+
+private:
+    std::shared_ptr<MonitorService> real_;
+};
+
+std::vector<std::string> Items(const wxItemContainerImmutable& list)
+{
+    std::vector<std::string> items;
+    for (unsigned i = 0; i < list.GetCount(); ++i) {
+        items.push_back(list.GetString(i).ToStdString());
+    }
+    return items;
+}
+
+// The choice set as a pick in its list sets it: the selection, then its event.
+void Pick(wxChoice& choice, int index)
+{
+    choice.SetSelection(index);
+    wxCommandEvent picked(wxEVT_CHOICE, choice.GetId());
+    picked.SetEventObject(&choice);
+    picked.SetInt(index);
+    choice.GetEventHandler()->ProcessEvent(picked);
+    DialogInput::Settle();
+}
+
+// A real click at the middle of the button.
+bool ClickButton(WidgetInput& input, wxWindow& button, const std::function<bool()>& done)
+{
+    const wxSize size = button.GetClientSize();
+    return input.ClickUntil(button, wxPoint(size.x / 2, size.y / 2), done);
+}
+
+void ShowPage(PreferencesDialog& dialog, const char* name)
+{
+    auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+    notebook->SetSelection(static_cast<size_t>(NotebookPage(dialog, name)));
+    dialog.Raise();
+    DialogInput::Settle();
+}
+
+TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitAndSetsTheProjectorGridAtOnce)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" WIDTH=\"1280\" HEIGHT=\"720\" SELECTEDMONITOR=\"Stage\" TIMINGSOURCE=\"0\"");
+    std::vector<std::string> listed;
+    int selected = -1;
+    bool customFirst = true;
+    std::vector<std::string> otherListed;
+    bool customOther = false;
+    std::string customSize;
+    bool resolutionsEnabled = true;
+    std::vector<std::string> monitors;
+    std::pair<int, int> grid;
+    std::string spanTexts;
+    std::vector<std::string> warnings;
+    bool correctionShown = false;
+    bool warpShown = false;
+    std::vector<std::string> toolkitMessages;
+    bool warpParent = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        GPUCapabilities capabilities;
+        GPULevelService::Instance()->GetCapabilities(capabilities);
+        capabilities.TextureSizeMax = 2048;
+        GPULevelService::Instance()->Evaluate(capabilities);
+        auto monitorList = std::make_shared<TestMonitors>();
+        monitorList->AddLast(new ListedModes(L"Stage", {{1920, 1080}, {2560, 1440}, {1280, 720}}));
+        monitorList->AddLast(new ListedModes(L"Wall", {{3840, 2160}, {1920, 1080}}));
+        MonitorService::Install(monitorList);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            DialogInput keys;
+            ShowPage(dialog, "ID_PANEL_DISPLAY");
+            auto* resolutions = Control<wxChoice>(dialog, "ID_PREFS_RESOLUTIONS");
+            auto* custom = Control<wxCheckBox>(dialog, "ID_PREFS_CUSTOMRES");
+            monitors = Items(*Control<wxChoice>(dialog, "ID_PREFS_MONITORS"));
+            listed = Items(*resolutions);
+            selected = resolutions->GetSelection();
+            customFirst = custom->GetValue();
+            KeepDialogScreenshot(dialog, "preferences-display.png");
+
+            // The other monitor lacks the stored size.
+            Pick(*Control<wxChoice>(dialog, "ID_PREFS_MONITORS"), 1);
+            otherListed = Items(*resolutions);
+            customOther = custom->GetValue();
+            customSize = Control<wxTextCtrl>(dialog, "ID_PREFS_CUSTOMWIDTH")->GetValue().ToStdString() + "x" +
+                         Control<wxTextCtrl>(dialog, "ID_PREFS_CUSTOMHEIGHT")->GetValue().ToStdString();
+            resolutionsEnabled = resolutions->IsEnabled();
+
+            // The timing source's warning follows the choice.
+            auto* timing = Control<wxChoice>(dialog, "ID_PREFS_TIMEREF");
+            auto* warning = Control<wxStaticText>(dialog, "ID_PREFS_DISPLAY_WARNING_DISPLAY_TIME_REFERENCE");
+            for (int i : {1, 2, 1, 0}) {
+                Pick(*timing, i);
+                warnings.push_back(warning->GetLabel().ToStdString());
+            }
+
+            // The projector grid typed out of range goes to the preferences
+            // with the button, the dialog still open.
+            keys.TypeInto(*Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW"), "-2");
+            keys.TypeInto(*Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH"), "33");
+            spanTexts = Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW")->GetValue().ToStdString() + "," +
+                        Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH")->GetValue().ToStdString();
+            auto* correction = Control<wxButton>(dialog, "ID_PREFS_GEOMETRICORRECTION");
+            correctionShown = correction->IsShown() && correction->IsEnabled();
+            // The click opens the screen-warp dialog modally, on the grid stored.
+            wxTimer closer;
+            closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                for (wxWindow* window : wxTopLevelWindows) {
+                    auto* other = dynamic_cast<wxMessageDialogBase*>(window);
+                    if (other != nullptr && other->IsModal()) {
+                        toolkitMessages.push_back(other->GetMessage().ToStdString());
+                        other->EndModal(wxID_OK);
+                    }
+                }
+                SWScreenWarpDialog* warp = XevApplication::GetInstance()->GetScreenWarpDialog();
+                if (warp == nullptr || !warp->IsModal() || warpShown) {
+                    return;
+                }
+                warpShown = true;
+                grid = {Preferences::Instance()->GetSoftEdgeX(), Preferences::Instance()->GetSoftEdgeY()};
+                warpParent = warp->GetParent() == &dialog;
+                warp->EndModal(wxID_CANCEL);
+            });
+            closer.Start(20);
+            ClickButton(pointer, *correction, [&] { return warpShown; });
+            DialogInput::PumpUntil([] { return XevApplication::GetInstance()->GetScreenWarpDialog() == nullptr; });
+            // What the toolkit logged meanwhile shows at idle time.
+            for (int i = 0; i < 20; ++i) {
+                wxTheApp->ProcessIdle();
+                DialogInput::Settle();
+            }
+            closer.Stop();
+        }));
+        MonitorService::Install(monitorList->Real());
+    }));
+    EXPECT_EQ(monitors, (std::vector<std::string>{"Stage", "Wall"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"1920x1080", "1280x720"}));
+    EXPECT_EQ(selected, 1);
+    EXPECT_FALSE(customFirst);
+    EXPECT_EQ(otherListed, (std::vector<std::string>{"1920x1080"}));
+    EXPECT_TRUE(customOther);
+    EXPECT_EQ(customSize, "1280x720");
+    EXPECT_FALSE(resolutionsEnabled);
+    const std::string text = "(Display Time Reference privileges video smoothness over audio / video synchronization)";
+    EXPECT_EQ(warnings, (std::vector<std::string>{text, "", text, ""}));
+    EXPECT_EQ(spanTexts, "-2,33");
+    EXPECT_TRUE(correctionShown);
+    EXPECT_TRUE(toolkitMessages.empty()) << toolkitMessages.front();
+    EXPECT_TRUE(warpShown);
+    EXPECT_TRUE(warpParent);
+    EXPECT_EQ(grid, std::make_pair(1, 32));
+}
+
+TEST_F(PreferencesStartupTest, TheLedPageImportsTheMappingOnceAndSetsTheMergerValuesAtOnce)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\"");
+    const fs::path source = dir_.path() / "show.stlm";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(source, "mapping bytes"));
+    const fs::path imported = dir_.path() / "library" / "Strandel" / "mapping.stlm";
+    std::vector<RecordingMessageBox::Message> shown;
+    bool tickedByImport = false;
+    std::vector<float> modes;
+    std::string sliderText;
+    float sliderValue = -1.0F;
+    float typedValue = -1.0F;
+    int typedSlider = -1;
+    bool mergerOffWhenUnticked = false;
+    bool changed = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        MasterControl* master = MasterControl::Instance();
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            DialogInput keys;
+            ShowPage(dialog, "ID_PANEL_LED");
+            fs::path chosen = source;
+            dialog.SetFileChooser([&](const wxString&, const wxString& filter) {
+                EXPECT_EQ(filter, "Strandel Project |*.stlm");
+                return chosen.wstring();
+            });
+            auto* import = Control<wxButton>(dialog, "ID_STRANDEL_FILE_IMPORT");
+            messages_->shown.clear();
+            ClickButton(pointer, *import, [&] { return messages_->shown.size() == 1; });
+            tickedByImport = Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE")->GetValue();
+            // The imported file itself.
+            chosen = imported;
+            ClickButton(pointer, *import, [&] { return messages_->shown.size() == 2; });
+            shown = messages_->shown;
+
+            auto* mode = Control<wxChoice>(dialog, "ID_STRANDEL_MERGER_MODE");
+            for (int i = 0; i < 10; ++i) {
+                Pick(*mode, i);
+                modes.push_back(master->FindVariable(MakeFourCharCode("STMM"))->GetValue());
+            }
+            auto* slider = Control<wxSlider>(dialog, "ID_STRANDEL_MERGER_INTENSITY_SLIDER");
+            pointer.DragSliderTo(*slider, 37);
+            DialogInput::Settle();
+            sliderText = Control<wxTextCtrl>(dialog, "ID_STRANDEL_MERGER_INTENSITY_EDIT")->GetValue().ToStdString();
+            sliderValue = master->FindVariable(MakeFourCharCode("STMI"))->GetValue();
+            keys.TypeInto(*Control<wxTextCtrl>(dialog, "ID_STRANDEL_MERGER_INTENSITY_EDIT"), "250");
+            typedValue = master->FindVariable(MakeFourCharCode("STMI"))->GetValue();
+            typedSlider = slider->GetValue();
+
+            dialog.GetResult().strandelMappingChanged = false;
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE"));
+            mergerOffWhenUnticked = !mode->IsEnabled() && !slider->IsEnabled() &&
+                                    !Control<wxTextCtrl>(dialog, "ID_STRANDEL_MERGER_INTENSITY_EDIT")->IsEnabled();
+            changed = dialog.GetResult().strandelMappingChanged;
+            dialog.GetResult().strandelMappingChanged = false;
+        }));
+    }));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, L"Success!");
+    EXPECT_EQ(shown[0].text, L"The mapping show.stlm was imported!");
+    EXPECT_EQ(shown[0].style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(ZelTest::ReadFileBytes(imported), "mapping bytes");
+    EXPECT_TRUE(tickedByImport);
+    EXPECT_EQ(shown[1].caption, L"Error!");
+    EXPECT_EQ(shown[1].text, L"The mapping mapping.stlm failed to be imported!\nSource file is already imported!");
+    EXPECT_EQ(shown[1].style, wxOK | wxICON_ERROR);
+    const int steps[] = {7, 23, 39, 55, 71, 87, 103, 119, 183, 247};
+    ASSERT_EQ(modes.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_FLOAT_EQ(modes[i], static_cast<float>(steps[i]) / 255.0F) << i;
+    }
+    EXPECT_EQ(sliderText, "37");
+    EXPECT_FLOAT_EQ(sliderValue, 0.37F);
+    EXPECT_FLOAT_EQ(typedValue, 2.5F);
+    EXPECT_EQ(typedSlider, 100);
+    EXPECT_TRUE(mergerOffWhenUnticked);
+    EXPECT_TRUE(changed);
+}
+
+TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefused)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    probe->firstUsedUniverse = 5;
+    probe->usedUniverseCount = 1;
+    gFactory.frameworks = plugins.Dir();
+    fs::create_directories(dir_.path() / "library" / "Strandel");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"1\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" "
+                     "UNIVERSE=\"5\" UNIVERSE_COUNT=\"1\" MASTERACTIVE=\"0\" LAYERSUNIVERSE_0=\"5\" "
+                     "LAYERSSTARTCHANNEL_0=\"1\"");
+    std::string refused;
+    bool okOff = false;
+    std::string moved;
+    bool okOn = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        // The engine started the plug-in.
+        ASSERT_TRUE(RunFramesUntil([] {
+            LEDOutputDLLService* service = LEDOutputDLLService::Get();
+            const auto loader = service != nullptr ? service->GetPrimaryLoader() : nullptr;
+            return loader != nullptr && loader->IsStarted();
+        }));
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_DMX");
+            DialogInput keys;
+            dialog.RevalidateDmx();
+            refused = Control<wxStaticText>(dialog, "ID_PREFS_ERROR_LABEL")->GetLabel().ToStdString();
+            okOff = !dialog.FindWindow(wxID_OK)->IsEnabled();
+            // The same universe on another subnet is free.
+            keys.TypeInto(*Control<wxSpinCtrl>(dialog, "ID_PREFS_SUBNET"), "1");
+            DialogInput::PumpUntil([&] { return dialog.FindWindow(wxID_OK)->IsEnabled(); });
+            moved = Control<wxStaticText>(dialog, "ID_PREFS_ERROR_LABEL")->GetLabel().ToStdString();
+            okOn = dialog.FindWindow(wxID_OK)->IsEnabled();
+        }));
+    }));
+    gFactory.frameworks.clear();
+    EXPECT_EQ(refused, "Universe 5 at SubNet 0 is used by LED output and DMX input");
+    EXPECT_TRUE(okOff);
+    EXPECT_EQ(moved, "");
+    EXPECT_TRUE(okOn);
+}
+
+TEST_F(PreferencesStartupTest, AMidiSourceThatCannotOpenIsMarkedAndInactiveDevicesNeedNoEngineRestart)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const std::vector<MidiRef> sources = UseMidiControllers({"Pads", "Keys"});
+    midi_->refused.insert(sources[0]);
+    // The inputs are named after their devices, numbered.
+    WritePreferences("APPLICATIONMODE=\"1\" EXCLUSIVEMODE=\"0\"", "<INACTIVEMIDIDEVICES><DEVICE NAME=\"Keys 1\" /></INACTIVEMIDIDEVICES>");
+    std::vector<std::string> items;
+    std::vector<bool> ticked;
+    bool tickedAgain = true;
+    bool omniSpinOff = false;
+    bool channelSpinOn = false;
+    bool restartEngine = true;
+    bool closed = false;
+    std::vector<std::wstring> inactive{L"unread"};
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_MIDI");
+            auto* list = Control<wxCheckListBox>(dialog, "ID_PREFS_MIDI_DEVICES");
+            items = Items(*list);
+            for (unsigned i = 0; i < list->GetCount(); ++i) {
+                ticked.push_back(list->IsChecked(i));
+            }
+            // Ticking the source that cannot open unticks it again.
+            const auto toggle = [&](unsigned item) {
+                list->Check(item, !list->IsChecked(item));
+                wxCommandEvent toggled(wxEVT_CHECKLISTBOX, list->GetId());
+                toggled.SetEventObject(list);
+                toggled.SetInt(static_cast<int>(item));
+                list->GetEventHandler()->ProcessEvent(toggled);
+            };
+            toggle(0);
+            tickedAgain = list->IsChecked(0);
+
+            auto* omni = Control<wxRadioButton>(dialog, "ID_KEYBOARD_USE_OMNI");
+            auto* channel = Control<wxRadioButton>(dialog, "ID_KEYBOARD_USE_CHANNEL");
+            const auto choose = [&](wxRadioButton& radio) {
+                radio.SetValue(true);
+                wxCommandEvent chosen(wxEVT_RADIOBUTTON, radio.GetId());
+                chosen.SetEventObject(&radio);
+                radio.GetEventHandler()->ProcessEvent(chosen);
+            };
+            choose(*channel);
+            channelSpinOn = dialog.FindWindow(XRCID("ID_KEYBOARD_CHANNEL"))->IsEnabled();
+            choose(*omni);
+            omniSpinOff = !dialog.FindWindow(XRCID("ID_KEYBOARD_CHANNEL"))->IsEnabled();
+
+            // Only the inactive devices change.
+            toggle(1);
+            Press(dialog, wxID_OK);
+            closed = !dialog.IsModal();
+            restartEngine = dialog.GetResult().restartEngine;
+        }));
+        inactive = Preferences::Instance()->GetInactiveMidiDevices();
+    }));
+    EXPECT_EQ(items, (std::vector<std::string>{"Pads 1 (Could not be opened)", "Keys 1"}));
+    EXPECT_EQ(ticked, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(tickedAgain);
+    EXPECT_TRUE(channelSpinOn);
+    EXPECT_TRUE(omniSpinOff);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(restartEngine);
+    // The source that cannot open is never listed as inactive.
+    EXPECT_TRUE(inactive.empty()) << WideToUtf8(inactive.front());
+}
+
+TEST_F(PreferencesStartupTest, OkWithAnAcceptedRestartClosesTheProgramAndStartsItAgain)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The program started again records its arguments.
+    const fs::path record = dir_.path() / "arguments";
+    const ZelTest::ScopedEnvironment recordTo("ZEL_RECORD_ARGUMENTS_FILE", record.c_str());
+    program_ = ZEL_RECORD_ARGUMENTS_PATH;
+    WritePreferences("APPLICATIONMODE=\"0\" TIMINGSOURCE=\"0\"");
+    bool asked = false;
+    bool closing = false;
+    bool restartRequested = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevFrame*>(ApplicationBase::Get()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            messages_->answers = {wxOK};
+            Control<wxChoice>(dialog, "ID_PREFS_TIMEREF")->SetSelection(1);
+            Press(dialog, wxID_OK);
+            asked = messages_->shown.size() == 1;
+        }));
+        // The frame is closed: destroyed, or waiting for the next idle time to be.
+        closing = wxPendingDelete.Member(frame) ||
+                  std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame) == wxTopLevelWindows.end();
+        restartRequested = XevApplication::GetInstance()->ShouldRestart();
+    }));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(closing);
+    EXPECT_TRUE(restartRequested);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return fs::exists(record) && fs::file_size(record) > 0; },
+                                   std::chrono::seconds(60), std::chrono::milliseconds(20)));
+    // Written in one go by the program before it ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ZelTest::ReadFileBytes(record), std::string(ZEL_RECORD_ARGUMENTS_PATH) + '\0' + "-fixture" + '\0');
+    EXPECT_NE(Utf16FileAsUtf8(preferencesFolder_ / "Zelkor Pravion_preferences.xml").find("TIMINGSOURCE=\"1\""),
+              std::string::npos);
+}
+
+// The sound system of the test with a second driver that never opens; on
+// request the first one stops opening too.
+class FailingDriverAudio final : public AudioService {
+public:
+    explicit FailingDriverAudio(std::shared_ptr<AudioService> inner)
+        : inner_(std::move(inner))
+    {
+    }
+    bool Open(const std::wstring& driver, const std::wstring& input, const std::wstring& output, int frames) override
+    {
+        return inner_->Open(driver, input, output, frames);
+    }
+    void Close() override { inner_->Close(); }
+    bool Start() override { return inner_->Start(); }
+    void Stop() override { inner_->Stop(); }
+    int GetDriverCount() const override { return 2; }
+    std::wstring GetDriverName(int index) const override { return index == 0 ? inner_->GetDriverName(0) : L"Broken"; }
+    bool SelectDriver(const std::wstring& name) override
+    {
+        ++selections;
+        return !allFail && name != L"Broken" && inner_->SelectDriver(name);
+    }
+    std::wstring GetCurrentDriverName() const override { return inner_->GetCurrentDriverName(); }
+    bool IsInputActive() const override { return inner_->IsInputActive(); }
+    int GetInputDeviceCount() const override { return inner_->GetInputDeviceCount(); }
+    std::wstring GetInputDeviceName(int index) const override { return inner_->GetInputDeviceName(index); }
+    void SelectInputDevice(const std::wstring& name) override { inner_->SelectInputDevice(name); }
+    std::wstring GetCurrentInputDeviceName() const override { return inner_->GetCurrentInputDeviceName(); }
+    bool IsOutputActive() const override { return inner_->IsOutputActive(); }
+    int GetOutputDeviceCount() const override { return inner_->GetOutputDeviceCount(); }
+    std::wstring GetOutputDeviceName(int index) const override { return inner_->GetOutputDeviceName(index); }
+    void SelectOutputDevice(const std::wstring& name) override { inner_->SelectOutputDevice(name); }
+    std::wstring GetCurrentOutputDeviceName() const override { return inner_->GetCurrentOutputDeviceName(); }
+    void SetBufferFrames(int frames) override { inner_->SetBufferFrames(frames); }
+    int GetBufferFrames() const override { return inner_->GetBufferFrames(); }
+    int GetChannelCount() const override { return inner_->GetChannelCount(); }
+    int GetSampleRate() const override { return inner_->GetSampleRate(); }
+    int GetBytesPerSample() const override { return inner_->GetBytesPerSample(); }
+    bool OutputFollowsInput() const override { return inner_->OutputFollowsInput(); }
+
+    bool allFail = false;
+    int selections = 0;
+
+private:
+    std::shared_ptr<AudioService> inner_;
+};
+
+TEST_F(PreferencesStartupTest, AFailingAudioDriverFallsBackAndEndsAfterItsMessageWhenTheFallbackFailsToo)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseLineInput();
+    auto audio = std::make_shared<FailingDriverAudio>(gFactory.audio);
+    gFactory.audio = audio;
+    std::vector<std::string> drivers;
+    size_t firstMessages = 0;
+    int fellBackTo = -1;
+    std::vector<std::string> inputsAfter;
+    size_t secondMessages = 0;
+    std::wstring text;
+    std::wstring caption;
+    long style = 0;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_AUDIO");
+            auto* choice = Control<wxChoice>(dialog, "ID_PREFS_AUDIO_DRIVERTYPE");
+            drivers = Items(*choice);
+            messages_->shown.clear();
+            Pick(*choice, 1);
+            firstMessages = messages_->shown.size();
+            fellBackTo = choice->GetSelection();
+            inputsAfter = Items(*Control<wxChoice>(dialog, "ID_PREFS_AUDIO_INPUT"));
+            if (!messages_->shown.empty()) {
+                text = messages_->shown[0].text;
+                caption = messages_->shown[0].caption;
+                style = messages_->shown[0].style;
+            }
+            audio->allFail = true;
+            messages_->shown.clear();
+            Pick(*choice, 1);
+            secondMessages = messages_->shown.size();
+            audio->allFail = false;
+        }));
+    }));
+    ASSERT_EQ(drivers.size(), 2u);
+    EXPECT_EQ(drivers[1], "Broken");
+    EXPECT_EQ(firstMessages, 1u);
+    EXPECT_EQ(text, L"An error occured during audio driver initialization.");
+    EXPECT_EQ(caption, L"Error");
+    EXPECT_EQ(style, wxOK | wxICON_EXCLAMATION);
+    EXPECT_EQ(fellBackTo, 0);
+    EXPECT_NE(std::find(inputsAfter.begin(), inputsAfter.end(), "Line In"), inputsAfter.end());
+    // The broken driver's message, then the fallback's, and the handler ends.
+    EXPECT_EQ(secondMessages, 2u);
+}
+
+TEST_F(PreferencesStartupTest, TheAudioTimecodeAndInformationControlsActOnTheRunningProgramAtOnce)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseLineInput();
+    std::string gainLabel;
+    float gain = -1.0F;
+    int32_t offset = 0;
+    std::vector<std::string> drivers;
+    std::vector<std::string> inputs;
+    bool setupShown = true;
+    std::string log;
+    std::string rewritten;
+    bool statistics = false;
+    int32_t layers = 0;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        layers = Project::Instance()->GetLayerCount();
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_AUDIO");
+            drivers = Items(*Control<wxChoice>(dialog, "ID_PREFS_AUDIO_DRIVERTYPE"));
+            inputs = Items(*Control<wxChoice>(dialog, "ID_PREFS_AUDIO_INPUT"));
+            setupShown = dialog.FindWindow(XRCID("ID_PREFS_AUDIO_HWSETUP"))->IsShown();
+            pointer.DragSliderTo(*Control<wxSlider>(dialog, "ID_PREFS_AUDIO_INPUT_VOLUME"), 75);
+            DialogInput::Settle();
+            gainLabel = Control<wxStaticText>(dialog, "ID_PREFS_AUDIO_INPUT_VOLUME_VALUE")->GetLabel().ToStdString();
+            gain = AudioService::Get()->GetInputGain();
+
+            auto* spin = Control<wxSpinCtrl>(dialog, "ID_PREFS_TIMECODE_OFFSET");
+            spin->SetValue(12);
+            wxSpinEvent spun(wxEVT_SPINCTRL, spin->GetId());
+            spun.SetEventObject(spin);
+            spun.SetPosition(12);
+            spin->GetEventHandler()->ProcessEvent(spun);
+            offset = TimeCodeLibrary::Instance()->GetOffset();
+
+            ShowPage(dialog, "ID_PANEL_INFORMATION");
+            auto* info = Control<wxTextCtrl>(dialog, "ID_PREFS_INFO_LOG");
+            DialogInput::PumpUntil([&] { return !info->GetValue().empty(); });
+            log = info->GetValue().ToStdString();
+            info->ChangeValue("");
+            DialogInput::PumpUntil([&] { return !info->GetValue().empty(); });
+            rewritten = info->GetValue().ToStdString();
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_PREFS_DISPLAY_INFO"));
+            statistics = MemoryManagedSourceService::Get()->IsStatisticsEnabled();
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_PREFS_DISPLAY_INFO"));
+        }));
+        TimeCodeLibrary::Instance()->SetOffset(0);
+    }));
+    EXPECT_EQ(drivers.size(), 1u);
+    EXPECT_NE(std::find(inputs.begin(), inputs.end(), "Line In"), inputs.end());
+    EXPECT_FALSE(setupShown);
+    EXPECT_EQ(gainLabel, "75%");
+    EXPECT_FLOAT_EQ(gain, 0.75F);
+    EXPECT_EQ(offset, 12);
+    ASSERT_GT(layers, 0);
+    for (int32_t i = 1; i <= layers; ++i) {
+        EXPECT_NE(log.find("[Layer " + std::to_string(i) + "]\n"), std::string::npos) << i;
+    }
+    EXPECT_EQ(rewritten, log);
+    EXPECT_TRUE(statistics);
 }
 
 } // namespace

@@ -86,6 +86,7 @@ public:
 
     // Any thread; the next input buffer uses it.
     void SetInputGain(float gain) noexcept { inputGain_.store(gain); }
+    float GetInputGain() const noexcept { return inputGain_.load(); }
 
 protected:
     // Removes the DC level from the samples and applies the input gain, in

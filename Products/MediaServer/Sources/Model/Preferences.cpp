@@ -264,6 +264,15 @@ void Preferences::SetAutoStartCueList(bool on)
     });
 }
 
+void Preferences::SetProjectorGrid(int32_t columns, int32_t rows)
+{
+    Modify([&](Record& record) {
+        record.softEdgeX = columns;
+        record.softEdgeY = rows;
+        return true;
+    });
+}
+
 void Preferences::SetFadeOutOnPatchChange(bool on)
 {
     Modify([&](Record& record) {

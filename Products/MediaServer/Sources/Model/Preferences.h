@@ -66,6 +66,8 @@ public:
     void SetFadeOutOnPatchChange(bool on);
     void SetMasterFixtureGuid(std::wstring_view guid);
     void SetLayersFixtureGuid(std::wstring_view guid);
+    // The projector grid, columns by rows.
+    void SetProjectorGrid(int32_t columns, int32_t rows);
 
     std::vector<std::wstring> GetInactiveMidiDevices() const { return Snapshot()->inactiveMidiDevices; }
     bool IsMidiDeviceInactive(std::wstring_view name) const;

@@ -508,6 +508,16 @@ bool RenderLayerManagerService::ImportMappingArchive(const std::wstring& archive
     try {
         Zel::ZipReader archive{boost::filesystem::path(Zel::FileNameBytes(archivePath))};
         const boost::filesystem::path destination(Zel::FileNameBytes(folder));
+        uint64_t total = 0;
+        for (const std::string& name : archive.GetFileNames()) {
+            const std::optional<uint64_t> size = IsContainedEntry(name) ? archive.GetFileSize(name) : std::nullopt;
+            total += size.value_or(0);
+            if (size.value_or(0) > importSizeLimit_ || total > importSizeLimit_) {
+                ZEL_LOG_ERROR("The project archive unpacks to more than %llu bytes",
+                              static_cast<unsigned long long>(importSizeLimit_));
+                return false;
+            }
+        }
         for (const std::string& name : archive.GetFileNames()) {
             if (!IsContainedEntry(name)) {
                 continue;

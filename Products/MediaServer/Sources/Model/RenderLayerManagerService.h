@@ -92,6 +92,10 @@ public:
     // False when the archive or the folder is missing, or an entry cannot be
     // written; entries that would land outside the folder are skipped.
     bool ImportMappingArchive(const std::wstring& archivePath);
+    // An archive whose files unpack to more than this many bytes is refused
+    // before anything is written.
+    static constexpr uint64_t kDefaultImportSizeLimit = uint64_t{16} << 30;
+    void SetImportSizeLimit(uint64_t bytes) noexcept { importSizeLimit_ = bytes; }
 
     uint8_t GetDisplayOutputMode() const noexcept { return displayOutputMode_; }
     bool IsLoaded() const noexcept { return loaded_; }
@@ -125,6 +129,7 @@ private:
     RenderLayerEngine::LayerMap groups_;
     RenderLayerManager* manager_ = nullptr;
     Observable* managerNotifier_ = nullptr;
+    uint64_t importSizeLimit_ = kDefaultImportSizeLimit;
     uint8_t displayOutputMode_ = 0;
     bool loaded_ = false;
     // What the last Load found that a save must respect.

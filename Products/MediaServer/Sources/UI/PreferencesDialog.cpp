@@ -5,11 +5,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/choice.h>
 #include <wx/choicebk.h>
 #include <wx/grid.h>
@@ -28,20 +32,31 @@
 #include "Application/DepotryServer.h"
 #include "LED/LEDOutputDLLService.h"
 #include "Log/ZelLog.h"
+#include "Engine/CueList/CueListService.h"
+#include "Model/CueListSet.h"
 #include "Model/Fixture.h"
+#include "Model/FourCharCode.h"
+#include "Model/MasterControl.h"
+#include "Model/RenderLayerManagerService.h"
+#include "Model/TimeCodeLibrary.h"
+#include "Model/ControlVariable.h"
 #include "Model/FixtureList.h"
 #include "Model/Layer.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Service/GPULevelService.h"
 #include "Services/DMX/DMXDevice.h"
 #include "Services/DMX/DMXEnttecProDevice.h"
 #include "Services/DMX/DMXService.h"
 #include "Services/DMX/VeskUSBDevice.h"
 #include "Services/Midi/MidiDevice.h"
+#include "Services/Midi/MidiService.h"
+#include "Services/VisualSources/MemoryManagedSourceService.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "System/AudioService.h"
 #include "System/BitmapResourceService.h"
+#include "System/MonitorService.h"
 #include "System/NetworkInterfaces.h"
 #include "System/Path.h"
 #include "System/System.h"
@@ -57,6 +72,8 @@ namespace {
 constexpr int kChannels = 512;
 constexpr const wchar_t* kNoAudio = L"No Audio";
 constexpr const wchar_t* kCouldNotBeOpened = L" (Could not be opened)";
+constexpr const wchar_t* kDisplayTimingWarning =
+    L"(Display Time Reference privileges video smoothness over audio / video synchronization)";
 
 // A whole number at the start of the text, as "%d" reads it; a number
 // beyond 32 bits comes back one past the 32-bit range (never wrapped), so
@@ -164,12 +181,43 @@ wxBEGIN_EVENT_TABLE(PreferencesDialog, FixedDPIFontDialog)
     EVT_GRID_CELL_LEFT_CLICK(PreferencesDialog::OnGridCellLeftClick)
     EVT_BUTTON(XRCID("ID_PREFS_AUTOPATCH"), PreferencesDialog::OnAutoPatch)
     EVT_BUTTON(XRCID("ID_PREFS_DMX_APPLY_BUTTON"), PreferencesDialog::OnApplyDmx)
+    EVT_CHOICE(XRCID("ID_PREFS_MONITORS"), PreferencesDialog::OnMonitorChoice)
+    EVT_CHOICE(XRCID("ID_PREFS_TIMEREF"), PreferencesDialog::OnTimingSourceChoice)
+    EVT_BUTTON(XRCID("ID_MIROVANE_FILE_SELECT"), PreferencesDialog::OnVideoMappingFileSelect)
+    EVT_BUTTON(XRCID("ID_MIROVANE_FILE_EDIT"), PreferencesDialog::OnVideoMappingFileEdit)
+    EVT_BUTTON(XRCID("ID_PREFS_GEOMETRICORRECTION"), PreferencesDialog::OnGeometricCorrection)
+    EVT_CHECKBOX(XRCID("ID_STRANDEL_ACTIVE"), PreferencesDialog::OnLedMappingActiveCheck)
+    EVT_CHOICE(XRCID("ID_STRANDEL_MERGER_MODE"), PreferencesDialog::OnLedMergerModeChoice)
+    EVT_COMMAND_SCROLL(XRCID("ID_STRANDEL_MERGER_INTENSITY_SLIDER"), PreferencesDialog::OnLedMergerIntensitySlider)
+    EVT_TEXT(XRCID("ID_STRANDEL_MERGER_INTENSITY_EDIT"), PreferencesDialog::OnLedMergerIntensityText)
+    EVT_CHECKBOX(XRCID("ID_QUORNET_MAPPER_ACTIVE"), PreferencesDialog::OnLedProtocolActiveCheck)
+    EVT_BUTTON(XRCID("ID_STRANDEL_FILE_IMPORT"), PreferencesDialog::OnLedMappingFileImport)
+    EVT_BUTTON(XRCID("ID_STRANDEL_FILE_EDIT"), PreferencesDialog::OnLedMappingFileEdit)
+    EVT_BUTTON(XRCID("ID_QUORLNET_FILE_SELECT"), PreferencesDialog::OnLedProtocolFileSelect)
+    EVT_BUTTON(XRCID("ID_QUORLNET_FILE_EDIT"), PreferencesDialog::OnLedProtocolFileEdit)
+    EVT_CHECKLISTBOX(XRCID("ID_PREFS_MIDI_DEVICES"), PreferencesDialog::OnMidiDeviceToggled)
+    EVT_RADIOBUTTON(XRCID("ID_KEYBOARD_USE_OMNI"), PreferencesDialog::OnKeyboardOmni)
+    EVT_RADIOBUTTON(XRCID("ID_KEYBOARD_USE_CHANNEL"), PreferencesDialog::OnKeyboardChannel)
+    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_DRIVERTYPE"), PreferencesDialog::OnAudioDriverTypeChoice)
+    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_INPUT"), PreferencesDialog::OnAudioInputChoice)
+    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_OUTPUT"), PreferencesDialog::OnAudioOutputChoice)
+    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_BUFFERSIZE"), PreferencesDialog::OnAudioBufferSizeChoice)
+    EVT_SLIDER(XRCID("ID_PREFS_AUDIO_INPUT_VOLUME"), PreferencesDialog::OnAudioInputVolume)
+    EVT_SPINCTRL(XRCID("ID_PREFS_TIMECODE_OFFSET"), PreferencesDialog::OnTimecodeOffset)
+    EVT_CHOICE(XRCID("ID_PREFS_TIMECODE_SOURCE"), PreferencesDialog::OnTimecodeSource)
+    EVT_CHECKBOX(XRCID("ID_PREFS_DISPLAY_INFO"), PreferencesDialog::OnDisplayInfoCheck)
 wxEND_EVENT_TABLE()
 
 PreferencesDialog::PreferencesDialog()
     : timer_(this, wxID_ANY)
     , driverProbe_([] { return false; })
 {
+    fileChooser_ = [this](const wxString& message, const wxString& filter) {
+        wxFileDialog dialog(this, message, wxEmptyString, wxEmptyString, filter,
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                            "filedlg");
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+    };
 }
 
 PreferencesDialog::~PreferencesDialog()
@@ -222,6 +270,11 @@ bool PreferencesDialog::BuildPages()
 
     FindControls();
     BuildDisplayControls();
+    BuildGeneralControls();
+    BuildLedPage();
+    BuildMidiPage();
+    BuildAudioPage();
+    BuildInformationPage();
     BuildDmxPage();
 
     // The MIDI page is the theater mode's.
@@ -286,6 +339,16 @@ void PreferencesDialog::FindControls()
     customHeight_ = Find<wxTextCtrl>(*this, "ID_PREFS_CUSTOMHEIGHT");
     autoStartCueList_ = Find<wxCheckBox>(*this, "ID_PREFS_AUTOSTART_CUELIST");
     autoStartCueListChoice_ = Find<wxChoice>(*this, "ID_PREFS_AUTOSTART_CUELIST_CHOICE");
+    monitors_ = Find<wxChoice>(*this, "ID_PREFS_MONITORS");
+    resolutions_ = Find<wxChoice>(*this, "ID_PREFS_RESOLUTIONS");
+    ledMergerMode_ = Find<wxChoice>(*this, "ID_STRANDEL_MERGER_MODE");
+    ledMergerIntensity_ = Find<wxSlider>(*this, "ID_STRANDEL_MERGER_INTENSITY_SLIDER");
+    ledMergerIntensityText_ = Find<wxTextCtrl>(*this, "ID_STRANDEL_MERGER_INTENSITY_EDIT");
+    audioDrivers_ = Find<wxChoice>(*this, "ID_PREFS_AUDIO_DRIVERTYPE");
+    audioInputs_ = Find<wxChoice>(*this, "ID_PREFS_AUDIO_INPUT");
+    audioOutputs_ = Find<wxChoice>(*this, "ID_PREFS_AUDIO_OUTPUT");
+    audioBufferSizes_ = Find<wxChoice>(*this, "ID_PREFS_AUDIO_BUFFERSIZE");
+    audioHardwareSetup_ = Find<wxButton>(*this, "ID_PREFS_AUDIO_HWSETUP");
     wxASSERT_MSG(dmxInterfaces_ != nullptr && layerGrid_ != nullptr && masterGrid_ != nullptr &&
                      layerNumber_ != nullptr && patchingStatus_ != nullptr && errorLabel_ != nullptr,
                  "the DMX page lacks a control");
@@ -310,9 +373,22 @@ void PreferencesDialog::BuildDisplayControls()
             field->ChangeValue(wxString::Format("%d", value));
         }
     };
-    select("ID_PREFS_APP_MODE", p->applicationMode);
+    if (auto* mode = Find<wxChoice>(*this, "ID_PREFS_APP_MODE"); mode != nullptr && layerCount_ == 12) {
+        mode->Clear();
+        mode->Append(_("Theater"));
+        mode->SetSelection(0);
+        mode->Disable();
+    } else {
+        select("ID_PREFS_APP_MODE", p->applicationMode);
+    }
     if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
-        outputs->ChangeSelection(std::min<size_t>(p->displayOutputMode, 1));
+        // The smaller edition has no video mapping.
+        if (layerCount_ == 12 && outputs->GetPageCount() > 1) {
+            outputs->DeletePage(1);
+        }
+        if (p->displayOutputMode <= 1 && p->displayOutputMode < outputs->GetPageCount()) {
+            outputs->ChangeSelection(p->displayOutputMode);
+        }
     }
     check("ID_PREFS_EXCLUSIVE", p->exclusiveMode);
     text("ID_PREFS_CUSTOMWIDTH", p->width);
@@ -331,25 +407,333 @@ void PreferencesDialog::BuildDisplayControls()
     check("ID_STRANDEL_ACTIVE", p->strandelOutputActive);
     check("ID_QUORNET_MAPPER_ACTIVE", p->quorlNetOutputActive);
     ledMappingFilePath_ = p->strandelOutputFile;
-    if (auto* output = Find<wxChoice>(*this, "ID_PREFS_AUDIO_OUTPUT")) {
-        output->Append(kNoAudio);
-        if (!p->audioOutputDevice.empty() && p->audioOutputDevice != kNoAudio) {
-            output->Append(p->audioOutputDevice);
-        }
-        if (!output->SetStringSelection(p->audioOutputDevice)) {
-            output->SetSelection(0);
+    FillMonitorList();
+    FillResolutionList();
+    if (auto* warning = Find<wxStaticText>(*this, "ID_PREFS_DISPLAY_WARNING_DISPLAY_TIME_REFERENCE")) {
+        warning->SetLabel(p->timingSource == 1 ? kDisplayTimingWarning : L"");
+    }
+    if (wxWindow* correction = FindWindow(XRCID("ID_PREFS_GEOMETRICORRECTION"))) {
+        correction->Show(layerCount_ == 36);
+        correction->Enable(layerCount_ == 36);
+    }
+    // Attached to the video-mapping editor (state 1), its project is the editor's.
+    const Project* running = Project::Existing();
+    const QoxIntegrationService* link = running != nullptr ? running->GetIntegrationLink().get() : nullptr;
+    const bool detached = link != nullptr && link->GetLinkState() == 2;
+    for (const char* name : {"ID_MIROVANE_FILE_SELECT", "ID_MIROVANE_FILE_EDIT"}) {
+        if (wxWindow* button = FindWindow(XRCID(name))) {
+            button->Enable(detached);
         }
     }
-    if (auto* buffer = Find<wxChoice>(*this, "ID_PREFS_AUDIO_BUFFERSIZE")) {
-        const wxString size = wxString::Format("%d", p->audioBufferSize);
-        if (!buffer->SetStringSelection(size)) {
-            buffer->SetSelection(buffer->Append(size));
+}
+
+void PreferencesDialog::FillMonitorList()
+{
+    if (monitors_ == nullptr) {
+        return;
+    }
+    monitors_->Clear();
+    MonitorService* service = MonitorService::Get();
+    if (service == nullptr) {
+        return;
+    }
+    for (auto it = service->CreateIterator(); !it->IsDone(); it->Next()) {
+        monitors_->Append(wxString(it->Current()->GetName()));
+    }
+    if (!monitors_->SetStringSelection(Preferences::Instance()->GetSelectedMonitor()) && monitors_->GetCount() > 0) {
+        monitors_->SetSelection(static_cast<int>(monitors_->GetCount()) - 1);
+    }
+}
+
+void PreferencesDialog::FillResolutionList()
+{
+    if (resolutions_ == nullptr) {
+        return;
+    }
+    const Preferences* preferences = Preferences::Instance();
+    GPUCapabilities capabilities;
+    if (GPULevelService* gpu = GPULevelService::Existing()) {
+        gpu->GetCapabilities(capabilities);
+    }
+    const int limit = capabilities.TextureSizeMax > 0 ? capabilities.TextureSizeMax : INT32_MAX;
+    MonitorService* service = MonitorService::Get();
+    Monitor* monitor = service != nullptr && monitors_ != nullptr
+                           ? service->FindMonitor(monitors_->GetStringSelection().ToStdWstring())
+                           : nullptr;
+    bool spans = false;
+    if (monitor != nullptr) {
+        resolutions_->Clear();
+        const int screens = monitor->GetDescription().spanCount;
+        spans = screens > 1;
+        for (auto it = monitor->GetResolutions().CreateIterator(); !it->IsDone(); it->Next()) {
+            const MonitorResolution& mode = *it->Current();
+            if (mode.width > limit || mode.height > limit) {
+                continue;
+            }
+            const wxString label = spans ? wxString::Format("%dx%dx%d", mode.width, mode.height, screens)
+                                         : wxString::Format("%dx%d", mode.width, mode.height);
+            resolutions_->Append(label, new wxStringClientData(wxString::Format("%dx%d", mode.width, mode.height)));
+        }
+        resolutions_->SetSelection(wxNOT_FOUND);
+        const wxString stored = wxString::Format("%dx%d", preferences->GetWidth(), preferences->GetHeight());
+        for (unsigned i = 0; i < resolutions_->GetCount(); ++i) {
+            auto* data = dynamic_cast<wxStringClientData*>(resolutions_->GetClientObject(i));
+            if (data != nullptr && data->GetData() == stored) {
+                resolutions_->SetSelection(static_cast<int>(i));
+                break;
+            }
         }
     }
-    if (auto* gain = Find<wxSlider>(*this, "ID_PREFS_AUDIO_INPUT_VOLUME")) {
-        gain->SetValue(p->audioInGain);
+    if (resolutions_->GetSelection() == wxNOT_FOUND) {
+        if (customResolution_ != nullptr) {
+            customResolution_->SetValue(true);
+        }
+        if (customWidth_ != nullptr && customHeight_ != nullptr) {
+            customWidth_->ChangeValue(wxString::Format("%d", std::min(preferences->GetWidth(), limit)));
+            customHeight_->ChangeValue(wxString::Format("%d", std::min(preferences->GetHeight(), limit)));
+        }
     }
     UpdateCustomResolutionControls();
+    if (resolutions_->GetSelection() == wxNOT_FOUND && resolutions_->GetCount() > 0) {
+        resolutions_->SetSelection(0);
+    }
+    UpdateArrangementRadios(spans);
+}
+
+void PreferencesDialog::UpdateArrangementRadios(bool spans)
+{
+    const int arrangement = Preferences::Instance()->GetMultiMonitorArrangement();
+    const char* names[] = {"ID_PREFS_MMONITORAR_HORIZONTAL", "ID_PREFS_MMONITORAR_VERTICAL",
+                           "ID_PREFS_MMONITORAR_HORIZONTALINV", "ID_PREFS_MMONITORAR_VERTICALINV"};
+    for (int i = 0; i < 4; ++i) {
+        if (auto* radio = Find<wxRadioButton>(*this, names[i])) {
+            radio->Enable(spans);
+            if (spans && arrangement == i + 1) {
+                radio->SetValue(true);
+            }
+        }
+    }
+}
+
+// Start-up, cue player and previews.
+void PreferencesDialog::BuildGeneralControls()
+{
+    const Preferences* preferences = Preferences::Instance();
+    if (autoStartCueListChoice_ != nullptr) {
+        autoStartCueListChoice_->Clear();
+        CueListSet lists;
+        if (CueListService::Load(lists)) {
+            for (const std::wstring& name : lists.GetCueListNames()) {
+                autoStartCueListChoice_->Append(wxString(name));
+            }
+        }
+        const int index = preferences->GetAutoStartCueListIndex();
+        if (index >= 0 && static_cast<unsigned>(index) < autoStartCueListChoice_->GetCount()) {
+            autoStartCueListChoice_->SetSelection(index);
+        }
+    }
+    if (auto* quality = Find<wxSlider>(*this, "ID_PREFS_PREVIEW_Q")) {
+        quality->SetValue(static_cast<int>(preferences->GetPreviewQuality() * 3.1F));
+    }
+    if (auto* latency = Find<wxSlider>(*this, "ID_PREFS_PREVIEW_LATENCY")) {
+        latency->SetValue(static_cast<int>(preferences->GetMasterPreviewLatency() * 2.1F));
+        latency->Hide();
+    }
+    for (const char* name :
+         {"ID_PREFS_PREVIEW_LATENCY_TITLE", "ID_PREFS_PREVIEW_LATENCY_LABEL_1", "ID_PREFS_PREVIEW_LATENCY_LABEL_2"}) {
+        if (wxWindow* label = FindWindow(XRCID(name))) {
+            label->Hide();
+        }
+    }
+    if (wxWindow* openGl = FindWindow(XRCID("ID_OPENGLUI"))) {
+        openGl->Show();
+    }
+    if (auto* style = Find<wxChoice>(*this, "ID_PREFS_PREVIEW_STYLE"); style != nullptr && style->GetCount() > 0) {
+        style->SetSelection(std::clamp(preferences->GetLayerPreviewStyle(), 0, static_cast<int>(style->GetCount()) - 1));
+    }
+    if (auto* divider = Find<wxSpinCtrl>(*this, "ID_PREFS_FLASH_RATE_FACTOR")) {
+        divider->SetValue(preferences->GetFlashRateDivider());
+    }
+}
+
+void PreferencesDialog::BuildLedPage()
+{
+    if (ledMergerMode_ != nullptr) {
+        ledMergerMode_->Clear();
+        for (int mode = 0; mode < 10; ++mode) {
+            ledMergerMode_->Append(wxString::FromUTF8(LEDOutputDLLService::GetMergerModeName(mode)));
+        }
+    }
+    if (auto* label = Find<wxStaticText>(*this, "ID_MAPPING_FILE_LABEL")) {
+        label->SetLabel(wxEmptyString);
+    }
+    EnableLedMergerControls();
+}
+
+void PreferencesDialog::EnableLedMergerControls()
+{
+    const bool on = strandelActive_ != nullptr && strandelActive_->GetValue();
+    for (wxWindow* control : std::initializer_list<wxWindow*>{ledMergerMode_, ledMergerIntensity_, ledMergerIntensityText_}) {
+        if (control != nullptr) {
+            control->Enable(on);
+        }
+    }
+}
+
+void PreferencesDialog::RefreshLedMergerControls()
+{
+    MasterControl* master = MasterControl::Instance();
+    const ControlVariable* mode = master->FindVariable(MakeFourCharCode("STMM"));
+    const ControlVariable* intensity = master->FindVariable(MakeFourCharCode("STMI"));
+    if (ledMergerMode_ != nullptr && mode != nullptr) {
+        ledMergerMode_->SetSelection(LEDOutputDLLService::MergerModeFromValue(mode->GetValue()));
+    }
+    if (intensity != nullptr) {
+        const int percent = static_cast<int>(std::lround(intensity->GetValue() * 100.0F));
+        if (ledMergerIntensity_ != nullptr) {
+            ledMergerIntensity_->SetValue(percent);
+        }
+        if (ledMergerIntensityText_ != nullptr) {
+            ledMergerIntensityText_->ChangeValue(wxString::Format("%i", percent));
+        }
+    }
+}
+
+void PreferencesDialog::BuildMidiPage()
+{
+    const Preferences* preferences = Preferences::Instance();
+    if (midiDevices_ != nullptr) {
+        midiDevices_->Clear();
+        controllerSources_.clear();
+        if (MidiService* midi = MidiService::Get()) {
+            for (const std::unique_ptr<MidiDevice>& device : midi->GetInputs()) {
+                controllerSources_.push_back(device.get());
+                const std::wstring name = device->GetDeviceName();
+                const bool active = !preferences->IsMidiDeviceInactive(name);
+                if (!device->IsOpen() && active) {
+                    midiDevices_->Append(wxString(name + kCouldNotBeOpened));
+                } else {
+                    const int item = midiDevices_->Append(wxString(name));
+                    midiDevices_->Check(static_cast<unsigned>(item), active);
+                }
+            }
+        }
+    }
+    if (auto* channel = Find<wxSpinCtrl>(*this, "ID_KEYBOARD_CHANNEL")) {
+        channel->SetValue(preferences->GetKeyboardBanksChannel());
+    }
+    ShowKeyboardBanks(preferences->GetKeyboardBanksOmni());
+}
+
+void PreferencesDialog::ShowKeyboardBanks(bool omni)
+{
+    if (auto* radio = Find<wxRadioButton>(*this, "ID_KEYBOARD_USE_OMNI")) {
+        radio->SetValue(omni);
+    }
+    if (auto* radio = Find<wxRadioButton>(*this, "ID_KEYBOARD_USE_CHANNEL")) {
+        radio->SetValue(!omni);
+    }
+    if (wxWindow* channel = FindWindow(XRCID("ID_KEYBOARD_CHANNEL"))) {
+        channel->Enable(!omni);
+    }
+}
+
+void PreferencesDialog::BuildAudioPage()
+{
+    AudioService* audio = AudioService::Get();
+    if (audioDrivers_ != nullptr) {
+        audioDrivers_->Clear();
+        if (audio != nullptr) {
+            for (int i = 0; i < audio->GetDriverCount(); ++i) {
+                audioDrivers_->Append(wxString(audio->GetDriverName(i)));
+            }
+            audioDrivers_->SetStringSelection(audio->GetCurrentDriverName());
+        }
+        audioDriverIndex_ = std::max(audioDrivers_->GetSelection(), 0);
+    }
+    if (audioBufferSizes_ != nullptr) {
+        audioBufferSizes_->Clear();
+        for (const char* size : {"256", "512", "1024", "2048"}) {
+            audioBufferSizes_->Append(size);
+        }
+    }
+    if (!ApplyAudioDriverType() && audioBufferSizes_ != nullptr) {
+        // Without a sound system the stored size stands.
+        audioBufferSizes_->SetStringSelection(wxString::Format("%d", Preferences::Instance()->GetAudioBufferSize()));
+    }
+    if (audioOutputs_ != nullptr && audioOutputs_->GetCount() == 0) {
+        audioOutputs_->Append(kNoAudio);
+        audioOutputs_->SetSelection(0);
+    }
+    shownAudio_ = {Selected(audioDrivers_), Selected(audioInputs_), Selected(audioOutputs_)};
+    if (auto* gain = Find<wxSlider>(*this, "ID_PREFS_AUDIO_INPUT_VOLUME")) {
+        gain->SetValue(Preferences::Instance()->GetAudioInGain());
+        wxCommandEvent shown(wxEVT_SLIDER, gain->GetId());
+        OnAudioInputVolume(shown);
+    }
+    if (auto* offset = Find<wxSpinCtrl>(*this, "ID_PREFS_TIMECODE_OFFSET")) {
+        offset->SetValue(TimeCodeLibrary::Instance()->GetOffset());
+    }
+    if (auto* source = Find<wxChoice>(*this, "ID_PREFS_TIMECODE_SOURCE")) {
+        source->Clear();
+        source->Append(_("Audio"));
+        source->SetSelection(0);
+    }
+}
+
+bool PreferencesDialog::ApplyAudioDriverType()
+{
+    AudioService* audio = AudioService::Get();
+    if (audio == nullptr || audioDrivers_ == nullptr || !audio->SelectDriver(Selected(audioDrivers_))) {
+        return false;
+    }
+    audioDriverIndex_ = std::max(audioDrivers_->GetSelection(), 0);
+    if (audioInputs_ != nullptr) {
+        audioInputs_->Clear();
+        for (int i = 0; i < audio->GetInputDeviceCount(); ++i) {
+            audioInputs_->Append(wxString(audio->GetInputDeviceName(i)));
+        }
+        audioInputs_->SetStringSelection(audio->GetCurrentInputDeviceName());
+    }
+    if (audioHardwareSetup_ != nullptr) {
+        audioHardwareSetup_->Show(audio->GetCurrentDriverName() == L"ASIO");
+    }
+    if (audioOutputs_ != nullptr) {
+        audioOutputs_->Clear();
+        const bool fixed = audio->OutputFollowsInput();
+        audioOutputs_->Show(!fixed);
+        if (!fixed) {
+            for (int i = 0; i < audio->GetOutputDeviceCount(); ++i) {
+                audioOutputs_->Append(wxString(audio->GetOutputDeviceName(i)));
+            }
+        }
+        audioOutputs_->SetStringSelection(audio->GetCurrentOutputDeviceName());
+    }
+    EnableAudioHardwareSetup();
+    if (audioBufferSizes_ != nullptr) {
+        audioBufferSizes_->SetStringSelection(wxString::Format("%d", audio->GetBufferFrames()));
+    }
+    return true;
+}
+
+// No driver here has a set-up panel of its own.
+void PreferencesDialog::EnableAudioHardwareSetup()
+{
+    if (audioHardwareSetup_ != nullptr) {
+        audioHardwareSetup_->Disable();
+    }
+}
+
+void PreferencesDialog::BuildInformationPage()
+{
+    if (auto* level = Find<wxStaticText>(*this, "ID_PREFS_GPULEVEL")) {
+        const GPULevelService* gpu = GPULevelService::Existing();
+        level->SetLabel(wxString::Format("%d", gpu != nullptr ? static_cast<int>(gpu->GetLevel()) : 0));
+    }
+    if (auto* info = Find<wxCheckBox>(*this, "ID_PREFS_DISPLAY_INFO")) {
+        const MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
+        info->SetValue(sources != nullptr && sources->IsStatisticsEnabled());
+    }
 }
 
 void PreferencesDialog::BuildDmxPage()
@@ -1222,6 +1606,9 @@ void PreferencesDialog::OnShow(wxShowEvent& event)
 
 bool PreferencesDialog::Show(bool show)
 {
+    if (show) {
+        RefreshLedMergerControls();
+    }
     CentreOnParentDisplay(GetParent(), this);
     const bool shown = wxDialog::Show(show);
     if (shown && show && layerGrid_ != nullptr) {
@@ -1413,6 +1800,307 @@ void PreferencesDialog::UpdateCustomResolutionControls()
     }
 }
 
+// ------------------------------------------------- display, LED, devices
+
+std::wstring PreferencesDialog::ChooseFile(const wxString& message, const wxString& filter)
+{
+    return fileChooser_ ? fileChooser_(message, filter) : std::wstring();
+}
+
+void PreferencesDialog::OnMonitorChoice(wxCommandEvent&)
+{
+    FillResolutionList();
+}
+
+void PreferencesDialog::OnTimingSourceChoice(wxCommandEvent&)
+{
+    auto* timing = Find<wxChoice>(*this, "ID_PREFS_TIMEREF");
+    if (auto* warning = Find<wxStaticText>(*this, "ID_PREFS_DISPLAY_WARNING_DISPLAY_TIME_REFERENCE")) {
+        warning->SetLabel(timing != nullptr && timing->GetSelection() == 1 ? kDisplayTimingWarning : L"");
+    }
+}
+
+void PreferencesDialog::OnVideoMappingFileSelect(wxCommandEvent&)
+{
+    const std::wstring chosen = ChooseFile(_("Select the Mirovane mapping file"), "Mirovane Project (.qoxp)|*.qoxp");
+    if (chosen.empty()) {
+        return;
+    }
+    const wxBusyCursor busy;
+    if (RenderLayerManagerService::Instance()->ImportMappingArchive(chosen)) {
+        result_.videoMappingChanged = true;
+    }
+}
+
+void PreferencesDialog::OnVideoMappingFileEdit(wxCommandEvent&)
+{
+    if (LaunchVideoMappingEditor() != 0) {
+        wxMessageDialog(this, _("File not found"), _("Error"), wxOK | wxCENTRE).ShowModal();
+    }
+}
+
+void PreferencesDialog::OnGeometricCorrection(wxCommandEvent&)
+{
+    const auto side = [&](const char* name) {
+        int64_t value = 1;
+        auto* text = Find<wxTextCtrl>(*this, name);
+        if (text == nullptr || !ReadNumber(text->GetValue(), value)) {
+            value = 1;
+        }
+        return Clamp32(value, 1, 32);
+    };
+    const int32_t columns = side("ID_PREFS_SPANW");
+    const int32_t rows = side("ID_PREFS_SPANH");
+    Preferences::Instance()->SetProjectorGrid(columns, rows);
+    // The screen-warp dialog sizes its output grid from the values just stored.
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->OpenScreenWarpDialog(this);
+    }
+}
+
+void PreferencesDialog::OnLedMappingActiveCheck(wxCommandEvent&)
+{
+    RevalidateDmx();
+    result_.strandelMappingChanged = true;
+    EnableLedMergerControls();
+}
+
+void PreferencesDialog::OnLedMergerModeChoice(wxCommandEvent&)
+{
+    ControlVariable* mode = MasterControl::Instance()->FindVariable(MakeFourCharCode("STMM"));
+    if (mode != nullptr && ledMergerMode_ != nullptr && ledMergerMode_->GetSelection() != wxNOT_FOUND) {
+        mode->SetValue(LEDOutputDLLService::MergerModeToValue(ledMergerMode_->GetSelection()));
+    }
+}
+
+void PreferencesDialog::OnLedMergerIntensitySlider(wxScrollEvent&)
+{
+    if (ledMergerIntensity_ == nullptr) {
+        return;
+    }
+    const int value = ledMergerIntensity_->GetValue();
+    if (ledMergerIntensityText_ != nullptr) {
+        ledMergerIntensityText_->ChangeValue(wxString::Format("%i", value));
+    }
+    if (ControlVariable* intensity = MasterControl::Instance()->FindVariable(MakeFourCharCode("STMI"))) {
+        intensity->SetValue(static_cast<float>(value) / 100.0F);
+    }
+}
+
+void PreferencesDialog::OnLedMergerIntensityText(wxCommandEvent&)
+{
+    if (ledMergerIntensityText_ == nullptr) {
+        return;
+    }
+    // Only a whole text that is a number counts.
+    const std::string text = ledMergerIntensityText_->GetValue().ToStdString();
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return;
+    }
+    if (ledMergerIntensity_ != nullptr) {
+        ledMergerIntensity_->SetValue(value);
+    }
+    if (ControlVariable* intensity = MasterControl::Instance()->FindVariable(MakeFourCharCode("STMI"))) {
+        intensity->SetValue(static_cast<float>(value) / 100.0F);
+    }
+}
+
+void PreferencesDialog::OnLedProtocolActiveCheck(wxCommandEvent&)
+{
+    result_.quorlNetMappingChanged = true;
+}
+
+void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
+{
+    const std::wstring chosen = ChooseFile(_("Select the Strandell mapping file"), "Strandel Project |*.stlm");
+    if (chosen.empty()) {
+        return;
+    }
+    namespace fs = std::filesystem;
+    const wxBusyCursor busy;
+    const fs::path source(chosen);
+    const fs::path folder = fs::path(Path(Preferences::Instance()->GetLibraryRootFolder()).GetPath()) / "Strandel";
+    const fs::path destination = folder / "mapping.stlm";
+    std::error_code folderError;
+    fs::create_directories(folder, folderError);
+    std::error_code copyError;
+    bool same = false;
+    if (!folderError) {
+        std::error_code ignored;
+        same = fs::equivalent(source, destination, ignored);
+        if (same) {
+            copyError = std::make_error_code(std::errc::file_exists);
+        } else {
+            fs::copy_file(source, destination, fs::copy_options::overwrite_existing, copyError);
+        }
+    }
+    const std::wstring name = Utf8ToWide(source.filename().string());
+    if (folderError || copyError) {
+        std::wstring text = L"The mapping " + name + L" failed to be imported!\n";
+        if (folderError) {
+            text += Utf8ToWide(folderError.message());
+        } else if (same) {
+            text += L"Source file is already imported!";
+        } else {
+            text += Utf8ToWide(copyError.message()) + L"!";
+        }
+        XevMessageBoxService::ShowMessage(text, L"Error!", wxOK | wxICON_ERROR);
+    } else {
+        ledMappingFilePath_ = Utf8ToWide(destination.string());
+        if (auto* label = Find<wxStaticText>(*this, "ID_MAPPING_FILE_LABEL")) {
+            label->SetLabel(wxEmptyString);
+        }
+        if (strandelActive_ != nullptr) {
+            strandelActive_->SetValue(true);
+        }
+        EnableLedMergerControls();
+        result_.strandelMappingChanged = true;
+        XevMessageBoxService::ShowMessage(L"The mapping " + name + L" was imported!", L"Success!",
+                                          wxOK | wxICON_INFORMATION);
+    }
+    if (wxWindow* group = FindWindow(XRCID("ID_STRANDEL_PANEL"))) {
+        group->Layout();
+    }
+}
+
+void PreferencesDialog::OnLedMappingFileEdit(wxCommandEvent&)
+{
+    LaunchStrandelApplication();
+}
+
+void PreferencesDialog::OnLedProtocolFileSelect(wxCommandEvent&)
+{
+    const std::wstring chosen = ChooseFile(_("Select the Quorl-Net mapping file"), "Quorl-Net Project |*.qrl");
+    if (chosen.empty()) {
+        return;
+    }
+    namespace fs = std::filesystem;
+    const Preferences* preferences = Preferences::Instance();
+    const fs::path destination = fs::path(Path(preferences->GetLibraryRootFolder()).GetPath()) /
+                                 WideToUtf8(preferences->GetQuorlNetMappingFile());
+    std::error_code error;
+    fs::create_directories(destination.parent_path(), error);
+    fs::copy_file(fs::path(chosen), destination, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        // The user is told that the chosen file was not taken.
+        XevMessageBoxService::ShowMessage(L"The mapping could not be copied to " + Utf8ToWide(destination.string()) +
+                                              L":\n" + Utf8ToWide(error.message()),
+                                          L"Error!", wxOK | wxICON_ERROR);
+    } else {
+        result_.quorlNetMappingChanged = true;
+        if (quorlNetActive_ != nullptr) {
+            quorlNetActive_->SetValue(true);
+        }
+    }
+    if (wxWindow* group = FindWindow(XRCID("ID_QUORLNET_MAPPER_PANEL"))) {
+        group->Layout();
+    }
+}
+
+void PreferencesDialog::OnLedProtocolFileEdit(wxCommandEvent&)
+{
+    if (LaunchQuorlNetMapper() != 0) {
+        wxMessageDialog(this, _("File not found"), _("Error"), wxOK | wxCENTRE).ShowModal();
+    }
+}
+
+void PreferencesDialog::OnMidiDeviceToggled(wxCommandEvent& event)
+{
+    if (midiDevices_ == nullptr || event.GetInt() < 0) {
+        return;
+    }
+    const auto item = static_cast<unsigned>(event.GetInt());
+    if (item < midiDevices_->GetCount() && midiDevices_->IsChecked(item) &&
+        midiDevices_->GetString(item).ToStdWstring().find(kCouldNotBeOpened) != std::wstring::npos) {
+        midiDevices_->Check(item, false);
+    }
+}
+
+void PreferencesDialog::OnKeyboardOmni(wxCommandEvent&)
+{
+    ShowKeyboardBanks(true);
+}
+
+void PreferencesDialog::OnKeyboardChannel(wxCommandEvent&)
+{
+    ShowKeyboardBanks(false);
+}
+
+void PreferencesDialog::OnAudioDriverTypeChoice(wxCommandEvent&)
+{
+    // The last good driver is tried once again; when it fails too, the
+    // sound stays off rather than asking for ever.
+    for (int attempt = 0; attempt < 2 && !ApplyAudioDriverType(); ++attempt) {
+        XevMessageBoxService::ShowMessage(L"An error occured during audio driver initialization.", L"Error",
+                                          wxOK | wxICON_EXCLAMATION);
+        if (audioDrivers_ != nullptr) {
+            audioDrivers_->SetSelection(audioDriverIndex_);
+        }
+    }
+    EnableAudioHardwareSetup();
+}
+
+void PreferencesDialog::OnAudioInputChoice(wxCommandEvent&)
+{
+    if (AudioService* audio = AudioService::Get(); audio != nullptr && audioInputs_ != nullptr) {
+        audio->SelectInputDevice(Selected(audioInputs_));
+    }
+    EnableAudioHardwareSetup();
+}
+
+void PreferencesDialog::OnAudioOutputChoice(wxCommandEvent&)
+{
+    if (AudioService* audio = AudioService::Get(); audio != nullptr && audioOutputs_ != nullptr) {
+        audio->SelectOutputDevice(Selected(audioOutputs_));
+    }
+    EnableAudioHardwareSetup();
+}
+
+void PreferencesDialog::OnAudioBufferSizeChoice(wxCommandEvent&)
+{
+    if (AudioService* audio = AudioService::Get(); audio != nullptr && audioBufferSizes_ != nullptr) {
+        int64_t size = 0;
+        if (!ReadNumber(audioBufferSizes_->GetStringSelection(), size)) {
+            size = 0;
+        }
+        audio->SetBufferFrames(Clamp32(size, 0, INT32_MAX));
+    }
+    EnableAudioHardwareSetup();
+}
+
+void PreferencesDialog::OnAudioInputVolume(wxCommandEvent&)
+{
+    auto* gain = Find<wxSlider>(*this, "ID_PREFS_AUDIO_INPUT_VOLUME");
+    if (gain == nullptr) {
+        return;
+    }
+    if (auto* label = Find<wxStaticText>(*this, "ID_PREFS_AUDIO_INPUT_VOLUME_VALUE")) {
+        label->SetLabel(wxString::Format("%d%%", gain->GetValue()));
+    }
+    if (AudioService* audio = AudioService::Get()) {
+        audio->SetInputGain(static_cast<float>(gain->GetValue()) / 100.0F);
+    }
+}
+
+void PreferencesDialog::OnTimecodeOffset(wxSpinEvent&)
+{
+    if (auto* offset = Find<wxSpinCtrl>(*this, "ID_PREFS_TIMECODE_OFFSET")) {
+        TimeCodeLibrary::Instance()->SetOffset(offset->GetValue());
+    }
+}
+
+void PreferencesDialog::OnTimecodeSource(wxCommandEvent&) {}
+
+void PreferencesDialog::OnDisplayInfoCheck(wxCommandEvent&)
+{
+    auto* info = Find<wxCheckBox>(*this, "ID_PREFS_DISPLAY_INFO");
+    if (MemoryManagedSourceService* sources = MemoryManagedSourceService::Get(); sources != nullptr && info != nullptr) {
+        sources->SetStatisticsEnabled(info->GetValue());
+    }
+}
+
 // ---------------------------------------------------------------------- OK
 
 void PreferencesDialog::OnOK(wxCommandEvent&)
@@ -1476,7 +2164,12 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
     } else if (auto* resolutions = Find<wxChoice>(*this, "ID_PREFS_RESOLUTIONS")) {
         int width = 0;
         int height = 0;
-        if (std::sscanf(resolutions->GetStringSelection().utf8_str().data(), "%dx%d", &width, &height) == 2) {
+        const int selected = resolutions->GetSelection();
+        auto* mode = selected != wxNOT_FOUND
+                         ? dynamic_cast<wxStringClientData*>(resolutions->GetClientObject(static_cast<unsigned>(selected)))
+                         : nullptr;
+        const wxString size = mode != nullptr ? mode->GetData() : resolutions->GetStringSelection();
+        if (std::sscanf(size.utf8_str().data(), "%dx%d", &width, &height) == 2) {
             record.width = width;
             record.height = height;
         }
@@ -1534,14 +2227,17 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
 
     const bool dmxValid = CollectDmxSettings(record);
 
-    const auto chosen = [&](const char* name, std::wstring& field) {
-        if (auto* choice = Find<wxChoice>(*this, name); choice != nullptr && choice->GetSelection() != wxNOT_FOUND) {
+    // The audio choices show the running sound system, which names a stored
+    // empty choice "No Audio": only a choice the user changed is taken.
+    const auto changedAudio = [&](const char* name, std::wstring& field, size_t shown) {
+        if (auto* choice = Find<wxChoice>(*this, name); choice != nullptr && choice->GetSelection() != wxNOT_FOUND &&
+                                                         choice->GetStringSelection().ToStdWstring() != shownAudio_[shown]) {
             field = choice->GetStringSelection().ToStdWstring();
         }
     };
-    chosen("ID_PREFS_AUDIO_DRIVERTYPE", record.audioDriverType);
-    chosen("ID_PREFS_AUDIO_INPUT", record.audioInputDevice);
-    chosen("ID_PREFS_AUDIO_OUTPUT", record.audioOutputDevice);
+    changedAudio("ID_PREFS_AUDIO_DRIVERTYPE", record.audioDriverType, 0);
+    changedAudio("ID_PREFS_AUDIO_INPUT", record.audioInputDevice, 1);
+    changedAudio("ID_PREFS_AUDIO_OUTPUT", record.audioOutputDevice, 2);
     if (auto* buffer = Find<wxChoice>(*this, "ID_PREFS_AUDIO_BUFFERSIZE"); buffer != nullptr &&
                                                                           buffer->GetSelection() != wxNOT_FOUND) {
         int64_t size = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,11 +24,13 @@ class wxGridEvent;
 class wxNotebook;
 class wxPanel;
 class wxShowEvent;
+class wxSlider;
 class wxSpinCtrl;
 class wxSpinEvent;
 class wxStaticText;
 class wxTextCtrl;
 class wxTimerEvent;
+class wxScrollEvent;
 
 // What the preferences dialog asks of the main frame once it closed with OK.
 // The dialog keeps them between its runs; the frame lowers the two LED
@@ -56,6 +59,9 @@ public:
     using PatchEntry = PreferencesSettingsRecord::LayerAddress;
     // Answers whether a competing USB serial driver is installed.
     using DriverProbe = std::function<bool()>;
+    // Asks for a file to open with the message and the wildcard filter; the
+    // chosen path, or empty when the user cancelled.
+    using FileChooser = std::function<std::wstring(const wxString& message, const wxString& filter)>;
 
     PreferencesDialog();
     ~PreferencesDialog() override;
@@ -90,6 +96,17 @@ public:
 
     // Linux has no competing driver: the default probe finds none.
     void SetDriverProbe(DriverProbe probe) { driverProbe_ = std::move(probe); }
+    // The open-file dialog by default.
+    void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+
+    // Fills the resolution list from the chosen monitor's modes within the
+    // GPU's texture limit and selects the stored size, else ticks custom.
+    void FillResolutionList();
+    // Sets the selected driver and fills the device lists from it; false
+    // when the driver does not open (nothing else changes then).
+    bool ApplyAudioDriverType();
+    // Shows the merger mode and intensity of the running LED output.
+    void RefreshLedMergerControls();
 
     // The companion programs, also started by the main frame's menu
     // commands: 0 started, -1 failed.
@@ -158,9 +175,51 @@ private:
     void OnCustomResolution(wxCommandEvent& event);
     void UpdateCustomResolutionControls();
 
+    void BuildGeneralControls();
+    void BuildLedPage();
+    void BuildMidiPage();
+    void BuildAudioPage();
+    void BuildInformationPage();
+    void FillMonitorList();
+    void UpdateArrangementRadios(bool spans);
+    void EnableLedMergerControls();
+    void EnableAudioHardwareSetup();
+    void ShowKeyboardBanks(bool omni);
+    std::wstring ChooseFile(const wxString& message, const wxString& filter);
+
+    void OnMonitorChoice(wxCommandEvent& event);
+    void OnTimingSourceChoice(wxCommandEvent& event);
+    void OnVideoMappingFileSelect(wxCommandEvent& event);
+    void OnVideoMappingFileEdit(wxCommandEvent& event);
+    void OnGeometricCorrection(wxCommandEvent& event);
+    void OnLedMappingActiveCheck(wxCommandEvent& event);
+    void OnLedMergerModeChoice(wxCommandEvent& event);
+    void OnLedMergerIntensitySlider(wxScrollEvent& event);
+    void OnLedMergerIntensityText(wxCommandEvent& event);
+    void OnLedProtocolActiveCheck(wxCommandEvent& event);
+    void OnLedMappingFileImport(wxCommandEvent& event);
+    void OnLedMappingFileEdit(wxCommandEvent& event);
+    void OnLedProtocolFileSelect(wxCommandEvent& event);
+    void OnLedProtocolFileEdit(wxCommandEvent& event);
+    void OnMidiDeviceToggled(wxCommandEvent& event);
+    void OnKeyboardOmni(wxCommandEvent& event);
+    void OnKeyboardChannel(wxCommandEvent& event);
+    void OnAudioDriverTypeChoice(wxCommandEvent& event);
+    void OnAudioInputChoice(wxCommandEvent& event);
+    void OnAudioOutputChoice(wxCommandEvent& event);
+    void OnAudioBufferSizeChoice(wxCommandEvent& event);
+    void OnAudioInputVolume(wxCommandEvent& event);
+    void OnTimecodeOffset(wxSpinEvent& event);
+    void OnTimecodeSource(wxCommandEvent& event);
+    void OnDisplayInfoCheck(wxCommandEvent& event);
+
     PreferencesDialogResult result_;
     wxTimer timer_;
     DriverProbe driverProbe_;
+    FileChooser fileChooser_;
+    int audioDriverIndex_ = 0;
+    // The driver, input and output the audio page showed when built.
+    std::array<std::wstring, 3> shownAudio_;
     int32_t layerCount_ = 0;
     uint8_t applicationMode_ = 0;
     int dmxPageIndex_ = -1;
@@ -206,6 +265,16 @@ private:
     wxTextCtrl* customHeight_ = nullptr;
     wxChoice* autoStartCueListChoice_ = nullptr;
     wxCheckBox* autoStartCueList_ = nullptr;
+    wxChoice* monitors_ = nullptr;
+    wxChoice* resolutions_ = nullptr;
+    wxChoice* ledMergerMode_ = nullptr;
+    wxSlider* ledMergerIntensity_ = nullptr;
+    wxTextCtrl* ledMergerIntensityText_ = nullptr;
+    wxChoice* audioDrivers_ = nullptr;
+    wxChoice* audioInputs_ = nullptr;
+    wxChoice* audioOutputs_ = nullptr;
+    wxChoice* audioBufferSizes_ = nullptr;
+    wxButton* audioHardwareSetup_ = nullptr;
 
     // The patch as edited.
     int32_t masterUniverse_ = 0;

@@ -51,7 +51,9 @@ public:
     // Closes the source and empties the caller's slot. A released source
     // that nobody started is deleted at the next opening.
     void ReleaseSource(VisualSource** slot);
+    // The information overlay of every source, now and when opened later.
     void SetStatisticsEnabled(bool enabled);
+    bool IsStatisticsEnabled() const noexcept { return statistics_ != 0; }
     void SetRenderer(GPU_OLD::Renderer* renderer);
 
     bool GetThumbnail(VisualSource* source, wxImage& image);
