@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <system_error>
 #include <sys/types.h>
 
 namespace Zel {
@@ -20,6 +21,8 @@ struct AtomicSaveOptions {
     // Mode of a file that does not exist yet (before the umask). Settings that
     // must stay private pass 0600.
     mode_t newFileMode = 0644;
+    // When set, a failure's reason is stored there as well as logged.
+    std::error_code* failure = nullptr;
 };
 
 bool SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes,
