@@ -11,12 +11,11 @@
 #include <wx/stattext.h>
 
 #include "SystemAdapters/Linux/LinuxSystem.h"
+#include "OpenerStandIn.h"
 #include "UI/VersionAvailableDialog.h"
 #include "WidgetInput.h"
 #include "WidgetTestFixture.h"
 #include "WindowScreenshot.h"
-#include "ZelTest/FileBytes.h"
-#include "ZelTest/ScopedEnvironment.h"
 
 namespace {
 
@@ -34,18 +33,14 @@ protected:
             return;
         }
         System::Install(std::make_shared<LinuxSystem>());
-        fs::create_directories(bin_);
-        fs::create_symlink(ZEL_RECORD_ARGUMENTS_PATH, bin_ / "xdg-open");
-        path_.emplace("PATH", (bin_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")).c_str());
-        record_.emplace("ZEL_RECORD_ARGUMENTS_FILE", recordFile_.c_str());
+        opener_.emplace(dir_.path());
     }
 
     void TearDown() override
     {
         DestroyWindows();
         System::Release();
-        record_.reset();
-        path_.reset();
+        opener_.reset();
         WidgetTest::TearDown();
     }
 
@@ -78,10 +73,7 @@ protected:
         return dynamic_cast<wxStaticText*>(dialog.FindWindow("staticText"));
     }
 
-    fs::path bin_ = dir_.path() / "bin";
-    fs::path recordFile_ = dir_.path() / "opened";
-    std::optional<ZelTest::ScopedEnvironment> path_;
-    std::optional<ZelTest::ScopedEnvironment> record_;
+    std::optional<OpenerStandIn> opener_;
     WidgetInput input_;
 };
 
@@ -130,8 +122,8 @@ TEST_F(VersionAvailableDialogTest, ASecureLinkOpensThroughTheSystemsOpenerAndThe
 
     input_.MoveTo(*link, wxPoint(link->GetClientSize().x / 2, link->GetClientSize().y / 2));
     input_.Simulator().MouseClick();
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(recordFile_); }));
-    EXPECT_EQ(ZelTest::ReadFileBytes(recordFile_),
+    ASSERT_TRUE(PumpUntil([&] { return opener_->Opened(); }));
+    EXPECT_EQ(opener_->Take(),
               std::string("xdg-open") + '\0' + "https://downloads.example.net/pravion?v=7.1&os=linux" + '\0');
 
     // OK ends the notice.
@@ -151,7 +143,7 @@ TEST_F(VersionAvailableDialogTest, AnAddressThatIsNoSecureWebAddressShowsTheNote
         dialog.Destroy();
         Settle();
     }
-    EXPECT_FALSE(fs::exists(recordFile_));
+    EXPECT_FALSE(opener_->Opened());
 }
 
 } // namespace
