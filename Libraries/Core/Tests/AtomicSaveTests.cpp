@@ -151,8 +151,12 @@ TEST(AtomicSave, MissingFolderFails)
 {
     ZelTest::CapturedLog log;
     ZelTest::TempDir dir;
-    EXPECT_FALSE(Zel::SaveFileAtomically(dir.path() / "missing" / "a.xml", "x"));
+    std::error_code reason;
+    Zel::AtomicSaveOptions options;
+    options.failureCode = &reason;
+    EXPECT_FALSE(Zel::SaveFileAtomically(dir.path() / "missing" / "a.xml", "x", options));
     EXPECT_THAT(log.Text(), HasSubstr("No such file or directory"));
+    EXPECT_EQ(reason, std::errc::no_such_file_or_directory);
 }
 
 // Callers that tell the user get the step and reason of each way to fail,

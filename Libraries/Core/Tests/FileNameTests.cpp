@@ -66,3 +66,47 @@ TEST(FileName, TextThatNoFileNameHoldsBecomesTheReplacementCharacter)
 }
 
 } // namespace
+
+namespace {
+
+struct TypedName {
+    std::wstring name;
+    bool valid;
+};
+
+TEST(FileName, ATypedNameIsRefusedForEachRuleOfThePortableNames)
+{
+    const TypedName cases[] = {
+        {L"Launchpad Mini", true},
+        {L"con", true},          // the device names are compared with their case
+        {L"CONSOLE", true},
+        {L"CON.jyrt.bak", true}, // only the part before the last "." is compared
+        {L"v1.2 rig", true},
+        {L"\u00e9t\u00e9", true},
+        {std::wstring(255, L'a'), true},
+        {std::wstring(256, L'a'), false},
+        {L"", false},
+        {L"CON", false},
+        {L"NUL.jyrt", false},
+        {L"COM1", false},
+        {L"LPT9.txt", false},
+        {L"a\\b", false},
+        {L"a/b", false},
+        {L"a<b", false},
+        {L"a>b", false},
+        {L"a:b", false},
+        {L"a\"b", false},
+        {L"a|b", false},
+        {L"a?b", false},
+        {L"a*b", false},
+        {L"trailing ", false},
+        {L"trailing\t", false},
+        {L"trailing.", false},
+        {L".", false},
+    };
+    for (const TypedName& c : cases) {
+        EXPECT_EQ(Zel::IsValidFileName(c.name.c_str(), c.name.size()), c.valid) << Zel::FileNameBytes(c.name);
+    }
+}
+
+} // namespace

@@ -484,4 +484,18 @@ TEST_F(ZipReaderTest, ExtractFileOfDamagedEntryLogsAndRemovesTheCopy)
     EXPECT_THAT(log_.Text(), HasSubstr("CRC error"));
 }
 
+TEST_F(ZipReaderTest, ABoundedReadStopsAtTheBytesUnpackedNotAtTheSizeDeclared)
+{
+    const std::string data(100000, 'z');
+    WriteHandArchive(Path("hand.zip"), {{"data.bin", data}});
+    Zel::ZipReader reader(Path("hand.zip").string());
+    std::string out;
+    EXPECT_TRUE(reader.ReadFile("data.bin", out, data.size()));
+    EXPECT_EQ(out, data);
+    out = "before";
+    EXPECT_FALSE(reader.ReadFile("data.bin", out, data.size() - 1));
+    EXPECT_EQ(out, "before");
+    EXPECT_THAT(log_.Text(), HasSubstr("Zip entry data.bin unpacks to more than 99999 bytes"));
+}
+
 } // namespace

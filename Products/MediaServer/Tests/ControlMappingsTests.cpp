@@ -206,6 +206,17 @@ TEST_F(ControlMappingsTest, SavedFileLayout)
     EXPECT_TRUE(valid);
 }
 
+TEST_F(ControlMappingsTest, TheTemplateListTakesAnEmptyDescriptionWrittenEitherWay)
+{
+    for (const char* text : {"<Controls><Description/></Controls>", "<Controls><Description /></Controls>",
+                             "<Controls><Description></Description></Controls>"}) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "empty.jyrt", text));
+        bool valid = false;
+        EXPECT_EQ(ControlMappings::ReadDescription(Path((dir_.path() / "empty.jyrt").wstring()), valid), "") << text;
+        EXPECT_TRUE(valid) << text;
+    }
+}
+
 TEST_F(ControlMappingsTest, PatchSelectorControllerRangeTakesOnlyItsThreeValues)
 {
     struct Row {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -48,6 +49,25 @@ public:
         lastFilter = filter;
         return file;
     }
+    std::wstring ChooseSaveFile(const std::wstring& title, const std::wstring& filter) override
+    {
+        asked.push_back(title);
+        lastFilter = filter;
+        return saveFile;
+    }
+    // Recorded among the shown messages; answered from fourWayAnswers, then No.
+    int AskFourWays(const std::wstring& text, const std::wstring& caption, long style,
+                    const std::array<std::wstring, 4>& labels) override
+    {
+        shown.push_back({text, caption, style});
+        fourWayLabels = labels;
+        if (fourWayAnswers.empty()) {
+            return wxNO;
+        }
+        const int answer = fourWayAnswers.front();
+        fourWayAnswers.pop_front();
+        return answer;
+    }
     // Asked as "message|caption|initial".
     std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
                                         const std::wstring& initial) override
@@ -68,6 +88,9 @@ public:
     std::wstring directory;
     std::wstring file;
     std::wstring lastFilter;
+    std::wstring saveFile;
+    std::deque<int> fourWayAnswers;
+    std::array<std::wstring, 4> fourWayLabels;
     std::optional<std::wstring> text;
     // The answers of the next text entries, in order; then text.
     std::deque<std::optional<std::wstring>> texts;

@@ -14,6 +14,7 @@
 #include "Model/Preferences.h"
 #include "Model/TextLibrary.h"
 #include "SystemAdapters/Linux/LinuxSystem.h"
+#include "OpenerStandIn.h"
 #include "UI/XevTextDialog.h"
 #include "WidgetInput.h"
 #include "WidgetTestFixture.h"
@@ -39,10 +40,7 @@ protected:
         }
         ASSERT_TRUE(wxXmlResource::Get()->Load(wxString((fs::path(ZEL_PRAVION_RESOURCES_DIR) / "resources.xrc").string())));
         System::Install(std::make_shared<LinuxSystem>());
-        fs::create_directories(bin_);
-        fs::create_symlink(ZEL_RECORD_ARGUMENTS_PATH, bin_ / "xdg-open");
-        path_.emplace("PATH", (bin_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")).c_str());
-        record_.emplace("ZEL_RECORD_ARGUMENTS_FILE", recordFile_.c_str());
+        opener_.emplace(dir_.path());
     }
 
     void TearDown() override
@@ -51,8 +49,7 @@ protected:
         delete TextLibrary::Existing();
         delete Preferences::Existing();
         System::Release();
-        record_.reset();
-        path_.reset();
+        opener_.reset();
         wxXmlResource::Get()->Unload(wxString((fs::path(ZEL_PRAVION_RESOURCES_DIR) / "resources.xrc").string()));
         WidgetTest::TearDown();
     }
@@ -100,19 +97,11 @@ protected:
         ASSERT_TRUE(ZelTest::WriteFileBytes(file, bytes));
     }
 
-    std::string TakeRecord()
-    {
-        std::string bytes = fs::exists(recordFile_) ? ZelTest::ReadFileBytes(recordFile_) : std::string();
-        fs::remove(recordFile_);
-        return bytes;
-    }
+    std::string TakeRecord() { return opener_->Take(); }
 
     fs::path root_;
     fs::path chosen_;
-    fs::path bin_ = dir_.path() / "bin";
-    fs::path recordFile_ = dir_.path() / "opened";
-    std::optional<ZelTest::ScopedEnvironment> path_;
-    std::optional<ZelTest::ScopedEnvironment> record_;
+    std::optional<OpenerStandIn> opener_;
     wxFrame* frame_ = nullptr;
     XevTextDialog* dialog_ = nullptr;
     WidgetInput input_;
@@ -141,7 +130,7 @@ TEST_F(TextDialogTest, AnImportTakesTheEntrysNumberAndRemovesTheOldCopyAfterward
 
     // Edit hands the stored file to the system's opener as one argument.
     ClickButton(7 + XevTextDialog::kEditIdBase);
-    ASSERT_TRUE(PumpUntil([&] { return fs::exists(recordFile_); }));
+    ASSERT_TRUE(PumpUntil([&] { return opener_->Opened(); }));
     EXPECT_EQ(TakeRecord(), std::string("xdg-open") + '\0' + (root_ / "Lyrics" / "007_chorus.srt").string() + '\0');
 }
 

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
+#include <map>
+#include <set>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -114,6 +118,12 @@
 #include "UI/XevSimpleModeShowSettingsDialogNew.h"
 #include "UI/XevSimpleModeShowSettingsCuePlayerPage.h"
 #include "UI/XevSimpleModeShowSettingsVisualPresetPage.h"
+#include "UI/ControllerTemplateEntry.h"
+#include "UI/XevRenameControllerTemplateDialog.h"
+#include "UI/XevResetControllerTemplateDialog.h"
+#include "UI/XevSaveControllerTemplateDialog.h"
+#include "UI/XevSimpleModeShowSettingsTemplatePage.h"
+#include <wx/radiobut.h>
 #include "Model/CellBindingSelections.h"
 #include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
@@ -146,6 +156,8 @@
 #include <wx/slider.h>
 #include "Service/GPULevelService.h"
 #include "ZelTest/RunProgram.h"
+#include "ZelTest/SmallFileSystem.h"
+#include "ZelTest/ZipArchive.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "Utf16File.h"
 #include "WindowScreenshot.h"
@@ -4365,6 +4377,20 @@ public:
                      wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
     }
 
+    // A click with a key held down (WXK_SHIFT, WXK_CONTROL) throughout.
+    bool ClickHolding(int key, wxWindow* window, const std::function<bool()>& done,
+                      std::optional<wxPoint> at = std::nullopt)
+    {
+        input_.Simulator().KeyDown(key);
+        const bool clicked = Click(window, done, at);
+        input_.Simulator().KeyUp(key);
+        Pump([] { return true; });
+        return clicked;
+    }
+
+    // The text typed over the field's whole text.
+    void TypeInto(wxTextCtrl& field, const std::string& text) { input_.TypeInto(field, text); }
+
     // A key pressed and released through the X server, as a person would.
     bool Press(int keyCode, const std::function<bool()>& done)
     {
@@ -4786,7 +4812,9 @@ TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnus
         std::ofstream(folder / "Midi.jyrt") << R"(<Controls><Description>pads</Description>
 <Control><Target>BRIGHTNESS</Target><Midi><Channel>midi:all:0:cc:20</Channel></Midi></Control></Controls>)";
         std::ofstream(folder / "Many.jyrt") << ManyPatchesTemplate();
-        std::ofstream(folder / "Garbage.jyrt") << "\x01\x02<Controls><<< not a template";
+        // Listed by its description, refused by the parser.
+        std::ofstream(folder / "Garbage.jyrt") << "<Controls><Description>x</Description><<< not a template";
+        std::ofstream(folder / "NoTemplate.jyrt") << "\x01\x02<Controls><<< not a template";
         std::ofstream(folder / "Gone.jyrt") << "<Controls><Description/></Controls>";
 
         ShowSettingsSession session;
@@ -4794,9 +4822,13 @@ TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnus
             wxNotebook* notebook = session.Find<wxNotebook>("ID_MAIN_NOTEBOOK");
             wxWindow* page = session.Find<wxWindow>("ID_PANEL_TEMPLATES");
             notebook->SetSelection(static_cast<size_t>(notebook->FindPage(page)));
-            wxListBox* list = session.Find<wxListBox>("ID_LISTBOX_TEMPLATES");
-            for (unsigned i = 0; i < list->GetCount(); ++i) {
-                listed += list->GetString(i).ToStdString() + " ";
+            wxListCtrl* list = session.Find<wxListCtrl>("ID_LISTBOX_TEMPLATES");
+            std::set<std::string> names;
+            for (long i = 0; i < list->GetItemCount(); ++i) {
+                names.insert(list->GetItemText(i).ToStdString());
+            }
+            for (const std::string& name : names) {
+                listed += name + " ";
             }
             // Listed, then gone: it cannot be read any more.
             fs::remove(folder / "Gone.jyrt");
@@ -4807,7 +4839,9 @@ TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnus
             };
             // Runs work in the loading dialog of the named template.
             auto load = [&](const std::string& name, const std::function<void(XevLoadControllerTemplateDialog&)>& work) {
-                list->SetSelection(list->FindString(name));
+                for (long i = 0; i < list->GetItemCount(); ++i) {
+                    list->SetItemState(i, list->GetItemText(i) == name ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+                }
                 const ShowSettingsSession::WhenModal<XevLoadControllerTemplateDialog> watch(
                     [&](XevLoadControllerTemplateDialog& loading) {
                         offers[name] = ReadOffer(loading);
@@ -4907,6 +4941,798 @@ TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnus
     EXPECT_NE(log.find("Error parsing control mappings file"), std::string::npos);
     // OK of the settings dialog writes what the last load left.
     EXPECT_EQ(ZelTest::ReadFileBytes(controls), copies["Midi"]);
+}
+
+// ---- Keeping and sharing controller templates on the template page ----
+
+// A controller template file with that description and those controls.
+std::string TemplateText(const std::string& description, const std::string& controls)
+{
+    return "<Controls><Description>" + description + "</Description>" + controls + "</Controls>";
+}
+
+constexpr const char* kMidiControl =
+    "<Control><Target>BRIGHTNESS</Target><Midi><Channel>midi:all:0:cc:7</Channel></Midi></Control>";
+constexpr const char* kDmxControl = "<Control><Target>BLACKOUT</Target><Dmx><Channel>dmx:0:%d:9</Channel></Dmx></Control>";
+constexpr const char* kKeyControl = "<Control><Target>CONTRAST</Target><Keyboard><Channel>keyboard:0:L</Channel></Keyboard></Control>";
+// A cell parameter bound to a destination of the whole patch.
+constexpr const char* kDestinationPatch =
+    "<Patches><Patch><Index>0</Index><Cell><Index>0</Index><Parameters><Parameter><Index>1</Index><Control>"
+    "<Target>SPEED</Target><Midi><Channel>midi:all:2:cc:20</Channel></Midi></Control></Parameter></Parameters>"
+    "</Cell></Patch></Patches>";
+
+const char* const kLongDescription =
+    "A description far wider than the page: every pad of the left bank starts a cell, the faders of the right "
+    "bank set the layer intensities, and the master fader drives the brightness of every output at once.";
+
+// The template page of the show settings dialog of the running program,
+// with preinstalled templates of the test's own: the program's resources
+// are those of the tree with a "Controllers" folder beside them.
+class TemplatePageTest : public XevStartupTest {
+protected:
+    void SetUp() override
+    {
+        XevStartupTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        fs::create_directories(resources_ / "Controllers");
+        for (const fs::directory_entry& entry : fs::directory_iterator(ZEL_PRAVION_RESOURCES_DIR)) {
+            fs::create_symlink(entry.path(), resources_ / entry.path().filename());
+        }
+        gFactory.resources = resources_;
+    }
+
+    // The XDG documents folder, where the user's templates go.
+    void UseDocuments(const fs::path& folder)
+    {
+        fs::create_directories(dir_.path() / "config");
+        std::ofstream(dir_.path() / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << folder.string() << "\"\n";
+        userFolder_ = folder / "Zelkor" / "Pravion" / "Controller Templates";
+        fs::create_directories(userFolder_);
+    }
+
+    void WritePreinstalled(const std::string& name, const std::string& text)
+    {
+        std::ofstream(resources_ / "Controllers" / (name + ".jyrt")) << text;
+    }
+    void WriteUser(const std::string& name, const std::string& text)
+    {
+        std::ofstream(userFolder_ / (name + ".jyrt")) << text;
+    }
+    // The show's own bindings.
+    void WriteShow(const std::string& text)
+    {
+        const fs::path controls = dir_.path() / "library" / "SimpleModeShow" / "Controls.xml";
+        fs::create_directories(controls.parent_path());
+        std::ofstream(controls) << text;
+    }
+
+    // Runs body on the template page of the dialog opened from the menu;
+    // body must end the dialog.
+    void OnTemplatePage(ShowSettingsSession& session,
+                        const std::function<void(XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage&,
+                                                 wxListCtrl&)>& body)
+    {
+        session.Open([&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsGeneralPage&) {
+            wxNotebook* notebook = session.Find<wxNotebook>("ID_MAIN_NOTEBOOK");
+            auto* page = session.Find<XevSimpleModeShowSettingsTemplatePage>("ID_PANEL_TEMPLATES");
+            auto* list = session.Find<wxListCtrl>("ID_LISTBOX_TEMPLATES");
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(list, nullptr);
+            steps_.emplace_back("the template tab", session.Click(notebook, [&] { return notebook->GetCurrentPage() == page; },
+                                                                  TabPoint(*notebook, notebook->FindPage(page))));
+            body(dialog, *page, *list);
+        });
+    }
+
+    // The middle of the notebook's tab of that page.
+    static wxPoint TabPoint(wxNotebook& notebook, int page)
+    {
+        // The tabs stand left to right from the notebook's top left corner:
+        // the last is found by hit-testing along the tab row.
+        for (int x = 2; x < notebook.GetClientSize().GetWidth(); x += 4) {
+            for (int y = 4; y < 40; y += 4) {
+                if (notebook.HitTest(wxPoint(x, y)) == page) {
+                    return wxPoint(x + 8, y);
+                }
+            }
+        }
+        return wxPoint(0, 0);
+    }
+
+    // The item of exactly that text (the list's own search ignores case).
+    static long ItemOf(wxListCtrl& list, const std::string& text)
+    {
+        for (long item = 0; item < list.GetItemCount(); ++item) {
+            if (list.GetItemText(item).ToStdString() == text) {
+                return item;
+            }
+        }
+        return -1;
+    }
+    static std::vector<long> Selected(wxListCtrl& list)
+    {
+        std::vector<long> items;
+        for (long item = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
+             item = list.GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+            items.push_back(item);
+        }
+        return items;
+    }
+    // A real click on the item's text (with a key held when given), waited
+    // for until it is among the selected items.
+    bool ClickItem(ShowSettingsSession& session, wxListCtrl& list, const std::string& text, int key = 0)
+    {
+        const long item = ItemOf(list, text);
+        wxRect rect;
+        if (item < 0 || !list.GetItemRect(item, rect)) {
+            ADD_FAILURE() << "no item " << text;
+            return false;
+        }
+        const wxPoint at(rect.x + 12, rect.y + rect.height / 2);
+        const auto done = [&] { return (list.GetItemState(item, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != 0; };
+        return key == 0 ? session.Click(&list, done, at) : session.ClickHolding(key, &list, done, at);
+    }
+
+    // Which of Load, Rename, Export and Delete are enabled.
+    static std::vector<bool> Commands(ShowSettingsSession& session)
+    {
+        std::vector<bool> enabled;
+        for (const char* name : {"ID_BUTTON_TEMPLATE_LOAD", "ID_BUTTON_TEMPLATE_RENAME", "ID_BUTTON_TEMPLATE_EXPORT",
+                                 "ID_BUTTON_TEMPLATE_DELETE"}) {
+            enabled.push_back(session.Find<wxButton>(name)->IsEnabled());
+        }
+        return enabled;
+    }
+
+    // The messages shown since the last call, as "caption: text".
+    std::vector<std::string> TakeMessages()
+    {
+        std::vector<std::string> texts;
+        for (const RecordingMessageBox::Message& message : messages_->shown) {
+            texts.push_back(WideToUtf8(message.caption) + ": " + WideToUtf8(message.text));
+        }
+        messages_->shown.clear();
+        return texts;
+    }
+
+    void ExpectSteps()
+    {
+        for (const auto& [step, held] : steps_) {
+            EXPECT_TRUE(held) << step;
+        }
+    }
+
+    fs::path resources_ = dir_.path() / "resources";
+    fs::path userFolder_;
+    std::vector<std::pair<std::string, bool>> steps_;
+};
+
+TEST_F(TemplatePageTest, InSimpleModePreinstalledTemplatesComeFirstInBoldAndTheSelectionSetsTheCommands)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseDocuments(dir_.path() / "documents");
+    WritePreinstalled("Console", TemplateText("a lighting console", kDmxControl));
+    WritePreinstalled("Pads", TemplateText("the pads", kMidiControl));
+    WriteUser("Pads", TemplateText("my pads", kMidiControl));
+    WriteUser("Mine", TemplateText("short", kMidiControl));
+    WriteUser("Long", TemplateText(kLongDescription, kKeyControl));
+
+    std::vector<std::string> texts;
+    std::vector<bool> bold;
+    std::map<std::string, std::vector<bool>> commands;
+    std::string shortDescription;
+    std::string longDescription;
+    int holderWidth = 0;
+    int widestLine = 0;
+    std::vector<std::string> afterDelete;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage& page,
+                                    wxListCtrl& list) {
+            for (long item = 0; item < list.GetItemCount(); ++item) {
+                texts.push_back(list.GetItemText(item).ToStdString());
+                bold.push_back(list.GetItemFont(item).IsOk() && list.GetItemFont(item).GetWeight() == wxFONTWEIGHT_BOLD);
+            }
+            steps_.emplace_back("click Mine", ClickItem(session, list, "Mine"));
+            commands["Mine"] = Commands(session);
+            shortDescription = session.Find<wxStaticText>("ID_STATIC_TEMPLATE_DESCRIPTION")->GetLabel().ToStdString();
+            steps_.emplace_back("shift-click Long", ClickItem(session, list, "Long", WXK_SHIFT));
+            commands["Mine to Long"] = Commands(session);
+            steps_.emplace_back("click Console", ClickItem(session, list, "Console (Preinstalled)"));
+            commands["Console"] = Commands(session);
+            steps_.emplace_back("shift-click Long", ClickItem(session, list, "Long", WXK_SHIFT));
+            commands["Console to Long"] = Commands(session);
+            // A click below the items clears the selection.
+            steps_.emplace_back("click below the items", session.Click(&list, [&] { return Selected(list).empty(); },
+                                                                       wxPoint(20, list.GetClientSize().GetHeight() - 8)));
+            commands["none"] = Commands(session);
+            steps_.emplace_back("click Long", ClickItem(session, list, "Long"));
+            commands["Long"] = Commands(session);
+            auto* description = session.Find<wxStaticText>("ID_STATIC_TEMPLATE_DESCRIPTION");
+            longDescription = description->GetLabel().ToStdString();
+            holderWidth = description->GetParent()->GetClientSize().GetWidth();
+            for (const wxString& line : wxSplit(description->GetLabel(), '\n')) {
+                widestLine = std::max(widestLine, description->GetTextExtent(line).GetWidth());
+            }
+            KeepScreenPicture(page, "ZEL_TEMPLATE_PAGE_SCREENSHOT");
+            // The key moves the selection to the preinstalled entry above the user's.
+            const long top = 1;
+            steps_.emplace_back("click the first user entry", ClickItem(session, list, texts.at(2)));
+            steps_.emplace_back("Up", session.Press(WXK_UP, [&] { return Selected(list) == std::vector<long>{top}; }));
+            commands["Up"] = Commands(session);
+
+            // Delete asks; No keeps, Yes removes the selected user files.
+            steps_.emplace_back("click Mine", ClickItem(session, list, "Mine"));
+            messages_->answers = {wxNO};
+            steps_.emplace_back("Delete, No", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_DELETE"), [&] {
+                return !messages_->shown.empty();
+            }));
+            steps_.emplace_back("No kept Mine", fs::exists(userFolder_ / "Mine.jyrt"));
+            messages_->answers = {wxYES};
+            steps_.emplace_back("Delete, Yes", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_DELETE"), [&] {
+                return ItemOf(list, "Mine") < 0;
+            }));
+            for (long item = 0; item < list.GetItemCount(); ++item) {
+                afterDelete.push_back(list.GetItemText(item).ToStdString());
+            }
+            steps_.emplace_back("Cancel", session.PressButton(wxID_CANCEL));
+        });
+    }));
+    ExpectSteps();
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(texts.begin(), texts.begin() + 2),
+              (std::set<std::string>{"Console (Preinstalled)", "Pads (Preinstalled)"}));
+    EXPECT_EQ(std::set<std::string>(texts.begin() + 2, texts.end()), (std::set<std::string>{"Pads", "Mine", "Long"}));
+    EXPECT_EQ(bold, (std::vector<bool>{true, true, false, false, false}));
+    // Load, Rename, Export, Delete.
+    EXPECT_EQ(commands["Mine"], (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(commands["Mine to Long"], (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(commands["Console"], (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(commands["Console to Long"], (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(commands["none"], (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(commands["Long"], (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(commands["Up"], (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(shortDescription, "short");
+    EXPECT_NE(longDescription.find('\n'), std::string::npos) << longDescription;
+    EXPECT_LE(widestLine, holderWidth - 30);
+    EXPECT_GT(widestLine, holderWidth - 130);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{
+                                  "Delete Controller Templates: Are you sure you want to definitively delete the selected "
+                                  "controller templates from the disk?",
+                                  "Delete Controller Templates: Are you sure you want to definitively delete the selected "
+                                  "controller templates from the disk?"}));
+    EXPECT_FALSE(fs::exists(userFolder_ / "Mine.jyrt"));
+    EXPECT_TRUE(fs::exists(userFolder_ / "Long.jyrt"));
+    EXPECT_TRUE(fs::exists(resources_ / "Controllers" / "Pads.jyrt"));
+    EXPECT_EQ(afterDelete.size(), 4u);
+}
+
+// What a save dialog showed when it came up.
+struct SaveOffer {
+    std::vector<bool> boxesShown;
+    std::vector<bool> boxesTicked;
+    std::vector<bool> boxesEnabled;
+    bool replaceEnabled = false;
+};
+
+SaveOffer ReadSaveOffer(wxDialog& dialog)
+{
+    SaveOffer offer;
+    for (const char* kind : kControllerTemplateKindBoxes) {
+        auto* box = XRCCTRL(dialog, kind, wxCheckBox);
+        offer.boxesShown.push_back(box->IsShown());
+        offer.boxesTicked.push_back(box->GetValue());
+        offer.boxesEnabled.push_back(box->IsEnabled());
+    }
+    offer.replaceEnabled = XRCCTRL(dialog, "ID_RADIOBUTTON_REPLACE_TEMPLATE", wxWindow)->IsEnabled();
+    return offer;
+}
+
+// The bindings' file as the model writes it.
+std::string SavedText(const ControlMappings& mappings, const fs::path& file)
+{
+    mappings.Save(file.wstring());
+    return ZelTest::ReadFileBytes(file);
+}
+
+TEST_F(TemplatePageTest, InSimpleModeSaveRefusesNamesInOrderReplacesAfterAskingAndKeepsOnlyTheChosenKinds)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseDocuments(dir_.path() / "documents");
+    WriteShow(TemplateText("the show", std::string(kMidiControl) + kDmxControl));
+    WritePreinstalled("Console", TemplateText("a lighting console", kDmxControl));
+    WriteUser("Mine", TemplateText("my first", kMidiControl));
+    WritePreinstalled("WithCells", TemplateText("cells", std::string(kMidiControl) + kDestinationPatch));
+    std::ofstream(resources_ / "Controllers" / "CellsOnly.jyrt") << TemplateText("cells only", std::string(kDestinationPatch).replace(
+        std::string(kDestinationPatch).find("<Midi>"), std::string("<Midi><Channel>midi:all:2:cc:20</Channel></Midi>").size(), ""));
+
+    SaveOffer offer;
+    bool saveAfterUntickingBoth = true;
+    bool saveAfterTickingAgain = false;
+    std::string workingAll;
+    std::string workingMidiOnly;
+    std::string savedAll;
+    std::string savedMidiOnly;
+    std::string replaceDescription;
+    std::string firstUserTemplate;
+    std::string firstDescription = "?";
+    std::string backToNewDescription;
+    std::vector<std::string> refusals;
+    std::vector<std::string> afterReplace;
+    std::vector<std::string> cellsOnlySave;
+    bool cellsHeld = false;
+    bool destinationOnlyLeftNothing = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsTemplatePage& page,
+                                    wxListCtrl& list) {
+            wxButton* save = session.Find<wxButton>("ID_BUTTON_TEMPLATE_SAVE");
+            // Runs work in the save dialog opened by a real click.
+            const auto inSaveDialog = [&](const char* step, const std::function<void(wxDialog&)>& work) {
+                const ShowSettingsSession::WhenModal<XevSaveControllerTemplateDialog> watch(
+                    [&](XevSaveControllerTemplateDialog& saving) { work(saving); });
+                steps_.emplace_back(step, session.Click(save, [&] { return watch.Ran(); }));
+            };
+            const auto click = [&](wxDialog& in, const char* name, const std::function<bool()>& done) {
+                steps_.emplace_back(name, session.Click(XRCCTRL(in, name, wxWindow), done));
+            };
+            const auto typeName = [&](wxDialog& in, const std::string& name) {
+                session.TypeInto(*XRCCTRL(in, "ID_TEXTCTRL_PRESET_NAME", wxTextCtrl), name);
+            };
+            const size_t before = page.GetTemplates().size();
+
+            inSaveDialog("save all", [&](wxDialog& saving) {
+                offer = ReadSaveOffer(saving);
+                KeepScreenPicture(saving, "ZEL_SAVE_TEMPLATE_SCREENSHOT");
+                auto* midi = XRCCTRL(saving, "ID_CHECKBOX_MIDI", wxCheckBox);
+                auto* dmx = XRCCTRL(saving, "ID_CHECKBOX_DMX", wxCheckBox);
+                click(saving, "ID_CHECKBOX_MIDI", [&] { return !midi->GetValue(); });
+                click(saving, "ID_CHECKBOX_DMX", [&] { return !dmx->GetValue(); });
+                saveAfterUntickingBoth = saving.FindWindow(wxID_SAVE)->IsEnabled();
+                click(saving, "ID_CHECKBOX_MIDI", [&] { return midi->GetValue(); });
+                click(saving, "ID_CHECKBOX_DMX", [&] { return dmx->GetValue(); });
+                saveAfterTickingAgain = saving.FindWindow(wxID_SAVE)->IsEnabled();
+                // Refused in order: the invalid, the empty, a user's, a preinstalled name.
+                for (const std::string name : {"a/b", "", "Mine", "Console"}) {
+                    typeName(saving, name);
+                    const size_t shown = messages_->shown.size();
+                    steps_.emplace_back("refused " + name, session.Click(saving.FindWindow(wxID_SAVE), [&] {
+                        return messages_->shown.size() > shown;
+                    }));
+                    steps_.emplace_back("stays open after " + name, saving.IsModal());
+                }
+                refusals = TakeMessages();
+                session.TypeInto(*XRCCTRL(saving, "ID_TEXTCTRL_DESCRIPTION", wxTextCtrl), "pads & console");
+                typeName(saving, "Both");
+                steps_.emplace_back("Enter saves", session.Press(WXK_RETURN, [&] { return !saving.IsModal(); }));
+            });
+            steps_.emplace_back("listed", page.GetTemplates().size() == before + 1);
+            ControlMappings all(*dialog.GetWorkingCopy());
+            all.SetDescription("pads & console");
+            workingAll = SavedText(all, dir_.path() / "all.xml");
+            savedAll = ZelTest::ReadFileBytes(userFolder_ / "Both.jyrt");
+
+            inSaveDialog("save MIDI only", [&](wxDialog& saving) {
+                auto* dmx = XRCCTRL(saving, "ID_CHECKBOX_DMX", wxCheckBox);
+                click(saving, "ID_CHECKBOX_DMX", [&] { return !dmx->GetValue(); });
+                typeName(saving, "MidiOnly");
+                steps_.emplace_back("Save", session.Click(saving.FindWindow(wxID_SAVE), [&] { return !saving.IsModal(); }));
+            });
+            ControlMappings midiOnly(*dialog.GetWorkingCopy());
+            midiOnly.ClearDmxBindings();
+            midiOnly.SetDescription("");
+            workingMidiOnly = SavedText(midiOnly, dir_.path() / "midi.xml");
+            savedMidiOnly = ZelTest::ReadFileBytes(userFolder_ / "MidiOnly.jyrt");
+
+            // Replace mode shows the first user template's description and
+            // asks; No returns to the dialog.
+            inSaveDialog("replace", [&](wxDialog& saving) {
+                auto* description = XRCCTRL(saving, "ID_TEXTCTRL_DESCRIPTION", wxTextCtrl);
+                auto* replace = XRCCTRL(saving, "ID_RADIOBUTTON_REPLACE_TEMPLATE", wxRadioButton);
+                auto* fresh = XRCCTRL(saving, "ID_RADIOBUTTON_NEW_TEMPLATE", wxRadioButton);
+                auto* chosen = XRCCTRL(saving, "ID_COMBOBOX_PRESETS", wxComboBox);
+                click(saving, "ID_RADIOBUTTON_REPLACE_TEMPLATE", [&] { return replace->GetValue() && chosen->IsShown(); });
+                replaceDescription = description->GetValue().ToStdString();
+                firstUserTemplate = chosen->GetString(0).ToStdString();
+                for (const ControllerTemplateEntry& entry : page.GetTemplates()) {
+                    if (!entry.preinstalled && WideToUtf8(entry.name) == firstUserTemplate) {
+                        firstDescription = entry.description;
+                    }
+                }
+                click(saving, "ID_RADIOBUTTON_NEW_TEMPLATE", [&] { return fresh->GetValue() && !chosen->IsShown(); });
+                backToNewDescription = description->GetValue().ToStdString();
+                click(saving, "ID_RADIOBUTTON_REPLACE_TEMPLATE", [&] { return replace->GetValue() && chosen->IsShown(); });
+                messages_->answers = {wxNO, wxYES};
+                steps_.emplace_back("No", session.Click(saving.FindWindow(wxID_SAVE), [&] { return messages_->shown.size() == 1; }));
+                steps_.emplace_back("open after No", saving.IsModal());
+                steps_.emplace_back("Yes", session.Click(saving.FindWindow(wxID_SAVE), [&] { return !saving.IsModal(); }));
+            });
+            afterReplace = TakeMessages();
+
+            // Destinations alone are no template.
+            const auto load = [&](const std::string& name) {
+                const ShowSettingsSession::WhenModal<XevLoadControllerTemplateDialog> watch(
+                    [&](XevLoadControllerTemplateDialog& loading) {
+                        steps_.emplace_back("OK " + name, session.Click(loading.FindWindow(wxID_OK), [&] { return !loading.IsModal(); }));
+                    });
+                steps_.emplace_back("select " + name, ClickItem(session, list, name));
+                steps_.emplace_back("load " + name, session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_LOAD"),
+                                                                 [&] { return watch.Ran(); }));
+            };
+            load("WithCells (Preinstalled)");
+            cellsHeld = dialog.GetWorkingCopy()->HasPatchBindings() && dialog.GetWorkingCopy()->HasMidiBindings();
+            const size_t listed = page.GetTemplates().size();
+            inSaveDialog("save destinations only", [&](wxDialog& saving) {
+                auto* midi = XRCCTRL(saving, "ID_CHECKBOX_MIDI", wxCheckBox);
+                click(saving, "ID_CHECKBOX_MIDI", [&] { return !midi->GetValue(); });
+                typeName(saving, "Cells");
+                steps_.emplace_back("Save", session.Click(saving.FindWindow(wxID_SAVE), [&] { return !saving.IsModal(); }));
+            });
+            destinationOnlyLeftNothing = page.GetTemplates().size() == listed;
+            load("CellsOnly (Preinstalled)");
+            const ShowSettingsSession::WhenModal<XevSaveControllerTemplateDialog> never(
+                [&](XevSaveControllerTemplateDialog& saving) {
+                    ADD_FAILURE() << "a save dialog came";
+                    saving.EndModal(wxID_CANCEL);
+                });
+            steps_.emplace_back("Save with cells only", session.Click(save, [&] { return !messages_->shown.empty(); }));
+            cellsOnlySave = TakeMessages();
+            steps_.emplace_back("Cancel", session.PressButton(wxID_CANCEL));
+        });
+    }));
+    ExpectSteps();
+    const std::vector<bool> midiAndDmx{true, false, true, false};
+    EXPECT_EQ(offer.boxesShown, std::vector<bool>(4, true));
+    EXPECT_EQ(offer.boxesTicked, midiAndDmx);
+    EXPECT_EQ(offer.boxesEnabled, midiAndDmx);
+    EXPECT_TRUE(offer.replaceEnabled);
+    EXPECT_FALSE(saveAfterUntickingBoth);
+    EXPECT_TRUE(saveAfterTickingAgain);
+    const std::string invalid = "Invalid filename: Invalid template name.\nPlease use only characters allowed in a filename.";
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            invalid, invalid,
+                            "Save Controller Template: A Controller Template with this name already exists.\nUse "
+                            "\"Replace existing template\" instead to overwrite a template.",
+                            "Save Controller Template: A Predefined Controller Template with this name already "
+                            "exists.\nUse a different name"}));
+    EXPECT_FALSE(fs::exists(userFolder_ / ".jyrt"));
+    EXPECT_EQ(savedAll, workingAll);
+    EXPECT_EQ(savedMidiOnly, workingMidiOnly);
+    EXPECT_EQ(replaceDescription, firstDescription);
+    EXPECT_EQ(backToNewDescription, "");
+    EXPECT_EQ(afterReplace, (std::vector<std::string>(2, "Save Controller Template: Are you sure you want to overwrite the existing template?")));
+    ControlMappings replaced;
+    ASSERT_TRUE(replaced.LoadFile((userFolder_ / (firstUserTemplate + ".jyrt")).wstring())) << firstUserTemplate;
+    EXPECT_EQ(replaced.GetDescription(), firstDescription);
+    EXPECT_TRUE(replaced.HasDmxBindings());
+    EXPECT_TRUE(cellsHeld);
+    EXPECT_TRUE(destinationOnlyLeftNothing);
+    EXPECT_FALSE(fs::exists(userFolder_ / "Cells.jyrt"));
+    EXPECT_EQ(cellsOnlySave, (std::vector<std::string>{"Save Controller Templates: No controller mapping is defined. Nothing to save."}));
+    // Nothing but the templates: no temporary file was left.
+    std::set<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(userFolder_)) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"Both.jyrt", "Mine.jyrt", "MidiOnly.jyrt"}));
+}
+
+TEST_F(TemplatePageTest, InSimpleModeASaveOntoAFullDeviceIsToldAndLeavesTheTemplateAndTheList)
+{
+    // The documents folder on a small file system of its own; the Art-Net
+    // input and the media hub server listen on every interface.
+    ZEL_TEST_ON_SMALL_FILE_SYSTEM(folder, 256);
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path documents = folder;
+    UseDocuments(documents);
+    WriteShow(TemplateText("the show", std::string(kMidiControl) + kDmxControl));
+    const std::string mine = TemplateText("my first", kMidiControl);
+    WriteUser("Mine", mine);
+    std::ofstream filler(documents / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+    filler.close();
+
+    std::vector<std::string> texts;
+    std::vector<std::string> after;
+    std::vector<std::string> told;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage&,
+                                    wxListCtrl& list) {
+            for (long item = 0; item < list.GetItemCount(); ++item) {
+                texts.push_back(list.GetItemText(item).ToStdString());
+            }
+            const ShowSettingsSession::WhenModal<XevSaveControllerTemplateDialog> watch(
+                [&](XevSaveControllerTemplateDialog& saving) {
+                    steps_.emplace_back("replace", session.Click(XRCCTRL(saving, "ID_RADIOBUTTON_REPLACE_TEMPLATE", wxWindow),
+                                                                [&] { return XRCCTRL(saving, "ID_COMBOBOX_PRESETS", wxWindow)->IsShown(); }));
+                    messages_->answers = {wxYES};
+                    steps_.emplace_back("Save", session.Click(saving.FindWindow(wxID_SAVE), [&] { return !saving.IsModal(); }));
+                });
+            steps_.emplace_back("Save...", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_SAVE"),
+                                                        [&] { return watch.Ran() && messages_->shown.size() >= 2; }));
+            for (long item = 0; item < list.GetItemCount(); ++item) {
+                after.push_back(list.GetItemText(item).ToStdString());
+            }
+            steps_.emplace_back("Cancel", session.PressButton(wxID_CANCEL));
+        });
+    }));
+    ExpectSteps();
+    told = TakeMessages();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], "Save Controller Templates: The controller template \"Mine\" could not be saved:\nNo space left on device");
+    EXPECT_EQ(after, texts);
+    EXPECT_EQ(ZelTest::ReadFileBytes(userFolder_ / "Mine.jyrt"), mine);
+    EXPECT_EQ(std::distance(fs::directory_iterator(userFolder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(TemplatePageTest, InSimpleModeRenameResetAndTheirRefusals)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseDocuments(dir_.path() / "documents");
+    WriteShow(TemplateText("the show", std::string(kMidiControl) + kDmxControl + kDestinationPatch));
+    WritePreinstalled("Console", TemplateText("a lighting console", kDmxControl));
+    WriteUser("Mine", TemplateText("my first", kMidiControl));
+    WriteUser("Pads", TemplateText("pads", kMidiControl));
+
+    std::vector<std::string> refusals;
+    std::string shownName;
+    std::string shownDescription;
+    std::vector<bool> resetTicked;
+    std::vector<bool> resetEnabled;
+    bool okAfterUntickingAll = true;
+    bool cellsAfterReset = true;
+    bool midiAfterReset = false;
+    std::string descriptionAfterReset = "?";
+    std::vector<std::string> resetQuestions;
+    std::string saved;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew& dialog, XevSimpleModeShowSettingsTemplatePage&,
+                                    wxListCtrl& list) {
+            const auto inRename = [&](const std::string& item, const std::function<void(wxDialog&)>& work) {
+                steps_.emplace_back("select " + item, ClickItem(session, list, item));
+                const ShowSettingsSession::WhenModal<XevRenameControllerTemplateDialog> watch(
+                    [&](XevRenameControllerTemplateDialog& renaming) { work(renaming); });
+                steps_.emplace_back("rename " + item, session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_RENAME"),
+                                                                   [&] { return watch.Ran(); }));
+            };
+            const auto refuse = [&](wxDialog& renaming, const std::string& name) {
+                session.TypeInto(*XRCCTRL(renaming, "ID_TEXTCTRL_PRESET_NAME", wxTextCtrl), name);
+                const size_t shown = messages_->shown.size();
+                steps_.emplace_back("refused " + name, session.Click(renaming.FindWindow(wxID_OK), [&] {
+                    return messages_->shown.size() > shown;
+                }));
+                steps_.emplace_back("open after " + name, renaming.IsModal());
+            };
+            inRename("Mine", [&](wxDialog& renaming) {
+                KeepScreenPicture(renaming, "ZEL_RENAME_TEMPLATE_SCREENSHOT");
+                shownName = XRCCTRL(renaming, "ID_TEXTCTRL_PRESET_NAME", wxTextCtrl)->GetValue().ToStdString();
+                shownDescription = XRCCTRL(renaming, "ID_TEXTCTRL_DESCRIPTION", wxTextCtrl)->GetValue().ToStdString();
+                for (const std::string name : {"CON", "a:b", "dot.", "", "Pads"}) {
+                    refuse(renaming, name);
+                }
+                refusals = TakeMessages();
+                // The description alone: no name test.
+                session.TypeInto(*XRCCTRL(renaming, "ID_TEXTCTRL_PRESET_NAME", wxTextCtrl), "Mine");
+                session.TypeInto(*XRCCTRL(renaming, "ID_TEXTCTRL_DESCRIPTION", wxTextCtrl), "my own");
+                steps_.emplace_back("OK", session.Click(renaming.FindWindow(wxID_OK), [&] { return !renaming.IsModal(); }));
+            });
+            inRename("Mine", [&](wxDialog& renaming) {
+                session.TypeInto(*XRCCTRL(renaming, "ID_TEXTCTRL_PRESET_NAME", wxTextCtrl), "mine");
+                steps_.emplace_back("Enter", session.PressIn(renaming, "Return", [&] { return !renaming.IsModal(); }));
+            });
+            steps_.emplace_back("listed as mine", ItemOf(list, "mine") >= 0 && ItemOf(list, "Mine") < 0);
+            inRename("mine", [&](wxDialog& renaming) {
+                session.TypeInto(*XRCCTRL(renaming, "ID_TEXTCTRL_PRESET_NAME", wxTextCtrl), "gone");
+                steps_.emplace_back("Escape", session.PressIn(renaming, "Escape", [&] { return !renaming.IsModal(); }));
+            });
+
+            // Reset: the kinds the working copy holds, the question, then the
+            // destinations alone.
+            wxButton* reset = session.Find<wxButton>("ID_BUTTON_TEMPLATE_RESET");
+            const auto inReset = [&](const char* step, const std::function<void(wxDialog&)>& work) {
+                const ShowSettingsSession::WhenModal<XevResetControllerTemplateDialog> watch(
+                    [&](XevResetControllerTemplateDialog& resetting) { work(resetting); });
+                steps_.emplace_back(step, session.Click(reset, [&] { return watch.Ran(); }));
+            };
+            inReset("reset", [&](wxDialog& resetting) {
+                KeepScreenPicture(resetting, "ZEL_RESET_TEMPLATE_SCREENSHOT");
+                std::vector<wxCheckBox*> boxes;
+                for (const char* name : kControllerTemplateKindBoxes) {
+                    boxes.push_back(XRCCTRL(resetting, name, wxCheckBox));
+                    resetTicked.push_back(boxes.back()->GetValue());
+                    resetEnabled.push_back(boxes.back()->IsEnabled());
+                }
+                for (const int kind : {0, 2, 3}) {
+                    steps_.emplace_back("untick", session.Click(boxes[static_cast<size_t>(kind)], [&] {
+                        return !boxes[static_cast<size_t>(kind)]->GetValue();
+                    }));
+                }
+                okAfterUntickingAll = resetting.FindWindow(wxID_OK)->IsEnabled();
+                steps_.emplace_back("tick cells", session.Click(boxes[3], [&] { return boxes[3]->GetValue(); }));
+                messages_->answers = {wxNO, wxYES};
+                steps_.emplace_back("No", session.Click(resetting.FindWindow(wxID_OK), [&] { return messages_->shown.size() == 1; }));
+                steps_.emplace_back("open after No", resetting.IsModal());
+                steps_.emplace_back("Yes", session.Click(resetting.FindWindow(wxID_OK), [&] { return !resetting.IsModal(); }));
+            });
+            resetQuestions = TakeMessages();
+            cellsAfterReset = dialog.GetWorkingCopy()->HasPatchBindings();
+            midiAfterReset = dialog.GetWorkingCopy()->HasMidiBindings();
+            descriptionAfterReset = dialog.GetWorkingCopy()->GetDescription();
+            steps_.emplace_back("OK", session.PressButton(wxID_OK));
+        });
+    }));
+    ExpectSteps();
+    EXPECT_EQ(shownName, "Mine");
+    EXPECT_EQ(shownDescription, "my first");
+    const std::string invalid = "Invalid filename: Invalid template name.\nPlease use only characters allowed in a filename.";
+    EXPECT_EQ(refusals, (std::vector<std::string>{invalid, invalid, invalid, invalid,
+                                                  "Rename Controller Template: A Controller Template with this name already exists."}));
+    EXPECT_FALSE(fs::exists(userFolder_ / "Mine.jyrt"));
+    EXPECT_FALSE(fs::exists(userFolder_ / "gone.jyrt"));
+    ControlMappings renamed;
+    ASSERT_TRUE(renamed.LoadFile((userFolder_ / "mine.jyrt").wstring()));
+    EXPECT_EQ(renamed.GetDescription(), "my own");
+    EXPECT_TRUE(renamed.HasMidiBindings());
+    EXPECT_EQ(resetTicked, (std::vector<bool>{true, false, true, true}));
+    EXPECT_EQ(resetEnabled, (std::vector<bool>{true, false, true, true}));
+    EXPECT_FALSE(okAfterUntickingAll);
+    EXPECT_EQ(resetQuestions, (std::vector<std::string>(2, "Reset Controller Template: Current controller mappings will "
+                                                           "be definitely lost.\nAre you sure you want to continue?")));
+    EXPECT_FALSE(cellsAfterReset);
+    EXPECT_TRUE(midiAfterReset);
+    EXPECT_EQ(descriptionAfterReset, "");
+    ControlMappings show;
+    ASSERT_TRUE(show.LoadFile((dir_.path() / "library" / "SimpleModeShow" / "Controls.xml").wstring()));
+    EXPECT_FALSE(show.HasPatchBindings());
+    EXPECT_TRUE(show.HasDmxBindings());
+}
+
+// An archive entry of our own making: name, bytes, and the Unix mode of a link.
+struct HostileEntry {
+    std::string name;
+    std::string data;
+    bool link = false;
+};
+
+void WriteHostileArchive(const fs::path& path, const std::vector<HostileEntry>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const HostileEntry& entry : entries) {
+        zip_source_t* source = zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << entry.name;
+        if (entry.link) {
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+        }
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        files.insert(entry.path().lexically_relative(folder).string());
+    }
+    return files;
+}
+
+TEST_F(TemplatePageTest, InSimpleModeExportPacksTheSelectionAndImportAsksOnceForEachExistingName)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseDocuments(dir_.path() / "documents");
+    WriteUser("Mine", TemplateText("my first", kMidiControl));
+    WriteUser("v1.2 Pads", TemplateText("pads & faders", kMidiControl));
+    WriteUser("Other", TemplateText("other", kKeyControl));
+    const fs::path exported = dir_.path() / "exchange" / "Two.jyrtl";
+    fs::create_directories(exported.parent_path());
+    const fs::path hostile = dir_.path() / "exchange" / "Hostile.jyrtl";
+    WriteHostileArchive(hostile, {
+                                     {"../x.jyrt", TemplateText("up", kMidiControl)},
+                                     {"/tmp/absolute.jyrt", TemplateText("root", kMidiControl)},
+                                     {"Link.jyrt", "/etc/passwd", true},
+                                     {"Huge.jyrt", std::string((64U << 20) + 1, ' ')},
+                                     {"sub/Deep.jyrt", TemplateText("deep", kMidiControl)},
+                                     {"Fine.jyrt", TemplateText("fine", kMidiControl)},
+                                     {"notes.txt", "not a template"},
+                                 });
+
+    std::vector<std::string> exportMessages;
+    std::vector<std::vector<std::string>> importMessages;
+    std::vector<std::string> questions;
+    std::array<std::wstring, 4> labels;
+    std::set<std::string> listedAfterHostile;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage&,
+                                    wxListCtrl& list) {
+            steps_.emplace_back("click Mine", ClickItem(session, list, "Mine"));
+            steps_.emplace_back("ctrl-click v1.2 Pads", ClickItem(session, list, "v1.2 Pads", WXK_CONTROL));
+            messages_->saveFile = exported.wstring();
+            steps_.emplace_back("Export", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_EXPORT"),
+                                                       [&] { return !messages_->shown.empty(); }));
+            exportMessages = TakeMessages();
+
+            wxButton* import = session.Find<wxButton>("ID_BUTTON_TEMPLATE_IMPORT");
+            const auto importOnce = [&](const fs::path& archive, std::deque<int> answers) {
+                messages_->file = archive.wstring();
+                messages_->fourWayAnswers = std::move(answers);
+                const size_t asked = messages_->asked.size();
+                steps_.emplace_back("Import", session.Click(import, [&] { return messages_->asked.size() > asked; }));
+                session.LetFramesPass();
+                importMessages.push_back(TakeMessages());
+            };
+            // Every name exists: Never at the first question, then Always.
+            importOnce(exported, {wxCANCEL});
+            importOnce(exported, {wxHELP});
+            labels = messages_->fourWayLabels;
+            // One question for each, answered No then Yes.
+            importOnce(exported, {wxNO, wxYES});
+            importOnce(hostile, {});
+            for (long item = 0; item < list.GetItemCount(); ++item) {
+                listedAfterHostile.insert(list.GetItemText(item).ToStdString());
+            }
+            steps_.emplace_back("Cancel", session.PressButton(wxID_CANCEL));
+        });
+    }));
+    ExpectSteps();
+    EXPECT_EQ(exportMessages, (std::vector<std::string>{
+                                  "Export Controller Templates: 2 controller template[s] have been successfully exported."}));
+    const std::string mine = "Controller Template Import: A controller with the name \"Mine\" already exists.\nDo you want to overwrite it?";
+    const std::string pads = "Controller Template Import: A controller with the name \"v1.2 Pads\" already exists.\nDo you want to overwrite it?";
+    ASSERT_EQ(importMessages.size(), 4u);
+    // The archive keeps the selection's order; Never asks once and imports nothing.
+    EXPECT_EQ(importMessages[0], (std::vector<std::string>{mine}));
+    EXPECT_EQ(importMessages[1], (std::vector<std::string>{
+                                     mine, "Import Controller Templates: 2 controller template[s] have been successfully imported."}));
+    EXPECT_EQ(labels, (std::array<std::wstring, 4>{L"Yes", L"No", L"Never", L"Always"}));
+    EXPECT_EQ(importMessages[2], (std::vector<std::string>{
+                                     mine, pads, "Import Controller Templates: 1 controller template[s] have been successfully imported."}));
+    // Fine and the text file; nothing of the rest.
+    EXPECT_EQ(importMessages[3], (std::vector<std::string>{
+                                     "Import Controller Templates: 2 controller template[s] have been successfully imported."}));
+    EXPECT_EQ(FilesBelow(userFolder_.parent_path().parent_path().parent_path()),
+              (std::set<std::string>{"Zelkor", "Zelkor/Pravion", "Zelkor/Pravion/Controller Templates",
+                                     "Zelkor/Pravion/Controller Templates/Mine.jyrt",
+                                     "Zelkor/Pravion/Controller Templates/v1.2 Pads.jyrt",
+                                     "Zelkor/Pravion/Controller Templates/Other.jyrt",
+                                     "Zelkor/Pravion/Controller Templates/Fine.jyrt",
+                                     "Zelkor/Pravion/Controller Templates/notes.txt"}));
+    EXPECT_FALSE(fs::exists(userFolder_.parent_path() / "x.jyrt"));
+    EXPECT_FALSE(fs::exists("/tmp/absolute.jyrt"));
+    EXPECT_EQ(listedAfterHostile, (std::set<std::string>{"Mine", "v1.2 Pads", "Other", "Fine"}));
+    EXPECT_NE(Log().find("Huge.jyrt"), std::string::npos);
+
+    // The archive as another unpacker sees it: one top-level entry per
+    // template, its description as the entry's comment.
+    const ZelTest::ProgramResult listing = ZelTest::RunProgram({"unzip", "-l", exported.string()});
+    EXPECT_EQ(listing.exitCode, 0) << listing.output;
+    EXPECT_NE(listing.output.find(" Mine.jyrt\n"), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find(" v1.2 Pads.jyrt\n"), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find("2 files"), std::string::npos) << listing.output;
+    const ZelTest::ProgramResult info = ZelTest::RunProgram({"zipinfo", "-v", exported.string()});
+    EXPECT_EQ(info.exitCode, 0) << info.output;
+    EXPECT_NE(info.output.find("my first"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("pads & faders"), std::string::npos) << info.output;
+    EXPECT_EQ(info.output.find("/Mine.jyrt"), std::string::npos) << info.output;
 }
 
 } // namespace

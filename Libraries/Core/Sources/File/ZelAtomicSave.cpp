@@ -118,8 +118,12 @@ struct Temporary {
     mode_t mode = 0644;
 };
 
-bool Fail(const fs::path& target, const char* step, int error, std::string* failure) noexcept
+bool Fail(const fs::path& target, const char* step, int error, const AtomicSaveOptions& options) noexcept
 {
+    if (options.failureCode != nullptr) {
+        *options.failureCode = std::error_code(error, std::generic_category());
+    }
+    std::string* failure = options.failure;
     ZEL_LOG_ERROR("Could not save \"%s\": %s: %s", target.c_str(), step, std::strerror(error));
     if (failure != nullptr) {
         try {
@@ -134,19 +138,19 @@ bool Fail(const fs::path& target, const char* step, int error, std::string* fail
 bool Prepare(const fs::path& requested, const AtomicSaveOptions& options, Temporary& temporary, UniqueFd& fd) noexcept
 {
     if (!requested.has_filename()) {
-        return Fail(requested, "not a file name", EINVAL, options.failure);
+        return Fail(requested, "not a file name", EINVAL, options);
     }
     temporary.target = ResolveTarget(requested);
     temporary.folder = temporary.target.has_parent_path() ? temporary.target.parent_path() : fs::path(".");
     struct stat existing {};
     if (::stat(temporary.target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
-            return Fail(requested, "target is a folder", EISDIR, options.failure);
+            return Fail(requested, "target is a folder", EISDIR, options);
         }
         // A device or pipe must never be renamed over: it is written in place
         // by its own users, and replacing it would break the system.
         if (!S_ISREG(existing.st_mode)) {
-            return Fail(requested, "target is not a regular file", EINVAL, options.failure);
+            return Fail(requested, "target is not a regular file", EINVAL, options);
         }
         temporary.mode = existing.st_mode & 07777;
     } else {
@@ -155,18 +159,19 @@ bool Prepare(const fs::path& requested, const AtomicSaveOptions& options, Tempor
     temporary.path = (temporary.folder / ("." + temporary.target.filename().string() + ".XXXXXX")).string();
     const int created = ::mkostemp(temporary.path.data(), O_CLOEXEC);
     if (created < 0) {
-        return Fail(requested, "cannot create a temporary file", errno, options.failure);
+        return Fail(requested, "cannot create a temporary file", errno, options);
     }
     fd.Reset(created);
     return true;
 }
 
-bool Finish(const fs::path& requested, const Temporary& temporary, UniqueFd& fd, std::string* failure) noexcept
+bool Finish(const fs::path& requested, const Temporary& temporary, UniqueFd& fd,
+            const AtomicSaveOptions& options) noexcept
 {
     auto abandon = [&](const char* step, int error) {
         fd.Close();
         ::unlink(temporary.path.c_str());
-        return Fail(requested, step, error, failure);
+        return Fail(requested, step, error, options);
     };
     if (::fchmod(fd.Get(), temporary.mode) != 0) {
         return abandon("cannot set the mode", errno);
@@ -176,12 +181,12 @@ bool Finish(const fs::path& requested, const Temporary& temporary, UniqueFd& fd,
     }
     if (const int error = fd.Close(); error != 0) {
         ::unlink(temporary.path.c_str());
-        return Fail(requested, "cannot close", error, failure);
+        return Fail(requested, "cannot close", error, options);
     }
     if (::rename(temporary.path.c_str(), temporary.target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.path.c_str());
-        return Fail(requested, "cannot rename over the file", error, failure);
+        return Fail(requested, "cannot rename over the file", error, options);
     }
     SyncFolder(temporary.folder);
     return true;
@@ -214,9 +219,9 @@ bool SaveFileAtomically(const fs::path& target, std::string_view bytes, const At
     if (const int error = WriteAll(fd.Get(), bytes); error != 0) {
         fd.Close();
         ::unlink(temporary.path.c_str());
-        return Fail(target, "cannot write", error, options.failure);
+        return Fail(target, "cannot write", error, options);
     }
-    return Finish(target, temporary, fd, options.failure);
+    return Finish(target, temporary, fd, options);
 }
 
 bool SaveFileAtomically(const fs::path& target, const std::function<bool(const fs::path& temporary)>& writeTemporary,
@@ -238,7 +243,7 @@ bool SaveFileAtomically(const fs::path& target, const std::function<bool(const f
     if (!written) {
         fd.Close();
         ::unlink(temporary.path.c_str());
-        return Fail(target, "the writer failed", EIO, options.failure);
+        return Fail(target, "the writer failed", EIO, options);
     }
     // The writer may have replaced the file by name: synchronise what is there now.
     fd.Close();
@@ -246,9 +251,9 @@ bool SaveFileAtomically(const fs::path& target, const std::function<bool(const f
     if (reopened.Get() < 0) {
         const int error = errno;
         ::unlink(temporary.path.c_str());
-        return Fail(target, "cannot reopen the written file", error, options.failure);
+        return Fail(target, "cannot reopen the written file", error, options);
     }
-    return Finish(target, temporary, reopened, options.failure);
+    return Finish(target, temporary, reopened, options);
 }
 
 fs::path KeepAsBad(const fs::path& file, std::string_view reason) noexcept

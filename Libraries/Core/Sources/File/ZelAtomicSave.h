@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/types.h>
 
 namespace Zel {
@@ -24,6 +25,8 @@ struct AtomicSaveOptions {
     // When given, a failed save writes its step and reason here (as the log
     // line says them), for callers that tell the user.
     std::string* failure = nullptr;
+    // When given, a failed save's reason is stored there as well.
+    std::error_code* failureCode = nullptr;
 };
 
 bool SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes,

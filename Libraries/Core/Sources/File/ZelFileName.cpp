@@ -1,5 +1,7 @@
 #include "File/ZelFileName.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <iterator>
 
 #include <boost/locale/utf.hpp>
@@ -61,6 +63,27 @@ std::filesystem::path FileSystemPath(std::wstring_view wide)
 std::wstring WidePath(const std::filesystem::path& path)
 {
     return WideFileName(std::string_view(path.native()));
+}
+
+bool IsValidFileName(const wchar_t* name, std::size_t length)
+{
+    constexpr std::size_t kMaxLength = 255;
+    if (name == nullptr || length == 0 || length > kMaxLength) {
+        return false;
+    }
+    const std::wstring_view text(name, length);
+    if (text.find_first_of(L"\\/<>:\"|?*") != std::wstring_view::npos) {
+        return false;
+    }
+    const wchar_t last = text.back();
+    if (last == L'.' || std::iswspace(static_cast<wint_t>(last)) != 0) {
+        return false;
+    }
+    const std::wstring_view stem = text.substr(0, std::min(text.rfind(L'.'), text.size()));
+    static constexpr std::wstring_view kReserved[] = {
+        L"CON",  L"PRN",  L"AUX",  L"NUL",  L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6", L"COM7",
+        L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3", L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
+    return std::find(std::begin(kReserved), std::end(kReserved), stem) == std::end(kReserved);
 }
 
 } // namespace Zel

@@ -19,4 +19,11 @@ std::wstring WideFileName(std::string_view bytes);
 std::filesystem::path FileSystemPath(std::wstring_view wide);
 std::wstring WidePath(const std::filesystem::path& path);
 
+// Whether a name the user typed can name a file on every system the files
+// travel to: at most 255 characters, none of \ / < > : " | ? *, no last
+// blank or full stop, and not a reserved device name (CON, PRN, AUX, NUL,
+// COM1..COM9, LPT1..LPT9, compared before the last "."). The empty name
+// names no file and is refused.
+bool IsValidFileName(const wchar_t* name, std::size_t length);
+
 } // namespace Zel

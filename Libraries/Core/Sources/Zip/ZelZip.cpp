@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -237,8 +238,10 @@ struct CloseEntry {
     void operator()(zip_file_t* entry) const noexcept { zip_fclose(entry); }
 };
 
-// Copies the entry's data into the open file; logs what failed.
-bool CopyEntry(zip_t* archive, zip_uint64_t index, std::FILE* out)
+// Copies the entry's data into the open file; logs what failed. Stops with
+// a failure once more than limit bytes came, whatever the entry declares.
+bool CopyEntry(zip_t* archive, zip_uint64_t index, std::FILE* out,
+               std::uint64_t limit = std::numeric_limits<std::uint64_t>::max())
 {
     std::unique_ptr<zip_file_t, CloseEntry> entry(zip_fopen_index(archive, index, 0));
     if (!entry) {
@@ -246,6 +249,7 @@ bool CopyEntry(zip_t* archive, zip_uint64_t index, std::FILE* out)
         return false;
     }
     std::vector<char> block(kCopyBlockSize);
+    std::uint64_t copied = 0;
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), block.data(), block.size());
         if (read < 0) {
@@ -254,6 +258,12 @@ bool CopyEntry(zip_t* archive, zip_uint64_t index, std::FILE* out)
         }
         if (read == 0) {
             break;
+        }
+        copied += static_cast<std::uint64_t>(read);
+        if (copied > limit) {
+            ZEL_LOG_ERROR("Zip entry %s unpacks to more than %llu bytes", zip_get_name(archive, index, 0),
+                          static_cast<unsigned long long>(limit));
+            return false;
         }
         if (std::fwrite(block.data(), 1, static_cast<size_t>(read), out) != static_cast<size_t>(read)) {
             ZEL_LOG_ERROR("%s", ErrorText(ZIP_ER_WRITE, errno).c_str());
@@ -449,6 +459,11 @@ std::optional<std::uint64_t> ZipReader::GetFileSize(const std::string& entry) co
 
 bool ZipReader::ReadFile(const std::string& entry, std::string& out) noexcept
 {
+    return ReadFile(entry, out, std::numeric_limits<std::uint64_t>::max());
+}
+
+bool ZipReader::ReadFile(const std::string& entry, std::string& out, std::uint64_t maxBytes) noexcept
+{
     try {
         zip_t* archive = archive_.get();
         const zip_int64_t found = zip_name_locate(archive, entry.c_str(), 0);
@@ -466,7 +481,7 @@ bool ZipReader::ReadFile(const std::string& entry, std::string& out) noexcept
         if (memory == nullptr) {
             return false;
         }
-        const bool copied = CopyEntry(archive, index, memory);
+        const bool copied = CopyEntry(archive, index, memory, maxBytes);
         const bool closed = std::fclose(memory) == 0;
         if (copied && closed) {
             out.assign(raw, length);

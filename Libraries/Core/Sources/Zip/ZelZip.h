@@ -61,6 +61,9 @@ public:
 
     // The bytes of the file entry of exactly that name (letter case counts).
     bool ReadFile(const std::string& entry, std::string& out) noexcept;
+    // The same, failing (logged) once the data passes maxBytes: a declared
+    // size can lie, the bytes unpacked cannot.
+    bool ReadFile(const std::string& entry, std::string& out, std::uint64_t maxBytes) noexcept;
     // Writes the entry to folder / its name, creating the folders between.
     // Refuses when a part of that path below folder is an existing symbolic
     // link or not a folder: the data would land outside folder.

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -53,7 +54,8 @@ public:
     // failed save leaves the previous file as it was. False (logged) when the
     // file could not be written.
     bool SaveToLibrary() const;
-    bool Save(std::wstring_view path) const;
+    // failure, when given, receives the system's reason of a failed save.
+    bool Save(std::wstring_view path, std::error_code* failure = nullptr) const;
 
     // The description of a control-mappings file from its first 4096 bytes,
     // without parsing it (to list templates). valid tells whether the file

@@ -1,5 +1,6 @@
 // Reading and writing the control-mappings file.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -175,7 +176,7 @@ bool ControlMappings::SaveToLibrary() const
     return Save(file->GetPath());
 }
 
-bool ControlMappings::Save(std::wstring_view path) const
+bool ControlMappings::Save(std::wstring_view path, std::error_code* failure) const
 {
     const std::unique_ptr<tinyxml2::XMLDocument> document = NewDocument();
     tinyxml2::XMLElement* root = document->NewElement("Controls");
@@ -207,7 +208,10 @@ bool ControlMappings::Save(std::wstring_view path) const
     tinyxml2::XMLPrinter printer(nullptr, false);
     document->Print(&printer);
     const std::string narrow = WideToUtf8(path);
-    if (!Zel::SaveFileAtomically(narrow, std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)))) {
+    Zel::AtomicSaveOptions options;
+    options.failureCode = failure;
+    if (!Zel::SaveFileAtomically(narrow, std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)),
+                                 options)) {
         ZEL_LOG_ERROR("Could not save the control mappings to %s", narrow.c_str());
         return false;
     }
@@ -243,7 +247,8 @@ std::string ControlMappings::ReadDescription(const Path& path, bool& valid)
     const std::string_view open = "<Description>";
     const std::size_t opening = position(open);
     const std::size_t closing = position("</Description>");
-    const std::size_t empty = position("<Description />");
+    // Either way of writing the empty element, as the parser takes both.
+    const std::size_t empty = std::min(position("<Description />"), position("<Description/>"));
 
     if (root < empty && empty < comment) {
         valid = true;

@@ -358,7 +358,8 @@ void XevApplication::CheckForUpdate()
     LatestVersionInfo latest;
     WebWrapper::Get()->GetLatestVersion(latest);
     UpdateCheck::Evaluate(latest, kVersionMajor, RegistryService::Get(), [](const LatestVersionInfo& release) {
-        VersionAvailableDialog dialog(nullptr, release);
+        VersionAvailableDialog dialog;
+        dialog.BuildContents(release);
         dialog.ShowModal();
     });
 }

@@ -1,5 +1,7 @@
 #include "UI/XevLoadControllerTemplateDialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/statbmp.h>
@@ -7,7 +9,6 @@
 #include <wx/xrc/xmlres.h>
 
 #include "Model/ControlMappings.h"
-#include "System/BitmapResourceService.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevLoadControllerTemplateDialog, FixedDPIFontDialog);
 
@@ -45,27 +46,17 @@ void XevLoadControllerTemplateDialog::BindEvents()
     Bind(wxEVT_BUTTON, &XevLoadControllerTemplateDialog::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &XevLoadControllerTemplateDialog::OnClose, this);
     Bind(wxEVT_INIT_DIALOG, &XevLoadControllerTemplateDialog::OnInitDialog, this);
-    for (const char* name : {"ID_CHECKBOX_MIDI", "ID_CHECKBOX_KEY", "ID_CHECKBOX_DMX", "ID_CHECKBOX_DESTINATION"}) {
+    for (const char* name : kControllerTemplateKindBoxes) {
         Bind(wxEVT_CHECKBOX, &XevLoadControllerTemplateDialog::OnKindToggled, this, XRCID(name));
     }
 }
 
 void XevLoadControllerTemplateDialog::OnInitDialog(wxInitDialogEvent& event)
 {
-    boxes_ = {XRCCTRL(*this, "ID_CHECKBOX_MIDI", wxCheckBox), XRCCTRL(*this, "ID_CHECKBOX_KEY", wxCheckBox),
-              XRCCTRL(*this, "ID_CHECKBOX_DMX", wxCheckBox), XRCCTRL(*this, "ID_CHECKBOX_DESTINATION", wxCheckBox)};
-    marks_ = {XRCCTRL(*this, "ID_STATIC_MIDI", wxStaticBitmap), XRCCTRL(*this, "ID_STATIC_KEY", wxStaticBitmap),
-              XRCCTRL(*this, "ID_STATIC_DMX", wxStaticBitmap), XRCCTRL(*this, "ID_STATIC_DESTINATION", wxStaticBitmap)};
-    labels_ = {XRCCTRL(*this, "ID_STATIC_TEXT_MIDI", wxStaticText), XRCCTRL(*this, "ID_STATIC_TEXT_KEY", wxStaticText),
-               XRCCTRL(*this, "ID_STATIC_TEXT_DMX", wxStaticText),
-               XRCCTRL(*this, "ID_STATIC_TEXT_DESTINATION", wxStaticText)};
+    offer_.Find(*this);
     pick_ = XRCCTRL(*this, "ID_STATIC_PICK", wxStaticText);
     replace_ = XRCCTRL(*this, "ID_STATIC_REPLACE", wxStaticText);
     ok_ = XRCCTRL(*this, "wxID_OK", wxButton);
-
-    BitmapResourceService* bitmaps = BitmapResourceService::Instance();
-    const std::shared_ptr<wxBitmap> tick = bitmaps->GetBitmap(Path(L"res:bitmaps/buttons/checked.png", true));
-    const std::shared_ptr<wxBitmap> reset = bitmaps->GetBitmap(Path(L"res:bitmaps/buttons/reset.png", true));
 
     // A file the loader refuses, or one beyond what the set holds, would
     // bring only part of a template: it offers nothing.
@@ -74,30 +65,10 @@ void XevLoadControllerTemplateDialog::OnInitDialog(wxInitDialogEvent& event)
         loaded_ = std::make_unique<ControlMappings>();
     }
 
-    held_ = {loaded_->HasMidiBindings(), loaded_->HasKeyboardBindings(), loaded_->HasDmxBindings(),
-             loaded_->HasPatchBindings()};
-    heldCount_ = 0;
-    for (const bool held : held_) {
-        heldCount_ += held ? 1 : 0;
-    }
+    held_ = HeldControllerTemplateKinds(*loaded_);
+    heldCount_ = static_cast<int>(std::count(held_.begin(), held_.end(), true));
     const bool choice = OffersChoice();
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        if (wxCheckBox* box = boxes_[kind]) {
-            box->SetValue(held_[kind]);
-            box->Enable(held_[kind]);
-            box->Show(choice);
-        }
-        if (wxStaticBitmap* mark = marks_[kind]) {
-            const std::shared_ptr<wxBitmap>& picture = held_[kind] ? tick : reset;
-            if (picture) {
-                mark->SetBitmap(*picture);
-            }
-            mark->Show(!choice);
-        }
-        if (wxStaticText* label = labels_[kind]) {
-            label->Show(!choice);
-        }
-    }
+    offer_.Show(held_);
     if (pick_ != nullptr) {
         pick_->Show(choice);
     }
@@ -122,31 +93,15 @@ void XevLoadControllerTemplateDialog::OnInitDialog(wxInitDialogEvent& event)
 
 void XevLoadControllerTemplateDialog::OnKindToggled(wxCommandEvent&)
 {
-    bool any = false;
-    for (wxCheckBox* box : boxes_) {
-        any = any || (box != nullptr && box->GetValue());
-    }
     if (ok_ != nullptr) {
-        ok_->Enable(any);
+        ok_->Enable(offer_.AnyTicked());
     }
 }
 
 void XevLoadControllerTemplateDialog::OnOK(wxCommandEvent&)
 {
     if (loaded_ && OffersChoice()) {
-        const auto unticked = [&](Kind kind) { return boxes_[kind] == nullptr || !boxes_[kind]->GetValue(); };
-        if (unticked(kDmx)) {
-            loaded_->ClearDmxBindings();
-        }
-        if (unticked(kKeyboard)) {
-            loaded_->ClearKeyboardBindings();
-        }
-        if (unticked(kMidi)) {
-            loaded_->ClearMidiBindings();
-        }
-        if (unticked(kDestination)) {
-            loaded_->ResetPatchMappings();
-        }
+        KeepControllerTemplateKinds(*loaded_, offer_.Ticked());
     }
     EndModal(wxID_OK);
 }

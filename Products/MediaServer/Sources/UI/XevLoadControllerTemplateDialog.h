@@ -5,6 +5,7 @@
 
 #include "SystemAdapters/WXW/FixedDPIFontDialog.h"
 #include "System/Path.h"
+#include "UI/ControllerTemplateEntry.h"
 
 class ControlMappings;
 class wxButton;
@@ -45,13 +46,11 @@ private:
 
     std::unique_ptr<ControlMappings> loaded_;
     // Children of the dialog: the toolkit owns them.
-    std::array<wxCheckBox*, kKindCount> boxes_{};
-    std::array<wxStaticBitmap*, kKindCount> marks_{};
-    std::array<wxStaticText*, kKindCount> labels_{};
+    ControllerTemplateKindOffer offer_;
     wxStaticText* pick_ = nullptr;
     wxStaticText* replace_ = nullptr;
     wxButton* ok_ = nullptr;
-    std::array<bool, kKindCount> held_{};
+    ControllerTemplateKinds held_{};
     int heldCount_ = 0;
     Path templateFile_;
 

@@ -93,12 +93,35 @@ bool WXMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskA
     return yes;
 }
 
+namespace {
+
+std::wstring ChooseWithFileDialog(const std::wstring& title, const std::wstring& filter, long style)
+{
+    wxFileDialog dialog(nullptr, wxString(title), wxString(), wxString(), wxString(filter), style, wxDefaultPosition,
+                        wxDefaultSize, "filedlg");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+}
+
+} // namespace
+
 std::wstring WXMessageBoxService::ChooseFile(const std::wstring& message, const std::wstring& filter)
 {
-    wxFileDialog dialog(nullptr, wxString(message), wxString(), wxString(), wxString(filter),
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+    return ChooseWithFileDialog(message, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR);
+}
+
+std::wstring WXMessageBoxService::ChooseSaveFile(const std::wstring& title, const std::wstring& filter)
+{
+    return ChooseWithFileDialog(title, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+}
+
+int WXMessageBoxService::AskFourWays(const std::wstring& text, const std::wstring& caption, long style,
+                                     const std::array<std::wstring, 4>& labels)
+{
+    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption),
+                                  (style & ~(wxOK | wxYES_NO | wxCANCEL)) | wxYES_NO | wxCANCEL | wxHELP | wxCENTRE);
+    dialog.SetYesNoCancelLabels(wxString(labels[0]), wxString(labels[1]), wxString(labels[2]));
+    dialog.SetHelpLabel(wxString(labels[3]));
+    return AnswerOf(dialog);
 }
 
 std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& message, const std::wstring& caption,

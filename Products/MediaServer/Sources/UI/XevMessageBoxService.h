@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,23 @@ public:
         (void)message;
         (void)filter;
         return {};
+    }
+    // A modal chooser of a file to write, asking before an existing one is
+    // replaced; empty when cancelled (and where nobody can answer).
+    virtual std::wstring ChooseSaveFile(const std::wstring& title, const std::wstring& filter)
+    {
+        (void)title;
+        (void)filter;
+        return {};
+    }
+    // A question with four answers labelled as given, in the roles of the
+    // Yes, No, Cancel and Help buttons; wxYES, wxNO, wxCANCEL or wxHELP.
+    // Answered as Show unless the service has its own.
+    virtual int AskFourWays(const std::wstring& text, const std::wstring& caption, long style,
+                            const std::array<std::wstring, 4>& labels)
+    {
+        (void)labels;
+        return Show(text, caption, style);
     }
     // A centred text entry with OK and Cancel; nothing when cancelled.
     virtual std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
@@ -64,6 +82,9 @@ public:
     // The confirm-delete dialog of the program's resources.
     bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override;
     std::wstring ChooseFile(const std::wstring& message, const std::wstring& filter) override;
+    std::wstring ChooseSaveFile(const std::wstring& title, const std::wstring& filter) override;
+    int AskFourWays(const std::wstring& text, const std::wstring& caption, long style,
+                    const std::array<std::wstring, 4>& labels) override;
     std::optional<std::wstring> AskText(const std::wstring& message, const std::wstring& caption,
                                         const std::wstring& initial) override;
     int AskQuestion(const std::wstring& text, const std::wstring& caption, const std::wstring& extended, long style,

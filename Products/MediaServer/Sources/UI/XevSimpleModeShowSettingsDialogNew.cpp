@@ -25,7 +25,7 @@ Path GetUserControllerTemplateFolder()
     return Path(L"docs:Zelkor/Pravion/Controller Templates/");
 }
 
-Path GetFactoryControllerTemplateFolder()
+Path GetPreinstalledControllerTemplateFolder()
 {
     return Path(L"res:Controllers/", true);
 }

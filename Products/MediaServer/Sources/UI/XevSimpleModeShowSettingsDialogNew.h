@@ -14,9 +14,9 @@ class wxCloseEvent;
 class wxInitDialogEvent;
 
 // The folders of the controller templates (".jyrt"): the user's own and the
-// built-in ones.
+// preinstalled ones.
 Path GetUserControllerTemplateFolder();
-Path GetFactoryControllerTemplateFolder();
+Path GetPreinstalledControllerTemplateFolder();
 
 // How controllers drive the simple-mode show. Every page edits one working
 // copy of the show's bindings; OK puts the copy into the show and writes the
