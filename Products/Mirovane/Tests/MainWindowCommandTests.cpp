@@ -5,6 +5,7 @@
 #include <QtTest/QTest>
 #include <tinyxml2.h>
 
+#include "GPU/DisplaySettings.h"
 #include "MainWindowFixture.h"
 #include "Model/QoxOutputEditor.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
@@ -147,9 +148,12 @@ TEST_F(MainWindowCommands, PastTheSurfaceLimitTheShapeButtonsWarnAndCreateNothin
         EXPECT_EQ(again.answered, 1);
         EXPECT_EQ(Surfaces(Group()).size(), full);
     }
-    // The grid command does not look at the limit.
+    // The grid command is held to the same limit.
+    ModalAnswer grid(ModalAnswer::Button(QMessageBox::Ok));
     Invoke("CreateVirtualScreenRectangle");
-    EXPECT_EQ(Surfaces(Group()).size(), full + 1);
+    Process();
+    EXPECT_EQ(grid.titles, QStringList{"Maximum Reached!"});
+    EXPECT_EQ(Surfaces(Group()).size(), full);
 }
 
 TEST_F(MainWindowCommands, TheGroupButtonsAddAnOutputGroupAndADraftDisplay)
@@ -591,6 +595,47 @@ TEST_F(MainWindowCommands, GroupOutputsIsRefusedForDraftsAndNeedsTwoGroups)
     EXPECT_EQ(Surfaces(*first).size(), 1u);
     QoxOutputGroup* emptied = Manager().GetOutputGroup(secondId);
     EXPECT_TRUE(emptied == nullptr || Surfaces(*emptied).empty());
+}
+
+TEST_F(MainWindowCommands, GroupAndUngroupOutputsAreOneUndoStepEach)
+{
+    QoxOutputGroup* first = NewGroup(Form().createGroupButton);
+    QoxOutputGroup* second = NewGroup(Form().createGroupButton);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    GPU::DisplaySettingsOutputPtr settings(new GPU::DisplaySettingsOutput());
+    settings->width_ = 800;
+    settings->height_ = 600;
+    first->CreateNewOutput("A", settings, nullptr, 0, 0, nullptr);
+    second->CreateNewOutput("B", settings, nullptr, 0, 0, nullptr);
+    const Qoxuid firstId = first->GetId();
+    const Qoxuid secondId = second->GetId();
+    // A merged-away group stays in the model, marked removed, while its
+    // command can bring it back.
+    const auto shown = [] {
+        const std::vector<QoxOutputGroup*> all = Groups();
+        return std::count_if(all.begin(), all.end(), [](QoxOutputGroup* g) { return !g->IsRemoved(); });
+    };
+    const auto groups = shown();
+
+    Select({GroupItem(*first), GroupItem(*second)});
+    Trigger(Form().actionMergeGroups);
+    EXPECT_EQ(first->GetOutputCount(), 2);
+    EXPECT_EQ(shown(), groups - 1);
+    Undo().undo();
+    EXPECT_EQ(first->GetOutputCount(), 1);
+    ASSERT_NE(Manager().GetOutputGroup(secondId), nullptr);
+    EXPECT_EQ(Manager().GetOutputGroup(secondId)->GetOutputCount(), 1);
+    EXPECT_EQ(shown(), groups);
+
+    Undo().redo();
+    Select({GroupItem(*Manager().GetOutputGroup(firstId))});
+    Trigger(Form().actionUnmergeGroups);
+    EXPECT_EQ(Manager().GetOutputGroup(firstId)->GetOutputCount(), 1);
+    EXPECT_EQ(shown(), groups);
+    Undo().undo();
+    EXPECT_EQ(Manager().GetOutputGroup(firstId)->GetOutputCount(), 2);
+    EXPECT_EQ(shown(), groups - 1);
 }
 
 TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)

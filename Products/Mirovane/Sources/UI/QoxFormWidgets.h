@@ -8,6 +8,8 @@
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
 
+class QoxOutputManager;
+
 // The widget classes the main window's form places. Their editing behaviour
 // belongs to the editors and inspectors that drive them; here each is the
 // widget the form builds, constructed with its parent.
@@ -65,7 +67,18 @@ public:
 
     explicit QoxOutputTree(QWidget* parent = nullptr) : QTreeWidget(parent) {}
 
-    void ClearSelection() { clearSelection(); }
-    // Makes the item of that id current when the tree has it.
-    void SelectVirtualScreen(Qoxuid id);
+    bool Init(QoxOutputManager* manager);
+    // The group's number of outputs in the model; 0 without the group.
+    int GetOutputCount(Qoxuid groupId) const;
+    void ClearSelection();
+    // Makes the item of that id current when the tree has it; returns it.
+    QTreeWidgetItem* SelectVirtualScreen(Qoxuid id);
+    // The id of the row drawn above that row; 0 without either.
+    Qoxuid GetTreeItemAbove(Qoxuid id) const;
+    void SelectFirstOutputGroup();
+
+private:
+    QTreeWidgetItem* find(Qoxuid id) const;
+
+    QoxOutputManager* manager_ = nullptr;
 };
