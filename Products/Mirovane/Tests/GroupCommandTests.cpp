@@ -12,7 +12,7 @@
 #include "Model/QoxSpanElement.h"
 #include "UI/Commands/QoxGroupCommands.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
-#include "UI/QoxFormWidgets.h"
+#include "UI/OutputTree/QoxOutputTree.h"
 
 namespace {
 

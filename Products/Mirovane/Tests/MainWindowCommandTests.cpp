@@ -7,6 +7,7 @@
 
 #include "GPU/DisplaySettings.h"
 #include "MainWindowFixture.h"
+#include "UI/OutputTree/OutputTreeItemDelegate.h"
 #include "Model/QoxOutputEditor.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
@@ -636,6 +637,20 @@ TEST_F(MainWindowCommands, GroupAndUngroupOutputsAreOneUndoStepEach)
     Undo().undo();
     EXPECT_EQ(Manager().GetOutputGroup(firstId)->GetOutputCount(), 2);
     EXPECT_EQ(shown(), groups - 1);
+}
+
+TEST_F(MainWindowCommands, TheOutputTreePaintsItsRowsWithTheRowPainterAndItsIcons)
+{
+    auto* painter = dynamic_cast<OutputTreeItemDelegate*>(Form().OutputTree->itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_TRUE(Form().OutputTree->isSortingEnabled());
+    for (const char* name : {"surfaceVisible-on", "surfaceVisible-off", "surfaceLock-on", "surfaceLock-off",
+                             "Close-icon", "Close-iconOff", "Eject-icon", "Eject-iconOff", "addRectangleButton",
+                             "addTriangleButton", "activateGroupButton-on", "activateGroupButton-off"}) {
+        SCOPED_TRACE(name);
+        const QPixmap picture(QStringLiteral(":/bitmaps/Bin/bitmaps/%1.png").arg(QString::fromLatin1(name)));
+        EXPECT_FALSE(picture.isNull());
+    }
 }
 
 TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)

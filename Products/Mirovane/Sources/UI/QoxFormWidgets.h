@@ -2,13 +2,11 @@
 
 #include <QFrame>
 #include <QStackedWidget>
-#include <QTreeWidget>
 #include <QWidget>
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
 
-class QoxOutputManager;
 
 // The widget classes the main window's form places. Their editing behaviour
 // belongs to the editors and inspectors that drive them; here each is the
@@ -57,28 +55,4 @@ public:
 class QoxOutputEditorWidget : public AweSome::QtRendererWidget {
 public:
     explicit QoxOutputEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
-};
-
-// The mapping browser's tree of groups, outputs and surfaces; each item keeps
-// its model id in kIdRole.
-class QoxOutputTree : public QTreeWidget {
-public:
-    static constexpr int kIdRole = Qt::UserRole + 1;
-
-    explicit QoxOutputTree(QWidget* parent = nullptr) : QTreeWidget(parent) {}
-
-    bool Init(QoxOutputManager* manager);
-    // The group's number of outputs in the model; 0 without the group.
-    int GetOutputCount(Qoxuid groupId) const;
-    void ClearSelection();
-    // Makes the item of that id current when the tree has it; returns it.
-    QTreeWidgetItem* SelectVirtualScreen(Qoxuid id);
-    // The id of the row drawn above that row; 0 without either.
-    Qoxuid GetTreeItemAbove(Qoxuid id) const;
-    void SelectFirstOutputGroup();
-
-private:
-    QTreeWidgetItem* find(Qoxuid id) const;
-
-    QoxOutputManager* manager_ = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/ItemIDInfo.h"
-#include "UI/QoxFormWidgets.h"
+#include "UI/OutputTree/QoxOutputTree.h"
 #include "UI/QoxMainwindow/QoxMainWindow.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/QoxDrag.h"
-#include "UI/QoxFormWidgets.h"
+#include "UI/OutputTree/QoxOutputTree.h"
 #include "UI/QoxMainwindow/QoxMainWindow.h"
 
 namespace {

@@ -1,13 +1,34 @@
-#include "UI/QoxFormWidgets.h"
+#include "UI/OutputTree/QoxOutputTree.h"
 
 #include <QTreeWidgetItemIterator>
 
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "UI/OutputTree/OutputTreeItemDelegate.h"
+#include "UI/OutputTree/QoxItemWidget.h"
+
+QoxOutputTree::QoxOutputTree(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setColumnCount(1);
+    setDropIndicatorShown(false);
+    setColumnWidth(0, 70);
+}
+
+QoxOutputTree::~QoxOutputTree()
+{
+    // The rows go before the painter that the view still refers to.
+    clear();
+}
 
 bool QoxOutputTree::Init(QoxOutputManager* manager)
 {
     manager_ = manager;
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    delegate_ = std::make_unique<OutputTreeItemDelegate>(this, nullptr);
+    setItemDelegate(delegate_.get());
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::DescendingOrder);
     return true;
 }
 
@@ -17,17 +38,23 @@ int QoxOutputTree::GetOutputCount(Qoxuid groupId) const
     return group != nullptr ? group->GetOutputCount() : 0;
 }
 
+QoxItemWidget* QoxOutputTree::GetItemFromModelIndex(const QModelIndex& index) const
+{
+    return dynamic_cast<QoxItemWidget*>(itemFromIndex(index));
+}
+
 void QoxOutputTree::ClearSelection()
 {
     setCurrentItem(nullptr);
     clearSelection();
 }
 
-QTreeWidgetItem* QoxOutputTree::find(Qoxuid id) const
+QoxItemWidget* QoxOutputTree::find(Qoxuid id) const
 {
     for (QTreeWidgetItemIterator it(const_cast<QoxOutputTree*>(this)); *it != nullptr; ++it) {
-        if ((*it)->data(0, kIdRole).toUInt() == id.value)
-            return *it;
+        auto* row = dynamic_cast<QoxItemWidget*>(*it);
+        if (row != nullptr && row->GetId() == id)
+            return row;
     }
     return nullptr;
 }
@@ -43,8 +70,8 @@ QTreeWidgetItem* QoxOutputTree::SelectVirtualScreen(Qoxuid id)
 Qoxuid QoxOutputTree::GetTreeItemAbove(Qoxuid id) const
 {
     QTreeWidgetItem* item = find(id);
-    QTreeWidgetItem* above = item != nullptr ? itemAbove(item) : nullptr;
-    return above != nullptr ? Qoxuid(above->data(0, kIdRole).toUInt()) : Qoxuid(0);
+    const auto* above = dynamic_cast<const QoxItemWidget*>(item != nullptr ? itemAbove(item) : nullptr);
+    return above != nullptr ? above->GetId() : Qoxuid(0);
 }
 
 void QoxOutputTree::SelectFirstOutputGroup()
