@@ -7,7 +7,10 @@
 
 #include "GPU/DisplaySettings.h"
 #include "MainWindowFixture.h"
+#include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/OutputTree/OutputTreeItemDelegate.h"
+#include "UI/OutputTree/QoxItemWidget.h"
+#include "UI/OutputTree/QoxOutputTree.h"
 #include "Model/QoxOutputEditor.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
@@ -651,6 +654,36 @@ TEST_F(MainWindowCommands, TheOutputTreePaintsItsRowsWithTheRowPainterAndItsIcon
         const QPixmap picture(QStringLiteral(":/bitmaps/Bin/bitmaps/%1.png").arg(QString::fromLatin1(name)));
         EXPECT_FALSE(picture.isNull());
     }
+}
+
+TEST_F(MainWindowCommands, DeletingASurfaceSelectsTheTreeRowAboveItAndUndoBringsTheRowBack)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 3);
+    ASSERT_EQ(surfaces.size(), 3u);
+    QoxOutputTree& tree = *Form().OutputTree;
+    // The rows from the top of the z-order: the middle one has a surface above.
+    QoxVirtualScreenOutput* middle = nullptr;
+    for (QoxVirtualScreenOutput* surface : surfaces) {
+        if (Group().GetVirtualScreenOutputZOrderIdx(surface->GetId()) == 1)
+            middle = surface;
+    }
+    ASSERT_NE(middle, nullptr);
+    const Qoxuid id = middle->GetId();
+    const Qoxuid above = tree.GetTreeItemAbove(id);
+    ASSERT_NE(tree.GetItemWidget(above, Group().GetId()), nullptr);
+    EXPECT_EQ(tree.GetItemWidget(above, Group().GetId())->GetType(), 2);
+
+    QoxUndoService::Instance().Push(new CreateVirtualScreenCommand(0, VSGEOM_RECTANGLE, Group().GetId(), id));
+    auto* current = dynamic_cast<QoxItemWidget*>(tree.currentItem());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetId(), above);
+    EXPECT_EQ(tree.GetItemWidget(id, Group().GetId()), nullptr);
+    Undo().undo();
+    ASSERT_NE(tree.GetItemWidget(id, Group().GetId()), nullptr);
+    EXPECT_EQ(tree.GetTreeItemAbove(id), above);
+    current = dynamic_cast<QoxItemWidget*>(tree.currentItem());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetId(), id);
 }
 
 TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)
