@@ -4,6 +4,7 @@
 #include "CommandModelFixture.h"
 #include "GPU/DisplaySettings.h"
 #include "Model/QoxOutput.h"
+#include "UI/Commands/QoxGroupCommands.h"
 #include "UI/OutputTree/QoxItemWidget.h"
 #include "UI/OutputTree/QoxOutputTree.h"
 
@@ -119,6 +120,16 @@ TEST_F(OutputTreeModelTest, SurfacesMovedToAnotherGroupAreShownThere)
     EXPECT_EQ(Children(*group), Kids{});
     EXPECT_EQ(Children(*other), (Kids{{2, "moved"}}));
     EXPECT_EQ(tree.GetItemWidget(moved->GetId(), group->GetId()), nullptr);
+}
+
+TEST_F(OutputTreeModelTest, ARenamedGroupShowsItsNewNameAndUndoTheOldOne)
+{
+    group->SetName("Before", true);
+    EXPECT_EQ(static_cast<QoxItemWidget*>(Row(*group))->GetSavedName(), "Before");
+    QoxUndoService::Instance().Push(new RenameItemCommand(ITEM_OUTPUT_GROUP, "Before", "After", Qoxuid(0), group->GetId()));
+    EXPECT_EQ(static_cast<QoxItemWidget*>(Row(*group))->GetSavedName(), "After");
+    Stack().undo();
+    EXPECT_EQ(static_cast<QoxItemWidget*>(Row(*group))->GetSavedName(), "Before");
 }
 
 TEST_F(OutputTreeModelTest, ATreeMadeOverAFilledModelShowsIt)

@@ -1,5 +1,6 @@
 #include "UI/OutputTree/QoxItemWidget.h"
 
+#include "Model/QoxOutputGroup.h"
 #include "UI/OutputTree/QoxOutputTree.h"
 
 QoxItemWidget::QoxItemWidget(QTreeWidget* tree)
@@ -46,6 +47,17 @@ void GroupItemWidget::Init(Qoxuid groupId, QoxOutputTreeController* controller)
     id_ = groupId;
     setExpanded(true);
     setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDropEnabled);
+}
+
+void GroupItemWidget::UpdateItemDescription(Observable&, ObservableData* data)
+{
+    const auto* change = static_cast<const QoxOutputGroup::QoxOutputGroupDescriptionNotifier::Data*>(data);
+    if (change == nullptr || updating_)
+        return;
+    // Not an edit of the user's: the tree's signals stay quiet.
+    const QSignalBlocker blocker(treeWidget());
+    if ((change->kind == 0 || change->kind == 1) && !change->name.empty())
+        SetName(change->name);
 }
 
 void GroupItemWidget::SetResolutionLabelText(int width, int height)

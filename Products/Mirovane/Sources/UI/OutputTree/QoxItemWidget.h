@@ -4,6 +4,7 @@
 
 #include <QTreeWidgetItem>
 
+#include "Framework/T_CallbackObserver.h"
 #include "Model/IDService.h"
 
 class QoxOutputTree;
@@ -58,9 +59,11 @@ protected:
     bool dropMark_ = false;
 };
 
-class GroupItemWidget : public QoxItemWidget {
+class GroupItemWidget : public QoxItemWidget, public T_CallbackObserver<GroupItemWidget> {
 public:
     explicit GroupItemWidget(QTreeWidget* tree = nullptr) : QoxItemWidget(tree) {}
+    // The group's description notifications: a new name.
+    void UpdateItemDescription(Observable& observable, ObservableData* data);
     void Init(Qoxuid groupId, QoxOutputTreeController* controller);
     int GetType() const override { return 0; }
     // "%1 x %2" in column 2.

@@ -96,6 +96,7 @@ GroupItemWidget* QoxOutputTree::AddNewGroup(Qoxuid groupId)
     if (QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(groupId) : nullptr) {
         RegisterCallback(group->GetVSManagementNotifier(), &QoxOutputTree::VirtualScreenManagementChanged);
         RegisterCallback(group->GetOutputManagementNotifier(), &QoxOutputTree::OutputManagementChanged);
+        row->RegisterCallback(group->GetDescriptionNotifier(), &GroupItemWidget::UpdateItemDescription);
     }
     row->setData(0, QoxItemWidget::kConnectedRole, false);
     return row;
