@@ -7,6 +7,7 @@
 #include "UI/Commands/QoxGroupCommands.h"
 #include "UI/OutputTree/QoxItemWidget.h"
 #include "UI/OutputTree/QoxOutputTree.h"
+#include "ZelTest/CapturedLog.h"
 
 namespace {
 
@@ -130,6 +131,24 @@ TEST_F(OutputTreeModelTest, ARenamedGroupShowsItsNewNameAndUndoTheOldOne)
     EXPECT_EQ(static_cast<QoxItemWidget*>(Row(*group))->GetSavedName(), "After");
     Stack().undo();
     EXPECT_EQ(static_cast<QoxItemWidget*>(Row(*group))->GetSavedName(), "Before");
+}
+
+TEST_F(OutputTreeModelTest, MissingRowsAreLoggedAndTheTreeKeepsItsRows)
+{
+    ZelTest::CapturedLog log;
+    EXPECT_EQ(tree.GetItemWidget(Qoxuid(987654), Qoxuid(0)), nullptr);
+    // An output move whose rows are not all there.
+    const Qoxuid left = AddOutput(*group, "Left");
+    QoxOutputManager::GroupManagementNotifier::Data move;
+    move.kind = QoxOutputManager::kOutputMoved;
+    move.groupId = Qoxuid(424242);
+    move.secondGroupId = group->GetId();
+    move.outputId = left;
+    tree.GroupManagerChanged(manager.GetGroupManagementNotifier(), &move);
+    EXPECT_EQ(Children(*group), (Kids{{1, "Left"}}));
+    const std::string text = log.Text();
+    EXPECT_NE(text.find(QoxOutputTree::kMissingRowText), std::string::npos);
+    EXPECT_NE(text.find(QoxOutputTree::kMissingOutputText), std::string::npos);
 }
 
 TEST_F(OutputTreeModelTest, ATreeMadeOverAFilledModelShowsIt)
