@@ -5,7 +5,12 @@
 #include <QtTest/QTest>
 #include <tinyxml2.h>
 
+#include "GPU/DisplaySettings.h"
 #include "MainWindowFixture.h"
+#include "UI/Commands/QoxSurfaceCommands.h"
+#include "UI/OutputTree/OutputTreeItemDelegate.h"
+#include "UI/OutputTree/QoxItemWidget.h"
+#include "UI/OutputTree/QoxOutputTree.h"
 #include "Model/QoxOutputEditor.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
@@ -147,9 +152,12 @@ TEST_F(MainWindowCommands, PastTheSurfaceLimitTheShapeButtonsWarnAndCreateNothin
         EXPECT_EQ(again.answered, 1);
         EXPECT_EQ(Surfaces(Group()).size(), full);
     }
-    // The grid command does not look at the limit.
+    // The grid command is held to the same limit.
+    ModalAnswer grid(ModalAnswer::Button(QMessageBox::Ok));
     Invoke("CreateVirtualScreenRectangle");
-    EXPECT_EQ(Surfaces(Group()).size(), full + 1);
+    Process();
+    EXPECT_EQ(grid.titles, QStringList{"Maximum Reached!"});
+    EXPECT_EQ(Surfaces(Group()).size(), full);
 }
 
 TEST_F(MainWindowCommands, TheGroupButtonsAddAnOutputGroupAndADraftDisplay)
@@ -595,6 +603,91 @@ TEST_F(MainWindowCommands, GroupOutputsIsRefusedForDraftsAndNeedsTwoGroups)
     EXPECT_EQ(Surfaces(*first).size(), 1u);
     QoxOutputGroup* emptied = Manager().GetOutputGroup(secondId);
     EXPECT_TRUE(emptied == nullptr || Surfaces(*emptied).empty());
+}
+
+TEST_F(MainWindowCommands, GroupAndUngroupOutputsAreOneUndoStepEach)
+{
+    QoxOutputGroup* first = NewGroup(Form().createGroupButton);
+    QoxOutputGroup* second = NewGroup(Form().createGroupButton);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    GPU::DisplaySettingsOutputPtr settings(new GPU::DisplaySettingsOutput());
+    settings->width_ = 800;
+    settings->height_ = 600;
+    first->CreateNewOutput("A", settings, nullptr, 0, 0, nullptr);
+    second->CreateNewOutput("B", settings, nullptr, 0, 0, nullptr);
+    const Qoxuid firstId = first->GetId();
+    const Qoxuid secondId = second->GetId();
+    // A merged-away group stays in the model, marked removed, while its
+    // command can bring it back.
+    const auto shown = [] {
+        const std::vector<QoxOutputGroup*> all = Groups();
+        return std::count_if(all.begin(), all.end(), [](QoxOutputGroup* g) { return !g->IsRemoved(); });
+    };
+    const auto groups = shown();
+
+    Select({GroupItem(*first), GroupItem(*second)});
+    Trigger(Form().actionMergeGroups);
+    EXPECT_EQ(first->GetOutputCount(), 2);
+    EXPECT_EQ(shown(), groups - 1);
+    Undo().undo();
+    EXPECT_EQ(first->GetOutputCount(), 1);
+    ASSERT_NE(Manager().GetOutputGroup(secondId), nullptr);
+    EXPECT_EQ(Manager().GetOutputGroup(secondId)->GetOutputCount(), 1);
+    EXPECT_EQ(shown(), groups);
+
+    Undo().redo();
+    Select({GroupItem(*Manager().GetOutputGroup(firstId))});
+    Trigger(Form().actionUnmergeGroups);
+    EXPECT_EQ(Manager().GetOutputGroup(firstId)->GetOutputCount(), 1);
+    EXPECT_EQ(shown(), groups);
+    Undo().undo();
+    EXPECT_EQ(Manager().GetOutputGroup(firstId)->GetOutputCount(), 2);
+    EXPECT_EQ(shown(), groups - 1);
+}
+
+TEST_F(MainWindowCommands, TheOutputTreePaintsItsRowsWithTheRowPainterAndItsIcons)
+{
+    auto* painter = dynamic_cast<OutputTreeItemDelegate*>(Form().OutputTree->itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_TRUE(Form().OutputTree->isSortingEnabled());
+    for (const char* name : {"surfaceVisible-on", "surfaceVisible-off", "surfaceLock-on", "surfaceLock-off",
+                             "Close-icon", "Close-iconOff", "Eject-icon", "Eject-iconOff", "addRectangleButton",
+                             "addTriangleButton", "activateGroupButton-on", "activateGroupButton-off"}) {
+        SCOPED_TRACE(name);
+        const QPixmap picture(QStringLiteral(":/bitmaps/Bin/bitmaps/%1.png").arg(QString::fromLatin1(name)));
+        EXPECT_FALSE(picture.isNull());
+    }
+}
+
+TEST_F(MainWindowCommands, DeletingASurfaceSelectsTheTreeRowAboveItAndUndoBringsTheRowBack)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(Group(), 3);
+    ASSERT_EQ(surfaces.size(), 3u);
+    QoxOutputTree& tree = *Form().OutputTree;
+    // The rows from the top of the z-order: the middle one has a surface above.
+    QoxVirtualScreenOutput* middle = nullptr;
+    for (QoxVirtualScreenOutput* surface : surfaces) {
+        if (Group().GetVirtualScreenOutputZOrderIdx(surface->GetId()) == 1)
+            middle = surface;
+    }
+    ASSERT_NE(middle, nullptr);
+    const Qoxuid id = middle->GetId();
+    const Qoxuid above = tree.GetTreeItemAbove(id);
+    ASSERT_NE(tree.GetItemWidget(above, Group().GetId()), nullptr);
+    EXPECT_EQ(tree.GetItemWidget(above, Group().GetId())->GetType(), 2);
+
+    QoxUndoService::Instance().Push(new CreateVirtualScreenCommand(0, VSGEOM_RECTANGLE, Group().GetId(), id));
+    auto* current = dynamic_cast<QoxItemWidget*>(tree.currentItem());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetId(), above);
+    EXPECT_EQ(tree.GetItemWidget(id, Group().GetId()), nullptr);
+    Undo().undo();
+    ASSERT_NE(tree.GetItemWidget(id, Group().GetId()), nullptr);
+    EXPECT_EQ(tree.GetTreeItemAbove(id), above);
+    current = dynamic_cast<QoxItemWidget*>(tree.currentItem());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetId(), id);
 }
 
 TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)

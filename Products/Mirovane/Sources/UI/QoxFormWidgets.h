@@ -2,11 +2,11 @@
 
 #include <QFrame>
 #include <QStackedWidget>
-#include <QTreeWidget>
 #include <QWidget>
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+
 
 // The widget classes the main window's form places. Their editing behaviour
 // belongs to the editors and inspectors that drive them; here each is the
@@ -55,17 +55,4 @@ public:
 class QoxOutputEditorWidget : public AweSome::QtRendererWidget {
 public:
     explicit QoxOutputEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
-};
-
-// The mapping browser's tree of groups, outputs and surfaces; each item keeps
-// its model id in kIdRole.
-class QoxOutputTree : public QTreeWidget {
-public:
-    static constexpr int kIdRole = Qt::UserRole + 1;
-
-    explicit QoxOutputTree(QWidget* parent = nullptr) : QTreeWidget(parent) {}
-
-    void ClearSelection() { clearSelection(); }
-    // Makes the item of that id current when the tree has it.
-    void SelectVirtualScreen(Qoxuid id);
 };

@@ -1,6 +1,6 @@
 #include "UI/Commands/QoxSurfaceCommands.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <tinyxml2.h>
@@ -10,7 +10,8 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/QoxDrag.h"
-#include "UI/QoxFormWidgets.h"
+#include "UI/OutputTree/QoxOutputTree.h"
+#include "UI/QoxMainwindow/QoxMainWindow.h"
 
 namespace {
 
@@ -27,31 +28,83 @@ int SurfaceCount(const QoxOutputGroup& group)
 } // namespace
 
 CreateVirtualScreenCommand::CreateVirtualScreenCommand(int32_t commandType, EVIRTSCREENTGEOMTYPE geometry,
-                                                       Qoxuid groupId, Qoxuid secondId)
+                                                       Qoxuid groupId, Qoxuid surfaceId)
     : commandType_(commandType)
-    , geometry_(geometry)
     , groupId_(groupId)
-    , secondId_(secondId)
+    , surfaceId_(commandType == kCreate ? Qoxuid() : surfaceId)
+    , exists_(commandType == kDelete)
+    , geometry_(geometry)
 {
-    setText(QObject::tr(commandType == 1 ? "Create Virtual Screen" : "Delete Virtual Screen"));
+    if (commandType == kCreate)
+        setText(QObject::tr("Create Virtual Screen"));
+    else if (commandType == kDelete)
+        setText(QObject::tr("Delete Virtual Screen"));
+}
+
+CreateVirtualScreenCommand::~CreateVirtualScreenCommand()
+{
+    // Destroyed only while this command holds the surface removed.
+    const bool deletionInForce = commandType_ == kDelete && removedOnce_ && !undone_;
+    const bool creationUndone = commandType_ == kCreate && exists_ && undone_;
+    if ((deletionInForce || creationUndone) && outputManager != nullptr)
+        outputManager->DestroyVirtualScreen(groupId_, surfaceId_);
 }
 
 void CreateVirtualScreenCommand::redo()
 {
-    QoxOutputGroup* group = GroupOf(outputManager, groupId_);
-    if (group == nullptr)
-        return;
-    if (created_.IsValid() && group->GetVirtualScreenOutput(created_) != nullptr) {
-        group->RemoveVirtualScreen(false, created_);
-        return;
-    }
-    created_ = group->CreateAndInitVirtualScreen(geometry_, geometry_, true);
+    if (commandType_ == kCreate)
+        createStep();
+    else if (commandType_ == kDelete)
+        removeStep();
+    undone_ = false;
 }
 
 void CreateVirtualScreenCommand::undo()
 {
-    if (QoxOutputGroup* group = GroupOf(outputManager, groupId_); group != nullptr && created_.IsValid())
-        group->RemoveVirtualScreen(true, created_);
+    if (commandType_ == kCreate)
+        removeStep();
+    else if (commandType_ == kDelete)
+        createStep();
+    undone_ = true;
+}
+
+void CreateVirtualScreenCommand::createStep()
+{
+    if (outputManager == nullptr)
+        return;
+    if (mainWindow != nullptr && mainWindow->IsMaxNbOfVirtualScreensReached())
+        return;
+    if (exists_) {
+        outputManager->RemoveVirtualScreen(false, groupId_, surfaceId_);
+    } else {
+        surfaceId_ = outputManager->CreateNewVirtualScreen(groupId_, geometry_);
+        if (!surfaceId_.IsValid())
+            return;
+        exists_ = true;
+    }
+    if (mainWindow != nullptr) {
+        mainWindow->ClearItemSelection();
+        mainWindow->SelectVirtualScreenOutput(surfaceId_);
+    }
+}
+
+void CreateVirtualScreenCommand::removeStep()
+{
+    if (outputManager == nullptr || !exists_)
+        return;
+    Qoxuid above(0);
+    if (mainWindow != nullptr) {
+        mainWindow->ClearItemSelection();
+        above = mainWindow->GetTreeItemAbove(surfaceId_);
+    }
+    outputManager->RemoveVirtualScreen(true, groupId_, surfaceId_);
+    removedOnce_ = true;
+    if (mainWindow == nullptr)
+        return;
+    if (above == Qoxuid(0))
+        mainWindow->SelectOutputGroup(groupId_);
+    else
+        mainWindow->SelectVirtualScreenOutput(above);
 }
 
 DeleteVirtualScreenSetCommand::DeleteVirtualScreenSetCommand(std::vector<ItemIDInfo> items)
@@ -105,29 +158,58 @@ CutVirtualScreenCommand::CutVirtualScreenCommand(std::vector<Qoxuid> groupIds, s
     setText(QObject::tr("Cut Surface(s)"));
 }
 
+CutVirtualScreenCommand::~CutVirtualScreenCommand()
+{
+    if (!inForce_ || outputManager == nullptr)
+        return;
+    bool destroyed = false;
+    for (size_t i = 0; i < surfaceIds_.size() && i < groupIds_.size(); ++i) {
+        QoxOutputGroup* group = outputManager->GetOutputGroup(groupIds_[i]);
+        const QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(surfaceIds_[i]) : nullptr;
+        if (surface == nullptr || !surface->IsRemoved())
+            continue;
+        outputManager->DestroyVirtualScreen(groupIds_[i], surfaceIds_[i]);
+        destroyed = true;
+    }
+    // The record would name destroyed surfaces.
+    if (destroyed && undoService != nullptr && undoService->currentCutCommand == this)
+        clearOwnClipboard();
+}
+
+void CutVirtualScreenCommand::clearOwnClipboard() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* held = clipboard->mimeData(QClipboard::Clipboard);
+    if (held != nullptr && held->text() == record_)
+        clipboard->clear(QClipboard::Clipboard);
+}
+
 void CutVirtualScreenCommand::redo()
 {
     auto* data = new QMimeData;
     const std::vector<int> kinds(surfaceIds_.size(), ITEM_VS_OUTPUT);
     QoxDrag::WriteMimeStruct(kinds, groupIds_, surfaceIds_, false, *data);
-    QApplication::clipboard()->setMimeData(data);
+    record_ = data->text();
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     if (outputManager == nullptr)
         return;
-    std::map<Qoxuid, std::vector<Qoxuid>> groups;
+    if (mainWindow != nullptr)
+        mainWindow->ClearItemSelection();
     for (size_t i = 0; i < surfaceIds_.size() && i < groupIds_.size(); ++i)
-        groups[groupIds_[i]].push_back(surfaceIds_[i]);
-    outputManager->RemoveVirtualScreens(true, groups);
+        outputManager->RemoveVirtualScreen(true, groupIds_[i], surfaceIds_[i]);
+    if (mainWindow != nullptr)
+        mainWindow->SelectFirstOutputGroup();
+    inForce_ = true;
 }
 
 void CutVirtualScreenCommand::undo()
 {
     if (outputManager != nullptr) {
-        std::map<Qoxuid, std::vector<Qoxuid>> groups;
         for (size_t i = 0; i < surfaceIds_.size() && i < groupIds_.size(); ++i)
-            groups[groupIds_[i]].push_back(surfaceIds_[i]);
-        outputManager->RemoveVirtualScreens(false, groups);
+            outputManager->RemoveVirtualScreen(false, groupIds_[i], surfaceIds_[i]);
     }
-    QApplication::clipboard()->clear();
+    clearOwnClipboard();
+    inForce_ = false;
 }
 
 DuplicateVirtualScreenCommand::DuplicateVirtualScreenCommand(QoxSurfaceMap surfaces, Qoxuid targetGroup)
@@ -228,12 +310,16 @@ void MoveVirtualscreenOutputZOrderCommand::redo()
 {
     if (QoxOutputGroup* group = GroupOf(outputManager, groupId_))
         group->MoveVirtualScreenOutputZOrder(surfaceId_, newIndex_, true);
+    if (mainWindow != nullptr)
+        mainWindow->SelectVirtualScreenOutput(surfaceId_);
 }
 
 void MoveVirtualscreenOutputZOrderCommand::undo()
 {
     if (QoxOutputGroup* group = GroupOf(outputManager, groupId_))
         group->MoveVirtualScreenOutputZOrder(surfaceId_, oldIndex_, true);
+    if (mainWindow != nullptr)
+        mainWindow->SelectVirtualScreenOutput(surfaceId_);
 }
 
 DeleteEmptyOutputGroupCommand::DeleteEmptyOutputGroupCommand(Qoxuid groupId, QoxOutputTree* tree)
@@ -242,25 +328,39 @@ DeleteEmptyOutputGroupCommand::DeleteEmptyOutputGroupCommand(Qoxuid groupId, Qox
 {
 }
 
+DeleteEmptyOutputGroupCommand::~DeleteEmptyOutputGroupCommand()
+{
+    if (!deleted_ || GroupOf(outputManager, groupId_) == nullptr)
+        return;
+    for (const Qoxuid& surface : removedSurfaces_)
+        outputManager->DestroyVirtualScreen(groupId_, surface);
+    outputManager->DestroyGroup(groupId_);
+}
+
 void DeleteEmptyOutputGroupCommand::redo()
 {
     QoxOutputGroup* group = GroupOf(outputManager, groupId_);
-    done_ = false;
     if (group == nullptr)
         return;
+    removedSurfaces_.clear();
+    // The map is ordered by surface id.
     for (const auto& [id, surface] : group->GetVirtualScreenOutputs()) {
-        if (surface != nullptr && !surface->IsRemoved())
-            return;
+        if (surface == nullptr || surface->IsRemoved())
+            continue;
+        removedSurfaces_.push_back(id);
+        group->RemoveVirtualScreen(true, id);
     }
-    if (tree_ != nullptr)
-        tree_->ClearSelection();
     outputManager->RemoveGroup(true, groupId_);
-    done_ = true;
+    deleted_ = true;
 }
 
 void DeleteEmptyOutputGroupCommand::undo()
 {
-    if (done_ && outputManager != nullptr)
-        outputManager->RemoveGroup(false, groupId_);
-    done_ = false;
+    QoxOutputGroup* group = GroupOf(outputManager, groupId_);
+    if (group == nullptr)
+        return;
+    outputManager->RemoveGroup(false, groupId_);
+    for (const Qoxuid& surface : removedSurfaces_)
+        group->RemoveVirtualScreen(false, surface);
+    deleted_ = false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QList>
+#include <QString>
 
 #include "Model/IDService.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometry.h"
@@ -21,21 +22,30 @@ class QoxVirtualScreenOutput;
 
 using QoxSurfaceMap = std::map<Qoxuid, ItemIDInfo>;
 
+// Creates a surface (type 1) or deletes one (type 0); a deleted surface stays
+// in the model, marked removed, until the command goes.
 class CreateVirtualScreenCommand : public QoxCommand {
 public:
     static constexpr int kId = 2;
-    CreateVirtualScreenCommand(int32_t commandType, EVIRTSCREENTGEOMTYPE geometry, Qoxuid groupId, Qoxuid secondId);
+    enum CommandType : int32_t { kDelete = 0, kCreate = 1 };
+    CreateVirtualScreenCommand(int32_t commandType, EVIRTSCREENTGEOMTYPE geometry, Qoxuid groupId, Qoxuid surfaceId);
+    ~CreateVirtualScreenCommand() override;
     void redo() override;
     void undo() override;
     int id() const override { return kId; }
-    Qoxuid GetCreatedId() const { return created_; }
+    Qoxuid GetCreatedId() const { return surfaceId_; }
 
 private:
+    void createStep();
+    void removeStep();
+
     int32_t commandType_;
-    EVIRTSCREENTGEOMTYPE geometry_;
     Qoxuid groupId_;
-    Qoxuid secondId_;
-    Qoxuid created_;
+    Qoxuid surfaceId_;
+    bool exists_;
+    bool removedOnce_ = false;
+    bool undone_ = false;
+    EVIRTSCREENTGEOMTYPE geometry_;
 };
 
 class DeleteVirtualScreenSetCommand : public QoxCommand {
@@ -54,18 +64,26 @@ private:
 };
 
 // Redo writes the surfaces to the clipboard as a move and marks them removed;
-// undo restores them and clears the clipboard.
+// undo restores them. The surfaces still removed when the command goes are
+// destroyed.
 class CutVirtualScreenCommand : public QoxCommand {
 public:
     static constexpr int kId = 7;
     CutVirtualScreenCommand(std::vector<Qoxuid> groupIds, std::vector<Qoxuid> surfaceIds);
+    ~CutVirtualScreenCommand() override;
     void redo() override;
     void undo() override;
     int id() const override { return kId; }
 
 private:
+    // The clipboard is only cleared while it still holds this cut's record:
+    // text copied since is the user's.
+    void clearOwnClipboard() const;
+
     std::vector<Qoxuid> groupIds_;
     std::vector<Qoxuid> surfaceIds_;
+    QString record_;
+    bool inForce_ = false;
 };
 
 // Copies of the surfaces, placed on top of the target group.
@@ -114,11 +132,13 @@ private:
     int newIndex_;
 };
 
-// Marks a group without surfaces removed.
+// Marks a group removed with the surfaces it still shows; destroys them all
+// when the deletion is in force as the command goes.
 class DeleteEmptyOutputGroupCommand : public QoxCommand {
 public:
     static constexpr int kId = 9;
     DeleteEmptyOutputGroupCommand(Qoxuid groupId, QoxOutputTree* tree);
+    ~DeleteEmptyOutputGroupCommand() override;
     void redo() override;
     void undo() override;
     int id() const override { return kId; }
@@ -126,5 +146,6 @@ public:
 private:
     Qoxuid groupId_;
     QoxOutputTree* tree_;
-    bool done_ = false;
+    std::vector<Qoxuid> removedSurfaces_;
+    bool deleted_ = false;
 };

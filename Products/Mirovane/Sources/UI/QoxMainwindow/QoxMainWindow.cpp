@@ -26,6 +26,7 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometryRectangle.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryTriangle.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
+#include "UI/Commands/QoxGroupCommands.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
@@ -99,6 +100,7 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     // window holds it.
     addAction(form_->actionSave);
     addAction(form_->actionMaximizeEditorToggle);
+    form_->OutputTree->Init(manager_);
     sourceList_ = new QoxSourceListController;
     sourceList_->Init(form_, manager_, pool_);
     views_ = std::make_unique<QoxEditorViews>();
@@ -253,8 +255,23 @@ Qoxuid QoxMainWindow::GetCurrentGroupID() const
     return Qoxuid();
 }
 
+void QoxMainWindow::ClearItemSelection() { form_->OutputTree->ClearSelection(); }
+
+QTreeWidgetItem* QoxMainWindow::SelectVirtualScreenOutput(Qoxuid id) { return form_->OutputTree->SelectVirtualScreen(id); }
+
+QTreeWidgetItem* QoxMainWindow::SelectOutputGroup(Qoxuid id) { return form_->OutputTree->SelectVirtualScreen(id); }
+
+Qoxuid QoxMainWindow::GetTreeItemAbove(Qoxuid id) const { return form_->OutputTree->GetTreeItemAbove(id); }
+
+bool QoxMainWindow::IsMaxNbOfVirtualScreensReached()
+{
+    return application_ != nullptr && application_->IsMaxNbOfVirtualScreensReached();
+}
+
 void QoxMainWindow::SelectFirstOutputGroup()
 {
+    form_->OutputTree->ClearSelection();
+    form_->OutputTree->SelectFirstOutputGroup();
     if (manager_ == nullptr || manager_->GetOutputEditor() == nullptr)
         return;
     if (const QoxOutputGroup* first = manager_->GetFirstOutputGroup())
@@ -283,9 +300,9 @@ Qoxuid QoxMainWindow::firstItemGroup() const
     return items[0].type == ITEM_OUTPUT_GROUP ? items[0].id : items[0].parentId;
 }
 
-void QoxMainWindow::createSurface(EVIRTSCREENTGEOMTYPE geometry, bool checkLimit)
+void QoxMainWindow::createSurface(EVIRTSCREENTGEOMTYPE geometry)
 {
-    if (checkLimit && application_ != nullptr && application_->IsMaxNbOfVirtualScreensReached())
+    if (IsMaxNbOfVirtualScreensReached())
         return;
     const Qoxuid group = GetCurrentGroupID();
     if (!group.IsValid())
@@ -293,9 +310,9 @@ void QoxMainWindow::createSurface(EVIRTSCREENTGEOMTYPE geometry, bool checkLimit
     Push(new CreateVirtualScreenCommand(1, geometry, group, Qoxuid(0)));
 }
 
-void QoxMainWindow::CreateVirtualScreenRectangle() { createSurface(VSGEOM_GRID, false); }
-void QoxMainWindow::CreateVirtualScreenTriangle() { createSurface(VSGEOM_TRIANGLE, true); }
-void QoxMainWindow::CreateVirtualScreenRotRectangle() { createSurface(VSGEOM_ROTRECTANGLE, true); }
+void QoxMainWindow::CreateVirtualScreenRectangle() { createSurface(VSGEOM_GRID); }
+void QoxMainWindow::CreateVirtualScreenTriangle() { createSurface(VSGEOM_TRIANGLE); }
+void QoxMainWindow::CreateVirtualScreenRotRectangle() { createSurface(VSGEOM_ROTRECTANGLE); }
 
 void QoxMainWindow::OnHide_Other_Surfaces()
 {
@@ -802,28 +819,21 @@ void QoxMainWindow::OnMergeGroups()
     }
     if (manager_->GetOutputGroup(groups[0]) == nullptr)
         return;
-    for (size_t i = 1; i < groups.size(); ++i) {
-        QoxOutputManager::IdList surfaces;
-        QoxOutputManager::IdList outputs;
-        manager_->MergeGroups(groups[i], groups[0], surfaces, outputs);
-    }
+    // Each other group merges into the first as one undo step of its own.
+    const Qoxuid target = groups[0];
+    const std::vector<Qoxuid> sources(std::next(groups.begin()), groups.end());
+    for (const Qoxuid& source : sources)
+        Push(new MergeOutputGroupsCommand(source, target, form_->OutputTree));
     selection_->TreeSelectionChanged({});
+    form_->OutputTree->SelectVirtualScreen(target);
 }
 
 void QoxMainWindow::OnUnmergeGroups()
 {
     const QoxSelectionController::GroupList& groups = selection_->GetSelectedOutputGroups();
-    if (selection_->GetSelectedItems().size() != 1 || groups.size() != 1)
+    if (groups.size() != 1)
         return;
-    QoxOutputGroup* group = manager_->GetOutputGroup(groups[0]);
-    if (group == nullptr || group->GetOutputCount() < 2)
-        return;
-    // Every output after the first gets a group of its own.
-    std::vector<Qoxuid> outputs;
-    for (auto it = std::next(group->GetOutputIteratorBegin()); it != group->GetOutputIteratorEnd(); ++it)
-        outputs.push_back(it->first);
-    for (const Qoxuid& output : outputs)
-        manager_->OutputChangeGroup(groups[0], output, manager_->CreateNewOutputGroup(true, false));
+    Push(new UnmergeGroupCommand(groups[0], form_->OutputTree));
     selection_->TreeSelectionChanged({});
 }
 

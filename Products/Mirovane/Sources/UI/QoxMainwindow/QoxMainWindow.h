@@ -13,6 +13,7 @@
 #include "UI/ItemIDInfo.h"
 
 class QAction;
+class QTreeWidgetItem;
 class QoxApplicationCore;
 class QoxEditorViews;
 class QoxInputSourcePool;
@@ -53,6 +54,13 @@ public:
     bool deleteControlPoints(const ItemIDInfo& item);
     bool selectAllControlPoints(const ItemIDInfo& item);
     void ShowUnsupportedGroupMergeMessage(bool draft, bool span);
+    // The output tree's selection operations, used by the undo commands.
+    void ClearItemSelection();
+    QTreeWidgetItem* SelectVirtualScreenOutput(Qoxuid id);
+    QTreeWidgetItem* SelectOutputGroup(Qoxuid id);
+    Qoxuid GetTreeItemAbove(Qoxuid id) const;
+    // The application's surface limit; it says so in a box when reached.
+    bool IsMaxNbOfVirtualScreensReached();
 
     Ui_QoxMainWindow* GetForm() const { return form_; }
     const Path& GetCurrentMappingPath() const { return currentMappingPath_; }
@@ -123,7 +131,7 @@ protected:
 private:
     void DoConnect();
     void EngineAdapterNotification(Observable& observable, ObservableData* data);
-    void createSurface(EVIRTSCREENTGEOMTYPE geometry, bool checkLimit);
+    void createSurface(EVIRTSCREENTGEOMTYPE geometry);
     // The group the output editor shows, else none.
     Qoxuid outputEditorGroup() const;
     // The selection's group, else the output editor's.

@@ -1,0 +1,93 @@
+#include "UI/OutputTree/QoxItemWidget.h"
+
+#include "Model/QoxOutputGroup.h"
+#include "UI/OutputTree/QoxOutputTree.h"
+
+QoxItemWidget::QoxItemWidget(QTreeWidget* tree)
+    : QTreeWidgetItem(tree, 0)
+    , tree_(dynamic_cast<QoxOutputTree*>(tree))
+{
+}
+
+std::string QoxItemWidget::GetCurrentName() const { return data(0, kNameRole).toString().toStdString(); }
+
+void QoxItemWidget::SetName(const std::string& name)
+{
+    if (name == savedName_)
+        return;
+    savedName_ = name;
+    const QString text = QString::fromStdString(name);
+    setData(0, kNameRole, text);
+    setData(0, Qt::ToolTipRole, text);
+}
+
+bool QoxItemWidget::operator<(const QTreeWidgetItem& other) const
+{
+    const auto* row = dynamic_cast<const QoxItemWidget*>(&other);
+    if (row == nullptr)
+        return QTreeWidgetItem::operator<(other);
+    const int kind = GetDisplayKind();
+    const int otherKind = row->GetDisplayKind();
+    const bool inactive = data(0, kInactiveRole).toBool();
+    const bool otherInactive = row->data(0, kInactiveRole).toBool();
+    if (inactive != otherInactive && kind != kSurfaceRow && otherKind != kSurfaceRow)
+        return static_cast<int>(inactive) < static_cast<int>(otherInactive);
+    if (kind == kGroupRow)
+        return data(0, kNameRole).toString() < row->data(0, kNameRole).toString();
+    if (kind == kSurfaceRow && otherKind == kSurfaceRow)
+        return zIndex_ < row->zIndex_;
+    return kind < otherKind;
+}
+
+void GroupItemWidget::Init(Qoxuid groupId, QoxOutputTreeController* controller)
+{
+    QoxItemWidget::Init(controller);
+    setData(0, kKindRole, kGroupRow);
+    setData(0, kInactiveRole, false);
+    id_ = groupId;
+    setExpanded(true);
+    setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDropEnabled);
+}
+
+void GroupItemWidget::UpdateItemDescription(Observable&, ObservableData* data)
+{
+    const auto* change = static_cast<const QoxOutputGroup::QoxOutputGroupDescriptionNotifier::Data*>(data);
+    if (change == nullptr || updating_)
+        return;
+    // Not an edit of the user's: the tree's signals stay quiet.
+    const QSignalBlocker blocker(treeWidget());
+    if ((change->kind == 0 || change->kind == 1) && !change->name.empty())
+        SetName(change->name);
+}
+
+void GroupItemWidget::SetResolutionLabelText(int width, int height)
+{
+    setData(2, Qt::DisplayRole, QStringLiteral("%1 x %2").arg(width).arg(height));
+}
+
+SubItemOutputWidget::SubItemOutputWidget()
+    : QoxItemWidget(nullptr)
+{
+    setFlags(flags() & ~Qt::ItemIsDragEnabled);
+}
+
+void SubItemOutputWidget::Init(Qoxuid outputId, QoxOutputTreeController* controller)
+{
+    QoxItemWidget::Init(controller);
+    setData(0, kKindRole, kOutputRow);
+    id_ = outputId;
+    setHidden(true);
+}
+
+void SubItemVirtualScreen::Init(Qoxuid surfaceId, const std::string& name, QoxOutputTreeController* controller)
+{
+    QoxItemWidget::Init(controller);
+    id_ = surfaceId;
+    setData(0, kKindRole, kSurfaceRow);
+    setData(0, kHiddenRole, false);
+    setData(0, kLockedRole, false);
+    setData(0, kInactiveRole, false);
+    SetName(name);
+    setFlags(flags() | Qt::ItemIsEditable);
+    zIndex_ = kNewRowZIndex;
+}
