@@ -196,7 +196,10 @@ TEST_F(MultiMIDIInputTest, SniffersComeAndGoWhileTheDevicesArePolledWithStreams)
     Sniffer second;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int rounds = 0;
-    for (; rounds < 3000 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    // At least 3000 rounds, and on until a sniffer has heard something: on a
+    // busy machine the players may not have run during the first ones.
+    const auto heard = [&] { return first.Count() + second.Count() > 0; };
+    for (; (rounds < 3000 || !heard()) && std::chrono::steady_clock::now() < deadline; ++rounds) {
         merged_->AddSniffer(&first);
         merged_->AddSniffer(&second);
         merged_->RemoveSniffer(&first);
@@ -207,8 +210,8 @@ TEST_F(MultiMIDIInputTest, SniffersComeAndGoWhileTheDevicesArePolledWithStreams)
     stop.store(true);
     players.join();
     engine.join();
-    EXPECT_EQ(rounds, 3000);
-    EXPECT_GT(first.Count() + second.Count(), 0u);
+    EXPECT_GE(rounds, 3000);
+    EXPECT_TRUE(heard());
 }
 
 } // namespace

@@ -344,17 +344,51 @@ TEST_F(PravionCellStripTest, ADoubleClickOnACellEditsItsParametersAndClosingSave
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     const Window dialog = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), kDialogTitle);
-    int dialogX = 0;
-    int dialogY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, dialog, DefaultRootWindow(display), 0, 0, &dialogX, &dialogY, &child);
-    XCloseDisplay(display);
     ASSERT_NE(dialog, 0u);
-    std::this_thread::sleep_for(500ms);
-    pointer_->MoveTo(dialogX + 172, dialogY + 76);
+    // Where the dialog stands once it has been centred: the same place twice in a row.
+    const auto place = [&] {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, dialog, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return std::pair{x, y};
+    };
+    std::pair<int, int> at = place();
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        const std::pair<int, int> before = at;
+        std::this_thread::sleep_for(300ms);
+        at = place();
+        return at == before;
+    }, 30s));
+    // The click gave the field the focus: a window of the dialog has it.
+    const auto focusInDialog = [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        for (Window w = focus; w != 0 && w != DefaultRootWindow(display);) {
+            if (w == dialog) {
+                return true;
+            }
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) {
+                return false;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            w = parent;
+        }
+        return false;
+    };
+    pointer_->MoveTo(at.first + 172, at.second + 76);
     std::this_thread::sleep_for(200ms);
     pointer_->Button(1, true);
     pointer_->Button(1, false);
+    EXPECT_TRUE(ZelTest::WaitUntil(focusInDialog, 30s, 100ms));
+    XCloseDisplay(display);
     std::this_thread::sleep_for(300ms);
     for (const char* key : {"End", "BackSpace", "BackSpace", "2"}) {
         pointer_->Key(key);

@@ -74,7 +74,7 @@ protected:
     wxPanel* panel_ = nullptr;
 };
 
-TEST_F(WidgetDisplayTest, TimecodeValuesReadAsThePartsSay)
+TEST_F(WidgetDisplayTest, TimecodeValuesReadInHoursMinutesSecondsAndFrames)
 {
     struct Case {
         const wchar_t* label;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Engine/EngineAdapterMessageGlue.h"
+#include "Engine/GraphData/GraphData.h"
+#include "Engine/GraphData/GraphOutputGroupData.h"
+#include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_VirtualScreen.h"
@@ -16,6 +19,7 @@
 #include "Model/QoxSamplingEditor.h"
 #include "Model/VirtualScreen/VSManagementNotifier.h"
 #include "SharedMemoryTestSupport.h"
+#include "UI/QoxSelectionController.h"
 #include "ZelTest/StandInEditor.h"
 
 namespace {
@@ -79,6 +83,8 @@ protected:
 
     ReceivedRecorder recorder;
     std::unique_ptr<EngineAdapterMessageGlue> glue;
+    // Outlives the engine, which reads it until it stops.
+    QoxSelectionController selection;
 };
 
 bool Holds(const std::vector<Received>& list, int32_t category, uint16_t type, uint32_t detail)
@@ -174,6 +180,44 @@ TEST_F(EngineAdapterMessageGlueTest, EveryNoticeBecomesItsMessage)
                 EXPECT_NE(r.category, c.category);
         }
     }
+}
+
+// The selection controller's changes reach the engine's copy: the picked
+// output side is marked (its sampling side only when the pick names it),
+// and selecting the group unmarks it.
+TEST_F(EngineAdapterMessageGlueTest, TheControllersSelectionMarksTheEngineCopysSurfaces)
+{
+    const Qoxuid surface = group->CreateAndInitVirtualScreen(VSGEOM_RECTANGLE, VSGEOM_RECTANGLE, true);
+    ASSERT_TRUE(selection.Init(nullptr, nullptr, nullptr, nullptr, &manager));
+    adapter->SetSelectionController(selection);
+    StartEngine();
+    glue->SetSelectionController(selection);
+    Drained();
+    const auto sides = [&] {
+        std::vector<bool> marked;
+        const auto& groups = adapter->GetGraphData()->GetGroups();
+        const auto found = groups.find(group->GetId());
+        if (found == groups.end())
+            return marked;
+        for (const auto* map : {&found->second->GetOutputSurfaces(), &found->second->GetSamplingSurfaces()})
+            for (const auto& [id, data] : *map)
+                marked.push_back(data->IsSelected());
+        return marked;
+    };
+    ASSERT_EQ(sides(), (std::vector<bool>{false, false}));
+
+    QoxVirtualScreenOutput* output = group->GetVirtualScreenOutput(surface);
+    ASSERT_NE(output, nullptr);
+    const ItemIDInfo picked{output, surface, group->GetId(), Qoxuid(0), ITEM_VS_OUTPUT, false};
+    selection.GraphicalEditorSelectionChanged(std::span<const ItemIDInfo>(&picked, 1), {});
+    EXPECT_TRUE(Holds(Drained(), ETHM_CATEGORY_VIRTUALSCREEN, ETHM_VIRTUALSCREEN_GENERAL,
+                      ThreadMessage_VirtualScreen_General::kSelection));
+    EXPECT_EQ(sides(), (std::vector<bool>{true, false}));
+
+    const ItemIDInfo wholeGroup{group, group->GetId(), Qoxuid(0), Qoxuid(0), ITEM_OUTPUT_GROUP, false};
+    selection.GraphicalEditorSelectionChanged(std::span<const ItemIDInfo>(&wholeGroup, 1), {});
+    Drained();
+    EXPECT_EQ(sides(), (std::vector<bool>{false, false}));
 }
 
 TEST_F(EngineAdapterMessageGlueTest, WhileAMappingLoadsNothingIsPushedAndOneResyncFollows)

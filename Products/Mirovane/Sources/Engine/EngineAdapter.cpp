@@ -21,6 +21,11 @@ class NoSelection : public GraphSelection {
 public:
     std::vector<VGAItem> GetSelectedOutputSurfaces() const override { return {}; }
     std::vector<VGAItem> GetSelectedSamplingSurfaces() const override { return {}; }
+    // Never changes.
+    Observable& GetSelectionChangeNotifier() override { return notifier_; }
+
+private:
+    Observable notifier_;
 };
 
 std::wstring AdapterName(const GPU::GPUAdapter& adapter)

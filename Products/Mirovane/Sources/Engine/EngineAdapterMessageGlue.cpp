@@ -1,5 +1,7 @@
 #include "Engine/EngineAdapterMessageGlue.h"
 
+#include "Engine/GraphData/GraphSelection.h"
+
 #include "Engine/EngineAdapter.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -67,8 +69,36 @@ void EngineAdapterMessageGlue::Init()
     }
 }
 
+void EngineAdapterMessageGlue::SetSelectionController(GraphSelection& selection)
+{
+    if (selection_)
+        UnregisterCallback(selection_->GetSelectionChangeNotifier());
+    selection_ = &selection;
+    RegisterCallback(selection.GetSelectionChangeNotifier(), &EngineAdapterMessageGlue::QoxSelectionController_SelectionItem);
+}
+
+void EngineAdapterMessageGlue::QoxSelectionController_SelectionItem(Observable&, ObservableData* data)
+{
+    const auto* notice = dynamic_cast<const GraphSelectionNotice*>(data);
+    // Surfaces (0, 1), a group (2: no surface stays selected) and nothing (5).
+    if (!notice || (notice->kind != 0 && notice->kind != 1 && notice->kind != 2 && notice->kind != 5))
+        return;
+    auto* message = new ThreadMessage_VirtualScreen_General();
+    message->kind = ThreadMessage_VirtualScreen_General::kSelection;
+    message->groupId = Qoxuid(0xFFFFFFFFu);
+    if (notice->kind != 2) {
+        message->outputSurfaces.assign(notice->outputSurfaces.begin(), notice->outputSurfaces.end());
+        message->samplingSurfaces.assign(notice->samplingSurfaces.begin(), notice->samplingSurfaces.end());
+    }
+    push(message);
+}
+
 void EngineAdapterMessageGlue::Destroy()
 {
+    if (selection_) {
+        UnregisterCallback(selection_->GetSelectionChangeNotifier());
+        selection_ = nullptr;
+    }
     if (!outputManager_)
         return;
     QoxOutputManager& manager = *outputManager_;

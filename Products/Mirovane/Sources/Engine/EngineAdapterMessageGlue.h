@@ -4,13 +4,14 @@
 #include "Model/IDService.h"
 
 class EngineAdapter;
+class GraphSelection;
 class QoxInputSourcePool;
 class QoxOutputGroup;
 class QoxOutputManager;
 class ThreadMessage;
 
-// Observes the model (output manager, canvas, groups, editors, source pool)
-// and turns each notice into the thread message the engine applies at its
+// Observes the model (output manager, canvas, groups, editors, source pool,
+// and the selection once it is given) and turns each notice into the thread message the engine applies at its
 // next frame. While a mapping loads it pushes nothing, and afterwards asks
 // for one full resynchronisation.
 class EngineAdapterMessageGlue : public T_CallbackObserver<EngineAdapterMessageGlue> {
@@ -22,6 +23,8 @@ public:
     EngineAdapterMessageGlue& operator=(const EngineAdapterMessageGlue&) = delete;
 
     void Init();
+    // From then on each change of the selection moves the engine's.
+    void SetSelectionController(GraphSelection& selection);
     void Destroy();
     void BlockSomeModelMessagesWhileLoadAMapping() { blocked_ = true; }
     void UnBlockSomeModelMessagesWhileLoadAMappingAndSync();
@@ -47,6 +50,7 @@ private:
     void QoxOutputGroup_UpdateOutputGroupVirtualScreen(Observable& observable, ObservableData* data);
     void QoxOutputGroup_UpdateOutputGroupVirtualScreenGrid(Observable& observable, ObservableData* data);
     void QoxOutputGroup_UpdateGroupProperty(Observable& observable, ObservableData* data);
+    void QoxSelectionController_SelectionItem(Observable& observable, ObservableData* data);
 
     void registerGroup(QoxOutputGroup& group);
     void unregisterGroup(QoxOutputGroup& group);
@@ -57,5 +61,6 @@ private:
     QoxOutputManager* outputManager_;
     QoxInputSourcePool* pool_;
     EngineAdapter* adapter_;
+    GraphSelection* selection_ = nullptr;
     bool blocked_;
 };

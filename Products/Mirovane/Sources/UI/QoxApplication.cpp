@@ -159,6 +159,7 @@ bool QoxApplicationCore::Init()
     window_->show();
     manager_->DisplayHasReconfigured();
     adapter_->SetSelectionController(*selection_);
+    glue_->SetSelectionController(*selection_);
     manager_->SetMultiSampled(preferences_->multisampling_);
     ZEL_LOG_INFO("Initialized GUI");
 

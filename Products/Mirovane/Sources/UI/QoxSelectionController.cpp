@@ -158,6 +158,13 @@ void QoxSelectionController::SelectionChanged(std::span<const ItemIDInfo> first,
         data.items = items_;
     }
     type_ = data.type;
+    data.kind = data.type;
+    data.outputSurfaces.clear();
+    data.samplingSurfaces.clear();
+    for (const ItemIDInfo& item : data.vsOutputs)
+        data.outputSurfaces.push_back({item.parentId, item.id});
+    for (const ItemIDInfo& item : data.vsSamplings)
+        data.samplingSurfaces.push_back({item.parentId, item.id});
     notifier_.NotifyObservers(&data);
 }
 

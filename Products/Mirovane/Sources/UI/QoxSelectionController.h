@@ -33,7 +33,9 @@ class QoxSelectionController : public T_CallbackObserver<QoxSelectionController>
 public:
     class SelectionNotifier : public Observable {
     public:
-        class Data : public ObservableData {
+        // The engine's part of it (GraphSelectionNotice) is filled from the
+        // lists below as it is sent.
+        class Data : public GraphSelectionNotice {
         public:
             ESELECTIONTYPE type = SELECTION_NONE;
             ItemIDInfoList items;
@@ -72,6 +74,7 @@ public:
     ESELECTIONTYPE GetSelectionType() const { return type_; }
     void GetPossibleZorderOperationsForSelection(bool& canMoveUp, bool& canMoveDown) const;
     SelectionNotifier& GetSelectionNotifier() { return notifier_; }
+    Observable& GetSelectionChangeNotifier() override { return notifier_; }
 
     // The boxes drawn around a multiple selection in the two editors.
     void RecalcMultiSelectionBoxes();
