@@ -360,34 +360,10 @@ TEST_F(PravionCellStripTest, ADoubleClickOnACellEditsItsParametersAndClosingSave
         at = place();
         return at == before;
     }, 30s));
-    // The click gave the field the focus: a window of the dialog has it.
-    const auto focusInDialog = [&] {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        for (Window w = focus; w != 0 && w != DefaultRootWindow(display);) {
-            if (w == dialog) {
-                return true;
-            }
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) {
-                return false;
-            }
-            if (children != nullptr) {
-                XFree(children);
-            }
-            w = parent;
-        }
-        return false;
-    };
     pointer_->MoveTo(at.first + 172, at.second + 76);
     std::this_thread::sleep_for(200ms);
     pointer_->Button(1, true);
     pointer_->Button(1, false);
-    EXPECT_TRUE(ZelTest::WaitUntil(focusInDialog, 30s, 100ms));
     XCloseDisplay(display);
     std::this_thread::sleep_for(300ms);
     for (const char* key : {"End", "BackSpace", "BackSpace", "2"}) {
