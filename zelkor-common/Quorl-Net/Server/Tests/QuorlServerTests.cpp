@@ -346,8 +346,17 @@ TEST_F(QuorlServerTest, SilentControllersAndServersAreDropped)
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return editor_.Devices().size() == 3; }, 10s));
     controllers_[1]->SetSilent(false);
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return editor_.Devices().size() == 4; }, 10s));
+    // Cleared while nobody answers (a reply would otherwise come in between), then found again.
+    for (auto& controller : controllers_) {
+        controller->SetSilent(true);
+    }
+    // A reply already on its way lands first.
+    std::this_thread::sleep_for(500ms);
     editor_.ClearDevices();
     EXPECT_TRUE(editor_.Devices().empty());
+    for (auto& controller : controllers_) {
+        controller->SetSilent(false);
+    }
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return editor_.Devices().size() == 4; }, 10s)) << "found again";
 }
 
