@@ -4,6 +4,7 @@
 #include <charconv>
 #include <exception>
 #include <optional>
+#include <thread>
 
 #include <sys/statvfs.h>
 
@@ -13,6 +14,7 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
+#include "Depotry/DepotryConnectionSockets.h"
 #include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
@@ -306,6 +308,7 @@ void DepotryHTTPServer::Stop()
                 push_channel_.reset();
             }
         }
+        end_open_connections();
         listener_.close().wait();
     } catch (const std::exception& e) {
         ZEL_LOG_ERROR("Exception during server stop: %s", e.what());
@@ -1316,6 +1319,22 @@ void DepotryHTTPServer::release_temp_space(std::uint64_t bytes)
 {
     std::lock_guard lock(reserve_mutex_);
     reserved_temp_space_ -= std::min(bytes, reserved_temp_space_);
+}
+
+void DepotryHTTPServer::end_open_connections()
+{
+    // The HTTP library's close cancels and closes each connection's socket
+    // from this thread while its pool may be starting a read or a write on
+    // it, a race it does not guard. Shut down under it, each connection ends
+    // on the pool by itself, so the close finds none left to race with.
+    const DepotryConnectionSockets connections(listener_.uri().port());
+    if (connections.ShutDownAll() == 0) {
+        return;
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (connections.Count() > 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void DepotryHTTPServer::upload_finished(const DepotryVisualUploadHandler* upload)

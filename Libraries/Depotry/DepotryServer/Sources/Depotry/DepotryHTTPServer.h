@@ -151,6 +151,9 @@ public:
     // Logs a reply that failed to send; never replies again.
     static void log_task_exception(const pplx::task<void>& task);
     static void observe_reply(const pplx::task<void>& reply);
+    // Once stopping, the listener answers the open connections itself while
+    // it closes their sockets; a handler writing too would race it.
+    bool is_shutting_down() const { return shutting_down_.load(); }
 
 protected:
     virtual void on_verb_get(web::http::http_request request);
@@ -160,6 +163,7 @@ protected:
 private:
     void ensure_server_id();
     bool reply_if_shutting_down(web::http::http_request& request);
+    void end_open_connections();
     bool reply_if_length_malformed(web::http::http_request& request);
     bool reply_if_body_too_large(web::http::http_request& request);
     // Drops the body unread, then answers 413 and closes the connection.

@@ -538,6 +538,9 @@ void DepotryVisualUploadHandler::execute()
         .then([self](std::uint64_t read) {
             ::close(self->body_fd_);
             self->body_fd_ = -1;
+            if (self->server_->is_shutting_down()) {
+                throw std::runtime_error("Shutting down");
+            }
             if (read == 0) {
                 self->answered_ = true;
                 DepotryHTTPServer::observe_reply(self->request_.reply(status_codes::BadRequest));
@@ -567,8 +570,8 @@ void DepotryVisualUploadHandler::execute()
             } else {
                 reply.result = self->result_;
             }
-            if (self->answered_) {
-                throw std::runtime_error(text);
+            if (self->answered_ || self->server_->is_shutting_down()) {
+                throw std::runtime_error(text.empty() ? std::string("Shutting down") : text);
             }
             self->answered_ = true;
             if (self->out_of_range_) {
