@@ -28,6 +28,7 @@
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/Commands/QoxGroupCommands.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
+#include "UI/QoxAboutDialog.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
@@ -35,6 +36,7 @@
 #include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
 #include "UI/QoxFormWidgets.h"
+#include "UI/QoxPreferencesDialog.h"
 #include "UI/QoxSelectionController.h"
 #include "UI/Commands/VirtScreenCommands.h"
 #include "UI/Commands/VirtScreenGridCommands.h"
@@ -473,8 +475,11 @@ void QoxMainWindow::SelectAllControlPoints()
 
 void QoxMainWindow::ShowPreferencesDialog()
 {
-    // The preferences dialog belongs to the editor's dialogs, which this
-    // window does not carry yet.
+    if (preferencesDialog_ == nullptr) {
+        preferencesDialog_ = std::make_unique<QoxPreferencesDialog>(this, application_);
+        preferencesDialog_->InitialInit(manager_, application_ != nullptr ? application_->GetPreferences() : nullptr);
+    }
+    preferencesDialog_->Launch();
 }
 
 void QoxMainWindow::OnQuit()
@@ -661,7 +666,10 @@ void QoxMainWindow::ExportSelectedOutputToOBJ()
                                                       QStringLiteral("Wavefront OBJ (*.OBJ)"));
     if (file.isEmpty())
         return;
-    QoxVirtualScreenOutputExporter::Export(fs::path(file.toStdWString()), *group, false, true);
+    QoxVirtualScreenOutputExporter::QoxVirtualScreenOutputExporterOptions options;
+    options.invertTextureV = false;
+    options.applyGroupAspectRatio = true;
+    QoxVirtualScreenOutputExporter::Export(Path(file.toStdWString()), *group, options);
 }
 
 void QoxMainWindow::BlackOut() { manager_->SetForceToBlack(!manager_->GetForceToBlack()); }
@@ -719,7 +727,8 @@ void QoxMainWindow::ToggleMaximizeCurrentEditor() {}
 
 void QoxMainWindow::OnAbout()
 {
-    QMessageBox::about(this, QStringLiteral("About Zelkor Mirovane"), QStringLiteral("Zelkor Mirovane"));
+    QoxAboutDialog dialog(this);
+    dialog.Launch();
 }
 
 void QoxMainWindow::moveZOrder(int target)

@@ -19,6 +19,7 @@ class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxOutputManager;
+class QoxPreferencesDialog;
 class QoxSelectionController;
 class QoxSourceListController;
 class Ui_QoxMainWindow;
@@ -151,6 +152,8 @@ private:
     QoxSelectionController* selection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
+    // Made on first use, kept for every later one.
+    std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
