@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QtTest/QTest>
 #include <tinyxml2.h>
@@ -15,7 +16,9 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/QoxAboutDialog.h"
+#include "UI/QoxIdentifierDisplayPanel.h"
 #include "UI/QoxMappingFiles.h"
+#include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxPreferencesDialog.h"
 #include "ui_QoxAboutDialog.h"
 #include "ui_QoxPreferencesDialog.h"
@@ -1042,6 +1045,65 @@ TEST_F(MainWindowCommands, PreferencesApplyAtOnceEvenWhenCancelled)
     EXPECT_TRUE(preferences.multisampling_);
     EXPECT_EQ(Window().findChildren<QoxPreferencesDialog*>().size(), 1);
     preferences.relocateInterface_ = true;
+}
+
+} // namespace
+
+namespace {
+
+// The identifier windows still open, by label.
+QStringList OpenIdentifiers(const QoxMonitorIdentifierController& identifiers)
+{
+    QStringList labels;
+    for (const QoxMonitorIdentifierWidget* widget : identifiers.GetWidgets())
+        if (widget != nullptr && widget->isVisible())
+            labels << widget->GetText();
+    return labels;
+}
+
+TEST_F(MainWindowCommands, TheIdentifyButtonLabelsEveryDisplayForThreeSeconds)
+{
+    QoxMonitorIdentifierController* identifiers = Core().GetMonitorIdentifierController();
+    ASSERT_NE(identifiers, nullptr);
+    double now = 100.0;
+    identifiers->SetClock([&] { return now; });
+    Form().pshIdentify->click();
+    Process();
+    ASSERT_TRUE(identifiers->IsShown());
+    EXPECT_TRUE(Manager().GetScreenIdentifiers());
+    ASSERT_EQ(OpenIdentifiers(*identifiers), QStringList{QStringLiteral("A1")});
+    const QoxMonitorIdentifierWidget* window = identifiers->GetWidgets().front();
+    EXPECT_EQ(window->geometry(), QApplication::primaryScreen()->geometry());
+    EXPECT_TRUE(window->windowFlags() & Qt::Tool);
+    EXPECT_FALSE(window->mask().isEmpty());
+    EXPECT_FALSE(window->mask().contains(QPoint(0, 0)));
+
+    // A second press within the period starts it again.
+    now = 102.0;
+    Form().pshIdentify->click();
+    Process();
+    ASSERT_EQ(OpenIdentifiers(*identifiers), QStringList{QStringLiteral("A1")});
+    now = 105.0;
+    for (int i = 0; i < 4; ++i)
+        QTest::qWait(40);
+    EXPECT_TRUE(identifiers->IsShown());
+    now = 105.01;
+    EXPECT_TRUE(ProcessUntil([&] { return !identifiers->IsShown(); }));
+    EXPECT_TRUE(OpenIdentifiers(*identifiers).isEmpty());
+    EXPECT_TRUE(identifiers->GetWidgets().empty());
+    EXPECT_FALSE(Manager().GetScreenIdentifiers());
+    identifiers->SetClock([] { return 0.0; });
+}
+
+TEST_F(MainWindowCommands, TheDisplayMapShowsTheDesktopsDisplays)
+{
+    const QoxIdentifierDisplayPanel& panel = *Form().identiferDiaplayPanel;
+    ASSERT_EQ(panel.GetElements().size(), 1u);
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    const QRectF rect = panel.GetElements().front()->sceneBoundingRect();
+    EXPECT_NEAR(rect.width(), screen.width() / 100.0, 1e-4);
+    EXPECT_NEAR(rect.height(), screen.height() / 100.0, 1e-4);
+    EXPECT_EQ(Form().identiferDiaplayView->scene(), &const_cast<QoxIdentifierDisplayPanel&>(panel).GetScene());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "InterProcess/IPCManager.h"
 #include "Model/QoxPreferences.h"
 #include "Model/VisualSources/QoxSourcePool.h"
+#include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxPrompts.h"
 
 class EngineAdapterMessageGlue;
@@ -103,6 +104,7 @@ public:
     QoxSelectionController* GetSelectionController() const { return selection_.get(); }
     QoxPreferences* GetPreferences() const { return preferences_.get(); }
     EngineAdapter* GetEngineAdapter() const { return adapter_.get(); }
+    QoxMonitorIdentifierController* GetMonitorIdentifierController() const { return identifiers_.get(); }
     IPCApplicationNotifier& GetApplicationNotifier() override { return applicationNotifier_; }
 
 protected:
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<QoxSelectionController> selection_;
     std::unique_ptr<QoxMappingFiles> files_;
     std::unique_ptr<QoxMainWindow> window_;
+    std::unique_ptr<QoxMonitorIdentifierController> identifiers_;
     QTimer timer_;
     std::vector<QMetaObject::Connection> screenConnections_;
     IPCApplicationNotifier applicationNotifier_;

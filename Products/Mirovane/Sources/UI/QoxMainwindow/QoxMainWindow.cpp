@@ -36,8 +36,10 @@
 #include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
 #include "UI/QoxFormWidgets.h"
+#include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxPreferencesDialog.h"
 #include "UI/QoxSelectionController.h"
+#include "UI/QoxToolbarController.h"
 #include "UI/Commands/VirtScreenCommands.h"
 #include "UI/Commands/VirtScreenGridCommands.h"
 #include "UI/QoxUndoService.h"
@@ -74,6 +76,7 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
+    form_->identiferDiaplayPanel->UnregisterCallbacks();
     views_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
@@ -108,6 +111,7 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     views_ = std::make_unique<QoxEditorViews>();
     if (manager_ != nullptr)
         views_->Init(*form_, *manager_);
+    form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
     form_->showBrowserButton->setChecked(true);
@@ -121,7 +125,9 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     statusBar()->hide();
     form_->lblExternalInputDisabled->hide();
     form_->lblGreater->setFont(QFont(QStringLiteral("SVG Font"), 13));
+    toolbar_ = std::make_unique<QoxToolbarController>();
     ReadSettings();
+    toolbar_->Init(this, form_, manager_);
 }
 
 void QoxMainWindow::DoConnect()
@@ -184,15 +190,6 @@ void QoxMainWindow::DoConnect()
     connect(f.createDraftButton, &QPushButton::clicked, this, &QoxMainWindow::CreateDraftOutput);
     connect(f.createGroupButton, &QPushButton::clicked, this, &QoxMainWindow::CreateOutputGroup);
     connect(f.pshIdentify, &QPushButton::clicked, this, &QoxMainWindow::ToggleIdentifierWidgets);
-    // The tool bar's picture buttons mirror the menu's check states.
-    connect(f.showBrowserButton, &QPushButton::toggled, f.actionShow_Browser, &QAction::setChecked);
-    connect(f.actionShow_Browser, &QAction::toggled, f.showBrowserButton, &QPushButton::setChecked);
-    connect(f.globalSnapButton, &QPushButton::toggled, f.actionSnap, &QAction::setChecked);
-    connect(f.actionSnap, &QAction::toggled, f.globalSnapButton, &QPushButton::setChecked);
-    connect(f.globalLinkButton, &QPushButton::toggled, f.actionLink, &QAction::setChecked);
-    connect(f.actionLink, &QAction::toggled, f.globalLinkButton, &QPushButton::setChecked);
-    connect(f.globalFullScreenButton, &QPushButton::toggled, f.actionGo_Fullscreen, &QAction::setChecked);
-    connect(f.actionGo_Fullscreen, &QAction::toggled, f.globalFullScreenButton, &QPushButton::setChecked);
     saveTimer_.setInterval(kSaveIntervalMs);
     connect(&saveTimer_, &QTimer::timeout, this, &QoxMainWindow::OnSaveMapping);
     saveTimer_.start();
@@ -208,6 +205,8 @@ void QoxMainWindow::ReadSettings()
         restoreGeometry(geometry);
     if (sourceList_ != nullptr)
         sourceList_->ReadSettings(&settings);
+    if (toolbar_ != nullptr)
+        toolbar_->ReadSettings(&settings);
 }
 
 void QoxMainWindow::WriteSettings()
@@ -217,6 +216,8 @@ void QoxMainWindow::WriteSettings()
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (sourceList_ != nullptr)
         sourceList_->WriteSettings(&settings);
+    if (toolbar_ != nullptr)
+        toolbar_->WriteSettings(&settings);
     settings.sync();
 }
 
@@ -676,8 +677,8 @@ void QoxMainWindow::BlackOut() { manager_->SetForceToBlack(!manager_->GetForceTo
 
 void QoxMainWindow::ToggleIdentifierWidgets()
 {
-    // The display identifiers are shown by the monitor identifier
-    // controller, which this window does not carry yet.
+    if (identifiers_ != nullptr)
+        identifiers_->ShowMonitorIdentifiers();
 }
 
 void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame()); }
