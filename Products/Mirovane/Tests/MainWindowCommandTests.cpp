@@ -2,11 +2,13 @@
 
 #include <QMimeData>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QtTest/QTest>
 #include <tinyxml2.h>
 
 #include "GPU/DisplaySettings.h"
+#include "ApplicationMode.h"
 #include "MainWindowFixture.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/OutputTree/OutputTreeItemDelegate.h"
@@ -1104,6 +1106,55 @@ TEST_F(MainWindowCommands, TheDisplayMapShowsTheDesktopsDisplays)
     EXPECT_NEAR(rect.width(), screen.width() / 100.0, 1e-4);
     EXPECT_NEAR(rect.height(), screen.height() / 100.0, 1e-4);
     EXPECT_EQ(Form().identiferDiaplayView->scene(), &const_cast<QoxIdentifierDisplayPanel&>(panel).GetScene());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowCommands, TheWindowsSettingsRoundTripThroughTheStore)
+{
+    QSettings& store = *ApplicationMode::Instance().GetSettings();
+    Form().actionDisplay_Top_Left_Coordinates->setChecked(false);
+    Core().GetPreferences()->multisampling_ = false;
+    Window().WriteSettings();
+    EXPECT_FALSE(store.value(QStringLiteral("DisplayTopLeftPosition")).toBool());
+    EXPECT_TRUE(store.contains(QStringLiteral("GlobalFullScreen")));
+    EXPECT_FALSE(store.value(QStringLiteral("multisampling")).toBool());
+    Window().ReadSettings();
+    EXPECT_FALSE(Form().actionDisplay_Top_Left_Coordinates->isChecked());
+    // Without the key the coordinates are shown.
+    store.remove(QStringLiteral("DisplayTopLeftPosition"));
+    Window().ReadSettings();
+    EXPECT_TRUE(Form().actionDisplay_Top_Left_Coordinates->isChecked());
+    Core().GetPreferences()->multisampling_ = true;
+    Window().WriteSettings();
+    EXPECT_TRUE(store.value(QStringLiteral("DisplayTopLeftPosition")).toBool());
+}
+
+TEST_F(MainWindowCommands, AFailedSaveOnTheWayOutIsLoggedAndShownOnceAndTheSettingsAreStillWritten)
+{
+    QSettings& store = *ApplicationMode::Instance().GetSettings();
+    store.remove(QStringLiteral("DisplayTopLeftPosition"));
+    fs::remove(MappingFile());
+    fs::create_directories(MappingFile() / "in the way");
+    {
+        ModalAnswer answer(ModalAnswer::Button(QMessageBox::Ok));
+        Window().SaveMappingBeforeQuitting();
+        EXPECT_EQ(answer.answered, 1);
+        EXPECT_EQ(answer.Text(), QStringLiteral("The mapping could not be saved"));
+    }
+    EXPECT_NE(LogText().find("The mapping could not be saved"), std::string::npos);
+    EXPECT_TRUE(store.contains(QStringLiteral("DisplayTopLeftPosition")));
+    fs::remove_all(MappingFile());
+    {
+        // A good save asks nothing.
+        ModalAnswer answer(ModalAnswer::Button(QMessageBox::Ok));
+        Window().SaveMappingBeforeQuitting();
+        Process();
+        EXPECT_EQ(answer.answered, 0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(MappingFile()));
 }
 
 } // namespace

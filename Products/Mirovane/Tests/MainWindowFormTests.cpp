@@ -141,6 +141,20 @@ TEST_F(MainWindowForm, EveryActionHasItsTextShortcutCheckStateAndToolTip)
     EXPECT_NE(Form().actionDeleteSelection->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
+TEST_F(MainWindowForm, NoActionMovesToAnotherMenuByItsRole)
+{
+    const QList<QAction*> actions = Window().findChildren<QAction*>();
+    ASSERT_FALSE(actions.isEmpty());
+    for (const QAction* action : actions) {
+        if (action->objectName().startsWith(QLatin1String("action"))) {
+            EXPECT_EQ(action->menuRole(), QAction::NoRole) << action->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(Form().actionAbout->menuRole(), QAction::NoRole);
+    EXPECT_EQ(Form().action_Preferences->menuRole(), QAction::NoRole);
+    EXPECT_EQ(Form().action_Quit->menuRole(), QAction::NoRole);
+}
+
 TEST_F(MainWindowForm, CheckStatesAfterStartUp)
 {
     const std::set<std::string> checked = {"actionShow_Browser", "actionShow_Info",

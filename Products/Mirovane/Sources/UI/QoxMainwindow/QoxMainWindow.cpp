@@ -65,6 +65,9 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 {
     RegisterWindowPictures();
     form_->setupUi(this);
+    // No action moves to another menu by its role.
+    for (QAction* action : findChildren<QAction*>())
+        action->setMenuRole(QAction::NoRole);
     form_->OutputTree->clear();
     form_->actionShow_Browser->setChecked(true);
     form_->actionShow_Info->setChecked(true);
@@ -207,6 +210,11 @@ void QoxMainWindow::ReadSettings()
         sourceList_->ReadSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->ReadSettings(&settings);
+    QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr;
+    if (preferences != nullptr)
+        preferences->ReadSettings(&settings);
+    form_->actionDisplay_Top_Left_Coordinates->setChecked(
+        settings.value(QLatin1String(kDisplayTopLeftKey), true).toBool());
 }
 
 void QoxMainWindow::WriteSettings()
@@ -218,19 +226,28 @@ void QoxMainWindow::WriteSettings()
         sourceList_->WriteSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->WriteSettings(&settings);
+    if (const QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr)
+        preferences->WriteSettings(&settings);
+    settings.setValue(QLatin1String(kDisplayTopLeftKey), form_->actionDisplay_Top_Left_Coordinates->isChecked());
     settings.sync();
 }
 
 void QoxMainWindow::SaveMappingBeforeQuitting()
 {
     OnSaveMapping();
+    // Closing cannot be refused, but a mapping that did not land is said
+    // once before the window goes.
+    if (saveFailureShown_) {
+        QMessageBox box(QMessageBox::Warning, QString(), QString::fromUtf8(kSaveFailedText), QMessageBox::Ok, this);
+        box.exec();
+    }
     WriteSettings();
 }
 
 void QoxMainWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing the window is quitting.
-    event->ignore();
+    // Closing the window is quitting: it always saves.
+    event->accept();
     OnQuit();
 }
 

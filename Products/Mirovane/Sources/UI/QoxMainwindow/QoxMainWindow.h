@@ -34,6 +34,7 @@ class QoxMainWindow : public QMainWindow, public T_CallbackObserver<QoxMainWindo
 public:
     static constexpr int kSaveIntervalMs = 30000;
     static constexpr const char* kSaveFailedText = "The mapping could not be saved";
+    static constexpr const char* kDisplayTopLeftKey = "DisplayTopLeftPosition";
 
     QoxMainWindow(QWidget* parent, QoxApplicationCore* application);
     ~QoxMainWindow() override;
