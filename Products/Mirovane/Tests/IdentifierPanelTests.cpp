@@ -8,14 +8,18 @@
 #include <QGraphicsView>
 #include <gtest/gtest.h>
 
+#include "Engine/EngineAdapter.h"
+#include "Model/QoxInputSourcePool.h"
 #include "Model/QoxOutput.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "TestApplication.h"
 #include "UI/QoxAspectRatioHelper.h"
 #include "UI/QoxIdentifierDisplayPanel.h"
+#include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxSelectionController.h"
 #include "ZelTest/GPU2Mesa.h"
+#include "ZelTest/PanelDisplays.h"
 
 namespace {
 
@@ -51,19 +55,7 @@ protected:
     void SetUp() override
     {
         ScriptedDisplaysTest::SetUp();
-        std::vector<GPU::ProvidedDisplay> displays;
-        for (uint32_t id : {1u, 2u}) {
-            GPU::ProvidedDisplay display;
-            display.identifier = id;
-            display.x = static_cast<int32_t>(id - 1) * 1920;
-            display.width = 1920;
-            display.height = 1080;
-            display.refreshRate = 60;
-            display.name = "Panel " + std::to_string(id);
-            displays.push_back(display);
-            provider_->SetModes(id, {{display.width, display.height, 60}});
-        }
-        provider_->SetDisplays(displays);
+        ZelTest::ShowPanels(*provider_, {1u, 2u});
         manager_ = std::make_unique<QoxOutputManager>();
         ASSERT_TRUE(manager_->Init(scripted_.get()));
         selection_.Init(nullptr, nullptr, nullptr, nullptr, manager_.get());
@@ -185,6 +177,43 @@ TEST_F(IdentifierPanel, ASelectedSurfaceLightsTheDisplaysOfItsGroup)
     EXPECT_EQ(Lit(), expected);
     selection_.GraphicalEditorSelectionChanged({}, {});
     EXPECT_EQ(Lit(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(IdentifierPanel, ADisplayTheEngineCoversFullScreenGetsNoIdentifierWindow)
+{
+    // An engine not yet launched stands in full-screen mode.
+    QoxInputSourcePool pool;
+    EngineAdapter adapter(*scripted_, *manager_, pool, L"/nonexistent/");
+    ASSERT_EQ(adapter.GetMode(), EENGINEADAPTERMODE_FULLSCREEN);
+    std::vector<QoxOutput*> outputs;
+    for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it)
+        for (auto o = it->second->GetOutputIteratorBegin(); o != it->second->GetOutputIteratorEnd(); ++o)
+            outputs.push_back(o->second);
+    ASSERT_EQ(outputs.size(), 2u);
+    QoxOutput* covered = outputs[0];
+    QoxOutput* free = outputs[1];
+    ASSERT_TRUE(covered->GetDisplaySettingsOutput() && free->GetDisplaySettingsOutput());
+    covered->GetDisplaySettingsOutput()->enabled_ = true;
+    free->GetDisplaySettingsOutput()->enabled_ = false;
+    QoxMonitorIdentifierController identifiers(nullptr, manager_.get(), &adapter);
+    identifiers.ShowMonitorIdentifiers();
+    ASSERT_EQ(identifiers.GetWidgets().size(), 1u);
+    const QString expected = QStringLiteral("%1%2")
+                                 .arg(QChar(static_cast<char16_t>(u'A' + free->GetAdapterIndex())))
+                                 .arg(free->GetOutputIndex() + 1);
+    EXPECT_EQ(identifiers.GetWidgets()[0]->GetText(), expected);
+    const GPU::GPUAdapterOutput* display = free->GetGPUAdapterOutput();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(identifiers.GetWidgets()[0]->geometry(),
+              QRect(int(display->desktopLeft), int(display->desktopTop), 1920, 1080));
+    EXPECT_TRUE(manager_->GetScreenIdentifiers());
+    // A window closed by the window system clears its own entry.
+    identifiers.GetWidgets()[0]->close();
+    EXPECT_EQ(identifiers.GetWidgets()[0], nullptr);
+    identifiers.HideMonitorIdentifiers();
+    EXPECT_FALSE(manager_->GetScreenIdentifiers());
+    EXPECT_TRUE(identifiers.GetWidgets().empty());
+    adapter.Destroy();
 }
 
 } // namespace
