@@ -1076,7 +1076,9 @@ TEST_F(MainWindowCommands, TheIdentifyButtonLabelsEveryDisplayForThreeSeconds)
     ASSERT_EQ(OpenIdentifiers(*identifiers), QStringList{QStringLiteral("A1")});
     const QoxMonitorIdentifierWidget* window = identifiers->GetWidgets().front();
     EXPECT_EQ(window->geometry(), QApplication::primaryScreen()->geometry());
-    EXPECT_TRUE(window->windowFlags() & Qt::Tool);
+    EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(window->mask().isEmpty());
     EXPECT_FALSE(window->mask().contains(QPoint(0, 0)));
 

@@ -50,8 +50,8 @@ QoxMonitorIdentifierWidget::QoxMonitorIdentifierWidget(const SQoxMonitorIdentifi
     setMask(QPixmap::fromImage(shape).mask());
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::CustomizeWindowHint);
-    setWindowFlags(Qt::Tool);
+    // A frameless tool window that stays above the desktop's other windows.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     show();
 }
 
