@@ -542,7 +542,8 @@ TEST_F(ApplicationStartTest, TheTimerRunsTheTickStepsInTheirOrder)
     const int ticks = core_->GetTickCount();
     ASSERT_TRUE(TestApplication::ProcessUntil([&] { return core_->GetTickCount() >= ticks + 3; }));
     core_->GetTimer().stop();
-    const std::vector<Step> order = {Step::EngineWatchdog, Step::InputSources, Step::SharedMemory, Step::Model};
+    const std::vector<Step> order = {Step::EngineWatchdog, Step::InputSources, Step::SharedMemory,
+                                     Step::MonitorIdentifiers, Step::Model};
     ASSERT_GE(steps.size(), 3 * order.size());
     ASSERT_EQ(steps.size() % order.size(), 0u);
     for (size_t i = 0; i < steps.size(); ++i)
@@ -653,9 +654,4 @@ TEST_F(ApplicationStartTest, TheMainWindowsBoxesAndChoosersGoThroughThePrompts)
     action("actionImportMapping")->trigger();
     ASSERT_EQ(prompts_.boxes.size(), 1u);
     EXPECT_EQ(prompts_.boxes.back().text, QStringLiteral("Error : the mapping could not be loaded"));
-
-    action("actionAbout")->trigger();
-    ASSERT_EQ(prompts_.boxes.size(), 2u);
-    EXPECT_TRUE(prompts_.boxes.back().about);
-    EXPECT_EQ(prompts_.boxes.back().title, QStringLiteral("About Zelkor Mirovane"));
 }

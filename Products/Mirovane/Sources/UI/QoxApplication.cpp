@@ -155,6 +155,9 @@ bool QoxApplicationCore::Init()
     selection_->Init(nullptr, nullptr, nullptr, nullptr, manager_.get());
     files_ = std::make_unique<QoxMappingFiles>(*manager_, *pool_);
     window_ = std::make_unique<QoxMainWindow>(nullptr, this);
+    identifiers_ = std::make_unique<QoxMonitorIdentifierController>(window_.get(), manager_.get(), adapter_.get());
+    ZEL_LOG_INFO("Initialized QoxMonitorIdentifierController");
+    window_->SetMonitorIdentifierController(identifiers_.get());
 
     window_->Init(manager_.get(), pool_.get(), maskPool_.get(), selection_.get());
     window_->show();
@@ -228,6 +231,7 @@ void QoxApplicationCore::Destroy()
         UnregisterCallback(manager_->GetGPULayoutNotifier());
     observingLayout_ = false;
     timer_.stop();
+    identifiers_.reset();
     // The engine draws into the main window's views: it stops before they go.
     if (adapter_)
         adapter_->Stop();
@@ -675,6 +679,10 @@ void QoxApplicationCore::applicationTimerTrigger()
     if (ipc_) {
         step(TickStep::SharedMemory);
         ipc_->Trigger();
+    }
+    if (identifiers_) {
+        step(TickStep::MonitorIdentifiers);
+        identifiers_->Trigger();
     }
     if (manager_) {
         step(TickStep::Model);

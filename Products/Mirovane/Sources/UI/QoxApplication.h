@@ -17,6 +17,7 @@
 #include "InterProcess/IPCManager.h"
 #include "Model/QoxPreferences.h"
 #include "Model/VisualSources/QoxSourcePool.h"
+#include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxPrompts.h"
 
 class EngineAdapterMessageGlue;
@@ -40,7 +41,7 @@ public:
     // The clock of the last engine launch and of the display changes.
     using Clock = std::function<QDateTime()>;
     // The steps of one application tick, in their order.
-    enum class TickStep { EngineWatchdog, InputSources, SharedMemory, Model };
+    enum class TickStep { EngineWatchdog, InputSources, SharedMemory, MonitorIdentifiers, Model };
     using TickObserver = std::function<void(TickStep)>;
 
     QoxApplicationCore();
@@ -113,6 +114,7 @@ public:
     QoxSelectionController* GetSelectionController() const { return selection_.get(); }
     QoxPreferences* GetPreferences() const { return preferences_.get(); }
     EngineAdapter* GetEngineAdapter() const { return adapter_.get(); }
+    QoxMonitorIdentifierController* GetMonitorIdentifierController() const { return identifiers_.get(); }
     IPCApplicationNotifier& GetApplicationNotifier() override { return applicationNotifier_; }
 
 protected:
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<QoxSelectionController> selection_;
     std::unique_ptr<QoxMappingFiles> files_;
     std::unique_ptr<QoxMainWindow> window_;
+    std::unique_ptr<QoxMonitorIdentifierController> identifiers_;
     QTimer timer_;
     std::vector<QMetaObject::Connection> screenConnections_;
     IPCApplicationNotifier applicationNotifier_;

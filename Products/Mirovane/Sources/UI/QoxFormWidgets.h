@@ -12,11 +12,6 @@
 // belongs to the editors and inspectors that drive them; here each is the
 // widget the form builds, constructed with its parent.
 
-class QoxIdentifierDisplayPanel : public QWidget {
-public:
-    explicit QoxIdentifierDisplayPanel(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
 class QoxDisplaySelectionWidget : public QWidget {
 public:
     explicit QoxDisplaySelectionWidget(QWidget* parent = nullptr) : QWidget(parent) {}

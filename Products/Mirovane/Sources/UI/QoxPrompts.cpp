@@ -17,10 +17,6 @@ void QoxPrompts::Tell(QMessageBox::Icon icon, const QString& title, const QStrin
 
 int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
 {
-    if (box.about) {
-        QMessageBox::about(box.parent, box.title, box.text);
-        return 0;
-    }
     QMessageBox message(box.icon, box.title, box.text, QMessageBox::NoButton, box.parent);
     std::vector<QAbstractButton*> buttons;
     for (const QoxPromptBox::Button& button : box.buttons) {

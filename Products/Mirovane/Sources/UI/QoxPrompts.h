@@ -23,8 +23,6 @@ struct QoxPromptBox {
     std::vector<Button> buttons;
     int defaultButton = -1; // index into buttons; -1: the box's choice
     QWidget* parent = nullptr;
-    // The toolkit's about box: the application's icon and one OK button.
-    bool about = false;
 };
 
 // Every modal box and file dialog of the editor's start-up and mapping

@@ -27,6 +27,7 @@
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/Commands/QoxGroupCommands.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
+#include "UI/QoxAboutDialog.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
@@ -34,7 +35,10 @@
 #include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
 #include "UI/QoxFormWidgets.h"
+#include "UI/QoxMonitorIdentifierController.h"
+#include "UI/QoxPreferencesDialog.h"
 #include "UI/QoxSelectionController.h"
+#include "UI/QoxToolbarController.h"
 #include "UI/Commands/VirtScreenCommands.h"
 #include "UI/Commands/VirtScreenGridCommands.h"
 #include "UI/QoxUndoService.h"
@@ -60,6 +64,9 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 {
     RegisterWindowPictures();
     form_->setupUi(this);
+    // No action moves to another menu by its role.
+    for (QAction* action : findChildren<QAction*>())
+        action->setMenuRole(QAction::NoRole);
     form_->OutputTree->clear();
     form_->actionShow_Browser->setChecked(true);
     form_->actionShow_Info->setChecked(true);
@@ -71,6 +78,7 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
+    form_->identiferDiaplayPanel->UnregisterCallbacks();
     views_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
@@ -105,6 +113,7 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     views_ = std::make_unique<QoxEditorViews>();
     if (manager_ != nullptr)
         views_->Init(*form_, *manager_);
+    form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
     form_->showBrowserButton->setChecked(true);
@@ -118,7 +127,9 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     statusBar()->hide();
     form_->lblExternalInputDisabled->hide();
     form_->lblGreater->setFont(QFont(QStringLiteral("SVG Font"), 13));
+    toolbar_ = std::make_unique<QoxToolbarController>();
     ReadSettings();
+    toolbar_->Init(this, form_, manager_);
 }
 
 void QoxMainWindow::DoConnect()
@@ -181,15 +192,6 @@ void QoxMainWindow::DoConnect()
     connect(f.createDraftButton, &QPushButton::clicked, this, &QoxMainWindow::CreateDraftOutput);
     connect(f.createGroupButton, &QPushButton::clicked, this, &QoxMainWindow::CreateOutputGroup);
     connect(f.pshIdentify, &QPushButton::clicked, this, &QoxMainWindow::ToggleIdentifierWidgets);
-    // The tool bar's picture buttons mirror the menu's check states.
-    connect(f.showBrowserButton, &QPushButton::toggled, f.actionShow_Browser, &QAction::setChecked);
-    connect(f.actionShow_Browser, &QAction::toggled, f.showBrowserButton, &QPushButton::setChecked);
-    connect(f.globalSnapButton, &QPushButton::toggled, f.actionSnap, &QAction::setChecked);
-    connect(f.actionSnap, &QAction::toggled, f.globalSnapButton, &QPushButton::setChecked);
-    connect(f.globalLinkButton, &QPushButton::toggled, f.actionLink, &QAction::setChecked);
-    connect(f.actionLink, &QAction::toggled, f.globalLinkButton, &QPushButton::setChecked);
-    connect(f.globalFullScreenButton, &QPushButton::toggled, f.actionGo_Fullscreen, &QAction::setChecked);
-    connect(f.actionGo_Fullscreen, &QAction::toggled, f.globalFullScreenButton, &QPushButton::setChecked);
     saveTimer_.setInterval(kSaveIntervalMs);
     connect(&saveTimer_, &QTimer::timeout, this, &QoxMainWindow::OnSaveMapping);
     saveTimer_.start();
@@ -205,6 +207,13 @@ void QoxMainWindow::ReadSettings()
         restoreGeometry(geometry);
     if (sourceList_ != nullptr)
         sourceList_->ReadSettings(&settings);
+    if (toolbar_ != nullptr)
+        toolbar_->ReadSettings(&settings);
+    QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr;
+    if (preferences != nullptr)
+        preferences->ReadSettings(&settings);
+    form_->actionDisplay_Top_Left_Coordinates->setChecked(
+        settings.value(QLatin1String(kDisplayTopLeftKey), true).toBool());
 }
 
 void QoxMainWindow::WriteSettings()
@@ -214,19 +223,30 @@ void QoxMainWindow::WriteSettings()
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (sourceList_ != nullptr)
         sourceList_->WriteSettings(&settings);
+    if (toolbar_ != nullptr)
+        toolbar_->WriteSettings(&settings);
+    if (const QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr)
+        preferences->WriteSettings(&settings);
+    settings.setValue(QLatin1String(kDisplayTopLeftKey), form_->actionDisplay_Top_Left_Coordinates->isChecked());
     settings.sync();
 }
 
 void QoxMainWindow::SaveMappingBeforeQuitting()
 {
     OnSaveMapping();
+    // Closing cannot be refused, but a mapping that did not land is said
+    // once before the window goes.
+    if (saveFailureShown_) {
+        QMessageBox box(QMessageBox::Warning, QString(), QString::fromUtf8(kSaveFailedText), QMessageBox::Ok, this);
+        box.exec();
+    }
     WriteSettings();
 }
 
 void QoxMainWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing the window is quitting.
-    event->ignore();
+    // Closing the window is quitting: it always saves.
+    event->accept();
     OnQuit();
 }
 
@@ -472,8 +492,11 @@ void QoxMainWindow::SelectAllControlPoints()
 
 void QoxMainWindow::ShowPreferencesDialog()
 {
-    // The preferences dialog belongs to the editor's dialogs, which this
-    // window does not carry yet.
+    if (preferencesDialog_ == nullptr) {
+        preferencesDialog_ = std::make_unique<QoxPreferencesDialog>(this, application_);
+        preferencesDialog_->InitialInit(manager_, application_ != nullptr ? application_->GetPreferences() : nullptr);
+    }
+    preferencesDialog_->Launch();
 }
 
 QoxPrompts& QoxMainWindow::prompts()
@@ -671,15 +694,18 @@ void QoxMainWindow::ExportSelectedOutputToOBJ()
                              .value_or(QString());
     if (file.isEmpty())
         return;
-    QoxVirtualScreenOutputExporter::Export(fs::path(file.toStdWString()), *group, false, true);
+    QoxVirtualScreenOutputExporter::QoxVirtualScreenOutputExporterOptions options;
+    options.invertTextureV = false;
+    options.applyGroupAspectRatio = true;
+    QoxVirtualScreenOutputExporter::Export(Path(file.toStdWString()), *group, options);
 }
 
 void QoxMainWindow::BlackOut() { manager_->SetForceToBlack(!manager_->GetForceToBlack()); }
 
 void QoxMainWindow::ToggleIdentifierWidgets()
 {
-    // The display identifiers are shown by the monitor identifier
-    // controller, which this window does not carry yet.
+    if (identifiers_ != nullptr)
+        identifiers_->ShowMonitorIdentifiers();
 }
 
 void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame()); }
@@ -729,12 +755,8 @@ void QoxMainWindow::ToggleMaximizeCurrentEditor() {}
 
 void QoxMainWindow::OnAbout()
 {
-    QoxPromptBox box;
-    box.about = true;
-    box.title = QStringLiteral("About Zelkor Mirovane");
-    box.text = QStringLiteral("Zelkor Mirovane");
-    box.parent = this;
-    prompts().Ask(box);
+    QoxAboutDialog dialog(this);
+    dialog.Launch();
 }
 
 void QoxMainWindow::moveZOrder(int target)

@@ -19,9 +19,12 @@ class QoxApplicationCore;
 class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
+class QoxMonitorIdentifierController;
 class QoxOutputManager;
+class QoxPreferencesDialog;
 class QoxSelectionController;
 class QoxSourceListController;
+class QoxToolbarController;
 class Ui_QoxMainWindow;
 
 // The editor's one main window: its form, its start-up wiring and the
@@ -32,6 +35,7 @@ class QoxMainWindow : public QMainWindow, public T_CallbackObserver<QoxMainWindo
 public:
     static constexpr int kSaveIntervalMs = 30000;
     static constexpr const char* kSaveFailedText = "The mapping could not be saved";
+    static constexpr const char* kDisplayTopLeftKey = "DisplayTopLeftPosition";
 
     QoxMainWindow(QWidget* parent, QoxApplicationCore* application);
     ~QoxMainWindow() override;
@@ -40,6 +44,8 @@ public:
 
     void Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
               QoxSelectionController* selection);
+    // The application's display labels, shown from the "i" button; before Init.
+    void SetMonitorIdentifierController(QoxMonitorIdentifierController* identifiers) { identifiers_ = identifiers; }
     void ReadSettings();
     void WriteSettings();
     void SaveMappingBeforeQuitting();
@@ -154,7 +160,11 @@ private:
     QoxMaskSourcePool* masks_ = nullptr;
     QoxSelectionController* selection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
+    QoxMonitorIdentifierController* identifiers_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
+    // Made on first use, kept for every later one.
+    std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
+    std::unique_ptr<QoxToolbarController> toolbar_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
