@@ -554,8 +554,9 @@ TEST_F(MainWindowTest, ClosingWithoutChangesSavesTheSettingsAndQuits)
     for (const auto& entry : settings) {
         keys << entry.first;
     }
-    EXPECT_EQ(keys, QStringList({"devicesViewState", "mainWindowState", "outputmode", "pos", "quorlForceNodesViewState",
-                                 "scrgr_x", "scrgr_y", "selmode", "showgrid", "size"}));
+    EXPECT_EQ(keys, QStringList({"defaultImgdir", "devicesViewState", "imgselval", "mainWindowState", "outputmode",
+                                 "pos", "quorlForceNodesViewState", "scrgr_x", "scrgr_y", "selmode", "showgrid",
+                                 "size", "usrImgfile"}));
     EXPECT_EQ(settings.at("pos").toPoint(), QPoint(240, 260));
     EXPECT_EQ(settings.at("size").toSize(), QSize(1024, 600));
     EXPECT_EQ(settings.at("selmode").toInt(), 0);

@@ -29,11 +29,14 @@
 #include "Editor/MapEditorInfo.h"
 #include "LibTools/Trace.h"
 #include "UI/GeometryCommands.h"
+#include "UI/PreviewWindow.h"
+#include "UI/QUORLInspectorController.h"
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLMapEditorView.h"
 #include "UI/QUORLPrompt.h"
 #include "UI/QUORLStatusLed.h"
+#include "UI/QUORLTestPatternControl.h"
 
 // The pictures live in this static library: registered by hand.
 static void RegisterPictures()
@@ -123,7 +126,25 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
     DoConnect();
 
     devices_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    testPattern_ = std::make_unique<QUORLTestPatternControl>(devices_);
+    testPattern_->Init();
     createMapEditor();
+    preview_ = std::make_unique<PreviewWindow>();
+    {
+        int width = 1;
+        int height = 1;
+        devices_->GetCanvasSize(width, height);
+        if (testPattern_->CurrentPattern() != nullptr) {
+            preview_->Init(mapEditorScene_, testPattern_->CurrentPattern(), width, height, ui_->labelPreview);
+        }
+    }
+    inspector_ = std::make_unique<QUORLInspectorController>();
+    inspector_->Init(ui_.get(), deviceListProxy_, mappedObjectProxy_, devices_, preview_.get(), mapEditorScene_);
+    ConnectInspectorAndOutput();
+    UpdateCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    if (devices_->outputManager_ != nullptr) {
+        changeOutputSource(devices_->outputManager_->GetOutputMode());
+    }
     updateSelectionModeAction();
     ui_->toolBar->insertWidget(ui_->actionDisplay_Pixel_Grid, Spacer(ui_->toolBar, QSizePolicy::MinimumExpanding));
     devices_->SetUseBilinear(QUORLProjectOptionsValues::useBilinear_ != 0);
@@ -138,7 +159,8 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
 void QUORLMMain::createMapEditor()
 {
     mapEditorScene_ = new QUORLMapEditorScene(this);
-    mapEditorScene_->Init(this, mapEditorInfo_.get(), devices_, nullptr, undoStack_, deviceListProxy_);
+    mapEditorScene_->Init(this, mapEditorInfo_.get(), devices_, testPattern_->CurrentPattern(), undoStack_,
+                          deviceListProxy_);
     mapEditorScene_->ConnectModel(devices_->deviceModel_);
     mapEditorScene_->ConnectDeleteAction(ui_->actionActionDelete);
     mapEditorScene_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
@@ -147,10 +169,7 @@ void QUORLMMain::createMapEditor()
     view->Init(mapEditorInfo_.get(), devices_, this);
     view->UpdateViewRect();
     // A loaded mapping brings its canvas size.
-    connect(devices_->deviceModel_, &DeviceModel::changeCanvasSize, this, [this, view](int width, int height) {
-        mapEditorScene_->SetCanvasSize(width, height);
-        view->UpdateViewRect();
-    });
+    connect(devices_->deviceModel_, SIGNAL(changeCanvasSize(int, int)), this, SLOT(UpdateCanvasSize(int, int)));
 }
 
 void QUORLMMain::OpenFile(const QString& file)
@@ -161,6 +180,18 @@ void QUORLMMain::OpenFile(const QString& file)
 
 QUORLMMain::~QUORLMMain()
 {
+    // The children outlive this class's part: nothing of theirs may reach
+    // its slots any more.
+    for (QObject* sender : std::initializer_list<QObject*>{
+             mapEditorScene_, ui_->treeView->selectionModel(), ui_->mappedTreeView->selectionModel(),
+             ui_->connectedNodesTree, ui_->mappingEditorView}) {
+        if (sender != nullptr) {
+            sender->disconnect(this);
+        }
+    }
+    if (devices_ != nullptr && devices_->deviceModel_ != nullptr) {
+        devices_->deviceModel_->disconnect(this);
+    }
     if (devices_ != nullptr) {
         devices_->setQuorlForceNodesView(nullptr);
     }
@@ -392,13 +423,8 @@ void QUORLMMain::DoConnect()
             &DeviceListProxy::quorlForceNodeDevicesVisibilityChanged);
     connect(nodes, &QuorlForceNodesView::updateQuorlForceNodes, deviceListProxy_,
             &DeviceListProxy::updateQuorlForceNodes);
-    connect(nodes, &QuorlForceNodesView::quorlForceNodeSelectionChanged, this, [this](unsigned id, bool selected) {
-        if (selected) {
-            devices_->QuorlForceNodeSelected(id);
-        } else {
-            devices_->QuorlForceNodeDeselected(id);
-        }
-    });
+    connect(nodes, SIGNAL(quorlForceNodeSelectionChanged(unsigned int, bool)), this,
+            SLOT(QuorlForceNodeSelectionChanged(unsigned int, bool)));
 
     modelTimer_ = new QTimer(this);
     modelTimer_->setObjectName(QStringLiteral("modelUpdateTimer"));
@@ -526,6 +552,7 @@ void QUORLMMain::writeSettings()
     settings->setValue("pos", pos());
     settings->setValue("size", size());
     settings->setValue("selmode", devices_->GetSelectionMode());
+    testPattern_->WriteSettings(settings);
     mapEditorInfo_->WriteSettings(settings);
     if (devices_->outputManager_ != nullptr) {
         devices_->outputManager_->WriteSettings(settings);
