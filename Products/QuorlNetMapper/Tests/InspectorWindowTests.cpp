@@ -136,6 +136,7 @@ TEST_F(InspectorWindowTest, ACentreAtAHalfShowsItsSuffixAndATypedValueKeepsTheHa
     EXPECT_EQ(ui.spinBoxX->suffix(), ".5");
     EXPECT_EQ(ui.spinBoxY->suffix(), "");
     EXPECT_EQ(ui.spinBoxWidth->value(), 4);
+    EXPECT_FALSE(ui.labelPreview->pixmap(Qt::ReturnByValue).isNull()) << "the preview shows the device";
 
     ui.spinBoxX->setValue(14);
     EXPECT_FLOAT_EQ(Centre(strip).x, 14.5F) << "the typed 14 keeps the shown half";
