@@ -18,6 +18,7 @@
 #include "Devices/DeviceManager.h"
 #include "Devices/OutputManager.h"
 #include "Editor/MapEditorInfo.h"
+#include "QuorlMapperApplication.h"
 #include "UI/PreviewWindow.h"
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLTestPatternControl.h"
@@ -32,20 +33,6 @@ constexpr int kOutputs = 64;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-QApplication& OutputApplication()
-{
-    static int argc = 3;
-    static char name[] = "QuorlNetMapperBenchmarks";
-    static char platformOption[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformOption, platform, nullptr};
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return *existing;
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
-}
-
 // A device manager on loopback that finds one controller of 64 strips of
 // 170 LEDs, every strip placed on a 1920 x 1080 canvas, with its scene.
 class OutputEditor {
@@ -53,7 +40,7 @@ public:
     OutputEditor()
         : controller_(Config())
     {
-        OutputApplication();
+        QuorlMapperApplication();
         const auto folder = dir_.path() / "config" / "Zelkor" / "Pravion5";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "Quorl-Net.xml") << "<QuorlNet name=\"QuorlNetMapper\" address=\"127.0.0.1\" "
@@ -106,13 +93,24 @@ OutputEditor& Editor()
     return *editor;
 }
 
-void BM_LedTestPatternReloadAt1920x1080(benchmark::State& state)
+// The editor with its 64 outputs found, or the benchmark skipped.
+OutputEditor* ReadyEditor(benchmark::State& state)
 {
     OutputEditor& editor = Editor();
     if (!editor.Ok()) {
         state.SkipWithError("no controller found");
+        return nullptr;
+    }
+    return &editor;
+}
+
+void BM_LedTestPatternReloadAt1920x1080(benchmark::State& state)
+{
+    OutputEditor* ready = ReadyEditor(state);
+    if (ready == nullptr) {
         return;
     }
+    OutputEditor& editor = *ready;
     QUORLTestPatternControl control(&editor.Devices());
     for (auto _ : state) {
         control.ReloadCurrentTestPattern();
@@ -124,11 +122,11 @@ BENCHMARK(BM_LedTestPatternReloadAt1920x1080)->Unit(benchmark::kMillisecond)->It
 
 void BM_LedPreviewRedrawOver1920x1080(benchmark::State& state)
 {
-    OutputEditor& editor = Editor();
-    if (!editor.Ok()) {
-        state.SkipWithError("no controller found");
+    OutputEditor* ready = ReadyEditor(state);
+    if (ready == nullptr) {
         return;
     }
+    OutputEditor& editor = *ready;
     QUORLTestPatternControl control(&editor.Devices());
     control.ReloadCurrentTestPattern();
     QLabel label;
@@ -148,11 +146,11 @@ BENCHMARK(BM_LedPreviewRedrawOver1920x1080)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_LedOutputTickTo64Devices(benchmark::State& state)
 {
-    OutputEditor& editor = Editor();
-    if (!editor.Ok()) {
-        state.SkipWithError("no controller found");
+    OutputEditor* ready = ReadyEditor(state);
+    if (ready == nullptr) {
         return;
     }
+    OutputEditor& editor = *ready;
     QUORLTestPatternControl control(&editor.Devices());
     control.ReloadCurrentTestPattern();
     const QImage picture = control.CurrentPattern()->toImage();
