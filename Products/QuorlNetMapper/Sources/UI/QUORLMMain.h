@@ -19,11 +19,13 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QSettings;
+class QSignalMapper;
 class QTimer;
 class QToolButton;
 class QUndoStack;
 class QUndoView;
 class QUORLMapEditorScene;
+class QUORLNewDraftDialog;
 class QUORLPrompt;
 class QUORLStatusLed;
 class Ui_QUORLMMain;
@@ -66,11 +68,42 @@ public:
     void EnabledUndoRedoActions(bool enabled);
     void SetDraftAndTemplateButtonsEnabled(bool enabled);
     void EnableObjectInspectorPannel(bool enabled);
-    // Opens a mapping file (UTF-8 inside).
+    // Opens a mapping file (UTF-8 inside). A file that does not exist yet
+    // starts an empty mapping under its name; one that cannot be read is
+    // reported and leaves an empty "Untitled" mapping.
     void OpenFile(const QString& file);
+    // The player program of the application mode: "Pravion", "Orvelle" or
+    // empty.
+    QString getExternalServerName() const;
+    QMenu* PlayerMenu() const noexcept { return playerMenu_; }
 
 public slots:
     void AskModelUpdate();
+    void ActionNew();
+    void ActionOpenFile();
+    void ActionSaveFile();
+    void ActionSaveAsFile();
+    void ActionForgetAllDevices();
+    void ActionSendMapping();
+    // Refills the player submenu with the known protocol servers.
+    void OutputButtonClicked();
+    // The server of that index in the pool takes over the streaming.
+    void PravionOrOrvelleOutputChosen(int server);
+    void ActionSourcePravionOrOrvelle();
+    void ActionAbout();
+    // No object selected on the canvas or in either list.
+    void ClearAllSelection();
+    // Device manager, scene and view take the canvas size.
+    void UpdateCanvasSize(int width, int height);
+    void ActionCanvasSize();
+    void ActionTemplateMapMode();
+    void OpenTemplateWizzard();
+    void OpenDraftDialog();
+    // The inspector's node panel: undo steps on the first selected node.
+    void QuorlForceNodeGroupProtocolChanaged(unsigned int group, unsigned int protocol);
+    void QuorlForceNodeGroupLEDComponentOrderChanaged(unsigned int group, const std::string& order);
+    void QuorlForceNodeOutputLengthChanged(unsigned int group, unsigned int groupOutput, unsigned int output,
+                                           unsigned int length);
     void quorlQuit();
     void ProxyIsResetting();
     void ActionSelectionMode_None();
@@ -112,6 +145,13 @@ private:
     void updateSelectionModeAction();
     QList<QPersistentModelIndex> SelectedObjects() const;
     void DoConnect();
+    // Sets the player program's texts and icons on the form's actions.
+    void applyPlayerTexts();
+    // Saves to the file; the name and the unsaved flag change only when it
+    // was written.
+    void saveTo(const std::string& file);
+    // The first node selected in the node tree, if any.
+    bool firstSelectedNode(unsigned& node) const;
 
     QComboBox* zoomCombo_ = nullptr;
     QUORLStatusLed* statusLed_ = nullptr;
@@ -135,4 +175,6 @@ private:
     int defaultCanvasHeight_ = 100;
     QTimer* modelTimer_ = nullptr;
     std::unique_ptr<QUORLPrompt> prompt_;
+    std::unique_ptr<QSignalMapper> signalMapper_;
+    std::unique_ptr<QUORLNewDraftDialog> draftDialog_;
 };
