@@ -33,6 +33,7 @@
 #include "Devices/DeviceModel.h"
 #include "Devices/OutputManager.h"
 #include "MapperWindow.h"
+#include "ModalAnswers.h"
 #include "Quorl/QuorlMapping.h"
 #include "Quorl/QuorlServer.h"
 #include "Quorl/QuorlSettings.h"
@@ -43,37 +44,11 @@
 
 namespace {
 
+using MapperTest::ModalAnswers;
+using MapperTest::Trigger;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using MapperTest::MapperWindow;
-
-// Answers the modal dialogs the window opens, in turn, from within the
-// event loop the dialog runs; each answer sees the dialog it got.
-class ModalAnswers {
-public:
-    using Answer = std::function<void(QWidget*)>;
-    explicit ModalAnswers(std::vector<Answer> answers)
-        : answers_(std::move(answers))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible() || modal == last_ || next_ >= answers_.size()) {
-                return;
-            }
-            last_ = modal;
-            answers_[next_++](modal);
-        });
-        timer_.start(20);
-    }
-    // How many dialogs were answered.
-    size_t Answered() const noexcept { return next_; }
-
-private:
-    std::vector<Answer> answers_;
-    size_t next_ = 0;
-    QPointer<QWidget> last_;
-    QTimer timer_;
-};
 
 struct FileDialogSeen {
     QString title;
@@ -109,13 +84,6 @@ ModalAnswers::Answer ReadMessage(QString& text)
         text = box->text();
         box->accept();
     };
-}
-
-// Runs the action, answering the dialogs it opens.
-void Trigger(QAction* action, std::vector<ModalAnswers::Answer> answers = {})
-{
-    ModalAnswers modal(std::move(answers));
-    action->trigger();
 }
 
 // A protocol server standing in for a player program, heard by the editor.
