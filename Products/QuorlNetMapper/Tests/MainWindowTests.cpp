@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, TheFortyActionsHaveTheTextsShortcutsTooltipsIconsAndCheck
         {ui.actionOpen_File, "actionOpen_File", "Open File...", "Ctrl+O", "Open an existing mapping file ", "icon_fileopen.png", false},
         {ui.actionSave_File, "actionSave_File", "Save", "Ctrl+S", "Save mapping to current file", "icon_filesave.png", false},
         {ui.actionSaveAs_File, "actionSaveAs_File", "Save As...", "Ctrl+Shift+S", "Save mapping to a mapping file ", "icon_filesaveas.png", false},
-        {ui.actionSend_Mapping, "actionSend_Mapping", "Send Mapping", "", nullptr, "upload.png", false},
+        {ui.actionSend_Mapping, "actionSend_Mapping", "Send Mapping", "", "Send Mapping To Pravion", "upload.png", false},
         {ui.actionChoose_Test_Image, "actionChoose_Test_Image", "Choose Test Image...", "", "Choose test image", nullptr, false},
         {ui.actionChoose_Test_Image_Dir, "actionChoose_Test_Image_Dir", "Choose Test Image Directory...", "", "Choose test image directory", nullptr, false},
         {ui.actionPreferences, "actionPreferences", "Preferences...", "Ctrl+P", nullptr, nullptr, false},

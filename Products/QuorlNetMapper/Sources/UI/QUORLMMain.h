@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QSettings;
+class QSignalMapper;
 class QTimer;
 class QToolButton;
 class QUndoStack;
@@ -33,6 +34,7 @@ class QItemSelection;
 class QUORLInspectorController;
 class QUORLTestPatternControl;
 class QuorlForceNode;
+class QUORLNewDraftDialog;
 class QUORLPrompt;
 class QUORLStatusLed;
 class Ui_QUORLMMain;
@@ -78,11 +80,43 @@ public:
     void EnabledUndoRedoActions(bool enabled);
     void SetDraftAndTemplateButtonsEnabled(bool enabled);
     void EnableObjectInspectorPannel(bool enabled);
-    // Opens a mapping file (UTF-8 inside).
+    // Opens a mapping file (UTF-8 inside). A file that does not exist yet
+    // starts an empty mapping under its name; one that cannot be read is
+    // reported and leaves an empty "Untitled" mapping.
     void OpenFile(const QString& file);
+    // The player program of the application mode: "Pravion", "Orvelle" or
+    // empty.
+    QString getExternalServerName() const;
+    QMenu* PlayerMenu() const noexcept { return playerMenu_; }
 
 public slots:
     void AskModelUpdate();
+    void ActionNew();
+    void ActionOpenFile();
+    void ActionSaveFile();
+    void ActionSaveAsFile();
+    void ActionForgetAllDevices();
+    void ActionSendMapping();
+    // Refills the player submenu with the known protocol servers.
+    void OutputButtonClicked();
+    // The server of that index in the pool takes over the streaming.
+    void PravionOrOrvelleOutputChosen(int server);
+    void ActionSourcePravionOrOrvelle();
+    void ActionAbout();
+    // No object selected on the canvas, in either list or the node tree.
+    void ClearAllSelection();
+    // Device manager, scene, view, test picture and preview take the
+    // canvas size.
+    void UpdateCanvasSize(int width, int height);
+    void ActionCanvasSize();
+    void ActionTemplateMapMode();
+    void OpenTemplateWizzard();
+    void OpenDraftDialog();
+    // The inspector's node panel: undo steps on the first selected node.
+    void QuorlForceNodeGroupProtocolChanaged(unsigned int group, unsigned int protocol);
+    void QuorlForceNodeGroupLEDComponentOrderChanaged(unsigned int group, const std::string& order);
+    void QuorlForceNodeOutputLengthChanged(unsigned int group, unsigned int groupOutput, unsigned int output,
+                                           unsigned int length);
     void quorlQuit();
     void ProxyIsResetting();
     void ActionSelectionMode_None();
@@ -107,8 +141,6 @@ public slots:
     void ActionRotateLeft90() { ActionRotateLeftRight(-90.0F); }
 
     // Canvas, zoom, grid and options.
-    void UpdateCanvasSize(int width, int height);
-    void ActionCanvasSize();
     void ActionCropCanvasToSelectedDevices();
     void UpdateZoomWidgets();
     void ActionZoomIn();
@@ -142,10 +174,6 @@ public slots:
     void BoxDeviceDivisorChanged(int item);
     void BoxDeviceDirectionChanged(int item);
     void DeviceDivisionParameterChanged();
-    void QuorlForceNodeGroupProtocolChanaged(unsigned int group, unsigned int format);
-    void QuorlForceNodeGroupLEDComponentOrderChanaged(unsigned int group, const std::string& order);
-    void QuorlForceNodeOutputLengthChanged(unsigned int group, unsigned int groupOutput, unsigned int output,
-                                           unsigned int length);
 
     // One selection on the canvas, in both lists, in the inspector and on
     // the devices.
@@ -160,7 +188,6 @@ public slots:
     void UpdateDeviceListSelection(const QList<qint64>& uniqueIds, bool selected, const QList<QModelIndex>& indexes);
     void SyncDeviceListSelectionWithScene();
     void UpdateDeviceListClearSelection();
-    void ClearAllSelection();
     void SelectionHasChanged();
     void UnselectUnmappedObjects();
     void QuorlForceNodeSelectionChanged(unsigned int id, bool selected);
@@ -190,6 +217,13 @@ private:
     void changeOutputSource(EOUTPUT_MODE mode);
     // The device-model rows of list 0 (device list) or 1 (mapped objects).
     QModelIndexList SourceIndexes(const QItemSelection& selection, int list) const;
+    // Sets the player program's texts and icons on the form's actions.
+    void applyPlayerTexts();
+    // Saves to the file; the name and the unsaved flag change only when it
+    // was written.
+    void saveTo(const std::string& file);
+    // The first node selected in the node tree, if any.
+    bool firstSelectedNode(unsigned& node) const;
 
     QComboBox* zoomCombo_ = nullptr;
     QUORLStatusLed* statusLed_ = nullptr;
@@ -223,4 +257,6 @@ private:
     bool changeFromMappedList_ = false;
     // A node's outputs are being selected for it: its row stays selected.
     bool nodeSelectionInProgress_ = false;
+    std::unique_ptr<QSignalMapper> signalMapper_;
+    std::unique_ptr<QUORLNewDraftDialog> draftDialog_;
 };

@@ -42,7 +42,6 @@ constexpr double kSmallestZoom = static_cast<double>(0.01F);
 void QUORLMMain::ConnectInspectorAndOutput()
 {
     Ui_QUORLMMain& ui = *ui_;
-    connect(ui.actionCanvas_Size, SIGNAL(triggered()), this, SLOT(ActionCanvasSize()));
     connect(ui.actionCrop_Canvas, SIGNAL(triggered()), this, SLOT(ActionCropCanvasToSelectedDevices()));
     connect(ui.actionZoom_In, SIGNAL(triggered()), this, SLOT(ActionZoomIn()));
     connect(ui.actionZoom_Out, SIGNAL(triggered()), this, SLOT(ActionZoomOut()));
@@ -476,36 +475,4 @@ void QUORLMMain::DeviceDivisionParameterChanged()
     const int divisor = ui_->boxDeviceDivisor->currentData(Qt::UserRole).toInt();
     const bool horizontal = ui_->boxDeviceDirection->currentIndex() != 1;
     devices_->SetDeviceDivisor(deviceListProxy_->mapToSource(rows.first()), divisor, horizontal);
-}
-
-void QUORLMMain::QuorlForceNodeGroupProtocolChanaged(unsigned int group, unsigned int format)
-{
-    const std::vector<unsigned> nodes = ui_->connectedNodesTree->getSelectedNodesIDs();
-    if (nodes.empty()) {
-        return;
-    }
-    const unsigned previous = devices_->GetQuorlForceNodeGroupProtocol(nodes.front(), group);
-    undoStack_->push(new QuorlForceGroupProtocolChangeCommand(devices_, nodes.front(), group, previous, format));
-}
-
-void QUORLMMain::QuorlForceNodeGroupLEDComponentOrderChanaged(unsigned int group, const std::string& order)
-{
-    const std::vector<unsigned> nodes = ui_->connectedNodesTree->getSelectedNodesIDs();
-    if (nodes.empty()) {
-        return;
-    }
-    const QString previous = devices_->GetQuorlForceNodeGroupLEDComponentOrder(nodes.front(), group);
-    undoStack_->push(new QuorlForceGroupLEDComponentOrderChangeCommand(devices_, nodes.front(), group, previous,
-                                                                       QString::fromStdString(order)));
-}
-
-void QUORLMMain::QuorlForceNodeOutputLengthChanged(unsigned int /*group*/, unsigned int /*groupOutput*/,
-                                                   unsigned int output, unsigned int length)
-{
-    const std::vector<unsigned> nodes = ui_->connectedNodesTree->getSelectedNodesIDs();
-    if (nodes.empty()) {
-        return;
-    }
-    const unsigned previous = devices_->GetQuorlForceNodeOutputLength(nodes.front(), output);
-    undoStack_->push(new QuorlForceOutputLengthChangeCommand(devices_, nodes.front(), output, previous, length));
 }

@@ -406,7 +406,7 @@ void Ui_QUORLMMain::retranslateUi(QMainWindow* window)
         {actionOpen_File, "Open File...", "Ctrl+O", "Open an existing mapping file "},
         {actionSave_File, "Save", "Ctrl+S", "Save mapping to current file"},
         {actionSaveAs_File, "Save As...", "Ctrl+Shift+S", "Save mapping to a mapping file "},
-        {actionSend_Mapping, "Send Mapping", nullptr, nullptr},
+        {actionSend_Mapping, "Send Mapping", nullptr, "Send Mapping To Pravion"},
         {actionChoose_Test_Image, "Choose Test Image...", nullptr, "Choose test image"},
         {actionChoose_Test_Image_Dir, "Choose Test Image Directory...", nullptr, "Choose test image directory"},
         {actionPreferences, "Preferences...", "Ctrl+P", nullptr},
