@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -16,12 +20,15 @@
 #include "Devices/OutputManager.h"
 #include "Editor/MapEditorInfo.h"
 #include "MapperWindow.h"
+#include "ModalAnswers.h"
 #include "UI/MappingObject.h"
 #include "UI/QUORLInspectorController.h"
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLPrompt.h"
+#include "UI/QUORLDialogCanvasSize.h"
 #include "UI/QUORLTestPatternControl.h"
+#include "UI/QuorlDialogPreferences.h"
 #include "UI/QuorlForceLEDGroupWidget.h"
 #include "ZelTest/PrivateNetwork.h"
 
@@ -425,4 +432,65 @@ TEST_F(InspectorWindowTest, TheStreamingPermissionMovesTheOutputSource)
     EXPECT_EQ(output.GetOutputMode(), kOutputScreenGrabber);
     Form().actionSourceNone->trigger();
     player.Shutdown();
+}
+
+TEST_F(InspectorWindowTest, PreferencesStoreTheTwoOptionsOnOKOnlyAndTheCentreModeFollows)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Start());
+    Ui_QUORLMMain& ui = Form();
+    const auto answer = [](bool bilinear, bool centre, bool ok) {
+        return [=](QWidget* modal) {
+            auto* dialog = dynamic_cast<QuorlDialogPreferences*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            dialog->BilinearBox()->setChecked(bilinear);
+            dialog->CentreBox()->setChecked(centre);
+            if (ok) {
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        };
+    };
+    MapperTest::Trigger(ui.actionPreferences, {answer(true, true, false)});
+    EXPECT_EQ(QUORLProjectOptionsValues::useBilinear_, 0) << "Cancel stores nothing";
+    EXPECT_EQ(QUORLProjectOptionsValues::useCenterForPosition_, 0);
+    EXPECT_FALSE(ui.actionUse_device_center_as_position->isChecked());
+
+    MapperTest::Trigger(ui.actionPreferences, {answer(true, true, true)});
+    EXPECT_EQ(QUORLProjectOptionsValues::useBilinear_, 1);
+    EXPECT_EQ(QUORLProjectOptionsValues::useCenterForPosition_, 1);
+    EXPECT_TRUE(ui.actionUse_device_center_as_position->isChecked());
+    EXPECT_EQ(Devices().Server()->GetMapping().bilinear, 1) << "the mapping filters bilinearly";
+
+    // Shown again, the dialog starts from the stored options.
+    bool shownBilinear = false;
+    MapperTest::Trigger(ui.actionPreferences, {[&](QWidget* modal) {
+                            auto* dialog = dynamic_cast<QuorlDialogPreferences*>(modal);
+                            ASSERT_NE(dialog, nullptr);
+                            shownBilinear = dialog->BilinearBox()->isChecked();
+                            dialog->reject();
+                        }});
+    EXPECT_TRUE(shownBilinear);
+}
+
+TEST_F(InspectorWindowTest, ACanvasOfNoWidthIsMadeOnePixelWide)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Start());
+    MapperTest::Trigger(Form().actionCanvas_Size, {[](QWidget* modal) {
+                            auto* dialog = dynamic_cast<QUORLDialogCanvasSize*>(modal);
+                            ASSERT_NE(dialog, nullptr);
+                            dialog->Form().spinBoxWidth->setValue(0);
+                            dialog->Form().spinBoxHeight->setValue(40);
+                            dialog->Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+                        }});
+    int width = 0;
+    int height = 0;
+    Devices().GetCanvasSize(width, height);
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 40);
+    ASSERT_NE(editor_.Window().TestPatternControl()->CurrentPattern(), nullptr);
+    EXPECT_EQ(editor_.Window().TestPatternControl()->CurrentPattern()->size(), QSize(1, 40))
+        << "the test picture follows the canvas";
 }
