@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <QUndoStack>
 
 #include "Devices/DeviceListProxies.h"
@@ -25,12 +26,15 @@
 #include "UI/QUORLInspectorController.h"
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLMapEditorScene.h"
+#include "UI/QUORLMapEditorView.h"
 #include "UI/QUORLPrompt.h"
 #include "UI/QUORLDialogCanvasSize.h"
 #include "UI/QUORLTestPatternControl.h"
 #include "UI/QuorlDialogPreferences.h"
 #include "UI/QuorlForceLEDGroupWidget.h"
 #include "ZelTest/PrivateNetwork.h"
+// Last: Xlib's macros would rename words of the toolkit's headers.
+#include "ZelTest/XPointer.h"
 
 namespace {
 
@@ -493,4 +497,49 @@ TEST_F(InspectorWindowTest, ACanvasOfNoWidthIsMadeOnePixelWide)
     ASSERT_NE(editor_.Window().TestPatternControl()->CurrentPattern(), nullptr);
     EXPECT_EQ(editor_.Window().TestPatternControl()->CurrentPattern()->size(), QSize(1, 40))
         << "the test picture follows the canvas";
+}
+
+TEST_F(InspectorWindowTest, DuringARubberBandTheListsWaitAndEndWithTheCanvasSelection)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(MapperWindow::ProcessUntil([&] {
+        return editor_.Window().isVisible() && editor_.Window().windowHandle()->isExposed();
+    }));
+    const QPersistentModelIndex first = Row(1100);
+    const QPersistentModelIndex second = Row(1200);
+    const QPersistentModelIndex outside = Row(1300);
+    Place(first, 10, 2, CenterPosition(30, 30));
+    Place(second, 4, 4, CenterPosition(50, 40));
+    Place(outside, 4, 1, CenterPosition(90, 90));
+    // The outside one was chosen in the list before.
+    Form().treeView->selectionModel()->select(ListRow(outside),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    QUORLMapEditorView* view = Form().mappingEditorView;
+    const auto screen = [&](QPointF scene) { return view->viewport()->mapToGlobal(view->mapFromScene(scene)); };
+    const auto settle = [] { MapperWindow::ProcessUntil([] { return false; }, std::chrono::milliseconds(120)); };
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const QPoint from = screen({15, 20});
+    const QPoint to = screen({65, 55});
+    pointer.MoveTo(from.x(), from.y());
+    settle();
+    pointer.Button(1, true);
+    settle();
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        pointer.MoveTo(at.x(), at.y());
+        settle();
+    }
+    EXPECT_EQ(Scene().selectedItems().size(), 2) << "the band holds both";
+    EXPECT_FALSE(ListSelects(first)) << "the list waits for the end of the band";
+    pointer.Button(1, false);
+    settle();
+    EXPECT_TRUE(ListSelects(first));
+    EXPECT_TRUE(ListSelects(second));
+    EXPECT_FALSE(ListSelects(outside)) << "the lists hold exactly the canvas selection";
+    EXPECT_TRUE(MappedListSelects(first));
+    EXPECT_TRUE(MappedListSelects(second));
+    EXPECT_EQ(QApplication::focusWidget(), view) << "the focus ends on the canvas";
 }
