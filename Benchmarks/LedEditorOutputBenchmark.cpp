@@ -63,11 +63,15 @@ public:
             devices_.SetObjectMapSize(strip, 1700, 10);
             devices_.SetObjectPosition(strip, CenterPosition(960, 15 + 16.5F * static_cast<float>(row)));
         }
+        pattern_ = std::make_unique<QUORLTestPatternControl>(&devices_);
+        pattern_->ReloadCurrentTestPattern();
     }
     bool Ok() const { return ok_; }
     DeviceManager& Devices() { return devices_; }
     QUORLMapEditorScene& Scene() { return *scene_; }
     ZelTest::QuorlController& Controller() { return controller_; }
+    // The test pattern at the canvas size.
+    QUORLTestPatternControl& Pattern() { return *pattern_; }
 
 private:
     static ZelTest::QuorlController::Config Config()
@@ -84,6 +88,7 @@ private:
     MapEditorInfo info_;
     QUndoStack stack_;
     std::unique_ptr<QUORLMapEditorScene> scene_;
+    std::unique_ptr<QUORLTestPatternControl> pattern_;
     bool ok_ = false;
 };
 
@@ -110,8 +115,7 @@ void BM_LedTestPatternReloadAt1920x1080(benchmark::State& state)
     if (ready == nullptr) {
         return;
     }
-    OutputEditor& editor = *ready;
-    QUORLTestPatternControl control(&editor.Devices());
+    QUORLTestPatternControl& control = ready->Pattern();
     for (auto _ : state) {
         control.ReloadCurrentTestPattern();
         benchmark::DoNotOptimize(control.CurrentPattern());
@@ -127,8 +131,7 @@ void BM_LedPreviewRedrawOver1920x1080(benchmark::State& state)
         return;
     }
     OutputEditor& editor = *ready;
-    QUORLTestPatternControl control(&editor.Devices());
-    control.ReloadCurrentTestPattern();
+    QUORLTestPatternControl& control = editor.Pattern();
     QLabel label;
     label.setFixedSize(100, 100);
     PreviewWindow preview;
@@ -151,8 +154,7 @@ void BM_LedOutputTickTo64Devices(benchmark::State& state)
         return;
     }
     OutputEditor& editor = *ready;
-    QUORLTestPatternControl control(&editor.Devices());
-    control.ReloadCurrentTestPattern();
+    QUORLTestPatternControl& control = editor.Pattern();
     const QImage picture = control.CurrentPattern()->toImage();
     // Ticked here, not by a thread of its own.
     OutputManager output(editor.Devices(), false);

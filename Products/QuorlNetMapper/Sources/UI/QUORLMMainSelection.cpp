@@ -1,6 +1,8 @@
 // One selection in five places: the canvas, the device list, the
 // mapped-object list, the inspector and the devices. The device manager
 // holds it; the flags stop a change from echoing back to it.
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
 
@@ -56,6 +58,17 @@ QList<QModelIndex> RowsOf(const QModelIndexList& indexes)
     }
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     return rows;
+}
+
+// Every column of the device-model row's line in the list, at once.
+void SelectWholeRow(QAbstractItemView* list, const QAbstractProxyModel& proxy, const QModelIndex& index,
+                    QItemSelectionModel::SelectionFlags flag)
+{
+    const QModelIndex row = proxy.mapFromSource(index);
+    if (row.isValid()) {
+        list->selectionModel()->select(
+            QItemSelection(row.sibling(row.row(), 0), row.sibling(row.row(), proxy.columnCount() - 1)), flag);
+    }
 }
 
 } // namespace
@@ -138,23 +151,11 @@ void QUORLMMain::UpdateDeviceListSelection(qint64 /*uniqueId*/, bool selected, c
         const QItemSelectionModel::SelectionFlags flag =
             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         if (!changeFromDeviceList_) {
-            const QModelIndex row = deviceListProxy_->mapFromSource(index);
-            if (row.isValid()) {
-                ui_->treeView->selectionModel()->select(
-                    QItemSelection(row.sibling(row.row(), 0),
-                                   row.sibling(row.row(), deviceListProxy_->columnCount() - 1)),
-                    flag);
-            }
+            SelectWholeRow(ui_->treeView, *deviceListProxy_, index, flag);
             ui_->treeView->viewport()->update();
         }
         if (!changeFromMappedList_) {
-            const QModelIndex row = mappedObjectProxy_->mapFromSource(index);
-            if (row.isValid()) {
-                ui_->mappedTreeView->selectionModel()->select(
-                    QItemSelection(row.sibling(row.row(), 0),
-                                   row.sibling(row.row(), mappedObjectProxy_->columnCount() - 1)),
-                    flag);
-            }
+            SelectWholeRow(ui_->mappedTreeView, *mappedObjectProxy_, index, flag);
             ui_->mappedTreeView->viewport()->update();
         }
         inspector_->UpdateInspectorSelection(selected ? 0 : 1, mapEditorScene_->SelectedCount());
@@ -188,13 +189,7 @@ void QUORLMMain::UpdateDeviceListSelection(const QList<qint64>& /*uniqueIds*/, b
         }
         if (!changeFromMappedList_) {
             for (const QModelIndex& index : indexes) {
-                const QModelIndex row = mappedObjectProxy_->mapFromSource(index);
-                if (row.isValid()) {
-                    ui_->mappedTreeView->selectionModel()->select(
-                        QItemSelection(row.sibling(row.row(), 0),
-                                       row.sibling(row.row(), mappedObjectProxy_->columnCount() - 1)),
-                        flag);
-                }
+                SelectWholeRow(ui_->mappedTreeView, *mappedObjectProxy_, index, flag);
             }
         }
         ui_->treeView->viewport()->update();
