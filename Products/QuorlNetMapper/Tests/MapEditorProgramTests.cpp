@@ -123,6 +123,18 @@ protected:
         QUORLMapEditorView* view = window_->Form()->mappingEditorView;
         return view->viewport()->mapToGlobal(view->mapFromScene(scenePoint));
     }
+    // Two clicks in quick succession at the scene point.
+    void DoubleClick(QPointF scenePoint)
+    {
+        const QPoint at = Screen(scenePoint);
+        pointer_->MoveTo(at.x(), at.y());
+        Settle();
+        for (int click = 0; click < 2; ++click) {
+            pointer_->Button(1, true);
+            pointer_->Button(1, false);
+        }
+        Settle();
+    }
     // Press, move in steps and release, as a hand would.
     void Drag(QPointF fromScene, QPointF toScene)
     {
@@ -351,6 +363,54 @@ TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeAndItsStayIsOneStep)
         EXPECT_EQ(stack->text(1), "Template Mapping");
         EXPECT_TRUE(window_->UndoAction()->isEnabled());
         EXPECT_EQ(devices->GetTemplateSetup(devices->FindRow(item->UniqueId()))->devices.size(), 2);
+        application.DeleteMainWindow();
+    }
+    devices.reset();
+    pointer_.reset();
+}
+
+TEST_F(MapEditorProgramTest, ADoubleClickOnTheTemplateOrBesideItLeavesMappingMode)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    pointer_ = std::make_unique<Pointer>();
+    ZelTest::KeepGLDriverLoaded();
+    Home home;
+    QuorlController node(QuorlController::Node("127.0.0.4", 13, {{3, 1}, {3, 1}}, true));
+    ASSERT_TRUE(node.IsBound());
+    auto devices = std::make_unique<DeviceManager>();
+    {
+        QUORLMapperApp application(programArgc, programArgv, devices.get());
+        ASSERT_TRUE(StartEditor(application));
+        ASSERT_TRUE(Spin([&] { return window_->Form()->treeView->model()->rowCount() == 2; }));
+        QUndoStack* stack = window_->UndoStack();
+        QUORLMapEditorScene* scene = window_->MapEditorScene();
+        MapEditorInfo& info = *static_cast<MapEditorInfo*>(scene->Info());
+        struct Case {
+            const char* where;
+            QPointF offset; // from the template's centre
+        };
+        const std::vector<Case> cases = {{"on the template", {0, 0}}, {"on a cell's device", {-5, 0}},
+                                         {"beside it", {0, 30}}};
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.where);
+            auto* create = new CreateNewTemplateCommand(2, 1, 3, 1, true, devices.get(), scene);
+            stack->push(create);
+            create->gotoTemplateMappingMode();
+            ASSERT_TRUE(info.templateMapping_);
+            MappingTemplate* item = scene->getGraphicsItemTemplate(info.templateUniqueId_);
+            ASSERT_NE(item, nullptr);
+            Settle();
+            const int steps = stack->count();
+            DoubleClick(item->scenePos() + test.offset);
+            EXPECT_TRUE(Spin([&] { return !info.templateMapping_; }, 10s));
+            EXPECT_EQ(stack->count(), steps + 1);
+            EXPECT_EQ(stack->text(stack->count() - 1), "Template Mapping");
+            // The next case starts from an empty canvas.
+            window_->ActionNew();
+            EXPECT_TRUE(scene->MappingObjects().isEmpty());
+        }
         application.DeleteMainWindow();
     }
     devices.reset();

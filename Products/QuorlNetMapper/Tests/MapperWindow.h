@@ -80,6 +80,7 @@ public:
     DeviceManager& Devices() { return *devices_; }
     QUORLMapperApp& Application() { return *application_; }
     const Home& Folders() const { return home_; }
+    const ZelTest::QuorlController& Controller(size_t n) const { return *controllers_.at(n); }
 
     // Runs the event loop until done holds (a minute at most).
     static bool ProcessUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60))
