@@ -323,7 +323,7 @@ TEST_F(MapEditorProgramTest, XTestDragsTwoDevicesFromTheListOntoTheCanvas)
     devices.reset();
 }
 
-TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeAndItsStayIsOneStep)
+TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeItsStayIsOneStepAndADoubleClickLeavesIt)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ZelTest::PrivateDisplay display("1280x800x24");
@@ -363,30 +363,10 @@ TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeAndItsStayIsOneStep)
         EXPECT_EQ(stack->text(1), "Template Mapping");
         EXPECT_TRUE(window_->UndoAction()->isEnabled());
         EXPECT_EQ(devices->GetTemplateSetup(devices->FindRow(item->UniqueId()))->devices.size(), 2);
-        application.DeleteMainWindow();
-    }
-    devices.reset();
-    pointer_.reset();
-}
 
-TEST_F(MapEditorProgramTest, ADoubleClickOnTheTemplateOrBesideItLeavesMappingMode)
-{
-    ZEL_TEST_IN_PRIVATE_NETWORK();
-    ZelTest::PrivateDisplay display("1280x800x24");
-    ASSERT_TRUE(display.IsRunning());
-    pointer_ = std::make_unique<Pointer>();
-    ZelTest::KeepGLDriverLoaded();
-    Home home;
-    QuorlController node(QuorlController::Node("127.0.0.4", 13, {{3, 1}, {3, 1}}, true));
-    ASSERT_TRUE(node.IsBound());
-    auto devices = std::make_unique<DeviceManager>();
-    {
-        QUORLMapperApp application(programArgc, programArgv, devices.get());
-        ASSERT_TRUE(StartEditor(application));
-        ASSERT_TRUE(Spin([&] { return window_->Form()->treeView->model()->rowCount() == 2; }));
-        QUndoStack* stack = window_->UndoStack();
-        QUORLMapEditorScene* scene = window_->MapEditorScene();
-        MapEditorInfo& info = *static_cast<MapEditorInfo*>(scene->Info());
+        // A double click leaves the mode too, wherever it lands: the
+        // devices in the cells cover the template.
+        window_->ActionNew();
         struct Case {
             const char* where;
             QPointF offset; // from the template's centre
@@ -395,15 +375,15 @@ TEST_F(MapEditorProgramTest, ADoubleClickOnTheTemplateOrBesideItLeavesMappingMod
                                          {"beside it", {0, 30}}};
         for (const Case& test : cases) {
             SCOPED_TRACE(test.where);
-            auto* create = new CreateNewTemplateCommand(2, 1, 3, 1, true, devices.get(), scene);
-            stack->push(create);
-            create->gotoTemplateMappingMode();
+            auto* again = new CreateNewTemplateCommand(2, 1, 3, 1, true, devices.get(), scene);
+            stack->push(again);
+            again->gotoTemplateMappingMode();
             ASSERT_TRUE(info.templateMapping_);
-            MappingTemplate* item = scene->getGraphicsItemTemplate(info.templateUniqueId_);
-            ASSERT_NE(item, nullptr);
+            MappingTemplate* mapped = scene->getGraphicsItemTemplate(info.templateUniqueId_);
+            ASSERT_NE(mapped, nullptr);
             Settle();
             const int steps = stack->count();
-            DoubleClick(item->scenePos() + test.offset);
+            DoubleClick(mapped->scenePos() + test.offset);
             EXPECT_TRUE(Spin([&] { return !info.templateMapping_; }, 10s));
             EXPECT_EQ(stack->count(), steps + 1);
             EXPECT_EQ(stack->text(stack->count() - 1), "Template Mapping");
