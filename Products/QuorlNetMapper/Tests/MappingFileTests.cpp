@@ -168,20 +168,7 @@ protected:
     DeviceManager& Devices() { return editor_.Devices(); }
     QUndoStack& Stack() { return *editor_.Window().UndoStack(); }
 
-    // The row of the device output, once the window's model updates found it.
-    QPersistentModelIndex Row(int64_t deviceId)
-    {
-        QModelIndex found;
-        MapperWindow::ProcessUntil([&] {
-            for (int r = 0; r < Devices().deviceModel_->rowCount(); ++r) {
-                if (Devices().GetDeviceID(r) == deviceId) {
-                    found = Devices().deviceModel_->index(r, 0);
-                }
-            }
-            return found.isValid();
-        });
-        return QPersistentModelIndex(found);
-    }
+    QPersistentModelIndex Row(int64_t deviceId) { return editor_.Row(deviceId); }
     // Mapped as a drop of the row onto the canvas does.
     void Map(const QPersistentModelIndex& row, QPoint cell)
     {

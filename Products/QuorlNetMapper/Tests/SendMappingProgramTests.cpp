@@ -36,20 +36,7 @@ protected:
     fs::path MappingFile() const { return LibraryRoot() / "QuorlNet" / "mappings.qrl"; }
     fs::path OutputLog() const { return state_ / "Zelkor" / "Pravion" / "QuorlNetOutput.txt"; }
 
-    // The row of the device output, once the editor's model updates found it.
-    QPersistentModelIndex Row(int64_t deviceId)
-    {
-        QModelIndex found;
-        MapperWindow::ProcessUntil([&] {
-            for (int r = 0; r < editor_.Devices().deviceModel_->rowCount(); ++r) {
-                if (editor_.Devices().GetDeviceID(r) == deviceId) {
-                    found = editor_.Devices().deviceModel_->index(r, 0);
-                }
-            }
-            return found.isValid();
-        });
-        return QPersistentModelIndex(found);
-    }
+    QPersistentModelIndex Row(int64_t deviceId) { return editor_.Row(deviceId); }
 
     MapperWindow editor_;
 };
