@@ -168,20 +168,7 @@ protected:
     DeviceManager& Devices() { return editor_.Devices(); }
     QUndoStack& Stack() { return *editor_.Window().UndoStack(); }
 
-    // The row of the device output, once the window's model updates found it.
-    QPersistentModelIndex Row(int64_t deviceId)
-    {
-        QModelIndex found;
-        MapperWindow::ProcessUntil([&] {
-            for (int r = 0; r < Devices().deviceModel_->rowCount(); ++r) {
-                if (Devices().GetDeviceID(r) == deviceId) {
-                    found = Devices().deviceModel_->index(r, 0);
-                }
-            }
-            return found.isValid();
-        });
-        return QPersistentModelIndex(found);
-    }
+    QPersistentModelIndex Row(int64_t deviceId) { return editor_.Row(deviceId); }
     // Mapped as a drop of the row onto the canvas does.
     void Map(const QPersistentModelIndex& row, QPoint cell)
     {
@@ -247,18 +234,30 @@ TEST_F(MappingFileTest, NewUnmapsTheDevicesDeletesTheTemplatesAndEmptiesTheCanva
     EXPECT_TRUE(square.isValid());
 }
 
-TEST_F(MappingFileTest, NewInTemplateModeLeavesItWithoutAStepInTheHistory)
+TEST_F(MappingFileTest, NewInTemplateModeLeavesItWithoutAStepAndUnmapsTheTemplatesDevices)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(editor_.Start());
-    ASSERT_TRUE(Row(1100).isValid());
+    ASSERT_TRUE(Row(1100).isValid() && Row(1200).isValid() && Row(1300).isValid() && Row(1301).isValid());
     QUORLMapEditorScene* scene = editor_.Window().MapEditorScene();
-    auto* create = new CreateNewTemplateCommand(2, 1, 4, 1, true, &Devices(), scene);
+    auto* create = new CreateNewTemplateCommand(2, 1, 3, 1, true, &Devices(), scene);
     Stack().push(create);
     create->gotoTemplateMappingMode();
     ASSERT_TRUE(Form().actionMap_Template_Mode->isChecked());
 
+    // Nothing else is mapped: the mapped rows are the template's cells.
+    const auto mapped = [&] {
+        int count = 0;
+        for (int r = 0; r < Devices().deviceModel_->rowCount(); ++r) {
+            const QModelIndex row = Devices().deviceModel_->index(r, 0);
+            count += Devices().GetObjectType(row) == 0 && Devices().GetDeviceMappedState(row) ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_EQ(mapped(), 2) << "filled into the template";
     Trigger(Form().actionNew);
+    EXPECT_EQ(mapped(), 0) << "unmapped with their template";
+    EXPECT_TRUE(scene->MappingObjects().isEmpty());
     EXPECT_FALSE(Form().actionMap_Template_Mode->isChecked());
     EXPECT_EQ(Stack().count(), 0);
     EXPECT_TRUE(Form().pushButtonNewDraft->isEnabled());

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -22,15 +23,25 @@ public:
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible() || modal == last_ || next_ >= answers_.size()) {
+            if (modal == nullptr || !modal->isVisible() || modal == last_) {
                 return;
             }
             last_ = modal;
+            if (next_ >= answers_.size()) {
+                // Not expected: counted and closed, so the test goes on.
+                ++next_;
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                    dialog->reject();
+                } else {
+                    modal->close();
+                }
+                return;
+            }
             answers_[next_++](modal);
         });
         timer_.start(20);
     }
-    // How many dialogs were answered.
+    // How many dialogs were shown (the unexpected ones too).
     size_t Answered() const noexcept { return next_; }
 
 private:

@@ -243,9 +243,19 @@ void QUORLMMain::ActionNew()
     if (mapEditorScene_ != nullptr) {
         mapEditorScene_->GetAllObjectIndexes(objects);
     }
-    QList<QModelIndex> templates;
+    // The devices in a template's cells are not canvas objects of their
+    // own: they go with their template.
+    QList<QPersistentModelIndex> all;
     for (const QModelIndex& object : objects) {
-        const QPersistentModelIndex index(object);
+        all.append(QPersistentModelIndex(object));
+        if (devices_->GetObjectType(object) == 1) {
+            if (const std::unique_ptr<QuorlTemplateSetUp> setup = devices_->GetTemplateSetup(object)) {
+                all.append(setup->devices);
+            }
+        }
+    }
+    QList<QModelIndex> templates;
+    for (const QPersistentModelIndex& index : all) {
         const int type = devices_->GetObjectType(index);
         if (type == 0) {
             mapEditorScene_->DeleteObjectItem(devices_->GetUniqueID(index));
