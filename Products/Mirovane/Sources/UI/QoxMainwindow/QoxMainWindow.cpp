@@ -31,6 +31,7 @@
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
+#include "UI/QoxOutputEditorController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
@@ -72,6 +73,7 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
+    outputEditor_.reset();
     views_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
@@ -106,6 +108,14 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     views_ = std::make_unique<QoxEditorViews>();
     if (manager_ != nullptr)
         views_->Init(*form_, *manager_);
+    form_->surfaceFrame->Init(form_);
+    if (manager_ != nullptr && selection_ != nullptr) {
+        outputEditor_ = std::make_unique<QoxOutputEditorController>();
+        outputEditor_->Init(this, manager_, selection_);
+        outputEditor_->SetSnapping(snap_);
+        outputEditor_->SetGridLink(link_);
+        form_->outputEditorWidget->Init(outputEditor_.get());
+    }
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
     form_->showBrowserButton->setChecked(true);
@@ -674,8 +684,19 @@ void QoxMainWindow::ToggleIdentifierWidgets()
 
 void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame()); }
 void QoxMainWindow::ToggleFullscreenGrid() { manager_->SetCheckerOverlay(!manager_->GetCheckerOverlay()); }
-void QoxMainWindow::ToggleSnap(bool on) { snap_ = on; }
-void QoxMainWindow::toggleLink(bool on) { link_ = on; }
+void QoxMainWindow::ToggleSnap(bool on)
+{
+    snap_ = on;
+    if (outputEditor_)
+        outputEditor_->SetSnapping(on);
+}
+
+void QoxMainWindow::toggleLink(bool on)
+{
+    link_ = on;
+    if (outputEditor_)
+        outputEditor_->SetGridLink(on);
+}
 void QoxMainWindow::ToggleVirtualScreenNames() { manager_->ShowVirtualScreenNames(!manager_->GetShowVirtualScreenNames()); }
 void QoxMainWindow::ToggleFullscreenEditing() { manager_->SetFullScreenEditing(!manager_->GetFullScreenEditing()); }
 void QoxMainWindow::ToggleFullscreenFlashing() { manager_->SetFullScreenSelection(!manager_->GetFullScreenSelection()); }

@@ -18,6 +18,7 @@ class QoxApplicationCore;
 class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
+class QoxOutputEditorController;
 class QoxOutputManager;
 class QoxSelectionController;
 class QoxSourceListController;
@@ -67,6 +68,7 @@ public:
     QAction* GetUndoAction() const { return undoAction_; }
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
+    QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -151,6 +153,7 @@ private:
     QoxSelectionController* selection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
+    std::unique_ptr<QoxOutputEditorController> outputEditor_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
