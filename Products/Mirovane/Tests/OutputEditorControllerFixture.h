@@ -10,6 +10,16 @@
 #include "Model/QoxOutputEditor.h"
 #include "UI/QoxOutputEditorController.h"
 
+// The widget pixel of an identity-space point of the controller's view.
+inline QPointF WidgetPixelOf(const QoxCoordinateConvertor& convertor, Zel::Vector2D<float> p)
+{
+    Zel::Vector2D<float> origin{0.0f, 0.0f};
+    Zel::Vector2D<float> unit{0.0f, 0.0f};
+    convertor.ConvertEditorToIdentitySpace(origin, {0.0f, 0.0f});
+    convertor.ConvertEditorToIdentitySpace(unit, {1.0f, 1.0f});
+    return {double((p.x - origin.x) / (unit.x - origin.x)), double((p.y - origin.y) / (unit.y - origin.y))};
+}
+
 // The output editor's controller over the real model, selection and undo
 // service, the group shown in a view of the given size; events are sent to
 // it as the widget hands them on, with the modifiers the test states.
@@ -34,14 +44,7 @@ protected:
     }
 
     // The widget pixel of an identity-space point.
-    QPointF At(Vec2 p) const
-    {
-        Vec2 origin{0.0f, 0.0f};
-        Vec2 unit{0.0f, 0.0f};
-        controller.GetConvertor().ConvertEditorToIdentitySpace(origin, {0.0f, 0.0f});
-        controller.GetConvertor().ConvertEditorToIdentitySpace(unit, {1.0f, 1.0f});
-        return {double((p.x - origin.x) / (unit.x - origin.x)), double((p.y - origin.y) / (unit.y - origin.y))};
-    }
+    QPointF At(Vec2 p) const { return WidgetPixelOf(controller.GetConvertor(), p); }
     Vec2 Identity(QPointF pixel) const
     {
         Vec2 out{0.0f, 0.0f};

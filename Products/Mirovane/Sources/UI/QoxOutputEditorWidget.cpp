@@ -9,6 +9,8 @@ QoxOutputEditorWidget::QoxOutputEditorWidget(QWidget* parent)
     : QtRendererWidget(parent, Qt::WindowFlags())
 {
     setAttribute(Qt::WA_MouseTracking);
+    // Moves over the drawn view reach this widget without a button held too.
+    GetContainer()->setMouseTracking(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::ClickFocus);
     for (Qt::GestureType gesture :

@@ -1,0 +1,191 @@
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "Model/QoxOutputEditor.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
+#include "OutputEditorControllerFixture.h"
+#include "UI/QoxOutputEditorController.h"
+#include "UI/QoxOutputEditorWidget.h"
+// Last: it brings the X headers.
+#include "MainWindowFixture.h"
+
+namespace {
+
+// The output editor as the running editor's main window sets it up.
+class OutputEditorWindow : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ASSERT_FALSE(Groups().empty());
+        group = Groups().front();
+        ASSERT_NE(Controller(), nullptr);
+        Window().show();
+        ASSERT_TRUE(ProcessUntil([] { return Form().outputEditorWidget->isVisible(); }));
+    }
+    static QoxOutputEditorController* Controller() { return Window().GetOutputEditorController(); }
+    static QStringList Texts(const QMenu& menu)
+    {
+        QStringList texts;
+        for (const QAction* action : menu.actions())
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    }
+    // Rotated rectangles added through the window's command.
+    std::vector<QoxVirtualScreenOutput*> AddSurfaces(int count)
+    {
+        ItemIDInfo item;
+        item.id = group->GetId();
+        item.type = ITEM_OUTPUT_GROUP;
+        Selection().GraphicalEditorSelectionChanged(std::vector<ItemIDInfo>{item}, {});
+        for (int i = 0; i < count; ++i)
+            QMetaObject::invokeMethod(&Window(), "CreateVirtualScreenRotRectangle");
+        Process();
+        return Surfaces(*group);
+    }
+    static QPoint At(Zel::Vector2D<float> p)
+    {
+        return WidgetPixelOf(Controller()->GetConvertor(), p).toPoint();
+    }
+    static QoxOutputEditorWidget* View() { return Form().outputEditorWidget; }
+
+    QoxOutputGroup* group = nullptr;
+};
+
+} // namespace
+
+TEST_F(OutputEditorWindow, TheContextMenusHoldTheirEntriesInOrder)
+{
+    ASSERT_NE(Controller()->GetEditorMenu(), nullptr);
+    ASSERT_NE(Controller()->GetSurfaceMenu(), nullptr);
+    EXPECT_EQ(Texts(*Controller()->GetEditorMenu()),
+              (QStringList{"Reset View", "-", "Show All", "Unlock All"}));
+    EXPECT_EQ(Texts(*Controller()->GetSurfaceMenu()),
+              (QStringList{"Send to Back", "Send Backward", "Bring Forward", "Bring to Front", "-", "Hide Surface",
+                           "Lock Surface", "-", "Match Output Shape", "Match Input Shape", "-", "Hide Other Surfaces",
+                           "Show All", "-"}));
+}
+
+TEST_F(OutputEditorWindow, ARightClickOnTheSelectionOpensTheSurfaceMenuWithTheZOrderTheSelectionAllows)
+{
+    const std::vector<QoxVirtualScreenOutput*> surfaces = AddSurfaces(2);
+    ASSERT_EQ(surfaces.size(), 2u);
+    ASSERT_EQ(Manager().GetOutputEditor()->GetCurrentOutputGroup(), group);
+    QMenu* menu = Controller()->GetSurfaceMenu();
+    for (size_t selected : {size_t(2), size_t(1)}) {
+        QTest::mouseClick(View(), Qt::LeftButton, {}, At({-0.95f, 0.95f}));
+        QTest::mouseClick(View(), Qt::LeftButton, {}, At(surfaces[1]->GetAABB().centre));
+        if (selected == 2)
+            Selection().SelectAllVirtualScreens(group->GetId());
+        Process();
+        ASSERT_EQ(Selection().GetSelectedVirtualScreenOutputs().size(), selected);
+        QTest::mouseClick(View(), Qt::RightButton, {}, At(surfaces[1]->GetAABB().centre));
+        ASSERT_TRUE(ProcessUntil([&] { return menu->isVisible(); }));
+        bool up = false;
+        bool down = false;
+        Selection().GetPossibleZorderOperationsForSelection(up, down);
+        EXPECT_EQ(Form().actionBring_Surface_Forwards->isEnabled(), up) << selected;
+        EXPECT_EQ(Form().actionBring_Surface_Top->isEnabled(), up) << selected;
+        EXPECT_EQ(Form().actionSend_Surface_Backwards->isEnabled(), down) << selected;
+        EXPECT_EQ(Form().actionSend_Surface_Bottom->isEnabled(), down) << selected;
+        if (selected == 2) {
+            EXPECT_FALSE(up || down) << "several surfaces move in no z-order";
+        }
+        menu->hide();
+        Process();
+    }
+    // On empty canvas the editor menu opens and the selection goes.
+    QTest::mouseClick(View(), Qt::RightButton, {}, At({-0.95f, 0.95f}));
+    ASSERT_TRUE(ProcessUntil([&] { return Controller()->GetEditorMenu()->isVisible(); }));
+    EXPECT_TRUE(Selection().GetSelectedVirtualScreenOutputs().empty());
+    Controller()->GetEditorMenu()->hide();
+    Process();
+}
+
+TEST_F(OutputEditorWindow, TheCheckerSliderShowsTruncatedHundredthsAndGivesThemBack)
+{
+    Manager().SetCheckerOverlayValue(0.375f);
+    QMenu* kept = Form().pshCheckerBoard->menu();
+    {
+        QoxOutputEditorController second;
+        ASSERT_TRUE(second.Init(&Window(), &Manager(), &Selection()));
+        ASSERT_NE(second.GetCheckerSlider(), nullptr);
+        EXPECT_EQ(second.GetCheckerSlider()->value(), 37);
+        second.GetCheckerSlider()->setValue(36);
+        second.GetCheckerSlider()->setValue(37);
+        EXPECT_FLOAT_EQ(Manager().GetCheckerOverlayValue(), 0.37f);
+    }
+    delete Form().pshCheckerBoard->menu();
+    Form().pshCheckerBoard->setMenu(kept);
+    // The running editor's buttons reach the model.
+    const bool checker = Manager().GetCheckerOverlay();
+    Form().pshCheckerBoard->click();
+    EXPECT_NE(Manager().GetCheckerOverlay(), checker);
+    Form().pshCheckerBoard->click();
+    const bool cursor = Manager().GetFullScreenMouse();
+    Form().pshFSCursor->click();
+    EXPECT_NE(Manager().GetFullScreenMouse(), cursor);
+    Form().pshFSCursor->click();
+    const float zoom = Manager().GetOutputEditor()->GetEditorSpaceSettings().zoom;
+    Form().outputEditorZoomInButton->click();
+    EXPECT_FLOAT_EQ(Manager().GetOutputEditor()->GetEditorSpaceSettings().zoom, zoom * 0.95f);
+    Form().outputEditorResetViewButton->click();
+    EXPECT_FLOAT_EQ(Manager().GetOutputEditor()->GetEditorSpaceSettings().zoom, 1.0f);
+}
+
+TEST_F(OutputEditorWindow, TheStackedFrameAlwaysKeepsOneEditorOpen)
+{
+    QCheckBox* crop = Form().cropEditorExpand;
+    QCheckBox* surface = Form().surfaceEditorExpand;
+    crop->setChecked(true);
+    surface->setChecked(true);
+    Process();
+    crop->setChecked(false);
+    EXPECT_FALSE(Form().croppingEditorFrame->isVisible());
+    EXPECT_TRUE(Form().surfaceEditorFrame->isVisible());
+    surface->setChecked(false);
+    Process();
+    EXPECT_TRUE(crop->isChecked()) << "closing the last open editor opens the other";
+    EXPECT_TRUE(Form().croppingEditorFrame->isVisible());
+    EXPECT_FALSE(Form().surfaceEditorFrame->isVisible());
+    surface->setChecked(true);
+    Process();
+    EXPECT_TRUE(Form().surfaceEditorFrame->isVisible());
+    EXPECT_TRUE(Form().croppingEditorFrame->isVisible());
+}
+
+TEST_F(OutputEditorWindow, AnythingDroppedOnTheOutputEditorIsAcceptedAndChangesNothing)
+{
+    AddSurfaces(1);
+    const size_t surfaces = Surfaces(*group).size();
+    const int steps = Undo().count();
+    QMimeData data;
+    data.setText(QStringLiteral("anything at all"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &drop);
+    Process();
+    EXPECT_EQ(Surfaces(*group).size(), surfaces);
+    EXPECT_EQ(Undo().count(), steps);
+}
+
+TEST_F(OutputEditorWindow, TabNeverMovesTheFocusOutOfTheOutputEditor)
+{
+    AddSurfaces(1);
+    Window().activateWindow();
+    View()->setFocus();
+    ASSERT_TRUE(ProcessUntil([] { return View()->hasFocus(); }));
+    QTest::keyPress(View(), Qt::Key_Tab);
+    EXPECT_TRUE(View()->IsTabHeld());
+    QTest::keyRelease(View(), Qt::Key_Tab);
+    Process();
+    EXPECT_FALSE(View()->IsTabHeld());
+    EXPECT_TRUE(View()->hasFocus());
+}
