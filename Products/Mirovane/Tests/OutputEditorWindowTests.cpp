@@ -1,3 +1,7 @@
+#include <chrono>
+#include <set>
+#include <tuple>
+
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -7,12 +11,14 @@
 #include <QtTest/QTest>
 
 #include "Model/QoxOutputEditor.h"
+#include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "OutputEditorControllerFixture.h"
 #include "UI/QoxOutputEditorController.h"
 #include "UI/QoxOutputEditorWidget.h"
-// Last: it brings the X headers.
+// Last: they bring the X headers.
 #include "MainWindowFixture.h"
+#include "KeptScreenshot.h"
 
 namespace {
 
@@ -188,4 +194,55 @@ TEST_F(OutputEditorWindow, TabNeverMovesTheFocusOutOfTheOutputEditor)
     Process();
     EXPECT_FALSE(View()->IsTabHeld());
     EXPECT_TRUE(View()->hasFocus());
+}
+
+TEST_F(OutputEditorWindow, TheEngineDrawsASelectedWarpGridWithItsControlPoints)
+{
+    ItemIDInfo item;
+    item.id = group->GetId();
+    item.type = ITEM_OUTPUT_GROUP;
+    Selection().GraphicalEditorSelectionChanged(std::vector<ItemIDInfo>{item}, {});
+    // The "+" command makes a warp grid.
+    QMetaObject::invokeMethod(&Window(), "CreateVirtualScreenRectangle");
+    Process();
+    ASSERT_EQ(Surfaces(*group).size(), 1u);
+    QoxVirtualScreenOutput& surface = *Surfaces(*group).front();
+    auto* grid = dynamic_cast<QoxGeometryGrid*>(surface.GetGeometry());
+    ASSERT_NE(grid, nullptr);
+    QTest::mouseClick(View(), Qt::LeftButton, {}, At({-0.95f, 0.95f}));
+    QTest::mouseClick(View(), Qt::LeftButton, {}, At(surface.GetAABB().centre));
+    ASSERT_EQ(Selection().GetSelectedVirtualScreenOutputs().size(), 1u);
+    // More columns and rows through the keyboard, then a point picked.
+    int rows = 0;
+    int columns = 0;
+    grid->GetGrid().GetCoreData().GetControlPointArraySize(rows, columns);
+    const int rowsBefore = rows;
+    const int columnsBefore = columns;
+    View()->setFocus();
+    for (int key : {Qt::Key_F1, Qt::Key_F1, Qt::Key_F3, Qt::Key_F3})
+        QTest::keyClick(View(), Qt::Key(key));
+    grid = dynamic_cast<QoxGeometryGrid*>(surface.GetGeometry());
+    grid->GetGrid().GetCoreData().GetControlPointArraySize(rows, columns);
+    EXPECT_GT(rows, rowsBefore);
+    EXPECT_GT(columns, columnsBefore);
+    const Zel::Vector2D<float> point = grid->GetGrid().GetCoreData().rows[1].points[1].position;
+    QTest::mouseClick(View(), Qt::LeftButton, {}, At(point));
+    EXPECT_TRUE(grid->GetGrid().GetCoreData().rows[1].points[1].selected);
+    QWidget* drawn = View()->GetContainer();
+    ZelTest::CapturedWindow shot;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int colours = 0;
+    while (colours < 6 && std::chrono::steady_clock::now() < deadline) {
+        Process();
+        shot.width = drawn->width();
+        shot.height = drawn->height();
+        shot.pixels = ZelTest::Screenshot(drawn->winId(), shot.width, shot.height);
+        std::set<std::tuple<int, int, int>> seen;
+        for (int y = 0; y < shot.height && !shot.Empty(); y += 7)
+            for (int x = 0; x < shot.width; x += 7)
+                seen.emplace(shot.At(x, y).r, shot.At(x, y).g, shot.At(x, y).b);
+        colours = int(seen.size());
+    }
+    EXPECT_GE(colours, 6) << "the view shows the grid: its picture, lines and points";
+    KeepScreenshot(shot, "output-editor-warp-grid.png");
 }
