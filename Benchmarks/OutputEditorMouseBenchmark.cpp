@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <vector>
 
@@ -27,11 +28,13 @@ constexpr int kSurfaces = 201;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 675;
 
-// A 1920 x 1080 group of 201 small rotated rectangles in rows, shown in the
-// output editor, with its controller on a view of the given size.
+// A 1920 x 1080 group of 201 rotated rectangles shown in the output editor,
+// with its controller on a view of the given size: small ones in rows, or
+// (stacked) large ones turned by 45 degrees over one another, whose boxes
+// all hold a point near (0.45, 0.85) that none of them covers.
 class EditedGroup {
 public:
-    EditedGroup()
+    explicit EditedGroup(bool stacked = false)
     {
         manager_.Init(nullptr);
         group_ = manager_.CreateOutputGroup(false);
@@ -46,9 +49,15 @@ public:
             QoxVirtualScreenOutput* surface = group_->GetVirtualScreenOutput(
                 group_->CreateAndInitVirtualScreen(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE, false));
             auto* rectangle = dynamic_cast<QoxGeometryRotRectangle*>(surface->GetGeometry());
-            const float x = -0.9f + 0.12f * float(i % 15);
-            const float y = 0.9f - 0.13f * float(i / 15);
-            rectangle->SetRectangle(Zel::Rectangle{{x, y}, {0.04f, 0.04f}});
+            if (stacked) {
+                const float shift = 0.0001f * float(i);
+                rectangle->SetRectangle(Zel::Rectangle{{shift, -shift}, {0.5f, 0.5f}});
+                rectangle->SetAngle(0.7853982f);
+            } else {
+                const float x = -0.9f + 0.12f * float(i % 15);
+                const float y = 0.9f - 0.13f * float(i / 15);
+                rectangle->SetRectangle(Zel::Rectangle{{x, y}, {0.04f, 0.04f}});
+            }
             surface->Reconstruct(true);
         }
         manager_.GetOutputEditor()->SetCurrentOutputGroup(group_->GetId());
@@ -82,9 +91,9 @@ public:
     void SelectAll() { selection_.SelectAllVirtualScreens(group_->GetId()); }
     size_t Selected() const { return selection_.GetSelectedVirtualScreenOutputs().size(); }
     // The widget pixel of the first surface's centre.
-    QPointF FirstSurface() const
+    QPointF FirstSurface() const { return At(group_->GetVirtualScreenOutputs().begin()->second->GetAABB().centre); }
+    QPointF At(Zel::Vector2D<float> centre) const
     {
-        const Zel::Vector2D<float> centre = group_->GetVirtualScreenOutputs().begin()->second->GetAABB().centre;
         Zel::Vector2D<float> origin{0.0f, 0.0f};
         Zel::Vector2D<float> unit{0.0f, 0.0f};
         controller_.GetConvertor().ConvertEditorToIdentitySpace(origin, {0.0f, 0.0f});
@@ -118,15 +127,21 @@ template <typename MoveTo> void TimeMoves(benchmark::State& state, MoveTo&& move
 
 void BM_OutputEditorRubberBandMoveOver201Surfaces(benchmark::State& state)
 {
-    EditedGroup group;
-    group.Press({2.0, 2.0});
-    // The band's far corner swings across the whole group, so the live
-    // selection changes from a few surfaces to most of them.
-    TimeMoves(state, [&](int step) {
-        const double t = double(step % 64) / 63.0;
-        group.Move({kWidth * (0.3 + 0.7 * t), kHeight * (0.3 + 0.7 * t)});
-    });
-    group.Release({2.0, 2.0});
+    EditedGroup group(true);
+    // Pressed in all boxes but on no surface, the band selects all 201 while
+    // it stays inside their boxes and none once it reaches beyond: each move
+    // changes the whole selection.
+    const QPointF anchor = group.At({0.45f, 0.85f});
+    group.Press(anchor);
+    group.Move(group.At({0.47f, 0.87f}));
+    if (group.Selected() != size_t(kSurfaces)) {
+        state.SkipWithError("the band did not select the stacked surfaces");
+        return;
+    }
+    const QPointF inside = group.At({0.47f, 0.87f});
+    const QPointF beyond = group.At({0.7f, 0.95f});
+    TimeMoves(state, [&](int step) { group.Move(step % 2 == 0 ? beyond : inside); });
+    group.Release(anchor);
 }
 BENCHMARK(BM_OutputEditorRubberBandMoveOver201Surfaces)->Unit(benchmark::kMicrosecond);
 
@@ -140,6 +155,11 @@ void BM_OutputEditorMoveDragOf201Surfaces(benchmark::State& state)
     }
     const QPointF at = group.FirstSurface();
     group.Press(at);
+    group.Move(at + QPointF(10.0, 5.0));
+    if (std::abs(group.FirstSurface().x() - at.x() - 10.0) > 0.5) {
+        state.SkipWithError("the drag did not move the surfaces");
+        return;
+    }
     TimeMoves(state, [&](int step) { group.Move(at + QPointF(double(step % 40), double(step % 40) * 0.5)); });
     group.Release(at);
 }

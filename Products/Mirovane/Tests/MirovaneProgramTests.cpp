@@ -673,19 +673,19 @@ TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEdito
     }
 
     // Exactly three steps: two undos leave the first move, the third brings
-    // the saved geometry back.
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "z", "Control_L"));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "z", "Control_L"));
-    std::this_thread::sleep_for(300ms);
+    // the saved geometry back and a fourth finds nothing more.
+    const auto undo = [](int times) {
+        for (int i = 0; i < times; ++i) {
+            EXPECT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "z", "Control_L"));
+            std::this_thread::sleep_for(300ms);
+        }
+    };
+    undo(2);
     const SavedRectangle twice = save();
     EXPECT_NEAR(twice.x, moved.x, 1e-4f);
     EXPECT_NEAR(twice.width, moved.width, 1e-4f);
     EXPECT_NEAR(twice.rotation, 0.0f, 1e-5f);
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "z", "Control_L"));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "z", "Control_L"));
-    std::this_thread::sleep_for(300ms);
+    undo(2);
     const SavedRectangle back = save();
     EXPECT_NEAR(back.x, start.x, 1e-5f);
     EXPECT_NEAR(back.y, start.y, 1e-5f);

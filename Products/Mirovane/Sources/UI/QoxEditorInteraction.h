@@ -56,6 +56,18 @@ float ScreenAngle(Vec2 p, Vec2 c, float aspect);
 // v turned by angle, y divided by the aspect ratio before and multiplied after.
 Vec2 RotateInScreen(Vec2 v, float angle, float aspect);
 
+// The signs with which a box corner handle (0, 2, 4, 6 anticlockwise from
+// the bottom left) changes the box's half size.
+inline Vec2 CornerSigns(int handle)
+{
+    switch (handle) {
+    case 0: return {-1.0f, -1.0f};
+    case 2: return {1.0f, -1.0f};
+    case 4: return {1.0f, 1.0f};
+    default: return {-1.0f, 1.0f};
+    }
+}
+
 // Snaps p to the canvas corners, else to its edges; false when none is near.
 bool SnapToCanvas(Vec3& p, Vec2 distance);
 

@@ -257,23 +257,18 @@ void QoxOutputEditorController::applySettings(const QoxEditorSpaceSettings& sett
         editor_->SetEditorSpaceSettings(settings, force);
 }
 
-void QoxOutputEditorController::ZoomIn()
+void QoxOutputEditorController::zoomBy(float factor)
 {
     if (editor_ == nullptr)
         return;
     QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom *= kZoomInFactor;
+    settings.zoom *= factor;
     applySettings(settings, false);
 }
 
-void QoxOutputEditorController::ZoomOut()
-{
-    if (editor_ == nullptr)
-        return;
-    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom *= kZoomOutFactor;
-    applySettings(settings, false);
-}
+void QoxOutputEditorController::ZoomIn() { zoomBy(kZoomInFactor); }
+
+void QoxOutputEditorController::ZoomOut() { zoomBy(kZoomOutFactor); }
 
 void QoxOutputEditorController::ResetView()
 {

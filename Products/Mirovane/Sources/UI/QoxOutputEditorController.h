@@ -112,6 +112,7 @@ private:
     void initializeMenus();
     void showContextMenu();
     void applySettings(const QoxEditorSpaceSettings& settings, bool force);
+    void zoomBy(float factor);
     void recalcPickSizes();
     void recalcAspect();
     void watchGroup(QoxOutputGroup* group);
@@ -140,6 +141,8 @@ private:
     ItemIDInfoList selectedOutputRecords() const;
     void onMouseMoveMultipleResize(Vec2 p, bool releasing);
     void onMouseMoveMultipleRotate(Vec2 p, bool releasing);
+    void drivePending(Vec2 p, bool releasing);
+    QoxEditorSpaceSettings pannedSettings(Vec2 p) const;
     void driveMove(Vec2 p);
     void finishMove(Vec2 p);
     void driveControlPointMove(Vec2 p, bool releasing);
@@ -156,6 +159,9 @@ private:
     // pointer did not move.
     bool boxHandleDrag(Vec2 p, float& angle, Zel::Rectangle& rectangle, float oldAngle,
                        const Zel::Rectangle& oldRectangle, float rotationOffset);
+    // The drag of a rotated-rectangle or grid-resize command.
+    template <typename Command>
+    void dragBoxCommand(std::unique_ptr<Command>& command, Vec2 p, bool releasing, float rotationOffset);
     float handleStartAngle(int handle, Vec2 half, float angle) const;
     void onGridMouseMoveAddPointAnyWhere(Vec2 p);
     bool onGridMouseDownAddPointAnyWhere(Vec2 p);

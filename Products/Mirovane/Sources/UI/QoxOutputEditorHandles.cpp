@@ -260,10 +260,7 @@ bool QoxOutputEditorController::boxHandleDrag(Vec2 p, float& angle, Zel::Rectang
     case 2:
     case 4:
     case 6: {
-        const Vec2 sign = handle_ == 0 ? Vec2{-1.0f, -1.0f}
-                          : handle_ == 2 ? Vec2{1.0f, -1.0f}
-                          : handle_ == 4 ? Vec2{1.0f, 1.0f}
-                                         : Vec2{-1.0f, 1.0f};
+        const Vec2 sign = CornerSigns(handle_);
         const Vec2 l = symmetric ? local * 2.0f : local;
         rectangle.centre = symmetric ? c : c + delta * 0.5f;
         rectangle.half = {h.x + sign.x * l.x * 0.5f, h.y + sign.y * l.y * 0.5f};
@@ -294,23 +291,30 @@ bool QoxOutputEditorController::boxHandleDrag(Vec2 p, float& angle, Zel::Rectang
     return true;
 }
 
-void QoxOutputEditorController::onMouseMoveReleaseVSRotRectangle(Vec2 p, bool releasing)
+template <typename Command>
+void QoxOutputEditorController::dragBoxCommand(std::unique_ptr<Command>& command, Vec2 p, bool releasing,
+                                               float rotationOffset)
 {
     if (!moved_ && !releasing) {
-        rotRectangle_.reset();
+        command.reset();
         return;
     }
-    if (!boxHandleDrag(p, rotRectangle_->newAngle, rotRectangle_->newRectangle, rotRectangle_->oldAngle,
-                       rotRectangle_->oldRectangle, pointerStartAngle_)) {
+    if (!boxHandleDrag(p, command->newAngle, command->newRectangle, command->oldAngle, command->oldRectangle,
+                       rotationOffset)) {
         if (releasing)
-            rotRectangle_.reset();
+            command.reset();
         return;
     }
     if (!releasing) {
-        rotRectangle_->redo();
+        command->redo();
         return;
     }
-    Push(rotRectangle_.release());
+    Push(command.release());
+}
+
+void QoxOutputEditorController::onMouseMoveReleaseVSRotRectangle(Vec2 p, bool releasing)
+{
+    dragBoxCommand(rotRectangle_, p, releasing, pointerStartAngle_);
 }
 
 bool QoxOutputEditorController::onMousePressVSGrid(Vec2 p, QoxVirtualScreen& surface, const ItemIDInfo& item)
@@ -378,21 +382,7 @@ bool QoxOutputEditorController::onMousePressVSGrid(Vec2 p, QoxVirtualScreen& sur
 
 void QoxOutputEditorController::onMouseMoveReleaseVSGrid(Vec2 p, bool releasing)
 {
-    if (!moved_ && !releasing) {
-        gridResize_.reset();
-        return;
-    }
-    if (!boxHandleDrag(p, gridResize_->newAngle, gridResize_->newRectangle, gridResize_->oldAngle,
-                       gridResize_->oldRectangle, 1.57f)) {
-        if (releasing)
-            gridResize_.reset();
-        return;
-    }
-    if (!releasing) {
-        gridResize_->redo();
-        return;
-    }
-    Push(gridResize_.release());
+    dragBoxCommand(gridResize_, p, releasing, 1.57f);
 }
 
 // Adding control points anywhere

@@ -216,10 +216,7 @@ void QoxOutputEditorController::applyBoxArrow(Vec2 delta, int handle, float angl
     case 2:
     case 4:
     case 6: {
-        const Vec2 sign = handle == 0 ? Vec2{-1.0f, -1.0f}
-                          : handle == 2 ? Vec2{1.0f, -1.0f}
-                          : handle == 4 ? Vec2{1.0f, 1.0f}
-                                        : Vec2{-1.0f, 1.0f};
+        const Vec2 sign = CornerSigns(handle);
         to.centre = from.centre + delta * 0.5f;
         to.half = {from.half.x + sign.x * local.x * 0.5f, from.half.y + sign.y * local.y * 0.5f};
         break;

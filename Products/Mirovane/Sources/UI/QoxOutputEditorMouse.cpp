@@ -325,11 +325,8 @@ void QoxOutputEditorController::MouseMove(QMouseEvent* event)
         return;
     }
     if (panning_) {
-        QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-        settings.panX = panAtPress_.x - (p.x - p0_.x);
-        settings.panY = panAtPress_.y - (p.y - p0_.y);
         ignoreSpaceNotifications_ = true;
-        editor_->SetEditorSpaceSettings(settings, false);
+        editor_->SetEditorSpaceSettings(pannedSettings(p), false);
         return;
     }
     if (group_ == nullptr)
@@ -353,21 +350,34 @@ void QoxOutputEditorController::MouseMove(QMouseEvent* event)
     if (!dragPending_)
         return;
     moved_ = true;
+    drivePending(p, false);
+}
+
+void QoxOutputEditorController::drivePending(Vec2 p, bool releasing)
+{
     if (move_) {
-        driveMove(p);
+        releasing ? finishMove(p) : driveMove(p);
     } else if (resize_) {
-        onMouseMoveMultipleResize(p, false);
+        onMouseMoveMultipleResize(p, releasing);
     } else if (rotate_) {
-        onMouseMoveMultipleRotate(p, false);
+        onMouseMoveMultipleRotate(p, releasing);
     } else if (triangle_) {
-        onMouseMoveReleaseVSTriangle(p, false);
+        onMouseMoveReleaseVSTriangle(p, releasing);
     } else if (rotRectangle_) {
-        onMouseMoveReleaseVSRotRectangle(p, false);
+        onMouseMoveReleaseVSRotRectangle(p, releasing);
     } else if (controlPointMove_) {
-        driveControlPointMove(p, false);
+        driveControlPointMove(p, releasing);
     } else if (gridResize_) {
-        onMouseMoveReleaseVSGrid(p, false);
+        onMouseMoveReleaseVSGrid(p, releasing);
     }
+}
+
+QoxEditorSpaceSettings QoxOutputEditorController::pannedSettings(Vec2 p) const
+{
+    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
+    settings.panX = panAtPress_.x - (p.x - p0_.x);
+    settings.panY = panAtPress_.y - (p.y - p0_.y);
+    return settings;
 }
 
 void QoxOutputEditorController::driveMove(Vec2 p)
@@ -435,11 +445,8 @@ void QoxOutputEditorController::MouseRelease(QMouseEvent* event)
     if (editor_ == nullptr)
         return;
     if (panning_) {
-        QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-        settings.panX = panAtPress_.x - (p.x - p0_.x);
-        settings.panY = panAtPress_.y - (p.y - p0_.y);
         ignoreSpaceNotifications_ = false;
-        editor_->SetEditorSpaceSettings(settings, true);
+        editor_->SetEditorSpaceSettings(pannedSettings(p), true);
         panning_ = false;
         buttonDown_ = false;
         return;
@@ -470,21 +477,7 @@ void QoxOutputEditorController::MouseRelease(QMouseEvent* event)
         surfaceBand_ = false;
     }
     if (dragPending_) {
-        if (move_) {
-            finishMove(p);
-        } else if (resize_) {
-            onMouseMoveMultipleResize(p, true);
-        } else if (rotate_) {
-            onMouseMoveMultipleRotate(p, true);
-        } else if (triangle_) {
-            onMouseMoveReleaseVSTriangle(p, true);
-        } else if (rotRectangle_) {
-            onMouseMoveReleaseVSRotRectangle(p, true);
-        } else if (controlPointMove_) {
-            driveControlPointMove(p, true);
-        } else if (gridResize_) {
-            onMouseMoveReleaseVSGrid(p, true);
-        }
+        drivePending(p, true);
         dragPending_ = false;
     }
     if (click && right)
