@@ -119,17 +119,19 @@ class OutputEditorMouse : public OutputEditorControllerFixture {};
 
 TEST_F(OutputEditorMouse, AReleaseOneAndAHalfPixelsAwayIsAClickAndTwoAreADrag)
 {
+    // A click on empty canvas with a pending add-point mode: the right
+    // button's release as a click is what opens a menu (the window's tests
+    // show the menus); here the threshold itself and that a near click moves nothing.
+    EXPECT_TRUE(QoxEditorInteraction::IsClick(100.0, 100.0, 101.5, 98.5));
+    EXPECT_FALSE(QoxEditorInteraction::IsClick(100.0, 100.0, 102.0, 100.0));
+    EXPECT_FALSE(QoxEditorInteraction::IsClick(100.0, 100.0, 100.0, 98.0));
     QoxVirtualScreenOutput* surface = Rectangle({0.0f, 0.0f}, {0.3f, 0.3f});
     Select({surface});
     const QPointF at = At({0.0f, 0.0f});
     PressAt(at);
-    MoveTo(at + QPointF(1.5, 0));
-    ReleaseAt(at + QPointF(1.5, 0));
-    EXPECT_TRUE(QoxEditorInteraction::IsClick(at.x(), at.y(), at.x() + 1.5, at.y()));
-    EXPECT_FALSE(QoxEditorInteraction::IsClick(at.x(), at.y(), at.x() + 2.0, at.y()));
-    EXPECT_FALSE(QoxEditorInteraction::IsClick(at.x(), at.y(), at.x(), at.y() - 2.0));
-    // A right click opens a menu only as a click: a right drag of a band opens none.
-    EXPECT_EQ(Stack().count(), 1);
+    ReleaseAt(at);
+    EXPECT_EQ(Stack().count(), 0);
+    EXPECT_EQ(Selected(), std::vector<Qoxuid>{surface->GetId()});
 }
 
 TEST_F(OutputEditorMouse, PickingFollowsTheZOrderAndThePolygonsAndSkipsLockedHiddenAndRemovedSurfaces)
@@ -429,19 +431,23 @@ TEST_F(OutputEditorGrid, APointDragIsOneStepAndTheLinkedSamplingSideFollows)
 {
     controller.SetGridLink(true);
     auto* samplingGrid = dynamic_cast<QoxGeometryGrid*>(surface->GetSampling()->GetGeometry());
+    ASSERT_NE(samplingGrid, nullptr) << "both sides were warped";
+    const auto samplingPoint = [&] { return samplingGrid->GetGrid().GetCoreData().rows[0].points[0].position; };
     const Vec2 start = Point(0, 0).position;
+    const Vec2 samplingStart = samplingPoint();
     Drag(start, {start.x + 0.1f, start.y + 0.05f});
     ASSERT_EQ(Stack().count(), 1);
     EXPECT_NEAR(Point(0, 0).position.x, start.x + 0.1f, 1e-4);
-    if (samplingGrid != nullptr) {
-        const Vec2 moved = samplingGrid->GetGrid().GetCoreData().rows[0].points[0].position;
-        const Vec2 before = moved - Vec2{0.1f, 0.05f};
-        Stack().undo();
-        EXPECT_NEAR(samplingGrid->GetGrid().GetCoreData().rows[0].points[0].position.x, before.x, 1e-4);
-    } else {
-        Stack().undo();
-    }
+    EXPECT_NEAR(samplingPoint().x, samplingStart.x + 0.1f, 1e-4);
+    EXPECT_NEAR(samplingPoint().y, samplingStart.y + 0.05f, 1e-4);
+    Stack().undo();
     EXPECT_NEAR(Point(0, 0).position.x, start.x, 1e-5);
+    EXPECT_NEAR(samplingPoint().x, samplingStart.x, 1e-5);
+    // Without the link the sampling side stays.
+    controller.SetGridLink(false);
+    Drag(start, {start.x + 0.1f, start.y});
+    EXPECT_NEAR(Point(0, 0).position.x, start.x + 0.1f, 1e-4);
+    EXPECT_NEAR(samplingPoint().x, samplingStart.x, 1e-5);
 }
 
 TEST_F(OutputEditorGrid, AddPointModeShowsGhostsAndAddsOnOneClickAndAClickOutsideEndsIt)

@@ -105,6 +105,21 @@ TEST_F(OutputEditorWindow, ARightClickOnTheSelectionOpensTheSurfaceMenuWithTheZO
         menu->hide();
         Process();
     }
+    // A right release 1.5 pixels away is still a click; 2 pixels are a drag and open no menu.
+    for (const auto& [offset, opens] : {std::pair<QPoint, bool>{QPoint(1, 1), true}, {QPoint(2, 0), false}}) {
+        const QPoint from = At(surfaces[1]->GetAABB().centre);
+        QTest::mousePress(View(), Qt::RightButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, from + offset, Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(View(), &move);
+        QTest::mouseRelease(View(), Qt::RightButton, {}, from + offset);
+        if (opens) {
+            EXPECT_TRUE(ProcessUntil([&] { return menu->isVisible(); })) << offset.x();
+        }
+        Process();
+        EXPECT_EQ(menu->isVisible(), opens) << offset.x();
+        menu->hide();
+        Process();
+    }
     // On empty canvas the editor menu opens and the selection goes.
     QTest::mouseClick(View(), Qt::RightButton, {}, At({-0.95f, 0.95f}));
     ASSERT_TRUE(ProcessUntil([&] { return Controller()->GetEditorMenu()->isVisible(); }));
