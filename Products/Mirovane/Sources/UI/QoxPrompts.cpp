@@ -17,6 +17,10 @@ void QoxPrompts::Tell(QMessageBox::Icon icon, const QString& title, const QStrin
 
 int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
 {
+    if (box.about) {
+        QMessageBox::about(box.parent, box.title, box.text);
+        return 0;
+    }
     QMessageBox message(box.icon, box.title, box.text, QMessageBox::NoButton, box.parent);
     std::vector<QAbstractButton*> buttons;
     for (const QoxPromptBox::Button& button : box.buttons) {
@@ -35,18 +39,31 @@ int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
     return -1;
 }
 
-std::optional<QString> QoxWidgetPrompts::ChooseFolder(const QString& caption)
+namespace {
+
+// An empty name is how the toolkit's dialogs say they were cancelled.
+std::optional<QString> Chosen(const QString& name)
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, caption, QString(), QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
+    if (name.isEmpty())
         return std::nullopt;
-    return folder;
+    return name;
 }
 
-std::optional<QString> QoxWidgetPrompts::ChooseFileToSave(const QString& caption, const QString& filter)
+} // namespace
+
+std::optional<QString> QoxWidgetPrompts::ChooseFolder(const QString& caption)
 {
-    const QString file = QFileDialog::getSaveFileName(nullptr, caption, QString(), filter);
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
+    return Chosen(QFileDialog::getExistingDirectory(nullptr, caption, QString(), QFileDialog::ShowDirsOnly));
+}
+
+std::optional<QString> QoxWidgetPrompts::ChooseFileToSave(const QString& caption, const QString& filter,
+                                                          const QString& folder, QWidget* parent)
+{
+    return Chosen(QFileDialog::getSaveFileName(parent, caption, folder, filter));
+}
+
+std::optional<QString> QoxWidgetPrompts::ChooseFileToOpen(const QString& caption, const QString& filter,
+                                                          const QString& folder, QWidget* parent)
+{
+    return Chosen(QFileDialog::getOpenFileName(parent, caption, folder, filter));
 }

@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
@@ -487,6 +486,11 @@ void QoxMainWindow::ShowPreferencesDialog()
     // window does not carry yet.
 }
 
+QoxPrompts& QoxMainWindow::prompts()
+{
+    return application_ != nullptr ? application_->GetPrompts() : ownPrompts_;
+}
+
 void QoxMainWindow::OnQuit()
 {
     SaveMappingBeforeQuitting();
@@ -496,10 +500,14 @@ void QoxMainWindow::OnQuit()
 
 void QoxMainWindow::OnNewMapping()
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("New Mapping"),
-                    QStringLiteral("Please note that all your changes will be lost."),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    if (box.exec() != QMessageBox::Ok)
+    QoxPromptBox box;
+    box.icon = QMessageBox::Warning;
+    box.title = QStringLiteral("New Mapping");
+    box.text = QStringLiteral("Please note that all your changes will be lost.");
+    box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.parent = this;
+    if (prompts().Ask(box) != 0)
         return;
     form_->OutputTree->ClearSelection();
     QoxUndoService::Instance().ClearStack();
@@ -538,8 +546,10 @@ void QoxMainWindow::OnSaveMapping()
 
 void QoxMainWindow::OnExportMapping()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save File"), QString(),
-                                                      QStringLiteral("Mapping files (*.qoxp)"));
+    const QString file = prompts()
+                             .ChooseFileToSave(QStringLiteral("Save File"), QStringLiteral("Mapping files (*.qoxp)"),
+                                               QString(), this)
+                             .value_or(QString());
     if (file.isEmpty() || application_ == nullptr)
         return;
     const Path path(file.toStdWString());
@@ -548,15 +558,15 @@ void QoxMainWindow::OnExportMapping()
         return;
     }
     ZEL_LOG_ERROR("The mapping could not be exported");
-    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be exported"),
-                    QMessageBox::Ok, this);
-    box.exec();
+    prompts().Tell(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be exported"), this);
 }
 
 void QoxMainWindow::OnImportMapping()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QDir::homePath(),
-                                                      QStringLiteral("Mapping files (*.qoxp)"));
+    const QString file = prompts()
+                             .ChooseFileToOpen(QStringLiteral("Open File"), QStringLiteral("Mapping files (*.qoxp)"),
+                                               QDir::homePath(), this)
+                             .value_or(QString());
     if (file.isEmpty() || application_ == nullptr)
         return;
     form_->OutputTree->ClearSelection();
@@ -569,9 +579,7 @@ void QoxMainWindow::OnImportMapping()
         currentMappingPath_ = path;
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be loaded"),
-                    QMessageBox::Ok, this);
-    box.exec();
+    prompts().Tell(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be loaded"), this);
 }
 
 void QoxMainWindow::OnCopy()
@@ -667,8 +675,10 @@ void QoxMainWindow::ExportSelectedOutputToOBJ()
     QoxOutputGroup* group = editor != nullptr ? editor->GetCurrentOutputGroup() : nullptr;
     if (group == nullptr)
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export Output"), QDir::currentPath(),
-                                                      QStringLiteral("Wavefront OBJ (*.OBJ)"));
+    const QString file = prompts()
+                             .ChooseFileToSave(QStringLiteral("Export Output"), QStringLiteral("Wavefront OBJ (*.OBJ)"),
+                                               QDir::currentPath(), this)
+                             .value_or(QString());
     if (file.isEmpty())
         return;
     QoxVirtualScreenOutputExporter::Export(fs::path(file.toStdWString()), *group, false, true);
@@ -740,7 +750,12 @@ void QoxMainWindow::ToggleMaximizeCurrentEditor() {}
 
 void QoxMainWindow::OnAbout()
 {
-    QMessageBox::about(this, QStringLiteral("About Zelkor Mirovane"), QStringLiteral("Zelkor Mirovane"));
+    QoxPromptBox box;
+    box.about = true;
+    box.title = QStringLiteral("About Zelkor Mirovane");
+    box.text = QStringLiteral("Zelkor Mirovane");
+    box.parent = this;
+    prompts().Ask(box);
 }
 
 void QoxMainWindow::moveZOrder(int target)
@@ -811,8 +826,7 @@ void QoxMainWindow::ShowUnsupportedGroupMergeMessage(bool draft, bool span)
         text = QStringLiteral("Cannot group because the selection contains draft displays.");
     else
         text = QStringLiteral("Cannot group because span settings are different.");
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
-    box.exec();
+    prompts().Tell(QMessageBox::Warning, QString(), text, this);
 }
 
 void QoxMainWindow::OnMergeGroups()

@@ -11,6 +11,7 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometry.h"
 #include "System/Path.h"
 #include "UI/ItemIDInfo.h"
+#include "UI/QoxPrompts.h"
 
 class QAction;
 class QTreeWidgetItem;
@@ -142,9 +143,12 @@ private:
     Qoxuid firstItemGroup() const;
     void moveZOrder(int target);
     void showSaveFailure(bool failed);
+    // The application's boxes and dialogs; the toolkit's own without one.
+    QoxPrompts& prompts();
 
     Ui_QoxMainWindow* form_;
     QoxApplicationCore* application_;
+    QoxWidgetPrompts ownPrompts_;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QoxOutputManager* manager_ = nullptr;
