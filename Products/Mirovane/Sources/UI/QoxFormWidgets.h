@@ -6,6 +6,8 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+#include "UI/QoxOutputEditorWidget.h"
+#include "UI/QoxStackedFrame.h"
 
 
 // The widget classes the main window's form places. Their editing behaviour
@@ -27,11 +29,6 @@ public:
     explicit QoxSegmentInterpolationEditor(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
-class QoxStackedFrame : public QFrame {
-public:
-    explicit QoxStackedFrame(QWidget* parent = nullptr) : QFrame(parent) {}
-};
-
 class QoxOutputInspector : public QStackedWidget {
 public:
     explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
@@ -45,9 +42,4 @@ public:
 class QoxSamplingEditorWidget : public AweSome::QtRendererWidget {
 public:
     explicit QoxSamplingEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
-};
-
-class QoxOutputEditorWidget : public AweSome::QtRendererWidget {
-public:
-    explicit QoxOutputEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
 };

@@ -31,6 +31,7 @@
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
+#include "UI/QoxOutputEditorController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
@@ -79,6 +80,7 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
+    outputEditor_.reset();
     views_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
@@ -114,6 +116,14 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     if (manager_ != nullptr)
         views_->Init(*form_, *manager_);
     form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
+    form_->surfaceFrame->Init(form_);
+    if (manager_ != nullptr && selection_ != nullptr) {
+        outputEditor_ = std::make_unique<QoxOutputEditorController>();
+        outputEditor_->Init(this, manager_, selection_);
+        outputEditor_->SetSnapping(form_->actionSnap->isChecked());
+        outputEditor_->SetGridLink(link_);
+        form_->outputEditorWidget->Init(outputEditor_.get());
+    }
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
     form_->showBrowserButton->setChecked(true);
@@ -710,8 +720,18 @@ void QoxMainWindow::ToggleIdentifierWidgets()
 
 void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame()); }
 void QoxMainWindow::ToggleFullscreenGrid() { manager_->SetCheckerOverlay(!manager_->GetCheckerOverlay()); }
-void QoxMainWindow::ToggleSnap(bool on) { snap_ = on; }
-void QoxMainWindow::toggleLink(bool on) { link_ = on; }
+void QoxMainWindow::ToggleSnap(bool on)
+{
+    if (outputEditor_)
+        outputEditor_->SetSnapping(on);
+}
+
+void QoxMainWindow::toggleLink(bool on)
+{
+    link_ = on;
+    if (outputEditor_)
+        outputEditor_->SetGridLink(on);
+}
 void QoxMainWindow::ToggleVirtualScreenNames() { manager_->ShowVirtualScreenNames(!manager_->GetShowVirtualScreenNames()); }
 void QoxMainWindow::ToggleFullscreenEditing() { manager_->SetFullScreenEditing(!manager_->GetFullScreenEditing()); }
 void QoxMainWindow::ToggleFullscreenFlashing() { manager_->SetFullScreenSelection(!manager_->GetFullScreenSelection()); }

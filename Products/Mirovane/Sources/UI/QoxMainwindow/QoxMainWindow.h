@@ -20,6 +20,7 @@ class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
+class QoxOutputEditorController;
 class QoxOutputManager;
 class QoxPreferencesDialog;
 class QoxSelectionController;
@@ -74,6 +75,7 @@ public:
     QAction* GetUndoAction() const { return undoAction_; }
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
+    QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -165,12 +167,12 @@ private:
     // Made on first use, kept for every later one.
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
+    std::unique_ptr<QoxOutputEditorController> outputEditor_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
     QList<int> sizes_;
     QTimer saveTimer_;
     bool saveFailureShown_ = false;
-    bool snap_ = false;
     bool link_ = false;
 };
