@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGraphicsView>
 #include <gtest/gtest.h>
 
@@ -210,6 +212,7 @@ TEST_F(IdentifierPanel, ADisplayTheEngineCoversFullScreenGetsNoIdentifierWindow)
     // A window closed by the window system clears its own entry.
     identifiers.GetWidgets()[0]->close();
     EXPECT_EQ(identifiers.GetWidgets()[0], nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     identifiers.HideMonitorIdentifiers();
     EXPECT_FALSE(manager_->GetScreenIdentifiers());
     EXPECT_TRUE(identifiers.GetWidgets().empty());

@@ -139,10 +139,15 @@ void QoxMonitorIdentifierController::Trigger()
 void QoxMonitorIdentifierController::destroyIdentifierMonitorWidgets()
 {
     // Closing a window clears its own entry, so the list is walked by copy.
+    // The close only posts the window's deletion, which an event loop that
+    // ends first would never carry out: it is deleted here at once.
     const std::vector<QoxMonitorIdentifierWidget*> widgets = widgets_;
-    for (QoxMonitorIdentifierWidget* widget : widgets)
-        if (widget != nullptr)
+    for (QoxMonitorIdentifierWidget* widget : widgets) {
+        if (widget != nullptr) {
             widget->close();
+            delete widget;
+        }
+    }
     widgets_.clear();
 }
 
