@@ -19,6 +19,7 @@ class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxOutputManager;
+class QoxOutputTreeController;
 class QoxSelectionController;
 class QoxSourceListController;
 class Ui_QoxMainWindow;
@@ -61,6 +62,25 @@ public:
     Qoxuid GetTreeItemAbove(Qoxuid id) const;
     // The application's surface limit; it says so in a box when reached.
     bool IsMaxNbOfVirtualScreensReached();
+    void ReloadMasks();
+
+    // The form's actions that the context menus hold.
+    QAction* GetShowAllAction() const;
+    QAction* GetHideAllOtherAction() const;
+    QAction* GetDeleteEmptyOutputAction() const;
+    QAction* GetVSBringForwardsAction() const;
+    QAction* GetVSSendBackwardsAction() const;
+    QAction* GetVSBringTopAction() const;
+    QAction* GetVSSendBottomAction() const;
+    QAction* GetDuplicateSurfaceAction() const;
+    QAction* GetMergeGroupsAction() const;
+    QAction* GetUnmergeGroupsAction() const;
+    QAction* getCopyFromOutput() const;
+    QAction* getCopyFromSampling() const;
+    // Hide or show, lock or unlock: for the first selected surface found.
+    QAction* GetVisibleSurfaceAction() const;
+    QAction* GetLockedSurfaceAction() const;
+    QoxOutputTreeController* GetOutputTreeController() const { return treeController_.get(); }
 
     Ui_QoxMainWindow* GetForm() const { return form_; }
     const Path& GetCurrentMappingPath() const { return currentMappingPath_; }
@@ -131,6 +151,10 @@ protected:
 private:
     void DoConnect();
     void EngineAdapterNotification(Observable& observable, ObservableData* data);
+    // The header of the editor area follows the selection.
+    void ItemSelectionChanged(Observable& observable, ObservableData* data);
+    // The first selected surface whose group and surface still exist.
+    const class QoxVirtualScreen* firstSelectedSurface() const;
     void createSurface(EVIRTSCREENTGEOMTYPE geometry);
     // The group the output editor shows, else none.
     Qoxuid outputEditorGroup() const;
@@ -151,6 +175,7 @@ private:
     QoxSelectionController* selection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
+    std::unique_ptr<QoxOutputTreeController> treeController_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
