@@ -693,6 +693,8 @@ TEST_F(MainWindowCommands, DeletingASurfaceSelectsTheTreeRowAboveItAndUndoBrings
 TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)
 {
     AddSurfaces(Group(), 2);
+    // The tree selects each new surface, and the output editor follows.
+    Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
     const fs::path file = File("group.OBJ");
     {
         // No group in the output editor: no dialog.

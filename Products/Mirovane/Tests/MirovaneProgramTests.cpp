@@ -375,6 +375,19 @@ TEST_F(MirovaneProgramTest, TheLogNamesTheVersionAndTheStartUpStepsInOrder)
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
+TEST_F(MirovaneModeProgramTest, AnEngineThatCannotStartShowsItsFailureInABoxAndTheEditorGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"Jyr\"/>"));
+    // Without its shader archive the drawing layer cannot start.
+    fs::remove(program_path_.parent_path().parent_path() / "share" / "Mirovane" / "shaders.dat");
+    ASSERT_NO_FATAL_FAILURE(StartInstalled());
+    ASSERT_TRUE(AnswerBox("Engine Failure!", "Return")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    EXPECT_TRUE(program_->IsRunning());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
 TEST_F(MirovaneModeProgramTest, OvlWorksForTheVJProductWithItsOwnSettingsAndNeverAsksForTheLibrary)
 {
     fs::remove(PravionProgram::PravionPreferencesFile(home_));
