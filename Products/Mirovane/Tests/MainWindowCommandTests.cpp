@@ -55,9 +55,15 @@ protected:
         // none meanwhile, as before the selection, so that the views do not
         // redraw for every new surface.
         Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
+        // Each new surface's tree row is selected; kept from the selection
+        // here, so that the output editor does not follow it to the group.
+        const QSignalBlocker quiet(Form().OutputTree);
         for (int i = 0; i < count; ++i)
             Invoke("CreateVirtualScreenRectangle");
         Selection().TreeSelectionChanged({});
+        // The group's selection turned the editor area to the group's page;
+        // the surface editors are shown again, as after picking a surface.
+        Form().stackedWidget->setCurrentWidget(Form().surfacesTab);
         return Surfaces(group);
     }
     // Shows the group in the output editor, as the output tree does when
@@ -693,8 +699,6 @@ TEST_F(MainWindowCommands, DeletingASurfaceSelectsTheTreeRowAboveItAndUndoBrings
 TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)
 {
     AddSurfaces(Group(), 2);
-    // The tree selects each new surface, and the output editor follows.
-    Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
     const fs::path file = File("group.OBJ");
     {
         // No group in the output editor: no dialog.

@@ -13,27 +13,6 @@ namespace {
 // the editor area, the current group and the merge refusal box.
 class MainWindowOperationsTest : public MainWindowFixture {
 protected:
-    static QoxOutputGroup* NewGroup(const std::string& name, int outputs, bool draft = false)
-    {
-        const Qoxuid id = draft ? Manager().CreateDraftOutput() : Manager().CreateNewOutputGroup(true, false);
-        Manager().SetOutputGroupName(id, name);
-        QoxOutputGroup* group = Manager().GetOutputGroup(id);
-        // A draft group comes with its one display.
-        for (int i = group->GetOutputCount(); i < outputs; ++i) {
-            GPU::DisplaySettingsOutputPtr settings(new GPU::DisplaySettingsOutput());
-            settings->width_ = 800;
-            settings->height_ = 600;
-            group->CreateNewOutput(name + " display " + std::to_string(i + 1), settings, nullptr, 0, 0, nullptr);
-        }
-        return group;
-    }
-    static QoxVirtualScreenOutput* AddSurface(QoxOutputGroup& group, const std::string& name)
-    {
-        QoxVirtualScreenOutput* surface =
-            group.GetVirtualScreenOutput(group.CreateAndInitVirtualScreen(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE, true));
-        surface->SetName(name, true);
-        return surface;
-    }
     static ItemIDInfo OutputItem(const QoxOutputGroup& group)
     {
         ItemIDInfo item;
@@ -52,11 +31,11 @@ protected:
 
 TEST_F(MainWindowOperationsTest, TheHeaderNamesWhatIsSelected)
 {
-    QoxOutputGroup* three = NewGroup("Wall", 3);
-    QoxOutputGroup* one = NewGroup("Solo", 1);
-    QoxOutputGroup* draft = NewGroup("Sketch", 1, true);
-    QoxVirtualScreenOutput* a = AddSurface(*three, "left");
-    QoxVirtualScreenOutput* b = AddSurface(*three, "right");
+    QoxOutputGroup* three = NewNamedGroup("Wall", 3);
+    QoxOutputGroup* one = NewNamedGroup("Solo", 1);
+    QoxOutputGroup* draft = NewNamedGroup("Sketch", 1, true);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*three, "left");
+    QoxVirtualScreenOutput* b = AddNamedSurface(*three, "right");
     const std::string oneDisplay = one->GetOutputIteratorBegin()->second->GetName();
     const std::string threeDisplay = three->GetOutputIteratorBegin()->second->GetName();
 
@@ -101,9 +80,9 @@ TEST_F(MainWindowOperationsTest, TheHeaderNamesWhatIsSelected)
 
 TEST_F(MainWindowOperationsTest, TheCurrentGroupIsTheOneItemsGroupOrTheOneSurfacesWithBothSides)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 1);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
-    QoxVirtualScreenOutput* b = AddSurface(*group, "b");
+    QoxOutputGroup* group = NewNamedGroup("Stage", 1);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
+    QoxVirtualScreenOutput* b = AddNamedSurface(*group, "b");
     ItemIDInfo sampling = SurfaceItem(*a);
     sampling.type = ITEM_VS_SAMPLING;
     struct Case {
@@ -159,8 +138,8 @@ TEST_F(MainWindowOperationsTest, TheMergeRefusalBoxNamesWhatForbidsTheMerge)
 
 TEST_F(MainWindowOperationsTest, TheVisibilityAndLockActionsFollowTheFirstSelectedSurface)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 1);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
+    QoxOutputGroup* group = NewNamedGroup("Stage", 1);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
     EXPECT_EQ(Window().GetVisibleSurfaceAction(), Form().actionHide_Surface);
     EXPECT_EQ(Window().GetLockedSurfaceAction(), Form().actionLock_Surface);
     a->SetVisible(false, true);

@@ -38,32 +38,6 @@ protected:
     static QoxOutputTree& Tree() { return *Form().OutputTree; }
     static QWidget& View() { return *Tree().viewport(); }
 
-    // A new output group of that name with that many outputs, shown in the
-    // tree.
-    static QoxOutputGroup* NewGroup(const std::string& name, int outputs, bool draft = false)
-    {
-        const Qoxuid id = draft ? Manager().CreateDraftOutput() : Manager().CreateNewOutputGroup(true, false);
-        Manager().SetOutputGroupName(id, name);
-        QoxOutputGroup* group = Manager().GetOutputGroup(id);
-        for (int i = 0; group != nullptr && i < outputs; ++i)
-            AddOutput(*group, name + " display " + std::to_string(i + 1));
-        Process();
-        return group;
-    }
-    static Qoxuid AddOutput(QoxOutputGroup& group, const std::string& name)
-    {
-        GPU::DisplaySettingsOutputPtr settings(new GPU::DisplaySettingsOutput());
-        settings->width_ = 800;
-        settings->height_ = 600;
-        return group.CreateNewOutput(name, settings, nullptr, 0, 0, nullptr);
-    }
-    static QoxVirtualScreenOutput* AddSurface(QoxOutputGroup& group, const std::string& name)
-    {
-        QoxVirtualScreenOutput* surface =
-            group.GetVirtualScreenOutput(group.CreateAndInitVirtualScreen(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE, true));
-        surface->SetName(name, true);
-        return surface;
-    }
     static QoxItemWidget* Row(Qoxuid id, Qoxuid group = Qoxuid(0)) { return Tree().GetItemWidget(id, group); }
     // The names of the group's surfaces from the top of its z-order down.
     static std::vector<std::string> Order(const QoxOutputGroup& group)
@@ -164,9 +138,9 @@ protected:
 
 TEST_F(OutputTreeControllerTest, ADragNeedsRowsOfOneKindAndAnEntryOverARow)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 1);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
-    QoxOutputGroup* draft = NewGroup("Draft", 1, true);
+    QoxOutputGroup* group = NewNamedGroup("Stage", 1);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
+    QoxOutputGroup* draft = NewNamedGroup("Draft", 1, true);
     Process();
 
     SelectRows({Row(a->GetId()), Row(group->GetId())});
@@ -186,10 +160,10 @@ TEST_F(OutputTreeControllerTest, ADragNeedsRowsOfOneKindAndAnEntryOverARow)
 
 TEST_F(OutputTreeControllerTest, ASurfaceDroppedInItsOwnGroupMovesOnlyWhenItsPlaceChanges)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 1);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
-    QoxVirtualScreenOutput* b = AddSurface(*group, "b");
-    QoxVirtualScreenOutput* c = AddSurface(*group, "c");
+    QoxOutputGroup* group = NewNamedGroup("Stage", 1);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
+    QoxVirtualScreenOutput* b = AddNamedSurface(*group, "b");
+    QoxVirtualScreenOutput* c = AddNamedSurface(*group, "c");
     ASSERT_EQ(Order(*group), (std::vector<std::string>{"c", "b", "a"}));
     ASSERT_EQ(RowNames(*group), Order(*group));
     const int steps = Undo().count();
@@ -219,12 +193,12 @@ TEST_F(OutputTreeControllerTest, ASurfaceDroppedInItsOwnGroupMovesOnlyWhenItsPla
 
 TEST_F(OutputTreeControllerTest, ASurfaceDroppedInAnotherGroupGoesInAtTheInsertionIndex)
 {
-    QoxOutputGroup* from = NewGroup("Back", 1);
-    QoxOutputGroup* to = NewGroup("Front", 1);
-    QoxVirtualScreenOutput* moved = AddSurface(*from, "moved");
-    AddSurface(*to, "x");
-    QoxVirtualScreenOutput* y = AddSurface(*to, "y");
-    AddSurface(*to, "z");
+    QoxOutputGroup* from = NewNamedGroup("Back", 1);
+    QoxOutputGroup* to = NewNamedGroup("Front", 1);
+    QoxVirtualScreenOutput* moved = AddNamedSurface(*from, "moved");
+    AddNamedSurface(*to, "x");
+    QoxVirtualScreenOutput* y = AddNamedSurface(*to, "y");
+    AddNamedSurface(*to, "z");
     const Qoxuid movedId = moved->GetId();
     ASSERT_EQ(Order(*to), (std::vector<std::string>{"z", "y", "x"}));
 
@@ -249,9 +223,9 @@ TEST_F(OutputTreeControllerTest, ASurfaceDroppedInAnotherGroupGoesInAtTheInserti
 
 TEST_F(OutputTreeControllerTest, AGroupDroppedOnAGroupMergesThemUnlessADraftOrASpanForbidsIt)
 {
-    QoxOutputGroup* target = NewGroup("Target", 1);
-    QoxOutputGroup* dragged = NewGroup("Dragged", 1);
-    AddSurface(*dragged, "carried");
+    QoxOutputGroup* target = NewNamedGroup("Target", 1);
+    QoxOutputGroup* dragged = NewNamedGroup("Dragged", 1);
+    AddNamedSurface(*dragged, "carried");
     const Qoxuid draggedId = dragged->GetId();
 
     struct Refusal {
@@ -260,11 +234,11 @@ TEST_F(OutputTreeControllerTest, AGroupDroppedOnAGroupMergesThemUnlessADraftOrAS
         QString text;
     };
     const Refusal refusals[] = {
-        {"draft", [] { return NewGroup("Sketch", 1, true); },
+        {"draft", [] { return NewNamedGroup("Sketch", 1, true); },
          "Cannot group because the selection contains draft displays."},
         {"span",
          [] {
-             QoxOutputGroup* spanning = NewGroup("Wide", 1);
+             QoxOutputGroup* spanning = NewNamedGroup("Wide", 1);
              spanning->GetOutputIteratorBegin()->second->SetDisplaySpan({2, 1});
              return spanning;
          },
@@ -312,8 +286,8 @@ TEST_F(OutputTreeControllerTest, AGroupDroppedOnAGroupMergesThemUnlessADraftOrAS
 
 TEST_F(OutputTreeControllerTest, AGroupThatStaysAfterItsMergeIsSelectableAgainAtItsNextNotification)
 {
-    QoxOutputGroup* target = NewGroup("Target", 1);
-    QoxOutputGroup* dragged = NewGroup("Dragged", 2);
+    QoxOutputGroup* target = NewNamedGroup("Target", 1);
+    QoxOutputGroup* dragged = NewNamedGroup("Dragged", 2);
     const Qoxuid draggedId = dragged->GetId();
     SelectRows({Row(draggedId)});
     DragTo(Row(draggedId), Centre(Row(target->GetId())));
@@ -325,14 +299,14 @@ TEST_F(OutputTreeControllerTest, AGroupThatStaysAfterItsMergeIsSelectableAgainAt
     ASSERT_NE(Row(draggedId), nullptr);
     EXPECT_EQ(Row(draggedId)->flags(), Qt::NoItemFlags);
 
-    AddSurface(*stayed, "later");
+    AddNamedSurface(*stayed, "later");
     EXPECT_TRUE(Row(draggedId)->flags() & Qt::ItemIsSelectable);
 }
 
 TEST_F(OutputTreeControllerTest, AnOutputRowDroppedOnAGroupIsRefused)
 {
-    QoxOutputGroup* target = NewGroup("Target", 1);
-    QoxOutputGroup* source = NewGroup("Source", 2);
+    QoxOutputGroup* target = NewNamedGroup("Target", 1);
+    QoxOutputGroup* source = NewNamedGroup("Source", 2);
     Process();
     QoxItemWidget* output = Row(source->GetOutputIteratorBegin()->first, source->GetId());
     ASSERT_NE(output, nullptr);
@@ -348,10 +322,10 @@ TEST_F(OutputTreeControllerTest, AnOutputRowDroppedOnAGroupIsRefused)
 
 TEST_F(OutputTreeControllerTest, TreeSelectionsReachTheSelectionAndOthersComeBackWithoutAnEcho)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 1);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
-    QoxVirtualScreenOutput* b = AddSurface(*group, "b");
-    QoxVirtualScreenOutput* c = AddSurface(*group, "c");
+    QoxOutputGroup* group = NewNamedGroup("Stage", 1);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
+    QoxVirtualScreenOutput* b = AddNamedSurface(*group, "b");
+    QoxVirtualScreenOutput* c = AddNamedSurface(*group, "c");
 
     SelectRows({Row(a->GetId())});
     ASSERT_EQ(Selection().GetSelectedItems().size(), 1u);
@@ -379,8 +353,8 @@ TEST_F(OutputTreeControllerTest, TreeSelectionsReachTheSelectionAndOthersComeBac
 
 TEST_F(OutputTreeControllerTest, AnOutputSelectedElsewhereSelectsItsRowOrItsOneOutputGroupsRow)
 {
-    QoxOutputGroup* single = NewGroup("Single", 1);
-    QoxOutputGroup* pair = NewGroup("Pair", 2);
+    QoxOutputGroup* single = NewNamedGroup("Single", 1);
+    QoxOutputGroup* pair = NewNamedGroup("Pair", 2);
     struct Case {
         QoxOutputGroup* group;
         bool groupRow;
@@ -401,8 +375,8 @@ TEST_F(OutputTreeControllerTest, AnOutputSelectedElsewhereSelectsItsRowOrItsOneO
 
 TEST_F(OutputTreeControllerTest, ARenameInPlacePushesOneCommandAndTheSameNameNone)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 1);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
+    QoxOutputGroup* group = NewNamedGroup("Stage", 1);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
     const int steps = Undo().count();
     QoxItemWidget* row = Row(a->GetId());
     row->setData(0, QoxItemWidget::kNameRole, QStringLiteral("a"));
@@ -417,8 +391,8 @@ TEST_F(OutputTreeControllerTest, ARenameInPlacePushesOneCommandAndTheSameNameNon
 
 TEST_F(OutputTreeControllerTest, TheRowIconsSwitchCloseEjectAndAdd)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 2);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
+    QoxOutputGroup* group = NewNamedGroup("Stage", 2);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
     const Qoxuid aId = a->GetId();
     const auto click = [](QTreeWidgetItem* row, QRect (*icon)(const QRect&)) {
         const QPoint at = icon(Tree().visualItemRect(row)).center();
@@ -478,7 +452,7 @@ TEST_F(OutputTreeControllerTest, TheRowIconsSwitchCloseEjectAndAdd)
 
 TEST_F(OutputTreeControllerTest, TheAddIconAtTheSurfaceLimitAddsNothing)
 {
-    QoxOutputGroup* group = NewGroup("Full", 1);
+    QoxOutputGroup* group = NewNamedGroup("Full", 1);
     // The tree follows after the whole set, not after every surface.
     Tree().setUpdatesEnabled(false);
     for (int i = 0; i <= QoxApplicationCore::kSurfaceLimit; ++i)
@@ -499,10 +473,10 @@ TEST_F(OutputTreeControllerTest, TheAddIconAtTheSurfaceLimitAddsNothing)
 
 TEST_F(OutputTreeControllerTest, TheContextMenusHoldTheEntriesOfTheirSelection)
 {
-    QoxOutputGroup* empty = NewGroup("Empty", 0);
-    QoxOutputGroup* pair = NewGroup("Pair", 2);
-    QoxVirtualScreenOutput* a = AddSurface(*pair, "a");
-    AddSurface(*pair, "b");
+    QoxOutputGroup* empty = NewNamedGroup("Empty", 0);
+    QoxOutputGroup* pair = NewNamedGroup("Pair", 2);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*pair, "a");
+    AddNamedSurface(*pair, "b");
 
     SelectRows({Row(empty->GetId())});
     EXPECT_EQ(ContextMenuAt(Row(empty->GetId())), (QStringList{"Group Outputs", "Delete"}));
@@ -524,8 +498,8 @@ TEST_F(OutputTreeControllerTest, TheContextMenusHoldTheEntriesOfTheirSelection)
 
 TEST_F(OutputTreeControllerTest, AClickOnEmptySpaceKeepsTheSelectionAndSideKeysDoNotCollapse)
 {
-    QoxOutputGroup* group = NewGroup("Stage", 1);
-    QoxVirtualScreenOutput* a = AddSurface(*group, "a");
+    QoxOutputGroup* group = NewNamedGroup("Stage", 1);
+    QoxVirtualScreenOutput* a = AddNamedSurface(*group, "a");
     SelectRows({Row(a->GetId())});
     QTest::mouseClick(&View(), Qt::LeftButton, Qt::NoModifier, QPoint(20, View().height() - 2));
     Process();
