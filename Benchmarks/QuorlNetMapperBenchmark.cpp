@@ -18,6 +18,7 @@
 #include "Devices/DeviceManager.h"
 #include "Editor/MapEditorInfo.h"
 #include "Percentile.h"
+#include "QuorlMapperApplication.h"
 #include "UI/MappingObject.h"
 #include "UI/QUORLMapEditorScene.h"
 #include "ZelTest/ScopedEnvironment.h"
@@ -27,13 +28,7 @@ namespace {
 
 QApplication& Application()
 {
-    static int argc = 3;
-    static char name[] = "QuorlNetMapperBenchmarks";
-    static char platformOption[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformOption, platform, nullptr};
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return QuorlMapperApplication();
 }
 
 // A device manager whose server keeps to loopback and looks for no

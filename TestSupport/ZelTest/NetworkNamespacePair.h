@@ -26,7 +26,8 @@ public:
         , near_(std::move(nearAddress))
         , far_(std::move(farAddress))
     {
-        const std::string nearLink = "zn" + std::to_string(::getpid() % 100000);
+        nearLink_ = "zn" + std::to_string(::getpid() % 100000);
+        const std::string& nearLink = nearLink_;
         const std::string farLink = "zf" + std::to_string(::getpid() % 100000);
         const std::vector<std::vector<std::string>> steps = {
             {"ip", "netns", "add", name_},
@@ -63,6 +64,13 @@ public:
     const std::string& FarAddress() const noexcept { return far_; }
     const std::string& FarName() const noexcept { return name_; }
 
+    // One more address of the near end, on the same /24: peers bound to it
+    // are reached from both namespaces.
+    bool AddNearAddress(const std::string& address) const
+    {
+        return up_ && RunProgram({"ip", "addr", "add", address + "/24", "dev", nearLink_}).exitCode == 0;
+    }
+
     // The command run in the far namespace.
     std::vector<std::string> InFar(const std::vector<std::string>& command) const
     {
@@ -73,6 +81,7 @@ public:
 
 private:
     std::string name_;
+    std::string nearLink_;
     std::string near_;
     std::string far_;
     std::string error_;

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -125,6 +128,34 @@ TEST(Persistent, NonFiniteNumbersAreRefusedAsWrongType)
         EXPECT_FALSE(Persistent::restoreAttribute("N", document.RootElement(), "f", d)) << number;
         EXPECT_EQ(f, 2.0f);
         EXPECT_NE(log.Text().find("of type float, but attribute has wrong type"), std::string::npos);
+    }
+}
+
+// Numbers read as the XML library reads them, digit for digit: the plain
+// decimal texts of a saved mapping and every other form it takes.
+TEST(Persistent, NumbersReadAsTheXmlLibraryReadsThem)
+{
+    const char* const texts[] = {"0", "-0", "5", "-12", "0.1", "3.4028235e38", "1e-45", "1e-50", "3.5e39",
+                                 "0.30000001192092896", "123456789012", "2147483647", "2147483648",
+                                 "-2147483649", "4294967295", "4294967296", "-1", " 7", "7 ", "+7", "0x1F",
+                                 "0x1p3", "1.5abc", "1e", ".5", "5.", "-.5e+2", "", "abc", "--1", "1,5"};
+    for (const char* number : texts) {
+        SCOPED_TRACE(number);
+        ZelTest::CapturedLog log;
+        tinyxml2::XMLDocument document;
+        const std::string text = std::string("<N a=\"") + number + "\"/>";
+        const tinyxml2::XMLElement* element = Parse(document, text.c_str());
+        auto check = [element](auto unread, auto query) {
+            auto library = unread;
+            const bool expected = query(element, &library) == tinyxml2::XML_SUCCESS && std::isfinite(double(library));
+            auto read = unread;
+            EXPECT_EQ(Persistent::restoreAttribute("N", element, "a", read), expected);
+            EXPECT_EQ(read, expected ? library : unread);
+        };
+        check(41, [](const tinyxml2::XMLElement* e, int* v) { return e->QueryIntAttribute("a", v); });
+        check(41u, [](const tinyxml2::XMLElement* e, unsigned* v) { return e->QueryUnsignedAttribute("a", v); });
+        check(4.5f, [](const tinyxml2::XMLElement* e, float* v) { return e->QueryFloatAttribute("a", v); });
+        check(4.5, [](const tinyxml2::XMLElement* e, double* v) { return e->QueryDoubleAttribute("a", v); });
     }
 }
 

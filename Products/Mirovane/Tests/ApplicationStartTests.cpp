@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <tinyxml2.h>
 #include <gtest/gtest.h>
 
@@ -45,7 +47,18 @@ public:
         return answer;
     }
     std::optional<QString> ChooseFolder(const QString&) override { return next(folders); }
-    std::optional<QString> ChooseFileToSave(const QString&, const QString&) override { return next(files); }
+    std::optional<QString> ChooseFileToSave(const QString& caption, const QString& filter, const QString&,
+                                            QWidget*) override
+    {
+        choosers << caption + " " + filter;
+        return next(files);
+    }
+    std::optional<QString> ChooseFileToOpen(const QString& caption, const QString& filter, const QString&,
+                                            QWidget*) override
+    {
+        choosers << caption + " " + filter;
+        return next(files);
+    }
 
     QStringList Titles() const
     {
@@ -59,6 +72,7 @@ public:
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QString>> files;
     std::vector<QoxPromptBox> boxes;
+    QStringList choosers; // caption and filter of each file chooser
 
 private:
     static std::optional<QString> next(std::deque<std::optional<QString>>& list)
@@ -517,4 +531,127 @@ TEST_F(ApplicationStartTest, AnImportedOlderMappingLoadsWithoutAQuestionAndIsNot
     EXPECT_FALSE(fs::exists(Suffixed(".tmp")));
     const std::vector<std::string> names = SurfaceNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Bent"), names.end());
+}
+
+TEST_F(ApplicationStartTest, TheTimerRunsTheTickStepsInTheirOrder)
+{
+    using Step = QoxApplicationCore::TickStep;
+    ASSERT_TRUE(Start());
+    std::vector<Step> steps;
+    core_->SetTickObserver([&steps](Step step) { steps.push_back(step); });
+    const int ticks = core_->GetTickCount();
+    ASSERT_TRUE(TestApplication::ProcessUntil([&] { return core_->GetTickCount() >= ticks + 3; }));
+    core_->GetTimer().stop();
+    const std::vector<Step> order = {Step::EngineWatchdog, Step::InputSources, Step::SharedMemory,
+                                     Step::MonitorIdentifiers, Step::Model};
+    ASSERT_GE(steps.size(), 3 * order.size());
+    ASSERT_EQ(steps.size() % order.size(), 0u);
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i], order[i % order.size()]) << i;
+}
+
+// The editor's window lies on the X server's one display: its group stays
+// off, and comes on once the window's centre leaves every display.
+TEST_F(ApplicationStartTest, TheGroupUnderTheEditorsWindowStaysOff)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    const std::vector<QoxOutputGroup*> groups = Groups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->GetDisplayInfo().active, 0);
+    EXPECT_FALSE(groups[0]->HasDefaultSurface());
+    struct Case {
+        QPoint centre; // the display is 1400 x 1000 at 0, 0, its edges counted in
+        int active;
+    };
+    for (const Case& c : {Case{{1400, 500}, 0}, Case{{1401, 500}, 1}, Case{{700, 1000}, 0}, Case{{700, 1001}, 1},
+                          Case{{0, 0}, 0}, Case{{700, 500}, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.centre.x() << "," << c.centre.y());
+        const QRect client = window.geometry();
+        const QPoint centre((client.left() + client.right()) / 2, (client.top() + client.bottom()) / 2);
+        window.move(window.pos() + c.centre - centre);
+        const QRect moved = window.geometry();
+        ASSERT_EQ(QPoint((moved.left() + moved.right()) / 2, (moved.top() + moved.bottom()) / 2), c.centre);
+        core_->ActivateAllOutputGroupsExceptGUIOne();
+        EXPECT_EQ(groups[0]->GetDisplayInfo().active, c.active);
+    }
+}
+
+// The window's frame goes to the cursor, or to the display's edge when the
+// cursor lies within 100 pixels of the far edge; never onto a display that
+// shows the mapping full-screen. Asked from the window's own command.
+TEST_F(ApplicationStartTest, MoveToCursorPositionPlacesTheWindowByTheCursor)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    auto* relocate = window.findChild<QAction*>(QStringLiteral("actionRelocate_Window"));
+    ASSERT_NE(relocate, nullptr);
+    QoxOutputGroup& group = *Groups().front();
+    struct Case {
+        QPoint cursor;
+        bool fullScreen;
+        QPoint frame;
+    };
+    const QPoint start(40, 30);
+    for (const Case& c : {Case{{1299, 899}, false, {1299, 899}}, Case{{1300, 899}, false, {0, 899}},
+                          Case{{1299, 900}, false, {1299, 0}}, Case{{700, 20}, false, {700, 20}},
+                          Case{{700, 20}, true, start}}) {
+        SCOPED_TRACE(testing::Message() << c.cursor.x() << "," << c.cursor.y() << (c.fullScreen ? " full screen" : ""));
+        group.SetEnable(c.fullScreen, false);
+        window.move(start);
+        ASSERT_TRUE(TestApplication::ProcessUntil([&] { return window.frameGeometry().topLeft() == start; }));
+        QCursor::setPos(c.cursor);
+        ASSERT_TRUE(TestApplication::ProcessUntil([&] { return QCursor::pos() == c.cursor; }));
+        const QSize size = window.size();
+        relocate->trigger();
+        EXPECT_EQ(window.frameGeometry().topLeft(), c.frame);
+        EXPECT_EQ(window.size(), size);
+    }
+}
+
+// The main window's own boxes and file choosers go through the
+// application's prompts, so they are answered like those of the start.
+TEST_F(ApplicationStartTest, TheMainWindowsBoxesAndChoosersGoThroughThePrompts)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    auto action = [&window](const char* name) {
+        auto* found = window.findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    QoxOutputManager& manager = *core_->GetOutputManager();
+    QoxOutputGroup& group = *Groups().front();
+    QoxVirtualScreenOutput* added =
+        group.GetVirtualScreenOutput(manager.CreateNewVirtualScreen(group.GetId(), VIRTSCREEN_GEOMETRY_RECTANGLE));
+    ASSERT_NE(added, nullptr);
+    added->SetName("Kept until a new mapping", false);
+    const auto kept = [this] {
+        const std::vector<std::string> names = SurfaceNames();
+        return std::find(names.begin(), names.end(), "Kept until a new mapping") != names.end();
+    };
+
+    prompts_.answers = {1}; // "Cancel"
+    action("actionNewMapping")->trigger();
+    ASSERT_EQ(prompts_.Titles(), QStringList{"New Mapping"});
+    EXPECT_EQ(prompts_.boxes.back().text, QStringLiteral("Please note that all your changes will be lost."));
+    EXPECT_TRUE(kept());
+    prompts_.answers = {0}; // "OK"
+    action("actionNewMapping")->trigger();
+    EXPECT_FALSE(kept());
+
+    prompts_.boxes.clear();
+    action("actionImportMapping")->trigger();
+    action("actionExportMapping")->trigger();
+    EXPECT_EQ(prompts_.choosers,
+              (QStringList{"Open File Mapping files (*.qoxp)", "Save File Mapping files (*.qoxp)"}));
+    EXPECT_TRUE(prompts_.boxes.empty());
+
+    // A file that is no archive: the import's failure box.
+    const fs::path notAnArchive = root_.path() / "not an archive.qoxp";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(notAnArchive, "plain text"));
+    prompts_.files = {QString::fromStdString(notAnArchive.string())};
+    action("actionImportMapping")->trigger();
+    ASSERT_EQ(prompts_.boxes.size(), 1u);
+    EXPECT_EQ(prompts_.boxes.back().text, QStringLiteral("Error : the mapping could not be loaded"));
 }

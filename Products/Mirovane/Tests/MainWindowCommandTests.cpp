@@ -1,11 +1,14 @@
 #include <fstream>
 
 #include <QMimeData>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QtTest/QTest>
 #include <tinyxml2.h>
 
 #include "GPU/DisplaySettings.h"
+#include "ApplicationMode.h"
 #include "MainWindowFixture.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/OutputTree/OutputTreeItemDelegate.h"
@@ -14,7 +17,13 @@
 #include "Model/QoxOutputEditor.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
+#include "UI/QoxAboutDialog.h"
+#include "UI/QoxIdentifierDisplayPanel.h"
 #include "UI/QoxMappingFiles.h"
+#include "UI/QoxMonitorIdentifierController.h"
+#include "UI/QoxPreferencesDialog.h"
+#include "ui_QoxAboutDialog.h"
+#include "ui_QoxPreferencesDialog.h"
 #include "ZelTest/ZipArchive.h"
 // After the toolkit: X11 defines None.
 #include "ZelTest/XKeyboard.h"
@@ -714,8 +723,40 @@ TEST_F(MainWindowCommands, ExportCurrentOutputWritesTheOutputEditorsGroupAsOBJ)
         EXPECT_EQ(answer.answered, 1);
     }
     const std::string obj = ZelTest::ReadFileBytes(file);
-    EXPECT_NE(obj.find("\nv "), std::string::npos) << obj;
-    EXPECT_NE(obj.find("\nf "), std::string::npos) << obj;
+    EXPECT_EQ(obj.rfind("# Wavefront OBJ exported by Zelkor\n", 0), 0u) << obj;
+    const std::vector<QoxVirtualScreenOutput*> surfaces = Surfaces(Group());
+    size_t vertices = 0;
+    int triangles = 0;
+    for (QoxVirtualScreenOutput* surface : surfaces) {
+        vertices += surface->GetVertices().size();
+        Zel::Vector2D<int> size{2, 2};
+        if (const auto* grid = dynamic_cast<const QoxGeometryGrid*>(surface->GetGeometry()))
+            size = grid->GetGrid().GetMeshSize();
+        ASSERT_EQ(static_cast<size_t>(size.x * size.y), surface->GetVertices().size());
+        triangles += 2 * (size.x - 1) * (size.y - 1);
+        const std::string name = "\ng " + QString::fromStdString(surface->GetName()).replace(' ', '_').toStdString() + "\n";
+        EXPECT_NE(obj.find(name), std::string::npos) << name << obj;
+    }
+    EXPECT_NE(obj.find("\n# " + std::to_string(vertices) + " vertices\n"), std::string::npos) << obj;
+    EXPECT_NE(obj.find("\n# " + std::to_string(triangles) + " triangles total\n"), std::string::npos) << obj;
+    size_t faces = 0;
+    for (size_t at = obj.find("\nf "); at != std::string::npos; at = obj.find("\nf ", at + 1))
+        ++faces;
+    EXPECT_EQ(faces, static_cast<size_t>(triangles));
+}
+
+TEST_F(MainWindowCommands, ExportingToAnUnwritablePlaceShowsNothingAndLogs)
+{
+    AddSurfaces(Group(), 1);
+    ShowInOutputEditor(Group());
+    {
+        // Nothing can be created in /proc, not even by the superuser.
+        ModalAnswer answer({ModalAnswer::Files({QStringLiteral("/proc/group.OBJ")}), ModalAnswer::Button(QMessageBox::Ok)});
+        Trigger(Form().actionExport_OBJ);
+        Process();
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_NE(LogText().find("Failed to write to file"), std::string::npos);
 }
 
 TEST_F(MainWindowCommands, TheOutputTestScreenShowsThePictureOnEveryGroup)
@@ -935,3 +976,193 @@ TEST_F(MainWindowCommands, AnExportThatCannotBeWrittenSaysSoAndKeepsThePath)
     EXPECT_NE(LogText().find("The mapping could not be exported"), std::string::npos);
     EXPECT_EQ(Window().GetCurrentMappingPath().GetPath(), path);
 }
+
+namespace {
+
+TEST_F(MainWindowCommands, AboutNamesTheProgramItsVersionAndTheCredits)
+{
+    QString title, info, version, notice, team;
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QoxAboutDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            info = dialog->Form().infoLabel->text();
+            version = dialog->Form().labelVersion->text();
+            notice = dialog->Form().labelNotice->text();
+            team = dialog->Form().labelTeam->text();
+            dialog->Form().okButton->click();
+        });
+        Trigger(Form().actionAbout);
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_EQ(title, QStringLiteral("About Mirovane 1.3.4"));
+    EXPECT_EQ(info, QStringLiteral("Mirovane"));
+    EXPECT_EQ(version, QStringLiteral("Version 1.3.4"));
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Zelkor Mirovane"))) << notice.toStdString();
+    EXPECT_FALSE(team.isEmpty());
+    EXPECT_FALSE((notice + team).contains(QLatin1Char('"')));
+}
+
+TEST_F(MainWindowCommands, PreferencesApplyAtOnceEvenWhenCancelled)
+{
+    QoxPreferences& preferences = *Core().GetPreferences();
+    Manager().SetMultiSampled(true);
+    preferences.multisampling_ = true;
+    preferences.relocateInterface_ = true;
+    QSize size;
+    bool hiddenShown = true;
+    const auto look = [&](QoxPreferencesDialog& dialog) {
+        size = dialog.size();
+        hiddenShown = dialog.Form().chkAnimations->isVisible() || dialog.Form().chkLaunchFullscreenAtStartup->isVisible();
+    };
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QoxPreferencesDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            look(*dialog);
+            EXPECT_TRUE(dialog->Form().chkMultiSampling->isChecked());
+            dialog->Form().chkMultiSampling->click();
+            dialog->Form().chkMoveGUI->click();
+            dialog->Form().cancelButton->click();
+        });
+        Trigger(Form().action_Preferences);
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_EQ(size, QSize(356, 86));
+    EXPECT_FALSE(hiddenShown);
+    EXPECT_FALSE(Manager().GetMultiSampled());
+    EXPECT_FALSE(preferences.multisampling_);
+    EXPECT_FALSE(preferences.relocateInterface_);
+    // The same dialog again, showing the values now in force.
+    {
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QoxPreferencesDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            look(*dialog);
+            EXPECT_FALSE(dialog->Form().chkMultiSampling->isChecked());
+            EXPECT_FALSE(dialog->Form().chkMoveGUI->isChecked());
+            dialog->Form().chkMultiSampling->click();
+            dialog->Form().okButton->click();
+        });
+        Trigger(Form().action_Preferences);
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_FALSE(hiddenShown);
+    EXPECT_TRUE(Manager().GetMultiSampled());
+    EXPECT_TRUE(preferences.multisampling_);
+    EXPECT_EQ(Window().findChildren<QoxPreferencesDialog*>().size(), 1);
+    preferences.relocateInterface_ = true;
+}
+
+} // namespace
+
+namespace {
+
+// The identifier windows still open, by label.
+QStringList OpenIdentifiers(const QoxMonitorIdentifierController& identifiers)
+{
+    QStringList labels;
+    for (const QoxMonitorIdentifierWidget* widget : identifiers.GetWidgets())
+        if (widget != nullptr && widget->isVisible())
+            labels << widget->GetText();
+    return labels;
+}
+
+TEST_F(MainWindowCommands, TheIdentifyButtonLabelsEveryDisplayForThreeSeconds)
+{
+    QoxMonitorIdentifierController* identifiers = Core().GetMonitorIdentifierController();
+    ASSERT_NE(identifiers, nullptr);
+    double now = 100.0;
+    identifiers->SetClock([&] { return now; });
+    Form().pshIdentify->click();
+    Process();
+    ASSERT_TRUE(identifiers->IsShown());
+    EXPECT_TRUE(Manager().GetScreenIdentifiers());
+    ASSERT_EQ(OpenIdentifiers(*identifiers), QStringList{QStringLiteral("A1")});
+    const QoxMonitorIdentifierWidget* window = identifiers->GetWidgets().front();
+    EXPECT_EQ(window->geometry(), QApplication::primaryScreen()->geometry());
+    EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(window->mask().isEmpty());
+    EXPECT_FALSE(window->mask().contains(QPoint(0, 0)));
+
+    // A second press within the period starts it again.
+    now = 102.0;
+    Form().pshIdentify->click();
+    Process();
+    ASSERT_EQ(OpenIdentifiers(*identifiers), QStringList{QStringLiteral("A1")});
+    now = 105.0;
+    for (int i = 0; i < 4; ++i)
+        QTest::qWait(40);
+    EXPECT_TRUE(identifiers->IsShown());
+    now = 105.01;
+    EXPECT_TRUE(ProcessUntil([&] { return !identifiers->IsShown(); }));
+    EXPECT_TRUE(OpenIdentifiers(*identifiers).isEmpty());
+    EXPECT_TRUE(identifiers->GetWidgets().empty());
+    EXPECT_FALSE(Manager().GetScreenIdentifiers());
+    identifiers->SetClock([] { return 0.0; });
+}
+
+TEST_F(MainWindowCommands, TheDisplayMapShowsTheDesktopsDisplays)
+{
+    const QoxIdentifierDisplayPanel& panel = *Form().identiferDiaplayPanel;
+    ASSERT_EQ(panel.GetElements().size(), 1u);
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    const QRectF rect = panel.GetElements().front()->sceneBoundingRect();
+    EXPECT_NEAR(rect.width(), screen.width() / 100.0, 1e-4);
+    EXPECT_NEAR(rect.height(), screen.height() / 100.0, 1e-4);
+    EXPECT_EQ(Form().identiferDiaplayView->scene(), &const_cast<QoxIdentifierDisplayPanel&>(panel).GetScene());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowCommands, TheWindowsSettingsRoundTripThroughTheStore)
+{
+    QSettings& store = *ApplicationMode::Instance().GetSettings();
+    Form().actionDisplay_Top_Left_Coordinates->setChecked(false);
+    Core().GetPreferences()->multisampling_ = false;
+    Window().WriteSettings();
+    EXPECT_FALSE(store.value(QStringLiteral("DisplayTopLeftPosition")).toBool());
+    EXPECT_TRUE(store.contains(QStringLiteral("GlobalFullScreen")));
+    EXPECT_FALSE(store.value(QStringLiteral("multisampling")).toBool());
+    Window().ReadSettings();
+    EXPECT_FALSE(Form().actionDisplay_Top_Left_Coordinates->isChecked());
+    // Without the key the coordinates are shown.
+    store.remove(QStringLiteral("DisplayTopLeftPosition"));
+    Window().ReadSettings();
+    EXPECT_TRUE(Form().actionDisplay_Top_Left_Coordinates->isChecked());
+    Core().GetPreferences()->multisampling_ = true;
+    Window().WriteSettings();
+    EXPECT_TRUE(store.value(QStringLiteral("DisplayTopLeftPosition")).toBool());
+}
+
+TEST_F(MainWindowCommands, AFailedSaveOnTheWayOutIsLoggedAndShownOnceAndTheSettingsAreStillWritten)
+{
+    QSettings& store = *ApplicationMode::Instance().GetSettings();
+    store.remove(QStringLiteral("DisplayTopLeftPosition"));
+    fs::remove(MappingFile());
+    fs::create_directories(MappingFile() / "in the way");
+    {
+        ModalAnswer answer(ModalAnswer::Button(QMessageBox::Ok));
+        Window().SaveMappingBeforeQuitting();
+        EXPECT_EQ(answer.answered, 1);
+        EXPECT_EQ(answer.Text(), QStringLiteral("The mapping could not be saved"));
+    }
+    EXPECT_NE(LogText().find("The mapping could not be saved"), std::string::npos);
+    EXPECT_TRUE(store.contains(QStringLiteral("DisplayTopLeftPosition")));
+    fs::remove_all(MappingFile());
+    {
+        // A good save asks nothing.
+        ModalAnswer answer(ModalAnswer::Button(QMessageBox::Ok));
+        Window().SaveMappingBeforeQuitting();
+        Process();
+        EXPECT_EQ(answer.answered, 0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(MappingFile()));
+}
+
+} // namespace

@@ -141,16 +141,31 @@ TEST_F(MainWindowForm, EveryActionHasItsTextShortcutCheckStateAndToolTip)
     EXPECT_NE(Form().actionDeleteSelection->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
+TEST_F(MainWindowForm, NoActionMovesToAnotherMenuByItsRole)
+{
+    const QList<QAction*> actions = Window().findChildren<QAction*>();
+    ASSERT_FALSE(actions.isEmpty());
+    for (const QAction* action : actions) {
+        if (action->objectName().startsWith(QLatin1String("action"))) {
+            EXPECT_EQ(action->menuRole(), QAction::NoRole) << action->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(Form().actionAbout->menuRole(), QAction::NoRole);
+    EXPECT_EQ(Form().action_Preferences->menuRole(), QAction::NoRole);
+    EXPECT_EQ(Form().action_Quit->menuRole(), QAction::NoRole);
+}
+
 TEST_F(MainWindowForm, CheckStatesAfterStartUp)
 {
     const std::set<std::string> checked = {"actionShow_Browser", "actionShow_Info",
-                                           "actionDisplay_Top_Left_Coordinates"};
+                                           "actionDisplay_Top_Left_Coordinates", "actionSnap"};
     for (const ActionCase& c : kActions) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Find<QAction>(c.name)->isChecked(), checked.count(c.name) != 0);
     }
     EXPECT_TRUE(Form().showBrowserButton->isChecked());
-    EXPECT_FALSE(Form().globalSnapButton->isChecked());
+    // Snapping is on at every start.
+    EXPECT_TRUE(Form().globalSnapButton->isChecked());
     EXPECT_FALSE(Form().globalLinkButton->isChecked());
     EXPECT_FALSE(Form().globalFullScreenButton->isChecked());
 }
@@ -226,7 +241,7 @@ TEST_F(MainWindowForm, ButtonsHaveTheirTextsToolTipsAndCheckStates)
         bool checkable;
     };
     const Case cases[] = {
-        {"showInfoButton", "Show Info", "Show Info Zone", false},
+        {"showInfoButton", "Show Info", "Show Info Zone", true},
         {"showBrowserButton", "", "Show left panel", true},
         {"globalLinkButton", "", "Link grid points", true},
         {"globalSnapButton", "", "Snap surfaces", true},

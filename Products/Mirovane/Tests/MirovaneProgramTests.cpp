@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,7 +116,7 @@ protected:
 
 // The pictures of the viewable child windows of the editor's window: the
 // editing views each have an X window of their own, drawn by the engine.
-std::vector<ZelTest::CapturedWindow> CaptureViewWindows()
+std::vector<ZelTest::CapturedWindow> CaptureViewWindows(std::vector<std::pair<int, int>>* origins = nullptr)
 {
     std::vector<ZelTest::CapturedWindow> views;
     Display* display = XOpenDisplay(nullptr);
@@ -137,6 +138,13 @@ std::vector<ZelTest::CapturedWindow> CaptureViewWindows()
             shot.pixels = ZelTest::Detail::ReadImage(display, window, shot.width, shot.height);
             if (!shot.Empty()) {
                 views.push_back(std::move(shot));
+                if (origins != nullptr) {
+                    int x = 0;
+                    int y = 0;
+                    Window child = 0;
+                    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                    origins->emplace_back(x, y);
+                }
             }
         }
         Window root = 0;
@@ -182,6 +190,80 @@ int SurfacePixels(const ZelTest::CapturedWindow& view)
         }
     }
     return count;
+}
+
+// The shown group's canvas in a view's picture: what is not the clear colour
+// along its middle row and column.
+struct PixelBox {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+PixelBox CanvasOf(const ZelTest::CapturedWindow& view)
+{
+    PixelBox box;
+    const auto clear = [&](int x, int y) { return Near(view.At(x, y), 51, 58, 67); };
+    for (box.left = 0; box.left < view.width && clear(box.left, view.height / 2); ++box.left) {
+    }
+    for (box.right = view.width - 1; box.right > box.left && clear(box.right, view.height / 2); --box.right) {
+    }
+    for (box.top = 0; box.top < view.height && clear(view.width / 2, box.top); ++box.top) {
+    }
+    for (box.bottom = view.height - 1; box.bottom > box.top && clear(view.width / 2, box.bottom); --box.bottom) {
+    }
+    return box;
+}
+
+// A surface's output side as the saved mapping holds it.
+struct SavedRectangle {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float rotation = 0.0f;
+    bool found = false;
+};
+
+SavedRectangle SavedOutputSide(const fs::path& mapping, const char* name)
+{
+    SavedRectangle saved;
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(mapping.string().c_str()) != tinyxml2::XML_SUCCESS) {
+        return saved;
+    }
+    std::vector<const tinyxml2::XMLElement*> pending{document.RootElement()};
+    while (!pending.empty()) {
+        const tinyxml2::XMLElement* element = pending.back();
+        pending.pop_back();
+        if (element == nullptr) {
+            continue;
+        }
+        const char* type = element->Attribute("TYPE");
+        const char* own = element->Attribute("NAME");
+        if (std::string(element->Name()) == "VIRTUAL_SCREEN" && type != nullptr && std::string(type) == "Output" &&
+            own != nullptr && std::string(own) == name) {
+            for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+                 child = child->NextSiblingElement()) {
+                if (const tinyxml2::XMLElement* size = child->FirstChildElement("SIZE")) {
+                    saved = {size->FloatAttribute("X"), size->FloatAttribute("Y"), size->FloatAttribute("WIDTH"),
+                             size->FloatAttribute("HEIGHT"), size->FloatAttribute("ROTATION"), true};
+                }
+                if (std::string(child->Name()) == "SIZE") {
+                    saved = {child->FloatAttribute("X"), child->FloatAttribute("Y"), child->FloatAttribute("WIDTH"),
+                             child->FloatAttribute("HEIGHT"), child->FloatAttribute("ROTATION"), true};
+                }
+            }
+            return saved;
+        }
+        for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            pending.push_back(child);
+        }
+    }
+    return saved;
 }
 
 } // namespace
@@ -758,5 +840,158 @@ TEST_F(MirovaneProgramTest, DraggedTreeRowsMoveASurfaceToAnotherGroupAndMergeAGr
     EXPECT_EQ(holding(saved, "Panel 1").outputs.size(), 2u);
 
     ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEditorAsThreeUndoSteps)
+{
+    // The fixture with only its rectangle "Surface 2" shown and unlocked, in
+    // the middle of the canvas.
+    std::string mapping =
+        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (size_t at = mapping.find(from); at != std::string::npos; at = mapping.find(from, at + to.size())) {
+            mapping.replace(at, from.size(), to);
+        }
+    };
+    replaceAll("NAME=\"Surface 2\" LOCK=\"true\"", "NAME=\"Surface 2\" LOCK=\"false\"");
+    replaceAll("NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"true\"", "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"false\"");
+    replaceAll("<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
+               "<SIZE X=\"0\" Y=\"0\" WIDTH=\"0.6\" HEIGHT=\"0.6\" ROTATION=\"0\"/>");
+    fs::create_directories(Mapping().parent_path());
+    std::ofstream(Mapping()) << mapping;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+
+    // The output view once drawn, and where it lies on the screen.
+    const auto outputView = [](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::pair<int, int>> origins;
+            std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins);
+            for (size_t i = 0; i < views.size(); ++i) {
+                if (IsTheOutputView(views[i]) && SurfacePixels(views[i]) > 20) {
+                    view = std::move(views[i]);
+                    origin = origins[i];
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ZelTest::CapturedWindow view;
+    std::pair<int, int> origin;
+    ASSERT_TRUE(outputView(view, origin));
+    const PixelBox canvas = CanvasOf(view);
+    ASSERT_FALSE(canvas.Empty());
+    const double cw = canvas.right - canvas.left + 1;
+    const double ch = canvas.bottom - canvas.top + 1;
+    // Screen point of an identity-space point of the canvas.
+    const auto screen = [&](double x, double y) {
+        return std::pair<int, int>{origin.first + canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
+                                   origin.second + canvas.top + int(std::lround((1.0 - y) * 0.5 * ch))};
+    };
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const auto drag = [&](std::pair<int, int> from, std::pair<int, int> to) {
+        pointer.MoveTo(from.first, from.second);
+        std::this_thread::sleep_for(200ms);
+        pointer.Button(1, true);
+        std::this_thread::sleep_for(200ms);
+        for (int step = 1; step <= 10; ++step) {
+            pointer.MoveTo(from.first + (to.first - from.first) * step / 10,
+                           from.second + (to.second - from.second) * step / 10);
+            std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(200ms);
+        pointer.Button(1, false);
+        std::this_thread::sleep_for(300ms);
+    };
+    // Each save replaces the file; the geometry is read from the new one.
+    const auto save = [&]() {
+        fs::remove(Mapping());
+        EXPECT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
+        EXPECT_TRUE(WaitForFile(Mapping()));
+        std::this_thread::sleep_for(300ms);
+        return SavedOutputSide(Mapping(), "Surface 2");
+    };
+    const SavedRectangle start{0.0f, 0.0f, 0.6f, 0.6f, 0.0f, true};
+
+    // 1. A drag from the middle of the surface moves it right.
+    drag(screen(0.0, 0.0), screen(0.4, 0.0));
+    const SavedRectangle moved = save();
+    ASSERT_TRUE(moved.found);
+    EXPECT_NEAR(moved.x, 0.4f, 0.02f);
+    EXPECT_NEAR(moved.y, 0.0f, 0.02f);
+    EXPECT_NEAR(moved.width, 0.6f, 1e-4f);
+
+    // 2. Its own right edge handle widens it; the left edge stays.
+    drag(screen(moved.x + moved.width / 2, moved.y), screen(moved.x + moved.width / 2 + 0.1, moved.y));
+    const SavedRectangle widened = save();
+    EXPECT_NEAR(widened.width, moved.width + 0.1f, 0.01f);
+    EXPECT_NEAR(widened.x - widened.width / 2, moved.x - moved.width / 2, 0.005f);
+    EXPECT_NEAR(widened.height, moved.height, 1e-4f);
+
+    // 3. The rotation handle, 15 screen pixels above the top edge's middle, turns it.
+    std::pair<int, int> handle = screen(widened.x, widened.y + widened.height / 2);
+    handle.second -= 15;
+    const std::pair<int, int> turnTo{handle.first + int(0.35 * cw * widened.width), handle.second + 10};
+    drag(handle, turnTo);
+    const SavedRectangle turned = save();
+    EXPECT_GT(std::fabs(turned.rotation), 0.2f);
+    EXPECT_NEAR(turned.x, widened.x, 0.01f);
+
+    // The view shows the surface at its new place and angle: the middle of
+    // where it stood is bare canvas, its new middle is covered, and so is a
+    // point of its turned corner that the unturned one does not reach.
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(outputView(view, origin));
+    const auto pixelAt = [&](double x, double y) {
+        return view.At(canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
+                       canvas.top + int(std::lround((1.0 - y) * 0.5 * ch)));
+    };
+    const auto covered = [&](double x, double y) {
+        const ZelTest::Bgra& pixel = pixelAt(x, y);
+        return !Near(pixel, 0, 0, 0) && !Near(pixel, 51, 58, 67);
+    };
+    EXPECT_FALSE(covered(-0.2, 0.0)) << "the old place is uncovered";
+    EXPECT_TRUE(covered(turned.x, turned.y));
+    {
+        // A point near the turned top-right corner, in screen proportions.
+        const double hx = 0.45 * turned.width * 0.5 * cw;
+        const double hy = 0.45 * turned.height * 0.5 * ch;
+        const double c = std::cos(turned.rotation);
+        const double sn = std::sin(turned.rotation);
+        const double px = hx * c - hy * sn;
+        const double py = hx * sn + hy * c;
+        const double x = turned.x + px / (0.5 * cw);
+        const double y = turned.y + py / (0.5 * ch);
+        EXPECT_TRUE(covered(x, y)) << "the turned surface covers its own corner region";
+    }
+
+    // Exactly three steps: two undos leave the first move, the third brings
+    // the saved geometry back and a fourth finds nothing more.
+    const auto undo = [](int times) {
+        for (int i = 0; i < times; ++i) {
+            EXPECT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "z", "Control_L"));
+            std::this_thread::sleep_for(300ms);
+        }
+    };
+    undo(2);
+    const SavedRectangle twice = save();
+    EXPECT_NEAR(twice.x, moved.x, 1e-4f);
+    EXPECT_NEAR(twice.width, moved.width, 1e-4f);
+    EXPECT_NEAR(twice.rotation, 0.0f, 1e-5f);
+    undo(2);
+    const SavedRectangle back = save();
+    EXPECT_NEAR(back.x, start.x, 1e-5f);
+    EXPECT_NEAR(back.y, start.y, 1e-5f);
+    EXPECT_NEAR(back.width, start.width, 1e-5f);
+    EXPECT_NEAR(back.height, start.height, 1e-5f);
+    EXPECT_NEAR(back.rotation, start.rotation, 1e-6f);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }

@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, TheFortyActionsHaveTheTextsShortcutsTooltipsIconsAndCheck
         {ui.actionOpen_File, "actionOpen_File", "Open File...", "Ctrl+O", "Open an existing mapping file ", "icon_fileopen.png", false},
         {ui.actionSave_File, "actionSave_File", "Save", "Ctrl+S", "Save mapping to current file", "icon_filesave.png", false},
         {ui.actionSaveAs_File, "actionSaveAs_File", "Save As...", "Ctrl+Shift+S", "Save mapping to a mapping file ", "icon_filesaveas.png", false},
-        {ui.actionSend_Mapping, "actionSend_Mapping", "Send Mapping", "", nullptr, "upload.png", false},
+        {ui.actionSend_Mapping, "actionSend_Mapping", "Send Mapping", "", "Send Mapping To Pravion", "upload.png", false},
         {ui.actionChoose_Test_Image, "actionChoose_Test_Image", "Choose Test Image...", "", "Choose test image", nullptr, false},
         {ui.actionChoose_Test_Image_Dir, "actionChoose_Test_Image_Dir", "Choose Test Image Directory...", "", "Choose test image directory", nullptr, false},
         {ui.actionPreferences, "actionPreferences", "Preferences...", "Ctrl+P", nullptr, nullptr, false},
@@ -554,8 +554,9 @@ TEST_F(MainWindowTest, ClosingWithoutChangesSavesTheSettingsAndQuits)
     for (const auto& entry : settings) {
         keys << entry.first;
     }
-    EXPECT_EQ(keys, QStringList({"devicesViewState", "mainWindowState", "outputmode", "pos", "quorlForceNodesViewState",
-                                 "scrgr_x", "scrgr_y", "selmode", "showgrid", "size"}));
+    EXPECT_EQ(keys, QStringList({"defaultImgdir", "devicesViewState", "imgselval", "mainWindowState", "outputmode",
+                                 "pos", "quorlForceNodesViewState", "scrgr_x", "scrgr_y", "selmode", "showgrid",
+                                 "size", "usrImgfile"}));
     EXPECT_EQ(settings.at("pos").toPoint(), QPoint(240, 260));
     EXPECT_EQ(settings.at("size").toSize(), QSize(1024, 600));
     EXPECT_EQ(settings.at("selmode").toInt(), 0);

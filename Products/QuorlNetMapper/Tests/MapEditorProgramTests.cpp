@@ -123,6 +123,18 @@ protected:
         QUORLMapEditorView* view = window_->Form()->mappingEditorView;
         return view->viewport()->mapToGlobal(view->mapFromScene(scenePoint));
     }
+    // Two clicks in quick succession at the scene point.
+    void DoubleClick(QPointF scenePoint)
+    {
+        const QPoint at = Screen(scenePoint);
+        pointer_->MoveTo(at.x(), at.y());
+        Settle();
+        for (int click = 0; click < 2; ++click) {
+            pointer_->Button(1, true);
+            pointer_->Button(1, false);
+        }
+        Settle();
+    }
     // Press, move in steps and release, as a hand would.
     void Drag(QPointF fromScene, QPointF toScene)
     {
@@ -311,7 +323,7 @@ TEST_F(MapEditorProgramTest, XTestDragsTwoDevicesFromTheListOntoTheCanvas)
     devices.reset();
 }
 
-TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeAndItsStayIsOneStep)
+TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeItsStayIsOneStepAndADoubleClickLeavesIt)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ZelTest::PrivateDisplay display("1280x800x24");
@@ -351,6 +363,34 @@ TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeAndItsStayIsOneStep)
         EXPECT_EQ(stack->text(1), "Template Mapping");
         EXPECT_TRUE(window_->UndoAction()->isEnabled());
         EXPECT_EQ(devices->GetTemplateSetup(devices->FindRow(item->UniqueId()))->devices.size(), 2);
+
+        // A double click leaves the mode too, wherever it lands: the
+        // devices in the cells cover the template.
+        window_->ActionNew();
+        struct Case {
+            const char* where;
+            QPointF offset; // from the template's centre
+        };
+        const std::vector<Case> cases = {{"on the template", {0, 0}}, {"on a cell's device", {-5, 0}},
+                                         {"beside it", {0, 30}}};
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.where);
+            auto* again = new CreateNewTemplateCommand(2, 1, 3, 1, true, devices.get(), scene);
+            stack->push(again);
+            again->gotoTemplateMappingMode();
+            ASSERT_TRUE(info.templateMapping_);
+            MappingTemplate* mapped = scene->getGraphicsItemTemplate(info.templateUniqueId_);
+            ASSERT_NE(mapped, nullptr);
+            Settle();
+            const int steps = stack->count();
+            DoubleClick(mapped->scenePos() + test.offset);
+            EXPECT_TRUE(Spin([&] { return !info.templateMapping_; }, 10s));
+            EXPECT_EQ(stack->count(), steps + 1);
+            EXPECT_EQ(stack->text(stack->count() - 1), "Template Mapping");
+            // The next case starts from an empty canvas.
+            window_->ActionNew();
+            EXPECT_TRUE(scene->MappingObjects().isEmpty());
+        }
         application.DeleteMainWindow();
     }
     devices.reset();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPersistentModelIndex>
 
 #include <chrono>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Devices/DeviceManager.h"
+#include "Devices/DeviceModel.h"
 #include "MapperHome.h"
 #include "UI/QUORLMMain.h"
 #include "UI/QUORLMapperApp.h"
@@ -80,6 +82,24 @@ public:
     DeviceManager& Devices() { return *devices_; }
     QUORLMapperApp& Application() { return *application_; }
     const Home& Folders() const { return home_; }
+    ZelTest::QuorlController& Controller(size_t i) { return *controllers_.at(i); }
+    const ZelTest::QuorlController& Controller(size_t n) const { return *controllers_.at(n); }
+
+    // The model row of the device output (id x 100 + output), once the
+    // window's model updates found it; invalid after a minute without.
+    QPersistentModelIndex Row(int64_t deviceId)
+    {
+        QModelIndex found;
+        ProcessUntil([&] {
+            for (int r = 0; r < devices_->deviceModel_->rowCount(); ++r) {
+                if (devices_->GetDeviceID(r) == deviceId) {
+                    found = devices_->deviceModel_->index(r, 0);
+                }
+            }
+            return found.isValid();
+        });
+        return QPersistentModelIndex(found);
+    }
 
     // Runs the event loop until done holds (a minute at most).
     static bool ProcessUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(60))

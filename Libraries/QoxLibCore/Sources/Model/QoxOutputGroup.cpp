@@ -433,19 +433,30 @@ void QoxOutputGroup::AttachVirtualScreen(QoxVirtualScreenOutput* outputSide, boo
 Qoxuid QoxOutputGroup::CreateAndInitVirtualScreen(EVIRTSCREENTGEOMTYPE outputType, EVIRTSCREENTGEOMTYPE samplingType,
                                                   bool regenerate, Qoxuid outputId, Qoxuid samplingId)
 {
+    const Qoxuid id = createSurface(outputType, samplingType, outputId, samplingId, true);
+    if (regenerate) {
+        regenerateCanvasZones(true);
+    }
+    return id;
+}
+
+Qoxuid QoxOutputGroup::createSurface(EVIRTSCREENTGEOMTYPE outputType, EVIRTSCREENTGEOMTYPE samplingType,
+                                     Qoxuid outputId, Qoxuid samplingId, bool announce, bool named)
+{
     QoxVirtualScreenOutput* output = nullptr;
     QoxVirtualScreenSampling* sampling = nullptr;
     CreateVirtualScreen(outputType, samplingType, &output, &sampling, outputId, samplingId);
     AttachVirtualScreen(output, false);
-    std::string name;
-    if (manager_ != nullptr) {
-        manager_->GenerateVirtualScreenName(name);
+    if (named) {
+        std::string name;
+        if (manager_ != nullptr) {
+            manager_->GenerateVirtualScreenName(name);
+        }
+        sampling->SetName(name, false);
+        output->SetName(name, false);
     }
-    sampling->SetName(name, false);
-    output->SetName(name, false);
-    sendSurfaces(VSKind::Added, {output->GetId()}, {sampling->GetId()});
-    if (regenerate) {
-        regenerateCanvasZones(true);
+    if (announce) {
+        sendSurfaces(VSKind::Added, {output->GetId()}, {sampling->GetId()});
     }
     return output->GetId();
 }

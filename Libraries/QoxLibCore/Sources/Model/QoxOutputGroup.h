@@ -292,7 +292,9 @@ private:
     void restoreOutputs(const tinyxml2::XMLElement* element);
     void restoreScreenArrangement(const tinyxml2::XMLElement* element);
     void restoreGroupDisplayInfo(OutputGroupDisplayInfo& info);
-    bool restoreSurface(const tinyxml2::XMLElement* set);
+    // Appends the new surface's two ids to the lists announced once the set is read.
+    bool restoreSurface(const tinyxml2::XMLElement* set, VSManagementNotifier::Ids& outputIds,
+                        VSManagementNotifier::Ids& samplingIds);
     void restoreDrawingOrder(const std::vector<Qoxuid>& ids);
     // Whether a surface side of any group of the mapping has the id.
     bool surfaceIdTaken(Qoxuid id) const;
@@ -302,6 +304,10 @@ private:
                       const VSManagementNotifier::Ids& samplingIds);
     void sendProperty();
     void regenerateCanvasZones(bool notify);
+    // The surface made, given a free name unless one is about to be read, and
+    // announced or not.
+    Qoxuid createSurface(EVIRTSCREENTGEOMTYPE outputType, EVIRTSCREENTGEOMTYPE samplingType, Qoxuid outputId,
+                         Qoxuid samplingId, bool announce, bool named = true);
     // One output spanning several displays keeps the group's soft edges.
     QoxOutput* spanningOutput() const;
     // The entry that an edge of an output in the arrangement names, or null

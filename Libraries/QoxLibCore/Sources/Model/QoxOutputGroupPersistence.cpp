@@ -232,14 +232,25 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
         savedOrder.emplace_back(id);
     }
 
-    for (const tinyxml2::XMLElement* set = element->FirstChildElement("VIRTUAL_SCREEN_SET"); set != nullptr;
-         set = set->NextSiblingElement("VIRTUAL_SCREEN_SET")) {
-        if (!restoreSurface(set)) {
-            return false;
-        }
+    // The surfaces are announced once, all together, when read: announcing
+    // each as it comes makes every observer go over the set once per surface.
+    VSManagementNotifier::Ids outputIds;
+    VSManagementNotifier::Ids samplingIds;
+    bool read = true;
+    for (const tinyxml2::XMLElement* set = element->FirstChildElement("VIRTUAL_SCREEN_SET");
+         read && set != nullptr; set = set->NextSiblingElement("VIRTUAL_SCREEN_SET")) {
+        read = restoreSurface(set, outputIds, samplingIds);
     }
-
-    restoreDrawingOrder(savedOrder);
+    if (read) {
+        restoreDrawingOrder(savedOrder);
+    }
+    if (!outputIds.empty()) {
+        sendSurfaces(VSKind::Added, outputIds, samplingIds);
+        regenerateCanvasZones(true);
+    }
+    if (!read) {
+        return false;
+    }
     sendSurfaces(VSKind::AllRestored, {Qoxuid(0)}, {Qoxuid(0)});
     SetGroupScreenMode(displayInfo_.useCustomResolution == 1 ? 1 : screenMode);
     SetEnable(active, false);
@@ -355,7 +366,8 @@ bool QoxOutputGroup::surfaceIdTaken(Qoxuid id) const
     return false;
 }
 
-bool QoxOutputGroup::restoreSurface(const tinyxml2::XMLElement* set)
+bool QoxOutputGroup::restoreSurface(const tinyxml2::XMLElement* set, VSManagementNotifier::Ids& outputIds,
+                                    VSManagementNotifier::Ids& samplingIds)
 {
     ZEL_LOG_INFO("Load virtual-screen set");
     bool highQuality = false;
@@ -398,9 +410,16 @@ bool QoxOutputGroup::restoreSurface(const tinyxml2::XMLElement* set)
                      samplingId.value);
         outputId = samplingId = Qoxuid(0);
     }
-    const Qoxuid id = CreateAndInitVirtualScreen(outputType, samplingType, true, outputId, samplingId);
+    // The output side's saved name, when it has one, is given to both sides.
+    const char* savedName = outputElement->Attribute("NAME");
+    const bool named = savedName != nullptr && *savedName != '\0';
+    const Qoxuid id = createSurface(outputType, samplingType, outputId, samplingId, false, !named);
     QoxVirtualScreenOutput* output = GetVirtualScreenOutput(id);
     QoxVirtualScreenSampling* sampling = output != nullptr ? output->GetSampling() : nullptr;
+    if (output != nullptr) {
+        outputIds.push_back(id);
+        samplingIds.push_back(sampling != nullptr ? sampling->GetId() : Qoxuid());
+    }
     if (sampling == nullptr || !sampling->Restore(samplingElement) || !output->Restore(outputElement)) {
         return false;
     }

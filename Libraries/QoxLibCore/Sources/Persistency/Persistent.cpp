@@ -1,5 +1,6 @@
 #include "Persistency/Persistent.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <tinyxml2.h>
@@ -66,6 +67,36 @@ bool ReadAttribute(const char* nodeName, const tinyxml2::XMLElement* element, co
         break;
     }
     return false;
+}
+
+// A plain decimal number read whole, without the library's scanf: a mapping
+// holds hundreds of thousands of them. Anything else (blanks, a sign of
+// "+", hexadecimal, trailing text, out of range) is left to the library's
+// own reading, so every text reads as it always did.
+template <typename T>
+tinyxml2::XMLError QueryNumber(const tinyxml2::XMLElement* element, const char* name, T* value)
+{
+    const tinyxml2::XMLAttribute* attribute = element->FindAttribute(name);
+    if (attribute == nullptr) {
+        return tinyxml2::XML_NO_ATTRIBUTE;
+    }
+    const char* text = attribute->Value();
+    const char* end = text + std::strlen(text);
+    T read{};
+    const auto [stop, error] = std::from_chars(text, end, read);
+    if (error == std::errc() && stop == end && stop != text) {
+        *value = read;
+        return tinyxml2::XML_SUCCESS;
+    }
+    if constexpr (std::is_same_v<T, int>) {
+        return attribute->QueryIntValue(value);
+    } else if constexpr (std::is_same_v<T, unsigned>) {
+        return attribute->QueryUnsignedValue(value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return attribute->QueryDoubleValue(value);
+    } else {
+        return attribute->QueryFloatValue(value);
+    }
 }
 
 } // namespace
@@ -138,16 +169,14 @@ bool Persistent::restoreAttribute(const char* nodeName, const tinyxml2::XMLEleme
                                   int& value, bool optional)
 {
     return ReadAttribute(nodeName, element, name, value, optional, "int",
-                         [](const tinyxml2::XMLElement* e, const char* n, int* v) { return e->QueryIntAttribute(n, v); });
+                         QueryNumber<int>);
 }
 
 bool Persistent::restoreAttribute(const char* nodeName, const tinyxml2::XMLElement* element, const char* name,
                                   unsigned& value, bool optional)
 {
     return ReadAttribute(nodeName, element, name, value, optional, "unsigned",
-                         [](const tinyxml2::XMLElement* e, const char* n, unsigned* v) {
-                             return e->QueryUnsignedAttribute(n, v);
-                         });
+                         QueryNumber<unsigned>);
 }
 
 bool Persistent::restoreAttribute(const char* nodeName, const tinyxml2::XMLElement* element, const char* name,
@@ -161,18 +190,14 @@ bool Persistent::restoreAttribute(const char* nodeName, const tinyxml2::XMLEleme
                                   double& value, bool optional)
 {
     return ReadAttribute(nodeName, element, name, value, optional, "double",
-                         [](const tinyxml2::XMLElement* e, const char* n, double* v) {
-                             return e->QueryDoubleAttribute(n, v);
-                         });
+                         QueryNumber<double>);
 }
 
 bool Persistent::restoreAttribute(const char* nodeName, const tinyxml2::XMLElement* element, const char* name,
                                   float& value, bool optional)
 {
     return ReadAttribute(nodeName, element, name, value, optional, "float",
-                         [](const tinyxml2::XMLElement* e, const char* n, float* v) {
-                             return e->QueryFloatAttribute(n, v);
-                         });
+                         QueryNumber<float>);
 }
 
 bool Persistent::restoreAttribute(const tinyxml2::XMLElement* element, const char* name, int& value,

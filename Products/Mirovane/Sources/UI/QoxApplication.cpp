@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include <QByteArray>
 #include <QCursor>
@@ -154,6 +155,9 @@ bool QoxApplicationCore::Init()
     selection_->Init(nullptr, nullptr, nullptr, nullptr, manager_.get());
     files_ = std::make_unique<QoxMappingFiles>(*manager_, *pool_);
     window_ = std::make_unique<QoxMainWindow>(nullptr, this);
+    identifiers_ = std::make_unique<QoxMonitorIdentifierController>(window_.get(), manager_.get(), adapter_.get());
+    ZEL_LOG_INFO("Initialized QoxMonitorIdentifierController");
+    window_->SetMonitorIdentifierController(identifiers_.get());
 
     window_->Init(manager_.get(), pool_.get(), maskPool_.get(), selection_.get());
     window_->show();
@@ -165,6 +169,7 @@ bool QoxApplicationCore::Init()
 
     RegisterCallback(manager_->GetGPULayoutNotifier(), &QoxApplicationCore::gpuLayoutRegenerated);
     observingLayout_ = true;
+    ActivateAllOutputGroupsExceptGUIOne();
 
     if (!libraryRoot_.empty()) {
         const fs::path folder = Zel::FileSystemPath(libraryRoot_) / "Mirovane";
@@ -226,6 +231,7 @@ void QoxApplicationCore::Destroy()
         UnregisterCallback(manager_->GetGPULayoutNotifier());
     observingLayout_ = false;
     timer_.stop();
+    identifiers_.reset();
     // The engine draws into the main window's views: it stops before they go.
     if (adapter_)
         adapter_->Stop();
@@ -596,26 +602,92 @@ void QoxApplicationCore::SetDebugHUD(bool on)
     }
 }
 
+void QoxApplicationCore::ActivateAllOutputGroupsExceptGUIOne()
+{
+    if (!window_ || !manager_ || !preferences_)
+        return;
+    // The group that would cover the editor's own window stays off.
+    const QRect client = window_->geometry();
+    const int64_t x = (client.left() + client.right()) / 2;
+    const int64_t y = (client.top() + client.bottom()) / 2;
+    for (auto it = manager_->GetOutputGroupIteratorBegin(); it != manager_->GetOutputGroupIteratorEnd(); ++it) {
+        QoxOutputGroup* group = it->second;
+        if (group == nullptr)
+            continue;
+        bool coversWindow = false;
+        for (auto output = group->GetOutputIteratorBegin(); output != group->GetOutputIteratorEnd(); ++output) {
+            const GPU::GPUAdapterOutput* display =
+                output->second != nullptr ? output->second->GetGPUAdapterOutput() : nullptr;
+            coversWindow = coversWindow || (display != nullptr && display->desktopLeft <= x && x <= display->desktopRight &&
+                                            display->desktopTop <= y && y <= display->desktopBottom);
+        }
+        group->SetEnable(!coversWindow, true);
+    }
+}
+
 void QoxApplicationCore::RepositionMainWindowToWhereMouseCursorIs()
 {
-    if (!window_)
+    if (!window_ || !manager_)
         return;
-    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
-        window_->move(screen->availableGeometry().topLeft());
+    const QPoint cursor = QCursor::pos();
+    const QRect frame = window_->frameGeometry();
+    const QRect client = window_->geometry();
+    const int dx = client.left() - frame.left();
+    const int dy = client.top() - frame.top();
+    const GPU::GPULayoutPtr layout = manager_->GetGPULayout();
+    const boost::intrusive_ptr<GPU::DisplaySettings> settings = manager_->GetDisplaySettings();
+    if (!layout || !settings)
+        return;
+    std::optional<QPoint> target;
+    for (const GPU::DisplaySettingsOutputPtr& output : settings->outputs_) {
+        const GPU::GPUAdapterOutput* display =
+            output ? GPU::DisplaySettings::GetCorrespondingGPUAdapterOutput(*layout, *output) : nullptr;
+        if (display == nullptr || cursor.x() < display->desktopLeft || cursor.x() >= display->desktopRight ||
+            cursor.y() < display->desktopTop || cursor.y() >= display->desktopBottom)
+            continue;
+        // A display showing the mapping full-screen keeps the window off it.
+        if (output->enabled_)
+            continue;
+        const int left = static_cast<int>(display->desktopLeft);
+        const int top = static_cast<int>(display->desktopTop);
+        const int width = static_cast<int>(display->desktopRight - display->desktopLeft);
+        const int height = static_cast<int>(display->desktopBottom - display->desktopTop);
+        const int ox = cursor.x() - left;
+        const int oy = cursor.y() - top;
+        target = QPoint(left + dx + (ox < width - 100 ? ox : 0), top + dy + (oy < height - 100 ? oy : 0));
+    }
+    if (target)
+        window_->setGeometry(QRect(*target, client.size()));
 }
 
 void QoxApplicationCore::Quit() { QCoreApplication::quit(); }
 
 void QoxApplicationCore::applicationTimerTrigger()
 {
-    if (adapter_)
+    const auto step = [this](TickStep next) {
+        if (tickObserver_)
+            tickObserver_(next);
+    };
+    if (adapter_) {
+        step(TickStep::EngineWatchdog);
         adapter_->Trigger();
-    if (pool_)
+    }
+    if (pool_) {
+        step(TickStep::InputSources);
         pool_->Trigger();
-    if (ipc_)
+    }
+    if (ipc_) {
+        step(TickStep::SharedMemory);
         ipc_->Trigger();
-    if (manager_)
+    }
+    if (identifiers_) {
+        step(TickStep::MonitorIdentifiers);
+        identifiers_->Trigger();
+    }
+    if (manager_) {
+        step(TickStep::Model);
         manager_->Trigger();
+    }
     if (++ticks_ == kRepositionTick && adapter_)
         adapter_->RepositionFullscreenWindows();
 }

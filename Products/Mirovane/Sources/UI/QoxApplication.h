@@ -17,6 +17,7 @@
 #include "InterProcess/IPCManager.h"
 #include "Model/QoxPreferences.h"
 #include "Model/VisualSources/QoxSourcePool.h"
+#include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxPrompts.h"
 
 class EngineAdapterMessageGlue;
@@ -39,6 +40,9 @@ public:
     static constexpr int kSurfaceLimit = 200;
     // The clock of the last engine launch and of the display changes.
     using Clock = std::function<QDateTime()>;
+    // The steps of one application tick, in their order.
+    enum class TickStep { EngineWatchdog, InputSources, SharedMemory, MonitorIdentifiers, Model };
+    using TickObserver = std::function<void(TickStep)>;
 
     QoxApplicationCore();
     ~QoxApplicationCore() override;
@@ -76,7 +80,12 @@ public:
     bool IsDebugHUDEnabled() const { return debugHUD_; }
     void SetDebugHUD(bool on);
     bool AreExternalSourcesPossible() const { return gpu_ != nullptr; }
+    // Moves the window's frame to the cursor, or to the edge of the cursor's
+    // display when the cursor is within 100 pixels of its far edge; not
+    // onto a display showing the mapping full-screen.
     void RepositionMainWindowToWhereMouseCursorIs();
+    // Every group on, but the one whose display holds the main window's centre.
+    void ActivateAllOutputGroupsExceptGUIOne();
     // Asks the event loop to end.
     virtual void Quit();
 
@@ -91,6 +100,8 @@ public:
     void SetPrompts(QoxPrompts* prompts) { prompts_ = prompts != nullptr ? prompts : &widgetPrompts_; }
     QoxPrompts& GetPrompts() const { return *prompts_; }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+    // Told of each tick step just before it runs.
+    void SetTickObserver(TickObserver observer) { tickObserver_ = std::move(observer); }
     int GetTickCount() const { return ticks_; }
     QTimer& GetTimer() { return timer_; }
     const QDateTime& GetLastEngineLaunch() const { return lastEngineLaunch_; }
@@ -103,6 +114,7 @@ public:
     QoxSelectionController* GetSelectionController() const { return selection_.get(); }
     QoxPreferences* GetPreferences() const { return preferences_.get(); }
     EngineAdapter* GetEngineAdapter() const { return adapter_.get(); }
+    QoxMonitorIdentifierController* GetMonitorIdentifierController() const { return identifiers_.get(); }
     IPCApplicationNotifier& GetApplicationNotifier() override { return applicationNotifier_; }
 
 protected:
@@ -122,6 +134,7 @@ private:
     QoxWidgetPrompts widgetPrompts_;
     QoxPrompts* prompts_ = &widgetPrompts_;
     Clock clock_ = [] { return QDateTime::currentDateTimeUtc(); };
+    TickObserver tickObserver_;
     std::unique_ptr<GPU::GPUService> gpu_;
     std::unique_ptr<QoxPreferences> preferences_;
     std::unique_ptr<QoxMaskSourcePool> maskPool_;
@@ -133,6 +146,7 @@ private:
     std::unique_ptr<QoxSelectionController> selection_;
     std::unique_ptr<QoxMappingFiles> files_;
     std::unique_ptr<QoxMainWindow> window_;
+    std::unique_ptr<QoxMonitorIdentifierController> identifiers_;
     QTimer timer_;
     std::vector<QMetaObject::Connection> screenConnections_;
     IPCApplicationNotifier applicationNotifier_;

@@ -5,7 +5,6 @@
 #include "AweSome/QtRendererWidget.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxGeometricCorrectionEditor.h"
-#include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/QoxSamplingEditor.h"
 #include "UI/QoxFormWidgets.h"
@@ -17,7 +16,6 @@ void QoxEditorViews::Init(Ui_QoxMainWindow& form, QoxOutputManager& manager)
 {
     Destroy();
     views_ = {View{form.samplingEditorWidget, manager.GetSamplingEditor()},
-              View{form.outputEditorWidget, manager.GetOutputEditor()},
               View{form.geometricCorrectionEditorWidget, manager.GetGeometricCorrectionEditor()}};
     for (View& view : views_) {
         if (view.widget == nullptr || view.editor == nullptr) {

@@ -13,9 +13,9 @@ namespace AweSome {
 class QtRendererWidget;
 }
 
-// The main window's three editing views (sampling, output, geometric
-// correction) registered on the model's editors, so that the engine draws
-// each editor into its widget; a view's new size follows its widget.
+// The main window's sampling and geometric-correction views registered on
+// the model's editors, so that the engine draws each editor into its widget;
+// a view's new size follows its widget. The output view is its controller's.
 class QoxEditorViews : public QObject {
 public:
     QoxEditorViews() = default;
@@ -36,5 +36,5 @@ private:
         AweSome::QtRendererWidget* widget = nullptr;
         QoxEditor* editor = nullptr;
     };
-    std::array<View, 3> views_{};
+    std::array<View, 2> views_{};
 };

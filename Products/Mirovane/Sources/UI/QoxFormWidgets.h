@@ -6,16 +6,13 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+#include "UI/QoxOutputEditorWidget.h"
+#include "UI/QoxStackedFrame.h"
 
 
 // The widget classes the main window's form places. Their editing behaviour
 // belongs to the editors and inspectors that drive them; here each is the
 // widget the form builds, constructed with its parent.
-
-class QoxIdentifierDisplayPanel : public QWidget {
-public:
-    explicit QoxIdentifierDisplayPanel(QWidget* parent = nullptr) : QWidget(parent) {}
-};
 
 class QoxDisplaySelectionWidget : public QWidget {
 public:
@@ -32,11 +29,6 @@ public:
     explicit QoxSegmentInterpolationEditor(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
-class QoxStackedFrame : public QFrame {
-public:
-    explicit QoxStackedFrame(QWidget* parent = nullptr) : QFrame(parent) {}
-};
-
 class QoxOutputInspector : public QStackedWidget {
 public:
     explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
@@ -50,9 +42,4 @@ public:
 class QoxSamplingEditorWidget : public AweSome::QtRendererWidget {
 public:
     explicit QoxSamplingEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
-};
-
-class QoxOutputEditorWidget : public AweSome::QtRendererWidget {
-public:
-    explicit QoxOutputEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
 };

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QStyle>
+#include <QVariant>
 
 void QoxPrompts::Tell(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
 {
@@ -25,6 +27,12 @@ int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
         else
             buttons.push_back(message.addButton(button.text, button.role));
     }
+    // The window's style sheet styles message-box buttons by this property.
+    for (QAbstractButton* button : buttons) {
+        button->setProperty("customStyle", QStringLiteral("defaultMsgButton"));
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
     if (box.defaultButton >= 0 && box.defaultButton < static_cast<int>(buttons.size()))
         if (auto* push = qobject_cast<QPushButton*>(buttons[static_cast<size_t>(box.defaultButton)]))
             message.setDefaultButton(push);
@@ -35,18 +43,31 @@ int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
     return -1;
 }
 
-std::optional<QString> QoxWidgetPrompts::ChooseFolder(const QString& caption)
+namespace {
+
+// An empty name is how the toolkit's dialogs say they were cancelled.
+std::optional<QString> Chosen(const QString& name)
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, caption, QString(), QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
+    if (name.isEmpty())
         return std::nullopt;
-    return folder;
+    return name;
 }
 
-std::optional<QString> QoxWidgetPrompts::ChooseFileToSave(const QString& caption, const QString& filter)
+} // namespace
+
+std::optional<QString> QoxWidgetPrompts::ChooseFolder(const QString& caption)
 {
-    const QString file = QFileDialog::getSaveFileName(nullptr, caption, QString(), filter);
-    if (file.isEmpty())
-        return std::nullopt;
-    return file;
+    return Chosen(QFileDialog::getExistingDirectory(nullptr, caption, QString(), QFileDialog::ShowDirsOnly));
+}
+
+std::optional<QString> QoxWidgetPrompts::ChooseFileToSave(const QString& caption, const QString& filter,
+                                                          const QString& folder, QWidget* parent)
+{
+    return Chosen(QFileDialog::getSaveFileName(parent, caption, folder, filter));
+}
+
+std::optional<QString> QoxWidgetPrompts::ChooseFileToOpen(const QString& caption, const QString& filter,
+                                                          const QString& folder, QWidget* parent)
+{
+    return Chosen(QFileDialog::getOpenFileName(parent, caption, folder, filter));
 }

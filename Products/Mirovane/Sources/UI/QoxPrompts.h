@@ -36,8 +36,12 @@ public:
     virtual int Ask(const QoxPromptBox& box) = 0;
     // An existing folder; none when cancelled.
     virtual std::optional<QString> ChooseFolder(const QString& caption) = 0;
-    // A file to write; none when cancelled.
-    virtual std::optional<QString> ChooseFileToSave(const QString& caption, const QString& filter) = 0;
+    // A file to write, or an existing file to read, starting in the folder;
+    // none when cancelled.
+    virtual std::optional<QString> ChooseFileToSave(const QString& caption, const QString& filter,
+                                                    const QString& folder = QString(), QWidget* parent = nullptr) = 0;
+    virtual std::optional<QString> ChooseFileToOpen(const QString& caption, const QString& filter,
+                                                    const QString& folder = QString(), QWidget* parent = nullptr) = 0;
 
     // Shortcuts for a box with one OK button.
     void Tell(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent = nullptr);
@@ -48,5 +52,8 @@ class QoxWidgetPrompts final : public QoxPrompts {
 public:
     int Ask(const QoxPromptBox& box) override;
     std::optional<QString> ChooseFolder(const QString& caption) override;
-    std::optional<QString> ChooseFileToSave(const QString& caption, const QString& filter) override;
+    std::optional<QString> ChooseFileToSave(const QString& caption, const QString& filter, const QString& folder,
+                                            QWidget* parent) override;
+    std::optional<QString> ChooseFileToOpen(const QString& caption, const QString& filter, const QString& folder,
+                                            QWidget* parent) override;
 };

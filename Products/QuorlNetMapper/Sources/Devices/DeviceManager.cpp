@@ -307,11 +307,11 @@ void DeviceManager::AnnounceTemplate(const Quorl::QuorlTemplate& record)
                                 static_cast<float>(record.rotation), record.cellsX, record.cellsY);
 }
 
-void DeviceManager::LoadMappingFile(const std::string& file)
+bool DeviceManager::LoadMappingFile(const std::string& file)
 {
     std::lock_guard lock(mutex_);
     if (!server_ || !server_->LoadMappingFile(file)) {
-        return;
+        return false;
     }
     const Quorl::QuorlMapping mapping = server_->GetMapping();
     emit model_->changeCanvasSize(mapping.canvasWidth, mapping.canvasHeight);
@@ -330,6 +330,7 @@ void DeviceManager::LoadMappingFile(const std::string& file)
     for (const auto& window : mapping.windows) {
         AnnounceCreated(window);
     }
+    return true;
 }
 
 int DeviceManager::SaveMappingFile(const std::string& file)

@@ -84,7 +84,8 @@ public:
     // Rows follow the server; a streaming change another server made is
     // announced once.
     void UpdateModel();
-    void LoadMappingFile(const std::string& file);
+    // False when the file could not be read (it is then kept as ".bad").
+    bool LoadMappingFile(const std::string& file);
     int SaveMappingFile(const std::string& file);
     void ClearDevices();
 

@@ -286,13 +286,11 @@ QVariant MappingObject::itemChange(GraphicsItemChange change, const QVariant& va
 }
 
 MappingRectangle::MappingRectangle(int width, int height, int64_t uniqueId, bool draft, MapEditorInfo* info,
-                                   bool assigned, int64_t templateUniqueId, MappingTemplate* templateItem,
-                                   QGraphicsItem* parent)
+                                   bool assigned, int64_t templateUniqueId, MappingTemplate*, QGraphicsItem* parent)
     : MappingObject(kMapObjectDevice, width, height, uniqueId, info, parent)
     , assigned_(assigned)
     , draft_(draft)
     , templateUniqueId_(templateUniqueId)
-    , templateItem_(templateItem)
 {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(!assigned);
@@ -396,8 +394,8 @@ void MappingRectangle::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     if (InMappedTemplate()) {
-        if (templateItem_ != nullptr) {
-            templateItem_->DragMoveEvent(event->scenePos());
+        if (MappingTemplate* templateItem = TemplateItem()) {
+            templateItem->DragMoveEvent(event->scenePos());
         }
         return;
     }
@@ -412,9 +410,26 @@ void MappingRectangle::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     }
     pressPosition_ = event->scenePos();
     EndDrag();
-    if (InMappedTemplate() && templateItem_ != nullptr) {
-        templateItem_->DragMoveEvent(event->scenePos());
+    if (MappingTemplate* templateItem = InMappedTemplate() ? TemplateItem() : nullptr) {
+        templateItem->DragMoveEvent(event->scenePos());
     }
+}
+
+void MappingRectangle::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (info_ != nullptr && info_->templateMapping_) {
+        if (QUORLMapEditorScene* editor = EditorScene()) {
+            editor->EnableTemplateEditMode(false, 0, nullptr);
+        }
+        return;
+    }
+    MappingObject::mouseDoubleClickEvent(event);
+}
+
+MappingTemplate* MappingRectangle::TemplateItem() const
+{
+    const QUORLMapEditorScene* editor = EditorScene();
+    return editor != nullptr ? editor->getGraphicsItemTemplate(templateUniqueId_) : nullptr;
 }
 
 MappingTemplate::MappingTemplate(int width, int height, int columns, int rows, int64_t uniqueId, MapEditorInfo* info,

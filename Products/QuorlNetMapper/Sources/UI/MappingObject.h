@@ -121,13 +121,18 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    // In template mapping mode it leaves the mode, as the template under it
+    // would: the devices in the cells cover the template.
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     bool InMappedTemplate() const;
+    // The template's item, looked up by id: it may be deleted before the
+    // devices in its cells.
+    MappingTemplate* TemplateItem() const;
     bool assigned_;
     bool draft_;
     int64_t templateUniqueId_;
-    MappingTemplate* templateItem_;
 };
 
 class MappingTemplate : public MappingObject {

@@ -5,14 +5,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMetaType>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalMapper>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
@@ -21,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "ApplicationMode.h"
 #include "Devices/DeviceListProxies.h"
@@ -29,11 +33,21 @@
 #include "Editor/MapEditorInfo.h"
 #include "LibTools/Trace.h"
 #include "UI/GeometryCommands.h"
+#include "UI/PreviewWindow.h"
+#include "UI/QUORLInspectorController.h"
+#include "UI/MappingCommands.h"
+#include "UI/MappingObject.h"
+#include "UI/QUORLAboutDialog.h"
+#include "UI/QUORLDialogCanvasSize.h"
+#include "UI/QUORLDialogConfirmation.h"
+#include "UI/QUORLNewDraftDialog.h"
+#include "UI/QUORLNewTemplateDialog.h"
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLMapEditorView.h"
 #include "UI/QUORLPrompt.h"
 #include "UI/QUORLStatusLed.h"
+#include "UI/QUORLTestPatternControl.h"
 
 // The pictures live in this static library: registered by hand.
 static void RegisterPictures()
@@ -48,6 +62,11 @@ const char* const appName = "QuorlNetMapper";
 const char* const defaultFileName = "Untitled";
 // Reserved for examples: the maker has no web domain of its own to give.
 const char* const orgDomain = "zelkor.example";
+const char* const clearMappingConfirmationTitle = "Forget All Devices";
+const char* const clearMappingConfirmationMessage =
+    "This will clear all connected and disconnected devices, including their mappings, and rescan.\n"
+    "This operation cannot be undone. Do you wish to proceed?";
+const char* const mappingFilter = "Mapping files (*.qrl)";
 
 QString Translated(const char* text)
 {
@@ -62,6 +81,15 @@ QWidget* Spacer(QWidget* parent, QSizePolicy::Policy policy)
     return spacer;
 }
 
+// A message box without parent, as the editor's notices are.
+void Notice(const QString& text)
+{
+    QMessageBox box;
+    box.setWindowTitle(QString::fromLatin1(appName));
+    box.setText(text);
+    box.exec();
+}
+
 } // namespace
 
 QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceManager* devices,
@@ -71,6 +99,7 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
     , application_(application)
     , devices_(devices)
     , prompt_(std::make_unique<QUORLMessageBoxPrompt>())
+    , draftDialog_(std::make_unique<QUORLNewDraftDialog>())
 {
     RegisterPictures();
     if (!ApplicationMode::Instance().Init(orgName, appName)) {
@@ -113,6 +142,7 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
     ui_->pushButtonNewTemplte->setEnabled(true);
 
     createUndoActions();
+    applyPlayerTexts();
     ui_->menuAlign->setIcon(QIcon(QStringLiteral(":/bitmaps/Bin/bitmaps/icon_alignleft.png")));
     ui_->menuRotate->setIcon(QIcon(QStringLiteral(":/bitmaps/Bin/bitmaps/icon_rotateright90.png")));
     ui_->actionDisplay_Pixel_Grid->setChecked(mapEditorInfo_->showGrid_);
@@ -123,7 +153,25 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
     DoConnect();
 
     devices_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    testPattern_ = std::make_unique<QUORLTestPatternControl>(devices_);
+    testPattern_->Init();
     createMapEditor();
+    preview_ = std::make_unique<PreviewWindow>();
+    {
+        int width = 1;
+        int height = 1;
+        devices_->GetCanvasSize(width, height);
+        if (testPattern_->CurrentPattern() != nullptr) {
+            preview_->Init(mapEditorScene_, testPattern_->CurrentPattern(), width, height, ui_->labelPreview);
+        }
+    }
+    inspector_ = std::make_unique<QUORLInspectorController>();
+    inspector_->Init(ui_.get(), deviceListProxy_, mappedObjectProxy_, devices_, preview_.get(), mapEditorScene_);
+    ConnectInspectorAndOutput();
+    UpdateCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    if (devices_->outputManager_ != nullptr) {
+        changeOutputSource(devices_->outputManager_->GetOutputMode());
+    }
     updateSelectionModeAction();
     ui_->toolBar->insertWidget(ui_->actionDisplay_Pixel_Grid, Spacer(ui_->toolBar, QSizePolicy::MinimumExpanding));
     devices_->SetUseBilinear(QUORLProjectOptionsValues::useBilinear_ != 0);
@@ -138,7 +186,8 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
 void QUORLMMain::createMapEditor()
 {
     mapEditorScene_ = new QUORLMapEditorScene(this);
-    mapEditorScene_->Init(this, mapEditorInfo_.get(), devices_, nullptr, undoStack_, deviceListProxy_);
+    mapEditorScene_->Init(this, mapEditorInfo_.get(), devices_, testPattern_->CurrentPattern(), undoStack_,
+                          deviceListProxy_);
     mapEditorScene_->ConnectModel(devices_->deviceModel_);
     mapEditorScene_->ConnectDeleteAction(ui_->actionActionDelete);
     mapEditorScene_->SetCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
@@ -147,20 +196,302 @@ void QUORLMMain::createMapEditor()
     view->Init(mapEditorInfo_.get(), devices_, this);
     view->UpdateViewRect();
     // A loaded mapping brings its canvas size.
-    connect(devices_->deviceModel_, &DeviceModel::changeCanvasSize, this, [this, view](int width, int height) {
-        mapEditorScene_->SetCanvasSize(width, height);
-        view->UpdateViewRect();
-    });
+    connect(devices_->deviceModel_, SIGNAL(changeCanvasSize(int, int)), this, SLOT(UpdateCanvasSize(int, int)));
+}
+
+void QUORLMMain::applyPlayerTexts()
+{
+    const int mode = ApplicationMode::Instance().GetMode();
+    const QString player = getExternalServerName();
+    QAction* source = ui_->ActionSourcePravionOrOrvelle;
+    source->setText(player);
+    source->setIconText(player);
+    if (mode == 0 || mode == 1) {
+        source->setToolTip(player + QStringLiteral(" as Quorl-Net source"));
+        source->setIcon(QIcon(mode == 0 ? QStringLiteral(":/bitmaps/Bin/bitmaps/icon_sourcepravion.png")
+                                        : QStringLiteral(":/bitmaps/Bin/bitmaps/icon_sourceorvelle.png")));
+        ui_->actionSend_Mapping->setToolTip(mode == 0 ? Translated("Send Mapping To Pravion")
+                                                      : Translated("Send Mapping To Orvelle"));
+    } else {
+        source->setToolTip(QString());
+        source->setIcon(QIcon());
+        ui_->actionSend_Mapping->setToolTip(QString());
+    }
+}
+
+QString QUORLMMain::getExternalServerName() const
+{
+    switch (ApplicationMode::Instance().GetMode()) {
+    case 0:
+        return QStringLiteral("Pravion");
+    case 1:
+        return QStringLiteral("Orvelle");
+    default:
+        return {};
+    }
+}
+
+void QUORLMMain::ActionNew()
+{
+    // Template mode is left first: its stay would otherwise be pushed onto
+    // the emptied history, pointing at a template about to go.
+    if (mapEditorScene_ != nullptr) {
+        mapEditorScene_->EnableTemplateEditMode(false, 0, nullptr);
+    }
+    undoStack_->clear();
+    QList<QModelIndex> objects;
+    if (mapEditorScene_ != nullptr) {
+        mapEditorScene_->GetAllObjectIndexes(objects);
+    }
+    // The devices in a template's cells are not canvas objects of their
+    // own: they go with their template.
+    QList<QPersistentModelIndex> all;
+    for (const QModelIndex& object : objects) {
+        all.append(QPersistentModelIndex(object));
+        if (devices_->GetObjectType(object) == 1) {
+            if (const std::unique_ptr<QuorlTemplateSetUp> setup = devices_->GetTemplateSetup(object)) {
+                all.append(setup->devices);
+            }
+        }
+    }
+    QList<QModelIndex> templates;
+    for (const QPersistentModelIndex& index : all) {
+        const int type = devices_->GetObjectType(index);
+        if (type == 0) {
+            mapEditorScene_->DeleteObjectItem(devices_->GetUniqueID(index));
+            devices_->SetDeviceMappedState(index, false, true);
+            devices_->ReInitAllDevices();
+        } else if (type == 1) {
+            // The device manager drops the rows but not their items.
+            mapEditorScene_->DeleteObjectItem(devices_->GetUniqueID(index));
+            templates.append(index);
+        }
+    }
+    if (!templates.isEmpty()) {
+        devices_->DeleteTemplateSet(templates, true);
+    }
+    UpdateCanvasSize(defaultCanvasWidth_, defaultCanvasHeight_);
+    devices_->unsavedChanges_ = false;
+    currentFileName_ = defaultFileName;
+}
+
+void QUORLMMain::ActionOpenFile()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, Translated("Open File"), QString(), Translated(mappingFilter));
+    if (!file.isEmpty()) {
+        OpenFile(file);
+    }
 }
 
 void QUORLMMain::OpenFile(const QString& file)
 {
+    ActionNew();
     currentFileName_ = file.toStdString();
-    devices_->LoadMappingFile(currentFileName_);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(currentFileName_), error)) {
+        // A mapping to be saved under that name later.
+        return;
+    }
+    if (!devices_->LoadMappingFile(currentFileName_)) {
+        // A later Save must not write the empty mapping over it.
+        currentFileName_ = defaultFileName;
+        Notice(Translated("The mapping file \"%1\" cannot be read.").arg(file));
+    }
+}
+
+void QUORLMMain::saveTo(const std::string& file)
+{
+    if (devices_->SaveMappingFile(file) != 0) {
+        // Kept unsaved, so that quitting still asks.
+        return;
+    }
+    currentFileName_ = file;
+    undoStack_->clear();
+    devices_->unsavedChanges_ = false;
+}
+
+void QUORLMMain::ActionSaveFile()
+{
+    if (currentFileName_.empty() || currentFileName_ == defaultFileName) {
+        ActionSaveAsFile();
+        return;
+    }
+    saveTo(currentFileName_);
+}
+
+void QUORLMMain::ActionSaveAsFile()
+{
+    const QString file = QFileDialog::getSaveFileName(this, Translated("Open File"),
+                                                      QString::fromStdString(currentFileName_), Translated(mappingFilter));
+    if (!file.isEmpty()) {
+        saveTo(file.toStdString());
+    }
+}
+
+void QUORLMMain::ActionForgetAllDevices()
+{
+    QUORLDialogConfirmation confirmation(Translated(clearMappingConfirmationTitle),
+                                         Translated(clearMappingConfirmationMessage), this);
+    if (confirmation.exec() != QDialog::Accepted) {
+        return;
+    }
+    ClearAllSelection();
+    devices_->ClearDevices();
+    devices_->unsavedChanges_ = true;
+}
+
+void QUORLMMain::ActionSendMapping()
+{
+    if (devices_->GetServerNumber() == 0) {
+        Notice(Translated("No Quorl-Net Server detected. Please run %1 first.").arg(getExternalServerName()));
+        return;
+    }
+    if (devices_->SendMappingToServer() != 0) {
+        Notice(Translated("A problem occured when trying to transfer the file. Please try again."));
+        return;
+    }
+    devices_->unsavedChanges_ = false;
+}
+
+void QUORLMMain::OutputButtonClicked()
+{
+    signalMapper_ = std::make_unique<QSignalMapper>();
+    playerMenu_->clear();
+    std::vector<std::string> names;
+    devices_->GetServerNames(names);
+    for (size_t n = 0; n < names.size(); ++n) {
+        const QString name = names[n].empty() ? Translated("Unknown") : QString::fromStdString(names[n]);
+        QAction* action = playerMenu_->addAction(name);
+        connect(action, SIGNAL(triggered()), signalMapper_.get(), SLOT(map()));
+        signalMapper_->setMapping(action, static_cast<int>(n));
+    }
+    connect(signalMapper_.get(), SIGNAL(mapped(int)), this, SLOT(PravionOrOrvelleOutputChosen(int)));
+}
+
+void QUORLMMain::PravionOrOrvelleOutputChosen(int server)
+{
+    devices_->ChoosePravionOutput(server);
+    ActionSourcePravionOrOrvelle();
+}
+
+void QUORLMMain::ActionSourcePravionOrOrvelle()
+{
+    outputButton_->setDefaultAction(ui_->ActionSourcePravionOrOrvelle);
+    outputButton_->setCheckable(true);
+    if (devices_->outputManager_ != nullptr) {
+        devices_->outputManager_->SetOutputMode(kOutputPlayer);
+    }
+}
+
+void QUORLMMain::ActionAbout()
+{
+    QUORLAboutDialog about(this);
+    about.exec();
+}
+
+void QUORLMMain::ActionTemplateMapMode()
+{
+    if (mapEditorScene_ == nullptr || !mapEditorInfo_) {
+        return;
+    }
+    QAction* mode = ui_->actionMap_Template_Mode;
+    if (!mode->isChecked()) {
+        if (mapEditorInfo_->templateMapping_) {
+            mapEditorScene_->EnableTemplateEditMode(false, 0, nullptr);
+        }
+        return;
+    }
+    const QList<QGraphicsItem*> selected = mapEditorScene_->selectedItems();
+    auto* templateItem = selected.size() == 1 ? dynamic_cast<MappingTemplate*>(selected.front()) : nullptr;
+    if (templateItem == nullptr) {
+        // Nothing to map into: the check mark goes back.
+        mode->setChecked(mapEditorInfo_->templateMapping_);
+        return;
+    }
+    mapEditorScene_->EnableTemplateEditMode(true, templateItem->UniqueId(), templateItem);
+}
+
+void QUORLMMain::OpenTemplateWizzard()
+{
+    QModelIndex device;
+    const QModelIndexList rows = ui_->treeView->selectionModel()->selectedRows();
+    if (!rows.isEmpty()) {
+        device = deviceListProxy_->mapToSource(rows.front());
+    }
+    QUORLNewTemplateDialog dialog(this);
+    dialog.Init(device, devices_);
+    if (dialog.exec() != QDialog::Accepted || dialog.Columns() == 0 || dialog.Rows() == 0 ||
+        dialog.DeviceWidth() == 0 || dialog.DeviceHeight() == 0) {
+        return;
+    }
+    auto* command = new CreateNewTemplateCommand(dialog.Columns(), dialog.Rows(), dialog.DeviceWidth(),
+                                                 dialog.DeviceHeight(), dialog.AutoFill(), devices_, mapEditorScene_);
+    undoStack_->push(command);
+    command->gotoTemplateMappingMode();
+}
+
+void QUORLMMain::OpenDraftDialog()
+{
+    if (draftDialog_->exec() == QDialog::Accepted) {
+        undoStack_->push(new CreateNewDraftCommand(draftDialog_->GetDraftWidth(), draftDialog_->GetDraftHeight(),
+                                                   devices_, mapEditorScene_));
+    }
+}
+
+bool QUORLMMain::firstSelectedNode(unsigned& node) const
+{
+    const std::vector<unsigned> nodes = ui_->connectedNodesTree->getSelectedNodesIDs();
+    if (nodes.empty()) {
+        return false;
+    }
+    node = nodes.front();
+    return true;
+}
+
+void QUORLMMain::QuorlForceNodeGroupProtocolChanaged(unsigned int group, unsigned int protocol)
+{
+    unsigned node = 0;
+    if (firstSelectedNode(node)) {
+        const unsigned previous = devices_->GetQuorlForceNodeGroupProtocol(node, group);
+        undoStack_->push(new QuorlForceGroupProtocolChangeCommand(devices_, node, group, previous, protocol));
+    }
+}
+
+void QUORLMMain::QuorlForceNodeGroupLEDComponentOrderChanaged(unsigned int group, const std::string& order)
+{
+    unsigned node = 0;
+    if (firstSelectedNode(node)) {
+        const QString previous = devices_->GetQuorlForceNodeGroupLEDComponentOrder(node, group);
+        undoStack_->push(new QuorlForceGroupLEDComponentOrderChangeCommand(devices_, node, group, previous,
+                                                                           QString::fromStdString(order)));
+    }
+}
+
+void QUORLMMain::QuorlForceNodeOutputLengthChanged(unsigned int, unsigned int, unsigned int output,
+                                                   unsigned int length)
+{
+    unsigned node = 0;
+    if (firstSelectedNode(node)) {
+        const unsigned previous = devices_->GetQuorlForceNodeOutputLength(node, output);
+        undoStack_->push(new QuorlForceOutputLengthChangeCommand(devices_, node, output, previous, length));
+    }
 }
 
 QUORLMMain::~QUORLMMain()
 {
+    // The children outlive this class's part: nothing of theirs may reach
+    // its slots any more.
+    for (QObject* sender : std::initializer_list<QObject*>{
+             mapEditorScene_, ui_->treeView->selectionModel(), ui_->mappedTreeView->selectionModel(),
+             ui_->connectedNodesTree, ui_->mappingEditorView}) {
+        if (sender != nullptr) {
+            sender->disconnect(this);
+        }
+    }
+    if (devices_ != nullptr && devices_->deviceModel_ != nullptr) {
+        devices_->deviceModel_->disconnect(this);
+    }
     if (devices_ != nullptr) {
         devices_->setQuorlForceNodesView(nullptr);
     }
@@ -375,6 +706,19 @@ void QUORLMMain::DoConnect()
     connect(ui_->actionRotate_Right_90, SIGNAL(triggered()), this, SLOT(ActionRotateRight90()));
     connect(ui_->actionRotate_Left_90, SIGNAL(triggered()), this, SLOT(ActionRotateLeft90()));
     connect(ui_->actionExit, SIGNAL(triggered()), this, SLOT(quorlQuit()));
+    connect(ui_->actionNew, SIGNAL(triggered()), this, SLOT(ActionNew()));
+    connect(ui_->actionOpen_File, SIGNAL(triggered()), this, SLOT(ActionOpenFile()));
+    connect(ui_->actionSave_File, SIGNAL(triggered()), this, SLOT(ActionSaveFile()));
+    connect(ui_->actionSaveAs_File, SIGNAL(triggered()), this, SLOT(ActionSaveAsFile()));
+    connect(ui_->actionSend_Mapping, SIGNAL(triggered()), this, SLOT(ActionSendMapping()));
+    connect(ui_->actionForgetAllDevices, SIGNAL(triggered()), this, SLOT(ActionForgetAllDevices()));
+    connect(ui_->ActionSourcePravionOrOrvelle, SIGNAL(triggered()), this, SLOT(ActionSourcePravionOrOrvelle()));
+    connect(ui_->actionAbout, SIGNAL(triggered()), this, SLOT(ActionAbout()));
+    connect(ui_->actionCanvas_Size, SIGNAL(triggered()), this, SLOT(ActionCanvasSize()));
+    connect(ui_->actionMap_Template_Mode, SIGNAL(triggered()), this, SLOT(ActionTemplateMapMode()));
+    connect(ui_->pushButtonNewTemplte, SIGNAL(clicked()), this, SLOT(OpenTemplateWizzard()));
+    connect(ui_->pushButtonNewDraft, SIGNAL(clicked()), this, SLOT(OpenDraftDialog()));
+    connect(playerMenu_, SIGNAL(aboutToShow()), this, SLOT(OutputButtonClicked()));
     connect(ui_->actionSelectionMode_None, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_None()));
     connect(ui_->actionSelectionMode_Solid, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_Solid()));
     connect(ui_->actionSelectionMode_Flash, SIGNAL(triggered()), this, SLOT(ActionSelectionMode_Flash()));
@@ -392,13 +736,8 @@ void QUORLMMain::DoConnect()
             &DeviceListProxy::quorlForceNodeDevicesVisibilityChanged);
     connect(nodes, &QuorlForceNodesView::updateQuorlForceNodes, deviceListProxy_,
             &DeviceListProxy::updateQuorlForceNodes);
-    connect(nodes, &QuorlForceNodesView::quorlForceNodeSelectionChanged, this, [this](unsigned id, bool selected) {
-        if (selected) {
-            devices_->QuorlForceNodeSelected(id);
-        } else {
-            devices_->QuorlForceNodeDeselected(id);
-        }
-    });
+    connect(nodes, SIGNAL(quorlForceNodeSelectionChanged(unsigned int, bool)), this,
+            SLOT(QuorlForceNodeSelectionChanged(unsigned int, bool)));
 
     modelTimer_ = new QTimer(this);
     modelTimer_->setObjectName(QStringLiteral("modelUpdateTimer"));
@@ -526,6 +865,7 @@ void QUORLMMain::writeSettings()
     settings->setValue("pos", pos());
     settings->setValue("size", size());
     settings->setValue("selmode", devices_->GetSelectionMode());
+    testPattern_->WriteSettings(settings);
     mapEditorInfo_->WriteSettings(settings);
     if (devices_->outputManager_ != nullptr) {
         devices_->outputManager_->WriteSettings(settings);

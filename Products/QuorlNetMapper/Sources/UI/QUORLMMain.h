@@ -7,8 +7,12 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
+
+#include "Devices/OutputManager.h"
 
 class DeviceManager;
 class DeviceListProxy;
@@ -19,11 +23,18 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QSettings;
+class QSignalMapper;
 class QTimer;
 class QToolButton;
 class QUndoStack;
 class QUndoView;
 class QUORLMapEditorScene;
+class PreviewWindow;
+class QItemSelection;
+class QUORLInspectorController;
+class QUORLTestPatternControl;
+class QuorlForceNode;
+class QUORLNewDraftDialog;
 class QUORLPrompt;
 class QUORLStatusLed;
 class Ui_QUORLMMain;
@@ -53,6 +64,9 @@ public:
     QToolButton* SelectionModeButton() const noexcept { return selectionButton_; }
     QComboBox* ZoomCombo() const noexcept { return zoomCombo_; }
     const std::string& CurrentFileName() const noexcept { return currentFileName_; }
+    QUORLInspectorController* Inspector() const noexcept { return inspector_.get(); }
+    QUORLTestPatternControl* TestPatternControl() const noexcept { return testPattern_.get(); }
+    PreviewWindow* Preview() const noexcept { return preview_.get(); }
     // Tests stand in for the person who answers the boxes.
     void SetPrompt(std::unique_ptr<QUORLPrompt> prompt);
 
@@ -66,11 +80,43 @@ public:
     void EnabledUndoRedoActions(bool enabled);
     void SetDraftAndTemplateButtonsEnabled(bool enabled);
     void EnableObjectInspectorPannel(bool enabled);
-    // Opens a mapping file (UTF-8 inside).
+    // Opens a mapping file (UTF-8 inside). A file that does not exist yet
+    // starts an empty mapping under its name; one that cannot be read is
+    // reported and leaves an empty "Untitled" mapping.
     void OpenFile(const QString& file);
+    // The player program of the application mode: "Pravion", "Orvelle" or
+    // empty.
+    QString getExternalServerName() const;
+    QMenu* PlayerMenu() const noexcept { return playerMenu_; }
 
 public slots:
     void AskModelUpdate();
+    void ActionNew();
+    void ActionOpenFile();
+    void ActionSaveFile();
+    void ActionSaveAsFile();
+    void ActionForgetAllDevices();
+    void ActionSendMapping();
+    // Refills the player submenu with the known protocol servers.
+    void OutputButtonClicked();
+    // The server of that index in the pool takes over the streaming.
+    void PravionOrOrvelleOutputChosen(int server);
+    void ActionSourcePravionOrOrvelle();
+    void ActionAbout();
+    // No object selected on the canvas, in either list or the node tree.
+    void ClearAllSelection();
+    // Device manager, scene, view, test picture and preview take the
+    // canvas size.
+    void UpdateCanvasSize(int width, int height);
+    void ActionCanvasSize();
+    void ActionTemplateMapMode();
+    void OpenTemplateWizzard();
+    void OpenDraftDialog();
+    // The inspector's node panel: undo steps on the first selected node.
+    void QuorlForceNodeGroupProtocolChanaged(unsigned int group, unsigned int protocol);
+    void QuorlForceNodeGroupLEDComponentOrderChanaged(unsigned int group, const std::string& order);
+    void QuorlForceNodeOutputLengthChanged(unsigned int group, unsigned int groupOutput, unsigned int output,
+                                           unsigned int length);
     void quorlQuit();
     void ProxyIsResetting();
     void ActionSelectionMode_None();
@@ -94,6 +140,60 @@ public slots:
     void ActionRotateRight90() { ActionRotateLeftRight(90.0F); }
     void ActionRotateLeft90() { ActionRotateLeftRight(-90.0F); }
 
+    // Canvas, zoom, grid and options.
+    void ActionCropCanvasToSelectedDevices();
+    void UpdateZoomWidgets();
+    void ActionZoomIn();
+    void ActionZoomOut();
+    void ActionOnZoomCombo(const QString& text);
+    void ActionDisplayPixelGrid();
+    void ActionAttachToPixelGrid();
+    void ActionUseDeviceCenterAsPosition(bool checked);
+    void ActionPreferences();
+    void UpdateFilterMode(int mode);
+    // Output source and streaming permission.
+    void ActionSourceNone();
+    void ActionSourceTestPattern();
+    void ActionSourceScreenGrabber();
+    void UpdateAllowStreamingState(int allowStreamingState, bool externalCall);
+    // Test pictures.
+    void ActionNextTestImage();
+    void ActionPreviousTestImage();
+    void ActionChooseTestImage();
+    void ActionChooseTestImageDirectory();
+    void TestPatternImageChanged(QPixmap* picture);
+    // The inspector's fields.
+    void SpinBoxPosXChanged();
+    void SpinBoxPosYChanged();
+    void SpinBoxPosChanged(bool xChanged, bool yChanged);
+    void SpinBoxSizeChanged();
+    void SpinBoxRotationChanged();
+    void CheckBoxHFlipChanged(int state);
+    void CheckBoxVFlipChanged(int state);
+    void SpinBoxInterspaceChanged();
+    void BoxDeviceDivisorChanged(int item);
+    void BoxDeviceDirectionChanged(int item);
+    void DeviceDivisionParameterChanged();
+
+    // One selection on the canvas, in both lists, in the inspector and on
+    // the devices.
+    void UpdateModelSelection(int event, unsigned int count, const QModelIndex& index);
+    void UpdateModelSelection(const QItemSelection& selected, const QItemSelection& deselected, int list);
+    void UpdateModlSelectionFromDeviceList(const QItemSelection& selected, const QItemSelection& deselected);
+    void UpdateModlSelectionFromMappedObjectList(const QItemSelection& selected, const QItemSelection& deselected);
+    void DeviceListTreeMouseReleaseEvent();
+    void DeviceListMappedTreeMouseReleaseEvent();
+    void DeviceListTreeMouseReleaseEvent(const QItemSelection& selection, int list);
+    void UpdateDeviceListSelection(qint64 uniqueId, bool selected, const QModelIndex& index);
+    void UpdateDeviceListSelection(const QList<qint64>& uniqueIds, bool selected, const QList<QModelIndex>& indexes);
+    void SyncDeviceListSelectionWithScene();
+    void UpdateDeviceListClearSelection();
+    void SelectionHasChanged();
+    void UnselectUnmappedObjects();
+    void QuorlForceNodeSelectionChanged(unsigned int id, bool selected);
+    void QuorlForceNodeSelected(const QuorlForceNode& node);
+    void UpdateSelectedQuorlForceNodeProperties(const QuorlForceNode& node);
+
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -112,6 +212,18 @@ private:
     void updateSelectionModeAction();
     QList<QPersistentModelIndex> SelectedObjects() const;
     void DoConnect();
+    // The inspector's, the test pictures' and the selection's connections.
+    void ConnectInspectorAndOutput();
+    void changeOutputSource(EOUTPUT_MODE mode);
+    // The device-model rows of list 0 (device list) or 1 (mapped objects).
+    QModelIndexList SourceIndexes(const QItemSelection& selection, int list) const;
+    // Sets the player program's texts and icons on the form's actions.
+    void applyPlayerTexts();
+    // Saves to the file; the name and the unsaved flag change only when it
+    // was written.
+    void saveTo(const std::string& file);
+    // The first node selected in the node tree, if any.
+    bool firstSelectedNode(unsigned& node) const;
 
     QComboBox* zoomCombo_ = nullptr;
     QUORLStatusLed* statusLed_ = nullptr;
@@ -135,4 +247,16 @@ private:
     int defaultCanvasHeight_ = 100;
     QTimer* modelTimer_ = nullptr;
     std::unique_ptr<QUORLPrompt> prompt_;
+    std::unique_ptr<QUORLTestPatternControl> testPattern_;
+    std::unique_ptr<PreviewWindow> preview_;
+    std::unique_ptr<QUORLInspectorController> inspector_;
+    int lastStreamingState_ = 0;
+    // Stops the selection's echo between the lists and the device manager.
+    bool syncInProgress_ = false;
+    bool changeFromDeviceList_ = false;
+    bool changeFromMappedList_ = false;
+    // A node's outputs are being selected for it: its row stays selected.
+    bool nodeSelectionInProgress_ = false;
+    std::unique_ptr<QSignalMapper> signalMapper_;
+    std::unique_ptr<QUORLNewDraftDialog> draftDialog_;
 };

@@ -125,70 +125,117 @@ void Ui_QUORLMMain::setupUi(QMainWindow* window)
     objectInspectorPannelScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     objectInspectorPannelScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     objectInspectorPannelScrollArea->setWidgetResizable(true);
-    objectInspectorPannel = new QStackedWidget();
+    objectInspectorPannelScrollAreaContents = new QWidget();
+    objectInspectorPannelScrollAreaContents->setObjectName(QStringLiteral("objectInspectorPannelScrollAreaContents"));
+    objectInspectorPannelScrollAreaContents->setMaximumWidth(1100);
+    auto* panelLayout = new QVBoxLayout(objectInspectorPannelScrollAreaContents);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    objectInspectorPannel = new QStackedWidget(objectInspectorPannelScrollAreaContents);
     objectInspectorPannel->setObjectName(QStringLiteral("objectInspectorPannel"));
+    panelLayout->addWidget(objectInspectorPannel);
     deviceAndMappingProperties = new QWidget();
     deviceAndMappingProperties->setObjectName(QStringLiteral("deviceAndMappingProperties"));
     propertiesLayout = new QHBoxLayout(deviceAndMappingProperties);
     propertiesLayout->setObjectName(QStringLiteral("propertiesLayout"));
 
+    // Nothing, a device output's or a template's properties.
     devTemplProperties = new QStackedWidget(deviceAndMappingProperties);
     devTemplProperties->setObjectName(QStringLiteral("devTemplProperties"));
-    devicePropertiesPage = new QWidget();
-    devicePropertiesPage->setObjectName(QStringLiteral("devicePropertiesPage"));
-    auto* deviceForm = new QFormLayout(devicePropertiesPage);
-    boxDeviceDivisor = new QComboBox(devicePropertiesPage);
+    empty_page = new QWidget();
+    empty_page->setObjectName(QStringLiteral("empty_page"));
+    devTemplProperties->addWidget(empty_page);
+    device_page = new QWidget();
+    device_page->setObjectName(QStringLiteral("device_page"));
+    auto* deviceForm = new QFormLayout(device_page);
+    labelDevicePropertiesTitle = new QLabel(device_page);
+    deviceForm->addRow(labelDevicePropertiesTitle);
+    labelDeviceName = new QLabel(device_page);
+    labelDeviceName->setObjectName(QStringLiteral("labelDeviceName"));
+    labelDeviceNameTitle = new QLabel(device_page);
+    deviceForm->addRow(labelDeviceNameTitle, labelDeviceName);
+    labelManufacturerName = new QLabel(device_page);
+    labelManufacturerName->setObjectName(QStringLiteral("labelManufacturerName"));
+    labelManufacturerTitle = new QLabel(device_page);
+    deviceForm->addRow(labelManufacturerTitle, labelManufacturerName);
+    labelDevSize = new QLabel(device_page);
+    labelDevSize->setObjectName(QStringLiteral("labelDevSize"));
+    labelDevSizeTitle = new QLabel(device_page);
+    deviceForm->addRow(labelDevSizeTitle, labelDevSize);
+    labelDivisor = new QLabel(device_page);
+    labelDivisor->setObjectName(QStringLiteral("labelDivisor"));
+    boxDeviceDivisor = new QComboBox(device_page);
     boxDeviceDivisor->setObjectName(QStringLiteral("boxDeviceDivisor"));
-    deviceForm->addRow(QStringLiteral("Divisor"), boxDeviceDivisor);
-    labelDirectionSplit = new QLabel(devicePropertiesPage);
+    deviceForm->addRow(labelDivisor, boxDeviceDivisor);
+    labelDirectionSplit = new QLabel(device_page);
     labelDirectionSplit->setObjectName(QStringLiteral("labelDirectionSplit"));
-    boxDeviceDirection = new QComboBox(devicePropertiesPage);
+    boxDeviceDirection = new QComboBox(device_page);
     boxDeviceDirection->setObjectName(QStringLiteral("boxDeviceDirection"));
     boxDeviceDirection->addItem(QString());
     boxDeviceDirection->addItem(QString());
     deviceForm->addRow(labelDirectionSplit, boxDeviceDirection);
-    devTemplProperties->addWidget(devicePropertiesPage);
-    templatePropertiesPage = new QWidget();
-    templatePropertiesPage->setObjectName(QStringLiteral("templatePropertiesPage"));
-    auto* templateForm = new QFormLayout(templatePropertiesPage);
-    spinBoxInterspaceH = MakeSpinBox(templatePropertiesPage, "spinBoxInterspaceH", 0, 65535);
-    spinBoxInterspaceV = MakeSpinBox(templatePropertiesPage, "spinBoxInterspaceV", 0, 65535);
-    templateForm->addRow(QStringLiteral("H"), spinBoxInterspaceH);
-    templateForm->addRow(QStringLiteral("V"), spinBoxInterspaceV);
-    devTemplProperties->addWidget(templatePropertiesPage);
+    devTemplProperties->addWidget(device_page);
+    template_page = new QWidget();
+    template_page->setObjectName(QStringLiteral("template_page"));
+    auto* templateForm = new QFormLayout(template_page);
+    labelTemplatePropertiesTitle = new QLabel(template_page);
+    templateForm->addRow(labelTemplatePropertiesTitle);
+    labelTemplateSize = new QLabel(template_page);
+    labelTemplateSize->setObjectName(QStringLiteral("labelTemplateSize"));
+    labelTemplateSizeTitle = new QLabel(template_page);
+    templateForm->addRow(labelTemplateSizeTitle, labelTemplateSize);
+    spinBoxInterspaceH = MakeSpinBox(template_page, "spinBoxInterspaceH", 0, 99);
+    spinBoxInterspaceV = MakeSpinBox(template_page, "spinBoxInterspaceV", 0, 99);
+    labelInterspaceTitle = new QLabel(template_page);
+    auto* interspace = new QHBoxLayout();
+    interspace->addWidget(spinBoxInterspaceH);
+    interspace->addWidget(spinBoxInterspaceV);
+    templateForm->addRow(labelInterspaceTitle, interspace);
+    devTemplProperties->addWidget(template_page);
     propertiesLayout->addWidget(devTemplProperties);
 
+    // Nothing (an unmapped device) or the mapping's fields.
     mappinProperties = new QStackedWidget(deviceAndMappingProperties);
     mappinProperties->setObjectName(QStringLiteral("mappinProperties"));
-    unmappedPage = new QWidget();
-    unmappedPage->setObjectName(QStringLiteral("unmappedPage"));
-    mappinProperties->addWidget(unmappedPage);
-    mappedPage = new QWidget();
-    mappedPage->setObjectName(QStringLiteral("mappedPage"));
-    auto* mappedForm = new QFormLayout(mappedPage);
-    spinBoxX = MakeSpinBox(mappedPage, "spinBoxX", -65535, 65535);
-    spinBoxY = MakeSpinBox(mappedPage, "spinBoxY", -65535, 65535);
-    spinBoxWidth = MakeSpinBox(mappedPage, "spinBoxWidth", 0, 65535);
-    spinBoxHeight = MakeSpinBox(mappedPage, "spinBoxHeight", 0, 65535);
-    spinBoxRotation = new QDoubleSpinBox(mappedPage);
+    page = new QWidget();
+    page->setObjectName(QStringLiteral("page"));
+    mappinProperties->addWidget(page);
+    page_3 = new QWidget();
+    page_3->setObjectName(QStringLiteral("page_3"));
+    auto* mappedForm = new QFormLayout(page_3);
+    labelMappingPropertiesTitle = new QLabel(page_3);
+    mappedForm->addRow(labelMappingPropertiesTitle);
+    spinBoxX = MakeSpinBox(page_3, "spinBoxX", -65535, 65535);
+    spinBoxY = MakeSpinBox(page_3, "spinBoxY", -65535, 65535);
+    spinBoxWidth = MakeSpinBox(page_3, "spinBoxWidth", 0, 65535);
+    spinBoxHeight = MakeSpinBox(page_3, "spinBoxHeight", 0, 65535);
+    spinBoxRotation = new QDoubleSpinBox(page_3);
     spinBoxRotation->setObjectName(QStringLiteral("spinBoxRotation"));
     spinBoxRotation->setRange(-360.0, 360.0);
-    checkBoxHFlip = new QCheckBox(mappedPage);
+    checkBoxHFlip = new QCheckBox(page_3);
     checkBoxHFlip->setObjectName(QStringLiteral("checkBoxHFlip"));
-    checkBoxVFlip = new QCheckBox(mappedPage);
+    checkBoxVFlip = new QCheckBox(page_3);
     checkBoxVFlip->setObjectName(QStringLiteral("checkBoxVFlip"));
-    mappedForm->addRow(QStringLiteral("X"), spinBoxX);
-    mappedForm->addRow(QStringLiteral("Y"), spinBoxY);
-    mappedForm->addRow(QStringLiteral("W"), spinBoxWidth);
-    mappedForm->addRow(QStringLiteral("H"), spinBoxHeight);
-    mappedForm->addRow(QStringLiteral("R"), spinBoxRotation);
-    mappedForm->addRow(checkBoxHFlip, checkBoxVFlip);
-    mappinProperties->addWidget(mappedPage);
+    const auto pair = [](QWidget* first, QWidget* second) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(first);
+        row->addWidget(second);
+        return row;
+    };
+    labelPositionTitle = new QLabel(page_3);
+    mappedForm->addRow(labelPositionTitle, pair(spinBoxX, spinBoxY));
+    labelSizeTitle = new QLabel(page_3);
+    mappedForm->addRow(labelSizeTitle, pair(spinBoxWidth, spinBoxHeight));
+    labelRotationTitle = new QLabel(page_3);
+    mappedForm->addRow(labelRotationTitle, spinBoxRotation);
+    mappedForm->addRow(pair(checkBoxHFlip, checkBoxVFlip));
+    mappinProperties->addWidget(page_3);
     propertiesLayout->addWidget(mappinProperties);
 
     labelPreview = new QLabel(deviceAndMappingProperties);
     labelPreview->setObjectName(QStringLiteral("labelPreview"));
     labelPreview->setFixedSize(100, 100);
+    labelPreview->setFrameShape(QFrame::Box);
+    labelPreview->setAlignment(Qt::AlignCenter);
     propertiesLayout->addWidget(labelPreview);
     objectInspectorPannel->addWidget(deviceAndMappingProperties);
 
@@ -196,8 +243,14 @@ void Ui_QUORLMMain::setupUi(QMainWindow* window)
     quorlForceNodeProperties->setObjectName(QStringLiteral("quorlForceNodeProperties"));
     quorlForceNodeGroupsLayout = new QVBoxLayout(quorlForceNodeProperties);
     quorlForceNodeGroupsLayout->setObjectName(QStringLiteral("quorlForceNodeGroupsLayout"));
+    labelNodePropertiesTitle = new QLabel(quorlForceNodeProperties);
+    quorlForceNodeGroupsLayout->addWidget(labelNodePropertiesTitle);
+    quorlForceLEDGroupsGrid = new QGridLayout();
+    quorlForceLEDGroupsGrid->setObjectName(QStringLiteral("quorlForceLEDGroupsGrid"));
+    quorlForceNodeGroupsLayout->addLayout(quorlForceLEDGroupsGrid);
+    quorlForceNodeGroupsLayout->addStretch();
     objectInspectorPannel->addWidget(quorlForceNodeProperties);
-    objectInspectorPannelScrollArea->setWidget(objectInspectorPannel);
+    objectInspectorPannelScrollArea->setWidget(objectInspectorPannelScrollAreaContents);
     verticalLayout->addWidget(objectInspectorPannelScrollArea);
     window->setCentralWidget(centralwidget);
 
@@ -353,7 +406,7 @@ void Ui_QUORLMMain::retranslateUi(QMainWindow* window)
         {actionOpen_File, "Open File...", "Ctrl+O", "Open an existing mapping file "},
         {actionSave_File, "Save", "Ctrl+S", "Save mapping to current file"},
         {actionSaveAs_File, "Save As...", "Ctrl+Shift+S", "Save mapping to a mapping file "},
-        {actionSend_Mapping, "Send Mapping", nullptr, nullptr},
+        {actionSend_Mapping, "Send Mapping", nullptr, "Send Mapping To Pravion"},
         {actionChoose_Test_Image, "Choose Test Image...", nullptr, "Choose test image"},
         {actionChoose_Test_Image_Dir, "Choose Test Image Directory...", nullptr, "Choose test image directory"},
         {actionPreferences, "Preferences...", "Ctrl+P", nullptr},
@@ -405,8 +458,21 @@ void Ui_QUORLMMain::retranslateUi(QMainWindow* window)
     boxDeviceDirection->setItemText(0, tr("Horizontal"));
     boxDeviceDirection->setItemText(1, tr("Vertical"));
     labelDirectionSplit->setText(tr("Direction"));
-    checkBoxHFlip->setText(tr("Flip H"));
-    checkBoxVFlip->setText(tr("Flip V"));
+    labelDevicePropertiesTitle->setText(tr("Device Properties"));
+    labelDeviceNameTitle->setText(tr("Name :"));
+    labelManufacturerTitle->setText(tr("Manufacturer :"));
+    labelDevSizeTitle->setText(tr("Size :"));
+    labelDivisor->setText(tr("Divisor"));
+    labelTemplatePropertiesTitle->setText(tr("Template Properties"));
+    labelTemplateSizeTitle->setText(tr("Size (cells) :"));
+    labelInterspaceTitle->setText(tr("Interspace"));
+    labelMappingPropertiesTitle->setText(tr("Mapping Properties"));
+    labelPositionTitle->setText(tr("Position"));
+    labelSizeTitle->setText(tr("Size"));
+    labelRotationTitle->setText(tr("Rotation"));
+    labelNodePropertiesTitle->setText(tr("Node properties LED"));
+    checkBoxHFlip->setText(tr("Horizontal Flip"));
+    checkBoxVFlip->setText(tr("Vertical Flip"));
     menuFile->setTitle(tr("File"));
     menuEdit->setTitle(tr("Edit"));
     menuAlign->setTitle(tr("Align"));

@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGraphicsView>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -79,20 +80,38 @@ public:
     // The map editor's view takes this place.
     QUORLMapEditorView* mappingEditorView;
     QScrollArea* objectInspectorPannelScrollArea;
+    QWidget* objectInspectorPannelScrollAreaContents;
     QStackedWidget* objectInspectorPannel;
     QWidget* deviceAndMappingProperties;
     QHBoxLayout* propertiesLayout;
     QStackedWidget* devTemplProperties;
-    QWidget* devicePropertiesPage;
-    QWidget* templatePropertiesPage;
+    QWidget* empty_page;
+    QWidget* device_page;
+    QWidget* template_page;
+    QLabel* labelDevicePropertiesTitle;
+    QLabel* labelDeviceNameTitle;
+    QLabel* labelDeviceName;
+    QLabel* labelManufacturerTitle;
+    QLabel* labelManufacturerName;
+    QLabel* labelDevSizeTitle;
+    QLabel* labelDevSize;
+    QLabel* labelDivisor;
     QComboBox* boxDeviceDivisor;
     QLabel* labelDirectionSplit;
     QComboBox* boxDeviceDirection;
+    QLabel* labelTemplatePropertiesTitle;
+    QLabel* labelTemplateSizeTitle;
+    QLabel* labelTemplateSize;
+    QLabel* labelInterspaceTitle;
     QSpinBox* spinBoxInterspaceH;
     QSpinBox* spinBoxInterspaceV;
     QStackedWidget* mappinProperties;
-    QWidget* unmappedPage;
-    QWidget* mappedPage;
+    QWidget* page;
+    QWidget* page_3;
+    QLabel* labelMappingPropertiesTitle;
+    QLabel* labelPositionTitle;
+    QLabel* labelSizeTitle;
+    QLabel* labelRotationTitle;
     QSpinBox* spinBoxX;
     QSpinBox* spinBoxY;
     QSpinBox* spinBoxWidth;
@@ -103,6 +122,8 @@ public:
     QLabel* labelPreview;
     QWidget* quorlForceNodeProperties;
     QVBoxLayout* quorlForceNodeGroupsLayout;
+    QLabel* labelNodePropertiesTitle;
+    QGridLayout* quorlForceLEDGroupsGrid;
 
     QMenuBar* menubar;
     QMenu* menuFile;

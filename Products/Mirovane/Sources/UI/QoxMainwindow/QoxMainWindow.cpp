@@ -7,8 +7,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
@@ -30,15 +28,20 @@
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/Commands/QoxGroupCommands.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
+#include "UI/QoxAboutDialog.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
+#include "UI/QoxOutputEditorController.h"
 #include "UI/QoxOutputTreeController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
 #include "UI/QoxFormWidgets.h"
+#include "UI/QoxMonitorIdentifierController.h"
+#include "UI/QoxPreferencesDialog.h"
 #include "UI/QoxSelectionController.h"
+#include "UI/QoxToolbarController.h"
 #include "UI/Commands/VirtScreenCommands.h"
 #include "UI/Commands/VirtScreenGridCommands.h"
 #include "UI/QoxUndoService.h"
@@ -64,6 +67,9 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 {
     RegisterWindowPictures();
     form_->setupUi(this);
+    // No action moves to another menu by its role.
+    for (QAction* action : findChildren<QAction*>())
+        action->setMenuRole(QAction::NoRole);
     form_->OutputTree->clear();
     form_->actionShow_Browser->setChecked(true);
     form_->actionShow_Info->setChecked(true);
@@ -75,6 +81,8 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
+    form_->identiferDiaplayPanel->UnregisterCallbacks();
+    outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
     treeController_.reset();
@@ -115,6 +123,15 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     views_ = std::make_unique<QoxEditorViews>();
     if (manager_ != nullptr)
         views_->Init(*form_, *manager_);
+    form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
+    form_->surfaceFrame->Init(form_);
+    if (manager_ != nullptr && selection_ != nullptr) {
+        outputEditor_ = std::make_unique<QoxOutputEditorController>();
+        outputEditor_->Init(this, manager_, selection_);
+        outputEditor_->SetSnapping(form_->actionSnap->isChecked());
+        outputEditor_->SetGridLink(link_);
+        form_->outputEditorWidget->Init(outputEditor_.get());
+    }
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
     form_->showBrowserButton->setChecked(true);
@@ -128,7 +145,9 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     statusBar()->hide();
     form_->lblExternalInputDisabled->hide();
     form_->lblGreater->setFont(QFont(QStringLiteral("SVG Font"), 13));
+    toolbar_ = std::make_unique<QoxToolbarController>();
     ReadSettings();
+    toolbar_->Init(this, form_, manager_);
 }
 
 void QoxMainWindow::DoConnect()
@@ -191,15 +210,6 @@ void QoxMainWindow::DoConnect()
     connect(f.createDraftButton, &QPushButton::clicked, this, &QoxMainWindow::CreateDraftOutput);
     connect(f.createGroupButton, &QPushButton::clicked, this, &QoxMainWindow::CreateOutputGroup);
     connect(f.pshIdentify, &QPushButton::clicked, this, &QoxMainWindow::ToggleIdentifierWidgets);
-    // The tool bar's picture buttons mirror the menu's check states.
-    connect(f.showBrowserButton, &QPushButton::toggled, f.actionShow_Browser, &QAction::setChecked);
-    connect(f.actionShow_Browser, &QAction::toggled, f.showBrowserButton, &QPushButton::setChecked);
-    connect(f.globalSnapButton, &QPushButton::toggled, f.actionSnap, &QAction::setChecked);
-    connect(f.actionSnap, &QAction::toggled, f.globalSnapButton, &QPushButton::setChecked);
-    connect(f.globalLinkButton, &QPushButton::toggled, f.actionLink, &QAction::setChecked);
-    connect(f.actionLink, &QAction::toggled, f.globalLinkButton, &QPushButton::setChecked);
-    connect(f.globalFullScreenButton, &QPushButton::toggled, f.actionGo_Fullscreen, &QAction::setChecked);
-    connect(f.actionGo_Fullscreen, &QAction::toggled, f.globalFullScreenButton, &QPushButton::setChecked);
     saveTimer_.setInterval(kSaveIntervalMs);
     connect(&saveTimer_, &QTimer::timeout, this, &QoxMainWindow::OnSaveMapping);
     saveTimer_.start();
@@ -215,6 +225,13 @@ void QoxMainWindow::ReadSettings()
         restoreGeometry(geometry);
     if (sourceList_ != nullptr)
         sourceList_->ReadSettings(&settings);
+    if (toolbar_ != nullptr)
+        toolbar_->ReadSettings(&settings);
+    QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr;
+    if (preferences != nullptr)
+        preferences->ReadSettings(&settings);
+    form_->actionDisplay_Top_Left_Coordinates->setChecked(
+        settings.value(QLatin1String(kDisplayTopLeftKey), true).toBool());
 }
 
 void QoxMainWindow::WriteSettings()
@@ -224,19 +241,30 @@ void QoxMainWindow::WriteSettings()
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (sourceList_ != nullptr)
         sourceList_->WriteSettings(&settings);
+    if (toolbar_ != nullptr)
+        toolbar_->WriteSettings(&settings);
+    if (const QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr)
+        preferences->WriteSettings(&settings);
+    settings.setValue(QLatin1String(kDisplayTopLeftKey), form_->actionDisplay_Top_Left_Coordinates->isChecked());
     settings.sync();
 }
 
 void QoxMainWindow::SaveMappingBeforeQuitting()
 {
     OnSaveMapping();
+    // Closing cannot be refused, but a mapping that did not land is said
+    // once before the window goes.
+    if (saveFailureShown_) {
+        QMessageBox box(QMessageBox::Warning, QString(), QString::fromUtf8(kSaveFailedText), QMessageBox::Ok, this);
+        box.exec();
+    }
     WriteSettings();
 }
 
 void QoxMainWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing the window is quitting.
-    event->ignore();
+    // Closing the window is quitting: it always saves.
+    event->accept();
     OnQuit();
 }
 
@@ -584,8 +612,16 @@ void QoxMainWindow::SelectAllControlPoints()
 
 void QoxMainWindow::ShowPreferencesDialog()
 {
-    // The preferences dialog belongs to the editor's dialogs, which this
-    // window does not carry yet.
+    if (preferencesDialog_ == nullptr) {
+        preferencesDialog_ = std::make_unique<QoxPreferencesDialog>(this, application_);
+        preferencesDialog_->InitialInit(manager_, application_ != nullptr ? application_->GetPreferences() : nullptr);
+    }
+    preferencesDialog_->Launch();
+}
+
+QoxPrompts& QoxMainWindow::prompts()
+{
+    return application_ != nullptr ? application_->GetPrompts() : ownPrompts_;
 }
 
 void QoxMainWindow::OnQuit()
@@ -597,10 +633,14 @@ void QoxMainWindow::OnQuit()
 
 void QoxMainWindow::OnNewMapping()
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("New Mapping"),
-                    QStringLiteral("Please note that all your changes will be lost."),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    if (box.exec() != QMessageBox::Ok)
+    QoxPromptBox box;
+    box.icon = QMessageBox::Warning;
+    box.title = QStringLiteral("New Mapping");
+    box.text = QStringLiteral("Please note that all your changes will be lost.");
+    box.buttons = {{QString(), QMessageBox::AcceptRole, QMessageBox::Ok},
+                   {QString(), QMessageBox::RejectRole, QMessageBox::Cancel}};
+    box.parent = this;
+    if (prompts().Ask(box) != 0)
         return;
     form_->OutputTree->ClearSelection();
     QoxUndoService::Instance().ClearStack();
@@ -639,8 +679,10 @@ void QoxMainWindow::OnSaveMapping()
 
 void QoxMainWindow::OnExportMapping()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save File"), QString(),
-                                                      QStringLiteral("Mapping files (*.qoxp)"));
+    const QString file = prompts()
+                             .ChooseFileToSave(QStringLiteral("Save File"), QStringLiteral("Mapping files (*.qoxp)"),
+                                               QString(), this)
+                             .value_or(QString());
     if (file.isEmpty() || application_ == nullptr)
         return;
     const Path path(file.toStdWString());
@@ -649,15 +691,15 @@ void QoxMainWindow::OnExportMapping()
         return;
     }
     ZEL_LOG_ERROR("The mapping could not be exported");
-    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be exported"),
-                    QMessageBox::Ok, this);
-    box.exec();
+    prompts().Tell(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be exported"), this);
 }
 
 void QoxMainWindow::OnImportMapping()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"), QDir::homePath(),
-                                                      QStringLiteral("Mapping files (*.qoxp)"));
+    const QString file = prompts()
+                             .ChooseFileToOpen(QStringLiteral("Open File"), QStringLiteral("Mapping files (*.qoxp)"),
+                                               QDir::homePath(), this)
+                             .value_or(QString());
     if (file.isEmpty() || application_ == nullptr)
         return;
     form_->OutputTree->ClearSelection();
@@ -670,9 +712,7 @@ void QoxMainWindow::OnImportMapping()
         currentMappingPath_ = path;
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be loaded"),
-                    QMessageBox::Ok, this);
-    box.exec();
+    prompts().Tell(QMessageBox::NoIcon, QString(), QStringLiteral("Error : the mapping could not be loaded"), this);
 }
 
 void QoxMainWindow::OnCopy()
@@ -768,25 +808,40 @@ void QoxMainWindow::ExportSelectedOutputToOBJ()
     QoxOutputGroup* group = editor != nullptr ? editor->GetCurrentOutputGroup() : nullptr;
     if (group == nullptr)
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export Output"), QDir::currentPath(),
-                                                      QStringLiteral("Wavefront OBJ (*.OBJ)"));
+    const QString file = prompts()
+                             .ChooseFileToSave(QStringLiteral("Export Output"), QStringLiteral("Wavefront OBJ (*.OBJ)"),
+                                               QDir::currentPath(), this)
+                             .value_or(QString());
     if (file.isEmpty())
         return;
-    QoxVirtualScreenOutputExporter::Export(fs::path(file.toStdWString()), *group, false, true);
+    QoxVirtualScreenOutputExporter::QoxVirtualScreenOutputExporterOptions options;
+    options.invertTextureV = false;
+    options.applyGroupAspectRatio = true;
+    QoxVirtualScreenOutputExporter::Export(Path(file.toStdWString()), *group, options);
 }
 
 void QoxMainWindow::BlackOut() { manager_->SetForceToBlack(!manager_->GetForceToBlack()); }
 
 void QoxMainWindow::ToggleIdentifierWidgets()
 {
-    // The display identifiers are shown by the monitor identifier
-    // controller, which this window does not carry yet.
+    if (identifiers_ != nullptr)
+        identifiers_->ShowMonitorIdentifiers();
 }
 
 void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame()); }
 void QoxMainWindow::ToggleFullscreenGrid() { manager_->SetCheckerOverlay(!manager_->GetCheckerOverlay()); }
-void QoxMainWindow::ToggleSnap(bool on) { snap_ = on; }
-void QoxMainWindow::toggleLink(bool on) { link_ = on; }
+void QoxMainWindow::ToggleSnap(bool on)
+{
+    if (outputEditor_)
+        outputEditor_->SetSnapping(on);
+}
+
+void QoxMainWindow::toggleLink(bool on)
+{
+    link_ = on;
+    if (outputEditor_)
+        outputEditor_->SetGridLink(on);
+}
 void QoxMainWindow::ToggleVirtualScreenNames() { manager_->ShowVirtualScreenNames(!manager_->GetShowVirtualScreenNames()); }
 void QoxMainWindow::ToggleFullscreenEditing() { manager_->SetFullScreenEditing(!manager_->GetFullScreenEditing()); }
 void QoxMainWindow::ToggleFullscreenFlashing() { manager_->SetFullScreenSelection(!manager_->GetFullScreenSelection()); }
@@ -830,7 +885,8 @@ void QoxMainWindow::ToggleMaximizeCurrentEditor() {}
 
 void QoxMainWindow::OnAbout()
 {
-    QMessageBox::about(this, QStringLiteral("About Zelkor Mirovane"), QStringLiteral("Zelkor Mirovane"));
+    QoxAboutDialog dialog(this);
+    dialog.Launch();
 }
 
 void QoxMainWindow::moveZOrder(int target)
@@ -901,13 +957,7 @@ void QoxMainWindow::ShowUnsupportedGroupMergeMessage(bool draft, bool span)
         text = QStringLiteral("Cannot group because the selection contains draft displays.");
     else
         text = QStringLiteral("Cannot group because span settings are different.");
-    QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
-    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) {
-        ok->setProperty("customStyle", QStringLiteral("defaultMsgButton"));
-        style()->unpolish(ok);
-        style()->polish(ok);
-    }
-    box.exec();
+    prompts().Tell(QMessageBox::Information, windowTitle(), text, this);
 }
 
 void QoxMainWindow::OnMergeGroups()

@@ -11,6 +11,7 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometry.h"
 #include "System/Path.h"
 #include "UI/ItemIDInfo.h"
+#include "UI/QoxPrompts.h"
 
 class QAction;
 class QTreeWidgetItem;
@@ -18,10 +19,14 @@ class QoxApplicationCore;
 class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
+class QoxMonitorIdentifierController;
+class QoxOutputEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
+class QoxPreferencesDialog;
 class QoxSelectionController;
 class QoxSourceListController;
+class QoxToolbarController;
 class Ui_QoxMainWindow;
 
 // The editor's one main window: its form, its start-up wiring and the
@@ -32,6 +37,7 @@ class QoxMainWindow : public QMainWindow, public T_CallbackObserver<QoxMainWindo
 public:
     static constexpr int kSaveIntervalMs = 30000;
     static constexpr const char* kSaveFailedText = "The mapping could not be saved";
+    static constexpr const char* kDisplayTopLeftKey = "DisplayTopLeftPosition";
 
     QoxMainWindow(QWidget* parent, QoxApplicationCore* application);
     ~QoxMainWindow() override;
@@ -40,6 +46,8 @@ public:
 
     void Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
               QoxSelectionController* selection);
+    // The application's display labels, shown from the "i" button; before Init.
+    void SetMonitorIdentifierController(QoxMonitorIdentifierController* identifiers) { identifiers_ = identifiers; }
     void ReadSettings();
     void WriteSettings();
     void SaveMappingBeforeQuitting();
@@ -87,6 +95,7 @@ public:
     QAction* GetUndoAction() const { return undoAction_; }
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
+    QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -164,9 +173,12 @@ private:
     Qoxuid firstItemGroup() const;
     void moveZOrder(int target);
     void showSaveFailure(bool failed);
+    // The application's boxes and dialogs; the toolkit's own without one.
+    QoxPrompts& prompts();
 
     Ui_QoxMainWindow* form_;
     QoxApplicationCore* application_;
+    QoxWidgetPrompts ownPrompts_;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QoxOutputManager* manager_ = nullptr;
@@ -174,14 +186,18 @@ private:
     QoxMaskSourcePool* masks_ = nullptr;
     QoxSelectionController* selection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
+    QoxMonitorIdentifierController* identifiers_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
     std::unique_ptr<QoxOutputTreeController> treeController_;
+    // Made on first use, kept for every later one.
+    std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
+    std::unique_ptr<QoxToolbarController> toolbar_;
+    std::unique_ptr<QoxOutputEditorController> outputEditor_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
     QList<int> sizes_;
     QTimer saveTimer_;
     bool saveFailureShown_ = false;
-    bool snap_ = false;
     bool link_ = false;
 };

@@ -119,19 +119,6 @@ std::unique_ptr<SWGridObjectCoreData> SWGridObjectCoreData::GetCopy() const
     return copy;
 }
 
-void SWGridObjectCoreData::InitHelpers()
-{
-    for (SWControlSegments& line : horizontalSegments) {
-        line.InitHelpers();
-    }
-    for (SWControlSegments& line : verticalSegments) {
-        line.InitHelpers();
-    }
-    for (SWControlCells& row : cells) {
-        row.InitHelpers();
-    }
-}
-
 void SWGridObjectCoreData::DestroyHelpers()
 {
     for (SWControlSegments& line : horizontalSegments) {

@@ -35,7 +35,7 @@ public:
     void SyncEssentialDataWith(const SWGridObjectCoreData& other);
     std::unique_ptr<SWGridObjectCoreData> GetCopy() const;
 
-    void InitHelpers();
+    // The spline and cell caches are made when first drawn; this frees them.
     void DestroyHelpers();
     void Rotate(const Zel::Vector2D<float>& centre, float angle);
 

@@ -35,28 +35,10 @@ void SWControlSegments::SyncEssentialDataWith(const SWControlSegments& other)
     }
 }
 
-void SWControlSegments::InitHelpers()
-{
-    for (SWControlSegment& segment : segments) {
-        if (!segment.helper) {
-            segment.helper = std::make_unique<SWControlSegmentHelper>();
-        }
-    }
-}
-
 void SWControlSegments::DestroyHelpers()
 {
     for (SWControlSegment& segment : segments) {
         segment.DestroyHelper();
-    }
-}
-
-void SWControlCells::InitHelpers()
-{
-    for (SWControlCell& cell : cells) {
-        if (!cell.helper) {
-            cell.helper = std::make_unique<SWControlCellCache>();
-        }
     }
 }
 

@@ -63,7 +63,6 @@ struct SWControlSegments {
 
     void CopyFrom(const SWControlSegments& other);
     void SyncEssentialDataWith(const SWControlSegments& other);
-    void InitHelpers();
     void DestroyHelpers();
 };
 
@@ -86,6 +85,5 @@ struct SWControlCell {
 struct SWControlCells {
     std::vector<SWControlCell> cells;
 
-    void InitHelpers();
     void DestroyHelpers();
 };

@@ -167,7 +167,6 @@ void SWControlPointsController::AdaptControlSegements(SWGridObjectCoreData& core
             cell.dirty = true;
         }
     }
-    core.InitHelpers();
 }
 
 void SWControlPointsController::SetCoreData(SWGridObjectCoreData& core, const SWGridObjectCoreData& source) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObjectCoreData.h"
 
@@ -126,12 +127,12 @@ Vec2 SWGridModifier_Curve::RowCurve(SWGridObjectCoreData& core, int r, int j, fl
 {
     const int columns = core.dimension.x;
     SWControlSegment& segment = Horizontal(core, r, j);
-    SWControlSegmentHelper local;
-    SWControlSegmentHelper* helper = segment.helper.get();
-    const bool refresh = segment.splineDirty || helper == nullptr;
-    if (helper == nullptr) {
-        helper = &local;
+    // Made on first use: most segments of a grid stay straight.
+    const bool refresh = segment.splineDirty || !segment.helper;
+    if (!segment.helper) {
+        segment.helper = std::make_unique<SWControlSegmentHelper>();
     }
+    SWControlSegmentHelper* helper = segment.helper.get();
     if (refresh) {
         Tools::Coefficients k;
         Tools::CreateCatmullRomSplineVector(k, PositionOf(core, r, Tools::getClampedIndex(j - 1, columns)),
@@ -221,6 +222,10 @@ void SWGridModifier_Curve::UpdateGrid(Vertices& vertices, const Zel::Vector2D<in
             cell.uvSize = UvOf(core, i + 1, j + 1) - cell.uvOrigin;
             cell.boxMin = cell.boxMax = PositionOf(core, i, j);
             const bool curved = CellIsCurved(core, i, j);
+            // Only a curved cell keeps its positions; a straight one needs no cache.
+            if (curved && !cell.helper) {
+                cell.helper = std::make_unique<SWControlCellCache>();
+            }
             auto widen = [&cell](const Vec2& p) {
                 cell.boxMin = {std::min(cell.boxMin.x, p.x), std::min(cell.boxMin.y, p.y)};
                 cell.boxMax = {std::max(cell.boxMax.x, p.x), std::max(cell.boxMax.y, p.y)};

@@ -1,0 +1,58 @@
+#include "UI/QoxAboutDialog.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include "ApplicationInfo.h"
+#include "Log/ZelLog.h"
+#include "ui_QoxAboutDialog.h"
+
+// Outside any namespace: the macro declares the resource's own function.
+static void RegisterTexts() { Q_INIT_RESOURCE(text); }
+
+namespace {
+
+constexpr qint64 kMaxCreditsLine = 512;
+
+// The file keeps its lines as u8"..." literals.
+QString Unquoted(QString line)
+{
+    return line.remove(QStringLiteral("u8\"")).remove(QLatin1Char('"'));
+}
+
+} // namespace
+
+QoxAboutDialog::QoxAboutDialog(QWidget* parent)
+    : QDialog(parent)
+    , form_(std::make_unique<Ui_QoxAboutDialog>())
+{
+    RegisterTexts();
+    form_->setupUi(this);
+    const QString name = QString::fromStdString(ApplicationInfo::applicationName_);
+    const QString version = QString::fromStdString(ApplicationInfo::versionString_);
+    setWindowTitle(QStringLiteral("About ") + name + QStringLiteral(" ") + version);
+    form_->infoLabel->setText(name);
+    form_->labelVersion->setText(QStringLiteral("Version ") + version);
+    ShowCredits(QString::fromLatin1(kCreditsFile), *form_->labelNotice, *form_->labelTeam);
+}
+
+QoxAboutDialog::~QoxAboutDialog() = default;
+
+void QoxAboutDialog::Launch()
+{
+    setModal(true);
+    exec();
+}
+
+void QoxAboutDialog::ShowCredits(const QString& file, QLabel& notice, QLabel& team)
+{
+    QFile credits(file);
+    if (!credits.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ZEL_LOG_INFO("team.txt could not be read");
+        return;
+    }
+    QTextStream stream(&credits);
+    stream.setCodec("UTF-8");
+    notice.setText(Unquoted(stream.readLine(kMaxCreditsLine)));
+    team.setText(Unquoted(stream.readLine(kMaxCreditsLine)));
+}
