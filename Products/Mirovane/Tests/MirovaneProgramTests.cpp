@@ -437,10 +437,10 @@ std::vector<SavedGroup> ReadSavedGroups(const fs::path& file)
 // The tree of the running editor, driven with the pointer of the X server.
 class OutputTreeDriver {
 public:
-    // The rows once the tree shows that shape, within 60 seconds.
-    std::vector<TreeRow> WaitForShape(const std::string& shape)
+    // The rows once the tree shows that shape, within the time.
+    std::vector<TreeRow> WaitForShape(const std::string& shape, std::chrono::seconds time = 60s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const auto deadline = std::chrono::steady_clock::now() + time;
         do {
             rows = ReadTree(ZelTest::CaptureWindowTitled(kTitle));
             if (Shape(rows) == shape) {
@@ -494,14 +494,9 @@ public:
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             Drag(from, to);
-            const auto deadline = std::chrono::steady_clock::now() + 15s;
-            do {
-                rows = ReadTree(ZelTest::CaptureWindowTitled(kTitle));
-                if (Shape(rows) == shape) {
-                    return rows;
-                }
-                std::this_thread::sleep_for(200ms);
-            } while (std::chrono::steady_clock::now() < deadline);
+            if (Shape(WaitForShape(shape, 15s)) == shape) {
+                return rows;
+            }
         }
         return rows;
     }
@@ -681,6 +676,13 @@ TEST_F(MirovaneModeProgramTest, AnEngineThatCannotStartShowsItsFailureInABoxAndT
     ASSERT_NO_FATAL_FAILURE(StartInstalled());
     ASSERT_TRUE(AnswerBox("Engine Failure!", "Return")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
+    // Each later launch of the start fails the same way and says so.
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(1s);
+        if (ZelTest::IsWindowShown("Engine Failure!")) {
+            EXPECT_TRUE(AnswerBox("Engine Failure!", "Return"));
+        }
+    }
     EXPECT_TRUE(program_->IsRunning());
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
@@ -863,6 +865,15 @@ TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEdito
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
+    // The start selects the tree's first group, the server's own display:
+    // "Surface 2", the wall's top surface, is picked in the tree.
+    {
+        OutputTreeDriver tree;
+        ASSERT_TRUE(tree.Ready());
+        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+        tree.Click(tree.Name(rows[2]));
+    }
 
     // The output view once drawn, and where it lies on the screen.
     const auto outputView = [](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {
