@@ -64,9 +64,15 @@ protected:
         // none meanwhile, as before the selection, so that the views do not
         // redraw for every new surface.
         Manager().GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
+        // Each new surface's tree row is selected; kept from the selection
+        // here, so that the output editor does not follow it to the group.
+        const QSignalBlocker quiet(Form().OutputTree);
         for (int i = 0; i < count; ++i)
             Invoke("CreateVirtualScreenRectangle");
         Selection().TreeSelectionChanged({});
+        // The group's selection turned the editor area to the group's page;
+        // the surface editors are shown again, as after picking a surface.
+        Form().stackedWidget->setCurrentWidget(Form().surfacesTab);
         return Surfaces(group);
     }
     // Shows the group in the output editor, as the output tree does when

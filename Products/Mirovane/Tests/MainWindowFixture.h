@@ -16,9 +16,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "GPU/DisplaySettings.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
+#include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "TestApplication.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxMainwindow/QoxMainWindow.h"
@@ -252,6 +254,29 @@ protected:
         item.parentId = surface.GetGroupId();
         item.type = ITEM_VS_OUTPUT;
         return item;
+    }
+    // A new output group of that name with that many displays (a draft
+    // group comes with its one display).
+    static QoxOutputGroup* NewNamedGroup(const std::string& name, int outputs, bool draft = false)
+    {
+        const Qoxuid id = draft ? Manager().CreateDraftOutput() : Manager().CreateNewOutputGroup(true, false);
+        Manager().SetOutputGroupName(id, name);
+        QoxOutputGroup* group = Manager().GetOutputGroup(id);
+        for (int i = group->GetOutputCount(); i < outputs; ++i) {
+            GPU::DisplaySettingsOutputPtr settings(new GPU::DisplaySettingsOutput());
+            settings->width_ = 800;
+            settings->height_ = 600;
+            group->CreateNewOutput(name + " display " + std::to_string(i + 1), settings, nullptr, 0, 0, nullptr);
+        }
+        Process();
+        return group;
+    }
+    static QoxVirtualScreenOutput* AddNamedSurface(QoxOutputGroup& group, const std::string& name)
+    {
+        QoxVirtualScreenOutput* surface =
+            group.GetVirtualScreenOutput(group.CreateAndInitVirtualScreen(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE, true));
+        surface->SetName(name, true);
+        return surface;
     }
     // Triggers the action as its menu entry or shortcut does.
     static void Trigger(QAction* action)

@@ -309,7 +309,8 @@ TEST_F(MainWindowForm, InitialPagesTabsAndHiddenParts)
     EXPECT_EQ(Form().browserTab->currentIndex(), 1);
     EXPECT_EQ(Form().browserTab->tabText(0), QStringLiteral("Sources"));
     EXPECT_EQ(Form().browserTab->tabText(1), QStringLiteral("Mapping Setup"));
-    EXPECT_EQ(Form().stackedWidget->currentWidget(), Form().surfacesTab);
+    // The start selects the first group, whose page the header turns to.
+    EXPECT_EQ(Form().stackedWidget->currentWidget(), Form().displayTab);
     EXPECT_EQ(Form().inspectorTabs->currentIndex(), 1);
     EXPECT_EQ(Form().inspectorTabs->tabText(1), QStringLiteral("Correction"));
     EXPECT_EQ(Form().outputInspector->currentIndex(), 0);

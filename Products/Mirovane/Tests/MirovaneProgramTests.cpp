@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPoint>
 #include <tinyxml2.h>
 
 #include "ZelTest/ChildProcess.h"
@@ -305,14 +306,225 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
 }
 
+namespace {
+
+// A row icon of the output tree as drawn: its opaque pixels.
+struct RowIcon {
+    explicit RowIcon(const char* name)
+        : picture(QString::fromLatin1(MIROVANE_RESOURCES_DIR "/bitmaps/Bin/bitmaps/%1.png").arg(QLatin1String(name)))
+    {
+    }
+    bool At(const ZelTest::CapturedWindow& shot, int x, int y) const
+    {
+        int opaque = 0;
+        for (int j = 0; j < picture.height(); ++j) {
+            for (int i = 0; i < picture.width(); ++i) {
+                const QRgb want = picture.pixel(i, j);
+                if (qAlpha(want) != 255) {
+                    continue;
+                }
+                if (!Near(shot.At(x + i, y + j), qRed(want), qGreen(want), qBlue(want))) {
+                    return false;
+                }
+                ++opaque;
+            }
+        }
+        return opaque > 0;
+    }
+    QImage picture;
+};
+
+// A row the tree shows: 'G' for a group row, 'S' for a surface row, with
+// the place of its icon in the window.
+struct TreeRow {
+    char kind;
+    int x;
+    int y;
+};
+
+// The tree read back from the window's picture: group rows by their
+// switch icon, surface rows by their eye, from the top down.
+std::vector<TreeRow> ReadTree(const ZelTest::CapturedWindow& shot)
+{
+    static const RowIcon group[] = {RowIcon("activateGroupButton-off"), RowIcon("activateGroupButton-on")};
+    static const RowIcon surface[] = {RowIcon("surfaceVisible-off"), RowIcon("surfaceVisible-on")};
+    std::vector<TreeRow> rows;
+    for (int y = 0; y + 16 < shot.height; ++y) {
+        for (int x = 0; x + 16 < shot.width; ++x) {
+            const bool isGroup = group[0].At(shot, x, y) || group[1].At(shot, x, y);
+            if (isGroup || surface[0].At(shot, x, y) || surface[1].At(shot, x, y)) {
+                rows.push_back({isGroup ? 'G' : 'S', x, y});
+            }
+        }
+    }
+    return rows;
+}
+
+std::string Places(const std::vector<TreeRow>& rows)
+{
+    std::string places;
+    for (const TreeRow& row : rows) {
+        places += std::string(1, row.kind) + "(" + std::to_string(row.x) + "," + std::to_string(row.y) + ") ";
+    }
+    return places;
+}
+
+std::string Shape(const std::vector<TreeRow>& rows)
+{
+    std::string shape;
+    for (const TreeRow& row : rows) {
+        shape += row.kind;
+    }
+    return shape;
+}
+
+// The place of the window's top left corner on the screen.
+bool WindowOrigin(const std::string& title, int& x, int& y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
+    Window child = 0;
+    const bool found = window != 0 &&
+                       XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+    XCloseDisplay(display);
+    return found;
+}
+
+// The groups of a saved mapping, each as its name, its output names and
+// its surface names (output sides), in the file's order.
+struct SavedGroup {
+    std::string name;
+    std::vector<std::string> outputs;
+    std::vector<std::string> surfaces;
+    bool operator==(const SavedGroup&) const = default;
+};
+
+std::vector<SavedGroup> ReadSavedGroups(const fs::path& file)
+{
+    std::vector<SavedGroup> groups;
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(file.string().c_str()) != tinyxml2::XML_SUCCESS) {
+        return groups;
+    }
+    const tinyxml2::XMLElement* mapping = document.FirstChildElement("MIROVANE");
+    mapping = mapping != nullptr ? mapping->FirstChildElement("OUTPUTMANAGER") : nullptr;
+    mapping = mapping != nullptr ? mapping->FirstChildElement("MAPPING") : nullptr;
+    for (const tinyxml2::XMLElement* group = mapping != nullptr ? mapping->FirstChildElement("OUTPUT_GROUP") : nullptr;
+         group != nullptr; group = group->NextSiblingElement("OUTPUT_GROUP")) {
+        SavedGroup saved{group->Attribute("NAME") != nullptr ? group->Attribute("NAME") : "", {}, {}};
+        for (const auto* output = group->FirstChildElement("OUTPUT"); output != nullptr;
+             output = output->NextSiblingElement("OUTPUT")) {
+            saved.outputs.emplace_back(output->Attribute("Name") != nullptr ? output->Attribute("Name") : "");
+        }
+        // One set per surface: its output and its sampling side.
+        for (const auto* set = group->FirstChildElement("VIRTUAL_SCREEN_SET"); set != nullptr;
+             set = set->NextSiblingElement("VIRTUAL_SCREEN_SET")) {
+            for (const auto* surface = set->FirstChildElement("VIRTUAL_SCREEN"); surface != nullptr;
+                 surface = surface->NextSiblingElement("VIRTUAL_SCREEN")) {
+                if (surface->Attribute("TYPE", "Output") != nullptr && surface->Attribute("NAME") != nullptr) {
+                    saved.surfaces.emplace_back(surface->Attribute("NAME"));
+                }
+            }
+        }
+        groups.push_back(std::move(saved));
+    }
+    return groups;
+}
+
+// The tree of the running editor, driven with the pointer of the X server.
+class OutputTreeDriver {
+public:
+    // The rows once the tree shows that shape, within the time.
+    std::vector<TreeRow> WaitForShape(const std::string& shape, std::chrono::seconds time = 60s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        do {
+            rows = ReadTree(ZelTest::CaptureWindowTitled(kTitle));
+            if (Shape(rows) == shape) {
+                return rows;
+            }
+            std::this_thread::sleep_for(200ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return rows;
+    }
+    // A point of the row's name, or of its upper or lower quarter.
+    QPoint Name(const TreeRow& row, int dy = 0) const { return {origin_.x() + row.x + 60, origin_.y() + row.y + 8 + dy}; }
+    QPoint Upper(const TreeRow& row) const { return Name(row, -12); }
+    QPoint Lower(const TreeRow& row) const { return Name(row, 12); }
+
+    bool Ready() { return pointer_.IsOpen() && WindowOrigin(kTitle, origin_.rx(), origin_.ry()); }
+    void Click(QPoint at, unsigned int button = 1)
+    {
+        pointer_.MoveTo(at.x(), at.y());
+        std::this_thread::sleep_for(200ms);
+        pointer_.Button(button, true);
+        std::this_thread::sleep_for(100ms);
+        pointer_.Button(button, false);
+        std::this_thread::sleep_for(500ms);
+    }
+    // Pressed on one point, moved in small steps, let go on the other.
+    void Drag(QPoint from, QPoint to)
+    {
+        pointer_.MoveTo(from.x(), from.y());
+        std::this_thread::sleep_for(200ms);
+        pointer_.Button(1, true);
+        std::this_thread::sleep_for(200ms);
+        constexpr int kSteps = 20;
+        for (int i = 1; i <= kSteps; ++i) {
+            pointer_.MoveTo(from.x() + (to.x() - from.x()) * i / kSteps, from.y() + (to.y() - from.y()) * i / kSteps);
+            std::this_thread::sleep_for(40ms);
+        }
+        // The drag's own loop may start late on a busy machine: it learns
+        // the place under the pointer from moves it sees itself.
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(100ms);
+            pointer_.MoveTo(to.x() + i % 2, to.y());
+        }
+        std::this_thread::sleep_for(300ms);
+        pointer_.Button(1, false);
+        std::this_thread::sleep_for(500ms);
+    }
+    void Key(const char* name) { pointer_.Key(name); }
+    // Drags until the tree shows that shape: a drag whose start a busy
+    // machine let pass unseen is made again, up to three times.
+    std::vector<TreeRow> DragUntil(QPoint from, QPoint to, const std::string& shape)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Drag(from, to);
+            if (Shape(WaitForShape(shape, 15s)) == shape) {
+                return rows;
+            }
+        }
+        return rows;
+    }
+
+    static constexpr const char* kTitle = "Zelkor Mirovane";
+    std::vector<TreeRow> rows;
+
+private:
+    ZelTest::XPointer pointer_;
+    QPoint origin_;
+};
+
+} // namespace
+
 TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
     ASSERT_TRUE(WaitForWindow());
+    // The start selects the tree's first group, the server's own display:
+    // a surface of the fixture's wall is picked in the tree.
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    tree.Click(tree.Name(rows[2]));
 
     // The surfaces page shows the sampling and the output view, the latter
-    // with the fixture's first group; the correction view waits on the
-    // hidden display page.
+    // with the wall; the correction view waits on the hidden display page.
     std::vector<ZelTest::CapturedWindow> views;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     const auto output = [&] { return std::find_if(views.begin(), views.end(), IsTheOutputView); };
@@ -456,6 +668,26 @@ TEST_F(MirovaneProgramTest, TheLogNamesTheVersionAndTheStartUpStepsInOrder)
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
+TEST_F(MirovaneModeProgramTest, AnEngineThatCannotStartShowsItsFailureInABoxAndTheEditorGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallProgram("<mode value=\"Jyr\"/>"));
+    // Without its shader archive the drawing layer cannot start.
+    fs::remove(program_path_.parent_path().parent_path() / "share" / "Mirovane" / "shaders.dat");
+    ASSERT_NO_FATAL_FAILURE(StartInstalled());
+    ASSERT_TRUE(AnswerBox("Engine Failure!", "Return")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    // Each later launch of the start fails the same way and says so.
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(1s);
+        if (ZelTest::IsWindowShown("Engine Failure!")) {
+            EXPECT_TRUE(AnswerBox("Engine Failure!", "Return"));
+        }
+    }
+    EXPECT_TRUE(program_->IsRunning());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
 TEST_F(MirovaneModeProgramTest, OvlWorksForTheVJProductWithItsOwnSettingsAndNeverAsksForTheLibrary)
 {
     fs::remove(PravionProgram::PravionPreferencesFile(home_));
@@ -544,6 +776,75 @@ TEST_F(MirovaneProgramTest, ForceCrashRecordsAReportBeforeTheGPUServiceAndEndsTh
     EXPECT_EQ(log.find("Initialized QoxOutputManager"), std::string::npos) << log;
 }
 
+TEST_F(MirovaneProgramTest, DraggedTreeRowsMoveASurfaceToAnotherGroupAndMergeAGroupEachOneUndoStep)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    // The group of the server's own display, without surfaces; "Wall" with
+    // its two displays and three surfaces; the draft display with its one
+    // surface. One-display groups do not show their display's row.
+    const std::string shape = "GGSSSGS";
+    std::vector<TreeRow> rows = tree.WaitForShape(shape);
+    ASSERT_EQ(Shape(rows), shape) << Places(rows);
+    const auto save = [this](const char* what) {
+        fs::remove(Mapping());
+        EXPECT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "s", "Control_L")) << what;
+        EXPECT_TRUE(WaitForFile(Mapping())) << what;
+        std::this_thread::sleep_for(300ms);
+        return ReadSavedGroups(Mapping());
+    };
+    // The group that holds that display (a merge names its group anew).
+    const auto holding = [](const std::vector<SavedGroup>& groups, const std::string& output) {
+        const auto found = std::find_if(groups.begin(), groups.end(), [&](const SavedGroup& g) {
+            return std::find(g.outputs.begin(), g.outputs.end(), output) != g.outputs.end();
+        });
+        return found != groups.end() ? *found : SavedGroup{};
+    };
+    const std::vector<SavedGroup> start = save("at the start");
+    ASSERT_EQ(start.size(), 3u);
+    ASSERT_EQ(holding(start, "Panel 1").outputs.size(), 2u);
+    ASSERT_EQ(holding(start, "Draft OutPut").surfaces, std::vector<std::string>{"Surface 4"});
+
+    // The draft's surface onto the upper half of the wall's top surface.
+    tree.Click(tree.Name(rows[6]));
+    rows = tree.DragUntil(tree.Name(rows[6]), tree.Upper(rows[2]), "GGSSSSG");
+    ASSERT_EQ(Shape(rows), "GGSSSSG") << Places(rows);
+    std::vector<SavedGroup> saved = save("after the surface moved");
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(holding(saved, "Panel 1").surfaces.size(), 4u);
+    const std::vector<std::string> wallSurfaces = holding(saved, "Panel 1").surfaces;
+    EXPECT_NE(std::find(wallSurfaces.begin(), wallSurfaces.end(), "Surface 4"), wallSurfaces.end());
+    EXPECT_TRUE(holding(saved, "Draft OutPut").surfaces.empty());
+
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "z", "Control_L"));
+    rows = tree.WaitForShape(shape);
+    ASSERT_EQ(Shape(rows), shape) << Places(rows);
+    EXPECT_EQ(save("after its undo"), start);
+
+    // The server display's group dropped on the wall's row joins the wall.
+    tree.Click(tree.Name(rows[0]));
+    rows = tree.DragUntil(tree.Name(rows[0]), tree.Name(rows[1]), "GSSSGS");
+    ASSERT_EQ(Shape(rows), "GSSSGS") << Places(rows);
+    std::this_thread::sleep_for(500ms);
+    KeepScreenshot(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), "mirovane-output-tree.png");
+    saved = save("after the merge");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(holding(saved, "Panel 1").outputs.size(), 3u);
+    EXPECT_EQ(holding(saved, "Panel 1").surfaces.size(), 3u);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "z", "Control_L"));
+    rows = tree.WaitForShape(shape);
+    EXPECT_EQ(Shape(rows), shape) << Places(rows);
+    saved = save("after its undo");
+    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_EQ(holding(saved, "Panel 1").outputs.size(), 2u);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
 TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEditorAsThreeUndoSteps)
 {
     // The fixture with only its rectangle "Surface 2" shown and unlocked, in
@@ -564,6 +865,15 @@ TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEdito
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
+    // The start selects the tree's first group, the server's own display:
+    // "Surface 2", the wall's top surface, is picked in the tree.
+    {
+        OutputTreeDriver tree;
+        ASSERT_TRUE(tree.Ready());
+        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+        tree.Click(tree.Name(rows[2]));
+    }
 
     // The output view once drawn, and where it lies on the screen.
     const auto outputView = [](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {

@@ -32,6 +32,9 @@ protected:
         group = Groups().front();
         ASSERT_NE(Controller(), nullptr);
         Window().show();
+        // The new mapping's first group is selected, whose page the header
+        // shows; the surface editors are shown again.
+        Form().stackedWidget->setCurrentWidget(Form().surfacesTab);
         ASSERT_TRUE(ProcessUntil([] { return Form().outputEditorWidget->isVisible(); }));
     }
     static QoxOutputEditorController* Controller() { return Window().GetOutputEditorController(); }

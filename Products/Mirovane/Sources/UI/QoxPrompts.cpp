@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QStyle>
+#include <QVariant>
 
 void QoxPrompts::Tell(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
 {
@@ -24,6 +26,12 @@ int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
             buttons.push_back(message.addButton(button.standard));
         else
             buttons.push_back(message.addButton(button.text, button.role));
+    }
+    // The window's style sheet styles message-box buttons by this property.
+    for (QAbstractButton* button : buttons) {
+        button->setProperty("customStyle", QStringLiteral("defaultMsgButton"));
+        button->style()->unpolish(button);
+        button->style()->polish(button);
     }
     if (box.defaultButton >= 0 && box.defaultButton < static_cast<int>(buttons.size()))
         if (auto* push = qobject_cast<QPushButton*>(buttons[static_cast<size_t>(box.defaultButton)]))

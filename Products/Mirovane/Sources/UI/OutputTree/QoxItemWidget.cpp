@@ -1,5 +1,7 @@
 #include "UI/OutputTree/QoxItemWidget.h"
 
+#include <QTreeWidget>
+
 #include "Model/QoxOutputGroup.h"
 #include "UI/OutputTree/QoxOutputTree.h"
 
@@ -19,6 +21,21 @@ void QoxItemWidget::SetName(const std::string& name)
     const QString text = QString::fromStdString(name);
     setData(0, kNameRole, text);
     setData(0, Qt::ToolTipRole, text);
+}
+
+void QoxItemWidget::Freeze()
+{
+    if (!frozenFlags_)
+        frozenFlags_ = flags();
+    setFlags(Qt::NoItemFlags);
+}
+
+void QoxItemWidget::Thaw()
+{
+    if (!frozenFlags_)
+        return;
+    setFlags(*frozenFlags_);
+    frozenFlags_.reset();
 }
 
 bool QoxItemWidget::operator<(const QTreeWidgetItem& other) const
@@ -58,6 +75,25 @@ void GroupItemWidget::UpdateItemDescription(Observable&, ObservableData* data)
     const QSignalBlocker blocker(treeWidget());
     if ((change->kind == 0 || change->kind == 1) && !change->name.empty())
         SetName(change->name);
+}
+
+void GroupItemWidget::UpdateItemDisplayInfo(Observable&, ObservableData* data)
+{
+    const auto* change = static_cast<const QoxOutputGroup::GroupDisplaySettingsNotifier::Data*>(data);
+    if (change == nullptr || change->displayInfo == nullptr)
+        return;
+    const OutputGroupDisplayInfo& info = *change->displayInfo;
+    if (change->kind == GroupDisplaySettingsUpdate::Resolution) {
+        if (info.useCustomResolution != 0)
+            SetResolutionLabelText(static_cast<int>(info.customWidth), static_cast<int>(info.customHeight));
+        else
+            SetResolutionLabelText(static_cast<int>(info.currentResolution.width),
+                                   static_cast<int>(info.currentResolution.height));
+    } else if (change->kind == GroupDisplaySettingsUpdate::Enable) {
+        active_ = info.active != 0;
+        if (treeWidget() != nullptr)
+            treeWidget()->viewport()->update();
+    }
 }
 
 void GroupItemWidget::SetResolutionLabelText(int width, int height)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QTreeWidgetItem>
@@ -47,6 +48,12 @@ public:
     bool HasDropMark() const { return dropMark_; }
     void SetDropMark(bool on) { dropMark_ = on; }
     QoxOutputTree* GetTree() const { return tree_; }
+    QoxOutputTreeController* GetController() const { return controller_; }
+    // A row of a group merged by a drop can be neither selected, edited nor
+    // dragged until the model has had its say; Thaw gives its flags back.
+    void Freeze();
+    void Thaw();
+    bool IsFrozen() const { return frozenFlags_.has_value(); }
 
 protected:
     QoxOutputTree* tree_;
@@ -57,6 +64,7 @@ protected:
     bool insertBelow_ = false;
     int zIndex_ = 0;
     bool dropMark_ = false;
+    std::optional<Qt::ItemFlags> frozenFlags_;
 };
 
 class GroupItemWidget : public QoxItemWidget, public T_CallbackObserver<GroupItemWidget> {
@@ -64,6 +72,9 @@ public:
     explicit GroupItemWidget(QTreeWidget* tree = nullptr) : QoxItemWidget(tree) {}
     // The group's description notifications: a new name.
     void UpdateItemDescription(Observable& observable, ObservableData* data);
+    // The group's display-settings notifications: its resolution and whether
+    // it is enabled.
+    void UpdateItemDisplayInfo(Observable& observable, ObservableData* data);
     void Init(Qoxuid groupId, QoxOutputTreeController* controller);
     int GetType() const override { return 0; }
     // "%1 x %2" in column 2.

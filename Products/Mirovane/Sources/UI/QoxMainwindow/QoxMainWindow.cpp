@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <gsl/narrow>
 
 #include "Engine/EngineAdapter.h"
@@ -32,6 +33,7 @@
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
 #include "UI/QoxOutputEditorController.h"
+#include "UI/QoxOutputTreeController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
 #include "UI/QoxEditorFolders.h"
@@ -82,6 +84,8 @@ QoxMainWindow::~QoxMainWindow()
     form_->identiferDiaplayPanel->UnregisterCallbacks();
     outputEditor_.reset();
     views_.reset();
+    form_->OutputTree->SetController(nullptr);
+    treeController_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
     delete sourceList_;
@@ -109,7 +113,11 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     // window holds it.
     addAction(form_->actionSave);
     addAction(form_->actionMaximizeEditorToggle);
-    form_->OutputTree->Init(manager_);
+    if (selection_ != nullptr)
+        RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
+    treeController_ = std::make_unique<QoxOutputTreeController>();
+    treeController_->Init(this, form_->OutputTree, manager_, selection_);
+    form_->OutputTree->Init(manager_, treeController_.get());
     sourceList_ = new QoxSourceListController;
     sourceList_->Init(form_, manager_, pool_);
     views_ = std::make_unique<QoxEditorViews>();
@@ -265,11 +273,113 @@ void QoxMainWindow::EngineAdapterNotification(Observable&, ObservableData* data)
     auto* notice = dynamic_cast<EngineAdapterNotifier::Data*>(data);
     if (notice == nullptr)
         return;
+    // The toolbar follows the action; the engine is not launched again.
     fullscreenGuard_ = true;
     form_->actionGo_Fullscreen->setChecked(notice->mode == EENGINEADAPTERMODE_FULLSCREEN);
     fullscreenGuard_ = false;
-    if (notice->result < 0)
-        statusBar()->showMessage(QStringLiteral("Engine Failure!"));
+    if (notice->result >= 0)
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Engine Failure!"), QString::fromStdString(notice->errorText),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void QoxMainWindow::ItemSelectionChanged(Observable&, ObservableData* data)
+{
+    const auto* change = static_cast<const QoxSelectionController::SelectionNotifier::Data*>(data);
+    if (change == nullptr)
+        return;
+    Ui_QoxMainWindow& f = *form_;
+    f.centralwidget->setUpdatesEnabled(false);
+    const ItemIDInfoList& items = change->items;
+    switch (change->type) {
+    case SELECTION_VS_OUTPUT:
+    case SELECTION_VS_SAMPLING:
+        f.lblViewType->setText(tr("Surface"));
+        if (items.size() >= 2) {
+            f.lblName->setText(tr("Multiple"));
+        } else if (!items.empty() && items[0].object != nullptr) {
+            if (const auto* surface = dynamic_cast<const QoxVirtualScreen*>(items[0].object))
+                f.lblName->setText(QString::fromStdString(surface->GetName()));
+        }
+        f.stackedWidget->setCurrentIndex(1);
+        break;
+    case SELECTION_OUTPUT_GROUP:
+    case SELECTION_OUTPUT: {
+        bool group = change->type == SELECTION_OUTPUT_GROUP;
+        QString name;
+        if (items.size() == 1 && manager_ != nullptr) {
+            const ItemIDInfo& item = items[0];
+            if (item.type == ITEM_OUTPUT_GROUP) {
+                if (const QoxOutputGroup* found = manager_->GetOutputGroup(item.id)) {
+                    group = found->GetOutputCount() > 1;
+                    if (group || found->IsDraft())
+                        name = QString::fromStdString(found->GetName());
+                    else if (found->GetOutputCount() > 0 && found->GetOutputIteratorBegin()->second != nullptr)
+                        name = QString::fromStdString(found->GetOutputIteratorBegin()->second->GetName());
+                }
+            } else if (const QoxOutputGroup* found = manager_->GetOutputGroup(item.parentId)) {
+                if (const QoxOutput* output = found->GetOutput(item.id))
+                    name = QString::fromStdString(output->GetName());
+            }
+            f.lblName->setText(name);
+        } else {
+            f.lblName->setText(tr("Multiple"));
+        }
+        f.lblViewType->setText(group ? tr("Group") : tr("Display"));
+        f.stackedWidget->setCurrentIndex(0);
+        break;
+    }
+    case SELECTION_MIXED:
+    case SELECTION_NONE:
+        f.lblViewType->setText(tr("Mixed"));
+        f.lblName->setText(tr("Mixed selection"));
+        break;
+    }
+    f.centralwidget->setUpdatesEnabled(true);
+}
+
+QAction* QoxMainWindow::GetShowAllAction() const { return form_->actionShow_All_Surfaces; }
+QAction* QoxMainWindow::GetHideAllOtherAction() const { return form_->actionHide_Other_Surfaces; }
+QAction* QoxMainWindow::GetDeleteEmptyOutputAction() const { return form_->actionDelete_Empty_Output; }
+QAction* QoxMainWindow::GetVSBringForwardsAction() const { return form_->actionBring_Surface_Forwards; }
+QAction* QoxMainWindow::GetVSSendBackwardsAction() const { return form_->actionSend_Surface_Backwards; }
+QAction* QoxMainWindow::GetVSBringTopAction() const { return form_->actionBring_Surface_Top; }
+QAction* QoxMainWindow::GetVSSendBottomAction() const { return form_->actionSend_Surface_Bottom; }
+QAction* QoxMainWindow::GetDuplicateSurfaceAction() const { return form_->actionDuplicate_Surface; }
+QAction* QoxMainWindow::GetMergeGroupsAction() const { return form_->actionMergeGroups; }
+QAction* QoxMainWindow::GetUnmergeGroupsAction() const { return form_->actionUnmergeGroups; }
+QAction* QoxMainWindow::getCopyFromOutput() const { return form_->actionCopyFromOutput; }
+QAction* QoxMainWindow::getCopyFromSampling() const { return form_->actionCopyFromSampling; }
+
+const QoxVirtualScreen* QoxMainWindow::firstSelectedSurface() const
+{
+    if (selection_ == nullptr || manager_ == nullptr)
+        return nullptr;
+    for (const ItemIDInfo& item : selection_->GetSelectedItems()) {
+        const QoxOutputGroup* group = manager_->GetOutputGroup(item.parentId);
+        if (const QoxVirtualScreen* surface = group != nullptr ? group->GetVirtualScreen(item.id) : nullptr)
+            return surface;
+    }
+    return nullptr;
+}
+
+QAction* QoxMainWindow::GetVisibleSurfaceAction() const
+{
+    const QoxVirtualScreen* surface = firstSelectedSurface();
+    return surface != nullptr && !surface->IsVisible() ? form_->actionShow_Surface : form_->actionHide_Surface;
+}
+
+QAction* QoxMainWindow::GetLockedSurfaceAction() const
+{
+    const QoxVirtualScreen* surface = firstSelectedSurface();
+    return surface != nullptr && surface->IsLocked() ? form_->actionUnlock_Surface : form_->actionLock_Surface;
+}
+
+void QoxMainWindow::ReloadMasks()
+{
+    if (application_ != nullptr)
+        application_->ReloadMasks();
 }
 
 Qoxuid QoxMainWindow::GetCurrentGroupID() const
@@ -847,7 +957,7 @@ void QoxMainWindow::ShowUnsupportedGroupMergeMessage(bool draft, bool span)
         text = QStringLiteral("Cannot group because the selection contains draft displays.");
     else
         text = QStringLiteral("Cannot group because span settings are different.");
-    prompts().Tell(QMessageBox::Warning, QString(), text, this);
+    prompts().Tell(QMessageBox::Information, windowTitle(), text, this);
 }
 
 void QoxMainWindow::OnMergeGroups()
@@ -878,10 +988,8 @@ void QoxMainWindow::OnMergeGroups()
     // Each other group merges into the first as one undo step of its own.
     const Qoxuid target = groups[0];
     const std::vector<Qoxuid> sources(std::next(groups.begin()), groups.end());
-    for (const Qoxuid& source : sources)
-        Push(new MergeOutputGroupsCommand(source, target, form_->OutputTree));
     selection_->TreeSelectionChanged({});
-    form_->OutputTree->SelectVirtualScreen(target);
+    treeController_->MergeOutputGroups(sources, target);
 }
 
 void QoxMainWindow::OnUnmergeGroups()
@@ -889,8 +997,9 @@ void QoxMainWindow::OnUnmergeGroups()
     const QoxSelectionController::GroupList& groups = selection_->GetSelectedOutputGroups();
     if (groups.size() != 1)
         return;
-    Push(new UnmergeGroupCommand(groups[0], form_->OutputTree));
+    const Qoxuid group = groups[0];
     selection_->TreeSelectionChanged({});
+    treeController_->UnmergeOutputGroups(group);
 }
 
 namespace {

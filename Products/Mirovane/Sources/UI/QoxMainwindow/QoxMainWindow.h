@@ -22,6 +22,7 @@ class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
 class QoxOutputEditorController;
 class QoxOutputManager;
+class QoxOutputTreeController;
 class QoxPreferencesDialog;
 class QoxSelectionController;
 class QoxSourceListController;
@@ -69,6 +70,25 @@ public:
     Qoxuid GetTreeItemAbove(Qoxuid id) const;
     // The application's surface limit; it says so in a box when reached.
     bool IsMaxNbOfVirtualScreensReached();
+    void ReloadMasks();
+
+    // The form's actions that the context menus hold.
+    QAction* GetShowAllAction() const;
+    QAction* GetHideAllOtherAction() const;
+    QAction* GetDeleteEmptyOutputAction() const;
+    QAction* GetVSBringForwardsAction() const;
+    QAction* GetVSSendBackwardsAction() const;
+    QAction* GetVSBringTopAction() const;
+    QAction* GetVSSendBottomAction() const;
+    QAction* GetDuplicateSurfaceAction() const;
+    QAction* GetMergeGroupsAction() const;
+    QAction* GetUnmergeGroupsAction() const;
+    QAction* getCopyFromOutput() const;
+    QAction* getCopyFromSampling() const;
+    // Hide or show, lock or unlock: for the first selected surface found.
+    QAction* GetVisibleSurfaceAction() const;
+    QAction* GetLockedSurfaceAction() const;
+    QoxOutputTreeController* GetOutputTreeController() const { return treeController_.get(); }
 
     Ui_QoxMainWindow* GetForm() const { return form_; }
     const Path& GetCurrentMappingPath() const { return currentMappingPath_; }
@@ -140,6 +160,10 @@ protected:
 private:
     void DoConnect();
     void EngineAdapterNotification(Observable& observable, ObservableData* data);
+    // The header of the editor area follows the selection.
+    void ItemSelectionChanged(Observable& observable, ObservableData* data);
+    // The first selected surface whose group and surface still exist.
+    const class QoxVirtualScreen* firstSelectedSurface() const;
     void createSurface(EVIRTSCREENTGEOMTYPE geometry);
     // The group the output editor shows, else none.
     Qoxuid outputEditorGroup() const;
@@ -164,6 +188,7 @@ private:
     QoxSourceListController* sourceList_ = nullptr;
     QoxMonitorIdentifierController* identifiers_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
+    std::unique_ptr<QoxOutputTreeController> treeController_;
     // Made on first use, kept for every later one.
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
