@@ -2753,6 +2753,69 @@ TEST_F(PreferencesStartupTest, TheLedPageImportsTheMappingOnceAndSetsTheMergerVa
     EXPECT_TRUE(changed);
 }
 
+// A project exported by the editor, imported through the display page's
+// button: its entries land in the mapping folder and nowhere else, and the
+// dialog's result asks for the mapping to be reloaded. An archive past the
+// unpacked size writes nothing.
+TEST_F(PreferencesStartupTest, TheDisplayPageImportsAProjectIntoTheMappingFolderOnly)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The video-mapping output: its page of the display page holds the button.
+    WritePreferences("APPLICATIONMODE=\"0\" DISPLAYOUTPUTMODE=\"1\"");
+    // The folder the editor made when it first saved.
+    const fs::path folder = dir_.path() / "library" / "Mirovane";
+    fs::create_directories(folder);
+    const fs::path rooted = dir_.path() / "rooted.txt";
+    const fs::path project = dir_.path() / "show.qoxp";
+    ZelTest::WriteZipArchive(project, {{"../escaped.txt", "up"},
+                                       {"Media/../../escaped2.txt", "up again"},
+                                       {rooted.string(), "rooted"},
+                                       {"Media/a.png", "png"},
+                                       {"Mapping.xml", ZelTest::ReadFileBytes(fs::path(ZEL_TEST_DATA_DIR) / "Mirovane" /
+                                                                              "Mapping.xml")}});
+    const fs::path large = dir_.path() / "large.qoxp";
+    ZelTest::WriteZipArchive(large, {{"Other.xml", "<Mapping/>"}, {"Media/big.bin", std::string(16384, 'x')}});
+    std::vector<std::wstring> filters;
+    bool enabled = false;
+    bool changedByLarge = true;
+    bool changedByProject = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        RenderLayerManagerService::Instance()->SetImportSizeLimit(8192);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_DISPLAY");
+            fs::path chosen = large;
+            int asked = 0;
+            dialog.SetFileChooser([&](const wxString&, const wxString& filter) {
+                filters.push_back(filter.ToStdWstring());
+                ++asked;
+                return chosen.wstring();
+            });
+            auto* import = Control<wxButton>(dialog, "ID_MIROVANE_FILE_SELECT");
+            enabled = import->IsEnabled();
+            ClickButton(pointer, *import, [&] { return asked == 1; });
+            changedByLarge = dialog.GetResult().videoMappingChanged;
+            chosen = project;
+            ClickButton(pointer, *import, [&] { return asked == 2; });
+            changedByProject = dialog.GetResult().videoMappingChanged;
+        }));
+        RenderLayerManagerService::Instance()->SetImportSizeLimit(RenderLayerManagerService::kDefaultImportSizeLimit);
+    }));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(filters, (std::vector<std::wstring>(2, L"Mirovane Project (.qoxp)|*.qoxp")));
+    EXPECT_FALSE(changedByLarge);
+    EXPECT_FALSE(fs::exists(folder / "Other.xml"));
+    EXPECT_FALSE(fs::exists(folder / "Media" / "big.bin"));
+    EXPECT_TRUE(changedByProject);
+    EXPECT_EQ(ZelTest::ReadFileBytes(folder / "Media" / "a.png"), "png");
+    EXPECT_FALSE(fs::exists(dir_.path() / "library" / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "library" / "escaped2.txt"));
+    EXPECT_FALSE(fs::exists(rooted));
+    EXPECT_EQ(ZelTest::ReadFileBytes(folder / "Mapping.xml"),
+              ZelTest::ReadFileBytes(fs::path(ZEL_TEST_DATA_DIR) / "Mirovane" / "Mapping.xml"));
+}
+
 TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefused)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
