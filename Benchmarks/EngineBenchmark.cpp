@@ -70,6 +70,21 @@ public:
     void Put(int32_t slot, VisualSource* source) { SetSlot(slot, source); }
 };
 
+// Layer i plays a movie of its own from slot i + 1 of library 1, at full level.
+Layer& PlayMovie(int i, std::vector<std::unique_ptr<ZelTest::TestMoviePlayer>>& owned, Folder& folder)
+{
+    owned.push_back(MakeMovie());
+    folder.Put(i + 1, owned.back().get());
+    Layer& layer = *Project::Instance()->GetLayer(i);
+    ZelTest::SetNeutralLook(layer);
+    layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
+    layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(i + 1) / 255.0F);
+    layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
+    layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    layer.SetTransparency(1.0F);
+    return layer;
+}
+
 // Frame starts and the engine thread's allocation count, in fixed arrays.
 class FrameProbe final : public Observer {
 public:
@@ -173,15 +188,7 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall, boo
     auto library = std::make_shared<MediaLibrary>(nullptr);
     auto folder = std::make_unique<Folder>();
     for (int i = 0; i < layers; ++i) {
-        owned.push_back(MakeMovie());
-        folder->Put(i + 1, owned.back().get());
-        Layer& layer = *Project::Instance()->GetLayer(i);
-        ZelTest::SetNeutralLook(layer);
-        layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
-        layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(i + 1) / 255.0F);
-        layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
-        layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
-        layer.SetTransparency(1.0F);
+        Layer& layer = PlayMovie(i, owned, *folder);
         if (fixtureEffects) {
             layer.GetVariable(Layer::kEffectLibrary).SetValue(1.0F / 255.0F);
             layer.GetVariable(Layer::kEffect).SetValue(1.0F / 255.0F);
@@ -420,15 +427,7 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
     auto library = std::make_shared<MediaLibrary>(nullptr);
     auto folder = std::make_unique<Folder>();
     for (int i = 0; i < kOutputLayers; ++i) {
-        owned.push_back(MakeMovie());
-        folder->Put(i + 1, owned.back().get());
-        Layer& layer = *Project::Instance()->GetLayer(i);
-        ZelTest::SetNeutralLook(layer);
-        layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
-        layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(i + 1) / 255.0F);
-        layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
-        layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
-        layer.SetTransparency(1.0F);
+        PlayMovie(i, owned, *folder);
     }
     library->InstallFolder(1, std::move(folder));
     Zel::Singleton<MediaLibrary>::instance_ = library;
