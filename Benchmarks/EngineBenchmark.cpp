@@ -18,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,8 +37,11 @@
 #include "Model/MasterControl.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
+#include "Model/RenderLayerManagerService.h"
 #include "Pointers/ZelSingleton.h"
+#include "ZelTest/CapturedLog.h"
 #include "ZelTest/LayerLook.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TestMoviePlayer.h"
 
@@ -64,6 +69,21 @@ public:
     bool ReleaseSources() override { return true; }
     void Put(int32_t slot, VisualSource* source) { SetSlot(slot, source); }
 };
+
+// Layer i plays a movie of its own from slot i + 1 of library 1, at full level.
+Layer& PlayMovie(int i, std::vector<std::unique_ptr<ZelTest::TestMoviePlayer>>& owned, Folder& folder)
+{
+    owned.push_back(MakeMovie());
+    folder.Put(i + 1, owned.back().get());
+    Layer& layer = *Project::Instance()->GetLayer(i);
+    ZelTest::SetNeutralLook(layer);
+    layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
+    layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(i + 1) / 255.0F);
+    layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
+    layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
+    layer.SetTransparency(1.0F);
+    return layer;
+}
 
 // Frame starts and the engine thread's allocation count, in fixed arrays.
 class FrameProbe final : public Observer {
@@ -168,15 +188,7 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall, boo
     auto library = std::make_shared<MediaLibrary>(nullptr);
     auto folder = std::make_unique<Folder>();
     for (int i = 0; i < layers; ++i) {
-        owned.push_back(MakeMovie());
-        folder->Put(i + 1, owned.back().get());
-        Layer& layer = *Project::Instance()->GetLayer(i);
-        ZelTest::SetNeutralLook(layer);
-        layer.GetVariable(Layer::kVisualLibrary).SetValue(1.0F / 255.0F);
-        layer.GetVariable(Layer::kVisualFile).SetValue(static_cast<float>(i + 1) / 255.0F);
-        layer.GetVariable(Layer::kMovieSpeed).SetValue(0.25F);
-        layer.GetVariable(Layer::kMovieLoopEnd).SetValue(1.0F);
-        layer.SetTransparency(1.0F);
+        Layer& layer = PlayMovie(i, owned, *folder);
         if (fixtureEffects) {
             layer.GetVariable(Layer::kEffectLibrary).SetValue(1.0F / 255.0F);
             layer.GetVariable(Layer::kEffect).SetValue(1.0F / 255.0F);
@@ -261,5 +273,255 @@ void BM_EngineFramesFixtureEffects(benchmark::State& state)
     RunEngineFrames(state, 36, false, true);
 }
 BENCHMARK(BM_EngineFramesFixtureEffects)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- The video-mapping output beside the plain output.
+
+constexpr size_t kOutputWarmUpFrames = 60;
+constexpr size_t kOutputMeasuredFrames = 600;
+constexpr int kMappingSurfaces = 50;
+constexpr int kOutputLayers = 4;
+
+// Frame starts, and the moment each frame's work ended (its sleep began; a
+// frame with no time left to sleep ends where the next starts).
+class FrameTimes final : public Observer, public EngineFrameSleeper {
+public:
+    static constexpr size_t kCapacity = kOutputWarmUpFrames + kOutputMeasuredFrames + 16;
+    std::array<int64_t, kCapacity> starts{};
+    std::array<int64_t, kCapacity> ends{};
+    std::atomic<size_t> count{0};
+
+    void Sleep(int milliseconds) override
+    {
+        const size_t i = count.load(std::memory_order_relaxed);
+        if (i > 0 && i <= kCapacity) {
+            ends[i - 1] = Now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+protected:
+    void Update(Observable*, ObservableData*) override
+    {
+        const size_t i = count.load(std::memory_order_relaxed);
+        if (i < kCapacity) {
+            starts[i] = Now();
+            ends[i] = 0;
+            count.store(i + 1, std::memory_order_release);
+        }
+    }
+
+private:
+    static int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+};
+
+// The editor's mapping file for one 1920 x 1080 display with the surfaces
+// in a 10 x 5 layout, each sampling the canvas where it shows; written from
+// the shipped two-surface mapping as the editor's XML.
+bool WriteSurfaceMapping(const std::filesystem::path& path)
+{
+    TiXmlDocument document;
+    const std::filesystem::path shipped = std::filesystem::path(ZEL_BENCHMARK_DATA_DIR) / "Mirovane" / "Mapping.xml";
+    if (!document.LoadFile(shipped.string().c_str())) {
+        return false;
+    }
+    TiXmlHandle root(&document);
+    TiXmlElement* group =
+        root.FirstChild("MIROVANE").FirstChild("OUTPUTMANAGER").FirstChild("MAPPING").FirstChild("OUTPUT_GROUP").ToElement();
+    TiXmlElement* span = TiXmlHandle(group).FirstChild("OUTPUT").FirstChild("SPAN_ELEMENTS").FirstChild("SPAN_ELEMENT").ToElement();
+    TiXmlElement* resolution = group != nullptr ? group->FirstChildElement("GROUP_RESOLUTION") : nullptr;
+    TiXmlElement* order = group != nullptr ? group->FirstChildElement("VIRTUAL_SCREEN_OUTPUT_ZORDER") : nullptr;
+    if (span == nullptr || resolution == nullptr || order == nullptr) {
+        return false;
+    }
+    span->SetAttribute("vs_x", kWidth);
+    span->SetAttribute("vs_y", kHeight);
+    resolution->SetAttribute("res_h", kWidth);
+    resolution->SetAttribute("res_v", kHeight);
+    order->Clear();
+    while (TiXmlElement* set = group->FirstChildElement("VIRTUAL_SCREEN_SET")) {
+        group->RemoveChild(set);
+    }
+    const auto screen = [](const char* type, int id, int surface, double x, double y) {
+        TiXmlElement element("VIRTUAL_SCREEN");
+        element.SetAttribute("TYPE", type);
+        element.SetAttribute("ID", id);
+        element.SetAttribute("GEOM_TYPE", "RotRectangle");
+        element.SetAttribute("NAME", ("Surface " + std::to_string(surface + 1)).c_str());
+        element.SetAttribute("LOCK", "false");
+        element.SetAttribute("VISIBLE", "true");
+        if (std::string(type) == "Output") {
+            TiXmlElement mask("MASK");
+            mask.SetAttribute("enabled", "false");
+            mask.SetAttribute("mode", 0);
+            mask.SetAttribute("invert", "false");
+            mask.SetAttribute("path", "");
+            element.InsertEndChild(mask);
+        }
+        TiXmlElement geometry("GEOMETRY");
+        TiXmlElement size("SIZE");
+        size.SetDoubleAttribute("X", x);
+        size.SetDoubleAttribute("Y", y);
+        size.SetDoubleAttribute("WIDTH", 0.2);
+        size.SetDoubleAttribute("HEIGHT", 0.4);
+        size.SetAttribute("ROTATION", 0);
+        geometry.InsertEndChild(size);
+        element.InsertEndChild(geometry);
+        return element;
+    };
+    for (int i = 0; i < kMappingSurfaces; ++i) {
+        const double x = -0.9 + 0.2 * (i % 10);
+        const double y = -0.8 + 0.4 * (i / 10);
+        const int output = 1000 + 2 * i;
+        TiXmlElement entry("VIRTUAL_SCREEN_OUTPUT");
+        entry.SetAttribute("ID", output);
+        order->InsertEndChild(entry);
+        TiXmlElement set("VIRTUAL_SCREEN_SET");
+        set.SetAttribute("MAXIMUM_QUALITY_RENDERING", "false");
+        set.InsertEndChild(screen("Output", output, i, x, y));
+        set.InsertEndChild(screen("Sampling", output + 1, i, x, y));
+        group->InsertEndChild(set);
+    }
+    std::filesystem::create_directories(path.parent_path());
+    return document.SaveFile(path.string().c_str());
+}
+
+struct OutputRun {
+    bool measured = false;
+    double average = 0.0;
+    double maximum = 0.0;
+    double period = 0.0;
+    int dropped = 0;
+    size_t zones = 0;
+};
+
+// The engine at 1920 x 1080 with layers playing moving pictures, full screen
+// through the output of the display mode: 0 the plain output, 1 the
+// video-mapping output drawing the mapping above on the library's own
+// windows. Each frame's time is its work, up to its sleep; a frame is
+// dropped when the next one starts more than half a period late.
+OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMode, std::string& error)
+{
+    OutputRun run;
+    if (displayOutputMode == 1) {
+        std::error_code failed;
+        std::filesystem::create_directories(dir / "res", failed);
+        std::filesystem::copy_file(std::filesystem::path(ZEL_SHADER_ARCHIVE_DIR) / "shaders.dat",
+                                   dir / "res" / "shaders.dat", failed);
+        if (failed || !WriteSurfaceMapping(dir / "Library" / "Mirovane" / "Mapping.xml")) {
+            error = "the shader archive or the mapping could not be written";
+            return run;
+        }
+    }
+    HeadlessEngineServices services(dir, kOutputLayers, kWidth, kHeight, [&](Preferences::Record& record) {
+        record.displayOutputMode = static_cast<uint8_t>(displayOutputMode);
+    });
+    if (!services.IsReady()) {
+        error = "no GPU service or project";
+        return run;
+    }
+    std::vector<std::unique_ptr<ZelTest::TestMoviePlayer>> owned;
+    auto library = std::make_shared<MediaLibrary>(nullptr);
+    auto folder = std::make_unique<Folder>();
+    for (int i = 0; i < kOutputLayers; ++i) {
+        PlayMovie(i, owned, *folder);
+    }
+    library->InstallFolder(1, std::move(folder));
+    Zel::Singleton<MediaLibrary>::instance_ = library;
+    if (RenderLayerManagerService* zones = RenderLayerManagerService::Instance()) {
+        run.zones = zones->GetZones().size();
+    }
+
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->SetFullscreen(displayOutputMode == 1, nullptr);
+    FrameTimes times;
+    engine->SetFrameSleeper(&times);
+    engine->GetFrameNotifier().AddObserver(&times);
+    if (!engine->StartEngine()) {
+        error = "the engine did not start";
+    } else {
+        constexpr size_t kWanted = kOutputWarmUpFrames + kOutputMeasuredFrames + 1;
+        while (times.count.load(std::memory_order_acquire) < kWanted && engine->GetState() <= EngineAdapter::kRunning) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        engine->StopEngine();
+        run.period = engine->GetFramePeriod();
+        if (times.count.load() < kWanted) {
+            error = "the engine of display output mode " + std::to_string(displayOutputMode) + " stopped after " +
+                    std::to_string(times.count.load()) + " frames";
+        }
+    }
+    engine->GetFrameNotifier().RemoveObserver(&times);
+    engine->SetFrameSleeper(nullptr);
+    if (error.empty()) {
+        double sum = 0.0;
+        for (size_t i = kOutputWarmUpFrames; i < kOutputWarmUpFrames + kOutputMeasuredFrames; ++i) {
+            const int64_t end = times.ends[i] != 0 ? times.ends[i] : times.starts[i + 1];
+            const double work = static_cast<double>(end - times.starts[i]) / 1e6;
+            sum += work;
+            run.maximum = std::max(run.maximum, work);
+            const double interval = static_cast<double>(times.starts[i + 1] - times.starts[i]) / 1e6;
+            if (interval > 1.5 * run.period) {
+                ++run.dropped;
+            }
+        }
+        run.average = sum / kOutputMeasuredFrames;
+        run.measured = true;
+    }
+    delete engine;
+    Zel::Singleton<MediaLibrary>::instance_.reset();
+    return run;
+}
+
+// The video-mapping output with a 50-surface mapping against the plain
+// output, 600 frames each in one run, under an X server of the benchmark's
+// own for the library's full-screen windows. Goal: the mapped frame at most
+// twice the plain one.
+void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
+{
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    if (!display.IsRunning()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    // The engine's and the library's lines, shown when a run fails.
+    ZelTest::CapturedLog log;
+    OutputRun plain;
+    OutputRun mapped;
+    std::string error;
+    for (auto _ : state) {
+        const ZelTest::TempDir plainDir;
+        plain = RunOutputFrames(plainDir.path(), 0, error);
+        const ZelTest::TempDir mappedDir;
+        if (error.empty()) {
+            mapped = RunOutputFrames(mappedDir.path(), 1, error);
+        }
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", log.Text().c_str());
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (mapped.zones != kMappingSurfaces) {
+        const std::string message = "the mapping gave " + std::to_string(mapped.zones) + " zones, not " +
+                                    std::to_string(kMappingSurfaces);
+        state.SkipWithError(message.c_str());
+        return;
+    }
+    state.counters["plain_avg_ms"] = plain.average;
+    state.counters["plain_max_ms"] = plain.maximum;
+    state.counters["plain_dropped"] = plain.dropped;
+    state.counters["plain_period_ms"] = plain.period;
+    state.counters["mapped_avg_ms"] = mapped.average;
+    state.counters["mapped_max_ms"] = mapped.maximum;
+    state.counters["mapped_dropped"] = mapped.dropped;
+    state.counters["mapped_period_ms"] = mapped.period;
+    state.counters["ratio"] = plain.average > 0.0 ? mapped.average / plain.average : 0.0;
+    state.counters["goal_ratio"] = 2.0;
+}
+BENCHMARK(BM_EngineFramesVideoMappingOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 // media library are the benchmark's and go first.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <wx/init.h>
@@ -53,8 +54,10 @@ public:
     };
 
     // The folders "prefs", "res", "userres" and "Library" (the library root)
-    // are made below dir.
-    HeadlessEngineServices(const std::filesystem::path& dir, int layers, int width, int height)
+    // are made below dir. configure changes the preferences the project
+    // starts with.
+    HeadlessEngineServices(const std::filesystem::path& dir, int layers, int width, int height,
+                           const std::function<void(Preferences::Record&)>& configure = {})
         : libraryRoot_(dir / "Library")
     {
         Zel::Singleton<Zel::StringService>::Create();
@@ -77,6 +80,9 @@ public:
         record.width = width;
         record.height = height;
         record.displayOrder = 0;
+        if (configure) {
+            configure(record);
+        }
         Preferences::Instance()->SetSettings(record);
         ready_ = ZelTest::StartGPUService() && Project::Instance()->Initialize(layers, true, 0, 0);
         GPUResourceService::Install(std::make_shared<GPUResourceService>());

@@ -131,6 +131,8 @@
 #include "UIBase/Widgets/XevCueControl.h"
 #include "UIBase/Widgets/XevTimeCodeDialog.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
+#include "Engine/SoftEdgeRamp.h"
+#include "ZelTest/WindowScreenshot.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
@@ -2749,6 +2751,69 @@ TEST_F(PreferencesStartupTest, TheLedPageImportsTheMappingOnceAndSetsTheMergerVa
     EXPECT_EQ(typedSlider, 100);
     EXPECT_TRUE(mergerOffWhenUnticked);
     EXPECT_TRUE(changed);
+}
+
+// A project exported by the editor, imported through the display page's
+// button: its entries land in the mapping folder and nowhere else, and the
+// dialog's result asks for the mapping to be reloaded. An archive past the
+// unpacked size writes nothing.
+TEST_F(PreferencesStartupTest, TheDisplayPageImportsAProjectIntoTheMappingFolderOnly)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The video-mapping output: its page of the display page holds the button.
+    WritePreferences("APPLICATIONMODE=\"0\" DISPLAYOUTPUTMODE=\"1\"");
+    // The folder the editor made when it first saved.
+    const fs::path folder = dir_.path() / "library" / "Mirovane";
+    fs::create_directories(folder);
+    const fs::path rooted = dir_.path() / "rooted.txt";
+    const fs::path project = dir_.path() / "show.qoxp";
+    ZelTest::WriteZipArchive(project, {{"../escaped.txt", "up"},
+                                       {"Media/../../escaped2.txt", "up again"},
+                                       {rooted.string(), "rooted"},
+                                       {"Media/a.png", "png"},
+                                       {"Mapping.xml", ZelTest::ReadFileBytes(fs::path(ZEL_TEST_DATA_DIR) / "Mirovane" /
+                                                                              "Mapping.xml")}});
+    const fs::path large = dir_.path() / "large.qoxp";
+    ZelTest::WriteZipArchive(large, {{"Other.xml", "<Mapping/>"}, {"Media/big.bin", std::string(16384, 'x')}});
+    std::vector<std::wstring> filters;
+    bool enabled = false;
+    bool changedByLarge = true;
+    bool changedByProject = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        RenderLayerManagerService::Instance()->SetImportSizeLimit(8192);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_DISPLAY");
+            fs::path chosen = large;
+            int asked = 0;
+            dialog.SetFileChooser([&](const wxString&, const wxString& filter) {
+                filters.push_back(filter.ToStdWstring());
+                ++asked;
+                return chosen.wstring();
+            });
+            auto* import = Control<wxButton>(dialog, "ID_MIROVANE_FILE_SELECT");
+            enabled = import->IsEnabled();
+            ClickButton(pointer, *import, [&] { return asked == 1; });
+            changedByLarge = dialog.GetResult().videoMappingChanged;
+            chosen = project;
+            ClickButton(pointer, *import, [&] { return asked == 2; });
+            changedByProject = dialog.GetResult().videoMappingChanged;
+        }));
+        RenderLayerManagerService::Instance()->SetImportSizeLimit(RenderLayerManagerService::kDefaultImportSizeLimit);
+    }));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(filters, (std::vector<std::wstring>(2, L"Mirovane Project (.qoxp)|*.qoxp")));
+    EXPECT_FALSE(changedByLarge);
+    EXPECT_FALSE(fs::exists(folder / "Other.xml"));
+    EXPECT_FALSE(fs::exists(folder / "Media" / "big.bin"));
+    EXPECT_TRUE(changedByProject);
+    EXPECT_EQ(ZelTest::ReadFileBytes(folder / "Media" / "a.png"), "png");
+    EXPECT_FALSE(fs::exists(dir_.path() / "library" / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "library" / "escaped2.txt"));
+    EXPECT_FALSE(fs::exists(rooted));
+    EXPECT_EQ(ZelTest::ReadFileBytes(folder / "Mapping.xml"),
+              ZelTest::ReadFileBytes(fs::path(ZEL_TEST_DATA_DIR) / "Mirovane" / "Mapping.xml"));
 }
 
 TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefused)
@@ -5998,11 +6063,68 @@ void ExpectSavedAsShown(const GeometricCorrectionSettings& geometric, const Cust
     EXPECT_TRUE(softBack.GetGlobalSoftEdge().FadeEquals(const_cast<CustomSoftEdgeSettings&>(softEdges).GetGlobalSoftEdge()));
 }
 
+// The red levels of the running output beside the seam in its middle (a
+// 2 x 1 wall), at distances that are shares of its width, on A1's side and
+// on A2's, along a row the screen-warp dialog leaves uncovered. Each is the
+// brightest within kSeamRadius pixels, so the test screen's thin lines are
+// not taken for the blend.
+constexpr std::array<double, 5> kSeamDistances{0.005, 0.01, 0.02, 0.03, 0.1};
+constexpr int kSeamRadius = 4;
+constexpr int kSeamRow = 100;
+// Filtering and rounding between the ramp and the screen.
+constexpr int kSeamTolerance = 24;
+
+struct SeamLevels {
+    std::vector<int> a1;
+    std::vector<int> a2;
+    int width = 0;
+};
+
+SeamLevels ReadSeam()
+{
+    const ZelTest::CapturedWindow output = ZelTest::CaptureWindowTitled(EngineAdapter::kOutputWindowTitle);
+    SeamLevels levels;
+    if (output.width < 100 || output.height <= kSeamRow) {
+        return levels;
+    }
+    levels.width = output.width;
+    const int seam = output.width / 2;
+    for (const double share : kSeamDistances) {
+        const int at = static_cast<int>(std::lround(share * output.width));
+        int a1 = 0;
+        int a2 = 0;
+        for (int k = -kSeamRadius; k <= kSeamRadius; ++k) {
+            a1 = std::max<int>(a1, output.At(seam - 1 - at + k, kSeamRow).r);
+            a2 = std::max<int>(a2, output.At(seam + at + k, kSeamRow).r);
+        }
+        levels.a1.push_back(a1);
+        levels.a2.push_back(a2);
+    }
+    return levels;
+}
+
+// What the edge's fade gives at those distances on white: its ramp runs
+// from the seam across a strip of kStripShare x its width of the output's
+// width, read at the farthest pixel of each reading.
+std::vector<int> ExpectedSeam(const SoftEdgeFade& fade, int width)
+{
+    const SoftEdgeRamp::Words ramp =
+        SoftEdgeRamp::Compute(fade.fadeCurve, fade.centreLum, fade.gamma[0], fade.gamma[1], fade.gamma[2]);
+    const double strip = SoftEdgeCells::kStripShare * fade.width * width;
+    std::vector<int> levels;
+    for (const double share : kSeamDistances) {
+        const double along = (std::lround(share * width) + kSeamRadius + 0.5) / strip;
+        const int texel = std::min(static_cast<int>(along * SoftEdgeRamp::kLength), SoftEdgeRamp::kLength - 1);
+        levels.push_back(along >= 1.0 ? 255 : static_cast<int>((ramp[static_cast<size_t>(texel)] >> 16) & 0xFF));
+    }
+    return levels;
+}
+
 TEST_F(XevStartupTest, TheSoftEdgePageEditsTheRunningWallByRealDragsAndTypingAndClosingSavesBothFiles)
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\" WIDTH=\"1280\" HEIGHT=\"720\"");
+    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\" WIDTH=\"1280\" HEIGHT=\"720\" AUTOFULLSCREEN=\"1\"");
     struct Seen {
         std::vector<std::string> fresh;
         bool linkPressed = false;
@@ -6022,6 +6144,10 @@ TEST_F(XevStartupTest, TheSoftEdgePageEditsTheRunningWallByRealDragsAndTypingAnd
         bool customTicked = false;
         bool enabledAtOnce = false;
         bool gridWhileOpen = false;
+        SeamLevels seamBefore;
+        SeamLevels seamAfter;
+        std::vector<int> seamExpectedA1;
+        std::vector<int> seamExpectedA2;
     } seen;
     bool gridAfter = true;
     ASSERT_TRUE(Run({"-fixture"}, [&] {
@@ -6056,7 +6182,41 @@ TEST_F(XevStartupTest, TheSoftEdgePageEditsTheRunningWallByRealDragsAndTypingAnd
             auto& chooser = Find<SWScreenWarpOutputSelectionWidget>(dialog, "ID_GEOMCORR_OUTPUTSELECTION");
             ASSERT_TRUE(input.ClickUntil(chooser, CellCentre(chooser, 1), [&] { return dialog.GetSelectedOutput() == 1; }));
             auto& width = Find<wxSlider>(dialog, "ID_GEOMCORR_LEFT_WIDTH");
+            // The test screen's white under the wall, so that the blend shows.
+            auto& testScreen = Find<XevToggleButton>(dialog, "ID_GEOMCORR_SHOWTESTSCREEN");
+            const ControlVariable* setup = MasterControl::Instance()->FindVariable(MakeFourCharCode("SEST"));
+            for (int i = 0; i < 2; ++i) {
+                const float before = setup->GetValue();
+                input.ClickUntil(testScreen, Middle(testScreen), [&] { return setup->GetValue() != before; });
+            }
+            const auto white = [](const std::vector<int>& levels) {
+                return !levels.empty() && *std::min_element(levels.begin(), levels.end()) >= 235;
+            };
+            PumpProgram([&] {
+                const SeamLevels levels = ReadSeam();
+                return white(levels.a1) && white(levels.a2);
+            });
+            seen.seamBefore = ReadSeam();
             EXPECT_TRUE(input.DragSliderTo(width, 100));
+            const auto near = [](const std::vector<int>& levels, const std::vector<int>& expected) {
+                if (levels.size() != expected.size()) {
+                    return false;
+                }
+                for (size_t i = 0; i < levels.size(); ++i) {
+                    if (std::abs(levels[i] - expected[i]) > kSeamTolerance) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            const int outputWidth = seen.seamBefore.width;
+            seen.seamExpectedA1 = ExpectedSeam(softEdges.GetOutput(0)->edges[SoftEdgeScreenOutput::kRight], outputWidth);
+            seen.seamExpectedA2 = ExpectedSeam(softEdges.GetOutput(1)->edges[SoftEdgeScreenOutput::kLeft], outputWidth);
+            PumpProgram([&] {
+                const SeamLevels levels = ReadSeam();
+                return near(levels.a1, seen.seamExpectedA1) && near(levels.a2, seen.seamExpectedA2);
+            });
+            seen.seamAfter = ReadSeam();
             seen.mirroredLeft = softEdges.GetOutput(1)->edges[SoftEdgeScreenOutput::kLeft].width;
             seen.mirroredRight = softEdges.GetOutput(0)->edges[SoftEdgeScreenOutput::kRight].width;
 
@@ -6112,6 +6272,17 @@ TEST_F(XevStartupTest, TheSoftEdgePageEditsTheRunningWallByRealDragsAndTypingAnd
     }
     EXPECT_TRUE(seen.gridWhileOpen);
     EXPECT_FALSE(gridAfter);
+    // No blend before the drag: white up to the seam on both sides; after
+    // it the ramp of each facing edge, dark at the seam.
+    EXPECT_EQ(seen.seamBefore.a1, std::vector<int>(kSeamDistances.size(), 255));
+    EXPECT_EQ(seen.seamBefore.a2, std::vector<int>(kSeamDistances.size(), 255));
+    ASSERT_EQ(seen.seamAfter.a1.size(), kSeamDistances.size());
+    ASSERT_EQ(seen.seamAfter.a2.size(), kSeamDistances.size());
+    for (size_t i = 0; i < kSeamDistances.size(); ++i) {
+        EXPECT_NEAR(seen.seamAfter.a1[i], seen.seamExpectedA1[i], kSeamTolerance) << kSeamDistances[i];
+        EXPECT_NEAR(seen.seamAfter.a2[i], seen.seamExpectedA2[i], kSeamTolerance) << kSeamDistances[i];
+    }
+    EXPECT_LT(seen.seamAfter.a2[0], 60);
 }
 
 TEST_F(XevStartupTest, ScreenWarpFilesThatCannotBeSavedAreToldWithTheirNames)
