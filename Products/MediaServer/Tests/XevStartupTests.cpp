@@ -4126,6 +4126,63 @@ TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutp
     }
 }
 
+TEST_F(XevStartupTest, InBothEditionsThePreviewOptionsMenuChangesAndSavesItsPreferencesAndThePreviewsFollow)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    // The check items of the options menu with the switch each flips and
+    // what the previews show of it.
+    struct Option {
+        const char* label;
+        bool Preferences::Record::*field;
+        bool (XevFastLayerPreviewsPanel::*shown)() const noexcept;
+        const char* key;
+    };
+    const Option options[] = {
+        {"Show Playback Cursor", &Preferences::Record::layerPreviewPlayCursor, &XevFastLayerPreviewsPanel::GetShowPlayCursor,
+         "LAYERPREVIEWPLAYCURSOR"},
+        {"Show Playback Timing", &Preferences::Record::layerPreviewShowPlaybackTiming,
+         &XevFastLayerPreviewsPanel::GetShowPlaybackTiming, "LAYERPREVIEWSHOWPLAYBACKTIMING"},
+        {"Overlay Playback Timing", &Preferences::Record::layerPreviewOverlayPlaybackTiming,
+         &XevFastLayerPreviewsPanel::GetOverlayPlaybackTiming, "LAYERPREVIEWOVERLAYPLAYBACKTIMING"},
+    };
+    for (const char* edition : {"-fixture", "-simple"}) {
+        SCOPED_TRACE(edition);
+        std::vector<std::string> steps;
+        ASSERT_TRUE(Run({edition}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+            auto* previews = dynamic_cast<XevFastLayerPreviewsPanel*>(frame->FindWindow(XRCID("ID_FAST_PREVIEW_PANEL")));
+            ASSERT_NE(previews, nullptr);
+            frame->Raise();
+            WidgetInput input;
+            MenuChooser chooser;
+            for (const Option& option : options) {
+                const bool before = Preferences::Instance()->GetSettings().*option.field;
+                chooser.Choose(option.label);
+                // A right click on a preview opens the menu; the item is chosen by keys.
+                const bool flipped = ClickProgramWindow(input, *previews, wxMOUSE_BTN_RIGHT, [&] {
+                    return Preferences::Instance()->GetSettings().*option.field != before &&
+                           (previews->*option.shown)() != before;
+                });
+                // Saved at once.
+                const std::string saved =
+                    ZelTest::ReadFileBytes(preferencesFolder_ / "Zelkor Pravion_preferences.xml");
+                const std::string written = std::string(option.key) + "=\"" + (before ? "0" : "1") + "\"";
+                const std::string writtenWord = std::string(option.key) + "=\"" + (before ? "false" : "true") + "\"";
+                const bool onDisk = saved.find(written) != std::string::npos ||
+                                    saved.find(writtenWord) != std::string::npos;
+                if (!flipped || !onDisk) {
+                    steps.push_back(std::string(option.label) + (flipped ? " not saved" : " not flipped"));
+                }
+            }
+        }));
+        EXPECT_TRUE(steps.empty()) << testing::PrintToString(steps);
+    }
+}
+
 namespace {
 
 // With the variable naming a PNG file, the window as the screen shows it is
