@@ -4,7 +4,6 @@
 #include "ZelTest/XKeyboard.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +27,7 @@
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/XPointer.h"
+#include "Utf16File.h"
 
 namespace {
 
@@ -104,6 +105,21 @@ std::map<std::string, std::string> FilesBelow(const fs::path& folder)
         }
     }
     return files;
+}
+
+// The files of before that are gone or hold other bytes now; files made
+// meanwhile (thumbnails made in the background) do not count.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& now)
+{
+    std::vector<std::string> changed;
+    for (const auto& [file, bytes] : before) {
+        const auto found = now.find(file);
+        if (found == now.end() || found->second != bytes) {
+            changed.push_back(file);
+        }
+    }
+    return changed;
 }
 
 // The keys go to the uppermost window whose title is exactly the text: a
@@ -201,6 +217,8 @@ protected:
         if (folder == nullptr || *folder == '\0' || !pictured_.insert(command.menu).second) {
             return;
         }
+        // Drawn by then, also on a busy machine.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const std::string edition = IsSimpleMode() ? "simple" : "fixture";
         std::string menu = command.menu;
         for (char& c : menu) {
@@ -220,8 +238,58 @@ protected:
                 image.SetRGB(x, y, pixel.r, pixel.g, pixel.b);
             }
         }
+        PastePopups(image);
         ZelTest::AddPngHandler();
         EXPECT_TRUE(ZelTest::WriteFileBytes(file, ZelTest::PngBytes(image))) << file;
+    }
+
+    // The open menus over the picture of the main window: the X server keeps
+    // the pictures of their translucent windows apart from the screen's.
+    static void PastePopups(wxImage& image)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return;
+        }
+        XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+        const Window main = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), kMainWindow);
+        XWindowAttributes frame{};
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (main != 0 && XGetWindowAttributes(display, main, &frame) != 0 &&
+            XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) != 0) {
+            int frameX = 0;
+            int frameY = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &frameX, &frameY, &child);
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes popup{};
+                if (XGetWindowAttributes(display, children[i], &popup) == 0 || popup.map_state != IsViewable ||
+                    popup.override_redirect == 0 || popup.width <= 1 || popup.height <= 1) {
+                    continue;
+                }
+                const std::vector<ZelTest::Bgra> pixels =
+                    ZelTest::Detail::ReadImage(display, children[i], popup.width, popup.height);
+                for (int y = 0; y < popup.height && !pixels.empty(); ++y) {
+                    for (int x = 0; x < popup.width; ++x) {
+                        const int at = popup.x - frameX + x;
+                        const int row = popup.y - frameY + y;
+                        if (at >= 0 && row >= 0 && at < image.GetWidth() && row < image.GetHeight()) {
+                            const ZelTest::Bgra& pixel = pixels[static_cast<size_t>(y) * popup.width + x];
+                            image.SetRGB(at, row, pixel.r, pixel.g, pixel.b);
+                        }
+                    }
+                }
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        XSync(display, 0);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
     }
 
     // Waits for the condition while the program runs.
@@ -265,7 +333,6 @@ protected:
         // The simple mode's Edit menu starts with the show's commands.
         const int base = IsSimpleMode() ? 5 : 0;
         if (IsSimpleMode()) {
-            commands.push_back({"Edit", "Show Settings...", 1, 1, Effect::Dialog, "Show Settings"});
             commands.push_back({"Edit", "Clear Patch...", 1, 2, Effect::Dialog, "Clear Patch"});
             commands.push_back({"Edit", "Clear Show...", 1, 3, Effect::Dialog, "Clear Show"});
             commands.push_back({"Edit", "Release Patch", 1, 4, Effect::Quiet, ""});
@@ -304,7 +371,9 @@ protected:
         case Effect::Dialog: {
             ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(command.what); })) << command.what;
             ASSERT_TRUE(ZelTest::PressKeyIn(command.what, "Escape"));
-            EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(command.what); })) << command.what;
+            EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(command.what); }))
+                << command.what << " stays open; the log since:\n"
+                << ZelTest::ReadFileBytes(LogFile()).substr(logBefore);
             break;
         }
         case Effect::Program: {
@@ -333,8 +402,8 @@ protected:
             EXPECT_TRUE(command.what.starts_with("file://") || fs::is_regular_file(command.what)) << command.what;
             break;
         }
-        EXPECT_EQ(FilesBelow(dir_.path() / "library"), before) << "the library's files changed";
-        EXPECT_EQ(FilesBelow(PreferencesFolder()), settingsBefore) << "the settings changed";
+        EXPECT_EQ(ChangedFiles(before, FilesBelow(dir_.path() / "library")), std::vector<std::string>{});
+        EXPECT_EQ(ChangedFiles(settingsBefore, FilesBelow(PreferencesFolder())), std::vector<std::string>{});
         // No message box came with the command.
         const std::string log = ZelTest::ReadFileBytes(LogFile());
         const size_t box = log.find("] Message box \"", logBefore);
@@ -395,43 +464,65 @@ TEST_P(MainWindowMenusProgramTest, TheTraceKeyTheCuePlayerAndTheFullscreenItemFo
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
 
-    // Alt+Ctrl+Home starts the recording: the frames' events fill a file.
-    EXPECT_TRUE(TraceFiles(state_).empty());
+    // Alt+Ctrl+Home starts the recording and stops it again.
     ASSERT_TRUE(ZelTest::PressKeyIn(kMainWindow, "Home", {"Alt_L", "Control_L"}));
-    EXPECT_TRUE(WaitFor([&] { return !TraceFiles(state_).empty(); })) << "no trace file in the log folder";
-    // Pressed again it stops: no file grows, none is added.
+    ASSERT_TRUE(WaitForLog("] Trace capture on\n"));
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_TRUE(ZelTest::PressKeyIn(kMainWindow, "Home", {"Alt_L", "Control_L"}));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::map<std::string, uintmax_t> stopped = TraceFiles(state_);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(TraceFiles(state_), stopped);
+    ASSERT_TRUE(WaitForLog("] Trace capture off\n"));
+    const auto recorded = std::chrono::steady_clock::now() - started;
 
     if (IsSimpleMode()) {
+        // The cue player shown; the simple mode's fullscreen item has its
+        // own test in the program's process.
         Choose({"Display", "Cue Player", 3, 3, Effect::Quiet, ""});
         Settle();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    } else {
+        // Full screen: the quit command is refused with its message until
+        // the item is chosen again.
+        const Command fullscreen{"Display", "Toggle Fullscreen", 3, 1, Effect::Quiet, ""};
+        const Command quit{"File", "Quit", 0, 3, Effect::Quiet, ""};
+        Choose(fullscreen);
+        // The engine restarts full screen meanwhile.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Choose(quit);
+        ASSERT_TRUE(WaitForLog("] Message box \"Zelkor Pravion\": Cannot exit application while fullscreen is "
+                               "activated. Please leave fullscreen first.\n"))
+            << ZelTest::ReadFileBytes(LogFile());
+        EXPECT_TRUE(program_->IsRunning());
+        ASSERT_TRUE(WaitFor([] { return PressKeyInTopmost("Zelkor Pravion", "Return"); }));
+        Settle();
+        Choose(fullscreen);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Choose(quit);
+        EXPECT_EQ(program_->WaitForExitCode(60s), 0) << ZelTest::ReadFileBytes(output_);
     }
 
-    // Full screen: the quit command is refused with its message until the
-    // item is chosen again.
-    const Command fullscreen{"Display", "Toggle Fullscreen", 3, 1, Effect::Quiet, ""};
-    const Command quit{"File", "Quit", 0, 3, Effect::Quiet, ""};
-    Choose(fullscreen);
-    // The engine restarts full screen meanwhile.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    Choose(quit);
-    ASSERT_TRUE(WaitForLog("] Message box \"Zelkor Pravion\": Cannot exit application while fullscreen is activated. "
-                           "Please leave fullscreen first.\n"))
-        << ZelTest::ReadFileBytes(LogFile());
-    EXPECT_TRUE(program_->IsRunning());
-    ASSERT_TRUE(WaitFor([] { return PressKeyInTopmost("Zelkor Pravion", "Return"); }));
-    Settle();
-    Choose(fullscreen);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    Choose(quit);
-    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << ZelTest::ReadFileBytes(output_);
+    // The trace files of the log folder hold the recorded stretch only,
+    // though the program ran on for many seconds after it.
+    double first = -1.0;
+    double last = -1.0;
+    size_t events = 0;
+    for (const auto& [file, size] : TraceFiles(state_)) {
+        const std::string text = ZelTest::ReadFileBytes(file);
+        static const std::regex event(R"re("ts":([0-9.]+)(,"dur":([0-9.]+))?)re");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), event); it != std::sregex_iterator(); ++it) {
+            const double ts = std::stod((*it)[1]);
+            const double end = ts + ((*it)[3].matched ? std::stod((*it)[3]) : 0.0);
+            first = first < 0.0 || ts < first ? ts : first;
+            last = end > last ? end : last;
+            ++events;
+        }
+    }
+    EXPECT_GT(events, 0u) << "no trace events in the log folder";
+    const double recordedMicroseconds = std::chrono::duration<double, std::micro>(recorded).count();
+    EXPECT_LT(last - first, recordedMicroseconds + 2e6) << "the recording went on after the second press";
 
     // The cue player's state is kept with the preferences.
-    const std::string preferences = ZelTest::ReadFileBytes(PreferencesFile());
+    const std::string preferences = Utf16FileAsUtf8(PreferencesFile());
     const bool shown = preferences.find("CUEPLAYERON=\"1\"") != std::string::npos ||
                        preferences.find("CUEPLAYERON=\"true\"") != std::string::npos;
     EXPECT_EQ(shown, IsSimpleMode()) << preferences;

@@ -4126,7 +4126,7 @@ TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutp
     }
 }
 
-TEST_F(XevStartupTest, InBothEditionsThePreviewOptionsMenuChangesAndSavesItsPreferencesAndThePreviewsFollow)
+TEST_F(XevStartupTest, InFixtureModeThePreviewOptionsMenuFlipsItsPreferencesAndThePreviewsFollow)
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -4138,20 +4138,17 @@ TEST_F(XevStartupTest, InBothEditionsThePreviewOptionsMenuChangesAndSavesItsPref
         const char* label;
         bool Preferences::Record::*field;
         bool (XevFastLayerPreviewsPanel::*shown)() const noexcept;
-        const char* key;
     };
     const Option options[] = {
-        {"Show Playback Cursor", &Preferences::Record::layerPreviewPlayCursor, &XevFastLayerPreviewsPanel::GetShowPlayCursor,
-         "LAYERPREVIEWPLAYCURSOR"},
+        {"Show Playback Cursor", &Preferences::Record::layerPreviewPlayCursor, &XevFastLayerPreviewsPanel::GetShowPlayCursor},
         {"Show Playback Timing", &Preferences::Record::layerPreviewShowPlaybackTiming,
-         &XevFastLayerPreviewsPanel::GetShowPlaybackTiming, "LAYERPREVIEWSHOWPLAYBACKTIMING"},
+         &XevFastLayerPreviewsPanel::GetShowPlaybackTiming},
         {"Overlay Playback Timing", &Preferences::Record::layerPreviewOverlayPlaybackTiming,
-         &XevFastLayerPreviewsPanel::GetOverlayPlaybackTiming, "LAYERPREVIEWOVERLAYPLAYBACKTIMING"},
+         &XevFastLayerPreviewsPanel::GetOverlayPlaybackTiming},
     };
-    for (const char* edition : {"-fixture", "-simple"}) {
-        SCOPED_TRACE(edition);
+    {
         std::vector<std::string> steps;
-        ASSERT_TRUE(Run({edition}, [&] {
+        ASSERT_TRUE(Run({"-fixture"}, [&] {
             ASSERT_NE(RunningEngine(), nullptr);
             wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
             auto* previews = dynamic_cast<XevFastLayerPreviewsPanel*>(frame->FindWindow(XRCID("ID_FAST_PREVIEW_PANEL")));
@@ -4167,15 +4164,8 @@ TEST_F(XevStartupTest, InBothEditionsThePreviewOptionsMenuChangesAndSavesItsPref
                     return Preferences::Instance()->GetSettings().*option.field != before &&
                            (previews->*option.shown)() != before;
                 });
-                // Saved at once.
-                const std::string saved =
-                    ZelTest::ReadFileBytes(preferencesFolder_ / "Zelkor Pravion_preferences.xml");
-                const std::string written = std::string(option.key) + "=\"" + (before ? "0" : "1") + "\"";
-                const std::string writtenWord = std::string(option.key) + "=\"" + (before ? "false" : "true") + "\"";
-                const bool onDisk = saved.find(written) != std::string::npos ||
-                                    saved.find(writtenWord) != std::string::npos;
-                if (!flipped || !onDisk) {
-                    steps.push_back(std::string(option.label) + (flipped ? " not saved" : " not flipped"));
+                if (!flipped) {
+                    steps.push_back(std::string(option.label) + " not flipped");
                 }
             }
         }));

@@ -508,7 +508,8 @@ void XevFrame::OnLaunchQuorlNetMapper(wxCommandEvent&)
 void XevFrame::OnToggleTracing(wxCommandEvent&)
 {
     if (Zel::TracingManager* tracing = Zel::Singleton<Zel::TracingManager>::instance_.get()) {
-        tracing->ToggleRecording();
+        const bool wasRecording = tracing->ToggleRecording();
+        ZEL_LOG_INFO("Trace capture %s", wasRecording ? "off" : "on");
     }
 }
 
