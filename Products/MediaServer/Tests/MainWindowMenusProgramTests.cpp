@@ -338,7 +338,6 @@ protected:
         const std::vector<Command> shared = {
             {"Edit", "Texts...", 1, base + 1, Effect::Dialog, "Text Library"},
             {"Edit", "Times...", 1, base + 2, Effect::Dialog, "Timecode Library"},
-            {"Edit", "Video Mapping...", 1, base + 3, Effect::Program, "Mirovane"},
             {"Edit", "LED Mapping...", 1, base + 4, Effect::Missing,
              "] launch application " + (ProgramFolder() / "Strandel3").string() + " with " + root +
                  "/Strandel/mapping.stlm\n"},
@@ -358,6 +357,9 @@ protected:
             commands.push_back({"Edit", "Release Patch", 1, 4, Effect::Quiet, ""});
             commands.push_back({"Edit", "Release All", 1, 5, Effect::Quiet, ""});
         }
+        // Last: the running video-mapping editor links with the program,
+        // which then takes a while to follow.
+        commands.push_back({"Edit", "Video Mapping...", 1, base + 3, Effect::Program, "Mirovane"});
         return commands;
     }
 
