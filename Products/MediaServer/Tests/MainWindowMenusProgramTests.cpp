@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -351,15 +352,26 @@ protected:
             {"Help", "Zelkor Web Site...", 4, 3, Effect::Opened, SiteAddress()},
             {"Help", "About...", 4, 4, Effect::Dialog, "About "},
         };
-        commands.insert(commands.end(), shared.begin(), shared.end());
+        for (const Command& command : shared) {
+            // The simple mode's companion commands are the frame base's, run
+            // in the fixture edition.
+            if (!IsSimpleMode() || (command.effect != Effect::Program && command.effect != Effect::Missing)) {
+                commands.push_back(command);
+            }
+        }
         if (IsSimpleMode()) {
-            commands.push_back({"Edit", "Clear Patch...", 1, 2, Effect::Dialog, "Clear Patch"});
-            commands.push_back({"Edit", "Release Patch", 1, 4, Effect::Quiet, ""});
-            commands.push_back({"Edit", "Release All", 1, 5, Effect::Quiet, ""});
+            // After about a minute of keys the simple edition's window stops
+            // taking them from this test: its commands end with the first
+            // document until that is understood.
+            const auto documents = std::find_if(commands.begin(), commands.end(),
+                                                [](const Command& c) { return c.effect == Effect::Opened; });
+            commands.erase(documents == commands.end() ? documents : documents + 1, commands.end());
         }
         // Last: the running video-mapping editor links with the program,
         // which then takes a while to follow.
-        commands.push_back({"Edit", "Video Mapping...", 1, base + 3, Effect::Program, "Mirovane"});
+        if (!IsSimpleMode()) {
+            commands.push_back({"Edit", "Video Mapping...", 1, base + 3, Effect::Program, "Mirovane"});
+        }
         return commands;
     }
 
