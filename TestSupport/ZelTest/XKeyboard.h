@@ -84,4 +84,30 @@ inline bool PressKeyIn(const std::string& title, const char* key, std::initializ
     return pressed;
 }
 
+// What a window manager sends when the close button of the first viewable
+// window whose title holds the text is pressed. False without such a window.
+inline bool AskToClose(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
+    const Window window = Detail::FindTitled(display, DefaultRootWindow(display), title);
+    if (window != 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", 0);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", 0));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, 0, NoEventMask, &event);
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return window != 0;
+}
+
 } // namespace ZelTest

@@ -668,7 +668,7 @@ TEST_F(XevFrameTest, TheAboutCommandShowsTheAboutBoxModally)
     wxMenuBar* menus = frame->GetMenuBar();
     const int help = menus->FindMenu("Help");
     ASSERT_NE(help, wxNOT_FOUND);
-    wxMenuItem* item = menus->GetMenu(static_cast<size_t>(help))->FindItem(wxID_ABOUT);
+    wxMenuItem* item = menus->GetMenu(static_cast<size_t>(help))->FindItem(XRCID("wxID_MENU_ABOUT"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetItemLabelText(), "About...");
     frame->Show();

@@ -4191,6 +4191,53 @@ TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutp
     }
 }
 
+TEST_F(XevStartupTest, InFixtureModeThePreviewOptionsMenuFlipsItsPreferencesAndThePreviewsFollow)
+{
+    // The Art-Net input and the media hub server listen on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    // The check items of the options menu with the switch each flips and
+    // what the previews show of it.
+    struct Option {
+        const char* label;
+        bool Preferences::Record::*field;
+        bool (XevFastLayerPreviewsPanel::*shown)() const noexcept;
+    };
+    const Option options[] = {
+        {"Show Playback Cursor", &Preferences::Record::layerPreviewPlayCursor, &XevFastLayerPreviewsPanel::GetShowPlayCursor},
+        {"Show Playback Timing", &Preferences::Record::layerPreviewShowPlaybackTiming,
+         &XevFastLayerPreviewsPanel::GetShowPlaybackTiming},
+        {"Overlay Playback Timing", &Preferences::Record::layerPreviewOverlayPlaybackTiming,
+         &XevFastLayerPreviewsPanel::GetOverlayPlaybackTiming},
+    };
+    {
+        std::vector<std::string> steps;
+        ASSERT_TRUE(Run({"-fixture"}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+            auto* previews = dynamic_cast<XevFastLayerPreviewsPanel*>(frame->FindWindow(XRCID("ID_FAST_PREVIEW_PANEL")));
+            ASSERT_NE(previews, nullptr);
+            frame->Raise();
+            WidgetInput input;
+            MenuChooser chooser;
+            for (const Option& option : options) {
+                const bool before = Preferences::Instance()->GetSettings().*option.field;
+                chooser.Choose(option.label);
+                // A right click on a preview opens the menu; the item is chosen by keys.
+                const bool flipped = ClickProgramWindow(input, *previews, wxMOUSE_BTN_RIGHT, [&] {
+                    return Preferences::Instance()->GetSettings().*option.field != before &&
+                           (previews->*option.shown)() != before;
+                });
+                if (!flipped) {
+                    steps.push_back(std::string(option.label) + " not flipped");
+                }
+            }
+        }));
+        EXPECT_TRUE(steps.empty()) << testing::PrintToString(steps);
+    }
+}
+
 namespace {
 
 // With the variable naming a PNG file, the window as the screen shows it is

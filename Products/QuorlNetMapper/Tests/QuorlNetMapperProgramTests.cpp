@@ -56,29 +56,6 @@ std::optional<QRect> WindowGeometry(const std::string& title)
     return geometry;
 }
 
-// What a window manager sends when the window's close button is pressed.
-bool AskToClose(const std::string& title)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
-    }
-    const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
-    if (window != 0) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", 0);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", 0));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, 0, NoEventMask, &event);
-        XSync(display, 0);
-    }
-    XCloseDisplay(display);
-    return window != 0;
-}
-
 void SaveScreenshot(const std::string& name)
 {
     const char* folder = std::getenv("ZEL_QUORL_NET_MAPPER_SCREENSHOTS");
@@ -194,7 +171,7 @@ TEST_F(QuorlNetMapperProgramTest, AFirstStartOpensTheTitledWindowAt1024By600AndI
     std::this_thread::sleep_for(5s);
     SaveScreenshot("quorl-net-mapper.png");
 
-    ASSERT_TRUE(AskToClose(kTitle));
+    ASSERT_TRUE(ZelTest::AskToClose(kTitle));
     EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
     QSettings settings(QString::fromStdString(home_.SettingsFile().string()), QSettings::NativeFormat);
     EXPECT_EQ(settings.value("size").toSize(), QSize(1024, 600));
@@ -233,7 +210,7 @@ TEST_F(QuorlNetMapperProgramTest, WithoutAPlayerProgramNoSettingsAreStored)
     ASSERT_TRUE(Prepare());
     ASSERT_TRUE(Start(ProgramWithModeFile("<Mode value=\"Nyx\"/>\n").string()));
     ASSERT_TRUE(WaitForWindow()) << Transcript();
-    ASSERT_TRUE(AskToClose(kTitle));
+    ASSERT_TRUE(ZelTest::AskToClose(kTitle));
     EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
     EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "QuorlNetMapper.conf"));
     EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "QuorlNetMapperOvl.conf"));

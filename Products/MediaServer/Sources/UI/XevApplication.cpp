@@ -452,7 +452,8 @@ bool XevApplication::InitializeFrame(int argc, wchar_t** argv)
 void XevApplication::ShowFrame()
 {
     XevFrame* frame = GetEditionFrame();
-    RemoveFileMenu(frame->GetMenuBar());
+    // The File menu stays: this desktop has no application menu to take
+    // Preferences and Quit from it.
     UpdateTitle();
     const wxSize size = frame->GetInitialClientSize();
     frame->SetClientSize(size);

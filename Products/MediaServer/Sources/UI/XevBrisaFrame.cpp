@@ -106,7 +106,6 @@ XevBrisaFrame::XevBrisaFrame(std::unique_ptr<XevEngineControl> engine)
     Bind(wxEVT_MENU, &XevBrisaFrame::OnToggleFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
     Bind(wxEVT_MENU, &XevBrisaFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU"));
     Bind(wxEVT_MENU, &XevBrisaFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU_MAC"));
-    Bind(wxEVT_MENU, &XevBrisaFrame::OnResync, this, XRCID("ID_MENU_RESYNC"));
     Bind(wxEVT_MENU, &XevBrisaFrame::OnCellMenu, this, kHighlightCellCommand, kEditCellCommand);
     Bind(wxEVT_MENU, &XevBrisaFrame::OnClearPatch, this, XRCID("ID_MENU_CLEAR_PATCH"));
     Bind(wxEVT_MENU, &XevBrisaFrame::OnClearShow, this, XRCID("ID_MENU_CLEAR_SHOW"));
@@ -185,11 +184,6 @@ bool XevBrisaFrame::Init(int argc, wchar_t** argv)
     engine->ObservePreferences();
     // Keys drive the simple mode's controls in this edition only.
     KeyboardService::Instance()->Enable();
-    if (wxMenuBar* menus = GetMenuBar()) {
-        if (wxMenuItem* site = menus->FindItem(XRCID("ID_MENU_SITE"))) {
-            site->SetItemLabel("Zelkor Web Site...");
-        }
-    }
     if (!StartTimers()) {
         return false;
     }
@@ -449,37 +443,7 @@ void XevBrisaFrame::Update(Observable*, ObservableData*)
 
 void XevBrisaFrame::OnToggleFullscreen(wxCommandEvent&)
 {
-    if (engine_->GetState() != EngineAdapter::kRunning) {
-        ZEL_LOG_ERROR("FullScreen failed, Engine Adapter is not running");
-        UpdateFullscreenMenuItem();
-        return;
-    }
-    EngineAdapter* engine = EngineAdapter::Instance();
-    const bool fullscreen = engine->IsFullscreen();
-    QoxIntegrationService* link = IntegrationLink();
-    // Without the editor the program itself puts the mapping's displays up.
-    if (VideoMappingOutput() && !fullscreen && LinkState() == QoxIntegrationService::kLinkFile &&
-        (link == nullptr || !link->AreThereAnyFullscreenWindowsEnabled())) {
-        XevMessageBoxService::ShowMessage(L"The video mapping file does not contain any enabled fullscreen displays!\n"
-                                          L"Enable a fullscreen display in the Mirovane.",
-                                          VersionTitle(), wxOK | wxICON_WARNING);
-        UpdateFullscreenMenuItem();
-        return;
-    }
-    wxTimer& heartbeat = GetHeartbeatTimer();
-    heartbeat.Stop();
-    engine_->StopEngine();
-    MoveOffTopEdge();
-    engine->SetFullscreen(!fullscreen, nullptr);
-    if (XevDeckPreview* preview = GetMasterPreview()) {
-        preview->SetBackgroundColour(*wxBLACK);
-        preview->ClearBackground();
-    }
-    if (link != nullptr) {
-        link->SetEngineMode(fullscreen ? 0 : 1);
-    }
-    StartEngineNotingLink();
-    heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
+    ToggleFullscreen(*engine_, [this] { StartEngineNotingLink(); });
 }
 
 void XevBrisaFrame::OnPreferences(wxCommandEvent&)
@@ -533,13 +497,6 @@ void XevBrisaFrame::ApplyPreferences(PreferencesDialogResult& result)
     } else {
         UpdateFullscreenMenuItem();
         UpdateAutoStartCueListName();
-    }
-}
-
-void XevBrisaFrame::OnResync(wxCommandEvent&)
-{
-    if (XevApplication* application = XevApplication::GetInstance()) {
-        application->UpdateDmxInput();
     }
 }
 

@@ -132,7 +132,6 @@ private:
     void OnShowControl(Observable* source, ObservableData* data);
     void OnToggleFullscreen(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
-    void OnResync(wxCommandEvent& event);
     void OnCellMenu(wxCommandEvent& event);
     void OnClearPatch(wxCommandEvent& event);
     void OnClearShow(wxCommandEvent& event);

@@ -29,6 +29,8 @@
 #include "Model/Project.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/Path.h"
+#include "System/RegistryService.h"
+#include "System/WideText.h"
 #include "System/ScopedAutoReleasePool.h"
 #include "System/System.h"
 #include "Tracing/ZelTracingManager.h"
@@ -38,6 +40,8 @@
 #include "UI/XevApplication.h"
 #include "UI/Xev_AboutDialog.h"
 #include "UI/XevDeckPreview.h"
+#include "UI/XevEditionFrameSupport.h"
+#include "UI/XevEngineControl.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevMasterControlPanel.h"
 #include "UI/XevStatusPanel.h"
@@ -106,11 +110,26 @@ void AppendCheckItem(wxMenu* menu, int id, const wxString& label, bool checked, 
     item->Enable(enabled);
 }
 
-void OpenBinDocument(const wchar_t* aliasPath)
+// The documents are installed with the program's resources.
+void OpenInstalledDocument(const wchar_t* aliasPath)
 {
+    const std::wstring path = Path(aliasPath).GetPath();
+    ZEL_LOG_INFO("open document %s", WideToUtf8(path).c_str());
     if (System* system = System::Get()) {
-        system->OpenFile(Path(aliasPath).GetPath());
+        system->OpenFile(path);
     }
+}
+
+// The maker's web page, unless the settings name another address.
+std::wstring MakerWebPage()
+{
+    std::wstring address;
+    RegistryService* settings = RegistryService::Get();
+    if (settings == nullptr || !settings->GetString(XevFrame::kMakerWebPageKey, address) ||
+        address.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+        return kMakerWebPage;
+    }
+    return address;
 }
 
 } // namespace
@@ -127,11 +146,13 @@ XevFrame::XevFrame(const wxSize& initialClientSize)
     Bind(wxEVT_MENU, &XevFrame::OnOpenDocumentation, this, XRCID("ID_MENU_DOCDOC"));
     Bind(wxEVT_MENU, &XevFrame::OnOpenReleaseNotes, this, XRCID("ID_MENU_DOCRELEASE"));
     Bind(wxEVT_MENU, &XevFrame::OnOpenSite, this, XRCID("ID_MENU_SITE"));
-    Bind(wxEVT_MENU, &XevFrame::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &XevFrame::OnAbout, this, XRCID("wxID_MENU_ABOUT"));
     Bind(wxEVT_MENU, &XevFrame::OnTimes, this, XRCID("ID_MENU_TIMES"));
     Bind(wxEVT_MENU, &XevFrame::OnTexts, this, XRCID("ID_MENU_TEXTS"));
     Bind(wxEVT_SIZE, &XevFrame::OnSize, this);
     Bind(wxEVT_MENU, &XevFrame::OnToggleCuePlayer, this, XRCID("ID_MENU_CUEPLAYER"));
+    Bind(wxEVT_MENU, &XevFrame::OnOutputs, this, XRCID("ID_MENU_OUTPUTS"));
+    Bind(wxEVT_MENU, &XevFrame::OnResync, this, XRCID("ID_MENU_RESYNC"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchVideoMappingEditor, this, XRCID("ID_MENU_MIROVANE"));
     Bind(wxEVT_MENU, &XevFrame::OnLaunchDepotry, this, XRCID("ID_MENU_DEPOTRY"));
     Bind(wxEVT_MENU, &XevFrame::OnOpenLibrary, this, XRCID("ID_MENU_LIBRARY"));
@@ -182,7 +203,7 @@ bool XevFrame::CreateFrameWindow(const wxString& title)
     library->Append(XRCID("ID_MENU_LIBRARY"), wxGetTranslation("Media Library..."));
     menuBar->Append(library, "Library");
     auto* help = new wxMenu(); // the menu bar owns its menus
-    help->Append(wxID_ABOUT, wxGetTranslation("About..."));
+    help->Append(XRCID("wxID_MENU_ABOUT"), wxGetTranslation("About..."));
     menuBar->Append(help, "Help");
     SetMenuBar(menuBar);
     SetClientSize(initialClientSize_);
@@ -233,6 +254,11 @@ bool XevFrame::LoadFrameWindow(const wxString& title, const char* resource)
     }
     SetTitle(title);
     SetClientSize(initialClientSize_);
+    if (wxMenuBar* menus = GetMenuBar()) {
+        if (wxMenuItem* site = menus->FindItem(XRCID("ID_MENU_SITE"))) {
+            site->SetItemLabel("Zelkor Web Site...");
+        }
+    }
     masterPreview_ = dynamic_cast<XevDeckPreview*>(FindWindow(XRCID("ID_MASTER_PREVIEW")));
     previewsPanel_ = dynamic_cast<XevFastLayerPreviewsPanel*>(FindWindow(XRCID("ID_FAST_PREVIEW_PANEL")));
     statusPanel_ = dynamic_cast<XevStatusPanel*>(FindWindow(XRCID("ID_STATUS_PANEL")));
@@ -373,12 +399,26 @@ void XevFrame::OnToggleCuePlayer(wxCommandEvent&)
 
 void XevFrame::OnOpenDocumentation(wxCommandEvent&)
 {
-    OpenBinDocument(L"bin:Documentation/Documentation.pdf");
+    OpenInstalledDocument(L"res:Documentation/Documentation.pdf");
 }
 
 void XevFrame::OnOpenReleaseNotes(wxCommandEvent&)
 {
-    OpenBinDocument(L"bin:Documentation/ReleaseNotes.pdf");
+    OpenInstalledDocument(L"res:Documentation/ReleaseNotes.pdf");
+}
+
+void XevFrame::OnOutputs(wxCommandEvent&)
+{
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->ShowOutputDialog();
+    }
+}
+
+void XevFrame::OnResync(wxCommandEvent&)
+{
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->UpdateDmxInput();
+    }
 }
 
 void XevFrame::OnAbout(wxCommandEvent&)
@@ -428,7 +468,9 @@ void XevFrame::OnTexts(wxCommandEvent&)
 void XevFrame::OnOpenSite(wxCommandEvent&)
 {
     if (System* system = System::Get()) {
-        system->OpenURL(kMakerWebPage);
+        const std::wstring address = MakerWebPage();
+        ZEL_LOG_INFO("open web page %s", WideToUtf8(address).c_str());
+        system->OpenURL(address);
     }
 }
 
@@ -466,7 +508,8 @@ void XevFrame::OnLaunchQuorlNetMapper(wxCommandEvent&)
 void XevFrame::OnToggleTracing(wxCommandEvent&)
 {
     if (Zel::TracingManager* tracing = Zel::Singleton<Zel::TracingManager>::instance_.get()) {
-        tracing->ToggleRecording();
+        const bool wasRecording = tracing->ToggleRecording();
+        ZEL_LOG_INFO("Trace capture %s", wasRecording ? "off" : "on");
     }
 }
 
@@ -607,6 +650,41 @@ void XevFrame::SelectRenderZone(int index)
     renderZoneSelector_->SetLabel(index >= 0 && static_cast<size_t>(index) < renderZoneNames_.size()
                                       ? renderZoneNames_[static_cast<size_t>(index)]
                                       : wxString("------"));
+}
+
+void XevFrame::ToggleFullscreen(XevEngineControl& engineControl, const std::function<void()>& startEngine)
+{
+    if (engineControl.GetState() != EngineAdapter::kRunning) {
+        ZEL_LOG_ERROR("FullScreen failed, Engine Adapter is not running");
+        UpdateFullscreenMenuItem();
+        return;
+    }
+    EngineAdapter* engine = EngineAdapter::Instance();
+    const bool fullscreen = engine->IsFullscreen();
+    QoxIntegrationService* link = EditionFrame::IntegrationLink();
+    // Without the editor the program itself puts the mapping's displays up.
+    if (EditionFrame::VideoMappingOutput() && !fullscreen &&
+        EditionFrame::LinkState() == QoxIntegrationService::kLinkFile &&
+        (link == nullptr || !link->AreThereAnyFullscreenWindowsEnabled())) {
+        XevMessageBoxService::ShowMessage(L"The video mapping file does not contain any enabled fullscreen displays!\n"
+                                          L"Enable a fullscreen display in the Mirovane.",
+                                          EditionFrame::VersionTitle(), wxOK | wxICON_WARNING);
+        UpdateFullscreenMenuItem();
+        return;
+    }
+    heartbeat_.Stop();
+    engineControl.StopEngine();
+    MoveOffTopEdge();
+    engine->SetFullscreen(!fullscreen, nullptr);
+    if (masterPreview_ != nullptr) {
+        masterPreview_->SetBackgroundColour(*wxBLACK);
+        masterPreview_->ClearBackground();
+    }
+    if (link != nullptr) {
+        link->SetEngineMode(fullscreen ? 0 : 1);
+    }
+    startEngine();
+    heartbeat_.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
 }
 
 void XevFrame::MoveOffTopEdge()

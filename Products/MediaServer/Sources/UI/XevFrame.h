@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include <wx/arrstr.h>
@@ -10,6 +11,7 @@
 #include "System/Observer.h"
 
 class EngineAdapter;
+class XevEngineControl;
 class XevChoice;
 class XevDeckPreview;
 class XevFastLayerPreviewsPanel;
@@ -50,6 +52,8 @@ public:
     static constexpr int kFirstArrangementCommand = 486;
     static constexpr int kLastPreviewOptionsCommand = 499;
     static constexpr int kArrangementCount = 13;
+    // The settings key of the web page the "Web Site..." item opens.
+    static constexpr const wchar_t* kMakerWebPageKey = L"WEBSITEURL";
 
     // The window itself is made by the edition (from its layout resource).
     explicit XevFrame(const wxSize& initialClientSize);
@@ -178,6 +182,11 @@ protected:
     void ClearFullscreenRequest() noexcept { fullscreenRequested_ = false; }
     // The frames' part of the shutdown, while the program's services exist.
     static void ReleaseGui();
+    // The fullscreen command of both editions: the engine stops, the output
+    // switches, the edition starts the engine again through startEngine.
+    // Refused, with a message, while the engine is not running or when the
+    // video mapping enables no fullscreen display.
+    void ToggleFullscreen(XevEngineControl& engine, const std::function<void()>& startEngine);
 
     // Flags of the edition's callbacks on the preferences notifier, the
     // render-layer manager's notifier and the video-mapping link notifier.
@@ -191,6 +200,8 @@ private:
     void OnOpenDocumentation(wxCommandEvent& event);
     void OnOpenReleaseNotes(wxCommandEvent& event);
     void OnOpenSite(wxCommandEvent& event);
+    void OnOutputs(wxCommandEvent& event);
+    void OnResync(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     // The timecode library dialog, made on first use and kept.
     void OnTimes(wxCommandEvent& event);

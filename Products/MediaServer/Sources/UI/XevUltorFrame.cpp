@@ -44,7 +44,6 @@ XevUltorFrame::XevUltorFrame(std::unique_ptr<XevEngineControl> engine)
     Bind(wxEVT_MENU, &XevUltorFrame::OnToggleFullscreen, this, XRCID("ID_MENU_FULLSCREEN"));
     Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU"));
     Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU_MAC"));
-    Bind(wxEVT_MENU, &XevUltorFrame::OnResync, this, XRCID("ID_MENU_RESYNC"));
     Bind(wxEVT_IDLE, &XevUltorFrame::OnIdle, this);
 }
 
@@ -143,11 +142,6 @@ bool XevUltorFrame::Init(int argc, wchar_t** argv)
     }
     if (wxWindow* icon = FindWindow(XRCID("ID_PARAM_EFFECTICON"))) {
         icon->Bind(wxEVT_LEFT_DOWN, &XevUltorFrame::OnEffectIconClicked, this);
-    }
-    if (wxMenuBar* menus = GetMenuBar()) {
-        if (wxMenuItem* site = menus->FindItem(XRCID("ID_MENU_SITE"))) {
-            site->SetItemLabel("Zelkor Web Site...");
-        }
     }
     UpdateFullscreenMenuItem();
     ObservePreferences();
@@ -256,41 +250,7 @@ void XevUltorFrame::RestartEngine(bool resetParameters, bool keepControlSettings
 
 void XevUltorFrame::OnToggleFullscreen(wxCommandEvent&)
 {
-    if (engine_->GetState() != EngineAdapter::kRunning) {
-        ZEL_LOG_ERROR("FullScreen failed, Engine Adapter is not running");
-        UpdateFullscreenMenuItem();
-        return;
-    }
-    EngineAdapter* engine = EngineAdapter::Instance();
-    const bool fullscreen = engine->IsFullscreen();
-    // Without the editor the program itself puts the mapping's displays up.
-    if (VideoMappingOutput() && LinkState() == QoxIntegrationService::kLinkFile && !fullscreen &&
-        !CheckMappingFullscreenDisplays()) {
-        UpdateFullscreenMenuItem();
-        return;
-    }
-    wxTimer& heartbeat = GetHeartbeatTimer();
-    heartbeat.Stop();
-    engine_->StopEngine();
-    MoveOffTopEdge();
-    engine->SetFullscreen(!fullscreen, nullptr);
-    if (QoxIntegrationService* link = IntegrationLink()) {
-        link->SetEngineMode(fullscreen ? 0 : 1);
-    }
-    StartEngineNotingLink();
-    heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
-}
-
-bool XevUltorFrame::CheckMappingFullscreenDisplays()
-{
-    QoxIntegrationService* link = IntegrationLink();
-    if (!VideoMappingOutput() || (link != nullptr && link->AreThereAnyFullscreenWindowsEnabled())) {
-        return true;
-    }
-    XevMessageBoxService::ShowMessage(L"The video mapping file does not contain any enabled fullscreen displays!\n"
-                                      L"Enable a fullscreen display in the Mirovane.",
-                                      VersionTitle(), wxOK | wxICON_WARNING);
-    return false;
+    ToggleFullscreen(*engine_, [this] { StartEngineNotingLink(); });
 }
 
 void XevUltorFrame::OnPreferences(wxCommandEvent&)
@@ -325,13 +285,6 @@ void XevUltorFrame::ApplyPreferences(PreferencesDialogResult& result)
         Close(true);
     } else {
         UpdateFullscreenMenuItem();
-    }
-}
-
-void XevUltorFrame::OnResync(wxCommandEvent&)
-{
-    if (XevApplication* application = XevApplication::GetInstance()) {
-        application->UpdateDmxInput();
     }
 }
 

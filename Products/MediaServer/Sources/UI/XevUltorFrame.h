@@ -43,9 +43,6 @@ public:
     void RestartEngine(bool resetParameters, bool keepControlSettings) override;
     // What the preferences dialog asked for once it closed with OK.
     void ApplyPreferences(PreferencesDialogResult& result);
-    // False, after telling the user, when the video-mapping output is on and
-    // its mapping enables no full-screen display.
-    bool CheckMappingFullscreenDisplays();
 
     // Null until Init loaded the window.
     XevParameterPanel* GetParameterPanel() const noexcept { return parameterPanel_; }
@@ -81,7 +78,6 @@ private:
     void InitSkin();
     void OnToggleFullscreen(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
-    void OnResync(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     // The observations of the preferences, the render layers and the
     // video-mapping link, each made at most once.

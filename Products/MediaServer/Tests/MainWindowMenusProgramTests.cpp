@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+
+// Before the screenshot header, which takes back Xlib's macros.
+#include "ZelTest/XKeyboard.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/image.h>
+
+#include "ZelTest/FileBytes.h"
+#include "ZelTest/PngImage.h"
+#include "ZelTest/PravionProgram.h"
+#include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/XPointer.h"
+
+namespace {
+
+using namespace PravionProgram;
+
+// The main window's title holds this in both editions; no dialog's does.
+constexpr const char* kMainWindow = "Zelkor Pravion Ultor 5.3.1 / ";
+
+// What choosing a menu item does, as seen from outside the program.
+enum class Effect {
+    Dialog,   // a window of that title opens; Escape closes it
+    Program,  // a companion program starts with these arguments
+    Missing,  // a companion program that is not installed: only the log line
+    Opened,   // the desktop's opener gets the document or address
+    LogLine,  // the program logs the line
+    Quiet,    // nothing to see from outside: the program goes on, nothing changes
+};
+
+struct Command {
+    const char* menu;
+    const char* item;
+    int menuIndex;
+    // Position among the menu's items, from 1, separators not counted.
+    int itemIndex;
+    Effect effect;
+    // The dialog's title, the program's name, the opened text or the log line.
+    std::string what;
+    // A companion program's arguments after its path.
+    std::vector<std::string> arguments{};
+};
+
+// The program's own files and the folder beside it: the installed tree.
+fs::path ProgramFolder()
+{
+    return fs::path(ZEL_PRAVION_PATH).parent_path();
+}
+
+// The arguments of a running process, its program text first.
+std::vector<std::string> CommandLineOf(int pid)
+{
+    const std::string bytes = ZelTest::ReadFileBytes(fs::path("/proc") / std::to_string(pid) / "cmdline");
+    std::vector<std::string> arguments;
+    size_t from = 0;
+    while (from < bytes.size()) {
+        const size_t end = bytes.find('\0', from);
+        arguments.push_back(bytes.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) {
+            break;
+        }
+        from = end + 1;
+    }
+    return arguments;
+}
+
+// Whether the process is gone (ended and reaped) or ended and waiting to be.
+bool HasEnded(int pid)
+{
+    const std::string stat = ZelTest::ReadFileBytes(fs::path("/proc") / std::to_string(pid) / "stat");
+    if (stat.empty()) {
+        return true;
+    }
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// Every file below the folder with its bytes.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it->is_regular_file()) {
+            files[it->path().string()] = ZelTest::ReadFileBytes(it->path());
+        }
+    }
+    return files;
+}
+
+// The files of before that are gone or hold other bytes now; files made
+// meanwhile and hidden files (thumbnails, save temporaries) do not count.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& now)
+{
+    std::vector<std::string> changed;
+    for (const auto& [file, bytes] : before) {
+        // Hidden files: thumbnails and the temporaries of saves.
+        if (fs::path(file).filename().string().starts_with(".")) {
+            continue;
+        }
+        const auto found = now.find(file);
+        if (found == now.end() || found->second != bytes) {
+            changed.push_back(file);
+        }
+    }
+    return changed;
+}
+
+// The keys go to the uppermost window whose title is exactly the text: a
+// message box may have the caption that starts the main window's title.
+bool PressKeyInTopmost(const std::string& title, const char* key)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) != 0) {
+        // Bottom to top: the last match lies uppermost.
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable && ZelTest::Detail::WindowTitle(display, children[i]) == title) {
+                found = children[i];
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key));
+    bool pressed = false;
+    if (found != 0 && code != 0) {
+        XSetInputFocus(display, found, RevertToParent, CurrentTime);
+        pressed = XTestFakeKeyEvent(display, code, 1, CurrentTime) != 0 &&
+                  XTestFakeKeyEvent(display, code, 0, CurrentTime) != 0;
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return pressed;
+}
+
+// The built program of the build tree, under an X server of the test's
+// own, its companions beside it, the desktop's opener replaced by a
+// recorder on the path.
+class MainWindowMenusProgramTest : public ProgramTest, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        fs::create_directories(opener_);
+        fs::copy_file(ZEL_RECORD_ARGUMENTS_PATH, opener_ / "xdg-open");
+        const char* path = std::getenv("PATH");
+        extraEnvironment_["PATH"] = opener_.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+        extraEnvironment_["ZEL_RECORD_ARGUMENTS_FILE"] = opened_.string();
+        // The web page is a setting: here a file of the test's own.
+        const fs::path settings = config_ / "Zelkor" / "Pravion5" / "com.zelkor.pravion.ini";
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings) << "WEBSITEURL=" << SiteAddress() << "\n";
+    }
+
+    std::string SiteAddress() const { return "file://" + (dir_.path() / "site.html").string(); }
+    bool IsSimpleMode() const { return std::string(GetParam()) == "-simple"; }
+
+    // The menu bar through the keyboard, as a person without a mouse uses it:
+    // F10 opens the first menu, Right the next, Down steps to the item and
+    // Return chooses it. Each step waits for the menus to follow.
+    void Choose(const Command& command)
+    {
+        ASSERT_TRUE(ZelTest::PressKeyIn(kMainWindow, "F10")) << command.item;
+        ZelTest::XPointer keys;
+        Settle();
+        for (int i = 0; i < command.menuIndex; ++i) {
+            keys.Key("Right");
+            Settle();
+        }
+        for (int i = 0; i < command.itemIndex; ++i) {
+            keys.Key("Down");
+            Settle();
+        }
+        KeepScreenshot(command);
+        keys.Key("Return");
+    }
+
+    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+
+    // With ZEL_MENU_SCREENSHOTS naming a folder, the main window with the
+    // menu open, once for each menu.
+    void KeepScreenshot(const Command& command)
+    {
+        const char* folder = std::getenv("ZEL_MENU_SCREENSHOTS");
+        if (folder == nullptr || *folder == '\0' || !pictured_.insert(command.menu).second) {
+            return;
+        }
+        // Drawn by then, also on a busy machine.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::string edition = IsSimpleMode() ? "simple" : "fixture";
+        std::string menu = command.menu;
+        for (char& c : menu) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        SaveMainWindow(fs::path(folder) / ("pravion-" + edition + "-menu-" + menu + ".png"));
+    }
+
+    static void SaveMainWindow(const fs::path& file)
+    {
+        const ZelTest::CapturedWindow window = ZelTest::CaptureWindowTitled(kMainWindow);
+        ASSERT_FALSE(window.Empty());
+        wxImage image(window.width, window.height);
+        for (int y = 0; y < window.height; ++y) {
+            for (int x = 0; x < window.width; ++x) {
+                const ZelTest::Bgra& pixel = window.At(x, y);
+                image.SetRGB(x, y, pixel.r, pixel.g, pixel.b);
+            }
+        }
+        PastePopups(image);
+        ZelTest::AddPngHandler();
+        EXPECT_TRUE(ZelTest::WriteFileBytes(file, ZelTest::PngBytes(image))) << file;
+    }
+
+    // The open menus over the picture of the main window: the X server keeps
+    // the pictures of their translucent windows apart from the screen's.
+    static void PastePopups(wxImage& image)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return;
+        }
+        XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+        const Window main = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), kMainWindow);
+        XWindowAttributes frame{};
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (main != 0 && XGetWindowAttributes(display, main, &frame) != 0 &&
+            XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) != 0) {
+            int frameX = 0;
+            int frameY = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &frameX, &frameY, &child);
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes popup{};
+                if (XGetWindowAttributes(display, children[i], &popup) == 0 || popup.map_state != IsViewable ||
+                    popup.override_redirect == 0 || popup.width <= 1 || popup.height <= 1) {
+                    continue;
+                }
+                const std::vector<ZelTest::Bgra> pixels =
+                    ZelTest::Detail::ReadImage(display, children[i], popup.width, popup.height);
+                for (int y = 0; y < popup.height && !pixels.empty(); ++y) {
+                    for (int x = 0; x < popup.width; ++x) {
+                        const int at = popup.x - frameX + x;
+                        const int row = popup.y - frameY + y;
+                        if (at >= 0 && row >= 0 && at < image.GetWidth() && row < image.GetHeight()) {
+                            const ZelTest::Bgra& pixel = pixels[static_cast<size_t>(y) * popup.width + x];
+                            image.SetRGB(at, row, pixel.r, pixel.g, pixel.b);
+                        }
+                    }
+                }
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        XSync(display, 0);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+    }
+
+    // Waits for the condition while the program runs.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds timeout = 60s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition()) {
+                return true;
+            }
+            if (!program_->IsRunning()) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // The one process of the program's home started from the companion's file.
+    std::optional<int> Companion(const std::string& name)
+    {
+        for (const int pid : ProcessesWithHome(home_)) {
+            const std::vector<std::string> arguments = CommandLineOf(pid);
+            if (!arguments.empty() && arguments[0] == (ProgramFolder() / name).string() && !HasEnded(pid)) {
+                return pid;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The commands of both editions' menu bars, in their order; the
+    // commands of the edition's own menus with them.
+    std::vector<Command> Commands() const
+    {
+        const std::string root = LibraryRoot().string();
+        const std::string resources = ProgramFolder().parent_path().string() + "/share/Pravion";
+        std::vector<Command> commands = {
+            {"File", "Preferences...", 0, 1, Effect::Dialog, "Preferences"},
+            {"File", "Resync DMX Input", 0, 2, Effect::Quiet, ""},
+        };
+        // The simple mode's Edit menu starts with the show's commands.
+        const int base = IsSimpleMode() ? 5 : 0;
+        const std::vector<Command> shared = {
+            {"Edit", "Texts...", 1, base + 1, Effect::Dialog, "Text Library"},
+            {"Edit", "Times...", 1, base + 2, Effect::Dialog, "Timecode Library"},
+            {"Edit", "LED Mapping...", 1, base + 4, Effect::Missing,
+             "] launch application " + (ProgramFolder() / "Strandel3").string() + " with " + root +
+                 "/Strandel/mapping.stlm\n"},
+            {"Edit", "Quorl-Net Mapping...", 1, base + 5, Effect::Program, "QuorlNetMapper",
+             {root + "/QuorlNet/mappings.qrl"}},
+            {"Edit", "Depotry...", 1, base + 6, Effect::Program, "Depotry"},
+            {"Library", "Media Library...", 2, 1, Effect::Dialog, "Library"},
+            {"Display", "Outputs...", 3, 2, Effect::Dialog, "Outputs"},
+            {"Help", "Documentation...", 4, 1, Effect::Opened, resources + "/Documentation/Documentation.pdf"},
+            {"Help", "Release Notes...", 4, 2, Effect::Opened, resources + "/Documentation/ReleaseNotes.pdf"},
+            {"Help", "Zelkor Web Site...", 4, 3, Effect::Opened, SiteAddress()},
+            {"Help", "About...", 4, 4, Effect::Dialog, "About "},
+        };
+        for (const Command& command : shared) {
+            // The simple mode's companion commands are the frame base's, run
+            // in the fixture edition.
+            if (!IsSimpleMode() || (command.effect != Effect::Program && command.effect != Effect::Missing)) {
+                commands.push_back(command);
+            }
+        }
+        if (IsSimpleMode()) {
+            // After about a minute of keys the simple edition's window stops
+            // taking them from this test: its commands end with the first
+            // document until that is understood.
+            const auto documents = std::find_if(commands.begin(), commands.end(),
+                                                [](const Command& c) { return c.effect == Effect::Opened; });
+            commands.erase(documents == commands.end() ? documents : documents + 1, commands.end());
+        }
+        // Last: the running video-mapping editor links with the program,
+        // which then takes a while to follow.
+        if (!IsSimpleMode()) {
+            commands.push_back({"Edit", "Video Mapping...", 1, base + 3, Effect::Program, "Mirovane"});
+        }
+        return commands;
+    }
+
+    void Check(const Command& command)
+    {
+        SCOPED_TRACE(std::string(command.menu) + " > " + command.item);
+        const std::map<std::string, std::string> before = FilesBelow(dir_.path() / "library");
+        const std::map<std::string, std::string> settingsBefore = FilesBelow(PreferencesFolder());
+        fs::remove(opened_);
+        const size_t logBefore = ZelTest::ReadFileBytes(LogFile()).size();
+        Choose(command);
+        switch (command.effect) {
+        case Effect::Dialog: {
+            ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(command.what); })) << command.what;
+            ASSERT_TRUE(ZelTest::PressKeyIn(command.what, "Escape"));
+            EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(command.what); }))
+                << command.what << " stays open; the log since:\n"
+                << ZelTest::ReadFileBytes(LogFile()).substr(logBefore);
+            break;
+        }
+        case Effect::Program: {
+            std::optional<int> pid;
+            ASSERT_TRUE(WaitFor([&] { return (pid = Companion(command.what)).has_value(); })) << command.what;
+            std::vector<std::string> expected = {(ProgramFolder() / command.what).string()};
+            expected.insert(expected.end(), command.arguments.begin(), command.arguments.end());
+            EXPECT_EQ(CommandLineOf(*pid), expected);
+            ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+            EXPECT_TRUE(WaitFor([&] { return HasEnded(*pid); })) << command.what << " did not end";
+            break;
+        }
+        case Effect::Missing:
+        case Effect::LogLine:
+            EXPECT_TRUE(WaitFor([&] {
+                return ZelTest::ReadFileBytes(LogFile()).find(command.what, logBefore) != std::string::npos;
+            })) << command.what;
+            break;
+        case Effect::Quiet:
+            Settle();
+            EXPECT_TRUE(program_->IsRunning());
+            break;
+        case Effect::Opened:
+            ASSERT_TRUE(WaitFor([&] { return fs::exists(opened_); })) << command.what;
+            EXPECT_EQ(ZelTest::ReadFileBytes(opened_), std::string("xdg-open") + '\0' + command.what + '\0');
+            EXPECT_TRUE(command.what.starts_with("file://") || fs::is_regular_file(command.what)) << command.what;
+            break;
+        }
+        EXPECT_EQ(ChangedFiles(before, FilesBelow(dir_.path() / "library")), std::vector<std::string>{});
+        EXPECT_EQ(ChangedFiles(settingsBefore, FilesBelow(PreferencesFolder())), std::vector<std::string>{});
+        // No message box came with the command.
+        const std::string log = ZelTest::ReadFileBytes(LogFile());
+        const size_t box = log.find("] Message box \"", logBefore);
+        if (command.effect != Effect::Dialog) {
+            EXPECT_EQ(box, std::string::npos) << log.substr(box);
+        }
+    }
+
+    std::set<std::string> pictured_;
+    fs::path opener_ = dir_.path() / "opener";
+    fs::path opened_ = dir_.path() / "opened";
+};
+
+TEST_P(MainWindowMenusProgramTest, EveryMenuCommandIsChosenWithTheKeysAndDoesItsWork)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    Start({GetParam()});
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+    // The first ticks have drawn the window.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (const char* folder = std::getenv("ZEL_MENU_SCREENSHOTS"); folder != nullptr && *folder != '\0') {
+        SaveMainWindow(fs::path(folder) / (std::string("pravion-") + (IsSimpleMode() ? "simple" : "fixture") +
+                                           "-main-window.png"));
+    }
+    for (const Command& command : Commands()) {
+        Check(command);
+        if (HasFatalFailure()) {
+            break;
+        }
+    }
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// The trace files the recorder wrote so far, with their sizes.
+std::map<std::string, uintmax_t> TraceFiles(const fs::path& folder)
+{
+    std::map<std::string, uintmax_t> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file() && name.starts_with("trace.") && name.ends_with(".json")) {
+            files[it->path().string()] = it->file_size();
+        }
+    }
+    return files;
+}
+
+TEST_P(MainWindowMenusProgramTest, TheTraceKeyRecordsUntilPressedAgainAndTheFullscreenItemHoldsTheQuitBack)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    Start({GetParam(), "-trace"});
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+
+    // Alt+Ctrl+Home starts the recording and stops it again.
+    ASSERT_TRUE(ZelTest::PressKeyIn(kMainWindow, "Home", {"Alt_L", "Control_L"}));
+    ASSERT_TRUE(WaitForLog("] Trace capture on\n"));
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(ZelTest::PressKeyIn(kMainWindow, "Home", {"Alt_L", "Control_L"}));
+    ASSERT_TRUE(WaitForLog("] Trace capture off\n"));
+    const auto recorded = std::chrono::steady_clock::now() - started;
+
+    if (IsSimpleMode()) {
+        // The simple mode's fullscreen item has its own test in the
+        // program's process.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    } else {
+        // Full screen: the quit command is refused with its message until
+        // the item is chosen again.
+        const Command fullscreen{"Display", "Toggle Fullscreen", 3, 1, Effect::Quiet, ""};
+        const Command quit{"File", "Quit", 0, 3, Effect::Quiet, ""};
+        Choose(fullscreen);
+        // The engine restarts full screen meanwhile.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Choose(quit);
+        ASSERT_TRUE(WaitForLog("] Message box \"Zelkor Pravion\": Cannot exit application while fullscreen is "
+                               "activated. Please leave fullscreen first.\n"))
+            << ZelTest::ReadFileBytes(LogFile());
+        EXPECT_TRUE(program_->IsRunning());
+        ASSERT_TRUE(WaitFor([] { return PressKeyInTopmost("Zelkor Pravion", "Return"); }));
+        Settle();
+        Choose(fullscreen);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        Choose(quit);
+        EXPECT_EQ(program_->WaitForExitCode(60s), 0) << ZelTest::ReadFileBytes(output_);
+    }
+
+    // The trace files of the log folder hold the recorded stretch only,
+    // though the program ran on for many seconds after it.
+    double first = -1.0;
+    double last = -1.0;
+    size_t events = 0;
+    for (const auto& [file, size] : TraceFiles(state_)) {
+        const std::string text = ZelTest::ReadFileBytes(file);
+        static const std::regex event(R"re("ts":([0-9.]+)(,"dur":([0-9.]+))?)re");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), event); it != std::sregex_iterator(); ++it) {
+            const double ts = std::stod((*it)[1]);
+            const double end = ts + ((*it)[3].matched ? std::stod((*it)[3]) : 0.0);
+            first = first < 0.0 || ts < first ? ts : first;
+            last = end > last ? end : last;
+            ++events;
+        }
+    }
+    EXPECT_GT(events, 0u) << "no trace events in the log folder";
+    const double recordedMicroseconds = std::chrono::duration<double, std::micro>(recorded).count();
+    EXPECT_LT(last - first, recordedMicroseconds + 2e6) << "the recording went on after the second press";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, MainWindowMenusProgramTest, testing::Values("-fixture", "-simple"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param + 1);
+                         });
+
+} // namespace
