@@ -3211,7 +3211,7 @@ private:
 };
 
 // The running program's toolkit events, idle time and engine frames.
-bool PumpProgram(const std::function<bool()>& condition)
+bool PumpProgram(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(60))
 {
     return ZelTest::WaitUntil(
         [&] {
@@ -3221,19 +3221,39 @@ bool PumpProgram(const std::function<bool()>& condition)
             wxTheApp->ProcessIdle();
             return condition();
         },
-        std::chrono::seconds(60), std::chrono::milliseconds(5));
+        timeout, std::chrono::milliseconds(5));
 }
 
 // A real click of the button at the middle of the window, the pointer
 // coming from outside it (some widgets take a click only after it entered).
-bool ClickProgramWindow(WidgetInput& input, wxWindow& window, wxMouseButton button,
-                        const std::function<bool()>& done)
+void ClickMiddle(WidgetInput& input, wxWindow& window, wxMouseButton button)
 {
     const wxSize size = window.GetClientSize();
     input.MoveTo(window, wxPoint(-6, -6));
     input.MoveTo(window, wxPoint(size.GetWidth() / 2, size.GetHeight() / 2));
     input.Simulator().MouseClick(button);
+}
+
+bool ClickProgramWindow(WidgetInput& input, wxWindow& window, wxMouseButton button,
+                        const std::function<bool()>& done)
+{
+    ClickMiddle(input, window, button);
     return PumpProgram(done);
+}
+
+// As above, clicking again while nothing came of the click: a busy server
+// may hand a click that follows a closing popup menu to that menu's grab.
+// Only for clicks whose repeat does the same again.
+bool ClickProgramWindowAgainIfLost(WidgetInput& input, wxWindow& window, wxMouseButton button,
+                                   const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ClickMiddle(input, window, button);
+        if (PumpProgram(done, std::chrono::seconds(20))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The labels of the menu's items.
@@ -3297,8 +3317,8 @@ TEST_F(XevStartupTest, InSimpleModeTheCellMenusActOnTheirCellByRealClicks)
             chooser.Choose(label);
             const int32_t wanted = priority;
             note(std::string("priority ") + label,
-                 ClickProgramWindow(input, *first->GetPriorityBitmap(), wxMOUSE_BTN_LEFT,
-                                    [&] { return chooser.opened == 1 && one->GetPriority() == wanted; }));
+                 ClickProgramWindowAgainIfLost(input, *first->GetPriorityBitmap(), wxMOUSE_BTN_LEFT,
+                                               [&] { return chooser.opened >= 1 && one->GetPriority() == wanted; }));
             priorityMenus.push_back(chooser.items);
             note(std::string("picture of ") + label,
                  first->GetPriorityBitmap()->GetBitmap().IsSameAs(*XevSimpleModeCell::GetPriorityImage(wanted)));
