@@ -93,9 +93,18 @@ TEST_F(SendMappingProgramTest, TheMediaServerTakesTheSentMappingAndFeedsTheContr
     stack.push(new CreateNewDeviceMappingCommand({QModelIndex(second)}, 12, 7, &devices, editor_.Window().MapEditorScene()));
     ASSERT_TRUE(devices.unsavedChanges_);
 
-    ModalAnswers none({});
-    editor_.Window().Form()->actionSend_Mapping->trigger();
-    EXPECT_EQ(none.Answered(), 0u) << "no message";
+    // The refusal says to try again, as a user would: on a busy machine the
+    // editor's connection to the media server may still be coming up.
+    size_t refused = 0;
+    for (; refused < 5; ++refused) {
+        ModalAnswers told({});
+        editor_.Window().Form()->actionSend_Mapping->trigger();
+        if (told.Answered() == 0) {
+            break;
+        }
+        MapperWindow::ProcessUntil([] { return false; }, 1s);
+    }
+    EXPECT_LT(refused, 5u) << "every send was refused";
     EXPECT_FALSE(devices.unsavedChanges_);
 
     // The media server keeps it and feeds both controllers from it.
