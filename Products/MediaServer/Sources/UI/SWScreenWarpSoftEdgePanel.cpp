@@ -418,6 +418,15 @@ void SWScreenWarpSoftEdgePanel::OnCenterSlider(wxScrollEvent& event)
                 fineScale_, "%.4f");
 }
 
+std::vector<size_t> SWScreenWarpSoftEdgePanel::GammaReach(int32_t row, size_t component) const
+{
+    const SoftEdgeFade* record = RecordOf(row);
+    if (record != nullptr && record->gammaLock) {
+        return {0, 1, 2};
+    }
+    return {component};
+}
+
 void SWScreenWarpSoftEdgePanel::OnGammaSlider(wxScrollEvent& event)
 {
     const Component* found = Find(gammaSliders_, event.GetEventObject());
@@ -427,14 +436,9 @@ void SWScreenWarpSoftEdgePanel::OnGammaSlider(wxScrollEvent& event)
     const int32_t row = found->row;
     const auto k = static_cast<size_t>(found->component);
     ControlRow& controls = rows_[static_cast<size_t>(row)];
-    const SoftEdgeFade* record = RecordOf(row);
-    const bool locked = record != nullptr && record->gammaLock;
     const int position = controls.gamma[k]->GetValue();
     const double value = position / static_cast<double>(kCoarseScale);
-    for (size_t c = 0; c < 3; ++c) {
-        if (!locked && c != k) {
-            continue;
-        }
+    for (const size_t c : GammaReach(row, k)) {
         SetParameter(kGammaRed + static_cast<int32_t>(c), row, false, static_cast<float>(value));
         if (controls.gammaText[c] != nullptr) {
             controls.gammaText[c]->ChangeValue(Formatted("%.2f", value));
@@ -538,15 +542,10 @@ void SWScreenWarpSoftEdgePanel::OnGammaText(wxCommandEvent& event)
     const int32_t row = found->row;
     const auto k = static_cast<size_t>(found->component);
     ControlRow& controls = rows_[static_cast<size_t>(row)];
-    const SoftEdgeFade* record = RecordOf(row);
-    const bool locked = record != nullptr && record->gammaLock;
     std::vector<wxSlider*> sliders;
     std::vector<int32_t> parameters;
     std::vector<wxTextCtrl*> linked;
-    for (size_t c = 0; c < 3; ++c) {
-        if (!locked && c != k) {
-            continue;
-        }
+    for (const size_t c : GammaReach(row, k)) {
         sliders.push_back(controls.gamma[c]);
         parameters.push_back(kGammaRed + static_cast<int32_t>(c));
         if (c != k) {

@@ -95,6 +95,9 @@ private:
                      wxSlider* ControlRow::*slider, wxTextCtrl* ControlRow::*text, int32_t parameter, double scale,
                      const char* format);
     void ReadOutputSize();
+    // The gamma components an edit of one component reaches: all three
+    // while the row's gammas are linked.
+    std::vector<size_t> GammaReach(int32_t row, size_t component) const;
     // Parses the text; see the handlers for the lists. Nothing for an empty
     // text; a text that is no number gets the stored value back.
     void CommitTextValue(wxTextCtrl& text, const std::vector<wxSlider*>& sliders,
