@@ -16,6 +16,7 @@
 class QAction;
 class QTreeWidgetItem;
 class QoxApplicationCore;
+class QoxCanvasInspectorController;
 class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
@@ -24,6 +25,7 @@ class QoxOutputEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
+class QoxSamplingInspectorController;
 class QoxSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
@@ -96,6 +98,8 @@ public:
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
+    QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
+    QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -193,6 +197,8 @@ private:
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
+    std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
+    std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
