@@ -29,6 +29,7 @@ class QoxSamplingInspectorController;
 class QoxSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
+class QoxVirtualScreenOutputInspectorController;
 class Ui_QoxMainWindow;
 
 // The editor's one main window: its form, its start-up wiring and the
@@ -100,6 +101,10 @@ public:
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
     QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
     QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
+    QoxVirtualScreenOutputInspectorController* GetSurfaceOutputInspectorController() const
+    {
+        return surfaceOutputInspector_.get();
+    }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -199,6 +204,7 @@ private:
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
     std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
     std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
+    std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
