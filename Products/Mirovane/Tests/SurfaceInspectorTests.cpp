@@ -18,6 +18,17 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
+// The angle in (-180, 180].
+float ToDegrees(float radians)
+{
+    float degrees = std::fmod(radians * 180.0f / kPi, 360.0f);
+    if (degrees > 180.0f)
+        degrees -= 360.0f;
+    else if (degrees <= -180.0f)
+        degrees += 360.0f;
+    return degrees;
+}
+
 class SurfaceInspector : public SurfaceInspectorFixture {
 protected:
     static QoxSamplingInspectorController& Inspector() { return *Window().GetSamplingInspectorController(); }
@@ -264,4 +275,31 @@ TEST_F(SurfaceInspector, CopyingTheGeometryOfThreeSurfacesIsOneUndoStepAndDiffer
             EXPECT_EQ(Shape(*surfaces[i]->GetSampling()), before[i]);
         PickNothing();
     }
+}
+
+TEST_F(SurfaceInspector, AGridTakesATypedWidthAndRotationAsItsFrameEachInOneUndoStep)
+{
+    QoxVirtualScreenOutput* surface = AddSurface(VSGEOM_GRID, VSGEOM_GRID);
+    QoxVirtualScreenSampling& sampling = *surface->GetSampling();
+    Pick(*surface);
+    ASSERT_FALSE(Form().samplingInspectorContentSize->isHidden());
+    const Zel::Rectangle before = Grid(sampling).GetBox();
+    EXPECT_NEAR(Form().samplingWidthBox->value(), before.half.x * Canvas().x, 0.01);
+
+    const float width = std::round(Canvas().x * 0.4f);
+    Type(Form().samplingWidthBox, width);
+    EXPECT_EQ(Undo().count(), 1);
+    EXPECT_NEAR(Grid(sampling).GetBox().half.x, width / Canvas().x, 1e-4f);
+    EXPECT_NEAR(Grid(sampling).GetBox().half.y, before.half.y, 1e-5f);
+
+    Type(Form().samplingRotationBox, 270.0);
+    EXPECT_EQ(Undo().count(), 2);
+    EXPECT_NEAR(Form().samplingRotationBox->value(), -90.0, 0.01);
+    EXPECT_NEAR(ToDegrees(Grid(sampling).GetAngle()), -90.0f, 0.01f);
+
+    Undo().undo();
+    Undo().undo();
+    Process();
+    EXPECT_NEAR(Grid(sampling).GetBox().half.x, before.half.x, 1e-5f);
+    EXPECT_NEAR(Form().samplingWidthBox->value(), before.half.x * Canvas().x, 0.01);
 }
