@@ -157,3 +157,20 @@ TEST_F(SamplingInspector, TheBoxesCountInTheGroupsCanvasPixels)
     EXPECT_NEAR(Form().samplingHeightBox->value(), 125.0, 0.01);
     Group().ClearCanvasSize();
 }
+
+TEST_F(SamplingInspector, AGroupResolutionChangedWhileShownRecountsTheBoxesInTheNewCanvas)
+{
+    QoxVirtualScreenOutput* surface = AddSurface(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE);
+    Form().actionDisplay_Top_Left_Coordinates->setChecked(false);
+    Place(*surface->GetSampling(), {0.5f, 0.5f}, {0.25f, 0.25f}, 0.0f);
+    Pick(*surface);
+    const Zel::Vector2D<int> before = Group().GetGroupCanvasResolution();
+    const unsigned width = before.x > 800 ? 800u : 640u;
+    Group().SetGroupResolution(width, 400u, true, 0u);
+    Process();
+    const Zel::Vector2D<int> after = Group().GetGroupCanvasResolution();
+    ASSERT_NE(after.x, before.x);
+    EXPECT_NEAR(Form().samplingCentreXBox->value(), 0.75 * after.x, 0.01);
+    EXPECT_NEAR(Form().samplingWidthBox->value(), 0.25 * after.x, 0.01);
+    EXPECT_EQ(Undo().count(), 0);
+}
