@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include "ApplicationMode.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObjectCoreData.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
@@ -337,11 +338,11 @@ TEST_F(SurfaceOutputInspectorMasks, OpeningThreePicturesMakesThreeStepsAndTheThi
     Process();
     EXPECT_EQ(Undo().count(), before);
 
-    // The last folder is kept in the settings.
-    ZelTest::TempDir settingsFolder;
-    QSettings settings(QString::fromStdString((settingsFolder.path() / "settings.ini").string()), QSettings::IniFormat);
-    inspector.WriteSettings(&settings);
-    EXPECT_EQ(settings.value(QStringLiteral("MaskSourcePath")).toString(), inspector.GetMaskFolder());
+    // The window keeps the last folder in its settings store.
+    QSettings* store = ApplicationMode::Instance().GetSettings();
+    ASSERT_NE(store, nullptr);
+    Window().WriteSettings();
+    EXPECT_EQ(store->value(QStringLiteral("MaskSourcePath")).toString(), inspector.GetMaskFolder());
 }
 
 TEST_F(SurfaceOutputInspectorMasks, BlackClickedWhileCheckedSwitchesToTransparent)
