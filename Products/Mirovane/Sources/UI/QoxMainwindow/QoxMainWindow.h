@@ -16,6 +16,7 @@
 class QAction;
 class QTreeWidgetItem;
 class QoxApplicationCore;
+class QoxCanvasInspectorController;
 class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
@@ -24,9 +25,11 @@ class QoxOutputEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
+class QoxSamplingInspectorController;
 class QoxSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
+class QoxVirtualScreenOutputInspectorController;
 class Ui_QoxMainWindow;
 
 // The editor's one main window: its form, its start-up wiring and the
@@ -96,6 +99,12 @@ public:
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
+    QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
+    QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
+    QoxVirtualScreenOutputInspectorController* GetSurfaceOutputInspectorController() const
+    {
+        return surfaceOutputInspector_.get();
+    }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -193,6 +202,9 @@ private:
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
+    std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
+    std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
+    std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
