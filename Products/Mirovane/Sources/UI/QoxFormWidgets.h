@@ -6,6 +6,7 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+#include "UI/GeometricalCorrection/QoxDisplaySelectionWidget.h"
 #include "UI/QoxOutputEditorWidget.h"
 #include "UI/QoxStackedFrame.h"
 
@@ -13,11 +14,6 @@
 // The widget classes the main window's form places. Their editing behaviour
 // belongs to the editors and inspectors that drive them; here each is the
 // widget the form builds, constructed with its parent.
-
-class QoxDisplaySelectionWidget : public QWidget {
-public:
-    explicit QoxDisplaySelectionWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-};
 
 class QoxMaskThumbnailWidget : public QWidget {
 public:

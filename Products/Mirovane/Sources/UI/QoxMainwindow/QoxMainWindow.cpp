@@ -82,6 +82,10 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
+    // After the correction and soft-edge tools that follow it.
+    delete displaySelection_;
+    displaySelection_ = nullptr;
+    form_->displaySelectionWidget = nullptr;
     outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
@@ -113,6 +117,9 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     // window holds it.
     addAction(form_->actionSave);
     addAction(form_->actionMaximizeEditorToggle);
+    // The display selection widget hears of a selection before the panels.
+    displaySelection_ = form_->displaySelectionWidget;
+    displaySelection_->Init(manager_, application_, selection_);
     if (selection_ != nullptr)
         RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
     treeController_ = std::make_unique<QoxOutputTreeController>();

@@ -14,6 +14,7 @@
 #include "UI/QoxPrompts.h"
 
 class QAction;
+class QoxDisplaySelectionWidget;
 class QTreeWidgetItem;
 class QoxApplicationCore;
 class QoxEditorViews;
@@ -96,6 +97,7 @@ public:
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
+    QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -185,6 +187,8 @@ private:
     QoxInputSourcePool* pool_ = nullptr;
     QoxMaskSourcePool* masks_ = nullptr;
     QoxSelectionController* selection_ = nullptr;
+    // The form's; deleted here before the model it follows goes.
+    QoxDisplaySelectionWidget* displaySelection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     QoxMonitorIdentifierController* identifiers_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
