@@ -443,6 +443,8 @@ TEST_F(DisplaySelectionInWindow, AClickOnADisplaySelectsItsOutputInTheEditor)
     EXPECT_EQ(Form().lblViewType->text(), QStringLiteral("Display"));
     EXPECT_EQ(picks.picks.size(), 1u);
     EXPECT_EQ(Widget().GetSelectedIndex(), 1);
+    // The output inspector follows the group.
+    EXPECT_EQ(Form().groupName->text(), QStringLiteral("Wall"));
 
     // A surface picked in the editor empties the widget.
     QoxVirtualScreenOutput* surface = AddNamedSurface(*group, "Face");

@@ -8,6 +8,7 @@
 #include "Model/IDService.h"
 #include "UI/GeometricalCorrection/QoxDisplaySelectionWidget.h"
 #include "UI/QoxOutputEditorWidget.h"
+#include "UI/QoxOutputInspector.h"
 #include "UI/QoxStackedFrame.h"
 
 
@@ -23,11 +24,6 @@ public:
 class QoxSegmentInterpolationEditor : public QWidget {
 public:
     explicit QoxSegmentInterpolationEditor(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class QoxOutputInspector : public QStackedWidget {
-public:
-    explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
 };
 
 class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {
