@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -328,6 +329,33 @@ TEST(ScreenArrangement, SwapsTwoDifferentOutputsOnly)
     EXPECT_EQ(arrangement.cells, (std::vector<Qoxuid>{Qoxuid(1), Qoxuid(2), Qoxuid(3)}));
     EXPECT_TRUE(arrangement.SwapOutputs(Qoxuid(3), Qoxuid(1)));
     EXPECT_EQ(arrangement.cells, (std::vector<Qoxuid>{Qoxuid(3), Qoxuid(2), Qoxuid(1)}));
+}
+
+TEST(ScreenArrangement, ChangesItsShapeOnlyForTheOutputsItHolds)
+{
+    struct Case {
+        int cells;
+        int columns;
+        int rows;
+        bool taken;
+    };
+    for (const Case& c : {Case{6, 2, 3, true}, Case{6, 4, 2, false}, Case{6, 0, 6, false}, Case{6, -1, -6, false},
+                          Case{255, 255, 1, true}, Case{256, 256, 1, false}, Case{256, 1, 256, false}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        ScreenArrangement arrangement;
+        arrangement.Init(c.cells, 1);
+        for (int i = 0; i < c.cells; ++i)
+            arrangement.cells[static_cast<size_t>(i)] = Qoxuid(static_cast<uint32_t>(i + 1));
+        const std::vector<Qoxuid> cells = arrangement.cells;
+        EXPECT_EQ(arrangement.ChangeSize(c.columns, c.rows), c.taken);
+        EXPECT_EQ(arrangement.columns, c.taken ? c.columns : c.cells);
+        EXPECT_EQ(arrangement.rows, c.taken ? c.rows : 1);
+        EXPECT_EQ(arrangement.cells, cells);
+    }
+    using Shapes = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(ScreenArrangement::GetPossibleDimensions(6), (Shapes{{1, 6}, {2, 3}, {3, 2}, {6, 1}}));
+    EXPECT_EQ(ScreenArrangement::GetPossibleDimensions(7), (Shapes{{1, 7}, {7, 1}}));
+    EXPECT_TRUE(ScreenArrangement::GetPossibleDimensions(0).empty());
 }
 
 // The form's display selection widget in the running editor, its group
