@@ -6,26 +6,16 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+#include "UI/GeometricalCorrection/QoxDisplaySelectionWidget.h"
+#include "UI/QoxMaskThumbnailWidget.h"
 #include "UI/QoxOutputEditorWidget.h"
+#include "UI/QoxOutputInspector.h"
+#include "UI/QoxSegmentInterpolationEditor.h"
 #include "UI/QoxStackedFrame.h"
-
 
 // The widget classes the main window's form places. Their editing behaviour
 // belongs to the editors and inspectors that drive them; here each is the
 // widget the form builds, constructed with its parent.
-
-class QoxDisplaySelectionWidget : public QWidget {
-public:
-    explicit QoxDisplaySelectionWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-#include "UI/QoxMaskThumbnailWidget.h"
-#include "UI/QoxSegmentInterpolationEditor.h"
-
-class QoxOutputInspector : public QStackedWidget {
-public:
-    explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
-};
 
 class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {
 public:

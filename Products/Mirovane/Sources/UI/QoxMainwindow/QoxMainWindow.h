@@ -14,6 +14,7 @@
 #include "UI/QoxPrompts.h"
 
 class QAction;
+class QoxDisplaySelectionWidget;
 class QTreeWidgetItem;
 class QoxApplicationCore;
 class QoxCanvasInspectorController;
@@ -22,6 +23,7 @@ class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
 class QoxOutputEditorController;
+class QoxOutputInspectorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
@@ -105,6 +107,8 @@ public:
     {
         return surfaceOutputInspector_.get();
     }
+    QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
+    QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -194,6 +198,8 @@ private:
     QoxInputSourcePool* pool_ = nullptr;
     QoxMaskSourcePool* masks_ = nullptr;
     QoxSelectionController* selection_ = nullptr;
+    // The form's; deleted here before the model it follows goes.
+    QoxDisplaySelectionWidget* displaySelection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     QoxMonitorIdentifierController* identifiers_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
@@ -205,6 +211,7 @@ private:
     std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
     std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
     std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
+    std::unique_ptr<QoxOutputInspectorController> outputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
