@@ -7,6 +7,7 @@
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
 #include "UI/QoxOutputEditorWidget.h"
+#include "UI/QoxSamplingEditorWidget.h"
 #include "UI/QoxStackedFrame.h"
 
 
@@ -37,9 +38,4 @@ public:
 class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {
 public:
     explicit QoxGeometricCorrectionEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
-};
-
-class QoxSamplingEditorWidget : public AweSome::QtRendererWidget {
-public:
-    explicit QoxSamplingEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
 };

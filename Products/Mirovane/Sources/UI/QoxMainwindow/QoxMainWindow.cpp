@@ -33,6 +33,7 @@
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
 #include "UI/QoxOutputEditorController.h"
+#include "UI/QoxSamplingEditorController.h"
 #include "UI/QoxOutputTreeController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
@@ -82,6 +83,7 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
+    samplingEditor_.reset();
     outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
@@ -126,6 +128,11 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
     form_->surfaceFrame->Init(form_);
     if (manager_ != nullptr && selection_ != nullptr) {
+        samplingEditor_ = std::make_unique<QoxSamplingEditorController>();
+        samplingEditor_->Init(this, manager_, selection_, pool_);
+        samplingEditor_->SetSnapping(form_->actionSnap->isChecked());
+        samplingEditor_->SetGridLink(link_);
+        form_->samplingEditorWidget->Init(samplingEditor_.get());
         outputEditor_ = std::make_unique<QoxOutputEditorController>();
         outputEditor_->Init(this, manager_, selection_);
         outputEditor_->SetSnapping(form_->actionSnap->isChecked());
@@ -832,6 +839,8 @@ void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame
 void QoxMainWindow::ToggleFullscreenGrid() { manager_->SetCheckerOverlay(!manager_->GetCheckerOverlay()); }
 void QoxMainWindow::ToggleSnap(bool on)
 {
+    if (samplingEditor_)
+        samplingEditor_->SetSnapping(on);
     if (outputEditor_)
         outputEditor_->SetSnapping(on);
 }
@@ -839,6 +848,8 @@ void QoxMainWindow::ToggleSnap(bool on)
 void QoxMainWindow::toggleLink(bool on)
 {
     link_ = on;
+    if (samplingEditor_)
+        samplingEditor_->SetGridLink(on);
     if (outputEditor_)
         outputEditor_->SetGridLink(on);
 }

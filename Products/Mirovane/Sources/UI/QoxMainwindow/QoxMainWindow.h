@@ -21,6 +21,7 @@ class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
 class QoxOutputEditorController;
+class QoxSamplingEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
@@ -96,6 +97,7 @@ public:
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
+    QoxSamplingEditorController* GetSamplingEditorController() const { return samplingEditor_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -192,6 +194,7 @@ private:
     // Made on first use, kept for every later one.
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
+    std::unique_ptr<QoxSamplingEditorController> samplingEditor_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
