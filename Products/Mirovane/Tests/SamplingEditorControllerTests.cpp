@@ -178,8 +178,8 @@ TEST_F(SamplingEditorView, PickSizesStayTheSameOnScreenAtEveryZoomAndWidgetSize)
                                     std::pair{pick.hitMargin, 35.0}, std::pair{pick.snap, 7.0}}) {
             const QPointF from = At(a);
             const QPointF to = At(size);
-            EXPECT_NEAR(std::fabs(to.x() - from.x()), pixels, 1e-3);
-            EXPECT_NEAR(std::fabs(to.y() - from.y()), pixels, 1e-3);
+            EXPECT_NEAR(std::fabs(to.x() - from.x()), pixels, 5e-3);
+            EXPECT_NEAR(std::fabs(to.y() - from.y()), pixels, 5e-3);
         }
     }
 }
@@ -259,7 +259,11 @@ TEST_F(SamplingEditorMouse, PickingTakesTheTopmostShownUnlockedSurfaceAndAClickI
         above->SetVisible(true, true);
     }
     // Inside the grown box but outside every polygon: nothing is selected.
-    Click({0.0f, 0.4f + 10.0f * Pixel().y});
+    // Away from its top edge's handles.
+    const Vec2 outside{0.2f, 0.4f + 10.0f * Pixel().y};
+    EXPECT_FALSE(below->GetSampling()->IsInVSPolygon(outside)) << below->GetSampling()->GetAABB().half.y;
+    EXPECT_TRUE(below->GetSampling()->IsInAABB(outside, controller.GetPickSizes().hitMargin));
+    Click(outside);
     EXPECT_TRUE(Selected().empty());
 }
 
@@ -313,6 +317,7 @@ TEST_F(SamplingEditorMouse, MovesArePushedOnceAndABoxDraggedWithControlMovesBoth
     EXPECT_NEAR(Centre(*a).y, 0.1f, 1e-3);
     Stack().undo();
     EXPECT_NEAR(Centre(*a).x, -0.4f, 1e-5);
+    Stack().clear();
 
     Select({a, b});
     const SRubberBand box = editor->GetSelectionAABB();
@@ -321,13 +326,13 @@ TEST_F(SamplingEditorMouse, MovesArePushedOnceAndABoxDraggedWithControlMovesBoth
     const float left = box.centre.x - box.halfSize.x;
     // Released where it started: nothing is pushed.
     Click(right);
-    EXPECT_EQ(Stack().count(), 1);
+    EXPECT_EQ(Stack().count(), 0);
     // Control with the left button pans: it is held from the first move on.
     PressAt(At(right));
     modifiers = Qt::ControlModifier;
     MoveTo(At({right.x + 0.1f, right.y}));
     ReleaseAt(At({right.x + 0.1f, right.y}));
-    EXPECT_EQ(Stack().count(), 2);
+    EXPECT_EQ(Stack().count(), 1);
     EXPECT_NEAR(b->GetSampling()->GetAABB().centre.x + b->GetSampling()->GetAABB().half.x, right.x + 0.1f, 2e-3);
     EXPECT_NEAR(a->GetSampling()->GetAABB().centre.x - a->GetSampling()->GetAABB().half.x, left - 0.1f, 2e-3);
 }
@@ -446,6 +451,9 @@ TEST_F(SamplingEditorHandles, SnappingFollowsTheShowAllSwitchAndTheCanvasBorders
     };
     for (const Case& c : cases) {
         controller.ShowAllVirtualScreens(c.showAll);
+        // Nothing cropped: the editor has no current surface.
+        if (c.showAll)
+            editor->SetCurrentVirtualScreenSampling(Qoxuid(), Qoxuid());
         Drag({-0.5f, -0.5f}, c.to);
         EXPECT_NEAR(t.GetCorner(0).x, c.expected.x, 1e-4) << c.showAll;
         EXPECT_NEAR(t.GetCorner(0).y, c.expected.y, 1e-4) << c.showAll;

@@ -178,7 +178,9 @@ void QoxSamplingEditorController::updatePixelSpaceDimensions()
     Vec2 pixels{1.0f, 1.0f};
     if (editor_ != nullptr) {
         if (editor_->IsCropModeEnabled()) {
-            const QoxOutputGroup* group = editor_->GetCurrentVirtualScreenSamplingGroup();
+            const QoxVirtualScreenSampling* cropped = editor_->GetCurrentVirtualScreenSampling();
+            const QoxOutputGroup* group =
+                cropped != nullptr && manager_ != nullptr ? manager_->GetOutputGroup(cropped->GetGroupId()) : nullptr;
             const Zel::Vector2D<int> size = group != nullptr ? group->GetGroupCanvasResolution() : Zel::Vector2D<int>{0, 0};
             pixels = {float(size.x), float(size.y)};
         } else {

@@ -308,8 +308,9 @@ bool QoxSamplingEditorController::snapToOuterEdge(Vec3& p) const
         return false;
     const Vec2 t = pick_.snap;
     if (showAll_) {
-        const QoxOutputGroup* group = editor_->GetCurrentVirtualScreenSamplingGroup();
-        if (editor_->GetCurrentVirtualScreenSampling() == nullptr || group == nullptr)
+        const QoxVirtualScreenSampling* cropped = editor_->GetCurrentVirtualScreenSampling();
+        const QoxOutputGroup* group = cropped != nullptr ? manager_->GetOutputGroup(cropped->GetGroupId()) : nullptr;
+        if (group == nullptr)
             return false;
         const float k = t.y != 0.0f ? t.x / t.y : 1.0f;
         const auto& selected = selection_->GetSelectedVirtualScreenOutputs();
