@@ -1054,21 +1054,16 @@ SavedRectangle SavedSamplingSide(const fs::path& mapping, const char* name)
     return saved;
 }
 
-// Pixels of the cropped picture, a red top over a green bottom, drawn at
-// any brightness.
-int Reddish(const ZelTest::CapturedWindow& view)
+// Pixels of the cropped picture, a red top over a green bottom, as the
+// sampling view veils it over the canvas: at about a third of its
+// brightness (the output view shows it at full brightness).
+int Veiled(const ZelTest::CapturedWindow& view, bool red)
 {
     int count = 0;
     for (const ZelTest::Bgra& pixel : view.pixels) {
-        count += pixel.r > 50 && pixel.g < 25 && pixel.b < 25 ? 1 : 0;
-    }
-    return count;
-}
-int Greenish(const ZelTest::CapturedWindow& view)
-{
-    int count = 0;
-    for (const ZelTest::Bgra& pixel : view.pixels) {
-        count += pixel.g > 50 && pixel.r < 25 && pixel.b < 25 ? 1 : 0;
+        const int lit = red ? pixel.r : pixel.g;
+        const int other = red ? pixel.g : pixel.r;
+        count += lit > 60 && lit < 130 && other < 25 && pixel.b < 25 ? 1 : 0;
     }
     return count;
 }
@@ -1141,8 +1136,8 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
         ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
         tree.Click(tree.Name(rows[2]));
     }
-    // The sampling view once it shows the live picture: the view with the
-    // most of its red and green, and where it lies on the screen.
+    // The sampling view once it shows the live picture veiled, and where it
+    // lies on the screen.
     const auto samplingView = [&](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {
         const auto until = deadline();
         while (std::chrono::steady_clock::now() < until) {
@@ -1152,8 +1147,7 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
             std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins);
             int best = -1;
             for (size_t i = 0; i < views.size(); ++i) {
-                if (Reddish(views[i]) > 200 && Greenish(views[i]) > 200 &&
-                    (best < 0 || origins[i].first < origins[size_t(best)].first)) {
+                if (Veiled(views[i], true) > 200 && Veiled(views[i], false) > 200) {
                     best = int(i);
                 }
             }
@@ -1194,6 +1188,11 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
     EXPECT_NEAR(again.left, canvas.left, 2);
     EXPECT_NEAR(again.right, canvas.right, 2);
 
+    {
+        const ZelTest::Bgra& outside = view.At(canvas.left + int(std::lround(1.6 * 0.5 * cw)),
+                                               canvas.top + int(std::lround(0.45 * 0.5 * ch)));
+        EXPECT_LT(outside.r, 150) << "before the drag (0.6, 0.55) lies outside the area";
+    }
     // 2. The top-right corner of its sampling area dragged up and right:
     // the bottom-left corner stays.
     const std::pair<int, int> from = screen(0.5, 0.5);
@@ -1222,14 +1221,21 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
     EXPECT_NEAR(saved.y + saved.height / 2, 0.6f, 0.02f);
     EXPECT_NEAR(saved.rotation, 0.0f, 1e-5f);
 
-    // 3. The media server renders the reshaped zone at its new size, and
-    // the view shows the cropped picture again.
-    const std::pair<int, int> before = frame;
-    for (auto until = deadline(); (!zoneSize(frame) || frame == before) && std::chrono::steady_clock::now() < until;) {
+    // 3. The media server renders the reshaped zone at the size the editor
+    // now asks for; the view shows the cropped picture bright over the
+    // grown sampling area, veiled around it.
+    ASSERT_TRUE(zoneSize(frame)) << server.Send("sizes");
+    const auto pixelAt = [&](double x, double y) {
+        return view.At(canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
+                       canvas.top + int(std::lround((1.0 - y) * 0.5 * ch)));
+    };
+    const auto bright = [&] { return pixelAt(0.6, 0.55).r > 200 && pixelAt(-0.3, -0.3).g > 200; };
+    for (auto until = deadline(); !(samplingView(view, origin) && bright()) && std::chrono::steady_clock::now() < until;) {
         std::this_thread::sleep_for(100ms);
     }
-    EXPECT_NE(frame, before) << "the zone follows the sampling area";
-    ASSERT_TRUE(samplingView(view, origin));
+    EXPECT_TRUE(bright()) << "the grown area shows the picture: " << int(pixelAt(0.6, 0.55).r) << ","
+                          << int(pixelAt(-0.3, -0.3).g);
+    EXPECT_LT(pixelAt(0.85, 0.85).r, 150) << "outside the area the picture is veiled";
     KeepScreenshot(view, "mirovane-sampling-crop.png");
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
