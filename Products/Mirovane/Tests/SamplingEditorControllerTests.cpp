@@ -374,6 +374,20 @@ TEST_F(SamplingEditorHandles, AShiftDraggedTriangleCornerThroughTheCentroidShrin
     EXPECT_NEAR(t.GetCorner(0).x, c.x + (-0.3f - c.x) * s, 1e-4);
     EXPECT_NEAR(t.GetCorner(2).y, c.y + (0.3f - c.y) * s, 1e-4);
     EXPECT_LT(t.GetCorner(0).x, t.GetCorner(1).x) << "not mirrored";
+    // A scale from a press on the centroid has no reference distance: it
+    // changes nothing and pushes nothing.
+    t.SetCorner(0, {0.0f, 0.0f, 0.0f});
+    t.SetCorner(1, {-0.3f, 0.0f, 0.0f});
+    t.SetCorner(2, {0.3f, 0.0f, 0.0f});
+    surface->GetSampling()->Reconstruct(true);
+    Stack().clear();
+    for (auto held : {Qt::ShiftModifier, Qt::AltModifier}) {
+        modifiers = held;
+        Drag({0.0f, 0.0f}, {0.2f, 0.2f});
+        EXPECT_FLOAT_EQ(t.GetCorner(1).x, -0.3f);
+        EXPECT_FALSE(std::isnan(t.GetCorner(0).x));
+    }
+    EXPECT_EQ(Stack().count(), 0);
 }
 
 TEST_F(SamplingEditorHandles, CornerFourKeepsCornerZeroAloneAndTheCentreAndRatioWithShiftOrAlt)

@@ -98,6 +98,10 @@ void QoxSamplingEditorController::MousePress(QMouseEvent* event)
         return;
     const Qt::KeyboardModifiers mods = modifiers();
     const Vec2 p = toIdentity(event->localPos().x(), event->localPos().y());
+    // A box resize released in place is still pending: it must not be
+    // driven by this press's gesture.
+    deletePending();
+    dragPending_ = false;
     p0_ = p;
     buttonDown_ = true;
     const Qt::MouseButton button = event->button();
