@@ -1,4 +1,5 @@
 // A single sampling side's own handles and the snapping of the sampling editor.
+#include <algorithm>
 #include <cmath>
 
 #include "Log/ZelLog.h"
@@ -76,12 +77,15 @@ void QoxSamplingEditorController::onMouseMoveReleaseVSTriangle(Vec2 p, bool rele
     const Qt::KeyboardModifiers mods = modifiers();
     const auto& old = triangle_->oldCorners;
     auto& out = triangle_->newCorners;
-    // A scale about the centroid from a press on it has no reference distance.
+    // A scale about the centroid from a press on it has no reference
+    // distance; a tenth of a screen pixel from it counts as on it.
     bool unchanged = false;
     if (handle_ >= 0 && handle_ <= 2) {
         const Vec2 from = p0_ - c;
         const Vec2 to = p - c;
-        const float fromLength = Length2(from);
+        const Vec2 unit = pick_.cornerBox * (1.0f / PickSizes::kCornerBoxPixels);
+        const float measured = Length2(from);
+        const float fromLength = measured > 0.1f * std::max(unit.x, unit.y) ? measured : 0.0f;
         if (mods == Qt::ShiftModifier) {
             if (fromLength > 0.0f) {
                 float s = Length2(to) / fromLength;
