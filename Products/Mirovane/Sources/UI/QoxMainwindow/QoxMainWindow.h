@@ -16,6 +16,7 @@
 class QAction;
 class QTreeWidgetItem;
 class QoxApplicationCore;
+class QoxCanvasInspectorController;
 class QoxEditorViews;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
@@ -25,9 +26,11 @@ class QoxSamplingEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
+class QoxSamplingInspectorController;
 class QoxSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
+class QoxVirtualScreenOutputInspectorController;
 class Ui_QoxMainWindow;
 
 // The editor's one main window: its form, its start-up wiring and the
@@ -98,6 +101,12 @@ public:
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
     QoxSamplingEditorController* GetSamplingEditorController() const { return samplingEditor_.get(); }
+    QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
+    QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
+    QoxVirtualScreenOutputInspectorController* GetSurfaceOutputInspectorController() const
+    {
+        return surfaceOutputInspector_.get();
+    }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -196,6 +205,9 @@ private:
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxSamplingEditorController> samplingEditor_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
+    std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
+    std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
+    std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
