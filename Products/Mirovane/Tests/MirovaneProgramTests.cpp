@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "ZelTest/TempDir.h"
 #include "ZelTest/XKeyboard.h"
 #include "ZelTest/XPointer.h"
+#include "ZonePublisherProcess.h"
 // After the X headers.
 #include "KeptScreenshot.h"
 
@@ -1262,5 +1265,237 @@ TEST_F(MirovaneProgramTest, DraggingOneDisplayOfTheWallOntoTheOtherSwapsTheOutpu
     std::this_thread::sleep_for(500ms);
     KeepScreenshot(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), "mirovane-display-selection.png");
     ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+namespace {
+
+// A surface's sampling side as the saved mapping holds it.
+SavedRectangle SavedSamplingSide(const fs::path& mapping, const char* name)
+{
+    SavedRectangle saved;
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(mapping.string().c_str()) != tinyxml2::XML_SUCCESS) {
+        return saved;
+    }
+    std::vector<const tinyxml2::XMLElement*> pending{document.RootElement()};
+    while (!pending.empty()) {
+        const tinyxml2::XMLElement* element = pending.back();
+        pending.pop_back();
+        if (element == nullptr) {
+            continue;
+        }
+        const char* type = element->Attribute("TYPE");
+        const char* own = element->Attribute("NAME");
+        if (std::string(element->Name()) == "VIRTUAL_SCREEN" && type != nullptr && std::string(type) == "Sampling" &&
+            own != nullptr && std::string(own) == name) {
+            std::vector<const tinyxml2::XMLElement*> inner{element};
+            while (!inner.empty()) {
+                const tinyxml2::XMLElement* at = inner.back();
+                inner.pop_back();
+                if (std::string(at->Name()) == "SIZE") {
+                    return {at->FloatAttribute("X"), at->FloatAttribute("Y"), at->FloatAttribute("WIDTH"),
+                            at->FloatAttribute("HEIGHT"), at->FloatAttribute("ROTATION"), true};
+                }
+                for (const tinyxml2::XMLElement* child = at->FirstChildElement(); child != nullptr;
+                     child = child->NextSiblingElement()) {
+                    inner.push_back(child);
+                }
+            }
+            return saved;
+        }
+        for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            pending.push_back(child);
+        }
+    }
+    return saved;
+}
+
+// Pixels of the cropped picture, a red top over a green bottom, as the
+// sampling view veils it over the canvas: at about a third of its
+// brightness (the output view shows it at full brightness).
+int Veiled(const ZelTest::CapturedWindow& view, bool red)
+{
+    int count = 0;
+    for (const ZelTest::Bgra& pixel : view.pixels) {
+        const int lit = red ? pixel.r : pixel.g;
+        const int other = red ? pixel.g : pixel.r;
+        count += lit > 60 && lit < 130 && other < 25 && pixel.b < 25 ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndItsCornerDragReshapesItsSampling)
+{
+    // The fixture with only "Surface 2" shown and unlocked; its sampling
+    // side covers the middle half of the group's canvas.
+    std::string mapping =
+        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (size_t at = mapping.find(from); at != std::string::npos; at = mapping.find(from, at + to.size())) {
+            mapping.replace(at, from.size(), to);
+        }
+    };
+    replaceAll("NAME=\"Surface 2\" LOCK=\"true\"", "NAME=\"Surface 2\" LOCK=\"false\"");
+    replaceAll("NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"true\"", "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"false\"");
+    const std::string sampling = "ID=\"1596872793\"";
+    const size_t side = mapping.find(sampling);
+    ASSERT_NE(side, std::string::npos);
+    const std::string whole = "<SIZE X=\"0\" Y=\"0\" WIDTH=\"2\" HEIGHT=\"2\" ROTATION=\"0\"/>";
+    const size_t size = mapping.find(whole, side);
+    ASSERT_NE(size, std::string::npos);
+    mapping.replace(size, whole.size(), "<SIZE X=\"0\" Y=\"0\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>");
+    fs::create_directories(Mapping().parent_path());
+    std::ofstream(Mapping()) << mapping;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+
+    // A media server on the editor's shared memory, whose zone of "Surface
+    // 2" is published as a live picture at the size the editor asks for.
+    ZelTest::StandInEditor server(MIROVANE_STAND_IN_MEDIA_SERVER);
+    ASSERT_TRUE(server.Started());
+    server.Send("connect");
+    const auto deadline = [] { return std::chrono::steady_clock::now() + 60s; };
+    for (auto until = deadline(); server.Send("poll") != "ok 1" && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(server.Send("poll"), "ok 1");
+    const std::string zone = "1596872793";
+    const auto zoneSize = [&](std::pair<int, int>& wh) {
+        server.Send("poll");
+        std::istringstream words(server.Send("sizes"));
+        std::string word;
+        while (words >> word) {
+            if (word.rfind(zone + "=", 0) == 0 &&
+                std::sscanf(word.c_str() + zone.size() + 1, "%dx%d", &wh.first, &wh.second) == 2) {
+                return wh.first > 0 && wh.second > 0;
+            }
+        }
+        return false;
+    };
+    std::pair<int, int> frame{0, 0};
+    for (auto until = deadline(); !zoneSize(frame) && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GT(frame.first, 0) << server.Send("sizes");
+    Publisher publisher;
+    const std::string name = "_" + std::to_string(server.Pid()) + "_" + zone;
+    ASSERT_TRUE(publisher.Named(name));
+
+    // "Surface 2" is picked in the tree: the sampling editor edits it.
+    {
+        OutputTreeDriver tree;
+        ASSERT_TRUE(tree.Ready());
+        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+        tree.Click(tree.Name(rows[2]));
+    }
+    // The sampling view once it shows the live picture veiled, and where it
+    // lies on the screen.
+    const auto samplingView = [&](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {
+        const auto until = deadline();
+        while (std::chrono::steady_clock::now() < until) {
+            server.Send("poll");
+            publisher.Frame(name, frame.first, frame.second, "FF0000", "00FF00");
+            std::vector<std::pair<int, int>> origins;
+            std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins);
+            int best = -1;
+            for (size_t i = 0; i < views.size(); ++i) {
+                if (Veiled(views[i], true) > 200 && Veiled(views[i], false) > 200) {
+                    best = int(i);
+                }
+            }
+            if (best >= 0) {
+                view = std::move(views[size_t(best)]);
+                origin = origins[size_t(best)];
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ZelTest::CapturedWindow view;
+    std::pair<int, int> origin;
+    ASSERT_TRUE(samplingView(view, origin)) << "the sampling view never shows the live picture";
+    const PixelBox canvas = CanvasOf(view);
+    ASSERT_FALSE(canvas.Empty());
+    const double cw = canvas.right - canvas.left + 1;
+    const double ch = canvas.bottom - canvas.top + 1;
+    const auto screen = [&](double x, double y) {
+        return std::pair<int, int>{origin.first + canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
+                                   origin.second + canvas.top + int(std::lround((1.0 - y) * 0.5 * ch))};
+    };
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    // 1. A double click on the surface: the editor crops it (its model
+    // starts cropping), and the view is reset.
+    const std::pair<int, int> middle = screen(0.0, 0.0);
+    pointer.MoveTo(middle.first, middle.second);
+    std::this_thread::sleep_for(200ms);
+    for (int click = 0; click < 2; ++click) {
+        pointer.Button(1, true);
+        pointer.Button(1, false);
+    }
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(samplingView(view, origin));
+    const PixelBox again = CanvasOf(view);
+    EXPECT_NEAR(again.left, canvas.left, 2);
+    EXPECT_NEAR(again.right, canvas.right, 2);
+
+    {
+        const ZelTest::Bgra& outside = view.At(canvas.left + int(std::lround(1.6 * 0.5 * cw)),
+                                               canvas.top + int(std::lround(0.45 * 0.5 * ch)));
+        EXPECT_LT(outside.r, 150) << "before the drag (0.6, 0.55) lies outside the area";
+    }
+    // 2. The top-right corner of its sampling area dragged up and right:
+    // the bottom-left corner stays.
+    const std::pair<int, int> from = screen(0.5, 0.5);
+    const std::pair<int, int> to = screen(0.7, 0.6);
+    pointer.MoveTo(from.first, from.second);
+    std::this_thread::sleep_for(200ms);
+    pointer.Button(1, true);
+    std::this_thread::sleep_for(200ms);
+    for (int step = 1; step <= 10; ++step) {
+        pointer.MoveTo(from.first + (to.first - from.first) * step / 10, from.second + (to.second - from.second) * step / 10);
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    pointer.Button(1, false);
+    std::this_thread::sleep_for(300ms);
+
+    fs::remove(Mapping());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
+    ASSERT_TRUE(WaitForFile(Mapping()));
+    std::this_thread::sleep_for(300ms);
+    const SavedRectangle saved = SavedSamplingSide(Mapping(), "Surface 2");
+    ASSERT_TRUE(saved.found);
+    EXPECT_NEAR(saved.x - saved.width / 2, -0.5f, 0.01f);
+    EXPECT_NEAR(saved.y - saved.height / 2, -0.5f, 0.01f);
+    EXPECT_NEAR(saved.x + saved.width / 2, 0.7f, 0.02f);
+    EXPECT_NEAR(saved.y + saved.height / 2, 0.6f, 0.02f);
+    EXPECT_NEAR(saved.rotation, 0.0f, 1e-5f);
+
+    // 3. The media server renders the reshaped zone at the size the editor
+    // now asks for; the view shows the cropped picture bright over the
+    // grown sampling area, veiled around it.
+    ASSERT_TRUE(zoneSize(frame)) << server.Send("sizes");
+    const auto pixelAt = [&](double x, double y) {
+        return view.At(canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
+                       canvas.top + int(std::lround((1.0 - y) * 0.5 * ch)));
+    };
+    const auto bright = [&] { return pixelAt(0.6, 0.55).r > 200 && pixelAt(-0.3, -0.3).g > 200; };
+    for (auto until = deadline(); !(samplingView(view, origin) && bright()) && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(bright()) << "the grown area shows the picture: " << int(pixelAt(0.6, 0.55).r) << ","
+                          << int(pixelAt(-0.3, -0.3).g);
+    EXPECT_LT(pixelAt(0.85, 0.85).r, 150) << "outside the area the picture is veiled";
+    KeepScreenshot(view, "mirovane-sampling-crop.png");
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }

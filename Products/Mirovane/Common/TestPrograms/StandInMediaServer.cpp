@@ -6,6 +6,8 @@
 //   connect             enables the link: "ok <connected 0|1>"
 //   poll                one heartbeat, a second after the last: "ok <connected>"
 //   zones               "zones <count> <id>=<name> ..." (names in ASCII)
+//   sizes               "sizes <count> <id>=<width>x<height> ..." (the
+//                       size each zone's frame is rendered at)
 //   canvas              "canvas <width> <height> <editorFullscreen>"
 //   notices             the notices since the last call: "notices <kind> ..."
 //   black <0|1>         posts a blackout request: "ok"
@@ -113,6 +115,13 @@ int main()
                 for (const RenderZoneInfo& zone : client.GetZones()) {
                     const std::wstring name(zone.name);
                     answer += " " + std::to_string(zone.zoneId) + "=" + std::string(name.begin(), name.end());
+                }
+                Answer(answer);
+            } else if (command == "sizes") {
+                std::string answer = "sizes " + std::to_string(client.GetZones().size());
+                for (const RenderZoneInfo& zone : client.GetZones()) {
+                    answer += " " + std::to_string(zone.zoneId) + "=" + std::to_string(zone.values[0]) + "x" +
+                              std::to_string(zone.values[1]);
                 }
                 Answer(answer);
             } else if (command == "canvas") {

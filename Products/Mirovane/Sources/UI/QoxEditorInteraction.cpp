@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 
+#include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
+
 namespace QoxEditorInteraction {
 
 void PickSizes::Recalc(const QoxCoordinateConvertor& convertor)
@@ -92,6 +94,82 @@ bool SnapToCanvas(Vec3& p, Vec2 t)
     if (found)
         p = snapped;
     return found;
+}
+
+Vec2 HandleDirection(int handle, float w, float h)
+{
+    switch (handle) {
+    case 1: return {0.0f, -h};
+    case 2: return {w, -h};
+    case 3: return {w, 0.0f};
+    case 4: return {w, h};
+    case 5: return {0.0f, h};
+    case 6: return {-w, h};
+    case 7: return {-w, 0.0f};
+    default: return {-w, -h};
+    }
+}
+
+float HandleStartAngle(int handle, Vec2 half, float angle)
+{
+    const Vec2 direction = HandleDirection(handle, 2.0f * half.x, 2.0f * half.y);
+    return Positive(std::atan2(direction.y, direction.x)) + angle;
+}
+
+Zel::Rectangle ResizeByBoxHandle(int handle, const Zel::Rectangle& from, Vec2 delta, Vec2 local, float shiftAngle,
+                                 bool symmetric, float ratio, float aspect)
+{
+    Zel::Rectangle to = from;
+    const Vec2 c = from.centre;
+    const Vec2 h = from.half;
+    switch (handle) {
+    case 0:
+    case 2:
+    case 4:
+    case 6: {
+        const Vec2 sign = CornerSigns(handle);
+        const Vec2 l = symmetric ? local * 2.0f : local;
+        to.centre = symmetric ? c : c + delta * 0.5f;
+        to.half = {h.x + sign.x * l.x * 0.5f, h.y + sign.y * l.y * 0.5f};
+        if (symmetric)
+            to.half.y = to.half.x * ratio;
+        break;
+    }
+    case 1:
+    case 5: {
+        const float ly = symmetric ? local.y * 2.0f : local.y;
+        to.centre = symmetric ? c : c + RotateInScreen({0.0f, ly}, shiftAngle, aspect) * 0.5f;
+        to.half.y = handle == 1 ? h.y - ly * 0.5f : h.y + ly * 0.5f;
+        break;
+    }
+    case 3:
+    case 7: {
+        const float lx = symmetric ? local.x * 2.0f : local.x;
+        to.centre = symmetric ? c : c + RotateInScreen({lx, 0.0f}, shiftAngle, aspect) * 0.5f;
+        to.half.x = handle == 3 ? h.x + lx * 0.5f : h.x - lx * 0.5f;
+        break;
+    }
+    default:
+        break;
+    }
+    return to;
+}
+
+bool ListSelectedControlPoints(const SWGridObject& grid, ControlPointList& list)
+{
+    list.clear();
+    const SWGridObjectCoreData& data = grid.GetCoreData();
+    for (size_t row = 0; row < data.rows.size(); ++row) {
+        const auto& points = data.rows[row].points;
+        for (size_t column = 0; column < points.size(); ++column) {
+            if (!points[column].selected)
+                continue;
+            if (list.size() == list.capacity())
+                return false;
+            list.push_back(ItemControlPointInfo{int(row), int(column), nullptr});
+        }
+    }
+    return true;
 }
 
 } // namespace QoxEditorInteraction

@@ -6,6 +6,7 @@
 
 #include "Math/ZelVector.h"
 #include "Model/QoxCoordinateConvertor.h"
+#include "UI/Commands/VirtScreenGridCommands.h"
 
 // What the output and sampling editors share of their pointer handling:
 // pick sizes fixed on screen, zoom steps, angles taken in screen
@@ -70,5 +71,45 @@ inline Vec2 CornerSigns(int handle)
 
 // Snaps p to the canvas corners, else to its edges; false when none is near.
 bool SnapToCanvas(Vec3& p, Vec2 distance);
+
+// The direction of a box handle (0 to 7 anticlockwise from the bottom left
+// corner) from a rectangle's centre in its own frame, w and h its size.
+Vec2 HandleDirection(int handle, float w, float h);
+// The handle's angle about the centre of a rectangle of that half size turned by angle.
+float HandleStartAngle(int handle, Vec2 half, float angle);
+
+// A rectangle resized by dragging box handle 0 to 7 by delta (local: delta
+// in the rectangle's frame; shiftAngle turns an edge's centre shift back).
+// Symmetric keeps the centre, and a corner then also the ratio h / w.
+Zel::Rectangle ResizeByBoxHandle(int handle, const Zel::Rectangle& from, Vec2 delta, Vec2 local, float shiftAngle,
+                                 bool symmetric, float ratio, float aspect);
+
+// The grid's selected control points, row by row; false when there are
+// more than a list holds.
+bool ListSelectedControlPoints(const SWGridObject& grid, ControlPointList& list);
+
+inline bool IsArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+inline bool IsPlusMinus(int key) { return key == Qt::Key_Plus || key == Qt::Key_Minus; }
+// The step an arrow key gives in identity space, y up.
+inline Vec2 ArrowDelta(int key, Vec2 step)
+{
+    switch (key) {
+    case Qt::Key_Left: return {-step.x, 0.0f};
+    case Qt::Key_Right: return {step.x, 0.0f};
+    case Qt::Key_Up: return {0.0f, step.y};
+    case Qt::Key_Down: return {0.0f, -step.y};
+    default: return {0.0f, 0.0f};
+    }
+}
+// The step of a key in content pixels: 0.1 with Control, else 10 with Alt, else 1.
+inline float KeyStepPixels(Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ControlModifier)
+        return 0.1f;
+    return (modifiers & Qt::AltModifier) ? 10.0f : 1.0f;
+}
 
 } // namespace QoxEditorInteraction

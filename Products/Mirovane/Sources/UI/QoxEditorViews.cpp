@@ -15,8 +15,7 @@ QoxEditorViews::~QoxEditorViews() { Destroy(); }
 void QoxEditorViews::Init(Ui_QoxMainWindow& form, QoxOutputManager& manager)
 {
     Destroy();
-    views_ = {View{form.samplingEditorWidget, manager.GetSamplingEditor()},
-              View{form.geometricCorrectionEditorWidget, manager.GetGeometricCorrectionEditor()}};
+    views_ = {View{form.geometricCorrectionEditorWidget, manager.GetGeometricCorrectionEditor()}};
     for (View& view : views_) {
         if (view.widget == nullptr || view.editor == nullptr) {
             view = View{};

@@ -11,6 +11,7 @@
 #include "UI/QoxOutputEditorWidget.h"
 #include "UI/QoxOutputInspector.h"
 #include "UI/QoxSegmentInterpolationEditor.h"
+#include "UI/QoxSamplingEditorWidget.h"
 #include "UI/QoxStackedFrame.h"
 
 // The widget classes the main window's form places. Their editing behaviour
@@ -20,9 +21,4 @@
 class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {
 public:
     explicit QoxGeometricCorrectionEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
-};
-
-class QoxSamplingEditorWidget : public AweSome::QtRendererWidget {
-public:
-    explicit QoxSamplingEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
 };

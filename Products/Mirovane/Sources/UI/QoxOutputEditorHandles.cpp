@@ -32,45 +32,9 @@ bool Within(Vec2 a, Vec2 b, Vec2 radius)
     return std::fabs(a.x - b.x) <= radius.x && std::fabs(a.y - b.y) <= radius.y;
 }
 
-// Directions of the box handles in a rectangle's own frame, w and h its size.
-Vec2 HandleDirection(int handle, float w, float h)
-{
-    switch (handle) {
-    case 0: return {-w, -h};
-    case 1: return {0.0f, -h};
-    case 2: return {w, -h};
-    case 3: return {w, 0.0f};
-    case 4: return {w, h};
-    case 5: return {0.0f, h};
-    case 6: return {-w, h};
-    case 7: return {-w, 0.0f};
-    default: return {-w, -h};
-    }
-}
-
 QoxGeometryGrid* GridOf(QoxVirtualScreen& surface)
 {
     return surface.GetGeometryType() == VSGEOM_GRID ? dynamic_cast<QoxGeometryGrid*>(surface.GetGeometry()) : nullptr;
-}
-
-ControlPointList SelectedControlPoints(const SWGridObject& grid, bool& tooMany)
-{
-    ControlPointList list;
-    tooMany = false;
-    const SWGridObjectCoreData& data = grid.GetCoreData();
-    for (size_t row = 0; row < data.rows.size(); ++row) {
-        const auto& points = data.rows[row].points;
-        for (size_t column = 0; column < points.size(); ++column) {
-            if (!points[column].selected)
-                continue;
-            if (list.size() == list.capacity()) {
-                tooMany = true;
-                return list;
-            }
-            list.push_back(ItemControlPointInfo{int(row), int(column), nullptr});
-        }
-    }
-    return list;
 }
 
 } // namespace
@@ -89,8 +53,7 @@ QoxVirtualScreenOutput* QoxOutputEditorController::singleSelectedOutput() const
 
 float QoxOutputEditorController::handleStartAngle(int handle, Vec2 half, float angle) const
 {
-    const Vec2 direction = HandleDirection(handle, 2.0f * half.x, 2.0f * half.y);
-    return Positive(std::atan2(direction.y, direction.x)) + angle;
+    return HandleStartAngle(handle, half, angle);
 }
 
 // Triangles
@@ -253,41 +216,10 @@ bool QoxOutputEditorController::boxHandleDrag(Vec2 p, float& angle, Zel::Rectang
     }
     const Vec2 local = RotateInScreen(delta, -angle, aspect_);
     const bool symmetric = mods == Qt::ShiftModifier || mods == Qt::AltModifier;
-    const Vec2 c = oldRectangle.centre;
-    const Vec2 h = oldRectangle.half;
-    switch (handle_) {
-    case 0:
-    case 2:
-    case 4:
-    case 6: {
-        const Vec2 sign = CornerSigns(handle_);
-        const Vec2 l = symmetric ? local * 2.0f : local;
-        rectangle.centre = symmetric ? c : c + delta * 0.5f;
-        rectangle.half = {h.x + sign.x * l.x * 0.5f, h.y + sign.y * l.y * 0.5f};
-        if (symmetric)
-            rectangle.half.y = rectangle.half.x * boxAspect_;
-        break;
-    }
-    case 1:
-    case 5: {
-        const float ly = symmetric ? local.y * 2.0f : local.y;
-        rectangle.centre = symmetric ? c : c + RotateInScreen({0.0f, ly}, oldAngle, aspect_) * 0.5f;
-        rectangle.half = {h.x, handle_ == 1 ? h.y - ly * 0.5f : h.y + ly * 0.5f};
-        break;
-    }
-    case 3:
-    case 7: {
-        const float lx = symmetric ? local.x * 2.0f : local.x;
-        rectangle.centre = symmetric ? c : c + RotateInScreen({lx, 0.0f}, oldAngle, aspect_) * 0.5f;
-        rectangle.half = {handle_ == 3 ? h.x + lx * 0.5f : h.x - lx * 0.5f, h.y};
-        break;
-    }
-    case 8:
+    if (handle_ >= 0 && handle_ <= 7)
+        rectangle = ResizeByBoxHandle(handle_, oldRectangle, delta, local, oldAngle, symmetric, boxAspect_, aspect_);
+    else if (handle_ == 8)
         angle = std::atan2(p.y - centre_.y, aspect_ * (p.x - centre_.x)) - rotationOffset;
-        break;
-    default:
-        break;
-    }
     return true;
 }
 
@@ -353,9 +285,8 @@ bool QoxOutputEditorController::onMousePressVSGrid(Vec2 p, QoxVirtualScreen& sur
     surface.SetSelectedCornerBox(handle_, true);
     geometry->SendControlPointSelectionUpdate();
     if (point != nullptr) {
-        bool tooMany = false;
-        const ControlPointList list = SelectedControlPoints(grid, tooMany);
-        if (tooMany) {
+        ControlPointList list;
+        if (!ListSelectedControlPoints(grid, list)) {
             ZEL_LOG_INFO("A drag of more than %zu control points is refused", kMaxListedControlPoints);
             return true;
         }

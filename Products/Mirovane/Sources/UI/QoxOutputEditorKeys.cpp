@@ -24,21 +24,6 @@ using Vec2 = Zel::Vector2D<float>;
 
 void Push(QoxCommand* command) { QoxUndoService::Instance().Push(command, false); }
 
-bool IsArrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
-
-Vec2 ArrowDelta(int key, Vec2 step)
-{
-    switch (key) {
-    case Qt::Key_Left: return {-step.x, 0.0f};
-    case Qt::Key_Right: return {step.x, 0.0f};
-    case Qt::Key_Up: return {0.0f, step.y};
-    case Qt::Key_Down: return {0.0f, -step.y};
-    default: return {0.0f, 0.0f};
-    }
-}
-
-bool IsPlusMinus(int key) { return key == Qt::Key_Plus || key == Qt::Key_Minus; }
-
 } // namespace
 
 void QoxOutputEditorController::KeyPressTab()
@@ -73,12 +58,7 @@ void QoxOutputEditorController::KeyPress(QKeyEvent* event)
 {
     if (!hasValidGroup())
         return;
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    float pixels = 1.0f;
-    if (mods & Qt::ControlModifier)
-        pixels = 0.1f;
-    else if (mods & Qt::AltModifier)
-        pixels = 10.0f;
+    const float pixels = KeyStepPixels(event->modifiers());
     const Vec2 size = editor_->GetPixelDimensions();
     if (!(size.x > 0.0f) || !(size.y > 0.0f))
         return;
@@ -210,30 +190,7 @@ void QoxOutputEditorController::applyBoxArrow(Vec2 delta, int handle, float angl
                                               Zel::Rectangle& to) const
 {
     const Vec2 local = RotateInScreen(delta, -angle, aspect_);
-    to = from;
-    switch (handle) {
-    case 0:
-    case 2:
-    case 4:
-    case 6: {
-        const Vec2 sign = CornerSigns(handle);
-        to.centre = from.centre + delta * 0.5f;
-        to.half = {from.half.x + sign.x * local.x * 0.5f, from.half.y + sign.y * local.y * 0.5f};
-        break;
-    }
-    case 1:
-    case 5:
-        to.centre = from.centre + RotateInScreen({0.0f, local.y}, angle, aspect_) * 0.5f;
-        to.half.y = handle == 1 ? from.half.y - local.y * 0.5f : from.half.y + local.y * 0.5f;
-        break;
-    case 3:
-    case 7:
-        to.centre = from.centre + RotateInScreen({local.x, 0.0f}, angle, aspect_) * 0.5f;
-        to.half.x = handle == 3 ? from.half.x + local.x * 0.5f : from.half.x - local.x * 0.5f;
-        break;
-    default:
-        break;
-    }
+    to = ResizeByBoxHandle(handle, from, delta, local, angle, false, 1.0f, aspect_);
 }
 
 bool QoxOutputEditorController::onKeyPressVSRotRectangle(QKeyEvent* event, QoxVirtualScreen& surface,
@@ -273,17 +230,9 @@ bool QoxOutputEditorController::pushControlPointStep(QoxVirtualScreen&, const It
     if (grid == nullptr)
         return false;
     ControlPointList list;
-    const SWGridObjectCoreData& data = grid->GetGrid().GetCoreData();
-    for (size_t row = 0; row < data.rows.size(); ++row) {
-        for (size_t column = 0; column < data.rows[row].points.size(); ++column) {
-            if (!data.rows[row].points[column].selected)
-                continue;
-            if (list.size() == list.capacity()) {
-                ZEL_LOG_INFO("A step of more than %zu control points is refused", kMaxListedControlPoints);
-                return true;
-            }
-            list.push_back(ItemControlPointInfo{int(row), int(column), nullptr});
-        }
+    if (!ListSelectedControlPoints(grid->GetGrid(), list)) {
+        ZEL_LOG_INFO("A step of more than %zu control points is refused", kMaxListedControlPoints);
+        return true;
     }
     controlPointMove_.reset();
     auto command = std::make_unique<VirtScreenGridCtrpMoveCommand>(*manager_, *selection_, item, gridLink_);

@@ -35,6 +35,7 @@
 #include "UI/QoxEditorViews.h"
 #include "UI/QoxOutputEditorController.h"
 #include "UI/QoxOutputInspectorController.h"
+#include "UI/QoxSamplingEditorController.h"
 #include "UI/QoxOutputTreeController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
@@ -92,6 +93,7 @@ QoxMainWindow::~QoxMainWindow()
     delete displaySelection_;
     displaySelection_ = nullptr;
     form_->displaySelectionWidget = nullptr;
+    samplingEditor_.reset();
     outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
@@ -145,6 +147,11 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     outputInspector_->Init(form_, manager_, selection_, masks_);
     form_->surfaceFrame->Init(form_);
     if (manager_ != nullptr && selection_ != nullptr) {
+        samplingEditor_ = std::make_unique<QoxSamplingEditorController>();
+        samplingEditor_->Init(this, manager_, selection_, pool_);
+        samplingEditor_->SetSnapping(form_->actionSnap->isChecked());
+        samplingEditor_->SetGridLink(link_);
+        form_->samplingEditorWidget->Init(samplingEditor_.get());
         canvasInspector_ = std::make_unique<QoxCanvasInspectorController>();
         canvasInspector_->Init(form_, manager_, selection_);
         outputEditor_ = std::make_unique<QoxOutputEditorController>();
@@ -870,6 +877,8 @@ void QoxMainWindow::WireFrame() { manager_->SetWireFrame(!manager_->GetWireFrame
 void QoxMainWindow::ToggleFullscreenGrid() { manager_->SetCheckerOverlay(!manager_->GetCheckerOverlay()); }
 void QoxMainWindow::ToggleSnap(bool on)
 {
+    if (samplingEditor_)
+        samplingEditor_->SetSnapping(on);
     if (outputEditor_)
         outputEditor_->SetSnapping(on);
 }
@@ -877,6 +886,8 @@ void QoxMainWindow::ToggleSnap(bool on)
 void QoxMainWindow::toggleLink(bool on)
 {
     link_ = on;
+    if (samplingEditor_)
+        samplingEditor_->SetGridLink(on);
     if (outputEditor_)
         outputEditor_->SetGridLink(on);
 }

@@ -24,6 +24,7 @@ class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
 class QoxOutputEditorController;
 class QoxOutputInspectorController;
+class QoxSamplingEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
@@ -101,6 +102,7 @@ public:
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
+    QoxSamplingEditorController* GetSamplingEditorController() const { return samplingEditor_.get(); }
     QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
     QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
     QoxVirtualScreenOutputInspectorController* GetSurfaceOutputInspectorController() const
@@ -207,6 +209,7 @@ private:
     // Made on first use, kept for every later one.
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
+    std::unique_ptr<QoxSamplingEditorController> samplingEditor_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
     std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
     std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
