@@ -4,7 +4,6 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Log/ZelLog.h"
-#include "Model/QoxGeometricCorrectionEditor.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/QoxSamplingEditor.h"
 #include "UI/QoxFormWidgets.h"
@@ -15,8 +14,7 @@ QoxEditorViews::~QoxEditorViews() { Destroy(); }
 void QoxEditorViews::Init(Ui_QoxMainWindow& form, QoxOutputManager& manager)
 {
     Destroy();
-    views_ = {View{form.samplingEditorWidget, manager.GetSamplingEditor()},
-              View{form.geometricCorrectionEditorWidget, manager.GetGeometricCorrectionEditor()}};
+    views_ = {View{form.samplingEditorWidget, manager.GetSamplingEditor()}};
     for (View& view : views_) {
         if (view.widget == nullptr || view.editor == nullptr) {
             view = View{};

@@ -13,9 +13,9 @@ namespace AweSome {
 class QtRendererWidget;
 }
 
-// The main window's sampling and geometric-correction views registered on
-// the model's editors, so that the engine draws each editor into its widget;
-// a view's new size follows its widget. The output view is its controller's.
+// The main window's sampling view registered on the model's editor, so that
+// the engine draws the editor into its widget; the view's new size follows
+// its widget. The output and correction views are their controllers'.
 class QoxEditorViews : public QObject {
 public:
     QoxEditorViews() = default;
@@ -36,5 +36,5 @@ private:
         AweSome::QtRendererWidget* widget = nullptr;
         QoxEditor* editor = nullptr;
     };
-    std::array<View, 2> views_{};
+    std::array<View, 1> views_{};
 };

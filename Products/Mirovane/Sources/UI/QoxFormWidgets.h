@@ -6,6 +6,7 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+#include "UI/GeometricalCorrection/QoxGeometricCorrectionEditorWidget.h"
 #include "UI/QoxOutputEditorWidget.h"
 #include "UI/QoxStackedFrame.h"
 
@@ -32,11 +33,6 @@ public:
 class QoxOutputInspector : public QStackedWidget {
 public:
     explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
-};
-
-class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {
-public:
-    explicit QoxGeometricCorrectionEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
 };
 
 class QoxSamplingEditorWidget : public AweSome::QtRendererWidget {

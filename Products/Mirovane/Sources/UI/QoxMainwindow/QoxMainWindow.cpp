@@ -32,6 +32,7 @@
 #include "UI/QoxApplication.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
+#include "UI/GeometricalCorrection/QoxGeometricCorrectionEditorController.h"
 #include "UI/QoxOutputEditorController.h"
 #include "UI/QoxOutputTreeController.h"
 #include "ApplicationMode.h"
@@ -82,6 +83,7 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
+    correctionEditor_.reset();
     outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
@@ -125,6 +127,12 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
         views_->Init(*form_, *manager_);
     form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
     form_->surfaceFrame->Init(form_);
+    if (manager_ != nullptr && selection_ != nullptr) {
+        correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditorController>();
+        correctionEditor_->Init(this, manager_, selection_);
+        correctionEditor_->SetSnapping(form_->actionSnap->isChecked());
+        form_->geometricCorrectionEditorWidget->Init(correctionEditor_.get());
+    }
     if (manager_ != nullptr && selection_ != nullptr) {
         outputEditor_ = std::make_unique<QoxOutputEditorController>();
         outputEditor_->Init(this, manager_, selection_);
@@ -834,6 +842,8 @@ void QoxMainWindow::ToggleSnap(bool on)
 {
     if (outputEditor_)
         outputEditor_->SetSnapping(on);
+    if (correctionEditor_)
+        correctionEditor_->SetSnapping(on);
 }
 
 void QoxMainWindow::toggleLink(bool on)

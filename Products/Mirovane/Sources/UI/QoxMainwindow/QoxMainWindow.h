@@ -17,6 +17,7 @@ class QAction;
 class QTreeWidgetItem;
 class QoxApplicationCore;
 class QoxEditorViews;
+class QoxGeometricCorrectionEditorController;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
@@ -96,6 +97,10 @@ public:
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
+    QoxGeometricCorrectionEditorController* GetGeometricCorrectionEditorController() const
+    {
+        return correctionEditor_.get();
+    }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -193,6 +198,7 @@ private:
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
+    std::unique_ptr<QoxGeometricCorrectionEditorController> correctionEditor_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
