@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>

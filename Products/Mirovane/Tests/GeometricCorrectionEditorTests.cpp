@@ -146,7 +146,7 @@ TEST_F(GeometricCorrectionEditor, PressesFindEachBoxHandleInItsDirectionAndTheRo
         PressAt(At(at));
         EXPECT_EQ(controller.GetSelectedHandle(), i);
         EXPECT_EQ(correction->GetSelectedCornerBox(), i);
-        ReleaseAt(At(handle));
+        ReleaseAt(At(at));
     }
     EXPECT_EQ(Stack().count(), 0) << "no drag, no entry";
 
@@ -170,10 +170,11 @@ TEST_F(GeometricCorrectionEditor, DraggingACornerHandleResizesTheBoxAndOneUndoRe
     const Zel::Rectangle box = Grid().GetBox();
     const std::vector<Vec2> before = Positions();
     // Handle 4, the top right corner, dragged inwards.
+    // 12 screen pixels beside the corner point that the handle sits on.
     const Vec2 from = HandlePosition(4);
-    PressAt(At(from) + QPointF(4, 0));
+    PressAt(At(from) + QPointF(12, 0));
     ASSERT_EQ(controller.GetSelectedHandle(), 4);
-    const Vec2 start = Identity(At(from) + QPointF(4, 0));
+    const Vec2 start = Identity(At(from) + QPointF(12, 0));
     const Vec2 to{start.x - 0.4f, start.y - 0.2f};
     MoveTo(At(to));
     ReleaseAt(At(to));
@@ -192,15 +193,15 @@ TEST_F(GeometricCorrectionEditor, SnappingPlacesADraggedPointOnTheDisplaysCorner
         bool snapping;
         Vec2 target;   // identity position the pointer is released at, before pixels
         Vec2 pixels;   // then shifted by these screen pixels (x right, y up)
-        Vec2 expected; // where the point lands; NAN: where released
+        Vec2 expected; // where the point lands; NAN: where released, on that axis
     };
     const float none = NAN;
     const Case cases[] = {
         {"corner", true, {1.0f, -1.0f}, {-3.0f, 4.0f}, {1.0f, -1.0f}},
         // Nearer the bottom edge than the corner, but within reach of both.
         {"corner before edge", true, {1.0f, -1.0f}, {-6.0f, 1.0f}, {1.0f, -1.0f}},
-        {"bottom edge", true, {0.3f, -1.0f}, {0.0f, 4.0f}, {0.3f, -1.0f}},
-        {"left edge", true, {-1.0f, 0.2f}, {5.0f, 0.0f}, {-1.0f, 0.2f}},
+        {"bottom edge", true, {0.3f, -1.0f}, {0.0f, 4.0f}, {none, -1.0f}},
+        {"left edge", true, {-1.0f, 0.2f}, {5.0f, 0.0f}, {-1.0f, none}},
         {"too far", true, {0.3f, -1.0f}, {0.0f, 12.0f}, {none, none}},
         {"snapping off", false, {1.0f, -1.0f}, {-3.0f, 4.0f}, {none, none}},
     };
@@ -215,13 +216,12 @@ TEST_F(GeometricCorrectionEditor, SnappingPlacesADraggedPointOnTheDisplaysCorner
         const Vec2 released = Identity(At(target));
         const Vec2 grabbed = Identity(At(start));
         Drag(grabbed, target);
-        const Vec2 expected = std::isnan(c.expected.x) ? start + (released - grabbed) : c.expected;
-        EXPECT_NEAR(corner.position.x, expected.x, 1e-3f);
-        EXPECT_NEAR(corner.position.y, expected.y, 1e-3f);
-        if (!std::isnan(c.expected.x)) {
-            EXPECT_NEAR(corner.position.x, c.expected.x, 1e-5f);
-            EXPECT_NEAR(corner.position.y, c.expected.y, 1e-5f);
-        }
+        const Vec2 unsnapped = start + (released - grabbed);
+        const Vec2 expected{std::isnan(c.expected.x) ? unsnapped.x : c.expected.x,
+                            std::isnan(c.expected.y) ? unsnapped.y : c.expected.y};
+        // A snapped axis lands exactly on the display's side.
+        EXPECT_NEAR(corner.position.x, expected.x, std::isnan(c.expected.x) ? 1e-3f : 1e-5f);
+        EXPECT_NEAR(corner.position.y, expected.y, std::isnan(c.expected.y) ? 1e-3f : 1e-5f);
         ASSERT_GT(Stack().count(), 0);
         Stack().undo();
         EXPECT_NEAR(corner.position.x, start.x, kNear);

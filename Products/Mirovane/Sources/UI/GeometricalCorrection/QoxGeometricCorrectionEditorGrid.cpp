@@ -177,8 +177,14 @@ void QoxGeometricCorrectionEditorController::onMouseMoveReleaseVSGrid(bool relea
     } else {
         d = p - dragAnchor_;
         if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f) {
-            if (releasing)
+            if (releasing) {
+                // Back where the gesture started: the preview is taken back
+                // and nothing is kept.
+                command.newRectangle = command.oldRectangle;
+                command.newAngle = command.oldAngle;
+                command.redo();
                 resize_.reset();
+            }
             return;
         }
     }
