@@ -20,15 +20,8 @@ public:
     explicit QoxDisplaySelectionWidget(QWidget* parent = nullptr) : QWidget(parent) {}
 };
 
-class QoxMaskThumbnailWidget : public QWidget {
-public:
-    explicit QoxMaskThumbnailWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class QoxSegmentInterpolationEditor : public QWidget {
-public:
-    explicit QoxSegmentInterpolationEditor(QWidget* parent = nullptr) : QWidget(parent) {}
-};
+#include "UI/QoxMaskThumbnailWidget.h"
+#include "UI/QoxSegmentInterpolationEditor.h"
 
 class QoxOutputInspector : public QStackedWidget {
 public:

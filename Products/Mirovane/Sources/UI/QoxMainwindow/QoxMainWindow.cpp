@@ -30,6 +30,7 @@
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/QoxAboutDialog.h"
 #include "UI/QoxApplication.h"
+#include "UI/QoxCanvasInspectorController.h"
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
 #include "UI/GeometricalCorrection/QoxGeometricCorrectionEditorController.h"
@@ -41,6 +42,7 @@
 #include "UI/QoxFormWidgets.h"
 #include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxPreferencesDialog.h"
+#include "UI/QoxSamplingInspectorController.h"
 #include "UI/QoxSelectionController.h"
 #include "UI/QoxToolbarController.h"
 #include "UI/Commands/VirtScreenCommands.h"
@@ -83,11 +85,13 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
+    samplingInspector_.reset();
     correctionEditor_.reset();
     outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
     treeController_.reset();
+    canvasInspector_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
     delete sourceList_;
@@ -134,11 +138,17 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
         form_->geometricCorrectionEditorWidget->Init(correctionEditor_.get());
     }
     if (manager_ != nullptr && selection_ != nullptr) {
+        canvasInspector_ = std::make_unique<QoxCanvasInspectorController>();
+        canvasInspector_->Init(form_, manager_, selection_);
         outputEditor_ = std::make_unique<QoxOutputEditorController>();
         outputEditor_->Init(this, manager_, selection_);
         outputEditor_->SetSnapping(form_->actionSnap->isChecked());
         outputEditor_->SetGridLink(link_);
         form_->outputEditorWidget->Init(outputEditor_.get());
+        // Its partner, the surface-output inspector, is told of sampling
+        // geometry-type changes.
+        samplingInspector_ = std::make_unique<QoxSamplingInspectorController>();
+        samplingInspector_->Init(nullptr, form_, manager_, selection_);
     }
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
@@ -805,9 +815,10 @@ void QoxMainWindow::OnDeleteEmptyOutput()
         Push(new DeleteEmptyOutputGroupCommand(groups[0], form_->OutputTree));
 }
 
-void QoxMainWindow::OnDisplayTopLeftCoordinates(bool)
+void QoxMainWindow::OnDisplayTopLeftCoordinates(bool on)
 {
-    // The surface inspectors that show the coordinates are the editors' own.
+    if (samplingInspector_ != nullptr)
+        samplingInspector_->DisplayTopLeftCoordinates(on);
 }
 
 void QoxMainWindow::ExportSelectedOutputToOBJ()
@@ -1012,88 +1023,23 @@ void QoxMainWindow::OnUnmergeGroups()
     treeController_->UnmergeOutputGroups(group);
 }
 
-namespace {
-
-// Gives the destination the source's shape at once and returns the command
-// that records the change; null for missing sides or different shapes.
-VirtScreenCommand* CopyShape(QoxOutputManager& manager, QoxSelectionController& selection, QoxVirtualScreen& source,
-                             QoxVirtualScreen& destination)
-{
-    if (source.GetGeometryType() != destination.GetGeometryType())
-        return nullptr;
-    ItemIDInfo record;
-    record.object = &destination;
-    record.id = destination.GetId();
-    record.parentId = destination.GetGroupId();
-    record.type = dynamic_cast<QoxVirtualScreenOutput*>(&destination) != nullptr ? ITEM_VS_OUTPUT : ITEM_VS_SAMPLING;
-    VirtScreenCommand* made = nullptr;
-    if (auto* from = dynamic_cast<QoxGeometryTriangle*>(source.GetGeometry())) {
-        auto* to = dynamic_cast<QoxGeometryTriangle*>(destination.GetGeometry());
-        if (to == nullptr)
-            return nullptr;
-        auto* command = new VirtScreenTriangleModCommand(manager, selection);
-        command->record = record;
-        for (int i = 0; i < 3; ++i) {
-            command->oldCorners[i] = to->GetCorner(i);
-            command->newCorners[i] = from->GetCorner(i);
-            to->SetCorner(i, from->GetCorner(i));
-        }
-        made = command;
-    } else if (auto* from = dynamic_cast<QoxGeometryRotRectangle*>(source.GetGeometry())) {
-        auto* to = dynamic_cast<QoxGeometryRotRectangle*>(destination.GetGeometry());
-        if (to == nullptr)
-            return nullptr;
-        auto* command = new VirtScreenRotRectangleModCommand(manager, selection);
-        command->record = record;
-        command->oldAngle = to->GetAngle();
-        command->oldRectangle = to->GetRectangle();
-        command->newAngle = from->GetAngle();
-        command->newRectangle = from->GetRectangle();
-        to->SetAngle(from->GetAngle());
-        to->SetRectangle(from->GetRectangle());
-        made = command;
-    } else if (auto* from = dynamic_cast<QoxGeometryGrid*>(source.GetGeometry())) {
-        auto* to = dynamic_cast<QoxGeometryGrid*>(destination.GetGeometry());
-        if (to == nullptr)
-            return nullptr;
-        auto* command =
-            new VirtScreenGridModCommand(manager, selection, record, VirtScreenGridModCommand::kTurn, false);
-        command->oldAngle = to->GetAngle();
-        command->newAngle = from->GetAngle();
-        command->newGridData = from->GetGrid().GetCoreData().GetCopy();
-        to->GetGrid().DeSelectAllControlPoints();
-        to->SendControlPointSelectionUpdate();
-        to->SetAngle(from->GetAngle());
-        to->GetGrid().SetCoreData(*command->newGridData);
-        to->GetGrid().ghostPoints.clear();
-        made = command;
-    } else {
-        return nullptr;
-    }
-    destination.Reconstruct(true);
-    return made;
-}
-
-} // namespace
-
 void QoxMainWindow::copyGeometry(int direction)
 {
-    if (direction != 0 && direction != 1)
+    if ((direction != 0 && direction != 1) || samplingInspector_ == nullptr)
         return;
-    std::vector<VirtScreenCommand*> commands;
+    QoxVirtualScreenInspectorController::GeometryPairs pairs;
     for (const ItemIDInfo& item : selection_->GetSelectedItems()) {
         QoxOutputGroup* group = manager_->GetOutputGroup(item.parentId);
         QoxVirtualScreenOutput* output = group != nullptr ? group->GetVirtualScreenOutput(item.id) : nullptr;
         QoxVirtualScreenSampling* sampling = output != nullptr ? output->GetSampling() : nullptr;
         if (sampling == nullptr)
             continue;
-        VirtScreenCommand* command = direction == 1 ? CopyShape(*manager_, *selection_, *output, *sampling)
-                                                    : CopyShape(*manager_, *selection_, *sampling, *output);
-        if (command != nullptr)
-            commands.push_back(command);
+        if (direction == 1)
+            pairs.emplace_back(output, sampling);
+        else
+            pairs.emplace_back(sampling, output);
     }
-    if (!commands.empty())
-        Push(new VirtScreenCopyCommands(*manager_, *selection_, std::move(commands)));
+    samplingInspector_->copyGeometry(pairs);
     selection_->RecalcMultiSelectionBoxes();
 }
 

@@ -16,6 +16,7 @@
 class QAction;
 class QTreeWidgetItem;
 class QoxApplicationCore;
+class QoxCanvasInspectorController;
 class QoxEditorViews;
 class QoxGeometricCorrectionEditorController;
 class QoxInputSourcePool;
@@ -25,6 +26,7 @@ class QoxOutputEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
+class QoxSamplingInspectorController;
 class QoxSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
@@ -101,6 +103,8 @@ public:
     {
         return correctionEditor_.get();
     }
+    QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
+    QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -199,6 +203,8 @@ private:
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
     std::unique_ptr<QoxGeometricCorrectionEditorController> correctionEditor_;
+    std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
+    std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
