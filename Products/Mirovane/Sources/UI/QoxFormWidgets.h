@@ -6,8 +6,10 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+#include "UI/GeometricalCorrection/QoxDisplaySelectionWidget.h"
 #include "UI/GeometricalCorrection/QoxGeometricCorrectionEditorWidget.h"
 #include "UI/QoxOutputEditorWidget.h"
+#include "UI/QoxOutputInspector.h"
 #include "UI/QoxStackedFrame.h"
 
 
@@ -15,18 +17,8 @@
 // belongs to the editors and inspectors that drive them; here each is the
 // widget the form builds, constructed with its parent.
 
-class QoxDisplaySelectionWidget : public QWidget {
-public:
-    explicit QoxDisplaySelectionWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
 #include "UI/QoxMaskThumbnailWidget.h"
 #include "UI/QoxSegmentInterpolationEditor.h"
-
-class QoxOutputInspector : public QStackedWidget {
-public:
-    explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
-};
 
 class QoxSamplingEditorWidget : public AweSome::QtRendererWidget {
 public:

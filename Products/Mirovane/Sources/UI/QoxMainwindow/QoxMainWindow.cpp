@@ -34,7 +34,9 @@
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
 #include "UI/GeometricalCorrection/QoxGeometricCorrectionEditorController.h"
+#include "UI/GeometricalCorrection/QoxGeometricCorrectionInspectorController.h"
 #include "UI/QoxOutputEditorController.h"
+#include "UI/QoxOutputInspectorController.h"
 #include "UI/QoxOutputTreeController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
@@ -86,7 +88,12 @@ QoxMainWindow::~QoxMainWindow()
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
     samplingInspector_.reset();
+    correctionInspector_.reset();
     correctionEditor_.reset();
+    // After the correction and soft-edge tools that follow it.
+    delete displaySelection_;
+    displaySelection_ = nullptr;
+    form_->displaySelectionWidget = nullptr;
     outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
@@ -95,6 +102,7 @@ QoxMainWindow::~QoxMainWindow()
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
     delete sourceList_;
+    outputInspector_.reset();
     delete form_;
 }
 
@@ -119,6 +127,11 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     // window holds it.
     addAction(form_->actionSave);
     addAction(form_->actionMaximizeEditorToggle);
+    outputInspector_ = std::make_unique<QoxOutputInspectorController>();
+    form_->outputInspector->Init(form_, manager_);
+    // The display selection widget hears of a selection before the panels.
+    displaySelection_ = form_->displaySelectionWidget;
+    displaySelection_->Init(manager_, application_, selection_);
     if (selection_ != nullptr)
         RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
     treeController_ = std::make_unique<QoxOutputTreeController>();
@@ -130,12 +143,17 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     if (manager_ != nullptr)
         views_->Init(*form_, *manager_);
     form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
+    outputInspector_->SetPrompts([this] { return &prompts(); });
+    outputInspector_->Init(form_, manager_, selection_, masks_);
     form_->surfaceFrame->Init(form_);
     if (manager_ != nullptr && selection_ != nullptr) {
         correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditorController>();
         correctionEditor_->Init(this, manager_, selection_);
         correctionEditor_->SetSnapping(form_->actionSnap->isChecked());
         form_->geometricCorrectionEditorWidget->Init(correctionEditor_.get());
+        correctionInspector_ = std::make_unique<QoxGeometricCorrectionInspectorController>();
+        correctionInspector_->Init(form_, manager_, selection_, displaySelection_, correctionEditor_.get(),
+                                   application_);
     }
     if (manager_ != nullptr && selection_ != nullptr) {
         canvasInspector_ = std::make_unique<QoxCanvasInspectorController>();
@@ -243,6 +261,8 @@ void QoxMainWindow::ReadSettings()
         restoreGeometry(geometry);
     if (sourceList_ != nullptr)
         sourceList_->ReadSettings(&settings);
+    if (outputInspector_ != nullptr)
+        outputInspector_->ReadSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->ReadSettings(&settings);
     QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr;
@@ -259,6 +279,8 @@ void QoxMainWindow::WriteSettings()
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (sourceList_ != nullptr)
         sourceList_->WriteSettings(&settings);
+    if (outputInspector_ != nullptr)
+        outputInspector_->WriteSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->WriteSettings(&settings);
     if (const QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr)

@@ -14,15 +14,18 @@
 #include "UI/QoxPrompts.h"
 
 class QAction;
+class QoxDisplaySelectionWidget;
 class QTreeWidgetItem;
 class QoxApplicationCore;
 class QoxCanvasInspectorController;
 class QoxEditorViews;
 class QoxGeometricCorrectionEditorController;
+class QoxGeometricCorrectionInspectorController;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
 class QoxOutputEditorController;
+class QoxOutputInspectorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
@@ -103,8 +106,14 @@ public:
     {
         return correctionEditor_.get();
     }
+    QoxGeometricCorrectionInspectorController* GetGeometricCorrectionInspectorController() const
+    {
+        return correctionInspector_.get();
+    }
     QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
     QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
+    QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
+    QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -194,6 +203,8 @@ private:
     QoxInputSourcePool* pool_ = nullptr;
     QoxMaskSourcePool* masks_ = nullptr;
     QoxSelectionController* selection_ = nullptr;
+    // The form's; deleted here before the model it follows goes.
+    QoxDisplaySelectionWidget* displaySelection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     QoxMonitorIdentifierController* identifiers_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
@@ -203,8 +214,10 @@ private:
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
     std::unique_ptr<QoxGeometricCorrectionEditorController> correctionEditor_;
+    std::unique_ptr<QoxGeometricCorrectionInspectorController> correctionInspector_;
     std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
     std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
+    std::unique_ptr<QoxOutputInspectorController> outputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
