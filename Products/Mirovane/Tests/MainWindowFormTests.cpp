@@ -281,7 +281,8 @@ TEST_F(MainWindowForm, ButtonsHaveTheirTextsToolTipsAndCheckStates)
         {"pshOutputGridReset", "", "Reset Grid", false},
         {"openMaskButton", "Open ...", "Open an image file and use it as mask on the selected surface", false},
         {"vsMaskCheckEnable", "Enable", "Enable/disable the mask", true},
-        {"vsMaskInvert", "Invert", "Invert colors of the mask", false},
+        // The surface-output inspector makes it checkable when it connects.
+        {"vsMaskInvert", "Invert", "Invert colors of the mask", true},
         {"vsMaskModeBlack", "Black", "Make the masked parts black", true},
         {"vsMaskModeTransparent", "Trans", "Make the masked parts transparent", true},
         {"keyStoneCheckBox", "", "Edit the surface in grid mode", true},

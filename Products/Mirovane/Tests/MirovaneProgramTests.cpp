@@ -1010,6 +1010,152 @@ TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEdito
 
 namespace {
 
+// The place on the screen of the picture's first sight in the window's
+// picture, or nothing.
+std::optional<QPoint> FindIcon(const ZelTest::CapturedWindow& shot, const RowIcon& icon)
+{
+    for (int y = 0; y + icon.picture.height() < shot.height; ++y) {
+        for (int x = 0; x + icon.picture.width() < shot.width; ++x) {
+            if (icon.At(shot, x, y)) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The pixels of the whole screen in the colour of the display labels.
+int LabelPixelsOnTheScreen()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 0;
+    }
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    const std::vector<ZelTest::Bgra> pixels =
+        ZelTest::Detail::ReadImage(display, DefaultRootWindow(display), width, height);
+    XCloseDisplay(display);
+    return int(std::count_if(pixels.begin(), pixels.end(), [](const ZelTest::Bgra& pixel) {
+        return std::abs(pixel.r - 91) <= 3 && std::abs(pixel.g - 189) <= 3 && std::abs(pixel.b - 211) <= 3;
+    }));
+}
+
+} // namespace
+
+// The editor as a user meets it: a surface added from the tree and dragged
+// in the output editor, the displays labelled, the mapping saved and the
+// program quit, all through the X server's own input.
+TEST_F(MirovaneProgramTest, ASurfaceIsAddedMovedSavedAndTheDisplaysAreLabelledBeforeQuitting)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    int wx = 0;
+    int wy = 0;
+    ASSERT_TRUE(WindowOrigin("Zelkor Mirovane", wx, wy));
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    ASSERT_EQ(Shape(tree.WaitForShape("G")), "G") << Places(tree.rows);
+
+    // 1. The group row's rectangle button adds a surface to the display's group.
+    static const RowIcon addRectangle("addRectangleButton");
+    std::optional<QPoint> add;
+    const auto found = std::chrono::steady_clock::now() + 60s;
+    while (!(add = FindIcon(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), addRectangle)) &&
+           std::chrono::steady_clock::now() < found) {
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(add.has_value());
+    tree.Click({wx + add->x() + 8, wy + add->y() + 8});
+    ASSERT_EQ(Shape(tree.WaitForShape("GS")), "GS") << Places(tree.rows);
+    tree.Click(tree.Name(tree.rows[1]));
+
+    const auto save = [&]() {
+        fs::remove(Mapping());
+        EXPECT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
+        EXPECT_TRUE(WaitForFile(Mapping()));
+        std::this_thread::sleep_for(300ms);
+    };
+    save();
+    std::vector<SavedGroup> groups = ReadSavedGroups(Mapping());
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].surfaces.size(), 1u);
+    const std::string name = groups[0].surfaces[0];
+    const SavedRectangle added = SavedOutputSide(Mapping(), name.c_str());
+    ASSERT_TRUE(added.found);
+
+    // 2. Dragged from its middle in the output editor's view, it moves.
+    ZelTest::CapturedWindow view;
+    std::pair<int, int> origin;
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::pair<int, int>> origins;
+            std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins);
+            for (size_t i = 0; i < views.size() && !shown; ++i) {
+                if (IsTheOutputView(views[i]) && SurfacePixels(views[i]) > 20) {
+                    view = std::move(views[i]);
+                    origin = origins[i];
+                    shown = true;
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(shown);
+    }
+    const PixelBox canvas = CanvasOf(view);
+    ASSERT_FALSE(canvas.Empty());
+    const double cw = canvas.right - canvas.left + 1;
+    const double ch = canvas.bottom - canvas.top + 1;
+    const auto screen = [&](double x, double y) {
+        return QPoint(origin.first + canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
+                      origin.second + canvas.top + int(std::lround((1.0 - y) * 0.5 * ch)));
+    };
+    tree.Drag(screen(added.x, added.y), screen(added.x + 0.3, added.y - 0.2));
+    save();
+    const SavedRectangle moved = SavedOutputSide(Mapping(), name.c_str());
+    ASSERT_TRUE(moved.found);
+    EXPECT_NEAR(moved.x, added.x + 0.3f, 0.03f);
+    EXPECT_NEAR(moved.y, added.y - 0.2f, 0.03f);
+    EXPECT_NEAR(moved.width, added.width, 1e-4f);
+    std::this_thread::sleep_for(500ms);
+    KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), "mirovane-end-to-end.png");
+
+    // 3. The "i" button of the sources page labels the display for a while.
+    const int before = LabelPixelsOnTheScreen();
+    tree.Click({wx + 58, wy + 81});
+    tree.Click({wx + 25, wy + 790});
+    int labelled = 0;
+    const auto shown = std::chrono::steady_clock::now() + 30s;
+    while ((labelled = LabelPixelsOnTheScreen()) < before + 2000 && std::chrono::steady_clock::now() < shown) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_GE(labelled, before + 2000) << "the \"A1\" label over the display";
+    const auto gone = std::chrono::steady_clock::now() + 30s;
+    while (LabelPixelsOnTheScreen() > before + 200 && std::chrono::steady_clock::now() < gone) {
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_LE(LabelPixelsOnTheScreen(), before + 200) << "the label goes after its three seconds";
+
+    // 4. Saved and quit: the file holds the moved surface, the settings are stored.
+    save();
+    EXPECT_NEAR(SavedOutputSide(Mapping(), name.c_str()).x, moved.x, 1e-4f);
+    fs::remove(Mapping());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    groups = ReadSavedGroups(Mapping());
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].surfaces, std::vector<std::string>{name});
+    EXPECT_NEAR(SavedOutputSide(Mapping(), name.c_str()).x, moved.x, 1e-4f);
+    const std::string settings = ZelTest::ReadFileBytes(home_.Config() / "Zelkor" / "Mirovane.conf");
+    EXPECT_NE(settings.find("DisplayTopLeftPosition=true"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("GlobalFullScreen=false"), std::string::npos) << settings;
+}
+
+namespace {
+
 // The display's canvas in the correction view: what is not the clear colour
 // along a third of its height and width, off the box's edge handles.
 PixelBox CorrectionCanvasOf(const ZelTest::CapturedWindow& view)

@@ -8,7 +8,7 @@ QoxMaskThumbnailWidget::QoxMaskThumbnailWidget(QWidget* parent, Qt::WindowFlags 
 {
 }
 
-void QoxMaskThumbnailWidget::SetThumbNail(QImage* picture)
+void QoxMaskThumbnailWidget::SetThumbNail(const QImage* picture)
 {
     if (picture != nullptr) {
         picture_ = *picture;

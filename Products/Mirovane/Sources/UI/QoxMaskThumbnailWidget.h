@@ -16,7 +16,7 @@ public:
     explicit QoxMaskThumbnailWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
     // A copy of the picture; null shows the empty square.
-    void SetThumbNail(QImage* picture);
+    void SetThumbNail(const QImage* picture);
     bool HasThumbNail() const { return hasPicture_; }
     const QImage& GetThumbNail() const { return picture_; }
 

@@ -17,6 +17,13 @@ void QoxPrompts::Tell(QMessageBox::Icon icon, const QString& title, const QStrin
     Ask(box);
 }
 
+QStringList QoxPrompts::ChooseFilesToOpen(const QString& caption, const QString& filter, const QString& folder,
+                                          QWidget* parent)
+{
+    const std::optional<QString> file = ChooseFileToOpen(caption, filter, folder, parent);
+    return file ? QStringList{*file} : QStringList{};
+}
+
 int QoxWidgetPrompts::Ask(const QoxPromptBox& box)
 {
     QMessageBox message(box.icon, box.title, box.text, QMessageBox::NoButton, box.parent);
@@ -70,4 +77,10 @@ std::optional<QString> QoxWidgetPrompts::ChooseFileToOpen(const QString& caption
                                                           const QString& folder, QWidget* parent)
 {
     return Chosen(QFileDialog::getOpenFileName(parent, caption, folder, filter));
+}
+
+QStringList QoxWidgetPrompts::ChooseFilesToOpen(const QString& caption, const QString& filter, const QString& folder,
+                                                QWidget* parent)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
 }

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -42,6 +43,10 @@ public:
                                                     const QString& folder = QString(), QWidget* parent = nullptr) = 0;
     virtual std::optional<QString> ChooseFileToOpen(const QString& caption, const QString& filter,
                                                     const QString& folder = QString(), QWidget* parent = nullptr) = 0;
+    // Existing files to read, in the order chosen; empty when cancelled.
+    // Without its own dialog for several files, one file is asked for.
+    virtual QStringList ChooseFilesToOpen(const QString& caption, const QString& filter,
+                                          const QString& folder = QString(), QWidget* parent = nullptr);
 
     // Shortcuts for a box with one OK button.
     void Tell(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent = nullptr);
@@ -56,4 +61,6 @@ public:
                                             QWidget* parent) override;
     std::optional<QString> ChooseFileToOpen(const QString& caption, const QString& filter, const QString& folder,
                                             QWidget* parent) override;
+    QStringList ChooseFilesToOpen(const QString& caption, const QString& filter, const QString& folder,
+                                  QWidget* parent) override;
 };

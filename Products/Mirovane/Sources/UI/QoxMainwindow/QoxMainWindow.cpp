@@ -45,6 +45,7 @@
 #include "UI/QoxMonitorIdentifierController.h"
 #include "UI/QoxPreferencesDialog.h"
 #include "UI/QoxSamplingInspectorController.h"
+#include "UI/QoxVirtualScreenOutputInspectorController.h"
 #include "UI/QoxSelectionController.h"
 #include "UI/QoxToolbarController.h"
 #include "UI/Commands/VirtScreenCommands.h"
@@ -87,6 +88,7 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
+    surfaceOutputInspector_.reset();
     samplingInspector_.reset();
     correctionInspector_.reset();
     correctionEditor_.reset();
@@ -165,8 +167,10 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
         form_->outputEditorWidget->Init(outputEditor_.get());
         // Its partner, the surface-output inspector, is told of sampling
         // geometry-type changes.
+        surfaceOutputInspector_ = std::make_unique<QoxVirtualScreenOutputInspectorController>();
+        surfaceOutputInspector_->Init(form_, manager_, selection_, masks_, outputEditor_.get(), &prompts());
         samplingInspector_ = std::make_unique<QoxSamplingInspectorController>();
-        samplingInspector_->Init(nullptr, form_, manager_, selection_);
+        samplingInspector_->Init(surfaceOutputInspector_.get(), form_, manager_, selection_);
     }
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
@@ -261,6 +265,8 @@ void QoxMainWindow::ReadSettings()
         restoreGeometry(geometry);
     if (sourceList_ != nullptr)
         sourceList_->ReadSettings(&settings);
+    if (surfaceOutputInspector_ != nullptr)
+        surfaceOutputInspector_->ReadSettings(&settings);
     if (outputInspector_ != nullptr)
         outputInspector_->ReadSettings(&settings);
     if (toolbar_ != nullptr)
@@ -279,6 +285,8 @@ void QoxMainWindow::WriteSettings()
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (sourceList_ != nullptr)
         sourceList_->WriteSettings(&settings);
+    if (surfaceOutputInspector_ != nullptr)
+        surfaceOutputInspector_->WriteSettings(&settings);
     if (outputInspector_ != nullptr)
         outputInspector_->WriteSettings(&settings);
     if (toolbar_ != nullptr)
@@ -839,6 +847,8 @@ void QoxMainWindow::OnDeleteEmptyOutput()
 
 void QoxMainWindow::OnDisplayTopLeftCoordinates(bool on)
 {
+    if (surfaceOutputInspector_ != nullptr)
+        surfaceOutputInspector_->DisplayTopLeftCoordinates(on);
     if (samplingInspector_ != nullptr)
         samplingInspector_->DisplayTopLeftCoordinates(on);
 }

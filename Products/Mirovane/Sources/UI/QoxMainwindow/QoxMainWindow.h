@@ -33,6 +33,7 @@ class QoxSamplingInspectorController;
 class QoxSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
+class QoxVirtualScreenOutputInspectorController;
 class Ui_QoxMainWindow;
 
 // The editor's one main window: its form, its start-up wiring and the
@@ -114,6 +115,10 @@ public:
     QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
     QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
     QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
+    QoxVirtualScreenOutputInspectorController* GetSurfaceOutputInspectorController() const
+    {
+        return surfaceOutputInspector_.get();
+    }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -218,6 +223,7 @@ private:
     std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
     std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
     std::unique_ptr<QoxOutputInspectorController> outputInspector_;
+    std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
