@@ -312,6 +312,10 @@ TEST_F(MainWindowForm, InitialPagesTabsAndHiddenParts)
     EXPECT_EQ(Form().browserTab->tabText(1), QStringLiteral("Mapping Setup"));
     // The start selects the first group, whose page the header turns to.
     EXPECT_EQ(Form().stackedWidget->currentWidget(), Form().displayTab);
+    // The correction tab stands while a display of a group is picked, as
+    // the start picks its first group's.
+    Window().SelectFirstOutputGroup();
+    Process();
     EXPECT_EQ(Form().inspectorTabs->currentIndex(), 1);
     EXPECT_EQ(Form().inspectorTabs->tabText(1), QStringLiteral("Correction"));
     EXPECT_EQ(Form().outputInspector->currentIndex(), 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -1495,6 +1496,219 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
                           << int(pixelAt(-0.3, -0.3).g);
     EXPECT_LT(pixelAt(0.85, 0.85).r, 150) << "outside the area the picture is veiled";
     KeepScreenshot(view, "mirovane-sampling-crop.png");
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+namespace {
+
+// The display's canvas in the correction view: what is not the clear colour
+// along a third of its height and width, off the box's edge handles.
+PixelBox CorrectionCanvasOf(const ZelTest::CapturedWindow& view)
+{
+    PixelBox box;
+    const auto clear = [&](int x, int y) { return Near(view.At(x, y), 51, 58, 67); };
+    const int row = view.height / 3;
+    const int column = view.width / 3;
+    for (box.left = 0; box.left < view.width && clear(box.left, row); ++box.left) {
+    }
+    for (box.right = view.width - 1; box.right > box.left && clear(box.right, row); --box.right) {
+    }
+    for (box.top = 0; box.top < view.height && clear(column, box.top); ++box.top) {
+    }
+    for (box.bottom = view.height - 1; box.bottom > box.top && clear(column, box.bottom); --box.bottom) {
+    }
+    return box;
+}
+
+// The correction view drawn for an edited display: the view's clear colour
+// around the display's black canvas, with the light box handle over the
+// canvas's bottom-left corner.
+bool IsTheCorrectionView(const ZelTest::CapturedWindow& view)
+{
+    if (!Near(view.At(2, 2), 51, 58, 67)) {
+        return false;
+    }
+    const PixelBox canvas = CorrectionCanvasOf(view);
+    if (canvas.Empty() || canvas.right - canvas.left < 100 || !Near(view.At(view.width / 2 + 20, view.height / 2 + 20), 0, 0, 0)) {
+        return false;
+    }
+    int light = 0;
+    for (int dy = -6; dy <= 6; ++dy) {
+        for (int dx = -6; dx <= 6; ++dx) {
+            const int x = std::clamp(canvas.left + dx, 0, view.width - 1);
+            const int y = std::clamp(canvas.bottom + dy, 0, view.height - 1);
+            const ZelTest::Bgra& pixel = view.At(x, y);
+            light += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
+        }
+    }
+    return light > 10;
+}
+
+// The engine's full-screen window: a viewable top-level window as large as
+// the screen, other than the editor's own.
+bool CaptureFullScreen(ZelTest::CapturedWindow& shot)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+    const Window root = DefaultRootWindow(display);
+    const Window editor = ZelTest::Detail::FindTitled(display, root, "Zelkor Mirovane");
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    Window up = 0;
+    Window top = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, root, &top, &up, &children, &count) != 0) {
+        // Topmost first.
+        for (unsigned i = count; i-- > 0 && !found;) {
+            std::vector<Window> pending{children[i]};
+            while (!pending.empty() && !found) {
+                const Window window = pending.back();
+                pending.pop_back();
+                XWindowAttributes attributes{};
+                if (window == editor || XGetWindowAttributes(display, window, &attributes) == 0 ||
+                    attributes.map_state != IsViewable) {
+                    continue;
+                }
+                if (attributes.width == width && attributes.height == height) {
+                    shot.width = width;
+                    shot.height = height;
+                    shot.pixels = ZelTest::Detail::ReadImage(display, window, width, height);
+                    found = !shot.Empty();
+                    continue;
+                }
+                Window r = 0;
+                Window p = 0;
+                Window* inner = nullptr;
+                unsigned n = 0;
+                if (XQueryTree(display, window, &r, &p, &inner, &n) != 0 && inner != nullptr) {
+                    pending.insert(pending.end(), inner, inner + n);
+                    XFree(inner);
+                }
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return found;
+}
+
+bool IsGrey(const ZelTest::Bgra& pixel)
+{
+    return pixel.r > 60 && std::abs(pixel.r - pixel.g) < 8 && std::abs(pixel.g - pixel.b) < 8;
+}
+
+bool IsDark(const ZelTest::Bgra& pixel) { return pixel.r < 20 && pixel.g < 20 && pixel.b < 20; }
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, ADraggedCornerOfTheCorrectionGridWarpsTheFullScreenPictureAndOneUndoPutsItBack)
+{
+    // A first run makes the group of the server's display and saves it.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    // Its display's correction on, and a grey picture for the group.
+    std::string mapping = ZelTest::ReadFileBytes(Mapping());
+    const size_t correction = mapping.find("<GEOMETRY_CORRECTION enabled=\"false\"");
+    ASSERT_NE(correction, std::string::npos) << mapping;
+    mapping.replace(correction, std::string("<GEOMETRY_CORRECTION enabled=\"false\"").size(),
+                    "<GEOMETRY_CORRECTION enabled=\"true\"");
+    const size_t background = mapping.find("<GROUP_BACKGROUND mode=\"0\"");
+    ASSERT_NE(background, std::string::npos) << mapping;
+    mapping.replace(background, std::string("<GROUP_BACKGROUND mode=\"0\"").size(), "<GROUP_BACKGROUND mode=\"1\"");
+    // The group covers the editor's window and so was saved switched off:
+    // switched on, the engine shows it full screen.
+    const size_t active = mapping.find(" active=\"0\"");
+    ASSERT_NE(active, std::string::npos) << mapping;
+    mapping.replace(active, std::string(" active=\"0\"").size(), " active=\"1\"");
+    std::ofstream(Mapping()) << mapping;
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    // The start selects the group, whose display the correction view edits.
+    ZelTest::CapturedWindow view;
+    std::pair<int, int> origin;
+    const auto correctionView = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::pair<int, int>> origins;
+            std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins);
+            for (size_t i = 0; i < views.size(); ++i) {
+                if (IsTheCorrectionView(views[i])) {
+                    view = std::move(views[i]);
+                    origin = origins[i];
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(correctionView());
+    const PixelBox canvas = CorrectionCanvasOf(view);
+    const double cw = canvas.right - canvas.left + 1;
+    const double ch = canvas.bottom - canvas.top + 1;
+    const auto screen = [&](double x, double y) {
+        return std::pair<int, int>{origin.first + canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
+                                   origin.second + canvas.top + int(std::lround((1.0 - y) * 0.5 * ch))};
+    };
+    // The bottom-left corner point dragged half way to the middle.
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    const std::pair<int, int> from{origin.first + canvas.left, origin.second + canvas.bottom};
+    const std::pair<int, int> to = screen(-0.5, -0.5);
+    pointer.MoveTo(from.first, from.second);
+    std::this_thread::sleep_for(300ms);
+    pointer.Button(1, true);
+    std::this_thread::sleep_for(200ms);
+    for (int step = 1; step <= 10; ++step) {
+        pointer.MoveTo(from.first + (to.first - from.first) * step / 10,
+                       from.second + (to.second - from.second) * step / 10);
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    pointer.Button(1, false);
+    std::this_thread::sleep_for(500ms);
+
+    // Full screen: the grey picture has left the display's bottom-left corner.
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "f", "Control_L"));
+    ZelTest::CapturedWindow shot;
+    const auto fullScreenShows = [&](const std::function<bool(const ZelTest::CapturedWindow&)>& look) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (CaptureFullScreen(shot) && look(shot)) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    const auto corner = [](const ZelTest::CapturedWindow& s) { return s.At(s.width / 10, s.height * 9 / 10); };
+    const auto middle = [](const ZelTest::CapturedWindow& s) { return s.At(s.width * 2 / 3, s.height / 3); };
+    EXPECT_TRUE(fullScreenShows([&](const ZelTest::CapturedWindow& s) {
+        return IsDark(corner(s)) && IsGrey(middle(s));
+    })) << "corner " << int(corner(shot).r) << "," << int(corner(shot).g) << "," << int(corner(shot).b) << " middle "
+        << int(middle(shot).r) << "," << int(middle(shot).g) << "," << int(middle(shot).b);
+
+    // One undo: the picture reaches the corner again.
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "z", "Control_L"));
+    EXPECT_TRUE(fullScreenShows([&](const ZelTest::CapturedWindow& s) {
+        return IsGrey(corner(s)) && IsGrey(middle(s));
+    })) << "corner " << int(corner(shot).r) << "," << int(corner(shot).g) << "," << int(corner(shot).b);
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();

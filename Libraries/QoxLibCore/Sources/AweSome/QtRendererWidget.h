@@ -34,6 +34,7 @@ public:
     QtRendererWidget& operator=(const QtRendererWidget&) = delete;
 
     void SetBackgroundColor(const QColor& colour) { background_ = colour; }
+    const QColor& GetBackgroundColor() const { return background_; }
     void SetPaintingSuppressed(bool suppressed) { suppressed_ = suppressed; }
     ZelNativeViewContainer* GetContainer() const { return container_.get(); }
 

@@ -1,24 +1,13 @@
 #pragma once
 
-#include <QFrame>
-#include <QStackedWidget>
-#include <QWidget>
+// The widget classes the main window's form places, each in its own files;
+// the generated form includes this one header for all of them.
 
-#include "AweSome/QtRendererWidget.h"
-#include "Model/IDService.h"
 #include "UI/GeometricalCorrection/QoxDisplaySelectionWidget.h"
+#include "UI/GeometricalCorrection/QoxGeometricCorrectionEditorWidget.h"
 #include "UI/QoxMaskThumbnailWidget.h"
 #include "UI/QoxOutputEditorWidget.h"
 #include "UI/QoxOutputInspector.h"
-#include "UI/QoxSegmentInterpolationEditor.h"
 #include "UI/QoxSamplingEditorWidget.h"
+#include "UI/QoxSegmentInterpolationEditor.h"
 #include "UI/QoxStackedFrame.h"
-
-// The widget classes the main window's form places. Their editing behaviour
-// belongs to the editors and inspectors that drive them; here each is the
-// widget the form builds, constructed with its parent.
-
-class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {
-public:
-    explicit QoxGeometricCorrectionEditorWidget(QWidget* parent = nullptr) : QtRendererWidget(parent) {}
-};

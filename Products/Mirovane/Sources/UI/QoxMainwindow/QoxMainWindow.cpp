@@ -32,7 +32,8 @@
 #include "UI/QoxApplication.h"
 #include "UI/QoxCanvasInspectorController.h"
 #include "UI/QoxDrag.h"
-#include "UI/QoxEditorViews.h"
+#include "UI/GeometricalCorrection/QoxGeometricCorrectionEditorController.h"
+#include "UI/GeometricalCorrection/QoxGeometricCorrectionInspectorController.h"
 #include "UI/QoxOutputEditorController.h"
 #include "UI/QoxOutputInspectorController.h"
 #include "UI/QoxSamplingEditorController.h"
@@ -89,13 +90,14 @@ QoxMainWindow::~QoxMainWindow()
     form_->identiferDiaplayPanel->UnregisterCallbacks();
     surfaceOutputInspector_.reset();
     samplingInspector_.reset();
+    correctionInspector_.reset();
+    correctionEditor_.reset();
     // After the correction and soft-edge tools that follow it.
     delete displaySelection_;
     displaySelection_ = nullptr;
     form_->displaySelectionWidget = nullptr;
     samplingEditor_.reset();
     outputEditor_.reset();
-    views_.reset();
     form_->OutputTree->SetController(nullptr);
     treeController_.reset();
     canvasInspector_.reset();
@@ -139,13 +141,19 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     form_->OutputTree->Init(manager_, treeController_.get());
     sourceList_ = new QoxSourceListController;
     sourceList_->Init(form_, manager_, pool_);
-    views_ = std::make_unique<QoxEditorViews>();
-    if (manager_ != nullptr)
-        views_->Init(*form_, *manager_);
     form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
     outputInspector_->SetPrompts([this] { return &prompts(); });
     outputInspector_->Init(form_, manager_, selection_, masks_);
     form_->surfaceFrame->Init(form_);
+    if (manager_ != nullptr && selection_ != nullptr) {
+        correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditorController>();
+        correctionEditor_->Init(this, manager_, selection_);
+        correctionEditor_->SetSnapping(form_->actionSnap->isChecked());
+        form_->geometricCorrectionEditorWidget->Init(correctionEditor_.get());
+        correctionInspector_ = std::make_unique<QoxGeometricCorrectionInspectorController>();
+        correctionInspector_->Init(form_, manager_, selection_, displaySelection_, correctionEditor_.get(),
+                                   application_);
+    }
     if (manager_ != nullptr && selection_ != nullptr) {
         samplingEditor_ = std::make_unique<QoxSamplingEditorController>();
         samplingEditor_->Init(this, manager_, selection_, pool_);
@@ -881,6 +889,8 @@ void QoxMainWindow::ToggleSnap(bool on)
         samplingEditor_->SetSnapping(on);
     if (outputEditor_)
         outputEditor_->SetSnapping(on);
+    if (correctionEditor_)
+        correctionEditor_->SetSnapping(on);
 }
 
 void QoxMainWindow::toggleLink(bool on)

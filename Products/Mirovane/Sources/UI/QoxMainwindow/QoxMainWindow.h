@@ -18,7 +18,8 @@ class QoxDisplaySelectionWidget;
 class QTreeWidgetItem;
 class QoxApplicationCore;
 class QoxCanvasInspectorController;
-class QoxEditorViews;
+class QoxGeometricCorrectionEditorController;
+class QoxGeometricCorrectionInspectorController;
 class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
@@ -103,14 +104,22 @@ public:
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
     QoxSamplingEditorController* GetSamplingEditorController() const { return samplingEditor_.get(); }
+    QoxGeometricCorrectionEditorController* GetGeometricCorrectionEditorController() const
+    {
+        return correctionEditor_.get();
+    }
+    QoxGeometricCorrectionInspectorController* GetGeometricCorrectionInspectorController() const
+    {
+        return correctionInspector_.get();
+    }
     QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
     QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
+    QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
+    QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
     QoxVirtualScreenOutputInspectorController* GetSurfaceOutputInspectorController() const
     {
         return surfaceOutputInspector_.get();
     }
-    QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
-    QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -204,17 +213,18 @@ private:
     QoxDisplaySelectionWidget* displaySelection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     QoxMonitorIdentifierController* identifiers_ = nullptr;
-    std::unique_ptr<QoxEditorViews> views_;
     std::unique_ptr<QoxOutputTreeController> treeController_;
     // Made on first use, kept for every later one.
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxSamplingEditorController> samplingEditor_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
+    std::unique_ptr<QoxGeometricCorrectionEditorController> correctionEditor_;
+    std::unique_ptr<QoxGeometricCorrectionInspectorController> correctionInspector_;
     std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
     std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
-    std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
     std::unique_ptr<QoxOutputInspectorController> outputInspector_;
+    std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
