@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <tinyxml2.h>
 
 #include "ZelTest/ChildProcess.h"
@@ -1004,5 +1005,116 @@ TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEdito
     EXPECT_NEAR(back.rotation, start.rotation, 1e-6f);
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+namespace {
+
+// The output ids the saved mapping places in the arrangement of its group of
+// two outputs, in their order.
+std::vector<std::string> SavedWallArrangement(const fs::path& file)
+{
+    std::vector<std::string> ids;
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(file.string().c_str()) != tinyxml2::XML_SUCCESS) {
+        return ids;
+    }
+    const tinyxml2::XMLElement* mapping = document.FirstChildElement("MIROVANE");
+    mapping = mapping != nullptr ? mapping->FirstChildElement("OUTPUTMANAGER") : nullptr;
+    mapping = mapping != nullptr ? mapping->FirstChildElement("MAPPING") : nullptr;
+    for (const tinyxml2::XMLElement* group = mapping != nullptr ? mapping->FirstChildElement("OUTPUT_GROUP") : nullptr;
+         group != nullptr; group = group->NextSiblingElement("OUTPUT_GROUP")) {
+        const tinyxml2::XMLElement* arrangement = group->FirstChildElement("SCREEN_ARRANGEMENT");
+        std::vector<std::string> cells;
+        for (const auto* cell = arrangement != nullptr ? arrangement->FirstChildElement("ARRANGEMENT") : nullptr;
+             cell != nullptr; cell = cell->NextSiblingElement("ARRANGEMENT")) {
+            cells.emplace_back(cell->Attribute("uid") != nullptr ? cell->Attribute("uid") : "");
+        }
+        if (cells.size() == 2) {
+            ids = cells;
+        }
+    }
+    return ids;
+}
+
+// The strip the display selection widget draws between two displays side
+// by side: its left and right column and its middle row, in the window.
+std::optional<QRect> DisplayStrip(const ZelTest::CapturedWindow& shot)
+{
+    const auto is = [&](int x, int y, uint8_t value) {
+        const ZelTest::Bgra& p = shot.At(x, y);
+        return p.r == value && p.g == value && p.b == value;
+    };
+    for (int x = 1; x + 14 < shot.width; ++x) {
+        for (int y = 0; y < shot.height; ++y) {
+            if (!is(x - 1, y, 49) || !is(x, y, 72)) {
+                continue;
+            }
+            int right = x;
+            while (right + 1 < shot.width && is(right + 1, y, 72)) {
+                ++right;
+            }
+            if (right - x + 1 > 12 || right + 1 >= shot.width || !is(right + 1, y, 49)) {
+                continue;
+            }
+            int bottom = y;
+            while (bottom + 1 < shot.height && is(x - 1, bottom + 1, 49) && is(x, bottom + 1, 72)) {
+                ++bottom;
+            }
+            if (bottom - y >= 20) {
+                return QRect(QPoint(x, y), QPoint(right, bottom));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, DraggingOneDisplayOfTheWallOntoTheOtherSwapsTheOutputsInTheSavedMapping)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    const auto save = [this] {
+        fs::remove(Mapping());
+        EXPECT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "s", "Control_L"));
+        EXPECT_TRUE(WaitForFile(Mapping()));
+        std::this_thread::sleep_for(300ms);
+        return SavedWallArrangement(Mapping());
+    };
+    const std::vector<std::string> before = save();
+    ASSERT_EQ(before.size(), 2u);
+
+    // The wall's row: its two displays show side by side.
+    tree.Click(tree.Name(rows[1]));
+    std::optional<QRect> strip;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!(strip = DisplayStrip(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle))) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(strip.has_value());
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowOrigin(OutputTreeDriver::kTitle, x, y));
+    const QPoint origin(x, y);
+    const QPoint left = origin + QPoint(strip->left() - 25, strip->center().y());
+    const QPoint right = origin + QPoint(strip->right() + 25, strip->center().y());
+
+    std::vector<std::string> after;
+    // A drag whose start a busy machine let pass unseen is made again.
+    for (int attempt = 0; attempt < 3 && after != std::vector<std::string>{before[1], before[0]}; ++attempt) {
+        tree.Drag(left, right);
+        after = save();
+    }
+    EXPECT_EQ(after, (std::vector<std::string>{before[1], before[0]}));
+    tree.Click(left);
+    std::this_thread::sleep_for(500ms);
+    KeepScreenshot(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), "mirovane-display-selection.png");
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }

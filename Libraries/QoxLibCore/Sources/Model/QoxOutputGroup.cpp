@@ -77,6 +77,40 @@ bool ScreenArrangement::GetScreenPosition(Qoxuid id, int& column, int& row) cons
     return true;
 }
 
+bool ScreenArrangement::SwapOutputs(Qoxuid first, Qoxuid second)
+{
+    const auto a = std::find(cells.begin(), cells.end(), first);
+    const auto b = std::find(cells.begin(), cells.end(), second);
+    if (a == cells.end() || b == cells.end() || a == b) {
+        return false;
+    }
+    std::iter_swap(a, b);
+    return true;
+}
+
+bool ScreenArrangement::ChangeSize(int columnCount, int rowCount)
+{
+    constexpr int kMaxSide = 255;
+    if (columnCount <= 0 || rowCount <= 0 || columnCount > kMaxSide || rowCount > kMaxSide ||
+        static_cast<size_t>(columnCount) * static_cast<size_t>(rowCount) != cells.size()) {
+        return false;
+    }
+    columns = columnCount;
+    rows = rowCount;
+    return true;
+}
+
+std::vector<std::pair<int, int>> ScreenArrangement::GetPossibleDimensions(int count)
+{
+    std::vector<std::pair<int, int>> shapes;
+    for (int columnCount = 1; columnCount <= count; ++columnCount) {
+        if (count % columnCount == 0) {
+            shapes.emplace_back(columnCount, count / columnCount);
+        }
+    }
+    return shapes;
+}
+
 // ---- life cycle
 
 QoxOutputGroup::QoxOutputGroup(QoxOutputManager& manager, Qoxuid id, bool draft)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -58,6 +59,16 @@ struct OutputGroupDisplayInfo {
 struct ScreenArrangement {
     void Init(int columnCount, int rowCount);
     bool GetScreenPosition(Qoxuid id, int& column, int& row) const;
+    // Swaps the places of two outputs of the arrangement; false when either
+    // is missing or both are the same.
+    bool SwapOutputs(Qoxuid first, Qoxuid second);
+    // A new shape for the same outputs, in their order; refused unless it
+    // holds exactly the outputs there are, and above 255 on a side (the
+    // mapping file keeps 8-bit counts).
+    bool ChangeSize(int columnCount, int rowCount);
+    // Every shape that holds that many outputs: (columns, rows) with the
+    // columns ascending; none for 0.
+    static std::vector<std::pair<int, int>> GetPossibleDimensions(int count);
     bool operator==(const ScreenArrangement&) const = default;
 
     int32_t columns = 0;
@@ -210,6 +221,9 @@ public:
     void SetGridDensityGeometricCorrectionOutput(int density);
     void SetGeometricCorrectionOutputAnimation(bool animation);
     void SetGeometricCorrectionOutputPatternType(ProceduralPattern pattern);
+    int32_t GetGridDensityGeometricCorrectionOutput() const { return gridDensity_; }
+    bool GetGeometricCorrectionOutputAnimation() const { return animation_; }
+    ProceduralPattern GetGeometricCorrectionOutputPatternType() const { return pattern_; }
 
     // Resolution
     void SetGroupResolution(unsigned width, unsigned height, bool custom, unsigned index);

@@ -6,18 +6,15 @@
 
 #include "AweSome/QtRendererWidget.h"
 #include "Model/IDService.h"
+#include "UI/GeometricalCorrection/QoxDisplaySelectionWidget.h"
 #include "UI/QoxOutputEditorWidget.h"
+#include "UI/QoxOutputInspector.h"
 #include "UI/QoxStackedFrame.h"
 
 
 // The widget classes the main window's form places. Their editing behaviour
 // belongs to the editors and inspectors that drive them; here each is the
 // widget the form builds, constructed with its parent.
-
-class QoxDisplaySelectionWidget : public QWidget {
-public:
-    explicit QoxDisplaySelectionWidget(QWidget* parent = nullptr) : QWidget(parent) {}
-};
 
 class QoxMaskThumbnailWidget : public QWidget {
 public:
@@ -27,11 +24,6 @@ public:
 class QoxSegmentInterpolationEditor : public QWidget {
 public:
     explicit QoxSegmentInterpolationEditor(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
-class QoxOutputInspector : public QStackedWidget {
-public:
-    explicit QoxOutputInspector(QWidget* parent = nullptr) : QStackedWidget(parent) {}
 };
 
 class QoxGeometricCorrectionEditorWidget : public AweSome::QtRendererWidget {

@@ -33,6 +33,7 @@
 #include "UI/QoxDrag.h"
 #include "UI/QoxEditorViews.h"
 #include "UI/QoxOutputEditorController.h"
+#include "UI/QoxOutputInspectorController.h"
 #include "UI/QoxOutputTreeController.h"
 #include "ApplicationMode.h"
 #include "File/ZelFileName.h"
@@ -82,6 +83,10 @@ QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
     form_->identiferDiaplayPanel->UnregisterCallbacks();
+    // After the correction and soft-edge tools that follow it.
+    delete displaySelection_;
+    displaySelection_ = nullptr;
+    form_->displaySelectionWidget = nullptr;
     outputEditor_.reset();
     views_.reset();
     form_->OutputTree->SetController(nullptr);
@@ -89,6 +94,7 @@ QoxMainWindow::~QoxMainWindow()
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
     delete sourceList_;
+    outputInspector_.reset();
     delete form_;
 }
 
@@ -113,6 +119,11 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     // window holds it.
     addAction(form_->actionSave);
     addAction(form_->actionMaximizeEditorToggle);
+    outputInspector_ = std::make_unique<QoxOutputInspectorController>();
+    form_->outputInspector->Init(form_, manager_);
+    // The display selection widget hears of a selection before the panels.
+    displaySelection_ = form_->displaySelectionWidget;
+    displaySelection_->Init(manager_, application_, selection_);
     if (selection_ != nullptr)
         RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
     treeController_ = std::make_unique<QoxOutputTreeController>();
@@ -124,6 +135,8 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     if (manager_ != nullptr)
         views_->Init(*form_, *manager_);
     form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
+    outputInspector_->SetPrompts([this] { return &prompts(); });
+    outputInspector_->Init(form_, manager_, selection_, masks_);
     form_->surfaceFrame->Init(form_);
     if (manager_ != nullptr && selection_ != nullptr) {
         outputEditor_ = std::make_unique<QoxOutputEditorController>();
@@ -225,6 +238,8 @@ void QoxMainWindow::ReadSettings()
         restoreGeometry(geometry);
     if (sourceList_ != nullptr)
         sourceList_->ReadSettings(&settings);
+    if (outputInspector_ != nullptr)
+        outputInspector_->ReadSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->ReadSettings(&settings);
     QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr;
@@ -241,6 +256,8 @@ void QoxMainWindow::WriteSettings()
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     if (sourceList_ != nullptr)
         sourceList_->WriteSettings(&settings);
+    if (outputInspector_ != nullptr)
+        outputInspector_->WriteSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->WriteSettings(&settings);
     if (const QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr)

@@ -14,6 +14,7 @@
 #include "UI/QoxPrompts.h"
 
 class QAction;
+class QoxDisplaySelectionWidget;
 class QTreeWidgetItem;
 class QoxApplicationCore;
 class QoxEditorViews;
@@ -21,6 +22,7 @@ class QoxInputSourcePool;
 class QoxMaskSourcePool;
 class QoxMonitorIdentifierController;
 class QoxOutputEditorController;
+class QoxOutputInspectorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
@@ -96,6 +98,8 @@ public:
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
+    QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
+    QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
 
 public slots:
     void CreateVirtualScreenRectangle();
@@ -185,6 +189,8 @@ private:
     QoxInputSourcePool* pool_ = nullptr;
     QoxMaskSourcePool* masks_ = nullptr;
     QoxSelectionController* selection_ = nullptr;
+    // The form's; deleted here before the model it follows goes.
+    QoxDisplaySelectionWidget* displaySelection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     QoxMonitorIdentifierController* identifiers_ = nullptr;
     std::unique_ptr<QoxEditorViews> views_;
@@ -193,6 +199,7 @@ private:
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
+    std::unique_ptr<QoxOutputInspectorController> outputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
     bool fullscreenGuard_ = false;
