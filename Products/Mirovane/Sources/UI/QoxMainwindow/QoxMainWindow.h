@@ -27,6 +27,8 @@ class QoxOutputManager;
 class QoxOutputTreeController;
 class QoxPreferencesDialog;
 class QoxSelectionController;
+class QoxSoftEdgeInspectorController;
+class QoxSoftEdgeSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
 class Ui_QoxMainWindow;
@@ -99,6 +101,8 @@ public:
     QTimer& GetSaveTimer() { return saveTimer_; }
     QoxOutputEditorController* GetOutputEditorController() const { return outputEditor_.get(); }
     QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
+    QoxSoftEdgeSelectionController* GetSoftEdgeSelectionController() const { return softEdgeSelection_.get(); }
+    QoxSoftEdgeInspectorController* GetSoftEdgeInspectorController() const { return softEdgeInspector_.get(); }
     QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
 
 public slots:
@@ -199,6 +203,8 @@ private:
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
     std::unique_ptr<QoxToolbarController> toolbar_;
     std::unique_ptr<QoxOutputEditorController> outputEditor_;
+    std::unique_ptr<QoxSoftEdgeSelectionController> softEdgeSelection_;
+    std::unique_ptr<QoxSoftEdgeInspectorController> softEdgeInspector_;
     std::unique_ptr<QoxOutputInspectorController> outputInspector_;
     Path currentMappingPath_;
     int32_t unusedOne_ = 1;
