@@ -7,13 +7,17 @@
 
 #include <QGraphicsView>
 
+#include "Engine/EngineAdapter.h"
 #include "GPU/DisplaySettings.h"
+#include "GPU/Service/X11/X11OutputWindow.h"
 #include "MainWindowFixture.h"
 #include "Model/QoxOutput.h"
 #include "Model/QoxSpanElement.h"
 #include "UI/GeometricalCorrection/QoxSoftEdgeInspectorController.h"
 #include "UI/GeometricalCorrection/QoxSoftEdgeSelectionController.h"
 #include "UI/QoxDefaultValueSlider.h"
+// After the toolkit: X11 defines None.
+#include "ZelTest/WindowPixel.h"
 
 namespace {
 
@@ -403,6 +407,93 @@ TEST_F(SoftEdgeTest, TheSwitchesTurnTheGroupsSoftEdgesAndEveryDisplaysColourTran
     f.poEnableCheckbox->setChecked(false);
     for (int cell = 0; cell < 2; ++cell)
         EXPECT_FALSE(DisplayOf(OutputAt(*wall, cell)).IsColorTransformEnabled()) << "display " << cell;
+}
+
+} // namespace
+
+namespace {
+
+// The editor's engine full screen on the suite's X server, whose one
+// display is the first group of a new mapping.
+class SoftEdgeOnDisplay : public SoftEdgeTest {
+protected:
+    void TearDown() override
+    {
+        Form().actionGo_Fullscreen->setChecked(false);
+        Process();
+        if (!Groups().empty())
+            Groups().front()->SetEnable(false, true);
+        SoftEdgeTest::TearDown();
+    }
+
+    // The full-screen window the engine drew; 0 before it has one.
+    static unsigned long OutputWindow()
+    {
+        EngineAdapter* adapter = Core().GetEngineAdapter();
+        if (adapter == nullptr || !adapter->GetDisplaySettings())
+            return 0;
+        for (const auto& output : adapter->GetDisplaySettings()->outputs_)
+            if (output && output->enabled_ && output->outputWindow_ && !output->isGUIView_)
+                if (auto* window = dynamic_cast<GPU::X11OutputWindow*>(output->outputWindow_.get()))
+                    return window->GetWindow();
+        return 0;
+    }
+    // The summed red, green and blue of a column of the window, every
+    // tenth row.
+    static long Column(unsigned long window, int x)
+    {
+        long sum = 0;
+        for (int y = 5; y < 995; y += 10) {
+            const std::array<int, 3> rgb = ZelTest::WindowPixel(window, x, y);
+            sum += rgb[0] + rgb[1] + rgb[2];
+        }
+        return sum;
+    }
+};
+
+TEST_F(SoftEdgeOnDisplay, ALeftSoftEdgeSetInTheInspectorDimsTheFullScreenPictureTowardsTheLeftBorder)
+{
+    ASSERT_FALSE(Groups().empty());
+    QoxOutputGroup& group = *Groups().front();
+    ASSERT_EQ(group.GetOutputCount(), 1);
+    QoxOutput& display = *group.GetOutputIteratorBegin()->second;
+    Trigger(Form().actionSet_Output_Test_Screen);
+    // On the desktop's own mode: the server has no other.
+    group.SetGroupScreenMode(1);
+    group.SetEnable(true, true);
+    Form().actionGo_Fullscreen->setChecked(true);
+    unsigned long window = 0;
+    ProcessUntil([&] { return (window = OutputWindow()) != 0; });
+    ASSERT_NE(window, 0u);
+    // The test picture is shown before the edge is set.
+    long before[3] = {};
+    const int columns[3] = {4, 150, 1000};
+    ASSERT_TRUE(ProcessUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            before[i] = Column(window, columns[i]);
+        return before[0] > 0 && before[1] > 0 && before[2] > 0;
+    })) << before[0] << " " << before[1] << " " << before[2];
+
+    PickOutput(group, display);
+    ClickBar(0);
+    Form().seEnableCheckbox->setChecked(true);
+    Form().softEdgeWidth->setFocus();
+    Form().softEdgeWidth->selectAll();
+    QTest::keyClicks(Form().softEdgeWidth, QStringLiteral("400"));
+    QTest::keyClick(Form().softEdgeWidth, Qt::Key_Return);
+    EXPECT_EQ(DisplayOf(display).GetSEWidth(QoxSpanElement::EdgeLeft), 400u);
+
+    // The ramp: each column against its own picture before, nearly black at
+    // the border, dimmer inside the edge than beyond it (soft-edge
+    // processing may change the whole picture's levels).
+    long after[3] = {};
+    const auto ratio = [&](int i) { return static_cast<double>(after[i]) / static_cast<double>(before[i]); };
+    EXPECT_TRUE(ProcessUntil([&] {
+        for (int i = 0; i < 3; ++i)
+            after[i] = Column(window, columns[i]);
+        return ratio(0) < 0.2 * ratio(2) && ratio(0) < ratio(1) && ratio(1) < 0.9 * ratio(2);
+    })) << after[0] << " " << after[1] << " " << after[2] << " from " << before[0] << " " << before[1] << " "
+        << before[2];
 }
 
 } // namespace
