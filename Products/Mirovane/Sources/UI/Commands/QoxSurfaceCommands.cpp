@@ -300,7 +300,7 @@ void MoveVirtualScreenOutputCommand::redo()
         outputSide->Remove(false);
         target->AttachVirtualScreen(outputSide, false);
     }
-    if (!surfaces_.empty())
+    if (!surfaces_.empty() && outputManager != nullptr)
         outputManager->SendGroupModificationNotification(target_, surfaces_.begin()->second.parentId);
 }
 
@@ -321,7 +321,7 @@ void MoveVirtualScreenOutputCommand::undo()
         former->AttachVirtualScreen(outputSide, false);
         outputSide->Remove(false);
     }
-    if (!surfaces_.empty())
+    if (!surfaces_.empty() && outputManager != nullptr)
         outputManager->SendGroupModificationNotification(surfaces_.begin()->second.parentId, target_);
 }
 
