@@ -348,7 +348,6 @@ TEST_F(MainWindowForm, SpinBoxesHaveTheirRangesStepsAndStartingValues)
         {"patternGridSize", 1, 50, 1, 1},
         {"gcPointXBox", -16383, 16383, 1, 0},
         {"gcPointYBox", -16383, 16383, 1, 0},
-        {"softEdgeWidth", 0, 100000, 1, 0},
         {"softEdgeCurve", 0, 4, 0.1, 1},
         {"softEdgeCenter", 0, 1, 0.05, 0.5},
         {"softEdgeBrightness", 0, 1, 0.01, 0.5},
@@ -390,7 +389,7 @@ TEST_F(MainWindowForm, SpinBoxesHaveTheirRangesStepsAndStartingValues)
         int minimum;
         int maximum;
     };
-    const Slider sliders[] = {{"hsseWidth", 0, 99},          {"hsseCurve", 0, 400},      {"hsseCenter", 0, 100},
+    const Slider sliders[] = {{"hsseCurve", 0, 400},      {"hsseCenter", 0, 100},
                               {"hsseBrightness", 0, 100},    {"hsseContrast", 0, 100},   {"hsseLinkedGamma", 100, 400},
                               {"hsseGammaRed", 100, 400},    {"hsseGammaGreen", 100, 400},
                               {"hsseGammaBlue", 100, 400}};
@@ -402,6 +401,19 @@ TEST_F(MainWindowForm, SpinBoxesHaveTheirRangesStepsAndStartingValues)
         EXPECT_EQ(slider->maximum(), s.maximum);
         EXPECT_EQ(slider->orientation(), Qt::Horizontal);
     }
+
+    // The soft-edge inspector bounds the width by the display it follows:
+    // the form as built gives its own range.
+    QMainWindow host;
+    Ui_QoxMainWindow fresh;
+    fresh.setupUi(&host);
+    EXPECT_DOUBLE_EQ(fresh.softEdgeWidth->minimum(), 0);
+    EXPECT_DOUBLE_EQ(fresh.softEdgeWidth->maximum(), 100000);
+    EXPECT_DOUBLE_EQ(fresh.softEdgeWidth->singleStep(), 1);
+    EXPECT_DOUBLE_EQ(fresh.softEdgeWidth->value(), 0);
+    EXPECT_EQ(fresh.hsseWidth->minimum(), 0);
+    EXPECT_EQ(fresh.hsseWidth->maximum(), 99);
+    EXPECT_EQ(fresh.hsseWidth->orientation(), Qt::Horizontal);
 }
 
 TEST_F(MainWindowForm, TheStyleSheetGivesTheDarkLookAndItsPicturesResolve)

@@ -1713,3 +1713,124 @@ TEST_F(MirovaneProgramTest, ADraggedCornerOfTheCorrectionGridWarpsTheFullScreenP
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
+
+namespace {
+
+// The widths of the soft-edge columns the saved mapping keeps for its
+// group of that name, left to right.
+std::vector<int> SavedColumnWidths(const fs::path& file, const std::string& name)
+{
+    std::vector<int> widths;
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(file.string().c_str()) != tinyxml2::XML_SUCCESS) {
+        return widths;
+    }
+    const tinyxml2::XMLElement* mapping = document.FirstChildElement("MIROVANE");
+    mapping = mapping != nullptr ? mapping->FirstChildElement("OUTPUTMANAGER") : nullptr;
+    mapping = mapping != nullptr ? mapping->FirstChildElement("MAPPING") : nullptr;
+    for (const tinyxml2::XMLElement* group = mapping != nullptr ? mapping->FirstChildElement("OUTPUT_GROUP") : nullptr;
+         group != nullptr; group = group->NextSiblingElement("OUTPUT_GROUP")) {
+        if (group->Attribute("NAME") == nullptr || name != group->Attribute("NAME")) {
+            continue;
+        }
+        const tinyxml2::XMLElement* matrix = group->FirstChildElement("matrix");
+        const tinyxml2::XMLElement* columns = matrix != nullptr ? matrix->FirstChildElement("columns") : nullptr;
+        for (const auto* column = columns != nullptr ? columns->FirstChildElement("row_colum") : nullptr;
+             column != nullptr; column = column->NextSiblingElement("row_colum")) {
+            widths.push_back(column->IntAttribute("width", -1));
+        }
+    }
+    return widths;
+}
+
+// The top bar of the soft-edge view: the first row of the window holding a
+// run of 150 to 160 pixels of one bar colour (blending or not) that the
+// row 8 pixels below holds too; the display selection's outline is wider.
+std::optional<QRect> SoftEdgeTopBar(const ZelTest::CapturedWindow& shot)
+{
+    const auto isBar = [&](int x, int y) { return Near(shot.At(x, y), 100, 100, 100) || Near(shot.At(x, y), 62, 139, 210); };
+    for (int y = 0; y + 8 < shot.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < shot.width; ++x) {
+            run = isBar(x, y) ? run + 1 : 0;
+            if (run < 150 || run > 160 || (x + 1 < shot.width && isBar(x + 1, y))) {
+                continue;
+            }
+            const int left = x - run + 1;
+            if (isBar(left + 2, y + 8) && isBar(x - 2, y + 8)) {
+                return QRect(left, y, run, 13);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabIsSavedAndItsBarTurnsBlue)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowOrigin(OutputTreeDriver::kTitle, x, y));
+    const QPoint origin(x, y);
+
+    // The wall's row, then its left display: the soft-edge view shows it.
+    tree.Click(tree.Name(rows[1]));
+    std::optional<QRect> strip;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!(strip = DisplayStrip(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle))) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(strip.has_value());
+    tree.Click(origin + QPoint(strip->left() - 25, strip->center().y()));
+    std::optional<QRect> top;
+    deadline = std::chrono::steady_clock::now() + 60s;
+    while (!(top = SoftEdgeTopBar(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle))) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(top.has_value());
+    // The four bars frame a 187 x 120 box centred in the 217 x 150 view,
+    // whose top is 15 pixels above the top bar; the width's box sits right
+    // below the view's right half.
+    const int centreX = top->center().x();
+    const QPoint leftBar(centreX - 86, top->top() + 60);
+    const QPoint widthBox(centreX + 80, top->top() + 135 + 18);
+    const auto leftBarColour = [&] {
+        return ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle).At(leftBar.x(), leftBar.y());
+    };
+    EXPECT_TRUE(Near(leftBarColour(), 100, 100, 100));
+
+    tree.Click(origin + leftBar);
+    // The width typed into its box, as the user does.
+    tree.Click(origin + widthBox);
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "a", "Control_L"));
+    for (const char* key : {"3", "0", "0", "Return"}) {
+        tree.Key(key);
+        std::this_thread::sleep_for(100ms);
+    }
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (!Near(leftBarColour(), 62, 139, 210) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(Near(leftBarColour(), 62, 139, 210));
+    KeepScreenshot(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), "mirovane-correction-tab.png");
+
+    fs::remove(Mapping());
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "s", "Control_L"));
+    ASSERT_TRUE(WaitForFile(Mapping()));
+    std::this_thread::sleep_for(300ms);
+    const std::vector<int> widths = SavedColumnWidths(Mapping(), "Wall");
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths.front(), 300);
+    EXPECT_EQ(widths[1], 240);
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <tinyxml2.h>
 
+#include "Log/ZelLog.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
@@ -18,11 +19,6 @@ namespace {
 QoxOutputGroup* GroupOf(QoxOutputManager* manager, Qoxuid id)
 {
     return manager != nullptr ? manager->GetOutputGroup(id) : nullptr;
-}
-
-int SurfaceCount(const QoxOutputGroup& group)
-{
-    return static_cast<int>(group.GetVirtualScreenOutputs().size());
 }
 
 } // namespace
@@ -107,23 +103,11 @@ void CreateVirtualScreenCommand::removeStep()
         mainWindow->SelectVirtualScreenOutput(above);
 }
 
-DeleteVirtualScreenSetCommand::DeleteVirtualScreenSetCommand(std::vector<ItemIDInfo> items)
-    : items_(std::move(items))
+DeleteVirtualScreenSetCommand::DeleteVirtualScreenSetCommand(std::span<const ItemIDInfo> items)
+    : items_(items.begin(), items.end())
 {
     setText(QObject::tr("Delete Virtual Screen(s)"));
 }
-
-namespace {
-
-std::map<Qoxuid, std::vector<Qoxuid>> ByGroup(const std::vector<ItemIDInfo>& items)
-{
-    std::map<Qoxuid, std::vector<Qoxuid>> groups;
-    for (const ItemIDInfo& item : items)
-        groups[item.parentId].push_back(item.id);
-    return groups;
-}
-
-} // namespace
 
 DeleteVirtualScreenSetCommand::~DeleteVirtualScreenSetCommand()
 {
@@ -132,22 +116,36 @@ DeleteVirtualScreenSetCommand::~DeleteVirtualScreenSetCommand()
     for (const ItemIDInfo& item : items_) {
         QoxOutputGroup* group = outputManager->GetOutputGroup(item.parentId);
         const QoxVirtualScreenOutput* surface = group != nullptr ? group->GetVirtualScreenOutput(item.id) : nullptr;
+        // Shown again by another command since: not this one's to destroy.
         if (surface != nullptr && surface->IsRemoved())
-            group->DestroyVirtualScreen(item.id);
+            outputManager->DestroyVirtualScreen(item.parentId, item.id);
     }
 }
 
 void DeleteVirtualScreenSetCommand::redo()
 {
-    if (outputManager != nullptr && !items_.empty())
-        outputManager->RemoveVirtualScreens(true, ByGroup(items_));
+    if (mainWindow != nullptr)
+        mainWindow->ClearItemSelection();
+    std::map<Qoxuid, std::vector<Qoxuid>> byGroup;
+    for (const ItemIDInfo& item : items_)
+        byGroup[item.parentId].push_back(item.id);
+    if (outputManager != nullptr && !byGroup.empty())
+        outputManager->RemoveVirtualScreens(true, byGroup);
     inForce_ = true;
 }
 
 void DeleteVirtualScreenSetCommand::undo()
 {
-    if (outputManager != nullptr && !items_.empty())
-        outputManager->RemoveVirtualScreens(false, ByGroup(items_));
+    if (mainWindow != nullptr)
+        mainWindow->ClearItemSelection();
+    if (outputManager != nullptr) {
+        for (const ItemIDInfo& item : items_) {
+            if (GroupOf(outputManager, item.parentId) != nullptr)
+                outputManager->RemoveVirtualScreen(false, item.parentId, item.id);
+        }
+    }
+    if (mainWindow != nullptr && !items_.empty())
+        mainWindow->SelectVirtualScreenOutput(items_.back().id);
     inForce_ = false;
 }
 
@@ -219,39 +217,61 @@ DuplicateVirtualScreenCommand::DuplicateVirtualScreenCommand(QoxSurfaceMap surfa
     setText(QObject::tr("Duplicate Surface"));
 }
 
+DuplicateVirtualScreenCommand::~DuplicateVirtualScreenCommand()
+{
+    if (!clonesMade_ || !clonesRemoved_ || outputManager == nullptr)
+        return;
+    for (const Qoxuid& clone : clones_)
+        outputManager->DestroyVirtualScreen(target_, clone);
+}
+
 void DuplicateVirtualScreenCommand::redo()
 {
     QoxOutputGroup* target = GroupOf(outputManager, target_);
-    if (target == nullptr)
-        return;
-    if (!copies_.empty()) {
-        for (const Qoxuid& copy : copies_)
-            target->RemoveVirtualScreen(false, copy);
-        return;
-    }
-    for (const auto& [id, info] : surfaces_) {
-        QoxOutputGroup* source = GroupOf(outputManager, info.parentId);
-        QoxVirtualScreenOutput* original = source != nullptr ? source->GetVirtualScreenOutput(id) : nullptr;
-        if (original == nullptr || original->IsRemoved())
-            continue;
-        const Qoxuid copy = source->CloneAndInitVirtualScreenOutput(id);
-        if (!copy.IsValid())
-            continue;
-        if (!(info.parentId == target_)) {
-            const Qoxuid moved[] = {copy};
-            outputManager->VirtualScreenChangeGroup(info.parentId, moved, target_,
-                                               static_cast<size_t>(SurfaceCount(*target)));
+    if (clonesMade_) {
+        if (target != nullptr) {
+            for (const Qoxuid& clone : clones_)
+                target->RemoveVirtualScreen(false, clone);
         }
-        copies_.push_back(copy);
+        clonesRemoved_ = false;
+    } else if (target != nullptr) {
+        for (const auto& [id, info] : surfaces_) {
+            QoxOutputGroup* source = GroupOf(outputManager, info.parentId);
+            if (source == nullptr)
+                continue;
+            Qoxuid clone;
+            if (source == target) {
+                clone = target->CloneAndInitVirtualScreenOutput(id);
+            } else {
+                QoxVirtualScreenOutput* outputSide = nullptr;
+                QoxVirtualScreenSampling* samplingSide = nullptr;
+                source->CloneVirtualScreenOutput(id, &outputSide, &samplingSide);
+                if (outputSide != nullptr) {
+                    target->AttachVirtualScreen(outputSide, true);
+                    clone = outputSide->GetId();
+                }
+            }
+            // A surface gone from its group since the copy has nothing to clone.
+            if (clone.IsValid())
+                clones_.push_back(clone);
+        }
+        clonesMade_ = true;
     }
+    if (mainWindow == nullptr)
+        return;
+    mainWindow->ClearItemSelection();
+    for (const Qoxuid& clone : clones_)
+        mainWindow->SelectVirtualScreenOutput(clone);
+    mainWindow->ReloadMasks();
 }
 
 void DuplicateVirtualScreenCommand::undo()
 {
     if (QoxOutputGroup* target = GroupOf(outputManager, target_)) {
-        for (const Qoxuid& copy : copies_)
-            target->RemoveVirtualScreen(true, copy);
+        for (const Qoxuid& clone : clones_)
+            target->RemoveVirtualScreen(true, clone);
     }
+    clonesRemoved_ = true;
 }
 
 MoveVirtualScreenOutputCommand::MoveVirtualScreenOutputCommand(QoxSurfaceMap surfaces, Qoxuid targetGroup)
@@ -262,38 +282,47 @@ MoveVirtualScreenOutputCommand::MoveVirtualScreenOutputCommand(QoxSurfaceMap sur
 
 void MoveVirtualScreenOutputCommand::redo()
 {
-    QoxOutputGroup* target = GroupOf(outputManager, target_);
-    if (target == nullptr)
-        return;
     for (const auto& [id, info] : surfaces_) {
         QoxOutputGroup* source = GroupOf(outputManager, info.parentId);
-        if (source == nullptr || source->GetVirtualScreenOutput(id) == nullptr)
+        QoxOutputGroup* target = GroupOf(outputManager, target_);
+        if (source == nullptr || target == nullptr)
             continue;
-        source->RemoveVirtualScreen(false, id);
-        if (!(info.parentId == target_)) {
-            const Qoxuid moved[] = {id};
-            outputManager->VirtualScreenChangeGroup(info.parentId, moved, target_,
-                                               static_cast<size_t>(SurfaceCount(*target)));
+        QoxVirtualScreenOutput* outputSide = nullptr;
+        QoxVirtualScreenSampling* samplingSide = nullptr;
+        source->DetachVirtualScreen(id, &outputSide, &samplingSide, true, false);
+        if (outputSide == nullptr || samplingSide == nullptr) {
+            ZEL_LOG_ERROR("Surface could not be detached");
+            // A side without the other is put back rather than lost.
+            if (outputSide != nullptr)
+                source->AttachVirtualScreen(outputSide, false);
+            continue;
         }
+        outputSide->Remove(false);
+        target->AttachVirtualScreen(outputSide, false);
     }
+    if (!surfaces_.empty() && outputManager != nullptr)
+        outputManager->SendGroupModificationNotification(target_, surfaces_.begin()->second.parentId);
 }
 
 void MoveVirtualScreenOutputCommand::undo()
 {
-    QoxOutputGroup* target = GroupOf(outputManager, target_);
-    if (target == nullptr)
-        return;
     for (const auto& [id, info] : surfaces_) {
-        QoxOutputGroup* source = GroupOf(outputManager, info.parentId);
-        if (source == nullptr || target->GetVirtualScreenOutput(id) == nullptr)
+        QoxOutputGroup* target = GroupOf(outputManager, target_);
+        QoxOutputGroup* former = GroupOf(outputManager, info.parentId);
+        // Without its former group the surface stays where it is: detached
+        // into nowhere it would be lost.
+        if (target == nullptr || former == nullptr)
             continue;
-        if (!(info.parentId == target_)) {
-            const Qoxuid moved[] = {id};
-            outputManager->VirtualScreenChangeGroup(target_, moved, info.parentId,
-                                               static_cast<size_t>(SurfaceCount(*source)));
-        }
-        source->RemoveVirtualScreen(true, id);
+        QoxVirtualScreenOutput* outputSide = nullptr;
+        QoxVirtualScreenSampling* samplingSide = nullptr;
+        target->DetachVirtualScreen(id, &outputSide, &samplingSide, false, false);
+        if (outputSide == nullptr)
+            continue;
+        former->AttachVirtualScreen(outputSide, false);
+        outputSide->Remove(false);
     }
+    if (!surfaces_.empty() && outputManager != nullptr)
+        outputManager->SendGroupModificationNotification(surfaces_.begin()->second.parentId, target_);
 }
 
 MoveVirtualscreenOutputZOrderCommand::MoveVirtualscreenOutputZOrderCommand(Qoxuid groupId, Qoxuid surfaceId,

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include <QList>
 #include <QString>
@@ -48,10 +52,16 @@ private:
     EVIRTSCREENTGEOMTYPE geometry_;
 };
 
+// Marks a set of surfaces removed; undo shows them again and selects the
+// last one in the tree. Only each record's surface and group ids are read.
 class DeleteVirtualScreenSetCommand : public QoxCommand {
 public:
     static constexpr int kId = 10;
-    explicit DeleteVirtualScreenSetCommand(std::vector<ItemIDInfo> items);
+    explicit DeleteVirtualScreenSetCommand(std::span<const ItemIDInfo> items);
+    DeleteVirtualScreenSetCommand(std::initializer_list<ItemIDInfo> items)
+        : DeleteVirtualScreenSetCommand(std::span<const ItemIDInfo>(items.begin(), items.size()))
+    {
+    }
     // Surfaces still removed when the command goes are destroyed for good.
     ~DeleteVirtualScreenSetCommand() override;
     void redo() override;
@@ -59,7 +69,7 @@ public:
     int id() const override { return kId; }
 
 private:
-    std::vector<ItemIDInfo> items_;
+    boost::container::small_vector<ItemIDInfo, 128> items_;
     bool inForce_ = false;
 };
 
@@ -86,24 +96,30 @@ private:
     bool inForce_ = false;
 };
 
-// Copies of the surfaces, placed on top of the target group.
+// Copies of the surfaces, placed on top of the target group in ascending
+// surface id. The copies are made once; undo and redo only hide and show
+// them, and they are destroyed when the command goes while undone.
 class DuplicateVirtualScreenCommand : public QoxCommand {
 public:
     static constexpr int kId = 6;
     DuplicateVirtualScreenCommand(QoxSurfaceMap surfaces, Qoxuid targetGroup);
+    ~DuplicateVirtualScreenCommand() override;
     void redo() override;
     void undo() override;
     int id() const override { return kId; }
+    const boost::container::small_vector<Qoxuid, 128>& GetCloneIds() const { return clones_; }
 
 private:
     QoxSurfaceMap surfaces_;
+    bool clonesMade_ = false;
+    bool clonesRemoved_ = false;
+    boost::container::small_vector<Qoxuid, 128> clones_;
     Qoxuid target_;
-    // Each copy's id, once made.
-    std::vector<Qoxuid> copies_;
 };
 
-// Pastes cut surfaces: they leave their group, removed, and arrive on top of
-// the target group, shown again.
+// Pastes cut surfaces: found by id, they leave their group and arrive on top
+// of the target group, shown again; undo puts them back in their group,
+// shown, so the cut below in the history no longer destroys them.
 class MoveVirtualScreenOutputCommand : public QoxCommand {
 public:
     static constexpr int kId = 8;

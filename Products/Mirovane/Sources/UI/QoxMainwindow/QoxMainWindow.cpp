@@ -28,6 +28,8 @@
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "UI/Commands/QoxGroupCommands.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
+#include "UI/GeometricalCorrection/QoxSoftEdgeInspectorController.h"
+#include "UI/GeometricalCorrection/QoxSoftEdgeSelectionController.h"
 #include "UI/QoxAboutDialog.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxCanvasInspectorController.h"
@@ -90,6 +92,8 @@ QoxMainWindow::~QoxMainWindow()
     form_->identiferDiaplayPanel->UnregisterCallbacks();
     surfaceOutputInspector_.reset();
     samplingInspector_.reset();
+    softEdgeInspector_.reset();
+    softEdgeSelection_.reset();
     correctionInspector_.reset();
     correctionEditor_.reset();
     // After the correction and soft-edge tools that follow it.
@@ -134,6 +138,10 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     // The display selection widget hears of a selection before the panels.
     displaySelection_ = form_->displaySelectionWidget;
     displaySelection_->Init(manager_, application_, selection_);
+    softEdgeSelection_ = std::make_unique<QoxSoftEdgeSelectionController>();
+    softEdgeSelection_->Init(form_, manager_, displaySelection_, application_);
+    softEdgeInspector_ = std::make_unique<QoxSoftEdgeInspectorController>();
+    softEdgeInspector_->Init(form_, manager_, displaySelection_, softEdgeSelection_.get(), application_);
     if (selection_ != nullptr)
         RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
     treeController_ = std::make_unique<QoxOutputTreeController>();

@@ -31,6 +31,8 @@ class QoxOutputTreeController;
 class QoxPreferencesDialog;
 class QoxSamplingInspectorController;
 class QoxSelectionController;
+class QoxSoftEdgeInspectorController;
+class QoxSoftEdgeSelectionController;
 class QoxSourceListController;
 class QoxToolbarController;
 class QoxVirtualScreenOutputInspectorController;
@@ -115,6 +117,8 @@ public:
     QoxCanvasInspectorController* GetCanvasInspectorController() const { return canvasInspector_.get(); }
     QoxSamplingInspectorController* GetSamplingInspectorController() const { return samplingInspector_.get(); }
     QoxDisplaySelectionWidget* GetDisplaySelectionWidget() const { return displaySelection_; }
+    QoxSoftEdgeSelectionController* GetSoftEdgeSelectionController() const { return softEdgeSelection_.get(); }
+    QoxSoftEdgeInspectorController* GetSoftEdgeInspectorController() const { return softEdgeInspector_.get(); }
     QoxOutputInspectorController* GetOutputInspectorController() const { return outputInspector_.get(); }
     QoxVirtualScreenOutputInspectorController* GetSurfaceOutputInspectorController() const
     {
@@ -223,6 +227,8 @@ private:
     std::unique_ptr<QoxGeometricCorrectionInspectorController> correctionInspector_;
     std::unique_ptr<QoxCanvasInspectorController> canvasInspector_;
     std::unique_ptr<QoxSamplingInspectorController> samplingInspector_;
+    std::unique_ptr<QoxSoftEdgeSelectionController> softEdgeSelection_;
+    std::unique_ptr<QoxSoftEdgeInspectorController> softEdgeInspector_;
     std::unique_ptr<QoxOutputInspectorController> outputInspector_;
     std::unique_ptr<QoxVirtualScreenOutputInspectorController> surfaceOutputInspector_;
     Path currentMappingPath_;
