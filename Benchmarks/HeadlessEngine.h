@@ -22,6 +22,7 @@
 #include "GPU/GPUResourceService.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Pointers/ZelSingleton.h"
 #include "Service/GPULevelService.h"
 #include "Service/GPUService.h"
@@ -106,6 +107,10 @@ public:
         DisplayerService::Release();
         GPUResourceService::Release();
         delete Project::Instance();
+        // As the program's shutdown: the installed integration service goes
+        // now, while the X server its library's windows were on still runs,
+        // not at the process's exit.
+        QoxIntegrationService::Release();
         GPU_OLD::Service::Release();
         SingletonRegistry::GetInstance()->RemoveAll(true);
         SysThreadExecuter::Release();

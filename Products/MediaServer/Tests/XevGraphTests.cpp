@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -245,9 +246,9 @@ TEST_F(XevGraphRenderTest, TheCopyTakesTheManagersRenderLayersAndOutputsAndRenew
     EXPECT_EQ(graph_->GetLayerElement(1)->GetOutputRecord(), nullptr);
 }
 
-// A zone entry takes its targets from the pool each frame: an intermediate
-// texture only while two layers or more draw into it, and nothing once no
-// layer is routed to it.
+// A zone entry holds the targets its layers need: an intermediate texture
+// only while two layers or more draw into it, and nothing once no layer is
+// routed to it.
 TEST_F(XevGraphRenderTest, AZoneEntryTakesAnIntermediateTextureOnlyForTwoLayersOrMore)
 {
     Build(2);
@@ -347,6 +348,159 @@ TEST_F(XevGraphRenderTest, TheMasterMaskMultipliesTheMixAndWithoutOneLeavesIt)
     renderer_->BeginFrame();
     mask.DropTexture();
     renderer_->EndFrame();
+}
+
+// The video-mapping output at GPU level 2, where the layers blend through
+// the mode programs.
+class XevGraphMappingTest : public GraphRenderTest {
+protected:
+    XevGraphMappingTest() { level_ = 2; }
+
+    // Every pixel of a zone entry's output texture, as the target stores it.
+    std::vector<Colour> Pixels(const GraphRenderLayer& entry)
+    {
+        GPU_OLD::Texture2D* texture = entry.GetTexture();
+        if (texture == nullptr) {
+            return {};
+        }
+        std::vector<Colour> pixels(static_cast<size_t>(texture->GetWidth()) *
+                                   static_cast<size_t>(texture->GetHeight()));
+        renderer_->BeginFrame();
+        renderer_->BeginRenderToTexture(texture);
+        glReadPixels(0, 0, texture->GetWidth(), texture->GetHeight(), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        renderer_->EndRender();
+        renderer_->EndFrame();
+        return pixels;
+    }
+};
+
+// A surface's zone that its layers draw into alone holds only the part of
+// the frame that the surface samples, at the sampled size: the mapping reads
+// nothing else of it. A zone sampling the whole frame holds all of it. The
+// zones keep their targets from frame to frame.
+TEST_F(XevGraphMappingTest, AZoneDrawnAloneHoldsTheSampledPartOfItsFrameAndKeepsItsTargets)
+{
+    // Top left, top right, bottom left, bottom right.
+    const std::array<Colour, 4> quarters = {Colour{255, 0, 0, 255}, Colour{0, 255, 0, 255}, Colour{0, 0, 255, 255},
+                                            Colour{64, 128, 192, 255}};
+    picture_.quarters = quarters;
+    Build(1, true, 1);
+    RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+    EngineTest::ZoneFeed feed(manager);
+    // Frames of different sizes: no two zones have the same picture.
+    feed.Source().Publish({ZoneSourceStandIn::Zone(10, L"Top right", 16, 8, 8, 0, 8, 4),
+                           ZoneSourceStandIn::Zone(20, L"Bottom left", 32, 16, 0, 8, 16, 8),
+                           ZoneSourceStandIn::Zone(30, L"Bottom row", 48, 24, 0, 18, 48, 6),
+                           ZoneSourceStandIn::Zone(40, L"Whole", 20, 10)});
+    EngineTest::Show(*Project::Instance()->GetLayer(0), kBlue);
+    Frame();
+
+    const GraphRenderLayers& copy = *graph_->GetRenderLayerCopy();
+    struct Case {
+        uint32_t id;
+        int frameWidth;
+        int width;
+        int height;
+        // The left half and the right half of its rows.
+        std::array<Colour, 2> halves;
+    };
+    const Case cases[] = {
+        {10, 16, 8, 4, {quarters[1], quarters[1]}},
+        {20, 32, 16, 8, {quarters[2], quarters[2]}},
+        {30, 48, 48, 6, {quarters[2], quarters[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zone " << c.id);
+        const GraphRenderLayer* entry = copy.FindLayer(static_cast<int32_t>(c.id));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetLead(), nullptr);
+        EXPECT_EQ(entry->GetSize().x, c.frameWidth) << "the layers still render the whole frame";
+        ASSERT_NE(entry->GetTexture(), nullptr);
+        EXPECT_EQ(entry->GetTexture()->GetWidth(), c.width);
+        EXPECT_EQ(entry->GetTexture()->GetHeight(), c.height);
+        const std::vector<Colour> pixels = Pixels(*entry);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(c.width * c.height));
+        // Away from the picture's seams, which the filtering blends.
+        const size_t middle = static_cast<size_t>(c.height / 2 * c.width);
+        EXPECT_EQ(pixels[middle + static_cast<size_t>(c.width / 4)], c.halves[0]);
+        EXPECT_EQ(pixels[middle + static_cast<size_t>(c.width * 3 / 4)], c.halves[1]);
+    }
+    const GraphRenderLayer* whole = copy.FindLayer(40);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(whole->GetTexture(), nullptr);
+    EXPECT_EQ(whole->GetTexture()->GetWidth(), 20);
+    EXPECT_EQ(whole->GetTexture()->GetHeight(), 10);
+    const std::vector<Colour> pixels = Pixels(*whole);
+    ASSERT_EQ(pixels.size(), 20U * 10U);
+    EXPECT_EQ(pixels[9 * 20 + 1], quarters[0]);
+    EXPECT_EQ(pixels[9 * 20 + 18], quarters[1]);
+    EXPECT_EQ(pixels[1], quarters[2]);
+    EXPECT_EQ(pixels[18], quarters[3]);
+
+    const size_t targets = pool_->GetCount();
+    const GPU_OLD::Texture2D* kept = copy.FindLayer(10)->GetTexture();
+    Frame();
+    Frame();
+    EXPECT_EQ(pool_->GetCount(), targets) << "no target is made in steady frames";
+    EXPECT_EQ(copy.FindLayer(10)->GetTexture(), kept);
+    const std::vector<Colour> again = Pixels(*copy.FindLayer(10));
+    ASSERT_EQ(again.size(), 8U * 4U);
+    EXPECT_EQ(again[2 * 8 + 4], quarters[1]);
+}
+
+// Zones of one frame size that the same layers draw into share the picture
+// of the lowest id, drawn once at the frame's size; a zone that another
+// layer also draws into has its own, and one that layer leaves shares again.
+TEST_F(XevGraphMappingTest, ZonesThatTheSameLayersDrawIntoShareOnePicture)
+{
+    Build(2, true, 1);
+    RenderLayerManager& manager = *Project::Instance()->GetRenderLayerManager();
+    EngineTest::ZoneFeed feed(manager);
+    feed.Source().Publish({ZoneSourceStandIn::Zone(10, L"Left", 16, 8, 0, 0, 8, 8),
+                           ZoneSourceStandIn::Zone(20, L"Right", 16, 8, 8, 0, 8, 8),
+                           ZoneSourceStandIn::Zone(30, L"Middle", 16, 8, 4, 0, 8, 8)});
+    Layer& below = *Project::Instance()->GetLayer(0);
+    Layer& above = *Project::Instance()->GetLayer(1);
+    EngineTest::Show(below, kRed);
+    EngineTest::Show(above, kAbove);
+    // The upper layer draws into the middle zone only.
+    const auto middle = static_cast<uint8_t>(manager.GetLayerIndex(30));
+    ASSERT_GT(middle, 0);
+    above.SetOutput(middle);
+    Frame();
+    Frame();
+
+    const GraphRenderLayers& copy = *graph_->GetRenderLayerCopy();
+    const GraphRenderLayer* left = copy.FindLayer(10);
+    const GraphRenderLayer* right = copy.FindLayer(20);
+    const GraphRenderLayer* centre = copy.FindLayer(30);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(left->GetLead(), nullptr);
+    EXPECT_EQ(right->GetLead(), left);
+    ASSERT_NE(left->GetTexture(), nullptr);
+    EXPECT_EQ(right->GetTexture(), left->GetTexture());
+    EXPECT_EQ(left->GetTexture()->GetWidth(), 16) << "the shared picture is the whole frame";
+    EXPECT_EQ(left->GetTexture()->GetHeight(), 8);
+    EXPECT_EQ(right->GetIntermediateTexture(), nullptr);
+    const std::vector<Colour> shared = Pixels(*right);
+    ASSERT_FALSE(shared.empty());
+    EXPECT_EQ(shared.front(), (Colour{0, 0, 255, 255}));
+    EXPECT_EQ(centre->GetLead(), nullptr);
+    ASSERT_NE(centre->GetTexture(), nullptr);
+    EXPECT_NE(centre->GetTexture(), left->GetTexture());
+    EXPECT_EQ(centre->GetTexture()->GetWidth(), 8) << "drawn alone, the middle zone holds its part";
+    const std::vector<Colour> own = Pixels(*centre);
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.front(), (Colour{25, 150, 100, 255})) << "the upper layer covers the middle zone";
+
+    // A number that chooses no render layer.
+    above.SetOutput(250);
+    Frame();
+    Frame();
+    EXPECT_EQ(centre->GetLead(), left) << "no layer of its own any more";
+    EXPECT_EQ(centre->GetTexture(), left->GetTexture());
 }
 
 } // namespace

@@ -148,4 +148,36 @@ TEST_F(GraphRenderLayersTest, AZoneMissingFromTheZonesIsLoggedAndSkipped)
     EXPECT_NE(log.Text().find("Problem during sync of RenderLayer and RenderLayerEngine"), std::string::npos);
 }
 
+// Cropped, an entry's targets take the sampled size and its layers the
+// sampled part of their pictures; a record claiming more than the frame is
+// held to the frame. The layers of the record still draw the whole frame.
+TEST_F(GraphRenderLayersTest, ACroppedEntryTargetsTheSampledPartOfItsFrame)
+{
+    ASSERT_TRUE(copy_.Sync(engine_, kRenderSize));
+    GraphRenderLayer* left = copy_.FindLayer(3);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetTargetSize().x, 640) << "not cropped: the whole frame";
+    left->SetCropped(true);
+    EXPECT_EQ(left->GetTargetSize().x, 320);
+    EXPECT_EQ(left->GetTargetSize().y, 180);
+    EXPECT_EQ(left->viewportSize.x, 320);
+    EXPECT_FLOAT_EQ(left->layerRect.x, 0.1F);
+    EXPECT_FLOAT_EQ(left->layerRect.y, 0.1F);
+    EXPECT_FLOAT_EQ(left->layerRect.width, 0.5F);
+    EXPECT_EQ(copy_.FindRecord(3)->size.x, 640);
+
+    // A new record of the zone keeps the entry cropped, with the new part.
+    engine_.SyncZones({ZoneSourceStandIn::Zone(3, L"Left", 640, 360, 0, 0, 900, 90),
+                       ZoneSourceStandIn::Zone(5, L"Right", 320, 240)});
+    ASSERT_TRUE(copy_.Sync(engine_, kRenderSize));
+    ASSERT_EQ(copy_.FindLayer(3), left);
+    EXPECT_EQ(left->GetTargetSize().x, 640);
+    EXPECT_EQ(left->GetTargetSize().y, 90);
+    EXPECT_FLOAT_EQ(left->layerRect.height, 0.25F);
+
+    left->SetCropped(false);
+    EXPECT_EQ(left->GetTargetSize().y, 360);
+    EXPECT_FLOAT_EQ(left->layerRect.height, 1.0F);
+}
+
 } // namespace

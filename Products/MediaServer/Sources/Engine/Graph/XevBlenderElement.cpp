@@ -128,7 +128,8 @@ void XevBlenderElement::DrawLayer()
         }
         for (size_t i = 0; i < record->count; ++i) {
             GraphRenderLayer* entry = record->entries[i];
-            if (entry == nullptr) {
+            // A shared entry shows its lead's picture, drawn there.
+            if (entry == nullptr || entry->GetLead() != nullptr) {
                 continue;
             }
             // Every active layer takes its turn in the alternation, drawn or not.

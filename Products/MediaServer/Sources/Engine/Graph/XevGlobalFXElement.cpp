@@ -106,8 +106,10 @@ void XevGlobalFXElement::ProcessElement()
     MasterControl* master = MasterControl::Instance();
     for (const auto& [id, entry] : graph_->GetLayerRenderLayers()) {
         GPU_OLD::Texture2D* picture = entry->GetTexture();
-        const GPU_OLD::Int2 size = entry->GetSize();
-        if (picture == nullptr || entry->activeLayers == 0 || size.x <= 0 || size.y <= 0) {
+        const GPU_OLD::Int2 size = entry->GetTargetSize();
+        // A shared entry's picture is its lead's, done there.
+        if (picture == nullptr || entry->activeLayers == 0 || entry->GetLead() != nullptr || size.x <= 0 ||
+            size.y <= 0) {
             continue;
         }
         const std::array<float, 2> values{master->GetBrightness(), master->GetContrast()};

@@ -102,8 +102,10 @@ void XevGlobalMaskingElement::ProcessElement()
     }
     for (const auto& [id, entry] : graph_->GetLayerRenderLayers()) {
         Texture2D* picture = entry->GetTexture();
-        const Int2 size = entry->GetSize();
-        if (picture == nullptr || entry->activeLayers == 0 || size.x <= 0 || size.y <= 0) {
+        const Int2 size = entry->GetTargetSize();
+        // A shared entry's picture is its lead's, done there.
+        if (picture == nullptr || entry->activeLayers == 0 || entry->GetLead() != nullptr || size.x <= 0 ||
+            size.y <= 0) {
             continue;
         }
         TextureRef target = context_.renderTargetPool->Allocate(size);

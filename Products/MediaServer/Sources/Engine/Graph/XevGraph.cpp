@@ -17,10 +17,12 @@
 #include "Engine/Graph/XevPreviewElement.h"
 #include "Engine/Graph/XevSourceElement.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
+#include "Model/RenderLayers/RenderZone.h"
 #include "SourceController/SourceController.h"
 #include "GPU/RenderTargetPool.h"
 #include "Model/Project.h"
 #include "Renderer/Renderer.h"
+#include "Service/GPULevelService.h"
 #include "Tracing/ZelTraceScope.h"
 #include "Tracing/ZelTracingManager.h"
 
@@ -70,6 +72,8 @@ XevGraph::~XevGraph() = default;
 bool XevGraph::Init(const EngineContext& context)
 {
     context_ = context;
+    cropZones_ =
+        context.displayOutputMode == 1 && static_cast<int8_t>(GPULevelService::Instance()->GetLevel()) >= 2;
     layerRenderLayers_.clear();
     renderLayerCopy_ = std::make_unique<GraphRenderLayers>();
     GPU_OLD::Int2 size{128, 96};
@@ -127,6 +131,10 @@ void XevGraph::SyncRenderLayers()
         entry->ReleaseTextures();
     }
     pendingReleases_.clear();
+    // Shared for one frame at a time: the copy may drop a lead.
+    for (const auto& [id, entry] : renderLayerCopy_->GetLayers()) {
+        entry->ShareWith(nullptr);
+    }
     const bool changed = renderLayerCopy_->Sync(*engine, context_.renderTargetPool->GetMaxSize());
     if (changed) {
         ConfigureLedRenderLayers();
@@ -171,9 +179,12 @@ void XevGraph::SyncRenderLayers()
 
 void XevGraph::PrepareRenderLayers()
 {
+    // The entries keep their targets from the last frame while their size
+    // and use stay (Prepare): taking them from the pool again would clear
+    // each of them every frame for nothing.
     for (auto& [id, entry] : layerRenderLayers_) {
         entry->activeLayers = 0;
-        entry->ReleaseTextures();
+        entry->activeLayerMask = 0;
     }
     for (size_t i = 0; i < layerCount_; ++i) {
         layers_[i]->MarkRenderLayers();
@@ -181,7 +192,12 @@ void XevGraph::PrepareRenderLayers()
     if (context_.renderTargetPool == nullptr) {
         return;
     }
+    ShareAlikeZones();
     for (auto& [id, entry] : layerRenderLayers_) {
+        if (entry->GetLead() != nullptr) {
+            entry->previousActiveLayers = entry->activeLayers;
+            continue;
+        }
         // Odd counts start in the main target, even ones in the second, so
         // the last layer always ends in the main target.
         entry->alternation = entry->activeLayers % 2 == 1 ? 0 : 2;
@@ -190,6 +206,48 @@ void XevGraph::PrepareRenderLayers()
             ClearTexture(entry->GetTexture());
         }
         entry->previousActiveLayers = entry->activeLayers;
+    }
+}
+
+void XevGraph::ShareAlikeZones()
+{
+    // Mapping zones that the same layers draw into at one frame size have
+    // one picture: drawn once, into the zone of the lowest id, it serves all
+    // of them, each surface taking its own part of it. Every draw into a
+    // target of its own costs a pass, whatever its size.
+    for (const auto& [id, entry] : layerRenderLayers_) {
+        if (entry->GetKind() != RenderZone::kMappingZone || entry->activeLayers == 0) {
+            continue;
+        }
+        const GraphRenderLayer* lead = nullptr;
+        for (const auto& [otherId, other] : layerRenderLayers_) {
+            if (otherId >= id) {
+                break;
+            }
+            if (other->GetLead() == nullptr && other->GetKind() == RenderZone::kMappingZone &&
+                other->activeLayerMask == entry->activeLayerMask && other->GetSize().x == entry->GetSize().x &&
+                other->GetSize().y == entry->GetSize().y) {
+                lead = other;
+                break;
+            }
+        }
+        entry->ShareWith(lead);
+    }
+    // A zone drawn for itself alone holds only the part that its surface
+    // samples, which the integration library and the editor both take; the
+    // fixed-function blends below GPU level 2 draw whole pictures only.
+    for (const auto& [id, entry] : layerRenderLayers_) {
+        if (entry->GetKind() != RenderZone::kMappingZone || entry->GetLead() != nullptr) {
+            continue;
+        }
+        bool leads = false;
+        for (const auto& [otherId, other] : layerRenderLayers_) {
+            leads = leads || other->GetLead() == entry;
+        }
+        const bool cropped = cropZones_ && !leads;
+        if (cropped != entry->IsCropped()) {
+            entry->SetCropped(cropped);
+        }
     }
 }
 

@@ -68,6 +68,7 @@ public:
 private:
     void SyncRenderLayers();
     void PrepareRenderLayers();
+    void ShareAlikeZones();
     // The LED layers take the sizes of the started LED output plug-ins.
     void ConfigureLedRenderLayers();
     void ConfigureLedRenderLayer(const LEDOutputDLLLoader* loader, int32_t id);
@@ -81,6 +82,8 @@ private:
     size_t layerCount_ = 0;
     std::map<int32_t, GraphRenderLayer*> layerRenderLayers_;
     std::map<int32_t, GraphRenderLayer*> pendingReleases_;
+    // Mapping zones drawn alone hold only their sampled part.
+    bool cropZones_ = false;
     std::unique_ptr<GraphOutputRecord> fullscreenRecord_;
     std::unique_ptr<GraphRenderLayer> fullscreenLayer_;
     std::unique_ptr<GraphRenderLayers> renderLayerCopy_;

@@ -110,6 +110,7 @@ void XevLayerElement::MarkRenderLayers()
     for (size_t i = 0; i < outputRecord_->count; ++i) {
         if (GraphRenderLayer* entry = outputRecord_->entries[i]) {
             ++entry->activeLayers;
+            entry->activeLayerMask |= uint64_t{1} << static_cast<unsigned>(index_);
         }
     }
 }

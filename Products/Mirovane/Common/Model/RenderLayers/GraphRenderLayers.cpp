@@ -64,6 +64,32 @@ void GraphRenderLayer::TakeZone(const RenderZone& zone, GPU_OLD::Int2 size)
     sampledSize = {zone.GetSampledWidth(), zone.GetSampledHeight()};
     destinationRect = zone.GetDestinationRect();
     sourceRect = zone.GetSourceRect();
+    SetCropped(cropped_);
+}
+
+void GraphRenderLayer::SetCropped(bool cropped) noexcept
+{
+    cropped_ = cropped;
+    layerRect = cropped_ ? sourceRect : TextureRect{};
+    viewportOrigin = {0, 0};
+    viewportSize = GetTargetSize();
+}
+
+GPU_OLD::Int2 GraphRenderLayer::GetTargetSize() const noexcept
+{
+    if (!cropped_) {
+        return size_;
+    }
+    // A zone record from another program may claim more than the frame.
+    return {std::clamp(sampledSize.x, 1, std::max(size_.x, 1)), std::clamp(sampledSize.y, 1, std::max(size_.y, 1))};
+}
+
+void GraphRenderLayer::ShareWith(const GraphRenderLayer* lead) noexcept
+{
+    lead_ = lead;
+    if (lead_ != nullptr) {
+        ReleaseTextures();
+    }
 }
 
 void GraphRenderLayer::ReleaseTextures() noexcept
@@ -74,21 +100,28 @@ void GraphRenderLayer::ReleaseTextures() noexcept
 
 bool GraphRenderLayer::Prepare(RenderTargetPool& pool)
 {
+    const GPU_OLD::Int2 size = GetTargetSize();
     viewportOrigin = {0, 0};
-    viewportSize = size_;
+    viewportSize = size;
     // The layers alternate between the two targets, which therefore share
     // the entry's size.
-    if (activeLayers >= 2 && !HasSize(second_, size_)) {
-        second_ = pool.Allocate(size_);
+    if (activeLayers < 2) {
+        second_.Reset();
+    } else if (!HasSize(second_, size)) {
+        second_.Reset();
+        second_ = pool.Allocate(size);
         if (!second_) {
             return false;
         }
     }
     if (activeLayers == 0 && !keepPicture) {
+        main_.Reset();
         return false;
     }
-    if (!HasSize(main_, size_)) {
-        main_ = pool.Allocate(size_);
+    if (!HasSize(main_, size)) {
+        // Let the old target go first: the pool may hand it back.
+        main_.Reset();
+        main_ = pool.Allocate(size);
     }
     return static_cast<bool>(main_);
 }

@@ -33,19 +33,37 @@ public:
     void SetName(std::string_view name) noexcept;
     int32_t GetKind() const noexcept { return kind_; }
     void SetKind(int32_t kind) noexcept { kind_ = kind; }
+    // The size the layers render at for this entry: the whole frame the
+    // zone is cut from.
     GPU_OLD::Int2 GetSize() const noexcept { return size_; }
     // A new size also makes the whole target the viewport.
     void SetSize(GPU_OLD::Int2 size) noexcept
     {
         size_ = size;
         viewportOrigin = {0, 0};
-        viewportSize = size;
+        viewportSize = GetTargetSize();
     }
     // The zone's geometry and name.
     void TakeZone(const RenderZone& zone, GPU_OLD::Int2 size);
+    // Cropped, the entry's targets hold only the sampled part of the frame
+    // (the layers draw the source rectangle of their pictures into them),
+    // which is all the mapping reads of a zone.
+    void SetCropped(bool cropped) noexcept;
+    bool IsCropped() const noexcept { return cropped_; }
+    // The size of the entry's targets: the sampled size when cropped, else
+    // the frame's.
+    GPU_OLD::Int2 GetTargetSize() const noexcept;
 
-    // The frame's picture: the output texture.
-    GPU_OLD::Texture2D* GetTexture() const noexcept { return static_cast<GPU_OLD::Texture2D*>(main_.Get()); }
+    // The frame's picture: the output texture, or the lead's when shared.
+    GPU_OLD::Texture2D* GetTexture() const noexcept
+    {
+        return lead_ != nullptr ? lead_->GetTexture() : static_cast<GPU_OLD::Texture2D*>(main_.Get());
+    }
+    // Shares the picture of another entry that the same layers draw into
+    // alike (null: none): the layers draw the lead alone, and this entry lets
+    // go of its own targets and shows the lead's picture.
+    void ShareWith(const GraphRenderLayer* lead) noexcept;
+    const GraphRenderLayer* GetLead() const noexcept { return lead_; }
     GPU_OLD::Texture2D* GetIntermediateTexture() const noexcept
     {
         return static_cast<GPU_OLD::Texture2D*>(second_.Get());
@@ -55,7 +73,10 @@ public:
     void ReleaseTextures() noexcept;
     // Takes the frame's targets from the pool: an intermediate texture only
     // for two layers or more, the output texture when a layer draws here or
-    // keepPicture is set. False when nothing is rendered into the entry.
+    // keepPicture is set. Targets of the right size stay from the last
+    // frame, since the layers draw over the whole of them; those no longer
+    // needed go back to the pool. False when nothing is rendered into the
+    // entry.
     bool Prepare(RenderTargetPool& pool);
     // The destination of the next layer and the previous result (null for
     // the frame's first layer); advances the alternation.
@@ -66,6 +87,8 @@ public:
     // The layers that draw here this frame (the source count) and last frame.
     int32_t activeLayers = 0;
     int32_t previousActiveLayers = 0;
+    // Which layers those are, a bit per layer index.
+    uint64_t activeLayerMask = 0;
     // Set by the graph for an entry that some layer is routed to: it keeps a
     // (cleared) picture while no layer draws into it.
     bool keepPicture = false;
@@ -90,6 +113,8 @@ private:
     std::array<char, kNameBytes> name_{};
     int32_t kind_;
     GPU_OLD::Int2 size_;
+    bool cropped_ = false;
+    const GraphRenderLayer* lead_ = nullptr;
     GPU_OLD::TextureRef main_;
     GPU_OLD::TextureRef second_;
 };
