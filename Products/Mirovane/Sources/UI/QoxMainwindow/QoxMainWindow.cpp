@@ -102,13 +102,15 @@ QoxMainWindow::~QoxMainWindow()
     form_->displaySelectionWidget = nullptr;
     samplingEditor_.reset();
     outputEditor_.reset();
+    toolbar_.reset();
     form_->OutputTree->SetController(nullptr);
     treeController_.reset();
+    delete sourceList_;
+    sourceList_ = nullptr;
+    outputInspector_.reset();
     canvasInspector_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
-    delete sourceList_;
-    outputInspector_.reset();
     delete form_;
 }
 
@@ -122,6 +124,40 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     QoxUndoService& undo = QoxUndoService::Instance();
     undo.outputManager = manager_;
     undo.mainWindow = this;
+
+    // The panels and editors, created and set up in this order: each hears
+    // of a selection in the order it registered.
+    treeController_ = std::make_unique<QoxOutputTreeController>();
+    sourceList_ = new QoxSourceListController;
+    outputInspector_ = std::make_unique<QoxOutputInspectorController>();
+    displaySelection_ = form_->displaySelectionWidget;
+    softEdgeSelection_ = std::make_unique<QoxSoftEdgeSelectionController>();
+    softEdgeInspector_ = std::make_unique<QoxSoftEdgeInspectorController>();
+    const bool editors = manager_ != nullptr && selection_ != nullptr;
+    if (editors) {
+        correctionInspector_ = std::make_unique<QoxGeometricCorrectionInspectorController>();
+        correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditorController>();
+    }
+
+    form_->outputInspector->Init(form_, manager_);
+    displaySelection_->Init(manager_, application_, selection_);
+    softEdgeSelection_->Init(form_, manager_, displaySelection_, application_);
+    softEdgeInspector_->Init(form_, manager_, displaySelection_, softEdgeSelection_.get(), application_);
+    if (editors) {
+        correctionEditor_->Init(this, manager_, selection_);
+        correctionEditor_->SetSnapping(form_->actionSnap->isChecked());
+        form_->geometricCorrectionEditorWidget->Init(correctionEditor_.get());
+        correctionInspector_->Init(form_, manager_, selection_, displaySelection_, correctionEditor_.get(),
+                                   application_);
+    }
+    form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
+    outputInspector_->SetPrompts([this] { return &prompts(); });
+    outputInspector_->Init(form_, manager_, selection_, masks_);
+    treeController_->Init(this, form_->OutputTree, manager_, selection_);
+    sourceList_->Init(form_, manager_, pool_);
+    form_->OutputTree->Init(manager_, treeController_.get());
+
+    toolbar_ = std::make_unique<QoxToolbarController>();
     undoAction_ = undo.stack.createUndoAction(this, tr("&Undo"));
     undoAction_->setShortcut(QKeySequence::Undo);
     redoAction_ = undo.stack.createRedoAction(this, tr("&Redo"));
@@ -133,36 +169,8 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     // window holds it.
     addAction(form_->actionSave);
     addAction(form_->actionMaximizeEditorToggle);
-    outputInspector_ = std::make_unique<QoxOutputInspectorController>();
-    form_->outputInspector->Init(form_, manager_);
-    // The display selection widget hears of a selection before the panels.
-    displaySelection_ = form_->displaySelectionWidget;
-    displaySelection_->Init(manager_, application_, selection_);
-    softEdgeSelection_ = std::make_unique<QoxSoftEdgeSelectionController>();
-    softEdgeSelection_->Init(form_, manager_, displaySelection_, application_);
-    softEdgeInspector_ = std::make_unique<QoxSoftEdgeInspectorController>();
-    softEdgeInspector_->Init(form_, manager_, displaySelection_, softEdgeSelection_.get(), application_);
-    if (selection_ != nullptr)
-        RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
-    treeController_ = std::make_unique<QoxOutputTreeController>();
-    treeController_->Init(this, form_->OutputTree, manager_, selection_);
-    form_->OutputTree->Init(manager_, treeController_.get());
-    sourceList_ = new QoxSourceListController;
-    sourceList_->Init(form_, manager_, pool_);
-    form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
-    outputInspector_->SetPrompts([this] { return &prompts(); });
-    outputInspector_->Init(form_, manager_, selection_, masks_);
-    form_->surfaceFrame->Init(form_);
-    if (manager_ != nullptr && selection_ != nullptr) {
-        correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditorController>();
-        correctionEditor_->Init(this, manager_, selection_);
-        correctionEditor_->SetSnapping(form_->actionSnap->isChecked());
-        form_->geometricCorrectionEditorWidget->Init(correctionEditor_.get());
-        correctionInspector_ = std::make_unique<QoxGeometricCorrectionInspectorController>();
-        correctionInspector_->Init(form_, manager_, selection_, displaySelection_, correctionEditor_.get(),
-                                   application_);
-    }
-    if (manager_ != nullptr && selection_ != nullptr) {
+
+    if (editors) {
         samplingEditor_ = std::make_unique<QoxSamplingEditorController>();
         samplingEditor_->Init(this, manager_, selection_, pool_);
         samplingEditor_->SetSnapping(form_->actionSnap->isChecked());
@@ -182,22 +190,26 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
         samplingInspector_ = std::make_unique<QoxSamplingInspectorController>();
         samplingInspector_->Init(surfaceOutputInspector_.get(), form_, manager_, selection_);
     }
-    if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
-        RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
+    form_->surfaceFrame->Init(form_);
+
     form_->showBrowserButton->setChecked(true);
     form_->actionDisplay_Top_Left_Coordinates->setChecked(true);
+    // The main window's header follows the selection after every panel.
+    if (selection_ != nullptr)
+        RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
+    if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
+        RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
+    ReadSettings();
+    toolbar_->Init(this, form_, manager_);
     form_->menuTest->menuAction()->setVisible(false);
     form_->menuDebug->menuAction()->setVisible(false);
     form_->createVSButton3->hide();
     form_->createVSButton->hide();
-    form_->createGroupButton->hide();
     form_->infosPannel->hide();
     statusBar()->hide();
     form_->lblExternalInputDisabled->hide();
+    form_->createGroupButton->hide();
     form_->lblGreater->setFont(QFont(QStringLiteral("SVG Font"), 13));
-    toolbar_ = std::make_unique<QoxToolbarController>();
-    ReadSettings();
-    toolbar_->Init(this, form_, manager_);
 }
 
 void QoxMainWindow::DoConnect()
