@@ -467,15 +467,15 @@ void XevBrisaFrame::ApplyPreferences(PreferencesDialogResult& result)
         // The mapping is loaded with the graphics the running engine draws
         // with: loaded beside the engine's frame, it left the engine waiting
         // in the driver for work of this thread that was never flushed. The
-        // engine is stopped meanwhile.
-        const wxBusyCursor busy;
-        wxTimer& heartbeat = GetHeartbeatTimer();
-        heartbeat.Stop();
-        engine_->StopEngine();
-        if (application != nullptr) {
-            application->ReloadOutputMapping();
-        }
+        // engine is stopped meanwhile; a restart reloads it while stopped.
         if (!result.restartEngine) {
+            const wxBusyCursor busy;
+            wxTimer& heartbeat = GetHeartbeatTimer();
+            heartbeat.Stop();
+            engine_->StopEngine();
+            if (application != nullptr) {
+                application->ReloadOutputMapping();
+            }
             StartEngineNotingLink();
             heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
         }
