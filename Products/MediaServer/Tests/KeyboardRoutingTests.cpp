@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
@@ -177,6 +178,26 @@ TEST_F(KeyboardRoutingTest, PressedKeysKeepTheirOrderAndReleaseOutOfOrder)
     EXPECT_EQ(session_.app().GetPressedKeys(), std::vector<int64_t>({'A', 'C'}));
     Send(button, wxEVT_KEY_UP, 'A');
     Send(button, wxEVT_KEY_UP, 'C');
+}
+
+// F10 opens the menu bar, whose menu then takes the key's release: after the
+// menu closes, the next press is a first press again, which goes on from a
+// focused panel instead of being swallowed as a repeat.
+TEST_F(KeyboardRoutingTest, AKeyReleasedIntoAMenuIsAFirstPressAfterTheMenuCloses)
+{
+    auto* panel = new CustomWidget(frame_);
+    EXPECT_FALSE(Send(panel, wxEVT_KEY_DOWN, WXK_F10));
+    EXPECT_EQ(session_.app().GetPressedKeys(), std::vector<int64_t>({WXK_F10}));
+    wxMenu menu;
+    wxMenuEvent closed(wxEVT_MENU_CLOSE, 0, &menu);
+    frame_->GetEventHandler()->ProcessEvent(closed);
+    EXPECT_TRUE(session_.app().GetPressedKeys().empty());
+    EXPECT_FALSE(Send(panel, wxEVT_KEY_DOWN, WXK_F10)) << "the panel swallowed the press";
+
+    // Losing the keyboard to another program does the same.
+    wxActivateEvent away(wxEVT_ACTIVATE_APP, false);
+    wxTheApp->ProcessEvent(away);
+    EXPECT_TRUE(session_.app().GetPressedKeys().empty());
 }
 
 TEST_F(KeyboardRoutingTest, ModifiedKeysNeverReachTheService)

@@ -39,6 +39,7 @@ constexpr const char* kMainWindow = "Zelkor Pravion Ultor 5.3.1 / ";
 // What choosing a menu item does, as seen from outside the program.
 enum class Effect {
     Dialog,   // a window of that title opens; Escape closes it
+    Cancelled, // the same for a dialog that learns keys: its Cancel (Alt+C) closes it
     Program,  // a companion program starts with these arguments
     Missing,  // a companion program that is not installed: only the log line
     Opened,   // the desktop's opener gets the document or address
@@ -361,8 +362,9 @@ protected:
         }
         if (IsSimpleMode()) {
             // After about a minute of keys the simple edition's window stops
-            // taking them from this test: its commands end with the first
-            // document until that is understood.
+            // opening its menus for F10 in this test: its commands end with
+            // the first document until that is understood. Its own commands
+            // have a test of their own.
             const auto documents = std::find_if(commands.begin(), commands.end(),
                                                 [](const Command& c) { return c.effect == Effect::Opened; });
             commands.erase(documents == commands.end() ? documents : documents + 1, commands.end());
@@ -384,9 +386,16 @@ protected:
         const size_t logBefore = ZelTest::ReadFileBytes(LogFile()).size();
         Choose(command);
         switch (command.effect) {
-        case Effect::Dialog: {
+        case Effect::Dialog:
+        case Effect::Cancelled: {
             ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(command.what); })) << command.what;
-            ASSERT_TRUE(ZelTest::PressKeyIn(command.what, "Escape"));
+            if (command.effect == Effect::Cancelled) {
+                // Drawn and taking keys by then, also on a busy machine.
+                Settle();
+                ASSERT_TRUE(ZelTest::PressKeyIn(command.what, "c", "Alt_L"));
+            } else {
+                ASSERT_TRUE(ZelTest::PressKeyIn(command.what, "Escape"));
+            }
             EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(command.what); }))
                 << command.what << " stays open; the log since:\n"
                 << ZelTest::ReadFileBytes(LogFile()).substr(logBefore);
@@ -423,7 +432,7 @@ protected:
         // No message box came with the command.
         const std::string log = ZelTest::ReadFileBytes(LogFile());
         const size_t box = log.find("] Message box \"", logBefore);
-        if (command.effect != Effect::Dialog) {
+        if (command.effect != Effect::Dialog && command.effect != Effect::Cancelled) {
             EXPECT_EQ(box, std::string::npos) << log.substr(box);
         }
     }
@@ -448,6 +457,35 @@ TEST_P(MainWindowMenusProgramTest, EveryMenuCommandIsChosenWithTheKeysAndDoesIts
                                            "-main-window.png"));
     }
     for (const Command& command : Commands()) {
+        Check(command);
+        if (HasFatalFailure()) {
+            break;
+        }
+    }
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// The simple edition's own commands: the show settings dialog (Escape is a
+// key it learns, so its Cancel closes it) and the two questions answered
+// with Escape (no), each changing nothing.
+TEST_P(MainWindowMenusProgramTest, TheSimpleEditionsShowCommandsOpenAndCloseChangingNothing)
+{
+    if (!IsSimpleMode()) {
+        GTEST_SKIP() << "the simple edition's menus";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    Start({GetParam()});
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<Command> commands = {
+        {"Edit", "Show Settings...", 1, 1, Effect::Cancelled, "Show Settings"},
+        {"Edit", "Clear Patch...", 1, 2, Effect::Dialog, "Clear Patch"},
+        {"Edit", "Clear Show...", 1, 3, Effect::Dialog, "Clear Show"},
+    };
+    for (const Command& command : commands) {
         Check(command);
         if (HasFatalFailure()) {
             break;

@@ -2816,6 +2816,62 @@ TEST_F(PreferencesStartupTest, TheDisplayPageImportsAProjectIntoTheMappingFolder
               ZelTest::ReadFileBytes(fs::path(ZEL_TEST_DATA_DIR) / "Mirovane" / "Mapping.xml"));
 }
 
+// In video-mapping output, a project imported into a library that lost its
+// "Mirovane" folder: the folder is made again, OK restarts the engine with
+// the imported mapping, and the program goes on drawing.
+TEST_F(PreferencesStartupTest, AnImportedProjectIsTakenByOkAndTheEngineDrawsItsMapping)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    WritePreferences("APPLICATIONMODE=\"0\" DISPLAYOUTPUTMODE=\"1\"");
+    const fs::path folder = dir_.path() / "library" / "Mirovane";
+    const fs::path project = dir_.path() / "show.qoxp";
+    const std::string mapping = ZelTest::ReadFileBytes(fs::path(ZEL_TEST_DATA_DIR) / "Mirovane" / "Mapping.xml");
+    ZelTest::WriteZipArchive(project, {{"Media/a.png", "png"}, {"Mapping.xml", mapping}});
+    bool folderGone = false;
+    bool imported = false;
+    bool closedByOk = false;
+    bool drawsAgain = false;
+    int32_t stateAfter = -1;
+    bool mappingLoaded = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        // Removed meanwhile, as a user tidying the library would.
+        fs::remove_all(folder);
+        folderGone = !fs::exists(folder);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_DISPLAY");
+            int asked = 0;
+            dialog.SetFileChooser([&](const wxString&, const wxString&) {
+                ++asked;
+                return project.wstring();
+            });
+            ClickButton(pointer, *Control<wxButton>(dialog, "ID_MIROVANE_FILE_SELECT"), [&] { return asked == 1; });
+            imported = dialog.GetResult().videoMappingChanged;
+            closedByOk = ClickButton(pointer, *dialog.FindWindow(wxID_OK), [&] { return !dialog.IsModal(); });
+        }));
+        // Back from the dialog: the mapping was reloaded and the engine
+        // started again; it draws frames.
+        EngineAdapter* engine = EngineAdapter::Existing();
+        ASSERT_NE(engine, nullptr);
+        const uint64_t from = engine->GetFrameCount();
+        drawsAgain = RunFramesUntil([&] { return engine->GetFrameCount() >= from + 10; });
+        stateAfter = engine->GetState();
+        const auto& link = Project::Instance()->GetIntegrationLink();
+        mappingLoaded = link != nullptr && link->HasZoneSource();
+    }));
+    EXPECT_TRUE(folderGone);
+    EXPECT_TRUE(imported);
+    EXPECT_TRUE(closedByOk);
+    EXPECT_TRUE(drawsAgain);
+    EXPECT_EQ(stateAfter, EngineAdapter::kRunning);
+    EXPECT_TRUE(mappingLoaded);
+    EXPECT_EQ(ZelTest::ReadFileBytes(folder / "Mapping.xml"), mapping);
+    EXPECT_EQ(ZelTest::ReadFileBytes(folder / "Media" / "a.png"), "png");
+}
+
 TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefused)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -3824,6 +3880,51 @@ TEST_F(OutputPresetsStartupTest, InSimpleModeThePatchWindowOpensThePresetsWithou
     EXPECT_EQ(presets, (std::vector<std::string>{"All Outputs"}));
     EXPECT_EQ(surfaceCount, 3u);
     EXPECT_TRUE(buttonsKeepTheirLabel);
+}
+
+// The selector over the master preview lists the zones the editor publishes
+// and a real click with a chosen item selects that zone, in both editions.
+TEST_F(OutputPresetsStartupTest, InBothEditionsTheRenderZoneSelectorListsTheZonesAndSelectsTheChosenOne)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1920x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    for (const char* edition : {"-fixture", "-simple"}) {
+        SCOPED_TRACE(edition);
+        UseEditorZones();
+        std::vector<std::string> listed;
+        std::string label;
+        uint32_t selected = 0;
+        bool chosen = false;
+        ASSERT_TRUE(Run({edition}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+            auto* selector = dynamic_cast<XevChoice*>(frame->FindWindow(XRCID("ID_MASTER_PREVIEW_RENDERZONE_SELECTION")));
+            ASSERT_NE(selector, nullptr);
+            frame->Raise();
+            PumpProgram([&] { return frame->IsShown(); });
+            ASSERT_TRUE(PublishZones());
+            RenderLayerManager* manager = Project::Instance()->GetRenderLayerManager();
+            ASSERT_NE(manager, nullptr);
+            WidgetInput input;
+            MenuChooser chooser;
+            chooser.Choose("Zone 2");
+            chosen = ClickProgramWindowAgainIfLost(input, *selector, wxMOUSE_BTN_LEFT,
+                                                   [&] { return manager->GetSelectedZoneId() == 2; });
+            listed = MenuLabels(chooser.items);
+            label = selector->GetLabel().ToStdString();
+            selected = manager->GetSelectedZoneId();
+        }));
+        editor_.reset();
+        EXPECT_TRUE(chosen);
+        for (const char* zone : {"Zone 1", "Zone 2", "Zone 3"}) {
+            EXPECT_NE(std::find(listed.begin(), listed.end(), zone), listed.end()) << zone << " in "
+                                                                                  << testing::PrintToString(listed);
+        }
+        EXPECT_EQ(label, "Zone 2");
+        EXPECT_EQ(selected, 2u);
+    }
 }
 
 // The layer of the running dispatcher that plays the cell; -1 when none does.

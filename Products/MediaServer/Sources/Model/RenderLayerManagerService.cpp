@@ -502,8 +502,25 @@ bool RenderLayerManagerService::ImportMappingArchive(const std::wstring& archive
 {
     SysFileSystem* files = SysFileSystem::Get();
     const std::wstring folder = GetMappingFolder();
-    if (files == nullptr || files->GetEntryType(archivePath) != 0 || files->GetEntryType(folder) != kEntryDirectory) {
+    if (files == nullptr || files->GetEntryType(archivePath) != 0) {
+        ZEL_LOG_ERROR("The project archive %ls is not there", archivePath.c_str());
         return false;
+    }
+    // The folder is made at start under a root that is there; a user may
+    // have removed it since, and the editor makes it only when it saves.
+    // A missing root (a show disk not mounted) is never made here.
+    if (files->GetEntryType(folder) != kEntryDirectory) {
+        const std::wstring root = Path(libraryRoot_).GetPath();
+        if (libraryRoot_.size() <= 1 || files->GetEntryType(root) != kEntryDirectory) {
+            ZEL_LOG_ERROR("The library root %ls is missing: the project %ls is not imported", root.c_str(),
+                          archivePath.c_str());
+            return false;
+        }
+        if (!files->CreateDir(folder)) {
+            ZEL_LOG_ERROR("The folder %ls could not be made: the project %ls is not imported", folder.c_str(),
+                          archivePath.c_str());
+            return false;
+        }
     }
     try {
         Zel::ZipReader archive{boost::filesystem::path(Zel::FileNameBytes(archivePath))};
@@ -523,6 +540,7 @@ bool RenderLayerManagerService::ImportMappingArchive(const std::wstring& archive
                 continue;
             }
             if (!archive.ExtractInto(boost::filesystem::path(name), destination)) {
+                ZEL_LOG_ERROR("The entry %s of the project archive could not be written", name.c_str());
                 return false;
             }
         }

@@ -88,9 +88,10 @@ public:
     // until it names no zone and no fixed output.
     uint32_t NewGroupId() const;
 
-    // Unpacks an exported video-mapping project into the mapping folder.
-    // False when the archive or the folder is missing, or an entry cannot be
-    // written; entries that would land outside the folder are skipped.
+    // Unpacks an exported video-mapping project into the mapping folder,
+    // made first when the library root is there without it. False (and
+    // logged) when the archive or the root is missing, or an entry cannot
+    // be written; entries that would land outside the folder are skipped.
     bool ImportMappingArchive(const std::wstring& archivePath);
     // An archive whose files unpack to more than this many bytes is refused
     // before anything is written.

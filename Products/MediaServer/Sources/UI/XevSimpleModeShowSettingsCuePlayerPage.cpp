@@ -1,10 +1,13 @@
 #include "UI/XevSimpleModeShowSettingsCuePlayerPage.h"
 
+#include <wx/link.h>
+
 #include <array>
 
 #include "Model/ControlMappings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevSimpleModeShowSettingsCuePlayerPage, wxPanel);
+wxFORCE_LINK_THIS_MODULE(XevSimpleModeShowSettingsCuePlayerPage)
 
 namespace {
 

@@ -19,6 +19,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(XevSimpleModeShowSettingsDialogNew, FixedDPIFontDialog
 // their classes out of the program, and the layout would find no pages.
 wxFORCE_LINK_MODULE(XevSimpleModeShowSettingsGeneralPage)
 wxFORCE_LINK_MODULE(XevSimpleModeShowSettingsTemplatePage)
+wxFORCE_LINK_MODULE(XevSimpleModeShowSettingsCuePlayerPage)
+wxFORCE_LINK_MODULE(XevSimpleModeShowSettingsVisualPresetPage)
 
 Path GetUserControllerTemplateFolder()
 {

@@ -1,5 +1,7 @@
 #include "UI/XevSimpleModeShowSettingsVisualPresetPage.h"
 
+#include <wx/link.h>
+
 #include <algorithm>
 
 #include <wx/bitmap.h>
@@ -26,6 +28,7 @@
 #include "System/Path.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XevSimpleModeShowSettingsVisualPresetPage, wxPanel);
+wxFORCE_LINK_THIS_MODULE(XevSimpleModeShowSettingsVisualPresetPage)
 
 namespace {
 

@@ -31,6 +31,12 @@ public:
     bool OnInit() override = 0;
     int OnExit() override = 0;
 
+    // A key whose release went elsewhere (to an open menu, which holds the
+    // keyboard, or to another program) counts as released once the menu
+    // closes or the program loses the keyboard; else each later press of it
+    // passed for a repeat, which a focused panel swallows.
+    int FilterEvent(wxEvent& event) override;
+
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);

@@ -51,6 +51,16 @@ AbstractBootApp::FocusKind AbstractBootApp::GetFocusKind(const wxWindow* focus)
     return FocusKind::Free;
 }
 
+int AbstractBootApp::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU_CLOSE ||
+        (type == wxEVT_ACTIVATE_APP && !static_cast<wxActivateEvent&>(event).GetActive())) {
+        pressedKeys_.clear();
+    }
+    return wxApp::FilterEvent(event);
+}
+
 void AbstractBootApp::OnKeyDown(wxKeyEvent& event)
 {
     const FocusKind focus = GetFocusKind(wxWindow::FindFocus());
