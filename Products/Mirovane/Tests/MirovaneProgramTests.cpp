@@ -1834,3 +1834,99 @@ TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabIsSavedAndItsB
     ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
+
+// The editor's soft edge as the projector shows it: a left edge typed into
+// the Correction tab ramps the full-screen picture towards the display's
+// left border and leaves the rest of it alone.
+TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabRampsTheFullScreenPicture)
+{
+    // A first run makes the group of the server's display and saves it.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    // A grey picture for the group, switched on so that it goes full screen.
+    std::string mapping = ZelTest::ReadFileBytes(Mapping());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<GROUP_BACKGROUND mode=\"0\"",
+                                                                         "<GROUP_BACKGROUND mode=\"1\""},
+                                   {" active=\"0\"", " active=\"1\""}}) {
+        const size_t at = mapping.find(from);
+        ASSERT_NE(at, std::string::npos) << mapping;
+        mapping.replace(at, from.size(), to);
+    }
+    std::ofstream(Mapping()) << mapping;
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowOrigin(OutputTreeDriver::kTitle, x, y));
+    const QPoint origin(x, y);
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+
+    // The start selects the group; its one display is picked in the
+    // display map above the tabs, and the soft-edge view shows its bars.
+    std::optional<QRect> top;
+    for (int attempt = 0; attempt < 3 && !top; ++attempt) {
+        tree.Click(origin + QPoint(652, 185));
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!(top = SoftEdgeTopBar(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle))) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    ASSERT_TRUE(top.has_value());
+    const int centreX = top->center().x();
+    const QPoint leftBar(centreX - 86, top->top() + 60);
+    const QPoint widthBox(centreX + 80, top->top() + 135 + 18);
+    tree.Click(origin + leftBar);
+    tree.Click(origin + widthBox);
+    ASSERT_TRUE(ZelTest::PressKeyIn(OutputTreeDriver::kTitle, "a", "Control_L"));
+    for (const char* key : {"3", "0", "0", "Return"}) {
+        tree.Key(key);
+        std::this_thread::sleep_for(100ms);
+    }
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!Near(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle).At(leftBar.x(), leftBar.y()), 62, 139,
+                     210) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
+    // The soft-edge panel's switch in its title row, right of the view.
+    tree.Click(origin + QPoint(top->right() + 38, top->top() - 35));
+    // Full screen: dark at the left border, rising across the 300 pixels,
+    // the grey of the picture beyond them.
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "f", "Control_L"));
+    ZelTest::CapturedWindow shot;
+    const auto ramps = [](const ZelTest::CapturedWindow& s) {
+        const int row = s.height / 2;
+        const int border = s.At(3, row).r;
+        const int inside = s.At(150, row).r;
+        const int beyond = s.At(400, row).r;
+        const int middle = s.At(s.width / 2, row).r;
+        return IsGrey(s.At(s.width / 2, row)) && border + 20 < inside && inside + 20 < beyond &&
+               std::abs(beyond - middle) <= 6;
+    };
+    bool shown = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        shown = CaptureFullScreen(shot) && ramps(shot);
+        if (!shown) {
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+    EXPECT_TRUE(shown) << (shot.Empty() ? std::string("no full-screen window")
+                                        : "left " + std::to_string(shot.At(3, shot.height / 2).r) + " at 150 " +
+                                              std::to_string(shot.At(150, shot.height / 2).r) + " at 400 " +
+                                              std::to_string(shot.At(400, shot.height / 2).r) + " middle " +
+                                              std::to_string(shot.At(shot.width / 2, shot.height / 2).r));
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
