@@ -1,5 +1,7 @@
 #include "UI/QoxEditorInteraction.h"
 
+#include "Model/QoxEditor.h"
+
 #include <cmath>
 
 #include <QGuiApplication>
@@ -170,6 +172,26 @@ bool ListSelectedControlPoints(const SWGridObject& grid, ControlPointList& list)
         }
     }
     return true;
+}
+
+void ZoomView(QoxEditor* editor, float factor)
+{
+    if (editor == nullptr)
+        return;
+    QoxEditorSpaceSettings settings = editor->GetEditorSpaceSettings();
+    settings.zoom *= factor;
+    editor->SetEditorSpaceSettings(settings, false);
+}
+
+void ResetView(QoxEditor* editor)
+{
+    if (editor == nullptr)
+        return;
+    QoxEditorSpaceSettings settings = editor->GetEditorSpaceSettings();
+    settings.zoom = 1.0f;
+    settings.panX = 0.0f;
+    settings.panY = 0.0f;
+    editor->SetEditorSpaceSettings(settings, false);
 }
 
 } // namespace QoxEditorInteraction

@@ -11,7 +11,14 @@
 // What the output and sampling editors share of their pointer handling:
 // pick sizes fixed on screen, zoom steps, angles taken in screen
 // proportions and the canvas-edge snapping.
+class QoxEditor;
+
 namespace QoxEditorInteraction {
+
+// The editor's view zoomed by the factor; a null editor is left alone.
+void ZoomView(QoxEditor* editor, float factor);
+// The editor's view back at zoom 1 without pan, its other settings kept.
+void ResetView(QoxEditor* editor);
 
 using Vec2 = Zel::Vector2D<float>;
 using Vec3 = Zel::Vector3D<float>;

@@ -257,29 +257,11 @@ void QoxOutputEditorController::applySettings(const QoxEditorSpaceSettings& sett
         editor_->SetEditorSpaceSettings(settings, force);
 }
 
-void QoxOutputEditorController::zoomBy(float factor)
-{
-    if (editor_ == nullptr)
-        return;
-    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom *= factor;
-    applySettings(settings, false);
-}
+void QoxOutputEditorController::ZoomIn() { QoxEditorInteraction::ZoomView(editor_, kZoomInFactor); }
 
-void QoxOutputEditorController::ZoomIn() { zoomBy(kZoomInFactor); }
+void QoxOutputEditorController::ZoomOut() { QoxEditorInteraction::ZoomView(editor_, kZoomOutFactor); }
 
-void QoxOutputEditorController::ZoomOut() { zoomBy(kZoomOutFactor); }
-
-void QoxOutputEditorController::ResetView()
-{
-    if (editor_ == nullptr)
-        return;
-    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom = 1.0f;
-    settings.panX = 0.0f;
-    settings.panY = 0.0f;
-    applySettings(settings, false);
-}
+void QoxOutputEditorController::ResetView() { QoxEditorInteraction::ResetView(editor_); }
 
 void QoxOutputEditorController::OnResetView() { applySettings(QoxEditorSpaceSettings{}, false); }
 

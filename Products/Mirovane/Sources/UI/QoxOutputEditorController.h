@@ -112,7 +112,6 @@ private:
     void initializeMenus();
     void showContextMenu();
     void applySettings(const QoxEditorSpaceSettings& settings, bool force);
-    void zoomBy(float factor);
     void recalcPickSizes();
     void recalcAspect();
     void watchGroup(QoxOutputGroup* group);

@@ -140,29 +140,11 @@ void QoxSamplingEditorController::applySettings(const QoxEditorSpaceSettings& se
         editor_->SetEditorSpaceSettings(settings, force);
 }
 
-void QoxSamplingEditorController::zoomBy(float factor)
-{
-    if (editor_ == nullptr)
-        return;
-    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom *= factor;
-    applySettings(settings, false);
-}
+void QoxSamplingEditorController::ZoomIn() { QoxEditorInteraction::ZoomView(editor_, kZoomInFactor); }
 
-void QoxSamplingEditorController::ZoomIn() { zoomBy(kZoomInFactor); }
+void QoxSamplingEditorController::ZoomOut() { QoxEditorInteraction::ZoomView(editor_, kZoomOutFactor); }
 
-void QoxSamplingEditorController::ZoomOut() { zoomBy(kZoomOutFactor); }
-
-void QoxSamplingEditorController::ResetView()
-{
-    if (editor_ == nullptr)
-        return;
-    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom = 1.0f;
-    settings.panX = 0.0f;
-    settings.panY = 0.0f;
-    applySettings(settings, false);
-}
+void QoxSamplingEditorController::ResetView() { QoxEditorInteraction::ResetView(editor_); }
 
 void QoxSamplingEditorController::OnResetView() { ResetView(); }
 

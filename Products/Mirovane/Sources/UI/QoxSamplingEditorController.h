@@ -85,7 +85,6 @@ private:
     // Set-up, view and notifications.
     void wireForm();
     void applySettings(const QoxEditorSpaceSettings& settings, bool force);
-    void zoomBy(float factor);
     void updatePixelSpaceDimensions();
     void recalcPickSizes();
     void deletePending();

@@ -151,29 +151,11 @@ void QoxGeometricCorrectionEditorController::applySettings(const QoxEditorSpaceS
         editor_->SetEditorSpaceSettings(settings, force);
 }
 
-void QoxGeometricCorrectionEditorController::zoomBy(float factor)
-{
-    if (editor_ == nullptr)
-        return;
-    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom *= factor;
-    applySettings(settings, false);
-}
+void QoxGeometricCorrectionEditorController::ZoomIn() { QoxEditorInteraction::ZoomView(editor_, kZoomInFactor); }
 
-void QoxGeometricCorrectionEditorController::ZoomIn() { zoomBy(kZoomInFactor); }
+void QoxGeometricCorrectionEditorController::ZoomOut() { QoxEditorInteraction::ZoomView(editor_, kZoomOutFactor); }
 
-void QoxGeometricCorrectionEditorController::ZoomOut() { zoomBy(kZoomOutFactor); }
-
-void QoxGeometricCorrectionEditorController::ResetView()
-{
-    if (editor_ == nullptr)
-        return;
-    QoxEditorSpaceSettings settings = editor_->GetEditorSpaceSettings();
-    settings.zoom = 1.0f;
-    settings.panX = 0.0f;
-    settings.panY = 0.0f;
-    applySettings(settings, false);
-}
+void QoxGeometricCorrectionEditorController::ResetView() { QoxEditorInteraction::ResetView(editor_); }
 
 void QoxGeometricCorrectionEditorController::MouseDoubleClick(QMouseEvent* event)
 {

@@ -96,7 +96,6 @@ public slots:
 private:
     // Set-up, view and notifications.
     void recalcRadii();
-    void zoomBy(float factor);
     void applySettings(const QoxEditorSpaceSettings& settings, bool force);
     void observeOutput(Qoxuid group, Qoxuid output, Qoxuid display);
     QoxOutput* observedOutput() const;
