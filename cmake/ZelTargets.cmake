@@ -52,7 +52,10 @@ function(zel_add_tests target)
   # run never starts more of them at once than the machine can drive.
   # LAUNCHER: a program every test (and the listing) of the executable runs
   # under, given the test program and its arguments.
-  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS;LAUNCHER" "LIBS" ${ARGN})
+  # LOCKED_TESTS: a gtest filter of light tests that share one thing of the
+  # machine (the X server's clipboard); ctest runs them one at a time under
+  # the resource lock LOCK.
+  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS;LAUNCHER;LOCKED_TESTS;LOCK" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
   if(NOT sources)
     return()
@@ -73,9 +76,18 @@ function(zel_add_tests target)
     if(NOT ARG_HEAVY_PROCESSORS)
       set(ARG_HEAVY_PROCESSORS 3)
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      TEST_FILTER "-${ARG_HEAVY_TESTS}"
-      PROPERTIES TIMEOUT 300)
+    if(ARG_LOCKED_TESTS)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        TEST_FILTER "-${ARG_HEAVY_TESTS}:${ARG_LOCKED_TESTS}"
+        PROPERTIES TIMEOUT 300)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        TEST_FILTER "${ARG_LOCKED_TESTS}-${ARG_HEAVY_TESTS}"
+        PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ARG_LOCK})
+    else()
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        TEST_FILTER "-${ARG_HEAVY_TESTS}"
+        PROPERTIES TIMEOUT 300)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_HEAVY_TESTS}"
       PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS})
