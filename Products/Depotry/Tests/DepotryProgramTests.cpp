@@ -312,6 +312,11 @@ TEST_F(DepotryProgramTest, TheWindowShowsTheStoredViewOpensPreferencesWithCtrlPA
     ASSERT_TRUE(ZelTest::WaitUntil([&] { return !(shot = ZelTest::CaptureWindowTitled("Zelkor Depotry")).Empty(); },
                                    60s, 100ms))
         << client_.Transcript();
+    // A busy machine shows the window before it has drawn its tool buttons.
+    ZelTest::WaitUntil([&] {
+        shot = ZelTest::CaptureWindowTitled("Zelkor Depotry");
+        return FramePixels(shot, 40, 85) > 50 && FramePixels(shot, 172, 215) > 50;
+    }, 60s, 100ms);
     EXPECT_EQ(shot.width, 1163);
     EXPECT_EQ(shot.height, 674);
     SaveScreenshot(shot, "depotry-window.png");
