@@ -215,6 +215,7 @@ void XevGraph::ShareAlikeZones()
     // one picture: drawn once, into the zone of the lowest id, it serves all
     // of them, each surface taking its own part of it. Every draw into a
     // target of its own costs a pass, whatever its size.
+    leads_.clear();
     for (const auto& [id, entry] : layerRenderLayers_) {
         if (entry->GetKind() != RenderZone::kMappingZone || entry->activeLayers == 0) {
             continue;
@@ -232,6 +233,9 @@ void XevGraph::ShareAlikeZones()
             }
         }
         entry->ShareWith(lead);
+        if (lead != nullptr && std::find(leads_.begin(), leads_.end(), lead) == leads_.end()) {
+            leads_.push_back(lead);
+        }
     }
     // A zone drawn for itself alone holds only the part that its surface
     // samples, which the integration library and the editor both take; the
@@ -240,10 +244,7 @@ void XevGraph::ShareAlikeZones()
         if (entry->GetKind() != RenderZone::kMappingZone || entry->GetLead() != nullptr) {
             continue;
         }
-        bool leads = false;
-        for (const auto& [otherId, other] : layerRenderLayers_) {
-            leads = leads || other->GetLead() == entry;
-        }
+        const bool leads = std::find(leads_.begin(), leads_.end(), entry) != leads_.end();
         const bool cropped = cropZones_ && !leads;
         if (cropped != entry->IsCropped()) {
             entry->SetCropped(cropped);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Graph/Base/FrameRateCounter.h"
 #include "Graph/Base/Graph.h"
@@ -81,6 +82,8 @@ private:
     std::array<XevLayerElement*, kMaxLayers> layers_{};
     size_t layerCount_ = 0;
     std::map<int32_t, GraphRenderLayer*> layerRenderLayers_;
+    // The zones that others share this frame; kept to spare an allocation a frame.
+    std::vector<const GraphRenderLayer*> leads_;
     std::map<int32_t, GraphRenderLayer*> pendingReleases_;
     // Mapping zones drawn alone hold only their sampled part.
     bool cropZones_ = false;
