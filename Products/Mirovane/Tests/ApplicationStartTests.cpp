@@ -6,21 +6,35 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <cxxabi.h>
 #include <tinyxml2.h>
 #include <gtest/gtest.h>
 
+#include "Framework/ObservableCallback.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
+#include "Engine/EngineAdapter.h"
+#include "Model/QoxCanvas.h"
+#include "Model/QoxGeometricCorrectionEditor.h"
+#include "Model/QoxOutputEditor.h"
+#include "Model/QoxSamplingEditor.h"
+#include "Model/QoxInputSourcePool.h"
+#include "Model/VisualSources/QoxSourcePool.h"
 #include "UI/QoxApplication.h"
+#include "UI/QoxMainwindow/QoxMainWindow.h"
+#include "UI/QoxSelectionController.h"
+#include "UI/QoxVirtualScreenOutputInspectorController.h"
+#include "UI/QoxSamplingInspectorController.h"
 #include "UI/QoxMappingFiles.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/ZipArchive.h"
@@ -654,4 +668,124 @@ TEST_F(ApplicationStartTest, TheMainWindowsBoxesAndChoosersGoThroughThePrompts)
     action("actionImportMapping")->trigger();
     ASSERT_EQ(prompts_.boxes.size(), 1u);
     EXPECT_EQ(prompts_.boxes.back().text, QStringLiteral("Error : the mapping could not be loaded"));
+}
+
+namespace {
+
+// The class whose method a callback calls, as "ObservableCallback<Class>";
+// the two surface inspectors share a base and are told apart by owner.
+std::string Describe(const __ObservableCallBackExecutable* callback, const QoxMainWindow* window)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*callback).name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name != nullptr ? name : typeid(*callback).name();
+    std::free(name);
+    using Inspector = ObservableCallback<QoxVirtualScreenInspectorController>;
+    if (const auto* inspector = dynamic_cast<const Inspector*>(callback); inspector != nullptr && window != nullptr) {
+        if (inspector->GetOwner() == window->GetSurfaceOutputInspectorController())
+            text += " surface output";
+        else if (inspector->GetOwner() == window->GetSamplingInspectorController())
+            text += " sampling";
+    }
+    return text;
+}
+
+std::vector<std::string> Describe(const Observable& observable, const QoxMainWindow* window)
+{
+    std::vector<std::string> names;
+    for (const __ObservableCallBackExecutable* callback : observable.GetCallbacks())
+        names.push_back(Describe(callback, window));
+    return names;
+}
+
+// Every observable of the model, the pools and the engine that outlives the
+// main window.
+std::vector<Observable*> LongLivedObservables(QoxApplicationCore& core)
+{
+    QoxOutputManager& manager = *core.GetOutputManager();
+    std::vector<Observable*> all = {&manager.GetGroupManagementNotifier(), &manager.GetGeneralOptionsNotifier(),
+                                    &manager.GetGPULayoutNotifier(), &core.GetInputSourcePool()->GetNotifier(),
+                                    &core.GetMaskSourcePool()->GetNotifier(), &core.GetEngineAdapter()->GetNotifier(),
+                                    &core.GetApplicationNotifier()};
+    if (QoxCanvas* canvas = manager.GetCanvas())
+        all.push_back(&canvas->GetNotifier());
+    const auto editor = [&all](QoxEditor& e) {
+        all.insert(all.end(), {&e.GetViewNotifier(), &e.GetRubberBandNotifier(), &e.GetEditorSpaceNotifier()});
+    };
+    if (QoxOutputEditor* output = manager.GetOutputEditor()) {
+        editor(*output);
+        all.insert(all.end(), {&output->GetOutputEditorNotifier(), &output->GetOutputMousePosNotifier()});
+    }
+    if (QoxSamplingEditor* sampling = manager.GetSamplingEditor()) {
+        editor(*sampling);
+        all.push_back(&sampling->GetSamplingEditorNotifier());
+    }
+    if (QoxGeometricCorrectionEditor* correction = manager.GetGeometricCorrectionEditor()) {
+        editor(*correction);
+        all.push_back(&correction->GetGeometricCorrectionEditorNotifier());
+    }
+    for (auto it = manager.GetOutputGroupIteratorBegin(); it != manager.GetOutputGroupIteratorEnd(); ++it) {
+        QoxOutputGroup& group = *it->second;
+        all.insert(all.end(), {&group.GetDescriptionNotifier(), &group.GetPropertyNotifier(),
+                               &group.GetVSManagementNotifier(), &group.GetOutputManagementNotifier(),
+                               &group.GetGroupDisplaySettingsNotifier(), &group.GetGridNotifier()});
+        for (auto output = group.GetOutputIteratorBegin(); output != group.GetOutputIteratorEnd(); ++output)
+            all.push_back(&output->second->GetDisplaySettingsNotifier());
+    }
+    return all;
+}
+
+} // namespace
+
+TEST_F(ApplicationStartTest, ASelectionReachesThePanelsInTheirSetUpOrderThenTheWindowThenTheEngine)
+{
+    ASSERT_TRUE(Start());
+    const std::vector<std::string> expected = {
+        "ObservableCallback<QoxDisplaySelectionWidget>",
+        "ObservableCallback<QoxSelectionController>",
+        "ObservableCallback<QoxIdentifierDisplayPanel>",
+        "ObservableCallback<QoxOutputInspectorController>",
+        "ObservableCallback<QoxOutputTreeController>",
+        "ObservableCallback<QoxCanvasInspectorController>",
+        "ObservableCallback<QoxVirtualScreenInspectorController> surface output",
+        "ObservableCallback<QoxVirtualScreenInspectorController> sampling",
+        "ObservableCallback<QoxMainWindow>",
+        "ObservableCallback<EngineAdapterMessageGlue>",
+    };
+    EXPECT_EQ(Describe(core_->GetSelectionController()->GetSelectionNotifier(), core_->GetMainWindow()), expected);
+}
+
+TEST_F(ApplicationStartTest, TheClosedMainWindowLeavesNoCallbackOnTheModelThatThenStillNotifies)
+{
+    ASSERT_TRUE(Start());
+    QoxOutputManager& manager = *core_->GetOutputManager();
+    manager.CreateOutputGroup(false);
+    const std::vector<Observable*> observables = LongLivedObservables(*core_);
+    const auto names = [&observables](const QoxMainWindow* window) {
+        std::set<std::string> all;
+        for (const Observable* observable : observables)
+            for (const std::string& name : Describe(*observable, window))
+                all.insert(name);
+        return all;
+    };
+    const std::set<std::string> open = names(core_->GetMainWindow());
+    // The panels did register: the check below is not an empty one.
+    EXPECT_TRUE(open.contains("ObservableCallback<QoxMainWindow>"));
+    EXPECT_TRUE(open.contains("ObservableCallback<QoxOutputTree>"));
+    EXPECT_TRUE(open.contains("ObservableCallback<QoxOutputEditorController>"));
+
+    core_->CloseMainWindow();
+    ASSERT_EQ(core_->GetMainWindow(), nullptr);
+    // Only the objects that outlive the window stay: the model's own editors
+    // and the process link.
+    const std::set<std::string> kept = {"ObservableCallback<IPCManager>", "ObservableCallback<QoxEditor>"};
+    for (const std::string& name : names(nullptr))
+        EXPECT_TRUE(kept.contains(name)) << name << " is still registered";
+
+    // A callback left behind would run on a destroyed panel here.
+    manager.SetForceToBlack(true);
+    manager.SetCheckerOverlay(true);
+    manager.CreateOutputGroup(false);
+    manager.RegenerateGPULayout(true);
+    manager.DestroyAllGroups();
 }

@@ -96,6 +96,8 @@ public:
     // How often the full-screen windows were placed again.
     uint64_t GetRepositionCount() const { return repositions_; }
     void SetSelectionController(GraphSelection& selection) { selection_ = &selection; }
+    // Graphs made later show nothing selected.
+    void ClearSelectionController() { selection_ = nullptr; }
     void Destroy();
 
     void SetDebugHUD(bool on) { debugHUD_ = on; }

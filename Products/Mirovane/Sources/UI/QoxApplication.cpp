@@ -151,19 +151,17 @@ bool QoxApplicationCore::Init()
     glue_->Init();
     ZEL_LOG_INFO("Initialized EngineAdapterMessageGlue");
 
-    selection_ = std::make_unique<QoxSelectionController>();
-    selection_->Init(nullptr, nullptr, nullptr, nullptr, manager_.get());
     files_ = std::make_unique<QoxMappingFiles>(*manager_, *pool_);
     window_ = std::make_unique<QoxMainWindow>(nullptr, this);
     identifiers_ = std::make_unique<QoxMonitorIdentifierController>(window_.get(), manager_.get(), adapter_.get());
     ZEL_LOG_INFO("Initialized QoxMonitorIdentifierController");
     window_->SetMonitorIdentifierController(identifiers_.get());
 
-    window_->Init(manager_.get(), pool_.get(), maskPool_.get(), selection_.get());
+    window_->Init(manager_.get(), pool_.get(), maskPool_.get());
     window_->show();
     manager_->DisplayHasReconfigured();
-    adapter_->SetSelectionController(*selection_);
-    glue_->SetSelectionController(*selection_);
+    adapter_->SetSelectionController(*window_->GetSelectionController());
+    glue_->SetSelectionController(*window_->GetSelectionController());
     manager_->SetMultiSampled(preferences_->multisampling_);
     ZEL_LOG_INFO("Initialized GUI");
 
@@ -220,7 +218,7 @@ bool QoxApplicationCore::askForLibrary()
 
 void QoxApplicationCore::StartCrashReporter(bool, bool, bool) {}
 
-void QoxApplicationCore::Destroy()
+void QoxApplicationCore::CloseMainWindow()
 {
     for (const QMetaObject::Connection& connection : screenConnections_)
         QObject::disconnect(connection);
@@ -235,14 +233,23 @@ void QoxApplicationCore::Destroy()
     // The engine draws into the main window's views: it stops before they go.
     if (adapter_)
         adapter_->Stop();
-    if (window_) {
-        window_->hide();
-        window_.reset();
-    }
+    // The glue and the engine follow the window's selection: they let go
+    // of it before the window takes it down.
     if (glue_) {
         glue_->Destroy();
         glue_.reset();
     }
+    if (adapter_)
+        adapter_->ClearSelectionController();
+    if (window_) {
+        window_->hide();
+        window_.reset();
+    }
+}
+
+void QoxApplicationCore::Destroy()
+{
+    CloseMainWindow();
     if (ipc_) {
         ipc_->UnregisterOutputManager();
         ipc_->UnregisterEngineAdapter();
@@ -252,7 +259,6 @@ void QoxApplicationCore::Destroy()
         adapter_->Destroy();
         adapter_.reset();
     }
-    selection_.reset();
     if (pool_) {
         pool_->Destroy();
         pool_.reset();
@@ -299,14 +305,19 @@ std::wstring QoxApplicationCore::GetCurrentPresetsPath() const
     return libraryRoot_ + L"/Mirovane/" + Zel::WideFileName(QoxMappingFiles::kOutputsFile);
 }
 
+QoxSelectionController* QoxApplicationCore::GetSelectionController() const
+{
+    return window_ ? window_->GetSelectionController() : nullptr;
+}
+
 bool QoxApplicationCore::NewMapping()
 {
     IPCApplicationNotifier::Data loading;
     applicationNotifier_.NotifyObservers(&loading);
     if (!manager_)
         return true;
-    if (selection_)
-        selection_->TreeSelectionChanged({});
+    if (QoxSelectionController* selection = GetSelectionController())
+        selection->TreeSelectionChanged({});
     if (glue_)
         glue_->BlockSomeModelMessagesWhileLoadAMapping();
     manager_->DestroyAllGroups();

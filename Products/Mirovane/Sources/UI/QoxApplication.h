@@ -52,6 +52,10 @@ public:
     // False when a step of the start fails; the caller then runs no event loop.
     bool Init();
     void Destroy();
+    // The first step of Destroy: stops the engine and takes the main window
+    // down with its panels, leaving the model, the pools and the engine's
+    // services in place.
+    void CloseMainWindow();
 
     int32_t LaunchEngine(EENGINEADAPTERMODE mode);
     void StopEngine();
@@ -111,7 +115,7 @@ public:
     QoxOutputManager* GetOutputManager() const { return manager_.get(); }
     QoxInputSourcePool* GetInputSourcePool() const { return pool_.get(); }
     QoxMaskSourcePool* GetMaskSourcePool() const { return maskPool_.get(); }
-    QoxSelectionController* GetSelectionController() const { return selection_.get(); }
+    QoxSelectionController* GetSelectionController() const;
     QoxPreferences* GetPreferences() const { return preferences_.get(); }
     EngineAdapter* GetEngineAdapter() const { return adapter_.get(); }
     QoxMonitorIdentifierController* GetMonitorIdentifierController() const { return identifiers_.get(); }
@@ -143,7 +147,6 @@ private:
     std::unique_ptr<QoxInputSourcePool> pool_;
     std::unique_ptr<EngineAdapter> adapter_;
     std::unique_ptr<EngineAdapterMessageGlue> glue_;
-    std::unique_ptr<QoxSelectionController> selection_;
     std::unique_ptr<QoxMappingFiles> files_;
     std::unique_ptr<QoxMainWindow> window_;
     std::unique_ptr<QoxMonitorIdentifierController> identifiers_;

@@ -96,6 +96,15 @@ void Observable::NotifyObservers(ObservableData* data)
     }
 }
 
+std::vector<const __ObservableCallBackExecutable*> Observable::GetCallbacks() const
+{
+    std::vector<const __ObservableCallBackExecutable*> live;
+    for (const __ObservableCallBackExecutable* callback : callbacks_)
+        if (callback != nullptr)
+            live.push_back(callback);
+    return live;
+}
+
 void Observable::EraseRemoved()
 {
     callbacks_.remove(nullptr);

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "Framework/ObservableData.h"
 
@@ -62,6 +63,8 @@ public:
     void NotifyObservers(ObservableData* data);
 
     ObservableLink GetLink() const { return ObservableLink(self_); }
+    // The callbacks that a notification would reach now, in their order.
+    std::vector<const __ObservableCallBackExecutable*> GetCallbacks() const;
 
 private:
     class NotificationScope;

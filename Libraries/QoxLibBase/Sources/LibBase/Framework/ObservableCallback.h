@@ -12,6 +12,9 @@ public:
 
     ObservableCallback(T* owner, Method method) : owner_(owner), method_(method) {}
 
+    // The object whose method it calls.
+    T* GetOwner() const { return owner_; }
+
     void Execute(Observable& observable, ObservableData* data) override
     {
         (owner_->*method_)(observable, data);

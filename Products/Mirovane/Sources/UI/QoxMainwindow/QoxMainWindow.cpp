@@ -89,6 +89,8 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
 QoxMainWindow::~QoxMainWindow()
 {
     saveTimer_.stop();
+    if (selection_)
+        UnregisterCallback(selection_->GetSelectionNotifier());
     form_->identiferDiaplayPanel->UnregisterCallbacks();
     surfaceOutputInspector_.reset();
     samplingInspector_.reset();
@@ -109,51 +111,57 @@ QoxMainWindow::~QoxMainWindow()
     sourceList_ = nullptr;
     outputInspector_.reset();
     canvasInspector_.reset();
+    // Last of the panels: every one of them points at it.
+    selection_.reset();
     // The history's commands may destroy removed surfaces: before the model goes.
     QoxUndoService::DestroyInstance();
     delete form_;
 }
 
-void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
-                         QoxSelectionController* selection)
+void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks)
 {
     manager_ = manager;
     pool_ = pool;
     masks_ = masks;
-    selection_ = selection;
     QoxUndoService& undo = QoxUndoService::Instance();
     undo.outputManager = manager_;
     undo.mainWindow = this;
 
     // The panels and editors, created and set up in this order: each hears
     // of a selection in the order it registered.
+    selection_ = std::make_unique<QoxSelectionController>();
     treeController_ = std::make_unique<QoxOutputTreeController>();
     sourceList_ = new QoxSourceListController;
     outputInspector_ = std::make_unique<QoxOutputInspectorController>();
     displaySelection_ = form_->displaySelectionWidget;
     softEdgeSelection_ = std::make_unique<QoxSoftEdgeSelectionController>();
     softEdgeInspector_ = std::make_unique<QoxSoftEdgeInspectorController>();
-    const bool editors = manager_ != nullptr && selection_ != nullptr;
+    const bool editors = manager_ != nullptr;
     if (editors) {
         correctionInspector_ = std::make_unique<QoxGeometricCorrectionInspectorController>();
         correctionEditor_ = std::make_unique<QoxGeometricCorrectionEditorController>();
     }
 
     form_->outputInspector->Init(form_, manager_);
-    displaySelection_->Init(manager_, application_, selection_);
+    QoxSelectionController* selection = selection_.get();
+    displaySelection_->Init(manager_, application_, selection);
     softEdgeSelection_->Init(form_, manager_, displaySelection_, application_);
     softEdgeInspector_->Init(form_, manager_, displaySelection_, softEdgeSelection_.get(), application_);
     if (editors) {
-        correctionEditor_->Init(this, manager_, selection_);
+        correctionEditor_->Init(this, manager_, selection);
         correctionEditor_->SetSnapping(form_->actionSnap->isChecked());
         form_->geometricCorrectionEditorWidget->Init(correctionEditor_.get());
-        correctionInspector_->Init(form_, manager_, selection_, displaySelection_, correctionEditor_.get(),
+        correctionInspector_->Init(form_, manager_, selection, displaySelection_, correctionEditor_.get(),
                                    application_);
     }
-    form_->identiferDiaplayPanel->Init(manager_, selection_, form_->identiferDiaplayView);
+    // After the display selection widget, so that widget hears of a
+    // selection before the editors follow it.
+    selection_->Init(outputInspector_.get(), displaySelection_, softEdgeSelection_.get(), softEdgeInspector_.get(),
+                     manager_);
+    form_->identiferDiaplayPanel->Init(manager_, selection, form_->identiferDiaplayView);
     outputInspector_->SetPrompts([this] { return &prompts(); });
-    outputInspector_->Init(form_, manager_, selection_, masks_);
-    treeController_->Init(this, form_->OutputTree, manager_, selection_);
+    outputInspector_->Init(form_, manager_, selection, masks_);
+    treeController_->Init(this, form_->OutputTree, manager_, selection);
     sourceList_->Init(form_, manager_, pool_);
     form_->OutputTree->Init(manager_, treeController_.get());
 
@@ -172,31 +180,30 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
 
     if (editors) {
         samplingEditor_ = std::make_unique<QoxSamplingEditorController>();
-        samplingEditor_->Init(this, manager_, selection_, pool_);
+        samplingEditor_->Init(this, manager_, selection, pool_);
         samplingEditor_->SetSnapping(form_->actionSnap->isChecked());
         samplingEditor_->SetGridLink(link_);
         form_->samplingEditorWidget->Init(samplingEditor_.get());
         canvasInspector_ = std::make_unique<QoxCanvasInspectorController>();
-        canvasInspector_->Init(form_, manager_, selection_);
+        canvasInspector_->Init(form_, manager_, selection);
         outputEditor_ = std::make_unique<QoxOutputEditorController>();
-        outputEditor_->Init(this, manager_, selection_);
+        outputEditor_->Init(this, manager_, selection);
         outputEditor_->SetSnapping(form_->actionSnap->isChecked());
         outputEditor_->SetGridLink(link_);
         form_->outputEditorWidget->Init(outputEditor_.get());
         // Its partner, the surface-output inspector, is told of sampling
         // geometry-type changes.
         surfaceOutputInspector_ = std::make_unique<QoxVirtualScreenOutputInspectorController>();
-        surfaceOutputInspector_->Init(form_, manager_, selection_, masks_, outputEditor_.get(), &prompts());
+        surfaceOutputInspector_->Init(form_, manager_, selection, masks_, outputEditor_.get(), &prompts());
         samplingInspector_ = std::make_unique<QoxSamplingInspectorController>();
-        samplingInspector_->Init(surfaceOutputInspector_.get(), form_, manager_, selection_);
+        samplingInspector_->Init(surfaceOutputInspector_.get(), form_, manager_, selection);
     }
     form_->surfaceFrame->Init(form_);
 
     form_->showBrowserButton->setChecked(true);
     form_->actionDisplay_Top_Left_Coordinates->setChecked(true);
     // The main window's header follows the selection after every panel.
-    if (selection_ != nullptr)
-        RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
+    RegisterCallback(selection_->GetSelectionNotifier(), &QoxMainWindow::ItemSelectionChanged);
     if (application_ != nullptr && application_->GetEngineAdapter() != nullptr)
         RegisterCallback(application_->GetEngineAdapter()->GetNotifier(), &QoxMainWindow::EngineAdapterNotification);
     ReadSettings();

@@ -53,8 +53,9 @@ public:
     QoxMainWindow(const QoxMainWindow&) = delete;
     QoxMainWindow& operator=(const QoxMainWindow&) = delete;
 
-    void Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
-              QoxSelectionController* selection);
+    void Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks);
+    // The editor's one selection, made by Init and kept as long as the window.
+    QoxSelectionController* GetSelectionController() const { return selection_.get(); }
     // The application's display labels, shown from the "i" button; before Init.
     void SetMonitorIdentifierController(QoxMonitorIdentifierController* identifiers) { identifiers_ = identifiers; }
     void ReadSettings();
@@ -212,7 +213,7 @@ private:
     QoxOutputManager* manager_ = nullptr;
     QoxInputSourcePool* pool_ = nullptr;
     QoxMaskSourcePool* masks_ = nullptr;
-    QoxSelectionController* selection_ = nullptr;
+    std::unique_ptr<QoxSelectionController> selection_;
     // The form's; deleted here before the model it follows goes.
     QoxDisplaySelectionWidget* displaySelection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
