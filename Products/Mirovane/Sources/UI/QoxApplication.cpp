@@ -155,9 +155,8 @@ bool QoxApplicationCore::Init()
     window_ = std::make_unique<QoxMainWindow>(nullptr, this);
     identifiers_ = std::make_unique<QoxMonitorIdentifierController>(window_.get(), manager_.get(), adapter_.get());
     ZEL_LOG_INFO("Initialized QoxMonitorIdentifierController");
-    window_->SetMonitorIdentifierController(identifiers_.get());
 
-    window_->Init(manager_.get(), pool_.get(), maskPool_.get());
+    window_->Init(manager_.get(), pool_.get(), maskPool_.get(), preferences_.get(), identifiers_.get());
     window_->show();
     manager_->DisplayHasReconfigured();
     adapter_->SetSelectionController(*window_->GetSelectionController());

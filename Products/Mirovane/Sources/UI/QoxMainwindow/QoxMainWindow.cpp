@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QDir>
 #include <QMessageBox>
 #include <QMimeData>
@@ -118,8 +119,11 @@ QoxMainWindow::~QoxMainWindow()
     delete form_;
 }
 
-void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks)
+void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
+                         QoxPreferences* preferences, QoxMonitorIdentifierController* identifiers)
 {
+    preferences_ = preferences;
+    identifiers_ = identifiers;
     manager_ = manager;
     pool_ = pool;
     masks_ = masks;
@@ -216,7 +220,7 @@ void QoxMainWindow::Init(QoxOutputManager* manager, QoxInputSourcePool* pool, Qo
     statusBar()->hide();
     form_->lblExternalInputDisabled->hide();
     form_->createGroupButton->hide();
-    form_->lblGreater->setFont(QFont(QStringLiteral("SVG Font"), 13));
+    form_->lblGreater->setFont(QFontDatabase().font(QStringLiteral("SVG Font"), QString(), 13));
 }
 
 void QoxMainWindow::DoConnect()
@@ -300,9 +304,8 @@ void QoxMainWindow::ReadSettings()
         outputInspector_->ReadSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->ReadSettings(&settings);
-    QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr;
-    if (preferences != nullptr)
-        preferences->ReadSettings(&settings);
+    if (preferences_ != nullptr)
+        preferences_->ReadSettings(&settings);
     form_->actionDisplay_Top_Left_Coordinates->setChecked(
         settings.value(QLatin1String(kDisplayTopLeftKey), true).toBool());
 }
@@ -320,8 +323,8 @@ void QoxMainWindow::WriteSettings()
         outputInspector_->WriteSettings(&settings);
     if (toolbar_ != nullptr)
         toolbar_->WriteSettings(&settings);
-    if (const QoxPreferences* preferences = application_ != nullptr ? application_->GetPreferences() : nullptr)
-        preferences->WriteSettings(&settings);
+    if (preferences_ != nullptr)
+        preferences_->WriteSettings(&settings);
     settings.setValue(QLatin1String(kDisplayTopLeftKey), form_->actionDisplay_Top_Left_Coordinates->isChecked());
     settings.sync();
 }
@@ -691,7 +694,7 @@ void QoxMainWindow::ShowPreferencesDialog()
 {
     if (preferencesDialog_ == nullptr) {
         preferencesDialog_ = std::make_unique<QoxPreferencesDialog>(this, application_);
-        preferencesDialog_->InitialInit(manager_, application_ != nullptr ? application_->GetPreferences() : nullptr);
+        preferencesDialog_->InitialInit(manager_, preferences_);
     }
     preferencesDialog_->Launch();
 }

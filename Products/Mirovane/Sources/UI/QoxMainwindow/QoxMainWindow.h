@@ -28,6 +28,7 @@ class QoxOutputInspectorController;
 class QoxSamplingEditorController;
 class QoxOutputManager;
 class QoxOutputTreeController;
+class QoxPreferences;
 class QoxPreferencesDialog;
 class QoxSamplingInspectorController;
 class QoxSelectionController;
@@ -53,11 +54,12 @@ public:
     QoxMainWindow(const QoxMainWindow&) = delete;
     QoxMainWindow& operator=(const QoxMainWindow&) = delete;
 
-    void Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks);
+    // The preferences and the display labels (shown from the "i" button) may
+    // be null.
+    void Init(QoxOutputManager* manager, QoxInputSourcePool* pool, QoxMaskSourcePool* masks,
+              QoxPreferences* preferences, QoxMonitorIdentifierController* identifiers);
     // The editor's one selection, made by Init and kept as long as the window.
     QoxSelectionController* GetSelectionController() const { return selection_.get(); }
-    // The application's display labels, shown from the "i" button; before Init.
-    void SetMonitorIdentifierController(QoxMonitorIdentifierController* identifiers) { identifiers_ = identifiers; }
     void ReadSettings();
     void WriteSettings();
     void SaveMappingBeforeQuitting();
@@ -218,6 +220,7 @@ private:
     QoxDisplaySelectionWidget* displaySelection_ = nullptr;
     QoxSourceListController* sourceList_ = nullptr;
     QoxMonitorIdentifierController* identifiers_ = nullptr;
+    QoxPreferences* preferences_ = nullptr;
     std::unique_ptr<QoxOutputTreeController> treeController_;
     // Made on first use, kept for every later one.
     std::unique_ptr<QoxPreferencesDialog> preferencesDialog_;
