@@ -1,14 +1,20 @@
 #include <set>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTreeWidget>
 
 #include "MainWindowFixture.h"
 
@@ -31,6 +37,17 @@ protected:
         document.setHtml(widget.toolTip());
         return document.toPlainText().trimmed();
     }
+    // The form as it is built, before any controller has written to it.
+    struct FreshForm {
+        FreshForm() { form.setupUi(&host); }
+        template <typename T>
+        T* Find(const char* name) const
+        {
+            return host.findChild<T*>(QString::fromLatin1(name));
+        }
+        QMainWindow host;
+        Ui_QoxMainWindow form;
+    };
 };
 
 struct ActionCase {
@@ -287,7 +304,44 @@ TEST_F(MainWindowForm, ButtonsHaveTheirTextsToolTipsAndCheckStates)
         {"vsMaskModeTransparent", "Trans", "Make the masked parts transparent", true},
         {"keyStoneCheckBox", "", "Edit the surface in grid mode", true},
         {"vsOutputEditGridCheckBox", "", "Edit the surface in grid mode", true},
+        {"samplingEditorZoomOutButton", "-", "Zoom out", false},
+        {"outputEditorZoomInButton", "+", "Zoom in", false},
+        {"outputEditorResetViewButton", "Reset", "Reset view", false},
+        {"applyCustomResolutionButton", "Apply", "", false},
+        {"groupTestPatternOpenBitmap", "Open ...", "", false},
+        {"applyCustomCanvasSizeButton", "Apply", "", false},
+        {"gridGlobalInterpolationLinearButton", "All Linear", "All Linear", false},
+        {"gridGlobalInterpolationCurvedButton", "All Curved", "All Curved", false},
+        {"addPointGridVButton", "", "Add control point  vertically (F3)", false},
+        {"removePointGridHButton", "", "Remove control point  horizontally (F2)", false},
+        // The further buttons and boxes of the form carry no text.
+        {"forceResolutionCheckBox", "", "", true},
+        {"customResolutionCheckBox", "", "", true},
+        {"checkCanvasSize", "", "", true},
+        {"gcPatternEnable", "", "", true},
+        {"gcAnimateTestPattern", "", "", true},
+        {"gcExpand", "", "", true},
+        {"gcEnableCheckbox", "", "", true},
+        {"seExpand", "", "", true},
+        {"seEnableCheckbox", "", "", true},
+        {"poExpand", "", "", true},
+        {"poEnableCheckbox", "", "", true},
+        {"softEdgeLinkGammas", "", "", true},
+        {"cropEditorExpand", "", "", true},
+        {"surfaceEditorExpand", "", "", true},
     };
+    // Every button the form builds stands in the table.
+    std::set<std::string> listed;
+    for (const Case& c : cases)
+        listed.insert(c.name);
+    const FreshForm fresh;
+    for (const QAbstractButton* button : fresh.host.findChildren<QAbstractButton*>()) {
+        // The tab bars' scroll arrows and the menu bar's overflow button are Qt's own.
+        if (!button->objectName().isEmpty() && !button->objectName().startsWith(QLatin1String("qt_")) &&
+            qobject_cast<const QTabBar*>(button->parent()) == nullptr) {
+            EXPECT_EQ(listed.count(button->objectName().toStdString()), 1U) << button->objectName().toStdString();
+        }
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto* button = Find<QAbstractButton>(c.name);
@@ -303,6 +357,279 @@ TEST_F(MainWindowForm, ButtonsHaveTheirTextsToolTipsAndCheckStates)
     EXPECT_TRUE(Form().softEdgeLinkGammas->isChecked());
     EXPECT_TRUE(Form().gcExpand->isChecked());
     EXPECT_TRUE(Form().cropEditorExpand->isChecked());
+}
+
+TEST_F(MainWindowForm, PanelLabelsReadAsWritten)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        // The running window writes its own text here (the selection
+        // header and the output inspector's values): the form's own text
+        // is read from a form as built.
+        bool replacedAtRunTime;
+    };
+    const Case cases[] = {
+        // Editor area header.
+        {"lblViewType", "Surface ", true},
+        {"lblGreater", "\xee\x84\x86", false},
+        {"lblName", "Surface5", true},
+        {"label_33", "Input", false},
+        {"label_34", "Output", false},
+        // Settings tab.
+        {"groupLabel", "Group Name", false},
+        {"groupName", "-", true},
+        {"arrangementTitle", "Arrangement", false},
+        {"groupResolutionTitle", "Group Resolution", false},
+        {"groupResolutionValue", "-", true},
+        {"displayTitle", "Name", false},
+        {"displayName", "-", true},
+        {"label_4", "Resolution   ", false},
+        {"label_5", "Force Resolution", false},
+        {"frequencyLabel", "Frequency", false},
+        {"customResolutionLabel", "Custom Resolution", false},
+        {"DisplaySpan", "Span", false},
+        {"DisplaySpanLayout", "Span Arrangement", false},
+        {"label_21", "Background Image ", false},
+        {"label", "Custom Canvas Resolution", false},
+        {"label_18", "Pattern", false},
+        {"label_11", "Grid Density", false},
+        {"label_12", "Animate Pattern", false},
+        {"label_2", "Pattern Type", false},
+        // Correction tab.
+        {"label_35", "Geometry", false},
+        {"label_42", "Interpolation", false},
+        {"label_43", "Segment\nInterpolation", false},
+        {"label_44", "X", false},
+        {"label_45", "Y", false},
+        {"label_32", "Soft-Edge", false},
+        {"label_17", "Width", false},
+        {"label_25", "Curve", false},
+        {"label_26", "Center Value", false},
+        {"label_3", "Per Display", false},
+        {"label_6", "Brightness", false},
+        {"label_7", "Contrast", false},
+        {"label_30", "Link Gammas", false},
+        {"gammaLabel", "Gamma", false},
+        {"gammaRedLabel", "Gamma Red", false},
+        {"gammaGreenLabel", "Gamma Green", false},
+        {"gammaBlueLabel", "Gamma Blue", false},
+        // Sampling side of the surface.
+        {"label_56", "Coordinates", false},
+        {"label_57", "X", false},
+        {"label_58", "Y", false},
+        {"label_59", "R", false},
+        {"samplingWidthLabel", "W", false},
+        {"samplingHeightLabel", "H", false},
+        {"label_60", "Edit Grid", false},
+        {"label_61", "X", false},
+        {"label_62", "Y", false},
+        // Output side of the surface, with the mask.
+        {"label_8", "X", false},
+        {"label_9", "Y", false},
+        {"samplingWidthLabel_2", "W", false},
+        {"label_10", "H", false},
+        {"samplingRotationLabel_2", "R", false},
+        {"label_19", "Edit Grid", false},
+        {"label_15", "Interpolation", false},
+        {"label_16", "Segment\nInterpolation", false},
+        {"label_13", "X", false},
+        {"label_14", "Y", false},
+        {"label_20", "Mask", false},
+    };
+    const FreshForm fresh;
+    std::set<std::string> listed = {"lblExternalInputDisabled"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listed.insert(c.name);
+        const auto* label = c.replacedAtRunTime ? fresh.Find<QLabel>(c.name) : Find<QLabel>(c.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(label->toolTip().isEmpty());
+    }
+    // Every label the form builds stands in the table, under its name.
+    for (const QLabel* label : fresh.host.findChildren<QLabel*>())
+        EXPECT_EQ(listed.count(label->objectName().toStdString()), 1U) << label->objectName().toStdString();
+
+    // The separator is the icon font's private-use glyph, not a ">".
+    ASSERT_EQ(Form().lblGreater->text().size(), 1);
+    EXPECT_EQ(Form().lblGreater->text().at(0).unicode(), 0xE106);
+
+    // Two red paragraphs in 8 points, kept even while the label is hidden.
+    QTextDocument document;
+    document.setHtml(Form().lblExternalInputDisabled->text());
+    QStringList paragraphs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        paragraphs << block.text();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            EXPECT_EQ(it.fragment().charFormat().foreground().color(), QColor(0xe6, 0x00, 0x00));
+            EXPECT_DOUBLE_EQ(it.fragment().charFormat().fontPointSize(), 8.0);
+        }
+    }
+    EXPECT_EQ(paragraphs, (QStringList{"No external sources are available due",
+                                       "to the restrictions of the operating system (Windows XP)."}));
+}
+
+TEST_F(MainWindowForm, ComboBoxesListTheirItems)
+{
+    struct Case {
+        const char* name;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {"groupTestPatternMode", {"Black", "Gray", "Bitmap"}},
+        {"cbTestPatternType", {"Geometric Correction", "Color Correction"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* box = Find<QComboBox>(c.name);
+        ASSERT_NE(box, nullptr);
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        EXPECT_EQ(items, c.items);
+    }
+}
+
+TEST_F(MainWindowForm, TabsHaveTheirTitles)
+{
+    struct Case {
+        const char* tabs;
+        const char* page;
+        int index;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"browserTab", "sourceBrowserTab", 0, "Sources"},
+        {"browserTab", "mappingBrowserTab", 1, "Mapping Setup"},
+        {"inspectorTabs", "settingsTab", 0, "Settings"},
+        {"inspectorTabs", "correctionTab", 1, "Correction"},
+    };
+    // The correction tab stands while a display of a group is picked, as
+    // the start picks its first group's.
+    Window().SelectFirstOutputGroup();
+    Process();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto* tabs = Find<QTabWidget>(c.tabs);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->count(), 2);
+        EXPECT_EQ(tabs->indexOf(Find<QWidget>(c.page)), c.index);
+        EXPECT_EQ(tabs->tabText(c.index), QString::fromUtf8(c.title));
+    }
+}
+
+TEST_F(MainWindowForm, ToolTipsStandOnTheirWidgetsOnly)
+{
+    struct Case {
+        const char* name;
+        const char* toolTip;
+        bool richText;
+    };
+    const Case cases[] = {
+        {"showInfoButton", "Show Info Zone", true},
+        {"showBrowserButton", "Show left panel", false},
+        {"globalLinkButton", "Link grid points", false},
+        {"globalSnapButton", "Snap surfaces", false},
+        {"globalFullScreenButton", "Enable/Disable fullscreen", false},
+        {"pshFSCursor", "Show cursor on fullscreen", false},
+        {"pshFSFlashSelection", "Surface selection flash", false},
+        {"pshFSEdit", "Display surface informations on fullscreen", false},
+        {"pshIdentify", "Identify display", true},
+        {"expandTreeButton", "Expand all", false},
+        {"collapseTreeButton", "Collapse all", false},
+        {"createGroupButton", "Add output group", false},
+        {"createDraftButton", "Add draft display", false},
+        {"gcEditorZoomInButton", "Zoom in", false},
+        {"gcEditorZoomOutButton", "Zoom out", false},
+        {"gcEditorResetViewButton", "Reset view", false},
+        {"samplingEditorZoomInButton", "Zoom in", false},
+        {"samplingEditorZoomOutButton", "Zoom out", false},
+        {"samplingEditorResetViewButton", "Reset view", false},
+        {"pshCheckerBoard", "Display checker on surfaces", false},
+        {"outputEditorZoomInButton", "Zoom in", false},
+        {"outputEditorZoomOutButton", "Zoom out", false},
+        {"outputEditorResetViewButton", "Reset view", false},
+        {"gcAddPointGridHButton", "Add control point  horizontally (F1)", false},
+        {"gcRemovePointGridHButton", "Remove control point  horizontally (F2)", false},
+        {"gcAddPointGridVButton", "Add control point  vertically (F3)", false},
+        {"gcRemovePointGridVButton", "Remove control point  vertically (F4)", false},
+        {"gcAddRandomPointButton", "Add control point (F5) (ESC to cancel)", false},
+        {"gcGridResetButton", "Reset Grid", false},
+        {"gcGridGlobalInterpolationLinearButton", "All Linear", false},
+        {"gcGridGlobalInterpolationCurvedButton", "All Curved", false},
+        {"gcSegmentInterpolationEditor", "Change control point curve type (F7)", false},
+        {"samplingCopyFrom", "Copy the surface of the output panel to the cropping panel", false},
+        {"keyStoneCheckBox", "Edit the surface in grid mode", false},
+        {"vsOutputCopyFrom", "Copy the surface of the cropping panel to the output panel", false},
+        {"vsOutputEditGridCheckBox", "Edit the surface in grid mode", false},
+        {"addPointGridHButton", "Add control point  horizontally (F1)", false},
+        {"removePointGridHButton", "Remove control point  horizontally (F2)", false},
+        {"addPointGridVButton", "Add control point  vertically (F3)", false},
+        {"removePointGridVButton", "Remove control point  vertically (F4)", false},
+        {"pshOutputGridAddRandomPoint", "Add control point (F5) (ESC to cancel)", false},
+        {"pshOutputGridReset", "Reset Grid", false},
+        {"gridGlobalInterpolationLinearButton", "All Linear", false},
+        {"gridGlobalInterpolationCurvedButton", "All Curved", false},
+        {"segmentInterpolationEditor", "Change control point curve type (F7)", false},
+        {"openMaskButton", "Open an image file and use it as mask on the selected surface", false},
+        {"vsMaskCheckEnable", "Enable/disable the mask", false},
+        {"vsMaskInvert", "Invert colors of the mask", false},
+        {"vsMaskModeBlack", "Make the masked parts black", false},
+        {"vsMaskModeTransparent", "Make the masked parts transparent", false},
+    };
+    std::set<std::string> listed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listed.insert(c.name);
+        const auto* widget = Find<QWidget>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(PlainToolTip(*widget), QString::fromUtf8(c.toolTip));
+        EXPECT_EQ(Qt::mightBeRichText(widget->toolTip()), c.richText);
+    }
+    // No other widget of the form carries a tool tip.
+    const FreshForm fresh;
+    for (const QWidget* widget : fresh.host.findChildren<QWidget*>()) {
+        if (!widget->toolTip().isEmpty()) {
+            EXPECT_EQ(listed.count(widget->objectName().toStdString()), 1U) << widget->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(MainWindowForm, UndoAndRedoEntriesReadAsWritten)
+{
+    // The undo stack is empty: the entries carry no command's name.
+    ASSERT_NE(Window().GetUndoAction(), nullptr);
+    ASSERT_NE(Window().GetRedoAction(), nullptr);
+    EXPECT_EQ(Window().GetUndoAction()->text(), QStringLiteral("&Undo"));
+    EXPECT_EQ(Window().GetRedoAction()->text(), QStringLiteral("&Redo"));
+    EXPECT_EQ(Window().GetRedoAction()->shortcut(), QKeySequence(QKeySequence::Redo));
+    // Both Delete entries read alike; only the one of the Edit menu answers Backspace.
+    EXPECT_EQ(Form().actionDelete_Empty_Output->text(), Form().actionDeleteSelection->text());
+    EXPECT_TRUE(Form().actionDelete_Empty_Output->shortcut().isEmpty());
+}
+
+TEST_F(MainWindowForm, DesignerSampleRowsNeverReachTheUser)
+{
+    const FreshForm fresh;
+    QStringList sources;
+    for (int i = 0; i < fresh.form.sourceList->count(); ++i)
+        sources << fresh.form.sourceList->item(i)->text();
+    EXPECT_EQ(sources, (QStringList{"Syphon", "Image1.bmp", "Image2.jpg", "New Item", "New Item", "New Item",
+                                    "New Item"}));
+    ASSERT_EQ(fresh.form.OutputTree->topLevelItemCount(), 2);
+    const QTreeWidgetItem* first = fresh.form.OutputTree->topLevelItem(0);
+    EXPECT_EQ(first->text(0), QStringLiteral("testItem"));
+    ASSERT_EQ(first->childCount(), 2);
+    EXPECT_EQ(first->child(0)->text(0), QStringLiteral("subitem1"));
+    EXPECT_EQ(first->child(1)->text(0), QStringLiteral("subitem 2"));
+    EXPECT_EQ(fresh.form.OutputTree->topLevelItem(1)->text(0), QStringLiteral("testitem2"));
+
+    // The running window shows none of them.
+    for (int i = 0; i < Form().sourceList->count(); ++i)
+        EXPECT_FALSE(sources.contains(Form().sourceList->item(i)->text())) << i;
+    for (int i = 0; i < Form().OutputTree->topLevelItemCount(); ++i)
+        EXPECT_FALSE(Form().OutputTree->topLevelItem(i)->text(0).startsWith(QLatin1String("test"))) << i;
 }
 
 TEST_F(MainWindowForm, InitialPagesTabsAndHiddenParts)
