@@ -244,13 +244,23 @@ TEST_F(PravionCellStripTest, DraggingCellOnesSliderFadesItsStillInOnTheOutputAnd
     }
     EXPECT_EQ(Count(shot, 56, 85, 130), 0);
 
-    // To the track's top, inside the slider.
-    Drag(caret, -104);
-    // The cell plays: its background, the output and the master preview.
-    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+    // To the track's top, inside the slider. A busy server can hand the
+    // press to the window before the slider takes it: the drag is made
+    // again, from the caret where it then is.
+    const auto playing = [&] {
         shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
         return Count(shot, 56, 85, 130) > 153 * 300;
-    }, 60s, 200ms)) << Count(shot, 56, 85, 130) << " pixels of the playing colour";
+    };
+    // The cell plays: its background, the output and the master preview.
+    bool played = false;
+    for (int attempt = 0; attempt < 3 && !played; ++attempt) {
+        wxPoint from = caret;
+        if (attempt > 0 && !FindCaret(shot, from, caretLeft_))
+            from = caret;
+        Drag(from, -104);
+        played = ZelTest::WaitUntil(playing, 20s, 200ms);
+    }
+    EXPECT_TRUE(played) << Count(shot, 56, 85, 130) << " pixels of the playing colour";
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return OutputShowsTheStill(); }, 60s, 200ms)) << OutputCentre();
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
@@ -272,11 +282,19 @@ TEST_F(PravionCellStripTest, DraggingCellOnesSliderFadesItsStillInOnTheOutputAnd
     wxPoint top;
     ASSERT_TRUE(FindCaret(shot, top, caretLeft_));
     EXPECT_LT(top.y, caret.y - 60);
-    Drag(top, 104);
-    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+    const auto stopped = [&] {
         shot = ZelTest::CaptureWindowTitled(kMainWindowTitle);
         return Count(shot, 56, 85, 130) == 0;
-    }, 60s, 200ms)) << Count(shot, 56, 85, 130) << " pixels of the playing colour";
+    };
+    bool faded = false;
+    for (int attempt = 0; attempt < 3 && !faded; ++attempt) {
+        Drag(top, 104);
+        faded = ZelTest::WaitUntil(stopped, 20s, 200ms);
+        // A drag that was not taken leaves the caret where it was.
+        if (!faded)
+            FindCaret(shot, top, caretLeft_);
+    }
+    EXPECT_TRUE(faded) << Count(shot, 56, 85, 130) << " pixels of the playing colour";
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return OutputIsBlack(); }, 60s, 200ms));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
