@@ -200,6 +200,48 @@ TEST_F(KeyboardRoutingTest, AKeyReleasedIntoAMenuIsAFirstPressAfterTheMenuCloses
     EXPECT_TRUE(session_.app().GetPressedKeys().empty());
 }
 
+// With keys bound in the show, a panel or a button with the focus keeps
+// every plain key from the menu bar but its own key.
+TEST_F(KeyboardRoutingTest, TheMenuBarKeyGoesOnPastTheServiceWhateverHasTheFocus)
+{
+    Listen();
+    KeyboardService::Instance()->Enable();
+    wxWindow* focuses[] = {new CustomWidget(frame_), new wxPanel(frame_), new wxButton(frame_, wxID_ANY, "button")};
+    for (wxWindow* focus : focuses) {
+        SCOPED_TRACE(focus->GetClassInfo()->GetClassName());
+        EXPECT_FALSE(Send(focus, wxEVT_KEY_DOWN, WXK_F10));
+        EXPECT_FALSE(Send(focus, wxEVT_CHAR, WXK_F10));
+        EXPECT_FALSE(Send(focus, wxEVT_KEY_UP, WXK_F10));
+        EXPECT_TRUE(Send(focus, wxEVT_KEY_DOWN, WXK_F9));
+        EXPECT_TRUE(Send(focus, wxEVT_KEY_UP, WXK_F9));
+    }
+    EXPECT_EQ(listener_.released, std::vector<std::wstring>(3, L"F9"));
+    EXPECT_TRUE(session_.app().GetPressedKeys().empty());
+}
+
+// While a menu is open its keys go on to it, past the keyboard controller.
+TEST_F(KeyboardRoutingTest, AnOpenMenusKeysGoOnPastTheServiceAndThePanel)
+{
+    Listen();
+    KeyboardService::Instance()->Enable();
+    auto* panel = new CustomWidget(frame_);
+    wxMenu menu;
+    wxMenuEvent opened(wxEVT_MENU_OPEN, 0, &menu);
+    frame_->GetEventHandler()->ProcessEvent(opened);
+    for (const int key : std::initializer_list<int>{WXK_DOWN, WXK_RIGHT, WXK_RETURN, WXK_ESCAPE, 'A'}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(Send(panel, wxEVT_KEY_DOWN, key));
+        EXPECT_FALSE(Send(panel, wxEVT_CHAR, key));
+        EXPECT_FALSE(Send(panel, wxEVT_KEY_UP, key));
+    }
+    EXPECT_EQ(KeyValue(L"A"), 0.0f);
+    EXPECT_TRUE(listener_.released.empty());
+    wxMenuEvent closed(wxEVT_MENU_CLOSE, 0, &menu);
+    frame_->GetEventHandler()->ProcessEvent(closed);
+    EXPECT_TRUE(Send(panel, wxEVT_KEY_DOWN, WXK_DOWN));
+    EXPECT_TRUE(Send(panel, wxEVT_KEY_UP, WXK_DOWN));
+}
+
 TEST_F(KeyboardRoutingTest, ModifiedKeysNeverReachTheService)
 {
     Listen();

@@ -22,11 +22,14 @@
 
 #include <wx/image.h>
 
+#include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/UdpEndpoint.h"
+#include "Utf16File.h"
 #include "ZelTest/XPointer.h"
 
 namespace {
@@ -194,10 +197,14 @@ protected:
 
     // The menu bar through the keyboard, as a person without a mouse uses it:
     // F10 opens the first menu, Right the next, Down steps to the item and
-    // Return chooses it. Each step waits for the menus to follow.
+    // Return chooses it. Each step waits for the menus to follow: the keys
+    // wait for the first menu to be open, and the next command for the menus
+    // to be closed, also on a busy machine.
     void Choose(const Command& command)
     {
+        ASSERT_TRUE(WaitFor([] { return OpenMenus() == 0; })) << "a menu stayed open before " << command.item;
         ASSERT_TRUE(ZelTest::PressKeyIn(kMainWindow, "F10")) << command.item;
+        ASSERT_TRUE(WaitFor([] { return OpenMenus() > 0; })) << "F10 opened no menu for " << command.item;
         ZelTest::XPointer keys;
         Settle();
         for (int i = 0; i < command.menuIndex; ++i) {
@@ -210,6 +217,38 @@ protected:
         }
         KeepScreenshot(command);
         keys.Key("Return");
+        EXPECT_TRUE(WaitFor([] { return OpenMenus() == 0; })) << command.item << " left its menu open";
+    }
+
+    // The menus shown: the toolkit's pop-up windows over the screen.
+    static int OpenMenus()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return 0;
+        }
+        XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        int open = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) != 0) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes popup{};
+                if (XGetWindowAttributes(display, children[i], &popup) != 0 && popup.map_state == IsViewable &&
+                    popup.override_redirect != 0 && popup.width > 1 && popup.height > 1) {
+                    ++open;
+                }
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+        }
+        XSync(display, 0);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+        return open;
     }
 
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
@@ -353,27 +392,10 @@ protected:
             {"Help", "Zelkor Web Site...", 4, 3, Effect::Opened, SiteAddress()},
             {"Help", "About...", 4, 4, Effect::Dialog, "About "},
         };
-        for (const Command& command : shared) {
-            // The simple mode's companion commands are the frame base's, run
-            // in the fixture edition.
-            if (!IsSimpleMode() || (command.effect != Effect::Program && command.effect != Effect::Missing)) {
-                commands.push_back(command);
-            }
-        }
-        if (IsSimpleMode()) {
-            // After about a minute of keys the simple edition's window stops
-            // opening its menus for F10 in this test: its commands end with
-            // the first document until that is understood. Its own commands
-            // have a test of their own.
-            const auto documents = std::find_if(commands.begin(), commands.end(),
-                                                [](const Command& c) { return c.effect == Effect::Opened; });
-            commands.erase(documents == commands.end() ? documents : documents + 1, commands.end());
-        }
+        commands.insert(commands.end(), shared.begin(), shared.end());
         // Last: the running video-mapping editor links with the program,
         // which then takes a while to follow.
-        if (!IsSimpleMode()) {
-            commands.push_back({"Edit", "Video Mapping...", 1, base + 3, Effect::Program, "Mirovane"});
-        }
+        commands.push_back({"Edit", "Video Mapping...", 1, base + 3, Effect::Program, "Mirovane"});
         return commands;
     }
 
@@ -491,6 +513,160 @@ TEST_P(MainWindowMenusProgramTest, TheSimpleEditionsShowCommandsOpenAndCloseChan
             break;
         }
     }
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// The cue player chosen from the Display menu is stored on quit: the next
+// start shows it, and choosing it there hides it and stores that.
+TEST_P(MainWindowMenusProgramTest, TheCuePlayerChosenFromTheMenuIsOnAfterQuitAndStartAgain)
+{
+    if (!IsSimpleMode()) {
+        GTEST_SKIP() << "the simple edition's cue player";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    const Command cuePlayer{"Display", "Cue Player", 3, 3, Effect::Quiet, ""};
+    const Command quit{"File", "Quit", 0, 3, Effect::Quiet, ""};
+    const std::regex stored(R"re(CUEPLAYERON="([01])")re");
+    auto storedState = [&] {
+        const std::string text = Utf16FileAsUtf8(PreferencesFile());
+        std::smatch match;
+        return std::regex_search(text, match, stored) ? match[1].str() : std::string("none");
+    };
+    for (const char* expected : {"1", "0"}) {
+        SCOPED_TRACE(std::string("stored ") + expected);
+        // The log of this run only.
+        fs::remove(LogFile());
+        Start({GetParam()});
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        Choose(cuePlayer);
+        Settle();
+        Choose(quit);
+        ASSERT_EQ(program_->WaitForExitCode(60s), 0) << ZelTest::ReadFileBytes(output_);
+        EXPECT_EQ(storedState(), expected) << Utf16FileAsUtf8(PreferencesFile());
+    }
+}
+
+// The colour of a still in folder 1, slot 1, and of a playing cell's face.
+constexpr uint8_t kStill[3] = {230, 120, 40};
+constexpr uint8_t kPlayingCell[3] = {56, 85, 130};
+constexpr uint8_t kBlack[3] = {0, 0, 0};
+
+bool Near(const ZelTest::Bgra& p, const uint8_t (&colour)[3])
+{
+    constexpr int kTolerance = 12;
+    return std::abs(p.r - colour[0]) <= kTolerance && std::abs(p.g - colour[1]) <= kTolerance &&
+           std::abs(p.b - colour[2]) <= kTolerance;
+}
+
+// The output window's centre has the colour.
+bool OutputShows(const uint8_t (&colour)[3])
+{
+    const ZelTest::CapturedWindow output = ZelTest::CaptureWindowTitled("Pravion Output");
+    return !output.Empty() && Near(output.At(output.width / 2, output.height / 2), colour);
+}
+
+// The pixels of the main window that have a playing cell's colour.
+long PlayingCellPixels()
+{
+    const ZelTest::CapturedWindow shot = ZelTest::CaptureWindowTitled(kMainWindow);
+    return std::count_if(shot.pixels.begin(), shot.pixels.end(), [](const ZelTest::Bgra& p) {
+        return p.r == kPlayingCell[0] && p.g == kPlayingCell[1] && p.b == kPlayingCell[2];
+    });
+}
+
+// The main window at the right of a wide screen, the output on its left.
+bool MoveMainWindowRight()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    const Window main = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), kMainWindow);
+    if (main != 0) {
+        XMoveWindow(display, main, 1600, 0);
+        XSync(display, 0);
+        Window child = 0;
+        XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    }
+    XCloseDisplay(display);
+    return main != 0 && x == 1600;
+}
+
+// Release Patch fades out the cells of the shown patch only, Release All
+// those of every patch: cell 1 of patch 1 plays a still on the output from a
+// console's channel, and a second channel selects the patch shown.
+TEST_P(MainWindowMenusProgramTest, ReleasePatchFadesOutTheShownPatchAndReleaseAllEveryPatch)
+{
+    if (!IsSimpleMode()) {
+        GTEST_SKIP() << "the simple edition's cells";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path clips = LibraryRoot() / "001_Clips";
+    fs::create_directories(clips);
+    wxImage still(320, 180);
+    still.SetRGB(wxRect(0, 0, 320, 180), kStill[0], kStill[1], kStill[2]);
+    ZelTest::AddPngHandler();
+    ASSERT_TRUE(ZelTest::WriteFileBytes(clips / "001_still.png", ZelTest::PngBytes(still)));
+    fs::create_directories(LibraryRoot() / "SimpleModeShow");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(
+        LibraryRoot() / "SimpleModeShow" / "Patch_0.xml",
+        "<Patch><Cell><PARAMETER name=\"VISUALLIBRARY\" value=\"0.00392157\"/>"
+        "<PARAMETER name=\"VISUALFILE\" value=\"0.00392157\"/><PARAMETER name=\"FADETIME\" value=\"0\"/>"
+        "</Cell></Patch>"));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(
+        LibraryRoot() / "SimpleModeShow" / "Controls.xml",
+        "<Controls><Description>console</Description><PatchSelectorControllerRange>16</PatchSelectorControllerRange>"
+        "<Control><Target>PATCHSELECTOR</Target><Dmx><Channel>dmx:0:%d:30</Channel></Dmx></Control>"
+        "<Patches><Patch><Index>0</Index><Cell><Index>0</Index>"
+        "<Control><Target>INTENSITY</Target><Dmx><Channel>dmx:0:%d:12</Channel></Dmx></Control></Cell></Patch>"
+        "</Patches></Controls>"));
+    WritePreferences("APPLICATIONMODE=\"1\" EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1280\" HEIGHT=\"720\"");
+    const ZelTest::PrivateDisplay display("3200x1080x24");
+    ASSERT_TRUE(display.IsRunning());
+    Start({GetParam()});
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WaitFor([] { return MoveMainWindowRight(); })) << "no main window";
+
+    ZelTest::UdpEndpoint console{"127.0.0.1", 0};
+    // A console repeats its universe, so levels sent before the input
+    // listens are sent again.
+    auto sendUntil = [&](uint8_t cell, uint8_t patch, const std::function<bool()>& condition) {
+        return WaitFor([&] {
+            std::vector<uint8_t> levels(512, 0);
+            levels[11] = cell;
+            levels[29] = patch;
+            console.SendTo("127.0.0.1", 6454, ArtNetTest::ArtDmx(0, 0, levels));
+            return condition();
+        });
+    };
+    const Command releasePatch{"Edit", "Release Patch", 1, 4, Effect::Quiet, ""};
+    const Command releaseAll{"Edit", "Release All", 1, 5, Effect::Quiet, ""};
+
+    // Shown patch: its playing cell goes dark.
+    ASSERT_TRUE(sendUntil(255, 0, [] { return OutputShows(kStill); })) << "cell 1 never played";
+    ASSERT_TRUE(WaitFor([] { return PlayingCellPixels() > 153 * 300; }));
+    Choose(releasePatch);
+    EXPECT_TRUE(WaitFor([] { return OutputShows(kBlack) && PlayingCellPixels() == 0; }))
+        << "Release Patch left the shown patch's cell playing";
+
+    // Patch 2 shown while patch 1's cell plays on: Release Patch leaves it,
+    // Release All fades it out.
+    ASSERT_TRUE(sendUntil(0, 0, [] { return OutputShows(kBlack); }));
+    ASSERT_TRUE(sendUntil(255, 0, [] { return OutputShows(kStill) && PlayingCellPixels() > 153 * 300; }));
+    ASSERT_TRUE(sendUntil(255, 20, [] { return PlayingCellPixels() == 0; })) << "patch 2 never shown";
+    ASSERT_TRUE(OutputShows(kStill));
+    Choose(releasePatch);
+    // Time for a fade that should not come.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(OutputShows(kStill)) << "Release Patch faded out a patch that is not shown";
+    Choose(releaseAll);
+    EXPECT_TRUE(WaitFor([] { return OutputShows(kBlack); })) << "Release All left patch 1's cell playing";
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

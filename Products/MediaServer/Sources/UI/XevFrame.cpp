@@ -390,6 +390,13 @@ void XevFrame::OnToggleCuePlayer(wxCommandEvent&)
 {
     cuePlayerShown_ = !cuePlayerShown_;
     ShowCuePlayer(cuePlayerShown_);
+    // Also when the start-up or the patch window's button toggles it, the
+    // menu's mark tells whether the player shows.
+    if (wxMenuBar* menuBar = GetMenuBar()) {
+        if (wxMenuItem* item = menuBar->FindItem(XRCID("ID_MENU_CUEPLAYER")); item != nullptr && item->IsCheckable()) {
+            item->Check(cuePlayerShown_);
+        }
+    }
     Refresh();
     Preferences* preferences = Preferences::Instance();
     Preferences::Record record = preferences->GetSettings();

@@ -68,6 +68,8 @@ private:
     static void OnQuitSignal(int signal);
 
     std::vector<int64_t> pressedKeys_;
+    // Menus shown now: their keys are theirs.
+    int openMenus_ = 0;
 };
 
 using ApplicationFactory = ApplicationBase* (*)();

@@ -16,6 +16,19 @@
 #include "System/ApplicationBase.h"
 #include "SystemAdapters/WXW/BootApp.h"
 
+namespace {
+
+// The desktop's key that opens the menu bar belongs to the menu bar, as the
+// menus' command keys do, and an open menu's keys to the menu: neither the
+// focused control nor the keyboard controller keeps them, or the menus could
+// not be used from the keys.
+bool IsMenuBarKey(const wxKeyEvent& event)
+{
+    return event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_NONE;
+}
+
+} // namespace
+
 AbstractBootApp::AbstractBootApp()
 {
     Bind(wxEVT_KEY_DOWN, &AbstractBootApp::OnKeyDown, this);
@@ -54,6 +67,11 @@ AbstractBootApp::FocusKind AbstractBootApp::GetFocusKind(const wxWindow* focus)
 int AbstractBootApp::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU_OPEN) {
+        ++openMenus_;
+    } else if (type == wxEVT_MENU_CLOSE) {
+        openMenus_ = std::max(0, openMenus_ - 1);
+    }
     if (type == wxEVT_MENU_CLOSE ||
         (type == wxEVT_ACTIVATE_APP && !static_cast<wxActivateEvent&>(event).GetActive())) {
         pressedKeys_.clear();
@@ -70,6 +88,10 @@ void AbstractBootApp::OnKeyDown(wxKeyEvent& event)
     const bool firstPress = std::find(pressedKeys_.begin(), pressedKeys_.end(), key) == pressedKeys_.end();
     if (firstPress) {
         pressedKeys_.push_back(key);
+    }
+    if (IsMenuBarKey(event) || openMenus_ > 0) {
+        event.Skip();
+        return;
     }
 
     if (focus != FocusKind::TextEntry && !event.ControlDown() && !event.ShiftDown() && firstPress) {
@@ -89,6 +111,10 @@ void AbstractBootApp::OnKeyUp(wxKeyEvent& event)
     if (held != pressedKeys_.end()) {
         pressedKeys_.erase(held);
     }
+    if (IsMenuBarKey(event) || openMenus_ > 0) {
+        event.Skip();
+        return;
+    }
 
     if (focus != FocusKind::TextEntry && !event.ControlDown() && !event.ShiftDown() && !event.MetaDown()) {
         KeyboardService::Instance()->OnKeyUp(event, consumed);
@@ -100,7 +126,8 @@ void AbstractBootApp::OnKeyUp(wxKeyEvent& event)
 
 void AbstractBootApp::OnChar(wxKeyEvent& event)
 {
-    if (GetFocusKind(wxWindow::FindFocus()) != FocusKind::Consumed) {
+    // The toolkit makes a character of the menu bar's key too.
+    if (IsMenuBarKey(event) || openMenus_ > 0 || GetFocusKind(wxWindow::FindFocus()) != FocusKind::Consumed) {
         event.Skip();
     }
 }
