@@ -659,6 +659,20 @@ void XevFrame::SelectRenderZone(int index)
                                       : wxString("------"));
 }
 
+void XevFrame::ReloadMappingWithEngineStopped(XevEngineControl& engine, const std::function<void()>& startEngine)
+{
+    // Loaded beside the engine's frame, the mapping left the engine waiting
+    // in the driver for work of this thread that was never flushed.
+    const wxBusyCursor busy;
+    heartbeat_.Stop();
+    engine.StopEngine();
+    if (XevApplication* application = XevApplication::GetInstance()) {
+        application->ReloadOutputMapping();
+    }
+    startEngine();
+    heartbeat_.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
+}
+
 void XevFrame::ToggleFullscreen(XevEngineControl& engineControl, const std::function<void()>& startEngine)
 {
     if (engineControl.GetState() != EngineAdapter::kRunning) {

@@ -187,6 +187,9 @@ protected:
     // Refused, with a message, while the engine is not running or when the
     // video mapping enables no fullscreen display.
     void ToggleFullscreen(XevEngineControl& engine, const std::function<void()>& startEngine);
+    // Reloads the output mapping with the engine stopped and the heartbeat
+    // held: the mapping is loaded with the graphics the engine draws with.
+    void ReloadMappingWithEngineStopped(XevEngineControl& engine, const std::function<void()>& startEngine);
 
     // Flags of the edition's callbacks on the preferences notifier, the
     // render-layer manager's notifier and the video-mapping link notifier.

@@ -267,20 +267,9 @@ void XevUltorFrame::OnPreferences(wxCommandEvent&)
 void XevUltorFrame::ApplyPreferences(PreferencesDialogResult& result)
 {
     if (result.videoMappingChanged || result.quorlNetMappingChanged || result.strandelMappingChanged) {
-        // The mapping is loaded with the graphics the running engine draws
-        // with: loaded beside the engine's frame, it left the engine waiting
-        // in the driver for work of this thread that was never flushed. The
-        // engine is stopped meanwhile; a restart reloads it while stopped.
+        // A restart reloads it while the engine is stopped.
         if (!result.restartEngine) {
-            const wxBusyCursor busy;
-            wxTimer& heartbeat = GetHeartbeatTimer();
-            heartbeat.Stop();
-            engine_->StopEngine();
-            if (XevApplication* application = XevApplication::GetInstance()) {
-                application->ReloadOutputMapping();
-            }
-            StartEngineNotingLink();
-            heartbeat.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
+            ReloadMappingWithEngineStopped(*engine_, [this] { StartEngineNotingLink(); });
         }
         // The video-mapping flag stays: every later OK reloads the mapping.
         result.quorlNetMappingChanged = false;
