@@ -214,27 +214,22 @@ void XevGraph::ShareAlikeZones()
     // Mapping zones that the same layers draw into at one frame size have
     // one picture: drawn once, into the zone of the lowest id, it serves all
     // of them, each surface taking its own part of it. Every draw into a
-    // target of its own costs a pass, whatever its size.
-    leads_.clear();
+    // target of its own costs a pass, whatever its size. The entries come in
+    // id order, so the first of each look leads it.
+    looks_.clear();
     for (const auto& [id, entry] : layerRenderLayers_) {
         if (entry->GetKind() != RenderZone::kMappingZone || entry->activeLayers == 0) {
             continue;
         }
-        const GraphRenderLayer* lead = nullptr;
-        for (const auto& [otherId, other] : layerRenderLayers_) {
-            if (otherId >= id) {
-                break;
-            }
-            if (other->GetLead() == nullptr && other->GetKind() == RenderZone::kMappingZone &&
-                other->activeLayerMask == entry->activeLayerMask && other->GetSize().x == entry->GetSize().x &&
-                other->GetSize().y == entry->GetSize().y) {
-                lead = other;
-                break;
-            }
-        }
-        entry->ShareWith(lead);
-        if (lead != nullptr && std::find(leads_.begin(), leads_.end(), lead) == leads_.end()) {
-            leads_.push_back(lead);
+        const GPU_OLD::Int2 size = entry->GetSize();
+        const auto look = std::find_if(looks_.begin(), looks_.end(), [&](const ZoneLook& l) {
+            return l.mask == entry->activeLayerMask && l.size.x == size.x && l.size.y == size.y;
+        });
+        if (look == looks_.end()) {
+            looks_.push_back({entry->activeLayerMask, size, entry, false});
+        } else {
+            entry->ShareWith(look->lead);
+            look->shared = true;
         }
     }
     // A zone drawn for itself alone holds only the part that its surface
@@ -244,7 +239,8 @@ void XevGraph::ShareAlikeZones()
         if (entry->GetKind() != RenderZone::kMappingZone || entry->GetLead() != nullptr) {
             continue;
         }
-        const bool leads = std::find(leads_.begin(), leads_.end(), entry) != leads_.end();
+        const bool leads = std::any_of(looks_.begin(), looks_.end(),
+                                       [&](const ZoneLook& l) { return l.lead == entry && l.shared; });
         const bool cropped = cropZones_ && !leads;
         if (cropped != entry->IsCropped()) {
             entry->SetCropped(cropped);

@@ -82,8 +82,15 @@ private:
     std::array<XevLayerElement*, kMaxLayers> layers_{};
     size_t layerCount_ = 0;
     std::map<int32_t, GraphRenderLayer*> layerRenderLayers_;
-    // The zones that others share this frame; kept to spare an allocation a frame.
-    std::vector<const GraphRenderLayer*> leads_;
+    // This frame's mapping zones by the layers they draw and their size,
+    // each with its lead; kept to spare an allocation a frame.
+    struct ZoneLook {
+        uint64_t mask = 0;
+        GPU_OLD::Int2 size{};
+        GraphRenderLayer* lead = nullptr;
+        bool shared = false;
+    };
+    std::vector<ZoneLook> looks_;
     std::map<int32_t, GraphRenderLayer*> pendingReleases_;
     // Mapping zones drawn alone hold only their sampled part.
     bool cropZones_ = false;
