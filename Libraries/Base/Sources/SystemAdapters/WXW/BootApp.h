@@ -37,6 +37,12 @@ public:
     // passed for a repeat, which a focused panel swallows.
     int FilterEvent(wxEvent& event) override;
 
+    // The desktop's key that opens the menu bar (F10) belongs to the menu
+    // bar, as the menus' command keys do, and an open menu's keys to the
+    // menu: neither the focused control nor the keyboard controller keeps
+    // them, or the menus could not be used from the keys.
+    bool KeyBelongsToMenus(const wxKeyEvent& event) const;
+
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);

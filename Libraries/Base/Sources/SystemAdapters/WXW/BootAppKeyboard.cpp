@@ -16,19 +16,6 @@
 #include "System/ApplicationBase.h"
 #include "SystemAdapters/WXW/BootApp.h"
 
-namespace {
-
-// The desktop's key that opens the menu bar belongs to the menu bar, as the
-// menus' command keys do, and an open menu's keys to the menu: neither the
-// focused control nor the keyboard controller keeps them, or the menus could
-// not be used from the keys.
-bool IsMenuBarKey(const wxKeyEvent& event)
-{
-    return event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_NONE;
-}
-
-} // namespace
-
 AbstractBootApp::AbstractBootApp()
 {
     Bind(wxEVT_KEY_DOWN, &AbstractBootApp::OnKeyDown, this);
@@ -64,6 +51,11 @@ AbstractBootApp::FocusKind AbstractBootApp::GetFocusKind(const wxWindow* focus)
     return FocusKind::Free;
 }
 
+bool AbstractBootApp::KeyBelongsToMenus(const wxKeyEvent& event) const
+{
+    return openMenus_ > 0 || (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_NONE);
+}
+
 int AbstractBootApp::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
@@ -89,7 +81,7 @@ void AbstractBootApp::OnKeyDown(wxKeyEvent& event)
     if (firstPress) {
         pressedKeys_.push_back(key);
     }
-    if (IsMenuBarKey(event) || openMenus_ > 0) {
+    if (KeyBelongsToMenus(event)) {
         event.Skip();
         return;
     }
@@ -111,7 +103,7 @@ void AbstractBootApp::OnKeyUp(wxKeyEvent& event)
     if (held != pressedKeys_.end()) {
         pressedKeys_.erase(held);
     }
-    if (IsMenuBarKey(event) || openMenus_ > 0) {
+    if (KeyBelongsToMenus(event)) {
         event.Skip();
         return;
     }
@@ -127,7 +119,7 @@ void AbstractBootApp::OnKeyUp(wxKeyEvent& event)
 void AbstractBootApp::OnChar(wxKeyEvent& event)
 {
     // The toolkit makes a character of the menu bar's key too.
-    if (IsMenuBarKey(event) || openMenus_ > 0 || GetFocusKind(wxWindow::FindFocus()) != FocusKind::Consumed) {
+    if (KeyBelongsToMenus(event) || GetFocusKind(wxWindow::FindFocus()) != FocusKind::Consumed) {
         event.Skip();
     }
 }
