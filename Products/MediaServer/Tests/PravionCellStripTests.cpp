@@ -383,7 +383,9 @@ TEST_F(PravionCellStripTest, ADoubleClickOnACellEditsItsParametersAndClosingSave
     pointer_->Button(1, true);
     pointer_->Button(1, false);
     XCloseDisplay(display);
-    std::this_thread::sleep_for(300ms);
+    // A busy server gives the field the focus late: keys sent before it
+    // went elsewhere and left the number in front of the typed one.
+    std::this_thread::sleep_for(1s);
     for (const char* key : {"End", "BackSpace", "BackSpace", "2"}) {
         pointer_->Key(key);
         std::this_thread::sleep_for(200ms);
