@@ -55,17 +55,28 @@ struct RawExchange {
     bool closed = false;
 };
 
-inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
+// A connection to the port of 127.0.0.1 that carried the text; -1 when it
+// could not be made.
+inline int ConnectAndSend(uint16_t port, const std::string& text)
 {
-    RawExchange exchange;
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(descriptor, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        ::send(descriptor, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
         ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
+{
+    RawExchange exchange;
+    const int descriptor = ConnectAndSend(port, request);
+    if (descriptor < 0) {
         return exchange;
     }
     const auto end = std::chrono::steady_clock::now() + deadline;
@@ -99,14 +110,8 @@ inline PushedExchange PushRequest(uint16_t port, const std::string& headers, con
                                   std::uint64_t body_limit, std::chrono::seconds deadline)
 {
     PushedExchange exchange;
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(descriptor, headers.data(), headers.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(headers.size())) {
-        ::close(descriptor);
+    const int descriptor = ConnectAndSend(port, headers);
+    if (descriptor < 0) {
         return exchange;
     }
     bool sending = true;
