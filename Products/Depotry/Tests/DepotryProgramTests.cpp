@@ -424,6 +424,40 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
         EXPECT_NE(FileIn(landed, 3, slot), nullptr) << slot;
     }
 
+    // A twelfth visual whose file the near hub loses before the far one fetches it: the report
+    // names the slot, both servers and the failed download.
+    {
+        CacheFolderFor cache(dir_.path() / "cache");
+        ASSERT_TRUE(UploadInto(near, 3, {12}, servers.Near().LibraryRoot() / "255_Masks" / "001_Circle.png",
+                               dir_.path()));
+    }
+    const std::string newHash = FetchListing(near).libraryHash.toStdString();
+    ASSERT_TRUE(client_.WaitForLog(" folders with hash " + newHash + "\n")) << client_.Log();
+    std::vector<fs::path> lost;
+    for (const auto& entry : fs::recursive_directory_iterator(servers.Near().LibraryRoot())) {
+        if (entry.is_regular_file() && entry.path().parent_path().filename().string().rfind("003", 0) == 0 &&
+            entry.path().filename().string().rfind("012_", 0) == 0) {
+            lost.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(lost.size(), 1u);
+    fs::remove(lost[0]);
+    pointer.MoveTo(origin->first + 582, origin->second + (decks.first == nearId ? 373 : 433));
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+    ASSERT_TRUE(client_.WaitForLog("Asking: You are trying to synchronize 1 visuals from server ")) << client_.Log();
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Visual synchronize", "y"); }, 60s, 200ms));
+    const std::regex failed(
+        R"re(Error shown: Folder synchronization completed with errors \[Visual sync from "([^"]+)" on server "([^"]+)" in folder 003 at index 012 failed: could not GET the file\.\])re");
+    std::smatch report;
+    std::string reported;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return std::regex_search(reported = client_.Log(), report, failed); }, 60s,
+                                   200ms))
+        << client_.Log();
+    EXPECT_FALSE(report[1].str().empty());
+    EXPECT_FALSE(report[2].str().empty());
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Error", "Return"); }, 60s, 200ms));
+
     // The far hub stopped: reported with its shutdown, and gone from both decks.
     EXPECT_EQ(servers.Far().Quit(), 0);
     const std::regex lost(R"re(Error shown: Server "([^"]+)" disconnected\. \[Server "([^"]+)" was shut down\.\])re");
