@@ -95,8 +95,8 @@ TEST(FileName, TheFileNameEncodingJoinsACharacterCutBetweenTwoPieces)
     Zel::UseFileNameEncoding();
     const std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForLocale()->makeDecoder());
     QString text = decoder->toUnicode("caf\xC3", 4);
-    text += decoder->toUnicode("\xA9 \xE9", 3);
-    EXPECT_EQ(Zel::WideFromQt(text), L"caf\u00E9 \xDCE9");
+    text += decoder->toUnicode("\xA9 \xE9x", 4);
+    EXPECT_EQ(Zel::WideFromQt(text), L"caf\u00E9 \xDCE9x");
 }
 
 TEST(FileName, TextThatNoFileNameHoldsBecomesTheReplacementCharacter)
