@@ -104,7 +104,7 @@ int DepotryStartup::Run(QApplication& application)
     const QString logFolder = MakeLogFolder();
     if (!logFolder.isEmpty()) {
         Zel::Singleton<Zel::Log>::Create(
-            boost::filesystem::path(Zel::FileSystemPath(QDir(logFolder).filePath(QStringLiteral("Depotry.log"))).native()));
+            Zel::FileSystemPath(QDir(logFolder).filePath(QStringLiteral("Depotry.log"))).native());
     }
 
     ZEL_LOG_INFO("Depotry %s started", QCoreApplication::applicationVersion().toUtf8().constData());

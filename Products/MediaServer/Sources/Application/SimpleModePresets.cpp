@@ -216,7 +216,8 @@ bool SimpleModePresetList::LoadFromResourceArchive()
             return false;
         }
     } catch (const std::exception& error) {
-        ZEL_LOG_ERROR("Cannot open the default presets %s: %s", Zel::FileNameBytes(archive.GetPath()).c_str(), error.what());
+        ZEL_LOG_ERROR("Cannot open the default presets %s: %s", Zel::FileNameBytes(archive.GetPath()).c_str(),
+                      error.what());
         return false;
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());

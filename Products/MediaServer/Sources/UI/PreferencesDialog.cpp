@@ -1923,7 +1923,8 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
     namespace fs = std::filesystem;
     const wxBusyCursor busy;
     const fs::path source = Zel::FileSystemPath(chosen);
-    const fs::path folder = Zel::FileSystemPath(Path(Preferences::Instance()->GetLibraryRootFolder()).GetPath()) / "Strandel";
+    const fs::path folder =
+        Zel::FileSystemPath(Path(Preferences::Instance()->GetLibraryRootFolder()).GetPath()) / "Strandel";
     const fs::path destination = folder / "mapping.stlm";
     std::error_code folderError;
     fs::create_directories(folder, folderError);
