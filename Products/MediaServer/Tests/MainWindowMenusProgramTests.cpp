@@ -670,6 +670,40 @@ TEST_P(MainWindowMenusProgramTest, ReleasePatchFadesOutTheShownPatchAndReleaseAl
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
+// Text-library entries naming lyrics files with an accent: the Texts
+// dialog shows them in the C locale and in a UTF-8 one, and the program
+// ends cleanly after it.
+TEST_P(MainWindowMenusProgramTest, TextsNamingFilesWithAnAccentOpenInEveryLocaleAndThenQuitCleanly)
+{
+    if (IsSimpleMode()) {
+        GTEST_SKIP() << "the same dialog in both editions";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const std::string name = "chanson-\xC3\xA9.txt";
+    fs::create_directories(LibraryRoot() / "Lyrics");
+    for (const char* number : {"000_", "001_"}) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "Lyrics" / (number + name), "la la\n"));
+    }
+    const std::string library = "<Xev_Text><TEXT ID=\"0\" VALUE=\"" + name + "\"/><TEXT ID=\"1\" VALUE=\"" + name +
+                                "\"/><TEXT ID=\"2\" VALUE=\"plain words\"/></Xev_Text>";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "TextLibrary.xml", library));
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    const Command texts{"Edit", "Texts...", 1, 1, Effect::Dialog, "Text Library"};
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(std::string("LC_ALL=") + locale);
+        extraEnvironment_["LC_ALL"] = locale;
+        fs::remove(LogFile());
+        Start({GetParam()});
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        Check(texts);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    }
+}
+
 // The trace files the recorder wrote so far, with their sizes.
 std::map<std::string, uintmax_t> TraceFiles(const fs::path& folder)
 {

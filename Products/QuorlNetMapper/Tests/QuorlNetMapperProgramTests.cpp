@@ -18,6 +18,7 @@
 #include <string>
 
 #include "MapperHome.h"
+#include "Quorl/QuorlMapping.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateDisplay.h"
@@ -92,10 +93,15 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    testing::AssertionResult Start(const std::string& program = ZEL_QUORL_NET_MAPPER_PATH)
+    testing::AssertionResult Start(const std::string& program = ZEL_QUORL_NET_MAPPER_PATH,
+                                   const std::vector<std::string>& arguments = {},
+                                   const ZelTest::ChildProcess::Environment& extra = {})
     {
-        process_.emplace(std::vector<std::string>{program}, ZelTest::ChildProcess::Environment{{"HOME", home_.Root().string()}},
-                         Output().string());
+        std::vector<std::string> command{program};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ZelTest::ChildProcess::Environment environment{{"HOME", home_.Root().string()}};
+        environment.insert(extra.begin(), extra.end());
+        process_.emplace(command, environment, Output().string());
         if (!process_->Started()) {
             return testing::AssertionFailure() << "cannot start " << program;
         }
@@ -214,6 +220,55 @@ TEST_F(QuorlNetMapperProgramTest, WithoutAPlayerProgramNoSettingsAreStored)
     EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
     EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "QuorlNetMapper.conf"));
     EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "QuorlNetMapperOvl.conf"));
+}
+
+// The mapping file named on the command line, as the media server starts
+// the editor, under a name with an accent and one with a byte that is not
+// UTF-8, in the C locale and a UTF-8 one: it opens, and saving writes it
+// back under its own name.
+TEST_F(QuorlNetMapperProgramTest, AMappingFileOfAnyNameOpensFromTheCommandLineAndSavesUnderItsName)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    Quorl::QuorlMapping mapping;
+    mapping.canvasWidth = 123;
+    mapping.canvasHeight = 45;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string name : {"plan-\xC3\xA9.qrl", "plan-\xE9.qrl"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            const fs::path folder = home_.Root() / "mappings";
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const fs::path file = folder / name;
+            ASSERT_EQ(Quorl::WriteMappingFile(file, mapping), 0);
+            const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+            fs::last_write_time(file, old);
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {file.string()}, {{"LC_ALL", locale}}));
+            ASSERT_TRUE(WaitForWindow()) << Transcript();
+            std::this_thread::sleep_for(1s);
+            ASSERT_TRUE(ZelTest::PressKeyIn(kTitle, "s", "Control_L"));
+            const auto saved = [&] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                    if (!entry.path().filename().string().starts_with(".") && entry.last_write_time() > old) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            EXPECT_TRUE(ZelTest::WaitUntil(saved, 60s, 50ms)) << Transcript();
+            ASSERT_TRUE(ZelTest::AskToClose(kTitle));
+            EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
+            std::vector<std::string> names;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                names.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(names, std::vector<std::string>{name});
+            const std::optional<Quorl::QuorlMapping> written = Quorl::ReadMappingFile(file);
+            ASSERT_TRUE(written.has_value());
+            EXPECT_EQ(written->canvasWidth, 123);
+            EXPECT_EQ(written->canvasHeight, 45);
+        }
+    }
 }
 
 TEST_F(QuorlNetMapperProgramTest, AMissingModeFileEndsTheProgramBySigabrtBeforeAnyWindow)

@@ -31,7 +31,9 @@
 
 #include "Application/DepotryServer.h"
 #include "LED/LEDOutputDLLService.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
+#include "System/ZelWxFileName.h"
 #include "Engine/CueList/CueListService.h"
 #include "Model/CueListSet.h"
 #include "Model/Fixture.h"
@@ -145,8 +147,8 @@ std::wstring Selected(wxChoice* choice)
 
 int LaunchWithArgument(const std::wstring& name, const std::wstring& file)
 {
-    const std::string program = WideToUtf8(GetBinFolderPath() + L"/" + name);
-    const std::string argument = WideToUtf8(file);
+    const std::string program = Zel::FileNameBytes(GetBinFolderPath() + L"/" + name);
+    const std::string argument = Zel::FileNameBytes(file);
     ZEL_LOG_INFO("launch application %s with %s", program.c_str(), argument.c_str());
     System* system = System::Get();
     return system != nullptr ? system->LaunchApplicationWithArgument(program, argument) : -1;
@@ -216,7 +218,7 @@ PreferencesDialog::PreferencesDialog()
         wxFileDialog dialog(this, message, wxEmptyString, wxEmptyString, filter,
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                             "filedlg");
-        return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+        return dialog.ShowModal() == wxID_OK ? Zel::WideFromWx(dialog.GetPath()) : std::wstring();
     };
 }
 
@@ -1920,8 +1922,9 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
     }
     namespace fs = std::filesystem;
     const wxBusyCursor busy;
-    const fs::path source(chosen);
-    const fs::path folder = fs::path(Path(Preferences::Instance()->GetLibraryRootFolder()).GetPath()) / "Strandel";
+    const fs::path source = Zel::FileSystemPath(chosen);
+    const fs::path folder =
+        Zel::FileSystemPath(Path(Preferences::Instance()->GetLibraryRootFolder()).GetPath()) / "Strandel";
     const fs::path destination = folder / "mapping.stlm";
     std::error_code folderError;
     fs::create_directories(folder, folderError);
@@ -1936,7 +1939,7 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
             fs::copy_file(source, destination, fs::copy_options::overwrite_existing, copyError);
         }
     }
-    const std::wstring name = Utf8ToWide(source.filename().string());
+    const std::wstring name = Zel::WidePath(source.filename());
     if (folderError || copyError) {
         std::wstring text = L"The mapping " + name + L" failed to be imported!\n";
         if (folderError) {
@@ -1948,7 +1951,7 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
         }
         XevMessageBoxService::ShowMessage(text, L"Error!", wxOK | wxICON_ERROR);
     } else {
-        ledMappingFilePath_ = Utf8ToWide(destination.string());
+        ledMappingFilePath_ = Zel::WidePath(destination);
         if (auto* label = Find<wxStaticText>(*this, "ID_MAPPING_FILE_LABEL")) {
             label->SetLabel(wxEmptyString);
         }
@@ -1978,14 +1981,14 @@ void PreferencesDialog::OnLedProtocolFileSelect(wxCommandEvent&)
     }
     namespace fs = std::filesystem;
     const Preferences* preferences = Preferences::Instance();
-    const fs::path destination = fs::path(Path(preferences->GetLibraryRootFolder()).GetPath()) /
-                                 WideToUtf8(preferences->GetQuorlNetMappingFile());
+    const fs::path destination = Zel::FileSystemPath(Path(preferences->GetLibraryRootFolder()).GetPath()) /
+                                 Zel::FileSystemPath(preferences->GetQuorlNetMappingFile());
     std::error_code error;
     fs::create_directories(destination.parent_path(), error);
-    fs::copy_file(fs::path(chosen), destination, fs::copy_options::overwrite_existing, error);
+    fs::copy_file(Zel::FileSystemPath(chosen), destination, fs::copy_options::overwrite_existing, error);
     if (error) {
         // The user is told that the chosen file was not taken.
-        XevMessageBoxService::ShowMessage(L"The mapping could not be copied to " + Utf8ToWide(destination.string()) +
+        XevMessageBoxService::ShowMessage(L"The mapping could not be copied to " + Zel::WidePath(destination) +
                                               L":\n" + Utf8ToWide(error.message()),
                                           L"Error!", wxOK | wxICON_ERROR);
     } else {
@@ -2400,7 +2403,7 @@ std::wstring GetBinFolderPath()
 
 int LaunchBinProgram(const std::wstring& name)
 {
-    const std::string program = WideToUtf8(GetBinFolderPath() + L"/" + name);
+    const std::string program = Zel::FileNameBytes(GetBinFolderPath() + L"/" + name);
     ZEL_LOG_INFO("launch application %s", program.c_str());
     System* system = System::Get();
     return system != nullptr ? system->LaunchApplication(program) : -1;
