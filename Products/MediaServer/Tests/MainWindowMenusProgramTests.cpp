@@ -44,7 +44,7 @@ enum class Effect {
     Dialog,   // a window of that title opens; Escape closes it
     Cancelled, // the same for a dialog that learns keys: its Cancel (Alt+C) closes it
     Program,  // a companion program starts with these arguments
-    Missing,  // a companion program that is not installed: only the log line
+    Missing,  // a companion program that is not installed: the log line and a box saying so
     Opened,   // the desktop's opener gets the document or address
     LogLine,  // the program logs the line
     Quiet,    // nothing to see from outside: the program goes on, nothing changes
@@ -434,6 +434,23 @@ protected:
             break;
         }
         case Effect::Missing:
+            EXPECT_TRUE(WaitFor([&] {
+                return ZelTest::ReadFileBytes(LogFile()).find(command.what, logBefore) != std::string::npos;
+            })) << command.what;
+            ASSERT_TRUE(WaitFor([&] {
+                return ZelTest::ReadFileBytes(LogFile()).find(
+                           "] Message box \"Zelkor Pravion\": The LED-mapping application is not installed.\n",
+                           logBefore) != std::string::npos;
+            })) << ZelTest::ReadFileBytes(LogFile()).substr(logBefore);
+            // Return once it is shown, then until no window of exactly that
+            // title is left: the box may be shown before it takes keys.
+            ASSERT_TRUE(WaitFor([] { return PressKeyInTopmost("Zelkor Pravion", "Return"); }));
+            EXPECT_TRUE(WaitFor([] {
+                const bool pressed = PressKeyInTopmost("Zelkor Pravion", "Return");
+                Settle();
+                return !pressed;
+            })) << "the box stays open";
+            break;
         case Effect::LogLine:
             EXPECT_TRUE(WaitFor([&] {
                 return ZelTest::ReadFileBytes(LogFile()).find(command.what, logBefore) != std::string::npos;
@@ -454,7 +471,7 @@ protected:
         // No message box came with the command.
         const std::string log = ZelTest::ReadFileBytes(LogFile());
         const size_t box = log.find("] Message box \"", logBefore);
-        if (command.effect != Effect::Dialog && command.effect != Effect::Cancelled) {
+        if (command.effect != Effect::Dialog && command.effect != Effect::Cancelled && command.effect != Effect::Missing) {
             EXPECT_EQ(box, std::string::npos) << log.substr(box);
         }
     }

@@ -138,6 +138,8 @@
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevParameterPanel.h"
 #include "UI/XevUltorFrame.h"
+#include "UI/XevStatusPanel.h"
+#include "UIBase/Widgets/XevStatusWidgets.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/AutoPatchLayersDialog.h"
 #include "UI/ZelOutputEditionDialog.h"
@@ -1856,12 +1858,15 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The stored preference and the run's edition apart: the dialog is the
+    // run's.
     struct Case {
         const char* edition;
         const char* applicationMode;
         bool midiPage;
     };
-    for (const Case& c : {Case{"-fixture", "0", false}, Case{"-simple", "1", true}}) {
+    for (const Case& c : {Case{"-fixture", "0", false}, Case{"-simple", "1", true}, Case{"-simple", "0", true},
+                          Case{"-fixture", "1", false}}) {
         SCOPED_TRACE(c.edition);
         WritePreferences(std::string("APPLICATIONMODE=\"") + c.applicationMode + "\"");
         messages_->shown.clear();
@@ -1869,6 +1874,8 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
         int dmxPage = -1;
         int midiPage = -1;
         int entered = -1;
+        int shownMode = -1;
+        bool fixturePatchShown = false;
         ASSERT_TRUE(Run({c.edition}, [&] {
             ASSERT_NE(RunningEngine(), nullptr);
             for (int i = 0; i < 2; ++i) {
@@ -1876,6 +1883,8 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
                     opened.push_back(&dialog);
                     dmxPage = NotebookPage(dialog, "ID_PANEL_DMX");
                     midiPage = NotebookPage(dialog, "ID_PANEL_MIDI");
+                    shownMode = Control<wxChoice>(dialog, "ID_PREFS_APP_MODE")->GetSelection();
+                    fixturePatchShown = Control<wxWindow>(dialog, "ID_ULTOR_MODE_DMX_PANEL")->IsShown();
                     auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
                     notebook->SetSelection(0);
                     notebook->SetSelection(2);
@@ -1887,6 +1896,9 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
         EXPECT_EQ(opened[0], opened[1]);
         EXPECT_EQ(dmxPage, 2);
         EXPECT_EQ(midiPage != wxNOT_FOUND, c.midiPage);
+        // 0 fixture, 1 theater.
+        EXPECT_EQ(shownMode, c.midiPage ? 1 : 0);
+        EXPECT_EQ(fixturePatchShown, !c.midiPage);
         EXPECT_EQ(entered, 2);
         // Linux has no competing serial driver to warn about.
         EXPECT_TRUE(messages_->shown.empty()) << WideToUtf8(messages_->shown.front().text);
@@ -2917,6 +2929,56 @@ TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefu
     EXPECT_TRUE(okOff);
     EXPECT_EQ(moved, "");
     EXPECT_TRUE(okOn);
+}
+
+// The LED-mapping output ticked on and OK: the lamp follows the running
+// output's status, also when it is ticked off and on again.
+TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDialogEachTime)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    gFactory.frameworks = plugins.Dir();
+    fs::create_directories(dir_.path() / "library" / "Strandel");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\" EXCLUSIVEMODE=\"0\"");
+    std::vector<int> lamps;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevFrame*>(XevApplication::GetInstance()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevStatusLED* lamp = frame->GetStatusPanel() != nullptr ? frame->GetStatusPanel()->GetStrandelLED() : nullptr;
+        ASSERT_NE(lamp, nullptr);
+        // The heartbeat's ticks until the lamp shows the state; the state it shows.
+        const auto lampAfterTicks = [&](int wanted) {
+            ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    return lamp->GetState() == wanted;
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(2));
+            return lamp->GetState();
+        };
+        const auto tickAndOk = [&](bool on) {
+            EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                auto* active = Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE");
+                if (active->GetValue() != on) {
+                    DialogInput::Toggle(*active);
+                }
+                Press(dialog, wxID_OK);
+            }));
+        };
+        lamps.push_back(lampAfterTicks(XevStatusLED::kOff));
+        for (const bool on : {true, false, true}) {
+            tickAndOk(on);
+            lamps.push_back(lampAfterTicks(on ? XevStatusLED::kBlue : XevStatusLED::kOff));
+        }
+    }));
+    gFactory.frameworks.clear();
+    EXPECT_EQ(lamps, (std::vector<int>{XevStatusLED::kOff, XevStatusLED::kBlue, XevStatusLED::kOff,
+                                       XevStatusLED::kBlue}));
 }
 
 TEST_F(PreferencesStartupTest, AMidiSourceThatCannotOpenIsMarkedAndInactiveDevicesNeedNoEngineRestart)

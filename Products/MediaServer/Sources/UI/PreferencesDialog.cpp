@@ -234,7 +234,10 @@ bool PreferencesDialog::BuildPages()
     const Preferences* preferences = Preferences::Instance();
     const Project* project = Project::Existing();
     layerCount_ = project != nullptr ? project->GetLayerCount() : 0;
-    applicationMode_ = preferences->GetApplicationMode();
+    // The run's edition, which the command line may have chosen over the
+    // stored preference: the pages are those of the program that runs.
+    const XevApplication* application = XevApplication::GetInstance();
+    applicationMode_ = application != nullptr ? application->GetApplicationMode() : preferences->GetApplicationMode();
     SetSize(750, 670);
 
     notebook_ = Find<wxNotebook>(*this, "ID_NOTEBOOK1");
@@ -381,7 +384,7 @@ void PreferencesDialog::BuildDisplayControls()
         mode->SetSelection(0);
         mode->Disable();
     } else {
-        select("ID_PREFS_APP_MODE", p->applicationMode);
+        select("ID_PREFS_APP_MODE", applicationMode_);
     }
     if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
         // The smaller edition has no video mapping.
@@ -2123,7 +2126,10 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
     record.applicationMode = 1;
     if (layerCount_ == 36) {
         if (auto* mode = Find<wxChoice>(*this, "ID_PREFS_APP_MODE")) {
-            record.applicationMode = static_cast<uint8_t>(std::max(mode->GetSelection(), 0));
+            // The choice shows the run's edition: left as it is, the stored
+            // preference stays, whatever edition the command line chose.
+            const uint8_t chosen = static_cast<uint8_t>(std::max(mode->GetSelection(), 0));
+            record.applicationMode = chosen == applicationMode_ ? preferences->GetApplicationMode() : chosen;
         }
     }
     if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
