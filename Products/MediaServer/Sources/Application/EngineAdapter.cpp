@@ -996,29 +996,22 @@ void EngineAdapter::TearDown()
         // Elements release GPU objects: the context must be current.
         renderer_->BeginFrame();
     }
+    // In the reverse order of the set-up: nothing goes while a part made
+    // after it may still hold it.
     graph_->Stop();
     graph_->Uninit();
-    sourceControllerService_.reset();
-    EffectLibrary::GetInstance()->UninitializeAll();
-    TransitionLibrary::GetInstance()->UninitializeAll();
-    GeneratorLibrary::GetInstance()->ReleaseResources();
     QuartzComposerService::Instance()->ReleaseRenderer();
-    if (GPUResourceService* resources = GPUResourceService::Get()) {
-        resources->ReleaseResources();
-    }
+    GeneratorLibrary::GetInstance()->ReleaseResources();
+    TransitionLibrary::GetInstance()->UninitializeAll();
+    EffectLibrary::GetInstance()->UninitializeAll();
     XevMappingElement::ReleaseSharedResources();
+    sourceControllerService_.reset();
+    renderTargetPool_.reset();
     if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
         led->OnEngineStop();
     }
     if (DisplayerService* displays = DisplayerService::Get()) {
         displays->DestroyDisplayers();
-    }
-    renderTargetPool_.reset();
-    if (integration_) {
-        integration_->DestroyQoxGraph();
-        if (!integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {
-            integration_->StopEngine();
-        }
     }
     if (outputReadBack_) {
         TextureToBitmapManagerPool::Instance()->Unregister("output");
@@ -1026,6 +1019,15 @@ void EngineAdapter::TearDown()
         // still holds the manager keeps only its pictures.
         outputReadBack_->Shutdown();
         outputReadBack_.reset();
+    }
+    if (GPUResourceService* resources = GPUResourceService::Get()) {
+        resources->ReleaseResources();
+    }
+    if (integration_) {
+        integration_->DestroyQoxGraph();
+        if (!integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {
+            integration_->StopEngine();
+        }
     }
     if (renderer_) {
         renderer_->EndFrame();
