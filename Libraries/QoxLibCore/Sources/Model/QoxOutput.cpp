@@ -357,12 +357,15 @@ void QoxOutput::GetGroupInsideOverlapColumns(Overlaps& out) const
     }
 }
 
-void QoxOutput::keepMatrixFitting()
+void QoxOutput::keepMatrixFitting(bool stored)
 {
     const Zel::Vector2D<int> arrangement = GetDisplaySpanArrangement();
     if (!matrix_.Fits(arrangement.x, arrangement.y)) {
-        ZEL_LOG_INFO("QoxOutput: soft-edge matrix of %zu x %zu entries replaced by the default one",
-                     matrix_.columns.size(), matrix_.rows.size());
+        // A new span arrangement just gets its first matrix: only a stored one lost is told.
+        if (stored) {
+            ZEL_LOG_INFO("QoxOutput: soft-edge matrix of %zu x %zu entries replaced by the default one",
+                         matrix_.columns.size(), matrix_.rows.size());
+        }
         matrix_ = QoxSoftEdgeMatrix::Default(arrangement.x, arrangement.y, GetSpanResolution());
     }
 }
@@ -373,7 +376,7 @@ void QoxOutput::SetSEMatrix(const QoxSoftEdgeMatrix& matrix, bool notify)
         return;
     }
     matrix_ = matrix;
-    keepMatrixFitting();
+    keepMatrixFitting(true);
     if (notify) {
         if (QoxOutputGroup* owner = group()) {
             owner->SendSpanSoftEdgeChangeNotification(id_, true);
@@ -641,6 +644,6 @@ bool QoxOutput::restoreContent(const tinyxml2::XMLElement* element)
         destroySpans();
         createSpans();
     }
-    keepMatrixFitting();
+    keepMatrixFitting(false);
     return true;
 }

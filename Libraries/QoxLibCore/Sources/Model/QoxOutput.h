@@ -131,7 +131,8 @@ private:
     QoxOutputGroup* edgeOwner() const;
     bool hasEdgeContext() const;
     // A matrix that does not fit the arrangement gives way to the default one.
-    void keepMatrixFitting();
+    // stored: the matrix was given, not left by an earlier arrangement.
+    void keepMatrixFitting(bool stored);
 
     GPU::DisplaySettingsOutputPtr displaySettingsOutput_;
     GPU::GPUAdapterOutput* adapterOutput_ = nullptr;

@@ -88,9 +88,10 @@ void QoxOutputGroup::saveContent(PersistentWriter& writer) const
 
     writer.OpenElement("GROUP_BACKGROUND");
     writer.Attribute("mode", static_cast<int>(testScreenMode_));
-    std::string path;
+    std::string path = missingTestScreenPath_;
     if (testScreenSource_ != nullptr) {
         const std::wstring& wide = testScreenSource_->GetPath().GetPath();
+        path.clear();
         Zel::Utf::Transcode<char>(wide.data(), wide.data() + wide.size(), std::back_inserter(path));
     }
     writer.Attribute("path", path.c_str());
@@ -132,11 +133,6 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
     if (!HasChildElements(element)) {
         return false;
     }
-    restoreOutputs(element);
-    // Outputs moving in rename the group after themselves; the saved name holds.
-    if (name_ != name) {
-        SetName(name, true);
-    }
 
     ZEL_LOG_INFO("Load group resolution");
     const tinyxml2::XMLElement* resolution = element->FirstChildElement("GROUP_RESOLUTION");
@@ -160,6 +156,16 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
         !restoreAttribute(node, resolution, "canvas_x", info.canvasSize.x, true) ||
         !restoreAttribute(node, resolution, "canvas_y", info.canvasSize.y, true)) {
         return false;
+    }
+    // Outputs without a display take the group's resolution as they attach:
+    // the saved one, before they are restored with their corrections.
+    if (info.currentResolution.width != 0 && info.currentResolution.height != 0) {
+        displayInfo_.currentResolution = info.currentResolution;
+    }
+    restoreOutputs(element);
+    // Outputs moving in rename the group after themselves; the saved name holds.
+    if (name_ != name) {
+        SetName(name, true);
     }
     const int screenMode = info.screenMode;
     restoreGroupDisplayInfo(info);
@@ -210,6 +216,8 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
         Zel::Utf::Transcode<wchar_t>(path, path + std::strlen(path), std::back_inserter(wide));
         if (QoxSource* source = pool->LoadSourceImage(wide)) {
             SetGroupOutputTestScreenSource(source);
+        } else {
+            missingTestScreenPath_ = path;
         }
     }
 
