@@ -678,6 +678,14 @@ TEST_F(MappingDocumentTest, ACurrentDocumentOpenedWithoutDisplaysKeepsTheFilesVa
     ASSERT_EQ(file.LoadFile((std::string(QOX_FIXTURES) + "/Mappings/Version2.xml").c_str()), tinyxml2::XML_SUCCESS);
     tinyxml2::XMLPrinter printer;
     file.Print(&printer);
+    // Its test-screen picture is not there: a picture that cannot be read is
+    // not kept, displays or not.
+    for (tinyxml2::XMLElement* group = file.RootElement()->FirstChildElement("OUTPUTMANAGER")->FirstChildElement("MAPPING")->FirstChildElement("OUTPUT_GROUP");
+         group != nullptr; group = group->NextSiblingElement("OUTPUT_GROUP")) {
+        if (tinyxml2::XMLElement* background = group->FirstChildElement("GROUP_BACKGROUND")) {
+            background->SetAttribute("path", "");
+        }
+    }
     const SavedGroupTexts expected =
         SavedGroupValues(file.RootElement()->FirstChildElement("OUTPUTMANAGER")->FirstChildElement("MAPPING"));
     for (const bool withDisplays : {false, true}) {

@@ -318,13 +318,14 @@ TEST_F(WallTest, OnlyAStoredMatrixThatIsReplacedIsLogged)
     ASSERT_NE(another, nullptr);
     Wall();
     EXPECT_EQ(log.Text().find("replaced by the default one"), std::string::npos) << log.Text();
+    ZelTest::CapturedLog stored;
     QoxSoftEdgeMatrix wrong;
     wrong.columns.resize(5);
     wrong.rows.resize(4);
     group_->SetSEMatrix(wrong, true);
-    EXPECT_NE(log.Text().find("QoxOutputGroup: soft-edge matrix of 5 x 4 entries replaced by the default one"),
+    EXPECT_NE(stored.Text().find("QoxOutputGroup: soft-edge matrix of 5 x 4 entries replaced by the default one"),
               std::string::npos)
-        << log.Text();
+        << stored.Text();
 }
 
 TEST_F(WallTest, DetachingAnOutputRebuildsTheArrangement)

@@ -357,15 +357,10 @@ void QoxOutput::GetGroupInsideOverlapColumns(Overlaps& out) const
     }
 }
 
-void QoxOutput::keepMatrixFitting(bool stored)
+void QoxOutput::keepMatrixFitting()
 {
     const Zel::Vector2D<int> arrangement = GetDisplaySpanArrangement();
     if (!matrix_.Fits(arrangement.x, arrangement.y)) {
-        // A new span arrangement just gets its first matrix: only a stored one lost is told.
-        if (stored) {
-            ZEL_LOG_INFO("QoxOutput: soft-edge matrix of %zu x %zu entries replaced by the default one",
-                         matrix_.columns.size(), matrix_.rows.size());
-        }
         matrix_ = QoxSoftEdgeMatrix::Default(arrangement.x, arrangement.y, GetSpanResolution());
     }
 }
@@ -376,7 +371,13 @@ void QoxOutput::SetSEMatrix(const QoxSoftEdgeMatrix& matrix, bool notify)
         return;
     }
     matrix_ = matrix;
-    keepMatrixFitting(true);
+    // Only a given matrix lost is told: a new span arrangement just gets its first one.
+    const Zel::Vector2D<int> arrangement = GetDisplaySpanArrangement();
+    if (!matrix_.Fits(arrangement.x, arrangement.y)) {
+        ZEL_LOG_INFO("QoxOutput: soft-edge matrix of %zu x %zu entries replaced by the default one",
+                     matrix_.columns.size(), matrix_.rows.size());
+    }
+    keepMatrixFitting();
     if (notify) {
         if (QoxOutputGroup* owner = group()) {
             owner->SendSpanSoftEdgeChangeNotification(id_, true);
@@ -644,6 +645,6 @@ bool QoxOutput::restoreContent(const tinyxml2::XMLElement* element)
         destroySpans();
         createSpans();
     }
-    keepMatrixFitting(false);
+    keepMatrixFitting();
     return true;
 }

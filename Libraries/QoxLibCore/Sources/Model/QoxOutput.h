@@ -131,8 +131,7 @@ private:
     QoxOutputGroup* edgeOwner() const;
     bool hasEdgeContext() const;
     // A matrix that does not fit the arrangement gives way to the default one.
-    // stored: the matrix was given, not left by an earlier arrangement.
-    void keepMatrixFitting(bool stored);
+    void keepMatrixFitting();
 
     GPU::DisplaySettingsOutputPtr displaySettingsOutput_;
     GPU::GPUAdapterOutput* adapterOutput_ = nullptr;

@@ -340,7 +340,7 @@ void QoxOutputGroup::updateDefaultScreenArrangement()
     for (const auto& [id, output] : outputs_) {
         arrangement_.cells[cell++] = id;
     }
-    keepMatrixFitting(false);
+    keepMatrixFitting();
 }
 
 void QoxOutputGroup::SetScreenArrangement(const ScreenArrangement& arrangement)
@@ -741,7 +741,6 @@ void QoxOutputGroup::SetGroupOutputTestScreenSource(QoxSource* source)
         testScreenSource_->Release();
     }
     testScreenSource_ = source;
-    missingTestScreenPath_.clear();
     if (source != nullptr) {
         source->AddRef();
     }
@@ -1035,16 +1034,11 @@ QoxOutput* QoxOutputGroup::spanningOutput() const
     return nullptr;
 }
 
-void QoxOutputGroup::keepMatrixFitting(bool stored)
+void QoxOutputGroup::keepMatrixFitting()
 {
     if (arrangement_.columns <= 0 || arrangement_.rows <= 0 ||
         matrix_.Fits(arrangement_.columns, arrangement_.rows)) {
         return;
-    }
-    // A new arrangement just gets its first matrix: only a stored one lost is told.
-    if (stored) {
-        ZEL_LOG_INFO("QoxOutputGroup: soft-edge matrix of %zu x %zu entries replaced by the default one",
-                     matrix_.columns.size(), matrix_.rows.size());
     }
     matrix_ = QoxSoftEdgeMatrix::Default(arrangement_.columns, arrangement_.rows,
                                          {static_cast<int>(displayInfo_.currentResolution.width),
@@ -1070,7 +1064,12 @@ void QoxOutputGroup::SetSEMatrix(const QoxSoftEdgeMatrix& matrix, bool notify)
         return;
     }
     matrix_ = matrix;
-    keepMatrixFitting(true);
+    // Only a given matrix lost is told: a new arrangement just gets its first one.
+    if (arrangement_.columns > 0 && arrangement_.rows > 0 && !matrix_.Fits(arrangement_.columns, arrangement_.rows)) {
+        ZEL_LOG_INFO("QoxOutputGroup: soft-edge matrix of %zu x %zu entries replaced by the default one",
+                     matrix_.columns.size(), matrix_.rows.size());
+    }
+    keepMatrixFitting();
     if (notify) {
         std::vector<Qoxuid> ids;
         for (const auto& [id, output] : outputs_) {

@@ -328,8 +328,7 @@ private:
     // (outside the arrangement, an edge above 3, or outside the lists).
     const QoxSoftEdgeRowColumn* edgeEntry(Qoxuid outputId, QoxSpanElement::EdgeIndex edge) const;
     QoxSoftEdgeRowColumn* edgeEntry(Qoxuid outputId, QoxSpanElement::EdgeIndex edge);
-    // stored: the matrix was given, not left by an earlier arrangement.
-    void keepMatrixFitting(bool stored);
+    void keepMatrixFitting();
     // Writes the boundary and announces the cells that share it.
     template <typename Value>
     void setEdge(Qoxuid outputId, QoxSpanElement::EdgeIndex edge, Value QoxSoftEdgeRowColumn::*field, Value value,
@@ -352,9 +351,6 @@ private:
     int32_t testScreenRevision_ = 0;
     EGROUPTESTPATTERNMODE testScreenMode_{};
     QoxSource* testScreenSource_ = nullptr;
-    // A saved test-screen picture that could not be read: written back as
-    // it was until another picture is chosen.
-    std::string missingTestScreenPath_;
     bool hasDefaultSurface_ = false;
     QoxOutputGroupPropertyNotifier propertyNotifier_;
     VSManagementNotifier surfaceNotifier_;

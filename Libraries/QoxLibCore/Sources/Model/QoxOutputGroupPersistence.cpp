@@ -88,10 +88,9 @@ void QoxOutputGroup::saveContent(PersistentWriter& writer) const
 
     writer.OpenElement("GROUP_BACKGROUND");
     writer.Attribute("mode", static_cast<int>(testScreenMode_));
-    std::string path = missingTestScreenPath_;
+    std::string path;
     if (testScreenSource_ != nullptr) {
         const std::wstring& wide = testScreenSource_->GetPath().GetPath();
-        path.clear();
         Zel::Utf::Transcode<char>(wide.data(), wide.data() + wide.size(), std::back_inserter(path));
     }
     writer.Attribute("path", path.c_str());
@@ -216,8 +215,6 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
         Zel::Utf::Transcode<wchar_t>(path, path + std::strlen(path), std::back_inserter(wide));
         if (QoxSource* source = pool->LoadSourceImage(wide)) {
             SetGroupOutputTestScreenSource(source);
-        } else {
-            missingTestScreenPath_ = path;
         }
     }
 
