@@ -323,8 +323,9 @@ bool EngineAdapter::StartIntegrationEngine()
     QoxIntegrationService* link = QoxIntegrationService::Get();
     outputKind_ = link != nullptr ? link->GetEngineMode() : 1;
     exclusiveMode_ = false;
-    // Engine mode 1 keeps the mapping in the host window.
-    if (link == nullptr || outputKind_ == 1) {
+    // The engine mode says whether the output is full screen, which is
+    // decided below: it never keeps a full-screen mapping in the host window.
+    if (link == nullptr) {
         return true;
     }
     link->RegenerateGPULayout();

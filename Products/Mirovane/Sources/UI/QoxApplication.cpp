@@ -749,10 +749,23 @@ void QoxApplicationCore::ipcManagementUpdate(Observable&, ObservableData* data)
         if (update->clientUpdate->kind == 1)
             manager_->SetForceToBlack((update->clientUpdate->value & 0xFF) != 0);
         else if (update->clientUpdate->kind == 0 && ipc_->IsClientFullScreen())
-            LaunchEngine(EENGINEADAPTERMODE_FULLSCREEN);
-    } else if (update->changeCode == 0) {
+            followClientFullscreen();
+    } else if (update->changeCode == IPCManager::IPCManagerNotifier::kClientFullscreenChanged) {
+        followClientFullscreen();
+    } else if (update->changeCode == IPCManager::IPCManagerNotifier::kConnectionChanged) {
         pool_->ipcManagementUpdate(ipc_->GetConnectionInfo());
     }
+}
+
+void QoxApplicationCore::followClientFullscreen()
+{
+    // Linked, the media server hands its output to this engine: the
+    // projector shows it only while the engine is full screen.
+    if (!adapter_)
+        return;
+    const bool fullscreen = adapter_->GetMode() == EENGINEADAPTERMODE_FULLSCREEN;
+    if (ipc_->IsClientFullScreen() != fullscreen)
+        LaunchEngine(fullscreen ? EENGINEADAPTERMODE_PREVIEW : EENGINEADAPTERMODE_FULLSCREEN);
 }
 
 QoxApplication::QoxApplication(int& argc, char** argv)
