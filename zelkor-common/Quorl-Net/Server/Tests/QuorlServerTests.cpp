@@ -515,11 +515,13 @@ TEST(QuorlMappingFileTest, ASavedMappingLoadsAndSavesAgainByteForByte)
     for (auto& window : mapping.windows) {
         window.UpdateCorners();
     }
-    ASSERT_EQ(Quorl::WriteMappingFile(dir.path() / "a.qrl", mapping), 0);
-    const auto loaded = Quorl::ReadMappingFile(dir.path() / "a.qrl");
+    // Into a library that has no folder for it yet, as a first mapping goes.
+    const std::filesystem::path file = dir.path() / "QuorlNet" / "a.qrl";
+    ASSERT_EQ(Quorl::WriteMappingFile(file, mapping), 0);
+    const auto loaded = Quorl::ReadMappingFile(file);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(Quorl::WriteMappingFile(dir.path() / "b.qrl", *loaded), 0);
-    EXPECT_EQ(ZelTest::ReadFileBytes(dir.path() / "a.qrl"), ZelTest::ReadFileBytes(dir.path() / "b.qrl"));
+    EXPECT_EQ(ZelTest::ReadFileBytes(file), ZelTest::ReadFileBytes(dir.path() / "b.qrl"));
     EXPECT_EQ(loaded->canvasWidth, 640);
     EXPECT_EQ(loaded->windows[1].rotation, -90);
     EXPECT_EQ(loaded->windows[1].segment, 2);
