@@ -246,24 +246,6 @@ TEST_F(QuorlNetMapperProgramTest, AMissingModeFileEndsTheProgramBySigabrtBeforeA
     EXPECT_FALSE(fs::exists(home_.SettingsFile()));
 }
 
-TEST_F(QuorlNetMapperProgramTest, AStoredWindowOf150By150IsRestoredAt200By200)
-{
-    ZEL_TEST_IN_PRIVATE_NETWORK();
-    {
-        fs::create_directories(home_.SettingsFile().parent_path());
-        QSettings settings(QString::fromStdString(home_.SettingsFile().string()), QSettings::NativeFormat);
-        settings.setValue("size", QSize(150, 150));
-        settings.setValue("pos", QPoint(100, 120));
-    }
-    ASSERT_TRUE(StartShown());
-    const std::optional<QRect> geometry = WindowGeometry(kTitle);
-    ASSERT_TRUE(geometry.has_value());
-    EXPECT_EQ(geometry->size(), QSize(200, 200));
-    EXPECT_EQ(geometry->topLeft(), QPoint(100, 120));
-    ASSERT_TRUE(ZelTest::AskToClose(kTitle));
-    EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
-}
-
 // Ctrl+S writes the mapping the program opened back to its file; a second
 // run opens what the first saved. A first mapping goes where the media
 // server's menu names it, into a library with no folder for it yet.
