@@ -297,3 +297,66 @@ TEST_F(QuorlNetMapperProgramTest, AMissingModeFileEndsTheProgramBySigabrtBeforeA
         << Transcript();
     EXPECT_FALSE(fs::exists(home_.SettingsFile()));
 }
+
+// Ctrl+S writes the mapping the program opened back to its file; a second
+// run opens what the first saved. A first mapping goes where the media
+// server's menu names it, into a library with no folder for it yet.
+TEST_F(QuorlNetMapperProgramTest, CtrlSSavesTheOpenedMappingAndASecondRunReloadsIt)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    const fs::path file = home_.Root() / "strips.qrl";
+    {
+        Quorl::QuorlMapping strips;
+        strips.canvasWidth = 16;
+        strips.canvasHeight = 9;
+        for (const uint32_t device : {11u, 12u}) {
+            Quorl::QuorlSamplingWindow window;
+            window.deviceId = static_cast<int32_t>(device);
+            window.manufacturerId = 7;
+            window.pixelWidth = 4;
+            window.pixelHeight = 1;
+            window.mapWidth = 4 * 256;
+            window.mapHeight = 256;
+            window.centreX = 8 * 256;
+            window.centreY = static_cast<int32_t>(device == 11 ? 2 * 256 : 7 * 256);
+            strips.windows.push_back(window);
+        }
+        ASSERT_EQ(Quorl::WriteMappingFile(file, strips), 0);
+    }
+    const auto saveIn = [&](const fs::path& mapping) -> testing::AssertionResult {
+        std::error_code error;
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(mapping, old, error);
+        testing::AssertionResult started = Start(ZEL_QUORL_NET_MAPPER_PATH, {mapping.string()});
+        if (!started || !WaitForWindow()) {
+            return testing::AssertionFailure() << "no window: " << Transcript();
+        }
+        const bool saved = ZelTest::WaitUntil([&] {
+            ZelTest::PressKeyIn(kTitle, "s", "Control_L");
+            std::error_code missing;
+            return ZelTest::WaitUntil([&] { return fs::exists(mapping, missing) && fs::last_write_time(mapping, missing) > old; },
+                                      2s);
+        }, 30s);
+        if (!saved || !ZelTest::AskToClose(kTitle) || process_->WaitForExitCode(60s) != 0) {
+            return testing::AssertionFailure() << "not saved or not quit: " << Transcript();
+        }
+        return testing::AssertionSuccess();
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(saveIn(file));
+        const auto kept = Quorl::ReadMappingFile(file);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->canvasWidth, 16);
+        EXPECT_EQ(kept->canvasHeight, 9);
+        EXPECT_EQ(kept->windows.size(), 2u);
+    }
+
+    const fs::path first = home_.Root() / "library" / "QuorlNet" / "mappings.qrl";
+    ASSERT_TRUE(saveIn(first));
+    const auto made = Quorl::ReadMappingFile(first);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->canvasWidth, 100);
+    EXPECT_TRUE(made->windows.empty());
+}
