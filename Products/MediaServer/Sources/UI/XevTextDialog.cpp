@@ -19,6 +19,7 @@
 #include "Model/TextLibrary.h"
 #include "StringService/ZelStringService.h"
 #include "System/System.h"
+#include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
 namespace {
 
@@ -109,9 +110,7 @@ bool XevTextDialog::Init()
 
 bool XevTextDialog::Show(bool show)
 {
-    if (show && GetParent() != nullptr) {
-        CentreOnParent();
-    }
+    CentreOnParentDisplay(GetParent(), this);
     return wxDialog::Show(show);
 }
 
