@@ -1,16 +1,20 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 
 namespace ZelTest {
@@ -27,6 +31,82 @@ public:
         std::vector<std::string> problems;
         Walk(top, Title(top), problems);
         return problems;
+    }
+
+    // The window as it is and at its minimum size, each of its tab pages
+    // made current in turn; the problems of each, the size named.
+    static std::vector<std::string> AtBothSizes(QWidget& window)
+    {
+        std::vector<std::string> problems;
+        const auto checkPages = [&](const std::string& suffix) {
+            QApplication::processEvents();
+            for (const std::string& problem : Problems(window)) {
+                problems.push_back(problem + suffix);
+            }
+            for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+                if (!tabs->isVisible()) {
+                    continue;
+                }
+                const int shown = tabs->currentIndex();
+                for (int page = 0; page < tabs->count(); ++page) {
+                    if (page == shown) {
+                        continue;
+                    }
+                    tabs->setCurrentIndex(page);
+                    QApplication::processEvents();
+                    for (const std::string& problem : Problems(*tabs->widget(page))) {
+                        problems.push_back(problem + " (tab \"" + tabs->tabText(page).toStdString() + "\")" + suffix);
+                    }
+                }
+                tabs->setCurrentIndex(shown);
+            }
+        };
+        checkPages("");
+        const QSize opened = window.size();
+        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+        if (least.isValid() && least != opened) {
+            window.resize(least);
+            checkPages(" (at the minimum size " + std::to_string(window.width()) + " x " +
+                       std::to_string(window.height()) + ")");
+            window.resize(opened);
+            QApplication::processEvents();
+        }
+        return problems;
+    }
+
+    // Runs open, which shows a modal dialog; inside the dialog's own event
+    // loop checks it at both sizes and rejects it. The dialog's title goes to
+    // title, which stays empty when no dialog opened.
+    static std::vector<std::string> ModalDialog(const std::function<void()>& open, std::string& title)
+    {
+        std::vector<std::string> problems;
+        title.clear();
+        QTimer look;
+        look.setSingleShot(true);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                look.start(20);
+                return;
+            }
+            title = Title(*dialog);
+            problems = AtBothSizes(*dialog);
+            dialog->reject();
+        });
+        look.start(0);
+        open();
+        look.stop();
+        return problems;
+    }
+
+    // The problems one a line, after their count.
+    static std::string Lines(const std::vector<std::string>& problems)
+    {
+        std::string lines = std::to_string(problems.size()) + " problems:\n";
+        for (const std::string& problem : problems) {
+            lines += problem + "\n";
+        }
+        return lines;
     }
 
     static std::string Title(const QWidget& window)

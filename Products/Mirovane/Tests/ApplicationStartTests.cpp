@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <cxxabi.h>
@@ -893,71 +892,21 @@ TEST_F(ApplicationStartTest, AnOutputRowAndItsGroupRowFollowTheOutputsDisplay)
     EXPECT_TRUE(connected(groupRow));
 }
 
-namespace {
-
-// The window's check at the size it has, then at its minimum size; each
-// tab page of the window is made current in turn.
-std::vector<std::string> CheckAtBothSizes(QWidget& window)
-{
-    std::vector<std::string> problems;
-    const auto checkPages = [&](const std::string& suffix) {
-        QApplication::processEvents();
-        for (const std::string& problem : ZelTest::QtWindowFit::Problems(window))
-            problems.push_back(problem + suffix);
-        for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
-            if (!tabs->isVisible())
-                continue;
-            const int shown = tabs->currentIndex();
-            for (int page = 0; page < tabs->count(); ++page) {
-                if (page == shown)
-                    continue;
-                tabs->setCurrentIndex(page);
-                QApplication::processEvents();
-                for (const std::string& problem : ZelTest::QtWindowFit::Problems(*tabs->widget(page)))
-                    problems.push_back(problem + " (tab \"" + tabs->tabText(page).toStdString() + "\")" + suffix);
-            }
-            tabs->setCurrentIndex(shown);
-        }
-    };
-    checkPages("");
-    const QSize opened = window.size();
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    if (least.isValid() && least != opened) {
-        window.resize(least);
-        checkPages(" (at the minimum size " + std::to_string(window.width()) + " x " +
-                   std::to_string(window.height()) + ")");
-        window.resize(opened);
-    }
-    return problems;
-}
-
-} // namespace
-
 TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
 {
     ASSERT_TRUE(Start());
     QoxMainWindow& window = *core_->GetMainWindow();
-    std::vector<std::string> problems = CheckAtBothSizes(window);
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(window);
     std::vector<std::string> opened;
     for (const char* name : {"action_Preferences", "actionAbout"}) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
-        // A modal dialog is looked at inside its own event loop.
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr)
-                return;
-            opened.push_back(ZelTest::QtWindowFit::Title(*dialog));
-            for (const std::string& problem : CheckAtBothSizes(*dialog))
-                problems.push_back(problem);
-            if (auto* modal = qobject_cast<QDialog*>(dialog))
-                modal->reject();
-        });
-        action->trigger();
+        std::string title;
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title))
+            problems.push_back(problem);
+        if (!title.empty())
+            opened.push_back(title);
     }
     EXPECT_EQ(opened.size(), 2u);
-    std::string all;
-    for (const std::string& problem : problems)
-        all += problem + "\n";
-    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all;
+    EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }
