@@ -1982,3 +1982,48 @@ TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabRampsTheFullSc
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
+
+namespace {
+
+// The top left corner of the icon's picture in the shot, or none.
+std::optional<QPoint> FindIcon(const ZelTest::CapturedWindow& shot, const RowIcon& icon)
+{
+    for (int y = 0; y + icon.picture.height() < shot.height; ++y) {
+        for (int x = 0; x + icon.picture.width() < shot.width; ++x) {
+            if (icon.At(shot, x, y)) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(MirovaneProgramTest, TheTreeButtonsCollapseAndExpandEveryGroupByRealClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    // "Collapse all" is drawn at its picture's size; "Expand all" stands just
+    // left of it.
+    const std::optional<QPoint> collapse =
+        FindIcon(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), RowIcon("collapseAllButton-off"));
+    ASSERT_TRUE(collapse.has_value());
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowOrigin(OutputTreeDriver::kTitle, x, y));
+    const QPoint collapseAt(x + collapse->x() + 15, y + collapse->y() + 12);
+    const QPoint expandAt(collapseAt.x() - 30, collapseAt.y());
+
+    tree.Click(collapseAt);
+    EXPECT_EQ(Shape(tree.WaitForShape("GGG", 20s)), "GGG") << Places(tree.rows);
+    tree.Click(expandAt);
+    EXPECT_EQ(Shape(tree.WaitForShape("GGSSSGS", 20s)), "GGSSSGS") << Places(tree.rows);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}

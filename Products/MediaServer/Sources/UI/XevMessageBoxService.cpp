@@ -13,6 +13,7 @@
 #include "Log/ZelLog.h"
 #include "UI/ConfirmDeleteDialog.h"
 #include "SystemAdapters/WXW/BootApp.h"
+#include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
 int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstring& caption, long style)
 {
@@ -130,6 +131,7 @@ std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& mes
 {
     wxTextEntryDialog dialog(nullptr, wxString(message), wxString(caption), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
+    CentreOnParentDisplay(dialog.GetParent(), &dialog);
     if (dialog.ShowModal() == wxID_CANCEL) {
         return std::nullopt;
     }

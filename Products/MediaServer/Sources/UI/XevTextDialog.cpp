@@ -21,6 +21,7 @@
 #include "StringService/ZelStringService.h"
 #include "System/System.h"
 #include "System/ZelWxFileName.h"
+#include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
 namespace {
 
@@ -111,9 +112,7 @@ bool XevTextDialog::Init()
 
 bool XevTextDialog::Show(bool show)
 {
-    if (show && GetParent() != nullptr) {
-        CentreOnParent();
-    }
+    CentreOnParentDisplay(GetParent(), this);
     return wxDialog::Show(show);
 }
 

@@ -284,6 +284,16 @@ void QoxMainWindow::DoConnect()
     connect(f.createDraftButton, &QPushButton::clicked, this, &QoxMainWindow::CreateDraftOutput);
     connect(f.createGroupButton, &QPushButton::clicked, this, &QoxMainWindow::CreateOutputGroup);
     connect(f.pshIdentify, &QPushButton::clicked, this, &QoxMainWindow::ToggleIdentifierWidgets);
+    connect(f.expandTreeButton, &QPushButton::clicked, f.OutputTree, &QoxOutputTree::ExpandAllItems);
+    connect(f.collapseTreeButton, &QPushButton::clicked, f.OutputTree, &QoxOutputTree::CollapseAllItems);
+    connect(f.actionShowAllOutputs, &QAction::toggled, f.OutputTree, &QoxOutputTree::ShowAllOutputItems);
+    // The style sheet styles these by a dynamic property, which applies only
+    // once the style polishes them again.
+    for (QPushButton* button : {f.samplingCopyFrom, f.vsOutputCopyFrom, f.applyCustomCanvasSizeButton,
+                                f.applyCustomResolutionButton}) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
     saveTimer_.setInterval(kSaveIntervalMs);
     connect(&saveTimer_, &QTimer::timeout, this, &QoxMainWindow::OnSaveMapping);
     saveTimer_.start();
