@@ -242,7 +242,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
         ZEL_LOG_ERROR("The preferences could not be read and were reset; the file is kept as \"%s\"", kept.c_str());
         XevMessageBoxService::ShowMessage(L"The preferences could not be read and were reset to their defaults.\n"
                                           L"The file that could not be read is kept as \"" +
-                                              Utf8ToWide(kept.string()) + L"\".",
+                                              Zel::WidePath(kept) + L"\".",
                                           L"Preferences", wxOK | wxICON_WARNING);
     }
 
