@@ -364,6 +364,19 @@ protected:
         ASSERT_EQ(executer_->names, (std::vector<std::string>{"Engine"}));
         executer_->Release();
     }
+    // Starts the engine held between frames, past the frames that draw its
+    // first state; output takes the main output read back at every sleep.
+    void StartHeldPastItsFirstState(std::vector<Colour>& output)
+    {
+        lockstep_.atSleep = [this, &output] {
+            GPU_OLD::Texture2D* out = engine_->GetGraph() != nullptr ? engine_->GetGraph()->GetMainOutTexture() : nullptr;
+            output = out != nullptr ? ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out) : std::vector<Colour>{};
+        };
+        engine_->SetFrameSleeper(&lockstep_);
+        StartAndRun();
+        ASSERT_TRUE(lockstep_.WaitForFirstFrame());
+        ASSERT_TRUE(lockstep_.RunFrames(FrameChangeDetector::kSettleFrames + 2));
+    }
     uint32_t Variable(uint32_t key) const
     {
         const uint64_t word = Zel::Singleton<Zel::DebugVariables>::instance_->GetValueFromKey(key);

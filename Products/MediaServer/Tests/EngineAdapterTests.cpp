@@ -107,11 +107,7 @@ TEST_F(EngineAdapterTest, AnIdleEngineStopsDrawingAfterItsFirstFramesYetRunsEver
 {
     constexpr int kSettle = FrameChangeDetector::kSettleFrames;
     std::vector<Colour> output;
-    lockstep_.atSleep = [&] { output = MainOut(*engine_); };
-    engine_->SetFrameSleeper(&lockstep_);
-    StartAndRun();
-    ASSERT_TRUE(lockstep_.WaitForFirstFrame());
-    ASSERT_TRUE(lockstep_.RunFrames(kSettle + 2));
+    ASSERT_NO_FATAL_FAILURE(StartHeldPastItsFirstState(output));
     EXPECT_EQ(displayers_->presents.load(), kSettle);
     EXPECT_EQ(engine_->GetDrawnFrameCount(), static_cast<uint64_t>(kSettle));
     const std::vector<Colour> drawn = output;
@@ -164,11 +160,7 @@ TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
     };
 
     std::vector<Colour> output;
-    lockstep_.atSleep = [&] { output = MainOut(*engine_); };
-    engine_->SetFrameSleeper(&lockstep_);
-    StartAndRun();
-    ASSERT_TRUE(lockstep_.WaitForFirstFrame());
-    ASSERT_TRUE(lockstep_.RunFrames(kSettle + 2));
+    ASSERT_NO_FATAL_FAILURE(StartHeldPastItsFirstState(output));
     ASSERT_EQ(output.size(), 64U * 32U);
     const Colour background = output[output.size() / 2];
     const Colour blue{0, 0, 255, 255};
