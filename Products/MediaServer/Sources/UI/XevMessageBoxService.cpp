@@ -9,6 +9,7 @@
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
 
+#include "System/ZelWxFileName.h"
 #include "Log/ZelLog.h"
 #include "UI/ConfirmDeleteDialog.h"
 #include "SystemAdapters/WXW/BootApp.h"
@@ -99,7 +100,7 @@ std::wstring ChooseWithFileDialog(const std::wstring& title, const std::wstring&
 {
     wxFileDialog dialog(nullptr, wxString(title), wxString(), wxString(), wxString(filter), style, wxDefaultPosition,
                         wxDefaultSize, "filedlg");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+    return dialog.ShowModal() == wxID_OK ? Zel::WideFromWx(dialog.GetPath()) : std::wstring();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <gsl/narrow>
 
+#include "File/ZelQtFileName.h"
 #include "Engine/EngineAdapter.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxInputSourcePool.h"
@@ -765,8 +766,8 @@ void QoxMainWindow::OnExportMapping()
                              .value_or(QString());
     if (file.isEmpty() || application_ == nullptr)
         return;
-    const Path path(file.toStdWString());
-    if (application_->ExportMapping(fs::path(path.GetPath()))) {
+    const Path path(Zel::WideFromQt(file));
+    if (application_->ExportMapping(Zel::FileSystemPath(path.GetPath()))) {
         currentMappingPath_ = path;
         return;
     }
@@ -785,8 +786,8 @@ void QoxMainWindow::OnImportMapping()
     form_->OutputTree->ClearSelection();
     selection_->TreeSelectionChanged({});
     application_->StopEngine();
-    const Path path(file.toStdWString());
-    const bool imported = application_->ImportMapping(fs::path(path.GetPath()));
+    const Path path(Zel::WideFromQt(file));
+    const bool imported = application_->ImportMapping(Zel::FileSystemPath(path.GetPath()));
     ToggleFullscreen(form_->actionGo_Fullscreen->isChecked());
     if (imported) {
         currentMappingPath_ = path;
@@ -900,7 +901,7 @@ void QoxMainWindow::ExportSelectedOutputToOBJ()
     QoxVirtualScreenOutputExporter::QoxVirtualScreenOutputExporterOptions options;
     options.invertTextureV = false;
     options.applyGroupAspectRatio = true;
-    QoxVirtualScreenOutputExporter::Export(Path(file.toStdWString()), *group, options);
+    QoxVirtualScreenOutputExporter::Export(Path(Zel::WideFromQt(file)), *group, options);
 }
 
 void QoxMainWindow::BlackOut() { manager_->SetForceToBlack(!manager_->GetForceToBlack()); }
