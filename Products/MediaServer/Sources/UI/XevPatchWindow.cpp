@@ -67,6 +67,8 @@ bool XevPatchWindow::Create(wxWindow* ownerFrame, const wxSize& minimumSize, con
 {
     ownerFrame_ = ownerFrame;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Its idle handler applies the controllers' requests.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetMinSize(minimumSize);
     cellSize_ = cellSize;
     ComputeVisibleCount(minimumSize.x);

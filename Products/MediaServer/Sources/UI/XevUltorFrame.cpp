@@ -45,6 +45,7 @@ XevUltorFrame::XevUltorFrame(std::unique_ptr<XevEngineControl> engine)
     Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU"));
     Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU_MAC"));
     Bind(wxEVT_IDLE, &XevUltorFrame::OnIdle, this);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
 }
 
 XevUltorFrame::~XevUltorFrame()
