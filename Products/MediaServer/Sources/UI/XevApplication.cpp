@@ -25,6 +25,7 @@
 #include "Breakpad/Breakpad.h"
 #include "Controllers/ControlRoom.h"
 #include "DebugVariables/ZelDebugVariables.h"
+#include "File/ZelFileName.h"
 #include "Services/VisualSources/Camera/Camera.h"
 #include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Effects/BuiltIn/BuiltInEffects.h"
