@@ -2033,7 +2033,7 @@ void Uncover(Window window)
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     XSetWindowAttributes cover{};
-    cover.override_redirect = True;
+    cover.override_redirect = 1;
     cover.background_pixel = BlackPixel(display, DefaultScreen(display));
     const Window above = XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(attributes.width),
                                        unsigned(attributes.height), 0, CopyFromParent, InputOutput, CopyFromParent,
