@@ -1,15 +1,17 @@
-// The media hub's transfers on loopback, each beside a baseline in the same
-// run:
+// The media hub's transfers on loopback, each beside its baselines in the
+// same run:
 // - downloads of a 64 MiB and a 1 GiB slot file by 1 and 8 libcurl clients at
 //   once, from the hub, from the HTTP library sending the same bytes from
-//   memory, and from nginx serving the same file (goal: with 8 clients the
-//   hub reaches 0.8 of the library's memory rate; the ratio to nginx is told);
-// - a 1 GiB upload beside writing the same bytes into the temporary folder,
-//   with the server's peak resident-memory growth (goal: under a sixteenth of
-//   the file) and the temporary folder's peak use;
+//   memory, and from nginx serving the same file, with the hub's ratio to
+//   each (goal: the show network's line rate, 117 MB/s, for every client, and
+//   900 MB/s in all with 8);
+// - a 1 GiB upload through the hub beside nginx taking the same upload into a
+//   file and beside writing the same bytes into the temporary folder (goal:
+//   117 MB/s), with the server's peak resident-memory growth (goal: under a
+//   sixteenth of the file) and the temporary folder's peak use;
 // - ten syncs from one server to another beside curl fetching the same files
 //   into files (goal: 0.8 of curl's rate).
-// Release build: build/release/bin/ZelBenchmarks --benchmark_filter=Depotry.
+// Release build: build/rel/bin/DepotryTransferBenchmarks.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -155,11 +158,16 @@ public:
         : port_(ZelTest::FreeLoopbackPort())
     {
         const fs::path conf = dir_.path() / "nginx.conf";
+        fs::create_directories(dir_.path() / "put");
+        // Uploads are PUT into a folder of its own, through a file of its
+        // temporary folder, as the hub takes them.
         std::ofstream(conf) << "daemon off;\nmaster_process off;\nuser root;\npid " << (dir_.path() / "nginx.pid").string()
                             << ";\nerror_log " << (dir_.path() / "error.log").string()
                             << ";\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n  sendfile on;\n"
-                               "  server {\n    listen 127.0.0.1:"
-                            << port_ << ";\n    root " << Files().Folder().string() << ";\n  }\n}\n";
+                               "  client_max_body_size 0;\n  client_body_temp_path "
+                            << (dir_.path() / "body").string() << ";\n  server {\n    listen 127.0.0.1:" << port_
+                            << ";\n    root " << Files().Folder().string() << ";\n    location /put/ {\n      root "
+                            << dir_.path().string() << ";\n      dav_methods PUT;\n    }\n  }\n}\n";
         process_.emplace(std::vector<std::string>{"nginx", "-p", dir_.path().string(), "-c", conf.string()},
                          ZelTest::ChildProcess::Environment{}, (dir_.path() / "output.txt").string());
         ZelTest::HttpClient client;
@@ -174,6 +182,8 @@ public:
         }
     }
     bool Ready() const { return ready_; }
+    std::string PutUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/put/upload.mov"; }
+    fs::path PutFile() const { return dir_.path() / "put" / "upload.mov"; }
     std::string Url(int slot) const
     {
         return "http://127.0.0.1:" + std::to_string(port_) + "/" + Files().Path(slot).filename().string();
@@ -201,15 +211,21 @@ size_t CountBytes(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
+struct Fetched {
+    double seconds = -1.0;         // all clients, negative when a body came short
+    double slowest_seconds = -1.0; // the slowest client's own
+};
+
 // Every client fetches url once, all at once, into a file of folder when one
-// is given; the seconds it took, or a negative number when a body came short.
-double FetchAll(const std::string& url, int clients, std::uint64_t size, const fs::path& folder = {})
+// is given.
+Fetched FetchAll(const std::string& url, int clients, std::uint64_t size, const fs::path& folder = {})
 {
     std::vector<std::thread> threads;
     std::atomic<bool> whole{true};
+    std::vector<double> own(static_cast<std::size_t>(clients), 0.0);
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < clients; ++i) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, i] {
             CURL* curl = curl_easy_init();
             Received received;
             fs::path file;
@@ -224,6 +240,7 @@ double FetchAll(const std::string& url, int clients, std::uint64_t size, const f
             if (curl_easy_perform(curl) != CURLE_OK || received.bytes != size) {
                 whole = false;
             }
+            own[static_cast<std::size_t>(i)] = std::chrono::duration<double>(Clock::now() - start).count();
             curl_easy_cleanup(curl);
             if (received.file != nullptr) {
                 std::fclose(received.file);
@@ -234,59 +251,66 @@ double FetchAll(const std::string& url, int clients, std::uint64_t size, const f
     for (std::thread& thread : threads) {
         thread.join();
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return whole ? seconds : -1.0;
+    Fetched fetched;
+    if (whole) {
+        fetched.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        fetched.slowest_seconds = *std::max_element(own.begin(), own.end());
+    }
+    return fetched;
 }
 
-enum class Source { Hub, Memory, Nginx };
+constexpr double kLineRate = 117.0; // MB/s of the show network, 1 GbE
 
-// Arguments: slot (1: 64 MiB, 2: 1 GiB), clients, source.
+// Arguments: slot (1: 64 MiB, 2: 1 GiB), clients. Each iteration fetches from
+// the hub, then from the library's memory body, then from nginx; the manual
+// time is the hub's.
 void BM_DepotryDownload(benchmark::State& state)
 {
     const int slot = static_cast<int>(state.range(0));
     const int clients = static_cast<int>(state.range(1));
-    const auto source = static_cast<Source>(state.range(2));
     const std::uint64_t size = SlotFiles::Size(slot);
-    std::optional<Hub> hub;
-    std::optional<MemoryServer> memory;
-    std::optional<Nginx> nginx;
-    std::string url;
-    if (source == Source::Hub) {
-        hub.emplace();
-        url = hub->url + "/depotry/visuals/1/" + std::to_string(slot);
-    } else if (source == Source::Memory) {
-        memory.emplace(slot);
-        url = memory->Url();
-    } else {
-        nginx.emplace();
-        if (!nginx->Ready()) {
-            state.SkipWithError("nginx did not start");
-            return;
-        }
-        url = nginx->Url(slot);
+    Hub hub;
+    MemoryServer memory(slot);
+    Nginx nginx;
+    if (!hub.started || !nginx.Ready()) {
+        state.SkipWithError("a server did not start");
+        return;
     }
-    double total = 0.0;
+    const std::string urls[] = {hub.url + "/depotry/visuals/1/" + std::to_string(slot), memory.Url(), nginx.Url(slot)};
+    double seconds[3] = {};
+    double slowest = 0.0;
     for (auto _ : state) {
-        const double seconds = FetchAll(url, clients, size);
-        if (seconds < 0) {
-            state.SkipWithError("a download came short");
-            return;
+        Fetched fetched[3];
+        for (int source = 0; source < 3; ++source) {
+            fetched[source] = FetchAll(urls[source], clients, size);
+            if (fetched[source].seconds < 0) {
+                state.SkipWithError("a download came short");
+                return;
+            }
+            seconds[source] += fetched[source].seconds;
         }
-        state.SetIterationTime(seconds);
-        total += seconds;
+        slowest = std::max(slowest, fetched[0].slowest_seconds);
+        state.SetIterationTime(fetched[0].seconds);
     }
-    state.counters["MB_per_s"] =
-        static_cast<double>(size) * clients * static_cast<double>(state.iterations()) / 1e6 / total;
+    const double megabytes = static_cast<double>(size) * clients * static_cast<double>(state.iterations()) / 1e6;
+    const double hub_rate = megabytes / seconds[0];
+    state.counters["hub_MB_per_s"] = hub_rate;
+    state.counters["library_MB_per_s"] = megabytes / seconds[1];
+    state.counters["nginx_MB_per_s"] = megabytes / seconds[2];
+    state.counters["hub_to_library"] = seconds[1] / seconds[0];
+    state.counters["hub_to_nginx"] = seconds[2] / seconds[0];
+    // The slowest client of the slowest iteration.
+    state.counters["hub_slowest_client_MB_per_s"] = static_cast<double>(size) / 1e6 / slowest;
+    state.counters["goal_client_MB_per_s"] = kLineRate;
+    state.counters["goal_hub_MB_per_s"] = clients == 1 ? kLineRate : 900.0;
 }
 
 void DownloadArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({"slot", "clients", "source"});
+    benchmark->ArgNames({"slot", "clients"});
     for (const int slot : {1, 2}) {
         for (const int clients : {1, 8}) {
-            for (const int source : {0, 1, 2}) {
-                benchmark->Args({slot, clients, source});
-            }
+            benchmark->Args({slot, clients});
         }
     }
 }
@@ -358,90 +382,141 @@ private:
     std::thread thread_;
 };
 
-// Argument 0: the upload through the hub; 1: the same bytes written into the
-// temporary folder.
+// The 1 GiB file posted to the hub as the media-hub client posts it; the
+// reply, or an error text.
+std::string PostToHub(const std::string& url, const fs::path& file)
+{
+    CURL* curl = curl_easy_init();
+    curl_mime* form = curl_mime_init(curl);
+    for (const auto& [name, value] :
+         {std::pair{"ver", "281474976710656"}, std::pair{"folderIdx", "1"}, std::pair{"visualIdx", "2"}}) {
+        curl_mimepart* part = curl_mime_addpart(form);
+        curl_mime_name(part, name);
+        curl_mime_data(part, value, CURL_ZERO_TERMINATED);
+    }
+    curl_mimepart* part = curl_mime_addpart(form);
+    curl_mime_name(part, "visualFile");
+    curl_mime_filedata(part, file.c_str());
+    std::string reply;
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t s, size_t n, void* out) {
+        static_cast<std::string*>(out)->append(data, s * n);
+        return s * n;
+    });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_mime_free(form);
+    curl_easy_cleanup(curl);
+    return code == CURLE_OK ? reply : curl_easy_strerror(code);
+}
+
+// The same file PUT to nginx; whether it answered 201 or 204.
+bool PutToNginx(const std::string& url, const fs::path& file, std::uint64_t size)
+{
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+        return false;
+    }
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READDATA, in);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    long status = 0;
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    std::fclose(in);
+    return code == CURLE_OK && (status == 201 || status == 204);
+}
+
+// The same bytes written into the temporary folder; whether all were.
+bool WriteToTemp(const fs::path& file, const fs::path& copy, std::uint64_t size)
+{
+    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<char> block(kMiB);
+    std::uint64_t written = 0;
+    for (ssize_t read = 0; (read = ::read(in, block.data(), block.size())) > 0;) {
+        if (::write(out, block.data(), static_cast<size_t>(read)) != read) {
+            break;
+        }
+        written += static_cast<std::uint64_t>(read);
+    }
+    ::close(in);
+    ::close(out);
+    fs::remove(copy);
+    return written == size;
+}
+
+// Each iteration uploads the 1 GiB file through the hub, then PUTs it to
+// nginx, then writes it into the temporary folder; the manual time is the
+// hub's.
 void BM_DepotryUpload(benchmark::State& state)
 {
-    const bool hub_upload = state.range(0) == 0;
     // The slot files outlive this run's temporary folder.
     Files();
     const ZelTest::TempDir temp;
     const ZelTest::ScopedEnvironment tmpdir("TMPDIR", temp.path().c_str());
     const fs::path file = Files().Path(2);
     const std::uint64_t size = SlotFiles::Size(2);
-    std::optional<Hub> hub;
-    std::atomic<std::uint64_t> imported{0};
-    if (hub_upload) {
-        hub.emplace();
-        hub->server->replace_visual_callback = [&imported](const std::wstring& path, int, int,
-                                                           pplx::task_completion_event<Depotry::MediaLibraryAsyncOp> event) {
-            std::string narrow(path.begin(), path.end());
-            imported = fs::file_size(narrow);
-            event.set(Depotry::MediaLibraryAsyncOp{Depotry::MediaLibraryAsyncOp::kSuccess});
-        };
+    Hub hub;
+    Nginx nginx;
+    if (!hub.started || !nginx.Ready()) {
+        state.SkipWithError("a server did not start");
+        return;
     }
+    std::atomic<std::uint64_t> imported{0};
+    hub.server->replace_visual_callback = [&imported](const std::wstring& path, int, int,
+                                                      pplx::task_completion_event<Depotry::MediaLibraryAsyncOp> event) {
+        std::string narrow(path.begin(), path.end());
+        imported = fs::file_size(narrow);
+        event.set(Depotry::MediaLibraryAsyncOp{Depotry::MediaLibraryAsyncOp::kSuccess});
+    };
+    double seconds[3] = {};
     double resident = 0;
     double used = 0;
     for (auto _ : state) {
         PeakSampler sampler(temp.path());
-        const Clock::time_point start = Clock::now();
-        if (hub_upload) {
-            CURL* curl = curl_easy_init();
-            curl_mime* form = curl_mime_init(curl);
-            for (const auto& [name, value] : {std::pair{"ver", "281474976710656"}, std::pair{"folderIdx", "1"},
-                                              std::pair{"visualIdx", "2"}}) {
-                curl_mimepart* part = curl_mime_addpart(form);
-                curl_mime_name(part, name);
-                curl_mime_data(part, value, CURL_ZERO_TERMINATED);
-            }
-            curl_mimepart* part = curl_mime_addpart(form);
-            curl_mime_name(part, "visualFile");
-            curl_mime_filedata(part, file.c_str());
-            const std::string url = hub->url + "/depotry/upload.html";
-            std::string reply;
-            curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t s, size_t n, void* out) {
-                static_cast<std::string*>(out)->append(data, s * n);
-                return s * n;
-            });
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-            const CURLcode code = curl_easy_perform(curl);
-            curl_slist_free_all(headers);
-            curl_mime_free(form);
-            curl_easy_cleanup(curl);
-            if (code != CURLE_OK || reply != "{\"RESULT\":0,\"msg_type\":7}" || imported != size) {
-                state.SkipWithError(("the upload failed: " + reply).c_str());
-                return;
-            }
-        } else {
-            const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            const int out = ::open((temp.path() / "copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            std::vector<char> block(kMiB);
-            std::uint64_t written = 0;
-            for (ssize_t read = 0; (read = ::read(in, block.data(), block.size())) > 0;) {
-                if (::write(out, block.data(), static_cast<size_t>(read)) != read) {
-                    break;
-                }
-                written += static_cast<std::uint64_t>(read);
-            }
-            ::close(in);
-            ::close(out);
-            fs::remove(temp.path() / "copy");
-            if (written != size) {
-                state.SkipWithError("the copy came short");
-                return;
-            }
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        Clock::time_point start = Clock::now();
+        const std::string reply = PostToHub(hub.url + "/depotry/upload.html", file);
+        const double hub_seconds = std::chrono::duration<double>(Clock::now() - start).count();
         sampler.Stop();
+        if (reply != "{\"RESULT\":0,\"msg_type\":7}" || imported != size) {
+            state.SkipWithError(("the upload failed: " + reply).c_str());
+            return;
+        }
         resident = std::max(resident, sampler.ResidentGrowth());
         used = std::max(used, sampler.UsedGrowth());
+        start = Clock::now();
+        const bool put = PutToNginx(nginx.PutUrl(), file, size) && fs::file_size(nginx.PutFile()) == size;
+        seconds[1] += std::chrono::duration<double>(Clock::now() - start).count();
+        fs::remove(nginx.PutFile());
+        start = Clock::now();
+        const bool copied = WriteToTemp(file, temp.path() / "copy", size);
+        seconds[2] += std::chrono::duration<double>(Clock::now() - start).count();
+        if (!put || !copied) {
+            state.SkipWithError(put ? "the copy came short" : "nginx did not take the upload");
+            return;
+        }
+        seconds[0] += hub_seconds;
+        state.SetIterationTime(hub_seconds);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+    const double megabytes = static_cast<double>(size) * static_cast<double>(state.iterations()) / 1e6;
+    state.counters["hub_MB_per_s"] = megabytes / seconds[0];
+    state.counters["nginx_MB_per_s"] = megabytes / seconds[1];
+    state.counters["temp_write_MB_per_s"] = megabytes / seconds[2];
+    state.counters["hub_to_nginx"] = seconds[1] / seconds[0];
+    state.counters["goal_hub_MB_per_s"] = kLineRate;
     state.counters["peak_resident_growth_MiB"] = resident / kMiB;
     state.counters["goal_resident_MiB"] = static_cast<double>(size) / 16 / kMiB;
     state.counters["peak_temp_MiB"] = used / kMiB;
@@ -509,7 +584,8 @@ void BM_DepotrySyncs(benchmark::State& state)
             std::atomic<bool> whole{true};
             for (int slot = 10; slot < 20; ++slot) {
                 threads.emplace_back([&, slot] {
-                    if (FetchAll(source.url + "/depotry/visuals/1/" + std::to_string(slot), 1, size, temp.path()) < 0) {
+                    if (FetchAll(source.url + "/depotry/visuals/1/" + std::to_string(slot), 1, size, temp.path())
+                            .seconds < 0) {
                         whole = false;
                     }
                 });
@@ -532,5 +608,5 @@ void BM_DepotrySyncs(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DepotryDownload)->Apply(DownloadArguments)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DepotryUpload)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepotryUpload)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotrySyncs)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

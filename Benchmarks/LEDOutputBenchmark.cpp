@@ -127,9 +127,11 @@ void BM_LedOutputFrame(benchmark::State& state)
             state.SkipWithError("no LED plug-in or target");
         } else {
             // The first frames make the read-back's converter and its two
-            // pictures (the one handed out and the one written next).
+            // pictures (the one handed out and the one written next), and
+            // the plug-in's copy of the frame it is sent.
             for (int frame = 0; frame < 3; ++frame) {
                 loader.ReadBackFrame(texture);
+                loader.SendFrame();
             }
             int64_t allocations = 0;
             for (auto _ : state) {

@@ -1,20 +1,24 @@
 // Movies decoded by FFMPEGMoviePlayer into user frames, H.264 at 1920x1080
-// and 3840x2160 (8 slices per picture, a key frame every 12 pictures), played
-// forward picture by picture as the engine asks for them, in the BGRA output
-// (the default) and the UYVY output.
+// and 3840x2160 (8 slices per picture, or one as x264 writes by default; a
+// key frame every 12 pictures), played forward picture by picture as the
+// engine asks for them, in the BGRA output (the default) and the UYVY output.
 //
 // Beside each, in the same run and on the same file, the ffmpeg program
-// decodes to the null muxer, once with the threads the player chooses (slice
-// threads, 8 of them, for H.264 at these sizes) and once with its own default
-// threading; its figure is the real time of its -benchmark line.
+// decodes to the null muxer, once with the threads the player chooses for
+// pictures of 8 slices (slice threads, 8 of them, for H.264 at these sizes)
+// and once with its own default threading, which the player's frame threads
+// for pictures of one slice stand beside; its figure is the real time of its
+// -benchmark line.
 //
 // Counters, medians of the rounds: fps (player), ffmpeg_same_fps,
-// ffmpeg_default_fps, and vs_same, the player's fps over ffmpeg's with the
-// same threading in the same round (goal >= 0.9); fps_best,
-// ffmpeg_same_best and their ratio vs_same_best from the best rounds.
-// The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clip to
-// delivered BGRA pictures beside ffmpeg with the threading that player's
-// decoder uses, 8 slice threads (goal: vs_same >= 0.8).
+// ffmpeg_default_fps, vs_same, the player's fps over ffmpeg's with the same
+// threading in the same round, and vs_default, over ffmpeg's default
+// threading in the same round; fps_best, ffmpeg_same_best and their ratio
+// vs_same_best from the best rounds. Goal: vs_same >= 0.9 for 8 slices,
+// vs_default >= 0.9 for one slice.
+// The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clip of
+// 8 slices to delivered BGRA pictures beside ffmpeg with the threading that
+// player's decoder uses, 8 slice threads (goal: vs_same >= 0.9).
 // The seek benchmark requests key-frame times far apart, so every request
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "MovieBenchmarkSupport.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
@@ -49,24 +54,25 @@ struct Clip {
     int width;
     int height;
     int frames;
+    int slices;
 };
 
 // Written once per run.
 const std::string& ClipPath(const Clip& clip)
 {
-    static std::map<int, std::string> paths;
+    static std::map<std::pair<int, int>, std::string> paths;
     static const BenchmarkRunFolder run("zel-movie-bench-");
     const fs::path& folder = run.path;
-    std::string& path = paths[clip.height];
+    std::string& path = paths[{clip.height, clip.slices}];
     if (path.empty()) {
-        path = (folder / ("clip" + std::to_string(clip.height) + ".mp4")).string();
+        path = (folder / ("clip" + std::to_string(clip.height) + "-" + std::to_string(clip.slices) + ".mp4")).string();
         MovieSpec spec;
         spec.video = VideoCodec::H264;
         spec.width = clip.width;
         spec.height = clip.height;
         spec.frameCount = clip.frames;
         spec.gopSize = kGop;
-        spec.slices = 8;
+        spec.slices = clip.slices;
         const std::string failure = WriteMovie(path, spec);
         if (!failure.empty()) {
             std::fprintf(stderr, "writing %s failed: %s\n", path.c_str(), failure.c_str());
@@ -76,11 +82,9 @@ const std::string& ClipPath(const Clip& clip)
     return path;
 }
 
-const Clip& ClipOf(int height)
+Clip ClipOf(int height, int slices = 8)
 {
-    static const Clip hd{1920, 1080, 240};
-    static const Clip uhd{3840, 2160, 96};
-    return height == 2160 ? uhd : hd;
+    return height == 2160 ? Clip{3840, 2160, 96, slices} : Clip{1920, 1080, 240, slices};
 }
 
 // The force-RGBA setting lives in the setup file of a folder of this run.
@@ -182,7 +186,7 @@ struct RoundsBesideFFmpeg {
         }
     }
 
-    void Report(benchmark::State& state) const
+    void Report(benchmark::State& state, bool sameGoal) const
     {
         state.counters["fps"] = Median(fps);
         state.counters["fps_best"] = Best(fps);
@@ -191,13 +195,16 @@ struct RoundsBesideFFmpeg {
             state.counters["ffmpeg_same_best"] = Best(sameFps);
             state.counters["vs_same"] = Median(ratios);
             state.counters["vs_same_best"] = Best(fps) / Best(sameFps);
+            if (sameGoal) {
+                BenchmarkGoals(state).AtLeast("vs_same", Median(ratios), 0.9);
+            }
         }
     }
 };
 
 void BM_MovieDecodeToUserFrames(benchmark::State& state)
 {
-    const Clip& clip = ClipOf(static_cast<int>(state.range(0)));
+    const Clip clip = ClipOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(2)));
     const std::string& path = ClipPath(clip);
     auto player = OpenPlayer(state, path, state.range(1) != 0);
     if (!player) {
@@ -211,27 +218,35 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     // rounds counts), beside the best round of each.
     RoundsBesideFFmpeg rounds;
     std::vector<double> defaultFps;
+    std::vector<double> defaultRatios;
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     for (auto _ : state) {
         const double standard = DecodeWithFFmpeg(path, "").real;
         rounds.Run(play, path, clip.frames);
         if (standard > 0.0) {
             defaultFps.push_back(clip.frames / standard);
+            defaultRatios.push_back(rounds.fps.back() / defaultFps.back());
         }
     }
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
 
-    rounds.Report(state);
+    const bool oneSlice = clip.slices == 1;
+    rounds.Report(state, !oneSlice);
     if (!defaultFps.empty()) {
         state.counters["ffmpeg_default_fps"] = Median(defaultFps);
+        if (oneSlice) {
+            BenchmarkGoals(state).AtLeast("vs_default", Median(defaultRatios), 0.9);
+        } else {
+            state.counters["vs_default"] = Median(defaultRatios);
+        }
     }
 }
 
 void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
 {
-    const Clip& clip = ClipOf(1080);
+    const Clip clip = ClipOf(1080);
     const std::string& path = ClipPath(clip);
     if (path.empty()) {
         state.SkipWithError("no clip");
@@ -252,12 +267,12 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
-    rounds.Report(state);
+    rounds.Report(state, true);
 }
 
 void BM_MovieSeekToKeyFrame(benchmark::State& state)
 {
-    const Clip& clip = ClipOf(static_cast<int>(state.range(0)));
+    const Clip clip = ClipOf(static_cast<int>(state.range(0)));
     auto player = OpenPlayer(state, ClipPath(clip), true);
     if (!player) {
         return;
@@ -297,11 +312,14 @@ void BM_MovieSeekToKeyFrame(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MovieDecodeToUserFrames)
-    ->ArgNames({"height", "bgra"})
-    ->Args({1080, 1})
-    ->Args({1080, 0})
-    ->Args({2160, 1})
-    ->Args({2160, 0})
+    ->ArgNames({"height", "bgra", "slices"})
+    ->Args({1080, 1, 8})
+    ->Args({1080, 0, 8})
+    ->Args({2160, 1, 8})
+    ->Args({2160, 0, 8})
+    ->Args({1080, 1, 1})
+    ->Args({1080, 0, 1})
+    ->Args({2160, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(16);

@@ -5,9 +5,11 @@
 #     The source folder is the public include root, so headers are included by
 #     their path below it ("Log/ZelLog.h").
 #
-#   zel_add_tests(<target> LIBS ...)
+#   zel_add_tests(<target> LIBS ... [THREAD_TESTS <gtest filter>])
 #     One GoogleTest executable from every .cpp in the Tests folder, registered
-#     with CTest test by test.
+#     with CTest test by test. In a ThreadSanitizer tree (ZEL_SANITIZE_THREAD)
+#     only executables that name THREAD_TESTS are made, with just those tests,
+#     and the target ZelThreadTests builds them all.
 
 include("${CMAKE_CURRENT_LIST_DIR}/ZelImportedFiles.cmake")
 
@@ -55,7 +57,10 @@ function(zel_add_tests target)
   # LOCKED_TESTS: a gtest filter of light tests that share one thing of the
   # machine (the X server's clipboard); ctest runs them one at a time under
   # the resource lock LOCK.
-  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS;LAUNCHER;LOCKED_TESTS;LOCK" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS;LAUNCHER;LOCKED_TESTS;LOCK;THREAD_TESTS" "LIBS" ${ARGN})
+  if(ZEL_SANITIZE_THREAD AND NOT ARG_THREAD_TESTS)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
   if(NOT sources)
     return()
@@ -71,6 +76,18 @@ function(zel_add_tests target)
   zel_target_defaults(${target})
   if(ARG_LAUNCHER)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
+  if(ZEL_SANITIZE_THREAD)
+    # Instrumented code runs several times slower; the tests that start a
+    # whole program keep their share of the cores.
+    add_dependencies(ZelThreadTests ${target})
+    if(ARG_HEAVY_TESTS)
+      set(processors PROCESSORS 2)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      TEST_FILTER "${ARG_THREAD_TESTS}"
+      PROPERTIES TIMEOUT 600 ${processors})
+    return()
   endif()
   if(ARG_HEAVY_TESTS)
     if(NOT ARG_HEAVY_PROCESSORS)
@@ -95,4 +112,29 @@ function(zel_add_tests target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300)
   endif()
+endfunction()
+
+# The outside components of scripts/components.txt as C++ rows, for the about
+# boxes: {name, licence, address, programs}.
+function(zel_write_component_list out)
+  set(list_file "${PROJECT_SOURCE_DIR}/scripts/components.txt")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
+  file(STRINGS "${list_file}" lines ENCODING UTF-8)
+  set(rows "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#" OR line STREQUAL "")
+      continue()
+    endif()
+    string(REPLACE " | " ";" fields "${line}")
+    list(LENGTH fields count)
+    if(NOT count EQUAL 5)
+      message(FATAL_ERROR "scripts/components.txt: five fields expected: ${line}")
+    endif()
+    list(GET fields 0 name)
+    list(GET fields 1 licence)
+    list(GET fields 2 address)
+    list(GET fields 3 programs)
+    string(APPEND rows "{\"${name}\", \"${licence}\", \"${address}\", \" ${programs} \"},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${out}" CONTENT "${rows}" @ONLY)
 endfunction()

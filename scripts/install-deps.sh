@@ -7,6 +7,7 @@ set -euo pipefail
 
 packages=(
   # Build tools
+  binutils                # readelf: scripts/check-components reads what the programs link
   ccache                  # compiler cache, used when present
   clang                   # fuzz targets (scripts/fuzz)
   libclang-rt-dev         # libFuzzer and the sanitizers' runtimes for clang

@@ -6,12 +6,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -25,8 +26,9 @@ namespace ZelTest {
 
 // Starts a virtual X server (Xvfb, local connections only, with GLX) with a
 // screen of the given size and depth and points DISPLAY at it for the rest
-// of the process; the server ends with the object. Without Xvfb, DISPLAY
-// stays as it was and IsRunning is false.
+// of the process; the server ends with the object, or with the thread that
+// made it when the process dies first (a crash, a kill). Without Xvfb,
+// DISPLAY stays as it was and IsRunning is false.
 class PrivateDisplay {
 public:
     explicit PrivateDisplay(const std::string& screen = "1280x800x24")
@@ -67,15 +69,31 @@ private:
                                                     "-nolisten", "tcp", "-ac", "-screen", "0", screen,
                                                     "+extension", "GLX", "+extension", "RANDR", "-noreset"};
         std::vector<char*> argv = ArgumentVector(arguments);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
+        // Found before the fork: the child of a threaded process may only
+        // make calls that take no lock.
+        const std::string program = FindProgram(arguments.front());
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (program.empty() || devNull < 0) {
+            if (devNull >= 0) {
+                ::close(devNull);
+            }
+            return;
         }
-        posix_spawn_file_actions_destroy(&actions);
-        if (pid_ <= 0) {
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) {
+                ::_exit(127);
+            }
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+            ::execve(program.c_str(), argv.data(), environ);
+            ::_exit(127);
+        }
+        ::close(devNull);
+        if (pid_ < 0) {
+            pid_ = -1;
             return;
         }
         // Ready once its socket takes a connection; it ends by itself when
@@ -96,6 +114,24 @@ private:
             ::usleep(10000);
         }
         Stop();
+    }
+
+    static std::string FindProgram(const std::string& name)
+    {
+        const char* path = std::getenv("PATH");
+        std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+        size_t start = 0;
+        while (start <= folders.size()) {
+            const size_t end = std::min(folders.find(':', start), folders.size());
+            std::string candidate = folders.substr(start, end - start);
+            candidate += '/';
+            candidate += name;
+            if (end > start && ::access(candidate.c_str(), X_OK) == 0) {
+                return candidate;
+            }
+            start = end + 1;
+        }
+        return {};
     }
 
     static bool Accepts(const std::string& path)

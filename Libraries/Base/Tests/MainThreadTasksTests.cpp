@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "System/MainThreadInbox.h"
 #include "System/MainThreadTasks.h"
 #include "System/SingletonRegistry.h"
 #include "ZelTest/CapturedLog.h"
@@ -155,6 +158,52 @@ TEST_F(MainThreadTasksTest, AFailingPostedTaskIsLoggedAndTheOthersRun)
     EXPECT_EQ(tasks_->RunPending(), 2u);
     EXPECT_TRUE(after);
     EXPECT_NE(log.Text().find("Exception [task broke]"), std::string::npos);
+}
+
+// Two threads fill an inbox at once; the owner thread takes every value of
+// each in the order it was put in, and nothing once the inbox is closed.
+TEST_F(MainThreadTasksTest, AnInboxHandsEveryValueToTheOwnerThreadInOrderUntilItIsClosed)
+{
+    constexpr int kValues = 2000;
+    std::vector<int> taken;
+    std::thread::id takenOn;
+    auto inbox = std::make_shared<MainThreadInbox<int>>([&](const int& value) {
+        taken.push_back(value);
+        takenOn = std::this_thread::get_id();
+    });
+    std::thread first([&] {
+        for (int i = 0; i < kValues; ++i) {
+            inbox->Put(2 * i);
+        }
+    });
+    std::thread second([&] {
+        for (int i = 0; i < kValues; ++i) {
+            inbox->Put(2 * i + 1);
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return taken.size() == 2 * kValues; }));
+    first.join();
+    second.join();
+    EXPECT_EQ(takenOn, std::this_thread::get_id());
+    for (const int parity : {0, 1}) {
+        std::vector<int> own;
+        for (const int value : taken) {
+            if (value % 2 == parity) {
+                own.push_back(value);
+            }
+        }
+        ASSERT_EQ(own.size(), static_cast<size_t>(kValues));
+        EXPECT_TRUE(std::is_sorted(own.begin(), own.end())) << parity;
+    }
+
+    inbox->Put(-1);
+    inbox->Close();
+    tasks_->RunPending();
+    EXPECT_EQ(taken.size(), 2u * kValues) << "nothing after Close";
+    // A drain still queued when its inbox has gone does nothing.
+    inbox->Put(-2);
+    inbox.reset();
+    EXPECT_EQ(tasks_->RunPending(), 1u);
 }
 
 } // namespace

@@ -254,6 +254,20 @@ TEST_F(ArtNetServiceTest, SendsUseTheServerOfAClientsAddressRatherThanBindAnothe
     // No server of all interfaces was tried beside it: that bind fails and marks the port.
     EXPECT_EQ(service->GetServers().size(), 1u);
     EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateOpen);
+
+    // Nor at the rebuilds after the sends began: a client coming and going,
+    // as when the DMX input is opened again or an output reloads.
+    {
+        ArtNetClient again(std::shared_ptr<ArtNetService>(service.get(), [](ArtNetService*) {}), "127.0.0.1", "", 2,
+                           1, "Pravion");
+        EXPECT_EQ(service->GetServers().size(), 1u);
+        EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateOpen);
+    }
+    EXPECT_EQ(service->GetServers().size(), 1u);
+    EXPECT_EQ(service->GetPortState(), ArtNetService::kPortStateOpen);
+    EXPECT_TRUE(service->Send(boost::asio::ip::make_address_v4("127.0.0.2"), datagram));
+    EXPECT_EQ(node.Receive(std::chrono::seconds(5), &senderPort), datagram);
+    EXPECT_EQ(senderPort, port);
 }
 
 TEST_F(ArtNetServiceTest, ASendThatCannotBindItsServerFails)

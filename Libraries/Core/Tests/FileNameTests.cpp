@@ -2,9 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 
+#include <QDir>
+#include <QFile>
+#include <QTextCodec>
+#include <QTextDecoder>
+
 #include "File/ZelFileName.h"
+#include "File/ZelQtFileName.h"
 #include "ZelTest/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +34,9 @@ TEST_P(FileNameCase, TurnsIntoWideTextAndBackUnchanged)
     EXPECT_EQ(Zel::FileNameBytes(c.wide), c.bytes);
     EXPECT_EQ(Zel::FileSystemPath(c.wide).native(), c.bytes);
     EXPECT_EQ(Zel::WidePath(fs::path(c.bytes)), c.wide);
+    // The toolkit's strings carry the same units.
+    EXPECT_EQ(Zel::WideFromQt(Zel::QtFromWide(c.wide)), c.wide);
+    EXPECT_EQ(Zel::FileSystemPath(Zel::QtFileName(fs::path(c.bytes))).native(), c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +69,34 @@ TEST(FileName, NamesTheFileThatTheFileSystemListed)
         ++seen;
     }
     EXPECT_EQ(seen, 2);
+}
+
+// Left alone the toolkit lists no name that is not UTF-8 and cannot open one.
+TEST(FileName, TheToolkitListsAndOpensEveryNameOnceItUsesTheFileNameEncoding)
+{
+    Zel::UseFileNameEncoding();
+    ZelTest::TempDir dir;
+    for (const std::string name : {"lib-\xC3\xA9", "lib-\xE9"}) {
+        std::ofstream(dir.path() / name) << name;
+    }
+    std::set<std::wstring> names;
+    for (const QString& name : QDir(Zel::QtFileName(dir.path())).entryList(QDir::Files)) {
+        QFile file(QDir(Zel::QtFileName(dir.path())).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << Zel::FileSystemPath(name);
+        EXPECT_EQ(file.readAll().toStdString(), Zel::FileSystemPath(name).native());
+        names.insert(Zel::WideFromQt(name));
+    }
+    EXPECT_EQ(names, (std::set<std::wstring>{L"lib-\u00E9", L"lib-\xDCE9"}));
+}
+
+// Text streams in the locale's encoding read a file piece by piece.
+TEST(FileName, TheFileNameEncodingJoinsACharacterCutBetweenTwoPieces)
+{
+    Zel::UseFileNameEncoding();
+    const std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForLocale()->makeDecoder());
+    QString text = decoder->toUnicode("caf\xC3", 4);
+    text += decoder->toUnicode("\xA9 \xE9x", 4);
+    EXPECT_EQ(Zel::WideFromQt(text), L"caf\u00E9 \xDCE9x");
 }
 
 TEST(FileName, TextThatNoFileNameHoldsBecomesTheReplacementCharacter)

@@ -104,16 +104,28 @@ TEST_F(LogTest, FormattingFailureIsLoggedAsSuch)
     EXPECT_NE(ZelTest::ReadFileText(logFile_).find("] Error formatting the log line\n"), std::string::npos);
 }
 
-TEST_F(LogTest, LevelFourDropsInformation)
+TEST_F(LogTest, TheThresholdDropsTheLinesBelowIt)
 {
-    Zel::Singleton<Zel::Log>::Create(logFile_.string());
-    Zel::Singleton<Zel::Log>::instance_->SetLevel(4);
-    ZEL_LOG_INFO("quiet line");
-    ZEL_LOG_ERROR("loud line");
-    closeLog();
-    const std::string content = ZelTest::ReadFileText(logFile_);
-    EXPECT_EQ(content.find("quiet line"), std::string::npos);
-    EXPECT_NE(content.find("loud line"), std::string::npos);
+    struct Case {
+        int threshold; // -1: as constructed
+        bool debug;
+        bool info;
+    };
+    for (const Case& c : {Case{-1, false, true}, Case{1, true, true}, Case{0, true, true}, Case{4, false, false}}) {
+        SCOPED_TRACE(c.threshold);
+        Zel::Singleton<Zel::Log>::Create(logFile_.string());
+        if (c.threshold >= 0) {
+            Zel::Singleton<Zel::Log>::instance_->SetLevel(c.threshold);
+        }
+        ZEL_LOG_DEBUG("debug line %d", 1);
+        ZEL_LOG_INFO("quiet line");
+        ZEL_LOG_ERROR("loud line");
+        closeLog();
+        const std::string content = ZelTest::ReadFileText(logFile_);
+        EXPECT_EQ(content.find("] debug line 1\n") != std::string::npos, c.debug) << content;
+        EXPECT_EQ(content.find("quiet line") != std::string::npos, c.info);
+        EXPECT_NE(content.find("loud line"), std::string::npos);
+    }
 }
 
 TEST_F(LogTest, UnopenableFileFallsBackToStandardError)

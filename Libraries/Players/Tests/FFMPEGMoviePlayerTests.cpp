@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, FFMPEGMovieSteps,
                          [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 // The threaded player decodes the next picture while it converts the one a
-// request selected. Through forward steps, repeats, steps that need no new
+// request selected, with frame threads for these one-slice pictures. Through forward steps, repeats, steps that need no new
 // picture, seeks back and ahead, backwards playback, a restart and the end
 // of the movie it must show what the unthreaded player, which decodes only
 // on request, shows, with the same seeks and counts.
@@ -407,6 +407,9 @@ TEST_P(FFMPEGMovieReadAhead, EveryRequestShowsWhatAPlayerThatOnlyDecodesOnReques
     }
     // The end of the movie was reached and counted alike.
     EXPECT_NEAR(ahead.player->GetDuration(), 39 * kFrame, 1e-6);
+    // Pictures of one slice: the threaded player decoded whole pictures side by side.
+    ASSERT_NE(ahead.player->GetCodecContext(), nullptr);
+    EXPECT_EQ(ahead.player->GetCodecContext()->active_thread_type, FF_THREAD_FRAME);
     for (Played* played : {&ahead, &onRequest}) {
         played->frame.reset();
         played->source->Stop();
@@ -479,21 +482,25 @@ TEST_F(FFMPEGMoviePlayerTest, SeeksThatLandBetweenKeyFramesBackOffByAGroupOfPict
     source->Stop();
 }
 
-// Threads by codec and size: FFmpeg's own slice threads for large H.264
-// (closed while idle), the pool's jobs for the other codecs.
+// Threads by codec, size and slices: FFmpeg's own frame threads for H.264
+// whose pictures are one slice, its slice threads for large H.264 of several
+// slices (closed while idle either way), the pool's jobs for the other codecs.
 struct ThreadingCase {
     const char* name;
     const char* file;
     VideoCodec codec;
     int width;
     int height;
+    int slices;
     bool threading;
     bool closedWhileIdle;
+    // kAnyThreads: as many as FFmpeg's default threading takes, more than one.
     int threads;
-    bool slices;
+    int threadType;
     bool poolJobs;
     bool multiThreadedText;
 };
+constexpr int kAnyThreads = -1;
 
 class FFMPEGMovieThreading : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<ThreadingCase> {};
 
@@ -504,6 +511,7 @@ TEST_P(FFMPEGMovieThreading, CodecsGetTheirThreadsAndShowTheSelectedPicture)
     spec.video = c.codec;
     spec.width = c.width;
     spec.height = c.height;
+    spec.slices = c.slices;
     spec.frameCount = 6;
     const std::string path = Write(c.file, spec);
     SourcePtr source(new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, c.threading, true));
@@ -520,8 +528,12 @@ TEST_P(FFMPEGMovieThreading, CodecsGetTheirThreadsAndShowTheSelectedPicture)
     EXPECT_EQ(NumberIn(player, frame.get()), 3);
     const AVCodecContext* context = player->GetCodecContext();
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->thread_count, c.threads);
-    EXPECT_EQ(context->active_thread_type, c.slices ? FF_THREAD_SLICE : 0);
+    if (c.threads == kAnyThreads) {
+        EXPECT_GT(context->thread_count, 1);
+    } else {
+        EXPECT_EQ(context->thread_count, c.threads);
+    }
+    EXPECT_EQ(context->active_thread_type, c.threadType);
     EXPECT_EQ(context->execute2 == &FFMPEGJobPool::Execute2, c.poolJobs);
     frame.reset();
     source->Stop();
@@ -531,14 +543,22 @@ TEST_P(FFMPEGMovieThreading, CodecsGetTheirThreadsAndShowTheSelectedPicture)
 INSTANTIATE_TEST_SUITE_P(
     Codecs, FFMPEGMovieThreading,
     testing::Values(
-        ThreadingCase{"SmallH264", "small.mp4", VideoCodec::H264, 128, 96, true, true, 1, false, false, false},
-        ThreadingCase{"LargeH264", "large.mp4", VideoCodec::H264, 1920, 960, true, true, 8, true, false, true},
-        ThreadingCase{"LargeH264Unthreaded", "large.mp4", VideoCodec::H264, 1920, 960, false, false, 1, false, false,
+        ThreadingCase{"SmallH264", "small.mp4", VideoCodec::H264, 128, 96, 1, true, true, kAnyThreads, FF_THREAD_FRAME,
+                      false, false},
+        ThreadingCase{"SmallH264Slices", "small.mp4", VideoCodec::H264, 128, 96, 4, true, true, 1, 0, false, false},
+        ThreadingCase{"LargeH264", "large.mp4", VideoCodec::H264, 1920, 960, 1, true, true, kAnyThreads,
+                      FF_THREAD_FRAME, false, true},
+        ThreadingCase{"LargeH264TransportStream", "large.ts", VideoCodec::H264, 1920, 960, 1, true, true, kAnyThreads,
+                      FF_THREAD_FRAME, false, true},
+        ThreadingCase{"LargeH264Slices", "large.mp4", VideoCodec::H264, 1920, 960, 8, true, true, 8, FF_THREAD_SLICE,
+                      false, true},
+        ThreadingCase{"LargeH264Unthreaded", "large.mp4", VideoCodec::H264, 1920, 960, 1, false, false, 1, 0, false,
                       false},
-        ThreadingCase{"ProRes", "prores.mov", VideoCodec::ProRes, 128, 96, true, false, 16, true, true, true},
-        ThreadingCase{"ProResUnthreaded", "prores.mov", VideoCodec::ProRes, 128, 96, false, false, 1, false, false,
+        ThreadingCase{"ProRes", "prores.mov", VideoCodec::ProRes, 128, 96, 0, true, false, 16, FF_THREAD_SLICE, true,
+                      true},
+        ThreadingCase{"ProResUnthreaded", "prores.mov", VideoCodec::ProRes, 128, 96, 0, false, false, 1, 0, false,
                       false},
-        ThreadingCase{"Mpeg4", "mpeg4.avi", VideoCodec::MPEG4, 128, 96, true, false, 1, false, true, false}),
+        ThreadingCase{"Mpeg4", "mpeg4.avi", VideoCodec::MPEG4, 128, 96, 0, true, false, 1, 0, true, false}),
     [](const testing::TestParamInfo<ThreadingCase>& info) { return std::string(info.param.name); });
 
 TEST(FFMPEGJobPoolTest, RunsEveryJobOnceWithThreadNumbersBelowTheLimitNeverSharedAtOnce)
@@ -807,7 +827,12 @@ TEST_F(FFMPEGMoviePlayerTest, OpeningPlayingAndClosingAreTracedOnAWorkerNamedAft
         Request(&player, frame.get(), 0.04);
         frame.reset();
         const std::multiset<std::string> names = KernelThreadNames();
-        EXPECT_EQ(names.count(c.kernel), 1u) << testing::PrintToString(names);
+        // The decoder's frame threads, which the worker starts, take its name.
+        const AVCodecContext* context = player.GetCodecContext();
+        ASSERT_NE(context, nullptr);
+        ASSERT_EQ(context->active_thread_type, FF_THREAD_FRAME);
+        EXPECT_EQ(names.count(c.kernel), 1u + static_cast<size_t>(context->thread_count))
+            << testing::PrintToString(names);
         player.Stop();
         player.Close();
     }

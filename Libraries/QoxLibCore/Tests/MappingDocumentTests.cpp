@@ -199,6 +199,43 @@ protected:
         }
     }
 
+    // The saved groups without what a load draws anew or takes from the
+    // displays found: every id of an output and its spans, and the
+    // displays' labels.
+    SavedGroupTexts SavedGroupValues(const tinyxml2::XMLElement* mapping = nullptr) const
+    {
+        tinyxml2::XMLDocument document;
+        if (mapping == nullptr) {
+            SaveInto(document);
+            mapping = document.RootElement()->FirstChildElement("OUTPUTMANAGER")->FirstChildElement("MAPPING");
+        }
+        SavedGroupTexts groups;
+        for (const tinyxml2::XMLElement* group = mapping->FirstChildElement("OUTPUT_GROUP"); group != nullptr;
+             group = group->NextSiblingElement("OUTPUT_GROUP")) {
+            tinyxml2::XMLElement* copy = group->DeepClone(&document)->ToElement();
+            copy->DeleteAttribute("ID");
+            StripIdentities(*copy);
+            tinyxml2::XMLPrinter printer;
+            copy->Accept(&printer);
+            groups[group->Attribute("NAME")] = printer.CStr();
+            document.DeleteNode(copy);
+        }
+        return groups;
+    }
+
+    static void StripIdentities(tinyxml2::XMLElement& element)
+    {
+        for (tinyxml2::XMLElement* child = element.FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            const std::string name = child->Name();
+            if (name == "GEOMETRY_CORRECTION" || name == "OUTPUT" || name == "SPAN_ELEMENT") {
+                child->DeleteAttribute("ID");
+            }
+            child->DeleteAttribute("GPUName");
+            StripIdentities(*child);
+        }
+    }
+
     std::string SavedText() const
     {
         tinyxml2::XMLDocument document;
@@ -583,6 +620,82 @@ TEST_F(MappingDocumentTest, OlderDocumentsStillLoad)
         const SavedGroupTexts saved = SavedGroups();
         ASSERT_TRUE(RestoreText(SavedText())) << c.file;
         ExpectSameGroups(SavedGroups(), saved, c.file);
+    }
+}
+
+// A show's projectors are often unplugged when its mapping opens: the
+// mapping keeps every value, and saved again it is the document it was,
+// for each kind of document, with no display and with its displays.
+TEST_F(MappingDocumentTest, AMappingOpenedWithoutItsDisplaysSavesBackTheSameDocument)
+{
+    BuildWholeMapping();
+    std::vector<std::pair<std::string, std::string>> documents = {{"the whole mapping", SavedText()}};
+    for (const char* file : {"Mappings/NoVersion.xml", "Mappings/Version1.xml", "Mappings/Version2.xml"}) {
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.LoadFile((std::string(QOX_FIXTURES) + "/" + file).c_str()), tinyxml2::XML_SUCCESS) << file;
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        documents.emplace_back(file, printer.CStr());
+    }
+    for (const bool withDisplays : {false, true}) {
+        for (const auto& [what, text] : documents) {
+            const std::string kind = what + (withDisplays ? " with its displays" : " without displays");
+            // What the document holds, in the current form.
+            Show({1, 2});
+            manager_->DisplayHasReconfigured();
+            ASSERT_TRUE(RestoreText(text)) << kind;
+            // The document's groups; those made for displays it leaves out are not its values.
+            SavedGroupTexts expected = SavedGroupValues();
+            std::erase_if(expected, [&](const auto& group) {
+                return text.find("NAME=\"" + group.first + "\"") == std::string::npos;
+            });
+            const std::string current = SavedText();
+
+            Show(withDisplays ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{});
+            manager_ = std::make_unique<QoxOutputManager>();
+            ASSERT_TRUE(manager_->Init(scripted_.get())) << kind;
+            manager_->SetSourcePool(&pool_);
+            manager_->DisplayHasReconfigured();
+            const auto documentGroups = [&] {
+                SavedGroupTexts groups = SavedGroupValues();
+                std::erase_if(groups, [&](const auto& group) { return expected.count(group.first) == 0; });
+                return groups;
+            };
+            ASSERT_TRUE(RestoreText(current)) << kind;
+            ExpectSameGroups(documentGroups(), expected, kind);
+            // And read once more, as the autosave's file is at the next start.
+            ASSERT_TRUE(RestoreText(SavedText())) << kind;
+            ExpectSameGroups(documentGroups(), expected, kind + ", twice");
+        }
+    }
+}
+
+// The Version2 fixture is a document of the current form: opened without its
+// displays and saved, every value of its groups is the file's.
+TEST_F(MappingDocumentTest, ACurrentDocumentOpenedWithoutDisplaysKeepsTheFilesValues)
+{
+    tinyxml2::XMLDocument file;
+    ASSERT_EQ(file.LoadFile((std::string(QOX_FIXTURES) + "/Mappings/Version2.xml").c_str()), tinyxml2::XML_SUCCESS);
+    tinyxml2::XMLPrinter printer;
+    file.Print(&printer);
+    // Its test-screen picture is not there: a picture that cannot be read is
+    // not kept, displays or not.
+    for (tinyxml2::XMLElement* group = file.RootElement()->FirstChildElement("OUTPUTMANAGER")->FirstChildElement("MAPPING")->FirstChildElement("OUTPUT_GROUP");
+         group != nullptr; group = group->NextSiblingElement("OUTPUT_GROUP")) {
+        if (tinyxml2::XMLElement* background = group->FirstChildElement("GROUP_BACKGROUND")) {
+            background->SetAttribute("path", "");
+        }
+    }
+    const SavedGroupTexts expected =
+        SavedGroupValues(file.RootElement()->FirstChildElement("OUTPUTMANAGER")->FirstChildElement("MAPPING"));
+    for (const bool withDisplays : {false, true}) {
+        Show(withDisplays ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{});
+        manager_ = std::make_unique<QoxOutputManager>();
+        ASSERT_TRUE(manager_->Init(scripted_.get()));
+        manager_->SetSourcePool(&pool_);
+        manager_->DisplayHasReconfigured();
+        ASSERT_TRUE(RestoreText(printer.CStr()));
+        ExpectSameGroups(SavedGroupValues(), expected, withDisplays ? "with its displays" : "without displays");
     }
 }
 

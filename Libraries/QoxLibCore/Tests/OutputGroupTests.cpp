@@ -309,6 +309,25 @@ TEST_F(WallTest, MatricesThatDoNotFitAreReplacedWithoutRaising)
     }
 }
 
+// Only a given matrix that is replaced is told: a new group and the outputs
+// that join it just get their first one.
+TEST_F(WallTest, OnlyAStoredMatrixThatIsReplacedIsLogged)
+{
+    ZelTest::CapturedLog log;
+    QoxOutputGroup* another = manager_->CreateOutputGroup(false);
+    ASSERT_NE(another, nullptr);
+    Wall();
+    EXPECT_EQ(log.Text().find("replaced by the default one"), std::string::npos) << log.Text();
+    ZelTest::CapturedLog stored;
+    QoxSoftEdgeMatrix wrong;
+    wrong.columns.resize(5);
+    wrong.rows.resize(4);
+    group_->SetSEMatrix(wrong, true);
+    EXPECT_NE(stored.Text().find("QoxOutputGroup: soft-edge matrix of 5 x 4 entries replaced by the default one"),
+              std::string::npos)
+        << stored.Text();
+}
+
 TEST_F(WallTest, DetachingAnOutputRebuildsTheArrangement)
 {
     Wall();

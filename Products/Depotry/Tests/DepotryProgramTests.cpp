@@ -103,6 +103,30 @@ TEST_F(DepotryProgramTest, AFirstRunSavesExactlyTheThreePreferences)
     EXPECT_TRUE(std::regex_search(client_.Log(), line)) << client_.Log();
 }
 
+// Homes under a name with an accent and under one with a byte that is not
+// UTF-8, in the C locale and a UTF-8 one: the log and the preferences go
+// into the home's own folders, not into look-alikes.
+TEST_F(DepotryProgramTest, TheLogAndThePreferencesGoIntoAHomeOfAnyNameInEveryLocale)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"d\xC3\xA9p\xC3\xB4t", "d\xE9p\xF4t"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            const fs::path root = dir_.path() / locale;
+            DepotryProgram client(root / name);
+            ASSERT_TRUE(client.Start({{"LC_ALL", locale}}));
+            EXPECT_TRUE(client.WaitForLog("Depotry 1.0 started")) << client.Transcript();
+            EXPECT_EQ(client.Quit(), 0) << client.Transcript();
+            EXPECT_TRUE(fs::exists(client.SettingsFile())) << client.Transcript();
+            std::vector<std::string> made;
+            for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+                made.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(made, std::vector<std::string>{name});
+        }
+    }
+}
+
 TEST_F(DepotryProgramTest, TheNextSaveDropsUnknownKeysAndKeepsALevelOfZero)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -423,6 +447,40 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
     for (const int slot : eleven) {
         EXPECT_NE(FileIn(landed, 3, slot), nullptr) << slot;
     }
+
+    // A twelfth visual whose file the near hub loses before the far one fetches it: the report
+    // names the slot, both servers and the failed download.
+    {
+        CacheFolderFor cache(dir_.path() / "cache");
+        ASSERT_TRUE(UploadInto(near, 3, {12}, servers.Near().LibraryRoot() / "255_Masks" / "001_Circle.png",
+                               dir_.path()));
+    }
+    const std::string newHash = FetchListing(near).libraryHash.toStdString();
+    ASSERT_TRUE(client_.WaitForLog(" folders with hash " + newHash + "\n")) << client_.Log();
+    std::vector<fs::path> lost;
+    for (const auto& entry : fs::recursive_directory_iterator(servers.Near().LibraryRoot())) {
+        if (entry.is_regular_file() && entry.path().parent_path().filename().string().rfind("003", 0) == 0 &&
+            entry.path().filename().string().rfind("012_", 0) == 0) {
+            lost.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(lost.size(), 1u);
+    fs::remove(lost[0]);
+    pointer.MoveTo(origin->first + 582, origin->second + (decks.first == nearId ? 373 : 433));
+    pointer.Button(1, true);
+    pointer.Button(1, false);
+    ASSERT_TRUE(client_.WaitForLog("Asking: You are trying to synchronize 1 visuals from server ")) << client_.Log();
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Visual synchronize", "y"); }, 60s, 200ms));
+    const std::regex failed(
+        R"re(Error shown: Folder synchronization completed with errors \[Visual sync from "([^"]+)" on server "([^"]+)" in folder 003 at index 012 failed: could not GET the file\.\])re");
+    std::smatch report;
+    std::string reported;
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return std::regex_search(reported = client_.Log(), report, failed); }, 60s,
+                                   200ms))
+        << client_.Log();
+    EXPECT_FALSE(report[1].str().empty());
+    EXPECT_FALSE(report[2].str().empty());
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Error", "Return"); }, 60s, 200ms));
 
     // The far hub stopped: reported with its shutdown, and gone from both decks.
     EXPECT_EQ(servers.Far().Quit(), 0);

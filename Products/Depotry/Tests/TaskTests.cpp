@@ -475,7 +475,8 @@ TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestinat
     }
     ASSERT_EQ(gone.size(), 1u);
     fs::remove(gone[0]);
-    // The hub reports the failed fetch as failed (not as downloading), with its own text.
+    // The hub reports the failed fetch as failed (not as downloading), with its own text: the
+    // source could not give the file.
     std::vector<std::string> errors;
     QObject::connect(&Service(), &ServerConnectionService::syncError,
                      [&](QUuid, int, int, Depotry::SyncStates state, QString error, QString url) {
@@ -484,11 +485,11 @@ TEST_F(SyncRealHubTest, AMissingSourceFileIsReportedAndCancelWaitsForTheDestinat
     ASSERT_TRUE(Controller().runTask(Sync({}, {{kFolder, 1}}, {})));
     ASSERT_TRUE(SpinUntil([&] { return Controller().runningTask() == nullptr && !Reports().empty(); }));
     const std::string url = "http://" + servers_->Pair().NearAddress() + ":4567/depotry/visuals/3/1";
-    ASSERT_EQ(errors, (std::vector<std::string>{"3 server did not send its id " + url}));
+    ASSERT_EQ(errors, (std::vector<std::string>{"3 could not GET the file " + url}));
     const std::string name = model_.server(destination_).name.toStdString();
     EXPECT_EQ(Reports(), (std::vector<std::string>{"Folder synchronization completed with errors\nVisual sync from \"" +
                                                    name + "\" on server \"" + name +
-                                                   "\" in folder 003 at index 001 failed: server did not send its id."}));
+                                                   "\" in folder 003 at index 001 failed: could not GET the file."}));
 
     // Cancel while transferring: the task goes on until the destination says it is done.
     const auto [fileSlots, transfers] = SlotRange(30, 41);

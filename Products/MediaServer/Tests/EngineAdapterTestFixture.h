@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,6 +75,60 @@ public:
 private:
     FakeClock& clock_;
     Journal& journal_;
+};
+
+// Sleeping moves the fake clock on, then holds the engine thread between two
+// frames until the test lets it run more: what the test changes while the
+// engine is held, the next frame is the first to see. At every sleep, on the
+// engine thread, atSleep runs first (before the engine is held).
+class LockstepSleeper final : public EngineFrameSleeper {
+public:
+    explicit LockstepSleeper(FakeClock& clock)
+        : clock_(clock)
+    {
+    }
+    void Sleep(int milliseconds) override
+    {
+        clock_.milliseconds += milliseconds;
+        if (atSleep) {
+            atSleep();
+        }
+        std::unique_lock lock(mutex_);
+        ++slept_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return free_ || allowed_ > slept_; });
+    }
+    // Lets the engine run that many frames and waits until it is held again;
+    // false when it did not come back within 20 s.
+    bool RunFrames(int frames)
+    {
+        std::unique_lock lock(mutex_);
+        allowed_ = slept_ + frames;
+        changed_.notify_all();
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return slept_ >= allowed_; });
+    }
+    // Waits for the first frame to end.
+    bool WaitForFirstFrame()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return slept_ >= 1; });
+    }
+    // The engine runs freely from now on (before it stops).
+    void Free()
+    {
+        const std::lock_guard lock(mutex_);
+        free_ = true;
+        changed_.notify_all();
+    }
+    std::function<void()> atSleep;
+
+private:
+    FakeClock& clock_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t slept_ = 0;
+    int64_t allowed_ = 1;
+    bool free_ = false;
 };
 
 class RecordingDisplayers final : public DisplayerService {
@@ -281,6 +337,7 @@ protected:
             if (executer_->held != nullptr) {
                 executer_->Release();
             }
+            lockstep_.Free();
             engine_->StopEngine();
             executer_->Join();
             engine_->RemoveObserver(&events_);
@@ -307,6 +364,19 @@ protected:
         ASSERT_EQ(executer_->names, (std::vector<std::string>{"Engine"}));
         executer_->Release();
     }
+    // Starts the engine held between frames, past the frames that draw its
+    // first state; output takes the main output read back at every sleep.
+    void StartHeldPastItsFirstState(std::vector<Colour>& output)
+    {
+        lockstep_.atSleep = [this, &output] {
+            GPU_OLD::Texture2D* out = engine_->GetGraph() != nullptr ? engine_->GetGraph()->GetMainOutTexture() : nullptr;
+            output = out != nullptr ? ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out) : std::vector<Colour>{};
+        };
+        engine_->SetFrameSleeper(&lockstep_);
+        StartAndRun();
+        ASSERT_TRUE(lockstep_.WaitForFirstFrame());
+        ASSERT_TRUE(lockstep_.RunFrames(FrameChangeDetector::kSettleFrames + 2));
+    }
     uint32_t Variable(uint32_t key) const
     {
         const uint64_t word = Zel::Singleton<Zel::DebugVariables>::instance_->GetValueFromKey(key);
@@ -317,6 +387,7 @@ protected:
     Journal journal_;
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
     ClockSleeper sleeper_{*clock_, journal_};
+    LockstepSleeper lockstep_{*clock_};
     std::shared_ptr<RecordingDisplayers> displayers_ = std::make_shared<RecordingDisplayers>(journal_);
     std::shared_ptr<HeldExecuter> executer_ = std::make_shared<HeldExecuter>();
     PollRecorder poller_{journal_};

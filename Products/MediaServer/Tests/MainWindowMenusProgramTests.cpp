@@ -44,7 +44,7 @@ enum class Effect {
     Dialog,   // a window of that title opens; Escape closes it
     Cancelled, // the same for a dialog that learns keys: its Cancel (Alt+C) closes it
     Program,  // a companion program starts with these arguments
-    Missing,  // a companion program that is not installed: only the log line
+    Missing,  // a companion program that is not installed: the log line and a box saying so
     Opened,   // the desktop's opener gets the document or address
     LogLine,  // the program logs the line
     Quiet,    // nothing to see from outside: the program goes on, nothing changes
@@ -434,6 +434,23 @@ protected:
             break;
         }
         case Effect::Missing:
+            EXPECT_TRUE(WaitFor([&] {
+                return ZelTest::ReadFileBytes(LogFile()).find(command.what, logBefore) != std::string::npos;
+            })) << command.what;
+            ASSERT_TRUE(WaitFor([&] {
+                return ZelTest::ReadFileBytes(LogFile()).find(
+                           "] Message box \"Zelkor Pravion\": The LED-mapping application is not installed.\n",
+                           logBefore) != std::string::npos;
+            })) << ZelTest::ReadFileBytes(LogFile()).substr(logBefore);
+            // Return once it is shown, then until no window of exactly that
+            // title is left: the box may be shown before it takes keys.
+            ASSERT_TRUE(WaitFor([] { return PressKeyInTopmost("Zelkor Pravion", "Return"); }));
+            EXPECT_TRUE(WaitFor([] {
+                const bool pressed = PressKeyInTopmost("Zelkor Pravion", "Return");
+                Settle();
+                return !pressed;
+            })) << "the box stays open";
+            break;
         case Effect::LogLine:
             EXPECT_TRUE(WaitFor([&] {
                 return ZelTest::ReadFileBytes(LogFile()).find(command.what, logBefore) != std::string::npos;
@@ -454,7 +471,7 @@ protected:
         // No message box came with the command.
         const std::string log = ZelTest::ReadFileBytes(LogFile());
         const size_t box = log.find("] Message box \"", logBefore);
-        if (command.effect != Effect::Dialog && command.effect != Effect::Cancelled) {
+        if (command.effect != Effect::Dialog && command.effect != Effect::Cancelled && command.effect != Effect::Missing) {
             EXPECT_EQ(box, std::string::npos) << log.substr(box);
         }
     }
@@ -668,6 +685,40 @@ TEST_P(MainWindowMenusProgramTest, ReleasePatchFadesOutTheShownPatchAndReleaseAl
     Choose(releaseAll);
     EXPECT_TRUE(WaitFor([] { return OutputShows(kBlack); })) << "Release All left patch 1's cell playing";
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// Text-library entries naming lyrics files with an accent: the Texts
+// dialog shows them in the C locale and in a UTF-8 one, and the program
+// ends cleanly after it.
+TEST_P(MainWindowMenusProgramTest, TextsNamingFilesWithAnAccentOpenInEveryLocaleAndThenQuitCleanly)
+{
+    if (IsSimpleMode()) {
+        GTEST_SKIP() << "the same dialog in both editions";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const std::string name = "chanson-\xC3\xA9.txt";
+    fs::create_directories(LibraryRoot() / "Lyrics");
+    for (const char* number : {"000_", "001_"}) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "Lyrics" / (number + name), "la la\n"));
+    }
+    const std::string library = "<Xev_Text><TEXT ID=\"0\" VALUE=\"" + name + "\"/><TEXT ID=\"1\" VALUE=\"" + name +
+                                "\"/><TEXT ID=\"2\" VALUE=\"plain words\"/></Xev_Text>";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "TextLibrary.xml", library));
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    const Command texts{"Edit", "Texts...", 1, 1, Effect::Dialog, "Text Library"};
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(std::string("LC_ALL=") + locale);
+        extraEnvironment_["LC_ALL"] = locale;
+        fs::remove(LogFile());
+        Start({GetParam()});
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        Check(texts);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    }
 }
 
 // The trace files the recorder wrote so far, with their sizes.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <memory>
@@ -694,6 +695,32 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheStillAtFullThenAtHalfIntensity)
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
+// Exclusive full screen on the only display with an output smaller than it
+// (this X server offers no mode of the output's size): the window covers the
+// output's size at the corner, and the main window beside it still shows
+// the picture in its previews.
+TEST_F(PravionOutputTest, AnExclusiveOutputSmallerThanItsDisplayLeavesThePreviewsDrawn)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    std::string preferences = FixtureModePreferences(1);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"EXCLUSIVEMODE=\"0\"", "EXCLUSIVEMODE=\"1\""},
+                                   {"WIDTH=\"1920\"", "WIDTH=\"1280\""},
+                                   {"HEIGHT=\"1080\"", "HEIGHT=\"720\""}}) {
+        ASSERT_NE(preferences.find(from), std::string::npos) << from;
+        preferences.replace(preferences.find(from), from.size(), to);
+    }
+    WritePreferences(preferences);
+    StartWithTheStill();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(WaitForQuadrants(255, 0)) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(shot_.width, 1280);
+    EXPECT_EQ(shot_.height, 720);
+    EXPECT_TRUE(MasterPreviewShows(255, 0));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
 TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -994,6 +1021,25 @@ protected:
                                            << testing::PrintToString(wanted);
     }
 
+    // Pixels of the window in the colour at the middle of the orange lamp.
+    static std::ptrdiff_t OrangeLampPixels()
+    {
+        wxImage lamp;
+        const std::string bytes =
+            ZelTest::ReadFileBytes(fs::path(ZEL_PRAVION_RESOURCES_DIR) / "bitmaps" / "buttons" / "led-orange.png");
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxPNGHandler png;
+        if (!png.LoadFile(&lamp, in, false)) {
+            return -1;
+        }
+        const int x = lamp.GetWidth() / 2;
+        const int y = lamp.GetHeight() / 2;
+        const ZelTest::CapturedWindow shot = FixtureModeWindow();
+        return std::count_if(shot.pixels.begin(), shot.pixels.end(), [&](const ZelTest::Bgra& p) {
+            return p.r == lamp.GetRed(x, y) && p.g == lamp.GetGreen(x, y) && p.b == lamp.GetBlue(x, y);
+        });
+    }
+
     ZelTest::UdpEndpoint console2_{"127.0.0.1", 0};
 };
 
@@ -1034,6 +1080,73 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
     // Mode 9: the merged universes get no frames at all, up to the last second of five.
     const Frames muted = RunInMode(ola, 9, [](Frames&) { return false; });
     EXPECT_EQ(muted.count(1) + muted.count(2), 0u);
+}
+
+// The Art-Net interface chosen in the preferences (the near address), the
+// LED-mapping output merging the console's universes: the mapping reloaded
+// and its canvas changed while OLA records. No second socket is tried on the
+// Art-Net port, the LED lamp does not turn orange, and both universes keep
+// arriving at the rate they came before.
+TEST_F(PravionStrandelTest, OnTheChosenInterfaceReloadsKeepTheArtNetPortAndEveryUniverse)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    if (ZelTest::RunProgram({"olad", "--version"}).exitCode != 0) {
+        GTEST_SKIP() << "OLA is not installed (scripts/install-deps.sh installs it)";
+    }
+    ZelTest::NetworkNamespacePair pair;
+    ASSERT_TRUE(pair.IsUp()) << pair.Error();
+    OlaNode ola(pair);
+    ASSERT_TRUE(ola.IsPatched()) << ola.Log();
+    WriteMapping(pair);
+    WritePreferences(FixtureModePreferences(3, false) + " STRANDELOUTPUTACTIVE=\"1\" ART_NET_IP_ADDRESS=\"" +
+                     pair.NearAddress() + "\"");
+    windowedDisplay_.emplace("1920x1080x24");
+    ASSERT_TRUE(windowedDisplay_->IsRunning()) << "Xvfb did not start";
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WaitForLog("LED mapping \"")) << ZelTest::ReadFileBytes(LogFile());
+    // Frames of each universe in two seconds, while the action runs.
+    const auto record = [&](const std::function<void()>& action) {
+        ola.StartRecording();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        action();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Frames frames = ola.StopRecording();
+        return std::make_pair(frames[1].size(), frames[2].size());
+    };
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return record([] {}).first > 0; }, std::chrono::seconds(30)))
+        << ola.Log() << ZelTest::ReadFileBytes(LogFile());
+    const auto steady = record([] {});
+    ASSERT_GT(steady.first, 10u) << ola.Log();
+    const std::ptrdiff_t orange = OrangeLampPixels();
+
+    const fs::path mapping = LibraryRoot() / "Strandel" / "mapping.stlm";
+    const auto rewrite = [&](int width) {
+        const int loads = CountInLog("LED mapping \"");
+        std::string text = ZelTest::ReadFileBytes(mapping);
+        text.replace(text.find("width=\"") + 7, 2, std::to_string(width));
+        ZelTest::WriteFileBytes(mapping, text);
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return CountInLog("LED mapping \"") > loads; }, std::chrono::seconds(20),
+                                       std::chrono::milliseconds(50)))
+            << ZelTest::ReadFileBytes(LogFile());
+    };
+    struct Step {
+        const char* what;
+        int width;
+    };
+    for (const Step& step : {Step{"reloaded", 16}, Step{"on another canvas", 17}}) {
+        SCOPED_TRACE(step.what);
+        const auto across = record([&] { rewrite(step.width); });
+        // The reload itself may cost a few frames, not the rate.
+        EXPECT_GE(across.first * 2, steady.first) << ola.Log();
+        EXPECT_GE(across.second * 2, steady.second) << ola.Log();
+        const auto after = record([] {});
+        EXPECT_GE(after.first * 4, steady.first * 3);
+        EXPECT_GE(after.second * 4, steady.second * 3);
+    }
+    EXPECT_EQ(CountInLog("cannot bind"), 0) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_LT(OrangeLampPixels(), orange + 20) << "the LED lamp turned orange";
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
 // The program with the Quorl-Net output on, its protocol server on
@@ -1105,25 +1218,6 @@ protected:
     }
 
     fs::path OutputLog() const { return state_ / "Zelkor" / "Pravion" / "QuorlNetOutput.txt"; }
-
-    // Pixels of the window in the colour at the middle of the orange lamp.
-    static std::ptrdiff_t OrangeLampPixels()
-    {
-        wxImage lamp;
-        const std::string bytes =
-            ZelTest::ReadFileBytes(fs::path(ZEL_PRAVION_RESOURCES_DIR) / "bitmaps" / "buttons" / "led-orange.png");
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        wxPNGHandler png;
-        if (!png.LoadFile(&lamp, in, false)) {
-            return -1;
-        }
-        const int x = lamp.GetWidth() / 2;
-        const int y = lamp.GetHeight() / 2;
-        const ZelTest::CapturedWindow shot = FixtureModeWindow();
-        return std::count_if(shot.pixels.begin(), shot.pixels.end(), [&](const ZelTest::Bgra& p) {
-            return p.r == lamp.GetRed(x, y) && p.g == lamp.GetGreen(x, y) && p.b == lamp.GetBlue(x, y);
-        });
-    }
 };
 
 TEST_F(PravionQuorlNetTest, ControllersReceiveTheStillAndTheEditorsMappingAndStreamingAreObeyed)

@@ -268,4 +268,33 @@ TEST_F(FailedStartTest, AStepThatFailsEndsWithItsMessageAndACleanExit)
     ExpectNoCrashReport();
 }
 
+using BrokenPreferencesTest = DialogProgramTest;
+
+// A preferences file cut in half: the start says, in a box and in the log,
+// that the settings were reset, and names the copy that keeps the old bytes.
+TEST_F(BrokenPreferencesTest, AFileCutInHalfIsKeptAsBadAndTheResetIsToldInABoxAndTheLog)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZEL_TEST_ON_PRIVATE_DISPLAY();
+    WritePreferences("APPLICATIONMODE=\"0\" WIDTH=\"1280\" HEIGHT=\"720\"");
+    const std::string whole = ZelTest::ReadFileBytes(PreferencesFile());
+    const std::string half = whole.substr(0, whole.size() / 2);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFile(), half));
+    const fs::path kept = PreferencesFile().string() + ".bad";
+    Start({"-fixture"});
+    const std::string box = "] Message box \"Preferences\": The preferences could not be read and were reset to "
+                            "their defaults.\nThe file that could not be read is kept as \"" +
+                            kept.string() + "\".\n";
+    ASSERT_TRUE(WaitForLog(box)) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(Answer("Preferences", "Return"));
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(InOrder(log, {"] Restoring/Init Preferences\n",
+                              "] The preferences could not be read and were reset; the file is kept as \"" +
+                                  kept.string() + "\"\n",
+                              box}));
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Message box \"Preferences\""), 1) << log;
+    EXPECT_EQ(ZelTest::ReadFileBytes(kept), half);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
 } // namespace

@@ -395,6 +395,13 @@ TEST_F(QoxIntegrationServiceTest, TheRunningEditorStandsInForTheFileUntilItGoes)
         }
         EXPECT_EQ(link_->GetLinkState(), QoxIntegrationService::kLinkFile);
         EXPECT_EQ(links.count, linkNotices + 1);
+        // The file waits for the engine to stop: the main frame loads it then.
+        EXPECT_EQ(FakeQoxIntegration::Seen().mappingLoads, 1);
+        EXPECT_TRUE(link_->IsMappingReloadPending());
+        EXPECT_TRUE(zones.kinds.empty());
+        link_->ReloadMappingAfterEditor();
+        link_->ReloadMappingAfterEditor();
+        EXPECT_FALSE(link_->IsMappingReloadPending());
         EXPECT_EQ(FakeQoxIntegration::Seen().mappingLoads, 2);
         EXPECT_EQ(zones.kinds, (std::vector<int32_t>{2, 1}));
         ASSERT_EQ(link_->GetRenderZones().size(), 1u);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +14,12 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+#include "About/ZelComponents.h"
 #include "UI/EditInputValue.h"
+#include "System/BitmapResourceService.h"
 #include "UI/XevSplashScreen.h"
 #include "UI/Xev_AboutDialog.h"
 #include "WidgetTestFixture.h"
@@ -131,6 +138,18 @@ TEST_F(SmallWindowsTest, TheSplashClosesOnceAndKeepsTheFirst1023CharactersOfAMes
     widget->SetMessage(L"Loading: %ls", L"100% of %s.mov");
     EXPECT_EQ(widget->GetMessage(), L"Loading: 100% of %s.mov");
     KeepScreenshot(widget, "splash-screen.png");
+    // Each picture's progress line reads: far from the picture behind it.
+    for (const wchar_t* picture : {L"res:bitmaps/splash/zel_image.png", L"res:bitmaps/splash/pravion_st_scr-brz.png",
+                                   L"res:bitmaps/splash/pravion_st_scr-ultor.png"}) {
+        widget->SetBitmap(Path(picture));
+        const std::shared_ptr<wxBitmap> bitmap = BitmapResourceService::Instance()->GetBitmap(Path(picture));
+        ASSERT_TRUE(bitmap && bitmap->IsOk()) << picture;
+        const wxImage shown = bitmap->ConvertToImage();
+        const wxColour text = widget->TextColour();
+        const auto luminance = [](int r, int g, int b) { return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255.0; };
+        const double behind = luminance(shown.GetRed(100, 270), shown.GetGreen(100, 270), shown.GetBlue(100, 270));
+        EXPECT_GE(std::abs(luminance(text.Red(), text.Green(), text.Blue()) - behind), 0.4) << picture;
+    }
 
     splash->Close();
     EXPECT_EQ(splash->GetWidget(), nullptr);
@@ -233,11 +252,19 @@ TEST_F(AboutDialogTest, InitTitlesTheBoxNumbersItsControlsAndWidensTheFit)
     KeepScreenshot(dialog_, "about-box.png");
 }
 
-TEST_F(AboutDialogTest, TheNoticesNameTheDecodingLicenceOfTheLinkedBuildAndNothingNotShipped)
+TEST_F(AboutDialogTest, TheNoticesNameEveryLinkedComponentAndTheDecodingLicenceOfTheLinkedBuild)
 {
     const wxString notices = Xev_AboutDialog::NoticesText();
-    EXPECT_TRUE(notices.Contains("FFmpeg"));
-    EXPECT_TRUE(notices.Contains("GPL version 2 or later")) << notices;
+    const std::vector<Zel::Component> components = Zel::LinkedComponents("Pravion");
+    ASSERT_FALSE(components.empty());
+    for (const Zel::Component& component : components) {
+        EXPECT_TRUE(notices.Contains(wxString::FromUTF8(component.name) + ", under the " +
+                                     wxString::FromUTF8(component.licence)))
+            << component.name;
+        if (component.name == "FFmpeg") {
+            EXPECT_EQ(component.licence, avcodec_license());
+        }
+    }
     EXPECT_FALSE(notices.Contains("NDI"));
     EXPECT_FALSE(Xev_AboutDialog::CreditsText().Contains("<br>"));
     EXPECT_TRUE(Xev_AboutDialog::CreditsText().Contains("<b>Credits</b>"));

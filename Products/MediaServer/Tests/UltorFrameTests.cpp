@@ -328,12 +328,14 @@ TEST_F(UltorFrameTest, AVideoMappingLinkThatChangesSinceTheEngineStartedRestarts
     std::unique_ptr<ZelTest::StandInEditor> editor = ZelTest::StartPublishingEditor(segment, 1, 64, 32, 64, 32);
     ASSERT_NE(editor, nullptr);
     EngineAdapter::Instance()->SetFullscreen(true, nullptr);
+    link->SetEngineMode(1);
     EXPECT_TRUE(PumpUntil([&] {
         Tick(*frame);
         return link->GetLinkState() == QoxIntegrationService::kLinkEditor;
     }));
     EXPECT_EQ(TakeCalls(), (Calls{"stop", "start windowed"}));
-    EXPECT_EQ(link->GetEngineMode(), 0);
+    // The editor shows the output now, full screen as the media server had it.
+    EXPECT_EQ(link->GetEngineMode(), 1);
     Tick(*frame);
     EXPECT_TRUE(TakeCalls().empty()) << "once";
 }

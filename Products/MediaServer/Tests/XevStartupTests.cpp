@@ -38,6 +38,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/bookctrl.h>
 #include <wx/notebook.h>
 #include <wx/xrc/xmlres.h>
 
@@ -60,6 +61,7 @@
 #include "EngineTestSupport.h"
 #include "Log/ZelLog.h"
 #include "Model/Cue.h"
+#include "Model/CueAction.h"
 #include "Model/CueList.h"
 #include "Model/CuePlayer.h"
 #include "Model/ControlMappings.h"
@@ -133,11 +135,14 @@
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "Engine/SoftEdgeRamp.h"
 #include "ZelTest/WindowScreenshot.h"
+#include "ZelTest/WxWindowFit.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
 #include "UI/XevParameterPanel.h"
 #include "UI/XevUltorFrame.h"
+#include "UI/XevStatusPanel.h"
+#include "UIBase/Widgets/XevStatusWidgets.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/AutoPatchLayersDialog.h"
 #include "UI/ZelOutputEditionDialog.h"
@@ -150,6 +155,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
+#include <wx/bookctrl.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -625,6 +631,11 @@ public:
     {
         std::vector<uint8_t> levels(512, 0);
         levels.at(static_cast<std::size_t>(channel - 1)) = level;
+        SendUniverse(levels);
+    }
+
+    void SendUniverse(const std::vector<uint8_t>& levels) const
+    {
         const std::vector<uint8_t> packet = ArtNetTest::ArtDmx(0, 0, levels);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -1021,6 +1032,130 @@ TEST_F(XevStartupTest, InTheaterModeTheCuePlayerControlsFollowAConsoleAControlle
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
     EXPECT_TRUE(stopLit);
     EXPECT_FALSE(stopOut);
+}
+
+// The cue lists the cue player panel switches to, as its controller reports them.
+class CueListSwitches final : public Observer {
+public:
+    std::vector<int32_t> values;
+
+protected:
+    void Update(Observable* /*source*/, ObservableData* data) override
+    {
+        if (const auto* action = dynamic_cast<const CueAction*>(data);
+            action != nullptr && action->code == CueAction::kSwitchToCueList) {
+            values.push_back(action->value);
+        }
+    }
+};
+
+TEST_F(XevStartupTest, InTheaterModeABurstOfConsoleChangesReachesTheCuePlayerEveryOneInOrder)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    constexpr int kListChannel = 30;
+    constexpr int kChangeListChannel = 31;
+    constexpr int kPlayChannel = 32;
+    constexpr int kNextChannel = 33;
+    {
+        ControlMappings mappings;
+        mappings.SetDescription("Cues");
+        for (const auto& [target, channel] : {std::pair{"CUEPLAYERCUELIST", kListChannel},
+                                              std::pair{"CUEPLAYERCHANGECUELIST", kChangeListChannel},
+                                              std::pair{"CUEPLAYERPLAY", kPlayChannel},
+                                              std::pair{"CUEPLAYERNEXTCUE", kNextChannel}}) {
+            ControlMappingEntry entry;
+            entry.target = target;
+            entry.dmx.SetChannel(channel);
+            mappings.AddControl(entry);
+        }
+        fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
+        ASSERT_TRUE(mappings.Save((dir_.path() / "library" / "SimpleModeShow" / "Controls.xml").wstring()));
+    }
+
+    std::vector<int32_t> switched;
+    bool nextLit = false;
+    bool atFourthCue = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        CuePlayerWidgetManager* panel = RunningCuePanel();
+        ASSERT_NE(panel, nullptr);
+        CuePlayer& player = *engine->GetCuePlayer();
+        {
+            CueListSet set;
+            for (const wchar_t* name : {L"A", L"B", L"C", L"D"}) {
+                CueList list(name);
+                for (int16_t cell = 0; cell < 5; ++cell) {
+                    Cue cue(L"", set.AllocateCueId(), cell, 0, CueSyncMode::kFollow, false);
+                    cue.SetDuration(600000);
+                    list.AppendCue(cue);
+                }
+                set.AddCueList(list);
+            }
+            set.SetActiveCueListIndex(0);
+            ASSERT_TRUE(CueListService::Save(set));
+        }
+        LibraryManagementDlg* dialog = XevApplication::GetInstance()->GetLibraryManagementDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->RefreshLibrary();
+        ASSERT_TRUE(WaitForLibraryDialog(*dialog));
+        ASSERT_EQ(panel->GetCueListSet().GetCueListCount(), 4);
+        auto* next = dynamic_cast<XevAbstractToggleButton*>(panel->GetCueControl()->FindWindow(XevCueControl::kNextButton));
+        ASSERT_NE(next, nullptr);
+
+        std::atomic<uint64_t> frames{0};
+        FrameProbe probe([&frames] { frames.fetch_add(1); });
+        engine->GetFrameNotifier().AddObserver(&probe);
+        const LoopbackConsole console;
+        std::vector<uint8_t> levels(512, 0);
+        // Each change stays until the engine has read it, while this thread,
+        // the user interface's, does nothing: the whole burst waits for it.
+        auto hold = [&](int channel, uint8_t level) {
+            levels.at(static_cast<std::size_t>(channel - 1)) = level;
+            console.SendUniverse(levels);
+            const uint64_t from = frames.load();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (frames.load() < from + 3 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        auto pump = [](const std::function<bool()>& condition) {
+            return RunFramesUntil([&] {
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->Yield(true);
+                return condition();
+            });
+        };
+
+        CueListSwitches switches;
+        panel->GetController().AddObserver(&switches);
+        for (const uint8_t list : {2, 1, 3, 0}) {
+            hold(kListChannel, list);
+            hold(kChangeListChannel, 255);
+            hold(kChangeListChannel, 0);
+        }
+        pump([&] { return switches.values.size() >= 4; });
+        // Then half a second more, in which no other switch may come.
+        const uint64_t settled = frames.load();
+        pump([&] { return frames.load() > settled + 30; });
+        switched = switches.values;
+        panel->GetController().RemoveObserver(&switches);
+
+        hold(kPlayChannel, 255);
+        for (int press = 0; press < 3; ++press) {
+            hold(kNextChannel, 255);
+            hold(kNextChannel, 0);
+        }
+        atFourthCue = pump([&] {
+            nextLit = nextLit || next->GetState();
+            return nextLit && player.GetState() == CuePlayerState::kPlaying && player.GetProgress(3) > 0.0F;
+        });
+        engine->GetFrameNotifier().RemoveObserver(&probe);
+    }));
+    EXPECT_EQ(switched, (std::vector<int32_t>{2, 1, 3, 0}));
+    EXPECT_TRUE(nextLit) << "the next button flashes";
+    EXPECT_TRUE(atFourthCue) << "play, then three next cues";
 }
 
 TEST_F(XevStartupTest, InTheaterModeACellsCueButtonAddsACueForItsCellAndALibraryRefreshReachesTheShownCells)
@@ -1856,12 +1991,15 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    // The stored preference and the run's edition apart: the dialog is the
+    // run's.
     struct Case {
         const char* edition;
         const char* applicationMode;
         bool midiPage;
     };
-    for (const Case& c : {Case{"-fixture", "0", false}, Case{"-simple", "1", true}}) {
+    for (const Case& c : {Case{"-fixture", "0", false}, Case{"-simple", "1", true}, Case{"-simple", "0", true},
+                          Case{"-fixture", "1", false}}) {
         SCOPED_TRACE(c.edition);
         WritePreferences(std::string("APPLICATIONMODE=\"") + c.applicationMode + "\"");
         messages_->shown.clear();
@@ -1869,6 +2007,8 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
         int dmxPage = -1;
         int midiPage = -1;
         int entered = -1;
+        int shownMode = -1;
+        bool fixturePatchShown = false;
         ASSERT_TRUE(Run({c.edition}, [&] {
             ASSERT_NE(RunningEngine(), nullptr);
             for (int i = 0; i < 2; ++i) {
@@ -1876,6 +2016,8 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
                     opened.push_back(&dialog);
                     dmxPage = NotebookPage(dialog, "ID_PANEL_DMX");
                     midiPage = NotebookPage(dialog, "ID_PANEL_MIDI");
+                    shownMode = Control<wxChoice>(dialog, "ID_PREFS_APP_MODE")->GetSelection();
+                    fixturePatchShown = Control<wxWindow>(dialog, "ID_ULTOR_MODE_DMX_PANEL")->IsShown();
                     auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
                     notebook->SetSelection(0);
                     notebook->SetSelection(2);
@@ -1887,6 +2029,9 @@ TEST_F(PreferencesStartupTest, InBothEditionsTheMenuItemOpensOneDialogWithTheDmx
         EXPECT_EQ(opened[0], opened[1]);
         EXPECT_EQ(dmxPage, 2);
         EXPECT_EQ(midiPage != wxNOT_FOUND, c.midiPage);
+        // 0 fixture, 1 theater.
+        EXPECT_EQ(shownMode, c.midiPage ? 1 : 0);
+        EXPECT_EQ(fixturePatchShown, !c.midiPage);
         EXPECT_EQ(entered, 2);
         // Linux has no competing serial driver to warn about.
         EXPECT_TRUE(messages_->shown.empty()) << WideToUtf8(messages_->shown.front().text);
@@ -2917,6 +3062,56 @@ TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefu
     EXPECT_TRUE(okOff);
     EXPECT_EQ(moved, "");
     EXPECT_TRUE(okOn);
+}
+
+// The LED-mapping output ticked on and OK: the lamp follows the running
+// output's status, also when it is ticked off and on again.
+TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDialogEachTime)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    gFactory.frameworks = plugins.Dir();
+    fs::create_directories(dir_.path() / "library" / "Strandel");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\" EXCLUSIVEMODE=\"0\"");
+    std::vector<int> lamps;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevFrame*>(XevApplication::GetInstance()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevStatusLED* lamp = frame->GetStatusPanel() != nullptr ? frame->GetStatusPanel()->GetStrandelLED() : nullptr;
+        ASSERT_NE(lamp, nullptr);
+        // The heartbeat's ticks until the lamp shows the state; the state it shows.
+        const auto lampAfterTicks = [&](int wanted) {
+            ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    return lamp->GetState() == wanted;
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(2));
+            return lamp->GetState();
+        };
+        const auto tickAndOk = [&](bool on) {
+            EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                auto* active = Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE");
+                if (active->GetValue() != on) {
+                    DialogInput::Toggle(*active);
+                }
+                Press(dialog, wxID_OK);
+            }));
+        };
+        lamps.push_back(lampAfterTicks(XevStatusLED::kOff));
+        for (const bool on : {true, false, true}) {
+            tickAndOk(on);
+            lamps.push_back(lampAfterTicks(on ? XevStatusLED::kBlue : XevStatusLED::kOff));
+        }
+    }));
+    gFactory.frameworks.clear();
+    EXPECT_EQ(lamps, (std::vector<int>{XevStatusLED::kOff, XevStatusLED::kBlue, XevStatusLED::kOff,
+                                       XevStatusLED::kBlue}));
 }
 
 TEST_F(PreferencesStartupTest, AMidiSourceThatCannotOpenIsMarkedAndInactiveDevicesNeedNoEngineRestart)
@@ -6481,3 +6676,146 @@ TEST_F(XevStartupTest, ScreenWarpFilesThatCannotBeSavedAreToldWithTheirNames)
 }
 
 } // namespace
+
+namespace {
+
+// The window's own check and one for each page of every book control in it,
+// at the size it has now.
+void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
+{
+    window.Layout();
+    wxTheApp->Yield(true);
+    for (const std::string& problem : ZelTest::WxWindowFit::Problems(window)) {
+        problems.push_back(problem);
+    }
+    std::vector<wxBookCtrlBase*> books;
+    std::function<void(wxWindow&)> find = [&](wxWindow& parent) {
+        for (wxWindow* child : parent.GetChildren()) {
+            if (auto* book = dynamic_cast<wxBookCtrlBase*>(child); book != nullptr && book->IsShown()) {
+                books.push_back(book);
+            }
+            if (child != nullptr && !child->IsTopLevel()) {
+                find(*child);
+            }
+        }
+    };
+    find(window);
+    for (wxBookCtrlBase* book : books) {
+        const int shown = book->GetSelection();
+        for (size_t page = 0; page < book->GetPageCount(); ++page) {
+            if (static_cast<int>(page) == shown) {
+                continue;
+            }
+            book->ChangeSelection(page);
+            window.Layout();
+            wxTheApp->Yield(true);
+            for (const std::string& problem : ZelTest::WxWindowFit::Problems(*book->GetPage(page))) {
+                problems.push_back(problem + " (page \"" + book->GetPageText(page).utf8_string() + "\")");
+            }
+        }
+        if (shown != wxNOT_FOUND) {
+            book->ChangeSelection(static_cast<size_t>(shown));
+        }
+    }
+}
+
+// The window as it opens, then at its minimum size.
+std::vector<std::string> CheckAtBothSizes(wxTopLevelWindow& window)
+{
+    std::vector<std::string> problems;
+    CheckEveryPage(window, problems);
+    const wxSize opened = window.GetSize();
+    const wxSize least = window.GetEffectiveMinSize();
+    if (least.x > 0 && least.y > 0 && least != opened) {
+        window.SetSize(least);
+        std::vector<std::string> small;
+        CheckEveryPage(window, small);
+        for (const std::string& problem : small) {
+            problems.push_back(problem + " (at the minimum size " + std::to_string(least.x) + " x " +
+                               std::to_string(least.y) + ")");
+        }
+        window.SetSize(opened);
+    }
+    return problems;
+}
+
+// The shown top-level windows other than the main frame.
+std::set<wxWindow*> ShownDialogs(wxWindow* frame)
+{
+    std::set<wxWindow*> shown;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window != frame && window->IsShown()) {
+            shown.insert(window);
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+class WindowFitTest : public XevStartupTest, public testing::WithParamInterface<const char*> {};
+
+// Every window the menus open shows all its text and every control within
+// its window and beside the others, as it opens and at its minimum size.
+TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const bool simple = std::string(GetParam()) == "-simple";
+    std::vector<std::string> problems;
+    std::vector<std::string> opened;
+    ASSERT_TRUE(Run({GetParam()}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        for (const std::string& problem : CheckAtBothSizes(*frame)) {
+            problems.push_back(problem);
+        }
+        std::vector<const char*> commands = {"ID_PREFERENCE_MENU", "ID_MENU_TEXTS",   "ID_MENU_TIMES",
+                                             "ID_MENU_LIBRARY",    "ID_MENU_OUTPUTS", "wxID_MENU_ABOUT"};
+        if (simple) {
+            commands.push_back("ID_MENU_SHOW_SETTINGS");
+        }
+        for (const char* command : commands) {
+            const std::set<wxWindow*> before = ShownDialogs(frame);
+            bool checked = false;
+            const auto check = [&] {
+                for (wxWindow* window : ShownDialogs(frame)) {
+                    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+                    if (before.count(window) != 0 || top == nullptr || checked) {
+                        continue;
+                    }
+                    checked = true;
+                    opened.push_back(ZelTest::WxWindowFit::Title(*top));
+                    for (const std::string& problem : CheckAtBothSizes(*top)) {
+                        problems.push_back(problem);
+                    }
+                    auto* dialog = dynamic_cast<wxDialog*>(top);
+                    if (dialog != nullptr && dialog->IsModal()) {
+                        dialog->EndModal(wxID_CANCEL);
+                    } else {
+                        top->Hide();
+                    }
+                }
+            };
+            // A modal dialog is looked at inside its own event loop.
+            wxTheApp->CallAfter(check);
+            wxCommandEvent pick(wxEVT_MENU, wxXmlResource::GetXRCID(command));
+            pick.SetEventObject(frame);
+            frame->GetEventHandler()->ProcessEvent(pick);
+            wxTheApp->Yield(true);
+            check();
+            EXPECT_TRUE(checked) << command << " opened no window";
+        }
+    }));
+    EXPECT_GE(opened.size(), simple ? 7U : 6U);
+    std::string all;
+    for (const std::string& problem : problems) {
+        all += problem + "\n";
+    }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowFitTest, testing::Values("-fixture", "-simple"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param + 1);
+                         });

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <cxxabi.h>
 #include <tinyxml2.h>
 #include <gtest/gtest.h>
@@ -32,11 +34,15 @@
 #include "Model/VisualSources/QoxSourcePool.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxMainwindow/QoxMainWindow.h"
+#include "UI/OutputTree/QoxItemWidget.h"
+#include "UI/OutputTree/QoxOutputTree.h"
+#include "ui_QoxMainWindow.h"
 #include "UI/QoxSelectionController.h"
 #include "UI/QoxVirtualScreenOutputInspectorController.h"
 #include "UI/QoxSamplingInspectorController.h"
 #include "UI/QoxMappingFiles.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/QtWindowFit.h"
 #include "ZelTest/ZipArchive.h"
 // The suite's X server and home; after the toolkit (X11 defines None).
 #include "MainWindowFixture.h"
@@ -788,4 +794,119 @@ TEST_F(ApplicationStartTest, TheClosedMainWindowLeavesNoCallbackOnTheModelThatTh
     manager.CreateOutputGroup(false);
     manager.RegenerateGPULayout(true);
     manager.DestroyAllGroups();
+}
+
+namespace {
+
+// The rows of the window's output tree, each as its kind ('G', 'O' or 'S')
+// and whether it shows: expanded under shown parents and not hidden.
+std::string ShownRows(const QTreeWidget& tree)
+{
+    std::string rows;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it != nullptr; ++it) {
+        const auto* row = dynamic_cast<const QoxItemWidget*>(*it);
+        if (row == nullptr || row->isHidden())
+            continue;
+        bool shown = true;
+        for (const QTreeWidgetItem* parent = row->parent(); parent != nullptr; parent = parent->parent())
+            shown = shown && parent->isExpanded() && !parent->isHidden();
+        if (shown)
+            rows += "GOS"[row->GetType()];
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(ApplicationStartTest, TheTreeButtonsCollapseAndExpandEveryRowAndShowAllOutputsShowsLoneOutputs)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    Ui_QoxMainWindow& form = *window.GetForm();
+    QoxOutputGroup& group = *Groups().front();
+    ASSERT_EQ(group.GetOutputCount(), 1);
+    core_->GetOutputManager()->CreateNewVirtualScreen(group.GetId(), VIRTSCREEN_GEOMETRY_RECTANGLE);
+    const std::string expanded = ShownRows(*form.OutputTree);
+    ASSERT_NE(expanded.find('S'), std::string::npos) << expanded;
+    EXPECT_EQ(expanded.find('O'), std::string::npos) << "a group of one output hides its output row";
+
+    form.collapseTreeButton->click();
+    EXPECT_EQ(ShownRows(*form.OutputTree), std::string(Groups().size(), 'G'));
+    form.expandTreeButton->click();
+    EXPECT_EQ(ShownRows(*form.OutputTree), expanded);
+
+    form.actionShowAllOutputs->setChecked(true);
+    EXPECT_NE(ShownRows(*form.OutputTree).find('O'), std::string::npos) << ShownRows(*form.OutputTree);
+    form.actionShowAllOutputs->setChecked(false);
+    EXPECT_EQ(ShownRows(*form.OutputTree), expanded);
+}
+
+TEST_F(ApplicationStartTest, ANewMappingActivatesItsGroupsAndSelectsTheFirst)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    Ui_QoxMainWindow& form = *window.GetForm();
+    form.OutputTree->ClearSelection();
+    ASSERT_EQ(form.OutputTree->currentItem(), nullptr);
+    prompts_.answers = {0}; // "OK"
+    window.findChild<QAction*>(QStringLiteral("actionNewMapping"))->trigger();
+    ASSERT_FALSE(Groups().empty());
+    const auto* current = dynamic_cast<const QoxItemWidget*>(form.OutputTree->currentItem());
+    ASSERT_NE(current, nullptr) << "nothing is selected after a new mapping";
+    EXPECT_EQ(current->GetType(), 0);
+    EXPECT_EQ(current, form.OutputTree->topLevelItem(0));
+    EXPECT_EQ(window.GetCurrentGroupID(), current->GetId());
+    for (const QoxOutputGroup* group : Groups())
+        EXPECT_NE(group->GetDisplayInfo().active, 0) << group->GetName();
+}
+
+TEST_F(ApplicationStartTest, AnOutputRowAndItsGroupRowFollowTheOutputsDisplay)
+{
+    ASSERT_TRUE(Start());
+    Ui_QoxMainWindow& form = *core_->GetMainWindow()->GetForm();
+    form.actionShowAllOutputs->setChecked(true);
+    QoxOutputGroup& group = *Groups().front();
+    QoxOutput& output = *group.GetOutputIteratorBegin()->second;
+    ASSERT_TRUE(output.IsConnected());
+    auto* groupRow = dynamic_cast<QoxItemWidget*>(form.OutputTree->topLevelItem(0));
+    ASSERT_NE(groupRow, nullptr);
+    ASSERT_GT(groupRow->childCount(), 0);
+    QTreeWidgetItem* outputRow = nullptr;
+    for (int i = 0; i < groupRow->childCount(); ++i)
+        if (dynamic_cast<QoxItemWidget*>(groupRow->child(i))->GetType() == 1)
+            outputRow = groupRow->child(i);
+    ASSERT_NE(outputRow, nullptr);
+    const auto connected = [](const QTreeWidgetItem* row) { return row->data(0, QoxItemWidget::kConnectedRole).toBool(); };
+    EXPECT_TRUE(connected(outputRow));
+    EXPECT_TRUE(connected(groupRow));
+
+    // The display goes, then comes back.
+    const uint32_t adapter = output.GetAdapterIndex();
+    const uint32_t index = output.GetOutputIndex();
+    GPU::GPUAdapterOutput* display = output.GetGPUAdapterOutput();
+    output.SetGPUAdapterOutput(nullptr, 0, 0);
+    EXPECT_FALSE(connected(outputRow));
+    EXPECT_FALSE(connected(groupRow));
+    output.SetGPUAdapterOutput(display, adapter, index);
+    EXPECT_TRUE(connected(outputRow));
+    EXPECT_TRUE(connected(groupRow));
+}
+
+TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(window);
+    std::vector<std::string> opened;
+    for (const char* name : {"action_Preferences", "actionAbout"}) {
+        auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        std::string title;
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title))
+            problems.push_back(problem);
+        if (!title.empty())
+            opened.push_back(title);
+    }
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }

@@ -30,6 +30,7 @@
 #include "ZelTest/TempDir.h"
 #include "ZelTest/XKeyboard.h"
 #include "ZelTest/XPointer.h"
+#include "ZelTest/ZipArchive.h"
 #include "ZonePublisherProcess.h"
 // After the X headers.
 #include "KeptScreenshot.h"
@@ -315,6 +316,57 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("<OUTPUTMANAGER VERSION=\"2\""), std::string::npos);
     // The settings store of the media-server mode.
     EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
+}
+
+// File > Import through the toolkit's file dialog, which opens in the home
+// folder, in a home under a name with an accent and under one with a byte
+// that is not UTF-8, in the C locale and a UTF-8 one: the chosen archive's
+// mapping becomes the library's, and the editor quits cleanly.
+TEST_F(MirovaneProgramTest, AMappingIsImportedFromAFolderOfAnyNameInEveryLocale)
+{
+    const std::string mapping =
+        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
+    ASSERT_NE(mapping.find("NAME=\"Surface 4\""), std::string::npos);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"d\xC3\xA9j\xC3\xA0", "d\xE9j\xE0"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            home_ = PravionProgram::FreshHome{dir_.path() / locale / name};
+            fs::create_directories(Root());
+            PravionProgram::WritePravionPreferences(home_, Root());
+            fs::create_directories(home_.Home());
+            ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(home_.Home() / "show.qoxp", {{"Mapping.xml", mapping}}));
+            ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
+            ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+            ASSERT_TRUE(WaitForWindow());
+            std::this_thread::sleep_for(1s);
+            ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "o", "Control_L"));
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (!ZelTest::IsWindowShown("Open File") && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(50ms);
+            }
+            ASSERT_TRUE(ZelTest::IsWindowShown("Open File")) << Transcript();
+            // The name field has the focus once the dialog is drawn.
+            std::this_thread::sleep_for(500ms);
+            for (const char* key : {"s", "h", "o", "w", "period", "q", "o", "x", "p", "Return"}) {
+                ASSERT_TRUE(ZelTest::PressKeyIn("Open File", key));
+            }
+            const auto imported = [&] {
+                return ZelTest::ReadFileBytes(Mapping()).find("NAME=\"Surface 4\"") != std::string::npos ||
+                       !program_->IsRunning();
+            };
+            while (!imported() && std::chrono::steady_clock::now() < deadline + 60s) {
+                std::this_thread::sleep_for(50ms);
+            }
+            EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("NAME=\"Surface 4\""), std::string::npos)
+                << Transcript();
+            if (!program_->IsRunning()) {
+                ADD_FAILURE() << "ended with " << program_->WaitForExitCode(1s) << ": " << Transcript();
+                continue;
+            }
+            ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+            EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+        }
+    }
 }
 
 namespace {
@@ -2094,6 +2146,23 @@ testing::AssertionResult DrawnAgain(Window window, ZelTest::CapturedWindow& shot
 
 } // namespace
 
+namespace {
+
+// The top left corner of the icon's picture in the shot, or none.
+std::optional<QPoint> FindIcon(const ZelTest::CapturedWindow& shot, const RowIcon& icon)
+{
+    for (int y = 0; y + icon.picture.height() < shot.height; ++y) {
+        for (int x = 0; x + icon.picture.width() < shot.width; ++x) {
+            if (icon.At(shot, x, y)) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 // The output view shows the same picture, undrawn, while nothing changes,
 // and the first frame after each kind of change draws it again.
 TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
@@ -2155,6 +2224,29 @@ TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
     ASSERT_TRUE(DrawnAgain(output, before));
     EXPECT_LT(SurfacePixels(before), SurfacePixels(after)) << "the deletion is not drawn";
     ASSERT_TRUE(KeepsItsPicture(output, after));
+TEST_F(MirovaneProgramTest, TheTreeButtonsCollapseAndExpandEveryGroupByRealClicks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    // "Collapse all" is drawn at its picture's size; "Expand all" stands just
+    // left of it.
+    const std::optional<QPoint> collapse =
+        FindIcon(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), RowIcon("collapseAllButton-off"));
+    ASSERT_TRUE(collapse.has_value());
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(WindowOrigin(OutputTreeDriver::kTitle, x, y));
+    const QPoint collapseAt(x + collapse->x() + 15, y + collapse->y() + 12);
+    const QPoint expandAt(collapseAt.x() - 30, collapseAt.y());
+
+    tree.Click(collapseAt);
+    EXPECT_EQ(Shape(tree.WaitForShape("GGG", 20s)), "GGG") << Places(tree.rows);
+    tree.Click(expandAt);
+    EXPECT_EQ(Shape(tree.WaitForShape("GGSSSGS", 20s)), "GGSSSGS") << Places(tree.rows);
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();

@@ -67,10 +67,12 @@ constexpr std::array<std::array<int, 3>, 4> kQuadrants = {{{230, 20, 20}, {20, 2
 
 // The media server's preferences: fixture mode, a console on Art-Net, the
 // shipped layer and master fixtures, and the video-mapping output.
-std::string ServerPreferences()
+std::string ServerPreferences(bool autoFullscreen = true)
 {
-    return "APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
-           "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1920\" HEIGHT=\"1080\" DISPLAYOUTPUTMODE=\"1\" "
+    return std::string("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+                       "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"") +
+           (autoFullscreen ? "1" : "0") +
+           "\" WIDTH=\"1920\" HEIGHT=\"1080\" DISPLAYOUTPUTMODE=\"1\" "
            "LAYERSFIXTURE=\"Layer Full 1.1\" MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" "
            "MASTERUNIVERSE=\"0\" MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
            "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"";
@@ -268,6 +270,14 @@ protected:
         MoveBesideTheProjector(kEditorTitle, 0);
     }
 
+    // The media server quits and starts again, with a fresh log.
+    void RestartServer()
+    {
+        ASSERT_EQ(QuitServer(), 0) << ServerTranscript();
+        fs::rename(ServerLog(), ServerLog().string() + ".before");
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+    }
+
     void StartServer()
     {
         server_.emplace(std::vector<std::string>{ZEL_PRAVION_PATH}, home_.Environment(),
@@ -324,7 +334,7 @@ protected:
 
     // Whether the projector shows the still with its halves swapped: at each
     // quadrant's centre and close to both sides of the seam.
-    testing::AssertionResult ShowsTheSwappedStill()
+    testing::AssertionResult ShowsTheSwappedStill(std::chrono::milliseconds timeout = 60s)
     {
         std::string seen;
         const bool shown = ZelTest::WaitUntil([&] {
@@ -346,7 +356,7 @@ protected:
                 }
             }
             return all;
-        }, 60s, 200ms);
+        }, timeout, 200ms);
         if (shown) {
             return testing::AssertionSuccess();
         }
@@ -357,6 +367,41 @@ protected:
         }
         return testing::AssertionFailure() << "the projector does not show the swapped still:\n" << seen << TopWindows()
                                            << "red pixels in the media server's window: " << red << "\n";
+    }
+
+    // The still on the projector once the programs have settled after a
+    // change of link, and still there a moment later: not a full-screen
+    // window on its way out.
+    testing::AssertionResult HoldsTheSwappedStill()
+    {
+        std::this_thread::sleep_for(3s);
+        testing::AssertionResult first = ShowsTheSwappedStill();
+        if (!first) {
+            return first;
+        }
+        std::this_thread::sleep_for(1500ms);
+        return ShowsTheSwappedStill(2s);
+    }
+
+    // Whether the projector shows no part of the still: nothing is on it.
+    testing::AssertionResult LeftTheProjector()
+    {
+        const bool left = ZelTest::WaitUntil([&] {
+            SendUniverse();
+            for (int q = 0; q < 4; ++q) {
+                const std::array<int, 3> pixel =
+                    ProjectorPixel(kProjectorWidth / 4 + (q % 2) * kProjectorWidth / 2,
+                                   kProjectorHeight / 4 + (q / 2) * kProjectorHeight / 2);
+                for (const auto& colour : kQuadrants) {
+                    if (Near(pixel, colour)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }, 60s, 200ms);
+        return left ? testing::AssertionSuccess()
+                    : testing::AssertionFailure() << "the still stays on the projector\n" << TopWindows();
     }
 
     // The viewable top-level windows with their places, for a failure's report.
@@ -483,6 +528,64 @@ TEST_F(MirovanePravionProgramTest, AMappingMadeInTheEditorPlaysOnTheMediaServerA
     EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
     EXPECT_FALSE(fs::exists(kSegment));
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return PravionProgram::ProcessesWithHome(home_.Home()).empty(); }, 10s, 50ms));
+}
+
+// The projector shows the media server's picture whichever program starts
+// first: linked, the editor's full-screen output shows it; alone, the media
+// server's own.
+TEST_F(MirovanePravionProgramTest, TheProjectorShowsThePictureWhicheverProgramStartsFirstAndWhicheverLeaves)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(WriteMapping());
+
+    // The editor first, the media server a while later.
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    std::this_thread::sleep_for(3s);
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    ASSERT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "IPC: Connected to Mirovane!", 60s, *server_))
+        << ZelTest::ReadFileBytes(ServerLog());
+    EXPECT_TRUE(HoldsTheSwappedStill()) << "editor first\n" << ZelTest::ReadFileBytes(EditorLog());
+
+    // The media server restarted while the editor runs.
+    ASSERT_NO_FATAL_FAILURE(RestartServer());
+    ASSERT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "IPC: Connected to Mirovane!", 60s, *server_))
+        << ZelTest::ReadFileBytes(ServerLog());
+    EXPECT_TRUE(HoldsTheSwappedStill()) << "media server restarted\n" << ZelTest::ReadFileBytes(EditorLog());
+
+    // The editor quits: the media server shows the file's mapping itself.
+    EXPECT_EQ(QuitEditor(), 0) << EditorTranscript();
+    EXPECT_TRUE(HoldsTheSwappedStill()) << "editor quit\n" << ZelTest::ReadFileBytes(ServerLog());
+
+    // The media server first, then the editor; the editor killed.
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "IPC: Connected to Mirovane!", 60s, *server_));
+    EXPECT_TRUE(HoldsTheSwappedStill()) << "media server first\n" << ZelTest::ReadFileBytes(EditorLog());
+    ASSERT_TRUE(editor_->Signal(SIGKILL));
+    editor_->Wait(60s);
+    EXPECT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "Server was not closed properly -> disconnect from memory",
+                                              60s, *server_));
+    EXPECT_TRUE(HoldsTheSwappedStill()) << "editor killed\n" << ZelTest::ReadFileBytes(ServerLog());
+    EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
+}
+
+// The media server alone in video-mapping output: Toggle Fullscreen puts the
+// saved mapping on the projector and takes it off again.
+TEST_F(MirovanePravionProgramTest, ToggleFullscreenPutsTheSavedMappingOnTheProjectorAndTakesItOff)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(WriteMapping());
+    PravionProgram::WritePravionPreferences(home_, Root(), ServerPreferences(false));
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    EXPECT_TRUE(LeftTheProjector());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ZelTest::PressKeyIn(kServerTitle, "f", "Control_L"));
+        EXPECT_TRUE(ShowsTheSwappedStill()) << "round " << round << "\n" << ZelTest::ReadFileBytes(ServerLog());
+        if (round == 0) {
+            ASSERT_TRUE(ZelTest::PressKeyIn(kServerTitle, "f", "Control_L"));
+            EXPECT_TRUE(LeftTheProjector());
+        }
+    }
+    EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
 }
 
 // A mapping file that is no XML: the library works on a temporary mapping

@@ -322,8 +322,9 @@ TEST_F(MapEditorSceneTest, TheViewFitsZoomsPansAndUnselects)
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
     SetUpEditor(1000, 500);
-    EXPECT_DOUBLE_EQ(info_.baseScaleX_, static_cast<double>(0.6F));
-    EXPECT_DOUBLE_EQ(info_.baseScaleY_, static_cast<double>(0.6F));
+    // The fit scale is a single-precision 0.6 that an optimised build may round differently.
+    EXPECT_NEAR(info_.baseScaleX_, 0.6, 1e-6);
+    EXPECT_NEAR(info_.baseScaleY_, 0.6, 1e-6);
     const QPoint middle(410, 310);
     for (int i = 0; i < 5; ++i) {
         QWheelEvent wheel(middle, view_->viewport()->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton,

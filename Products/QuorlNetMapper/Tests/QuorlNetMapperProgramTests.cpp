@@ -18,6 +18,7 @@
 #include <string>
 
 #include "MapperHome.h"
+#include "Quorl/QuorlMapping.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateDisplay.h"
@@ -92,10 +93,15 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    testing::AssertionResult Start(const std::string& program = ZEL_QUORL_NET_MAPPER_PATH)
+    testing::AssertionResult Start(const std::string& program = ZEL_QUORL_NET_MAPPER_PATH,
+                                   const std::vector<std::string>& arguments = {},
+                                   const ZelTest::ChildProcess::Environment& extra = {})
     {
-        process_.emplace(std::vector<std::string>{program}, ZelTest::ChildProcess::Environment{{"HOME", home_.Root().string()}},
-                         Output().string());
+        std::vector<std::string> command{program};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ZelTest::ChildProcess::Environment environment{{"HOME", home_.Root().string()}};
+        environment.insert(extra.begin(), extra.end());
+        process_.emplace(command, environment, Output().string());
         if (!process_->Started()) {
             return testing::AssertionFailure() << "cannot start " << program;
         }
@@ -216,6 +222,55 @@ TEST_F(QuorlNetMapperProgramTest, WithoutAPlayerProgramNoSettingsAreStored)
     EXPECT_FALSE(fs::exists(home_.Config() / "Zelkor" / "QuorlNetMapperOvl.conf"));
 }
 
+// The mapping file named on the command line, as the media server starts
+// the editor, under a name with an accent and one with a byte that is not
+// UTF-8, in the C locale and a UTF-8 one: it opens, and saving writes it
+// back under its own name.
+TEST_F(QuorlNetMapperProgramTest, AMappingFileOfAnyNameOpensFromTheCommandLineAndSavesUnderItsName)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    Quorl::QuorlMapping mapping;
+    mapping.canvasWidth = 123;
+    mapping.canvasHeight = 45;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string name : {"plan-\xC3\xA9.qrl", "plan-\xE9.qrl"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            const fs::path folder = home_.Root() / "mappings";
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const fs::path file = folder / name;
+            ASSERT_EQ(Quorl::WriteMappingFile(file, mapping), 0);
+            const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+            fs::last_write_time(file, old);
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {file.string()}, {{"LC_ALL", locale}}));
+            ASSERT_TRUE(WaitForWindow()) << Transcript();
+            std::this_thread::sleep_for(1s);
+            ASSERT_TRUE(ZelTest::PressKeyIn(kTitle, "s", "Control_L"));
+            const auto saved = [&] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                    if (!entry.path().filename().string().starts_with(".") && entry.last_write_time() > old) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            EXPECT_TRUE(ZelTest::WaitUntil(saved, 60s, 50ms)) << Transcript();
+            ASSERT_TRUE(ZelTest::AskToClose(kTitle));
+            EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
+            std::vector<std::string> names;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                names.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(names, std::vector<std::string>{name});
+            const std::optional<Quorl::QuorlMapping> written = Quorl::ReadMappingFile(file);
+            ASSERT_TRUE(written.has_value());
+            EXPECT_EQ(written->canvasWidth, 123);
+            EXPECT_EQ(written->canvasHeight, 45);
+        }
+    }
+}
+
 TEST_F(QuorlNetMapperProgramTest, AMissingModeFileEndsTheProgramBySigabrtBeforeAnyWindow)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -241,4 +296,67 @@ TEST_F(QuorlNetMapperProgramTest, AMissingModeFileEndsTheProgramBySigabrtBeforeA
     EXPECT_NE(Transcript().find("Cannot determine application mode(mode.xml might be missing)."), std::string::npos)
         << Transcript();
     EXPECT_FALSE(fs::exists(home_.SettingsFile()));
+}
+
+// Ctrl+S writes the mapping the program opened back to its file; a second
+// run opens what the first saved. A first mapping goes where the media
+// server's menu names it, into a library with no folder for it yet.
+TEST_F(QuorlNetMapperProgramTest, CtrlSSavesTheOpenedMappingAndASecondRunReloadsIt)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    const fs::path file = home_.Root() / "strips.qrl";
+    {
+        Quorl::QuorlMapping strips;
+        strips.canvasWidth = 16;
+        strips.canvasHeight = 9;
+        for (const uint32_t device : {11u, 12u}) {
+            Quorl::QuorlSamplingWindow window;
+            window.deviceId = static_cast<int32_t>(device);
+            window.manufacturerId = 7;
+            window.pixelWidth = 4;
+            window.pixelHeight = 1;
+            window.mapWidth = 4 * 256;
+            window.mapHeight = 256;
+            window.centreX = 8 * 256;
+            window.centreY = static_cast<int32_t>(device == 11 ? 2 * 256 : 7 * 256);
+            strips.windows.push_back(window);
+        }
+        ASSERT_EQ(Quorl::WriteMappingFile(file, strips), 0);
+    }
+    const auto saveIn = [&](const fs::path& mapping) -> testing::AssertionResult {
+        std::error_code error;
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(mapping, old, error);
+        testing::AssertionResult started = Start(ZEL_QUORL_NET_MAPPER_PATH, {mapping.string()});
+        if (!started || !WaitForWindow()) {
+            return testing::AssertionFailure() << "no window: " << Transcript();
+        }
+        const bool saved = ZelTest::WaitUntil([&] {
+            ZelTest::PressKeyIn(kTitle, "s", "Control_L");
+            std::error_code missing;
+            return ZelTest::WaitUntil([&] { return fs::exists(mapping, missing) && fs::last_write_time(mapping, missing) > old; },
+                                      2s);
+        }, 30s);
+        if (!saved || !ZelTest::AskToClose(kTitle) || process_->WaitForExitCode(60s) != 0) {
+            return testing::AssertionFailure() << "not saved or not quit: " << Transcript();
+        }
+        return testing::AssertionSuccess();
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(saveIn(file));
+        const auto kept = Quorl::ReadMappingFile(file);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->canvasWidth, 16);
+        EXPECT_EQ(kept->canvasHeight, 9);
+        EXPECT_EQ(kept->windows.size(), 2u);
+    }
+
+    const fs::path first = home_.Root() / "library" / "QuorlNet" / "mappings.qrl";
+    ASSERT_TRUE(saveIn(first));
+    const auto made = Quorl::ReadMappingFile(first);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->canvasWidth, 100);
+    EXPECT_TRUE(made->windows.empty());
 }

@@ -124,13 +124,20 @@ bool SaveDocument(const TiXmlDocument& document, std::wstring_view path, std::st
     }, options);
 }
 
-bool KeepUnreadable(std::wstring_view path, LoadResult result)
+bool KeepUnreadable(std::wstring_view path, LoadResult result, std::filesystem::path* kept)
 {
+    if (kept != nullptr) {
+        kept->clear();
+    }
     if (result != LoadResult::kUnreadable && result != LoadResult::kMalformed) {
         return true;
     }
     const char* reason = result == LoadResult::kUnreadable ? "cannot be read" : "cannot be parsed";
-    return !Zel::KeepAsBad(Zel::FileNameBytes(path), reason).empty();
+    const std::filesystem::path keptAs = Zel::KeepAsBad(Zel::FileNameBytes(path), reason);
+    if (kept != nullptr) {
+        *kept = keptAs;
+    }
+    return !keptAs.empty();
 }
 
 bool KeepBeforeLossySave(std::wstring_view path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,9 @@ bool SaveDocument(const TiXmlDocument& document, std::wstring_view path, std::st
 // For a loader about to fall back on defaults: a file that exists but could
 // not be read or parsed (result kUnreadable or kMalformed) is kept as
 // "<name>.bad" first. False only when such a file could not be kept, so
-// nothing may be saved over it.
-bool KeepUnreadable(std::wstring_view path, LoadResult result);
+// nothing may be saved over it. kept, when given, receives the name it is
+// kept under (empty when nothing was kept).
+bool KeepUnreadable(std::wstring_view path, LoadResult result, std::filesystem::path* kept = nullptr);
 
 // Before the first save over a file that loaded with lost characters: copies
 // it aside the same way, so the original bytes survive. False when the copy

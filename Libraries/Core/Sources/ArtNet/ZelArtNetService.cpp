@@ -159,11 +159,6 @@ boost::asio::ip::address_v4 ArtNetService::ServerAddressOf(const ArtNetClient& c
 void ArtNetService::RebuildServers()
 {
     std::map<boost::asio::ip::address_v4, std::vector<std::uint16_t>> wanted;
-    // Sends need a server; one a client asked for serves them as well, and
-    // a second one on the same port could not bind beside it.
-    if (sending_ && wanted.empty()) {
-        wanted[allInterfaces_];
-    }
     for (const ArtNetClient* client : clients_) {
         std::vector<std::uint16_t>& universes = wanted[ServerAddressOf(*client)];
         for (std::uint32_t i = 0; i < client->GetCount(); ++i) {
@@ -172,6 +167,11 @@ void ArtNetService::RebuildServers()
                 universes.push_back(static_cast<std::uint16_t>(address));
             }
         }
+    }
+    // Sends need a server; one a client asked for serves them as well, and
+    // a second one on the same port could not bind beside it.
+    if (sending_ && wanted.empty()) {
+        wanted[allInterfaces_];
     }
 
     IOContext::Servers& servers = context_->GetServers();

@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S T:%t]%v";
 constexpr const char kFormattingError[] = "Error formatting the log line";
+constexpr int kDebug = 1;
 constexpr int kInfo = 2;
 constexpr int kError = 4;
 // The writer polls while idle, a little less often the longer it stays idle;
@@ -236,6 +237,14 @@ void Log::LogFormattedV(bool error, const char* file, size_t line, const char* f
     });
 }
 
+void Log::LogDebugFormattedV(const char* file, size_t line, const char* format, va_list args) noexcept
+{
+    if (!Passes(kDebug)) {
+        return;
+    }
+    Enqueue(file, line, [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
+}
+
 void Log::SetLevel(int level) noexcept { level_.store(level); }
 
 void Log::WakeWriter() noexcept { wakeUp_.Wake(); }
@@ -326,6 +335,18 @@ void LogFormatted(bool error, const char* file, size_t line, const char* format,
     va_list args;
     va_start(args, format);
     log->LogFormattedV(error, file, line, format, args);
+    va_end(args);
+}
+
+void LogDebugFormatted(const char* file, size_t line, const char* format, ...) noexcept
+{
+    Log* log = Singleton<Log>::instance_.get();
+    if (log == nullptr) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    log->LogDebugFormattedV(file, line, format, args);
     va_end(args);
 }
 

@@ -41,7 +41,13 @@ public:
     void LogFormattedV(bool error, const char* file, size_t line, const char* format, va_list args) noexcept
         __attribute__((format(printf, 5, 0)));
 
-    // Threshold in the logging library's numbering: 0 trace ... 4 error, 5 critical, 6 off.
+    // The same below the information level: dropped unless the threshold
+    // was lowered, so traffic of every request stays out of the log by default.
+    void LogDebugFormattedV(const char* file, size_t line, const char* format, va_list args) noexcept
+        __attribute__((format(printf, 4, 0)));
+
+    // Threshold in the logging library's numbering: 0 trace, 1 debug, 2 info
+    // (the threshold at construction), 3 warning, 4 error, 5 critical, 6 off.
     void SetLevel(int level) noexcept;
     // Whether info lines pass the threshold.
     bool LogsInfo() const noexcept { return Passes(2); }
@@ -65,7 +71,7 @@ private:
     void WriterMain() noexcept;
     void logThreadId();
 
-    std::atomic<int> level_{0};
+    std::atomic<int> level_{2};
     std::atomic<std::uintptr_t> workerThreadId_{0};
     WakeSignal wakeUp_;
     LogQueue queue_;
@@ -77,8 +83,11 @@ private:
 // Formats and logs through the installed log; does nothing without one.
 void LogFormatted(bool error, const char* file, size_t line, const char* format, ...) noexcept
     __attribute__((format(printf, 4, 5)));
+void LogDebugFormatted(const char* file, size_t line, const char* format, ...) noexcept
+    __attribute__((format(printf, 3, 4)));
 
 } // namespace Zel
 
 #define ZEL_LOG_INFO(...) ::Zel::LogFormatted(false, __FILE_NAME__, __LINE__, __VA_ARGS__)
 #define ZEL_LOG_ERROR(...) ::Zel::LogFormatted(true, __FILE_NAME__, __LINE__, __VA_ARGS__)
+#define ZEL_LOG_DEBUG(...) ::Zel::LogDebugFormatted(__FILE_NAME__, __LINE__, __VA_ARGS__)

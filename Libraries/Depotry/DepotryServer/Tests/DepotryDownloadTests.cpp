@@ -116,13 +116,24 @@ TEST_F(DepotryDownloadTest, AThumbnailRevalidatesByItsTag)
         {"/depotry/thumbnails/3/12.png", "\"*\"", 412},
         {"/depotry/thumbnails/3/12.png", "\"ABCD\"", 400},
         {"/depotry/thumbnails/3/12.png", std::string(40, '/'), 400},
+        // 32 characters that are not all hexadecimal digits, quoted or bare.
+        {"/depotry/thumbnails/3/12.png", "\"ab0123456789cdef1032547698badcfg\"", 500},
+        {"/depotry/thumbnails/3/12.png", "-b0123456789cdef1032547698badcfe", 500},
+        {"/depotry/thumbnails/3/12.png", "ab0123456789 def1032547698badcfe", 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         const ZelTest::HttpReply reply = Get(c.path, {"If-None-Match: " + c.tag});
         EXPECT_EQ(reply.status, c.status);
-        if (c.status != 200) {
+        if (c.status == 500) {
+            EXPECT_EQ(reply.Header("content-type"), "text/plain; charset=utf-8");
+            EXPECT_NE(reply.body.find("not a hexadecimal digit"), std::string::npos) << reply.body;
+            EXPECT_NE(LogText().find("Exception caught during thumbnail request processing: " + reply.body),
+                      std::string::npos);
+        } else if (c.status != 200) {
             EXPECT_EQ(reply.body, "");
+        }
+        if (c.status != 200) {
             EXPECT_FALSE(reply.Has("etag"));
         }
     }

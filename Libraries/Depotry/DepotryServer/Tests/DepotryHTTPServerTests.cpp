@@ -83,6 +83,62 @@ TEST_F(DepotryServerTest, BodiesTooLargeToHoldAreDroppedAndRefused)
     EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
 }
 
+TEST_F(DepotryServerTest, ABodyOverTheLimitIsRefusedBeforeItIsSent)
+{
+    ASSERT_TRUE(StartServer());
+    const std::string piece(64 << 10, 'x');
+    const std::string head = "HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    struct Case {
+        std::string request;
+        std::string piece;        // sent over and over after the headers
+        std::uint64_t body_limit; // what the client is ready to send
+    };
+    const Case cases[] = {
+        // Declared over the limit: answered after the headers and one buffer.
+        {"POST /depotry/upload.html " + head + "Content-Type: multipart/form-data; boundary=b\r\n"
+                                                   "Content-Length: 4611686018427387904\r\n\r\n",
+         piece, piece.size()},
+        {"POST /depotry/execute.html " + head + "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                    "Content-Length: 67108864\r\n\r\n",
+         piece, piece.size()},
+        {"GET /depotry/library.json?ver=1 " + head + "Content-Length: 67108864\r\n\r\n", piece, piece.size()},
+        {"PUT /depotry/x " + head + "Content-Length: 67108864\r\n\r\n", piece, piece.size()},
+        // No declared length: cut at the limit, long before the client is done.
+        {"POST /depotry/execute.html " + head + "Transfer-Encoding: chunked\r\n\r\n", "10000\r\n" + piece + "\r\n",
+         std::uint64_t{256} << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, c.request.find('\r')));
+        const PushedExchange exchange = PushRequest(port_, c.request, c.piece, c.body_limit, std::chrono::seconds(10));
+        EXPECT_EQ(exchange.received.substr(0, 12), "HTTP/1.1 413") << exchange.received;
+        EXPECT_NE(exchange.received.find("\r\nConnection: close\r\n"), std::string::npos) << exchange.received;
+        EXPECT_TRUE(exchange.closed);
+        EXPECT_LT(exchange.body_sent, std::uint64_t{64} << 20);
+    }
+    // The server goes on answering.
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+}
+
+TEST_F(DepotryServerTest, RequestsAreLoggedAtDebugLevelAndTheirRefusalsAtInformationLevel)
+{
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+    EXPECT_EQ(Get("/depotry/library.json?ver=abc").status, 400);
+    EXPECT_EQ(client_.Request("PUT", base_ + "/depotry/x.html").status, 501);
+    const std::string quiet = LogText();
+    EXPECT_EQ(quiet.find("Request GET"), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("Cannot extract Depotry protocol version"), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("Request for library json finished early with status code 400"), std::string::npos);
+    EXPECT_NE(quiet.find("Request PUT /depotry/x.html is discarded"), std::string::npos);
+    // With the threshold at debug, each GET is told.
+    Zel::Singleton<Zel::Log>::instance_->SetLevel(1);
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+    EXPECT_EQ(Get("/depotry/nothing").status, 404);
+    const std::string told = LogText();
+    EXPECT_NE(told.find("Request GET /depotry/library.json?ver=1 is processed"), std::string::npos) << told;
+    EXPECT_NE(told.find("Request GET /depotry/nothing is processed"), std::string::npos) << told;
+}
+
 TEST_F(DepotryServerTest, OptionsNamesTheMethodsItServes)
 {
     ASSERT_TRUE(StartServer());

@@ -37,8 +37,6 @@ TEST_F(DepotryLibraryBrowseTest, TheListingIsServedByteForByteWithItsTag)
     EXPECT_EQ(reply.body, kListing);
     EXPECT_EQ(reply.Header("content-type"), "application/json");
     ExpectProtocolHeaders(reply);
-    EXPECT_NE(LogText().find("Request GET /depotry/library.json?ver=281474976710656 is processed"),
-              std::string::npos);
 }
 
 TEST_F(DepotryLibraryBrowseTest, TheTagInEachAcceptedFormGivesNotModified)

@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,17 +55,28 @@ struct RawExchange {
     bool closed = false;
 };
 
-inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
+// A connection to the port of 127.0.0.1 that carried the text; -1 when it
+// could not be made.
+inline int ConnectAndSend(uint16_t port, const std::string& text)
 {
-    RawExchange exchange;
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(descriptor, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        ::send(descriptor, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
         ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
+{
+    RawExchange exchange;
+    const int descriptor = ConnectAndSend(port, request);
+    if (descriptor < 0) {
         return exchange;
     }
     const auto end = std::chrono::steady_clock::now() + deadline;
@@ -78,6 +92,56 @@ inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::c
             break;
         }
         exchange.received.append(block, static_cast<size_t>(n));
+    }
+    ::close(descriptor);
+    return exchange;
+}
+
+// What a client pushing a request got back: it sent the headers, then body
+// pieces while the connection took them, up to body_limit bytes, reading all
+// along; it stops sending at the first byte of an answer.
+struct PushedExchange {
+    std::string received;
+    std::uint64_t body_sent = 0;
+    bool closed = false;
+};
+
+inline PushedExchange PushRequest(uint16_t port, const std::string& headers, const std::string& piece,
+                                  std::uint64_t body_limit, std::chrono::seconds deadline)
+{
+    PushedExchange exchange;
+    const int descriptor = ConnectAndSend(port, headers);
+    if (descriptor < 0) {
+        return exchange;
+    }
+    bool sending = true;
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < end) {
+        sending = sending && exchange.received.empty() && exchange.body_sent < body_limit;
+        pollfd wait{descriptor, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+        if (::poll(&wait, 1, 50) <= 0) {
+            continue;
+        }
+        if ((wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            char block[4096];
+            const ssize_t n = ::recv(descriptor, block, sizeof block, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                exchange.closed = true;
+                break;
+            }
+            if (n > 0) {
+                exchange.received.append(block, static_cast<size_t>(n));
+            }
+        } else if (sending && (wait.revents & POLLOUT) != 0) {
+            const std::size_t size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), body_limit - exchange.body_sent));
+            const ssize_t n = ::send(descriptor, piece.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                exchange.body_sent += static_cast<std::uint64_t>(n);
+            } else if (n < 0 && errno != EAGAIN) {
+                sending = false;
+            }
+        }
     }
     ::close(descriptor);
     return exchange;

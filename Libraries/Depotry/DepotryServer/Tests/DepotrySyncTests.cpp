@@ -337,9 +337,11 @@ TEST_F(DepotrySyncTest, EachFailureOfTheSourceEndsTheSyncWithItsText)
         {PeerReply("Content-Length: 5\r\nX-Depotry-Server-Id: not-an-id\r\n" + name, "abcde"),
          "server did not send its id"},
         {PeerReply("Content-Length: 5\r\n" + ownId + name, "abcde"), "cannot sync with myself"},
-        {PeerReply("Content-Length: 0\r\n", "", "404 Not Found"), "can't get sync file size"},
-        {PeerReply("Content-Length: 5\r\n", "abcde", "404 Not Found"), "server did not send its id"},
-        {PeerReply("Content-Length: 5\r\n" + id + name, "abcde", "404 Not Found"), "could not GET the file"},
+        // A source that has lost the file is told as such, whatever else its
+        // answer lacks.
+        {PeerReply("Content-Length: 0\r\n", "", "404 Not Found"), "could not GET the file"},
+        {PeerReply("Content-Length: 5\r\n", "abcde", "404 Not Found"), "could not GET the file"},
+        {PeerReply("Content-Length: 5\r\n" + id + name, "abcde", "500 Internal Server Error"), "could not GET the file"},
         {PeerReply("Content-Length: 5\r\n" + id, "abcde"), "can't get original file name"},
         {PeerReply("Content-Length: 5\r\n" + id + "X-Depotry-Original-Filename: \"\r\n", "abcde"),
          "can't get original file name"},

@@ -6,6 +6,7 @@
 
 #include <wx/stream.h>
 
+#include "File/ZelFileName.h"
 #include "FreeImage/ZelFreeImage.h"
 #include "Generators/ColourCubeTables.h"
 #include "Log/ZelLog.h"
@@ -129,7 +130,7 @@ std::unique_ptr<PixelBuffer> GPUResourceService::LoadBitmap(const Path& path)
         return nullptr;
     }
     const Zel::Image image =
-        Zel::FreeImage::CreateBlackOnFailure(bytes.data(), bytes.size(), WideToUtf8(Path(path).GetPath()), true);
+        Zel::FreeImage::CreateBlackOnFailure(bytes.data(), bytes.size(), Zel::FileNameBytes(Path(path).GetPath()), true);
     auto bitmap = PixelBuffer::Create(image.GetWidth(), image.GetHeight(), 3, true);
     if (!bitmap) {
         return nullptr;

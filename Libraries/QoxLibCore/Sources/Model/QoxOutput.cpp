@@ -361,8 +361,6 @@ void QoxOutput::keepMatrixFitting()
 {
     const Zel::Vector2D<int> arrangement = GetDisplaySpanArrangement();
     if (!matrix_.Fits(arrangement.x, arrangement.y)) {
-        ZEL_LOG_INFO("QoxOutput: soft-edge matrix of %zu x %zu entries replaced by the default one",
-                     matrix_.columns.size(), matrix_.rows.size());
         matrix_ = QoxSoftEdgeMatrix::Default(arrangement.x, arrangement.y, GetSpanResolution());
     }
 }
@@ -373,6 +371,12 @@ void QoxOutput::SetSEMatrix(const QoxSoftEdgeMatrix& matrix, bool notify)
         return;
     }
     matrix_ = matrix;
+    // Only a given matrix lost is told: a new span arrangement just gets its first one.
+    const Zel::Vector2D<int> arrangement = GetDisplaySpanArrangement();
+    if (!matrix_.Fits(arrangement.x, arrangement.y)) {
+        ZEL_LOG_INFO("QoxOutput: soft-edge matrix of %zu x %zu entries replaced by the default one",
+                     matrix_.columns.size(), matrix_.rows.size());
+    }
     keepMatrixFitting();
     if (notify) {
         if (QoxOutputGroup* owner = group()) {

@@ -1040,8 +1040,6 @@ void QoxOutputGroup::keepMatrixFitting()
         matrix_.Fits(arrangement_.columns, arrangement_.rows)) {
         return;
     }
-    ZEL_LOG_INFO("QoxOutputGroup: soft-edge matrix of %zu x %zu entries replaced by the default one",
-                 matrix_.columns.size(), matrix_.rows.size());
     matrix_ = QoxSoftEdgeMatrix::Default(arrangement_.columns, arrangement_.rows,
                                          {static_cast<int>(displayInfo_.currentResolution.width),
                                           static_cast<int>(displayInfo_.currentResolution.height)});
@@ -1066,6 +1064,11 @@ void QoxOutputGroup::SetSEMatrix(const QoxSoftEdgeMatrix& matrix, bool notify)
         return;
     }
     matrix_ = matrix;
+    // Only a given matrix lost is told: a new arrangement just gets its first one.
+    if (arrangement_.columns > 0 && arrangement_.rows > 0 && !matrix_.Fits(arrangement_.columns, arrangement_.rows)) {
+        ZEL_LOG_INFO("QoxOutputGroup: soft-edge matrix of %zu x %zu entries replaced by the default one",
+                     matrix_.columns.size(), matrix_.rows.size());
+    }
     keepMatrixFitting();
     if (notify) {
         std::vector<Qoxuid> ids;

@@ -132,11 +132,6 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
     if (!HasChildElements(element)) {
         return false;
     }
-    restoreOutputs(element);
-    // Outputs moving in rename the group after themselves; the saved name holds.
-    if (name_ != name) {
-        SetName(name, true);
-    }
 
     ZEL_LOG_INFO("Load group resolution");
     const tinyxml2::XMLElement* resolution = element->FirstChildElement("GROUP_RESOLUTION");
@@ -160,6 +155,16 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
         !restoreAttribute(node, resolution, "canvas_x", info.canvasSize.x, true) ||
         !restoreAttribute(node, resolution, "canvas_y", info.canvasSize.y, true)) {
         return false;
+    }
+    // Outputs without a display take the group's resolution as they attach:
+    // the saved one, before they are restored with their corrections.
+    if (info.currentResolution.width != 0 && info.currentResolution.height != 0) {
+        displayInfo_.currentResolution = info.currentResolution;
+    }
+    restoreOutputs(element);
+    // Outputs moving in rename the group after themselves; the saved name holds.
+    if (name_ != name) {
+        SetName(name, true);
     }
     const int screenMode = info.screenMode;
     restoreGroupDisplayInfo(info);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "About/ZelComponents.h"
 #include "UI/DepotryResources.h"
 
 AboutDialog::AboutDialog(QWidget* parent)
@@ -12,6 +13,9 @@ AboutDialog::AboutDialog(QWidget* parent)
     setWindowTitle(tr("About ") + ProductName() + QLatin1Char(' ') + ProductVersion());
     ui_.infoLabel->setText(ProductName());
     ui_.labelVersion->setText(tr("Version ") + ProductVersion());
+    ui_.labelComponents->setTextFormat(Qt::RichText);
+    ui_.labelComponents->setOpenExternalLinks(true);
+    ui_.labelComponents->setText(QString::fromStdString(Zel::LinkedComponentsHtml("Depotry")));
     DepotryResources::Register();
     QFile team(QStringLiteral(":/text/Docs/team.txt"));
     if (team.open(QIODevice::ReadOnly | QIODevice::Text)) {

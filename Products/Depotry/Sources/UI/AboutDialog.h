@@ -16,6 +16,7 @@ public:
     QLabel* labelVersion = nullptr;
     QLabel* label = nullptr;
     QLabel* labelTeam = nullptr;
+    QLabel* labelComponents = nullptr;
     QHBoxLayout* buttonLayout = nullptr;
     QPushButton* okButton = nullptr;
 
@@ -40,6 +41,7 @@ public:
         labelTeam = add("labelTeam");
         labelTeam->setMinimumHeight(130);
         labelTeam->setWordWrap(true);
+        labelComponents = add("labelComponents");
         buttonLayout = new QHBoxLayout();
         buttonLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         okButton = new QPushButton(dialog);

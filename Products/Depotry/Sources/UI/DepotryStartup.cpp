@@ -15,6 +15,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "File/ZelQtFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/Application.h"
 #include "Service/PersistanceService.h"
@@ -103,7 +104,7 @@ int DepotryStartup::Run(QApplication& application)
     const QString logFolder = MakeLogFolder();
     if (!logFolder.isEmpty()) {
         Zel::Singleton<Zel::Log>::Create(
-            boost::filesystem::path(QDir(logFolder).filePath(QStringLiteral("Depotry.log")).toStdWString()));
+            Zel::FileSystemPath(QDir(logFolder).filePath(QStringLiteral("Depotry.log"))).native());
     }
 
     ZEL_LOG_INFO("Depotry %s started", QCoreApplication::applicationVersion().toUtf8().constData());

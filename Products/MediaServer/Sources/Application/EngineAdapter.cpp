@@ -323,8 +323,9 @@ bool EngineAdapter::StartIntegrationEngine()
     QoxIntegrationService* link = QoxIntegrationService::Get();
     outputKind_ = link != nullptr ? link->GetEngineMode() : 1;
     exclusiveMode_ = false;
-    // Engine mode 1 keeps the mapping in the host window.
-    if (link == nullptr || outputKind_ == 1) {
+    // The engine mode says whether the output is full screen, which is
+    // decided below: it never keeps a full-screen mapping in the host window.
+    if (link == nullptr) {
         return true;
     }
     link->RegenerateGPULayout();
@@ -721,7 +722,20 @@ bool EngineAdapter::PreviewsHidden() const
     const DisplayerService* displays = DisplayerService::Get();
     const MonitorService* monitors = MonitorService::Get();
     return exclusiveMode_ && displays != nullptr && displays->HasActiveFullscreenOutput() && monitors != nullptr &&
-           monitors->GetCount() == 1;
+           monitors->GetCount() == 1 && FullscreenCoversItsDisplay();
+}
+
+bool EngineAdapter::FullscreenCoversItsDisplay() const
+{
+    // The full-screen window covers the output's size: without a display mode
+    // of that size it leaves the rest of the display, and the user interface
+    // on it, in sight.
+    const auto* window = dynamic_cast<const LinuxDisplayProperties*>(fullscreenDisplay_);
+    if (window == nullptr || fullscreenMonitor_ == nullptr) {
+        return true;
+    }
+    const MonitorDescription& display = fullscreenMonitor_->GetDescription();
+    return window->width >= display.width && window->height >= display.height;
 }
 
 int32_t EngineAdapter::DrawLayerPreviews()
@@ -983,29 +997,22 @@ void EngineAdapter::TearDown()
         // Elements release GPU objects: the context must be current.
         renderer_->BeginFrame();
     }
+    // In the reverse order of the set-up: nothing goes while a part made
+    // after it may still hold it.
     graph_->Stop();
     graph_->Uninit();
-    sourceControllerService_.reset();
-    EffectLibrary::GetInstance()->UninitializeAll();
-    TransitionLibrary::GetInstance()->UninitializeAll();
-    GeneratorLibrary::GetInstance()->ReleaseResources();
     QuartzComposerService::Instance()->ReleaseRenderer();
-    if (GPUResourceService* resources = GPUResourceService::Get()) {
-        resources->ReleaseResources();
-    }
+    GeneratorLibrary::GetInstance()->ReleaseResources();
+    TransitionLibrary::GetInstance()->UninitializeAll();
+    EffectLibrary::GetInstance()->UninitializeAll();
     XevMappingElement::ReleaseSharedResources();
+    sourceControllerService_.reset();
+    renderTargetPool_.reset();
     if (LEDOutputDLLService* led = LEDOutputDLLService::Get()) {
         led->OnEngineStop();
     }
     if (DisplayerService* displays = DisplayerService::Get()) {
         displays->DestroyDisplayers();
-    }
-    renderTargetPool_.reset();
-    if (integration_) {
-        integration_->DestroyQoxGraph();
-        if (!integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {
-            integration_->StopEngine();
-        }
     }
     if (outputReadBack_) {
         TextureToBitmapManagerPool::Instance()->Unregister("output");
@@ -1013,6 +1020,15 @@ void EngineAdapter::TearDown()
         // still holds the manager keeps only its pictures.
         outputReadBack_->Shutdown();
         outputReadBack_.reset();
+    }
+    if (GPUResourceService* resources = GPUResourceService::Get()) {
+        resources->ReleaseResources();
+    }
+    if (integration_) {
+        integration_->DestroyQoxGraph();
+        if (!integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {
+            integration_->StopEngine();
+        }
     }
     if (renderer_) {
         renderer_->EndFrame();

@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 #include <wx/mstream.h>
 
+#include "File/ZelFileName.h"
 #include "Effects/EffectLibrary.h"
 #include "Log/ZelLog.h"
 #include "Model/ShowFile.h"
@@ -209,13 +210,14 @@ bool SimpleModePresetList::LoadFromResourceArchive()
     const std::string entryName = WideToUtf8(std::wstring_view(filePath_).substr(slash + 1));
     std::string bytes;
     try {
-        Zel::ZipReader reader(WideToUtf8(archive.GetPath()));
+        Zel::ZipReader reader(Zel::FileNameBytes(archive.GetPath()));
         const std::vector<std::string> names = reader.GetFileNames();
         if (std::find(names.begin(), names.end(), entryName) == names.end() || !reader.ReadFile(entryName, bytes)) {
             return false;
         }
     } catch (const std::exception& error) {
-        ZEL_LOG_ERROR("Cannot open the default presets %s: %s", WideToUtf8(archive.GetPath()).c_str(), error.what());
+        ZEL_LOG_ERROR("Cannot open the default presets %s: %s", Zel::FileNameBytes(archive.GetPath()).c_str(),
+                      error.what());
         return false;
     }
     wxMemoryInputStream stream(bytes.data(), bytes.size());

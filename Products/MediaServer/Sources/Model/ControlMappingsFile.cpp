@@ -10,6 +10,7 @@
 
 #include <tinyxml2.h>
 
+#include "File/ZelFileName.h"
 #include "File/ZelAtomicSave.h"
 #include "Log/ZelLog.h"
 #include "Model/ControlMappings.h"
@@ -74,7 +75,7 @@ bool ControlMappings::LoadFromLibrary()
         // A library file that exists but does not parse would be replaced by
         // the next save: keep it first.
         if (parseFailed_) {
-            Zel::KeepAsBad(WideToUtf8(file->GetPath()), "not a control mappings document");
+            Zel::KeepAsBad(Zel::FileNameBytes(file->GetPath()), "not a control mappings document");
         }
         return false;
     }
@@ -229,7 +230,7 @@ std::string ControlMappings::ReadDescription(const Path& path, bool& valid)
             return {};
         }
     } else {
-        const File file = OpenFile(WideToUtf8(path.GetPath()), "rb");
+        const File file = OpenFile(Zel::FileNameBytes(path.GetPath()), "rb");
         if (file == nullptr) {
             return {};
         }

@@ -124,8 +124,9 @@ void Preferences::Load()
     TiXmlDocument document;
     bool lostCharacters = false;
     const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, path, &lostCharacters);
+    keptUnreadable_.clear();
     if (loaded != ZelXml::LoadResult::kLoaded) {
-        const bool kept = ZelXml::KeepUnreadable(path, loaded);
+        const bool kept = ZelXml::KeepUnreadable(path, loaded, &keptUnreadable_);
         std::lock_guard<std::mutex> lock(writeMutex_);
         refuseSave_ = !kept;
         copyBeforeSave_ = false;
@@ -139,7 +140,8 @@ void Preferences::Load()
         const PreferencesDocument::ReadReport report = PreferencesDocument::Read(document, record);
         if (!report.rootFound) {
             // Well-formed but not preferences: the next save would replace it.
-            refuseSave_ = Zel::KeepAsBad(WideToUtf8(path), "no preferences in it").empty();
+            keptUnreadable_ = Zel::KeepAsBad(WideToUtf8(path), "no preferences in it");
+            refuseSave_ = keptUnreadable_.empty();
             copyBeforeSave_ = false;
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,9 @@ public:
     // nothing. A file that exists but cannot be read or parsed is kept as
     // "<name>.bad" first. Does not notify.
     void Load();
+    // The file the last Load kept aside because it could not be read, so the
+    // settings are the defaults; empty when it kept none.
+    const std::filesystem::path& GetKeptUnreadableFile() const noexcept { return keptUnreadable_; }
     // Writes the file atomically, so a failed save leaves the previous file
     // whole; then the projector-grid files. A file that loaded with lost
     // characters is copied aside before it is first written over; one that
@@ -179,4 +183,5 @@ private:
     // What the last Load found that a save must respect (under writeMutex_).
     bool copyBeforeSave_ = false;
     bool refuseSave_ = false;
+    std::filesystem::path keptUnreadable_;
 };

@@ -31,7 +31,9 @@
 
 #include "Application/DepotryServer.h"
 #include "LED/LEDOutputDLLService.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
+#include "System/ZelWxFileName.h"
 #include "Engine/CueList/CueListService.h"
 #include "Model/CueListSet.h"
 #include "Model/Fixture.h"
@@ -145,8 +147,8 @@ std::wstring Selected(wxChoice* choice)
 
 int LaunchWithArgument(const std::wstring& name, const std::wstring& file)
 {
-    const std::string program = WideToUtf8(GetBinFolderPath() + L"/" + name);
-    const std::string argument = WideToUtf8(file);
+    const std::string program = Zel::FileNameBytes(GetBinFolderPath() + L"/" + name);
+    const std::string argument = Zel::FileNameBytes(file);
     ZEL_LOG_INFO("launch application %s with %s", program.c_str(), argument.c_str());
     System* system = System::Get();
     return system != nullptr ? system->LaunchApplicationWithArgument(program, argument) : -1;
@@ -216,7 +218,7 @@ PreferencesDialog::PreferencesDialog()
         wxFileDialog dialog(this, message, wxEmptyString, wxEmptyString, filter,
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                             "filedlg");
-        return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+        return dialog.ShowModal() == wxID_OK ? Zel::WideFromWx(dialog.GetPath()) : std::wstring();
     };
 }
 
@@ -232,7 +234,10 @@ bool PreferencesDialog::BuildPages()
     const Preferences* preferences = Preferences::Instance();
     const Project* project = Project::Existing();
     layerCount_ = project != nullptr ? project->GetLayerCount() : 0;
-    applicationMode_ = preferences->GetApplicationMode();
+    // The run's edition, which the command line may have chosen over the
+    // stored preference: the pages are those of the program that runs.
+    const XevApplication* application = XevApplication::GetInstance();
+    applicationMode_ = application != nullptr ? application->GetApplicationMode() : preferences->GetApplicationMode();
     SetSize(750, 670);
 
     notebook_ = Find<wxNotebook>(*this, "ID_NOTEBOOK1");
@@ -379,7 +384,7 @@ void PreferencesDialog::BuildDisplayControls()
         mode->SetSelection(0);
         mode->Disable();
     } else {
-        select("ID_PREFS_APP_MODE", p->applicationMode);
+        select("ID_PREFS_APP_MODE", applicationMode_);
     }
     if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
         // The smaller edition has no video mapping.
@@ -1920,8 +1925,9 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
     }
     namespace fs = std::filesystem;
     const wxBusyCursor busy;
-    const fs::path source(chosen);
-    const fs::path folder = fs::path(Path(Preferences::Instance()->GetLibraryRootFolder()).GetPath()) / "Strandel";
+    const fs::path source = Zel::FileSystemPath(chosen);
+    const fs::path folder =
+        Zel::FileSystemPath(Path(Preferences::Instance()->GetLibraryRootFolder()).GetPath()) / "Strandel";
     const fs::path destination = folder / "mapping.stlm";
     std::error_code folderError;
     fs::create_directories(folder, folderError);
@@ -1936,7 +1942,7 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
             fs::copy_file(source, destination, fs::copy_options::overwrite_existing, copyError);
         }
     }
-    const std::wstring name = Utf8ToWide(source.filename().string());
+    const std::wstring name = Zel::WidePath(source.filename());
     if (folderError || copyError) {
         std::wstring text = L"The mapping " + name + L" failed to be imported!\n";
         if (folderError) {
@@ -1948,7 +1954,7 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
         }
         XevMessageBoxService::ShowMessage(text, L"Error!", wxOK | wxICON_ERROR);
     } else {
-        ledMappingFilePath_ = Utf8ToWide(destination.string());
+        ledMappingFilePath_ = Zel::WidePath(destination);
         if (auto* label = Find<wxStaticText>(*this, "ID_MAPPING_FILE_LABEL")) {
             label->SetLabel(wxEmptyString);
         }
@@ -1978,14 +1984,14 @@ void PreferencesDialog::OnLedProtocolFileSelect(wxCommandEvent&)
     }
     namespace fs = std::filesystem;
     const Preferences* preferences = Preferences::Instance();
-    const fs::path destination = fs::path(Path(preferences->GetLibraryRootFolder()).GetPath()) /
-                                 WideToUtf8(preferences->GetQuorlNetMappingFile());
+    const fs::path destination = Zel::FileSystemPath(Path(preferences->GetLibraryRootFolder()).GetPath()) /
+                                 Zel::FileSystemPath(preferences->GetQuorlNetMappingFile());
     std::error_code error;
     fs::create_directories(destination.parent_path(), error);
-    fs::copy_file(fs::path(chosen), destination, fs::copy_options::overwrite_existing, error);
+    fs::copy_file(Zel::FileSystemPath(chosen), destination, fs::copy_options::overwrite_existing, error);
     if (error) {
         // The user is told that the chosen file was not taken.
-        XevMessageBoxService::ShowMessage(L"The mapping could not be copied to " + Utf8ToWide(destination.string()) +
+        XevMessageBoxService::ShowMessage(L"The mapping could not be copied to " + Zel::WidePath(destination) +
                                               L":\n" + Utf8ToWide(error.message()),
                                           L"Error!", wxOK | wxICON_ERROR);
     } else {
@@ -2120,7 +2126,10 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
     record.applicationMode = 1;
     if (layerCount_ == 36) {
         if (auto* mode = Find<wxChoice>(*this, "ID_PREFS_APP_MODE")) {
-            record.applicationMode = static_cast<uint8_t>(std::max(mode->GetSelection(), 0));
+            // The choice shows the run's edition: left as it is, the stored
+            // preference stays, whatever edition the command line chose.
+            const uint8_t chosen = static_cast<uint8_t>(std::max(mode->GetSelection(), 0));
+            record.applicationMode = chosen == applicationMode_ ? preferences->GetApplicationMode() : chosen;
         }
     }
     if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
@@ -2400,7 +2409,7 @@ std::wstring GetBinFolderPath()
 
 int LaunchBinProgram(const std::wstring& name)
 {
-    const std::string program = WideToUtf8(GetBinFolderPath() + L"/" + name);
+    const std::string program = Zel::FileNameBytes(GetBinFolderPath() + L"/" + name);
     ZEL_LOG_INFO("launch application %s", program.c_str());
     System* system = System::Get();
     return system != nullptr ? system->LaunchApplication(program) : -1;

@@ -399,14 +399,11 @@ void XevBrisaFrame::OnHeartbeat()
 void XevBrisaFrame::ServeEngine()
 {
     EngineAdapter* engine = EngineAdapter::Instance();
-    if (IsFullscreenRequested() && engine_->GetState() == EngineAdapter::kRunning) {
-        // A restart asked for meanwhile waits for the next tick.
-        ClearFullscreenRequest();
-        engine_->StopEngine();
-        engine->SetFullscreen(true, nullptr);
-        StartEngineNotingLink();
-        UpdateFullscreenMenuItem();
-    } else if (engineRestart_.exchange(false)) {
+    // A restart asked for meanwhile waits for the next tick.
+    if (ServeFullscreenRequest(*engine_, [this] { StartEngineNotingLink(); })) {
+        return;
+    }
+    if (engineRestart_.exchange(false)) {
         const int32_t state = engine_->GetState();
         engine_->StopEngine();
         if (state == EngineAdapter::kSetupFailed) {
@@ -585,25 +582,7 @@ void XevBrisaFrame::OnOutputsChanged()
 
 void XevBrisaFrame::OnIntegrationChanged(Observable*, ObservableData*)
 {
-    UpdateFullscreenMenuItem();
-    QoxIntegrationService* link = IntegrationLink();
-    if (!VideoMappingOutput() || link == nullptr) {
-        return;
-    }
-    const int32_t state = link->GetLinkState();
-    if (state == startLinkState_) {
-        return;
-    }
-    EngineAdapter* engine = EngineAdapter::Instance();
-    if (state == QoxIntegrationService::kLinkFile && link->AreThereAnyFullscreenWindowsEnabled()) {
-        engine->SetFullscreen(true, nullptr);
-        UpdateFullscreenMenuItem();
-    } else {
-        engine->SetFullscreen(false, nullptr);
-    }
-    engine_->StopEngine();
-    StartEngineNotingLink();
-    link->SetEngineMode(engine->IsFullscreen() ? 1 : 0);
+    FollowIntegrationLink(*engine_, startLinkState_, [this] { StartEngineNotingLink(); });
 }
 
 void XevBrisaFrame::ShowCuePlayer(bool show)

@@ -504,7 +504,12 @@ void XevFrame::OnLaunchDepotry(wxCommandEvent&)
 
 void XevFrame::OnLaunchStrandel(wxCommandEvent&)
 {
-    PreferencesDialog::LaunchStrandelApplication();
+    // The LED-mapping application is not part of the suite: a start that
+    // fails would otherwise show nothing at all.
+    if (PreferencesDialog::LaunchStrandelApplication() != 0) {
+        XevMessageBoxService::ShowMessage(L"The LED-mapping application is not installed.", L"Zelkor Pravion",
+                                          wxOK | wxICON_INFORMATION);
+    }
 }
 
 void XevFrame::OnLaunchQuorlNetMapper(wxCommandEvent&)
@@ -673,6 +678,57 @@ void XevFrame::ReloadMappingWithEngineStopped(XevEngineControl& engine, const st
     heartbeat_.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
 }
 
+bool XevFrame::ServeFullscreenRequest(XevEngineControl& engineControl, const std::function<void()>& startEngine)
+{
+    if (!fullscreenRequested_ || engineControl.GetState() != EngineAdapter::kRunning) {
+        return false;
+    }
+    fullscreenRequested_ = false;
+    QoxIntegrationService* link = EditionFrame::IntegrationLink();
+    if (link != nullptr && EditionFrame::VideoMappingOutput() &&
+        EditionFrame::LinkState() == QoxIntegrationService::kLinkEditor) {
+        link->SetEngineMode(1);
+        UpdateFullscreenMenuItem();
+        return true;
+    }
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engineControl.StopEngine();
+    engine->SetFullscreen(true, nullptr);
+    startEngine();
+    if (link != nullptr) {
+        link->SetEngineMode(engine->IsFullscreen() ? 1 : 0);
+    }
+    UpdateFullscreenMenuItem();
+    return true;
+}
+
+void XevFrame::FollowIntegrationLink(XevEngineControl& engineControl, int32_t startLinkState,
+                                     const std::function<void()>& startEngine)
+{
+    UpdateFullscreenMenuItem();
+    QoxIntegrationService* link = EditionFrame::IntegrationLink();
+    if (!EditionFrame::VideoMappingOutput() || link == nullptr) {
+        return;
+    }
+    const int32_t state = link->GetLinkState();
+    if (state == startLinkState) {
+        return;
+    }
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engineControl.StopEngine();
+    // Loaded beside a drawing engine, the mapping's graphics race its frame.
+    link->ReloadMappingAfterEditor();
+    const bool fullscreen = state == QoxIntegrationService::kLinkFile && link->AreThereAnyFullscreenWindowsEnabled();
+    engine->SetFullscreen(fullscreen, nullptr);
+    startEngine();
+    // While linked the editor shows the output: the wish the editor follows
+    // stays as it was.
+    if (state == QoxIntegrationService::kLinkFile) {
+        link->SetEngineMode(engine->IsFullscreen() ? 1 : 0);
+    }
+    UpdateFullscreenMenuItem();
+}
+
 void XevFrame::ToggleFullscreen(XevEngineControl& engineControl, const std::function<void()>& startEngine)
 {
     if (engineControl.GetState() != EngineAdapter::kRunning) {
@@ -701,10 +757,10 @@ void XevFrame::ToggleFullscreen(XevEngineControl& engineControl, const std::func
         masterPreview_->SetBackgroundColour(*wxBLACK);
         masterPreview_->ClearBackground();
     }
-    if (link != nullptr) {
-        link->SetEngineMode(fullscreen ? 0 : 1);
-    }
     startEngine();
+    if (link != nullptr) {
+        link->SetEngineMode(engine->IsFullscreen() ? 1 : 0);
+    }
     heartbeat_.Start(kHeartbeatMilliseconds, wxTIMER_CONTINUOUS);
 }
 

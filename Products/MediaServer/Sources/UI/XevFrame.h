@@ -190,6 +190,16 @@ protected:
     // Reloads the output mapping with the engine stopped and the heartbeat
     // held: the mapping is loaded with the graphics the engine draws with.
     void ReloadMappingWithEngineStopped(XevEngineControl& engine, const std::function<void()>& startEngine);
+    // The full-screen output asked for at start, once the engine runs; true
+    // when it was served. While the video-mapping editor is linked the
+    // editor shows it: only the wish is passed on to the editor.
+    bool ServeFullscreenRequest(XevEngineControl& engine, const std::function<void()>& startEngine);
+    // The video-mapping link changed from the one the engine started with:
+    // the engine stops, takes the mapping file back after the editor, goes
+    // full screen when back on a file that asks for it (the editor shows the
+    // output while linked) and starts again.
+    void FollowIntegrationLink(XevEngineControl& engine, int32_t startLinkState,
+                               const std::function<void()>& startEngine);
 
     // Flags of the edition's callbacks on the preferences notifier, the
     // render-layer manager's notifier and the video-mapping link notifier.

@@ -9,9 +9,11 @@
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
 
+#include "System/ZelWxFileName.h"
 #include "Log/ZelLog.h"
 #include "UI/ConfirmDeleteDialog.h"
 #include "SystemAdapters/WXW/BootApp.h"
+#include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
 int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstring& caption, long style)
 {
@@ -99,7 +101,7 @@ std::wstring ChooseWithFileDialog(const std::wstring& title, const std::wstring&
 {
     wxFileDialog dialog(nullptr, wxString(title), wxString(), wxString(), wxString(filter), style, wxDefaultPosition,
                         wxDefaultSize, "filedlg");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath().ToStdWstring() : std::wstring();
+    return dialog.ShowModal() == wxID_OK ? Zel::WideFromWx(dialog.GetPath()) : std::wstring();
 }
 
 } // namespace
@@ -129,6 +131,7 @@ std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& mes
 {
     wxTextEntryDialog dialog(nullptr, wxString(message), wxString(caption), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
+    CentreOnParentDisplay(dialog.GetParent(), &dialog);
     if (dialog.ShowModal() == wxID_CANCEL) {
         return std::nullopt;
     }

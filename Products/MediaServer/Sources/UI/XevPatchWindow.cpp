@@ -67,6 +67,8 @@ bool XevPatchWindow::Create(wxWindow* ownerFrame, const wxSize& minimumSize, con
 {
     ownerFrame_ = ownerFrame;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Its idle handler applies the controllers' requests.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetMinSize(minimumSize);
     cellSize_ = cellSize;
     ComputeVisibleCount(minimumSize.x);
@@ -102,8 +104,11 @@ XevTextToggleButton* XevPatchWindow::AddRowButton(const char* label, const wxSiz
     font.SetPointSize(std::max(6, font.GetPointSize() - 3));
     button->SetFont(font);
     button->SetLabel(label);
-    button->SetSize(size);
-    button->SetMinSize(size);
+    // At least the row's size; wider where the label needs more.
+    const wxSize best = button->GetBestSize();
+    const wxSize fitted(std::max(size.x, best.x), std::max(size.y, best.y));
+    button->SetSize(fitted);
+    button->SetMinSize(fitted);
     button->SetMode(push);
     button->Show();
     return button;

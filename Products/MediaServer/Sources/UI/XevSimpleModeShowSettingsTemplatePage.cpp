@@ -144,7 +144,7 @@ void XevSimpleModeShowSettingsTemplatePage::RefreshTemplates()
     if (!user.IsDirectory()) {
         SysFileSystem* files = SysFileSystem::Get();
         if (files == nullptr || !files->CreateDirs(user.GetPath())) {
-            ZEL_LOG_ERROR("Could not create controller template folder %s", WideToUtf8(user.GetPath()).c_str());
+            ZEL_LOG_ERROR("Could not create controller template folder %s", Zel::FileNameBytes(user.GetPath()).c_str());
             return;
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <wx/colour.h>
 #include <wx/dialog.h>
 #include <wx/weakref.h>
 
@@ -30,6 +32,8 @@ public:
     void SetVersionText(const wchar_t* format, ...);
 
     const std::wstring& GetMessage() const noexcept { return message_; }
+    // The colour the progress lines are drawn in.
+    wxColour TextColour() const;
     const std::wstring& GetVersionText() const noexcept { return versionText_; }
 
 private:
@@ -37,6 +41,8 @@ private:
     void OnPaint(wxPaintEvent& event);
 
     std::shared_ptr<wxBitmap> picture_;
+    // The picture's mean colour under the progress lines.
+    std::optional<wxColour> textBackground_;
     std::wstring message_ = L"log";
     std::wstring versionText_;
 };

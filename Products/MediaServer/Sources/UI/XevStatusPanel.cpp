@@ -225,7 +225,10 @@ void XevStatusPanel::UpdateStrandel()
             }
         }
         UpdateStrandelMergerLabel();
-    } else if (strandelLED_->GetState() != XevStatusLED::kOff) {
+    } else if (strandelLED_->GetState() != XevStatusLED::kOff || lastStrandelStatus_ != 0) {
+        // Forgotten with the lamp: the next start shows its first status,
+        // even when it is the one shown before.
+        lastStrandelStatus_ = 0;
         SetLED(strandelLED_, XevStatusLED::kOff, wxString());
         if (mergerLabel_ != nullptr) {
             mergerLabel_->SetLabel(wxString());

@@ -15,10 +15,13 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/TextLibrary.h"
 #include "StringService/ZelStringService.h"
 #include "System/System.h"
+#include "System/ZelWxFileName.h"
+#include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
 namespace {
 
@@ -26,13 +29,13 @@ namespace fs = std::filesystem;
 
 fs::path FileOf(const std::wstring& path)
 {
-    return fs::path(path);
+    return Zel::FileSystemPath(path);
 }
 
 // The stored file of a field: only a bare text or subtitle file name has one.
 bool StoredPath(int entry, const wxString& value, std::wstring& path)
 {
-    const std::wstring text = value.ToStdWstring();
+    const std::wstring text = Zel::WideFromWx(value);
     if (!TextLibrary::IsTextFilePath(text.c_str())) {
         return false;
     }
@@ -49,7 +52,7 @@ bool ChooseWithFileDialog(wxWindow* parent, std::wstring& path)
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
-    path = dialog.GetPath().ToStdWstring();
+    path = Zel::WideFromWx(dialog.GetPath());
     return true;
 }
 
@@ -97,7 +100,7 @@ bool XevTextDialog::Init()
         fields_[static_cast<size_t>(i)] = field;
         editButtons_[static_cast<size_t>(i)] = edit;
         // Sends the text event, which sets up the row's Edit button.
-        field->SetValue(library->GetText(i));
+        field->SetValue(Zel::WxFromWide(library->GetText(i)));
     }
     panel_->SetSizer(grid);
     grid->Fit(panel_);
@@ -109,9 +112,7 @@ bool XevTextDialog::Init()
 
 bool XevTextDialog::Show(bool show)
 {
-    if (show && GetParent() != nullptr) {
-        CentreOnParent();
-    }
+    CentreOnParentDisplay(GetParent(), this);
     return wxDialog::Show(show);
 }
 
@@ -119,7 +120,7 @@ void XevTextDialog::OnOK(wxCommandEvent&)
 {
     TextLibrary* library = TextLibrary::Instance();
     for (int i = 0; i < kRowCount; ++i) {
-        library->SetText(i, fields_[static_cast<size_t>(i)]->GetValue().ToStdWstring());
+        library->SetText(i, Zel::WideFromWx(fields_[static_cast<size_t>(i)]->GetValue()));
     }
     library->Save();
     EndModal(wxID_OK);
@@ -137,7 +138,7 @@ void XevTextDialog::OnTextChanged(wxCommandEvent& event)
     const bool exists = StoredPath(entry, field->GetValue(), stored) && fs::is_regular_file(FileOf(stored), error);
     editButtons_[static_cast<size_t>(entry)]->Enable(exists);
     if (exists) {
-        field->SetToolTip(stored);
+        field->SetToolTip(Zel::WxFromWide(stored));
     } else {
         field->UnsetToolTip();
     }
@@ -172,7 +173,7 @@ void XevTextDialog::OnBrowse(wxCommandEvent& event)
     if (!picked) {
         return;
     }
-    const std::wstring name = FileOf(chosen).filename().wstring();
+    const std::wstring name = Zel::WidePath(FileOf(chosen).filename());
     const std::wstring target = TextLibrary::FormatFileEntryLabel(entry, name);
     wxTextCtrl* field = fields_[static_cast<size_t>(entry)];
     std::wstring old;
@@ -193,7 +194,7 @@ void XevTextDialog::OnBrowse(wxCommandEvent& event)
             ZEL_LOG_ERROR("Failed to remove file %ls, %s", old.c_str(), error.message().c_str());
         }
     }
-    field->SetValue(name);
+    field->SetValue(Zel::WxFromWide(name));
 }
 
 void XevTextDialog::OnEdit(wxCommandEvent& event)

@@ -45,6 +45,7 @@ XevUltorFrame::XevUltorFrame(std::unique_ptr<XevEngineControl> engine)
     Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU"));
     Bind(wxEVT_MENU, &XevUltorFrame::OnPreferences, this, XRCID("ID_PREFERENCE_MENU_MAC"));
     Bind(wxEVT_IDLE, &XevUltorFrame::OnIdle, this);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
 }
 
 XevUltorFrame::~XevUltorFrame()
@@ -198,14 +199,11 @@ void XevUltorFrame::OnHeartbeat()
 void XevUltorFrame::ServeEngine()
 {
     EngineAdapter* engine = EngineAdapter::Instance();
-    if (IsFullscreenRequested() && engine_->GetState() == EngineAdapter::kRunning) {
-        // A restart asked for meanwhile waits for the next tick.
-        ClearFullscreenRequest();
-        engine_->StopEngine();
-        engine->SetFullscreen(true, nullptr);
-        StartEngineNotingLink();
-        UpdateFullscreenMenuItem();
-    } else if (engineRestart_.exchange(false)) {
+    // A restart asked for meanwhile waits for the next tick.
+    if (ServeFullscreenRequest(*engine_, [this] { StartEngineNotingLink(); })) {
+        return;
+    }
+    if (engineRestart_.exchange(false)) {
         const int32_t state = engine_->GetState();
         engine_->StopEngine();
         if (state == EngineAdapter::kSetupFailed) {
@@ -367,25 +365,7 @@ void XevUltorFrame::OnRenderLayersChanged(Observable*, ObservableData*)
 
 void XevUltorFrame::OnIntegrationChanged(Observable*, ObservableData*)
 {
-    UpdateFullscreenMenuItem();
-    QoxIntegrationService* link = IntegrationLink();
-    if (!VideoMappingOutput() || link == nullptr) {
-        return;
-    }
-    EngineAdapter* engine = EngineAdapter::Instance();
-    const int32_t state = link->GetLinkState();
-    if (state == startLinkState_) {
-        return;
-    }
-    if (state == QoxIntegrationService::kLinkFile && link->AreThereAnyFullscreenWindowsEnabled()) {
-        engine->SetFullscreen(true, nullptr);
-        UpdateFullscreenMenuItem();
-    } else {
-        engine->SetFullscreen(false, nullptr);
-    }
-    engine_->StopEngine();
-    StartEngineNotingLink();
-    link->SetEngineMode(engine->IsFullscreen() ? 1 : 0);
+    FollowIntegrationLink(*engine_, startLinkState_, [this] { StartEngineNotingLink(); });
 }
 
 int XevUltorFrame::GetSelectedPreviewIndex()

@@ -1,9 +1,5 @@
 #include "UI/Xev_AboutDialog.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <wx/button.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
@@ -14,6 +10,7 @@ extern "C" {
 #include <wx/tokenzr.h>
 #include <wx/xrc/xmlres.h>
 
+#include "About/ZelComponents.h"
 #include "System/Path.h"
 #include "System/ZelResourcesService.h"
 #include "UI/BuildInfo.h"
@@ -54,16 +51,13 @@ wxString Xev_AboutDialog::CreditsText()
 
 wxString Xev_AboutDialog::NoticesText()
 {
+    // Every outside component the program links, with its licence (the
+    // build's list, which a test holds against the program's link).
     wxString notices = "<b>Notices</b><br/><br/>";
-    notices += "This program uses the libraries of the FFmpeg project under the licence of this build: ";
-    notices += wxString::FromUTF8(avcodec_license()) + ".\n<a>https://ffmpeg.org</a>";
-    notices += "<br/><br/>";
-    notices += "Windows and dialogs: wxWidgets, under the wxWindows Library Licence.\n<a>https://www.wxwidgets.org</a>";
-    notices += "<br/><br/>";
-    notices += "Pictures: FreeImage, under the FreeImage Public License.\n<a>https://freeimage.sourceforge.io</a>";
-    notices += "<br/><br/>";
-    notices += "Shaders: glslang and SPIRV-Cross, under the BSD and Apache 2.0 licences.\n"
-               "<a>https://github.com/KhronosGroup</a>";
+    for (const Zel::Component& component : Zel::LinkedComponents("Pravion")) {
+        notices += wxString::FromUTF8(component.name) + ", under the " + wxString::FromUTF8(component.licence) +
+                   ".\n<a>" + wxString::FromUTF8(component.address) + "</a><br/>";
+    }
     return notices;
 }
 

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <tinyxml2.h>
 
+#include "File/ZelQtFileName.h"
 #include "Log/ZelLog.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ ApplicationMode::~ApplicationMode() = default;
 fs::path ApplicationMode::ModeFile(const char* application)
 {
     const char* name = application != nullptr ? application : kDefaultApplication;
-    const fs::path folder = QCoreApplication::applicationDirPath().toStdString();
+    const fs::path folder = Zel::FileSystemPath(QCoreApplication::applicationDirPath());
     return (folder / ".." / "share" / name / "mode.xml").lexically_normal();
 }
 

@@ -166,6 +166,12 @@ TEST_F(IPCManagerTest, RegistersWithTheEditorInItsOwnSegment)
     const std::string text = log_.Text();
     EXPECT_NE(text.find("**Connection to Shared Mem, server connected : 1"), std::string::npos);
     EXPECT_NE(text.find("IPC: Connected to Mirovane!"), std::string::npos);
+
+    // A full-screen state changed while linked reaches the editor at once.
+    manager.SetEngineMode(0);
+    EXPECT_EQ(Fields(editor->Send("state")).at("clientFullscreen"), "0");
+    manager.SetEngineMode(1);
+    EXPECT_EQ(Fields(editor->Send("state")).at("clientFullscreen"), "1");
 }
 
 TEST_F(IPCManagerTest, LeavingClearsTheRegistration)

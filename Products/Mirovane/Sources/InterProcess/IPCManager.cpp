@@ -194,8 +194,25 @@ void IPCManager::Trigger()
         return;
     checkClient();
     writeMessage();
+    // Before the mailbox: a connection message is answered with the state
+    // the media server has now.
+    const bool fullscreenChanged = readClientFullscreen();
     readClientMailbox();
     checkConnection();
+    if (fullscreenChanged) {
+        IPCManagerNotifier::Data notice;
+        notice.changeCode = IPCManagerNotifier::kClientFullscreenChanged;
+        notifier_.NotifyObservers(&notice);
+    }
+}
+
+bool IPCManager::readClientFullscreen()
+{
+    const std::optional<bool> fullscreen = segment_->ReadClientFullscreen();
+    if (!fullscreen || *fullscreen == (canvasInfoCache_.clientFullscreen != 0))
+        return false;
+    canvasInfoCache_.clientFullscreen = *fullscreen ? 1 : 0;
+    return true;
 }
 
 void IPCManager::checkClient()
@@ -247,6 +264,9 @@ void IPCManager::checkConnection()
             serverPid_ = shared.serverPid;
             std::memcpy(&connectionInfo_, &shared, sizeof connectionInfo_);
             changed = true;
+            // The next media server's state is new, whatever this one's was.
+            if (shared.clientConnected == 0)
+                canvasInfoCache_.clientFullscreen = 0;
         }
     }
     if (!changed)

@@ -22,9 +22,13 @@ class IPCManager : public T_CallbackObserver<IPCManager> {
 public:
     class IPCManagerNotifier : public Observable {
     public:
+        // The change codes of notices without a mailbox message.
+        static constexpr uint32_t kConnectionChanged = 0;
+        static constexpr uint32_t kClientFullscreenChanged = 1;
         class Data : public ObservableData {
         public:
-            // 0 in a connection notice; not set in a mailbox notice.
+            // 0 in a connection notice, 1 when the connected media server's
+            // full-screen state changed; not set in a mailbox notice.
             uint32_t changeCode = 0;
             std::optional<QOX_IPC_DATA::ClientUpdate> clientUpdate;
         };
@@ -65,6 +69,8 @@ private:
     bool recordsPresent();
     void checkClient();
     void writeMessage();
+    // True when the connected media server's full-screen state changed.
+    bool readClientFullscreen();
     void readClientMailbox();
     void checkConnection();
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "About/ZelComponents.h"
 #include "ApplicationInfo.h"
 #include "Log/ZelLog.h"
 #include "ui_QoxAboutDialog.h"
@@ -33,6 +34,7 @@ QoxAboutDialog::QoxAboutDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("About ") + name + QStringLiteral(" ") + version);
     form_->infoLabel->setText(name);
     form_->labelVersion->setText(QStringLiteral("Version ") + version);
+    form_->labelComponents->setText(QString::fromStdString(Zel::LinkedComponentsHtml("Mirovane")));
     ShowCredits(QString::fromLatin1(kCreditsFile), *form_->labelNotice, *form_->labelTeam);
 }
 

@@ -17,6 +17,7 @@
 #include <boost/filesystem/path.hpp>
 #include <tinyxml2.h>
 
+#include "File/ZelQtFileName.h"
 #include "ApplicationInfo.h"
 #include "ApplicationMode.h"
 #include "Breakpad/Breakpad.h"
@@ -143,7 +144,7 @@ bool QoxApplicationCore::Init()
     ZEL_LOG_INFO("Initialized QoxMaskSourcePool");
 
     const QString resources = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/Mirovane/"));
-    adapter_ = std::make_unique<EngineAdapter>(*gpu_, *manager_, *pool_, (resources + QStringLiteral("/")).toStdWString());
+    adapter_ = std::make_unique<EngineAdapter>(*gpu_, *manager_, *pool_, Zel::WideFromQt(resources + QStringLiteral("/")));
     ZEL_LOG_INFO("Initialized EngineAdapter");
     ipc_->RegisterEngineAdapter(adapter_.get());
 
@@ -170,7 +171,7 @@ bool QoxApplicationCore::Init()
 
     if (!libraryRoot_.empty()) {
         const fs::path folder = Zel::FileSystemPath(libraryRoot_) / "Mirovane";
-        QDir().mkdir(QString::fromStdString(folder.string()));
+        QDir().mkdir(Zel::QtFileName(folder));
         const fs::path mapping = Zel::FileSystemPath(GetCurrentMappingPath());
         if (fs::exists(mapping, error)) {
             ZEL_LOG_INFO("Load current mapping...");
@@ -209,7 +210,7 @@ bool QoxApplicationCore::askForLibrary()
             return false;
         }
         if (const std::optional<QString> folder = prompts_->ChooseFolder(QStringLiteral("working directory"))) {
-            libraryRoot_ = Zel::WidePath(folder->toStdString());
+            libraryRoot_ = Zel::WideFromQt(*folder);
             return true;
         }
     }
@@ -323,7 +324,10 @@ bool QoxApplicationCore::NewMapping()
     manager_->RegenerateGPULayout(true);
     if (glue_)
         glue_->UnBlockSomeModelMessagesWhileLoadAMappingAndSync();
+    ActivateAllOutputGroupsExceptGUIOne();
     CreateDefaultFullscreenSurfaces();
+    if (window_)
+        window_->SelectFirstOutputGroup();
     return true;
 }
 
@@ -342,7 +346,7 @@ bool QoxApplicationCore::askToConvert(const fs::path& path)
             ZEL_LOG_INFO("Exporting file '%ls'", Zel::WidePath(path).c_str());
             const std::optional<QString> archive =
                 prompts_->ChooseFileToSave(QStringLiteral("Save File"), QStringLiteral("Mapping files (*.qoxp)"));
-            if (archive && QoxMappingFiles::CompressFolder(fs::path(archive->toStdString()), path.parent_path()))
+            if (archive && QoxMappingFiles::CompressFolder(Zel::FileSystemPath(*archive), path.parent_path()))
                 return true;
             break;
         }
@@ -547,7 +551,7 @@ void QoxApplicationCore::CreateDefaultFullscreenSurfaces()
 
 bool QoxApplicationCore::ReadPravionLibraryPath(std::wstring& root, bool& upload, bool& compression, bool& rateLimit)
 {
-    QFile file(QString::fromStdString(QoxEditorFolders::MediaServerPreferences().string()));
+    QFile file(Zel::QtFileName(QoxEditorFolders::MediaServerPreferences()));
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
@@ -748,10 +752,23 @@ void QoxApplicationCore::ipcManagementUpdate(Observable&, ObservableData* data)
         if (update->clientUpdate->kind == 1)
             manager_->SetForceToBlack((update->clientUpdate->value & 0xFF) != 0);
         else if (update->clientUpdate->kind == 0 && ipc_->IsClientFullScreen())
-            LaunchEngine(EENGINEADAPTERMODE_FULLSCREEN);
-    } else if (update->changeCode == 0) {
+            followClientFullscreen();
+    } else if (update->changeCode == IPCManager::IPCManagerNotifier::kClientFullscreenChanged) {
+        followClientFullscreen();
+    } else if (update->changeCode == IPCManager::IPCManagerNotifier::kConnectionChanged) {
         pool_->ipcManagementUpdate(ipc_->GetConnectionInfo());
     }
+}
+
+void QoxApplicationCore::followClientFullscreen()
+{
+    // Linked, the media server hands its output to this engine: the
+    // projector shows it only while the engine is full screen.
+    if (!adapter_)
+        return;
+    const bool fullscreen = adapter_->GetMode() == EENGINEADAPTERMODE_FULLSCREEN;
+    if (ipc_->IsClientFullScreen() != fullscreen)
+        LaunchEngine(fullscreen ? EENGINEADAPTERMODE_PREVIEW : EENGINEADAPTERMODE_FULLSCREEN);
 }
 
 QoxApplication::QoxApplication(int& argc, char** argv)
@@ -765,16 +782,16 @@ QoxApplication::~QoxApplication() { Destroy(); }
 
 void QoxApplication::StartCrashReporter(bool upload, bool compression, bool rateLimit)
 {
-    const std::wstring name = QString::fromStdString(ApplicationInfo::applicationName_ + " " +
-                                                     ApplicationInfo::versionString_).toStdWString();
-    const std::wstring handler = (QCoreApplication::applicationDirPath() + QStringLiteral("/crashpad_handler")).toStdWString();
+    const std::wstring name = Zel::WideFromQt(
+        QString::fromStdString(ApplicationInfo::applicationName_ + " " + ApplicationInfo::versionString_));
+    const std::wstring handler = Zel::WideFromQt(QCoreApplication::applicationDirPath() + QStringLiteral("/crashpad_handler"));
     const std::wstring log = Zel::WidePath(QoxEditorFolders::LogFolder() / "log.txt");
     auto reporter = std::make_shared<Breakpad>(handler, L"Mirovane", log, std::wstring(), std::wstring(), L"unknown",
-                                               QStringLiteral(MIROVANE_SOURCE_REVISION).toStdWString(),
-                                               QStringLiteral(__DATE__ " " __TIME__).toStdWString(), upload,
+                                               Zel::WideFromQt(QStringLiteral(MIROVANE_SOURCE_REVISION)),
+                                               Zel::WideFromQt(QStringLiteral(__DATE__ " " __TIME__)), upload,
                                                compression, rateLimit,
                                                std::map<std::string, std::string>{
-                                                   {"fullappname", QString::fromStdWString(name).toStdString()}});
+                                                   {"fullappname", Zel::QtFromWide(name).toStdString()}});
     Breakpad::Install(reporter);
     if (forceCrash_) {
         // Recorded by the crash reporter's fatal-signal handler.

@@ -130,6 +130,8 @@ private:
     bool initLibraryRoot();
     bool askForLibrary();
     void ipcManagementUpdate(Observable& observable, ObservableData* data);
+    // The engine full screen exactly while the linked media server is.
+    void followClientFullscreen();
     void gpuLayoutRegenerated(Observable& observable, ObservableData* data);
     void displayChanged();
     bool askToConvert(const std::filesystem::path& path);

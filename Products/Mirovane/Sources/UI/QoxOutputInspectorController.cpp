@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include "File/ZelQtFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxOutput.h"
 #include "Model/QoxOutputGroup.h"
@@ -397,7 +398,7 @@ void QoxOutputInspectorController::GroupTestPatternOpenBitmap()
         return;
     const QString& file = *chosen;
     testPatternPath_ = file.left(file.lastIndexOf(QLatin1Char('/')) + 1);
-    QoxImageSource* source = masks_ != nullptr ? masks_->LoadSourceImage(file.toStdWString()) : nullptr;
+    QoxImageSource* source = masks_ != nullptr ? masks_->LoadSourceImage(Zel::WideFromQt(file)) : nullptr;
     if (source == nullptr) {
         // An unreadable picture leaves the pattern as it was.
         ZEL_LOG_ERROR("The test pattern picture could not be read");

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include "File/ZelQtFileName.h"
 #include "AweSome/QtRendererWidget.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxCanvas.h"
@@ -266,5 +267,5 @@ bool QoxSamplingEditorController::FileDropped(const QString& path)
 {
     if (pool_ == nullptr || path.isEmpty())
         return false;
-    return pool_->LoadSourceImage(path.toStdWString()) != nullptr;
+    return pool_->LoadSourceImage(Zel::WideFromQt(path)) != nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include "File/ZelQtFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryGrid.h"
@@ -57,7 +58,7 @@ bool QoxVirtualScreenOutputExporter::Export(const Path& path, Zel::Vector2D<int>
         const float height = resolution.y == 0 ? 1.0f : static_cast<float>(resolution.y);
         factor = height / width;
     }
-    QFile file(QString::fromStdWString(path.GetPath()));
+    QFile file(Zel::QtFromWide(path.GetPath()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
         ZEL_LOG_INFO("Failed to write to file");
         return false;

@@ -11,6 +11,7 @@
 #include <QSignalMapper>
 #include <QStyle>
 
+#include "File/ZelQtFileName.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
@@ -544,7 +545,7 @@ void QoxVirtualScreenOutputInspectorController::MaskThumbnailClicked()
         if (output == nullptr)
             return;
         VirtScreenMaskSettings settings;
-        settings.maskImagePath = Path(file.toStdWString());
+        settings.maskImagePath = Path(Zel::WideFromQt(file));
         settings.maskMode = output->GetMaskMode();
         settings.inverted = output->IsMaskInverted();
         settings.enabled = true;

@@ -1,3 +1,4 @@
+#include "File/ZelQtFileName.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxMainwindow/QoxMainWindow.h"
 #include "UI/QoxQuitSignals.h"
@@ -7,6 +8,7 @@
 // as its Quit command does.
 int main(int argc, char** argv)
 {
+    Zel::UseFileNameEncoding();
     QoxApplication application(argc, argv);
     QoxQuitSignals quitSignals([&application] {
         if (QoxMainWindow* window = application.GetMainWindow()) {

@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include "About/ZelComponents.h"
 #include "LibTools/Trace.h"
 
 void Ui_QUORLAboutDialog::setupUi(QDialog* dialog)
@@ -30,6 +31,9 @@ void Ui_QUORLAboutDialog::setupUi(QDialog* dialog)
     labelText2 = label("labelText2");
     labelText2->setMinimumHeight(130);
     labelText2->setWordWrap(true);
+    labelComponents = label("labelComponents");
+    labelComponents->setTextFormat(Qt::RichText);
+    labelComponents->setOpenExternalLinks(true);
     buttonBox = new QDialogButtonBox(dialog);
     buttonBox->setObjectName("buttonBox");
     buttonBox->setStandardButtons(QDialogButtonBox::Ok);
@@ -60,6 +64,7 @@ QUORLAboutDialog::QUORLAboutDialog(QWidget* parent)
     , ui_(std::make_unique<Ui_QUORLAboutDialog>())
 {
     ui_->setupUi(this);
+    ui_->labelComponents->setText(QString::fromStdString(Zel::LinkedComponentsHtml("QuorlNetMapper")));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowMaximizeButtonHint);
     QFile team(":/text/Docs/team.txt");
     if (!team.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -14,6 +14,7 @@ public:
     QLabel* labelVersion = nullptr;
     QLabel* labelText1 = nullptr;
     QLabel* labelText2 = nullptr;
+    QLabel* labelComponents = nullptr;
     QDialogButtonBox* buttonBox = nullptr;
 
     void setupUi(QDialog* dialog);

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "File/ZelQtFileName.h"
 #include "ApplicationMode.h"
 #include "Devices/DeviceListProxies.h"
 #include "Devices/DeviceManager.h"
@@ -179,7 +180,7 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
     ui_->labelDirectionSplit->hide();
     if (argc > 1) {
         // Command-line names are local file names, in the locale's encoding.
-        OpenFile(QFile::decodeName(argv[1]));
+        OpenFile(Zel::QtFileName(argv[1]));
     }
 }
 
@@ -287,7 +288,7 @@ void QUORLMMain::ActionOpenFile()
 void QUORLMMain::OpenFile(const QString& file)
 {
     ActionNew();
-    currentFileName_ = file.toStdString();
+    currentFileName_ = Zel::FileSystemPath(file).native();
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::path(currentFileName_), error)) {
         // A mapping to be saved under that name later.
@@ -323,9 +324,9 @@ void QUORLMMain::ActionSaveFile()
 void QUORLMMain::ActionSaveAsFile()
 {
     const QString file = QFileDialog::getSaveFileName(this, Translated("Open File"),
-                                                      QString::fromStdString(currentFileName_), Translated(mappingFilter));
+                                                      Zel::QtFileName(currentFileName_), Translated(mappingFilter));
     if (!file.isEmpty()) {
-        saveTo(file.toStdString());
+        saveTo(Zel::FileSystemPath(file).native());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFileOpenEvent>
 
+#include "File/ZelQtFileName.h"
 #include "UI/QUORLMMain.h"
 
 QUORLMapperApp::QUORLMapperApp(int& argc, char** argv, DeviceManager* devices)
@@ -21,7 +22,7 @@ void QUORLMapperApp::Init(int /*argc*/, char** /*argv*/)
 {
     mainWindow_->showNormal();
     if (launchWithMappingFile) {
-        mainWindow_->OpenFile(QString::fromStdString(mappingFileName));
+        mainWindow_->OpenFile(Zel::QtFileName(mappingFileName));
         launchWithMappingFile = false;
     }
 }
@@ -33,7 +34,7 @@ bool QUORLMapperApp::event(QEvent* event)
         if (mainWindow_) {
             mainWindow_->OpenFile(file);
         } else {
-            mappingFileName = file.toStdString();
+            mappingFileName = Zel::FileSystemPath(file).native();
             launchWithMappingFile = true;
         }
     }

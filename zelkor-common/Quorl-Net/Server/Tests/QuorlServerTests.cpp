@@ -182,6 +182,71 @@ TEST_F(QuorlServerTest, ASentMappingIsPlayedByTheOtherServer)
     EXPECT_EQ(controllers_[1]->LastFrame(0), (std::vector<uint8_t>{240, 240, 240, 240, 240, 240, 30, 40, 220, 30, 40, 220}));
 }
 
+// Two servers of one machine with the same settings (as the editor and the
+// media server read one file): both start, each finds the controllers and
+// the other, and the mapping and the streaming pass between them. Every
+// address, and one address with only the controllers as targets.
+class QuorlServersOnOneMachineTest : public testing::TestWithParam<std::tuple<const char*, bool>> {};
+
+TEST_P(QuorlServersOnOneMachineTest, BothStartFindEachOtherAndTheControllersAndPassTheMapping)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const auto [address, broadcast] = GetParam();
+    QuorlController controller(QuorlController::Node("127.0.0.2", 11, {{4, 1}}));
+    ASSERT_TRUE(controller.IsBound());
+    Quorl::QuorlSettings settings = Settings("", address);
+    settings.discoveryTargets = {"127.0.0.2"};
+    if (broadcast) {
+        settings.discoveryTargets.push_back("255.255.255.255");
+    }
+    settings.name = "Pravion";
+    Quorl::QuorlServer first;
+    ASSERT_TRUE(first.Init(settings));
+    settings.name = "QuorlNetMapper";
+    Quorl::QuorlServer second;
+    ASSERT_TRUE(second.Init(settings)) << "the second server on the machine starts too";
+    EXPECT_EQ(first.ListenPort(), Quorl::kServerPort);
+    EXPECT_NE(second.ListenPort(), Quorl::kServerPort);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        return first.Devices().size() == 1 && second.Devices().size() == 1 && first.Pool().getNumServers() == 1 &&
+               second.Pool().getNumServers() == 1;
+    }, 10s)) << first.Devices().size() << " " << second.Devices().size() << " " << first.Pool().getNumServers() << " "
+             << second.Pool().getNumServers();
+    EXPECT_EQ(first.Pool().getServer(0).name, "QuorlNetMapper");
+    EXPECT_EQ(first.Pool().getServer(0).port, second.ListenPort());
+    EXPECT_EQ(second.Pool().getServer(0).name, "Pravion");
+    // Neither knows itself as another server.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(first.Pool().getNumServers(), 1);
+    EXPECT_EQ(second.Pool().getNumServers(), 1);
+
+    std::atomic<int> mappings{0};
+    first.Pool().addNotification([&](uint32_t type, const std::string&) { mappings += type == Quorl::kMapping; });
+    Quorl::QuorlMapping mapping;
+    mapping.canvasWidth = 8;
+    mapping.canvasHeight = 2;
+    mapping.windows = {Place(11, 0, 4, 4, 0.5F)};
+    second.SetMapping(mapping);
+    EXPECT_EQ(second.Pool().sendMapping(second, 0), 0);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return mappings.load() == 1; }, 10s));
+    EXPECT_EQ(first.GetMapping(), second.GetMapping());
+    // The second takes the streaming back from the first and hands it over.
+    EXPECT_EQ(first.Pool().sendStreamingState(first, 0, 1), 1);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return second.IsStreaming() && !first.IsStreaming(); }, 10s));
+    EXPECT_EQ(second.Pool().sendStreamingState(second, 0, 1), 1);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return first.IsStreaming() && !second.IsStreaming(); }, 10s));
+    const Quadrants picture;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        first.SendFrame(picture.Bitmap());
+        return controller.Syncs() > 0;
+    }, 10s, 50ms));
+    EXPECT_EQ(controller.LastFrame(0), (std::vector<uint8_t>{230, 20, 20, 230, 20, 20, 20, 200, 40, 20, 200, 40}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuorlServersOnOneMachineTest,
+                         testing::Values(std::make_tuple("0.0.0.0", true), std::make_tuple("0.0.0.0", false),
+                                         std::make_tuple("127.0.0.1", false)));
+
 // A stand-in server that announces itself on the discovery port and takes
 // connections on its server port without ever answering.
 class MuteServer {
@@ -450,11 +515,13 @@ TEST(QuorlMappingFileTest, ASavedMappingLoadsAndSavesAgainByteForByte)
     for (auto& window : mapping.windows) {
         window.UpdateCorners();
     }
-    ASSERT_EQ(Quorl::WriteMappingFile(dir.path() / "a.qrl", mapping), 0);
-    const auto loaded = Quorl::ReadMappingFile(dir.path() / "a.qrl");
+    // Into a library that has no folder for it yet, as a first mapping goes.
+    const std::filesystem::path file = dir.path() / "QuorlNet" / "a.qrl";
+    ASSERT_EQ(Quorl::WriteMappingFile(file, mapping), 0);
+    const auto loaded = Quorl::ReadMappingFile(file);
     ASSERT_TRUE(loaded);
     ASSERT_EQ(Quorl::WriteMappingFile(dir.path() / "b.qrl", *loaded), 0);
-    EXPECT_EQ(ZelTest::ReadFileBytes(dir.path() / "a.qrl"), ZelTest::ReadFileBytes(dir.path() / "b.qrl"));
+    EXPECT_EQ(ZelTest::ReadFileBytes(file), ZelTest::ReadFileBytes(dir.path() / "b.qrl"));
     EXPECT_EQ(loaded->canvasWidth, 640);
     EXPECT_EQ(loaded->windows[1].rotation, -90);
     EXPECT_EQ(loaded->windows[1].segment, 2);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include <wx/event.h>
 
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Log/ZelLog.h"
@@ -111,6 +112,11 @@ BootApp::BootApp(ApplicationFactory createApplication)
 bool BootApp::OnInit()
 {
     InstallQuitSignalHandlers();
+    // Every timer tick wakes the toolkit's idle handling, which by default
+    // sends an idle and an update event to every window: only the windows
+    // that ask for them get these events.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
     CreateLinuxSystem();
     application_ = createApplication_ != nullptr ? createApplication_() : nullptr;

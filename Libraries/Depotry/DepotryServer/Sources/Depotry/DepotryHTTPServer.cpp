@@ -70,25 +70,24 @@ bool TwoAfter(const std::vector<std::string>& segments, const char* name, std::s
     return false;
 }
 
-// A body of announced length within the limit of bodies held in memory.
-bool IsBodyWithinLimit(const http_request& request)
+bool HasUnannouncedLength(const http_request& request)
 {
-    if (request.headers().find("Transfer-Encoding") != request.headers().end()) {
-        return false;
-    }
-    const auto [status, length] = DepotryHTTPServer::read_content_length(request);
-    return status == status_codes::OK && length <= DepotryHTTPServer::kMaxMemoryBodyLength;
+    return request.headers().find("Transfer-Encoding") != request.headers().end();
 }
 
-// Reads the body to its end through one small buffer.
-pplx::task<void> DrainBody(Concurrency::streams::streambuf<std::uint8_t> body)
+// Reads and drops the body through one small buffer until it ends (true) or
+// more than limit bytes have come (false).
+pplx::task<bool> DropBodyUpTo(Concurrency::streams::streambuf<std::uint8_t> body, std::uint64_t limit)
 {
     auto buffer = std::make_shared<std::array<std::uint8_t, 65536>>();
-    return body.getn(buffer->data(), buffer->size()).then([body, buffer](std::size_t read) {
+    return body.getn(buffer->data(), buffer->size()).then([body, buffer, limit](std::size_t read) {
         if (read == 0) {
-            return pplx::task_from_result();
+            return pplx::task_from_result(true);
         }
-        return DrainBody(body);
+        if (read > limit) {
+            return pplx::task_from_result(false);
+        }
+        return DropBodyUpTo(body, limit - read);
     });
 }
 
@@ -530,15 +529,17 @@ status_code DepotryHTTPServer::check_if_none_match(const http_request& request, 
     if (status != status_codes::OK || tag.empty()) {
         return status;
     }
-    for (std::size_t i = 0; i < visual_id.size(); ++i) {
+    Id sent{};
+    for (std::size_t i = 0; i < sent.size(); ++i) {
         unsigned byte = 0;
         const char* begin = tag.data() + 2 * i;
         const auto [end, error] = std::from_chars(begin, begin + 2, byte, 16);
-        if (error != std::errc() || end != begin + 2 || byte != visual_id[i]) {
-            return status_codes::OK;
+        if (error != std::errc() || end != begin + 2) {
+            throw std::invalid_argument("If-None-Match holds a character that is not a hexadecimal digit: " + tag);
         }
+        sent[i] = static_cast<std::uint8_t>(byte);
     }
-    return status_codes::NotModified;
+    return sent == visual_id ? status_codes::NotModified : status_codes::OK;
 }
 
 void DepotryHTTPServer::set_library_etag(http_response& response, const std::string& hash) const
@@ -590,40 +591,58 @@ bool DepotryHTTPServer::reply_if_length_malformed(http_request& request)
     if (read_content_length(request).first == status_codes::OK) {
         return false;
     }
-    // The HTTP library would wait for a body of the length it read itself
-    // (a negative one reads as nearly 2^64 bytes) before it sends any reply:
-    // the body is given up, and with it the connection.
-    request._get_impl()->_complete(0);
-    http_response response(status_codes::BadRequest);
-    response.headers().add("Connection", "close");
-    observe_reply(request.reply(response));
+    // (A negative length reads as nearly 2^64 bytes to the HTTP library.)
+    refuse_unread(request, status_codes::BadRequest);
     return true;
 }
 
 bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
 {
     // The HTTP library holds a request body in memory until it is read: only
-    // uploads, which stream to disk, may be large. A larger body is read and
-    // dropped piece by piece, then refused.
-    if (IsBodyWithinLimit(request)) {
+    // uploads, which stream to disk, may be large.
+    if (HasUnannouncedLength(request)) {
+        refuse_beyond_limit(request);
+        return true;
+    }
+    if (read_content_length(request).second <= kMaxMemoryBodyLength) {
         return false;
     }
-    refuse_too_large(request);
+    refuse_unread(request, status_codes::RequestEntityTooLarge);
     return true;
 }
 
-void DepotryHTTPServer::refuse_too_large(http_request& request)
+void DepotryHTTPServer::refuse_unread(http_request& request, status_code status)
 {
-    // The HTTP library answers only once the body has been read.
-    DrainBody(request.body().streambuf()).then([request](const pplx::task<void>& drained) {
+    // The HTTP library sends a reply only once it holds the whole body: the
+    // body is given up unread, and with it the connection, so the client
+    // hears the answer before it has pushed more than its first bytes. The
+    // body's stream ends failed: a plain end would have the library go on
+    // reading into it, past the closing of the connection.
+    request._get_impl()->_complete(0, std::make_exception_ptr(std::runtime_error("request body refused")));
+    http_response response(status);
+    response.headers().add("Connection", "close");
+    observe_reply(request.reply(response));
+}
+
+void DepotryHTTPServer::refuse_beyond_limit(http_request& request)
+{
+    // A body of unannounced length is refused too, but read no further than
+    // the limit: a client cannot make the server take any amount first.
+    DropBodyUpTo(request.body().streambuf(), kMaxMemoryBodyLength).then([request](const pplx::task<bool>& dropped) {
+        bool ended = false;
         try {
-            drained.get();
+            ended = dropped.get();
         } catch (const std::exception&) {
             // The client went away; the reply below fails and is logged.
         }
-        http_response response(status_codes::RequestEntityTooLarge);
-        response.headers().add("Connection", "close");
-        observe_reply(request.reply(response));
+        http_request copy = request;
+        if (ended) {
+            http_response response(status_codes::RequestEntityTooLarge);
+            response.headers().add("Connection", "close");
+            observe_reply(copy.reply(response));
+        } else {
+            refuse_unread(copy, status_codes::RequestEntityTooLarge);
+        }
     });
 }
 
@@ -640,8 +659,8 @@ void DepotryHTTPServer::on_verb_get(http_request request)
     if (reply_if_body_too_large(request)) {
         return;
     }
-    const std::string uri = request.request_uri().to_string();
-    ZEL_LOG_INFO("Request GET %s is processed", uri.c_str());
+    // Every download and thumbnail passes here: a line each only when asked for.
+    ZEL_LOG_DEBUG("Request GET %s is processed", request.request_uri().to_string().c_str());
     const std::string path = request.request_uri().path();
     const std::vector<std::string> segments = Segments(path);
     std::string first;
@@ -1263,7 +1282,12 @@ void DepotryHTTPServer::handle_upload_request(http_request request)
     if (type == request.headers().end() || lowered.find("multipart/form-data") == std::string::npos ||
         announced == request.headers().end() || announced->second.empty() || lengthStatus != status_codes::OK) {
         ZEL_LOG_INFO("Error during processing upload request");
-        request.reply(status_codes::BadRequest).then([](const pplx::task<void>& task) { log_task_exception(task); });
+        if (lengthStatus == status_codes::OK && length == 0 && !HasUnannouncedLength(request)) {
+            reply_status(request, status_codes::BadRequest);
+        } else {
+            // No body of a refused upload is held in memory first.
+            refuse_unread(request, status_codes::BadRequest);
+        }
         return;
     }
     std::string temp_dir;
@@ -1278,7 +1302,7 @@ void DepotryHTTPServer::handle_upload_request(http_request request)
     const std::uint64_t needed = length > UINT64_MAX / 2 ? UINT64_MAX : 2 * length;
     if (!reserve_temp_space(temp_dir, needed)) {
         ZEL_LOG_INFO("Upload of %llu bytes does not fit the temporary folder", static_cast<unsigned long long>(length));
-        refuse_too_large(request);
+        refuse_unread(request, status_codes::RequestEntityTooLarge);
         return;
     }
     auto upload = std::make_shared<DepotryVisualUploadHandler>(request, shared_from_this(), temp_dir, needed);

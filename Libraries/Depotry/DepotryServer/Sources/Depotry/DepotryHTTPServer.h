@@ -47,8 +47,9 @@ public:
     static constexpr std::size_t kMaxRunningSyncs = 10;
     // Longer queries are not split: the request gets the version error.
     static constexpr std::size_t kMaxQueryLength = 4096;
-    // Larger bodies (and bodies of unannounced length) of requests other than
-    // uploads are dropped unread and get 413 with a closed connection.
+    // Larger bodies of requests other than uploads get 413 at once, unread,
+    // with a closed connection; bodies of unannounced length get it once
+    // they have passed this many bytes (or ended).
     static constexpr std::uint64_t kMaxMemoryBodyLength = 1 << 20;
 
     // The callbacks; each answers its event exactly once, from any thread.
@@ -143,6 +144,8 @@ public:
     // value it holds is the same run of digits that fits 64 bits; 200 with
     // length 0 when there is none.
     static std::pair<web::http::status_code, std::uint64_t> read_content_length(const web::http::http_request& request);
+    // 304 for the visual's own tag; throws std::invalid_argument for a tag
+    // that is not 32 hexadecimal digits.
     static web::http::status_code check_if_none_match(const web::http::http_request& request, const Id& visual_id);
     void set_library_etag(web::http::http_response& response, const std::string& hash) const;
     // The download headers of a visual file; its size.
@@ -166,8 +169,11 @@ private:
     void end_open_connections();
     bool reply_if_length_malformed(web::http::http_request& request);
     bool reply_if_body_too_large(web::http::http_request& request);
-    // Drops the body unread, then answers 413 and closes the connection.
-    void refuse_too_large(web::http::http_request& request);
+    // Answers at once, leaving the body unread, and closes the connection.
+    static void refuse_unread(web::http::http_request& request, web::http::status_code status);
+    // Reads a body of unannounced length up to the memory limit, then
+    // answers 413 and closes the connection.
+    static void refuse_beyond_limit(web::http::http_request& request);
     void reply_status(web::http::http_request& request, web::http::status_code status);
 
     void handle_library_browse(web::http::http_request request);

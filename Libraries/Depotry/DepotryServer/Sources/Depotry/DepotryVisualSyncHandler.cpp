@@ -213,7 +213,7 @@ std::int32_t DepotryVisualSyncHandler::execute()
             const web::http::http_response response = sent.get();
             return self->check_headers(response).then([response] { return response; });
         })
-        .then([self](const web::http::http_response& response) { return self->check_status_and_name(response); })
+        .then([self](const web::http::http_response& response) { return self->check_name(response); })
         .then([self](const std::string& final_path) { return self->place_and_import(final_path); })
         .then([self](const pplx::task<MediaLibraryAsyncOp>& result) { self->report_result(result); })
         .then([](const pplx::task<void>& reported) {
@@ -269,6 +269,11 @@ pplx::task<web::http::http_response> DepotryVisualSyncHandler::send_request(conc
 
 pplx::task<void> DepotryVisualSyncHandler::check_headers(const web::http::http_response& response)
 {
+    // A source that has lost the file answers without the download headers:
+    // its status says what went wrong, not their absence.
+    if (response.status_code() != status_codes::OK) {
+        throw std::runtime_error("could not GET the file");
+    }
     const web::http::http_headers& headers = response.headers();
     const auto length = headers.find("Content-Length");
     if (length != headers.end()) {
@@ -296,11 +301,8 @@ pplx::task<void> DepotryVisualSyncHandler::check_headers(const web::http::http_r
     return response.content_ready().then([](const web::http::http_response&) {});
 }
 
-std::string DepotryVisualSyncHandler::check_status_and_name(const web::http::http_response& response)
+std::string DepotryVisualSyncHandler::check_name(const web::http::http_response& response)
 {
-    if (response.status_code() != status_codes::OK) {
-        throw std::runtime_error("could not GET the file");
-    }
     client_.reset();
     state_.exchange(static_cast<std::int32_t>(SyncStates::Importing));
     send_progress_message(0, 100.0f);

@@ -73,7 +73,7 @@ private:
     pplx::task<concurrency::streams::ostream> open_file();
     pplx::task<web::http::http_response> send_request(concurrency::streams::ostream stream);
     pplx::task<void> check_headers(const web::http::http_response& response);
-    std::string check_status_and_name(const web::http::http_response& response);
+    std::string check_name(const web::http::http_response& response);
     pplx::task<MediaLibraryAsyncOp> place_and_import(const std::string& final_path);
     void report_result(const pplx::task<MediaLibraryAsyncOp>& result);
 

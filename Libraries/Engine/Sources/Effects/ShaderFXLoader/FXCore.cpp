@@ -60,6 +60,7 @@ FXCore::FXCore(const FXCore& other)
     , requiredLevel_(other.requiredLevel_)
     , shapes_(std::make_unique<FXShapeList>(*other.shapes_))
     , variables_(other.variables_)
+    , variableDisplayNames_(other.variableDisplayNames_)
     , textures_(CopyTextureList(other.textures_))
     , samplers_(CopySamplerList(other.samplers_))
     , passes_(CopyPassList(other.passes_))
@@ -126,6 +127,11 @@ bool FXCore::Parse(const TiXmlElement& root, FXCore* target)
         core.variables_ = std::move(*variables);
     } else {
         core.variables_.clear();
+    }
+    // Shown to the user in the catalogue's language, as the effect's name.
+    core.variableDisplayNames_.clear();
+    for (const FXVariable& variable : core.variables_) {
+        core.variableDisplayNames_.push_back(Translated(variable.GetDisplayName()));
     }
     if (const TiXmlElement* element = root.FirstChildElement("shapes")) {
         std::unique_ptr<FXShapeList> shapes = FXShapeList::Parse(*element);
@@ -396,10 +402,10 @@ void FXCore::ReleaseShaderPrograms()
 
 const wchar_t* FXCore::GetVariableDisplayName(int i) const
 {
-    if (i < 0 || static_cast<size_t>(i) >= variables_.size()) {
+    if (i < 0 || static_cast<size_t>(i) >= variableDisplayNames_.size()) {
         return nullptr;
     }
-    return variables_[static_cast<size_t>(i)].GetDisplayName().c_str();
+    return variableDisplayNames_[static_cast<size_t>(i)].c_str();
 }
 
 float FXCore::GetVariableDefault(int i) const

@@ -84,6 +84,8 @@ private:
     int requiredLevel_ = 0;
     std::unique_ptr<FXShapeList> shapes_;
     FXVariableList variables_;
+    // The variables' display names through the translation catalogue.
+    std::vector<std::wstring> variableDisplayNames_;
     FXTextureList textures_;
     FXSamplerList samplers_;
     FXPassList passes_;

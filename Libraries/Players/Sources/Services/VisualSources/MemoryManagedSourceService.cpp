@@ -344,7 +344,7 @@ bool MemoryManagedSourceService::OpenForQuestion(VisualSource* source)
         return false;
     }
     if (!source->Open()) {
-        ZEL_LOG_ERROR("Failed to init %s", WideToUtf8(source->GetPath().GetPath()).c_str());
+        ZEL_LOG_ERROR("Failed to init %s", Zel::FileNameBytes(source->GetPath().GetPath()).c_str());
         return false;
     }
     return true;
@@ -365,7 +365,7 @@ bool MemoryManagedSourceService::GetThumbnail(VisualSource* source, wxImage& ima
     }
     const bool made = source->GetThumbnail(image);
     if (!made) {
-        ZEL_LOG_ERROR("Failed to get snapshot %s", WideToUtf8(source->GetPath().GetPath()).c_str());
+        ZEL_LOG_ERROR("Failed to get snapshot %s", Zel::FileNameBytes(source->GetPath().GetPath()).c_str());
     }
     return made;
 }

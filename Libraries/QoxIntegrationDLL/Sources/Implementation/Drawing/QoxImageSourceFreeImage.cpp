@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "File/ZelFileName.h"
 #include "FreeImage/ZelFreeImage.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
 
@@ -21,7 +22,7 @@ void QoxImageSource::GenerateQtThumbnail() {}
 
 bool QoxImageSource::LoadSourceImageFromFreeImage()
 {
-    const Zel::Image image = Zel::FreeImage::CreateBlackOnFailure(boost::filesystem::path(path_.GetPath()), true);
+    const Zel::Image image = Zel::FreeImage::CreateBlackOnFailure(boost::filesystem::path(Zel::FileNameBytes(path_.GetPath())), true);
     bitmap_.reset();
     const size_t bytes = static_cast<size_t>(image.GetHeight()) * static_cast<size_t>(image.GetRowSize());
     auto* buffer = static_cast<uint8_t*>(std::malloc(bytes));

@@ -1,4 +1,6 @@
 // The editor's font loading: page images and font files read through Qt.
+#include "File/ZelFileName.h"
+#include "File/ZelQtFileName.h"
 #include "AweSome/Fonts/FontBMFontLoader.h"
 
 #include <QFile>
@@ -14,7 +16,7 @@ namespace AweSome {
 
 void FontBMFontLoader::LoadPage(int32_t id, const std::string& file, const Path& fontPath)
 {
-    const std::wstring path = fontPath.GetDirectory() + QString::fromUtf8(file.c_str()).toStdWString();
+    const std::wstring path = fontPath.GetDirectory() + Zel::WideFileName(file);
     GPU::Texture2D* texture = nullptr;
     int32_t result = -3;
     AweSomeRenderer* facade = font_->GetFacade();
@@ -27,7 +29,7 @@ void FontBMFontLoader::LoadPage(int32_t id, const std::string& file, const Path&
         desc.mipmapped = 0;
         desc.multisampled = 0;
         desc.renderTarget = 0;
-        result = facade->texturePool->CreateTexture2DFromQtResource(desc, QString::fromStdWString(path), &texture);
+        result = facade->texturePool->CreateTexture2DFromQtResource(desc, Zel::QtFromWide(path), &texture);
     }
     if (result < 0) {
         ZEL_LOG_INFO("Failed to load font page '%ls' (%X)", path.c_str(), static_cast<unsigned>(result));

@@ -1,5 +1,6 @@
 // The editor's fonts: font files and their pages come through Qt, from its
 // resources or from files.
+#include "File/ZelQtFileName.h"
 #include "AweSome/Fonts/FontBMFont.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ int32_t FontBMFont::InitQt(const QString& name, const Path* path, const GPU::Ren
         return 0;
     }
     {
-        FontBMFontLoaderTextFormat loader(nullptr, this, Path(name.toStdWString()));
+        FontBMFontLoaderTextFormat loader(nullptr, this, Path(Zel::WideFromQt(name)));
         loader.LoadFromQFile(file);
     }
     spriteMesh_ = std::make_unique<MeshSprites>();

@@ -1,5 +1,6 @@
 // The editor's shader pool: the line passes and the texture-monitor
 // document come from its Qt resources.
+#include "File/ZelQtFileName.h"
 #include "AweSome/Shaders/ShaderProgramPool.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ const wchar_t* const kTextureMonitorDocument = L":/data/shader_texturemonitor.xm
 constexpr size_t kFirstDefault = 3;
 constexpr size_t kFirstMonitor = 36;
 
-std::wstring Wide(const QString& text) { return text.toStdWString(); }
+std::wstring Wide(const QString& text) { return Zel::WideFromQt(text); }
 
 // The whole resource, or false when it cannot be opened or is empty.
 bool ReadResource(const QString& resource, QByteArray& bytes)

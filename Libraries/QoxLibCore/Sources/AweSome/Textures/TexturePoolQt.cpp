@@ -1,4 +1,5 @@
 // The editor's texture creation from Qt images.
+#include "File/ZelQtFileName.h"
 #include "AweSome/Textures/TexturePool.h"
 
 #include <string>
@@ -43,7 +44,7 @@ int32_t TexturePool::CreateTexture2DFromQtResource(GPU::ZEL_GPU_DESC_TEXTURE& de
 {
     QImage image(name);
     if (image.isNull()) {
-        const std::wstring wide = name.toStdWString();
+        const std::wstring wide = Zel::WideFromQt(name);
         ZEL_LOG_INFO("CreateTexture2DFromFile: Could not open file %ls!", wide.c_str());
         return -3;
     }

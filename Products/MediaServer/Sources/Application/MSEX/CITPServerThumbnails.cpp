@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
+#include "File/ZelFileName.h"
 #include "Application/MSEX/CITPServer.h"
 #include "Application/MSEX/CITPServerLog.h"
 #include "Application/MSEX/MSEXPicturePackets.h"
@@ -276,7 +277,8 @@ void CITPServer::AnswerGETh(CITPConnection* client, const Request& request)
             }
             wxImage image;
             if (!sources->GetThumbnail(visual, image)) {
-                CITP_LOG_ERROR("Failed to get thumbnail for %s", WideToUtf8(visual->GetPath().GetPath()).c_str());
+                CITP_LOG_ERROR("Failed to get thumbnail for %s",
+                               Zel::FileNameBytes(visual->GetPath().GetPath()).c_str());
                 return;
             }
             answer.elementNumber = static_cast<uint8_t>(s);

@@ -112,7 +112,7 @@ bool XevApplication::InitPlatformServices()
         ZEL_LOG_INFO("Error: Could not create the log folder!");
     }
     if (!logFolder.problem.empty()) {
-        ZEL_LOG_ERROR("The log folder %s cannot be written: %s", WideToUtf8(Path(L"log:").GetPath()).c_str(),
+        ZEL_LOG_ERROR("The log folder %s cannot be written: %s", Zel::FileNameBytes(Path(L"log:").GetPath()).c_str(),
             logFolder.problem.c_str());
     }
     ZEL_LOG_INFO("---------------------------------------------------");

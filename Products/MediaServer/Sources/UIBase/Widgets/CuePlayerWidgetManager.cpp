@@ -15,7 +15,9 @@
 #include "UIBase/Widgets/XevCuePropertiesPanel.h"
 
 CuePlayerWidgetManager::CuePlayerWidgetManager(wxWindow* parent, CueCellSelector* frame)
-    : controller_(EngineAdapter::Instance()->GetCuePlayer())
+    : controlInputs_(std::make_shared<MainThreadInbox<ControlInput>>(
+          [this](const ControlInput& input) { React(input); }))
+    , controller_(EngineAdapter::Instance()->GetCuePlayer())
     , parent_(parent)
 {
     ReloadCueLists();
@@ -68,6 +70,7 @@ CuePlayerWidgetManager::CuePlayerWidgetManager(wxWindow* parent, CueCellSelector
 CuePlayerWidgetManager::~CuePlayerWidgetManager()
 {
     UnbindControls();
+    controlInputs_->Close();
     SaveCueLists();
     RemoveObserver(viewer_);
     RemoveObserver(cueControl_);
@@ -400,15 +403,31 @@ void CuePlayerWidgetManager::UnbindControls()
 
 void CuePlayerWidgetManager::OnControl(Observable* source, ObservableData*)
 {
+    // The value is read here, as the adapter had it when it notified.
     for (int i = 0; i < kControlCount; ++i) {
         const auto n = static_cast<std::size_t>(i);
         if (source == &dmxAdapters_[n]) {
-            OnDmxLevel(i, static_cast<int32_t>(dmxAdapters_[n].GetValue() * 255.0f));
+            controlInputs_->Put({i, ControlInput::kDmx, dmxAdapters_[n].GetValue()});
         } else if (source == &midiAdapters_[n]) {
-            OnMidiValue(i, midiAdapters_[n].GetValue());
+            controlInputs_->Put({i, ControlInput::kMidi, midiAdapters_[n].GetValue()});
         } else if (source == &keyboardAdapters_[n]) {
-            OnKeyValue(i, keyboardAdapters_[n].GetValue());
+            controlInputs_->Put({i, ControlInput::kKey, keyboardAdapters_[n].GetValue()});
         }
+    }
+}
+
+void CuePlayerWidgetManager::React(const ControlInput& input)
+{
+    switch (input.kind) {
+    case ControlInput::kDmx:
+        OnDmxLevel(input.control, static_cast<int32_t>(input.value * 255.0f));
+        break;
+    case ControlInput::kMidi:
+        OnMidiValue(input.control, input.value);
+        break;
+    case ControlInput::kKey:
+        OnKeyValue(input.control, input.value);
+        break;
     }
 }
 

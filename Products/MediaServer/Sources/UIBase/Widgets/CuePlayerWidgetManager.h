@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Controllers/ControlChannelAdapters.h"
 #include "Model/CueListSet.h"
 #include "Model/CuePlayerController.h"
+#include "System/MainThreadInbox.h"
 #include "System/ObservableBase.h"
 #include "System/Observer.h"
 #include "System/ObserverStorage.h"
@@ -27,7 +29,9 @@ class wxWindow;
 // to the cue player and rewrites the cue lists file after every edit.
 //
 // The eleven cue player controls of the show's control bindings (DMX, MIDI,
-// keys) drive the player between BindControls and UnbindControls.
+// keys) drive the player between BindControls and UnbindControls. Their
+// adapters notify on the engine thread; each new input is handed over to the
+// user-interface thread, which reacts to the inputs in the order they came.
 class CuePlayerWidgetManager : public ObservableBase<ObserverSmallVector<16>>,
                                public Observer,
                                public T_CallbackObserver<CuePlayerWidgetManager> {
@@ -77,7 +81,15 @@ private:
     Cue MakeCue(int16_t cellIndex, int16_t patchIndex);
     // Copies of the cues of those ids, with new ids, at the end of the list.
     void AppendCopies(const CueList& from, const std::vector<int32_t>& ids, CueList& to);
+    // A control's new input as its adapter gave it.
+    struct ControlInput {
+        enum Kind : uint8_t { kDmx, kMidi, kKey };
+        int control = 0;
+        Kind kind = kDmx;
+        float value = 0.0f;
+    };
     void OnControl(Observable* source, ObservableData* data);
+    void React(const ControlInput& input);
     void RunPress(int control);
     void RunControlsCommand(int32_t code);
 
@@ -86,6 +98,7 @@ private:
     std::array<DMXControlChannelAdapter, kControlCount> dmxAdapters_;
     std::array<int32_t, kControlCount> lastDmxLevels_{};
     int32_t lastControlsCommand_ = 0;
+    std::shared_ptr<MainThreadInbox<ControlInput>> controlInputs_;
 
     CueListSet set_;
     XevCuePropertiesPanel* propertiesPanel_ = nullptr;

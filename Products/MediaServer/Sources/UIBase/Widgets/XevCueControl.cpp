@@ -357,19 +357,49 @@ void XevCueControl::Tick()
         previousButton_->SetState(previous);
         lampTimer_.Start(kTimerMilliseconds);
     }
-    if (pendingList_ >= 0) {
-        const int n = static_cast<int>(listChooser_->GetCount());
-        const int lists = n - static_cast<int>(listChooser_->GetActionEntrySpan()) + 1;
-        if (pendingList_ == listChooser_->GetSelection()) {
-            // Already shown: nothing to switch, and it must not fire later.
-            pendingList_ = -1;
-        } else if (pendingList_ < lists) {
-            controller_.SetSwitchToCueList(pendingList_);
-            pendingList_ = -1;
-        }
-    }
+    SendPendingCueList();
     for (XevGradientToggleButton* button : {pauseButton_, playButton_, stopButton_, nextButton_, previousButton_}) {
         button->Refresh();
+    }
+}
+
+void XevCueControl::SetPendingCueList(int32_t index)
+{
+    if (index < 0 || (!pendingLists_.empty() && pendingLists_.back() == index)) {
+        return;
+    }
+    pendingLists_.push_back(index);
+}
+
+void XevCueControl::SendPendingCueList()
+{
+    const int selection = listChooser_->GetSelection();
+    // The heartbeat shows a sent list within a few of its beats; a player
+    // that never answers holds the requests up for a second at most.
+    static constexpr int kAwaitedTicksAtMost = 5;
+    if (awaitedList_ >= 0 && awaitedList_ != selection && ++awaitedTicks_ < kAwaitedTicksAtMost) {
+        return;
+    }
+    awaitedList_ = -1;
+    awaitedTicks_ = 0;
+    const int n = static_cast<int>(listChooser_->GetCount());
+    const int lists = n - static_cast<int>(listChooser_->GetActionEntrySpan()) + 1;
+    while (!pendingLists_.empty()) {
+        const int32_t request = pendingLists_.front();
+        if (request == selection) {
+            // Already shown: nothing to switch, and it must not fire later.
+            pendingLists_.pop_front();
+        } else if (request < lists) {
+            controller_.SetSwitchToCueList(request);
+            pendingLists_.pop_front();
+            awaitedList_ = request;
+            return;
+        } else if (pendingLists_.size() == 1) {
+            // A list the set lacks stays asked for until another request.
+            return;
+        } else {
+            pendingLists_.pop_front();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,11 @@ public:
 
     int32_t GetFilter() const noexcept { return filter_; }
     CuePlayerController& GetController() noexcept { return controller_; }
-    void SetPendingCueList(int32_t index) noexcept { pendingList_ = index; }
-    int32_t GetPendingCueList() const noexcept { return pendingList_; }
+    // List requests of the control bindings wait in order; each tick sends
+    // one, so that every list asked for is shown before the next goes out.
+    void SetPendingCueList(int32_t index);
+    // The newest request still waiting, -1 for none.
+    int32_t GetPendingCueList() const noexcept { return pendingLists_.empty() ? -1 : pendingLists_.back(); }
     int32_t GetCurrentListIndex() const noexcept { return currentList_; }
     XevCueNameCombo* GetListChooser() const noexcept { return listChooser_; }
     wxBitmapComboBox* GetFilterChooser() const noexcept { return filterChooser_; }
@@ -87,6 +91,7 @@ private:
     wxString ActiveListName() const;
     bool ConfirmListCommand(const wxString& title, const wxString& question);
     void RestoreListChoice();
+    void SendPendingCueList();
 
     void OnPrevious(wxCommandEvent& event);
     void OnPlay(wxCommandEvent& event);
@@ -117,7 +122,10 @@ private:
     int32_t currentList_ = -1;
     int32_t lastFilterSelection_ = 0;
     int32_t filter_ = 0;
-    int32_t pendingList_ = -1;
+    std::deque<int32_t> pendingLists_;
+    // The list last sent to the player, until the chooser shows it.
+    int32_t awaitedList_ = -1;
+    int awaitedTicks_ = 0;
     bool confirmCueRemoval_ = true;
     bool handlingEvents_ = true;
 

@@ -196,14 +196,29 @@ void XevTextToggleButton::SetColours(const wxColour& top, const wxColour& bottom
     offText_ = offText;
 }
 
+wxFont XevTextToggleButton::LabelFont() const
+{
+    wxFont font = GetFont();
+    font.MakeBold();
+    font.SetPointSize(font.GetPointSize() + 1);
+    return font;
+}
+
+wxSize XevTextToggleButton::DoGetBestSize() const
+{
+    const wxFont font = LabelFont();
+    int width = 0;
+    int height = 0;
+    GetTextExtent(GetLabel(), &width, &height, nullptr, nullptr, &font);
+    // A blank beside the text each side, so that it never touches the edge.
+    return wxSize(width + 6, height);
+}
+
 void XevTextToggleButton::DrawContent(wxBitmap& backBuffer, bool)
 {
     wxMemoryDC dc(backBuffer);
     dc.SetTextForeground(GetState() ? onText_ : offText_);
-    wxFont font = GetFont();
-    font.MakeBold();
-    font.SetPointSize(font.GetPointSize() + 1);
-    dc.SetFont(font);
+    dc.SetFont(LabelFont());
     const wxRect area(0, 0, backBuffer.GetWidth(), backBuffer.GetHeight());
     FillGradient(dc, area.width, area.height, top_, bottom_);
     dc.DrawLabel(GetLabel(), area, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);

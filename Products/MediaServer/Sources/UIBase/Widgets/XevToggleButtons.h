@@ -130,7 +130,13 @@ public:
     void SetColours(const wxColour& top, const wxColour& bottom, const wxColour& onText, const wxColour& offText);
     void DrawContent(wxBitmap& backBuffer, bool isNew) override;
 
+protected:
+    // What the label needs in the font it is drawn in.
+    wxSize DoGetBestSize() const override;
+
 private:
+    wxFont LabelFont() const;
+
     wxColour top_;
     wxColour bottom_;
     wxColour onText_;

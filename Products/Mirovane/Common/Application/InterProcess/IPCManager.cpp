@@ -93,6 +93,7 @@ void IPCManager::Poll(const double* now)
         Connect();
         return;
     }
+    PublishEngineMode();
     if (now == nullptr || *now - lastPollTime_ <= 0.03) {
         return;
     }
@@ -114,7 +115,29 @@ void IPCManager::SendBlackout(bool on)
     shared_.clientUpdate->full = 1;
 }
 
-void IPCManager::SetEngineMode(int32_t mode) { engineMode_ = mode; }
+void IPCManager::SetEngineMode(int32_t mode)
+{
+    engineModePending_ = engineModePending_ || mode != engineMode_;
+    engineMode_ = mode;
+    try {
+        PublishEngineMode();
+    } catch (const boost::interprocess::lock_exception&) {
+        // Left pending: the next poll meets the error where it is handled.
+    }
+}
+
+void IPCManager::PublishEngineMode()
+{
+    if (!connected_ || !engineModePending_) {
+        return;
+    }
+    SharedTryLock lock(shared_.connectionInfo->mutex);
+    if (!lock.Acquired()) {
+        return;
+    }
+    shared_.canvas->clientFullscreen = static_cast<uint8_t>(engineMode_);
+    engineModePending_ = false;
+}
 
 bool IPCManager::Connect()
 {
@@ -217,6 +240,7 @@ void IPCManager::Register()
     // Whatever the editor published before, the first read takes it all.
     firstUpdatePending_ = true;
     shared_.canvas->clientFullscreen = static_cast<uint8_t>(engineMode_);
+    engineModePending_ = false;
     shared_.clientUpdate->kind = kClientConnected;
     shared_.clientUpdate->full = 1;
     ZEL_LOG_INFO("IPC: Connected to Mirovane!");

@@ -36,8 +36,9 @@ public:
     // exception for a lock error other than busy.
     void Poll(const double* now);
     void SendBlackout(bool on);
-    // Published to the editor as the client's full-screen flag at the next
-    // registration.
+    // Published to the editor as the client's full-screen flag: at once
+    // while connected (at the next poll when the editor holds the mutex),
+    // else at the next registration.
     void SetEngineMode(int32_t mode);
 
     bool IsConnected() const noexcept { return connected_; }
@@ -58,6 +59,7 @@ private:
     void CopyZones();
     void CopyZonesLocked();
     void ProcessUpdates(bool force);
+    void PublishEngineMode();
     // False when the link went or is going.
     bool CheckEditor();
     // Only the segment this client mapped, not a newer editor's of that name.
@@ -75,6 +77,8 @@ private:
     QOX_IPC_DATA::CanvasInfo canvas_{999, 999, 0, 0, 0, {0, 0}};
     IPCManagerNotifier notifier_;
     int32_t engineMode_ = 0;
+    // The engine mode was changed since it was last written.
+    bool engineModePending_ = false;
     // The identity of the mapped segment's file.
     dev_t segmentDevice_ = 0;
     ino_t segmentInode_ = 0;

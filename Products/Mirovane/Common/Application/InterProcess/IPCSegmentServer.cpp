@@ -170,7 +170,10 @@ bool IPCSegmentServer::WriteMessage(uint32_t kind, uint32_t value, const std::ve
         records_.zones->clear();
         records_.zones->insert(records_.zones->end(), zones.begin(), zones.end());
     } else if (kind == kCanvasChanged) {
+        // The client's flag is the media server's to write.
+        const uint8_t clientFullscreen = records_.canvas->clientFullscreen;
         *records_.canvas = canvas;
+        records_.canvas->clientFullscreen = clientFullscreen;
     } else if (kind == kZoneRenamed && name.size() < RenderZoneInfo::kNameLength) {
         for (RenderZoneInfo& zone : *records_.zones) {
             if (zone.zoneId == value) {
@@ -180,6 +183,18 @@ bool IPCSegmentServer::WriteMessage(uint32_t kind, uint32_t value, const std::ve
         }
     }
     return true;
+}
+
+std::optional<bool> IPCSegmentServer::ReadClientFullscreen()
+{
+    if (segment_ == nullptr) {
+        return std::nullopt;
+    }
+    SharedTryLock lock(records_.connectionInfo->mutex);
+    if (!lock.Acquired() || records_.connectionInfo->clientConnected == 0) {
+        return std::nullopt;
+    }
+    return records_.canvas->clientFullscreen != 0;
 }
 
 std::optional<ClientUpdate> IPCSegmentServer::TakeClientUpdate()

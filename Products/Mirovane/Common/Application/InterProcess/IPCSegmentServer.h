@@ -31,8 +31,8 @@ public:
     // the canvas record as it then stands (the client's flag included).
     QOX_IPC_DATA::CanvasInfo Publish(const std::vector<QOX_IPC_DATA::RenderZoneInfo>& zones, int32_t canvasWidth,
                                      int32_t canvasHeight);
-    // One queued message: kind 1 replaces the zones, kind 2 the whole canvas
-    // record, kind 3 the name of every zone of id value (names of at most 255
+    // One queued message: kind 1 replaces the zones, kind 2 the canvas
+    // record but the client's full-screen flag, kind 3 the name of every zone of id value (names of at most 255
     // characters); kinds 0 and 4 carry nothing. False when the mutex is busy
     // or the media server has not taken the previous message yet.
     bool WriteMessage(uint32_t kind, uint32_t value, const std::vector<QOX_IPC_DATA::RenderZoneInfo>& zones,
@@ -40,6 +40,9 @@ public:
     // The media server's message, emptying its slot; none when the slot is
     // empty or the mutex busy.
     std::optional<QOX_IPC_DATA::ClientUpdate> TakeClientUpdate();
+    // Whether the connected media server shows its output full screen; none
+    // when no client is connected or the mutex is busy.
+    std::optional<bool> ReadClientFullscreen();
 
     // The records in the segment; null before Init.
     QOX_IPC_DATA::SharedConnectionInfo* GetConnectionInfo() noexcept { return records_.connectionInfo; }

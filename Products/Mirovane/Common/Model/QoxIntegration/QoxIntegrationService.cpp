@@ -242,17 +242,23 @@ void QoxIntegrationService::PollClient(const double* now)
         return;
     }
     linkState_ = connected ? kLinkEditor : kLinkFile;
-    if (!connected) {
-        // Back to the file: it may have been saved while the editor ran. An
-        // unchanged file is not loaded again, but its canvas and zones take
-        // over from the editor's all the same.
-        const int64_t loaded = mappingStamp_;
-        if (LoadMapping() && mappingStamp_ == loaded) {
-            zoneNotifier_.Notify(ZoneNotifier::kCanvas);
-            zoneNotifier_.Notify(ZoneNotifier::kZones);
-        }
-    }
+    // Back to the file: loaded once the engine has stopped, not beside its frame.
+    reloadPending_ = !connected;
     linkNotifier_.Notify();
+}
+
+void QoxIntegrationService::ReloadMappingAfterEditor()
+{
+    if (!reloadPending_) {
+        return;
+    }
+    // An unchanged file is not loaded again, but its canvas and zones take
+    // over from the editor's all the same.
+    const int64_t loaded = mappingStamp_;
+    if (LoadMapping() && mappingStamp_ == loaded) {
+        zoneNotifier_.Notify(ZoneNotifier::kCanvas);
+        zoneNotifier_.Notify(ZoneNotifier::kZones);
+    }
 }
 
 void QoxIntegrationService::OnEditorNotice(Observable* /*source*/, ObservableData* data)
@@ -277,6 +283,7 @@ bool QoxIntegrationService::LoadMapping()
     if (!service_ || !preferences_) {
         return false;
     }
+    reloadPending_ = false;
     const std::wstring path =
         Path(preferences_->GetLibraryRootFolder() + L"/" + std::wstring(kMappingFile)).GetPath();
 

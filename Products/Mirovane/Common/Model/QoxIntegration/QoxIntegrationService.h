@@ -132,6 +132,12 @@ public:
     // Loads "Mirovane/Mapping.xml" of the library root unless the loaded one
     // has the file's time stamp; whether a mapping is held afterwards.
     bool LoadMapping();
+    // Back on the file after the editor left: the file, which the editor may
+    // have saved, is loaded by whoever has stopped the engine (the main
+    // frame); its canvas and zones take over even when it is unchanged.
+    // Nothing when no editor left since the last load.
+    void ReloadMappingAfterEditor();
+    bool IsMappingReloadPending() const noexcept { return reloadPending_; }
 
     // The editor's while linked to it, else the mapping file's.
     const QOX_IPC_DATA::CanvasInfo& GetCanvasInfo() const noexcept;
@@ -147,7 +153,8 @@ public:
     // Kept for the main frame, not owned.
     void SetFrameLink(void* link) noexcept { frameLink_ = link; }
     void* GetFrameLink() const noexcept { return frameLink_; }
-    // The editor learns it as the client-fullscreen byte when the link comes up.
+    // 1 when the output is, or while linked would be, full screen; the
+    // editor follows it as the client-fullscreen byte.
     void SetEngineMode(int32_t mode);
     int32_t GetEngineMode() const noexcept { return engineMode_; }
     // To the library while on the file, to the editor while linked.
@@ -190,6 +197,7 @@ private:
     int32_t hostWindowY_ = 0;
     int32_t engineMode_ = 0;
     bool editorFullscreen_ = false;
+    bool reloadPending_ = false;
 };
 
 // The service as the project creates it.

@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 
+#include "Model/QoxOutput.h"
 #include "Model/QoxOutputGroup.h"
 #include "UI/OutputTree/QoxOutputTree.h"
 
@@ -96,6 +97,14 @@ void GroupItemWidget::UpdateItemDisplayInfo(Observable&, ObservableData* data)
     }
 }
 
+void GroupItemWidget::UpdateOutputInfo(Observable&, ObservableData* data)
+{
+    const auto* change = static_cast<const QoxOutput::DisplaySettingsNotifier::Data*>(data);
+    if (change == nullptr || change->kind != QoxOutput::DisplaySettingsNotifier::ConnectionState || tree_ == nullptr)
+        return;
+    setData(0, kConnectedRole, tree_->AreAllOutputsConnected(change->groupId));
+}
+
 void GroupItemWidget::SetResolutionLabelText(int width, int height)
 {
     setData(2, Qt::DisplayRole, QStringLiteral("%1 x %2").arg(width).arg(height));
@@ -105,6 +114,15 @@ SubItemOutputWidget::SubItemOutputWidget()
     : QoxItemWidget(nullptr)
 {
     setFlags(flags() & ~Qt::ItemIsDragEnabled);
+}
+
+void SubItemOutputWidget::UpdateOutputInfo(Observable&, ObservableData* data)
+{
+    const auto* change = static_cast<const QoxOutput::DisplaySettingsNotifier::Data*>(data);
+    if (change == nullptr || change->kind != QoxOutput::DisplaySettingsNotifier::ConnectionState ||
+        change->output == nullptr)
+        return;
+    setData(0, kConnectedRole, change->output->IsConnected());
 }
 
 void SubItemOutputWidget::Init(Qoxuid outputId, QoxOutputTreeController* controller)

@@ -75,6 +75,9 @@ public:
     // The group's display-settings notifications: its resolution and whether
     // it is enabled.
     void UpdateItemDisplayInfo(Observable& observable, ObservableData* data);
+    // Each of its outputs' display-settings notifications: whether all of
+    // them are connected to displays now.
+    void UpdateOutputInfo(Observable& observable, ObservableData* data);
     void Init(Qoxuid groupId, QoxOutputTreeController* controller);
     int GetType() const override { return 0; }
     // "%1 x %2" in column 2.
@@ -89,9 +92,11 @@ private:
     int outputCount_ = 0;
 };
 
-class SubItemOutputWidget : public QoxItemWidget {
+class SubItemOutputWidget : public QoxItemWidget, public T_CallbackObserver<SubItemOutputWidget> {
 public:
     SubItemOutputWidget();
+    // The output's display-settings notifications: whether it is connected.
+    void UpdateOutputInfo(Observable& observable, ObservableData* data);
     void Init(Qoxuid outputId, QoxOutputTreeController* controller);
     void ShowOutput(bool show) override { setHidden(!show); }
     int GetType() const override { return 1; }

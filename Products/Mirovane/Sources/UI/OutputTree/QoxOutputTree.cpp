@@ -152,9 +152,12 @@ SubItemOutputWidget* QoxOutputTree::AddNewOutput(Qoxuid outputId, const std::str
     added->Init(outputId, controller_);
     added->SetName(name);
     QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(row.GetId()) : nullptr;
-    if (const QoxOutput* output = group != nullptr ? group->GetOutput(outputId) : nullptr) {
+    if (QoxOutput* output = group != nullptr ? group->GetOutput(outputId) : nullptr) {
         added->setData(0, QoxItemWidget::kGPUNameRole, QString::fromStdString(output->GetGPUName()));
         added->setData(0, QoxItemWidget::kConnectedRole, output->IsConnected());
+        // A display plugged in or out later recolours both rows.
+        added->RegisterCallback(output->GetDisplaySettingsNotifier(), &SubItemOutputWidget::UpdateOutputInfo);
+        row.RegisterCallback(output->GetDisplaySettingsNotifier(), &GroupItemWidget::UpdateOutputInfo);
     }
     row.setExpanded(true);
     return added;
@@ -224,6 +227,16 @@ void QoxOutputTree::SyncGroupGPUNamesWithModel()
         row->setData(0, QoxItemWidget::kGPUNameRole, gpu);
     }
 }
+
+bool QoxOutputTree::AreAllOutputsConnected(Qoxuid groupId) const
+{
+    const QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(groupId) : nullptr;
+    return group != nullptr && group->AreAllOutputsConnectedToDisplays();
+}
+
+void QoxOutputTree::ExpandAllItems() { expandAll(); }
+
+void QoxOutputTree::CollapseAllItems() { collapseAll(); }
 
 void QoxOutputTree::refreshGroupRow(Qoxuid groupId, bool count)
 {

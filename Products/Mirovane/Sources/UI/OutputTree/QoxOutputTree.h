@@ -45,6 +45,10 @@ public:
     void SetDragRunner(DragRunner runner);
     // The group's number of outputs in the model; 0 without the group.
     int GetOutputCount(Qoxuid groupId) const;
+    // Whether the group exists and each of its outputs has a display.
+    bool AreAllOutputsConnected(Qoxuid groupId) const;
+    void ExpandAllItems();
+    void CollapseAllItems();
     QoxItemWidget* GetItemFromModelIndex(const QModelIndex& index) const;
     void ClearSelection();
     // Makes the row of that id current when the tree has it; returns it.

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <gsl/narrow>
 
+#include "File/ZelQtFileName.h"
 #include "Engine/EngineAdapter.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxInputSourcePool.h"
@@ -283,6 +284,16 @@ void QoxMainWindow::DoConnect()
     connect(f.createDraftButton, &QPushButton::clicked, this, &QoxMainWindow::CreateDraftOutput);
     connect(f.createGroupButton, &QPushButton::clicked, this, &QoxMainWindow::CreateOutputGroup);
     connect(f.pshIdentify, &QPushButton::clicked, this, &QoxMainWindow::ToggleIdentifierWidgets);
+    connect(f.expandTreeButton, &QPushButton::clicked, f.OutputTree, &QoxOutputTree::ExpandAllItems);
+    connect(f.collapseTreeButton, &QPushButton::clicked, f.OutputTree, &QoxOutputTree::CollapseAllItems);
+    connect(f.actionShowAllOutputs, &QAction::toggled, f.OutputTree, &QoxOutputTree::ShowAllOutputItems);
+    // The style sheet styles these by a dynamic property, which applies only
+    // once the style polishes them again.
+    for (QPushButton* button : {f.samplingCopyFrom, f.vsOutputCopyFrom, f.applyCustomCanvasSizeButton,
+                                f.applyCustomResolutionButton}) {
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
     saveTimer_.setInterval(kSaveIntervalMs);
     connect(&saveTimer_, &QTimer::timeout, this, &QoxMainWindow::OnSaveMapping);
     saveTimer_.start();
@@ -765,8 +776,8 @@ void QoxMainWindow::OnExportMapping()
                              .value_or(QString());
     if (file.isEmpty() || application_ == nullptr)
         return;
-    const Path path(file.toStdWString());
-    if (application_->ExportMapping(fs::path(path.GetPath()))) {
+    const Path path(Zel::WideFromQt(file));
+    if (application_->ExportMapping(Zel::FileSystemPath(path.GetPath()))) {
         currentMappingPath_ = path;
         return;
     }
@@ -785,8 +796,8 @@ void QoxMainWindow::OnImportMapping()
     form_->OutputTree->ClearSelection();
     selection_->TreeSelectionChanged({});
     application_->StopEngine();
-    const Path path(file.toStdWString());
-    const bool imported = application_->ImportMapping(fs::path(path.GetPath()));
+    const Path path(Zel::WideFromQt(file));
+    const bool imported = application_->ImportMapping(Zel::FileSystemPath(path.GetPath()));
     ToggleFullscreen(form_->actionGo_Fullscreen->isChecked());
     if (imported) {
         currentMappingPath_ = path;
@@ -900,7 +911,7 @@ void QoxMainWindow::ExportSelectedOutputToOBJ()
     QoxVirtualScreenOutputExporter::QoxVirtualScreenOutputExporterOptions options;
     options.invertTextureV = false;
     options.applyGroupAspectRatio = true;
-    QoxVirtualScreenOutputExporter::Export(Path(file.toStdWString()), *group, options);
+    QoxVirtualScreenOutputExporter::Export(Path(Zel::WideFromQt(file)), *group, options);
 }
 
 void QoxMainWindow::BlackOut() { manager_->SetForceToBlack(!manager_->GetForceToBlack()); }

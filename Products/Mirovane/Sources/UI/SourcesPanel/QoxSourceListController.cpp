@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "File/ZelQtFileName.h"
 #include "Model/QoxInputSourcePool.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
 #include "UI/SourcesPanel/QoxSourceList.h"
@@ -55,7 +56,7 @@ void QoxSourceListController::Init(Ui_QoxMainWindow* form, QoxOutputManager* man
     for (const auto& [id, source] : pool_->GetSources()) {
         if (source != nullptr &&
             (source->GetType() == ESOURCE_TYPE_MEDIA_SERVER || source->GetType() == ESOURCE_TYPE_TYPE2))
-            InsertExternalSourceItem(static_cast<uint32_t>(id), QString::fromStdWString(source->GetName()));
+            InsertExternalSourceItem(static_cast<uint32_t>(id), Zel::QtFromWide(source->GetName()));
     }
 }
 
@@ -85,7 +86,7 @@ void QoxSourceListController::LoadImageFiles(const QStringList& files)
         return;
     lastFolder_ = files.front().left(files.front().lastIndexOf(QLatin1Char('/')) + 1);
     for (const QString& file : files) {
-        if (QoxSource* source = pool_->LoadSourceImage(file.toStdWString())) {
+        if (QoxSource* source = pool_->LoadSourceImage(Zel::WideFromQt(file))) {
             pool_->SelectSource(source->GetId());
             continue;
         }
@@ -159,10 +160,10 @@ void QoxSourceListController::QoxInputSourcePool_Update(Observable&, ObservableD
     switch (notice->kind) {
     case SourceManagementNotifier::kOtherAdded:
     case SourceManagementNotifier::kLiveInputAdded:
-        InsertExternalSourceItem(id, QString::fromStdWString(notice->name));
+        InsertExternalSourceItem(id, Zel::QtFromWide(notice->name));
         break;
     case SourceManagementNotifier::kImageAdded:
-        InsertImageSourceItem(id, QString::fromStdWString(notice->name));
+        InsertImageSourceItem(id, Zel::QtFromWide(notice->name));
         break;
     case SourceManagementNotifier::kRemoved:
         delete GetSourceItem(notice->sourceId);

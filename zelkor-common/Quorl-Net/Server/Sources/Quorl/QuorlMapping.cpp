@@ -285,6 +285,11 @@ int WriteMappingFile(const std::filesystem::path& file, const QuorlMapping& mapp
     }
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
+    // A first mapping may go where the library has no folder for it yet.
+    if (file.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+    }
     return Zel::SaveFileAtomically(file, std::string_view(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)))
                ? 0
                : -1;

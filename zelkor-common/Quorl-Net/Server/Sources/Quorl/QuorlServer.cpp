@@ -95,6 +95,31 @@ void CloseSocket(int& socket)
     }
 }
 
+bool Bind(int socket, in_addr_t address, uint16_t port)
+{
+    const sockaddr_in endpoint = Endpoint(address, port);
+    return ::bind(socket, reinterpret_cast<const sockaddr*>(&endpoint), sizeof endpoint) == 0;
+}
+
+uint16_t BoundPort(int socket)
+{
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+        return 0;
+    }
+    return ntohs(bound.sin_port);
+}
+
+// Whether the address is one of this machine's: only those can be bound.
+bool IsLocalAddress(in_addr_t address)
+{
+    int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const bool local = probe >= 0 && Bind(probe, address, 0);
+    CloseSocket(probe);
+    return local;
+}
+
 } // namespace
 
 // ---- Server pool -----------------------------------------------------------
@@ -172,11 +197,12 @@ void QuorlServerPool::addNotification(Notification notification)
     notifications_.push_back(std::move(notification));
 }
 
-void QuorlServerPool::Heard(const std::string& name, in_addr_t address, uint16_t port)
+void QuorlServerPool::Heard(const std::string& name, in_addr_t address, uint16_t port, bool local)
 {
     std::lock_guard lock(mutex_);
     for (Known& known : servers_) {
-        if (known.address == address && known.server.port == port) {
+        if (known.server.port == port &&
+            (known.address == address || (local && known.local && known.server.name == name))) {
             known.lastHeard = Clock::now();
             known.server.name = name;
             return;
@@ -189,6 +215,7 @@ void QuorlServerPool::Heard(const std::string& name, in_addr_t address, uint16_t
     Known known;
     known.server = {name, Text(address), port};
     known.address = address;
+    known.local = local;
     known.lastHeard = Clock::now();
     servers_.push_back(std::move(known));
     ZEL_LOG_INFO("Quorl-Net: server \"%s\" at %s:%u", name.c_str(), Text(address).c_str(), port);
@@ -197,8 +224,12 @@ void QuorlServerPool::Heard(const std::string& name, in_addr_t address, uint16_t
 void QuorlServerPool::Forget(in_addr_t address)
 {
     std::lock_guard lock(mutex_);
+    // A server of this machine may be known by another of its addresses.
+    const bool byAddress =
+        std::any_of(servers_.begin(), servers_.end(), [&](const Known& known) { return known.address == address; });
+    const bool local = !byAddress && IsLocalAddress(address);
     std::erase_if(servers_, [&](Known& known) {
-        if (known.address != address) {
+        if (known.address != address && !(local && known.local)) {
             return false;
         }
         CloseSocket(known.mappingSocket);
@@ -309,26 +340,39 @@ bool QuorlServer::Init(const QuorlSettings& settings)
     }
     ownAddress_ = address.s_addr;
     udp_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    requests_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;
-    ::setsockopt(udp_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    // Every server of the machine binds the discovery port: broadcasts
+    // reach them all.
     ::setsockopt(udp_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(requests_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const sockaddr_in discovery = Endpoint(ownAddress_, settings.discoveryPort);
-    const sockaddr_in server = Endpoint(ownAddress_, settings.serverPort);
-    if (udp_ < 0 || listener_ < 0 || ::bind(udp_, reinterpret_cast<const sockaddr*>(&discovery), sizeof discovery) != 0 ||
-        ::bind(listener_, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
-        ::listen(listener_, 16) != 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    bool bound = udp_ >= 0 && requests_ >= 0 && listener_ >= 0 && Bind(udp_, ownAddress_, settings.discoveryPort) &&
+                 Bind(requests_, ownAddress_, 0);
+    if (bound && !Bind(listener_, ownAddress_, settings.serverPort)) {
+        // Another server of this machine listens there: the peers reach
+        // this one on the port its requests announce.
+        bound = errno == EADDRINUSE && Bind(listener_, ownAddress_, 0);
+        if (bound) {
+            ZEL_LOG_INFO("Quorl-Net: TCP %u is taken by another server on %s; this one listens on TCP %u",
+                         settings.serverPort, settings.address.c_str(), BoundPort(listener_));
+        }
+    }
+    if (!bound || ::listen(listener_, 16) != 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
         ZEL_LOG_ERROR("Quorl-Net: cannot listen on %s (UDP %u, TCP %u): %s", settings.address.c_str(),
                       settings.discoveryPort, settings.serverPort, std::strerror(errno));
         CloseSocket(udp_);
+        CloseSocket(requests_);
         CloseSocket(listener_);
         CloseSocket(wake_[0]);
         CloseSocket(wake_[1]);
         return false;
     }
+    requestPort_ = BoundPort(requests_);
+    listenPort_ = BoundPort(listener_);
     ZEL_LOG_INFO("Quorl-Net: server \"%s\" on %s (UDP %u, TCP %u)", settings.name.c_str(), settings.address.c_str(),
-                 settings.discoveryPort, settings.serverPort);
+                 settings.discoveryPort, listenPort_);
     running_ = true;
     thread_ = std::thread([this] { Run(); });
     return true;
@@ -357,6 +401,7 @@ void QuorlServer::Shutdown()
         controllers_.clear();
     }
     CloseSocket(udp_);
+    CloseSocket(requests_);
     CloseSocket(listener_);
     CloseSocket(wake_[0]);
     CloseSocket(wake_[1]);
@@ -583,7 +628,7 @@ bool QuorlServer::SendNodeSettings(const std::string& ip, uint32_t deviceId, con
         if (controller->ip == ip && controller->reply.deviceId == deviceId && controller->reply.configurable) {
             const std::vector<uint8_t> message = Encode(settings);
             const sockaddr_in to = Endpoint(controller->address, settings_.discoveryPort);
-            if (::sendto(udp_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
+            if (::sendto(requests_, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) !=
                 static_cast<ssize_t>(message.size())) {
                 return false;
             }
@@ -612,7 +657,8 @@ void QuorlServer::Run()
             Discover(now);
             nextDiscovery = now + std::chrono::milliseconds(settings_.discoveryIntervalMs);
         }
-        std::vector<pollfd> entries = {{wake_[0], POLLIN, 0}, {udp_, POLLIN, 0}, {listener_, POLLIN, 0}};
+        std::vector<pollfd> entries = {
+            {wake_[0], POLLIN, 0}, {udp_, POLLIN, 0}, {requests_, POLLIN, 0}, {listener_, POLLIN, 0}};
         for (const auto& inbound : inbound_) {
             entries.push_back({inbound->socket, POLLIN, 0});
         }
@@ -630,12 +676,15 @@ void QuorlServer::Run()
             }
         }
         if (entries[1].revents != 0) {
-            ReadDatagram();
+            ReadDatagram(udp_, true);
         }
         if (entries[2].revents != 0) {
+            ReadDatagram(requests_, false);
+        }
+        if (entries[3].revents != 0) {
             Accept();
         }
-        size_t at = 3;
+        size_t at = 4;
         std::vector<const Inbound*> done;
         for (const auto& inbound : inbound_) {
             if (at < entries.size() && entries[at].revents != 0 && !ReadInbound(*inbound)) {
@@ -663,15 +712,20 @@ void QuorlServer::Run()
 
 void QuorlServer::Discover(Clock::time_point now)
 {
-    const std::vector<uint8_t> request = Encode(DiscoveryRequest{settings_.name, settings_.serverPort});
+    const std::vector<uint8_t> request = Encode(DiscoveryRequest{settings_.name, listenPort_});
     for (const std::string& target : settings_.discoveryTargets) {
         in_addr address{};
         if (::inet_pton(AF_INET, target.c_str(), &address) != 1) {
             continue;
         }
         const sockaddr_in to = Endpoint(address.s_addr, settings_.discoveryPort);
-        ::sendto(udp_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ::sendto(requests_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
+    // And to this machine's discovery port, where another server of the
+    // machine hears it (or, sharing the port, answers the one that does).
+    const sockaddr_in local = Endpoint(ownAddress_ == INADDR_ANY ? htonl(INADDR_LOOPBACK) : ownAddress_,
+                                       settings_.discoveryPort);
+    ::sendto(requests_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&local), sizeof local);
     const auto timeout = std::chrono::milliseconds(settings_.peerTimeoutMs);
     pool_.DropSilent(now, timeout);
     std::lock_guard lock(mutex_);
@@ -685,13 +739,21 @@ void QuorlServer::Discover(Clock::time_point now)
     });
 }
 
-void QuorlServer::ReadDatagram()
+bool QuorlServer::IsOwnRequest(const sockaddr_in& from) const
+{
+    if (ntohs(from.sin_port) != requestPort_) {
+        return false;
+    }
+    return from.sin_addr.s_addr == ownAddress_ || (ownAddress_ == INADDR_ANY && IsLocalAddress(from.sin_addr.s_addr));
+}
+
+void QuorlServer::ReadDatagram(int socket, bool shared)
 {
     std::vector<uint8_t> datagram(65536);
     for (;;) {
         sockaddr_in from{};
         socklen_t size = sizeof from;
-        const ssize_t got = ::recvfrom(udp_, datagram.data(), datagram.size(), MSG_TRUNC,
+        const ssize_t got = ::recvfrom(socket, datagram.data(), datagram.size(), MSG_TRUNC,
                                        reinterpret_cast<sockaddr*>(&from), &size);
         if (got < 0) {
             return;
@@ -708,11 +770,23 @@ void QuorlServer::ReadDatagram()
             continue;
         }
         if (header->type == kDiscoveryRequest) {
-            const bool own = from.sin_addr.s_addr == ownAddress_ && ntohs(from.sin_port) == settings_.discoveryPort;
-            if (const auto request = DecodeDiscoveryRequest(bytes); request && !own) {
-                pool_.Heard(request->serverName, from.sin_addr.s_addr, request->serverPort);
-            } else if (!request) {
+            const auto request = DecodeDiscoveryRequest(bytes);
+            if (!request) {
                 ZEL_LOG_INFO("Quorl-Net: a garbled discovery request from %s is refused", ip.c_str());
+                continue;
+            }
+            if (IsOwnRequest(from)) {
+                continue;
+            }
+            pool_.Heard(request->serverName, from.sin_addr.s_addr, request->serverPort,
+                        IsLocalAddress(from.sin_addr.s_addr));
+            if (shared) {
+                // Answered with a request of this server's to the sender's
+                // own port: of two servers sharing a machine's discovery
+                // port, only one hears a request sent there alone.
+                const std::vector<uint8_t> answer = Encode(DiscoveryRequest{settings_.name, listenPort_});
+                ::sendto(requests_, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&from),
+                         sizeof from);
             }
         } else if (header->type == kDiscoveryReply) {
             std::string why;

@@ -53,13 +53,16 @@ private:
     struct Known {
         Server server;
         in_addr_t address = 0; // network order
+        bool local = false;
         Clock::time_point lastHeard;
         int mappingSocket = -1; // open until the peer acknowledges
         Clock::time_point mappingSent;
     };
 
-    // Network thread.
-    void Heard(const std::string& name, in_addr_t address, uint16_t port);
+    // Network thread. A server of this machine (local) may be heard from
+    // more than one of its addresses: one of the same name and port is the
+    // same server.
+    void Heard(const std::string& name, in_addr_t address, uint16_t port, bool local);
     void Forget(in_addr_t address);
     void DropSilent(Clock::time_point now, std::chrono::milliseconds timeout);
     void CloseAll();
@@ -107,11 +110,16 @@ public:
     QuorlServer& operator=(const QuorlServer&) = delete;
 
     // Binds the discovery and server ports and starts the network thread.
+    // A second server on the machine shares the discovery port and, when
+    // the server port is taken, listens on a free one, which its discovery
+    // requests announce.
     bool Init(const QuorlSettings& settings);
     // Tells every known server it closes (1007), then stops.
     void Shutdown();
 
     const QuorlSettings& Settings() const noexcept { return settings_; }
+    // The TCP port the other servers reach this one on.
+    uint16_t ListenPort() const noexcept { return listenPort_; }
     QuorlServerPool& Pool() noexcept { return pool_; }
 
     bool IsStreaming() const noexcept { return streaming_.load(); }
@@ -154,7 +162,10 @@ private:
 
     void Run();
     void Discover(Clock::time_point now);
-    void ReadDatagram();
+    // From the discovery port (shared, answered) or from the requests'
+    // own socket (replies and answers).
+    void ReadDatagram(int socket, bool shared);
+    bool IsOwnRequest(const sockaddr_in& from) const;
     void OnReply(const QuorlDiscoveryReply& reply, const sockaddr_in& from);
     void Accept();
     // False when the connection is done with.
@@ -177,8 +188,15 @@ private:
     std::vector<std::unique_ptr<Controller>> controllers_;
     uint32_t frameNumber_ = 0;
 
+    // The discovery port, shared with another server on the machine: it
+    // hears the other servers' requests.
     int udp_ = -1;
+    // The requests go from a port of this server's own, so the replies to
+    // them reach this server alone.
+    int requests_ = -1;
+    uint16_t requestPort_ = 0;
     int listener_ = -1;
+    uint16_t listenPort_ = 0;
     int wake_[2] = {-1, -1};
     in_addr_t ownAddress_ = 0;
     std::vector<std::unique_ptr<Inbound>> inbound_;

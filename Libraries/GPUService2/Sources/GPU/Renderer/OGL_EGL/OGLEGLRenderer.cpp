@@ -440,11 +440,13 @@ int32_t OGLEGLRenderer::Present()
     if (main_ == nullptr) {
         return 0;
     }
+    // A window lost under the engine fails its swap: the caller restarts.
+    bool presented = true;
     {
         std::lock_guard<std::recursive_mutex> lock(main_->lock);
         switchToContext(main_);
         glFinish();
-        eglSwapBuffers(eglDisplay_, main_->surface);
+        presented = eglSwapBuffers(eglDisplay_, main_->surface) == EGL_TRUE;
     }
     RecreateGUIRenderTargetsFinish();
     for (const auto& [key, context] : contexts_) {
@@ -457,10 +459,10 @@ int32_t OGLEGLRenderer::Present()
             DrawViewTarget(*context);
         }
         glFinish();
-        eglSwapBuffers(eglDisplay_, context->surface);
+        presented = eglSwapBuffers(eglDisplay_, context->surface) == EGL_TRUE && presented;
     }
     main_->MakeCurrent();
-    return 0;
+    return presented ? 0 : -1;
 }
 
 std::shared_ptr<SwapChain> OGLEGLRenderer::GetSwapChain(const DispSet_UniqueIdentifier& display)

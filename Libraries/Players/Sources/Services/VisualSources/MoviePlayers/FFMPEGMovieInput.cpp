@@ -5,6 +5,37 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdint>
+
+namespace {
+
+// Whether a unit of this header byte carries picture data (a slice).
+bool IsSlice(AVCodecID codec, uint8_t header)
+{
+    if (codec == AV_CODEC_ID_H264) {
+        const int type = header & 0x1F;
+        return type == 1 || type == 5;
+    }
+    // HEVC: the types below 32 are the coded slice segments.
+    return ((header >> 1) & 0x3F) < 32;
+}
+
+// The bytes of each unit's length, or 0 when the units follow start codes.
+int LengthSize(const AVCodecParameters& parameters)
+{
+    const uint8_t* extra = parameters.extradata;
+    const int size = parameters.extradata_size;
+    if (extra == nullptr || extra[0] != 1) {
+        return 0;
+    }
+    if (parameters.codec_id == AV_CODEC_ID_H264) {
+        return size >= 7 ? (extra[4] & 3) + 1 : 0;
+    }
+    return size >= 23 ? (extra[21] & 3) + 1 : 0;
+}
+
+} // namespace
+
 namespace FFMPEGMovieInput {
 
 bool Open(const std::string& path, AVFormatContext** format)
@@ -44,6 +75,41 @@ AVCodecContext* OpenDecoder(const AVStream* stream, const AVCodec* decoder,
         return nullptr;
     }
     return context;
+}
+
+int CountSlices(const AVCodecParameters& parameters, const AVPacket& packet)
+{
+    const AVCodecID codec = parameters.codec_id;
+    if ((codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) || packet.data == nullptr || packet.size <= 0) {
+        return 0;
+    }
+    const uint8_t* data = packet.data;
+    const int64_t size = packet.size;
+    int slices = 0;
+    const int lengthSize = LengthSize(parameters);
+    if (lengthSize > 0) {
+        int64_t at = 0;
+        while (at + lengthSize < size) {
+            int64_t length = 0;
+            for (int i = 0; i < lengthSize; ++i) {
+                length = (length << 8) | data[at + i];
+            }
+            at += lengthSize;
+            if (length <= 0 || length > size - at) {
+                break;
+            }
+            slices += IsSlice(codec, data[at]) ? 1 : 0;
+            at += length;
+        }
+        return slices;
+    }
+    for (int64_t at = 0; at + 3 < size; ++at) {
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1) {
+            at += 3;
+            slices += IsSlice(codec, data[at]) ? 1 : 0;
+        }
+    }
+    return slices;
 }
 
 StreamSource ReadingFile(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, int streamIndex,

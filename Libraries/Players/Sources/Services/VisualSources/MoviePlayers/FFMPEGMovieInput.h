@@ -5,6 +5,7 @@
 
 struct AVCodec;
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
@@ -22,6 +23,12 @@ bool Open(const std::string& path, AVFormatContext** format);
 // base, then configure's settings; null when it does not open.
 AVCodecContext* OpenDecoder(const AVStream* stream, const AVCodec* decoder,
                             const std::function<void(AVCodecContext*)>& configure);
+
+// The slices of the picture in a packet of an H.264 or HEVC stream, its
+// units length-prefixed as the parameters' extra data says (MP4, Matroska)
+// or after start codes (transport streams); 0 for other codecs or when no
+// slice is found.
+int CountSlices(const AVCodecParameters& parameters, const AVPacket& packet);
 
 // Reading one stream's frames: read fills the packet (a negative FFmpeg
 // error at the end of the file), sending sees each packet of the stream

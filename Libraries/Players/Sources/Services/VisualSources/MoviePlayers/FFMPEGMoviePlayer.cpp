@@ -222,6 +222,10 @@ bool FFMPEGMoviePlayer::Init()
                     DecodeNextFrame(videoIndex_, nullptr);
                 }
                 FindStartTime();
+                if (reopenCodec_ && frameThreads_ && codecContext_ != nullptr &&
+                    codecContext_->active_thread_type != FF_THREAD_FRAME && !OpenVideoCodec()) {
+                    return false;
+                }
                 ComputeFrameRate();
                 const double seconds = ComputeDuration();
                 if (seconds < 0.0) {
@@ -263,7 +267,13 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
     AVCodecContext* context = FFMPEGMovieInput::OpenDecoder(videoStream_, decoder_, [this](AVCodecContext* made) {
         made->workaround_bugs = FF_BUG_AUTODETECT;
         if (reopenCodec_) {
-            if (width_ * height_ < 1843200) {
+            if (frameThreads_) {
+                // Slice threads share nothing out of a picture of one slice:
+                // whole pictures decode side by side, as many as FFmpeg's
+                // default threading takes.
+                made->thread_type = FF_THREAD_FRAME;
+                made->thread_count = 0;
+            } else if (width_ * height_ < 1843200) {
                 made->thread_count = 1;
                 made->active_thread_type = 0;
             } else {
@@ -278,7 +288,10 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
             // Only a reopened codec takes these, as when they are set after the
             // first opening.
             made->flags2 |= AV_CODEC_FLAG2_FAST;
-            made->flags |= AV_CODEC_FLAG_LOW_DELAY;
+            // Low delay would turn the frame threads off.
+            if (!frameThreads_) {
+                made->flags |= AV_CODEC_FLAG_LOW_DELAY;
+            }
         }
     });
     if (context == nullptr) {
@@ -402,7 +415,14 @@ void FFMPEGMoviePlayer::FindStartTime()
     SeekToTimestamp(&zero);
     startTime_ = kNoTime;
     int64_t found = kNoTime;
+    bool first = true;
     while (ReadVideoPacket()) {
+        // The first picture tells how the stream's pictures are sliced.
+        if (first && reopenCodec_) {
+            frameThreads_ = (decoder_->capabilities & AV_CODEC_CAP_FRAME_THREADS) != 0 &&
+                            FFMPEGMovieInput::CountSlices(*videoStream_->codecpar, *packet_) == 1;
+        }
+        first = false;
         // The first packet is the first picture shown; its decode time lies
         // before it when pictures are reordered.
         if (packet_->pts != AV_NOPTS_VALUE) {

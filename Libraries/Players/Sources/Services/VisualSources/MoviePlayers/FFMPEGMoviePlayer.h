@@ -215,6 +215,8 @@ protected:
     bool threading_ = true;
     bool fullCodecs_ = true;
     bool reopenCodec_ = false;
+    // H.264 or HEVC whose first picture is one slice: decoded with frame threads.
+    bool frameThreads_ = false;
     bool infoBuilt_ = false;
     int fileKind_ = 0;
     FFMPEGFrame* userFrame_ = nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "File/ZelFileName.h"
 #include "FrameSharing/SharedSurface.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
@@ -37,7 +38,7 @@ constexpr const char* kHelperName = "bin:QuartzCLI";
 // The helper of the installation tree; empty when there is none.
 std::string HelperPath()
 {
-    const std::string path = WideToUtf8(Path(Utf8ToWide(kHelperName)).GetPath());
+    const std::string path = Zel::FileNameBytes(Path(Utf8ToWide(kHelperName)).GetPath());
     struct stat status = {};
     if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
         ::access(path.c_str(), X_OK) != 0) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "File/ZelFileName.h"
+#include "File/ZelQtFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
 
@@ -24,7 +26,7 @@ bool QoxImageSource::Init()
 
 bool QoxImageSource::LoadSourceImageFromQt()
 {
-    const QString path = QString::fromStdWString(path_.GetPath());
+    const QString path = Zel::QtFromWide(path_.GetPath());
     // Paths come from documents: only regular files are read, so that a FIFO
     // or a device never blocks, and a picture larger than a texture can be
     // is refused before it is decoded. Pictures compiled into the program
@@ -32,7 +34,7 @@ bool QoxImageSource::LoadSourceImageFromQt()
     std::error_code error;
     QImage image;
     const bool compiledIn = path.startsWith(QStringLiteral(":/"));
-    if (compiledIn || std::filesystem::is_regular_file(std::filesystem::path(path_.GetPath()), error)) {
+    if (compiledIn || std::filesystem::is_regular_file(Zel::FileSystemPath(path_.GetPath()), error)) {
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.width() <= kMaxSide && size.height() <= kMaxSide) {
