@@ -152,7 +152,7 @@ private:
     static QSize Needs(const QWidget& widget)
     {
         if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-            if (label->text().isEmpty() || label->pixmap() != nullptr) {
+            if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull()) {
                 return {};
             }
             if (label->wordWrap()) {

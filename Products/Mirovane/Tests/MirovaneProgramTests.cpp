@@ -2146,23 +2146,6 @@ testing::AssertionResult DrawnAgain(Window window, ZelTest::CapturedWindow& shot
 
 } // namespace
 
-namespace {
-
-// The top left corner of the icon's picture in the shot, or none.
-std::optional<QPoint> FindIcon(const ZelTest::CapturedWindow& shot, const RowIcon& icon)
-{
-    for (int y = 0; y + icon.picture.height() < shot.height; ++y) {
-        for (int x = 0; x + icon.picture.width() < shot.width; ++x) {
-            if (icon.At(shot, x, y)) {
-                return QPoint(x, y);
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 // The output view shows the same picture, undrawn, while nothing changes,
 // and the first frame after each kind of change draws it again.
 TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
@@ -2224,6 +2207,11 @@ TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
     ASSERT_TRUE(DrawnAgain(output, before));
     EXPECT_LT(SurfacePixels(before), SurfacePixels(after)) << "the deletion is not drawn";
     ASSERT_TRUE(KeepsItsPicture(output, after));
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
 TEST_F(MirovaneProgramTest, TheTreeButtonsCollapseAndExpandEveryGroupByRealClicks)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
