@@ -457,15 +457,15 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
     }
     const std::string newHash = FetchListing(near).libraryHash.toStdString();
     ASSERT_TRUE(client_.WaitForLog(" folders with hash " + newHash + "\n")) << client_.Log();
-    std::vector<fs::path> lost;
+    std::vector<fs::path> gone;
     for (const auto& entry : fs::recursive_directory_iterator(servers.Near().LibraryRoot())) {
         if (entry.is_regular_file() && entry.path().parent_path().filename().string().rfind("003", 0) == 0 &&
             entry.path().filename().string().rfind("012_", 0) == 0) {
-            lost.push_back(entry.path());
+            gone.push_back(entry.path());
         }
     }
-    ASSERT_EQ(lost.size(), 1u);
-    fs::remove(lost[0]);
+    ASSERT_EQ(gone.size(), 1u);
+    fs::remove(gone[0]);
     pointer.MoveTo(origin->first + 582, origin->second + (decks.first == nearId ? 373 : 433));
     pointer.Button(1, true);
     pointer.Button(1, false);
