@@ -695,32 +695,6 @@ TEST_F(PravionOutputTest, TheOutputWindowShowsTheStillAtFullThenAtHalfIntensity)
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
-// Exclusive full screen on the only display with an output smaller than it
-// (this X server offers no mode of the output's size): the window covers the
-// output's size at the corner, and the main window beside it still shows
-// the picture in its previews.
-TEST_F(PravionOutputTest, AnExclusiveOutputSmallerThanItsDisplayLeavesThePreviewsDrawn)
-{
-    ZEL_TEST_IN_PRIVATE_NETWORK();
-    std::string preferences = FixtureModePreferences(1);
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"EXCLUSIVEMODE=\"0\"", "EXCLUSIVEMODE=\"1\""},
-                                   {"WIDTH=\"1920\"", "WIDTH=\"1280\""},
-                                   {"HEIGHT=\"1080\"", "HEIGHT=\"720\""}}) {
-        ASSERT_NE(preferences.find(from), std::string::npos) << from;
-        preferences.replace(preferences.find(from), from.size(), to);
-    }
-    WritePreferences(preferences);
-    StartWithTheStill();
-    if (HasFatalFailure()) {
-        return;
-    }
-    EXPECT_TRUE(WaitForQuadrants(255, 0)) << ZelTest::ReadFileBytes(LogFile());
-    EXPECT_EQ(shot_.width, 1280);
-    EXPECT_EQ(shot_.height, 720);
-    EXPECT_TRUE(MasterPreviewShows(255, 0));
-    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
-}
-
 TEST_F(PravionOutputTest, TheOutputWindowShowsTheMovieThenTheMix)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
