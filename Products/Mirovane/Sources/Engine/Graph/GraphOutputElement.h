@@ -25,9 +25,6 @@ public:
 
     GraphTexturePin* GetInputPin() const { return inputPin_.get(); }
     GraphOutputData* GetOutputData() const { return outputData_.get(); }
-    // Whether the last frame drew it moving with the clock: the animated test
-    // pattern, or a correction's highlight still fading in.
-    bool IsAnimating() const { return animating_; }
 
     bool inUse = true;
 
@@ -40,5 +37,4 @@ private:
     boost::intrusive_ptr<GraphTexturePin> inputPin_;
     std::chrono::steady_clock::time_point highlightStart_{};
     Qoxuid lastCorrectionId_;
-    bool animating_ = false;
 };

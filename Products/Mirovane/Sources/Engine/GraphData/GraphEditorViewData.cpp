@@ -58,12 +58,10 @@ Zel::Vector2D<float> GraphEditorViewData::GetViewSize() const
     return {static_cast<float>(displayOutput_->width_), static_cast<float>(displayOutput_->height_)};
 }
 
-bool GraphEditorViewData::ProcessFrame(double, double elapsed)
+void GraphEditorViewData::ProcessFrame(double, double elapsed)
 {
-    if (!converter_.Trigger(static_cast<float>(elapsed)))
-        return false;
-    rebuildProjection();
-    return true;
+    if (converter_.Trigger(static_cast<float>(elapsed)))
+        rebuildProjection();
 }
 
 void GraphEditorViewData::rebuildProjection()

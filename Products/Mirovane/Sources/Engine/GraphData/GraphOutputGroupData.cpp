@@ -584,18 +584,15 @@ GPU::Texture2D* GraphOutputGroupData::GetOutputGroupTestScreenTexture() const
     return testScreenController_ ? testScreenController_->GetTexture() : nullptr;
 }
 
-bool GraphOutputGroupData::ProcessFrame(double now, double elapsed)
+void GraphOutputGroupData::ProcessFrame(double now, double elapsed)
 {
-    bool moved = false;
     for (auto& [id, surface] : outputSurfaces_)
-        moved = surface->ProcessFrame(now, elapsed) || moved;
+        surface->ProcessFrame(now, elapsed);
     if (highlightTime_ != 0.0f) {
         highlightTime_ -= static_cast<float>(elapsed);
         if (highlightTime_ < 0.0f)
             highlightTime_ = 0.0f;
-        moved = true;
     }
-    return moved;
 }
 
 void GraphOutputGroupData::OutputGroupSelected()

@@ -15,11 +15,11 @@ bool ThreadMessageInbox::Push(ThreadMessage*& message)
     return false;
 }
 
-bool ThreadMessageInbox::Drain()
+void ThreadMessageInbox::Drain()
 {
-    const bool delivered = queue_.DispatchMessages() > 0;
+    queue_.DispatchMessages();
     if (!resyncPending_)
-        return delivered;
+        return;
     resyncPending_ = false;
     // The ring is empty after a drain, so this push cannot fail.
     auto* resync = new ThreadMessage_General_Options();
@@ -29,7 +29,6 @@ bool ThreadMessageInbox::Drain()
     ThreadMessage* message = resync;
     queue_.PushMessage(message);
     queue_.DispatchMessages();
-    return true;
 }
 
 void ThreadMessageInbox::Discard()

@@ -15,8 +15,7 @@ public:
 
     // Takes over the caller's reference; false when the ring was full.
     bool Push(ThreadMessage*& message);
-    // Whether any message was delivered.
-    bool Drain();
+    void Drain();
     // Drops what is queued (the engine stops); a pending resynchronisation
     // goes too, as the next start rebuilds from the model anyway.
     void Discard();

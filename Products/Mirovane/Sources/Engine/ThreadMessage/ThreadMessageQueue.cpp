@@ -42,14 +42,12 @@ ThreadMessage* ThreadMessageQueue::PopMessage()
     return message;
 }
 
-uint32_t ThreadMessageQueue::DispatchMessages()
+void ThreadMessageQueue::DispatchMessages()
 {
-    uint32_t delivered = 0;
     while (ThreadMessage* message = PopMessage()) {
         if (!message->IsCoalescing()) {
             dispatchMessage(message);
             message->Release();
-            ++delivered;
             continue;
         }
         uint32_t key = (static_cast<uint32_t>(message->GetCategory()) << 16) | message->GetType();
@@ -67,9 +65,7 @@ uint32_t ThreadMessageQueue::DispatchMessages()
         message = nullptr;
         dispatchMessage(taken);
         taken->Release();
-        ++delivered;
     }
-    return delivered;
 }
 
 void ThreadMessageQueue::DiscardAllMessages()

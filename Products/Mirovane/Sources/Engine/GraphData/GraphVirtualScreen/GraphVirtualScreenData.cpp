@@ -353,13 +353,12 @@ void GraphVirtualScreenData::SetSelected(const bool& selected)
         RegenerateEditorObjects();
 }
 
-bool GraphVirtualScreenData::ProcessFrame(double, double elapsed)
+void GraphVirtualScreenData::ProcessFrame(double, double elapsed)
 {
-    if (flash_ <= 0.0f)
-        return false;
-    double next = flash_ - 1.2 * elapsed;
-    flash_ = next < 0.0 ? 0.0f : static_cast<float>(next);
-    return true;
+    if (flash_ > 0.0f) {
+        double next = flash_ - 1.2 * elapsed;
+        flash_ = next < 0.0 ? 0.0f : static_cast<float>(next);
+    }
 }
 
 void GraphVirtualScreenData::DispatchMessage(ThreadMessage* message)
