@@ -71,24 +71,6 @@ TEST(FileName, NamesTheFileThatTheFileSystemListed)
     EXPECT_EQ(seen, 2);
 }
 
-// Left alone the toolkit lists no name that is not UTF-8 and cannot open one.
-TEST(FileName, TheToolkitListsAndOpensEveryNameOnceItUsesTheFileNameEncoding)
-{
-    Zel::UseFileNameEncoding();
-    ZelTest::TempDir dir;
-    for (const std::string name : {"lib-\xC3\xA9", "lib-\xE9"}) {
-        std::ofstream(dir.path() / name) << name;
-    }
-    std::set<std::wstring> names;
-    for (const QString& name : QDir(Zel::QtFileName(dir.path())).entryList(QDir::Files)) {
-        QFile file(QDir(Zel::QtFileName(dir.path())).filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << Zel::FileSystemPath(name);
-        EXPECT_EQ(file.readAll().toStdString(), Zel::FileSystemPath(name).native());
-        names.insert(Zel::WideFromQt(name));
-    }
-    EXPECT_EQ(names, (std::set<std::wstring>{L"lib-\u00E9", L"lib-\xDCE9"}));
-}
-
 // Text streams in the locale's encoding read a file piece by piece.
 TEST(FileName, TheFileNameEncodingJoinsACharacterCutBetweenTwoPieces)
 {

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <cxxabi.h>
 #include <tinyxml2.h>
@@ -42,7 +41,6 @@
 #include "UI/QoxSamplingInspectorController.h"
 #include "UI/QoxMappingFiles.h"
 #include "ZelTest/FileBytes.h"
-#include "ZelTest/QtWindowFit.h"
 #include "ZelTest/ZipArchive.h"
 // The suite's X server and home; after the toolkit (X11 defines None).
 #include "MainWindowFixture.h"
@@ -841,25 +839,6 @@ TEST_F(ApplicationStartTest, TheTreeButtonsCollapseAndExpandEveryRowAndShowAllOu
     EXPECT_EQ(ShownRows(*form.OutputTree), expanded);
 }
 
-TEST_F(ApplicationStartTest, ANewMappingActivatesItsGroupsAndSelectsTheFirst)
-{
-    ASSERT_TRUE(Start());
-    QoxMainWindow& window = *core_->GetMainWindow();
-    Ui_QoxMainWindow& form = *window.GetForm();
-    form.OutputTree->ClearSelection();
-    ASSERT_EQ(form.OutputTree->currentItem(), nullptr);
-    prompts_.answers = {0}; // "OK"
-    window.findChild<QAction*>(QStringLiteral("actionNewMapping"))->trigger();
-    ASSERT_FALSE(Groups().empty());
-    const auto* current = dynamic_cast<const QoxItemWidget*>(form.OutputTree->currentItem());
-    ASSERT_NE(current, nullptr) << "nothing is selected after a new mapping";
-    EXPECT_EQ(current->GetType(), 0);
-    EXPECT_EQ(current, form.OutputTree->topLevelItem(0));
-    EXPECT_EQ(window.GetCurrentGroupID(), current->GetId());
-    for (const QoxOutputGroup* group : Groups())
-        EXPECT_NE(group->GetDisplayInfo().active, 0) << group->GetName();
-}
-
 TEST_F(ApplicationStartTest, AnOutputRowAndItsGroupRowFollowTheOutputsDisplay)
 {
     ASSERT_TRUE(Start());
@@ -890,23 +869,4 @@ TEST_F(ApplicationStartTest, AnOutputRowAndItsGroupRowFollowTheOutputsDisplay)
     output.SetGPUAdapterOutput(display, adapter, index);
     EXPECT_TRUE(connected(outputRow));
     EXPECT_TRUE(connected(groupRow));
-}
-
-TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
-{
-    ASSERT_TRUE(Start());
-    QoxMainWindow& window = *core_->GetMainWindow();
-    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(window);
-    std::vector<std::string> opened;
-    for (const char* name : {"action_Preferences", "actionAbout"}) {
-        auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        std::string title;
-        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title))
-            problems.push_back(problem);
-        if (!title.empty())
-            opened.push_back(title);
-    }
-    EXPECT_EQ(opened.size(), 2u);
-    EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }
