@@ -78,10 +78,9 @@ TEST_F(LibraryFolderProgramTest, FilesBeyondTheSlotsAreToldOnceInTheLogAndTheNot
     ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "notes.txt", "n"));
     ASSERT_TRUE(ZelTest::WriteFileBytes(folder / ".hidden.txt", "h"));
     Start({"-fixture"});
-    const std::string line =
-        "] " + folder.string() + ": 41 files left out (only files named 001_ to 255_ take a slot, one each)\n";
-    const std::string notice = "] Some files of the library were left out: a folder holds 255 files at most, one per "
-                               "slot, named 001_ to 255_.\n" +
+    const std::string line = "] " + folder.string() + ": 41 files left out (only files named 001_ to 255_ take a slot, one each)\n";
+    const std::string notice = "] Message box \"Media Library\": Some files of the library were left out: a folder holds "
+                               "255 files at most, one per slot, named 001_ to 255_.\n" +
                                folder.string() + ": 41 files\n";
     ASSERT_TRUE(WaitForLog(notice)) << ZelTest::ReadFileBytes(LogFile());
     EXPECT_TRUE(Answer("Media Library", "Return"));
@@ -90,7 +89,7 @@ TEST_F(LibraryFolderProgramTest, FilesBeyondTheSlotsAreToldOnceInTheLogAndTheNot
     const std::string log = ZelTest::ReadFileBytes(LogFile());
     EXPECT_EQ(ZelTest::CountOccurrences(log, line), 1) << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "files left out"), 1) << log;
-    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Some files of the library were left out"), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Message box \"Media Library\""), 1) << log;
 }
 
 } // namespace

@@ -321,14 +321,12 @@ void MediaLibrary::TellLeftOutFiles()
     if (folders.empty()) {
         return;
     }
-    // One notice for the whole load, logged as the root's questions are.
-    const std::wstring notice =
-        L"Some files of the library were left out: a folder holds 255 files at most, one per slot, named 001_ to "
-        L"255_." +
-        folders;
-    ZEL_LOG_INFO("%ls", notice.c_str());
+    // Each folder has logged its own line; one notice for the whole load.
     if (MediaLibraryPrompts* prompts = MediaLibraryPrompts::Get()) {
-        prompts->ShowMessage(notice, L"Media Library", true);
+        prompts->ShowMessage(L"Some files of the library were left out: a folder holds 255 files at most, one per "
+                             L"slot, named 001_ to 255_." +
+                                 folders,
+                             L"Media Library", true);
     }
 }
 
