@@ -305,29 +305,7 @@ bool MediaLibrary::Load()
         folder->AddObserver(this);
     }
     BuildListing();
-    TellLeftOutFiles();
     return true;
-}
-
-void MediaLibrary::TellLeftOutFiles()
-{
-    std::wstring folders;
-    for (const std::unique_ptr<MediaLibraryFolder>& folder : folders_) {
-        const auto* files = dynamic_cast<const MediaLibraryFileFolder*>(folder.get());
-        if (files != nullptr && files->GetLeftOutFiles() > 0) {
-            folders += Format(L"\n%ls: %d files", files->GetDirectory().GetPath().c_str(), files->GetLeftOutFiles());
-        }
-    }
-    if (folders.empty()) {
-        return;
-    }
-    // Each folder has logged its own line; one notice for the whole load.
-    if (MediaLibraryPrompts* prompts = MediaLibraryPrompts::Get()) {
-        prompts->ShowMessage(L"Some files of the library were left out: a folder holds 255 files at most, one per "
-                             L"slot, named 001_ to 255_." +
-                                 folders,
-                             L"Media Library", true);
-    }
 }
 
 void MediaLibrary::InstallSimpleModeShow()

@@ -98,8 +98,7 @@ VisualSource* MediaLibraryFileFolder::OpenSource(const std::wstring& path)
 
 bool MediaLibraryFileFolder::Load()
 {
-    int32_t leftOut = 0;
-    ForEachFile(directory_, [this, &leftOut](const Path& entry) {
+    ForEachFile(directory_, [this](const Path& entry) {
         std::wstring name = entry.GetName();
         if (name.size() > kMaxFileNameLength) {
             name.resize(kMaxFileNameLength);
@@ -113,7 +112,6 @@ bool MediaLibraryFileFolder::Load()
         ZEL_LOG_INFO("Loading: %s", WideToUtf8(name).c_str());
         const int32_t slot = SlotOfFileName(name);
         if (slot == 0 || GetFile(slot) != nullptr) {
-            ++leftOut;
             return;
         }
         const std::wstring resolved = entry.GetPath();
@@ -123,12 +121,6 @@ bool MediaLibraryFileFolder::Load()
             ZEL_LOG_INFO("Unable to allocate source for file %ls...", resolved.c_str());
         }
     });
-    leftOutFiles_ = leftOut;
-    if (leftOut > 0) {
-        // Otherwise the files beyond the folder's slots vanish without a word.
-        ZEL_LOG_INFO("%ls: %d files left out (only files named 001_ to 255_ take a slot, one each)",
-                     directory_.GetPath().c_str(), leftOut);
-    }
     return true;
 }
 
