@@ -225,10 +225,7 @@ void XevStatusPanel::UpdateStrandel()
             }
         }
         UpdateStrandelMergerLabel();
-    } else if (strandelLED_->GetState() != XevStatusLED::kOff || lastStrandelStatus_ != 0) {
-        // Forgotten with the lamp: the next start shows its first status,
-        // even when it is the one shown before.
-        lastStrandelStatus_ = 0;
+    } else if (strandelLED_->GetState() != XevStatusLED::kOff) {
         SetLED(strandelLED_, XevStatusLED::kOff, wxString());
         if (mergerLabel_ != nullptr) {
             mergerLabel_->SetLabel(wxString());
