@@ -40,6 +40,7 @@
 #include "UI/MappingCommands.h"
 #include "UI/QUORLMMainForm.h"
 #include "UI/QUORLMapEditorScene.h"
+#include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateNetwork.h"
 
 namespace {
@@ -353,9 +354,12 @@ TEST_F(MappingFileTest, AFileNotYetWrittenStartsUnderItsNameAndAFailedSaveKeepsT
         fs::path file;
         bool written;
     };
+    // A file stands where the folder would be made: nothing can be saved there.
+    ASSERT_TRUE(ZelTest::WriteFileBytes(Folder() / "taken", "a file"));
     const std::vector<Case> cases = {
         {"a new file in a folder", Folder() / "new.qrl", true},
-        {"a file in no folder", Folder() / "missing" / "new.qrl", false},
+        {"a file in a folder not made yet", Folder() / "missing" / "new.qrl", true},
+        {"a file under a file", Folder() / "taken" / "new.qrl", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
