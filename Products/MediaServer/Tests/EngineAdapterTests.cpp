@@ -84,22 +84,6 @@ TEST_F(EngineAdapterTest, TheEngineThreadRunsFramesInOrderAtItsPeriodAndStopsAga
     EXPECT_EQ(events_.surfaceLost.load(), 0);
 }
 
-// The engine's main output as it stands, read on the engine thread; empty
-// before the graph made one.
-std::vector<Colour> MainOut(EngineAdapter& engine)
-{
-    GPU_OLD::Texture2D* out = engine.GetGraph() != nullptr ? engine.GetGraph()->GetMainOutTexture() : nullptr;
-    if (out == nullptr || engine.GetRenderer() == nullptr) {
-        return {};
-    }
-    return ZelTest::ReadTexturePixels(*engine.GetRenderer(), *out);
-}
-
-size_t CountLines(const std::vector<std::string>& lines, const std::string& line)
-{
-    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-}
-
 TEST_F(EngineAdapterTest, AFixtureLayersEffectIsMadeOnceARunAndMadeAgainWhenTheEngineStartsAgain)
 {
     FixtureEffectTest::EffectJournal journal;
