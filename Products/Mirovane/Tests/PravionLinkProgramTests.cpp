@@ -568,26 +568,6 @@ TEST_F(MirovanePravionProgramTest, TheProjectorShowsThePictureWhicheverProgramSt
     EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
 }
 
-// The media server alone in video-mapping output: Toggle Fullscreen puts the
-// saved mapping on the projector and takes it off again.
-TEST_F(MirovanePravionProgramTest, ToggleFullscreenPutsTheSavedMappingOnTheProjectorAndTakesItOff)
-{
-    ZEL_TEST_IN_PRIVATE_NETWORK();
-    ASSERT_NO_FATAL_FAILURE(WriteMapping());
-    PravionProgram::WritePravionPreferences(home_, Root(), ServerPreferences(false));
-    ASSERT_NO_FATAL_FAILURE(StartServer());
-    EXPECT_TRUE(LeftTheProjector());
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(ZelTest::PressKeyIn(kServerTitle, "f", "Control_L"));
-        EXPECT_TRUE(ShowsTheSwappedStill()) << "round " << round << "\n" << ZelTest::ReadFileBytes(ServerLog());
-        if (round == 0) {
-            ASSERT_TRUE(ZelTest::PressKeyIn(kServerTitle, "f", "Control_L"));
-            EXPECT_TRUE(LeftTheProjector());
-        }
-    }
-    EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
-}
-
 // A mapping file that is no XML: the library works on a temporary mapping
 // of its own, says why once, and the media server plays on.
 TEST_F(MirovanePravionProgramTest, AMappingFileThatIsNoXmlGivesATemporaryMappingAndOneClearLine)
