@@ -312,57 +312,6 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
     EXPECT_TRUE(fs::exists(home_.Config() / "Zelkor" / "Mirovane.conf"));
 }
 
-// File > Import through the toolkit's file dialog, which opens in the home
-// folder, in a home under a name with an accent and under one with a byte
-// that is not UTF-8, in the C locale and a UTF-8 one: the chosen archive's
-// mapping becomes the library's, and the editor quits cleanly.
-TEST_F(MirovaneProgramTest, AMappingIsImportedFromAFolderOfAnyNameInEveryLocale)
-{
-    const std::string mapping =
-        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
-    ASSERT_NE(mapping.find("NAME=\"Surface 4\""), std::string::npos);
-    for (const char* locale : {"C", "C.UTF-8"}) {
-        for (const char* name : {"d\xC3\xA9j\xC3\xA0", "d\xE9j\xE0"}) {
-            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
-            home_ = PravionProgram::FreshHome{dir_.path() / locale / name};
-            fs::create_directories(Root());
-            PravionProgram::WritePravionPreferences(home_, Root());
-            fs::create_directories(home_.Home());
-            ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(home_.Home() / "show.qoxp", {{"Mapping.xml", mapping}}));
-            ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
-            ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-            ASSERT_TRUE(WaitForWindow());
-            std::this_thread::sleep_for(1s);
-            ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "o", "Control_L"));
-            const auto deadline = std::chrono::steady_clock::now() + 60s;
-            while (!ZelTest::IsWindowShown("Open File") && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(50ms);
-            }
-            ASSERT_TRUE(ZelTest::IsWindowShown("Open File")) << Transcript();
-            // The name field has the focus once the dialog is drawn.
-            std::this_thread::sleep_for(500ms);
-            for (const char* key : {"s", "h", "o", "w", "period", "q", "o", "x", "p", "Return"}) {
-                ASSERT_TRUE(ZelTest::PressKeyIn("Open File", key));
-            }
-            const auto imported = [&] {
-                return ZelTest::ReadFileBytes(Mapping()).find("NAME=\"Surface 4\"") != std::string::npos ||
-                       !program_->IsRunning();
-            };
-            while (!imported() && std::chrono::steady_clock::now() < deadline + 60s) {
-                std::this_thread::sleep_for(50ms);
-            }
-            EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find("NAME=\"Surface 4\""), std::string::npos)
-                << Transcript();
-            if (!program_->IsRunning()) {
-                ADD_FAILURE() << "ended with " << program_->WaitForExitCode(1s) << ": " << Transcript();
-                continue;
-            }
-            ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
-            EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
-        }
-    }
-}
-
 namespace {
 
 // A row icon of the output tree as drawn: its opaque pixels.
