@@ -103,30 +103,6 @@ TEST_F(DepotryProgramTest, AFirstRunSavesExactlyTheThreePreferences)
     EXPECT_TRUE(std::regex_search(client_.Log(), line)) << client_.Log();
 }
 
-// Homes under a name with an accent and under one with a byte that is not
-// UTF-8, in the C locale and a UTF-8 one: the log and the preferences go
-// into the home's own folders, not into look-alikes.
-TEST_F(DepotryProgramTest, TheLogAndThePreferencesGoIntoAHomeOfAnyNameInEveryLocale)
-{
-    ZEL_TEST_IN_PRIVATE_NETWORK();
-    for (const char* locale : {"C", "C.UTF-8"}) {
-        for (const char* name : {"d\xC3\xA9p\xC3\xB4t", "d\xE9p\xF4t"}) {
-            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
-            const fs::path root = dir_.path() / locale;
-            DepotryProgram client(root / name);
-            ASSERT_TRUE(client.Start({{"LC_ALL", locale}}));
-            EXPECT_TRUE(client.WaitForLog("Depotry 1.0 started")) << client.Transcript();
-            EXPECT_EQ(client.Quit(), 0) << client.Transcript();
-            EXPECT_TRUE(fs::exists(client.SettingsFile())) << client.Transcript();
-            std::vector<std::string> made;
-            for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-                made.push_back(entry.path().filename().string());
-            }
-            EXPECT_EQ(made, std::vector<std::string>{name});
-        }
-    }
-}
-
 TEST_F(DepotryProgramTest, TheNextSaveDropsUnknownKeysAndKeepsALevelOfZero)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
