@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -122,7 +124,8 @@ protected:
 
 // The pictures of the viewable child windows of the editor's window: the
 // editing views each have an X window of their own, drawn by the engine.
-std::vector<ZelTest::CapturedWindow> CaptureViewWindows(std::vector<std::pair<int, int>>* origins = nullptr)
+std::vector<ZelTest::CapturedWindow> CaptureViewWindows(std::vector<std::pair<int, int>>* origins = nullptr,
+                                                        std::vector<Window>* windows = nullptr)
 {
     std::vector<ZelTest::CapturedWindow> views;
     Display* display = XOpenDisplay(nullptr);
@@ -144,6 +147,9 @@ std::vector<ZelTest::CapturedWindow> CaptureViewWindows(std::vector<std::pair<in
             shot.pixels = ZelTest::Detail::ReadImage(display, window, shot.width, shot.height);
             if (!shot.Empty()) {
                 views.push_back(std::move(shot));
+                if (windows != nullptr) {
+                    windows->push_back(window);
+                }
                 if (origins != nullptr) {
                     int x = 0;
                     int y = 0;
@@ -1549,7 +1555,7 @@ bool IsTheCorrectionView(const ZelTest::CapturedWindow& view)
 
 // The engine's full-screen window: a viewable top-level window as large as
 // the screen, other than the editor's own.
-bool CaptureFullScreen(ZelTest::CapturedWindow& shot)
+bool CaptureFullScreen(ZelTest::CapturedWindow& shot, Window* shown = nullptr)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -1582,6 +1588,9 @@ bool CaptureFullScreen(ZelTest::CapturedWindow& shot)
                     shot.height = height;
                     shot.pixels = ZelTest::Detail::ReadImage(display, window, width, height);
                     found = !shot.Empty();
+                    if (found && shown != nullptr) {
+                        *shown = window;
+                    }
                     continue;
                 }
                 Window r = 0;
@@ -1932,6 +1941,226 @@ TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabRampsTheFullSc
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
+namespace {
+
+// A window's picture as the X server shows it now.
+ZelTest::CapturedWindow CaptureWindow(Window window)
+{
+    ZelTest::CapturedWindow shot;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return shot;
+    }
+    XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0) {
+        shot.width = attributes.width;
+        shot.height = attributes.height;
+        shot.pixels = ZelTest::Detail::ReadImage(display, window, shot.width, shot.height);
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return shot;
+}
+
+// The square the test paints into a window the engine draws, as any other
+// program could: only a frame the engine draws there covers it again.
+constexpr int kMarkLeft = 8;
+constexpr int kMarkTop = 8;
+constexpr int kMarkSize = 24;
+
+bool InMark(int x, int y)
+{
+    return x >= kMarkLeft && x < kMarkLeft + kMarkSize && y >= kMarkTop && y < kMarkTop + kMarkSize;
+}
+
+void Mark(Window window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const GC gc = XCreateGC(display, window, 0, nullptr);
+    XSetForeground(display, gc, 0xFF00FF);
+    XFillRectangle(display, window, gc, kMarkLeft, kMarkTop, kMarkSize, kMarkSize);
+    XFreeGC(display, gc);
+    XSync(display, 0);
+    XCloseDisplay(display);
+}
+
+bool IsMarked(const ZelTest::CapturedWindow& shot)
+{
+    if (shot.width < kMarkLeft + kMarkSize || shot.height < kMarkTop + kMarkSize) {
+        return false;
+    }
+    for (int y = kMarkTop; y < kMarkTop + kMarkSize; ++y) {
+        for (int x = kMarkLeft; x < kMarkLeft + kMarkSize; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            if (pixel.r != 255 || pixel.g != 0 || pixel.b != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The pixels, the mark's square left out, in which two pictures of one
+// window differ; all of them when the sizes differ.
+int DifferingPixels(const ZelTest::CapturedWindow& a, const ZelTest::CapturedWindow& b)
+{
+    if (a.width != b.width || a.height != b.height) {
+        return std::max(a.width * a.height, b.width * b.height);
+    }
+    int count = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const ZelTest::Bgra& p = a.At(x, y);
+            const ZelTest::Bgra& q = b.At(x, y);
+            count += !InMark(x, y) && (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Covers the window with one of the test's own for a moment: the X server
+// then asks the window's owner to paint what was covered.
+void Uncover(Window window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XSetWindowAttributes cover{};
+    cover.override_redirect = 1;
+    cover.background_pixel = BlackPixel(display, DefaultScreen(display));
+    const Window above = XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(attributes.width),
+                                       unsigned(attributes.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &cover);
+    XMapRaised(display, above);
+    XSync(display, 0);
+    std::this_thread::sleep_for(300ms);
+    XDestroyWindow(display, above);
+    XSync(display, 0);
+    XCloseDisplay(display);
+}
+
+// Whether the window keeps its picture while nothing changes: once two
+// looks a moment apart agree, it is marked, and a second later it still
+// shows the mark and, around it, the picture it showed. `before` is that
+// picture.
+testing::AssertionResult KeepsItsPicture(Window window, ZelTest::CapturedWindow& before)
+{
+    // What the last change started (a zoom that glides) has ended.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    before = CaptureWindow(window);
+    for (;;) {
+        std::this_thread::sleep_for(300ms);
+        const ZelTest::CapturedWindow again = CaptureWindow(window);
+        if (DifferingPixels(before, again) == 0 && !IsMarked(again)) {
+            break;
+        }
+        before = again;
+        if (std::chrono::steady_clock::now() > deadline) {
+            return testing::AssertionFailure() << "the window never keeps one picture";
+        }
+    }
+    Mark(window);
+    std::this_thread::sleep_for(1s);
+    const ZelTest::CapturedWindow after = CaptureWindow(window);
+    if (!IsMarked(after)) {
+        return testing::AssertionFailure() << "drawn again while nothing changed";
+    }
+    if (const int differing = DifferingPixels(before, after); differing != 0) {
+        return testing::AssertionFailure() << differing << " pixels changed while nothing changed";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The window once the engine drew it again, covering the mark.
+testing::AssertionResult DrawnAgain(Window window, ZelTest::CapturedWindow& shot)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    do {
+        shot = CaptureWindow(window);
+        if (!shot.Empty() && !IsMarked(shot)) {
+            return testing::AssertionSuccess();
+        }
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return testing::AssertionFailure() << "not drawn again after the change";
+}
+
+} // namespace
+
+// The output view shows the same picture, undrawn, while nothing changes,
+// and the first frame after each kind of change draws it again.
+TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    {
+        OutputTreeDriver tree;
+        ASSERT_TRUE(tree.Ready());
+        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+        tree.Click(tree.Name(rows[2]));
+    }
+    Window output = 0;
+    std::pair<int, int> origin;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         output == 0 && std::chrono::steady_clock::now() < deadline;) {
+        std::vector<std::pair<int, int>> origins;
+        std::vector<Window> windows;
+        const std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins, &windows);
+        for (size_t i = 0; i < views.size(); ++i) {
+            if (IsTheOutputView(views[i]) && SurfacePixels(views[i]) > 20) {
+                output = windows[i];
+                origin = origins[i];
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(output, 0u) << "the output view is never drawn";
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    // Resting over the view, as the wheel needs it there.
+    const ZelTest::CapturedWindow first = CaptureWindow(output);
+    pointer.MoveTo(origin.first + first.width / 2, origin.second + first.height / 2);
+
+    ZelTest::CapturedWindow before;
+    ZelTest::CapturedWindow after;
+    // An exposure: drawn again as it was.
+    ASSERT_TRUE(KeepsItsPicture(output, before));
+    Uncover(output);
+    ASSERT_TRUE(DrawnAgain(output, after));
+    EXPECT_EQ(DifferingPixels(before, after), 0);
+    // Select All: the selection's handles appear.
+    ASSERT_TRUE(KeepsItsPicture(output, before));
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "a", "Control_L"));
+    ASSERT_TRUE(DrawnAgain(output, after));
+    EXPECT_GT(DifferingPixels(before, after), 0) << "the selection is not drawn";
+    // The wheel zooms into the group.
+    ASSERT_TRUE(KeepsItsPicture(output, before));
+    pointer.Button(4, true);
+    pointer.Button(4, false);
+    ASSERT_TRUE(DrawnAgain(output, after));
+    ASSERT_TRUE(KeepsItsPicture(output, after));
+    const PixelBox wide = CanvasOf(before);
+    const PixelBox zoomed = CanvasOf(after);
+    EXPECT_GT(zoomed.right - zoomed.left, wide.right - wide.left) << "the zoom is not drawn";
+    // An edit from the keyboard: Delete takes the selected surfaces away.
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "BackSpace"));
+    ASSERT_TRUE(DrawnAgain(output, before));
+    EXPECT_LT(SurfacePixels(before), SurfacePixels(after)) << "the deletion is not drawn";
+    ASSERT_TRUE(KeepsItsPicture(output, after));
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
 TEST_F(MirovaneProgramTest, TheTreeButtonsCollapseAndExpandEveryGroupByRealClicks)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
@@ -1958,4 +2187,168 @@ TEST_F(MirovaneProgramTest, TheTreeButtonsCollapseAndExpandEveryGroupByRealClick
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+// The full-screen output keeps its picture on the display while nothing
+// changes; an exposure and a selection are drawn by the next frame.
+TEST_F(MirovaneProgramTest, TheFullScreenOutputKeepsItsPictureUntilAChange)
+{
+    // A first run saves the group of the server's display, switched off as
+    // it covers the editor's window; switched on, with a grey picture.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+    std::string mapping = ZelTest::ReadFileBytes(Mapping());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<GROUP_BACKGROUND mode=\"0\"", "<GROUP_BACKGROUND mode=\"1\""},
+                                   {" active=\"0\"", " active=\"1\""}}) {
+        const size_t at = mapping.find(from);
+        ASSERT_NE(at, std::string::npos) << mapping;
+        mapping.replace(at, from.size(), to);
+    }
+    std::ofstream(Mapping()) << mapping;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "f", "Control_L"));
+    ZelTest::CapturedWindow shot;
+    Window output = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !(output != 0 && IsGrey(shot.At(shot.width / 2, shot.height / 2))) && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        CaptureFullScreen(shot, &output);
+    }
+    ASSERT_NE(output, 0u) << "no full-screen output";
+    ASSERT_TRUE(IsGrey(shot.At(shot.width / 2, shot.height / 2)));
+
+    ZelTest::CapturedWindow before;
+    ZelTest::CapturedWindow after;
+    ASSERT_TRUE(KeepsItsPicture(output, before));
+    Uncover(output);
+    ASSERT_TRUE(DrawnAgain(output, after));
+    EXPECT_EQ(DifferingPixels(before, after), 0);
+    ASSERT_TRUE(KeepsItsPicture(output, before));
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "a", "Control_L"));
+    ASSERT_TRUE(DrawnAgain(output, after));
+    ASSERT_TRUE(KeepsItsPicture(output, after));
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+// While a media server is linked, the views follow each new picture of its
+// zones, and only those: polling alone draws nothing.
+TEST_F(MirovaneProgramTest, WhileLinkedTheViewsFollowEachNewLivePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    ZelTest::StandInEditor server(MIROVANE_STAND_IN_MEDIA_SERVER);
+    ASSERT_TRUE(server.Started());
+    server.Send("connect");
+    const auto deadline = [] { return std::chrono::steady_clock::now() + 60s; };
+    for (auto until = deadline(); server.Send("poll") != "ok 1" && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(server.Send("poll"), "ok 1");
+    // The zone of "Surface 2", published at the size the editor asks for.
+    const std::string zone = "1596872793";
+    std::pair<int, int> frame{0, 0};
+    for (auto until = deadline(); std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(100ms)) {
+        server.Send("poll");
+        std::istringstream words(server.Send("sizes"));
+        std::string word;
+        while (words >> word) {
+            if (word.rfind(zone + "=", 0) == 0) {
+                std::sscanf(word.c_str() + zone.size() + 1, "%dx%d", &frame.first, &frame.second);
+            }
+        }
+        if (frame.first > 0 && frame.second > 0) {
+            break;
+        }
+    }
+    ASSERT_GT(frame.first, 0) << server.Send("sizes");
+    Publisher publisher;
+    const std::string name = "_" + std::to_string(server.Pid()) + "_" + zone;
+    ASSERT_TRUE(publisher.Named(name));
+    {
+        OutputTreeDriver tree;
+        ASSERT_TRUE(tree.Ready());
+        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+        tree.Click(tree.Name(rows[2]));
+    }
+    // The view that shows the zone's picture.
+    const auto showing = [](const ZelTest::CapturedWindow& view, bool red) {
+        int count = 0;
+        for (const ZelTest::Bgra& pixel : view.pixels) {
+            count += (red ? pixel.r : pixel.b) > 60 && pixel.g < 25 && (red ? pixel.b : pixel.r) < 25 ? 1 : 0;
+        }
+        return count > 200;
+    };
+    ASSERT_TRUE(publisher.Frame(name, frame.first, frame.second, "FF0000", "FF0000"));
+    Window view = 0;
+    for (auto until = deadline(); view == 0 && std::chrono::steady_clock::now() < until;) {
+        server.Send("poll");
+        std::vector<Window> windows;
+        const std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(nullptr, &windows);
+        for (size_t i = 0; i < views.size(); ++i) {
+            if (showing(views[i], true)) {
+                view = windows[i];
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(view, 0u) << "no view shows the live picture";
+
+    // The media server polls on, with no new picture: nothing is drawn.
+    ZelTest::CapturedWindow before;
+    ZelTest::CapturedWindow after;
+    std::atomic<bool> polling{true};
+    std::thread poller([&] {
+        while (polling) {
+            server.Send("poll");
+            std::this_thread::sleep_for(30ms);
+        }
+    });
+    const testing::AssertionResult kept = KeepsItsPicture(view, before);
+    // A new picture of the zone: the next frame shows it.
+    ASSERT_TRUE(publisher.Frame(name, frame.first, frame.second, "0000FF", "0000FF"));
+    const testing::AssertionResult drawn = DrawnAgain(view, after);
+    polling = false;
+    poller.join();
+    EXPECT_TRUE(kept);
+    ASSERT_TRUE(drawn);
+    for (auto until = deadline(); !showing(after, false) && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(50ms);
+        after = CaptureWindow(view);
+    }
+    EXPECT_TRUE(showing(after, false)) << "the new picture is not shown";
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+// SIGTERM and SIGINT end the editor as Quit does: the mapping is saved, its
+// shared memory goes with it, and the status is 0.
+TEST_F(MirovaneProgramTest, SigtermAndSigintEndTheEditorAsQuitDoes)
+{
+    const fs::path segment = "/dev/shm/Mirovane_SharedMemory";
+    fs::create_directories(Mapping().parent_path());
+    fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(Log());
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        ASSERT_TRUE(fs::exists(segment));
+        // Gone, it can only come back from the save.
+        fs::remove(Mapping());
+        ASSERT_TRUE(program_->Signal(signal));
+        EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+        EXPECT_TRUE(fs::exists(Mapping()));
+        EXPECT_FALSE(fs::exists(segment));
+        ASSERT_TRUE(fs::exists(Mapping()));
+    }
 }

@@ -608,4 +608,23 @@ TEST_F(MirovanePravionProgramTest, AnEditorKilledWhileLinkedLeavesTheMediaServer
     EXPECT_FALSE(fs::exists(kSegment));
 }
 
+// An editor killed while no media server ran leaves its shared memory
+// behind: a media server started afterwards never takes the dead editor's
+// zones, removes the segment and plays the mapping file.
+TEST_F(MirovanePravionProgramTest, AMediaServerStartedAfterAKilledEditorPlaysTheMappingFile)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(WriteMapping());
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_TRUE(PravionProgram::WaitForTextIn(EditorLog(), "Launched engine", 60s, *editor_)) << EditorTranscript();
+    ASSERT_TRUE(editor_->Signal(SIGKILL));
+    editor_->Wait(60s);
+    ASSERT_TRUE(fs::exists(kSegment));
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    EXPECT_TRUE(ShowsTheSwappedStill()) << ZelTest::ReadFileBytes(ServerLog());
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return !fs::exists(kSegment); }, 60s, 50ms));
+    EXPECT_EQ(ZelTest::ReadFileBytes(ServerLog()).find("IPC: Connected to Mirovane!"), std::string::npos);
+    EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
+}
+
 } // namespace

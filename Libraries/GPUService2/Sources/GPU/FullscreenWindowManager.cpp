@@ -81,6 +81,8 @@ void FullscreenWindowManager::PumpEvents()
         } else if (event.type == ClientMessage &&
                    static_cast<unsigned long>(event.xclient.data.l[0]) == connection_->GetDeleteWindowAtom()) {
             leaveFullScreen_.store(true);
+        } else if (event.type == Expose || event.type == MapNotify || event.type == ConfigureNotify) {
+            exposed_ = true;
         }
     }
 }

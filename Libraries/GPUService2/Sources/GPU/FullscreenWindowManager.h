@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "GPU/DisplaySettings.h"
 
@@ -11,9 +12,9 @@ namespace GPU {
 class X11Connection;
 
 // Opens the borderless full-screen windows of the enabled full-screen
-// outputs, and hears Escape and close requests in them: no toolkit owns these
-// windows, so their events come from the manager's own X connection, drained
-// by PumpEvents on every frame.
+// outputs, and hears Escape, close requests and exposures in them: no toolkit
+// owns these windows, so their events come from the manager's own X
+// connection, drained by PumpEvents on every frame.
 class FullscreenWindowManager {
 public:
     FullscreenWindowManager();
@@ -30,6 +31,9 @@ public:
     void PumpEvents();
     // Whether leaving full screen was asked since the last call.
     bool TakeLeaveFullScreenRequest() { return leaveFullScreen_.exchange(false); }
+    // Whether a window was exposed, mapped or resized since the last call:
+    // the X server then keeps nothing of what it showed there.
+    bool TakeExposure() { return std::exchange(exposed_, false); }
 
 private:
     static bool IsFullScreen(const DisplaySettingsOutput& output);
@@ -38,6 +42,7 @@ private:
     bool createdWindows_ = false;
     std::shared_ptr<X11Connection> connection_;
     std::atomic<bool> leaveFullScreen_{false};
+    bool exposed_ = false;
 };
 
 } // namespace GPU

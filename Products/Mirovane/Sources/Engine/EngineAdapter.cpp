@@ -1,5 +1,7 @@
 #include "Engine/EngineAdapter.h"
 
+#include <utility>
+
 #include <QTimer>
 #include <QSignalBlocker>
 
@@ -48,7 +50,8 @@ EngineAdapter::EngineAdapter(GPU::GPUService& service, QoxOutputManager& outputM
       dispatcher_(std::make_unique<EngineAdapterMessageDispatcher>()),
       windows_(std::make_unique<GPU::FullscreenWindowManager>()), resourcePath_(resourcePath),
       frameTimer_(std::make_unique<QTimer>()), noSelection_(std::make_unique<NoSelection>()),
-      clock_([] { return T_StaticSingleton<TimeService>::Instance()->GetElapsedTime(); })
+      clock_([] { return T_StaticSingleton<TimeService>::Instance()->GetElapsedTime(); }),
+      exposures_(std::make_unique<ViewExposureFilter>([this] { redraw_ = true; }))
 {
     QObject::connect(frameTimer_.get(), &QTimer::timeout, this, [this] { run(); });
 }
@@ -256,13 +259,28 @@ bool EngineAdapter::doStart()
         doStop();
         return false;
     }
+    redraw_ = true;
+    exposures_->Watch(viewWindows());
     frameTimer_->start(kFrameIntervalMs);
     return true;
+}
+
+std::vector<unsigned long> EngineAdapter::viewWindows() const
+{
+    std::vector<unsigned long> windows;
+    if (!displaySettings_)
+        return windows;
+    for (const auto& output : displaySettings_->outputs_)
+        if (output && output->enabled_ && output->usageType_ == GPU::DisplaySettingsOutputUsage::GUIView)
+            if (const auto* view = dynamic_cast<const GPU::DispSet_UniqueIdentifier_GUIView*>(output->uniqueIdentifier_.get()))
+                windows.push_back(view->window);
+    return windows;
 }
 
 void EngineAdapter::Stop()
 {
     frameTimer_->stop();
+    exposures_->Stop();
     const int32_t previous = state_.load();
     const bool pumpThread = service_.EngineNeedsToBeCreatedInMessagePumpThread();
     if (previous != kStopped) {
@@ -435,13 +453,17 @@ void EngineAdapter::run()
 void EngineAdapter::frame()
 {
     windows_->PumpEvents();
+    if (windows_->TakeExposure())
+        redraw_ = true;
     if (windows_->TakeLeaveFullScreenRequest())
         StopFullscreen();
     if (state_.load() != kRunning || !renderer_ || !graphData_ || !graph_)
         return;
     ++frames_;
-    inbox_.Drain();
+    if (inbox_.Drain())
+        redraw_ = true;
     if (dispatcher_->HasDisplayOutputUpdates()) {
+        redraw_ = true;
         try {
             if (dispatcher_->ProcessDisplayOutputUpdates(renderer_) < 0) {
                 ZEL_LOG_INFO("EngineAdapter: Resize Failed!");
@@ -452,6 +474,7 @@ void EngineAdapter::frame()
         }
     }
     if (dispatcher_->HasDisplayGroupOutputUpdates()) {
+        redraw_ = true;
         try {
             if (dispatcher_->ProcessDisplayGroupOutputUpdates(renderer_) < 0) {
                 ZEL_LOG_INFO("EngineAdapter: Resize Failed!");
@@ -470,10 +493,20 @@ void EngineAdapter::frame()
             return;
         }
         graphData_->ClearGraphChanged();
+        redraw_ = true;
     }
     renderer_->BeginFrame();
+    // The engine's copy moves on with the clock in every frame, so that an
+    // animation starting after a quiet while starts from its beginning.
+    const bool moved = graphData_->ProcessFrame(clock_());
+    // When nothing they draw from changed the views and outputs keep their
+    // pictures; the debug overlay, which shows the frames' timings, does not.
+    if (!std::exchange(redraw_, false) && !moved && !graph_->IsAnimating() && !debugHUD_) {
+        renderer_->EndFrame();
+        return;
+    }
+    ++drawnFrames_;
     drawingRenderer_->BeginAweSomeFrame();
-    graphData_->ProcessFrame(clock_());
     graph_->ProcessFrame(clock_());
     drawingRenderer_->EndAweSomeFrame();
     renderer_->EndFrame();

@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QObject>
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "Engine/EngineAdapterMessageDispatcher.h"
+#include "Engine/ViewExposureFilter.h"
 #include "Engine/ThreadMessage/ThreadMessageInbox.h"
 #include "Framework/Observable.h"
 #include "GPU/DisplaySettings.h"
@@ -69,7 +71,10 @@ public:
 
 // The editor's render engine: it owns the message ring, the renderer, the
 // drawing layer, the engine's copy of the mapping and the render graph, and
-// draws one frame per tick of its 16 ms timer on the user-interface thread.
+// runs one frame per tick of its 16 ms timer on the user-interface thread.
+// A frame draws the views and outputs only when what they draw from changed
+// (a message from the model, a new picture from a source, an animation, an
+// exposed window); otherwise they keep the picture they show.
 class EngineAdapter : public QObject {
 public:
     enum State : int32_t { kStopped = 0, kStarting = 1, kRunning = 2, kStopping = 3, kFailedToStart = 4 };
@@ -111,6 +116,8 @@ public:
     bool IsFailed() const { return failed_; }
     int32_t GetFailureCount() const { return failureCount_; }
     uint64_t GetFrameCount() const { return frames_; }
+    // The frames that drew the views and outputs.
+    uint64_t GetDrawnFrameCount() const { return drawnFrames_; }
     const GPU::DisplaySettingsPtr& GetDisplaySettings() const { return displaySettings_; }
     const GPU::RendererPtr& GetRenderer() const { return renderer_; }
     GraphData* GetGraphData() const { return graphData_.get(); }
@@ -131,6 +138,8 @@ private:
     int32_t handleDisplaySettingsOutputUpdate(ThreadMessage_General_OutputGroupDisplaySettingsUpdate& message);
     void run();
     void frame();
+    // The native windows of the views the engine draws into.
+    std::vector<unsigned long> viewWindows() const;
 
     boost::intrusive_ptr<Graph> graph_;
     boost::intrusive_ptr<GraphData> graphData_;
@@ -163,6 +172,10 @@ private:
     std::unique_ptr<GraphSelection> noSelection_;
     std::function<double()> clock_;
     uint64_t frames_ = 0;
+    uint64_t drawnFrames_ = 0;
+    // The next frame draws even when nothing it draws from changed.
+    bool redraw_ = true;
+    std::unique_ptr<ViewExposureFilter> exposures_;
     uint64_t repositions_ = 0;
     bool destroyed_ = false;
 };

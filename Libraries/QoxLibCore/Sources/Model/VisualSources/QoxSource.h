@@ -100,10 +100,18 @@ public:
 
     QoxSource* GetSource() const { return source_; }
     uint64_t GetSourceId() const { return sourceId_; }
+    // The pictures put into the texture in place since the first: a new
+    // count is a new picture behind the same texture.
+    uint64_t GetPictureCount() const { return pictures_; }
 
 protected:
+    void CountPicture() { ++pictures_; }
+
     QoxSource* source_;
     uint64_t sourceId_;
     ESOURCE_TYPE type_;
     bool released_ = false;
+
+private:
+    uint64_t pictures_ = 0;
 };

@@ -164,6 +164,13 @@ bool IPCManager::Connect()
         Unmap();
         return false;
     }
+    // The zones of an editor that no longer runs may be of a mapping since
+    // changed on disk: its segment is cleaned up and never taken, and the
+    // mapping file stays in charge.
+    if (!CheckEditor()) {
+        Unmap();
+        return false;
+    }
     Register();
     CopyZones();
     return true;

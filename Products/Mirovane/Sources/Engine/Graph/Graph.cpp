@@ -155,6 +155,14 @@ int32_t Graph::ReconstructGraph(GraphData& graphData)
     return 0;
 }
 
+bool Graph::IsAnimating() const
+{
+    for (const auto& [id, element] : outputElements_)
+        if (element && element->IsAnimating())
+            return true;
+    return false;
+}
+
 void Graph::Destroy()
 {
     RemoveGraphElements();

@@ -26,6 +26,8 @@ public:
     // connects everything again.
     int32_t ReconstructGraph(GraphData& graphData);
     void Destroy() override;
+    // Whether an output drew itself moving with the clock in the last frame.
+    bool IsAnimating() const;
 
     GraphSourceElement* GetSourceElement() const { return sourceElement_.get(); }
     const GroupElements& GetGroupElements() const { return groupElements_; }

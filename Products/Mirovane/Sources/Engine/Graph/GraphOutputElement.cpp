@@ -127,6 +127,7 @@ void GraphOutputElement::rememberCurrentCorrection()
 
 void GraphOutputElement::ProcessFrame(const double&)
 {
+    animating_ = false;
     if (!outputData_ || !renderer_)
         return;
     GPU::DisplaySettingsOutputPtr display = outputData_->GetDisplayOutput();
@@ -151,6 +152,7 @@ void GraphOutputElement::ProcessFrame(const double&)
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
         const float f = float(ms % kPatternPeriodMs) / float(kPatternPeriodMs);
         offset = {f, f};
+        animating_ = true;
     }
     const AweSome::AweSomeRenderer* drawing = initParams_.drawingRenderer;
     auto edgeProgram = GraphShading::Program(drawing, pattern ? "shader_edge_blending_pattern" : "shader_edge_blending");
@@ -202,6 +204,7 @@ void GraphOutputElement::ProcessFrame(const double&)
         if (highlighted) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - highlightStart_).count();
             tint.w = std::min(1.0f, float(ms) / 1000.0f);
+            animating_ = animating_ || tint.w < 1.0f;
         }
 
         std::shared_ptr<GPU::ShaderProgram> shader = softEdge ? edgeProgram : correctionProgram;

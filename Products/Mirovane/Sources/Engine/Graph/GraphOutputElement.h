@@ -25,6 +25,9 @@ public:
 
     GraphTexturePin* GetInputPin() const { return inputPin_.get(); }
     GraphOutputData* GetOutputData() const { return outputData_.get(); }
+    // Whether the last frame drew it moving with the clock: the animated test
+    // pattern, or a correction's highlight still fading in.
+    bool IsAnimating() const { return animating_; }
 
     bool inUse = true;
 
@@ -37,4 +40,5 @@ private:
     boost::intrusive_ptr<GraphTexturePin> inputPin_;
     std::chrono::steady_clock::time_point highlightStart_{};
     Qoxuid lastCorrectionId_;
+    bool animating_ = false;
 };

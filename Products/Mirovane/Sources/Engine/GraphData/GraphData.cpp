@@ -538,24 +538,24 @@ void GraphData::RemoveVirtualScreenSamplingZOrderOfGroup(Qoxuid groupId)
     std::erase_if(samplingById_, [&](const auto& entry) { return !entry.second || entry.second->GetGroupId() == groupId; });
 }
 
-void GraphData::ProcessFrame(double now)
+bool GraphData::ProcessFrame(double now)
 {
     const double elapsed = now - lastFrameTime_;
-    if (source_)
-        source_->ProcessFrame(now, elapsed);
-    forEachGroup([&](GraphOutputGroupData& group) { group.ProcessFrame(now, elapsed); });
+    bool changed = source_ && source_->ProcessFrame(now, elapsed);
+    forEachGroup([&](GraphOutputGroupData& group) { changed = group.ProcessFrame(now, elapsed) || changed; });
     if (samplingEditor_)
-        samplingEditor_->ProcessFrame(now, elapsed);
+        changed = samplingEditor_->ProcessFrame(now, elapsed) || changed;
     if (outputEditor_)
-        outputEditor_->ProcessFrame(now, elapsed);
+        changed = outputEditor_->ProcessFrame(now, elapsed) || changed;
     if (geomEditor_)
-        geomEditor_->ProcessFrame(now, elapsed);
+        changed = geomEditor_->ProcessFrame(now, elapsed) || changed;
     if (options.fadeActive) {
         options.fade -= static_cast<float>(elapsed);
         if (options.fade < 0.0f) {
             options.fadeActive = false;
             options.fade = 0.0f;
         }
+        changed = true;
     }
     lastFrameTime_ = now;
     if (synced_) {
@@ -563,4 +563,5 @@ void GraphData::ProcessFrame(double now)
         for (auto& [id, output] : outputs_)
             output->Update();
     }
+    return changed;
 }

@@ -89,7 +89,10 @@ public:
     void DispatchMessage(ThreadMessage* message) override;
     // Rebuilds the copy from the model.
     void SyncDataGraph();
-    void ProcessFrame(double now);
+    // Moves what runs by itself on to the time, drawn or not; true when
+    // that changed what the views and outputs show: a source's new picture,
+    // a fade, a flash or a view animation.
+    bool ProcessFrame(double now);
     void SetMultiSampled(bool on);
     void SyncVirtualScreenSamplingZOrder();
     void RemoveVirtualScreenSamplingZOrderOfGroup(Qoxuid groupId);

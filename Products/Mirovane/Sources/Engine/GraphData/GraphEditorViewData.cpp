@@ -58,10 +58,12 @@ Zel::Vector2D<float> GraphEditorViewData::GetViewSize() const
     return {static_cast<float>(displayOutput_->width_), static_cast<float>(displayOutput_->height_)};
 }
 
-void GraphEditorViewData::ProcessFrame(double, double elapsed)
+bool GraphEditorViewData::ProcessFrame(double, double elapsed)
 {
-    if (converter_.Trigger(static_cast<float>(elapsed)))
-        rebuildProjection();
+    if (!converter_.Trigger(static_cast<float>(elapsed)))
+        return false;
+    rebuildProjection();
+    return true;
 }
 
 void GraphEditorViewData::rebuildProjection()

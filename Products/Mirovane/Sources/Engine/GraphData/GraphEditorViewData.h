@@ -46,7 +46,8 @@ public:
     void Destroy() override;
     void RegisterToMessageQueue(ThreadMessageQueue& queue);
     void UnregisterToMessageQueue(ThreadMessageQueue& queue);
-    void ProcessFrame(double now, double elapsed);
+    // True while a zoom or pan animation moves the view.
+    bool ProcessFrame(double now, double elapsed);
     void RegenMultiSampledData();
     // Drops both targets until the next regeneration: the view is drawn
     // straight into its swap chain.

@@ -584,15 +584,18 @@ GPU::Texture2D* GraphOutputGroupData::GetOutputGroupTestScreenTexture() const
     return testScreenController_ ? testScreenController_->GetTexture() : nullptr;
 }
 
-void GraphOutputGroupData::ProcessFrame(double now, double elapsed)
+bool GraphOutputGroupData::ProcessFrame(double now, double elapsed)
 {
+    bool moved = false;
     for (auto& [id, surface] : outputSurfaces_)
-        surface->ProcessFrame(now, elapsed);
+        moved = surface->ProcessFrame(now, elapsed) || moved;
     if (highlightTime_ != 0.0f) {
         highlightTime_ -= static_cast<float>(elapsed);
         if (highlightTime_ < 0.0f)
             highlightTime_ = 0.0f;
+        moved = true;
     }
+    return moved;
 }
 
 void GraphOutputGroupData::OutputGroupSelected()

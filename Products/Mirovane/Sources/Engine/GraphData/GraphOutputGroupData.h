@@ -46,7 +46,8 @@ public:
     void SyncGroupDimensionsWithModel(bool withPattern);
     void SyncGroupTestPattern();
     void DispatchMessage(ThreadMessage* message);
-    void ProcessFrame(double now, double elapsed);
+    // True while a surface's flash or the group's highlight fades.
+    bool ProcessFrame(double now, double elapsed);
     void AddOutput(GraphOutputData& output);
     void RemoveOutput(GraphOutputData& output);
     void RegenMultiSampledData();

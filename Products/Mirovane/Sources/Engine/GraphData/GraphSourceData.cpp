@@ -71,18 +71,32 @@ void GraphSourceData::ChangeVisualSource()
     sourceKind_ = source->GetType();
 }
 
-void GraphSourceData::ProcessFrame(double, double)
+bool GraphSourceData::ProcessFrame(double, double)
 {
+    // A controller fills its own texture in place: a new picture shows in
+    // its count, a texture made or dropped in the surface's pointer.
+    bool changed = false;
+    uint64_t pictures = 0;
+    const auto show = [&](GraphVirtualScreenData& surface, GPU::Texture2D* texture) {
+        changed = changed || surface.GetSamplingTexture() != texture;
+        surface.SetSamplingTexture(texture);
+    };
     if (!surfaceControllers_.empty()) {
         const GraphData::SurfaceMap& surfaces = root_->GetSamplingById();
         for (const auto& [id, controller] : surfaceControllers_) {
             const auto surface = surfaces.find(id);
-            if (surface != surfaces.end() && controller)
-                surface->second->SetSamplingTexture(controller->GetTexture());
+            if (surface != surfaces.end() && controller) {
+                show(*surface->second, controller->GetTexture());
+                pictures += controller->GetPictureCount();
+            }
         }
-        return;
+    } else {
+        GPU::Texture2D* texture = controller_ ? controller_->GetTexture() : nullptr;
+        for (const auto& [id, surface] : root_->GetSamplingById())
+            show(*surface, texture);
+        pictures = controller_ ? controller_->GetPictureCount() : 0;
     }
-    GPU::Texture2D* texture = controller_ ? controller_->GetTexture() : nullptr;
-    for (const auto& [id, surface] : root_->GetSamplingById())
-        surface->SetSamplingTexture(texture);
+    changed = changed || pictures != pictures_;
+    pictures_ = pictures;
+    return changed;
 }

@@ -25,7 +25,9 @@ public:
     void UnregisterToMessageQueue(ThreadMessageQueue& queue);
     void DispatchMessage(ThreadMessage*) override { ChangeVisualSource(); }
     void ChangeVisualSource();
-    void ProcessFrame(double now, double elapsed);
+    // Gives every sampling surface its controller's picture; true when one
+    // of them shows a picture it did not show before.
+    bool ProcessFrame(double now, double elapsed);
     bool IsConnectToZelkor() const { return sourceKind_ == 4; }
     int32_t GetSourceKind() const { return sourceKind_; }
     QoxSourceController* GetController() const { return controller_.get(); }
@@ -43,4 +45,6 @@ private:
     std::map<Qoxuid, ModelHold<QoxSourceController>> surfaceControllers_;
     QoxInputSourcePool* pool_ = nullptr;
     GraphData* root_;
+    // The controllers' picture counts summed, as the last frame found them.
+    uint64_t pictures_ = 0;
 };

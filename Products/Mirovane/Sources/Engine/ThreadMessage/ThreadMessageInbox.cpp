@@ -15,11 +15,11 @@ bool ThreadMessageInbox::Push(ThreadMessage*& message)
     return false;
 }
 
-void ThreadMessageInbox::Drain()
+bool ThreadMessageInbox::Drain()
 {
-    queue_.DispatchMessages();
+    const bool delivered = queue_.DispatchMessages() > 0;
     if (!resyncPending_)
-        return;
+        return delivered;
     resyncPending_ = false;
     // The ring is empty after a drain, so this push cannot fail.
     auto* resync = new ThreadMessage_General_Options();
@@ -29,6 +29,7 @@ void ThreadMessageInbox::Drain()
     ThreadMessage* message = resync;
     queue_.PushMessage(message);
     queue_.DispatchMessages();
+    return true;
 }
 
 void ThreadMessageInbox::Discard()

@@ -15,7 +15,8 @@ public:
 
     // Takes over the caller's reference; false when the ring was full.
     bool Push(ThreadMessage*& message);
-    void Drain();
+    // Whether any message was delivered.
+    bool Drain();
     // Drops what is queued (the engine stops); a pending resynchronisation
     // goes too, as the next start rebuilds from the model anyway.
     void Discard();

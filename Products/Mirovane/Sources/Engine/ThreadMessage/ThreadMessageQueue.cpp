@@ -42,12 +42,14 @@ ThreadMessage* ThreadMessageQueue::PopMessage()
     return message;
 }
 
-void ThreadMessageQueue::DispatchMessages()
+uint32_t ThreadMessageQueue::DispatchMessages()
 {
+    uint32_t delivered = 0;
     while (ThreadMessage* message = PopMessage()) {
         if (!message->IsCoalescing()) {
             dispatchMessage(message);
             message->Release();
+            ++delivered;
             continue;
         }
         uint32_t key = (static_cast<uint32_t>(message->GetCategory()) << 16) | message->GetType();
@@ -65,7 +67,9 @@ void ThreadMessageQueue::DispatchMessages()
         message = nullptr;
         dispatchMessage(taken);
         taken->Release();
+        ++delivered;
     }
+    return delivered;
 }
 
 void ThreadMessageQueue::DiscardAllMessages()

@@ -22,7 +22,8 @@ public:
     ThreadMessage* PopMessage();
     // Drains the ring: plain messages in push order, then the newest
     // coalescing message of each (category, type) in ascending key order.
-    void DispatchMessages();
+    // The number of messages delivered.
+    uint32_t DispatchMessages();
     void DiscardAllMessages();
 
     void AddMessageDispatcher(uint32_t category, ThreadMessageDispatcher& dispatcher);

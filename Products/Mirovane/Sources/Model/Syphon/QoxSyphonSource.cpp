@@ -221,6 +221,7 @@ void QoxSyphonSourceController::Upload()
                         GL_UNSIGNED_BYTE, frame_.pixels.data() + rowBytes * static_cast<size_t>(row));
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    CountPicture();
 }
 
 void QoxSyphonSourceController::ReleaseTargets()

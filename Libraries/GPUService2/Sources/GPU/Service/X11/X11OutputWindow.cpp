@@ -102,7 +102,8 @@ void X11OutputWindow::CreateWindow_From_GPUAdapterOutput(const DisplaySettingsOu
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = WhitePixel(display, screen);
-    attributes.event_mask = KeyPressMask | StructureNotifyMask;
+    // Exposures too: what the window shows is drawn again only when asked.
+    attributes.event_mask = KeyPressMask | StructureNotifyMask | ExposureMask;
     const Window window =
         XCreateWindow(display, RootWindow(display, screen), static_cast<int>(rect.x), static_cast<int>(rect.y),
                       static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), 0, CopyFromParent,

@@ -353,12 +353,13 @@ void GraphVirtualScreenData::SetSelected(const bool& selected)
         RegenerateEditorObjects();
 }
 
-void GraphVirtualScreenData::ProcessFrame(double, double elapsed)
+bool GraphVirtualScreenData::ProcessFrame(double, double elapsed)
 {
-    if (flash_ > 0.0f) {
-        double next = flash_ - 1.2 * elapsed;
-        flash_ = next < 0.0 ? 0.0f : static_cast<float>(next);
-    }
+    if (flash_ <= 0.0f)
+        return false;
+    double next = flash_ - 1.2 * elapsed;
+    flash_ = next < 0.0 ? 0.0f : static_cast<float>(next);
+    return true;
 }
 
 void GraphVirtualScreenData::DispatchMessage(ThreadMessage* message)

@@ -44,7 +44,8 @@ public:
     void SyncVirtualScreenRenderZone();
     void RegenerateEditorObjects();
     void SetSelected(const bool& selected);
-    void ProcessFrame(double now, double elapsed);
+    // True while the selection flash fades.
+    bool ProcessFrame(double now, double elapsed);
     void DispatchMessage(ThreadMessage* message);
     void SetPartner(GraphVirtualScreenData* partner) { partner_ = partner; }
     void SetSamplingTexture(GPU::Texture2D* texture) { samplingTexture_ = texture; }
