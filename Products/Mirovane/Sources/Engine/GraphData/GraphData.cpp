@@ -13,6 +13,7 @@
 #include "Engine/GraphData/GraphOutputData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/GraphData/GraphPictures.h"
+#include "Engine/GraphData/GraphSEGCData.h"
 #include "Engine/GraphData/GraphSourceData.h"
 #include "Engine/GraphData/GraphVirtualScreen/GraphVirtualScreenData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_Editors.h"
@@ -549,6 +550,11 @@ bool GraphData::ProcessFrame(double now)
         changed = outputEditor_->ProcessFrame(now, elapsed) || changed;
     if (geomEditor_)
         changed = geomEditor_->ProcessFrame(now, elapsed) || changed;
+    for (const auto& [id, output] : outputs_)
+        if (output)
+            for (const auto& span : output->GetSpans())
+                if (span)
+                    changed = span->TakeModelChange() || changed;
     if (options.fadeActive) {
         options.fade -= static_cast<float>(elapsed);
         if (options.fade < 0.0f) {

@@ -91,7 +91,8 @@ public:
     void SyncDataGraph();
     // Moves what runs by itself on to the time, drawn or not; true when
     // that changed what the views and outputs show: a source's new picture,
-    // a fade, a flash or a view animation.
+    // a fade, a flash, a view animation, or a display's corrections changed
+    // in the model.
     bool ProcessFrame(double now);
     void SetMultiSampled(bool on);
     void SyncVirtualScreenSamplingZOrder();

@@ -66,6 +66,35 @@ bool GraphSEGCData::IsGeometryCorrectionEnabled() const { return correction() &&
 bool GraphSEGCData::IsSoftEdgeProcessingEnabled() const { return span_ && span_->IsSoftEdgeProcessingEnabled(); }
 bool GraphSEGCData::IsColorTransformEnabled() const { return span_ && span_->IsColorTransformEnabled(); }
 
+GraphSEGCData::DrawnModel GraphSEGCData::drawnModel() const
+{
+    DrawnModel model;
+    if (!span_)
+        return model;
+    model.colourTransform = span_->IsColorTransformEnabled();
+    model.softEdges = span_->IsSoftEdgeProcessingEnabled();
+    model.geometry = IsGeometryCorrectionEnabled();
+    const QoxSpanColorCorrection& colour = span_->GetColorCorrection();
+    model.colour = {colour.gammaRed, colour.gammaGreen, colour.gammaBlue, colour.brightness, colour.contrast};
+    for (uint8_t i = 0; i < 4; ++i) {
+        const auto edge = QoxSpanElement::EdgeIndex(i);
+        model.edges[i] = {span_->IsEdgeEnabled(edge), span_->IsEdgeActive(edge), span_->GetSEWidth(edge),
+                          span_->GetSECurve(edge), span_->GetSECenter(edge)};
+    }
+    model.origin = span_->GetViewportOrigin();
+    model.size = span_->GetViewportSize();
+    return model;
+}
+
+bool GraphSEGCData::TakeModelChange()
+{
+    DrawnModel now = drawnModel();
+    if (now == drawn_)
+        return false;
+    drawn_ = now;
+    return true;
+}
+
 void GraphSEGCData::SyncVirtualScreen()
 {
     if (!span_ || !root_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include <QImage>
@@ -51,6 +52,10 @@ public:
     bool IsGeometryCorrectionEnabled() const;
     bool IsSoftEdgeProcessingEnabled() const;
     bool IsColorTransformEnabled() const;
+    // The outputs draw the colour correction, the soft edges and whether the
+    // geometric correction is on straight from the model, which changes them
+    // without a message: true when they differ from the last call.
+    bool TakeModelChange();
     GraphVirtualScreenGridData* GetGridData() const { return gridData_.get(); }
     AweSome::MeshQuadGrid* GetPlainQuad() const { return plainQuad_.get(); }
     QoxSpanElement* GetSpanElement() const { return span_; }
@@ -58,6 +63,21 @@ public:
     AweSome::MeshSprites* GetLabelSprite() const { return labelSprite_.get(); }
 
 private:
+    // What the outputs and the correction view read of the model as they draw.
+    struct DrawnModel {
+        struct Edge {
+            bool enabled = false, active = false;
+            uint32_t width = 0;
+            double curve = 0.0, centre = 0.0;
+            bool operator==(const Edge&) const = default;
+        };
+        bool colourTransform = false, softEdges = false, geometry = false;
+        std::array<double, 5> colour{};
+        std::array<Edge, 4> edges{};
+        Zel::Vector2D<int> origin{0, 0}, size{0, 0};
+        bool operator==(const DrawnModel&) const = default;
+    };
+    DrawnModel drawnModel() const;
     QoxGeometricCorrection* correction() const;
     void generateResolutionTexture(Zel::Vector2D<float> resolution);
 
@@ -74,4 +94,5 @@ private:
     QImage label_;
     boost::intrusive_ptr<GPU::Texture2D> labelTexture_;
     std::unique_ptr<AweSome::MeshQuadGrid> plainQuad_;
+    DrawnModel drawn_;
 };
