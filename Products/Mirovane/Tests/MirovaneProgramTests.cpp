@@ -2241,31 +2241,53 @@ TEST_F(MirovaneProgramTest, WhileLinkedTheViewsFollowEachNewLivePicture)
     ASSERT_NE(view, 0u) << "no view shows the live picture";
 
     // The media server polls on, with no new picture: nothing is drawn.
+    // It polls from a thread of its own, as a running one does.
+    class Poller {
+    public:
+        explicit Poller(ZelTest::StandInEditor& server)
+            : thread_([this, &server] {
+                  while (on_) {
+                      server.Send("poll");
+                      std::this_thread::sleep_for(30ms);
+                  }
+              })
+        {
+        }
+        ~Poller()
+        {
+            on_ = false;
+            thread_.join();
+        }
+
+    private:
+        std::atomic<bool> on_{true};
+        std::thread thread_;
+    };
     ZelTest::CapturedWindow before;
     ZelTest::CapturedWindow after;
-    std::atomic<bool> polling{true};
-    std::thread poller([&] {
-        while (polling) {
-            server.Send("poll");
-            std::this_thread::sleep_for(30ms);
-        }
-    });
-    const testing::AssertionResult kept = KeepsItsPicture(view, before);
-    polling = false;
-    poller.join();
-    EXPECT_TRUE(kept);
-    // A new picture of the zone, at the size the editor asks for now (the
-    // selection changed it): the views show it.
-    frame = zoneSize();
-    ASSERT_TRUE(publisher.Frame(name, frame.first, frame.second, "0000FF", "0000FF"));
-    bool shown = false;
-    for (auto until = deadline(); !shown && std::chrono::steady_clock::now() < until;) {
-        server.Send("poll");
-        after = CaptureWindow(view);
-        shown = !IsMarked(after) && showing(after, false);
-        std::this_thread::sleep_for(20ms);
+    {
+        const Poller poller(server);
+        EXPECT_TRUE(KeepsItsPicture(view, before));
     }
-    EXPECT_TRUE(shown) << "the new picture is not shown";
+    // New pictures of the zone, at the size the editor asks for now (the
+    // selection changed it): the views show each. The second has the size
+    // of the first, so only its being new tells it apart.
+    frame = zoneSize();
+    const Poller poller(server);
+    for (const bool red : {false, true}) {
+        SCOPED_TRACE(red ? "red again" : "blue");
+        if (red) {
+            ASSERT_TRUE(KeepsItsPicture(view, before));
+        }
+        ASSERT_TRUE(publisher.Frame(name, frame.first, frame.second, red ? "FF0000" : "0000FF", red ? "FF0000" : "0000FF"));
+        bool shown = false;
+        for (auto until = deadline(); !shown && std::chrono::steady_clock::now() < until;) {
+            after = CaptureWindow(view);
+            shown = !IsMarked(after) && showing(after, red);
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(shown) << "the new picture is not shown";
+    }
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
