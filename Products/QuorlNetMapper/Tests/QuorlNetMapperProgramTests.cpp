@@ -31,7 +31,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/QuorlController.h"
 #include "ZelTest/WaitUntil.h"
-#include "ZelTest/XPointer.h"
+#include "FileMenu.h"
 // Last: Xlib's macros would rename words of the toolkit's headers.
 #include "ZelTest/XKeyboard.h"
 
@@ -212,19 +212,9 @@ TEST_F(QuorlNetMapperProgramTest, ExitFromTheFileMenuQuitsWithoutWritingTheSetti
     ASSERT_TRUE(StartShown());
     const std::optional<QRect> geometry = WindowGeometry(kTitle);
     ASSERT_TRUE(geometry.has_value());
-    ZelTest::XPointer pointer;
-    ASSERT_TRUE(pointer.IsOpen());
-    // "File" is the menu bar's first entry; Exit the menu's last, one key
-    // up from none.
-    const bool answered = ZelTest::WaitUntil([&] {
-        pointer.MoveTo(geometry->x() + 18, geometry->y() + 10);
-        pointer.Button(1, true);
-        pointer.Button(1, false);
-        std::this_thread::sleep_for(500ms);
-        pointer.Key("Up");
-        pointer.Key("Return");
-        return process_->Wait(3s).has_value();
-    }, 60s);
+    // Exit is the menu's last entry, one key up from none.
+    const bool answered = MapperTest::PickFromFileMenu(geometry->x(), geometry->y(), {"Up"},
+                                                       [&] { return process_->Wait(3s).has_value(); });
     ASSERT_TRUE(answered) << Transcript();
     EXPECT_EQ(process_->WaitForExitCode(1s), 0) << Transcript();
     EXPECT_FALSE(fs::exists(home_.SettingsFile()));
@@ -417,20 +407,12 @@ TEST_F(QuorlNetMapperProgramTest, SendMappingWithoutAMediaServerSaysToRunPravion
     ASSERT_TRUE(StartShown());
     const std::optional<QRect> geometry = WindowGeometry(kTitle);
     ASSERT_TRUE(geometry.has_value());
-    ZelTest::XPointer pointer;
-    ASSERT_TRUE(pointer.IsOpen());
     constexpr const char* kNotice = "QuorlNetMapper";
-    const bool shown = ZelTest::WaitUntil([&] {
-        pointer.MoveTo(geometry->x() + 18, geometry->y() + 10);
-        pointer.Button(1, true);
-        pointer.Button(1, false);
-        std::this_thread::sleep_for(500ms);
-        for (int i = 0; i < 5; ++i) {
-            pointer.Key("Down");
-        }
-        pointer.Key("Return");
-        return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kNotice); }, 3s, 50ms);
-    }, 60s);
+    // Send Mapping is the menu's fifth entry.
+    const bool shown =
+        MapperTest::PickFromFileMenu(geometry->x(), geometry->y(), {"Down", "Down", "Down", "Down", "Down"}, [&] {
+            return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kNotice); }, 3s, 50ms);
+        });
     ASSERT_TRUE(shown) << Transcript();
     ZelTest::CapturedWindow box;
 
