@@ -428,8 +428,7 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
     // names the slot, both servers and the failed download.
     {
         CacheFolderFor cache(dir_.path() / "cache");
-        ASSERT_TRUE(UploadInto(near, 3, {12}, servers.Near().LibraryRoot() / "255_Masks" / "001_Circle.png",
-                               dir_.path()));
+        ASSERT_TRUE(PostInto(near, 3, 12, servers.Near().LibraryRoot() / "255_Masks" / "001_Circle.png", dir_.path()));
     }
     const std::string newHash = FetchListing(near).libraryHash.toStdString();
     ASSERT_TRUE(client_.WaitForLog(" folders with hash " + newHash + "\n")) << client_.Log();
@@ -445,8 +444,8 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
     pointer.MoveTo(origin->first + 582, origin->second + (decks.first == nearId ? 373 : 433));
     pointer.Button(1, true);
     pointer.Button(1, false);
-    ASSERT_TRUE(client_.WaitForLog("Asking: You are trying to synchronize 1 visuals from server ")) << client_.Log();
-    EXPECT_TRUE(ZelTest::WaitUntil([] { return ZelTest::PressKeyIn("Visual synchronize", "y"); }, 60s, 200ms));
+    // One visual is copied without the question asked before larger operations.
+    ASSERT_TRUE(client_.WaitForLog("Synchronising 1 visuals from ")) << client_.Log();
     const std::regex failed(
         R"re(Error shown: Folder synchronization completed with errors \[Visual sync from "([^"]+)" on server "([^"]+)" in folder 003 at index 012 failed: could not GET the file\.\])re");
     std::smatch report;

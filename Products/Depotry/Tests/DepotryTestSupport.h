@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QImage>
 #include <QTimer>
 
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,6 +124,27 @@ Server FetchListingUntil(const QHostAddress& address, Condition condition)
     return listing;
 }
 
+namespace detail {
+
+// The copy of the picture uploaded into a slot: the picture with its slot appended.
+inline fs::path SlotPicture(const std::string& bytes, int slot, const fs::path& workFolder)
+{
+    const fs::path file = workFolder / ("upload" + std::to_string(slot) + ".png");
+    ZelTest::WriteFileBytes(file, bytes + std::to_string(slot));
+    return file;
+}
+
+inline bool ListingShows(const QHostAddress& hub, int folder, const std::vector<int>& fileSlots)
+{
+    const auto shown = [&](const Server& server) {
+        return std::all_of(fileSlots.begin(), fileSlots.end(),
+                           [&](int slot) { return FileIn(server, folder, slot) != nullptr; });
+    };
+    return shown(FetchListingUntil(hub, shown));
+}
+
+} // namespace detail
+
 // Pictures uploaded by this process into the slots of the hub's folder, one
 // after the other, each a copy of the picture with its slot appended; true
 // when the listing shows them all.
@@ -137,19 +162,46 @@ inline bool UploadInto(const QHostAddress& hub, int folder, const std::vector<in
     const std::string bytes = ZelTest::ReadFileBytes(picture);
     int started = 0;
     for (const int slot : fileSlots) {
-        const fs::path file = workFolder / ("upload" + std::to_string(slot) + ".png");
-        ZelTest::WriteFileBytes(file, bytes + std::to_string(slot));
+        const fs::path file = detail::SlotPicture(bytes, slot, workFolder);
         service.startFileUpload(id, folder, slot, QString::fromStdString(file.string()));
         ++started;
         if (!SpinUntil([&] { return finished + failed == started; }) || failed != 0) {
             return false;
         }
     }
-    const Server listing = FetchListingUntil(hub, [&](const Server& server) {
-        return std::all_of(fileSlots.begin(), fileSlots.end(),
-                           [&](int slot) { return FileIn(server, folder, slot) != nullptr; });
-    });
-    return std::all_of(fileSlots.begin(), fileSlots.end(), [&](int slot) { return FileIn(listing, folder, slot) != nullptr; });
+    return detail::ListingShows(hub, folder, fileSlots);
+}
+
+// The same upload posted as a bare form, for a hub whose notification
+// channel a running client holds: the hub serves that channel to one client
+// at a time and refuses the service above.
+inline bool PostInto(const QHostAddress& hub, int folder, int slot, const fs::path& picture, const fs::path& workFolder)
+{
+    EventLoopApplication();
+    const fs::path file = detail::SlotPicture(ZelTest::ReadFileBytes(picture), slot, workFolder);
+    QHttpMultiPart form(QHttpMultiPart::FormDataType);
+    const auto field = [&form](const QByteArray& disposition, const QByteArray& value) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        part.setBody(value);
+        form.append(part);
+    };
+    field("form-data; name=\"folderIdx\"", QByteArray::number(folder));
+    field("form-data; name=\"visualIdx\"", QByteArray::number(slot));
+    field("form-data; name=\"ver\"", QByteArray::number(static_cast<qulonglong>(Server::kProtocolVersion)));
+    QHttpPart content;
+    content.setHeader(QNetworkRequest::ContentDispositionHeader,
+                      QByteArray("form-data; name=\"visualFile\"; filename=\"") + file.filename().c_str() + "\"");
+    content.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    content.setBody(QByteArray::fromStdString(ZelTest::ReadFileBytes(file)));
+    form.append(content);
+    QNetworkAccessManager manager;
+    const QUrl url(QStringLiteral("http://%1:4567/depotry/upload.html").arg(hub.toString()));
+    const std::unique_ptr<QNetworkReply> reply(manager.post(QNetworkRequest(url), &form));
+    if (!SpinUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError) {
+        return false;
+    }
+    return detail::ListingShows(hub, folder, {slot});
 }
 
 // One media server run as the program, in a fresh home with a library of

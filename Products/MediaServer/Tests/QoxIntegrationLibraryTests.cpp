@@ -14,6 +14,7 @@
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/DynamicSymbols.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/ScopedEnvironment.h"
 
 namespace {
@@ -78,6 +79,9 @@ TEST(QoxIntegrationLibrary, AGPUServiceThatCannotStartAnswersMinusOneAndKeepsNoS
 
 TEST(QoxIntegrationLibrary, MappingsKeepTheirServiceAndNoEngineRunsWithoutFullscreenWindows)
 {
+    // A screen of the test's own, whose right edge the host window stands on.
+    ZelTest::PrivateDisplay screen("1280x800x24");
+    ASSERT_TRUE(screen.IsRunning());
     ZelTest::CapturedLog log;
     HostServices host;
     IQoxIntegrationService* service = nullptr;
@@ -93,7 +97,9 @@ TEST(QoxIntegrationLibrary, MappingsKeepTheirServiceAndNoEngineRunsWithoutFullsc
     QOXINTEGRATION_MAPPING_DESC desc{};
     std::strcpy(desc.mappingPath, "/nowhere/Mirovane/Mapping.xml");
     IQoxMappingObject* mapping = nullptr;
-    EXPECT_EQ(service->CreateQoxMapping(desc, &mapping, 1920, 0), 0);
+    // The host window's display is left out of the temporary mapping, its
+    // edges included: nothing is left to show.
+    EXPECT_EQ(service->CreateQoxMapping(desc, &mapping, 1280, 0), 0);
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->AddRef(), 2);
     EXPECT_EQ(mapping->Release(), 1);

@@ -310,6 +310,40 @@ TEST_F(QuorlServerTest, ASecondSendWhileOneIsOpenAndAClosedPortFail)
     EXPECT_EQ(editor.Pool().sendStreamingState(editor, 7, 1), 0);
 }
 
+// A server of this machine started again on another port (the media
+// server's output does so while the editor holds the protocol's port) and
+// gone before it knew the editor replaces its former entry, which answers no
+// more: the mapping reaches the new one. Another address is another server.
+TEST_F(QuorlServerTest, AServerOfThisMachineStartedAgainOnAnotherPortReplacesItsFormerEntry)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Nothing is dropped for its silence while the test runs.
+    Quorl::QuorlSettings settings = Settings("Editor", kEditor);
+    settings.peerTimeoutMs = 60000;
+    Quorl::QuorlServer editor;
+    ASSERT_TRUE(editor.Init(settings));
+    {
+        MuteServer gone("127.0.0.6", 3999, false);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            gone.Announce(kEditor);
+            return editor.Pool().getNumServers() == 1;
+        }, 10s, 50ms));
+    }
+    MuteServer again("127.0.0.6", 3998, true);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        again.Announce(kEditor);
+        return editor.Pool().getServer(0).port == 3998;
+    }, 10s, 50ms));
+    EXPECT_EQ(editor.Pool().getNumServers(), 1);
+    EXPECT_EQ(editor.Pool().sendMapping(editor, 0), 0);
+    MuteServer elsewhere("127.0.0.7", 3997, false);
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        elsewhere.Announce(kEditor);
+        return editor.Pool().getNumServers() == 2;
+    }, 10s, 50ms));
+    EXPECT_EQ(editor.Pool().getServer(0).port, 3998);
+}
+
 TEST_F(QuorlServerTest, TakingTheStreamingStopsTheOtherServerAndClosingIsAnnounced)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();

@@ -208,6 +208,21 @@ void QuorlServerPool::Heard(const std::string& name, in_addr_t address, uint16_t
             return;
         }
     }
+    // A server of this machine that starts again while another one holds the
+    // protocol's port listens on a new port from the same address, and one that lived too briefly
+    // to know this server never told it that it closed: its former entry
+    // answers no more and is replaced.
+    for (Known& known : servers_) {
+        if (local && known.local && known.address == address && known.server.name == name) {
+            CloseSocket(known.mappingSocket);
+            known.mappingSocket = -1;
+            known.server = {name, Text(address), port};
+            known.address = address;
+            known.lastHeard = Clock::now();
+            ZEL_LOG_INFO("Quorl-Net: server \"%s\" at %s:%u again", name.c_str(), Text(address).c_str(), port);
+            return;
+        }
+    }
     if (servers_.size() >= kMostDevices) {
         ZEL_LOG_INFO("Quorl-Net: more than %zu servers; %s is not taken", kMostDevices, Text(address).c_str());
         return;

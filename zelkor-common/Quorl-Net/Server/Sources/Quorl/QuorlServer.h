@@ -61,7 +61,8 @@ private:
 
     // Network thread. A server of this machine (local) may be heard from
     // more than one of its addresses: one of the same name and port is the
-    // same server.
+    // same server, and one of the same name and address on another port the
+    // same server started again.
     void Heard(const std::string& name, in_addr_t address, uint16_t port, bool local);
     void Forget(in_addr_t address);
     void DropSilent(Clock::time_point now, std::chrono::milliseconds timeout);
