@@ -89,6 +89,15 @@ std::vector<Colour> MainOut(EngineAdapter& engine)
     return ZelTest::ReadTexturePixels(*engine.GetRenderer(), *out);
 }
 
+// The painting effect "Green" in the effect library, with the painting presets.
+void AddGreenEffect(FixtureEffectTest::EffectJournal& journal, FixtureEffectTest::ProcessorBehaviour& behaviour)
+{
+    EffectLibrary::GetInstance()->AddEffect(
+        std::make_unique<FixtureEffectTest::PaintingEffect>(L"Green", Colour{0, 255, 0, 255}, journal, behaviour),
+        L"Test");
+    ASSERT_TRUE(FixtureEffectTest::LoadPaintingPresets());
+}
+
 size_t CountLines(const std::vector<std::string>& lines, const std::string& line)
 {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -135,10 +144,7 @@ TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
     ASSERT_NO_FATAL_FAILURE(InstallStartUpServices());
     FixtureEffectTest::EffectJournal effects;
     FixtureEffectTest::ProcessorBehaviour behaviour;
-    EffectLibrary::GetInstance()->AddEffect(
-        std::make_unique<FixtureEffectTest::PaintingEffect>(L"Green", Colour{0, 255, 0, 255}, effects, behaviour),
-        L"Test");
-    ASSERT_TRUE(FixtureEffectTest::LoadPaintingPresets());
+    ASSERT_NO_FATAL_FAILURE(AddGreenEffect(effects, behaviour));
     Project* project = Project::Instance();
     Layer& shown = *project->GetLayer(0);
     Layer& other = *project->GetLayer(1);
@@ -226,10 +232,7 @@ TEST_F(EngineAdapterTest, AFixtureLayersEffectIsMadeOnceARunAndMadeAgainWhenTheE
 {
     FixtureEffectTest::EffectJournal journal;
     FixtureEffectTest::ProcessorBehaviour behaviour;
-    EffectLibrary::GetInstance()->AddEffect(
-        std::make_unique<FixtureEffectTest::PaintingEffect>(L"Green", Colour{0, 255, 0, 255}, journal, behaviour),
-        L"Test");
-    ASSERT_TRUE(FixtureEffectTest::LoadPaintingPresets());
+    ASSERT_NO_FATAL_FAILURE(AddGreenEffect(journal, behaviour));
     Layer& layer = *Project::Instance()->GetLayer(0);
     EngineTest::Show(layer, 1);
     FixtureEffectTest::SelectPreset(layer, 1);
