@@ -4,14 +4,27 @@
 // a caller pays while the writer keeps up. Counters: median and 99th
 // percentile of one call, averaged over the producers; clock_ns is what one
 // reading of the clock adds to every timed call.
+// Beside it, in the same run and the same iterations, spdlog's asynchronous
+// logger with a queue of 4096 entries and one worker writing a file (blocking
+// when full): each iteration times one burst through the log, lets its writer
+// catch up, then one burst through spdlog. Goal: spdlog's mean call, its
+// tail included, at least five times the log's, on the first producer's own
+// figures; medians and 99th percentiles stand beside.
 #include <benchmark/benchmark.h>
+
+#include <spdlog/async.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Log/ZelLog.h"
 
 namespace {
@@ -45,6 +58,18 @@ int64_t nanosecondsBetween(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
 }
 
+double mean(const std::vector<int64_t>& samples)
+{
+    if (samples.empty()) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (const int64_t sample : samples) {
+        sum += static_cast<double>(sample);
+    }
+    return sum / static_cast<double>(samples.size());
+}
+
 double percentile(std::vector<int64_t>& samples, double p)
 {
     if (samples.empty()) {
@@ -53,6 +78,61 @@ double percentile(std::vector<int64_t>& samples, double p)
     const auto at = samples.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(samples.size() - 1));
     std::nth_element(samples.begin(), at, samples.end());
     return static_cast<double>(*at);
+}
+
+// Each call of one producer timed; at most the capacity of samples kept.
+template <typename Call>
+void timeBurst(int burst, std::vector<int64_t>& samples, Call&& call)
+{
+    for (int i = 0; i < burst; ++i) {
+        const Clock::time_point before = Clock::now();
+        call();
+        const Clock::time_point after = Clock::now();
+        if (samples.size() < samples.capacity()) {
+            samples.push_back(nanosecondsBetween(before, after));
+        }
+    }
+}
+
+// spdlog's asynchronous logger of the comparison, made and ended with the run.
+struct SpdlogRun {
+    static constexpr size_t kQueueSize = 4096;
+    std::shared_ptr<spdlog::details::thread_pool> pool;
+    std::shared_ptr<spdlog::async_logger> logger;
+
+    static SpdlogRun& Get()
+    {
+        static SpdlogRun run;
+        return run;
+    }
+    // Until its worker took every queued line.
+    void Drain() const
+    {
+        while (pool->queue_size() > 0) {
+            std::this_thread::yield();
+        }
+    }
+};
+
+void startBoth(const benchmark::State& state)
+{
+    startLog(state);
+    SpdlogRun& run = SpdlogRun::Get();
+    run.pool = std::make_shared<spdlog::details::thread_pool>(SpdlogRun::kQueueSize, 1);
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>((logFolder() / "spdlog.txt").string(), true);
+    run.logger = std::make_shared<spdlog::async_logger>("benchmark", std::move(sink), run.pool,
+                                                        spdlog::async_overflow_policy::block);
+    run.logger->set_pattern("[%Y-%m-%d %H:%M:%S T:%t]%v");
+}
+
+void stopBoth(const benchmark::State& state)
+{
+    SpdlogRun& run = SpdlogRun::Get();
+    run.Drain();
+    run.logger.reset();
+    // The pool's worker ends with its last holder.
+    run.pool.reset();
+    stopLog(state);
 }
 
 void BM_LogInfo(benchmark::State& state)
@@ -65,14 +145,7 @@ void BM_LogInfo(benchmark::State& state)
     const int burst = burstOf(state);
     int line = 0;
     for (auto _ : state) {
-        for (int i = 0; i < burst; ++i) {
-            const Clock::time_point before = Clock::now();
-            ZEL_LOG_INFO("Benchmark line %d from producer thread %d", ++line, thread);
-            const Clock::time_point after = Clock::now();
-            if (samples.size() < samples.capacity()) {
-                samples.push_back(nanosecondsBetween(before, after));
-            }
-        }
+        timeBurst(burst, samples, [&] { ZEL_LOG_INFO("Benchmark line %d from producer thread %d", ++line, thread); });
         state.PauseTiming();
         if (clockSamples.size() < clockSamples.capacity()) {
             const Clock::time_point a = Clock::now();
@@ -88,6 +161,43 @@ void BM_LogInfo(benchmark::State& state)
     state.counters["clock_ns"] = benchmark::Counter(percentile(clockSamples, 0.5), benchmark::Counter::kAvgThreads);
 }
 
+void BM_LogBesideSpdlog(benchmark::State& state)
+{
+    std::vector<int64_t> ours;
+    ours.reserve(1 << 20);
+    std::vector<int64_t> theirs;
+    theirs.reserve(1 << 20);
+    const int thread = static_cast<int>(state.thread_index());
+    const int burst = static_cast<int>(std::min(Zel::Log::kQueueSize, SpdlogRun::kQueueSize) / 4) /
+                      static_cast<int>(state.threads());
+    spdlog::async_logger& logger = *SpdlogRun::Get().logger;
+    int line = 0;
+    for (auto _ : state) {
+        timeBurst(burst, ours, [&] { ZEL_LOG_INFO("Benchmark line %d from producer thread %d", ++line, thread); });
+        state.PauseTiming();
+        Zel::Singleton<Zel::Log>::instance_->Flush();
+        state.ResumeTiming();
+        timeBurst(burst, theirs, [&] { logger.info("Benchmark line {} from producer thread {}", ++line, thread); });
+        state.PauseTiming();
+        SpdlogRun::Get().Drain();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * burst * 2);
+    const double oursMean = mean(ours);
+    const double theirsMean = mean(theirs);
+    state.counters["log_mean_ns"] = benchmark::Counter(oursMean, benchmark::Counter::kAvgThreads);
+    state.counters["log_median_ns"] = benchmark::Counter(percentile(ours, 0.5), benchmark::Counter::kAvgThreads);
+    state.counters["log_p99_ns"] = benchmark::Counter(percentile(ours, 0.99), benchmark::Counter::kAvgThreads);
+    state.counters["spdlog_mean_ns"] = benchmark::Counter(theirsMean, benchmark::Counter::kAvgThreads);
+    state.counters["spdlog_median_ns"] = benchmark::Counter(percentile(theirs, 0.5), benchmark::Counter::kAvgThreads);
+    state.counters["spdlog_p99_ns"] = benchmark::Counter(percentile(theirs, 0.99), benchmark::Counter::kAvgThreads);
+    // Counters of every producer add up: the goal is the first one's alone.
+    if (thread == 0 && oursMean > 0.0) {
+        BenchmarkGoals(state).AtLeast("spdlog_over_log", theirsMean / oursMean, 5.0);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LogInfo)->Setup(startLog)->Teardown(stopLog)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_LogBesideSpdlog)->Setup(startBoth)->Teardown(stopBoth)->Threads(1)->Threads(8)->UseRealTime();

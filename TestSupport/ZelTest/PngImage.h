@@ -24,6 +24,8 @@ inline void AddPngHandler()
 // The bytes of a PNG file showing the image.
 inline std::string PngBytes(const wxImage& image)
 {
+    // An earlier test of the process may have ended the toolkit, and its handlers with it.
+    AddPngHandler();
     wxMemoryOutputStream out;
     EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
     std::string bytes(out.GetSize(), '\0');

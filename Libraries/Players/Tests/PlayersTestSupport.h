@@ -11,6 +11,7 @@
 
 #include "Pointers/ZelSingleton.h"
 #include "Services/Audio/AudioSpectrumSource.h"
+#include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/FreeImageSupport.h"
 #include "Services/VisualSources/VisualSourceService.h"
 #include "StringService/ZelStringService.h"
@@ -97,6 +98,8 @@ class SourceServicesTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // An earlier test of the process destroyed the camera handler.
+        CameraHandler::AllowAnotherLife();
         Zel::Singleton<Zel::StringService>::Create();
         SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());
         BlitterService::Install(std::make_shared<LinuxBlitterService>());

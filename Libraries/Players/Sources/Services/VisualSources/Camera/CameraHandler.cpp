@@ -38,6 +38,11 @@ CameraHandler::CameraHandler()
     }
 }
 
+void CameraHandler::AllowAnotherLife() noexcept
+{
+    handlerDestroyed = false;
+}
+
 void CameraHandler::SetCaptureProbe(CaptureProbe probe) noexcept
 {
     captureProbe = probe;

@@ -21,6 +21,9 @@ public:
 
     // Created on the first call; null once the handler has been destroyed.
     static CameraHandler* Instance();
+    // A new life of the services in the same process (each test of a test
+    // run) may make the handler again.
+    static void AllowAnotherLife() noexcept;
     // Whether the system's capture input exists, asked when the handler is
     // made (FFmpeg's camera input unless replaced before).
     using CaptureProbe = bool (*)();
