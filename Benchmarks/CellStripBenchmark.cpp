@@ -7,14 +7,17 @@
 // tick's cell work under a tenth of it. Needs an X display (xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "BenchmarkGoals.h"
 #include "Model/CellBindingSelections.h"
 #include "Model/ControlMapping.h"
 #include "Model/ControlMappingSelection.h"
@@ -22,6 +25,7 @@
 #include "Model/MediaLibrary.h"
 #include "Model/Preferences.h"
 #include "Model/SimpleModeShow.h"
+#include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
 #include "Services/Controllers/ControllerService.h"
 #include "Services/DMX/DMXService.h"
@@ -37,6 +41,7 @@
 #include "SystemAdapters/WXW/WXWSysThreadExecuter.h"
 #include "System/ZelResourcesService.h"
 #include "UI/SimpleModeCellBindings.h"
+#include "UI/XevFrame.h"
 #include "UI/XevPatchWindow.h"
 #include "UI/XevSimpleModeCell.h"
 #include "UIBase/Widgets/XevSliders.h"
@@ -132,6 +137,8 @@ struct StripSurroundings {
     XevPatchWindow* window = nullptr;
 };
 
+constexpr double kHeartbeatMs = XevFrame::kHeartbeatMilliseconds;
+
 // Arguments: the first shown cell, thumbnails kept (1) or made anew (0).
 void BM_ShowPatch(benchmark::State& state)
 {
@@ -145,16 +152,25 @@ void BM_ShowPatch(benchmark::State& state)
     const bool kept = state.range(1) != 0;
     SimpleModeShow* show = SimpleModeShow::Instance();
     int patch = 1;
+    std::vector<double> shows;
     for (auto _ : state) {
         if (!kept) {
             state.PauseTiming();
             strip.ForgetThumbnails();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         strip.window->ShowPatch(show->GetPatch(patch), false);
+        shows.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         patch = 1 - patch;
     }
     state.counters["shown"] = strip.window->GetShownEnd() - strip.window->GetShownFirst();
+    // The goal holds with the thumbnails at hand; made anew they are only reported.
+    if (kept) {
+        BenchmarkGoals(state).Below("p50_ms", Percentile(shows, 0.5), kHeartbeatMs);
+    } else {
+        state.counters["p50_ms"] = Percentile(shows, 0.5);
+    }
 }
 BENCHMARK(BM_ShowPatch)->Args({0, 1})->Args({60, 1})->Args({0, 0})->Args({60, 0})->Unit(benchmark::kMillisecond);
 
@@ -171,12 +187,18 @@ void BM_HeartbeatWithAllCellsFading(benchmark::State& state)
     SimpleModeShow* show = SimpleModeShow::Instance();
     std::vector<SimpleModeCell>& cells = show->GetPatch(0)->GetCells();
     float level = 0.0f;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         level = level > 0.9f ? 0.0f : level + 0.01f;
         for (SimpleModeCell& cell : cells) {
             cell.SetTransparency(level);
         }
         show->UpdateFadeTimes();
+    }
+    if (state.iterations() > 0) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                          static_cast<double>(state.iterations());
+        BenchmarkGoals(state).Below("tick_ms", ms, kHeartbeatMs / 10.0);
     }
 }
 BENCHMARK(BM_HeartbeatWithAllCellsFading)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 // (goal: under 10 ms). Needs an X display (xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include <wx/sizer.h>
 
 #include "Application/EngineAdapter.h"
+#include "BenchmarkGoals.h"
 #include "Model/CueListSet.h"
 #include "Model/CueObservableData.h"
 #include "Model/Preferences.h"
@@ -67,6 +69,15 @@ struct PanelSurroundings {
     ZelTest::TempDir dir;
 };
 
+// The mean of the timed loop's steps against the goal.
+void ReportMean(benchmark::State& state, std::chrono::steady_clock::duration spent, double goalMs)
+{
+    if (state.iterations() > 0) {
+        const double ms = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+        BenchmarkGoals(state).Below("mean_ms", ms, goalMs);
+    }
+}
+
 void BM_CueViewerRepaint(benchmark::State& state)
 {
     ZelTest::WxGuiApp app;
@@ -93,10 +104,12 @@ void BM_CueViewerRepaint(benchmark::State& state)
         player.Process(frameIndex / 60.0, CuePlayer::kNoTimecode);
     }
     wxBitmap bitmap(1920, 140);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         viewer->DrawContent(bitmap, false);
         benchmark::DoNotOptimize(viewer->GetDrawnTileCount());
     }
+    ReportMean(state, std::chrono::steady_clock::now() - start, 3.0);
     state.counters["tiles"] = viewer->GetDrawnTileCount();
     delete frame;
 }
@@ -121,10 +134,12 @@ void BM_CueEditWithSave(benchmark::State& state)
         *set.GetActiveCueList() = ListOf(set, kCues);
         CueObservableData edited(set.GetActiveCueList()->GetCue(kCues / 2));
         int64_t duration = 1000;
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
             edited.cue.SetDuration(++duration);
             manager->Update(nullptr, &edited);
         }
+        ReportMean(state, std::chrono::steady_clock::now() - start, 10.0);
     }
     delete frame;
 }

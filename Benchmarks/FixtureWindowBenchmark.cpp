@@ -26,6 +26,7 @@
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -179,7 +180,7 @@ void BM_FixtureHeartbeatTick(benchmark::State& state)
             ticks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         state.counters["p50_ms"] = Percentile(ticks, 0.5);
-        state.counters["p99_ms"] = Percentile(ticks, 0.99);
+        BenchmarkGoals(state).Below("p99_ms", Percentile(ticks, 0.99), 10.0);
         state.counters["max_ms"] = Percentile(ticks, 1.0);
         state.counters["passes_per_tick"] =
             static_cast<double>(panel.GetUpdateCount() - passesBefore) / static_cast<double>(ticks.size());

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
 #include "Services/VisualSources/MoviePlayers/LinuxFlashMoviePlayer.h"
@@ -111,7 +112,9 @@ void FlashSeekRoundTrip(benchmark::State& state)
     }
     SingletonRegistry::GetInstance()->RemoveAll(true);
     state.counters["p50_ms"] = Percentile(trips, 0.5);
-    state.counters["p99_ms"] = Percentile(trips, 0.99);
+    if (!trips.empty()) {
+        BenchmarkGoals(state).Below("p99_ms", Percentile(trips, 0.99), kFramePeriodMilliseconds);
+    }
     state.counters["memset_ms"] = Percentile(memsets, 0.5);
     state.counters["period_ms"] = kFramePeriodMilliseconds;
 }

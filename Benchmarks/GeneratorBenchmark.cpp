@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Effects/EffectLibrary.h"
 #include "Effects/Invert/Invert.h"
 #include "GLObjectNames.h"
@@ -242,6 +243,13 @@ void BM_GeneratorParticleSimulation(benchmark::State& state)
 }
 BENCHMARK(BM_GeneratorParticleSimulation)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // A 1920 x 1080 frame that a server of this process publishes, taken from
 // shared memory by an input and uploaded, then drawn over the target (the
 // goal: under a third of the period). The publisher's writing is not counted.
@@ -270,16 +278,24 @@ void BM_GeneratorSyphonInputFrame1080p(benchmark::State& state)
     glFinish();
     const int64_t heapBefore = BenchmarkHeap::OnThisThread();
     int n = kWarmUpFrames;
+    // The goal is on this thread's processor time, as the CPU column
+    // counts it; the publisher's writing stays outside.
+    double cpuMs = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         publish(n);
         state.ResumeTiming();
+        const double before = ThreadCpuMilliseconds();
         generator->DoTrigger(n++ / 60.0, false);
         glFinish();
+        cpuMs += ThreadCpuMilliseconds() - before;
     }
     state.counters["heap_allocations_per_frame"] =
         static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) /
         static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    if (state.iterations() > 0) {
+        BenchmarkGoals(state).Below("cpu_ms", cpuMs / static_cast<double>(state.iterations()), 1000.0 / 60.0 / 3.0);
+    }
 }
 BENCHMARK(BM_GeneratorSyphonInputFrame1080p)->Unit(benchmark::kMillisecond);
 

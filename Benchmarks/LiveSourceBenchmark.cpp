@@ -4,6 +4,7 @@
 // copy of the same bytes.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Shaders/ShaderProgramPool.h"
+#include "BenchmarkGoals.h"
 #include "FrameSharing/SharedFrameSegment.h"
 #include "GPU/GPUService.h"
 #include "GPU/Renderer/OGL/GLHeaders.h"
@@ -109,16 +111,23 @@ void BM_LiveZoneNewFrame(benchmark::State& state)
         state.SkipWithError("no zone controller");
         return;
     }
+    std::chrono::steady_clock::duration taking{};
     for (auto _ : state) {
         state.PauseTiming();
         zone.Publish();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         GPU::Texture2D* copy = zone.controller->GetTexture();
         // Done when the GPU has the picture.
         glFinish();
+        taking += std::chrono::steady_clock::now() - start;
         benchmark::DoNotOptimize(copy);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+    if (state.iterations() > 0) {
+        const double ms = std::chrono::duration<double, std::milli>(taking).count() / static_cast<double>(state.iterations());
+        BenchmarkGoals(state).Below("frame_ms", ms, 1000.0 / 60.0 / 4.0);
+    }
 }
 BENCHMARK(BM_LiveZoneNewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

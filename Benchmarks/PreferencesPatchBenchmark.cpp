@@ -14,6 +14,7 @@
 #include "WindowServices.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -85,7 +86,8 @@ void BM_RevalidateDmx36Layers(benchmark::State& state)
             }
             state.counters["p50_ms"] = Percentile(runs, 0.5);
             state.counters["p99_ms"] = Percentile(runs, 0.99);
-            state.counters["heartbeat_share_pct"] = 100.0 * Percentile(runs, 0.5) / XevFrame::kHeartbeatMilliseconds;
+            BenchmarkGoals(state).Below("heartbeat_share_pct",
+                                        100.0 * Percentile(runs, 0.5) / XevFrame::kHeartbeatMilliseconds, 3.0);
         } else {
             state.SkipWithError("the dialog did not build");
         }

@@ -5,9 +5,11 @@
 // at 1280 x 720 is under half of it. Needs the test tree's protocol helper.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
 #include "Renderer/platform_specific/OGL/GLHeaders.h"
@@ -21,11 +23,13 @@
 namespace {
 
 constexpr double kFramePeriodMilliseconds = 1000.0 / 60.0;
+constexpr int kGoalWidth = 1280;
 
 void RenderRoundTrip(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
+    std::chrono::steady_clock::duration rendering{};
     {
         ZelTest::InstalledQuartzHelper helper;
         std::unique_ptr<GPU_OLD::Renderer> renderer = ZelTest::MakeOffscreenRenderer({64, 64});
@@ -53,6 +57,7 @@ void RenderRoundTrip(benchmark::State& state)
         } else {
             QuartzClientHasInput(client);
             double time = 0.0;
+            const auto start = std::chrono::steady_clock::now();
             for (auto _ : state) {
                 QuartzClientSetInputTexture(client, context, input, width, height, false);
                 QuartzClientRender(client, time);
@@ -63,6 +68,7 @@ void RenderRoundTrip(benchmark::State& state)
                 glFinish();
                 time += 1.0 / 60.0;
             }
+            rendering = std::chrono::steady_clock::now() - start;
             QuartzClientDestroy(client);
         }
         {
@@ -75,6 +81,15 @@ void RenderRoundTrip(benchmark::State& state)
     SingletonRegistry::GetInstance()->RemoveAll(true);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["periodMs"] = kFramePeriodMilliseconds;
+    if (state.iterations() > 0 && rendering.count() > 0) {
+        const double frameMs =
+            std::chrono::duration<double, std::milli>(rendering).count() / static_cast<double>(state.iterations());
+        if (width == kGoalWidth) {
+            BenchmarkGoals(state).Below("frame_ms", frameMs, kFramePeriodMilliseconds / 2.0);
+        } else {
+            state.counters["frame_ms"] = frameMs;
+        }
+    }
 }
 BENCHMARK(RenderRoundTrip)
     ->Name("BM_QuartzRenderRoundTrip")

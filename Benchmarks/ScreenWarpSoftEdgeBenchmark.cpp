@@ -20,6 +20,7 @@
 #include <wx/slider.h>
 #include <wx/xrc/xmlres.h>
 
+#include "BenchmarkGoals.h"
 #include "Engine/CustomSoftEdgeSettings.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr auto kFrame = std::chrono::microseconds(16667);
 constexpr int32_t kSide = 32;
+constexpr double kWaitGoalPercent = 5.0;
 
 // The engine's side: a copy of the settings every frame, timing how long
 // taking the lock waited.
@@ -149,7 +151,8 @@ void BM_ScreenWarpOverallSoftEdgeSliderEvent(benchmark::State& state)
             state.counters["wait_p99_us"] = Percentile(waits, 0.99);
             state.counters["wait_max_us"] = Percentile(waits, 1.0);
             state.counters["wait_p99_share_of_frame_%"] = 100.0 * Percentile(waits, 0.99) / frameMicros;
-            state.counters["wait_max_share_of_frame_%"] = 100.0 * Percentile(waits, 1.0) / frameMicros;
+            BenchmarkGoals(state).Below("wait_max_share_of_frame_%", 100.0 * Percentile(waits, 1.0) / frameMicros,
+                                        kWaitGoalPercent);
         }
         // The last event reached the last output's edges.
         state.counters["last_width"] = softEdges.GetOutput(kSide * kSide - 1)->edges[3].width;

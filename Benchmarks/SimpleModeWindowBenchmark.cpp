@@ -24,6 +24,7 @@
 #include "Model/SimpleModeCell.h"
 #include "Model/SimpleModePatch.h"
 #include "Model/SimpleModeShow.h"
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -165,7 +166,7 @@ void BM_SimpleModeHeartbeatTick(benchmark::State& state)
             ticks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         state.counters["p50_ms"] = Percentile(ticks, 0.5);
-        state.counters["p99_ms"] = Percentile(ticks, 0.99);
+        BenchmarkGoals(state).Below("p99_ms", Percentile(ticks, 0.99), XevFrame::kHeartbeatMilliseconds / 3.0);
         state.counters["max_ms"] = Percentile(ticks, 1.0);
         state.counters["heartbeat_ms"] = XevFrame::kHeartbeatMilliseconds;
     });

@@ -22,6 +22,7 @@
 #include "WindowServices.h"
 #include "Model/MasterControl.h"
 #include "Model/Preferences.h"
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
@@ -207,7 +208,7 @@ void BM_StatusAndMasterTick(benchmark::State& state)
     const double p99 = Percentile(micros, 0.99);
     state.counters["p50_us"] = Percentile(micros, 0.5);
     state.counters["p99_us"] = p99;
-    state.counters["p99_share_of_heartbeat_%"] = 100.0 * p99 / kHeartbeatMicroseconds;
+    BenchmarkGoals(state).Below("p99_share_of_heartbeat_%", 100.0 * p99 / kHeartbeatMicroseconds, 5.0);
     state.counters["redraws_per_tick"] = tick > 0 ? static_cast<double>(redraws) / tick : 0.0;
 }
 BENCHMARK(BM_StatusAndMasterTick)

@@ -3,7 +3,10 @@
 // undo service. Each should fit in one 35 ms tick of the editor.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
+
+#include "BenchmarkGoals.h"
 
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int kSurfaces = 201;
 constexpr int kGridSide = 32;
+constexpr double kTickMilliseconds = 35.0;
 
 // Grows both sides' 2 x 2 grids to 32 x 32 through the editor's own grid
 // command: each new control point off the grid's lines adds a row and a
@@ -74,27 +78,44 @@ private:
     QoxSelectionController selection_;
 };
 
+// The step's mean against the editor's tick.
+void ReportTick(benchmark::State& state, std::chrono::steady_clock::duration spent)
+{
+    if (state.iterations() > 0) {
+        const double ms = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+        BenchmarkGoals(state).Below("step_ms", ms, kTickMilliseconds);
+    }
+}
+
 void BM_UndoDeletingEverySurface(benchmark::State& state)
 {
     DeletedMapping mapping;
+    std::chrono::steady_clock::duration undoing{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         DeletedMapping::Stack().undo();
+        undoing += std::chrono::steady_clock::now() - start;
         state.PauseTiming();
         DeletedMapping::Stack().redo();
         state.ResumeTiming();
     }
+    ReportTick(state, undoing);
 }
 BENCHMARK(BM_UndoDeletingEverySurface)->Unit(benchmark::kMillisecond);
 
 void BM_RedoDeletingEverySurface(benchmark::State& state)
 {
     DeletedMapping mapping;
+    std::chrono::steady_clock::duration redoing{};
     for (auto _ : state) {
         state.PauseTiming();
         DeletedMapping::Stack().undo();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         DeletedMapping::Stack().redo();
+        redoing += std::chrono::steady_clock::now() - start;
     }
+    ReportTick(state, redoing);
 }
 BENCHMARK(BM_RedoDeletingEverySurface)->Unit(benchmark::kMillisecond);
 

@@ -1125,6 +1125,64 @@ TEST_F(DisplayerTest, TheEngineDrawsItsOutputIntoItsFullScreenWindow)
     EXPECT_EQ(display->nativeView, nullptr);
 }
 
+// Nothing plays: once its first state is drawn the engine stops drawing into
+// its full-screen window, and the window keeps its picture. The window painted
+// again by the toolkit (exposed) or given a new size is drawn again by the
+// next frames, and the engine then settles once more.
+TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChanged)
+{
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 64;
+    EngineTest::TestVisual picture(0, 0.0, kGreen);
+    // Nothing is shown on any layer.
+    PrepareEngine({&picture}, kWidth, kHeight, 0);
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->SetFullscreen(true, nullptr);
+    ASSERT_TRUE(engine->StartEngine());
+    ASSERT_TRUE(RunFrames(*engine, 3));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    auto* display = static_cast<LinuxDisplayProperties*>(MonitorService::Get()->GetLastMonitor()->GetDisplayProperties());
+    ASSERT_NE(display->nativeView, nullptr);
+    wxWindow* view = display->nativeView;
+    // Idle: 20 frames in a row draw nothing (the window's own first paints
+    // and sizes come before).
+    const auto settles = [&] {
+        return ZelTest::WaitUntil([&] {
+            const uint64_t drawn = engine->GetDrawnFrameCount();
+            return RunFrames(*engine, 20) && engine->GetDrawnFrameCount() == drawn;
+        }, 10s, 1ms);
+    };
+    ASSERT_TRUE(settles());
+    const uint64_t frames = engine->GetFrameCount();
+    const uint64_t idle = engine->GetDrawnFrameCount();
+    ASSERT_TRUE(RunFrames(*engine, 10));
+    EXPECT_GE(engine->GetFrameCount(), frames + 10);
+    EXPECT_EQ(engine->GetDrawnFrameCount(), idle);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"exposed", [&] {
+             view->Refresh();
+             view->Update();
+         }},
+        {"resized", [&] { view->SetSize(view->GetSize() - wxSize(8, 8)); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const uint64_t before = engine->GetDrawnFrameCount();
+        change.apply();
+        EXPECT_TRUE(ZelTest::WaitUntil([&] {
+            Pump();
+            return engine->GetDrawnFrameCount() > before;
+        }, 10s, 1ms)) << "not drawn again";
+        EXPECT_TRUE(settles()) << "still drawing";
+    }
+    ReleaseEngine(engine, picture);
+}
+
 // The only monitor taken exclusively for the output: neither the master
 // preview nor the layer previews are drawn.
 TEST_F(DisplayerTest, TheOnlyMonitorInExclusiveFullScreenHidesThePreviews)

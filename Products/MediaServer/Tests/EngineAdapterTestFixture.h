@@ -25,16 +25,22 @@
 #include "Engine/Graph/XevGraph.h"
 #include "ProjectTestFixture.h"
 #include "Service/GPUService.h"
+#include "Service/GPULevelService.h"
 #include "Services/Controllers/ControllerSource.h"
+#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
 #include "System/MonitorService.h"
 #include "System/SingletonRegistry.h"
 #include "System/SysThread.h"
 #include "System/SysThreadExecuter.h"
 #include "System/SysTime.h"
+#include "System/System.h"
 #include "System/TimeService.h"
 #include "System/WideText.h"
 #include "System/ZelResourcesService.h"
 #include "SystemAdapters/Linux/LinuxDisplayProperties.h"
+#include "SystemAdapters/Linux/LinuxSystem.h"
+#include "Transitions/TransitionLibrary.h"
+#include "Transitions/TransitionTransparency.h"
 #include "ZelTest/Journal.h"
 #include "ZelTest/OffscreenGPU.h"
 #include "ZelTest/TextSearch.h"
@@ -80,7 +86,8 @@ private:
 // Sleeping moves the fake clock on, then holds the engine thread between two
 // frames until the test lets it run more: what the test changes while the
 // engine is held, the next frame is the first to see. At every sleep, on the
-// engine thread, atSleep runs first (before the engine is held).
+// engine thread, atSleep runs first (before the engine is held), and never
+// once the engine is free: what it captured may be gone by then.
 class LockstepSleeper final : public EngineFrameSleeper {
 public:
     explicit LockstepSleeper(FakeClock& clock)
@@ -90,10 +97,13 @@ public:
     void Sleep(int milliseconds) override
     {
         clock_.milliseconds += milliseconds;
+        std::unique_lock lock(mutex_);
+        if (free_) {
+            return;
+        }
         if (atSleep) {
             atSleep();
         }
-        std::unique_lock lock(mutex_);
         ++slept_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return free_ || allowed_ > slept_; });
@@ -353,6 +363,7 @@ protected:
         GPU_OLD::Service::Release();
         Zel::Singleton<Zel::DebugVariables>::instance_.reset();
         SysTime::Release();
+        System::Release();
         ProjectTestBase::TearDown();
         SingletonRegistry::GetInstance()->RemoveAll(true);
     }
@@ -364,13 +375,26 @@ protected:
         ASSERT_EQ(executer_->names, (std::vector<std::string>{"Engine"}));
         executer_->Release();
     }
-    // Starts the engine held between frames, past the frames that draw its
-    // first state; output takes the main output read back at every sleep.
-    void StartHeldPastItsFirstState(std::vector<Colour>& output)
+    // What start-up installs before the engine runs and the layers need to
+    // show: the system, the machine's GPU level, the composition sources and
+    // the first transition, through which the blenders draw.
+    void InstallStartUpServices()
     {
-        lockstep_.atSleep = [this, &output] {
+        System::Install(std::make_shared<LinuxSystem>());
+        const std::unique_ptr<DisplayProperties> display = MonitorService::Get()->GetDisplayProperties(nullptr);
+        ASSERT_TRUE(GPULevelService::Instance()->DetectLevel(display.get()));
+        QuartzComposerService::Instance()->Install();
+        std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
+        TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
+    }
+    // Starts the engine held between frames, past the frames that draw its
+    // first state; heldOutput_ takes the main output read back at every
+    // sleep. The fixture owns it: the engine runs on until TearDown stops it.
+    void StartHeldPastItsFirstState()
+    {
+        lockstep_.atSleep = [this] {
             GPU_OLD::Texture2D* out = engine_->GetGraph() != nullptr ? engine_->GetGraph()->GetMainOutTexture() : nullptr;
-            output = out != nullptr ? ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out) : std::vector<Colour>{};
+            heldOutput_ = out != nullptr ? ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out) : std::vector<Colour>{};
         };
         engine_->SetFrameSleeper(&lockstep_);
         StartAndRun();
@@ -388,6 +412,8 @@ protected:
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
     ClockSleeper sleeper_{*clock_, journal_};
     LockstepSleeper lockstep_{*clock_};
+    // Written on the engine thread while it runs; read while it is held.
+    std::vector<Colour> heldOutput_;
     std::shared_ptr<RecordingDisplayers> displayers_ = std::make_shared<RecordingDisplayers>(journal_);
     std::shared_ptr<HeldExecuter> executer_ = std::make_shared<HeldExecuter>();
     PollRecorder poller_{journal_};

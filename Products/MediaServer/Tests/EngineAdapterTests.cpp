@@ -16,17 +16,11 @@
 
 #include "EngineAdapterTestFixture.h"
 #include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
-#include "Transitions/TransitionLibrary.h"
-#include "Transitions/TransitionTransparency.h"
 #include "Model/CellEffectSlot.h"
 #include "Model/FixtureEffectLibraryService.h"
 #include "Model/MasterControl.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
-#include "Service/GPULevelService.h"
 #include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerLoader.h"
-#include "Services/VisualSources/QuartzComposerPlayer/QuartzComposerService.h"
-#include "System/System.h"
-#include "SystemAdapters/Linux/LinuxSystem.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/QuartzProtocolHelper.h"
 #include "ZelTest/TexturePixels.h"
@@ -84,14 +78,161 @@ TEST_F(EngineAdapterTest, TheEngineThreadRunsFramesInOrderAtItsPeriodAndStopsAga
     EXPECT_EQ(events_.surfaceLost.load(), 0);
 }
 
-TEST_F(EngineAdapterTest, AFixtureLayersEffectIsMadeOnceARunAndMadeAgainWhenTheEngineStartsAgain)
+// The engine's main output as it stands, read on the engine thread; empty
+// before the graph made one.
+std::vector<Colour> MainOut(EngineAdapter& engine)
 {
-    FixtureEffectTest::EffectJournal journal;
-    FixtureEffectTest::ProcessorBehaviour behaviour;
+    GPU_OLD::Texture2D* out = engine.GetGraph() != nullptr ? engine.GetGraph()->GetMainOutTexture() : nullptr;
+    if (out == nullptr || engine.GetRenderer() == nullptr) {
+        return {};
+    }
+    return ZelTest::ReadTexturePixels(*engine.GetRenderer(), *out);
+}
+
+// The painting effect "Green" in the effect library, with the painting presets.
+void AddGreenEffect(FixtureEffectTest::EffectJournal& journal, FixtureEffectTest::ProcessorBehaviour& behaviour)
+{
     EffectLibrary::GetInstance()->AddEffect(
         std::make_unique<FixtureEffectTest::PaintingEffect>(L"Green", Colour{0, 255, 0, 255}, journal, behaviour),
         L"Test");
     ASSERT_TRUE(FixtureEffectTest::LoadPaintingPresets());
+}
+
+size_t CountLines(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// Nothing plays: the first state is drawn a few frames in a row, then the
+// frames leave the graph and the displays out while every other step of the
+// frame still runs, and the output stays what was drawn, pixel for pixel.
+TEST_F(EngineAdapterTest, AnIdleEngineStopsDrawingAfterItsFirstFramesYetRunsEveryStep)
+{
+    constexpr int kSettle = FrameChangeDetector::kSettleFrames;
+    ASSERT_NO_FATAL_FAILURE(InstallStartUpServices());
+    const std::vector<Colour>& output = heldOutput_;
+    ASSERT_NO_FATAL_FAILURE(StartHeldPastItsFirstState());
+    EXPECT_EQ(displayers_->presents.load(), kSettle);
+    EXPECT_EQ(engine_->GetDrawnFrameCount(), static_cast<uint64_t>(kSettle));
+    const std::vector<Colour> drawn = output;
+    ASSERT_EQ(drawn.size(), 64U * 32U);
+
+    const uint64_t frames = engine_->GetFrameCount();
+    const std::vector<std::string> before = journal_.Lines();
+    int differing = 0;
+    lockstep_.atSleep = [&] { differing += MainOut(*engine_) != drawn ? 1 : 0; };
+    ASSERT_TRUE(lockstep_.RunFrames(20));
+    EXPECT_EQ(engine_->GetFrameCount(), frames + 20);
+    EXPECT_EQ(displayers_->presents.load(), kSettle);
+    EXPECT_EQ(engine_->GetDrawnFrameCount(), static_cast<uint64_t>(kSettle));
+    EXPECT_EQ(differing, 0);
+    // The controllers are polled and the frame observers told every frame.
+    const std::vector<std::string> after = journal_.Lines();
+    EXPECT_EQ(CountLines(after, "poll") - CountLines(before, "poll"), 20U);
+    EXPECT_EQ(CountLines(after, "notify") - CountLines(before, "notify"), 20U);
+    EXPECT_EQ(CountLines(after, "present"), static_cast<size_t>(kSettle));
+    lockstep_.Free();
+}
+
+// Every kind of change the frame's state holds, made while the engine is
+// held between two frames of an idle run: the very next frame draws it, and
+// once nothing moves any more the engine settles again. Where the change
+// shows, the main output read back after that frame shows it.
+TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
+{
+    constexpr int kSettle = FrameChangeDetector::kSettleFrames;
+    ASSERT_NO_FATAL_FAILURE(InstallStartUpServices());
+    FixtureEffectTest::EffectJournal effects;
+    FixtureEffectTest::ProcessorBehaviour behaviour;
+    ASSERT_NO_FATAL_FAILURE(AddGreenEffect(effects, behaviour));
+    Project* project = Project::Instance();
+    Layer& shown = *project->GetLayer(0);
+    Layer& other = *project->GetLayer(1);
+    EngineTest::Show(shown, 0);
+    MasterControl* master = MasterControl::Instance();
+    RenderLayerManager* routing = project->GetRenderLayerManager();
+    ASSERT_NE(routing, nullptr);
+    static const wchar_t kText[] = L"Idle";
+    CellEffectSlot cell;
+    cell.effectName = L"Green";
+    auto setPreferences = [](int32_t order) {
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.displayOrder = order;
+        Preferences::Instance()->SetSettings(record);
+    };
+
+    const std::vector<Colour>& output = heldOutput_;
+    ASSERT_NO_FATAL_FAILURE(StartHeldPastItsFirstState());
+    ASSERT_EQ(output.size(), 64U * 32U);
+    // The middle of the 64 x 32 output.
+    const size_t middle = 16 * 64 + 32;
+    const Colour background = output[middle];
+    const Colour blue{0, 0, 255, 255};
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        // The colour in the middle of the output after the next frame; none:
+        // whatever it shows, drawn.
+        std::optional<Colour> middle;
+        // Nothing moves after it: the engine settles again.
+        bool settles;
+    };
+    const std::vector<Change> changes{
+        {"layer value", [&] { other.GetVariable(Layer::kPositionX).SetValue(0.75F); }, background, true},
+        {"layer value back", [&] { other.GetVariable(Layer::kPositionX).SetValue(0.5F); }, background, true},
+        {"visual shown", [&] { EngineTest::Show(shown, 1); }, blue, false},
+        {"visual gone", [&] { EngineTest::Show(shown, 0); }, background, true},
+        {"effect", [&] { FixtureEffectTest::SelectPreset(other, 1); }, std::nullopt, false},
+        {"effect gone", [&] { FixtureEffectTest::SelectPreset(other, 0); }, background, true},
+        {"text", [&] { other.SetTextString(kText); }, std::nullopt, true},
+        {"text gone", [&] { other.SetTextString(nullptr); }, std::nullopt, true},
+        {"cell effect", [&] { other.SetCellEffectSlot(&cell); }, std::nullopt, true},
+        {"cell effect gone", [&] { other.SetCellEffectSlot(nullptr); }, std::nullopt, true},
+        {"master blackout", [&] { master->GetVariable(MasterControl::kMasterBlackout)->SetValue(1.0F); },
+         std::nullopt, true},
+        {"master blackout off", [&] { master->GetVariable(MasterControl::kMasterBlackout)->SetValue(0.0F); },
+         background, true},
+        {"master mask", [&] { master->GetVariable(MasterControl::kMask)->SetValue(1.0F / 255.0F); }, std::nullopt,
+         true},
+        {"master mask off", [&] { master->GetVariable(MasterControl::kMask)->SetValue(0.0F); }, background, true},
+        {"warp grid shown", [&] { master->GetGeometricCorrectionSettings().SetShowGrid(true); }, std::nullopt, true},
+        {"warp grid hidden", [&] { master->GetGeometricCorrectionSettings().SetShowGrid(false); }, std::nullopt,
+         true},
+        {"custom soft edges", [&] { master->GetCustomSoftEdgeSettings().SetUseCustomSettings(true); }, std::nullopt,
+         true},
+        {"custom soft edges off", [&] { master->GetCustomSoftEdgeSettings().SetUseCustomSettings(false); },
+         std::nullopt, true},
+        {"routing", [&] { routing->SetSelectedZoneId(7); }, std::nullopt, true},
+        {"routing back", [&] { routing->SetSelectedZoneId(0); }, std::nullopt, true},
+        {"preferences", [&] { setPreferences(1); }, std::nullopt, true},
+        {"preferences back", [&] { setPreferences(0); }, background, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const int presents = displayers_->presents.load();
+        change.apply();
+        ASSERT_TRUE(lockstep_.RunFrames(1));
+        EXPECT_EQ(displayers_->presents.load(), presents + 1) << "not drawn by the next frame";
+        ASSERT_EQ(output.size(), 64U * 32U);
+        if (change.middle) {
+            EXPECT_EQ(output[middle], *change.middle);
+        }
+        if (change.settles) {
+            ASSERT_TRUE(lockstep_.RunFrames(kSettle));
+            const int settled = displayers_->presents.load();
+            ASSERT_TRUE(lockstep_.RunFrames(3));
+            EXPECT_EQ(displayers_->presents.load(), settled) << "still drawing";
+        }
+    }
+    lockstep_.Free();
+}
+
+TEST_F(EngineAdapterTest, AFixtureLayersEffectIsMadeOnceARunAndMadeAgainWhenTheEngineStartsAgain)
+{
+    FixtureEffectTest::EffectJournal journal;
+    FixtureEffectTest::ProcessorBehaviour behaviour;
+    ASSERT_NO_FATAL_FAILURE(AddGreenEffect(journal, behaviour));
     Layer& layer = *Project::Instance()->GetLayer(0);
     EngineTest::Show(layer, 1);
     FixtureEffectTest::SelectPreset(layer, 1);
@@ -432,14 +573,8 @@ protected:
     void SetUp() override
     {
         EngineAdapterTest::SetUp();
-        System::Install(std::make_shared<LinuxSystem>());
         helper_.emplace();
-        const std::unique_ptr<DisplayProperties> display = MonitorService::Get()->GetDisplayProperties(nullptr);
-        ASSERT_TRUE(GPULevelService::Instance()->DetectLevel(display.get()));
-        QuartzComposerService::Instance()->Install();
-        // The blenders draw through the first transition, as start-up registers it.
-        std::unique_ptr<Transition> fade = std::make_unique<TransitionTransparency>(0);
-        TransitionLibrary::GetInstance()->AddTransition(fade, L"Fade");
+        ASSERT_NO_FATAL_FAILURE(InstallStartUpServices());
         displayers_->onDestroyRenderer = [this] {
             picture_.DropTexture();
             quartered_.DropTexture();
@@ -450,7 +585,6 @@ protected:
     {
         EngineAdapterTest::TearDown();
         helper_.reset();
-        System::Release();
     }
 
     // Library 1 of the fixture effects with one preset of that effect.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -1091,7 +1092,12 @@ TEST_F(PravionStrandelTest, OnTheChosenInterfaceReloadsKeepTheArtNetPortAndEvery
     ASSERT_TRUE(ZelTest::WaitUntil([&] { return record([] {}).first > 0; }, std::chrono::seconds(30)))
         << ola.Log() << ZelTest::ReadFileBytes(LogFile());
     const auto steady = record([] {});
+    // Each frame of the output sends every universe: both come at its rate.
     ASSERT_GT(steady.first, 10u) << ola.Log();
+    ASSERT_GE(steady.second * 4, steady.first * 3) << ola.Log();
+    ASSERT_GE(steady.first * 4, steady.second * 3) << ola.Log();
+    std::cerr << "frames in 2 s before the reloads: universe 1 " << steady.first << ", universe 2 " << steady.second
+              << "\n";
     const std::ptrdiff_t orange = OrangeLampPixels();
 
     const fs::path mapping = LibraryRoot() / "Strandel" / "mapping.stlm";
@@ -1115,6 +1121,8 @@ TEST_F(PravionStrandelTest, OnTheChosenInterfaceReloadsKeepTheArtNetPortAndEvery
         EXPECT_GE(across.first * 2, steady.first) << ola.Log();
         EXPECT_GE(across.second * 2, steady.second) << ola.Log();
         const auto after = record([] {});
+        std::cerr << step.what << ": frames in 2 s across " << across.first << ", " << across.second << "; after "
+                  << after.first << ", " << after.second << "\n";
         EXPECT_GE(after.first * 4, steady.first * 3);
         EXPECT_GE(after.second * 4, steady.second * 3);
     }

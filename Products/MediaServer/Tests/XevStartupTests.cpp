@@ -1047,6 +1047,118 @@ protected:
     }
 };
 
+TEST_F(XevStartupTest, InTheaterModeABurstOfConsoleChangesReachesTheCuePlayerEveryOneInOrder)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    constexpr int kListChannel = 30;
+    constexpr int kChangeListChannel = 31;
+    constexpr int kPlayChannel = 32;
+    constexpr int kNextChannel = 33;
+    {
+        ControlMappings mappings;
+        mappings.SetDescription("Cues");
+        for (const auto& [target, channel] : {std::pair{"CUEPLAYERCUELIST", kListChannel},
+                                              std::pair{"CUEPLAYERCHANGECUELIST", kChangeListChannel},
+                                              std::pair{"CUEPLAYERPLAY", kPlayChannel},
+                                              std::pair{"CUEPLAYERNEXTCUE", kNextChannel}}) {
+            ControlMappingEntry entry;
+            entry.target = target;
+            entry.dmx.SetChannel(channel);
+            mappings.AddControl(entry);
+        }
+        fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
+        ASSERT_TRUE(mappings.Save((dir_.path() / "library" / "SimpleModeShow" / "Controls.xml").wstring()));
+    }
+
+    std::vector<int32_t> switched;
+    bool nextLit = false;
+    bool atFourthCue = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        EngineAdapter* engine = RunningEngine();
+        ASSERT_NE(engine, nullptr);
+        CuePlayerWidgetManager* panel = RunningCuePanel();
+        ASSERT_NE(panel, nullptr);
+        CuePlayer& player = *engine->GetCuePlayer();
+        {
+            CueListSet set;
+            for (const wchar_t* name : {L"A", L"B", L"C", L"D"}) {
+                CueList list(name);
+                for (int16_t cell = 0; cell < 5; ++cell) {
+                    Cue cue(L"", set.AllocateCueId(), cell, 0, CueSyncMode::kFollow, false);
+                    cue.SetDuration(600000);
+                    list.AppendCue(cue);
+                }
+                set.AddCueList(list);
+            }
+            set.SetActiveCueListIndex(0);
+            ASSERT_TRUE(CueListService::Save(set));
+        }
+        LibraryManagementDlg* dialog = XevApplication::GetInstance()->GetLibraryManagementDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->RefreshLibrary();
+        ASSERT_TRUE(WaitForLibraryDialog(*dialog));
+        ASSERT_EQ(panel->GetCueListSet().GetCueListCount(), 4);
+        auto* next = dynamic_cast<XevAbstractToggleButton*>(panel->GetCueControl()->FindWindow(XevCueControl::kNextButton));
+        ASSERT_NE(next, nullptr);
+
+        std::atomic<uint64_t> frames{0};
+        FrameProbe probe([&frames] { frames.fetch_add(1); });
+        engine->GetFrameNotifier().AddObserver(&probe);
+        const LoopbackConsole console;
+        std::vector<uint8_t> levels(512, 0);
+        // Each change stays until the engine has read it, while this thread,
+        // the user interface's, does nothing: the whole burst waits for it.
+        auto hold = [&](int channel, uint8_t level) {
+            levels.at(static_cast<std::size_t>(channel - 1)) = level;
+            console.SendUniverse(levels);
+            const uint64_t from = frames.load();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (frames.load() < from + 3 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        auto pump = [](const std::function<bool()>& condition) {
+            return RunFramesUntil([&] {
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->Yield(true);
+                return condition();
+            });
+        };
+
+        // The engine's start-up ends with work of the user interface's:
+        // only then does the engine run on while this thread does nothing.
+        ASSERT_TRUE(pump([&] { return frames.load() > 10; }));
+        CueListSwitches switches;
+        panel->GetController().AddObserver(&switches);
+        for (const uint8_t list : {2, 1, 3, 0}) {
+            hold(kListChannel, list);
+            hold(kChangeListChannel, 255);
+            hold(kChangeListChannel, 0);
+        }
+        pump([&] { return switches.values.size() >= 4; });
+        // Then half a second more, in which no other switch may come.
+        const uint64_t settled = frames.load();
+        pump([&] { return frames.load() > settled + 30; });
+        switched = switches.values;
+        panel->GetController().RemoveObserver(&switches);
+
+        hold(kPlayChannel, 255);
+        for (int press = 0; press < 3; ++press) {
+            hold(kNextChannel, 255);
+            hold(kNextChannel, 0);
+        }
+        atFourthCue = pump([&] {
+            nextLit = nextLit || next->GetState();
+            return nextLit && player.GetState() == CuePlayerState::kPlaying && player.GetProgress(3) > 0.0F;
+        });
+        engine->GetFrameNotifier().RemoveObserver(&probe);
+    }));
+    EXPECT_EQ(switched, (std::vector<int32_t>{2, 1, 3, 0}));
+    EXPECT_TRUE(nextLit) << "the next button flashes";
+    EXPECT_TRUE(atFourthCue) << "play, then three next cues";
+}
+
 TEST_F(XevStartupTest, InTheaterModeACellsCueButtonAddsACueForItsCellAndALibraryRefreshReachesTheShownCells)
 {
     // The media hub server listens on every interface.

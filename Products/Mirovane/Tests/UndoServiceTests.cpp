@@ -7,6 +7,7 @@
 #include <QAction>
 
 #include "CommandModelFixture.h"
+#include "Model/QoxCanvas.h"
 #include "Model/VisualSources/QoxSourcePool.h"
 #include "UI/Commands/QoxSurfaceCommands.h"
 #include "UI/Commands/VirtScreenCommands.h"
@@ -187,6 +188,33 @@ TEST_F(UndoServiceTest, ClearingDestroysTheSurfacesTheTopCommandDeletedAndKeepsC
     service.ClearStack();
     ASSERT_NE(group->GetVirtualScreenOutput(kept->GetId()), nullptr);
     EXPECT_FALSE(kept->IsRemoved());
+}
+
+TEST_F(UndoServiceTest, UndoingADeletionAcrossGroupsShowsEverySurfaceAgainWithOneZoneRebuildAGroup)
+{
+    QoxOutputGroup* second = manager.CreateOutputGroup(false);
+    const std::vector<QoxVirtualScreenOutput*> surfaces = {AddSurface(VSGEOM_ROTRECTANGLE), AddSurface(VSGEOM_GRID),
+                                                           AddSurface(VSGEOM_ROTRECTANGLE),
+                                                           AddSurface(*second, VSGEOM_ROTRECTANGLE),
+                                                           AddSurface(*second, VSGEOM_ROTRECTANGLE)};
+    QoxCanvas* canvas = manager.GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(canvas->GetZones().size(), 5u);
+    // The first surface of each group stays.
+    QoxUndoService::Instance().Push(
+        new DeleteVirtualScreenSetCommand({Output(*surfaces[1]), Output(*surfaces[2]), Output(*surfaces[4])}));
+    EXPECT_EQ(canvas->GetZones().size(), 2u);
+    const int32_t revision = canvas->GetZoneRevision();
+    Stack().undo();
+    for (const QoxVirtualScreenOutput* surface : surfaces)
+        EXPECT_FALSE(surface->IsRemoved());
+    EXPECT_EQ(canvas->GetZones().size(), 5u);
+    // One rebuild of the zones a group, not one a surface: with 201 surfaces
+    // a rebuild each made the undo take many times the redo.
+    EXPECT_EQ(canvas->GetZoneRevision() - revision, 2);
+    Stack().redo();
+    EXPECT_TRUE(surfaces[1]->IsRemoved() && surfaces[2]->IsRemoved() && surfaces[4]->IsRemoved());
+    EXPECT_FALSE(surfaces[0]->IsRemoved() || surfaces[3]->IsRemoved());
 }
 
 } // namespace

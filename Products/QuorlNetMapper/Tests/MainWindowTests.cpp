@@ -520,8 +520,8 @@ TEST_F(MainWindowTest, StoredSettingsAreRestoredFromTheDefaultStore)
         stored.setValue("showgrid", false);
     }
     ASSERT_TRUE(editor_.Start({}));
-    // 200 x 200 asked for; the dock and the toolbar need more.
-    EXPECT_EQ(editor_.Window().size(), editor_.Window().minimumSizeHint().expandedTo(QSize(200, 200)));
+    // 200 x 200 asked for, although the dock and the toolbar would need more.
+    EXPECT_EQ(editor_.Window().size(), QSize(200, 200));
     EXPECT_EQ(editor_.Window().pos(), QPoint(300, 250));
     EXPECT_EQ(editor_.Devices().GetSelectionMode(), 1);
     EXPECT_EQ(editor_.Window().SelectionModeButton()->defaultAction(), Form().actionSelectionMode_Solid);

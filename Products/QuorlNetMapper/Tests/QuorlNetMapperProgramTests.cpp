@@ -4,7 +4,11 @@
 // the X server's test extension opens.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QRect>
 #include <QSettings>
 
@@ -16,7 +20,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "MapEditorFixture.h"
 #include "MapperHome.h"
 #include "Quorl/QuorlMapping.h"
 #include "ZelTest/ChildProcess.h"
@@ -25,7 +31,7 @@
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/QuorlController.h"
 #include "ZelTest/WaitUntil.h"
-#include "ZelTest/XPointer.h"
+#include "FileMenu.h"
 // Last: Xlib's macros would rename words of the toolkit's headers.
 #include "ZelTest/XKeyboard.h"
 
@@ -55,6 +61,20 @@ std::optional<QRect> WindowGeometry(const std::string& title)
     }
     XCloseDisplay(display);
     return geometry;
+}
+
+// The pixel size of the program's font: Qt's generic theme on X gives it
+// "Sans Serif" at 9 points, at the X server's resolution.
+int ProgramFontPixels()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 0;
+    }
+    const int screen = DefaultScreen(display);
+    const double dpi = 25.4 * DisplayWidth(display, screen) / DisplayWidthMM(display, screen);
+    XCloseDisplay(display);
+    return qRound(9.0 * dpi / 72.0);
 }
 
 void SaveScreenshot(const std::string& name)
@@ -192,19 +212,9 @@ TEST_F(QuorlNetMapperProgramTest, ExitFromTheFileMenuQuitsWithoutWritingTheSetti
     ASSERT_TRUE(StartShown());
     const std::optional<QRect> geometry = WindowGeometry(kTitle);
     ASSERT_TRUE(geometry.has_value());
-    ZelTest::XPointer pointer;
-    ASSERT_TRUE(pointer.IsOpen());
-    // "File" is the menu bar's first entry; Exit the menu's last, one key
-    // up from none.
-    const bool answered = ZelTest::WaitUntil([&] {
-        pointer.MoveTo(geometry->x() + 18, geometry->y() + 10);
-        pointer.Button(1, true);
-        pointer.Button(1, false);
-        std::this_thread::sleep_for(500ms);
-        pointer.Key("Up");
-        pointer.Key("Return");
-        return process_->Wait(3s).has_value();
-    }, 60s);
+    // Exit is the menu's last entry, one key up from none.
+    const bool answered = MapperTest::PickFromFileMenu(geometry->x(), geometry->y(), {"Up"},
+                                                       [&] { return process_->Wait(3s).has_value(); });
     ASSERT_TRUE(answered) << Transcript();
     EXPECT_EQ(process_->WaitForExitCode(1s), 0) << Transcript();
     EXPECT_FALSE(fs::exists(home_.SettingsFile()));
@@ -359,4 +369,95 @@ TEST_F(QuorlNetMapperProgramTest, CtrlSSavesTheOpenedMappingAndASecondRunReloads
     ASSERT_TRUE(made);
     EXPECT_EQ(made->canvasWidth, 100);
     EXPECT_TRUE(made->windows.empty());
+}
+
+// A size below the window's minimum, stored by an earlier run, is restored
+// as the smallest the window may be; the dock and the panels do not widen it.
+TEST_F(QuorlNetMapperProgramTest, AStored150By150WindowOpensAt200By200)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    {
+        fs::create_directories(home_.SettingsFile().parent_path());
+        QSettings settings(QString::fromStdString(home_.SettingsFile().string()), QSettings::NativeFormat);
+        settings.setValue("pos", QPoint(300, 250));
+        settings.setValue("size", QSize(150, 150));
+    }
+    ASSERT_TRUE(StartShown());
+    std::optional<QRect> geometry;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        geometry = WindowGeometry(kTitle);
+        return geometry && geometry->size() == QSize(200, 200);
+    }, 10s, 100ms));
+    ASSERT_TRUE(geometry.has_value());
+    EXPECT_EQ(geometry->size(), QSize(200, 200));
+    EXPECT_EQ(geometry->topLeft(), QPoint(300, 250));
+    ASSERT_TRUE(ZelTest::AskToClose(kTitle));
+    EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
+    QSettings settings(QString::fromStdString(home_.SettingsFile().string()), QSettings::NativeFormat);
+    EXPECT_EQ(settings.value("size").toSize(), QSize(200, 200));
+}
+
+// File > Send Mapping with the controllers found but no media server on the
+// network: the editor's notice names the player program of its mode. The
+// box on the program's screen is compared with one of the same toolkit
+// drawn here with each text.
+TEST_F(QuorlNetMapperProgramTest, SendMappingWithoutAMediaServerSaysToRunPravionFirst)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(StartShown());
+    const std::optional<QRect> geometry = WindowGeometry(kTitle);
+    ASSERT_TRUE(geometry.has_value());
+    constexpr const char* kNotice = "QuorlNetMapper";
+    // Send Mapping is the menu's fifth entry.
+    const bool shown =
+        MapperTest::PickFromFileMenu(geometry->x(), geometry->y(), {"Down", "Down", "Down", "Down", "Down"}, [&] {
+            return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kNotice); }, 3s, 50ms);
+        });
+    ASSERT_TRUE(shown) << Transcript();
+    ZelTest::CapturedWindow box;
+
+    QuorlMapperTest::OffscreenApplication();
+    // The text's pixels in the box drawn here, and how many of them differ
+    // in the program's box; nullopt when the boxes differ in size.
+    const auto differences = [&](const QString& text) -> std::optional<int> {
+        QMessageBox reference;
+        // The program's font, not this test program's off-screen one.
+        QFont font(QStringLiteral("Sans Serif"));
+        font.setPixelSize(ProgramFontPixels());
+        reference.setFont(font);
+        reference.setWindowTitle(QString::fromLatin1(kNotice));
+        reference.setText(text);
+        reference.show();
+        QApplication::processEvents();
+        const QImage drawn = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QLabel* label = reference.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (drawn.width() != box.width || drawn.height() != box.height || label == nullptr) {
+            return std::nullopt;
+        }
+        const QRect area = label->geometry();
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb want = drawn.pixel(x, y);
+                const ZelTest::Bgra& got = box.At(x, y);
+                differing += (qRed(want) != got.r || qGreen(want) != got.g || qBlue(want) != got.b) ? 1 : 0;
+            }
+        }
+        return differing;
+    };
+    // Once it is laid out and painted.
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        box = ZelTest::CaptureWindowTitled(kNotice);
+        return differences(QStringLiteral("No Quorl-Net Server detected. Please run Pravion first.")) == 0;
+    }, 20s, 200ms)) << "the program's box is " << box.width << " x " << box.height;
+    ASSERT_FALSE(box.Empty());
+    // Another text does not pass for it (a box of another size differs too).
+    EXPECT_NE(differences(QStringLiteral("No Quorl-Net Server detected. Please run Orvelle first.")), 0);
+    EXPECT_NE(differences(QStringLiteral("No Quorl-Net Server detected. Please run  first.")), 0);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn(kNotice, "Return"));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kNotice); }, 10s, 50ms));
+    // Nothing was sent, so the mapping counts as new: closing asks nothing.
+    ASSERT_TRUE(ZelTest::AskToClose(kTitle));
+    EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
 }

@@ -29,7 +29,7 @@
 #include "ZelTest/QuorlController.h"
 #include "ZelTest/ShippedFixtureLevels.h"
 #include "ZelTest/WaitUntil.h"
-#include "ZelTest/XPointer.h"
+#include "FileMenu.h"
 // Last: Xlib's macros would rename words of the toolkit's headers.
 #include "ZelTest/XKeyboard.h"
 
@@ -238,23 +238,14 @@ protected:
     // output says it took a mapping.
     testing::AssertionResult SendMappingFromTheMenu()
     {
-        ZelTest::XPointer pointer;
         const std::optional<std::pair<int, int>> corner = WindowCorner(kTitle);
-        if (!pointer.IsOpen() || !corner) {
+        if (!corner) {
             return testing::AssertionFailure() << "no editor window";
         }
         const std::string taken = "sends a mapping of 2 windows on 16 x 9";
-        const bool sent = ZelTest::WaitUntil([&] {
-            pointer.MoveTo(corner->first + 18, corner->second + 10);
-            pointer.Button(1, true);
-            pointer.Button(1, false);
-            std::this_thread::sleep_for(500ms);
-            for (int i = 0; i < 5; ++i) {
-                pointer.Key("Down");
-            }
-            pointer.Key("Return");
-            return WaitForText(OutputLog(), taken, 5s);
-        }, 60s);
+        const bool sent = MapperTest::PickFromFileMenu(corner->first, corner->second,
+                                                       {"Down", "Down", "Down", "Down", "Down"},
+                                                       [&] { return WaitForText(OutputLog(), taken, 5s); });
         if (!sent) {
             return testing::AssertionFailure() << ZelTest::ReadFileBytes(OutputLog()) << "\n"
                                                << ZelTest::ReadFileBytes(EditorLog());

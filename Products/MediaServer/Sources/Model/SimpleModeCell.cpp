@@ -536,8 +536,15 @@ void SimpleModeCell::SetIntensity(bool fade, float value)
 
 void SimpleModeCell::UpdateFadeTime()
 {
-    fader_.SetFadeTime(GetParameter(kFadeTime) * 100.0f);
+    // Every change of a parameter marks the cell, so an unmarked cell's fader
+    // has its fade time: the heartbeat passes the thousands of idle cells by.
+    // The mark is taken before the time is read: a change made meanwhile
+    // marks the cell again for the next tick.
+    if (!HasChanged()) {
+        return;
+    }
     NotifyIfChanged();
+    fader_.SetFadeTime(GetParameter(kFadeTime) * 100.0f);
 }
 
 void SimpleModeCell::UpdateFader(LayerDispatcher& dispatcher, double now)

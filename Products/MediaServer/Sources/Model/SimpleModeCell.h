@@ -142,7 +142,8 @@ public:
     float GetIntensity() const { return fader_.GetValue(); }
     // Where the intensity fades to.
     float GetIntensityTarget() const { return fader_.GetTarget(); }
-    // Fade time = FADETIME x 100 s, then the observers hear of changes.
+    // When a change was marked: the observers hear of it, and the fade time
+    // becomes FADETIME x 100 s.
     void UpdateFadeTime();
     // Once per engine frame: ticks the fader at now (TimeService seconds),
     // queues or removes the cell in the dispatcher and mirrors the intensity
@@ -178,13 +179,15 @@ private:
     friend class LayerDispatcher;
     void SetDispatched(bool dispatched) noexcept { dispatched_.store(dispatched, std::memory_order_release); }
 
+    // What every engine frame reads of an idle cell (the fader, the mark of
+    // dispatch, TRSP among the first parameters) lies together.
+    IntensityFader fader_{0.0f, 0.0f, 1.0f, 0.0f};
+    std::atomic<bool> dispatched_{false};
     std::array<std::atomic<float>, kParameterCount> parameters_{};
     std::array<BindingSlot, kBindingSlotCount> bindingSlots_{};
     std::wstring effectPresetName_;
     std::wstring positionPresetName_;
     std::wstring mixingPresetName_;
-    IntensityFader fader_{0.0f, 0.0f, 1.0f, 0.0f};
     int32_t patchId_;
     int32_t cellIndex_;
-    std::atomic<bool> dispatched_{false};
 };

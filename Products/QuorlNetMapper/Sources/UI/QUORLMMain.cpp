@@ -843,6 +843,10 @@ void QUORLMMain::readSettings()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRect geometry =
         RestoredGeometry(position, size, screens, primary != nullptr ? primary->geometry() : QRect(0, 0, 1024, 768));
+    // The window's own minimum, or the layout would raise it to the sum of
+    // the dock's and the panels' minimums and a small stored size would not
+    // be restored as stored.
+    setMinimumSize(200, 200);
     resize(geometry.size());
     move(geometry.topLeft());
     restoreState(settings->value("mainWindowState").toByteArray(), 0);

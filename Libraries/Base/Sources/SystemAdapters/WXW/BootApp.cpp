@@ -1,10 +1,12 @@
 #include "SystemAdapters/WXW/BootApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include <wx/event.h>
+#include <wx/timer.h>
 
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Log/ZelLog.h"
@@ -104,9 +106,42 @@ std::vector<std::string> ToUtf8(const std::vector<std::wstring>& arguments)
 
 } // namespace
 
+namespace {
+
+// Every timer tick and every event queued from another thread wakes the
+// toolkit's idle handling, which visits every window: with the thousands of
+// widgets of the cell strip that was most of an idle program's time, at some
+// 80 wakes a second. One walk per user-interface heartbeat (30 ms) keeps the
+// windows' deferred work (showing, tab order, focus, the idle handlers)
+// within a tick; events and pending deletions are handled at every wake.
+constexpr std::chrono::milliseconds kIdleWalk{30};
+
+} // namespace
+
 BootApp::BootApp(ApplicationFactory createApplication)
     : createApplication_(createApplication)
 {
+}
+
+BootApp::~BootApp() = default;
+
+bool BootApp::ProcessIdle()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto since = now - lastIdleWalk_;
+    if (since >= kIdleWalk) {
+        lastIdleWalk_ = now;
+        return wxApp::ProcessIdle();
+    }
+    // The walk left out comes when its time has come, also when nothing else wakes the toolkit.
+    if (!idleWalkTimer_) {
+        idleWalkTimer_ = std::make_unique<wxTimer>(this);
+    }
+    if (!idleWalkTimer_->IsRunning()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kIdleWalk - since).count();
+        idleWalkTimer_->StartOnce(static_cast<int>(std::max<int64_t>(1, wait)));
+    }
+    return wxAppConsoleBase::ProcessIdle();
 }
 
 bool BootApp::OnInit()
@@ -158,6 +193,7 @@ bool BootApp::OnInit()
 
 int BootApp::OnExit()
 {
+    idleWalkTimer_.reset();
     ZEL_LOG_INFO("BootApp::OnExit");
     // What the toolkit still has to say goes to the log alone: its windows
     // are being released.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/app.h>
@@ -8,6 +10,7 @@
 class ApplicationBase;
 class wxCloseEvent;
 class wxKeyEvent;
+class wxTimer;
 class wxWindow;
 
 // The toolkit application of the media server without its start and exit:
@@ -87,12 +90,16 @@ class BootApp : public AbstractBootApp {
 public:
     // The factory makes and installs the application object (CreateApplication).
     explicit BootApp(ApplicationFactory createApplication);
+    ~BootApp() override;
 
     bool OnInit() override;
     // Leaves at once, with status 0, when a quit signal came during start-up:
     // OnExit then runs the ordered shutdown as after a normal quit.
     int OnRun() override;
     int OnExit() override;
+    // The windows' idle handling at most once per kIdleWalk; the
+    // application's own (events, pending deletions) every time the toolkit idles.
+    bool ProcessIdle() override;
 
     // The document and termination notices of the operating system. GTK
     // sends none of them, so nothing calls these there; the session's end
@@ -112,4 +119,7 @@ private:
     ApplicationBase* application_ = nullptr;
     // The start-up ran to its end.
     bool startedUp_ = false;
+    std::chrono::steady_clock::time_point lastIdleWalk_{};
+    // Wakes the idle handling for a walk that was left out.
+    std::unique_ptr<wxTimer> idleWalkTimer_;
 };

@@ -122,15 +122,22 @@ DeleteVirtualScreenSetCommand::~DeleteVirtualScreenSetCommand()
     }
 }
 
-void DeleteVirtualScreenSetCommand::redo()
+void DeleteVirtualScreenSetCommand::removeAll(bool removed)
 {
-    if (mainWindow != nullptr)
-        mainWindow->ClearItemSelection();
+    // By group in one call each: a group rebuilds its canvas zones once for
+    // the whole set, not once a surface.
     std::map<Qoxuid, std::vector<Qoxuid>> byGroup;
     for (const ItemIDInfo& item : items_)
         byGroup[item.parentId].push_back(item.id);
     if (outputManager != nullptr && !byGroup.empty())
-        outputManager->RemoveVirtualScreens(true, byGroup);
+        outputManager->RemoveVirtualScreens(removed, byGroup);
+}
+
+void DeleteVirtualScreenSetCommand::redo()
+{
+    if (mainWindow != nullptr)
+        mainWindow->ClearItemSelection();
+    removeAll(true);
     inForce_ = true;
 }
 
@@ -138,12 +145,7 @@ void DeleteVirtualScreenSetCommand::undo()
 {
     if (mainWindow != nullptr)
         mainWindow->ClearItemSelection();
-    if (outputManager != nullptr) {
-        for (const ItemIDInfo& item : items_) {
-            if (GroupOf(outputManager, item.parentId) != nullptr)
-                outputManager->RemoveVirtualScreen(false, item.parentId, item.id);
-        }
-    }
+    removeAll(false);
     if (mainWindow != nullptr && !items_.empty())
         mainWindow->SelectVirtualScreenOutput(items_.back().id);
     inForce_ = false;

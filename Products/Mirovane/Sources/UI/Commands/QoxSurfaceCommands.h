@@ -69,6 +69,8 @@ public:
     int id() const override { return kId; }
 
 private:
+    void removeAll(bool removed);
+
     boost::container::small_vector<ItemIDInfo, 128> items_;
     bool inForce_ = false;
 };
