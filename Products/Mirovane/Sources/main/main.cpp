@@ -1,7 +1,7 @@
 #include "File/ZelQtFileName.h"
+#include "System/ZelQuitSignals.h"
 #include "UI/QoxApplication.h"
 #include "UI/QoxMainwindow/QoxMainWindow.h"
-#include "UI/QoxQuitSignals.h"
 
 // The application object lives exactly as long as the entry runs; the event
 // loop runs only when every service started. SIGTERM and SIGINT then end it
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     Zel::UseFileNameEncoding();
     QoxApplication application(argc, argv);
-    QoxQuitSignals quitSignals([&application] {
+    Zel::QuitSignals quitSignals([&application] {
         if (QoxMainWindow* window = application.GetMainWindow()) {
             window->OnQuit();
         } else {

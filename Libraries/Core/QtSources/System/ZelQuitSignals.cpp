@@ -1,4 +1,4 @@
-#include "UI/QoxQuitSignals.h"
+#include "System/ZelQuitSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,7 +36,9 @@ void ClosePipe()
 
 } // namespace
 
-QoxQuitSignals::QoxQuitSignals(std::function<void()> quit) : quit_(std::move(quit))
+namespace Zel {
+
+QuitSignals::QuitSignals(std::function<void()> quit) : quit_(std::move(quit))
 {
     if (gQuitPipe[0] >= 0 || ::pipe2(gQuitPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
@@ -51,7 +53,7 @@ QoxQuitSignals::QoxQuitSignals(std::function<void()> quit) : quit_(std::move(qui
     installed_ = ::sigaction(SIGINT, &action, &previousInt_) == 0 && installed_;
 }
 
-QoxQuitSignals::~QoxQuitSignals()
+QuitSignals::~QuitSignals()
 {
     if (notifier_) {
         ::sigaction(SIGTERM, &previousTerm_, nullptr);
@@ -61,7 +63,7 @@ QoxQuitSignals::~QoxQuitSignals()
     }
 }
 
-void QoxQuitSignals::Arm()
+void QuitSignals::Arm()
 {
     armed_ = true;
     if (pending_) {
@@ -70,7 +72,7 @@ void QoxQuitSignals::Arm()
     }
 }
 
-void QoxQuitSignals::onSignal()
+void QuitSignals::onSignal()
 {
     char bytes[16];
     while (::read(gQuitPipe[0], bytes, sizeof bytes) > 0) {
@@ -82,7 +84,7 @@ void QoxQuitSignals::onSignal()
     quit();
 }
 
-void QoxQuitSignals::quit()
+void QuitSignals::quit()
 {
     // A second signal while the first one's quit still runs (a box about a
     // failed save waits) changes nothing.
@@ -92,3 +94,5 @@ void QoxQuitSignals::quit()
     ZEL_LOG_INFO("Quit signal: quitting as on Quit");
     quit_();
 }
+
+} // namespace Zel

@@ -7,17 +7,19 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGINT end the editor as its Quit command does. The handler
+namespace Zel {
+
+// SIGTERM and SIGINT end a Qt program as its own quit does. The handler
 // only writes a byte into a pipe that the event loop watches; the loop then
-// runs the quit. A signal that comes while the editor starts is kept until
+// runs the quit. A signal that comes while the program starts is kept until
 // the start is over. Made once, after the application object.
-class QoxQuitSignals {
+class QuitSignals {
 public:
-    explicit QoxQuitSignals(std::function<void()> quit);
+    explicit QuitSignals(std::function<void()> quit);
     // Gives the signals back to the handlers they had before.
-    ~QoxQuitSignals();
-    QoxQuitSignals(const QoxQuitSignals&) = delete;
-    QoxQuitSignals& operator=(const QoxQuitSignals&) = delete;
+    ~QuitSignals();
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
 
     // False when the pipe or the handlers could not be set up.
     bool IsInstalled() const { return installed_; }
@@ -38,3 +40,5 @@ private:
     bool pending_ = false;
     bool quitting_ = false;
 };
+
+} // namespace Zel
