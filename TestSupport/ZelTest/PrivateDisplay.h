@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,10 @@ private:
                 pid_ = -1;
                 return;
             }
-            if (Accepts(socketPath)) {
+            // The socket may be another process's server on the same number,
+            // whose lock ours is about to lose to: ready only once the lock
+            // names our server.
+            if (Accepts(socketPath) && LockHolder(display) == pid_) {
                 ::setenv("DISPLAY", name.c_str(), 1);
                 running_ = true;
                 return;
@@ -114,6 +118,14 @@ private:
             ::usleep(10000);
         }
         Stop();
+    }
+
+    // The process that holds the lock of the display number, or -1.
+    static pid_t LockHolder(int display)
+    {
+        std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+        long holder = -1;
+        return lock >> holder ? static_cast<pid_t>(holder) : -1;
     }
 
     static std::string FindProgram(const std::string& name)
