@@ -338,6 +338,12 @@ void LogFormatted(bool error, const char* file, size_t line, const char* format,
     va_end(args);
 }
 
+bool LogsDebug() noexcept
+{
+    const Log* log = Singleton<Log>::instance_.get();
+    return log != nullptr && log->LogsDebug();
+}
+
 void LogDebugFormatted(const char* file, size_t line, const char* format, ...) noexcept
 {
     Log* log = Singleton<Log>::instance_.get();

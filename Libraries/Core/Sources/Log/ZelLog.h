@@ -51,6 +51,8 @@ public:
     void SetLevel(int level) noexcept;
     // Whether info lines pass the threshold.
     bool LogsInfo() const noexcept { return Passes(2); }
+    // Whether debug lines pass the threshold.
+    bool LogsDebug() const noexcept { return Passes(1); }
 
     // Blocks until every line logged before the call is written to both outputs.
     void Flush() noexcept;
@@ -85,9 +87,18 @@ void LogFormatted(bool error, const char* file, size_t line, const char* format,
     __attribute__((format(printf, 4, 5)));
 void LogDebugFormatted(const char* file, size_t line, const char* format, ...) noexcept
     __attribute__((format(printf, 3, 4)));
+// Whether the installed log takes debug lines.
+bool LogsDebug() noexcept;
 
 } // namespace Zel
 
 #define ZEL_LOG_INFO(...) ::Zel::LogFormatted(false, __FILE_NAME__, __LINE__, __VA_ARGS__)
 #define ZEL_LOG_ERROR(...) ::Zel::LogFormatted(true, __FILE_NAME__, __LINE__, __VA_ARGS__)
-#define ZEL_LOG_DEBUG(...) ::Zel::LogDebugFormatted(__FILE_NAME__, __LINE__, __VA_ARGS__)
+// The arguments are not evaluated while debug lines are dropped: a debug
+// line may sit on a path every request takes.
+#define ZEL_LOG_DEBUG(...)                                                    \
+    do {                                                                      \
+        if (::Zel::LogsDebug()) {                                             \
+            ::Zel::LogDebugFormatted(__FILE_NAME__, __LINE__, __VA_ARGS__);   \
+        }                                                                     \
+    } while (false)
