@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Depotry/DepotryMessages.h"
@@ -116,6 +118,37 @@ TEST_F(DepotryServerTest, ABodyOverTheLimitIsRefusedBeforeItIsSent)
         EXPECT_LT(exchange.body_sent, std::uint64_t{64} << 20);
     }
     // The server goes on answering.
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+}
+
+// Refusals while bodies still stream in, from several clients at once: the
+// connection's close must never meet the library's reading of it.
+TEST_F(DepotryServerTest, BodiesRefusedWhileTheyStillArriveNeverBringTheServerDown)
+{
+    ASSERT_TRUE(StartServer());
+    const std::string piece(16 << 10, 'x');
+    const std::string request = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: 67108864\r\n\r\n";
+    constexpr int kClients = 8;
+    constexpr int kRequestsEach = 25;
+    std::vector<std::thread> clients;
+    std::atomic<int> refused{0};
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < kRequestsEach; ++i) {
+                const PushedExchange exchange =
+                    PushRequest(port_, request, piece, std::uint64_t{8} << 20, std::chrono::seconds(30));
+                if (exchange.received.rfind("HTTP/1.1 413", 0) == 0 && exchange.closed) {
+                    ++refused;
+                }
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    EXPECT_EQ(refused.load(), kClients * kRequestsEach);
     EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
 }
 

@@ -8,9 +8,11 @@
 
 #include <sys/statvfs.h>
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 #include <cpprest/filestream.h>
+#include <pplx/threadpool.h>
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
@@ -613,15 +615,27 @@ bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
 
 void DepotryHTTPServer::refuse_unread(http_request& request, status_code status)
 {
-    // The HTTP library sends a reply only once it holds the whole body: the
-    // body is given up unread, and with it the connection, so the client
-    // hears the answer before it has pushed more than its first bytes. The
-    // body's stream ends failed: a plain end would have the library go on
-    // reading into it, past the closing of the connection.
-    request._get_impl()->_complete(0, std::make_exception_ptr(std::runtime_error("request body refused")));
+    // The HTTP library sends a reply only once its reader of the body is done.
+    // Failing the body's stream has that reader stop at its next piece, and
+    // the reply, with the connection's close, comes after it: the client hears
+    // the answer before it has pushed more than its first bytes. Completing
+    // the body here instead would let the close meet the reader's next read
+    // of the socket on another thread, which crashes the library.
+    const auto refused = std::make_exception_ptr(std::runtime_error("request body refused"));
+    request._get_impl()->outstream().close(refused);
     http_response response(status);
     response.headers().add("Connection", "close");
     observe_reply(request.reply(response));
+    // A reader that waits for a piece the client never sends is idle on the
+    // socket, where the close may end it: the body is completed after a
+    // grace that leaves any last read of the reader in flight time to start.
+    auto grace = std::make_shared<boost::asio::steady_timer>(crossplat::threadpool::shared_instance().service(),
+                                                             kRefusalGrace);
+    grace->async_wait([grace, request, refused](const boost::system::error_code&) {
+        if (!pplx::task<utility::size64_t>(request._get_impl()->_get_data_available()).is_done()) {
+            request._get_impl()->_complete(0, refused);
+        }
+    });
 }
 
 void DepotryHTTPServer::refuse_beyond_limit(http_request& request)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -51,6 +52,9 @@ public:
     // with a closed connection; bodies of unannounced length get it once
     // they have passed this many bytes (or ended).
     static constexpr std::uint64_t kMaxMemoryBodyLength = 1 << 20;
+    // How long a refused body's reader may wait for the client's next piece
+    // before the answer goes out without it.
+    static constexpr std::chrono::milliseconds kRefusalGrace{250};
 
     // The callbacks; each answers its event exactly once, from any thread.
     std::function<void(int folder, int slot, pplx::task_completion_event<ThumbnailData>)> thumbnail_callback;
@@ -169,7 +173,9 @@ private:
     void end_open_connections();
     bool reply_if_length_malformed(web::http::http_request& request);
     bool reply_if_body_too_large(web::http::http_request& request);
-    // Answers at once, leaving the body unread, and closes the connection.
+    // Answers as soon as the library stops reading the body (at its next
+    // piece, or after the grace when none comes), leaving the rest unread,
+    // and closes the connection.
     static void refuse_unread(web::http::http_request& request, web::http::status_code status);
     // Reads a body of unannounced length up to the memory limit, then
     // answers 413 and closes the connection.
