@@ -59,6 +59,8 @@ constexpr Rgb kScreenBottom{0x20, 0xB0, 0xD0};
 // The first-use still and the editor's picture then: one colour each.
 constexpr Rgb kSolidStill{200, 60, 30};
 constexpr Rgb kOrangePicture{250, 130, 20};
+// A device row of the editor's list while its device is mapped.
+constexpr Rgb kMappedRow{196, 228, 196};
 
 // Where the editor's window in its first size (1024 x 600) shows what the
 // tests pick, from its top-left corner: the toolbar's output button, and the
@@ -199,6 +201,18 @@ testing::AssertionResult WritePicture(const fs::path& file, int width, int heigh
 
 // The centre of the capture's pixels that pass the test; nullopt when
 // fewer than the count do.
+// How many of the capture's pixels pass the test.
+int CountOf(const ZelTest::CapturedWindow& shot, const std::function<bool(const ZelTest::Bgra&)>& passes)
+{
+    int found = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            found += passes(shot.At(x, y)) ? 1 : 0;
+        }
+    }
+    return found;
+}
+
 std::optional<std::pair<int, int>> CentreOf(const ZelTest::CapturedWindow& shot,
                                             const std::function<bool(const ZelTest::Bgra&)>& passes, int count)
 {
@@ -548,6 +562,16 @@ TEST_F(TwoServersProgramTest, TheEditorsTestPictureAndScreenReachTheControllersA
     ASSERT_NO_FATAL_FAILURE(StartPlayer());
     ASSERT_NO_FATAL_FAILURE(StartEditor());
     ASSERT_NO_FATAL_FAILURE(WaitUntilAcquainted());
+    // The device list and the mapped objects' list show both controllers'
+    // strips, mapped by the opened file: four rows of the mapped rows'
+    // colour, about 4,800 pixels each (one strip alone makes two).
+    int mappedRows = 0;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] {
+        mappedRows = CountOf(ZelTest::CaptureWindowTitled(kTitle), [](const ZelTest::Bgra& pixel) {
+            return pixel.r == kMappedRow[0] && pixel.g == kMappedRow[1] && pixel.b == kMappedRow[2];
+        });
+        return mappedRows >= 15000;
+    }, 60s, 200ms)) << mappedRows;
     ASSERT_TRUE(SendMappingFromTheMenu());
     ExpectTheSentMappingPlayedAndKept();
 
