@@ -199,8 +199,6 @@ testing::AssertionResult WritePicture(const fs::path& file, int width, int heigh
     return testing::AssertionSuccess();
 }
 
-// The centre of the capture's pixels that pass the test; nullopt when
-// fewer than the count do.
 // How many of the capture's pixels pass the test.
 int CountOf(const ZelTest::CapturedWindow& shot, const std::function<bool(const ZelTest::Bgra&)>& passes)
 {
@@ -213,6 +211,8 @@ int CountOf(const ZelTest::CapturedWindow& shot, const std::function<bool(const 
     return found;
 }
 
+// The centre of the capture's pixels that pass the test; nullopt when
+// fewer than the count do.
 std::optional<std::pair<int, int>> CentreOf(const ZelTest::CapturedWindow& shot,
                                             const std::function<bool(const ZelTest::Bgra&)>& passes, int count)
 {
