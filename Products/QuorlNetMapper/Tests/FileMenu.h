@@ -10,19 +10,18 @@
 
 namespace MapperTest {
 
-// Opens the editor's File menu (the menu bar's first entry; the window's
-// top-left corner on the screen given) with the X server's test extension
-// and picks the entry the keys lead to, again until done answers true: a
-// click may come before the program takes input.
-inline bool PickFromFileMenu(int x, int y, std::initializer_list<const char*> keys, const std::function<bool()>& done,
-                             std::chrono::milliseconds within = std::chrono::seconds(60))
+// Opens a menu of the editor with a click at the screen point, through the
+// X server's test extension, and picks the entry the keys lead to, again
+// until done answers true: a click may come before the program takes input.
+inline bool PickFromMenuAt(int x, int y, std::initializer_list<const char*> keys, const std::function<bool()>& done,
+                           std::chrono::milliseconds within = std::chrono::seconds(60))
 {
     ZelTest::XPointer pointer;
     if (!pointer.IsOpen()) {
         return false;
     }
     return ZelTest::WaitUntil([&] {
-        pointer.MoveTo(x + 18, y + 10);
+        pointer.MoveTo(x, y);
         pointer.Button(1, true);
         pointer.Button(1, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -32,6 +31,14 @@ inline bool PickFromFileMenu(int x, int y, std::initializer_list<const char*> ke
         pointer.Key("Return");
         return done();
     }, within);
+}
+
+// The same for the File menu, the menu bar's first entry, of the window
+// whose top-left corner on the screen is given.
+inline bool PickFromFileMenu(int x, int y, std::initializer_list<const char*> keys, const std::function<bool()>& done,
+                             std::chrono::milliseconds within = std::chrono::seconds(60))
+{
+    return PickFromMenuAt(x + 18, y + 10, keys, done, within);
 }
 
 } // namespace MapperTest

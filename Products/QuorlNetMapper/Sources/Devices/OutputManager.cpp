@@ -43,6 +43,14 @@ void OutputManager::SetOutputMode(EOUTPUT_MODE mode)
         std::lock_guard lock(devices_.Mutex());
         if (Quorl::QuorlServer* server = devices_.Server()) {
             server->SetStreaming(true);
+            // Taking the streaming: the other servers (the media server's
+            // output) stop sending, so the devices show this editor's
+            // picture alone until one of them is handed it back.
+            if (previous != kOutputTestPattern && previous != kOutputScreenGrabber) {
+                for (int n = 0; n < server->Pool().getNumServers(); ++n) {
+                    server->Pool().sendStreamingState(*server, n, 0);
+                }
+            }
         }
     }
     if (ownTicks_) {
