@@ -1366,7 +1366,8 @@ void DepotryHTTPServer::end_open_connections()
     // it, a race it does not guard. Shut down under it, each connection ends
     // on the pool by itself, so the close finds none left to race with.
     const DepotryConnectionSockets connections(listener_.uri().port());
-    if (connections.ShutDownAll() == 0) {
+    if (!connections.ShutDownAll()) {
+        ZEL_LOG_INFO("The HTTP library's threads stayed busy: its close ends the open connections");
         return;
     }
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
