@@ -593,6 +593,17 @@ private:
     QPoint origin_;
 };
 
+// Picks "Surface 2", the wall's top surface, in the tree of the editor
+// started on the version-2 mapping.
+void PickTheWallsTopSurface()
+{
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    tree.Click(tree.Name(rows[2]));
+}
+
 } // namespace
 
 TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
@@ -935,13 +946,7 @@ TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEdito
     ASSERT_TRUE(WaitForWindow());
     // The start selects the tree's first group, the server's own display:
     // "Surface 2", the wall's top surface, is picked in the tree.
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
 
     ZelTest::CapturedWindow view;
     std::pair<int, int> origin;
@@ -1428,13 +1433,7 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
     ASSERT_TRUE(publisher.Named(name));
 
     // "Surface 2" is picked in the tree: the sampling editor edits it.
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
     // The sampling view once it shows the live picture veiled, and where it
     // lies on the screen.
     const auto samplingView = [&](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {
@@ -2104,13 +2103,7 @@ TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
     ASSERT_TRUE(WaitForWindow());
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
     Window output = 0;
     for (const auto deadline = std::chrono::steady_clock::now() + 60s;
          output == 0 && std::chrono::steady_clock::now() < deadline;) {
@@ -2143,19 +2136,17 @@ TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
-// A selection and a zoom made in the output view with the pointer are each
-// drawn by the next frame, and the view keeps each new picture after them.
+// A selection from the keyboard and a zoom by the wheel over the output view
+// are each drawn by the next frame, and the view keeps each new picture. The
+// zoom reaches the engine only as a message: it moves at once, without an
+// animation, and the toolkit paints no window of the views for it.
 TEST_F(MirovaneProgramTest, ASelectionAndAZoomInTheOutputViewAreDrawnByTheNextFrame)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithOneEditableSurface());
     ASSERT_TRUE(WaitForWindow());
-    OutputTreeDriver tree;
-    ASSERT_TRUE(tree.Ready());
-    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
     // "Surface 2" picked in the tree: the view shows it with its box and
     // handles.
-    tree.Click(tree.Name(rows[2]));
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
     Window output = 0;
     ZelTest::CapturedWindow selected;
     std::pair<int, int> origin;
@@ -2168,14 +2159,14 @@ TEST_F(MirovaneProgramTest, ASelectionAndAZoomInTheOutputViewAreDrawnByTheNextFr
     ASSERT_TRUE(pointer.IsOpen());
     pointer.MoveTo(origin.first + (canvas.left + canvas.right) / 2, origin.second + (canvas.top + canvas.bottom) / 2);
     ASSERT_TRUE(KeepsItsPicture(output, selected));
-    const auto differs = [](const ZelTest::CapturedWindow& from) {
-        return [&from](const ZelTest::CapturedWindow& shot) { return DifferingPixels(from, shot) > 0; };
-    };
 
-    // Select All from the keyboard takes in the wall's other surfaces.
+    // Select All from the keyboard takes in the wall's hidden surfaces: one
+    // box for them all, without the handles of the one surface.
     ZelTest::CapturedWindow all;
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "a", "Control_L"));
-    EXPECT_TRUE(DrawnAgain(output, all, differs(selected))) << "the selection is not drawn";
+    EXPECT_TRUE(DrawnAgain(output, all, [&selected](const ZelTest::CapturedWindow& shot) {
+        return DifferingPixels(selected, shot) > 0;
+    })) << "the selection is not drawn";
     ASSERT_TRUE(KeepsItsPicture(output, all));
 
     // The wheel turned up over the canvas zooms in: the canvas grows.
@@ -2308,13 +2299,7 @@ TEST_F(MirovaneProgramTest, WhileLinkedTheViewsFollowEachNewLivePicture)
     Publisher publisher;
     const std::string name = "_" + std::to_string(server.Pid()) + "_" + zone;
     ASSERT_TRUE(publisher.Named(name));
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
     // The view that shows the zone's picture.
     const auto showing = [](const ZelTest::CapturedWindow& view, bool red) {
         int count = 0;
