@@ -82,6 +82,54 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     }
+    // Started on the library's version-2 mapping with only its rectangle
+    // "Surface 2" shown and unlocked, 0.6 wide in the middle of the canvas,
+    // until the engine is launched.
+    void StartWithOneEditableSurface()
+    {
+        std::string mapping =
+            ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
+        const auto replaceAll = [&](const std::string& from, const std::string& to) {
+            for (size_t at = mapping.find(from); at != std::string::npos; at = mapping.find(from, at + to.size())) {
+                mapping.replace(at, from.size(), to);
+            }
+        };
+        replaceAll("NAME=\"Surface 2\" LOCK=\"true\"", "NAME=\"Surface 2\" LOCK=\"false\"");
+        replaceAll("NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"true\"",
+                   "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"false\"");
+        replaceAll("<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
+                   "<SIZE X=\"0\" Y=\"0\" WIDTH=\"0.6\" HEIGHT=\"0.6\" ROTATION=\"0\"/>");
+        fs::create_directories(Mapping().parent_path());
+        std::ofstream(Mapping()) << mapping;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    }
+    // A first run makes the group of the server's display and saves it,
+    // switched off as it covers the editor's window. The saved group is given
+    // a grey picture and switched on, so that the engine shows it full screen,
+    // and the first of each further text is replaced too; then started on it
+    // until the window is shown.
+    void StartWithTheDisplaysGroupOnInGrey(const std::vector<std::pair<std::string, std::string>>& more = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+        ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+        std::string mapping = ZelTest::ReadFileBytes(Mapping());
+        std::vector<std::pair<std::string, std::string>> changes{
+            {"<GROUP_BACKGROUND mode=\"0\"", "<GROUP_BACKGROUND mode=\"1\""}, {" active=\"0\"", " active=\"1\""}};
+        changes.insert(changes.end(), more.begin(), more.end());
+        for (const auto& [from, to] : changes) {
+            const size_t at = mapping.find(from);
+            ASSERT_NE(at, std::string::npos) << mapping;
+            mapping.replace(at, from.size(), to);
+        }
+        std::ofstream(Mapping()) << mapping;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+    }
     // The window once it is on the screen.
     static bool WaitForWindow()
     {
@@ -202,6 +250,30 @@ int SurfacePixels(const ZelTest::CapturedWindow& view)
         }
     }
     return count;
+}
+
+// The output view once the engine drew the shown group's surfaces into it,
+// within a minute: its picture, where it lies on the screen and its window.
+bool WaitForOutputView(ZelTest::CapturedWindow& view, std::pair<int, int>& origin, Window* window = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<std::pair<int, int>> origins;
+        std::vector<Window> windows;
+        std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins, &windows);
+        for (size_t i = 0; i < views.size(); ++i) {
+            if (IsTheOutputView(views[i]) && SurfacePixels(views[i]) > 20) {
+                view = std::move(views[i]);
+                origin = origins[i];
+                if (window != nullptr) {
+                    *window = windows[i];
+                }
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 // The shown group's canvas in a view's picture: what is not the clear colour
@@ -520,6 +592,17 @@ private:
     ZelTest::XPointer pointer_;
     QPoint origin_;
 };
+
+// Picks "Surface 2", the wall's top surface, in the tree of the editor
+// started on the version-2 mapping.
+void PickTheWallsTopSurface()
+{
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    tree.Click(tree.Name(rows[2]));
+}
 
 } // namespace
 
@@ -859,54 +942,15 @@ TEST_F(MirovaneProgramTest, DraggedTreeRowsMoveASurfaceToAnotherGroupAndMergeAGr
 
 TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEditorAsThreeUndoSteps)
 {
-    // The fixture with only its rectangle "Surface 2" shown and unlocked, in
-    // the middle of the canvas.
-    std::string mapping =
-        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
-    const auto replaceAll = [&](const std::string& from, const std::string& to) {
-        for (size_t at = mapping.find(from); at != std::string::npos; at = mapping.find(from, at + to.size())) {
-            mapping.replace(at, from.size(), to);
-        }
-    };
-    replaceAll("NAME=\"Surface 2\" LOCK=\"true\"", "NAME=\"Surface 2\" LOCK=\"false\"");
-    replaceAll("NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"true\"", "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"false\"");
-    replaceAll("<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
-               "<SIZE X=\"0\" Y=\"0\" WIDTH=\"0.6\" HEIGHT=\"0.6\" ROTATION=\"0\"/>");
-    fs::create_directories(Mapping().parent_path());
-    std::ofstream(Mapping()) << mapping;
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_NO_FATAL_FAILURE(StartWithOneEditableSurface());
     ASSERT_TRUE(WaitForWindow());
     // The start selects the tree's first group, the server's own display:
     // "Surface 2", the wall's top surface, is picked in the tree.
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
 
-    // The output view once drawn, and where it lies on the screen.
-    const auto outputView = [](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::vector<std::pair<int, int>> origins;
-            std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins);
-            for (size_t i = 0; i < views.size(); ++i) {
-                if (IsTheOutputView(views[i]) && SurfacePixels(views[i]) > 20) {
-                    view = std::move(views[i]);
-                    origin = origins[i];
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    };
     ZelTest::CapturedWindow view;
     std::pair<int, int> origin;
-    ASSERT_TRUE(outputView(view, origin));
+    ASSERT_TRUE(WaitForOutputView(view, origin));
     const PixelBox canvas = CanvasOf(view);
     ASSERT_FALSE(canvas.Empty());
     const double cw = canvas.right - canvas.left + 1;
@@ -970,7 +1014,7 @@ TEST_F(MirovaneProgramTest, TheMouseMovesResizesAndTurnsASurfaceInTheOutputEdito
     // where it stood is bare canvas, its new middle is covered, and so is a
     // point of its turned corner that the unturned one does not reach.
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(outputView(view, origin));
+    ASSERT_TRUE(WaitForOutputView(view, origin));
     const auto pixelAt = [&](double x, double y) {
         return view.At(canvas.left + int(std::lround((x + 1.0) * 0.5 * cw)),
                        canvas.top + int(std::lround((1.0 - y) * 0.5 * ch)));
@@ -1035,6 +1079,26 @@ std::optional<QPoint> FindIcon(const ZelTest::CapturedWindow& shot, const RowIco
     return std::nullopt;
 }
 
+// A click on the rectangle button of the group's row adds a surface to the
+// display's one group: the tree then shows the group and that surface.
+void AddASurfaceFromTheGroupsRow(OutputTreeDriver& tree)
+{
+    int wx = 0;
+    int wy = 0;
+    ASSERT_TRUE(WindowOrigin("Zelkor Mirovane", wx, wy));
+    ASSERT_EQ(Shape(tree.WaitForShape("G")), "G") << Places(tree.rows);
+    static const RowIcon addRectangle("addRectangleButton");
+    std::optional<QPoint> add;
+    const auto found = std::chrono::steady_clock::now() + 60s;
+    while (!(add = FindIcon(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), addRectangle)) &&
+           std::chrono::steady_clock::now() < found) {
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(add.has_value());
+    tree.Click({wx + add->x() + 8, wy + add->y() + 8});
+    ASSERT_EQ(Shape(tree.WaitForShape("GS")), "GS") << Places(tree.rows);
+}
+
 // The pixels of the whole screen in the colour of the display labels.
 int LabelPixelsOnTheScreen()
 {
@@ -1067,19 +1131,9 @@ TEST_F(MirovaneProgramTest, ASurfaceIsAddedMovedSavedAndTheDisplaysAreLabelledBe
     ASSERT_TRUE(WindowOrigin("Zelkor Mirovane", wx, wy));
     OutputTreeDriver tree;
     ASSERT_TRUE(tree.Ready());
-    ASSERT_EQ(Shape(tree.WaitForShape("G")), "G") << Places(tree.rows);
 
     // 1. The group row's rectangle button adds a surface to the display's group.
-    static const RowIcon addRectangle("addRectangleButton");
-    std::optional<QPoint> add;
-    const auto found = std::chrono::steady_clock::now() + 60s;
-    while (!(add = FindIcon(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), addRectangle)) &&
-           std::chrono::steady_clock::now() < found) {
-        std::this_thread::sleep_for(200ms);
-    }
-    ASSERT_TRUE(add.has_value());
-    tree.Click({wx + add->x() + 8, wy + add->y() + 8});
-    ASSERT_EQ(Shape(tree.WaitForShape("GS")), "GS") << Places(tree.rows);
+    ASSERT_NO_FATAL_FAILURE(AddASurfaceFromTheGroupsRow(tree));
     tree.Click(tree.Name(tree.rows[1]));
 
     const auto save = [&]() {
@@ -1099,23 +1153,7 @@ TEST_F(MirovaneProgramTest, ASurfaceIsAddedMovedSavedAndTheDisplaysAreLabelledBe
     // 2. Dragged from its middle in the output editor's view, it moves.
     ZelTest::CapturedWindow view;
     std::pair<int, int> origin;
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        bool shown = false;
-        while (!shown && std::chrono::steady_clock::now() < deadline) {
-            std::vector<std::pair<int, int>> origins;
-            std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows(&origins);
-            for (size_t i = 0; i < views.size() && !shown; ++i) {
-                if (IsTheOutputView(views[i]) && SurfacePixels(views[i]) > 20) {
-                    view = std::move(views[i]);
-                    origin = origins[i];
-                    shown = true;
-                }
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_TRUE(shown);
-    }
+    ASSERT_TRUE(WaitForOutputView(view, origin));
     const PixelBox canvas = CanvasOf(view);
     ASSERT_FALSE(canvas.Empty());
     const double cw = canvas.right - canvas.left + 1;
@@ -1395,13 +1433,7 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
     ASSERT_TRUE(publisher.Named(name));
 
     // "Surface 2" is picked in the tree: the sampling editor edits it.
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
     // The sampling view once it shows the live picture veiled, and where it
     // lies on the screen.
     const auto samplingView = [&](ZelTest::CapturedWindow& view, std::pair<int, int>& origin) {
@@ -1554,8 +1586,8 @@ bool IsTheCorrectionView(const ZelTest::CapturedWindow& view)
 }
 
 // The engine's full-screen window: a viewable top-level window as large as
-// the screen, other than the editor's own.
-bool CaptureFullScreen(ZelTest::CapturedWindow& shot)
+// the screen, other than the editor's own; its picture and the window.
+bool CaptureFullScreen(ZelTest::CapturedWindow& shot, Window* shown = nullptr)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -1588,6 +1620,9 @@ bool CaptureFullScreen(ZelTest::CapturedWindow& shot)
                     shot.height = height;
                     shot.pixels = ZelTest::Detail::ReadImage(display, window, width, height);
                     found = !shot.Empty();
+                    if (found && shown != nullptr) {
+                        *shown = window;
+                    }
                     continue;
                 }
                 Window r = 0;
@@ -1621,31 +1656,9 @@ bool IsDark(const ZelTest::Bgra& pixel) { return pixel.r < 20 && pixel.g < 20 &&
 
 TEST_F(MirovaneProgramTest, ADraggedCornerOfTheCorrectionGridWarpsTheFullScreenPictureAndOneUndoPutsItBack)
 {
-    // A first run makes the group of the server's display and saves it.
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
-    ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
-    // Its display's correction on, and a grey picture for the group.
-    std::string mapping = ZelTest::ReadFileBytes(Mapping());
-    const size_t correction = mapping.find("<GEOMETRY_CORRECTION enabled=\"false\"");
-    ASSERT_NE(correction, std::string::npos) << mapping;
-    mapping.replace(correction, std::string("<GEOMETRY_CORRECTION enabled=\"false\"").size(),
-                    "<GEOMETRY_CORRECTION enabled=\"true\"");
-    const size_t background = mapping.find("<GROUP_BACKGROUND mode=\"0\"");
-    ASSERT_NE(background, std::string::npos) << mapping;
-    mapping.replace(background, std::string("<GROUP_BACKGROUND mode=\"0\"").size(), "<GROUP_BACKGROUND mode=\"1\"");
-    // The group covers the editor's window and so was saved switched off:
-    // switched on, the engine shows it full screen.
-    const size_t active = mapping.find(" active=\"0\"");
-    ASSERT_NE(active, std::string::npos) << mapping;
-    mapping.replace(active, std::string(" active=\"0\"").size(), " active=\"1\"");
-    std::ofstream(Mapping()) << mapping;
-
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
+    // The display's group on in grey, with its display's correction on.
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDisplaysGroupOnInGrey(
+        {{"<GEOMETRY_CORRECTION enabled=\"false\"", "<GEOMETRY_CORRECTION enabled=\"true\""}}));
     // The start selects the group, whose display the correction view edits.
     ZelTest::CapturedWindow view;
     std::pair<int, int> origin;
@@ -1847,26 +1860,7 @@ TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabIsSavedAndItsB
 // left border and leaves the rest of it alone.
 TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabRampsTheFullScreenPicture)
 {
-    // A first run makes the group of the server's display and saves it.
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
-    ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
-    // A grey picture for the group, switched on so that it goes full screen.
-    std::string mapping = ZelTest::ReadFileBytes(Mapping());
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<GROUP_BACKGROUND mode=\"0\"",
-                                                                         "<GROUP_BACKGROUND mode=\"1\""},
-                                   {" active=\"0\"", " active=\"1\""}}) {
-        const size_t at = mapping.find(from);
-        ASSERT_NE(at, std::string::npos) << mapping;
-        mapping.replace(at, from.size(), to);
-    }
-    std::ofstream(Mapping()) << mapping;
-
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDisplaysGroupOnInGrey());
     int x = 0;
     int y = 0;
     ASSERT_TRUE(WindowOrigin(OutputTreeDriver::kTitle, x, y));
@@ -2068,11 +2062,15 @@ testing::AssertionResult KeepsItsPicture(Window window, ZelTest::CapturedWindow&
             }
         }
         Mark(window);
+        // Looked at again once marked: a frame drawn between the last look
+        // and the mark is under the mark, not a change while it stays.
+        const ZelTest::CapturedWindow marked = CaptureWindow(window);
         std::this_thread::sleep_for(2s);
         const ZelTest::CapturedWindow after = CaptureWindow(window);
-        if (!IsMarked(after)) {
+        if (!IsMarked(marked) || !IsMarked(after)) {
             continue;
         }
+        before = marked;
         if (const int differing = DifferingPixels(before, after); differing != 0) {
             return testing::AssertionFailure() << differing << " pixels changed while nothing changed";
         }
@@ -2105,13 +2103,7 @@ TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
     ASSERT_TRUE(WaitForWindow());
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
     Window output = 0;
     for (const auto deadline = std::chrono::steady_clock::now() + 60s;
          output == 0 && std::chrono::steady_clock::now() < deadline;) {
@@ -2137,6 +2129,103 @@ TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "BackSpace"));
     EXPECT_TRUE(DrawnAgain(output, before, [&after](const ZelTest::CapturedWindow& shot) {
         return SurfacePixels(shot) < SurfacePixels(after);
+    })) << "the deletion is not drawn";
+    ASSERT_TRUE(KeepsItsPicture(output, after));
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+// A selection from the keyboard and a zoom by the wheel over the output view
+// are each drawn by the next frame, and the view keeps each new picture. The
+// zoom reaches the engine only as a message: it moves at once, without an
+// animation, and the toolkit paints no window of the views for it.
+TEST_F(MirovaneProgramTest, ASelectionAndAZoomInTheOutputViewAreDrawnByTheNextFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithOneEditableSurface());
+    ASSERT_TRUE(WaitForWindow());
+    // "Surface 2" picked in the tree: the view shows it with its box and
+    // handles.
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
+    Window output = 0;
+    ZelTest::CapturedWindow selected;
+    std::pair<int, int> origin;
+    ASSERT_TRUE(WaitForOutputView(selected, origin, &output)) << "the output view is never drawn";
+    const PixelBox canvas = CanvasOf(selected);
+    ASSERT_FALSE(canvas.Empty());
+    const int width = canvas.right - canvas.left + 1;
+    // The pointer rests over the middle of the canvas from now on.
+    ZelTest::XPointer pointer;
+    ASSERT_TRUE(pointer.IsOpen());
+    pointer.MoveTo(origin.first + (canvas.left + canvas.right) / 2, origin.second + (canvas.top + canvas.bottom) / 2);
+    ASSERT_TRUE(KeepsItsPicture(output, selected));
+
+    // Select All from the keyboard takes in the wall's hidden surfaces: one
+    // box for them all, without the handles of the one surface.
+    ZelTest::CapturedWindow all;
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "a", "Control_L"));
+    EXPECT_TRUE(DrawnAgain(output, all, [&selected](const ZelTest::CapturedWindow& shot) {
+        return DifferingPixels(selected, shot) > 0;
+    })) << "the selection is not drawn";
+    ASSERT_TRUE(KeepsItsPicture(output, all));
+
+    // The wheel turned up over the canvas zooms in: the canvas grows.
+    pointer.Button(4, true);
+    pointer.Button(4, false);
+    ZelTest::CapturedWindow zoomed;
+    EXPECT_TRUE(DrawnAgain(output, zoomed, [width](const ZelTest::CapturedWindow& shot) {
+        const PixelBox grown = CanvasOf(shot);
+        return grown.right - grown.left + 1 > width + 10;
+    })) << "the zoom is not drawn";
+    ASSERT_TRUE(KeepsItsPicture(output, zoomed));
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+// With the full-screen output on, the output keeps its picture on the
+// display while nothing changes; an exposure draws it again as it was, and
+// an edit by a key draws the edit.
+TEST_F(MirovaneProgramTest, TheFullScreenOutputKeepsItsPictureUntilAChange)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDisplaysGroupOnInGrey());
+    // A surface added from the group's row, then picked in the tree: the
+    // output shows it with its handles.
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    ASSERT_NO_FATAL_FAILURE(AddASurfaceFromTheGroupsRow(tree));
+    tree.Click(tree.Name(tree.rows[1]));
+
+    // The window is shown, in its white, before the engine restarted for
+    // full screen draws the grey picture into it.
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "f", "Control_L"));
+    ZelTest::CapturedWindow before;
+    Window output = 0;
+    const auto drawn = [](const ZelTest::CapturedWindow& shot) {
+        const ZelTest::Bgra& pixel = shot.At(shot.width / 10, shot.height / 10);
+        return !shot.Empty() && IsGrey(pixel) && pixel.r < 200;
+    };
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !(output != 0 && drawn(before)) && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(100ms);
+        CaptureFullScreen(before, &output);
+    }
+    ASSERT_NE(output, 0u) << "no full-screen output";
+    ASSERT_TRUE(drawn(before)) << "the full-screen output is never drawn";
+    ZelTest::CapturedWindow after;
+    ASSERT_TRUE(KeepsItsPicture(output, before));
+    // An exposure: drawn again as it was.
+    Uncover(output);
+    const auto same = [&before](const ZelTest::CapturedWindow& shot) { return DifferingPixels(before, shot) == 0; };
+    EXPECT_TRUE(DrawnAgain(output, after, same)) << "the exposure is not drawn";
+    // An edit from the keyboard: Delete takes the picked surface away.
+    ASSERT_TRUE(KeepsItsPicture(output, after));
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "BackSpace"));
+    EXPECT_TRUE(DrawnAgain(output, before, [&after](const ZelTest::CapturedWindow& shot) {
+        const ZelTest::Bgra& inside = shot.At(shot.width * 3 / 10, shot.height * 3 / 10);
+        const ZelTest::Bgra& outside = shot.At(shot.width / 10, shot.height / 10);
+        return DifferingPixels(after, shot) > 0 && inside.r == outside.r && inside.g == outside.g &&
+               inside.b == outside.b;
     })) << "the deletion is not drawn";
     ASSERT_TRUE(KeepsItsPicture(output, after));
 
@@ -2210,13 +2299,7 @@ TEST_F(MirovaneProgramTest, WhileLinkedTheViewsFollowEachNewLivePicture)
     Publisher publisher;
     const std::string name = "_" + std::to_string(server.Pid()) + "_" + zone;
     ASSERT_TRUE(publisher.Named(name));
-    {
-        OutputTreeDriver tree;
-        ASSERT_TRUE(tree.Ready());
-        const std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
-        ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
-        tree.Click(tree.Name(rows[2]));
-    }
+    ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
     // The view that shows the zone's picture.
     const auto showing = [](const ZelTest::CapturedWindow& view, bool red) {
         int count = 0;
