@@ -106,6 +106,32 @@ protected:
         std::this_thread::sleep_for(300ms);
         return ZelTest::IsWindowShown(title) && ZelTest::PressKeyIn(title, key);
     }
+    // A first run makes the group of the server's display and saves it; the
+    // saved group then shows a grey picture, with its display's geometric
+    // correction on if asked, and is switched on: it covers the editor's
+    // window and so was saved switched off, and switched on the engine shows
+    // it full screen.
+    void SaveTheDisplaysGroupGrey(bool correction)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+        ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+        std::string mapping = ZelTest::ReadFileBytes(Mapping());
+        const auto replace = [&](const std::string& from, const std::string& to) {
+            const size_t found = mapping.find(from);
+            ASSERT_NE(found, std::string::npos) << from << " in\n" << mapping;
+            mapping.replace(found, from.size(), to);
+        };
+        if (correction) {
+            ASSERT_NO_FATAL_FAILURE(
+                replace("<GEOMETRY_CORRECTION enabled=\"false\"", "<GEOMETRY_CORRECTION enabled=\"true\""));
+        }
+        ASSERT_NO_FATAL_FAILURE(replace("<GROUP_BACKGROUND mode=\"0\"", "<GROUP_BACKGROUND mode=\"1\""));
+        ASSERT_NO_FATAL_FAILURE(replace(" active=\"0\"", " active=\"1\""));
+        std::ofstream(Mapping()) << mapping;
+    }
     // Waits until the file exists again.
     static bool WaitForFile(const fs::path& file)
     {
@@ -1554,8 +1580,8 @@ bool IsTheCorrectionView(const ZelTest::CapturedWindow& view)
 }
 
 // The engine's full-screen window: a viewable top-level window as large as
-// the screen, other than the editor's own.
-bool CaptureFullScreen(ZelTest::CapturedWindow& shot)
+// the screen, other than the editor's own; the window itself too if asked.
+bool CaptureFullScreen(ZelTest::CapturedWindow& shot, Window* shown = nullptr)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -1588,6 +1614,9 @@ bool CaptureFullScreen(ZelTest::CapturedWindow& shot)
                     shot.height = height;
                     shot.pixels = ZelTest::Detail::ReadImage(display, window, width, height);
                     found = !shot.Empty();
+                    if (found && shown != nullptr) {
+                        *shown = window;
+                    }
                     continue;
                 }
                 Window r = 0;
@@ -1621,28 +1650,7 @@ bool IsDark(const ZelTest::Bgra& pixel) { return pixel.r < 20 && pixel.g < 20 &&
 
 TEST_F(MirovaneProgramTest, ADraggedCornerOfTheCorrectionGridWarpsTheFullScreenPictureAndOneUndoPutsItBack)
 {
-    // A first run makes the group of the server's display and saves it.
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
-    ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
-    // Its display's correction on, and a grey picture for the group.
-    std::string mapping = ZelTest::ReadFileBytes(Mapping());
-    const size_t correction = mapping.find("<GEOMETRY_CORRECTION enabled=\"false\"");
-    ASSERT_NE(correction, std::string::npos) << mapping;
-    mapping.replace(correction, std::string("<GEOMETRY_CORRECTION enabled=\"false\"").size(),
-                    "<GEOMETRY_CORRECTION enabled=\"true\"");
-    const size_t background = mapping.find("<GROUP_BACKGROUND mode=\"0\"");
-    ASSERT_NE(background, std::string::npos) << mapping;
-    mapping.replace(background, std::string("<GROUP_BACKGROUND mode=\"0\"").size(), "<GROUP_BACKGROUND mode=\"1\"");
-    // The group covers the editor's window and so was saved switched off:
-    // switched on, the engine shows it full screen.
-    const size_t active = mapping.find(" active=\"0\"");
-    ASSERT_NE(active, std::string::npos) << mapping;
-    mapping.replace(active, std::string(" active=\"0\"").size(), " active=\"1\"");
-    std::ofstream(Mapping()) << mapping;
-
+    ASSERT_NO_FATAL_FAILURE(SaveTheDisplaysGroupGrey(true));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
@@ -1716,6 +1724,48 @@ TEST_F(MirovaneProgramTest, ADraggedCornerOfTheCorrectionGridWarpsTheFullScreenP
     EXPECT_TRUE(fullScreenShows([&](const ZelTest::CapturedWindow& s) {
         return IsGrey(corner(s)) && IsGrey(middle(s));
     })) << "corner " << int(corner(shot).r) << "," << int(corner(shot).g) << "," << int(corner(shot).b);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+// Another X client destroys the full-screen window under the running
+// editor: its present fails, the engine restarts itself and a new window
+// shows the picture again.
+TEST_F(MirovaneProgramTest, AFullScreenWindowDestroyedByAnotherClientComesBackWithItsPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveTheDisplaysGroupGrey(false));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+    ASSERT_TRUE(WaitForWindow());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "f", "Control_L"));
+    ZelTest::CapturedWindow shot;
+    Window window = 0;
+    const auto middle = [&] { return shot.At(shot.width / 2, shot.height / 2); };
+    const auto showsGrey = [&](Window other) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (CaptureFullScreen(shot, &window) && window != other && IsGrey(middle()) &&
+                IsGrey(shot.At(shot.width / 10, shot.height * 9 / 10))) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(showsGrey(0)) << "middle " << int(middle().r) << "," << int(middle().g) << "," << int(middle().b);
+    const Window first = window;
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, first);
+    XSync(other, 0);
+    XCloseDisplay(other);
+    EXPECT_TRUE(WaitForLog("EngineAdapter: Present Failed!")) << ZelTest::ReadFileBytes(Log());
+    EXPECT_TRUE(WaitForLog("Trying to restart the engine because the engine failed!"));
+    EXPECT_TRUE(showsGrey(first)) << "middle " << int(middle().r) << "," << int(middle().g) << "," << int(middle().b)
+                                  << "\n" << ZelTest::ReadFileBytes(Log());
+    EXPECT_NE(window, first);
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
