@@ -1897,23 +1897,7 @@ TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabIsSavedAndItsB
 // left border and leaves the rest of it alone.
 TEST_F(MirovaneProgramTest, ALeftSoftEdgeTypedIntoTheCorrectionTabRampsTheFullScreenPicture)
 {
-    // A first run makes the group of the server's display and saves it.
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
-    ASSERT_TRUE(WaitForWindow());
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
-    ASSERT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
-    // A grey picture for the group, switched on so that it goes full screen.
-    std::string mapping = ZelTest::ReadFileBytes(Mapping());
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<GROUP_BACKGROUND mode=\"0\"",
-                                                                         "<GROUP_BACKGROUND mode=\"1\""},
-                                   {" active=\"0\"", " active=\"1\""}}) {
-        const size_t at = mapping.find(from);
-        ASSERT_NE(at, std::string::npos) << mapping;
-        mapping.replace(at, from.size(), to);
-    }
-    std::ofstream(Mapping()) << mapping;
-
+    ASSERT_NO_FATAL_FAILURE(SaveTheDisplaysGroupGrey(false));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
     ASSERT_TRUE(WaitForWindow());
