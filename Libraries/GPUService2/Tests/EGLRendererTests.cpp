@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "GPU/Service/X11/X11OutputWindow.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/GPU2Mesa.h"
+#include "ZelTest/WaitUntil.h"
 #include "ZelTest/WindowPixel.h"
 
 #include <EGL/egl.h>
@@ -185,6 +187,43 @@ TEST_F(EGLRendererTest, AFullScreenOutputIsTheMainContextAndItsWindowShowsTheFra
     EXPECT_EQ(renderer_->GetFramebufferCount(), 0u);
     EXPECT_EQ(WindowPixel(WindowOf(*settings_->outputs_[0]), 20, 50), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(WindowPixel(WindowOf(*settings_->outputs_[0]), 180, 50), (std::array<int, 3>{0, 0, 255}));
+}
+
+// Another X client destroys the full-screen output's window: the window
+// manager hears it and asks for a new frame, whose present reports the
+// failure; the window is not destroyed a second time (the X error would end
+// this process).
+TEST_F(EGLRendererTest, AFullScreenWindowDestroyedByAnotherClientFailsThePresent)
+{
+    ASSERT_EQ(service_.CreateGPULayout(layout_), 0);
+    Settings({{0, DisplaySettingsOutputUsage::FullscreenDesktopMode, 200, 100}});
+    ASSERT_EQ(CreateRenderer(service_), 0);
+    const auto swapChain = renderer_->GetFirstActiveSwapChain();
+    ASSERT_TRUE(swapChain);
+    renderer_->BeginFrame();
+    ASSERT_EQ(renderer_->SetRenderTarget(swapChain), 0);
+    renderer_->SetViewport({0, 0, 200, 100});
+    renderer_->Clear(0x1, {0, 0, 1, 1}, 1.0f);
+    renderer_->EndFrame();
+    ASSERT_EQ(renderer_->Present(), 0);
+    // The window's mapping is heard first.
+    const auto exposed = [&] {
+        return ZelTest::WaitUntil([&] {
+            windows_.PumpEvents();
+            return windows_.TakeExposure();
+        }, std::chrono::seconds(30), std::chrono::milliseconds(10));
+    };
+    ASSERT_TRUE(exposed());
+    EXPECT_EQ(renderer_->Present(), 0);
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, WindowOf(*settings_->outputs_[0]));
+    XSync(other, False);
+    XCloseDisplay(other);
+    EXPECT_TRUE(exposed());
+    EXPECT_LT(renderer_->Present(), 0);
+    EXPECT_LT(renderer_->Present(), 0);
 }
 
 TEST_F(EGLRendererTest, OwnModeOutputsSwitchTheirDisplayOnlyWhenTheModeDiffersAndSwitchBackAtShutdown)

@@ -1734,6 +1734,45 @@ TEST_F(MirovaneProgramTest, ADraggedCornerOfTheCorrectionGridWarpsTheFullScreenP
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
+// Another X client destroys the full-screen window under the running
+// editor: its present fails, the engine restarts itself and a new window
+// shows the picture again.
+TEST_F(MirovaneProgramTest, AFullScreenWindowDestroyedByAnotherClientComesBackWithItsPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheDisplaysGroupOnInGrey());
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "f", "Control_L"));
+    ZelTest::CapturedWindow shot;
+    Window window = 0;
+    const auto middle = [&] { return shot.At(shot.width / 2, shot.height / 2); };
+    const auto showsGrey = [&](Window other) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (CaptureFullScreen(shot, &window) && window != other && IsGrey(middle()) &&
+                IsGrey(shot.At(shot.width / 10, shot.height * 9 / 10))) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(showsGrey(0)) << "middle " << int(middle().r) << "," << int(middle().g) << "," << int(middle().b);
+    const Window first = window;
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, first);
+    XSync(other, 0);
+    XCloseDisplay(other);
+    EXPECT_TRUE(WaitForLog("EngineAdapter: Present Failed!")) << ZelTest::ReadFileBytes(Log());
+    EXPECT_TRUE(WaitForLog("Trying to restart the engine because the engine failed!"));
+    EXPECT_TRUE(showsGrey(first)) << "middle " << int(middle().r) << "," << int(middle().g) << "," << int(middle().b)
+                                  << "\n" << ZelTest::ReadFileBytes(Log());
+    EXPECT_NE(window, first);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
 namespace {
 
 // The widths of the soft-edge columns the saved mapping keeps for its

@@ -310,6 +310,39 @@ protected:
 
     void SetLayer(int layer, int channel, uint8_t level) { ZelTest::SetShippedLayer(levels_, layer, channel, level); }
 
+    // Display > Toggle Fullscreen by its key in the media server's window.
+    // The command is refused, with a line in the log, while the engine
+    // starts: the key is pressed again once the engine has started. Whether
+    // the engine was restarted for it.
+    testing::AssertionResult ToggleServerFullscreen()
+    {
+        const auto count = [&](const char* line) {
+            return ZelTest::CountOccurrences(ZelTest::ReadFileBytes(ServerLog()), line);
+        };
+        constexpr const char* kStarted = "] OnEngineStart called\n";
+        constexpr const char* kRefused = "] FullScreen failed, Engine Adapter is not running\n";
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!ZelTest::WaitUntil([&] { return count(kStarted) > 0; }, 60s, 50ms)) {
+                break;
+            }
+            const int started = count(kStarted);
+            const int refused = count(kRefused);
+            if (!ZelTest::PressKeyIn(kServerTitle, "f", "Control_L")) {
+                return testing::AssertionFailure() << "no key pressed in the media server's window";
+            }
+            if (!ZelTest::WaitUntil([&] { return count(kStarted) > started || count(kRefused) > refused; }, 60s,
+                                    50ms)) {
+                break;
+            }
+            if (count(kRefused) == refused) {
+                return testing::AssertionSuccess();
+            }
+        }
+        return testing::AssertionFailure() << "the engine never restarted for Toggle Fullscreen\n"
+                                           << ZelTest::ReadFileBytes(ServerLog());
+    }
+
     void SendUniverse()
     {
         const std::vector<uint8_t> packet = ArtNetTest::ArtDmx(0, 0, std::vector<uint8_t>(levels_.begin(), levels_.end()));
@@ -565,6 +598,26 @@ TEST_F(MirovanePravionProgramTest, TheProjectorShowsThePictureWhicheverProgramSt
     EXPECT_TRUE(PravionProgram::WaitForTextIn(ServerLog(), "Server was not closed properly -> disconnect from memory",
                                               60s, *server_));
     EXPECT_TRUE(HoldsTheSwappedStill()) << "editor killed\n" << ZelTest::ReadFileBytes(ServerLog());
+    EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
+}
+
+// The media server alone in video-mapping output: Toggle Fullscreen puts the
+// saved mapping on the projector, takes it off and puts it on again.
+TEST_F(MirovanePravionProgramTest, ToggleFullscreenPutsTheSavedMappingOnTheProjectorTakesItOffAndPutsItBack)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(WriteMapping());
+    PravionProgram::WritePravionPreferences(home_, Root(), ServerPreferences(false));
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    EXPECT_TRUE(LeftTheProjector());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ToggleServerFullscreen());
+        EXPECT_TRUE(ShowsTheSwappedStill()) << "round " << round << "\n" << ZelTest::ReadFileBytes(ServerLog());
+        if (round == 0) {
+            ASSERT_TRUE(ToggleServerFullscreen());
+            EXPECT_TRUE(LeftTheProjector());
+        }
+    }
     EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
 }
 

@@ -83,6 +83,10 @@ void FullscreenWindowManager::PumpEvents()
             leaveFullScreen_.store(true);
         } else if (event.type == Expose || event.type == MapNotify || event.type == ConfigureNotify) {
             exposed_ = true;
+        } else if (event.type == DestroyNotify) {
+            // Drawn again, the lost window fails the present and the engine restarts.
+            connection_->NoteDestroyed(event.xdestroywindow.window);
+            exposed_ = true;
         }
     }
 }

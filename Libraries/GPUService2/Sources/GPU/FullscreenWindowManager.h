@@ -12,9 +12,10 @@ namespace GPU {
 class X11Connection;
 
 // Opens the borderless full-screen windows of the enabled full-screen
-// outputs, and hears Escape, close requests and exposures in them: no toolkit
-// owns these windows, so their events come from the manager's own X
-// connection, drained by PumpEvents on every frame.
+// outputs, and hears Escape, close requests, exposures and their destruction
+// by another client in them: no toolkit owns these windows, so their events
+// come from the manager's own X connection, drained by PumpEvents on every
+// frame.
 class FullscreenWindowManager {
 public:
     FullscreenWindowManager();
@@ -31,8 +32,8 @@ public:
     void PumpEvents();
     // Whether leaving full screen was asked since the last call.
     bool TakeLeaveFullScreenRequest() { return leaveFullScreen_.exchange(false); }
-    // Whether a window was exposed, mapped or resized since the last call:
-    // the X server then keeps nothing of what it showed there.
+    // Whether a window was exposed, mapped, resized or lost since the last
+    // call: the X server then keeps nothing of what it showed there.
     bool TakeExposure() { return std::exchange(exposed_, false); }
 
 private:

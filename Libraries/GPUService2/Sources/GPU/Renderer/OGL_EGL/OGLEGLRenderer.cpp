@@ -435,6 +435,17 @@ void OGLEGLRenderer::DrawViewTarget(const OGLEGLRendererContext& context)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+bool OGLEGLRenderer::swap(const OGLEGLRendererContext& context) const
+{
+    // A destroyed window takes no picture, and the driver's swap into it may
+    // still succeed: it is the window manager's connection that heard it go.
+    const X11OutputWindow* window = context.output ? WindowOf(*context.output) : nullptr;
+    if (window != nullptr && window->IsLost()) {
+        return false;
+    }
+    return eglSwapBuffers(eglDisplay_, context.surface) == EGL_TRUE;
+}
+
 int32_t OGLEGLRenderer::Present()
 {
     if (main_ == nullptr) {
@@ -446,7 +457,7 @@ int32_t OGLEGLRenderer::Present()
         std::lock_guard<std::recursive_mutex> lock(main_->lock);
         switchToContext(main_);
         glFinish();
-        presented = eglSwapBuffers(eglDisplay_, main_->surface) == EGL_TRUE;
+        presented = swap(*main_);
     }
     RecreateGUIRenderTargetsFinish();
     for (const auto& [key, context] : contexts_) {
@@ -459,7 +470,7 @@ int32_t OGLEGLRenderer::Present()
             DrawViewTarget(*context);
         }
         glFinish();
-        presented = eglSwapBuffers(eglDisplay_, context->surface) == EGL_TRUE && presented;
+        presented = swap(*context) && presented;
     }
     main_->MakeCurrent();
     return presented ? 0 : -1;

@@ -88,6 +88,8 @@ private:
     void RecreateGUIRenderTargets();
     void RecreateGUIRenderTargetsFinish();
     void DrawViewTarget(const OGLEGLRendererContext& context);
+    // Whether the context's picture reached its window.
+    bool swap(const OGLEGLRendererContext& context) const;
     void ReleaseContexts();
 
     std::map<uint32_t, OGLEGLRendererContext*> contexts_;

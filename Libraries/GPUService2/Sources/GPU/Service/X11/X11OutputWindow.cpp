@@ -23,6 +23,33 @@ X11Connection::X11Connection(Display* display)
 
 X11Connection::~X11Connection() { XCloseDisplay(display_); }
 
+void X11Connection::Adopt(unsigned long window)
+{
+    const std::lock_guard<std::mutex> lock(windowsLock_);
+    adopted_.insert(window);
+}
+
+void X11Connection::NoteDestroyed(unsigned long window)
+{
+    const std::lock_guard<std::mutex> lock(windowsLock_);
+    if (adopted_.erase(window) != 0) {
+        lost_.insert(window);
+    }
+}
+
+bool X11Connection::IsLost(unsigned long window) const
+{
+    const std::lock_guard<std::mutex> lock(windowsLock_);
+    return lost_.count(window) != 0;
+}
+
+bool X11Connection::Release(unsigned long window)
+{
+    const std::lock_guard<std::mutex> lock(windowsLock_);
+    adopted_.erase(window);
+    return lost_.erase(window) != 0;
+}
+
 FrameRect FullScreenContentRect(const GPUAdapterOutput& display, int32_t outputWidth, int32_t outputHeight)
 {
     return {display.desktopLeft, display.desktopExtentBottom - display.desktopBottom + display.height - outputHeight,
@@ -77,7 +104,7 @@ X11OutputWindow::~X11OutputWindow()
         return;
     }
     Display* display = connection_->GetDisplay();
-    if (window_ != 0) {
+    if (window_ != 0 && !connection_->Release(window_)) {
         XDestroyWindow(display, window_);
     }
     if (cursor_ != 0) {
@@ -125,6 +152,7 @@ void X11OutputWindow::CreateWindow_From_GPUAdapterOutput(const DisplaySettingsOu
     }
     window_ = window;
     ownsNativeObjects_ = true;
+    connection_->Adopt(window);
     XMapRaised(display, window);
     XSync(display, False);
 }
@@ -132,7 +160,7 @@ void X11OutputWindow::CreateWindow_From_GPUAdapterOutput(const DisplaySettingsOu
 void X11OutputWindow::ResizeWindow(int32_t width, int32_t height)
 {
     // X11 keeps the top-left corner where it is: the top edge stays.
-    if (window_ == 0 || width <= 0 || height <= 0) {
+    if (window_ == 0 || IsLost() || width <= 0 || height <= 0) {
         return;
     }
     XResizeWindow(connection_->GetDisplay(), window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -143,7 +171,7 @@ void X11OutputWindow::GetSize(int32_t& width, int32_t& height) const
 {
     width = 0;
     height = 0;
-    if (window_ == 0 || !connection_) {
+    if (window_ == 0 || !connection_ || IsLost()) {
         return;
     }
     XWindowAttributes attributes = {};
@@ -155,7 +183,7 @@ void X11OutputWindow::GetSize(int32_t& width, int32_t& height) const
 
 void X11OutputWindow::MoveWindow(int32_t x, int32_t y)
 {
-    if (window_ == 0) {
+    if (window_ == 0 || IsLost()) {
         return;
     }
     XMoveWindow(connection_->GetDisplay(), window_, x, y);

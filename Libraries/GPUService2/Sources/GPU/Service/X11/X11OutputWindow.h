@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "GPU/DisplaySettings.h"
 #include "GPU/Service/ViewRenderTarget.h"
@@ -23,10 +25,24 @@ public:
     Display* GetDisplay() const { return display_; }
     unsigned long GetDeleteWindowAtom() const { return deleteWindow_; }
 
+    // The windows made on this connection, and those of them destroyed by
+    // someone else (another X client): what is drawn into a lost window is
+    // never shown, and it is not destroyed a second time.
+    void Adopt(unsigned long window);
+    // A window's destruction as the X server reported it; only adopted windows are lost.
+    void NoteDestroyed(unsigned long window);
+    bool IsLost(unsigned long window) const;
+    // Forgets the window; whether it was lost.
+    bool Release(unsigned long window);
+
 private:
     explicit X11Connection(Display* display);
     Display* display_;
     unsigned long deleteWindow_;
+    // The event pump and the presenting engine may run on different threads.
+    mutable std::mutex windowsLock_;
+    std::set<unsigned long> adopted_;
+    std::set<unsigned long> lost_;
 };
 
 // A rectangle in the system's frame space: origin bottom-left, y upwards.
@@ -67,6 +83,8 @@ public:
     std::unique_ptr<DisplaySettingsOutputWindow> clone() const override;
 
     unsigned long GetWindow() const { return window_; }
+    // Whether the window made here was destroyed from outside.
+    bool IsLost() const { return window_ != 0 && connection_ && connection_->IsLost(window_); }
     // The window's size as the X server has it; 0 x 0 without a window.
     void GetSize(int32_t& width, int32_t& height) const;
     bool OwnsNativeObjects() const { return ownsNativeObjects_; }
