@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchmarkGoals.h"
 #include "Effects/Contrast/Contrast.h"
 #include "Transitions/TransitionProcessor.h"
 #include "Transitions/TransitionTransparency.h"
@@ -124,7 +125,7 @@ public:
 };
 
 template <typename Frame>
-void RunFrames(benchmark::State& state, Frame&& frame)
+void RunFrames(benchmark::State& state, Frame&& frame, const std::string& name = {})
 {
     for (int i = 0; i < 3; ++i) {
         frame();
@@ -137,8 +138,10 @@ void RunFrames(benchmark::State& state, Frame&& frame)
         glFinish();
     }
     const GLNames after = GLNames::Probe();
-    state.counters["gl_objects_per_frame"] =
-        GLNames::Made(before, after) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    BenchmarkGoals goals(state);
+    goals.Name(name);
+    goals.AtMost("gl_objects_per_frame",
+                 GLNames::Made(before, after) / static_cast<double>(std::max<int64_t>(1, state.iterations())), 0.0);
 }
 
 void BM_LinearFadeBlendMode(benchmark::State& state)
@@ -151,12 +154,14 @@ void BM_LinearFadeBlendMode(benchmark::State& state)
     TransitionProcessor::InitializeShared(bench.renderer.get());
     TransitionTransparencyProcessor processor(bench.renderer.get(), 0);
     const int mode = static_cast<int>(state.range(0));
-    state.SetLabel(WideToUtf8(BlendModeName(mode)));
     processor.SetBlendMode(mode);
-    RunFrames(state, [&] {
-        processor.Blend(bench.renderer.get(), bench.target.get(), bench.below, bench.layer, 0.75F, 1.0F, {}, {},
-                        {0, 0}, kSize);
-    });
+    RunFrames(
+        state,
+        [&] {
+            processor.Blend(bench.renderer.get(), bench.target.get(), bench.below, bench.layer, 0.75F, 1.0F, {}, {},
+                            {0, 0}, kSize);
+        },
+        WideToUtf8(BlendModeName(mode)));
 }
 BENCHMARK(BM_LinearFadeBlendMode)->DenseRange(0, kBlendModeCount - 1)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Textures/TexturePool.h"
+#include "BenchmarkGoals.h"
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -141,6 +142,7 @@ void BM_EngineCopyDrain256(benchmark::State& state)
     if (!gpu.Ready(state))
         return;
     Mapping mapping(&gpu);
+    const LoopTimer timer;
     for (auto _ : state) {
         // 200 surface updates, then options, mouse positions and selections.
         for (const VGAItem& surface : mapping.surfaces) {
@@ -165,6 +167,7 @@ void BM_EngineCopyDrain256(benchmark::State& state)
         }
         mapping.inbox.Drain();
     }
+    BenchmarkGoals(state).Below("frame_ms", timer.MeanMilliseconds(state), 16.0 / 10.0);
     state.counters["messages"] = 256;
 }
 BENCHMARK(BM_EngineCopyDrain256)->Unit(benchmark::kMillisecond);
@@ -175,8 +178,10 @@ void BM_EngineCopyFullResync200(benchmark::State& state)
     if (!gpu.Ready(state))
         return;
     Mapping mapping(&gpu);
+    const LoopTimer timer;
     for (auto _ : state)
         mapping.data->SyncDataGraph();
+    BenchmarkGoals(state).Below("resync_ms", timer.MeanMilliseconds(state), 35.0);
     state.counters["surfaces"] = static_cast<double>(mapping.data->GetSamplingById().size());
 }
 BENCHMARK(BM_EngineCopyFullResync200)->Unit(benchmark::kMillisecond);

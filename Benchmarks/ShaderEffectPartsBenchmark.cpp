@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Effects/Animation/Model/AnimationObject.h"
 #include "Effects/ShaderFXLoader/FXTexture.h"
 #include "GLObjectNames.h"
@@ -101,10 +102,11 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
         }
     }
     const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
-    state.counters["heap_allocations_per_frame"] =
-        static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames;
+    BenchmarkGoals goals(state);
+    goals.AtMost("heap_allocations_per_frame", static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames,
+                 0.0);
     if (gl) {
-        state.counters["gl_objects_per_frame"] = (BenchmarkGL::NextNames() - namesBefore) / frames;
+        goals.AtMost("gl_objects_per_frame", (BenchmarkGL::NextNames() - namesBefore) / frames, 0.0);
     }
 }
 
