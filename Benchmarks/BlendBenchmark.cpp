@@ -131,8 +131,13 @@ void RunFrames(benchmark::State& state, Frame&& frame, const std::string& name =
         frame();
     }
     glFinish();
-    GLNames::Probe(); // the first probe settles the name tables
+    // The first probe settles the name tables; the probe's own step (a
+    // driver that does not hand a deleted name out again moves on by it) is
+    // measured between two probes in a row and left out.
+    GLNames::Probe();
+    const GLNames first = GLNames::Probe();
     const GLNames before = GLNames::Probe();
+    const double probe = GLNames::Made(first, before);
     for (auto _ : state) {
         frame();
         glFinish();
@@ -141,7 +146,7 @@ void RunFrames(benchmark::State& state, Frame&& frame, const std::string& name =
     BenchmarkGoals goals(state);
     goals.Name(name);
     goals.AtMost("gl_objects_per_frame",
-                 GLNames::Made(before, after) / static_cast<double>(std::max<int64_t>(1, state.iterations())), 0.0);
+                 (GLNames::Made(before, after) - probe) / static_cast<double>(std::max<int64_t>(1, state.iterations())), 0.0);
 }
 
 void BM_LinearFadeBlendMode(benchmark::State& state)

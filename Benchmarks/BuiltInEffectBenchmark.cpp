@@ -75,8 +75,7 @@ void BM_BuiltInEffectFrame(benchmark::State& state)
             }
             glFinish();
             const int64_t allocations = BenchmarkHeap::OnThisThread();
-            BenchmarkGL::NextNames();
-            const double names = BenchmarkGL::NextNames();
+            const BenchmarkGL::MadeObjects objects;
             const LoopTimer timer;
             for (auto _ : state) {
                 frame();
@@ -88,7 +87,7 @@ void BM_BuiltInEffectFrame(benchmark::State& state)
             goals.Name(WideToUtf8(effect->GetName()));
             goals.AtMost("heap_per_frame", static_cast<double>(BenchmarkHeap::OnThisThread() - allocations) / frames,
                          0.0);
-            goals.AtMost("gl_objects_per_frame", (BenchmarkGL::NextNames() - names) / frames, 0.0);
+            goals.AtMost("gl_objects_per_frame", objects.Made() / frames, 0.0);
             // The time goal is the CPU part: it holds with the drawing taken out.
             if (std::getenv("GALLIUM_NOOP") != nullptr) {
                 goals.Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);

@@ -146,8 +146,7 @@ void RunProcessors(benchmark::State& state, int processors)
             frame();
         }
         glFinish();
-        BenchmarkGL::NextNames();
-        const double namesBefore = BenchmarkGL::NextNames();
+        const BenchmarkGL::MadeObjects objects;
         const int64_t heapBefore = BenchmarkHeap::OnThisThread();
         const LoopTimer timer;
         for (auto _ : state) {
@@ -159,7 +158,7 @@ void RunProcessors(benchmark::State& state, int processors)
         BenchmarkGoals goals(state);
         goals.AtMost("heap_allocations_per_frame",
                      static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames, 0.0);
-        goals.AtMost("gl_objects_per_frame", (BenchmarkGL::NextNames() - namesBefore) / frames, 0.0);
+        goals.AtMost("gl_objects_per_frame", objects.Made() / frames, 0.0);
         // The time goal is the CPU part: it holds with the drawing taken out.
         if (std::getenv("GALLIUM_NOOP") != nullptr) {
             goals.Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);

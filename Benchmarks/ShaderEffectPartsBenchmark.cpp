@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,11 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
     for (int i = 0; i < kWarmUpFrames; ++i) {
         frame(i);
     }
+    std::optional<BenchmarkGL::MadeObjects> objects;
     if (gl) {
         glFinish();
-        BenchmarkGL::NextNames();
+        objects.emplace();
     }
-    const double namesBefore = gl ? BenchmarkGL::NextNames() : 0.0;
     const int64_t heapBefore = BenchmarkHeap::OnThisThread();
     int frameNumber = kWarmUpFrames;
     for (auto _ : state) {
@@ -106,7 +107,7 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
     goals.AtMost("heap_allocations_per_frame", static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames,
                  0.0);
     if (gl) {
-        goals.AtMost("gl_objects_per_frame", (BenchmarkGL::NextNames() - namesBefore) / frames, 0.0);
+        goals.AtMost("gl_objects_per_frame", objects->Made() / frames, 0.0);
     }
 }
 
