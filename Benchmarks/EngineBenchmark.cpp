@@ -44,6 +44,7 @@
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/LayerLook.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TestMoviePlayer.h"
 
@@ -492,6 +493,9 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
 // twice the plain one.
 void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
 {
+    // The X server goes with the run: the benchmarks after it find the
+    // display they were started on.
+    const ZelTest::ScopedEnvironment ownDisplay("DISPLAY", std::getenv("DISPLAY"));
     const ZelTest::PrivateDisplay display("1920x1080x24");
     if (!display.IsRunning()) {
         state.SkipWithError("no X server");
