@@ -533,8 +533,7 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
     state.counters["mapped_max_ms"] = mapped.maximum;
     state.counters["mapped_dropped"] = mapped.dropped;
     state.counters["mapped_period_ms"] = mapped.period;
-    state.counters["ratio"] = plain.average > 0.0 ? mapped.average / plain.average : 0.0;
-    state.counters["goal_ratio"] = 2.0;
+    BenchmarkGoals(state).AtMost("ratio", plain.average > 0.0 ? mapped.average / plain.average : 0.0, 2.0);
 }
 BENCHMARK(BM_EngineFramesVideoMappingOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 
