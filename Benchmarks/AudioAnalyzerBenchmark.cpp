@@ -1,6 +1,6 @@
 // The audio analyser's work per engine frame on the last input block of 1024
 // or 8192 stereo frames, as a share of the 16.7 ms frame period
-// ("frame_percent", printed as seconds; the goal is below 1).
+// ("frame_percent"; the goal is below 1).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Engine/Graph/AudioAnalyzer.h"
 #include "System/AudioService.h"
 #include "System/SysTime.h"
@@ -51,16 +52,17 @@ void BM_AudioAnalyzerAnalyze(benchmark::State& state)
     Observer::Notify(analyzer, &service, &recorded);
     Observer::Notify(analyzer, &service, &played);
 
+    const LoopTimer timer;
     for (auto _ : state) {
         analyzer->Analyze();
     }
+    const double frameMs = timer.MeanMilliseconds(state);
     benchmark::DoNotOptimize(analyzer->GetChannel(L"basspulse")->GetValue());
 
     delete AudioAnalyzer::Existing();
     delete TimeService::Existing();
     SysTime::Release();
-    state.counters["frame_percent"] = benchmark::Counter(
-        kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    BenchmarkGoals(state).Below("frame_percent", 100.0 * frameMs / (kFrameSeconds * 1000.0), 1.0);
 }
 BENCHMARK(BM_AudioAnalyzerAnalyze)->Arg(1024)->Arg(8192);
 

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +26,10 @@ public:
     }
     BenchmarkGoals(const BenchmarkGoals&) = delete;
     BenchmarkGoals& operator=(const BenchmarkGoals&) = delete;
+
+    // The benchmark's own label (what a run of a family measures), kept
+    // before the goals.
+    void Name(const std::string& name) { label_ = name + label_; }
 
     // The figure must stay under the goal (times, costs).
     bool Below(const std::string& figure, double value, double goal)
@@ -56,4 +62,23 @@ private:
 
     benchmark::State& state_;
     std::string label_;
+};
+
+// The wall time of a timed loop, started just before it: the library gives
+// its own mean only after the benchmark returned, too late for a goal. Only
+// for loops that never pause the timing.
+class LoopTimer {
+public:
+    LoopTimer() noexcept
+        : start_(std::chrono::steady_clock::now())
+    {
+    }
+    double MeanMilliseconds(const benchmark::State& state) const noexcept
+    {
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start_;
+        return elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
 };

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchmarkGoals.h"
 #include "Effects/Contrast/Contrast.h"
 #include "Transitions/TransitionProcessor.h"
 #include "Transitions/TransitionTransparency.h"
@@ -124,21 +125,28 @@ public:
 };
 
 template <typename Frame>
-void RunFrames(benchmark::State& state, Frame&& frame)
+void RunFrames(benchmark::State& state, Frame&& frame, const std::string& name = {})
 {
     for (int i = 0; i < 3; ++i) {
         frame();
     }
     glFinish();
-    GLNames::Probe(); // the first probe settles the name tables
+    // The first probe settles the name tables; the probe's own step (a
+    // driver that does not hand a deleted name out again moves on by it) is
+    // measured between two probes in a row and left out.
+    GLNames::Probe();
+    const GLNames first = GLNames::Probe();
     const GLNames before = GLNames::Probe();
+    const double probe = GLNames::Made(first, before);
     for (auto _ : state) {
         frame();
         glFinish();
     }
     const GLNames after = GLNames::Probe();
-    state.counters["gl_objects_per_frame"] =
-        GLNames::Made(before, after) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    BenchmarkGoals goals(state);
+    goals.Name(name);
+    goals.AtMost("gl_objects_per_frame",
+                 (GLNames::Made(before, after) - probe) / static_cast<double>(std::max<int64_t>(1, state.iterations())), 0.0);
 }
 
 void BM_LinearFadeBlendMode(benchmark::State& state)
@@ -151,12 +159,14 @@ void BM_LinearFadeBlendMode(benchmark::State& state)
     TransitionProcessor::InitializeShared(bench.renderer.get());
     TransitionTransparencyProcessor processor(bench.renderer.get(), 0);
     const int mode = static_cast<int>(state.range(0));
-    state.SetLabel(WideToUtf8(BlendModeName(mode)));
     processor.SetBlendMode(mode);
-    RunFrames(state, [&] {
-        processor.Blend(bench.renderer.get(), bench.target.get(), bench.below, bench.layer, 0.75F, 1.0F, {}, {},
-                        {0, 0}, kSize);
-    });
+    RunFrames(
+        state,
+        [&] {
+            processor.Blend(bench.renderer.get(), bench.target.get(), bench.below, bench.layer, 0.75F, 1.0F, {}, {},
+                            {0, 0}, kSize);
+        },
+        WideToUtf8(BlendModeName(mode)));
 }
 BENCHMARK(BM_LinearFadeBlendMode)->DenseRange(0, kBlendModeCount - 1)->Unit(benchmark::kMillisecond);
 

@@ -5,9 +5,11 @@
 // time is the CPU part, under a twentieth of the 16.7 ms frame period.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "BenchmarkGoals.h"
 #include "Effects/BuiltIn/BuiltInEffects.h"
 #include "Effects/EffectLibrary.h"
 #include "GLObjectNames.h"
@@ -46,7 +48,6 @@ void BM_BuiltInEffectFrame(benchmark::State& state)
                 AddBuiltInEffects(library);
             }
             Effect* effect = library.GetEffectAt(static_cast<int32_t>(state.range(0)));
-            state.SetLabel(WideToUtf8(effect->GetName()));
             effect->Initialize(renderer.get(), nullptr);
             auto bitmap = PixelBuffer::Create(kSize.x, kSize.y, 3, true);
             for (int i = 0; i < kSize.x * kSize.y; ++i) {
@@ -74,16 +75,25 @@ void BM_BuiltInEffectFrame(benchmark::State& state)
             }
             glFinish();
             const int64_t allocations = BenchmarkHeap::OnThisThread();
-            BenchmarkGL::NextNames();
-            const double names = BenchmarkGL::NextNames();
+            const BenchmarkGL::MadeObjects objects;
+            const LoopTimer timer;
             for (auto _ : state) {
                 frame();
                 glFinish();
             }
+            const double frameMs = timer.MeanMilliseconds(state);
             const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
-            state.counters["heap_per_frame"] =
-                static_cast<double>(BenchmarkHeap::OnThisThread() - allocations) / frames;
-            state.counters["gl_objects_per_frame"] = (BenchmarkGL::NextNames() - names) / frames;
+            BenchmarkGoals goals(state);
+            goals.Name(WideToUtf8(effect->GetName()));
+            goals.AtMost("heap_per_frame", static_cast<double>(BenchmarkHeap::OnThisThread() - allocations) / frames,
+                         0.0);
+            goals.AtMost("gl_objects_per_frame", objects.Made() / frames, 0.0);
+            // The time goal is the CPU part: it holds with the drawing taken out.
+            if (std::getenv("GALLIUM_NOOP") != nullptr) {
+                goals.Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);
+            } else {
+                state.counters["frame_ms"] = frameMs;
+            }
             processor->ReleaseResources();
             processor.reset();
             effect->Uninitialize();

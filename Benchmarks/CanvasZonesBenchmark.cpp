@@ -3,6 +3,7 @@
 // should take under a tenth of it.
 #include <benchmark/benchmark.h>
 
+#include "BenchmarkGoals.h"
 #include "GPU/DisplaySettings.h"
 #include "Model/QoxCanvas.h"
 #include "Model/QoxOutputGroup.h"
@@ -28,10 +29,12 @@ void BM_RegenerateCanvasZones(benchmark::State& state)
         }
     }
     QoxCanvas& canvas = *manager.GetCanvas();
+    const LoopTimer timer;
     for (auto _ : state) {
         canvas.RegenerateCanvasZones(first, true);
         benchmark::DoNotOptimize(canvas.GetZones().data());
     }
+    BenchmarkGoals(state).Below("rebuild_ms", timer.MeanMilliseconds(state), 35.0 / 10.0);
     state.counters["zones"] = static_cast<double>(canvas.GetZones().size());
 }
 BENCHMARK(BM_RegenerateCanvasZones)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include "ArtNet/ZelArtNetClient.h"
 #include "ArtNet/ZelArtNetServer.h"
 #include "ArtNet/ZelArtNetService.h"
+#include "BenchmarkGoals.h"
 #include "Controllers/ControlChannelAdapters.h"
 #include "Services/Controllers/ControllerService.h"
 #include "Services/DMX/DMXArtNetDevice.h"
@@ -254,8 +255,8 @@ void BM_ControlPathFrame(benchmark::State& state)
         // The notes' owners: one call per note event that changed a note;
         // the controllers': at most one per device channel that changed.
         state.counters["note_calls_per_event"] = static_cast<double>(noteOwner.calls) / static_cast<double>(noteChanges);
-        state.counters["cc_calls_per_changed_channel"] =
-            static_cast<double>(ccOwner.calls) / static_cast<double>(changedControllers);
+        BenchmarkGoals(state).AtMost("cc_calls_per_changed_channel",
+                                     static_cast<double>(ccOwner.calls) / static_cast<double>(changedControllers), 1.0);
         state.counters["dmx_key_calls_per_frame"] = static_cast<double>(otherOwner.calls) / static_cast<double>(frames);
     }
 

@@ -14,6 +14,7 @@
 
 #include <wx/app.h>
 
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Application/DepotryServer.h"
 #include "Depotry/DepotryHTTPServer.h"
@@ -77,8 +78,7 @@ void BridgeRoundTrip(benchmark::State& state)
     hub.Stop();
     Zel::Singleton<Zel::StringService>::instance_.reset();
     state.counters["p50_ms"] = Percentile(latencies, 0.5);
-    state.counters["p99_ms"] = Percentile(latencies, 0.99);
-    state.counters["goal_p99_ms"] = 20.0;
+    BenchmarkGoals(state).Below("p99_ms", Percentile(latencies, 0.99), 20.0);
 }
 
 BENCHMARK(BridgeRoundTrip)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();

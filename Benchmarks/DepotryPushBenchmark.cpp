@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "ZelTest/FreePort.h"
@@ -50,8 +51,7 @@ void BM_PushLatency(benchmark::State& state)
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     state.counters["p50_ms"] = Percentile(latencies, 0.50);
-    state.counters["p99_ms"] = Percentile(latencies, 0.99);
-    state.counters["goal_p99_ms"] = 15.0;
+    BenchmarkGoals(state).Below("p99_ms", Percentile(latencies, 0.99), 15.0);
     server->Stop();
 }
 

@@ -37,6 +37,7 @@
 #include <cpprest/rawptrstream.h>
 #include <curl/curl.h>
 
+#include "BenchmarkGoals.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "ZelTest/ChildProcess.h"
@@ -294,15 +295,14 @@ void BM_DepotryDownload(benchmark::State& state)
     }
     const double megabytes = static_cast<double>(size) * clients * static_cast<double>(state.iterations()) / 1e6;
     const double hub_rate = megabytes / seconds[0];
-    state.counters["hub_MB_per_s"] = hub_rate;
     state.counters["library_MB_per_s"] = megabytes / seconds[1];
     state.counters["nginx_MB_per_s"] = megabytes / seconds[2];
     state.counters["hub_to_library"] = seconds[1] / seconds[0];
     state.counters["hub_to_nginx"] = seconds[2] / seconds[0];
+    BenchmarkGoals goals(state);
+    goals.AtLeast("hub_MB_per_s", hub_rate, clients == 1 ? kLineRate : 900.0);
     // The slowest client of the slowest iteration.
-    state.counters["hub_slowest_client_MB_per_s"] = static_cast<double>(size) / 1e6 / slowest;
-    state.counters["goal_client_MB_per_s"] = kLineRate;
-    state.counters["goal_hub_MB_per_s"] = clients == 1 ? kLineRate : 900.0;
+    goals.AtLeast("hub_slowest_client_MB_per_s", static_cast<double>(size) / 1e6 / slowest, kLineRate);
 }
 
 void DownloadArguments(benchmark::internal::Benchmark* benchmark)
@@ -512,14 +512,13 @@ void BM_DepotryUpload(benchmark::State& state)
         state.SetIterationTime(hub_seconds);
     }
     const double megabytes = static_cast<double>(size) * static_cast<double>(state.iterations()) / 1e6;
-    state.counters["hub_MB_per_s"] = megabytes / seconds[0];
     state.counters["nginx_MB_per_s"] = megabytes / seconds[1];
     state.counters["temp_write_MB_per_s"] = megabytes / seconds[2];
     state.counters["hub_to_nginx"] = seconds[1] / seconds[0];
-    state.counters["goal_hub_MB_per_s"] = kLineRate;
-    state.counters["peak_resident_growth_MiB"] = resident / kMiB;
-    state.counters["goal_resident_MiB"] = static_cast<double>(size) / 16 / kMiB;
     state.counters["peak_temp_MiB"] = used / kMiB;
+    BenchmarkGoals goals(state);
+    goals.AtLeast("hub_MB_per_s", megabytes / seconds[0], kLineRate);
+    goals.Below("peak_resident_growth_MiB", resident / kMiB, static_cast<double>(size) / 16 / kMiB);
 }
 
 // Counts the ends of syncs.
@@ -544,8 +543,10 @@ public:
 
 // Argument 0: ten syncs of 64 MiB from one hub to another; 1: ten curl
 // clients fetching the same files from the source into files, as curl -o.
+// Curl runs first: the syncs' goal is measured against its rate of this run.
 void BM_DepotrySyncs(benchmark::State& state)
 {
+    static double curlRate = 0.0;
     const bool syncs = state.range(0) == 0;
     Files();
     const ZelTest::TempDir temp;
@@ -602,11 +603,18 @@ void BM_DepotrySyncs(benchmark::State& state)
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    state.counters["MB_per_s"] = static_cast<double>(size) * 10 * static_cast<double>(state.iterations()) / 1e6 / total;
+    const double rate = static_cast<double>(size) * 10 * static_cast<double>(state.iterations()) / 1e6 / total;
+    state.counters["MB_per_s"] = rate;
+    if (!syncs) {
+        curlRate = rate;
+    } else if (curlRate > 0.0) {
+        state.counters["curl_MB_per_s"] = curlRate;
+        BenchmarkGoals(state).AtLeast("syncs_over_curl", rate / curlRate, 0.8);
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_DepotryDownload)->Apply(DownloadArguments)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryUpload)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DepotrySyncs)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepotrySyncs)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

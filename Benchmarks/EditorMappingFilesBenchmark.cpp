@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <tinyxml2.h>
 
+#include "BenchmarkGoals.h"
 #include "Model/QoxInputSourcePool.h"
 #include "Model/QoxOutputGroup.h"
 #include "Model/QoxOutputManager.h"
@@ -118,6 +121,62 @@ EditorBench& Bench()
     return bench;
 }
 
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// The mean time of a few runs of a yardstick, measured in the run of the
+// save or the load it stands beside.
+template <typename Run> double YardstickMilliseconds(Run&& run)
+{
+    constexpr int kRuns = 10;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i)
+        run();
+    return Milliseconds(std::chrono::steady_clock::now() - start).count() / kRuns;
+}
+
+double ParseMilliseconds(const EditorBench& bench)
+{
+    return YardstickMilliseconds([&] {
+        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+        benchmark::DoNotOptimize(document.Parse(bench.text_.data(), bench.text_.size()));
+    });
+}
+
+double PrintMilliseconds(const EditorBench& bench)
+{
+    tinyxml2::XMLDocument document;
+    document.Parse(bench.text_.data(), bench.text_.size());
+    return YardstickMilliseconds([&] {
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        benchmark::DoNotOptimize(printer.CStr());
+    });
+}
+
+// The same bytes written with fsync.
+void WriteWithFsync(const EditorBench& bench, const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bench.text_.data(), bench.text_.size()));
+    ::fsync(fd);
+    ::close(fd);
+}
+
+double WriteMilliseconds(const EditorBench& bench)
+{
+    const fs::path file = bench.Mapping().parent_path() / "written.xml";
+    return YardstickMilliseconds([&] { WriteWithFsync(bench, file); });
+}
+
+// The goal: within twice the XML library's time plus the write.
+void ReportAgainst(benchmark::State& state, const char* figure, Milliseconds total, double library, double write)
+{
+    state.counters["library_ms"] = library;
+    state.counters["write_ms"] = write;
+    const double mean = total.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    BenchmarkGoals(state).AtMost(figure, mean, 2.0 * library + write);
+}
+
 void BM_EditorSaveMappingOf201Surfaces(benchmark::State& state)
 {
     EditorBench& bench = Bench();
@@ -125,9 +184,12 @@ void BM_EditorSaveMappingOf201Surfaces(benchmark::State& state)
         state.SkipWithError("the editor did not start");
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.core_->SaveMapping(bench.Mapping()));
+    const Milliseconds saves = std::chrono::steady_clock::now() - start;
     state.counters["bytes"] = static_cast<double>(bench.text_.size());
+    ReportAgainst(state, "save_ms", saves, PrintMilliseconds(bench), WriteMilliseconds(bench));
 }
 BENCHMARK(BM_EditorSaveMappingOf201Surfaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -141,15 +203,19 @@ void RunLoad(benchmark::State& state, bool fresh)
         state.SkipWithError("the editor did not start");
         return;
     }
+    Milliseconds loads{0.0};
     for (auto _ : state) {
         if (fresh) {
             state.PauseTiming();
             bench.core_->NewMapping();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         if (!bench.core_->LoadMapping(bench.Mapping(), false))
             state.SkipWithError("the mapping did not load");
+        loads += std::chrono::steady_clock::now() - start;
     }
+    ReportAgainst(state, "load_ms", loads, ParseMilliseconds(bench), WriteMilliseconds(bench));
 }
 
 void BM_EditorLoadMappingOf201Surfaces(benchmark::State& state) { RunLoad(state, false); }
@@ -196,12 +262,8 @@ void BM_WriteWithFsyncOfTheSameBytes(benchmark::State& state)
         return;
     }
     const fs::path file = bench.Mapping().parent_path() / "written.xml";
-    for (auto _ : state) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        benchmark::DoNotOptimize(::write(fd, bench.text_.data(), bench.text_.size()));
-        ::fsync(fd);
-        ::close(fd);
-    }
+    for (auto _ : state)
+        WriteWithFsync(bench, file);
 }
 BENCHMARK(BM_WriteWithFsyncOfTheSameBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

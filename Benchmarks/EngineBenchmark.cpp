@@ -44,6 +44,7 @@
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/LayerLook.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/TestMoviePlayer.h"
 
@@ -492,6 +493,9 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
 // twice the plain one.
 void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
 {
+    // The X server goes with the run: the benchmarks after it find the
+    // display they were started on.
+    const ZelTest::ScopedEnvironment ownDisplay("DISPLAY", std::getenv("DISPLAY"));
     const ZelTest::PrivateDisplay display("1920x1080x24");
     if (!display.IsRunning()) {
         state.SkipWithError("no X server");
@@ -529,8 +533,7 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
     state.counters["mapped_max_ms"] = mapped.maximum;
     state.counters["mapped_dropped"] = mapped.dropped;
     state.counters["mapped_period_ms"] = mapped.period;
-    state.counters["ratio"] = plain.average > 0.0 ? mapped.average / plain.average : 0.0;
-    state.counters["goal_ratio"] = 2.0;
+    BenchmarkGoals(state).AtMost("ratio", plain.average > 0.0 ? mapped.average / plain.average : 0.0, 2.0);
 }
 BENCHMARK(BM_EngineFramesVideoMappingOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Textures/TexturePool.h"
+#include "BenchmarkGoals.h"
 #include "Engine/GraphData/GraphData.h"
 #include "Engine/GraphData/GraphOutputGroupData.h"
 #include "Engine/ThreadMessage/Messages/ThreadMessage_General.h"
@@ -22,20 +23,30 @@
 #include "GPU/GPUService.h"
 #include "UI/QoxSelectionController.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/ScopedEnvironment.h"
 
 namespace {
 
-// Labels are painted with the toolkit, which needs its application object.
-void EnsureToolkit()
-{
-    static int argc = 1;
-    static char name[] = "ZelBenchmarks";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }();
-}
+// Labels are painted with the toolkit, which needs its application object:
+// one off screen for the benchmark's run, unless there is one. It goes with
+// the run, so that a later benchmark can make the application it needs (a
+// second application object breaks the toolkit's windows).
+class Toolkit {
+public:
+    Toolkit()
+    {
+        if (QCoreApplication::instance() == nullptr) {
+            const ZelTest::ScopedEnvironment platform("QT_QPA_PLATFORM", "offscreen");
+            app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+        }
+    }
+
+private:
+    int argc_ = 1;
+    char name_[19] = "MirovaneBenchmarks";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
 
 // The engine's renderer on an X server of its own, with the drawing layer's
 // texture pool, as the engine starts them.
@@ -88,7 +99,6 @@ struct EngineGPU {
 struct Mapping {
     explicit Mapping(EngineGPU* gpu = nullptr) : gpu(gpu)
     {
-        EnsureToolkit();
         manager.Init(nullptr);
         static constexpr EVIRTSCREENTGEOMTYPE kTypes[] = {VSGEOM_TRIANGLE, VSGEOM_RECTANGLE, VSGEOM_ROTRECTANGLE,
                                                           VSGEOM_GRID};
@@ -120,6 +130,8 @@ struct Mapping {
         return gpu ? GraphDataInitParams{gpu->renderer, &gpu->drawing} : GraphDataInitParams{};
     }
 
+    // Made first, gone last.
+    Toolkit toolkit;
     EngineGPU* gpu;
     QoxOutputManager manager;
     QoxSelectionController selection;
@@ -141,6 +153,7 @@ void BM_EngineCopyDrain256(benchmark::State& state)
     if (!gpu.Ready(state))
         return;
     Mapping mapping(&gpu);
+    const LoopTimer timer;
     for (auto _ : state) {
         // 200 surface updates, then options, mouse positions and selections.
         for (const VGAItem& surface : mapping.surfaces) {
@@ -165,6 +178,7 @@ void BM_EngineCopyDrain256(benchmark::State& state)
         }
         mapping.inbox.Drain();
     }
+    BenchmarkGoals(state).Below("frame_ms", timer.MeanMilliseconds(state), 16.0 / 10.0);
     state.counters["messages"] = 256;
 }
 BENCHMARK(BM_EngineCopyDrain256)->Unit(benchmark::kMillisecond);
@@ -175,8 +189,10 @@ void BM_EngineCopyFullResync200(benchmark::State& state)
     if (!gpu.Ready(state))
         return;
     Mapping mapping(&gpu);
+    const LoopTimer timer;
     for (auto _ : state)
         mapping.data->SyncDataGraph();
+    BenchmarkGoals(state).Below("resync_ms", timer.MeanMilliseconds(state), 35.0);
     state.counters["surfaces"] = static_cast<double>(mapping.data->GetSamplingById().size());
 }
 BENCHMARK(BM_EngineCopyFullResync200)->Unit(benchmark::kMillisecond);

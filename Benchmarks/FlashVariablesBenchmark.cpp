@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Percentile.h"
 #include "Services/Audio/AudioSpectrumSource.h"
 #include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
@@ -121,9 +122,16 @@ void FlashVariableUpdate(benchmark::State& state)
     }
     SingletonRegistry::GetInstance()->RemoveAll(true);
     state.counters["p50_ms"] = Percentile(updates, 0.5);
-    state.counters["p99_ms"] = Percentile(updates, 0.99);
-    state.counters["calls"] = updates.empty() ? 0.0 : calls / static_cast<double>(updates.size());
     state.counters["period_ms"] = kFramePeriodMilliseconds;
+    const double callsPerUpdate = updates.empty() ? 0.0 : calls / static_cast<double>(updates.size());
+    if (changing) {
+        state.counters["p99_ms"] = Percentile(updates, 0.99);
+        state.counters["calls"] = callsPerUpdate;
+    } else if (!updates.empty()) {
+        BenchmarkGoals goals(state);
+        goals.Below("p99_ms", Percentile(updates, 0.99), kFramePeriodMilliseconds / 100.0);
+        goals.AtMost("calls", callsPerUpdate, 0.0);
+    }
 }
 BENCHMARK(FlashVariableUpdate)
     ->Name("BM_FlashVariableUpdate")

@@ -21,4 +21,23 @@ inline double NextNames()
     return double(texture) + double(buffer) + double(framebuffer);
 }
 
+// The objects made from its construction to Made(). A driver that does not
+// hand a deleted name out again moves the next names on by each probe's
+// own: that step, measured between two probes in a row, is left out.
+class MadeObjects {
+public:
+    MadeObjects()
+    {
+        NextNames(); // settles the name tables
+        const double first = NextNames();
+        start_ = NextNames();
+        probe_ = start_ - first;
+    }
+    double Made() const { return NextNames() - start_ - probe_; }
+
+private:
+    double start_ = 0.0;
+    double probe_ = 0.0;
+};
+
 } // namespace BenchmarkGL

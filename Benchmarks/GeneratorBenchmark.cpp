@@ -197,8 +197,7 @@ void Measure(benchmark::State& state, Frame frame)
         frame(i);
     }
     glFinish();
-    BenchmarkGL::NextNames();
-    const double namesBefore = BenchmarkGL::NextNames();
+    const BenchmarkGL::MadeObjects objects;
     const int64_t heapBefore = BenchmarkHeap::OnThisThread();
     const double cpuBefore = ThreadCpuSeconds();
     int n = kWarmUpFrames;
@@ -215,7 +214,7 @@ void Measure(benchmark::State& state, Frame frame)
     }
     state.counters["heap_allocations_per_frame"] =
         static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames;
-    state.counters["gl_objects_per_frame"] = (BenchmarkGL::NextNames() - namesBefore) / frames;
+    state.counters["gl_objects_per_frame"] = objects.Made() / frames;
 }
 
 void BM_GeneratorTrigger1080p(benchmark::State& state)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "BenchmarkRenderer.h"
 #include "GPU/RenderTargetPool.h"
 #include "HeapAllocations.h"
@@ -87,12 +88,20 @@ public:
     std::unique_ptr<PixelBuffer> bitmap;
 };
 
-void Report(benchmark::State& state, int64_t allocations, int64_t pixels)
+void Report(benchmark::State& state, int64_t pixels)
 {
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["led_period_ms"] = kLedPeriodMilliseconds;
     state.SetBytesProcessed(state.iterations() * pixels * 4);
+}
+
+// A steady frame of the loader allocates nothing.
+void ReportFrame(benchmark::State& state, int64_t allocations, int64_t pixels)
+{
+    Report(state, pixels);
+    BenchmarkGoals(state).AtMost("allocations_per_frame",
+                                 static_cast<double>(allocations) /
+                                     static_cast<double>(std::max<int64_t>(1, state.iterations())),
+                                 0.0);
 }
 
 GPU_OLD::Int2 SizeOf(const benchmark::State& state)
@@ -141,7 +150,7 @@ void BM_LedOutputFrame(benchmark::State& state)
                 allocations += BenchmarkHeap::OnThisThread() - before;
                 benchmark::DoNotOptimize(read);
             }
-            Report(state, allocations, int64_t{size.x} * size.y);
+            ReportFrame(state, allocations, int64_t{size.x} * size.y);
             state.counters["red"] = loader.GetRGBFrame().empty() ? -1 : loader.GetRGBFrame()[0];
             renderer->BeginFrame();
             loader.Stop();
@@ -171,7 +180,7 @@ void BM_LedRescaleAndPack(benchmark::State& state)
             benchmark::DoNotOptimize(loader.ReadBackFrame(nullptr));
             allocations += BenchmarkHeap::OnThisThread() - before;
         }
-        Report(state, allocations, int64_t{size.x} * size.y);
+        ReportFrame(state, allocations, int64_t{size.x} * size.y);
         state.counters["rescale_buffers"] = loader.GetRescaleBufferCount();
     }
     BlitterService::Release();
@@ -190,7 +199,7 @@ void BM_LedPack(benchmark::State& state)
         benchmark::DoNotOptimize(rgb.data());
         benchmark::ClobberMemory();
     }
-    Report(state, 0, static_cast<int64_t>(pixels));
+    Report(state, static_cast<int64_t>(pixels));
 }
 BENCHMARK(BM_LedPack)->Args({512, 512})->Args({1024, 64})->Unit(benchmark::kMicrosecond);
 
@@ -206,7 +215,7 @@ void BM_LedMemcpy(benchmark::State& state)
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
-    Report(state, 0, static_cast<int64_t>(bytes / 4));
+    Report(state, static_cast<int64_t>(bytes / 4));
 }
 BENCHMARK(BM_LedMemcpy)->Args({512, 512})->Args({1024, 64})->Unit(benchmark::kMicrosecond);
 

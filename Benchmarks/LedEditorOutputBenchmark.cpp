@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "BenchmarkGoals.h"
 #include "Devices/DeviceManager.h"
 #include "Devices/OutputManager.h"
 #include "Editor/MapEditorInfo.h"
@@ -116,11 +117,12 @@ void BM_LedTestPatternReloadAt1920x1080(benchmark::State& state)
         return;
     }
     QUORLTestPatternControl& control = ready->Pattern();
+    const LoopTimer timer;
     for (auto _ : state) {
         control.ReloadCurrentTestPattern();
         benchmark::DoNotOptimize(control.CurrentPattern());
     }
-    state.counters["goal_ms"] = kGoalMs;
+    BenchmarkGoals(state).Below("reload_ms", timer.MeanMilliseconds(state), kGoalMs);
 }
 BENCHMARK(BM_LedTestPatternReloadAt1920x1080)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -138,12 +140,13 @@ void BM_LedPreviewRedrawOver1920x1080(benchmark::State& state)
     preview.Init(&editor.Scene(), control.CurrentPattern(), kWidth, kHeight, &label);
     preview.SetDeviceSize(170, 1);
     const int64_t id = editor.Devices().GetUniqueID(editor.Devices().deviceModel_->index(0, 0));
+    const LoopTimer timer;
     for (auto _ : state) {
         // A new canvas picture, then the redraw, as the main window asks.
         preview.setBackroundImage(control.CurrentPattern(), kWidth, kHeight);
         preview.UpdatePreview(id);
     }
-    state.counters["goal_ms"] = kGoalMs;
+    BenchmarkGoals(state).Below("redraw_ms", timer.MeanMilliseconds(state), kGoalMs);
 }
 BENCHMARK(BM_LedPreviewRedrawOver1920x1080)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -161,13 +164,15 @@ void BM_LedOutputTickTo64Devices(benchmark::State& state)
     output.SetTestPattern(&picture);
     output.SetOutputMode(kOutputTestPattern);
     const int before = editor.Controller().Syncs();
+    const LoopTimer timer;
     for (auto _ : state) {
         output.Tick();
     }
+    const double tickMs = timer.MeanMilliseconds(state);
     output.SetOutputMode(kOutputNone);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     state.counters["frames_received"] = editor.Controller().Syncs() - before;
-    state.counters["goal_ms"] = kGoalMs;
+    BenchmarkGoals(state).Below("tick_ms", tickMs, kGoalMs);
 }
 BENCHMARK(BM_LedOutputTickTo64Devices)->Unit(benchmark::kMillisecond)->Iterations(100);
 

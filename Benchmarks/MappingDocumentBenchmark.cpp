@@ -7,11 +7,14 @@
 // should the load fail.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tinyxml2.h>
 
+#include "BenchmarkGoals.h"
 #include "GPU/GPUService.h"
 #include "GPU/Service/DisplayProvider.h"
 #include "Model/QoxOutputGroup.h"
@@ -96,6 +99,48 @@ const tinyxml2::XMLElement* Parsed(const MappingBench& bench, tinyxml2::XMLDocum
     return document.RootElement()->FirstChildElement("OUTPUTMANAGER");
 }
 
+// tinyxml2's own parse and print of the same document, the yardsticks of
+// the restore and the save, measured in their runs: the mean of a few.
+constexpr int kYardstickRuns = 10;
+
+double ParseMilliseconds(const MappingBench& bench)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kYardstickRuns; ++i) {
+        tinyxml2::XMLDocument document;
+        document.Parse(bench.text_.c_str(), bench.text_.size());
+        benchmark::DoNotOptimize(document.RootElement());
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+           kYardstickRuns;
+}
+
+double PrintMilliseconds(const MappingBench& bench)
+{
+    tinyxml2::XMLDocument document;
+    Parsed(bench, document);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kYardstickRuns; ++i) {
+        tinyxml2::XMLPrinter printer;
+        document.Print(&printer);
+        benchmark::DoNotOptimize(printer.CStr());
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+           kYardstickRuns;
+}
+
+// The goal of a restore or a save: at most twice its yardstick.
+void ReportAgainst(benchmark::State& state, const char* figure, double milliseconds, double yardstick)
+{
+    state.counters["yardstick_ms"] = yardstick;
+    BenchmarkGoals(state).AtMost(figure, milliseconds / yardstick, 2.0);
+}
+
+double MeanOf(std::chrono::duration<double, std::milli> total, const benchmark::State& state)
+{
+    return total.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 void BM_MappingDocumentParse(benchmark::State& state)
 {
     MappingBench* ready = ReadyBench(state);
@@ -123,6 +168,7 @@ void RunRestore(benchmark::State& state, bool fresh)
     MappingBench& bench = *ready;
     tinyxml2::XMLDocument document;
     const tinyxml2::XMLElement* saved = Parsed(bench, document);
+    std::chrono::duration<double, std::milli> restores{0.0};
     for (auto _ : state) {
         if (fresh) {
             state.PauseTiming();
@@ -130,11 +176,14 @@ void RunRestore(benchmark::State& state, bool fresh)
             bench.manager_.RegenerateGPULayout(true);
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         if (!bench.manager_.Restore(saved)) {
             state.SkipWithError("the mapping did not load");
             return;
         }
+        restores += std::chrono::steady_clock::now() - start;
     }
+    ReportAgainst(state, "restore_over_parse", MeanOf(restores, state), ParseMilliseconds(bench));
 }
 
 void BM_MappingRestore(benchmark::State& state) { RunRestore(state, false); }
@@ -184,11 +233,13 @@ void BM_MappingSave(benchmark::State& state)
         state.SkipWithError("the written text differs from the printed document");
         return;
     }
+    const LoopTimer timer;
     for (auto _ : state) {
         tinyxml2::XMLPrinter printer;
         write(printer);
         benchmark::DoNotOptimize(printer.CStr());
     }
+    ReportAgainst(state, "save_over_print", timer.MeanMilliseconds(state), PrintMilliseconds(bench));
 }
 BENCHMARK(BM_MappingSave)->Unit(benchmark::kMillisecond);
 
@@ -200,15 +251,19 @@ void BM_MappingSaveIntoDocument(benchmark::State& state)
         return;
     }
     MappingBench& bench = *ready;
+    std::chrono::duration<double, std::milli> saves{0.0};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto document = std::make_unique<tinyxml2::XMLDocument>();
         bench.Save(*document);
         benchmark::DoNotOptimize(document->RootElement());
+        saves += std::chrono::steady_clock::now() - start;
         // Freeing the document is not part of writing it.
         state.PauseTiming();
         document.reset();
         state.ResumeTiming();
     }
+    ReportAgainst(state, "save_over_print", MeanOf(saves, state), PrintMilliseconds(bench));
 }
 BENCHMARK(BM_MappingSaveIntoDocument)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "GLStateCalls.h"
 #include "GPU/FullscreenWindowManager.h"
 #include "GPU/GPUService.h"
@@ -193,12 +194,15 @@ void BM_MappingFrameOf100Surfaces(benchmark::State& state)
     }
     // Beside the frame time (the benchmark's own, in milliseconds).
     state.counters["frame_period_ms"] = 1000.0 / 60.0;
-    state.counters["framebuffers_grown"] = static_cast<double>(renderer->GetFramebufferCount() - framebuffers);
     state.counters["vertex_arrays"] = static_cast<double>(vertexArraysAfter);
-    state.counters["vertex_arrays_grown"] = static_cast<double>(vertexArraysAfter - vertexArrays);
     state.counters["state_calls"] = static_cast<double>(stateCalls);
-    state.counters["redundant_state_calls"] = static_cast<double>(redundantCalls);
     state.counters["redundant_upload_calls"] = static_cast<double>(redundantUploads);
+    // Steady frames make no frame buffer and no vertex array: each is made
+    // once for its targets, respectively its mesh and program.
+    BenchmarkGoals goals(state);
+    goals.AtMost("framebuffers_grown", static_cast<double>(renderer->GetFramebufferCount() - framebuffers), 0.0);
+    goals.AtMost("vertex_arrays_grown", static_cast<double>(vertexArraysAfter - vertexArrays), 0.0);
+    goals.AtMost("redundant_state_calls", static_cast<double>(redundantCalls), 0.0);
     meshes.clear();
     program.reset();
     renderer->UnBindResources();

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "BenchmarkGoals.h"
 #include "BenchmarkRenderer.h"
 #include "FrameSharing/NDISend.h"
 #include "FrameSharing/NDIVideoSender.h"
@@ -75,8 +76,10 @@ void BM_NDISend1080p(benchmark::State& state)
     texture.reset();
     renderer->EndFrame();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFrameBytes));
-    state.counters["allocs/frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    // With a receiver attached a frame allocates nothing.
+    BenchmarkGoals(state).AtMost(
+        "allocs/frame", static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1)),
+        0.0);
 }
 BENCHMARK(BM_NDISend1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,6 +12,7 @@
 
 #include <QMouseEvent>
 
+#include "BenchmarkGoals.h"
 #include "GPU/DisplaySettings.h"
 #include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputGroup.h"
@@ -120,8 +121,7 @@ template <typename MoveTo> void TimeMoves(benchmark::State& state, MoveTo&& move
     }
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
-        state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
-        state.counters["tick_quarter_ms"] = 35.0 / 4.0;
+        BenchmarkGoals(state).Below("p95_ms", times[std::min(times.size() - 1, times.size() * 95 / 100)], 35.0 / 4.0);
     }
 }
 

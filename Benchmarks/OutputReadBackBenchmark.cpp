@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "BenchmarkRenderer.h"
 #include "Engine/GPU/platform_specific/OGL/TextureToBitmapManager.h"
 #include "HeapAllocations.h"
@@ -70,7 +71,8 @@ void BM_OutputReadBack1080pFor320x240(benchmark::State& state)
         }
     }
     const int64_t allocations = BenchmarkHeap::OnThisThread() - allocationsBefore;
-    state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    BenchmarkGoals(state).AtMost(
+        "allocs", static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1)), 0.0);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     renderer->BeginFrame();
     manager.Shutdown();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Devices/DeviceManager.h"
 #include "Editor/MapEditorInfo.h"
 #include "Percentile.h"
@@ -113,8 +114,7 @@ void BM_QuorlCanvasDragOf500Objects(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
     editor.Send(grabbed, QEvent::GraphicsSceneMouseRelease, grabbed->scenePos());
-    state.counters["p95_ms"] = Percentile(moves, 0.95);
-    state.counters["goal_ms"] = 16.7 / 2;
+    BenchmarkGoals(state).Below("p95_ms", Percentile(moves, 0.95), 16.7 / 2);
 }
 BENCHMARK(BM_QuorlCanvasDragOf500Objects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 

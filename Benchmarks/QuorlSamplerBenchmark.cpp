@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "HeapAllocations.h"
 #include "Quorl/CBitMap.h"
 #include "Quorl/QuorlSampler.h"
@@ -17,6 +18,8 @@ constexpr int kDevices = 64;
 constexpr int kPixels = 170;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
+// 44 frames a second.
+constexpr double kLedPeriodMilliseconds = 1000.0 / 44.0;
 
 struct Strips {
     CBitMap picture{kWidth, kHeight, 24, true};
@@ -55,6 +58,7 @@ void Sample64StripsOf170(benchmark::State& state, int filter)
     geometry.width = kPixels;
     geometry.height = 1;
     int64_t allocations = 0;
+    const LoopTimer timer;
     for (auto _ : state) {
         const int64_t before = BenchmarkHeap::OnThisThread();
         for (int d = 0; d < kDevices; ++d) {
@@ -64,8 +68,10 @@ void Sample64StripsOf170(benchmark::State& state, int filter)
         allocations += BenchmarkHeap::OnThisThread() - before;
         benchmark::DoNotOptimize(strips.buffers.back().data());
     }
-    state.counters["allocations/frame"] = benchmark::Counter(static_cast<double>(allocations) /
-                                                             static_cast<double>(state.iterations()));
+    BenchmarkGoals goals(state);
+    goals.Below("frame_ms", timer.MeanMilliseconds(state), kLedPeriodMilliseconds / 10.0);
+    goals.AtMost("allocations/frame",
+                 static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations())), 0.0);
 }
 
 void BM_QuorlSample64StripsOf170(benchmark::State& state)

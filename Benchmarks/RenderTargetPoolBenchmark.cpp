@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "BenchmarkRenderer.h"
 #include "GPU/RenderTargetPool.h"
 #include "HeapAllocations.h"
@@ -40,8 +41,9 @@ void BM_RenderTargetPoolReuse(benchmark::State& state)
             benchmark::DoNotOptimize(target.Get());
         }
         state.counters["entries"] = static_cast<double>(pool.GetCount());
-        state.counters["allocations_per_call"] =
-            static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+        BenchmarkGoals(state).AtMost(
+            "allocations_per_call",
+            static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations())), 0.0);
     }
     renderer->EndFrame();
 }

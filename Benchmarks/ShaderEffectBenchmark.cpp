@@ -6,15 +6,16 @@
 // OpenGL object; the audio textures are uploaded once each per frame time.
 // Also the start-up scan of 100 description files.
 #include <benchmark/benchmark.h>
-
 #include <tinyxml.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Effects/Processor.h"
 #include "Effects/ShaderFXLoader/FXCore.h"
 #include "Effects/ShaderFXLoader/FXList.h"
@@ -145,17 +146,25 @@ void RunProcessors(benchmark::State& state, int processors)
             frame();
         }
         glFinish();
-        BenchmarkGL::NextNames();
-        const double namesBefore = BenchmarkGL::NextNames();
+        const BenchmarkGL::MadeObjects objects;
         const int64_t heapBefore = BenchmarkHeap::OnThisThread();
+        const LoopTimer timer;
         for (auto _ : state) {
             frame();
             glFinish();
         }
+        const double frameMs = timer.MeanMilliseconds(state);
         const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
-        state.counters["heap_allocations_per_frame"] =
-            static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames;
-        state.counters["gl_objects_per_frame"] = (BenchmarkGL::NextNames() - namesBefore) / frames;
+        BenchmarkGoals goals(state);
+        goals.AtMost("heap_allocations_per_frame",
+                     static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames, 0.0);
+        goals.AtMost("gl_objects_per_frame", objects.Made() / frames, 0.0);
+        // The time goal is the CPU part: it holds with the drawing taken out.
+        if (std::getenv("GALLIUM_NOOP") != nullptr) {
+            goals.Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);
+        } else {
+            state.counters["frame_ms"] = frameMs;
+        }
         users.clear();
         targets.clear();
         picture.reset();

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Effects/Animation/Model/AnimationObject.h"
 #include "Effects/ShaderFXLoader/FXTexture.h"
 #include "GLObjectNames.h"
@@ -87,11 +89,11 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
     for (int i = 0; i < kWarmUpFrames; ++i) {
         frame(i);
     }
+    std::optional<BenchmarkGL::MadeObjects> objects;
     if (gl) {
         glFinish();
-        BenchmarkGL::NextNames();
+        objects.emplace();
     }
-    const double namesBefore = gl ? BenchmarkGL::NextNames() : 0.0;
     const int64_t heapBefore = BenchmarkHeap::OnThisThread();
     int frameNumber = kWarmUpFrames;
     for (auto _ : state) {
@@ -101,10 +103,11 @@ void Measure(benchmark::State& state, Frame&& frame, bool gl)
         }
     }
     const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
-    state.counters["heap_allocations_per_frame"] =
-        static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames;
+    BenchmarkGoals goals(state);
+    goals.AtMost("heap_allocations_per_frame", static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames,
+                 0.0);
     if (gl) {
-        state.counters["gl_objects_per_frame"] = (BenchmarkGL::NextNames() - namesBefore) / frames;
+        goals.AtMost("gl_objects_per_frame", objects->Made() / frames, 0.0);
     }
 }
 

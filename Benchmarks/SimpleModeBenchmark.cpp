@@ -1,12 +1,17 @@
 // The simple mode's per-frame work: the walk over every cell's fader and the
-// copy of the queued cells into the layers.
+// copy of the queued cells into the layers. With no fader moving, the walk
+// allocates nothing.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Application/EngineAdapter.h"
+#include "BenchmarkGoals.h"
+#include "HeapAllocations.h"
 #include "Model/Layer.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/SimpleModeShow.h"
@@ -19,10 +24,16 @@ void BM_SimpleModeShowUpdateIdle(benchmark::State& state)
     SimpleModeShow* show = SimpleModeShow::Instance();
     show->CreatePatches(SimpleModeShow::kPatchCount);
     show->Update(nullptr, nullptr); // the faders' first tick
+    const int64_t before = BenchmarkHeap::OnThisThread();
     for (auto _ : state) {
         show->Update(nullptr, nullptr);
     }
+    const int64_t allocations = BenchmarkHeap::OnThisThread() - before;
     state.counters["cells"] = static_cast<double>(SimpleModeShow::kPatchCount * SimpleModeShow::kCellsPerPatch);
+    BenchmarkGoals(state).AtMost("allocations_per_frame",
+                                 static_cast<double>(allocations) /
+                                     static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)),
+                                 0.0);
     delete show;
     delete LayerDispatcher::Existing();
     delete EngineAdapter::Existing();

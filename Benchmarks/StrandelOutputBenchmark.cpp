@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ArtDmxOutput.h"
+#include "BenchmarkGoals.h"
 #include "HeapAllocations.h"
 #include "StrandelMapping.h"
 
@@ -35,10 +36,8 @@ struct StripMapping {
     Strandel::Mapping mapping;
 };
 
-void Report(benchmark::State& state, int64_t allocations)
+void Report(benchmark::State& state)
 {
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.counters["led_period_ms"] = kLedPeriodMilliseconds;
     state.SetBytesProcessed(state.iterations() * kUniverses * kPixelsPerUniverse * 3);
 }
@@ -60,6 +59,7 @@ void BM_StrandelMergedFrame(benchmark::State& state)
         return true;
     };
     int64_t allocations = 0;
+    const LoopTimer timer;
     for (auto _ : state) {
         const int64_t before = BenchmarkHeap::OnThisThread();
         output.Pack(rgb.data());
@@ -71,7 +71,11 @@ void BM_StrandelMergedFrame(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["datagram_bytes"] = static_cast<double>(sentBytes) / static_cast<double>(state.iterations());
-    Report(state, allocations);
+    Report(state);
+    BenchmarkGoals goals(state);
+    goals.Below("frame_ms", timer.MeanMilliseconds(state), kLedPeriodMilliseconds / 10.0);
+    goals.AtMost("allocations_per_frame",
+                 static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(1, state.iterations())), 0.0);
 }
 BENCHMARK(BM_StrandelMergedFrame)->Unit(benchmark::kMicrosecond);
 
@@ -85,7 +89,7 @@ void BM_StrandelMemcpy(benchmark::State& state)
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    Report(state, 0);
+    Report(state);
 }
 BENCHMARK(BM_StrandelMemcpy)->Unit(benchmark::kMicrosecond);
 

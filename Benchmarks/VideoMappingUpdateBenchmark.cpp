@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Application/InterProcess/IPCSegmentServer.h"
+#include "BenchmarkGoals.h"
 #include "HeapAllocations.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
@@ -183,6 +184,10 @@ void BM_MappingCopyOnAFrameWithoutChange(benchmark::State& state)
         benchmark::DoNotOptimize(mapping.Copy().Sync(mapping.Engine(), kRenderSize));
     }
     const int64_t allocations = BenchmarkHeap::OnThisThread() - before;
+    BenchmarkGoals(state).AtMost("allocations_per_frame",
+                                 static_cast<double>(allocations) /
+                                     static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)),
+                                 0.0);
     if (allocations != 0) {
         state.SkipWithError((std::to_string(allocations) + " heap allocations without a change (none allowed)").c_str());
     }

@@ -4,9 +4,11 @@
 // full rebuild, and the full rebuild stays under one 16 ms editor frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "BenchmarkGoals.h"
 #include "Model/VirtualScreen/Geometry/GeometryGrid/SWGridObject.h"
 
 namespace {
@@ -32,6 +34,18 @@ struct CurvedGrid {
     SWGridObject grid{GRIDTEXCOORD_EXTERNAL, GRIDTEXCOORD_FROM_GRID, vertices, aspect};
 };
 
+// The mean of full rebuilds of the grid, the drag's yardstick in its own run.
+double FullRebuildMilliseconds(CurvedGrid& curved, int rebuilds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rebuilds; ++i) {
+        curved.grid.InvalidateAll();
+        curved.grid.UpdateGrid();
+        benchmark::DoNotOptimize(curved.vertices.data());
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rebuilds;
+}
+
 void BM_WarpGridDragOnePoint(benchmark::State& state)
 {
     CurvedGrid curved;
@@ -41,6 +55,7 @@ void BM_WarpGridDragOnePoint(benchmark::State& state)
     }
     SWControlPoint* point = curved.grid.GetCoreData().GetControlPointPointer(16, 16);
     float step = 0.001f;
+    const LoopTimer timer;
     for (auto _ : state) {
         point->position.x += step;
         step = -step;
@@ -48,6 +63,10 @@ void BM_WarpGridDragOnePoint(benchmark::State& state)
         curved.grid.UpdateGrid();
         benchmark::DoNotOptimize(curved.vertices.data());
     }
+    const double dragMs = timer.MeanMilliseconds(state);
+    const double fullMs = FullRebuildMilliseconds(curved, 20);
+    state.counters["full_rebuild_ms"] = fullMs;
+    BenchmarkGoals(state).AtMost("drag_over_full_rebuild", dragMs / fullMs, 0.1);
 }
 BENCHMARK(BM_WarpGridDragOnePoint)->Unit(benchmark::kMicrosecond);
 
@@ -58,11 +77,13 @@ void BM_WarpGridFullRebuild(benchmark::State& state)
         state.SkipWithError("the grid is not 32 x 32");
         return;
     }
+    const LoopTimer timer;
     for (auto _ : state) {
         curved.grid.InvalidateAll();
         curved.grid.UpdateGrid();
         benchmark::DoNotOptimize(curved.vertices.data());
     }
+    BenchmarkGoals(state).Below("rebuild_ms", timer.MeanMilliseconds(state), 16.0);
 }
 BENCHMARK(BM_WarpGridFullRebuild)->Unit(benchmark::kMicrosecond);
 

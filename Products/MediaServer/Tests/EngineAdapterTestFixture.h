@@ -141,6 +141,43 @@ private:
     bool free_ = false;
 };
 
+// The main frame's master preview: every picture it is given is read back
+// on the engine thread, and a draw takes the redraw request, as the panel's does.
+class RecordingMaster final : public MasterDisplayer {
+public:
+    RecordingMaster()
+        : MasterDisplayer(nullptr)
+    {
+    }
+    int32_t Draw(GPU_OLD::Texture2D* texture) override
+    {
+        redrawRequested_.store(0);
+        std::vector<Colour> pixels = texture != nullptr && renderer_ != nullptr
+                                         ? ZelTest::ReadTexturePixels(*renderer_, *texture)
+                                         : std::vector<Colour>{};
+        const std::lock_guard lock(mutex_);
+        picture_ = std::move(pixels);
+        ++draws_;
+        return 0;
+    }
+    // The last picture drawn, and how many draws there were.
+    std::vector<Colour> Picture() const
+    {
+        const std::lock_guard lock(mutex_);
+        return picture_;
+    }
+    int Draws() const
+    {
+        const std::lock_guard lock(mutex_);
+        return draws_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Colour> picture_;
+    int draws_ = 0;
+};
+
 class RecordingDisplayers final : public DisplayerService {
 public:
     explicit RecordingDisplayers(Journal& journal)
@@ -163,11 +200,19 @@ public:
             onDestroyRenderer();
         }
     }
+    // The layer previews present with the main renderer, on its own surface.
+    GPU_OLD::Renderer* GetRenderer() override { return GetMainRenderer(); }
     std::function<void()> onDestroyRenderer;
     // On the engine thread, at every present.
     std::function<void()> onPresent;
     std::atomic<int32_t> presentResult{0};
     std::atomic<int> presents{0};
+
+protected:
+    std::unique_ptr<MasterDisplayer> MakeMasterDisplayer(wxWindow* /*view*/) override
+    {
+        return std::make_unique<RecordingMaster>();
+    }
 
 private:
     Journal& journal_;
@@ -389,12 +434,17 @@ protected:
     }
     // Starts the engine held between frames, past the frames that draw its
     // first state; heldOutput_ takes the main output read back at every
-    // sleep. The fixture owns it: the engine runs on until TearDown stops it.
+    // sleep, heldPreviews_ the layer previews' picture when there are
+    // previews. The fixture owns them: the engine runs on until TearDown stops it.
     void StartHeldPastItsFirstState()
     {
         lockstep_.atSleep = [this] {
             GPU_OLD::Texture2D* out = engine_->GetGraph() != nullptr ? engine_->GetGraph()->GetMainOutTexture() : nullptr;
             heldOutput_ = out != nullptr ? ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *out) : std::vector<Colour>{};
+            FastPreviewDisplayer* previews = displayers_->GetFastPreviewDisplayer();
+            GPU_OLD::RenderTarget2D* grid = previews != nullptr ? previews->GetPreviewTarget() : nullptr;
+            heldPreviews_ =
+                grid != nullptr ? ZelTest::ReadTexturePixels(*engine_->GetRenderer(), *grid) : std::vector<Colour>{};
         };
         engine_->SetFrameSleeper(&lockstep_);
         StartAndRun();
@@ -414,6 +464,7 @@ protected:
     LockstepSleeper lockstep_{*clock_};
     // Written on the engine thread while it runs; read while it is held.
     std::vector<Colour> heldOutput_;
+    std::vector<Colour> heldPreviews_;
     std::shared_ptr<RecordingDisplayers> displayers_ = std::make_shared<RecordingDisplayers>(journal_);
     std::shared_ptr<HeldExecuter> executer_ = std::make_shared<HeldExecuter>();
     PollRecorder poller_{journal_};

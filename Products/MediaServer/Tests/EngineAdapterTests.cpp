@@ -137,7 +137,8 @@ TEST_F(EngineAdapterTest, AnIdleEngineStopsDrawingAfterItsFirstFramesYetRunsEver
 // Every kind of change the frame's state holds, made while the engine is
 // held between two frames of an idle run: the very next frame draws it, and
 // once nothing moves any more the engine settles again. Where the change
-// shows, the main output read back after that frame shows it.
+// shows, the main output, the master preview's or the layer previews'
+// picture read back after that frame shows it.
 TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
 {
     constexpr int kSettle = FrameChangeDetector::kSettleFrames;
@@ -160,14 +161,45 @@ TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
         record.displayOrder = order;
         Preferences::Instance()->SetSettings(record);
     };
+    // The main frame's master preview and layer previews, made before the
+    // engine starts; the previews of the smaller edition, whose selection
+    // fades out, arranged for six layers while the project has two.
+    auto* masterPreview = static_cast<RecordingMaster*>(displayers_->CreateMasterDisplayer(nullptr));
+    ASSERT_NE(masterPreview, nullptr);
+    FastPreviewDisplayer* previews = displayers_->CreateFastPreviewDisplayer(nullptr);
+    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+    auto arrange = [&](int32_t width, uint64_t page, int64_t cell) {
+        PreviewArrangement arrangement;
+        arrangement.Setup(width, 120, 6, false, false, true, 0.0F, false, false, false, 0);
+        arrangement.Arrange(PreviewFonts::Measures{12, 16, 10, 60, 11, 0});
+        arrangement.page = page;
+        if (cell >= 0) {
+            arrangement.SetSelectedCell(cell);
+        }
+        previews->SetArrangement(arrangement);
+        return arrangement.rows * arrangement.columns;
+    };
+    ASSERT_GE(arrange(200, 0, -1), 2U) << "both layers on the first page";
 
     const std::vector<Colour>& output = heldOutput_;
+    const std::vector<Colour>& layerPreviews = heldPreviews_;
     ASSERT_NO_FATAL_FAILURE(StartHeldPastItsFirstState());
     ASSERT_EQ(output.size(), 64U * 32U);
     // The middle of the 64 x 32 output.
     const size_t middle = 16 * 64 + 32;
     const Colour background = output[middle];
     const Colour blue{0, 0, 255, 255};
+    ASSERT_EQ(layerPreviews.size(), 200U * 120U);
+    const std::vector<Colour> firstPage = layerPreviews;
+    const std::vector<Colour> masterPicture = masterPreview->Picture();
+    ASSERT_FALSE(masterPicture.empty());
+    int masterDraws = 0;
+    std::vector<Colour> selected;
+    auto previewsShow = [&](const std::vector<Colour>& picture) { EXPECT_TRUE(layerPreviews == picture); };
+    auto previewsDiffer = [&](const std::vector<Colour>& picture) {
+        EXPECT_EQ(layerPreviews.size(), picture.size());
+        EXPECT_FALSE(layerPreviews == picture);
+    };
 
     struct Change {
         const char* name;
@@ -177,6 +209,8 @@ TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
         std::optional<Colour> middle;
         // Nothing moves after it: the engine settles again.
         bool settles;
+        // Checks what the displays show after the next frame.
+        std::function<void()> shows = {};
     };
     const std::vector<Change> changes{
         {"layer value", [&] { other.GetVariable(Layer::kPositionX).SetValue(0.75F); }, background, true},
@@ -207,16 +241,54 @@ TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
         {"routing back", [&] { routing->SetSelectedZoneId(0); }, std::nullopt, true},
         {"preferences", [&] { setPreferences(1); }, std::nullopt, true},
         {"preferences back", [&] { setPreferences(0); }, background, true},
+        {"master preview redrawn",
+         [&] {
+             masterDraws = masterPreview->Draws();
+             displayers_->InvalidateMainDisplayer();
+         },
+         background, true,
+         [&] {
+             EXPECT_EQ(masterPreview->Draws(), masterDraws + 1);
+             EXPECT_FALSE(masterPreview->IsRedrawRequested());
+             EXPECT_TRUE(masterPreview->Picture() == masterPicture);
+         }},
+        {"previews paged", [&] { arrange(200, 1, -1); }, background, true, [&] { previewsDiffer(firstPage); }},
+        {"previews paged back", [&] { arrange(200, 0, -1); }, background, true, [&] { previewsShow(firstPage); }},
+        {"previews resized", [&] { arrange(240, 0, -1); }, background, true,
+         [&] { EXPECT_EQ(layerPreviews.size(), 240U * 120U); }},
+        {"previews resized back", [&] { arrange(200, 0, -1); }, background, true, [&] { previewsShow(firstPage); }},
+        // The highlight fades out over a second, drawn frame by frame past
+        // the frames that settle a change.
+        {"preview selected", [&] { arrange(200, 0, 1); }, background, false,
+         [&] {
+             previewsDiffer(firstPage);
+             selected = layerPreviews;
+         }},
+        {"preview selection fading",
+         [&] {
+             EXPECT_TRUE(lockstep_.RunFrames(kSettle));
+             clock_->milliseconds += 400;
+         },
+         background, false,
+         [&] {
+             previewsDiffer(firstPage);
+             previewsDiffer(selected);
+         }},
+        {"preview selection faded", [&] { clock_->milliseconds += 1000; }, background, true,
+         [&] { previewsShow(firstPage); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        const int presents = displayers_->presents.load();
         change.apply();
+        const int presents = displayers_->presents.load();
         ASSERT_TRUE(lockstep_.RunFrames(1));
         EXPECT_EQ(displayers_->presents.load(), presents + 1) << "not drawn by the next frame";
         ASSERT_EQ(output.size(), 64U * 32U);
         if (change.middle) {
             EXPECT_EQ(output[middle], *change.middle);
+        }
+        if (change.shows) {
+            change.shows();
         }
         if (change.settles) {
             ASSERT_TRUE(lockstep_.RunFrames(kSettle));
