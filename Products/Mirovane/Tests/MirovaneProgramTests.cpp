@@ -40,6 +40,25 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Every `from` in the text made `to`.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// The library's version-2 mapping with only its rectangle "Surface 2" shown,
+// and unlocked.
+std::string Version2WithOnlySurface2()
+{
+    std::string mapping = ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
+    ReplaceAll(mapping, "NAME=\"Surface 2\" LOCK=\"true\"", "NAME=\"Surface 2\" LOCK=\"false\"");
+    ReplaceAll(mapping, "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"true\"",
+               "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"false\"");
+    return mapping;
+}
+
 // The editor run as the program on an X server of the suite's own, in a fresh
 // home whose media-server preferences name a library root of the test's own.
 class MirovaneProgramTest : public testing::Test {
@@ -87,17 +106,8 @@ protected:
     // until the engine is launched.
     void StartWithOneEditableSurface()
     {
-        std::string mapping =
-            ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
-        const auto replaceAll = [&](const std::string& from, const std::string& to) {
-            for (size_t at = mapping.find(from); at != std::string::npos; at = mapping.find(from, at + to.size())) {
-                mapping.replace(at, from.size(), to);
-            }
-        };
-        replaceAll("NAME=\"Surface 2\" LOCK=\"true\"", "NAME=\"Surface 2\" LOCK=\"false\"");
-        replaceAll("NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"true\"",
-                   "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"false\"");
-        replaceAll("<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
+        std::string mapping = Version2WithOnlySurface2();
+        ReplaceAll(mapping, "<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
                    "<SIZE X=\"0\" Y=\"0\" WIDTH=\"0.6\" HEIGHT=\"0.6\" ROTATION=\"0\"/>");
         fs::create_directories(Mapping().parent_path());
         std::ofstream(Mapping()) << mapping;
@@ -1378,15 +1388,7 @@ TEST_F(MirovaneProgramTest, ADoubleClickedSurfaceIsCroppedOnTheLivePictureAndIts
 {
     // The fixture with only "Surface 2" shown and unlocked; its sampling
     // side covers the middle half of the group's canvas.
-    std::string mapping =
-        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
-    const auto replaceAll = [&](const std::string& from, const std::string& to) {
-        for (size_t at = mapping.find(from); at != std::string::npos; at = mapping.find(from, at + to.size())) {
-            mapping.replace(at, from.size(), to);
-        }
-    };
-    replaceAll("NAME=\"Surface 2\" LOCK=\"true\"", "NAME=\"Surface 2\" LOCK=\"false\"");
-    replaceAll("NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"true\"", "NAME=\"Surface 3\" LOCK=\"false\" VISIBLE=\"false\"");
+    std::string mapping = Version2WithOnlySurface2();
     const std::string sampling = "ID=\"1596872793\"";
     const size_t side = mapping.find(sampling);
     ASSERT_NE(side, std::string::npos);
