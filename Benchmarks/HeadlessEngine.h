@@ -62,14 +62,6 @@ public:
                            const std::function<void(Preferences::Record&)>& configure = {})
         : libraryRoot_(dir / "Library")
     {
-        // Mesa's no-op driver runs behind its threaded wrapper, which writes
-        // past its own blocks once layers draw through their mapping, mask or
-        // effect, and the process dies at a later engine stop. The software
-        // renderer the program uses has no such wrapper: with the no-op driver
-        // the GL calls stay on the engine's thread, before its first context.
-        if (std::getenv("GALLIUM_NOOP") != nullptr) {
-            ::setenv("GALLIUM_THREAD", "0", 0);
-        }
         Zel::Singleton<Zel::StringService>::Create();
         Zel::Singleton<Zel::DebugVariables>::Create();
         SysFileSystem::Install(std::make_shared<WXWSysFileSystem>());

@@ -1,6 +1,15 @@
 #pragma once
 
+// GCC tells an AddressSanitizer build by a macro, clang (the fuzz build) by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZEL_TEST_PIN_GL_DRIVER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_TEST_PIN_GL_DRIVER 1
+#endif
+#endif
+
+#if defined(ZEL_TEST_PIN_GL_DRIVER)
 #include <dlfcn.h>
 
 #include <initializer_list>
@@ -16,7 +25,7 @@ namespace ZelTest {
 // fixtures that need it, not at load time: loading the driver takes a while.
 inline void KeepGLDriverLoaded()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZEL_TEST_PIN_GL_DRIVER)
     static const bool pinned = [] {
         for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
             if (::dlopen(driver, RTLD_LAZY | RTLD_NODELETE) != nullptr) {

@@ -223,6 +223,14 @@ TEST_F(ApplicationStartTest, AVersionOneMappingIsConvertedAfterTheQuestionKeepin
         EXPECT_FALSE(SurfaceNames().empty());
         if (!c.olderBackup) {
             ASSERT_TRUE(TestApplication::ProcessUntil([] { return ZelTest::CaptureWindowTitled("Zelkor Mirovane").width > 0; }));
+            // The converted grid surface in the views and inspectors, as a click on its row shows it.
+            QoxVirtualScreenOutput* bent = nullptr;
+            for (QoxOutputGroup* group : Groups())
+                for (const auto& [id, surface] : group->GetVirtualScreenOutputs())
+                    if (surface != nullptr && surface->GetName() == "Bent")
+                        bent = surface;
+            ASSERT_NE(bent, nullptr);
+            ASSERT_NE(core_->GetMainWindow()->SelectVirtualScreenOutput(bent->GetId()), nullptr);
             // The engine's first frames in the views.
             const auto drawn = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
             TestApplication::ProcessUntil([&] { return std::chrono::steady_clock::now() > drawn; });

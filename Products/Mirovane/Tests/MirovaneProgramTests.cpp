@@ -2134,6 +2134,26 @@ testing::AssertionResult DrawnAgain(Window window, ZelTest::CapturedWindow& shot
     return testing::AssertionFailure() << "not drawn again after the change";
 }
 
+// The window keeps its picture while nothing changes; uncovered, it is drawn
+// again as it was; a Delete by key then draws the picked surface's removal,
+// which `removed` tells from the picture shown before it.
+void ExposureAndDeletionAreDrawn(
+    Window window,
+    const std::function<bool(const ZelTest::CapturedWindow& shown, const ZelTest::CapturedWindow& shot)>& removed)
+{
+    ZelTest::CapturedWindow before;
+    ZelTest::CapturedWindow after;
+    ASSERT_TRUE(KeepsItsPicture(window, before));
+    Uncover(window);
+    const auto same = [&before](const ZelTest::CapturedWindow& shot) { return DifferingPixels(before, shot) == 0; };
+    EXPECT_TRUE(DrawnAgain(window, after, same)) << "the exposure is not drawn";
+    ASSERT_TRUE(KeepsItsPicture(window, after));
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "BackSpace"));
+    EXPECT_TRUE(DrawnAgain(window, before, [&](const ZelTest::CapturedWindow& shot) { return removed(after, shot); }))
+        << "the deletion is not drawn";
+    ASSERT_TRUE(KeepsItsPicture(window, after));
+}
+
 } // namespace
 
 // The output view shows the same picture, undrawn, while nothing changes;
@@ -2156,20 +2176,10 @@ TEST_F(MirovaneProgramTest, TheOutputViewIsDrawnAgainOnlyAfterAChange)
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_NE(output, 0u) << "the output view is never drawn";
-    ZelTest::CapturedWindow before;
-    ZelTest::CapturedWindow after;
-    // An exposure: drawn again as it was.
-    ASSERT_TRUE(KeepsItsPicture(output, before));
-    const auto same = [&before](const ZelTest::CapturedWindow& shot) { return DifferingPixels(before, shot) == 0; };
-    Uncover(output);
-    EXPECT_TRUE(DrawnAgain(output, after, same));
-    // An edit from the keyboard: Delete takes the picked surface away.
-    ASSERT_TRUE(KeepsItsPicture(output, after));
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "BackSpace"));
-    EXPECT_TRUE(DrawnAgain(output, before, [&after](const ZelTest::CapturedWindow& shot) {
-        return SurfacePixels(shot) < SurfacePixels(after);
-    })) << "the deletion is not drawn";
-    ASSERT_TRUE(KeepsItsPicture(output, after));
+    ASSERT_NO_FATAL_FAILURE(ExposureAndDeletionAreDrawn(
+        output, [](const ZelTest::CapturedWindow& shown, const ZelTest::CapturedWindow& shot) {
+            return SurfacePixels(shot) < SurfacePixels(shown);
+        }));
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
@@ -2251,22 +2261,14 @@ TEST_F(MirovaneProgramTest, TheFullScreenOutputKeepsItsPictureUntilAChange)
     }
     ASSERT_NE(output, 0u) << "no full-screen output";
     ASSERT_TRUE(drawn(before)) << "the full-screen output is never drawn";
-    ZelTest::CapturedWindow after;
-    ASSERT_TRUE(KeepsItsPicture(output, before));
-    // An exposure: drawn again as it was.
-    Uncover(output);
-    const auto same = [&before](const ZelTest::CapturedWindow& shot) { return DifferingPixels(before, shot) == 0; };
-    EXPECT_TRUE(DrawnAgain(output, after, same)) << "the exposure is not drawn";
-    // An edit from the keyboard: Delete takes the picked surface away.
-    ASSERT_TRUE(KeepsItsPicture(output, after));
-    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "BackSpace"));
-    EXPECT_TRUE(DrawnAgain(output, before, [&after](const ZelTest::CapturedWindow& shot) {
-        const ZelTest::Bgra& inside = shot.At(shot.width * 3 / 10, shot.height * 3 / 10);
-        const ZelTest::Bgra& outside = shot.At(shot.width / 10, shot.height / 10);
-        return DifferingPixels(after, shot) > 0 && inside.r == outside.r && inside.g == outside.g &&
-               inside.b == outside.b;
-    })) << "the deletion is not drawn";
-    ASSERT_TRUE(KeepsItsPicture(output, after));
+    // The picked surface's place then shows the group's grey around it.
+    ASSERT_NO_FATAL_FAILURE(ExposureAndDeletionAreDrawn(
+        output, [](const ZelTest::CapturedWindow& shown, const ZelTest::CapturedWindow& shot) {
+            const ZelTest::Bgra& inside = shot.At(shot.width * 3 / 10, shot.height * 3 / 10);
+            const ZelTest::Bgra& outside = shot.At(shot.width / 10, shot.height / 10);
+            return DifferingPixels(shown, shot) > 0 && inside.r == outside.r && inside.g == outside.g &&
+                   inside.b == outside.b;
+        }));
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();

@@ -553,6 +553,8 @@ TEST_F(MirovanePravionProgramTest, AMappingMadeInTheEditorPlaysOnTheMediaServerA
         SendUniverse();
         return EditorPixelsNear(kQuadrants[0]) > 100 && EditorPixelsNear(kQuadrants[1]) > 100;
     }, 60s, 200ms)) << "the editor's surfaces never show the media server's pictures";
+    // Linked, the editor's full-screen output puts the same picture on the projector.
+    EXPECT_TRUE(ShowsTheSwappedStill()) << ZelTest::ReadFileBytes(EditorLog());
     KeepScreenshot("mirovane-beside-pravion.png");
     EXPECT_EQ(QuitEditor(), 0) << EditorTranscript();
     // Back on the file's mapping.

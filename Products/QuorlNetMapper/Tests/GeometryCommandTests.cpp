@@ -4,7 +4,9 @@
 
 #include <QUndoStack>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "MapEditorFixture.h"
 #include "UI/GeometryCommands.h"
@@ -235,6 +237,10 @@ TEST_F(GeometryCommandTest, UndoAfterForgettingAllDevicesTouchesNothingThatHasGo
     resize->offsetWidth_ = 3;
     stack_->push(resize);
     stack_->push(new RemoveRectangleCommand(objects, &devices_, scene_.get(), stack_.get()));
+    // The controllers go silent first: a reply still on its way would find
+    // them again the moment they are forgotten.
+    controllers_.clear();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     devices_.ClearDevices();
     ASSERT_FALSE(objects[0].isValid());
     ASSERT_FALSE(objects[1].isValid());
