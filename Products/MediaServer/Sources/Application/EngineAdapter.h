@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Application/DisplayExposureFilter.h"
@@ -40,11 +41,28 @@ class SurfaceLostEvent : public EngineAdapterEvent {};
 // Notified on the engine thread at the start of every frame, with no data.
 class FrameNotifier : public ObservableBase<ObserverSmallVector<16>> {
 public:
+    // Any thread; a removal waits for a notification in flight, so the
+    // observer is not called once it has returned. Not from an observer.
+    void AddObserver(Observer* observer) override
+    {
+        std::lock_guard lock(mutex_);
+        ObservableBase::AddObserver(observer);
+    }
+    void RemoveObserver(Observer* observer) override
+    {
+        std::lock_guard lock(mutex_);
+        ObservableBase::RemoveObserver(observer);
+    }
+
     void Notify()
     {
+        std::lock_guard lock(mutex_);
         SetChanged();
         NotifyObservers(nullptr);
     }
+
+private:
+    std::mutex mutex_;
 };
 
 // Sleeps the rest of a frame period; tests give a clock of their own.

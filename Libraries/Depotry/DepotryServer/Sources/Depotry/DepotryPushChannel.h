@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include <cpprest/astreambuf.h>
 #include <cpprest/http_msg.h>
 #include <cpprest/json.h>
 #include <cpprest/producerconsumerstream.h>
@@ -68,7 +70,11 @@ private:
     bool reply_ended_ = false;
     std::mutex server_mutex_;
     std::shared_ptr<DepotryHTTPServer> server_;
-    concurrency::streams::producer_consumer_buffer<std::uint8_t> buffer_;
+    // Bytes handed to the buffer, and bytes the HTTP library took from it:
+    // the buffer's own count may only be read under its lock.
+    std::atomic<std::size_t> written_{0};
+    std::shared_ptr<std::atomic<std::size_t>> read_ = std::make_shared<std::atomic<std::size_t>>(0);
+    concurrency::streams::streambuf<std::uint8_t> buffer_;
 };
 
 } // namespace Depotry

@@ -64,7 +64,6 @@ Int2 TextureToBitmapManager::ReadSizeLocked() const
 GPUResultCode TextureToBitmapManager::ReadBack(GPU_OLD::Texture2D* texture, int32_t latency, Float2 upper,
                                                Float2 lower)
 {
-    std::lock_guard lock(mutex_);
     if (latency == 0) {
         const GPUResultCode started = StartReadBack(texture, upper, lower);
         return started == Result::kOK ? FinishReadBack() : started;
@@ -79,7 +78,7 @@ GPUResultCode TextureToBitmapManager::ReadBack(GPU_OLD::Texture2D* texture, int3
 
 GPUResultCode TextureToBitmapManager::StartReadBack(GPU_OLD::Texture2D* texture, Float2 upper, Float2 lower)
 {
-    const Int2 size = ReadSizeLocked();
+    const Int2 size = GetReadSize();
     pending_[0] = false;
     if (size.x <= 0 || size.y <= 0 || renderer_ == nullptr) {
         converters_[0].reset();
@@ -117,27 +116,32 @@ GPUResultCode TextureToBitmapManager::FinishReadBack()
 
 void TextureToBitmapManager::Publish(const PixelBuffer& picture)
 {
-    std::shared_ptr<PixelBuffer> target = std::move(spare_);
-    // Readers only ever get the latest picture, so a spare nobody else holds
-    // stays unheld; the fence orders its last reader's reads before the write.
-    const bool free = target && target.use_count() == 1;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (!free || target->GetWidth() != picture.GetWidth() || target->GetHeight() != picture.GetHeight() ||
-        target->GetFormat() != picture.GetFormat() || target->GetPitch() != picture.GetPitch()) {
-        target = PixelBuffer::Create(picture.GetWidth(), picture.GetHeight(), picture.GetFormat(), true);
-        if (!target) {
+    Picture target;
+    {
+        std::lock_guard lock(mutex_);
+        target = std::move(spare_);
+    }
+    // GetBitmap hands out only the latest picture, so the spare's holders
+    // only ever let go.
+    const bool free = target.buffer && target.holders->load(std::memory_order_acquire) == 0;
+    const PixelBuffer* buffer = target.buffer.get();
+    if (!free || buffer->GetWidth() != picture.GetWidth() || buffer->GetHeight() != picture.GetHeight() ||
+        buffer->GetFormat() != picture.GetFormat() || buffer->GetPitch() != picture.GetPitch()) {
+        target.buffer = PixelBuffer::Create(picture.GetWidth(), picture.GetHeight(), picture.GetFormat(), true);
+        if (!target.buffer) {
             return;
         }
+        target.holders = std::make_shared<std::atomic<int>>(0);
     }
-    std::memcpy(target->GetData(), picture.GetData(),
+    std::memcpy(target.buffer->GetData(), picture.GetData(),
                 static_cast<size_t>(picture.GetPitch()) * static_cast<size_t>(picture.GetHeight()));
+    std::lock_guard lock(mutex_);
     spare_ = std::move(bitmap_);
     bitmap_ = std::move(target);
 }
 
 void TextureToBitmapManager::Shutdown()
 {
-    std::lock_guard lock(mutex_);
     converters_[0].reset();
     converters_[1].reset();
     pending_ = {false, false};
@@ -147,14 +151,16 @@ void TextureToBitmapManager::Shutdown()
 std::shared_ptr<const PixelBuffer> TextureToBitmapManager::GetBitmap() const
 {
     std::lock_guard lock(mutex_);
-    return bitmap_;
+    if (!bitmap_.buffer) {
+        return nullptr;
+    }
+    bitmap_.holders->fetch_add(1, std::memory_order_relaxed);
+    return {bitmap_.buffer.get(), [buffer = bitmap_.buffer, holders = bitmap_.holders](const PixelBuffer*) {
+                holders->fetch_sub(1, std::memory_order_release);
+            }};
 }
 
-uint64_t TextureToBitmapManager::GetReadCount() const
-{
-    std::lock_guard lock(mutex_);
-    return reads_;
-}
+uint64_t TextureToBitmapManager::GetReadCount() const { return reads_.load(); }
 
 int32_t TextureToBitmapManager::LatencyOfPreference(float masterPreviewLatency) noexcept
 {

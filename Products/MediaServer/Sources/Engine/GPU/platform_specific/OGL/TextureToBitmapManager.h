@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,8 +26,10 @@ class TextureToBitmapConverterOGL;
 // latency of 0, 1 or 2. The picture is 4 bytes a pixel (blue, green, red,
 // alpha), rows packed, row 0 at the top and column 0 at the left.
 //
-// ReadBack runs on the engine thread with the renderer; requests and
-// GetBitmap may come from any thread. One mutex serialises them all.
+// ReadBack and Shutdown run on the engine thread, which alone touches the
+// converters; requests and GetBitmap may come from any thread. The mutex
+// guards the requests and the pictures and is never held while the renderer
+// works: a caller may hold the renderer's context while it takes the mutex.
 class TextureToBitmapManager {
 public:
     explicit TextureToBitmapManager(GPU_OLD::Renderer* renderer);
@@ -66,22 +69,32 @@ public:
     static int32_t LatencyOfPreference(float masterPreviewLatency) noexcept;
 
 private:
+    // A picture buffer with the number of copies handed out by GetBitmap and
+    // not yet let go of. A holder lets go with release order, so the engine
+    // thread sees the holder's last reads before it writes the buffer again.
+    struct Picture {
+        std::shared_ptr<PixelBuffer> buffer;
+        std::shared_ptr<std::atomic<int>> holders;
+    };
+
     GPU_OLD::Int2 ReadSizeLocked() const;
     GPU_OLD::GPUResultCode StartReadBack(GPU_OLD::Texture2D* texture, GPU_OLD::Float2 upper, GPU_OLD::Float2 lower);
     GPU_OLD::GPUResultCode FinishReadBack();
     void Publish(const PixelBuffer& picture);
 
-    mutable std::mutex mutex_;
+    // Engine thread only.
     GPU_OLD::Renderer* renderer_;
-    std::vector<GPU_OLD::Int2> requests_;
     // The first is in use; the second alternates with it at latency 2.
     std::array<std::unique_ptr<GPU_OLD::TextureToBitmapConverterOGL>, 2> converters_;
     // Whether each converter holds a picture not yet published.
     std::array<bool, 2> pending_{false, false};
-    std::shared_ptr<PixelBuffer> bitmap_;
+
+    mutable std::mutex mutex_;
+    std::vector<GPU_OLD::Int2> requests_;
+    Picture bitmap_;
     // The picture before the latest, written again once nobody holds it.
-    std::shared_ptr<PixelBuffer> spare_;
-    uint64_t reads_ = 0;
+    Picture spare_;
+    std::atomic<uint64_t> reads_{0};
 };
 
 // The read-back managers that other parts of the program find by name, in
