@@ -47,9 +47,7 @@ void OutputManager::SetOutputMode(EOUTPUT_MODE mode)
             // output) stop sending, so the devices show this editor's
             // picture alone until one of them is handed it back.
             if (previous != kOutputTestPattern && previous != kOutputScreenGrabber) {
-                for (int n = 0; n < server->Pool().getNumServers(); ++n) {
-                    server->Pool().sendStreamingState(*server, n, 0);
-                }
+                server->StopOtherServersStreaming();
             }
         }
     }

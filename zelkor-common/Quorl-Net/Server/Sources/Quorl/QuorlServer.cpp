@@ -162,6 +162,13 @@ int QuorlServerPool::sendMapping(const QuorlServer& server, int n)
     return 0;
 }
 
+void QuorlServer::StopOtherServersStreaming()
+{
+    for (int n = 0; n < pool_.getNumServers(); ++n) {
+        pool_.sendStreamingState(*this, n, 0);
+    }
+}
+
 int QuorlServerPool::sendStreamingState(const QuorlServer& server, int n, int state)
 {
     Known known;
@@ -933,11 +940,8 @@ void QuorlServer::Handle(const std::vector<uint8_t>& message, const std::string&
         streaming_.store(state != 0);
         ZEL_LOG_INFO("Quorl-Net: %s sets the streaming to %d", from.c_str(), state);
         if (state != 0) {
-            // Only one server streams: every other one, the asking one
-            // too, is told so.
-            for (int n = 0; n < pool_.getNumServers(); ++n) {
-                pool_.sendStreamingState(*this, n, 0);
-            }
+            // The asking one is told too.
+            StopOtherServersStreaming();
         }
     } else if (type == kMapping) {
         std::optional<QuorlMapping> mapping = DecodeMapping(message);

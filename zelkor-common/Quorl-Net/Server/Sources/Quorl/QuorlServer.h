@@ -125,6 +125,8 @@ public:
 
     bool IsStreaming() const noexcept { return streaming_.load(); }
     void SetStreaming(bool streaming) noexcept { streaming_.store(streaming); }
+    // Tells every known server to stop streaming: only one server streams.
+    void StopOtherServersStreaming();
 
     QuorlMapping GetMapping() const;
     void SetMapping(QuorlMapping mapping);
