@@ -201,6 +201,18 @@ TEST_F(TextureToBitmapManagerTest, APictureHandedOutIsNeverWrittenWhileItIsHeld)
     }
     EXPECT_EQ(FrameOf(held.get()), 1);
 
+    // However many copies are held at once, each keeps its own picture.
+    std::vector<std::pair<int, std::shared_ptr<const PixelBuffer>>> many;
+    for (int frame = 6; frame < 46; ++frame) {
+        ASSERT_EQ(Frame(frame % 20, 0), 0);
+        many.emplace_back(frame % 20, manager_->GetBitmap());
+        many.emplace_back(frame % 20, manager_->GetBitmap());
+    }
+    for (const auto& [frame, picture] : many) {
+        EXPECT_EQ(FrameOf(picture.get()), frame);
+    }
+    many.clear();
+
     // A reader on another thread never sees a picture change or mix while
     // it holds it.
     std::atomic<bool> done{false};

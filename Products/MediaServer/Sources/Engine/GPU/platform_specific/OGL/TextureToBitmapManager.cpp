@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "Renderer/platform_specific/OGL/TextureToBitmapConverterOGL.h"
 #include "System/PixelBuffer.h"
@@ -13,8 +14,58 @@ using GPU_OLD::Int2;
 using GPU_OLD::TextureToBitmapConverterOGL;
 namespace Result = GPU_OLD::Result;
 
+void* TextureToBitmapManager::HeldCopySlots::Take(std::size_t bytes)
+{
+    if (bytes <= kSlotBytes) {
+        for (std::size_t i = 0; i < kSlots; ++i) {
+            bool expected = false;
+            if (!taken_[i].load(std::memory_order_relaxed) &&
+                taken_[i].compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+                return slots_[i].bytes;
+            }
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void TextureToBitmapManager::HeldCopySlots::Give(void* block) noexcept
+{
+    const auto* first = reinterpret_cast<const std::byte*>(slots_.data());
+    const auto* at = static_cast<const std::byte*>(block);
+    if (at >= first && at < first + sizeof(slots_)) {
+        taken_[static_cast<std::size_t>(at - first) / sizeof(Slot)].store(false, std::memory_order_release);
+    } else {
+        ::operator delete(block);
+    }
+}
+
+template <class T>
+struct TextureToBitmapManager::HeldCopyAllocator {
+    using value_type = T;
+
+    explicit HeldCopyAllocator(std::shared_ptr<HeldCopySlots> from)
+        : slots(std::move(from))
+    {
+    }
+    template <class U>
+    HeldCopyAllocator(const HeldCopyAllocator<U>& other)
+        : slots(other.slots)
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(slots->Take(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t) noexcept { slots->Give(block); }
+    template <class U>
+    bool operator==(const HeldCopyAllocator<U>& other) const
+    {
+        return slots == other.slots;
+    }
+
+    std::shared_ptr<HeldCopySlots> slots;
+};
+
 TextureToBitmapManager::TextureToBitmapManager(GPU_OLD::Renderer* renderer)
     : renderer_(renderer)
+    , heldCopySlots_(std::make_shared<HeldCopySlots>())
 {
 }
 
@@ -155,9 +206,11 @@ std::shared_ptr<const PixelBuffer> TextureToBitmapManager::GetBitmap() const
         return nullptr;
     }
     bitmap_.holders->fetch_add(1, std::memory_order_relaxed);
-    return {bitmap_.buffer.get(), [buffer = bitmap_.buffer, holders = bitmap_.holders](const PixelBuffer*) {
+    return {bitmap_.buffer.get(),
+            [buffer = bitmap_.buffer, holders = bitmap_.holders](const PixelBuffer*) {
                 holders->fetch_sub(1, std::memory_order_release);
-            }};
+            },
+            HeldCopyAllocator<PixelBuffer>(heldCopySlots_)};
 }
 
 uint64_t TextureToBitmapManager::GetReadCount() const { return reads_.load(); }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,27 @@ private:
         std::shared_ptr<std::atomic<int>> holders;
     };
 
+    // The control blocks of the copies GetBitmap hands out come from a few
+    // slots made once, so a reader that takes a picture each frame (the LED
+    // output, a stream) costs no heap allocation; more holders at once than
+    // slots fall back to the heap.
+    class HeldCopySlots {
+    public:
+        void* Take(std::size_t bytes);
+        void Give(void* block) noexcept;
+
+    private:
+        static constexpr std::size_t kSlots = 16;
+        static constexpr std::size_t kSlotBytes = 128;
+        struct alignas(std::max_align_t) Slot {
+            std::byte bytes[kSlotBytes];
+        };
+        std::array<Slot, kSlots> slots_{};
+        std::array<std::atomic<bool>, kSlots> taken_{};
+    };
+    template <class T>
+    struct HeldCopyAllocator;
+
     GPU_OLD::Int2 ReadSizeLocked() const;
     GPU_OLD::GPUResultCode StartReadBack(GPU_OLD::Texture2D* texture, GPU_OLD::Float2 upper, GPU_OLD::Float2 lower);
     GPU_OLD::GPUResultCode FinishReadBack();
@@ -95,6 +117,8 @@ private:
     // The picture before the latest, written again once nobody holds it.
     Picture spare_;
     std::atomic<uint64_t> reads_{0};
+    // Shared with the copies handed out, which may outlive the manager.
+    std::shared_ptr<HeldCopySlots> heldCopySlots_;
 };
 
 // The read-back managers that other parts of the program find by name, in
