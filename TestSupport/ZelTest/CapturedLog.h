@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -12,8 +13,8 @@ namespace ZelTest {
 
 // The process log, installed for the lifetime of the object and written to
 // "log.txt" in a folder of its own. The log writes from its own threads: the
-// file holds every line only once the log has ended, which Text() and
-// TakeNew() do.
+// file holds every line only once the log has flushed or ended, which
+// TakeNew() and Text() do.
 class CapturedLog {
 public:
     CapturedLog() { Open(); }
@@ -24,27 +25,50 @@ public:
     // For reading while the log still runs (what its threads wrote so far).
     const std::filesystem::path& File() const { return file_; }
 
-    // Ends the log and returns every line it wrote; later lines are not kept.
+    // Ends the log and returns the lines it wrote since the last TakeNew();
+    // later lines are not kept. Only once no other thread logs any more.
     std::string Text()
     {
         Zel::Singleton<Zel::Log>::instance_.reset();
-        return ReadFileText(file_);
+        return Untaken(ReadFileText(file_));
     }
 
-    // Ends the log, returns its lines and starts a fresh one (the old file
-    // goes to the log's history): each call returns the lines since the last.
+    // Returns the lines logged since the last call, the log running on: the
+    // threads that may still be logging keep their log. After Text() a fresh
+    // log is started (the old file goes to the log's history).
     std::string TakeNew()
     {
-        std::string text = Text();
-        Open();
-        return text;
+        Zel::Log* log = Zel::Singleton<Zel::Log>::instance_.get();
+        if (log == nullptr) {
+            std::string text = Untaken(ReadFileText(file_));
+            Open();
+            taken_ = 0;
+            return text;
+        }
+        log->Flush();
+        const std::string text = ReadFileText(file_);
+        // A line the writer is still in the middle of comes with the next call.
+        const std::size_t end = text.rfind('\n');
+        if (end == std::string::npos || end < taken_) {
+            return {};
+        }
+        std::string taken = text.substr(taken_, end + 1 - taken_);
+        taken_ = end + 1;
+        return taken;
     }
 
 private:
+    // The file may have been started again by someone else meanwhile.
+    std::string Untaken(const std::string& text) const
+    {
+        return taken_ <= text.size() ? text.substr(taken_) : text;
+    }
+
     void Open() { Zel::Singleton<Zel::Log>::Create(file_.string()); }
 
     TempDir dir_;
     std::filesystem::path file_ = dir_.path() / "log.txt";
+    std::size_t taken_ = 0;
 };
 
 } // namespace ZelTest

@@ -53,6 +53,7 @@ protected:
         parse();
         const std::string errors = TakeLog();
         EXPECT_EQ(HasLine(errors, source, line), error) << line << (error ? " is an error line" : " is an info line");
+        Zel::Singleton<Zel::Log>::instance_->SetLevel(2);
         return parsed;
     }
 
