@@ -316,6 +316,32 @@ TEST_F(DepotryUploadTest, HeadersThatCannotCarryAnUploadAre400)
     EXPECT_TRUE(Imports().empty());
 }
 
+TEST_F(DepotryUploadTest, AClientWaitingToContinueIsToldToUnlessItIsRefused)
+{
+    const std::string form = Form("asked.mov", "asked");
+    const std::string head = "POST /depotry/upload.html HTTP/1.1\r\nHost: x\r\n" + kMultipart +
+                             "\r\nExpect: 100-continue\r\nConnection: close\r\nContent-Length: ";
+    const int socket = ConnectAndSend(port_, head + std::to_string(form.size()) + "\r\n\r\n");
+    ASSERT_GE(socket, 0);
+    RawExchange exchange;
+    const auto answered = [](const std::string& text) { return text.find("\r\n\r\n") != std::string::npos; };
+    ReadUntil(socket, exchange, answered, std::chrono::seconds(30));
+    EXPECT_EQ(exchange.received, "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_EQ(::send(socket, form.data(), form.size(), MSG_NOSIGNAL), static_cast<ssize_t>(form.size()));
+    ReadUntil(socket, exchange, [](const std::string&) { return false; }, std::chrono::seconds(30));
+    ::close(socket);
+    EXPECT_TRUE(exchange.closed);
+    EXPECT_EQ(exchange.received.find("HTTP/1.1 200 OK\r\n", 25), 25u) << exchange.received;
+    EXPECT_NE(exchange.received.find("\r\n\r\n" + Result(MediaLibraryAsyncOp::kSuccess)), std::string::npos)
+        << exchange.received;
+    ASSERT_EQ(Imports().size(), 1u);
+    EXPECT_EQ(Imports()[0].bytes, "asked");
+    // A refusal is the only answer: the body is never asked for.
+    const RawExchange refused = ExchangeRaw(port_, head + "4611686018427387904\r\n\r\n", std::chrono::seconds(30));
+    EXPECT_EQ(refused.received.rfind("HTTP/1.1 413", 0), 0u) << refused.received;
+    EXPECT_TRUE(refused.closed);
+}
+
 TEST_F(DepotryUploadTest, AnEmptyBodyIs400AndNothingElse)
 {
     const ZelTest::HttpReply reply = Upload("");
