@@ -108,7 +108,10 @@ protected:
 TEST_F(DepotryUploadTest, TheFileLandsByteForByteWhateverItEndsWith)
 {
     const std::string contents[] = {"", "clip-", "clip--", std::string("a\r\n--XyZ"), std::string("\r\n-\r\n--XyZ-b0un"),
-                                    std::string("bin\0ary\r\r\n", 11), std::string(3 << 20, 'v')};
+                                    std::string("bin\0ary\r\r\n", 11), std::string(3 << 20, 'v'),
+                                    // Near and whole delimiters across the first megabyte's end.
+                                    std::string((1 << 20) - 5, 'p') + "\r\n--XyZ-b0unX-tail",
+                                    std::string((1 << 20) - 5, 'q')};
     for (const std::string& content : contents) {
         SCOPED_TRACE(content.substr(0, 20));
         const ZelTest::HttpReply reply = Upload(Form("clip.mov", content));
