@@ -30,7 +30,8 @@ packages=(
 
   # Media server base library
   libasound2-dev          # ALSA PCM for the audio service
-  libcpprest-dev          # HTTP listener of the media hub server
+  libboost-dev            # Beast: the media hub server's HTTP/1.1 parser
+  libcpprest-dev          # HTTP messages and tasks of the media hub server
   libjs-chart.js          # the charts of the media hub's profiling page, copied into res:html
   nginx                   # benchmarks: the media hub's downloads beside a static file server
   libcurl4-openssl-dev    # HTTPS client of the update check

@@ -172,6 +172,33 @@ TEST_F(DepotryDownloadTest, AVisualDownloadCarriesTheFileItsNameAndTheServerId)
     EXPECT_EQ(Get("/depotry/visuals/3/12").Header("x-depotry-server-id"), id);
 }
 
+TEST_F(DepotryDownloadTest, StopEndsOpenConnectionsAlsoADownloadItsClientNoLongerReads)
+{
+    // Far more than the connection's buffers hold: the sending waits for the
+    // client, which reads only the head.
+    fs::resize_file(Visual(), std::uint64_t{1} << 30);
+    const int stalled = ConnectAndSend(port_, "GET /depotry/visuals/3/12 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_GE(stalled, 0);
+    RawExchange download;
+    ReadUntil(stalled, download, [](const std::string& text) { return text.find("\r\n\r\n") != std::string::npos; },
+              std::chrono::seconds(30));
+    ASSERT_EQ(download.received.rfind("HTTP/1.1 200", 0), 0u) << download.received;
+    // An idle connection after its answer.
+    const int idle = ConnectAndSend(port_, "GET /depotry/library.json?ver=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_GE(idle, 0);
+    RawExchange listing;
+    ReadUntil(idle, listing, [](const std::string& text) { return text.find(kListing) != std::string::npos; },
+              std::chrono::seconds(30));
+    ASSERT_FALSE(listing.closed);
+    server_->Stop();
+    for (const auto& [socket, exchange] : {std::pair{stalled, &download}, std::pair{idle, &listing}}) {
+        ReadUntil(socket, *exchange, [](const std::string&) { return false; }, std::chrono::seconds(60));
+        ::close(socket);
+        EXPECT_TRUE(exchange->closed);
+    }
+    EXPECT_LT(download.received.size(), std::size_t{1} << 30);
+}
+
 TEST_F(DepotryDownloadTest, VisualSlotsAreWholeNumbers)
 {
     EXPECT_EQ(Get("/depotry/visuals/3/12.mov").status, 400);

@@ -304,6 +304,28 @@ TEST_F(DepotryServerTest, ASecondNotifierIsRefusedWhileOneIsRegistered)
     EXPECT_NE(LogText().find("Notifier registration failed: Already has notifier"), std::string::npos);
 }
 
+TEST_F(DepotryServerTest, AConnectionCarriesRequestsOneAfterAnotherAlsoWhenSentAtOnce)
+{
+    ASSERT_TRUE(StartServer());
+    // In one write: a small body that no route reads, then two requests, the
+    // last of which asks for the close.
+    const RawExchange exchange =
+        ExchangeRaw(port_,
+                    "POST /depotry/other.html HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+                    "GET /depotry/library.json?ver=1 HTTP/1.1\r\nHost: x\r\n\r\n"
+                    "GET /depotry/unknown HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                    std::chrono::seconds(30));
+    EXPECT_TRUE(exchange.closed);
+    std::vector<std::string> statuses;
+    for (std::size_t at = exchange.received.find("HTTP/1.1 "); at != std::string::npos;
+         at = exchange.received.find("HTTP/1.1 ", at + 1)) {
+        statuses.push_back(exchange.received.substr(at + 9, 3));
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"404", "200", "404"})) << exchange.received;
+    EXPECT_NE(exchange.received.find(std::string("\r\n\r\n") + kListing + "HTTP/1.1 404"), std::string::npos)
+        << exchange.received;
+}
+
 TEST(DepotryFolderRanges, RequestsMayNameTheListedFoldersAndSlots)
 {
     auto server = std::make_shared<DepotryHTTPServer>("http://127.0.0.1:1/depotry",

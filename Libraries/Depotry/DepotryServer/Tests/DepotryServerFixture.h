@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,27 @@ inline int ConnectAndSend(uint16_t port, const std::string& text)
     return descriptor;
 }
 
+// Reads from the connection into received until done(received) holds, the
+// connection ends (closed) or the deadline passes.
+inline void ReadUntil(int descriptor, RawExchange& exchange, const std::function<bool(const std::string&)>& done,
+                      std::chrono::seconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done(exchange.received) && std::chrono::steady_clock::now() < end) {
+        pollfd wait{descriptor, POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0) {
+            continue;
+        }
+        char block[65536];
+        const ssize_t n = ::recv(descriptor, block, sizeof block, 0);
+        if (n <= 0) {
+            exchange.closed = true;
+            return;
+        }
+        exchange.received.append(block, static_cast<size_t>(n));
+    }
+}
+
 inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
 {
     RawExchange exchange;
@@ -79,20 +101,7 @@ inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::c
     if (descriptor < 0) {
         return exchange;
     }
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        pollfd wait{descriptor, POLLIN, 0};
-        if (::poll(&wait, 1, 50) <= 0) {
-            continue;
-        }
-        char block[4096];
-        const ssize_t n = ::recv(descriptor, block, sizeof block, 0);
-        if (n <= 0) {
-            exchange.closed = true;
-            break;
-        }
-        exchange.received.append(block, static_cast<size_t>(n));
-    }
+    ReadUntil(descriptor, exchange, [](const std::string&) { return false; }, deadline);
     ::close(descriptor);
     return exchange;
 }

@@ -108,7 +108,10 @@ protected:
 TEST_F(DepotryUploadTest, TheFileLandsByteForByteWhateverItEndsWith)
 {
     const std::string contents[] = {"", "clip-", "clip--", std::string("a\r\n--XyZ"), std::string("\r\n-\r\n--XyZ-b0un"),
-                                    std::string("bin\0ary\r\r\n", 11), std::string(3 << 20, 'v')};
+                                    std::string("bin\0ary\r\r\n", 11), std::string(3 << 20, 'v'),
+                                    // Near and whole delimiters across the first megabyte's end.
+                                    std::string((1 << 20) - 5, 'p') + "\r\n--XyZ-b0unX-tail",
+                                    std::string((1 << 20) - 5, 'q')};
     for (const std::string& content : contents) {
         SCOPED_TRACE(content.substr(0, 20));
         const ZelTest::HttpReply reply = Upload(Form("clip.mov", content));
@@ -314,6 +317,32 @@ TEST_F(DepotryUploadTest, HeadersThatCannotCarryAnUploadAre400)
                                             std::chrono::seconds(5));
     EXPECT_EQ(chunked.received.rfind("HTTP/1.1 400", 0), 0u) << chunked.received;
     EXPECT_TRUE(Imports().empty());
+}
+
+TEST_F(DepotryUploadTest, AClientWaitingToContinueIsToldToUnlessItIsRefused)
+{
+    const std::string form = Form("asked.mov", "asked");
+    const std::string head = "POST /depotry/upload.html HTTP/1.1\r\nHost: x\r\n" + kMultipart +
+                             "\r\nExpect: 100-continue\r\nConnection: close\r\nContent-Length: ";
+    const int socket = ConnectAndSend(port_, head + std::to_string(form.size()) + "\r\n\r\n");
+    ASSERT_GE(socket, 0);
+    RawExchange exchange;
+    const auto answered = [](const std::string& text) { return text.find("\r\n\r\n") != std::string::npos; };
+    ReadUntil(socket, exchange, answered, std::chrono::seconds(30));
+    EXPECT_EQ(exchange.received, "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_EQ(::send(socket, form.data(), form.size(), MSG_NOSIGNAL), static_cast<ssize_t>(form.size()));
+    ReadUntil(socket, exchange, [](const std::string&) { return false; }, std::chrono::seconds(30));
+    ::close(socket);
+    EXPECT_TRUE(exchange.closed);
+    EXPECT_EQ(exchange.received.find("HTTP/1.1 200 OK\r\n", 25), 25u) << exchange.received;
+    EXPECT_NE(exchange.received.find("\r\n\r\n" + Result(MediaLibraryAsyncOp::kSuccess)), std::string::npos)
+        << exchange.received;
+    ASSERT_EQ(Imports().size(), 1u);
+    EXPECT_EQ(Imports()[0].bytes, "asked");
+    // A refusal is the only answer: the body is never asked for.
+    const RawExchange refused = ExchangeRaw(port_, head + "4611686018427387904\r\n\r\n", std::chrono::seconds(30));
+    EXPECT_EQ(refused.received.rfind("HTTP/1.1 413", 0), 0u) << refused.received;
+    EXPECT_TRUE(refused.closed);
 }
 
 TEST_F(DepotryUploadTest, AnEmptyBodyIs400AndNothingElse)

@@ -10,10 +10,10 @@
 
 namespace Depotry {
 
-// A reply body read straight from a file: each read the HTTP library asks for
-// is one positioned read of the file, so a download runs at the speed of the
-// library's own memory bodies rather than through its asynchronous file
-// streams. Read-only; the descriptor closes with the stream.
+// A reply body read straight from a file: the hub's transport sends the rest
+// of the file from its descriptor by the kernel, and each read through the
+// stream is one positioned read of the file, never the library's asynchronous
+// file streams. Read-only; the descriptor closes with the stream.
 class DepotryFileBody final : public concurrency::streams::details::streambuf_state_manager<std::uint8_t> {
 public:
     // The stream and the file's size at opening; throws std::system_error
@@ -25,6 +25,11 @@ public:
 
     DepotryFileBody(const DepotryFileBody&) = delete;
     DepotryFileBody& operator=(const DepotryFileBody&) = delete;
+
+    // The open file and where the next read starts, for a sender that
+    // copies the rest of the body itself.
+    int descriptor() const noexcept { return fd_; }
+    std::uint64_t position() const noexcept { return position_; }
 
     bool can_seek() const override { return is_open(); }
     bool has_size() const override { return true; }

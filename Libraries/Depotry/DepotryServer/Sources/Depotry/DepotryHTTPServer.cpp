@@ -8,15 +8,12 @@
 
 #include <sys/statvfs.h>
 
-#include <boost/asio/steady_timer.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
 #include <cpprest/filestream.h>
-#include <pplx/threadpool.h>
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 
-#include "Depotry/DepotryConnectionSockets.h"
 #include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
@@ -249,32 +246,41 @@ bool IsStrongOrBareStar(const std::string& value)
 
 DepotryHTTPServer::DepotryHTTPServer(const std::string& base_uri, const FolderRanges& folder_ranges,
                                      std::int32_t first_slot, std::int32_t last_slot)
-    : listener_(web::uri(base_uri))
+    : transport_(web::uri(base_uri), [this](http_request request) { dispatch(std::move(request)); })
     , folder_ranges_(folder_ranges)
     , first_slot_(first_slot)
     , last_slot_(last_slot)
 {
-    listener_.support(methods::GET, [this](http_request request) { on_verb_get(std::move(request)); });
-    listener_.support(methods::POST, [this](http_request request) { on_verb_post(std::move(request)); });
-    // The library's own answer to OPTIONS names the registered methods.
-    listener_.support(methods::OPTIONS, [this](http_request request) {
+}
+
+DepotryHTTPServer::~DepotryHTTPServer()
+{
+    transport_.Close();
+}
+
+void DepotryHTTPServer::dispatch(http_request request)
+{
+    const web::http::method method = request.method();
+    if (method == methods::GET) {
+        on_verb_get(std::move(request));
+    } else if (method == methods::POST) {
+        on_verb_post(std::move(request));
+    } else if (method == methods::OPTIONS) {
         if (reply_if_length_malformed(request)) {
             return;
         }
         http_response response(status_codes::OK);
         response.headers().add("Allow", "GET, POST");
         observe_reply(request.reply(response));
-    });
-    listener_.support([this](http_request request) { on_not_handled_method(std::move(request)); });
+    } else {
+        on_not_handled_method(std::move(request));
+    }
 }
 
-DepotryHTTPServer::~DepotryHTTPServer()
+pplx::task<void> DepotryHTTPServer::reply_streaming(http_request& request, const http_response& response)
 {
-    try {
-        listener_.close().wait();
-    } catch (...) {
-        // Closing a listener that never opened.
-    }
+    observe_reply(request.reply(response));
+    return transport_.reply_sent(request);
 }
 
 bool DepotryHTTPServer::Start(const std::string& hash, const std::string& listing)
@@ -282,7 +288,7 @@ bool DepotryHTTPServer::Start(const std::string& hash, const std::string& listin
     library_hash_ = hash;
     library_listing_ = listing;
     try {
-        listener_.open().wait();
+        transport_.Open();
     } catch (const std::exception& e) {
         ZEL_LOG_ERROR("Exception during server start: %s", e.what());
         return false;
@@ -309,8 +315,7 @@ void DepotryHTTPServer::Stop()
                 push_channel_.reset();
             }
         }
-        end_open_connections();
-        listener_.close().wait();
+        transport_.Close();
     } catch (const std::exception& e) {
         ZEL_LOG_ERROR("Exception during server stop: %s", e.what());
     }
@@ -615,27 +620,12 @@ bool DepotryHTTPServer::reply_if_body_too_large(http_request& request)
 
 void DepotryHTTPServer::refuse_unread(http_request& request, status_code status)
 {
-    // The HTTP library sends a reply only once its reader of the body is done.
-    // Failing the body's stream has that reader stop at its next piece, and
-    // the reply, with the connection's close, comes after it: the client hears
-    // the answer before it has pushed more than its first bytes. Completing
-    // the body here instead would let the close meet the reader's next read
-    // of the socket on another thread, which crashes the library.
-    const auto refused = std::make_exception_ptr(std::runtime_error("request body refused"));
-    request._get_impl()->outstream().close(refused);
+    // A closed body stream tells the transport to leave the rest unread: the
+    // reply goes out at once and the connection ends after it.
+    request._get_impl()->outstream().close(std::make_exception_ptr(std::runtime_error("request body refused")));
     http_response response(status);
     response.headers().add("Connection", "close");
     observe_reply(request.reply(response));
-    // A reader that waits for a piece the client never sends is idle on the
-    // socket, where the close may end it: the body is completed after a
-    // grace that leaves any last read of the reader in flight time to start.
-    auto grace = std::make_shared<boost::asio::steady_timer>(crossplat::threadpool::shared_instance().service(),
-                                                             kRefusalGrace);
-    grace->async_wait([grace, request, refused](const boost::system::error_code&) {
-        if (!pplx::task<utility::size64_t>(request._get_impl()->_get_data_available()).is_done()) {
-            request._get_impl()->_complete(0, refused);
-        }
-    });
 }
 
 void DepotryHTTPServer::refuse_beyond_limit(http_request& request)
@@ -1357,23 +1347,6 @@ void DepotryHTTPServer::release_temp_space(std::uint64_t bytes)
 {
     std::lock_guard lock(reserve_mutex_);
     reserved_temp_space_ -= std::min(bytes, reserved_temp_space_);
-}
-
-void DepotryHTTPServer::end_open_connections()
-{
-    // The HTTP library's close cancels and closes each connection's socket
-    // from this thread while its pool may be starting a read or a write on
-    // it, a race it does not guard. Shut down under it, each connection ends
-    // on the pool by itself, so the close finds none left to race with.
-    const DepotryConnectionSockets connections(listener_.uri().port());
-    if (!connections.ShutDownAll()) {
-        ZEL_LOG_INFO("The HTTP library's threads stayed busy: its close ends the open connections");
-        return;
-    }
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (connections.Count() > 0 && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }
 
 void DepotryHTTPServer::upload_finished(const DepotryVisualUploadHandler* upload)

@@ -14,10 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include <cpprest/http_listener.h>
+#include <cpprest/http_msg.h>
 #include <cpprest/json.h>
 #include <pplx/pplxtasks.h>
 
+#include "Depotry/DepotryHTTPTransport.h"
 #include "Depotry/DepotryRecords.h"
 
 namespace Depotry {
@@ -33,8 +34,9 @@ class DepotryVisualUploadHandler;
 // completion event to a callback and replies in the event's continuation, so
 // no request thread ever waits for the user-interface thread.
 //
-// Always made as a shared object: running tasks hold the server. Requests run
-// on the HTTP library's threads; the bridge calls Start, Stop, PushStats and
+// Always made as a shared object: running tasks hold the server. Requests
+// arrive on the transport's connection threads and their continuations run
+// on the HTTP library's task pool; the bridge calls Start, Stop, PushStats and
 // the setters from the user-interface thread and UpdateLibrary from whichever
 // thread the library notifies on. Not reused after Stop.
 class DepotryHTTPServer : public std::enable_shared_from_this<DepotryHTTPServer> {
@@ -52,9 +54,6 @@ public:
     // with a closed connection; bodies of unannounced length get it once
     // they have passed this many bytes (or ended).
     static constexpr std::uint64_t kMaxMemoryBodyLength = 1 << 20;
-    // How long a refused body's reader may wait for the client's next piece
-    // before the answer goes out without it.
-    static constexpr std::chrono::milliseconds kRefusalGrace{250};
 
     // The callbacks; each answers its event exactly once, from any thread.
     std::function<void(int folder, int slot, pplx::task_completion_event<ThumbnailData>)> thumbnail_callback;
@@ -80,11 +79,11 @@ public:
     DepotryHTTPServer(const DepotryHTTPServer&) = delete;
     DepotryHTTPServer& operator=(const DepotryHTTPServer&) = delete;
 
-    // Caches the pair and opens the listener. True when it listens and both
+    // Caches the pair and starts listening. True when it listens and both
     // texts are non-empty.
     bool Start(const std::string& hash, const std::string& listing);
     // Answers every request "Shutting down", drops waiting syncs, cancels the
-    // running ones, tells the push channel and closes the listener.
+    // running ones, tells the push channel and ends every connection.
     void Stop();
     // Replaces the cached pair; a changed hash tells the push channel. True
     // when both texts are non-empty.
@@ -158,11 +157,16 @@ public:
     // Logs a reply that failed to send; never replies again.
     static void log_task_exception(const pplx::task<void>& task);
     static void observe_reply(const pplx::task<void>& reply);
-    // Once stopping, the listener answers the open connections itself while
-    // it closes their sockets; a handler writing too would race it.
+    // Replies with a body that streams for long; ends once all of it was
+    // sent, fails when the connection ended first.
+    pplx::task<void> reply_streaming(web::http::http_request& request, const web::http::http_response& response);
+    // Once stopping, the open connections end: what is still running answers
+    // no more.
     bool is_shutting_down() const { return shutting_down_.load(); }
 
 protected:
+    // Hands a request to the route of its method.
+    void dispatch(web::http::http_request request);
     virtual void on_verb_get(web::http::http_request request);
     virtual void on_verb_post(web::http::http_request request);
     virtual void on_not_handled_method(web::http::http_request request);
@@ -170,12 +174,10 @@ protected:
 private:
     void ensure_server_id();
     bool reply_if_shutting_down(web::http::http_request& request);
-    void end_open_connections();
     bool reply_if_length_malformed(web::http::http_request& request);
     bool reply_if_body_too_large(web::http::http_request& request);
-    // Answers as soon as the library stops reading the body (at its next
-    // piece, or after the grace when none comes), leaving the rest unread,
-    // and closes the connection.
+    // Answers at once, leaving the rest of the body unread, and closes the
+    // connection.
     static void refuse_unread(web::http::http_request& request, web::http::status_code status);
     // Reads a body of unannounced length up to the memory limit, then
     // answers 413 and closes the connection.
@@ -198,7 +200,7 @@ private:
                              const std::string& type);
     void handle_upload_request(web::http::http_request request);
 
-    web::http::experimental::listener::http_listener listener_;
+    DepotryHTTPTransport transport_;
     std::mutex id_mutex_;
     ServerId server_id_{};
     std::mutex sync_mutex_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Depotry/DepotryCountingBuffer.h"
 #include "Depotry/DepotryHTTPServer.h"
 
 namespace Depotry {
@@ -11,84 +12,11 @@ namespace Depotry {
 using web::http::http_response;
 using web::http::status_codes;
 
-namespace {
-
-// A producer-consumer buffer that counts what its reader consumed. The count
-// is shared, so a read that completes after the buffer has gone still has it.
-class ReadCountingBuffer final : public concurrency::streams::details::basic_producer_consumer_buffer<std::uint8_t> {
-    using Base = concurrency::streams::details::basic_producer_consumer_buffer<std::uint8_t>;
-
-public:
-    ReadCountingBuffer(std::size_t blockSize, std::shared_ptr<std::atomic<std::size_t>> read)
-        : Base(blockSize)
-        , read_(std::move(read))
-    {
-    }
-
-    void release(std::uint8_t* ptr, std::size_t count) override
-    {
-        Base::release(ptr, count);
-        if (ptr != nullptr) {
-            Consumed(count);
-        }
-    }
-
-protected:
-    pplx::task<std::size_t> _getn(std::uint8_t* ptr, std::size_t count) override
-    {
-        return Base::_getn(ptr, count).then([read = read_](std::size_t got) {
-            read->fetch_add(got);
-            return got;
-        });
-    }
-
-    std::size_t _sgetn(std::uint8_t* ptr, std::size_t count) override
-    {
-        const std::size_t got = Base::_sgetn(ptr, count);
-        if (got != static_cast<std::size_t>(traits::requires_async())) {
-            Consumed(got);
-        }
-        return got;
-    }
-
-    pplx::task<int_type> _bumpc() override { return CountedByte(Base::_bumpc()); }
-
-    int_type _sbumpc() override
-    {
-        const int_type c = Base::_sbumpc();
-        if (c != traits::eof() && c != traits::requires_async()) {
-            Consumed(1);
-        }
-        return c;
-    }
-
-    // Consumes the current byte and peeks at the next; at the end a consumed
-    // byte may go uncounted, which only errs towards a reader keeping up.
-    pplx::task<int_type> _nextc() override { return CountedByte(Base::_nextc()); }
-
-private:
-    void Consumed(std::size_t count) { read_->fetch_add(count); }
-
-    pplx::task<int_type> CountedByte(const pplx::task<int_type>& byte)
-    {
-        return byte.then([read = read_](int_type c) {
-            if (c != traits::eof()) {
-                read->fetch_add(1);
-            }
-            return c;
-        });
-    }
-
-    std::shared_ptr<std::atomic<std::size_t>> read_;
-};
-
-} // namespace
-
 DepotryHTTPPushChannel::DepotryHTTPPushChannel(web::http::http_request request,
                                                std::shared_ptr<DepotryHTTPServer> server)
     : request_(std::move(request))
     , server_(std::move(server))
-    , buffer_(std::make_shared<ReadCountingBuffer>(kBlockSize, read_))
+    , buffer_(std::make_shared<DepotryCountingBuffer>(kBlockSize, read_))
 {
 }
 
@@ -97,7 +25,12 @@ void DepotryHTTPPushChannel::start()
     http_response response(status_codes::OK);
     response.set_body(concurrency::streams::istream(buffer_), "application/json");
     std::shared_ptr<DepotryHTTPPushChannel> self = shared_from_this();
-    request_.reply(response).then([self](const pplx::task<void>& task) {
+    std::shared_ptr<DepotryHTTPServer> server;
+    {
+        std::lock_guard lock(server_mutex_);
+        server = server_;
+    }
+    server->reply_streaming(request_, response).then([self](const pplx::task<void>& task) {
         {
             std::lock_guard lock(self->reply_mutex_);
             self->reply_ended_ = true;

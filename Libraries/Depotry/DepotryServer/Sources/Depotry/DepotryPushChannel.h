@@ -32,8 +32,8 @@ public:
 
 // The push channel over the reply to GET "/depotry/notifier.html": a body of
 // unannounced length made of compact JSON messages, each followed by one NUL
-// byte. Writes go into an in-memory buffer that the HTTP library drains into
-// the connection, so a sender never waits for the network. A failed reply or
+// byte. Writes go into an in-memory buffer that the connection's thread drains
+// into the connection, so a sender never waits for the network. A failed reply or
 // write ends the channel and the server forgets it; so does a client that
 // lets more than kMaxBufferedBytes wait unread.
 class DepotryHTTPPushChannel final : public DepotryPushChannel,

@@ -4,9 +4,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <locale>
 #include <random>
@@ -375,45 +378,37 @@ void DepotryMultipartParser::parse_file_input_part(std::istream& body, const std
 
 void DepotryMultipartParser::copy_content(std::istream& body, int fd)
 {
-    // Streams the bytes up to the delimiter; a partial match that fails is
-    // content after all (the usual prefix-function search).
+    // Searches large blocks for the delimiter, keeping the tail that may hold
+    // its start for the next block; what follows it goes back to the stream.
     const std::string delimiter = "\r\n--" + boundary_;
-    std::vector<std::size_t> fallback(delimiter.size(), 0);
-    for (std::size_t i = 1, k = 0; i < delimiter.size(); ++i) {
-        while (k > 0 && delimiter[i] != delimiter[k]) {
-            k = fallback[k - 1];
-        }
-        if (delimiter[i] == delimiter[k]) {
-            ++k;
-        }
-        fallback[i] = k;
-    }
-    std::string out;
-    out.reserve(kWriteSize + delimiter.size());
+    const std::boyer_moore_horspool_searcher searcher(delimiter.begin(), delimiter.end());
+    std::vector<char> block(kWriteSize + delimiter.size());
     std::streambuf* in = body.rdbuf();
-    std::size_t matched = 0;
-    while (matched < delimiter.size()) {
-        const int next = in->sbumpc();
-        if (next == std::char_traits<char>::eof()) {
+    std::size_t held = 0;
+    for (;;) {
+        const std::streamsize got = in->sgetn(block.data() + held, static_cast<std::streamsize>(kWriteSize));
+        const std::size_t size = held + static_cast<std::size_t>(got);
+        const auto end = block.begin() + static_cast<std::ptrdiff_t>(size);
+        const auto found = std::search(block.begin(), end, searcher);
+        if (found != end) {
+            const auto at = static_cast<std::size_t>(found - block.begin());
+            WriteAll(fd, block.data(), at);
+            const auto after = static_cast<std::streamoff>(size - at - delimiter.size());
+            if (after > 0 && in->pubseekoff(-after, std::ios_base::cur, std::ios_base::in) == std::streampos(-1)) {
+                body.setstate(std::ios_base::badbit);
+            }
+            return;
+        }
+        if (got == 0) {
+            // The body ended inside the file.
             body.setstate(std::ios_base::failbit);
+            return;
         }
-        const char c = static_cast<char>(next);
-        while (matched > 0 && delimiter[matched] != c) {
-            const std::size_t kept = fallback[matched - 1];
-            out.append(delimiter, 0, matched - kept);
-            matched = kept;
-        }
-        if (delimiter[matched] == c) {
-            ++matched;
-        } else {
-            out.push_back(c);
-        }
-        if (out.size() >= kWriteSize) {
-            WriteAll(fd, out.data(), out.size());
-            out.clear();
-        }
+        const std::size_t kept = std::min(size, delimiter.size() - 1);
+        WriteAll(fd, block.data(), size - kept);
+        std::memmove(block.data(), block.data() + size - kept, kept);
+        held = kept;
     }
-    WriteAll(fd, out.data(), out.size());
 }
 
 std::string DepotryVisualUploadHandler::random_name()

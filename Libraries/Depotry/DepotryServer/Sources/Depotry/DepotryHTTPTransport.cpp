@@ -1,0 +1,752 @@
+#include "Depotry/DepotryHTTPTransport.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+
+#include "Depotry/DepotryCountingBuffer.h"
+#include "Depotry/DepotryFileBody.h"
+#include "Log/ZelLog.h"
+
+namespace Depotry {
+
+namespace {
+
+namespace http = boost::beast::http;
+using web::http::http_request;
+using web::http::http_response;
+
+// The request body's blocks, as its reader's stream allocates them.
+constexpr std::size_t kBodyBlockSize = 64 << 10;
+// How long a closing connection reads what its client still sends, so that
+// the client reads the answer before the connection is reset.
+constexpr std::chrono::seconds kLingerTime{2};
+
+constexpr const char* kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+constexpr const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// What a connection's thread waits for: its reply, its body's reader, a
+// stream's next piece, or the close.
+class Signal {
+public:
+    void Notify()
+    {
+        {
+            std::lock_guard lock(mutex_);
+        }
+        changed_.notify_all();
+    }
+    template <typename Predicate>
+    void Wait(Predicate done)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, done);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+// A connected socket as Beast reads it.
+class SocketStream {
+public:
+    explicit SocketStream(int fd) : fd_(fd) {}
+
+    template <typename Buffers>
+    std::size_t read_some(const Buffers& buffers, boost::system::error_code& error)
+    {
+        const boost::asio::mutable_buffer first = *boost::asio::buffer_sequence_begin(buffers);
+        error = {};
+        if (first.size() == 0) {
+            return 0;
+        }
+        for (;;) {
+            const ssize_t got = ::recv(fd_, first.data(), first.size(), 0);
+            if (got > 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (got == 0) {
+                error = boost::asio::error::eof;
+                return 0;
+            }
+            if (errno != EINTR) {
+                error.assign(errno, boost::system::system_category());
+                return 0;
+            }
+        }
+    }
+
+    template <typename Buffers>
+    std::size_t read_some(const Buffers& buffers)
+    {
+        boost::system::error_code error;
+        const std::size_t got = read_some(buffers, error);
+        if (error) {
+            throw boost::system::system_error(error);
+        }
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+bool SendAll(int fd, const char* data, std::size_t size, int flags = 0)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL | flags);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool SendText(int fd, const std::string& text, int flags = 0)
+{
+    return SendAll(fd, text.data(), text.size(), flags);
+}
+
+// The file's bytes from offset on, by the kernel; false when fewer went out
+// (the file got shorter, or the connection failed).
+bool SendFile(int socket, int file, std::uint64_t offset, std::uint64_t count)
+{
+    auto position = static_cast<off_t>(offset);
+    while (count > 0) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, std::size_t{1} << 30));
+        const ssize_t sent = ::sendfile(socket, file, &position, piece);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        count -= static_cast<std::uint64_t>(sent);
+    }
+    return true;
+}
+
+bool IsHttpError(const boost::system::error_code& error)
+{
+    return error.category() == make_error_code(http::error::bad_target).category();
+}
+
+bool EqualsNoCase(const std::string& a, const char* b)
+{
+    const std::string other(b);
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+bool HeaderIs(const web::http::http_headers& headers, const char* name, const char* value)
+{
+    const auto found = headers.find(name);
+    return found != headers.end() && EqualsNoCase(found->second, value);
+}
+
+} // namespace
+
+struct DepotryHTTPTransport::Connection {
+    explicit Connection(int socket) : fd(socket) {}
+    // Closed by the connection's thread under the transport's lock, so the
+    // close of the transport never shuts down a descriptor reused since.
+    int fd;
+    bool finished = false;
+    std::thread thread;
+    std::shared_ptr<Signal> signal = std::make_shared<Signal>();
+};
+
+DepotryHTTPTransport::DepotryHTTPTransport(const web::uri& base, Handler handler)
+    : base_(base)
+    , base_path_(base.path())
+    , handler_(std::move(handler))
+{
+    while (base_path_.size() > 1 && base_path_.back() == '/') {
+        base_path_.pop_back();
+    }
+}
+
+DepotryHTTPTransport::~DepotryHTTPTransport()
+{
+    Close();
+}
+
+void DepotryHTTPTransport::Open()
+{
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::resolver resolver(context);
+    const int port = base_.port() > 0 ? base_.port() : 80;
+    const auto endpoints = resolver.resolve(base_.host(), std::to_string(port));
+    const boost::asio::ip::tcp::endpoint endpoint = *endpoints.begin();
+    const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    const auto fail = [fd](const char* what) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw std::system_error(error, std::generic_category(), what);
+    };
+    if (fd < 0) {
+        fail("socket");
+    }
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (::bind(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
+        fail("bind");
+    }
+    if (::listen(fd, SOMAXCONN) != 0) {
+        fail("listen");
+    }
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (wake_fd_ < 0) {
+        fail("eventfd");
+    }
+    listen_fd_ = fd;
+    accept_thread_ = std::thread([this] { accept_loop(); });
+}
+
+void DepotryHTTPTransport::Close()
+{
+    if (closing_.exchange(true)) {
+        return;
+    }
+    if (accept_thread_.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
+        accept_thread_.join();
+    }
+    if (listen_fd_ >= 0) {
+        ::close(listen_fd_);
+        listen_fd_ = -1;
+    }
+    if (wake_fd_ >= 0) {
+        ::close(wake_fd_);
+        wake_fd_ = -1;
+    }
+    std::list<std::shared_ptr<Connection>> open;
+    {
+        std::lock_guard lock(mutex_);
+        for (const std::shared_ptr<Connection>& connection : connections_) {
+            if (connection->fd >= 0) {
+                ::shutdown(connection->fd, SHUT_RDWR);
+            }
+            connection->signal->Notify();
+        }
+        open.swap(connections_);
+    }
+    for (const std::shared_ptr<Connection>& connection : open) {
+        if (connection->thread.get_id() == std::this_thread::get_id()) {
+            connection->thread.detach(); // closed from its own handler
+        } else if (connection->thread.joinable()) {
+            connection->thread.join();
+        }
+    }
+    std::vector<const void*> unsent;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [request, reply] : replies_) {
+            unsent.push_back(request);
+        }
+    }
+    for (const void* request : unsent) {
+        finish_reply(request, false);
+    }
+}
+
+void DepotryHTTPTransport::finish_reply(const void* request, bool delivered)
+{
+    Reply reply;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = replies_.find(request);
+        if (found == replies_.end()) {
+            return;
+        }
+        reply = found->second;
+        replies_.erase(found);
+    }
+    // A failure nobody waits for would be reported as unobserved.
+    if (delivered || !reply.watched) {
+        reply.sent.set();
+    } else {
+        reply.sent.set_exception(std::make_exception_ptr(std::runtime_error("the reply could not be sent whole")));
+    }
+}
+
+pplx::task<void> DepotryHTTPTransport::reply_sent(const http_request& request)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = replies_.find(request._get_impl().get());
+    if (found == replies_.end()) {
+        return pplx::task_from_result();
+    }
+    found->second.watched = true;
+    return pplx::create_task(found->second.sent);
+}
+
+void DepotryHTTPTransport::reap_finished()
+{
+    std::list<std::shared_ptr<Connection>> finished;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if ((*it)->finished) {
+                finished.push_back(*it);
+                it = connections_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const std::shared_ptr<Connection>& connection : finished) {
+        connection->thread.join();
+    }
+}
+
+void DepotryHTTPTransport::accept_loop()
+{
+    for (;;) {
+        pollfd waits[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ZEL_LOG_ERROR("The media hub stopped accepting connections: %s", std::strerror(errno));
+            return;
+        }
+        if (waits[1].revents != 0) {
+            return;
+        }
+        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
+                // Out of descriptors: the waiting connections get their turn
+                // once others have ended.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            continue;
+        }
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        reap_finished();
+        auto connection = std::make_shared<Connection>(fd);
+        std::lock_guard lock(mutex_);
+        connections_.push_back(connection);
+        connection->thread = std::thread([this, connection] { serve(connection); });
+    }
+}
+
+namespace {
+
+// One request on a connection, from its head to its reply.
+class Exchange {
+public:
+    using Parser = http::request_parser<http::buffer_body>;
+
+    Exchange(int fd, SocketStream& stream, boost::beast::flat_buffer& buffer, const std::shared_ptr<Signal>& signal,
+             const std::atomic<bool>& closing, const std::shared_ptr<std::vector<std::uint8_t>>& piece)
+        : fd_(fd)
+        , stream_(stream)
+        , buffer_(buffer)
+        , signal_(signal)
+        , closing_(closing)
+        , piece_(piece)
+    {
+        parser_.header_limit(DepotryHTTPTransport::kHeadLimit);
+        parser_.body_limit(std::numeric_limits<std::uint64_t>::max());
+    }
+
+    // False when the connection carries no request (it ended, or the head
+    // did not read, which was answered).
+    bool ReadHead(const std::string& base_path)
+    {
+        boost::system::error_code error;
+        http::read_header(stream_, buffer_, parser_, error);
+        if (error) {
+            if (IsHttpError(error) && error != http::error::end_of_stream && error != http::error::partial_message) {
+                SendText(fd_, kBadRequest);
+            }
+            return false;
+        }
+        const auto& head = parser_.get();
+        const std::string target(head.target());
+        web::uri uri;
+        try {
+            uri = web::uri(target);
+            web::uri::decode(uri.path());
+        } catch (const std::exception&) {
+            SendText(fd_, kBadRequest);
+            return false;
+        }
+        const std::string path = uri.path();
+        if (path != base_path && path.rfind(base_path + "/", 0) != 0) {
+            SendText(fd_, kNotFound);
+            return false;
+        }
+        request_ = http_request(std::string(head.method_string()));
+        request_.set_request_uri(uri);
+        for (const auto& field : head) {
+            request_.headers().add(std::string(field.name_string()), std::string(field.value()));
+        }
+        auto signal = signal_;
+        response_ = request_.get_response();
+        response_.then([signal](const pplx::task<http_response>&) { signal->Notify(); });
+        body_ = concurrency::streams::streambuf<std::uint8_t>(
+            std::make_shared<DepotryCountingBuffer>(kBodyBlockSize, read_, [signal] { signal->Notify(); }));
+        request_._get_impl()->set_instream(body_.create_istream());
+        request_._get_impl()->set_outstream(body_.create_ostream(), true);
+        if (!parser_.is_done() && !parser_.chunked() && parser_.content_length()) {
+            remaining_ = *parser_.content_length();
+        }
+        return true;
+    }
+
+    const http_request& Request() const { return request_; }
+
+    // Hands the request over and answers it; true when the connection may
+    // carry the next request. delivered: whether the reply went out whole.
+    bool Serve(const DepotryHTTPTransport::Handler& handler, bool& delivered)
+    {
+        delivered = false;
+        if (BodyDone()) {
+            EndBody();
+        }
+        try {
+            handler(request_);
+        } catch (const std::exception& e) {
+            ZEL_LOG_INFO("Exception caught: %s", e.what());
+            ReplyFailure();
+        }
+        const bool readable = BodyDone() || ReadBody();
+        signal_->Wait([this] { return Replied() || closing_.load(); });
+        if (!Replied()) {
+            return false;
+        }
+        http_response response = response_.get();
+        // A reply before the body's end: what is left is dropped when little
+        // and the body's reader did not refuse it; otherwise the connection
+        // ends after the reply.
+        const bool keep = readable && (BodyDone() || DropBody());
+        delivered = Send(response);
+        return delivered && keep && parser_.get().keep_alive() &&
+               !HeaderIs(response.headers(), "Connection", "close");
+    }
+
+private:
+    bool BodyDone() const { return remaining_ ? *remaining_ == 0 : parser_.is_done(); }
+
+    bool Replied() const { return response_.is_done(); }
+
+    void ReplyFailure()
+    {
+        try {
+            request_.reply(web::http::status_codes::InternalError);
+        } catch (const std::exception&) {
+            // Answered already.
+        }
+    }
+
+    void EndBody()
+    {
+        body_.close(std::ios_base::out).wait();
+        request_._get_impl()->_complete(total_);
+    }
+
+    void FailBody(const char* why)
+    {
+        const auto failure = std::make_exception_ptr(std::runtime_error(why));
+        body_.close(std::ios_base::out, failure).wait();
+        request_._get_impl()->_complete(0, failure);
+    }
+
+    // Passes the body to its stream until its end or a reply that its reader
+    // did not refuse (true), or a refusal or a failed connection (false).
+    bool ReadBody()
+    {
+        if (!Replied() && HeaderIs(request_.headers(), "Expect", "100-continue")) {
+            SendText(fd_, kContinue);
+        }
+        while (!BodyDone()) {
+            if (Replied()) {
+                // The reader closes the stream before it refuses the rest.
+                const bool refused = !body_.can_write();
+                FailBody("the reply came before the request's body");
+                return !refused;
+            }
+            std::size_t got = 0;
+            if (!ReadPiece(got)) {
+                FailBody("the connection ended before the request's body");
+                return false;
+            }
+            if (got == 0) {
+                continue;
+            }
+            std::size_t taken = 0;
+            try {
+                taken = body_.putn_nocopy(piece_->data(), got).get();
+            } catch (const std::exception&) {
+                // Closed with a failure by its reader.
+            }
+            if (taken != got) {
+                request_._get_impl()->_complete(0, std::make_exception_ptr(std::runtime_error("body refused")));
+                return false;
+            }
+            total_ += got;
+            signal_->Wait([this] {
+                return total_ - read_->load() <= DepotryHTTPTransport::kBodyWindow || Replied() || closing_.load();
+            });
+        }
+        EndBody();
+        return true;
+    }
+
+    // Reads what is left of a body nobody takes, up to the limit; true when
+    // it ended.
+    bool DropBody()
+    {
+        std::uint64_t dropped = 0;
+        while (!BodyDone() && dropped <= DepotryHTTPTransport::kMaxDroppedBody) {
+            std::size_t got = 0;
+            if (!ReadPiece(got)) {
+                return false;
+            }
+            dropped += got;
+        }
+        return BodyDone();
+    }
+
+    // The next piece of the body, at most a piece's size; false when the
+    // connection failed. A body of declared length is read straight from the
+    // socket in large reads, past the parser.
+    bool ReadPiece(std::size_t& got)
+    {
+        if (remaining_) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(*remaining_, piece_->size()));
+            if (buffer_.size() > 0) {
+                got = std::min(wanted, buffer_.size());
+                std::memcpy(piece_->data(), buffer_.data().data(), got);
+                buffer_.consume(got);
+            } else {
+                const ssize_t received = ::recv(fd_, piece_->data(), wanted, 0);
+                if (received < 0 && errno == EINTR) {
+                    got = 0;
+                    return true;
+                }
+                if (received <= 0) {
+                    return false;
+                }
+                got = static_cast<std::size_t>(received);
+            }
+            *remaining_ -= got;
+            return true;
+        }
+        auto& body = parser_.get().body();
+        body.data = piece_->data();
+        body.size = piece_->size();
+        boost::system::error_code error;
+        http::read_some(stream_, buffer_, parser_, error);
+        if (error == http::error::need_buffer) {
+            error = {};
+        }
+        got = piece_->size() - body.size;
+        return !error;
+    }
+
+    // The reply's head and body; false when not all of it went out.
+    bool Send(http_response& response)
+    {
+        web::http::http_headers& headers = response.headers();
+        concurrency::streams::istream body = response.body();
+        const bool has_length = headers.has(web::http::header_names::content_length);
+        const std::uint64_t length = has_length ? headers.content_length() : 0;
+        const bool chunked = !has_length && body.is_valid();
+        if (!has_length && !body.is_valid()) {
+            headers.add(web::http::header_names::content_length, 0);
+        }
+        if (chunked && !headers.has(web::http::header_names::transfer_encoding)) {
+            headers.add(web::http::header_names::transfer_encoding, "chunked");
+        }
+        std::string head = "HTTP/1.1 " + std::to_string(response.status_code()) + " " + response.reason_phrase() + "\r\n";
+        for (const auto& [name, value] : headers) {
+            head += name + ": " + value + "\r\n";
+        }
+        head += "\r\n";
+        const bool empty = !body.is_valid() || (has_length && length == 0);
+        if (!SendText(fd_, head, empty ? 0 : MSG_MORE)) {
+            return false;
+        }
+        if (empty) {
+            return true;
+        }
+        const auto file = std::dynamic_pointer_cast<DepotryFileBody>(body.streambuf().get_base());
+        if (file && has_length) {
+            return SendFile(fd_, file->descriptor(), file->position(), length);
+        }
+        return chunked ? SendChunks(body) : SendStream(body, length);
+    }
+
+    // The stream's next piece, at most count bytes; nothing once closing or
+    // when it failed.
+    std::optional<std::size_t> NextPiece(concurrency::streams::istream& body, std::size_t count)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        auto signal = signal_;
+        // The piece stays alive with the read, which may outlive an ended
+        // connection.
+        pplx::task<std::size_t> read = body.streambuf().getn(piece_->data(), count);
+        read.then([done, signal, piece = piece_](const pplx::task<std::size_t>&) {
+            done->store(true);
+            signal->Notify();
+        });
+        signal_->Wait([&] { return done->load() || closing_.load(); });
+        if (!done->load()) {
+            return std::nullopt;
+        }
+        try {
+            return read.get();
+        } catch (const std::exception& e) {
+            ZEL_LOG_INFO("Exception caught: %s", e.what());
+            return std::nullopt;
+        }
+    }
+
+    bool SendStream(concurrency::streams::istream& body, std::uint64_t length)
+    {
+        std::uint64_t sent = 0;
+        while (sent < length) {
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(length - sent, piece_->size()));
+            const std::optional<std::size_t> got = NextPiece(body, count);
+            if (!got || *got == 0 || !SendAll(fd_, reinterpret_cast<const char*>(piece_->data()), *got)) {
+                return false;
+            }
+            sent += *got;
+        }
+        return true;
+    }
+
+    bool SendChunks(concurrency::streams::istream& body)
+    {
+        for (;;) {
+            const std::optional<std::size_t> got = NextPiece(body, piece_->size());
+            if (!got) {
+                return false;
+            }
+            if (*got == 0) {
+                return SendText(fd_, "0\r\n\r\n");
+            }
+            char size[32];
+            const int written = std::snprintf(size, sizeof size, "%zx\r\n", *got);
+            if (!SendAll(fd_, size, static_cast<std::size_t>(written), MSG_MORE) ||
+                !SendAll(fd_, reinterpret_cast<const char*>(piece_->data()), *got, MSG_MORE) ||
+                !SendText(fd_, "\r\n")) {
+                return false;
+            }
+        }
+    }
+
+    int fd_;
+    SocketStream& stream_;
+    boost::beast::flat_buffer& buffer_;
+    std::shared_ptr<Signal> signal_;
+    const std::atomic<bool>& closing_;
+    std::shared_ptr<std::vector<std::uint8_t>> piece_;
+    Parser parser_;
+    http_request request_;
+    concurrency::streams::streambuf<std::uint8_t> body_;
+    pplx::task<http_response> response_;
+    std::shared_ptr<std::atomic<std::size_t>> read_ = std::make_shared<std::atomic<std::size_t>>(0);
+    std::uint64_t total_ = 0;
+    // What is left of a body of declared length.
+    std::optional<std::uint64_t> remaining_;
+};
+
+// Reads what the client still sends for a while, then lets the close go.
+void Linger(int fd)
+{
+    ::shutdown(fd, SHUT_WR);
+    const auto end = std::chrono::steady_clock::now() + kLingerTime;
+    char block[65536];
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        pollfd wait{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        if (::poll(&wait, 1, static_cast<int>(left) + 1) <= 0 || ::recv(fd, block, sizeof block, 0) <= 0) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void DepotryHTTPTransport::serve(const std::shared_ptr<Connection>& connection)
+{
+    // A client that went away fails the write instead of ending the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    const int fd = connection->fd;
+    SocketStream stream(fd);
+    boost::beast::flat_buffer buffer;
+    auto piece = std::make_shared<std::vector<std::uint8_t>>(kPieceSize);
+    bool open = true;
+    while (open && !closing_.load()) {
+        Exchange exchange(fd, stream, buffer, connection->signal, closing_, piece);
+        if (!exchange.ReadHead(base_path_)) {
+            break;
+        }
+        const void* key = exchange.Request()._get_impl().get();
+        {
+            std::lock_guard lock(mutex_);
+            replies_[key];
+        }
+        bool delivered = false;
+        open = exchange.Serve(handler_, delivered);
+        finish_reply(key, delivered);
+    }
+    if (!closing_.load()) {
+        Linger(fd);
+    }
+    std::lock_guard lock(mutex_);
+    ::close(fd);
+    connection->fd = -1;
+    connection->finished = true;
+}
+
+} // namespace Depotry
