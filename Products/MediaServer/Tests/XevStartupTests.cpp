@@ -3065,6 +3065,56 @@ TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefu
     EXPECT_TRUE(okOn);
 }
 
+// The LED-mapping output ticked on and OK: the lamp follows the running
+// output's status, also when it is ticked off and on again.
+TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDialogEachTime)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    gFactory.frameworks = plugins.Dir();
+    fs::create_directories(dir_.path() / "library" / "Strandel");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\" EXCLUSIVEMODE=\"0\"");
+    std::vector<int> lamps;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevFrame*>(XevApplication::GetInstance()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevStatusLED* lamp = frame->GetStatusPanel() != nullptr ? frame->GetStatusPanel()->GetStrandelLED() : nullptr;
+        ASSERT_NE(lamp, nullptr);
+        // The heartbeat's ticks until the lamp shows the state; the state it shows.
+        const auto lampAfterTicks = [&](int wanted) {
+            ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    return lamp->GetState() == wanted;
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(2));
+            return lamp->GetState();
+        };
+        const auto tickAndOk = [&](bool on) {
+            EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                auto* active = Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE");
+                if (active->GetValue() != on) {
+                    DialogInput::Toggle(*active);
+                }
+                Press(dialog, wxID_OK);
+            }));
+        };
+        lamps.push_back(lampAfterTicks(XevStatusLED::kOff));
+        for (const bool on : {true, false, true}) {
+            tickAndOk(on);
+            lamps.push_back(lampAfterTicks(on ? XevStatusLED::kBlue : XevStatusLED::kOff));
+        }
+    }));
+    gFactory.frameworks.clear();
+    EXPECT_EQ(lamps, (std::vector<int>{XevStatusLED::kOff, XevStatusLED::kBlue, XevStatusLED::kOff,
+                                       XevStatusLED::kBlue}));
+}
+
 TEST_F(PreferencesStartupTest, AMidiSourceThatCannotOpenIsMarkedAndInactiveDevicesNeedNoEngineRestart)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
