@@ -2704,6 +2704,42 @@ void ShowPage(PreferencesDialog& dialog, const char* name)
     DialogInput::Settle();
 }
 
+// The page before the DMX page holds the projector wall: the grid of
+// projectors, as stored, and the button that corrects their geometry.
+TEST_F(PreferencesStartupTest, InBothEditionsTheProjectorWallsPageHoldsTheProjectorGridAndItsCorrection)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    for (const char* edition : {"-fixture", "-simple"}) {
+        SCOPED_TRACE(edition);
+        WritePreferences("SOFTEDGEX=\"3\" SOFTEDGEY=\"2\"");
+        int wallsPage = -1;
+        std::vector<std::string> onTheWalls;
+        std::string grid;
+        ASSERT_TRUE(Run({edition}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                wallsPage = NotebookPage(dialog, "ID_PANEL_PROJECTORS");
+                ShowPage(dialog, "ID_PANEL_PROJECTORS");
+                auto* walls = Control<wxWindow>(dialog, "ID_PANEL_PROJECTORS");
+                for (const char* name : {"ID_PREFS_SPANW", "ID_PREFS_SPANH", "ID_PREFS_GEOMETRICORRECTION"}) {
+                    auto* control = Control<wxWindow>(dialog, name);
+                    if (walls->IsDescendant(control) && control->IsShownOnScreen()) {
+                        onTheWalls.push_back(name);
+                    }
+                }
+                grid = Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW")->GetValue().ToStdString() + "x" +
+                       Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH")->GetValue().ToStdString();
+                KeepDialogScreenshot(dialog, (std::string("preferences-projector-walls") + edition + ".png").c_str());
+            }));
+        }));
+        EXPECT_EQ(wallsPage, 1);
+        EXPECT_EQ(onTheWalls,
+                  (std::vector<std::string>{"ID_PREFS_SPANW", "ID_PREFS_SPANH", "ID_PREFS_GEOMETRICORRECTION"}));
+        EXPECT_EQ(grid, "3x2");
+    }
+}
+
 TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitAndSetsTheProjectorGridAtOnce)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -2763,6 +2799,7 @@ TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitA
 
             // The projector grid typed out of range goes to the preferences
             // with the button, the dialog still open.
+            ShowPage(dialog, "ID_PANEL_PROJECTORS");
             keys.TypeInto(*Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW"), "-2");
             keys.TypeInto(*Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH"), "33");
             spanTexts = Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW")->GetValue().ToStdString() + "," +
