@@ -1183,16 +1183,33 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
     ReleaseEngine(engine, picture);
 }
 
-// The only monitor taken exclusively for the output: neither the master
-// preview nor the layer previews are drawn.
-TEST_F(DisplayerTest, TheOnlyMonitorInExclusiveFullScreenHidesThePreviews)
+// The only monitor taken exclusively for the output: an output window that
+// covers the whole monitor hides the previews, and neither the master preview
+// nor the layer previews are drawn; one smaller than the monitor (no display
+// mode of its size) leaves the rest of the monitor, and the previews on it,
+// in sight, and both are drawn.
+struct ExclusiveOutput {
+    const char* name;
+    bool coversTheMonitor;
+};
+
+class ExclusiveFullScreenTest : public DisplayerTest, public testing::WithParamInterface<ExclusiveOutput> {};
+
+TEST_P(ExclusiveFullScreenTest, TheOnlyMonitorInExclusiveFullScreenHidesThePreviewsOnlyWhenTheOutputCoversIt)
 {
+    ASSERT_EQ(MonitorService::Get()->GetCount(), 1);
+    const MonitorDescription& monitor = MonitorService::Get()->GetLastMonitor()->GetDescription();
+    ASSERT_GT(monitor.width, 96);
+    ASSERT_GT(monitor.height, 64);
     EngineTest::TestVisual picture(0, 0.0, kGreen);
-    PrepareEngine(picture, 96, 64);
+    if (GetParam().coversTheMonitor) {
+        PrepareEngine(picture, monitor.width, monitor.height);
+    } else {
+        PrepareEngine(picture, 96, 64);
+    }
     Preferences::Record record = Preferences::Instance()->GetSettings();
     record.exclusiveMode = true;
     Preferences::Instance()->SetSettings(record);
-    ASSERT_EQ(MonitorService::Get()->GetCount(), 1);
     auto* master = static_cast<MasterDisplayerOGL*>(service_->CreateMasterDisplayer(ShowPanel(80, 60)));
     wxPanel* panel = ShowPanel(200, 120);
     FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
@@ -1207,10 +1224,16 @@ TEST_F(DisplayerTest, TheOnlyMonitorInExclusiveFullScreenHidesThePreviews)
     ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
     EXPECT_TRUE(service_->HasActiveFullscreenOutput());
     EXPECT_TRUE(service_->IsMasterPreviewEnabled());
-    EXPECT_FALSE(master->OwnsRenderer());
-    EXPECT_EQ(previews->GetPreviewTarget(), nullptr);
+    const bool drawn = !GetParam().coversTheMonitor;
+    EXPECT_EQ(master->OwnsRenderer(), drawn);
+    EXPECT_EQ(previews->GetPreviewTarget() != nullptr, drawn);
     ReleaseEngine(engine, picture);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ExclusiveFullScreenTest,
+                         testing::Values(ExclusiveOutput{"CoveringTheMonitor", true},
+                                         ExclusiveOutput{"SmallerThanTheMonitor", false}),
+                         [](const testing::TestParamInfo<ExclusiveOutput>& info) { return info.param.name; });
 
 TEST(RenderZoneListTest, TheVersionMovesOnlyWhenTheZonesChange)
 {

@@ -348,8 +348,8 @@ TEST_F(StatusPanelTest, TheLEDOutputLampWalksThePluginStatusTable)
     }
     KeepScreenshot(frame_, "status-strip.png");
 
-    // Off: lamp and label cleared. On again with the same status: the lamp
-    // stays off (that status was acted on), the label comes back.
+    // Off: lamp and label cleared. On again with the status it had before:
+    // the lamp and the label show it again.
     led_->OnEngineStop();
     panel->Update();
     EXPECT_EQ(lamp->GetState(), XevStatusLED::kOff);
@@ -358,7 +358,7 @@ TEST_F(StatusPanelTest, TheLEDOutputLampWalksThePluginStatusTable)
     int secondary = -1;
     ASSERT_TRUE(led_->OnEngineStart(nullptr, &primary, &secondary));
     panel->Update();
-    EXPECT_EQ(lamp->GetState(), XevStatusLED::kOff);
+    EXPECT_EQ(lamp->GetState(), XevStatusLED::kBlue);
     EXPECT_EQ(panel->GetMergerLabel()->GetLabel(), wxString(L"[\u2238]"));
     led_->OnEngineStop();
 }

@@ -2704,6 +2704,42 @@ void ShowPage(PreferencesDialog& dialog, const char* name)
     DialogInput::Settle();
 }
 
+// The page before the DMX page holds the projector wall: the grid of
+// projectors, as stored, and the button that corrects their geometry.
+TEST_F(PreferencesStartupTest, InBothEditionsTheProjectorWallsPageHoldsTheProjectorGridAndItsCorrection)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    for (const char* edition : {"-fixture", "-simple"}) {
+        SCOPED_TRACE(edition);
+        WritePreferences("SOFTEDGEX=\"3\" SOFTEDGEY=\"2\"");
+        int wallsPage = -1;
+        std::vector<std::string> onTheWalls;
+        std::string grid;
+        ASSERT_TRUE(Run({edition}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                wallsPage = NotebookPage(dialog, "ID_PANEL_PROJECTORS");
+                ShowPage(dialog, "ID_PANEL_PROJECTORS");
+                auto* walls = Control<wxWindow>(dialog, "ID_PANEL_PROJECTORS");
+                for (const char* name : {"ID_PREFS_SPANW", "ID_PREFS_SPANH", "ID_PREFS_GEOMETRICORRECTION"}) {
+                    auto* control = Control<wxWindow>(dialog, name);
+                    if (walls->IsDescendant(control) && control->IsShownOnScreen()) {
+                        onTheWalls.push_back(name);
+                    }
+                }
+                grid = Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW")->GetValue().ToStdString() + "x" +
+                       Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH")->GetValue().ToStdString();
+                KeepDialogScreenshot(dialog, (std::string("preferences-projector-walls") + edition + ".png").c_str());
+            }));
+        }));
+        EXPECT_EQ(wallsPage, 1);
+        EXPECT_EQ(onTheWalls,
+                  (std::vector<std::string>{"ID_PREFS_SPANW", "ID_PREFS_SPANH", "ID_PREFS_GEOMETRICORRECTION"}));
+        EXPECT_EQ(grid, "3x2");
+    }
+}
+
 TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitAndSetsTheProjectorGridAtOnce)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -2763,6 +2799,7 @@ TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitA
 
             // The projector grid typed out of range goes to the preferences
             // with the button, the dialog still open.
+            ShowPage(dialog, "ID_PANEL_PROJECTORS");
             keys.TypeInto(*Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW"), "-2");
             keys.TypeInto(*Control<wxTextCtrl>(dialog, "ID_PREFS_SPANH"), "33");
             spanTexts = Control<wxTextCtrl>(dialog, "ID_PREFS_SPANW")->GetValue().ToStdString() + "," +
@@ -3063,6 +3100,56 @@ TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefu
     EXPECT_TRUE(okOff);
     EXPECT_EQ(moved, "");
     EXPECT_TRUE(okOn);
+}
+
+// The LED-mapping output ticked on and OK: the lamp follows the running
+// output's status, also when it is ticked off and on again.
+TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDialogEachTime)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    gFactory.frameworks = plugins.Dir();
+    fs::create_directories(dir_.path() / "library" / "Strandel");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\" EXCLUSIVEMODE=\"0\"");
+    std::vector<int> lamps;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        auto* frame = dynamic_cast<XevFrame*>(XevApplication::GetInstance()->GetMainFrame());
+        ASSERT_NE(frame, nullptr);
+        XevStatusLED* lamp = frame->GetStatusPanel() != nullptr ? frame->GetStatusPanel()->GetStrandelLED() : nullptr;
+        ASSERT_NE(lamp, nullptr);
+        // The heartbeat's ticks until the lamp shows the state; the state it shows.
+        const auto lampAfterTicks = [&](int wanted) {
+            ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    return lamp->GetState() == wanted;
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(2));
+            return lamp->GetState();
+        };
+        const auto tickAndOk = [&](bool on) {
+            EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                auto* active = Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE");
+                if (active->GetValue() != on) {
+                    DialogInput::Toggle(*active);
+                }
+                Press(dialog, wxID_OK);
+            }));
+        };
+        lamps.push_back(lampAfterTicks(XevStatusLED::kOff));
+        for (const bool on : {true, false, true}) {
+            tickAndOk(on);
+            lamps.push_back(lampAfterTicks(on ? XevStatusLED::kBlue : XevStatusLED::kOff));
+        }
+    }));
+    gFactory.frameworks.clear();
+    EXPECT_EQ(lamps, (std::vector<int>{XevStatusLED::kOff, XevStatusLED::kBlue, XevStatusLED::kOff,
+                                       XevStatusLED::kBlue}));
 }
 
 TEST_F(PreferencesStartupTest, AMidiSourceThatCannotOpenIsMarkedAndInactiveDevicesNeedNoEngineRestart)

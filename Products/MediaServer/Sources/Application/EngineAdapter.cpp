@@ -722,7 +722,20 @@ bool EngineAdapter::PreviewsHidden() const
     const DisplayerService* displays = DisplayerService::Get();
     const MonitorService* monitors = MonitorService::Get();
     return exclusiveMode_ && displays != nullptr && displays->HasActiveFullscreenOutput() && monitors != nullptr &&
-           monitors->GetCount() == 1;
+           monitors->GetCount() == 1 && FullscreenCoversItsDisplay();
+}
+
+bool EngineAdapter::FullscreenCoversItsDisplay() const
+{
+    // The full-screen window covers the output's size: without a display mode
+    // of that size it leaves the rest of the display, and the user interface
+    // on it, in sight.
+    const auto* window = dynamic_cast<const LinuxDisplayProperties*>(fullscreenDisplay_);
+    if (window == nullptr || fullscreenMonitor_ == nullptr) {
+        return true;
+    }
+    const MonitorDescription& display = fullscreenMonitor_->GetDescription();
+    return window->width >= display.width && window->height >= display.height;
 }
 
 int32_t EngineAdapter::DrawLayerPreviews()

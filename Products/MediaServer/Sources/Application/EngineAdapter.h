@@ -185,8 +185,10 @@ private:
     // The library's shared context from the renderer's own.
     bool LaunchIntegrationEngine();
     int32_t DrawLayerPreviews();
-    // A full-screen output on the only monitor in exclusive mode hides the previews.
+    // A full-screen output covering the only monitor in exclusive mode hides the previews.
     bool PreviewsHidden() const;
+    // Whether the full-screen output window covers the whole of its display.
+    bool FullscreenCoversItsDisplay() const;
     // The LED step: each started loader reads its LED layer's picture back
     // (black under blackout or without a picture).
     void UpdateLedFrames();

@@ -305,7 +305,31 @@ bool MediaLibrary::Load()
         folder->AddObserver(this);
     }
     BuildListing();
+    TellLeftOutFiles();
     return true;
+}
+
+void MediaLibrary::TellLeftOutFiles()
+{
+    std::wstring folders;
+    for (const std::unique_ptr<MediaLibraryFolder>& folder : folders_) {
+        const auto* files = dynamic_cast<const MediaLibraryFileFolder*>(folder.get());
+        if (files != nullptr && files->GetLeftOutFiles() > 0) {
+            folders += Format(L"\n%ls: %d files", files->GetDirectory().GetPath().c_str(), files->GetLeftOutFiles());
+        }
+    }
+    if (folders.empty()) {
+        return;
+    }
+    // One notice for the whole load, logged as the root's questions are.
+    const std::wstring notice =
+        L"Some files of the library were left out: a folder holds 255 files at most, one per slot, named 001_ to "
+        L"255_." +
+        folders;
+    ZEL_LOG_INFO("%ls", notice.c_str());
+    if (MediaLibraryPrompts* prompts = MediaLibraryPrompts::Get()) {
+        prompts->ShowMessage(notice, L"Media Library", true);
+    }
 }
 
 void MediaLibrary::InstallSimpleModeShow()

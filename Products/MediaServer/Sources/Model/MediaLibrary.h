@@ -111,6 +111,8 @@ private:
     void InstallSimpleModeShow();
     void SaveRootInPreferences();
     void ReadRootDirectories();
+    // One notice naming every file folder whose last load left files out.
+    void TellLeftOutFiles();
     void EnsureSpecialFolder(int32_t number, const Path& directory, Icon icon);
     void LoadLiveFolders();
     void AppendFolderListing(int32_t number, std::string& output, Zel::MD5& hash);

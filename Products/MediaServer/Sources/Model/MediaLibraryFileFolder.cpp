@@ -1,5 +1,6 @@
 #include "Model/MediaLibraryFileFolder.h"
 
+#include <array>
 #include <cwchar>
 #include <filesystem>
 
@@ -98,7 +99,11 @@ VisualSource* MediaLibraryFileFolder::OpenSource(const std::wstring& path)
 
 bool MediaLibraryFileFolder::Load()
 {
-    ForEachFile(directory_, [this](const Path& entry) {
+    int32_t leftOut = 0;
+    // The slots a file of this listing names: a second file naming one is
+    // left out, a slot an earlier load filled is its file's still.
+    std::array<bool, kSlotCount> named{};
+    ForEachFile(directory_, [this, &leftOut, &named](const Path& entry) {
         std::wstring name = entry.GetName();
         if (name.size() > kMaxFileNameLength) {
             name.resize(kMaxFileNameLength);
@@ -111,7 +116,12 @@ bool MediaLibraryFileFolder::Load()
         }
         ZEL_LOG_INFO("Loading: %s", WideToUtf8(name).c_str());
         const int32_t slot = SlotOfFileName(name);
-        if (slot == 0 || GetFile(slot) != nullptr) {
+        if (slot == 0 || named[static_cast<size_t>(slot)]) {
+            ++leftOut;
+            return;
+        }
+        named[static_cast<size_t>(slot)] = true;
+        if (GetFile(slot) != nullptr) {
             return;
         }
         const std::wstring resolved = entry.GetPath();
@@ -121,6 +131,12 @@ bool MediaLibraryFileFolder::Load()
             ZEL_LOG_INFO("Unable to allocate source for file %ls...", resolved.c_str());
         }
     });
+    leftOutFiles_ = leftOut;
+    if (leftOut > 0) {
+        // Otherwise the files beyond the folder's slots vanish without a word.
+        ZEL_LOG_INFO("%ls: %d files left out (only files named 001_ to 255_ take a slot, one each)",
+                     directory_.GetPath().c_str(), leftOut);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Model/MediaLibraryFolder.h"
@@ -34,6 +35,9 @@ public:
     bool Rename(const std::wstring& newName) override;
 
     const Path& GetDirectory() const noexcept { return directory_; }
+    // How many files of the directory the last Load gave no slot: names that
+    // are no slot file name (001_ to 255_) or a slot taken already.
+    int32_t GetLeftOutFiles() const noexcept { return leftOutFiles_; }
 
 private:
     // Whether the resolved path lies below the library root, on the text.
@@ -45,4 +49,5 @@ private:
 
     Path directory_;
     std::wstring root_;
+    int32_t leftOutFiles_ = 0;
 };

@@ -225,13 +225,16 @@ void XevStatusPanel::UpdateStrandel()
             }
         }
         UpdateStrandelMergerLabel();
-    } else if (strandelLED_->GetState() != XevStatusLED::kOff) {
-        SetLED(strandelLED_, XevStatusLED::kOff, wxString());
-        if (mergerLabel_ != nullptr) {
-            mergerLabel_->SetLabel(wxString());
+    } else {
+        lastStrandelStatus_ = kNoStrandelStatus;
+        if (strandelLED_->GetState() != XevStatusLED::kOff) {
+            SetLED(strandelLED_, XevStatusLED::kOff, wxString());
+            if (mergerLabel_ != nullptr) {
+                mergerLabel_->SetLabel(wxString());
+            }
+            mergerActive_ = false;
+            mergerMode_ = 0;
         }
-        mergerActive_ = false;
-        mergerMode_ = 0;
     }
 }
 

@@ -98,7 +98,11 @@ private:
     // Not owned: a channel of the control inputs.
     Channel* midiActivity_ = nullptr;
     Preferences* preferences_ = nullptr;
-    int32_t lastStrandelStatus_ = 0;
+    // The LED output's status the lamp last showed; none while the output is
+    // off, so each start of the output shows its first status, whatever the
+    // one before it was.
+    static constexpr int32_t kNoStrandelStatus = -1;
+    int32_t lastStrandelStatus_ = kNoStrandelStatus;
 
     wxDECLARE_DYNAMIC_CLASS(XevStatusPanel);
     wxDECLARE_EVENT_TABLE();
