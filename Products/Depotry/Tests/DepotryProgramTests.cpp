@@ -81,6 +81,39 @@ class DepotryProgramTest : public testing::Test {
 protected:
     void SetUp() override { DEPOTRY_TEST_NEEDS_DISPLAY(); }
 
+    // With the started client showing deck A's badges, opens folder 0,
+    // chooses its row 3 (slot 2, empty), presses Upload and types "clip.png"
+    // into the file dialog, which opens in the documents folder the first
+    // time. The window's origin is given back for further clicks.
+    static void UploadClipIntoSlot2(DepotryProgram& client, ZelTest::XPointer& pointer, std::pair<int, int>& origin)
+    {
+        ZelTest::CapturedWindow shot;
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client.Log();
+        const std::optional<std::pair<int, int>> found = WindowOrigin("Zelkor Depotry");
+        ASSERT_TRUE(found.has_value());
+        origin = *found;
+        ASSERT_TRUE(pointer.IsOpen());
+        const auto click = [&](int x, int y, int times = 1) {
+            pointer.MoveTo(origin.first + x, origin.second + y);
+            for (int n = 0; n < times; ++n) {
+                pointer.Button(1, true);
+                pointer.Button(1, false);
+            }
+        };
+        click(27 + 38, 177 + 31, 2);
+        ASSERT_TRUE(client.WaitForLog("Downloaded was a success")) << client.Log();
+        std::this_thread::sleep_for(1s);
+        click(27 + 80 * 3 + 38, 177 + 31);
+        std::this_thread::sleep_for(500ms);
+        click(67, 652);
+        ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Select file for upload"); }, 60s, 100ms))
+            << client.Log();
+        std::this_thread::sleep_for(500ms);
+        for (const char* key : {"c", "l", "i", "p", "period", "p", "n", "g", "Return"}) {
+            ASSERT_TRUE(ZelTest::PressKeyIn("Select file for upload", key));
+        }
+    }
+
     ZelTest::TempDir dir_;
     DepotryProgram client_{dir_.path() / "client"};
 };
@@ -101,6 +134,32 @@ TEST_F(DepotryProgramTest, AFirstRunSavesExactlyTheThreePreferences)
     // The foundation's line format: date, time and thread, then source and line.
     const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d T:\d+\]\[DepotryStartup\.cpp:\d+\] Depotry 1\.0 started)");
     EXPECT_TRUE(std::regex_search(client_.Log(), line)) << client_.Log();
+}
+
+// Homes under a name with an accent and under one with a byte that is not
+// UTF-8, in the C locale and a UTF-8 one: the log and the preferences go
+// into the home's own folders, not into look-alikes.
+TEST_F(DepotryProgramTest, TheLogAndThePreferencesGoIntoAHomeOfAnyNameInEveryLocale)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    int round = 0;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"d\xC3\xA9p\xC3\xB4t", "d\xE9p\xF4t"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            // A folder of each round's own, which holds only the home.
+            const fs::path root = dir_.path() / std::to_string(++round);
+            DepotryProgram client(root / name);
+            ASSERT_TRUE(client.Start({{"LC_ALL", locale}}));
+            EXPECT_TRUE(client.WaitForLog("Depotry 1.0 started")) << client.Transcript();
+            EXPECT_EQ(client.Quit(), 0) << client.Transcript();
+            EXPECT_TRUE(fs::exists(client.SettingsFile())) << client.Transcript();
+            std::vector<std::string> made;
+            for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+                made.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(made, std::vector<std::string>{name});
+        }
+    }
 }
 
 TEST_F(DepotryProgramTest, TheNextSaveDropsUnknownKeysAndKeepsALevelOfZero)
@@ -472,6 +531,50 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
     EXPECT_EQ(servers.Near().Quit(), 0);
 }
 
+// Uploads from homes under a name with an accent and under one with a byte
+// that is not UTF-8, in the C locale and a UTF-8 one, each to a hub of its
+// own: the file dialog opens in that home's documents folder, the chosen
+// file's own bytes reach the hub, and the client quits cleanly.
+TEST_F(DepotryProgramTest, AnUploadFromAHomeOfAnyNameReachesTheHubInEveryLocale)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+    ZelTest::PrivateDisplay display("1280x800x24");
+    ASSERT_TRUE(display.IsRunning());
+    int round = 0;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"d\xC3\xA9p\xC3\xB4t", "d\xE9p\xF4t"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            MediaServerProgram hub(dir_.path() / ("hub-" + std::to_string(++round)));
+            ASSERT_TRUE(hub.Start());
+            const fs::path circle = hub.LibraryRoot() / "255_Masks" / "001_Circle.png";
+            {
+                CacheFolderFor cache(dir_.path() / "cache");
+                ASSERT_TRUE(UploadInto(loopback, 0, {1}, circle, dir_.path()));
+            }
+            DepotryProgram client(dir_.path() / locale / name);
+            const std::string clip = ZelTest::ReadFileBytes(circle) + locale + name;
+            const fs::path documents = client.Home().Home() / "Documents";
+            fs::create_directories(documents);
+            ASSERT_TRUE(ZelTest::WriteFileBytes(documents / "clip.png", clip));
+            ASSERT_TRUE(client.Start({{"LC_ALL", locale}}));
+            ZelTest::XPointer pointer;
+            std::pair<int, int> origin;
+            ASSERT_NO_FATAL_FAILURE(UploadClipIntoSlot2(client, pointer, origin));
+            const Server uploaded =
+                FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) != nullptr; });
+            ASSERT_NE(FileIn(uploaded, 0, 2), nullptr) << client.Log();
+            bool kept = false;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(hub.LibraryRoot())) {
+                kept = kept || (entry.is_regular_file() && ZelTest::ReadFileBytes(entry.path()) == clip);
+            }
+            EXPECT_TRUE(kept) << "the hub's library holds no file of the chosen bytes";
+            EXPECT_EQ(client.Quit(), 0) << client.Transcript();
+            EXPECT_EQ(hub.Quit(), 0);
+        }
+    }
+}
+
 TEST_F(DepotryProgramTest, AnUploadThroughTheFileDialogAndARemovalNotToBeAskedAgainReachTheHub)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -490,32 +593,14 @@ TEST_F(DepotryProgramTest, AnUploadThroughTheFileDialogAndARemovalNotToBeAskedAg
     ZelTest::PrivateDisplay display("1280x800x24");
     ASSERT_TRUE(display.IsRunning());
     ASSERT_TRUE(client_.Start());
-    ZelTest::CapturedWindow shot;
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client_.Log();
-    std::optional<std::pair<int, int>> origin = WindowOrigin("Zelkor Depotry");
-    ASSERT_TRUE(origin.has_value());
     ZelTest::XPointer pointer;
-    ASSERT_TRUE(pointer.IsOpen());
-    const auto click = [&](int x, int y, int times = 1) {
-        pointer.MoveTo(origin->first + x, origin->second + y);
-        for (int n = 0; n < times; ++n) {
-            pointer.Button(1, true);
-            pointer.Button(1, false);
-        }
+    std::pair<int, int> origin;
+    ASSERT_NO_FATAL_FAILURE(UploadClipIntoSlot2(client_, pointer, origin));
+    const auto click = [&](int x, int y) {
+        pointer.MoveTo(origin.first + x, origin.second + y);
+        pointer.Button(1, true);
+        pointer.Button(1, false);
     };
-    // Folder 0 opened; row 3 is slot 2, empty.
-    click(27 + 38, 177 + 31, 2);
-    ASSERT_TRUE(client_.WaitForLog("Downloaded was a success")) << client_.Log();
-    std::this_thread::sleep_for(1s);
-    click(27 + 80 * 3 + 38, 177 + 31);
-    std::this_thread::sleep_for(500ms);
-    click(67, 652);
-    ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Select file for upload"); }, 60s, 100ms))
-        << client_.Log();
-    std::this_thread::sleep_for(500ms);
-    for (const char* key : {"c", "l", "i", "p", "period", "p", "n", "g", "Return"}) {
-        ASSERT_TRUE(ZelTest::PressKeyIn("Select file for upload", key));
-    }
     const Server uploaded = FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) != nullptr; });
     ASSERT_NE(FileIn(uploaded, 0, 2), nullptr) << client_.Log();
 

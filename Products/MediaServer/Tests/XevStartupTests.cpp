@@ -58,6 +58,7 @@
 #include "Transitions/TransitionLibrary.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "EngineTestSupport.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/Cue.h"
 #include "Model/CueAction.h"
@@ -2854,6 +2855,71 @@ TEST_F(PreferencesStartupTest, TheDisplayPageListsTheModesWithinTheTextureLimitA
     EXPECT_TRUE(warpParent);
     EXPECT_EQ(grid, std::make_pair(1, 32));
 }
+
+// The preferences in the C locale and in a UTF-8 one: the toolkit takes
+// the locale from the environment as it starts.
+class PreferencesStartupTestInLocale : public PreferencesStartupTest, public testing::WithParamInterface<const char*> {
+protected:
+    ZelTest::ScopedEnvironment language_{"LC_ALL", GetParam()};
+};
+
+// The LED page's two mapping files chosen under a name with an accent and
+// under one with a byte that is not UTF-8: each is copied into the library,
+// and the box names the imported file as the file system holds it.
+TEST_P(PreferencesStartupTestInLocale, TheLedPageTakesMappingFilesOfAnyName)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\"");
+    const fs::path library = dir_.path() / "library";
+    struct Chosen {
+        std::string name;
+        std::vector<RecordingMessageBox::Message> shown;
+        std::string strandel;
+        std::string quorl;
+    };
+    std::vector<Chosen> cases{{"plan-\xC3\xA9", {}, {}, {}}, {"plan-\xE9", {}, {}, {}}};
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_LED");
+            for (Chosen& chosen : cases) {
+                SCOPED_TRACE(chosen.name);
+                // A folder of its own under the same name as the files.
+                const fs::path folder = dir_.path() / "chosen" / chosen.name / chosen.name;
+                fs::create_directories(folder);
+                ASSERT_TRUE(ZelTest::WriteFileBytes(folder / (chosen.name + ".stlm"), "strandel " + chosen.name));
+                ASSERT_TRUE(ZelTest::WriteFileBytes(folder / (chosen.name + ".qrl"), "quorl " + chosen.name));
+                dialog.SetFileChooser([&](const wxString&, const wxString& filter) {
+                    const char* ending = filter.Contains("*.qrl") ? ".qrl" : ".stlm";
+                    return Zel::WidePath(folder / (chosen.name + ending));
+                });
+                messages_->shown.clear();
+                EXPECT_TRUE(ClickButton(pointer, *Control<wxButton>(dialog, "ID_STRANDEL_FILE_IMPORT"),
+                                        [&] { return messages_->shown.size() == 1; }));
+                chosen.shown = messages_->shown;
+                chosen.strandel = ZelTest::ReadFileBytes(library / "Strandel" / "mapping.stlm");
+                EXPECT_TRUE(ClickButton(pointer, *Control<wxButton>(dialog, "ID_QUORLNET_FILE_SELECT"), [&] {
+                    return ZelTest::ReadFileBytes(library / "QuorlNet" / "mappings.qrl") == "quorl " + chosen.name;
+                }));
+                chosen.quorl = ZelTest::ReadFileBytes(library / "QuorlNet" / "mappings.qrl");
+            }
+        }));
+    }));
+    for (const Chosen& chosen : cases) {
+        SCOPED_TRACE(chosen.name);
+        ASSERT_EQ(chosen.shown.size(), 1u);
+        EXPECT_EQ(chosen.shown[0].caption, L"Success!");
+        EXPECT_EQ(chosen.shown[0].text, L"The mapping " + Zel::WideFileName(chosen.name + ".stlm") + L" was imported!");
+        EXPECT_EQ(chosen.strandel, "strandel " + chosen.name);
+        EXPECT_EQ(chosen.quorl, "quorl " + chosen.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, PreferencesStartupTestInLocale, testing::Values("C", "C.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("C") : std::string("Utf8");
+                         });
 
 TEST_F(PreferencesStartupTest, TheLedPageImportsTheMappingOnceAndSetsTheMergerValuesAtOnce)
 {

@@ -15,7 +15,9 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -172,6 +174,58 @@ protected:
             std::this_thread::sleep_for(20ms);
         }
         return fs::exists(file);
+    }
+
+    // The body in a fresh home under a name with an accent and under one
+    // with a byte that is not UTF-8, in the C locale and a UTF-8 one; the
+    // library root is inside the home's folder too.
+    void InEveryLocaleAndFolder(const std::function<void(const char* locale)>& body)
+    {
+        for (const char* locale : {"C", "C.UTF-8"}) {
+            for (const char* name : {"d\xC3\xA9j\xC3\xA0", "d\xE9j\xE0"}) {
+                SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+                home_ = PravionProgram::FreshHome{dir_.path() / locale / name};
+                fs::create_directories(Root());
+                PravionProgram::WritePravionPreferences(home_, Root());
+                fs::create_directories(home_.Home());
+                body(locale);
+            }
+        }
+    }
+    // Types the keys, each with its modifier or none, into the name field of
+    // the toolkit's file dialog of that title once it is shown.
+    static void TypeIntoFileDialog(const std::string& title,
+                                   const std::vector<std::pair<const char*, const char*>>& keys)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!ZelTest::IsWindowShown(title) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_TRUE(ZelTest::IsWindowShown(title));
+        // The name field has the focus once the dialog is drawn.
+        std::this_thread::sleep_for(500ms);
+        for (const auto& [key, modifier] : keys) {
+            ASSERT_TRUE(ZelTest::PressKeyIn(title, key, modifier)) << key;
+        }
+    }
+    // Waits for the condition while the editor runs; whether it holds.
+    bool WhileRunning(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!condition() && program_->IsRunning() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        return condition();
+    }
+    // Ctrl+Q, then the exit status, once the editor is still running.
+    void QuitWithStatusZero()
+    {
+        if (!program_->IsRunning()) {
+            ADD_FAILURE() << "ended with " << program_->WaitForExitCode(1s) << ": " << Transcript();
+            return;
+        }
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+        EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
     }
 
     static inline std::unique_ptr<ZelTest::PrivateDisplay> display_;
@@ -615,6 +669,67 @@ void PickTheWallsTopSurface()
 }
 
 } // namespace
+
+// File > Import through the toolkit's file dialog, which opens in the home
+// folder, in every locale and folder name: the chosen archive's mapping
+// becomes the library's, and the editor quits cleanly.
+TEST_F(MirovaneProgramTest, AMappingIsImportedFromAFolderOfAnyNameInEveryLocale)
+{
+    const std::string mapping =
+        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
+    ASSERT_NE(mapping.find("NAME=\"Surface 4\""), std::string::npos);
+    InEveryLocaleAndFolder([&](const char* locale) {
+        ASSERT_NO_FATAL_FAILURE(ZelTest::WriteZipArchive(home_.Home() / "show.qoxp", {{"Mapping.xml", mapping}}));
+        ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "o", "Control_L"));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoFileDialog(
+            "Open File", {{"s", nullptr}, {"h", nullptr}, {"o", nullptr}, {"w", nullptr}, {"period", nullptr},
+                          {"q", nullptr}, {"o", nullptr}, {"x", nullptr}, {"p", nullptr}, {"Return", nullptr}}))
+            << Transcript();
+        EXPECT_TRUE(WhileRunning([&] {
+            return ZelTest::ReadFileBytes(Mapping()).find("NAME=\"Surface 4\"") != std::string::npos;
+        })) << Transcript();
+        QuitWithStatusZero();
+    });
+}
+
+// File > Export through the toolkit's file dialog to "~/out.qoxp", in every
+// locale and folder name: the archive is written into the home under that
+// name, nothing else is made there, and the editor quits cleanly.
+TEST_F(MirovaneProgramTest, AMappingIsExportedIntoAFolderOfAnyNameInEveryLocale)
+{
+    InEveryLocaleAndFolder([&](const char* locale) {
+        fs::create_directories(Mapping().parent_path());
+        fs::copy_file(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml", Mapping());
+        ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", {"Control_L", "Shift_L"}));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoFileDialog(
+            "Save File", {{"asciitilde", "Shift_L"}, {"slash", nullptr}, {"o", nullptr}, {"u", nullptr},
+                          {"t", nullptr}, {"period", nullptr}, {"q", nullptr}, {"o", nullptr}, {"x", nullptr},
+                          {"p", nullptr}, {"Return", nullptr}}))
+            << Transcript();
+        const fs::path archive = home_.Home() / "out.qoxp";
+        const auto written = [&] {
+            const std::string bytes = ZelTest::ReadFileBytes(archive);
+            return bytes.starts_with("PK\x03\x04") && bytes.find("Mapping.xml") != std::string::npos;
+        };
+        EXPECT_TRUE(WhileRunning(written)) << Transcript();
+        QuitWithStatusZero();
+        std::vector<std::string> made;
+        for (const fs::directory_entry& entry : fs::directory_iterator(home_.Home())) {
+            if (entry.is_regular_file()) {
+                made.push_back(entry.path().filename().string());
+            }
+        }
+        EXPECT_EQ(made, std::vector<std::string>{"out.qoxp"});
+    });
+}
 
 TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
 {

@@ -41,12 +41,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The toolkit's number for UTF-8.
+constexpr int kUtf8Mib = 106;
+
 // The media server's preferences file in the encoding its byte-order mark
-// names (the media server writes UTF-16LE after FF FE), as UTF-8.
+// names (the media server writes UTF-16LE after FF FE), as UTF-8; a folder
+// name's byte outside UTF-8, which UTF-16 holds as its lone surrogate, as
+// that byte again.
 QByteArray DecodedPreferences(const QByteArray& bytes)
 {
-    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForName("UTF-8"));
-    return codec->toUnicode(bytes).toUtf8();
+    // Text without a UTF-16 mark is read as it is.
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (codec == nullptr || codec->mibEnum() == kUtf8Mib)
+        return bytes;
+    const std::string text = Zel::FileNameBytes(Zel::WideFromQt(codec->toUnicode(bytes)));
+    return QByteArray(text.data(), static_cast<int>(text.size()));
 }
 
 } // namespace

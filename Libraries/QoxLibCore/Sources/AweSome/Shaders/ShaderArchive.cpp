@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 
 namespace AweSome {
@@ -16,7 +17,7 @@ ShaderArchive::~ShaderArchive() { Close(); }
 int32_t ShaderArchive::Open(const std::wstring& path)
 {
     Close();
-    FILE* file = std::fopen(std::filesystem::path(path).string().c_str(), "rb");
+    FILE* file = std::fopen(Zel::FileSystemPath(path).c_str(), "rb");
     if (file == nullptr) {
         ZEL_LOG_INFO("failed to open %ls", path.c_str());
         return -7;
