@@ -12,6 +12,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -161,8 +165,26 @@ private:
             }
             return label->minimumSizeHint();
         }
+        if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
+            // The style's least width of a text button is no need of its
+            // text: the text and icon against the room the style leaves them.
+            if (button->text().isEmpty()) {
+                return {};
+            }
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            option.icon = button->icon();
+            option.iconSize = button->iconSize();
+            const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QRect text = button->fontMetrics().boundingRect(QRect(), Qt::TextShowMnemonic, button->text());
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            const QSize margins = button->size() - room.size();
+            return {text.width() + icon + margins.width(), 0};
+        }
         if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
-            return button->text().isEmpty() ? QSize() : button->sizeHint();
+            // Its width: a single line's height is the style's, not the text's.
+            return button->text().isEmpty() ? QSize() : QSize(button->sizeHint().width(), 0);
         }
         if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
             return combo->currentText().isEmpty() ? QSize() : combo->minimumSizeHint();
@@ -204,6 +226,11 @@ private:
         }
         for (size_t i = 0; i < shown.size(); ++i) {
             for (size_t j = i + 1; j < shown.size(); ++j) {
+                // A splitter's handle lies over the edges of the panes it moves.
+                if (qobject_cast<const QSplitterHandle*>(shown[i]) != nullptr ||
+                    qobject_cast<const QSplitterHandle*>(shown[j]) != nullptr) {
+                    continue;
+                }
                 if (shown[i]->geometry().intersects(shown[j]->geometry())) {
                     problems.push_back(top + ": " + NameOf(*shown[i]) + " and " + NameOf(*shown[j]) + " overlap");
                 }

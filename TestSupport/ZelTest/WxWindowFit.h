@@ -1,12 +1,19 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include <wx/bookctrl.h>
+#include <wx/choice.h>
 #include <wx/control.h>
+#include <wx/listctrl.h>
 #include <wx/nonownedwnd.h>
 #include <wx/scrolwin.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -61,7 +68,9 @@ private:
     // that draws its label itself: its best size is what the text needs.
     static bool CarriesText(const wxWindow& window)
     {
-        if (dynamic_cast<const wxStaticBox*>(&window) != nullptr) {
+        // A box's title, and lists, which scroll their rows into view.
+        if (dynamic_cast<const wxStaticBox*>(&window) != nullptr ||
+            dynamic_cast<const wxListCtrl*>(&window) != nullptr) {
             return false;
         }
         if (dynamic_cast<const wxControl*>(&window) != nullptr) {
@@ -70,11 +79,50 @@ private:
         return window.GetChildren().empty() && !window.GetLabel().empty();
     }
 
+    // What the control's text needs: a typing field its text as it is now
+    // (its best size is a default width, not the text's), any other control
+    // its best size.
+    static wxSize Needs(const wxWindow& window)
+    {
+        if (const auto* field = dynamic_cast<const wxTextCtrl*>(&window);
+            field != nullptr && !field->IsMultiLine()) {
+            // The text between the field's frame and padding.
+            constexpr int kPadding = 18;
+            return wxSize(field->GetTextExtent(field->GetValue()).x + kPadding, 0);
+        }
+        // A choice shows its chosen item, not its longest.
+        if (const auto* choice = dynamic_cast<const wxChoice*>(&window); choice != nullptr) {
+            int longest = 0;
+            for (unsigned int i = 0; i < choice->GetCount(); ++i) {
+                longest = std::max(longest, window.GetTextExtent(choice->GetString(i)).x);
+            }
+            const wxSize best = window.GetBestSize();
+            return wxSize(best.x - longest + window.GetTextExtent(choice->GetStringSelection()).x, best.y);
+        }
+        // A label: its text, not the toolkit's request for the size it was given.
+        if (const auto* label = dynamic_cast<const wxStaticText*>(&window); label != nullptr) {
+            // Blanks around the text may be cut.
+            return label->GetTextExtent(label->GetLabel().BeforeFirst('\n').Strip(wxString::both));
+        }
+        // A spin field given more than its digits and arrows need asks for
+        // that size and its frame's margin.
+        if (dynamic_cast<const wxSpinCtrl*>(&window) != nullptr ||
+            dynamic_cast<const wxSpinCtrlDouble*>(&window) != nullptr) {
+            constexpr int kMargin = 4;
+            const wxSize best = window.GetBestSize();
+            const wxSize has = window.GetSize();
+            return wxSize(best.x <= has.x + kMargin ? 0 : best.x, best.y <= has.y + kMargin ? 0 : best.y);
+        }
+        return window.GetBestSize();
+    }
+
     static void Walk(wxWindow& parent, const std::string& top, std::vector<std::string>& problems)
     {
         const wxSize room = parent.GetClientSize();
         // The children of a scrolled area may lie beyond what it shows.
-        const bool scrolls = dynamic_cast<wxScrollHelperBase*>(&parent) != nullptr;
+        // A book places its pages itself, over its tabs' margin.
+        const bool scrolls = dynamic_cast<wxScrollHelperBase*>(&parent) != nullptr ||
+                             dynamic_cast<wxBookCtrlBase*>(&parent) != nullptr;
         std::vector<wxWindow*> shown;
         for (wxWindow* child : parent.GetChildren()) {
             if (child != nullptr && Checked(*child)) {
@@ -84,7 +132,7 @@ private:
         for (wxWindow* child : shown) {
             const wxRect place(child->GetPosition(), child->GetSize());
             if (CarriesText(*child)) {
-                const wxSize best = child->GetBestSize();
+                const wxSize best = Needs(*child);
                 if (best.x > place.width || best.y > place.height) {
                     problems.push_back(top + ": " + NameOf(*child) + " needs " + SizeText(best) + " and has " +
                                        SizeText(place.GetSize()));

@@ -24,6 +24,7 @@
 #include "ZelTest/CannedHttpServer.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/QtWindowFit.h"
 
 using namespace DepotryTest;
 
@@ -278,8 +279,8 @@ TEST_F(ControllerTest, TheWindowHasItsSizeTitleAndTheStoredViewSettings)
         model.iconSize = test.iconSize;
         ZuvMainWindow window(nullptr, model);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Zelkor Depotry"));
-        EXPECT_EQ(window.size(), QSize(1163, 674));
-        EXPECT_EQ(window.minimumSize(), QSize(1163, 670));
+        EXPECT_EQ(window.size(), QSize(1163, 700));
+        EXPECT_EQ(window.minimumSize(), QSize(1163, 700));
         for (const char* name : {"listModeButton", "gridModeButton", "smallSizeButton", "mediumSizeButton",
                                  "largeSizeButton"}) {
             auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -477,4 +478,23 @@ TEST_F(ControllerTest, ThumbnailDownloadsCancelledWhileAFailureIsReportedLeaveNo
         EXPECT_EQ(pictures.size(), 256) << index;
     }
     EXPECT_TRUE(window_->bank(DeckA).isEnabled());
+}
+
+TEST_F(ControllerTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const Library library{{{2, {QStringLiteral("002_Clips"), {{7, Hash(1)}}}}}};
+    Show(Record(QStringLiteral("Stage left"), QStringLiteral("127.0.0.1"), library),
+         Record(QStringLiteral("Stage right"), QStringLiteral("127.0.0.2"), library));
+    window_->show();
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(*window_);
+    for (QAction* action : {window_->form().actionPreferences, window_->form().actionAbout}) {
+        std::string title;
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title)) {
+            problems.push_back(problem);
+        }
+        EXPECT_FALSE(title.empty()) << action->text().toStdString() << " opened no dialog";
+    }
+    window_->hide();
+    EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }

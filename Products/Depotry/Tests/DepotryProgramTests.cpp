@@ -377,7 +377,7 @@ TEST_F(DepotryProgramTest, TheWindowShowsTheStoredViewOpensPreferencesWithCtrlPA
         return FramePixels(shot, 40, 85) > 50 && FramePixels(shot, 172, 215) > 50;
     }, 60s, 100ms);
     EXPECT_EQ(shot.width, 1163);
-    EXPECT_EQ(shot.height, 674);
+    EXPECT_EQ(shot.height, 700);
     SaveScreenshot(shot, "depotry-window.png");
     // Grid and large are toggled on, list, small and medium are not.
     EXPECT_EQ(FramePixels(shot, 5, 40), 0);

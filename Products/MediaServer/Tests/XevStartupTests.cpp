@@ -38,6 +38,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/bookctrl.h>
 #include <wx/notebook.h>
 #include <wx/xrc/xmlres.h>
 
@@ -135,6 +136,7 @@
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "Engine/SoftEdgeRamp.h"
 #include "ZelTest/WindowScreenshot.h"
+#include "ZelTest/WxWindowFit.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
@@ -4099,7 +4101,7 @@ TEST_F(OutputPresetsStartupTest, InTheaterModeTheOutputButtonEditsPresetsAndAddr
     ASSERT_EQ(rowTexts.size(), 256u);
     for (int address = 0; address < 256; ++address) {
         EXPECT_EQ(rowTexts[static_cast<std::size_t>(address)], wxString::Format(" %.3d ", address).ToStdString());
-        EXPECT_EQ(rowTops[static_cast<std::size_t>(address)], 4 + 26 * address);
+        EXPECT_EQ(rowTops[static_cast<std::size_t>(address)], 10 + 38 * address);
     }
     EXPECT_EQ(fixedLabels, (std::vector<std::string>{"0 All Outputs", "250 Strandel", "251 Quorl-Net", "252 (reserved)",
                                                      "253 (reserved)", "254 (reserved)", "255 (reserved)"}));
@@ -6780,3 +6782,146 @@ TEST_F(XevStartupTest, ScreenWarpFilesThatCannotBeSavedAreToldWithTheirNames)
 }
 
 } // namespace
+
+namespace {
+
+// The window's own check and one for each page of every book control in it,
+// at the size it has now.
+void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
+{
+    window.Layout();
+    wxTheApp->Yield(true);
+    for (const std::string& problem : ZelTest::WxWindowFit::Problems(window)) {
+        problems.push_back(problem);
+    }
+    std::vector<wxBookCtrlBase*> books;
+    std::function<void(wxWindow&)> find = [&](wxWindow& parent) {
+        for (wxWindow* child : parent.GetChildren()) {
+            if (auto* book = dynamic_cast<wxBookCtrlBase*>(child); book != nullptr && book->IsShown()) {
+                books.push_back(book);
+            }
+            if (child != nullptr && !child->IsTopLevel()) {
+                find(*child);
+            }
+        }
+    };
+    find(window);
+    for (wxBookCtrlBase* book : books) {
+        const int shown = book->GetSelection();
+        for (size_t page = 0; page < book->GetPageCount(); ++page) {
+            if (static_cast<int>(page) == shown) {
+                continue;
+            }
+            book->ChangeSelection(page);
+            window.Layout();
+            wxTheApp->Yield(true);
+            for (const std::string& problem : ZelTest::WxWindowFit::Problems(*book->GetPage(page))) {
+                problems.push_back(problem + " (page \"" + book->GetPageText(page).utf8_string() + "\")");
+            }
+        }
+        if (shown != wxNOT_FOUND) {
+            book->ChangeSelection(static_cast<size_t>(shown));
+        }
+    }
+}
+
+// The window as it opens, then at its minimum size.
+std::vector<std::string> CheckAtBothSizes(wxTopLevelWindow& window)
+{
+    std::vector<std::string> problems;
+    CheckEveryPage(window, problems);
+    const wxSize opened = window.GetSize();
+    const wxSize least = window.GetEffectiveMinSize();
+    if (least.x > 0 && least.y > 0 && least != opened) {
+        window.SetSize(least);
+        std::vector<std::string> small;
+        CheckEveryPage(window, small);
+        for (const std::string& problem : small) {
+            problems.push_back(problem + " (at the minimum size " + std::to_string(least.x) + " x " +
+                               std::to_string(least.y) + ")");
+        }
+        window.SetSize(opened);
+    }
+    return problems;
+}
+
+// The shown top-level windows other than the main frame.
+std::set<wxWindow*> ShownDialogs(wxWindow* frame)
+{
+    std::set<wxWindow*> shown;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window != frame && window->IsShown()) {
+            shown.insert(window);
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
+class WindowFitTest : public XevStartupTest, public testing::WithParamInterface<const char*> {};
+
+// Every window the menus open shows all its text and every control within
+// its window and beside the others, as it opens and at its minimum size.
+TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const bool simple = std::string(GetParam()) == "-simple";
+    std::vector<std::string> problems;
+    std::vector<std::string> opened;
+    ASSERT_TRUE(Run({GetParam()}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        for (const std::string& problem : CheckAtBothSizes(*frame)) {
+            problems.push_back(problem);
+        }
+        std::vector<const char*> commands = {"ID_PREFERENCE_MENU", "ID_MENU_TEXTS",   "ID_MENU_TIMES",
+                                             "ID_MENU_LIBRARY",    "ID_MENU_OUTPUTS", "wxID_MENU_ABOUT"};
+        if (simple) {
+            commands.push_back("ID_MENU_SHOW_SETTINGS");
+        }
+        for (const char* command : commands) {
+            const std::set<wxWindow*> before = ShownDialogs(frame);
+            bool checked = false;
+            const auto check = [&] {
+                for (wxWindow* window : ShownDialogs(frame)) {
+                    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+                    if (before.count(window) != 0 || top == nullptr || checked) {
+                        continue;
+                    }
+                    checked = true;
+                    opened.push_back(ZelTest::WxWindowFit::Title(*top));
+                    for (const std::string& problem : CheckAtBothSizes(*top)) {
+                        problems.push_back(problem);
+                    }
+                    auto* dialog = dynamic_cast<wxDialog*>(top);
+                    if (dialog != nullptr && dialog->IsModal()) {
+                        dialog->EndModal(wxID_CANCEL);
+                    } else {
+                        top->Hide();
+                    }
+                }
+            };
+            // A modal dialog is looked at inside its own event loop.
+            wxTheApp->CallAfter(check);
+            wxCommandEvent pick(wxEVT_MENU, wxXmlResource::GetXRCID(command));
+            pick.SetEventObject(frame);
+            frame->GetEventHandler()->ProcessEvent(pick);
+            wxTheApp->Yield(true);
+            check();
+            EXPECT_TRUE(checked) << command << " opened no window";
+        }
+    }));
+    EXPECT_GE(opened.size(), simple ? 7U : 6U);
+    std::string all;
+    for (const std::string& problem : problems) {
+        all += problem + "\n";
+    }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowFitTest, testing::Values("-fixture"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param + 1);
+                         });

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <cxxabi.h>
 #include <tinyxml2.h>
@@ -41,6 +42,7 @@
 #include "UI/QoxSamplingInspectorController.h"
 #include "UI/QoxMappingFiles.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/QtWindowFit.h"
 #include "ZelTest/ZipArchive.h"
 // The suite's X server and home; after the toolkit (X11 defines None).
 #include "MainWindowFixture.h"
@@ -847,6 +849,23 @@ TEST_F(ApplicationStartTest, TheTreeButtonsCollapseAndExpandEveryRowAndShowAllOu
     EXPECT_EQ(ShownRows(*form.OutputTree), expanded);
 }
 
+TEST_F(ApplicationStartTest, ANewMappingSelectsItsFirstGroup)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    Ui_QoxMainWindow& form = *window.GetForm();
+    form.OutputTree->ClearSelection();
+    ASSERT_EQ(form.OutputTree->currentItem(), nullptr);
+    prompts_.answers = {0}; // "OK"
+    window.findChild<QAction*>(QStringLiteral("actionNewMapping"))->trigger();
+    ASSERT_FALSE(Groups().empty());
+    const auto* current = dynamic_cast<const QoxItemWidget*>(form.OutputTree->currentItem());
+    ASSERT_NE(current, nullptr) << "nothing is selected after a new mapping";
+    EXPECT_EQ(current->GetType(), 0);
+    EXPECT_EQ(current, form.OutputTree->topLevelItem(0));
+    EXPECT_EQ(window.GetCurrentGroupID(), current->GetId());
+}
+
 TEST_F(ApplicationStartTest, AnOutputRowAndItsGroupRowFollowTheOutputsDisplay)
 {
     ASSERT_TRUE(Start());
@@ -877,4 +896,36 @@ TEST_F(ApplicationStartTest, AnOutputRowAndItsGroupRowFollowTheOutputsDisplay)
     output.SetGPUAdapterOutput(display, adapter, index);
     EXPECT_TRUE(connected(outputRow));
     EXPECT_TRUE(connected(groupRow));
+}
+
+TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
+{
+    ASSERT_TRUE(Start());
+    QoxMainWindow& window = *core_->GetMainWindow();
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(window);
+    // A surface picked in the tree: its inspectors show beside the views.
+    core_->GetOutputManager()->CreateNewVirtualScreen(Groups().front()->GetId(), VIRTSCREEN_GEOMETRY_RECTANGLE);
+    QTreeWidget& tree = *window.GetForm()->OutputTree;
+    const QoxItemWidget* surface = nullptr;
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr && surface == nullptr; ++it) {
+        const auto* row = dynamic_cast<const QoxItemWidget*>(*it);
+        if (row != nullptr && row->GetType() == 2)
+            surface = row;
+    }
+    ASSERT_NE(surface, nullptr);
+    tree.setCurrentItem(const_cast<QoxItemWidget*>(surface));
+    for (const std::string& problem : ZelTest::QtWindowFit::AtBothSizes(window))
+        problems.push_back(problem + " (a surface picked)");
+    std::vector<std::string> opened;
+    for (const char* name : {"action_Preferences", "actionAbout"}) {
+        auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        std::string title;
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title))
+            problems.push_back(problem);
+        if (!title.empty())
+            opened.push_back(title);
+    }
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }

@@ -19,6 +19,7 @@
 #include "GPU/DisplaySettings.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxOutputGroup.h"
+#include "Model/QoxOutputEditor.h"
 #include "Model/QoxOutputManager.h"
 #include "Model/VirtualScreen/QoxVirtualScreen.h"
 #include "TestApplication.h"
@@ -191,6 +192,10 @@ protected:
         ASSERT_TRUE(started_) << "the editor did not start";
         Selection().TreeSelectionChanged({});
         core_->NewMapping();
+        // A new mapping picks its first group; each test starts with none.
+        core_->GetMainWindow()->GetForm()->OutputTree->ClearSelection();
+        Selection().TreeSelectionChanged({});
+        core_->GetOutputManager()->GetOutputEditor()->SetCurrentOutputGroup(Qoxuid());
         QoxUndoService::Instance().ClearStack();
         QApplication::clipboard()->clear();
         Process();

@@ -2419,6 +2419,51 @@ TEST_F(MirovaneProgramTest, TheTreeButtonsCollapseAndExpandEveryGroupByRealClick
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
 }
 
+// The pixels of the tree's selection mark on the row's line of the window:
+// the blue band a picked row shows at its left.
+int SelectionPixels(const ZelTest::CapturedWindow& shot, const TreeRow& row)
+{
+    int count = 0;
+    for (int y = std::max(0, row.y - 2); y < std::min(shot.height, row.y + 18); ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const ZelTest::Bgra& pixel = shot.At(x, y);
+            count += pixel.r >= 55 && pixel.r <= 104 && pixel.g >= 98 && pixel.g <= 159 && pixel.b >= 174 &&
+                             pixel.b <= 217
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+// File > New Mapping, asked from the keyboard and confirmed: the editor
+// starts again from the one group of its display and picks it, shown
+// selected in the tree.
+TEST_F(MirovaneProgramTest, ANewMappingFromTheKeyboardPicksItsFirstGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    ASSERT_EQ(Shape(tree.WaitForShape("GGSSSGS")), "GGSSSGS") << Places(tree.rows);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "n", "Control_L"));
+    ASSERT_TRUE(AnswerBox("New Mapping", "Return")) << Transcript();
+    const std::vector<TreeRow> rows = tree.WaitForShape("G");
+    ASSERT_EQ(Shape(rows), "G") << Places(rows);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    int selected = 0;
+    while ((selected = SelectionPixels(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), rows.front())) < 100 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GE(selected, 100) << "the new mapping's group is not selected";
+    KeepScreenshot(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), "mirovane-new-mapping.png");
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
 // While a media server is linked, the views follow each new picture of its
 // zones, and only those: polling alone draws nothing.
 TEST_F(MirovaneProgramTest, WhileLinkedTheViewsFollowEachNewLivePicture)

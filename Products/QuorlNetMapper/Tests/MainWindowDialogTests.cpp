@@ -11,6 +11,11 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Devices/DeviceModel.h"
 #include "MapperWindow.h"
 #include "ModalAnswers.h"
@@ -23,6 +28,7 @@
 #include "UI/QUORLNewDraftDialog.h"
 #include "UI/QUORLNewTemplateDialog.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/QtWindowFit.h"
 
 namespace {
 
@@ -215,4 +221,26 @@ TEST_F(MainWindowDialogTest, ATemplateDialogLeftWithoutOKMakesNoTemplate)
     Click(Form().pushButtonNewTemplte, {[](QWidget* modal) { As<QUORLNewTemplateDialog>(modal)->reject(); }});
     EXPECT_TRUE(Templates().isEmpty());
     EXPECT_EQ(Stack().count(), 0);
+}
+
+TEST_F(MainWindowDialogTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinimumSize)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(editor_.Start());
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(editor_.Window());
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"Preferences", [this] { Form().actionPreferences->trigger(); }},
+        {"Canvas Size", [this] { Form().actionCanvas_Size->trigger(); }},
+        {"About", [this] { Form().actionAbout->trigger(); }},
+        {"New Draft", [this] { Form().pushButtonNewDraft->click(); }},
+        {"New Template", [this] { Form().pushButtonNewTemplte->click(); }},
+    };
+    for (const auto& [name, open] : openers) {
+        std::string title;
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog(open, title)) {
+            problems.push_back(problem);
+        }
+        EXPECT_FALSE(title.empty()) << name << " opened no dialog";
+    }
+    EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }

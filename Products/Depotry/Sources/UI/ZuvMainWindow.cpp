@@ -75,8 +75,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, QSize size, QSize ico
 void Ui_ZuvMainWindow::setupUi(QMainWindow* window)
 {
     window->setObjectName(QStringLiteral("ZuvMainWindow"));
-    window->resize(1163, 674);
-    window->setMinimumSize(1163, 670);
+    window->resize(1163, 700);
+    window->setMinimumSize(1163, 700);
     window->setWindowIcon(QIcon(QStringLiteral(":/icons/Depotry.png")));
     window->setStyleSheet(QString::fromLatin1(kStyleSheet));
     actionPreferences = new QAction(window);

@@ -27,7 +27,7 @@ public:
         dialog->setObjectName(QStringLiteral("PreferencesDialog"));
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->resize(400, 235);
-        dialog->setMinimumWidth(400);
+        dialog->setMinimumWidth(450);
         dialog->setStyleSheet(QStringLiteral("QGroupBox { color: white; }\nQCheckBox { color: white; }"));
         verticalLayout = new QVBoxLayout(dialog);
         groupBox = new QGroupBox(dialog);

@@ -2,9 +2,11 @@
 
 #include <wx/app.h>
 #include <wx/defs.h>
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/textdlg.h>
+#include <wx/toplevel.h>
 #include <wx/msgdlg.h>
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
@@ -97,6 +99,19 @@ bool WXMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskA
 
 namespace {
 
+// The window a typed answer is asked for: the innermost modal dialog shown,
+// else the main window, so that the question opens on the asker's display.
+wxWindow* AskingWindow()
+{
+    wxWindow* asking = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsModal()) {
+            asking = dialog;
+        }
+    }
+    return asking;
+}
+
 std::wstring ChooseWithFileDialog(const std::wstring& title, const std::wstring& filter, long style)
 {
     wxFileDialog dialog(nullptr, wxString(title), wxString(), wxString(), wxString(filter), style, wxDefaultPosition,
@@ -129,7 +144,7 @@ int WXMessageBoxService::AskFourWays(const std::wstring& text, const std::wstrin
 std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& message, const std::wstring& caption,
                                                          const std::wstring& initial)
 {
-    wxTextEntryDialog dialog(nullptr, wxString(message), wxString(caption), wxString(initial),
+    wxTextEntryDialog dialog(AskingWindow(), wxString(message), wxString(caption), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
     CentreOnParentDisplay(dialog.GetParent(), &dialog);
     if (dialog.ShowModal() == wxID_CANCEL) {

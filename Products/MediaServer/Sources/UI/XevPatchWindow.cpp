@@ -29,7 +29,31 @@ namespace {
 // The row's buttons leave the keyboard to the strip and the number field.
 class RowButton final : public XevTextToggleButton {
 public:
+    explicit RowButton(const wxSize& rowSize)
+        : rowSize_(rowSize)
+    {
+    }
     bool AcceptsFocus() const override { return false; }
+    // The row's labels are drawn smaller than the window's font, whichever
+    // font the window is given later.
+    bool SetFont(const wxFont& font) override
+    {
+        wxFont small(font);
+        small.SetPointSize(std::max(6, font.GetPointSize() - 3));
+        return XevTextToggleButton::SetFont(small);
+    }
+
+protected:
+    // At least the row's size; wider where the label, in the font it has
+    // when laid out, needs more.
+    wxSize DoGetBestSize() const override
+    {
+        const wxSize label = XevTextToggleButton::DoGetBestSize();
+        return wxSize(std::max(rowSize_.x, label.x), std::max(rowSize_.y, label.y));
+    }
+
+private:
+    wxSize rowSize_;
 };
 
 } // namespace
@@ -95,20 +119,13 @@ bool XevPatchWindow::Create(wxWindow* ownerFrame, const wxSize& minimumSize, con
 
 XevTextToggleButton* XevPatchWindow::AddRowButton(const char* label, const wxSize& size, bool push)
 {
-    auto* button = new RowButton(); // a child window
+    auto* button = new RowButton(size); // a child window
     button->Create(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     button->SetColours(XevApplication::GetHighlightColour(), XevApplication::GetDarkHighlightColour(), *wxWHITE,
                        *wxBLACK);
-    // The labels fit the row's small buttons.
-    wxFont font = GetFont();
-    font.SetPointSize(std::max(6, font.GetPointSize() - 3));
-    button->SetFont(font);
+    button->SetFont(GetFont());
     button->SetLabel(label);
-    // At least the row's size; wider where the label needs more.
-    const wxSize best = button->GetBestSize();
-    const wxSize fitted(std::max(size.x, best.x), std::max(size.y, best.y));
-    button->SetSize(fitted);
-    button->SetMinSize(fitted);
+    button->SetSize(button->GetBestSize());
     button->SetMode(push);
     button->Show();
     return button;

@@ -230,7 +230,7 @@ void XevSimpleModeShowSettingsMappingPage::MakeSpin(wxSlider* slider, wxSpinCtrl
 {
     wxWindow* parent = slider->GetParent();
     // Owned by the slider's parent window.
-    spin = new wxSpinCtrlDouble(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(110, -1),
+    spin = new wxSpinCtrlDouble(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER | wxALIGN_RIGHT, 0.0, maximum, 0.0, increment);
     if (wxSizer* sizer = slider->GetContainingSizer()) {
         sizer->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);

@@ -140,15 +140,15 @@ bool ZelOutputEditionDialog::Init()
     addressPanel_->SetSize(listWidth - 24, kRowCount * kRowHeight);
     for (int32_t address = 0; address < kRowCount; ++address) {
         const int y = 2 + kRowHeight * address;
-        new wxStaticText(addressPanel_, wxID_ANY, wxString::Format(" %.3d ", address), wxPoint(2, y + 2),
+        new wxStaticText(addressPanel_, wxID_ANY, wxString::Format(" %.3d ", address), wxPoint(2, y + 8),
                          wxSize(35, 22));
         if (HasButton(address)) {
-            auto* button = new wxButton(addressPanel_, address, "...", wxPoint(40, y), wxSize(listWidth - 80, 22));
+            auto* button = new wxButton(addressPanel_, address, "...", wxPoint(40, y), wxSize(listWidth - 80, 34));
             button->Bind(wxEVT_BUTTON, &ZelOutputEditionDialog::OnAddressButton, this);
             rowButtons_.push_back(button);
         } else {
             rowLabels_.push_back(new wxStaticText(addressPanel_, address, FixedRowLabel(address),
-                                                  wxPoint(40, y + 2), wxSize(listWidth - 80, 22)));
+                                                  wxPoint(40, y + 8), wxSize(listWidth - 80, 22)));
         }
     }
     addressList_->SetVirtualSize(addressPanel_->GetSize());

@@ -36,7 +36,8 @@ class wxStaticText;
 class ZelOutputEditionDialog : public FixedDPIFontDialog, public T_CallbackObserver<ZelOutputEditionDialog> {
 public:
     static constexpr int32_t kRowCount = 256;
-    static constexpr int32_t kRowHeight = 26;
+    // A row as high as the toolkit draws a button.
+    static constexpr int32_t kRowHeight = 38;
 
     ZelOutputEditionDialog();
     ~ZelOutputEditionDialog() override;

@@ -333,7 +333,10 @@ bool QoxApplicationCore::NewMapping()
     manager_->RegenerateGPULayout(true);
     if (glue_)
         glue_->UnBlockSomeModelMessagesWhileLoadAMappingAndSync();
+    ActivateAllOutputGroupsExceptGUIOne();
     CreateDefaultFullscreenSurfaces();
+    if (window_)
+        window_->SelectFirstOutputGroup();
     return true;
 }
 

@@ -9,6 +9,8 @@ QoxPreferencesDialog::QoxPreferencesDialog(QWidget* parent, QoxApplicationCore*)
     , form_(std::make_unique<Ui_QoxPreferencesDialog>())
 {
     form_->setupUi(this);
+    // Its controls are placed, not laid out: a smaller dialog would cut them.
+    setFixedSize(size());
     connect(form_->chkMultiSampling, &QCheckBox::stateChanged, this, &QoxPreferencesDialog::ToggleMultiSampling);
     connect(form_->chkAnimations, &QCheckBox::stateChanged, this, &QoxPreferencesDialog::ToggleAnimations);
     connect(form_->chkMoveGUI, &QCheckBox::stateChanged, this, &QoxPreferencesDialog::ToggleAutomaticMoveGUI);

@@ -14,10 +14,11 @@
 
 namespace {
 
-constexpr int kPanelHeight = 3354;
-constexpr int kRowHeight = 22;
-constexpr int kFirstRowY = 30;
-constexpr int kRowStep = 26;
+// A row as high as the toolkit draws a spin field, with its arrows.
+constexpr int kRowHeight = 34;
+constexpr int kFirstRowY = 42;
+constexpr int kRowStep = 38;
+constexpr int kPanelHeight = kFirstRowY + kRowStep * (XevTimeCodeDialog::kRowCount - 1) + kRowHeight;
 constexpr int kLabelWidth = 50;
 constexpr int kFirstColumnX = 54;
 constexpr int kMaxima[XevTimeCodeDialog::kFieldCount] = {9999, 59, 59, 29};
@@ -62,8 +63,9 @@ float XevTimeCodeDialog::Join(const std::array<int32_t, kFieldCount>& fields)
 
 void XevTimeCodeDialog::BuildRows()
 {
-    SetSize(600, 500);
-    SetMinSize(wxSize(400, 300));
+    // Wide enough for four spins that show their five digits and arrows.
+    SetSize(680, 500);
+    SetMinSize(wxSize(660, 300));
     SetMaxSize(wxSize(1024, 768));
     Layout();
     scrolled_ = XRCCTRL(*this, "ID_SCROLLEDWINDOW", wxScrolledWindow);

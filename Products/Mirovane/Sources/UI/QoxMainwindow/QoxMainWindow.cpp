@@ -81,6 +81,9 @@ QoxMainWindow::QoxMainWindow(QWidget* parent, QoxApplicationCore* application)
     for (QAction* action : findChildren<QAction*>())
         action->setMenuRole(QAction::NoRole);
     form_->OutputTree->clear();
+    // The form's empty splitter lies outside every layout, over the
+    // toolbar's corner: hidden, it takes no click meant for the toolbar.
+    form_->splitter->hide();
     form_->actionShow_Browser->setChecked(true);
     form_->actionShow_Info->setChecked(true);
     DoConnect();
