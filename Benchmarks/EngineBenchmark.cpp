@@ -489,8 +489,8 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
 
 // The video-mapping output with a 50-surface mapping against the plain
 // output, 600 frames each in one run, under an X server of the benchmark's
-// own for the library's full-screen windows. Goal: the mapped frame at most
-// twice the plain one.
+// own for the library's full-screen windows. Goal, with drawing taken out
+// (GALLIUM_NOOP=true): the mapped frame at most 1.5 times the plain one.
 void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
 {
     // The X server goes with the run: the benchmarks after it find the
@@ -533,7 +533,7 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
     state.counters["mapped_max_ms"] = mapped.maximum;
     state.counters["mapped_dropped"] = mapped.dropped;
     state.counters["mapped_period_ms"] = mapped.period;
-    BenchmarkGoals(state).AtMost("ratio", plain.average > 0.0 ? mapped.average / plain.average : 0.0, 2.0);
+    BenchmarkGoals(state).AtMost("ratio", plain.average > 0.0 ? mapped.average / plain.average : 0.0, 1.5);
 }
 BENCHMARK(BM_EngineFramesVideoMappingOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,7 @@
 #include "GPU/GPUService.h"
 #include "GPU/Service/OGL/OGLAPIManager.h"
 #include "GPU/Service/DisplayProvider.h"
+#include "BenchmarkGoals.h"
 #include "HeapAllocations.h"
 #include "Implementation/QoxIntegrationServiceImpl.h"
 #include "Implementation/QoxMappingObject.h"
@@ -175,7 +176,8 @@ void BM_IntegrationFrameOfAWallWithAnOverlap(benchmark::State& state)
                 times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             }
             state.counters["median_ms"] = Percentile(times, 0.5);
-            state.counters["p99_ms"] = Percentile(times, 0.99);
+            // Goal, with drawing taken out: a tenth of the host's frame.
+            BenchmarkGoals(state).Below("p99_ms", Percentile(times, 0.99), 1.67);
             state.counters["host_frame_ms"] = 1000.0 / 60.0;
             state.counters["allocations_per_frame"] = Percentile(std::vector<double>(allocations.begin(), allocations.end()), 0.5);
             state.counters["texture_shells_per_frame"] = static_cast<double>(zones.size());

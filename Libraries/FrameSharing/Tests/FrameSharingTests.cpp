@@ -294,6 +294,41 @@ TEST(FrameSharingSegmentTest, AClientReadsTheLatestWholeFrameAndGrowingKeepsItRe
     EXPECT_FALSE(publisher->HasClients());
 }
 
+TEST(FrameSharingSegmentTest, AFrameReadBottomRowFirstHoldsTheChannelsRowsInTurnFromTheLast)
+{
+    const std::string name = UniqueName("rows");
+    auto publisher = SegmentPublisher::Create(ChannelKind::kSender, name);
+    ASSERT_NE(publisher, nullptr);
+    auto client = SharedFrameClient::Connect(ChannelKind::kSender, name);
+    ASSERT_NE(client, nullptr);
+    // Each row's bytes count up from its own number, so a row out of place
+    // or a row cut short shows.
+    constexpr int kWidth = 5;
+    constexpr int kHeight = 3;
+    constexpr size_t kRowBytes = size_t{kWidth} * 4;
+    uint8_t* rows = publisher->BeginWrite(kWidth, kHeight);
+    ASSERT_NE(rows, nullptr);
+    for (size_t i = 0; i < kRowBytes * kHeight; ++i) {
+        rows[i] = static_cast<uint8_t>(i / kRowBytes * 100 + i % kRowBytes);
+    }
+    publisher->EndWrite();
+    SharedFrame top;
+    ASSERT_TRUE(client->ReadFrame(top));
+    SharedFrame bottom;
+    ASSERT_TRUE(client->ReadFrame(bottom, 0, SharedFrameClient::Rows::kBottomFirst));
+    ASSERT_EQ(bottom.pixels.size(), kRowBytes * kHeight);
+    EXPECT_EQ(bottom.width, kWidth);
+    EXPECT_EQ(bottom.height, kHeight);
+    EXPECT_EQ(bottom.number, top.number);
+    for (size_t row = 0; row < kHeight; ++row) {
+        const auto begin = top.pixels.begin() + static_cast<std::ptrdiff_t>(kRowBytes * (kHeight - 1 - row));
+        EXPECT_TRUE(std::equal(begin, begin + kRowBytes,
+                               bottom.pixels.begin() + static_cast<std::ptrdiff_t>(kRowBytes * row)))
+            << "row " << row;
+        EXPECT_EQ(top.pixels[kRowBytes * row], row * 100);
+    }
+}
+
 TEST(FrameSharingSegmentTest, AClientThatDiedIsNoLongerCounted)
 {
     const std::string name = UniqueName("died");

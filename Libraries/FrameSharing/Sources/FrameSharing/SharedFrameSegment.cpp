@@ -503,7 +503,7 @@ bool SharedFrameClient::Remap()
     return true;
 }
 
-bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
+bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after, Rows rows)
 {
     SegmentHeader* header = HeaderOf(mapping_);
     const uint64_t before = header->sequence.load(std::memory_order_acquire);
@@ -533,7 +533,18 @@ bool SharedFrameClient::ReadFrame(SharedFrame& frame, uint64_t after)
         }
     }
     spare_.resize(bytes);
-    std::memcpy(spare_.data(), static_cast<const uint8_t*>(mapping_) + kPixelOffset, bytes);
+    const auto* pixels = static_cast<const uint8_t*>(mapping_) + kPixelOffset;
+    if (rows == Rows::kTopFirst) {
+        std::memcpy(spare_.data(), pixels, bytes);
+    } else {
+        // Turned over in the copy made anyway: the reader then uploads the
+        // whole frame at once instead of a row at a time.
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        for (int32_t row = 0; row < height; ++row) {
+            std::memcpy(spare_.data() + rowBytes * static_cast<size_t>(height - 1 - row),
+                        pixels + rowBytes * static_cast<size_t>(row), rowBytes);
+        }
+    }
     std::atomic_thread_fence(std::memory_order_acquire);
     if (header->sequence.load(std::memory_order_relaxed) != before) {
         return false;

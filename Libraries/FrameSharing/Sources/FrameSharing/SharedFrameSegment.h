@@ -110,9 +110,12 @@ public:
     SharedFrameClient(const SharedFrameClient&) = delete;
     SharedFrameClient& operator=(const SharedFrameClient&) = delete;
 
+    // The order of the rows in the frame read: the channel's own, top row
+    // first, or the bottom row first, as a GL texture stores a picture.
+    enum class Rows { kTopFirst, kBottomFirst };
     // The latest frame when it is newer than `after`; false when there is
     // none yet (or the publisher is writing; try again).
-    bool ReadFrame(SharedFrame& frame, uint64_t after = 0);
+    bool ReadFrame(SharedFrame& frame, uint64_t after = 0, Rows rows = Rows::kTopFirst);
     // False once the publisher has stopped.
     bool IsPublished() const;
     // The identifier of the segment attached, as ListChannels gives it.

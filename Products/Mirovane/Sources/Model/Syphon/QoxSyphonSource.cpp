@@ -178,7 +178,7 @@ GPU::Texture2D* QoxSyphonSourceController::GetTexture()
         ReleaseTargets();
         return nullptr;
     }
-    if (!client_->ReadFrame(frame_, frame_.number)) {
+    if (!client_->ReadFrame(frame_, frame_.number, FrameSharing::SharedFrameClient::Rows::kBottomFirst)) {
         return frameTexture_;
     }
     if (frameTexture_ != nullptr && (frameDesc_.width != static_cast<uint32_t>(frame_.width) ||
@@ -206,20 +206,18 @@ void QoxSyphonSourceController::Upload()
     if (texture == nullptr || texture->glTexture == 0) {
         return;
     }
-    // The channel's bytes are blue, green, red, alpha, the top row first.
-    // Stored as they come (a plain copy, where converting them costs three
-    // times as much) and read in order through the texture's swizzle; the
-    // rows go up in turn, the picture's top last, as with image sources.
+    // The channel's bytes are blue, green, red, alpha. Stored as they come
+    // (a plain copy, where converting them costs three times as much) and
+    // read in order through the texture's swizzle; the frame was read bottom
+    // row first, so one upload puts the picture's top last, as with image
+    // sources.
     glBindTexture(GL_TEXTURE_2D, texture->glTexture);
     static constexpr GLint kBgra[4] = {GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kBgra);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    const size_t rowBytes = static_cast<size_t>(frame_.width) * 4;
-    for (int32_t row = 0; row < frame_.height; ++row) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, frame_.height - 1 - row, frame_.width, 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, frame_.pixels.data() + rowBytes * static_cast<size_t>(row));
-    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    frame_.pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     CountPicture();
 }
