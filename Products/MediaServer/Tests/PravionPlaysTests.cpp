@@ -501,7 +501,7 @@ protected:
     // still at full intensity.
     void StartWithTheStill()
     {
-        display_ = std::make_unique<ZelTest::PrivateDisplay>("3200x1080x24");
+        display_ = std::make_unique<ZelTest::PrivateDisplay>("3840x1080x24");
         ASSERT_TRUE(display_->IsRunning()) << "Xvfb did not start";
         Start();
         ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);

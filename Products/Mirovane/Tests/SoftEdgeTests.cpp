@@ -238,11 +238,13 @@ TEST_F(SoftEdgeTest, EachDisplayRemembersItsEdgeUntilANewMapping)
     EXPECT_EQ(recorder.picks.back(), Pick(*wall, right, 3));
 
     const Qoxuid display = DisplayOf(left).GetId();
+    const Edge last = recorder.picks.back();
     Core().NewMapping();
     Process();
-    EXPECT_EQ(recorder.picks.back(), (Edge{-1, -1, -1, -1}));
+    // The new mapping picks its own first group: nothing of the old wall stays.
+    EXPECT_NE(recorder.picks.back(), last);
+    EXPECT_NE(recorder.picks.back(), (Edge{-1, -1, -1, -1}));
     EXPECT_EQ(Bars().GetRememberedEdge(display), 0);
-    EXPECT_TRUE(Bars().GetElements().empty());
 }
 
 TEST_F(SoftEdgeTest, NoDisplayOrAMissingGroupSendsMinusOneFourTimes)

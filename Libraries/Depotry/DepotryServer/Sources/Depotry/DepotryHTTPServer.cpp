@@ -735,12 +735,13 @@ void DepotryHTTPServer::on_not_handled_method(http_request request)
 
 void DepotryHTTPServer::handle_library_browse(http_request request)
 {
-    std::shared_ptr<DepotryHTTPServer> self = shared_from_this();
-    pplx::create_task([self, request] {
-        http_request copy = request;
-        self->browse_library(copy);
-    })
-        .then([](const pplx::task<void>& task) { log_task_exception(task); });
+    // Each connection has a thread of its own, so the listing is answered on
+    // it: no task is left behind on the pool once the answer is out.
+    try {
+        browse_library(request);
+    } catch (const std::exception& e) {
+        ZEL_LOG_ERROR("Library listing failed: %s", e.what());
+    }
 }
 
 void DepotryHTTPServer::browse_library(http_request& request)
@@ -794,20 +795,16 @@ status_code DepotryHTTPServer::check_library_preconditions(const http_request& r
 
 void DepotryHTTPServer::handle_debug_variables_request(http_request request, bool types)
 {
-    std::shared_ptr<DepotryHTTPServer> self = shared_from_this();
-    pplx::create_task([self, request, types] {
-        http_request copy = request;
-        std::string text;
-        {
-            std::lock_guard lock(self->debug_mutex_);
-            text = types ? self->debug_variable_types_ : self->debug_variable_values_;
-        }
-        if (text.empty()) {
-            self->reply_status(copy, status_codes::NotFound);
-            return;
-        }
-        observe_reply(copy.reply(status_codes::OK, text, "application/json"));
-    }).then([](const pplx::task<void>& task) { log_task_exception(task); });
+    std::string text;
+    {
+        std::lock_guard lock(debug_mutex_);
+        text = types ? debug_variable_types_ : debug_variable_values_;
+    }
+    if (text.empty()) {
+        reply_status(request, status_codes::NotFound);
+        return;
+    }
+    observe_reply(request.reply(status_codes::OK, text, "application/json"));
 }
 
 void DepotryHTTPServer::handle_thumbnail_request(http_request request, const std::string& folder,
