@@ -18,6 +18,7 @@
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
 #include "Depotry/DepotryVisualSyncHandler.h"
+#include "Depotry/DepotryText.h"
 #include "Depotry/DepotryVisualUploadHandler.h"
 #include "Log/ZelLog.h"
 
@@ -134,13 +135,6 @@ constexpr const char* kFormType = "application/x-www-form-urlencoded";
 struct FieldError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 // Decimal digits after an optional sign; (magnitude, negative).
 std::pair<std::uint64_t, bool> ReadDecimal(const std::string& text, const char* field)

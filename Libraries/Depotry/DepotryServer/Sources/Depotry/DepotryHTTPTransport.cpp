@@ -34,6 +34,7 @@
 
 #include "Depotry/DepotryCountingBuffer.h"
 #include "Depotry/DepotryFileBody.h"
+#include "Depotry/DepotryText.h"
 #include "Log/ZelLog.h"
 
 namespace Depotry {
@@ -164,14 +165,6 @@ bool SendFile(int socket, int file, std::uint64_t offset, std::uint64_t count)
 bool IsHttpError(const boost::system::error_code& error)
 {
     return error.category() == make_error_code(http::error::bad_target).category();
-}
-
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    const std::string other(b);
-    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 bool HeaderIs(const web::http::http_headers& headers, const char* name, const char* value)

@@ -19,6 +19,7 @@
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryMessages.h"
 #include "Log/ZelLog.h"
+#include "Depotry/DepotryText.h"
 
 namespace Depotry {
 
@@ -68,28 +69,10 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return pieces;
 }
 
-char Lower(char c)
-{
-    return std::tolower(c, std::locale::classic());
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool ContainsNoCase(const std::string& text, const std::string& word)
 {
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        if (EqualsNoCase(text.substr(i, word.size()), word)) {
+        if (EqualsNoCase(std::string_view(text).substr(i, word.size()), word)) {
             return true;
         }
     }
