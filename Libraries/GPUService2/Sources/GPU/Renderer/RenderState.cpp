@@ -124,11 +124,22 @@ GLint AddressMode(uint32_t code)
 }
 
 // Setting the maximum anisotropy where the driver lacks it is an error.
+// Each context keeps its extension text for its life: the search runs once per
+// text, not for every texture bound.
 bool HasAnisotropy()
 {
+    thread_local const char* searched = nullptr;
+    thread_local bool found = false;
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && (std::strstr(extensions, "GL_EXT_texture_filter_anisotropic") != nullptr ||
-                                     std::strstr(extensions, "GL_ARB_texture_filter_anisotropic") != nullptr);
+    if (extensions == nullptr) {
+        return false;
+    }
+    if (extensions != searched) {
+        found = std::strstr(extensions, "GL_EXT_texture_filter_anisotropic") != nullptr ||
+                std::strstr(extensions, "GL_ARB_texture_filter_anisotropic") != nullptr;
+        searched = extensions;
+    }
+    return found;
 }
 
 } // namespace

@@ -180,6 +180,7 @@ void GraphData::addGraphOutputData(QoxOutput& output, GraphOutputGroupData& grou
 void GraphData::reconstructVSOutputCollectionList()
 {
     renderZones_.clear();
+    hostShells_.clear();
     for (auto& [groupId, group] : groups_) {
         for (const auto& [id, surface] : group->GetSurfaces()) {
             renderZones_.emplace(surface->GetRenderZoneId(), surface);
@@ -205,29 +206,37 @@ void GraphData::SetRenderZoneTexture(Qoxuid zoneId, const QOXINTEGRATION_RENDERZ
         surface.SetSamplingTexture(nullptr);
         return;
     }
+    if (texture->textureName == 0) {
+        surface.SetSamplingTexture(nullptr);
+        return;
+    }
+    const auto name = static_cast<uint32_t>(texture->textureName);
+    HostShell& kept = hostShells_[zoneId];
+    if (kept.texture && kept.name == name && kept.width == texture->width && kept.height == texture->height) {
+        surface.SetSamplingTexture(kept.texture.get());
+        return;
+    }
     hostTexture_.width = texture->width;
     hostTexture_.height = texture->height;
     auto* gl = dynamic_cast<GPU::OGLRenderer*>(renderer_.get());
     if (gl == nullptr) {
         return;
     }
-    if (texture->textureName == 0) {
-        surface.SetSamplingTexture(nullptr);
-        return;
-    }
     GPU::Texture2D* shell = nullptr;
-    if (gl->CreateOGLTexture2DShell(hostTexture_, static_cast<uint32_t>(texture->textureName), kHostTextureTarget,
-                                    &shell) < 0 ||
-        shell == nullptr) {
+    if (gl->CreateOGLTexture2DShell(hostTexture_, name, kHostTextureTarget, &shell) < 0 || shell == nullptr) {
         return;
     }
+    kept.name = name;
+    kept.width = texture->width;
+    kept.height = texture->height;
+    kept.texture.reset(shell, false);
     surface.SetSamplingTexture(shell);
-    shell->Release();
 }
 
 void GraphData::Destroy()
 {
     renderZones_.clear();
+    hostShells_.clear();
     for (auto& [id, group] : groups_) {
         group->Destroy();
     }

@@ -150,6 +150,15 @@ private:
     GPU::DisplaySettingsPtr displaySettings_;
     GPU::GPULayoutPtr layout_;
     std::map<Qoxuid, boost::intrusive_ptr<GraphVirtualScreenData>> renderZones_;
+    // The host hands the same texture to a zone frame after frame: its shell
+    // is kept while the name and size stay.
+    struct HostShell {
+        uint32_t name = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        boost::intrusive_ptr<GPU::Texture2D> texture;
+    };
+    std::map<Qoxuid, HostShell> hostShells_;
     GPU::ZEL_GPU_DESC_TEXTURE hostTexture_;
     bool debugTools_ = false;
     bool multisampled_ = false;

@@ -43,7 +43,16 @@ bool OGLEGLRendererContext::IsView() const { return output && IsViewUsage(output
 
 bool OGLEGLRendererContext::MakeCurrent() const
 {
-    return context != nullptr && eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
+    if (context == nullptr) {
+        return false;
+    }
+    // The driver flushes on every call, also when nothing changes; the frame
+    // asks for the current context several times between its switches.
+    if (eglGetCurrentContext() == context && eglGetCurrentDisplay() == display &&
+        eglGetCurrentSurface(EGL_DRAW) == surface && eglGetCurrentSurface(EGL_READ) == surface) {
+        return true;
+    }
+    return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
 }
 
 void OGLEGLRendererContext::Destroy()
