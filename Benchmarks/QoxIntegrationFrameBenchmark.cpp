@@ -5,7 +5,8 @@
 // renderer under an X server of the benchmark's own. Median and p99 frame
 // times stand beside the host's 16.7 ms frame; with GALLIUM_NOOP=1 the driver
 // draws nothing and the time left is the library's own work. The heap
-// allocations per frame are the texture shells around the host's pictures.
+// allocations per frame: none, once each zone has its shell around the
+// host's picture.
 #include <benchmark/benchmark.h>
 
 #include <EGL/egl.h>
@@ -180,8 +181,7 @@ void BM_IntegrationFrameOfAWallWithAnOverlap(benchmark::State& state)
             BenchmarkGoals(state).Below("p99_ms", Percentile(times, 0.99), 1.67);
             state.counters["host_frame_ms"] = 1000.0 / 60.0;
             state.counters["allocations_per_frame"] = Percentile(std::vector<double>(allocations.begin(), allocations.end()), 0.5);
-            state.counters["texture_shells_per_frame"] = static_cast<double>(zones.size());
-            // The same frame with no host picture: what the library allocates besides the shells.
+            // The same frame with no host picture: the shells are let go, nothing is made.
             frame(false);
             const int64_t before = BenchmarkHeap::OnThisThread();
             frame(false);
