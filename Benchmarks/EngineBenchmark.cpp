@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -429,6 +430,11 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
     }
     HeadlessEngineServices services(dir, kOutputLayers, kWidth, kHeight, [&](Preferences::Record& record) {
         record.displayOutputMode = static_cast<uint8_t>(displayOutputMode);
+        // An editor running beside the benchmark publishes its zones under
+        // the default name: linked to it, the engine would map the editor's
+        // surfaces instead of the mapping file's.
+        const std::string segment = "ZelBenchmark_Output_" + std::to_string(::getpid());
+        record.mirovaneSharedMemoryName = std::wstring(segment.begin(), segment.end());
     });
     if (!services.IsReady()) {
         error = "no GPU service or project";

@@ -3,7 +3,9 @@
 // writer catches up between bursts, outside the timing: the figures are what
 // a caller pays while the writer keeps up. Counters: median and 99th
 // percentile of one call, averaged over the producers; clock_ns is what one
-// reading of the clock adds to every timed call.
+// reading of the clock adds to every timed call. Goal: the median call,
+// averaged over the producers, under 80 ns with one producer and under
+// 160 ns with eight.
 // Beside it, in the same run and the same iterations, spdlog's asynchronous
 // logger with a queue of 4096 entries and one worker writing a file (blocking
 // when full): each iteration times one burst through the log, lets its writer
@@ -17,6 +19,8 @@
 #include <spdlog/sinks/basic_file_sink.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +43,44 @@ int burstOf(const benchmark::State& state)
 
 std::filesystem::path logFolder() { return std::filesystem::temp_directory_path() / "zel-log-benchmark"; }
 
+// Each producer's median call, gathered for the goal of the run.
+struct ProducerMedians {
+    static constexpr int kMaxProducers = 64;
+    std::array<double, kMaxProducers> medians{};
+    std::atomic<int> reported{0};
+
+    static ProducerMedians& Get()
+    {
+        static ProducerMedians gathered;
+        return gathered;
+    }
+    // The mean of every producer's median, on the first producer once all
+    // reported; nought on the others.
+    double Report(const benchmark::State& state, double median)
+    {
+        const int thread = static_cast<int>(state.thread_index());
+        const int threads = std::min(static_cast<int>(state.threads()), kMaxProducers);
+        if (thread < threads) {
+            medians[static_cast<size_t>(thread)] = median;
+        }
+        reported.fetch_add(1, std::memory_order_acq_rel);
+        if (thread != 0) {
+            return 0.0;
+        }
+        while (reported.load(std::memory_order_acquire) < static_cast<int>(state.threads())) {
+            std::this_thread::yield();
+        }
+        double sum = 0.0;
+        for (int i = 0; i < threads; ++i) {
+            sum += medians[static_cast<size_t>(i)];
+        }
+        return sum / threads;
+    }
+};
+
 void startLog(const benchmark::State&)
 {
+    ProducerMedians::Get().reported.store(0);
     std::filesystem::create_directories(logFolder());
     Zel::Singleton<Zel::Log>::Create((logFolder() / "log.txt").string());
 }
@@ -156,9 +196,14 @@ void BM_LogInfo(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * burst);
-    state.counters["median_ns"] = benchmark::Counter(percentile(samples, 0.5), benchmark::Counter::kAvgThreads);
+    const double median = percentile(samples, 0.5);
+    state.counters["median_ns"] = benchmark::Counter(median, benchmark::Counter::kAvgThreads);
     state.counters["p99_ns"] = benchmark::Counter(percentile(samples, 0.99), benchmark::Counter::kAvgThreads);
     state.counters["clock_ns"] = benchmark::Counter(percentile(clockSamples, 0.5), benchmark::Counter::kAvgThreads);
+    const double producersMedian = ProducerMedians::Get().Report(state, median);
+    if (thread == 0) {
+        BenchmarkGoals(state).Below("call_median_ns", producersMedian, state.threads() == 1 ? 80.0 : 160.0);
+    }
 }
 
 void BM_LogBesideSpdlog(benchmark::State& state)

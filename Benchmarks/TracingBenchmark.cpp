@@ -3,13 +3,15 @@
 // recording on and off; of the scope a visual source's worker opens around
 // each command (one per frame for a playing movie), labelled with a file name
 // of the longest kept length; and of one debug-variable read. ns_per_event is
-// one producer's wall time per event, averaged over the producers.
+// one producer's wall time per event, averaged over the producers. Goal,
+// recording on one thread: an event and a scope each under 120 ns.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 
+#include "BenchmarkGoals.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Pointers/ZelSingleton.h"
 #include "Tracing/ZelTraceScope.h"
@@ -39,10 +41,13 @@ void countEvents(benchmark::State& state, std::chrono::steady_clock::time_point 
 {
     const auto elapsed = std::chrono::steady_clock::now() - begin;
     state.SetItemsProcessed(state.iterations());
-    state.counters["ns_per_event"] = benchmark::Counter(
-        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
-            static_cast<double>(state.iterations()),
-        benchmark::Counter::kAvgThreads);
+    const double perEvent = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
+                            static_cast<double>(state.iterations());
+    if (state.threads() == 1 && state.range(0) != 0) {
+        BenchmarkGoals(state).Below("ns_per_event", perEvent, 120.0);
+    } else {
+        state.counters["ns_per_event"] = benchmark::Counter(perEvent, benchmark::Counter::kAvgThreads);
+    }
 }
 
 void BM_TraceEvent(benchmark::State& state)

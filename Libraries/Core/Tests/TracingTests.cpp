@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <gsl/narrow>
 
 #include "Pointers/ZelSingleton.h"
+#include "Tracing/ZelTraceClock.h"
 #include "Tracing/ZelTraceScope.h"
 #include "Tracing/ZelTracingManager.h"
 #include "ZelTest/CapturedLog.h"
@@ -555,3 +557,44 @@ TEST_F(TracingTest, AThreadTracingIntoASecondManagerWritesIntoItsFile)
 }
 
 } // namespace
+
+namespace {
+
+int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+// Events stamped from the counter must still line up with the steady clock
+// (and so with the other programs' traces): a wrong rate shows as a reading
+// drifting out of the steady clock's bracket, a core behind the others as a
+// reading going back.
+TEST(TraceClockTest, FollowsTheSteadyClockOnEveryThread)
+{
+    constexpr int64_t kSlack = 200'000; // ns: a reading preempted between its neighbours
+    const auto check = [&] {
+        int64_t last = Zel::TraceClock::Now();
+        for (int i = 0; i < 200; ++i) {
+            const int64_t before = steadyNanoseconds();
+            const int64_t now = Zel::TraceClock::Now();
+            const int64_t after = steadyNanoseconds();
+            EXPECT_GE(now, before - kSlack);
+            EXPECT_LE(now, after + kSlack);
+            EXPECT_GE(now, last);
+            last = now;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back(check);
+    }
+    check();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::printf("the trace clock reads %s\n", Zel::TraceClock::ReadsCounter() ? "the counter" : "the steady clock");
+}

@@ -58,13 +58,20 @@ void rotateHistory(const fs::path& logFile)
     }
 }
 
-// Lines show the time to the second: the coarse clock (a few milliseconds'
-// resolution) is plenty, and costs a fraction of the precise one.
-int64_t nowNanoseconds() noexcept
+// Lines show the time to the second: the second is all that is read, and
+// reading it costs less than even the coarse clock.
+int64_t nowNanoseconds() noexcept { return int64_t{::time(nullptr)} * 1000000000; }
+
+// The calling thread's id as the pattern prints it, kept here: the logging
+// library's own copy lives behind a call into its shared object.
+thread_local uint64_t t_threadId = 0;
+
+uint64_t callingThreadId() noexcept
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+    if (t_threadId == 0) {
+        t_threadId = static_cast<uint64_t>(spdlog::details::os::thread_id());
+    }
+    return t_threadId;
 }
 
 // "[file:line] " into out, which holds kPrefixCapacity bytes; a file name
@@ -198,7 +205,7 @@ void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
     }
     const size_t total = prefixSize + static_cast<size_t>(length);
     slot->time = nowNanoseconds();
-    slot->thread = spdlog::details::os::thread_id();
+    slot->thread = callingThreadId();
     slot->length = static_cast<uint32_t>(total);
     if (!slot->longText) {
         std::memcpy(slot->text, text, total);

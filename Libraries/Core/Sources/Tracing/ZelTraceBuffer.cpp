@@ -1,15 +1,31 @@
 #include "Tracing/ZelTraceBuffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace Zel {
 namespace {
 
 constexpr uint32_t padded(size_t bytes) { return static_cast<uint32_t>((bytes + 7) & ~size_t{7}); }
 
+// A new chunk's pages are faulted in at once, far cheaper than one fault per
+// page as the thread first writes each; a kernel without the request leaves
+// them to fault as before.
+void prefault(void* memory, size_t bytes) noexcept
+{
+    constexpr uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(memory) + bytes) & ~(kPage - 1);
+    if (end > begin) {
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+}
+
 } // namespace
 
-TraceBuffer::TraceBuffer(int64_t tid) : tid_(tid), tail_(new Chunk), head_(tail_) {}
+TraceBuffer::TraceBuffer(int64_t tid) : tid_(tid), tail_(FreshChunk()), head_(tail_) {}
 
 TraceBuffer::~TraceBuffer()
 {
@@ -29,11 +45,21 @@ TraceBuffer::~TraceBuffer()
 
 void TraceBuffer::Append(const TraceEvent& event)
 {
+    const TraceEvent::Fields& fields = event.fields;
     Header header{};
-    header.fields = event.fields;
+    header.category = fields.category;
+    header.kind = fields.kind;
+    header.processWide = fields.processWide;
     size_t textBytes = 0;
-    for (const uint16_t length : event.fields.lengths) {
-        textBytes += length;
+    for (int i = 0; i < 3; ++i) {
+        header.lengths[i] = fields.lengths[i];
+        textBytes += fields.lengths[i];
+    }
+    header.start = fields.start;
+    if (fields.kind == TraceEvent::kInstantWithNumber) {
+        std::memcpy(&header.endOrNumber, &fields.number, sizeof header.endOrNumber);
+    } else {
+        header.endOrNumber = fields.end;
     }
     header.size = padded(sizeof(Header) + textBytes);
 
@@ -63,13 +89,20 @@ void TraceBuffer::End(int32_t unusedCount) noexcept
     ended_.store(true, std::memory_order_release);
 }
 
+TraceBuffer::Chunk* TraceBuffer::FreshChunk()
+{
+    auto* chunk = new Chunk;
+    prefault(chunk->data, sizeof chunk->data);
+    return chunk;
+}
+
 TraceBuffer::Chunk* TraceBuffer::NewChunk()
 {
     if (privateSpares_ == nullptr) {
         privateSpares_ = spares_.exchange(nullptr, std::memory_order_acquire);
     }
     if (privateSpares_ == nullptr) {
-        return new Chunk;
+        return FreshChunk();
     }
     Chunk* chunk = privateSpares_;
     privateSpares_ = chunk->next.load(std::memory_order_relaxed);
@@ -91,11 +124,21 @@ TraceEvent TraceBuffer::Read(const unsigned char* entry)
     Header header;
     std::memcpy(&header, entry, sizeof header);
     TraceEvent event;
-    event.fields = header.fields;
+    TraceEvent::Fields& fields = event.fields;
+    fields.kind = static_cast<TraceEvent::Kind>(header.kind);
+    fields.processWide = header.processWide;
+    fields.category = header.category;
+    fields.start = header.start;
+    if (fields.kind == TraceEvent::kInstantWithNumber) {
+        std::memcpy(&fields.number, &header.endOrNumber, sizeof fields.number);
+    } else {
+        fields.end = header.endOrNumber;
+    }
     const char* text = reinterpret_cast<const char*>(entry + sizeof header);
     for (int i = 0; i < 3; ++i) {
+        fields.lengths[i] = header.lengths[i];
         event.texts[i] = text;
-        text += header.fields.lengths[i];
+        text += header.lengths[i];
     }
     return event;
 }

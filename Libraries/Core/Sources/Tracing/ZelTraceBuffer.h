@@ -67,13 +67,23 @@ public:
 private:
     struct Chunk;
 
-    // Entry layout in a chunk: this header, then the texts, padded to 8 bytes.
+    // Entry layout in a chunk: this header, then the texts, padded to 8
+    // bytes. Packed tighter than the fields: a thread that traces densely
+    // fills fresh pages, and each costs the kernel a fault.
     struct Header {
         uint32_t size;
-        TraceEvent::Fields fields;
+        int32_t category;
+        uint8_t kind;
+        bool processWide;
+        uint16_t lengths[3];
+        int64_t start;
+        int64_t endOrNumber; // the number's bits for an instant with a number
     };
+    static_assert(sizeof(Header) == 32);
 
+    // A spare when there is one, else a fresh one.
     Chunk* NewChunk();
+    static Chunk* FreshChunk();
     void Recycle(Chunk* chunk) noexcept;
     static TraceEvent Read(const unsigned char* entry);
 

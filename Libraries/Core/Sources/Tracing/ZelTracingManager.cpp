@@ -19,6 +19,7 @@
 
 #include "Log/ZelLog.h"
 #include "Tracing/ZelTraceBuffer.h"
+#include "Tracing/ZelTraceClock.h"
 #include "Tracing/ZelTraceText.h"
 
 namespace Zel {
@@ -266,6 +267,8 @@ TracingManager::TracingManager() : id_(g_nextManagerId.fetch_add(1)) {}
 
 TracingManager::TracingManager(const std::string& folder) : id_(g_nextManagerId.fetch_add(1))
 {
+    // The clock is set up now, not at the first event.
+    (void)TraceClock::Now();
     running_.store(true);
     writer_ = std::thread(&TracingManager::WriterMain, this, folder);
 }
@@ -299,12 +302,7 @@ bool TracingManager::ToggleRecording() noexcept
     return before != 0;
 }
 
-int64_t TracingManager::Now() noexcept
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+int64_t TracingManager::Now() noexcept { return TraceClock::Now(); }
 
 bool TracingManager::ShouldRecord() const noexcept
 {
