@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Log/ZelLogFormat.h"
 #include "ZelTest/FileBytes.h"
@@ -97,11 +99,46 @@ TEST_F(LogTest, TextsAroundTheStackBufferSizeAreWrittenWhole)
 TEST_F(LogTest, FormattingFailureIsLoggedAsSuch)
 {
     Zel::Singleton<Zel::Log>::Create(logFile_.string());
-    // A surrogate cannot be converted to multibyte text: snprintf fails.
+    // A surrogate cannot be converted to multibyte text: snprintf fails on
+    // a wide text with a width, which only it formats.
     const wchar_t bad[] = {0xD800, 0};
-    ZEL_LOG_INFO("%ls", bad);
+    ZEL_LOG_INFO("%5ls", bad);
     closeLog();
     EXPECT_NE(ZelTest::ReadFileText(logFile_).find("] Error formatting the log line\n"), std::string::npos);
+}
+
+// A line naming a file is written whole in any locale: the name's bytes
+// as the file system holds them, whatever its length.
+TEST_F(LogTest, LinesNamingFilesOutsideTheLocaleAreKeptWithTheNamesBytes)
+{
+    const std::string longFolder = "/" + std::string(300, 'd') + "/";
+    const struct {
+        const char* what;
+        std::wstring name;
+        std::string bytes;
+    } cases[] = {
+        {"an accent", L"chanson-\u00e9.txt", "chanson-\xC3\xA9.txt"},
+        {"a byte outside UTF-8", L"chanson-\xDCE9.txt", "chanson-\xE9.txt"},
+        {"a long path with both", Zel::WideFileName(longFolder) + L"\u00e9-\xDCFF.srt",
+         longFolder + "\xC3\xA9-\xFF.srt"},
+        {"a lone surrogate that is no byte", std::wstring(L"a") + wchar_t(0xD800), "a\xEF\xBF\xBD"},
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            Zel::Singleton<Zel::Log>::Create(logFile_.string());
+            ZEL_LOG_ERROR("Failed to copy file %ls, %s", c.name.c_str(), "No space left on device");
+            ZEL_LOG_INFO("%.*s: %ls cannot be opened", 5, "layer 12", c.name.c_str());
+            closeLog();
+            const std::string text = ZelTest::ReadFileBytes(logFile_);
+            EXPECT_NE(text.find("] Failed to copy file " + c.bytes + ", No space left on device\n"), std::string::npos)
+                << text;
+            EXPECT_NE(text.find("] layer: " + c.bytes + " cannot be opened\n"), std::string::npos) << text;
+        }
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(LogTest, TheThresholdDropsTheLinesBelowIt)
@@ -281,6 +318,8 @@ TEST(LogFormatTest, FormatsAsTheCLibraryDoes)
     both("%f %.2f %g %e", 1.5, 2.25, 0.0001, 12345.678);
     both("%p %p", static_cast<void*>(nullptr), reinterpret_cast<void*>(0x1234));
     both("%ls", L"wide");
+    both("%.3s|%.*s|%.*s|%.0s", "abcdef", 2, "xyz", -1, "all", "none");
+    both("%ls and %ls", L"a wide text longer than the short buffer", L"");
     both("%#x %#o %o", 255u, 8u, 8u);
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "File/ZelFileName.h"
 #include "Services/VisualSources/MoviePlayers/TextEntryList.h"
 #include "Services/VisualSources/TextEncodingDetector.h"
 #include "ZelTest/CapturedLog.h"
@@ -187,6 +189,26 @@ TEST(TextEntryListTest, AFileSavedAgainReloadsAndADeletedOneUnloads)
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(list.IsTimed());
     EXPECT_FALSE(list.Load((dir.path() / "never.txt").wstring()));
+}
+
+// A lyrics file named with an accent or with a byte outside UTF-8, as a
+// text-library entry names it, is read in the C locale and a UTF-8 one.
+TEST(TextEntryListTest, AFileOfAnyNameIsReadInEveryLocale)
+{
+    ZelTest::TempDir dir;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        for (const std::string name : {"003_chanson-\xC3\xA9.txt", "003_chanson-\xE9.txt"}) {
+            SCOPED_TRACE(std::string(locale) + " " + testing::PrintToString(name));
+            const fs::path file = dir.path() / name / name;
+            fs::create_directories(file.parent_path());
+            ASSERT_TRUE(ZelTest::WriteFileBytes(file, "la la\nlo lo\n"));
+            TextEntryList list;
+            EXPECT_TRUE(list.Load(Zel::WidePath(file)));
+            EXPECT_EQ(Texts(list), (std::vector<std::wstring>{L"la la", L"lo lo"}));
+        }
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(TextEntryListTest, AFileOverTheLimitIsNotRead)

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "Services/VisualSources/Camera/CameraHandler.h"
 #include "Services/VisualSources/Camera/DeckLinkAPI.h"
 #include "Services/VisualSources/Camera/DeckLinkCamera.h"
+#include "File/ZelFileName.h"
 #include "Generators/GeneratorLibrary.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
@@ -532,6 +534,34 @@ TEST_F(LibraryDialogTest, RenamingKeepsTheNumberAndStopsAndStartsTheShowInOrder)
     messages_->text.reset();
     row->Rename();
     EXPECT_TRUE(show_->calls.empty());
+}
+
+// A file chosen under a name with an accent or with a byte outside UTF-8,
+// from a folder of the same name, in the C locale and a UTF-8 one: it is
+// imported under the file system's bytes and its slot shows the name, the
+// byte as U+FFFD.
+TEST_F(LibraryDialogTest, TheSlotMenuImportsFilesOfAnyNameInEveryLocale)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    int slot = 20;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        for (const std::string name : {"image-\xC3\xA9.png", "image-\xE9.png"}) {
+            SCOPED_TRACE(std::string(locale) + " " + testing::PrintToString(name));
+            ++slot;
+            const fs::path chosen = Touch(outside_ / name / name);
+            messages_->file = Zel::WidePath(chosen);
+            XevMediaFilesItem* empty = dialog->GetFilesPanel()->GetItem(slot);
+            empty->RunMenuCommand(XevMediaFilesItem::kImportCommand, false);
+            const fs::path imported = root_ / "012_Clips" / ("0" + std::to_string(slot) + "_" + name);
+            EXPECT_EQ(ZelTest::ReadFileBytes(imported), ZelTest::ReadFileBytes(chosen));
+            EXPECT_EQ(empty->GetSlotLabel(),
+                      L"0" + std::to_wstring(slot) + L": " + Zel::ShownFileName(Zel::WideFileName(name)));
+            dialog->Poll();
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    EXPECT_TRUE(messages_->shown.empty());
 }
 
 TEST_F(LibraryDialogTest, TheSlotMenuImportsAndRemovesThroughTheFolder)

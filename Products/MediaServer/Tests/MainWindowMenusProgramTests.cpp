@@ -687,29 +687,32 @@ TEST_P(MainWindowMenusProgramTest, ReleasePatchFadesOutTheShownPatchAndReleaseAl
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
-// Text-library entries naming lyrics files with an accent: the Texts
-// dialog shows them in the C locale and in a UTF-8 one, and the program
-// ends cleanly after it.
-TEST_P(MainWindowMenusProgramTest, TextsNamingFilesWithAnAccentOpenInEveryLocaleAndThenQuitCleanly)
+// Text-library entries naming lyrics files with an accent and with a byte
+// outside UTF-8: the Texts dialog shows them in the C locale and in a UTF-8
+// one, OK saves them as they were, and the program ends cleanly after it.
+TEST_P(MainWindowMenusProgramTest, TextsNamingFilesOfAnyNameOpenAndSaveInEveryLocaleAndThenQuitCleanly)
 {
     if (IsSimpleMode()) {
         GTEST_SKIP() << "the same dialog in both editions";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const std::string name = "chanson-\xC3\xA9.txt";
+    const std::string accent = "chanson-\xC3\xA9.txt";
+    const std::string byte = "chanson-\xE9.txt";
     fs::create_directories(LibraryRoot() / "Lyrics");
-    for (const char* number : {"000_", "001_"}) {
-        ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "Lyrics" / (number + name), "la la\n"));
+    for (const std::string& file : {"000_" + accent, "001_" + accent, "003_" + byte}) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "Lyrics" / file, "la la\n"));
     }
-    const std::string library = "<Xev_Text><TEXT ID=\"0\" VALUE=\"" + name + "\"/><TEXT ID=\"1\" VALUE=\"" + name +
-                                "\"/><TEXT ID=\"2\" VALUE=\"plain words\"/></Xev_Text>";
-    ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "TextLibrary.xml", library));
+    // The byte is shown as U+FFFD, and kept beside it.
+    const std::string stored = "<TEXT ID=\"3\" VALUE=\"chanson-\xEF\xBF\xBD.txt\" VALUE_BYTES=\"chanson-%E9.txt\"";
+    const std::string library = "<Xev_Text><TEXT ID=\"0\" VALUE=\"" + accent + "\"/><TEXT ID=\"1\" VALUE=\"" + accent +
+                                "\"/><TEXT ID=\"2\" VALUE=\"plain words\"/>" + stored + "/></Xev_Text>";
     const ZelTest::PrivateDisplay display("1600x1000x24");
     ASSERT_TRUE(display.IsRunning());
     const Command texts{"Edit", "Texts...", 1, 1, Effect::Dialog, "Text Library"};
     for (const char* locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(std::string("LC_ALL=") + locale);
         extraEnvironment_["LC_ALL"] = locale;
+        ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "TextLibrary.xml", library));
         fs::remove(LogFile());
         Start({GetParam()});
         ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
@@ -717,6 +720,15 @@ TEST_P(MainWindowMenusProgramTest, TextsNamingFilesWithAnAccentOpenInEveryLocale
         std::this_thread::sleep_for(std::chrono::seconds(2));
         Check(texts);
         ASSERT_FALSE(HasFatalFailure());
+        // Return in the first field chooses OK, which saves.
+        Choose(texts);
+        ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(texts.what); }));
+        Settle();
+        ASSERT_TRUE(ZelTest::PressKeyIn(texts.what, "Return"));
+        EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(texts.what); }));
+        const std::string saved = Utf16FileAsUtf8(LibraryRoot() / "TextLibrary.xml");
+        EXPECT_NE(saved.find("<TEXT ID=\"1\" VALUE=\"" + accent + "\""), std::string::npos) << saved;
+        EXPECT_NE(saved.find(stored), std::string::npos) << saved;
         EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
     }
 }

@@ -11,8 +11,10 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "File/ZelFileName.h"
 #include "Model/Preferences.h"
 #include "Model/TextLibrary.h"
+#include "System/ZelWxFileName.h"
 #include "SystemAdapters/Linux/LinuxSystem.h"
 #include "OpenerStandIn.h"
 #include "UI/XevTextDialog.h"
@@ -60,7 +62,7 @@ protected:
         root_ = root;
         fs::create_directories(root_ / "Lyrics");
         Preferences::Record record = Preferences::MakeDefaults();
-        record.libraryRootFolder = root_.wstring();
+        record.libraryRootFolder = Zel::WidePath(root_);
         Preferences::Instance()->SetSettings(record);
         Write(root_ / "Lyrics" / "007_old.txt", "old words");
         TextLibrary::Instance()->SetText(7, L"old.txt");
@@ -74,7 +76,7 @@ protected:
         ASSERT_TRUE(wxXmlResource::Get()->LoadDialog(dialog_, frame_, "ID_TEXT_DIALOG"));
         ASSERT_TRUE(dialog_->Init());
         dialog_->SetFileChooser([this](wxWindow*, std::wstring& path) {
-            path = chosen_.wstring();
+            path = Zel::WidePath(chosen_);
             return true;
         });
         dialog_->Show();
@@ -89,6 +91,18 @@ protected:
         input_.MoveTo(*button, wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2));
         input_.Simulator().MouseClick();
         Settle();
+    }
+
+    // The dialog shown modal as the main window shows it, and OK clicked.
+    int ClickOkShownModal()
+    {
+        dialog_->Hide();
+        wxTheApp->CallAfter([this] {
+            wxWindow* ok = dialog_->FindWindow(wxID_OK);
+            input_.MoveTo(*ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
+            input_.Simulator().MouseClick();
+        });
+        return dialog_->ShowModal();
     }
 
     static void Write(const fs::path& file, const std::string& bytes)
@@ -168,18 +182,57 @@ TEST_F(TextDialogTest, ACopyThatDoesNotFitKeepsTheFieldAndTheOldFile)
     EXPECT_NE(log_->Text().find("Failed to copy file"), std::string::npos);
 }
 
+// A lyrics file chosen under a name with an accent or with a byte outside
+// UTF-8, into a library of such a name: the field shows the name as the
+// file system holds it, Edit opens the copy, OK saves it, and the library
+// read again names the same copy. Opened again, the dialog shows it the
+// same way and OK keeps it.
+class TextDialogNameTest : public TextDialogTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(TextDialogNameTest, AFileOfAnyNameIsShownOpenedAndSavedAsTheFileSystemHoldsIt)
+{
+    const std::string name = GetParam();
+    UseRoot(dir_.path() / name / "Library");
+    chosen_ = dir_.path() / "songs" / name / (name + ".txt");
+    Write(chosen_, "la la " + name);
+    OpenDialog();
+    ClickButton(3 + XevTextDialog::kBrowseIdBase);
+    const std::wstring entry = Zel::WideFileName(name + ".txt");
+    const fs::path stored = root_ / "Lyrics" / ("003_" + name + ".txt");
+    // Shown as the file system holds it, a byte outside UTF-8 as U+FFFD.
+    EXPECT_EQ(Zel::WideFromWx(dialog_->GetField(3)->GetValue()), Zel::ShownFileName(entry));
+    EXPECT_EQ(ZelTest::ReadFileBytes(stored), "la la " + name);
+    EXPECT_EQ(Zel::WideFromWx(dialog_->GetField(3)->GetToolTipText()), Zel::ShownFileName(Zel::WidePath(stored)));
+    ClickButton(3 + XevTextDialog::kEditIdBase);
+    ASSERT_TRUE(PumpUntil([&] { return opener_->Opened(); }));
+    EXPECT_EQ(TakeRecord(), std::string("xdg-open") + '\0' + stored.string() + '\0');
+
+    EXPECT_EQ(ClickOkShownModal(), wxID_OK);
+    delete TextLibrary::Existing();
+    TextLibrary* reloaded = TextLibrary::Instance();
+    reloaded->Load();
+    EXPECT_EQ(reloaded->GetText(3), entry);
+    EXPECT_EQ(Zel::FileSystemPath(reloaded->GetEntryLabel(3)), stored);
+
+    DestroyWindows();
+    OpenDialog();
+    EXPECT_EQ(Zel::WideFromWx(dialog_->GetField(3)->GetValue()), Zel::ShownFileName(entry));
+    EXPECT_TRUE(dialog_->GetEditButton(3)->IsEnabled());
+    EXPECT_EQ(ClickOkShownModal(), wxID_OK);
+    EXPECT_EQ(TextLibrary::Instance()->GetText(3), entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TextDialogNameTest, testing::Values("chanson-\xC3\xA9", "chanson-\xE9"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("Accent") : std::string("ByteOutsideUtf8");
+                         });
+
 TEST_F(TextDialogTest, OKStoresEveryFieldAndSavesTheLibrary)
 {
     UseRoot(dir_.path() / "Library");
     OpenDialog();
     dialog_->GetField(3)->SetValue("Third line");
-    dialog_->Hide();
-    wxTheApp->CallAfter([this] {
-        wxWindow* ok = dialog_->FindWindow(wxID_OK);
-        input_.MoveTo(*ok, wxPoint(ok->GetClientSize().x / 2, ok->GetClientSize().y / 2));
-        input_.Simulator().MouseClick();
-    });
-    EXPECT_EQ(dialog_->ShowModal(), wxID_OK);
+    EXPECT_EQ(ClickOkShownModal(), wxID_OK);
     delete TextLibrary::Existing();
     TextLibrary* reloaded = TextLibrary::Instance();
     reloaded->Load();

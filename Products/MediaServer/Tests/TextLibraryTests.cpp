@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "File/ZelFileName.h"
 #include "LibraryFileTestSupport.h"
 #include "Model/TextLibrary.h"
 #include "System/WideText.h"
@@ -106,12 +108,57 @@ TEST_F(TextLibraryTest, EntriesAreTakenAsTheirAttributesCome)
         {"no ID or no VALUE", R"(<TEXT VALUE="a"/><TEXT ID="2"/>)", {}},
         {"other elements", R"(<TEXTS><TEXT ID="1" VALUE="a"/></TEXTS><NOTE ID="2" VALUE="b"/>)", {}},
         {"text beyond ASCII", "<TEXT ID=\"1\" VALUE=\"\xC3\xA9t\xC3\xA9 &amp; \xE2\x82\xAC\"/>", {{1, L"\u00e9t\u00e9 & \u20ac"}}},
+        {"a name's bytes outside UTF-8", "<TEXT ID=\"1\" VALUE=\"a\xEF\xBF\xBD.txt\" VALUE_BYTES=\"a%E9.txt\"/>",
+         {{1, Zel::WideFileName("a\xE9.txt")}}},
+        {"the bytes before the VALUE", "<TEXT VALUE_BYTES=\"a%e9%25.txt\" ID=\"1\" VALUE=\"a\xEF\xBF\xBD%.txt\"/>",
+         {{1, Zel::WideFileName("a\xE9%.txt")}}},
+        {"a VALUE changed by hand since", "<TEXT ID=\"1\" VALUE=\"b.txt\" VALUE_BYTES=\"a%E9.txt\"/>", {{1, L"b.txt"}}},
+        {"bytes cut short", "<TEXT ID=\"1\" VALUE=\"a\xEF\xBF\xBD\" VALUE_BYTES=\"a%E\"/>", {{1, L"a\uFFFD"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(ZelTest::WriteFileBytes(RootFile(), Library(c.children)));
         EXPECT_EQ(Entries(Reloaded()), c.entries);
     }
+}
+
+// An entry naming a lyrics file keeps the name's bytes through a save and
+// a load in any locale. The file shows each byte outside UTF-8 as U+FFFD
+// and holds the exact name beside it.
+TEST_F(TextLibraryTest, AFileEntryOfAnyNameComesBackByteForByteAfterASave)
+{
+    const struct {
+        const char* what;
+        std::string name;
+        std::string stored;
+    } cases[] = {
+        {"an accent", "chanson-\xC3\xA9.txt", "VALUE=\"chanson-\xC3\xA9.txt\" />"},
+        {"a byte outside UTF-8", "chanson-\xE9.txt",
+         "VALUE=\"chanson-\xEF\xBF\xBD.txt\" VALUE_BYTES=\"chanson-%E9.txt\" />"},
+        {"both and a per cent sign", "100% \xC3\xA9t\xC3\xA9 \xFF\xFE.srt",
+         "VALUE=\"100% \xC3\xA9t\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD.srt\" VALUE_BYTES=\"100%25 \xC3\xA9t\xC3\xA9 %FF%FE.srt\" />"},
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::wstring entry = Zel::WideFileName(c.name);
+            TextLibrary::Instance()->SetText(7, entry);
+            ASSERT_TRUE(TextLibrary::Instance()->Save());
+            for (const std::filesystem::path& file : {RootFile(), PreferencesCopy()}) {
+                const std::string text = Utf16FileAsUtf8(file);
+                EXPECT_NE(text.find("<TEXT ID=\"7\" " + c.stored), std::string::npos) << file << text;
+            }
+            TextLibrary& library = Reloaded();
+            EXPECT_EQ(library.GetText(7), entry);
+            EXPECT_EQ(Zel::FileNameBytes(library.GetEntryLabel(7)), Lyrics() + "007_" + c.name);
+            // The preferences copy alone gives the same.
+            std::filesystem::remove(RootFile());
+            EXPECT_EQ(Reloaded().GetText(7), entry);
+        }
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(TextLibraryTest, WithNeitherFileTheThreeDefaultTextsAreWrittenToBoth)

@@ -2918,6 +2918,51 @@ TEST_P(PreferencesStartupTestInLocale, TheLedPageTakesMappingFilesOfAnyName)
     }
 }
 
+// The display page's project chosen under a name with an accent and under
+// one with a byte that is not UTF-8, each in a folder of the same name: its
+// mapping is unpacked into the library's mapping folder.
+TEST_P(PreferencesStartupTestInLocale, TheDisplayPageImportsProjectsOfAnyName)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" DISPLAYOUTPUTMODE=\"1\"");
+    const fs::path folder = dir_.path() / "library" / "Mirovane";
+    fs::create_directories(folder);
+    struct Chosen {
+        std::string name;
+        bool changed;
+        std::string unpacked;
+    };
+    std::vector<Chosen> cases{{"show-\xC3\xA9", false, {}}, {"show-\xE9", false, {}}};
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_DISPLAY");
+            for (Chosen& chosen : cases) {
+                SCOPED_TRACE(chosen.name);
+                const fs::path project = dir_.path() / "chosen" / chosen.name / (chosen.name + ".qoxp");
+                fs::create_directories(project.parent_path());
+                ZelTest::WriteZipArchive(project, {{"Media/a.png", "png " + chosen.name}});
+                int asked = 0;
+                dialog.SetFileChooser([&](const wxString&, const wxString&) {
+                    ++asked;
+                    return Zel::WidePath(project);
+                });
+                ClickButton(pointer, *Control<wxButton>(dialog, "ID_MIROVANE_FILE_SELECT"), [&] {
+                    return asked == 1 && ZelTest::ReadFileBytes(folder / "Media" / "a.png") == "png " + chosen.name;
+                });
+                chosen.changed = dialog.GetResult().videoMappingChanged;
+                chosen.unpacked = ZelTest::ReadFileBytes(folder / "Media" / "a.png");
+            }
+        }));
+    }));
+    for (const Chosen& chosen : cases) {
+        SCOPED_TRACE(chosen.name);
+        EXPECT_TRUE(chosen.changed);
+        EXPECT_EQ(chosen.unpacked, "png " + chosen.name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, PreferencesStartupTestInLocale, testing::Values("C", "C.UTF-8"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return info.index == 0 ? std::string("C") : std::string("Utf8");
@@ -6381,6 +6426,63 @@ T& Find(wxWindow& dialog, const char* name)
     EXPECT_NE(control, nullptr) << name;
     return *control;
 }
+
+// The template page in the C locale and in a UTF-8 one.
+class TemplatePageTestInLocale : public TemplatePageTest, public testing::WithParamInterface<const char*> {
+protected:
+    ZelTest::ScopedEnvironment language_{"LC_ALL", GetParam()};
+};
+
+// A template exported to an archive named with an accent and to one named
+// with a byte that is not UTF-8, each in a folder of the same name, and
+// imported back from it over a changed copy.
+TEST_P(TemplatePageTestInLocale, InSimpleModeExportAndImportTakeArchivesOfAnyName)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    UseDocuments(dir_.path() / "documents");
+    WriteUser("Mine", TemplateText("my first", kMidiControl));
+    const std::string mine = ZelTest::ReadFileBytes(userFolder_ / "Mine.jyrt");
+    const std::vector<std::string> names = {"set-\xC3\xA9", "set-\xE9"};
+    std::vector<std::vector<std::string>> messages;
+    std::vector<std::string> restored;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage&,
+                                    wxListCtrl& list) {
+            for (const std::string& name : names) {
+                const fs::path archive = dir_.path() / "exchange" / name / (name + ".jyrtl");
+                fs::create_directories(archive.parent_path());
+                steps_.emplace_back("click Mine", ClickItem(session, list, "Mine"));
+                messages_->saveFile = Zel::WidePath(archive);
+                steps_.emplace_back("Export", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_EXPORT"),
+                                                           [&] { return !messages_->shown.empty(); }));
+                WriteUser("Mine", TemplateText("changed", kMidiControl));
+                messages_->file = Zel::WidePath(archive);
+                messages_->fourWayAnswers = {wxYES};
+                const size_t asked = messages_->asked.size();
+                steps_.emplace_back("Import", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_IMPORT"),
+                                                           [&] { return messages_->asked.size() > asked; }));
+                session.LetFramesPass();
+                messages.push_back(TakeMessages());
+                restored.push_back(ZelTest::ReadFileBytes(userFolder_ / "Mine.jyrt"));
+            }
+            steps_.emplace_back("Cancel", session.PressButton(wxID_CANCEL));
+        });
+    }));
+    ExpectSteps();
+    const std::vector<std::string> expected = {
+        "Export Controller Templates: 1 controller template[s] have been successfully exported.",
+        "Controller Template Import: A controller with the name \"Mine\" already exists.\nDo you want to overwrite it?",
+        "Import Controller Templates: 1 controller template[s] have been successfully imported."};
+    EXPECT_EQ(messages, std::vector<std::vector<std::string>>(names.size(), expected));
+    EXPECT_EQ(restored, std::vector<std::string>(names.size(), mine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TemplatePageTestInLocale, testing::Values("C", "C.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return info.index == 0 ? std::string("C") : std::string("Utf8");
+                         });
 
 TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksOnAFourByThreeWall)
 {

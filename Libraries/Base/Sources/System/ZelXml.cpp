@@ -104,7 +104,7 @@ bool SaveDocument(const TiXmlDocument& document, std::wstring_view path, std::st
     const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
     std::string utf8;
     if (files == nullptr || !strings || !PrintDocument(document, utf8)) {
-        ZEL_LOG_ERROR("Could not save \"%s\": the document could not be printed", WideToUtf8(path).c_str());
+        ZEL_LOG_ERROR("Could not save \"%s\": the document could not be printed", Zel::FileNameBytes(path).c_str());
         if (failure != nullptr) {
             *failure = "the document could not be printed";
         }

@@ -19,20 +19,34 @@ constexpr utf::code_point kReplacement = 0xFFFD;
 
 } // namespace
 
+std::size_t FileNameCharacterBytes(wchar_t c, char (&out)[kMaxFileNameCharacterBytes]) noexcept
+{
+    if (c >= kFirstEscape && c <= kLastEscape) {
+        out[0] = static_cast<char>(c - kEscapeBase);
+        return 1;
+    }
+    const auto point = static_cast<utf::code_point>(c);
+    return static_cast<std::size_t>(
+        utf::utf_traits<char>::encode(utf::is_valid_codepoint(point) ? point : kReplacement, out) - out);
+}
+
 std::string FileNameBytes(std::wstring_view wide)
 {
     std::string bytes;
     bytes.reserve(wide.size());
-    auto out = std::back_inserter(bytes);
     for (const wchar_t c : wide) {
-        if (c >= kFirstEscape && c <= kLastEscape) {
-            bytes.push_back(static_cast<char>(c - kEscapeBase));
-            continue;
-        }
-        const auto point = static_cast<utf::code_point>(c);
-        out = utf::utf_traits<char>::encode(utf::is_valid_codepoint(point) ? point : kReplacement, out);
+        char one[kMaxFileNameCharacterBytes];
+        bytes.append(one, FileNameCharacterBytes(c, one));
     }
     return bytes;
+}
+
+std::wstring ShownFileName(std::wstring_view wide)
+{
+    std::wstring shown(wide);
+    std::replace_if(shown.begin(), shown.end(), [](wchar_t c) { return c >= kFirstEscape && c <= kLastEscape; },
+                    static_cast<wchar_t>(kReplacement));
+    return shown;
 }
 
 std::wstring WideFileName(std::string_view bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,16 @@ namespace Zel {
 // that are neither become U+FFFD.
 std::string FileNameBytes(std::wstring_view wide);
 std::wstring WideFileName(std::string_view bytes);
+
+// One character of FileNameBytes, for writers that cannot allocate: its
+// bytes in out and their count.
+inline constexpr std::size_t kMaxFileNameCharacterBytes = 4;
+std::size_t FileNameCharacterBytes(wchar_t c, char (&out)[kMaxFileNameCharacterBytes]) noexcept;
+
+// What a window shows of a file name or a text holding one: each byte
+// outside valid UTF-8 as U+FFFD, the rest unchanged. Shown only: the bytes
+// are gone from it.
+std::wstring ShownFileName(std::wstring_view wide);
 
 // The same for the standard library's paths, whose own wide conversion follows
 // the C locale and throws on the first character beyond ASCII.

@@ -2,10 +2,15 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+
+#include "File/ZelFileName.h"
 
 namespace Zel {
 namespace {
@@ -90,92 +95,145 @@ unsigned long long unsignedArgument(Length length, va_list& args)
     return va_arg(args, unsigned);
 }
 
-// The fast path; false when the format needs vsnprintf or the text does not
-// fit (then nothing that was written counts).
+// Where the fast path writes: what fits, cut short as vsnprintf cuts, and
+// the length of the whole text.
+class Output {
+public:
+    Output(char* out, size_t capacity) noexcept : p_(out), end_(capacity == 0 ? out : out + capacity - 1) {}
+
+    void Put(const char* text, size_t length) noexcept
+    {
+        const size_t fits = std::min(length, static_cast<size_t>(end_ - p_));
+        if (fits != 0) {
+            std::memcpy(p_, text, fits);
+            p_ += fits;
+        }
+        total_ += length;
+    }
+    void Put(char c) noexcept { Put(&c, 1); }
+    // The terminating zero, when there was room for one.
+    void End(size_t capacity) noexcept
+    {
+        if (capacity != 0) {
+            *p_ = '\0';
+        }
+    }
+    size_t Total() const noexcept { return total_; }
+
+private:
+    char* p_;
+    char* const end_;
+    size_t total_ = 0;
+};
+
+template <typename Number>
+void putNumber(Output& out, Number number, int base, bool upper) noexcept
+{
+    char digits[24];
+    const auto [at, error] = std::to_chars(digits, std::end(digits), number, base);
+    if (upper) {
+        for (char* c = digits; c < at; ++c) {
+            if (*c >= 'a') {
+                *c = static_cast<char>(*c - 'a' + 'A');
+            }
+        }
+    }
+    out.Put(digits, error == std::errc() ? static_cast<size_t>(at - digits) : 0);
+}
+
+// A precision of ".*" or ".digits"; -1 when there is none.
+const char* readPrecision(const char* f, va_list& args, int& precision)
+{
+    precision = -1;
+    if (*f != '.') {
+        return f;
+    }
+    ++f;
+    if (*f == '*') {
+        precision = std::max(va_arg(args, int), -1);
+        return f + 1;
+    }
+    precision = 0;
+    while (*f >= '0' && *f <= '9' && precision < INT_MAX / 10) {
+        precision = precision * 10 + (*f++ - '0');
+    }
+    return f;
+}
+
+// The fast path; false when the format needs vsnprintf (then nothing that
+// was written counts). Wide text is written as a file name's bytes: valid
+// characters in UTF-8, a byte of a name outside UTF-8 as itself, whatever
+// the locale, where vsnprintf would fail on the first character the locale
+// cannot hold and lose the whole line.
 bool formatCommon(char* out, size_t capacity, const char* f, va_list& args, int& length)
 {
-    if (capacity == 0) {
-        return false;
-    }
-    char* p = out;
-    char* const end = out + capacity - 1; // room for the terminating zero
+    Output text(out, capacity);
     while (*f != '\0') {
         if (*f != '%') {
             const char* next = strchrnul(f, '%');
-            const auto run = static_cast<size_t>(next - f);
-            if (run > static_cast<size_t>(end - p)) {
-                return false;
-            }
-            std::memcpy(p, f, run);
-            p += run;
+            text.Put(f, static_cast<size_t>(next - f));
             f = next;
             continue;
         }
+        int precision = -1;
+        f = readPrecision(f + 1, args, precision);
         Length size;
-        f = readLength(f + 1, size);
+        f = readLength(f, size);
         const char conversion = *f++;
+        if (precision >= 0 && (conversion != 's' || size != Length::kNone)) {
+            return false;
+        }
         switch (conversion) {
         case 'd':
-        case 'i': {
-            const auto [at, error] = std::to_chars(p, end, signedArgument(size, args));
-            if (error != std::errc()) {
-                return false;
-            }
-            p = at;
+        case 'i':
+            putNumber(text, signedArgument(size, args), 10, false);
             break;
-        }
         case 'u':
         case 'x':
-        case 'X': {
-            const auto [at, error] = std::to_chars(p, end, unsignedArgument(size, args), conversion == 'u' ? 10 : 16);
-            if (error != std::errc()) {
-                return false;
-            }
-            if (conversion == 'X') {
-                for (char* c = p; c < at; ++c) {
-                    if (*c >= 'a') {
-                        *c = static_cast<char>(*c - 'a' + 'A');
-                    }
-                }
-            }
-            p = at;
+        case 'X':
+            putNumber(text, unsignedArgument(size, args), conversion == 'u' ? 10 : 16, conversion == 'X');
             break;
-        }
         case 'c':
-            if (size != Length::kNone || p == end) {
-                return false;
-            }
-            *p++ = static_cast<char>(static_cast<unsigned char>(va_arg(args, int)));
-            break;
-        case 's': {
             if (size != Length::kNone) {
                 return false;
             }
-            const char* text = va_arg(args, const char*);
-            if (text == nullptr) {
-                return false; // vsnprintf's own wording
-            }
-            const size_t room = static_cast<size_t>(end - p);
-            const size_t textLength = strnlen(text, room + 1);
-            if (textLength > room) {
-                return false;
-            }
-            std::memcpy(p, text, textLength);
-            p += textLength;
+            text.Put(static_cast<char>(static_cast<unsigned char>(va_arg(args, int))));
             break;
-        }
-        case '%':
-            if (size != Length::kNone || p == end) {
+        case 's':
+            if (size == Length::kLong) {
+                const wchar_t* wide = va_arg(args, const wchar_t*);
+                if (wide == nullptr) {
+                    return false; // vsnprintf's own wording
+                }
+                for (; *wide != L'\0'; ++wide) {
+                    char bytes[kMaxFileNameCharacterBytes];
+                    text.Put(bytes, FileNameCharacterBytes(*wide, bytes));
+                }
+            } else if (size == Length::kNone) {
+                const char* narrow = va_arg(args, const char*);
+                if (narrow == nullptr) {
+                    return false;
+                }
+                text.Put(narrow, precision < 0 ? std::strlen(narrow) : strnlen(narrow, static_cast<size_t>(precision)));
+            } else {
                 return false;
             }
-            *p++ = '%';
+            break;
+        case '%':
+            if (size != Length::kNone) {
+                return false;
+            }
+            text.Put('%');
             break;
         default:
             return false;
         }
     }
-    *p = '\0';
-    length = static_cast<int>(p - out);
+    if (text.Total() > static_cast<size_t>(INT_MAX)) {
+        return false;
+    }
+    text.End(capacity);
+    length = static_cast<int>(text.Total());
     return true;
 }
 

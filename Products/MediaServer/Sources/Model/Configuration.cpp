@@ -12,6 +12,7 @@
 
 #include <tinyxml2.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "System/Path.h"
@@ -157,7 +158,7 @@ bool Load(Zel::DebugVariables& table)
         return false;
     }
     if (document.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
-        ZEL_LOG_ERROR("Configuration.xml could not be parsed: %s (%s)", WideToUtf8(path).c_str(), document.ErrorStr());
+        ZEL_LOG_ERROR("Configuration.xml could not be parsed: %s (%s)", Zel::FileNameBytes(path).c_str(), document.ErrorStr());
         return false;
     }
     const tinyxml2::XMLElement* root = document.FirstChildElement("configuration");

@@ -85,7 +85,7 @@ bool ControlMappings::LoadFromLibrary()
 bool ControlMappings::LoadFile(std::wstring_view path)
 {
     parseFailed_ = false;
-    const std::string narrow = WideToUtf8(path);
+    const std::string narrow = Zel::FileNameBytes(path);
     std::error_code error;
     File file = std::filesystem::is_directory(narrow, error) ? nullptr : OpenFile(narrow, "rb");
     if (file == nullptr) {
@@ -208,7 +208,7 @@ bool ControlMappings::Save(std::wstring_view path, std::error_code* failure) con
 
     tinyxml2::XMLPrinter printer(nullptr, false);
     document->Print(&printer);
-    const std::string narrow = WideToUtf8(path);
+    const std::string narrow = Zel::FileNameBytes(path);
     Zel::AtomicSaveOptions options;
     options.failureCode = failure;
     if (!Zel::SaveFileAtomically(narrow, std::string_view(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)),

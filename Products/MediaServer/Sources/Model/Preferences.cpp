@@ -11,6 +11,7 @@
 
 #include "ArtNet/ZelArtNetService.h"
 #include "File/ZelAtomicSave.h"
+#include "File/ZelFileName.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "Log/ZelLog.h"
 #include "Model/PreferencesDocument.h"
@@ -140,7 +141,7 @@ void Preferences::Load()
         const PreferencesDocument::ReadReport report = PreferencesDocument::Read(document, record);
         if (!report.rootFound) {
             // Well-formed but not preferences: the next save would replace it.
-            keptUnreadable_ = Zel::KeepAsBad(WideToUtf8(path), "no preferences in it");
+            keptUnreadable_ = Zel::KeepAsBad(Zel::FileNameBytes(path), "no preferences in it");
             refuseSave_ = keptUnreadable_.empty();
             copyBeforeSave_ = false;
             return;
@@ -174,15 +175,15 @@ bool Preferences::Save()
         std::lock_guard<std::mutex> lock(writeMutex_);
         if (refuseSave_) {
             ZEL_LOG_ERROR("Not saving the preferences over \"%s\": it could not be kept aside",
-                WideToUtf8(path).c_str());
+                Zel::FileNameBytes(path).c_str());
         } else if (copyBeforeSave_ && !ZelXml::KeepBeforeLossySave(path)) {
             ZEL_LOG_ERROR("Not saving the preferences over \"%s\": it could not be copied aside",
-                WideToUtf8(path).c_str());
+                Zel::FileNameBytes(path).c_str());
         } else {
             copyBeforeSave_ = false;
             written = ZelXml::SaveDocument(document, path);
             if (!written) {
-                ZEL_LOG_ERROR("Could not save the preferences to \"%s\"", WideToUtf8(path).c_str());
+                ZEL_LOG_ERROR("Could not save the preferences to \"%s\"", Zel::FileNameBytes(path).c_str());
             }
         }
     }

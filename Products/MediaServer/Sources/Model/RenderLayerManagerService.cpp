@@ -383,7 +383,7 @@ bool RenderLayerManagerService::Save(std::string* failure) const
     std::lock_guard lock(mutex_);
     const std::wstring file = GetOutputsFile();
     if (refuseSave_ || (copyBeforeSave_ && !ZelXml::KeepBeforeLossySave(file))) {
-        ZEL_LOG_ERROR("Not saving the outputs over \"%s\": it could not be kept aside", WideToUtf8(file).c_str());
+        ZEL_LOG_ERROR("Not saving the outputs over \"%s\": it could not be kept aside", Zel::FileNameBytes(file).c_str());
         if (failure != nullptr) {
             *failure = "the file there could not be kept aside";
         }

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "Application/SimpleModePresets.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/ShowFile.h"
 #include "System/WideText.h"
@@ -45,7 +46,7 @@ bool SimpleModePatch::Load()
             if (position + 1 == kCellsInFirstHalf) {
                 if (element->NextSiblingElement("Cell") != nullptr) {
                     ZEL_LOG_INFO("%s holds more than %d cells in Patch: the rest are left out",
-                                 WideToUtf8(path).c_str(), kCellsInFirstHalf);
+                                 Zel::FileNameBytes(path).c_str(), kCellsInFirstHalf);
                 }
                 element = second != nullptr ? second->FirstChildElement("Cell") : nullptr;
             } else {
@@ -53,7 +54,7 @@ bool SimpleModePatch::Load()
             }
         }
         if (element != nullptr && position == count) {
-            ZEL_LOG_INFO("%s holds more cells than the patch's %d: the rest are left out", WideToUtf8(path).c_str(),
+            ZEL_LOG_INFO("%s holds more cells than the patch's %d: the rest are left out", Zel::FileNameBytes(path).c_str(),
                          static_cast<int>(count));
         }
     }

@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "Application/EngineAdapter.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/LayerDispatcher.h"
 #include "Model/MasterControl.h"
@@ -339,7 +340,7 @@ bool SimpleModeShow::LoadControlMappings()
         // The bindings are rebuilt and saved next: keep the user's file.
         const std::wstring path = ShowFile::InLibrary(ControlMappings::kLibraryFile);
         std::error_code error;
-        if (!path.empty() && std::filesystem::is_regular_file(WideToUtf8(path), error)) {
+        if (!path.empty() && std::filesystem::is_regular_file(Zel::FileNameBytes(path), error)) {
             ShowFile::KeepAside(path, "the control mappings cannot be read");
         }
         return false;

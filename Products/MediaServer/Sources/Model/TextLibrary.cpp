@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
 #include <tinyxml.h>
 
+#include "File/ZelFileName.h"
 #include "Model/Preferences.h"
 #include "Model/ShowFile.h"
 #include "System/ApplicationBase.h"
@@ -32,6 +34,66 @@ bool EndsWithNoCase(std::wstring_view text, std::wstring_view ending)
 bool IsBareName(std::wstring_view name)
 {
     return name.find_first_of(L"/\\") == std::wstring_view::npos && name != L"." && name != L"..";
+}
+
+// An entry naming a file may hold bytes outside UTF-8, which the XML file
+// cannot: VALUE then shows each as U+FFFD, and VALUE_BYTES holds the whole
+// entry with each such byte as "%XX" and "%" as "%25".
+constexpr std::string_view kValueBytes = "VALUE_BYTES";
+
+std::wstring EscapedBytes(std::wstring_view text)
+{
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c == L'%' || Zel::ShownFileName(std::wstring_view(&c, 1)).front() != c) {
+            // Such a character is one byte of a name.
+            wchar_t code[4];
+            std::swprintf(code, std::size(code), L"%%%02X",
+                          static_cast<unsigned char>(Zel::FileNameBytes(std::wstring_view(&c, 1)).front()));
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9') {
+        return c - L'0';
+    }
+    if (c >= L'A' && c <= L'F') {
+        return c - L'A' + 10;
+    }
+    return c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+}
+
+// The entry that VALUE_BYTES holds, when it is well formed and is what
+// VALUE shows; else VALUE, which a hand may have changed since.
+std::wstring EntryText(std::wstring value, const char* bytes)
+{
+    if (bytes == nullptr) {
+        return value;
+    }
+    const std::wstring escaped = Utf8ToWide(bytes);
+    std::string name;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != L'%') {
+            name += Zel::FileNameBytes(std::wstring_view(escaped).substr(i, 1));
+            continue;
+        }
+        const int high = i + 2 < escaped.size() ? HexDigit(escaped[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(escaped[i + 2]) : -1;
+        if (low < 0) {
+            return value;
+        }
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    std::wstring entry = Zel::WideFileName(name);
+    return Zel::ShownFileName(entry) == value ? entry : value;
 }
 
 std::wstring VersionTitle()
@@ -72,6 +134,7 @@ bool TextLibrary::ReadFile(const std::wstring& path)
          text = text->NextSiblingElement("TEXT")) {
         long entry = -1;
         const char* value = nullptr;
+        const char* bytes = nullptr;
         for (const TiXmlAttribute* attribute = text->FirstAttribute(); attribute != nullptr;
              attribute = attribute->Next()) {
             const std::string_view key = attribute->Name();
@@ -79,9 +142,11 @@ bool TextLibrary::ReadFile(const std::wstring& path)
                 entry = ShowFile::ReadInteger(attribute->Value());
             } else if (key == "VALUE") {
                 value = attribute->Value();
+            } else if (key == kValueBytes) {
+                bytes = attribute->Value();
             }
             if (value != nullptr && entry >= 0 && entry < kEntryCount) {
-                SetText(static_cast<int32_t>(entry), Utf8ToWide(value));
+                SetText(static_cast<int32_t>(entry), EntryText(Utf8ToWide(value), bytes));
             }
         }
     }
@@ -112,7 +177,11 @@ bool TextLibrary::SaveToFile(const std::wstring& path)
             }
             auto* text = new TiXmlElement("TEXT");
             text->SetAttribute("ID", entry);
-            text->SetAttribute("VALUE", WideToUtf8(value).c_str());
+            const std::wstring shown = Zel::ShownFileName(value);
+            text->SetAttribute("VALUE", WideToUtf8(shown).c_str());
+            if (shown != value) {
+                text->SetAttribute(std::string(kValueBytes), WideToUtf8(EscapedBytes(value)));
+            }
             root->LinkEndChild(text);
         }
     }

@@ -16,6 +16,7 @@
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
 #include "Breakpad/ReportingGuard.h"
+#include "File/ZelFileName.h"
 #include "System/MainThreadTasks.h"
 #include "Controllers/ControlRoom.h"
 #include "Engine/GPU/DisplayerService.h"
@@ -114,7 +115,7 @@ void AppendCheckItem(wxMenu* menu, int id, const wxString& label, bool checked, 
 void OpenInstalledDocument(const wchar_t* aliasPath)
 {
     const std::wstring path = Path(aliasPath).GetPath();
-    ZEL_LOG_INFO("open document %s", WideToUtf8(path).c_str());
+    ZEL_LOG_INFO("open document %s", Zel::FileNameBytes(path).c_str());
     if (System* system = System::Get()) {
         system->OpenFile(path);
     }

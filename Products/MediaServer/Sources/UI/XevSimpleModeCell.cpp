@@ -13,6 +13,7 @@
 #include <wx/tglbtn.h>
 
 #include "Effects/Effect.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/CueAction.h"
 #include "Model/MediaLibrary.h"
@@ -864,7 +865,8 @@ void XevSimpleModeCell::UpdateTextField()
     }
     const int32_t entry = Step(model_->GetParameter(SimpleModeCell::kText));
     TextLibrary* texts = TextLibrary::Instance();
-    const wxString shown = TextFieldText(entry, texts != nullptr ? texts->GetText(entry) : std::wstring());
+    const wxString shown =
+        TextFieldText(entry, texts != nullptr ? Zel::ShownFileName(texts->GetText(entry)) : std::wstring());
     if (textField_->GetValue() != shown) {
         textField_->ChangeValue(shown);
     }

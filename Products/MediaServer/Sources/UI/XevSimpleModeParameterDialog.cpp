@@ -19,6 +19,7 @@
 #include "Application/SimpleModePresets.h"
 #include "Effects/Effect.h"
 #include "Effects/EffectLibrary.h"
+#include "File/ZelFileName.h"
 #include "Model/ControlVariable.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
@@ -678,7 +679,8 @@ void XevSimpleModeParameterDialog::RefreshTextLabel()
         return;
     }
     const TextLibrary* texts = TextLibrary::Existing();
-    std::wstring text = texts != nullptr ? texts->GetText(Step(cell_->GetParameterByCode(Code("TEXT")))) : L"";
+    std::wstring text =
+        texts != nullptr ? Zel::ShownFileName(texts->GetText(Step(cell_->GetParameterByCode(Code("TEXT"))))) : L"";
     if (text.size() > 64) {
         text = text.substr(0, 64) + L"...";
     }

@@ -33,9 +33,8 @@ fs::path FileOf(const std::wstring& path)
 }
 
 // The stored file of a field: only a bare text or subtitle file name has one.
-bool StoredPath(int entry, const wxString& value, std::wstring& path)
+bool StoredPath(int entry, const std::wstring& text, std::wstring& path)
 {
-    const std::wstring text = Zel::WideFromWx(value);
     if (!TextLibrary::IsTextFilePath(text.c_str())) {
         return false;
     }
@@ -100,7 +99,7 @@ bool XevTextDialog::Init()
         fields_[static_cast<size_t>(i)] = field;
         editButtons_[static_cast<size_t>(i)] = edit;
         // Sends the text event, which sets up the row's Edit button.
-        field->SetValue(Zel::WxFromWide(library->GetText(i)));
+        ShowEntry(i, library->GetText(i));
     }
     panel_->SetSizer(grid);
     grid->Fit(panel_);
@@ -120,7 +119,7 @@ void XevTextDialog::OnOK(wxCommandEvent&)
 {
     TextLibrary* library = TextLibrary::Instance();
     for (int i = 0; i < kRowCount; ++i) {
-        library->SetText(i, Zel::WideFromWx(fields_[static_cast<size_t>(i)]->GetValue()));
+        library->SetText(i, EntryOf(i));
     }
     library->Save();
     EndModal(wxID_OK);
@@ -135,10 +134,10 @@ void XevTextDialog::OnTextChanged(wxCommandEvent& event)
     wxTextCtrl* field = fields_[static_cast<size_t>(entry)];
     std::wstring stored;
     std::error_code error;
-    const bool exists = StoredPath(entry, field->GetValue(), stored) && fs::is_regular_file(FileOf(stored), error);
+    const bool exists = StoredPath(entry, EntryOf(entry), stored) && fs::is_regular_file(FileOf(stored), error);
     editButtons_[static_cast<size_t>(entry)]->Enable(exists);
     if (exists) {
-        field->SetToolTip(Zel::WxFromWide(stored));
+        field->SetToolTip(Zel::WxFromWide(Zel::ShownFileName(stored)));
     } else {
         field->UnsetToolTip();
     }
@@ -175,9 +174,8 @@ void XevTextDialog::OnBrowse(wxCommandEvent& event)
     }
     const std::wstring name = Zel::WidePath(FileOf(chosen).filename());
     const std::wstring target = TextLibrary::FormatFileEntryLabel(entry, name);
-    wxTextCtrl* field = fields_[static_cast<size_t>(entry)];
     std::wstring old;
-    const bool hadFile = StoredPath(entry, field->GetValue(), old) && old != target;
+    const bool hadFile = StoredPath(entry, EntryOf(entry), old) && old != target;
 
     const std::wstring folder = TextLibrary::GetLyricsFolder();
     std::error_code error;
@@ -194,7 +192,7 @@ void XevTextDialog::OnBrowse(wxCommandEvent& event)
             ZEL_LOG_ERROR("Failed to remove file %ls, %s", old.c_str(), error.message().c_str());
         }
     }
-    field->SetValue(Zel::WxFromWide(name));
+    ShowEntry(entry, name);
 }
 
 void XevTextDialog::OnEdit(wxCommandEvent& event)
@@ -204,9 +202,22 @@ void XevTextDialog::OnEdit(wxCommandEvent& event)
         return;
     }
     std::wstring stored;
-    if (StoredPath(entry, fields_[static_cast<size_t>(entry)]->GetValue(), stored)) {
+    if (StoredPath(entry, EntryOf(entry), stored)) {
         if (System* system = System::Get()) {
             system->OpenFile(stored);
         }
     }
+}
+
+std::wstring XevTextDialog::EntryOf(int entry) const
+{
+    const std::wstring text = Zel::WideFromWx(fields_[static_cast<size_t>(entry)]->GetValue());
+    const std::wstring& shown = shownEntries_[static_cast<size_t>(entry)];
+    return text == Zel::ShownFileName(shown) ? shown : text;
+}
+
+void XevTextDialog::ShowEntry(int entry, const std::wstring& text)
+{
+    shownEntries_[static_cast<size_t>(entry)] = text;
+    fields_[static_cast<size_t>(entry)]->SetValue(Zel::WxFromWide(Zel::ShownFileName(text)));
 }

@@ -51,11 +51,17 @@ private:
     // Copies the chosen file over the entry's stored file through a
     // temporary file in the lyrics folder; false (logged) when it failed.
     static bool Import(const std::wstring& source, const std::wstring& target);
+    // The entry a field stands for: what it was filled with while it still
+    // shows that, else its text.
+    std::wstring EntryOf(int entry) const;
+    // Fills the field; a byte of a name outside UTF-8 is shown as U+FFFD.
+    void ShowEntry(int entry, const std::wstring& text);
 
     wxScrolledWindow* scrolled_ = nullptr;
     wxPanel* panel_ = nullptr;
     // Children of the text panel: the toolkit owns them.
     std::array<wxTextCtrl*, kRowCount> fields_{};
     std::array<wxButton*, kRowCount> editButtons_{};
+    std::array<std::wstring, kRowCount> shownEntries_{};
     FileChooser chooser_;
 };

@@ -20,6 +20,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "Process/ZelProcessLiveness.h"
@@ -50,14 +51,6 @@ std::wstring Wide(std::string_view utf8)
     std::wstring wide;
     ConvertNSStringToWide(utf8, wide);
     return wide;
-}
-
-std::string Utf8(const std::wstring& wide)
-{
-    if (const auto& strings = Zel::Singleton<Zel::StringService>::instance_) {
-        return strings->Convert(wide);
-    }
-    return {};
 }
 
 std::optional<uint64_t> PhysicalMemoryBytes()
@@ -122,7 +115,8 @@ bool HasUrlScheme(std::string_view text)
 
 int OpenWithDefaultHandler(const std::wstring& text)
 {
-    const std::string utf8 = Utf8(text);
+    // A file's name goes as the file system holds it; an address is UTF-8 either way.
+    const std::string utf8 = Zel::FileNameBytes(text);
     const std::string target = HasUrlScheme(utf8) ? utf8 : LinuxProcessLauncher::MakeAbsolute(utf8);
     return LinuxProcessLauncher::Run({kOpenCommand, target});
 }
@@ -273,7 +267,7 @@ void LinuxSystem::GetPathForApplicationExecutable(const std::wstring& name, std:
     }
     const std::wstring candidate = Path(L"bin:" + name).GetPath();
     struct stat status{};
-    const std::string utf8 = Utf8(candidate);
+    const std::string utf8 = Zel::FileNameBytes(candidate);
     if (::stat(utf8.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(utf8.c_str(), X_OK) == 0) {
         path = candidate;
     }
@@ -324,7 +318,7 @@ std::wstring GetXdgFolder(const char* variable, const wchar_t* homeRelative)
 {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') {
-        std::wstring folder = Wide(value);
+        std::wstring folder = Zel::WideFileName(value);
         while (folder.size() > 1 && folder.back() == L'/') {
             folder.pop_back();
         }
@@ -406,7 +400,7 @@ LinuxSystem* CreateLinuxSystem()
     MonitorService::Install(std::make_shared<LinuxMonitorService>());
     BlitterService::Install(std::make_shared<LinuxBlitterService>());
 
-    DefineProgramAliases(FindProgramTree(Wide(ExecutablePath())));
+    DefineProgramAliases(FindProgramTree(Zel::WideFileName(ExecutablePath())));
 
     if (!RaiseOpenFilesLimit()) {
         ZEL_LOG_INFO("error: could not set max file limit");

@@ -18,17 +18,20 @@
 #include "Log/ZelLog.h"
 #include "SystemAdapters/WXW/WXZelFile.h"
 #include "System/WideText.h"
+#include "System/ZelWxFileName.h"
 
 namespace {
 
+// The toolkit's file-name functions hold a byte outside UTF-8 in a form of
+// their own: without the helpers a name holding one names no file.
 wxString ToWx(std::wstring_view text)
 {
-    return wxString(text.data(), text.size());
+    return Zel::WxFromWide(text);
 }
 
 std::wstring ToWide(const wxString& text)
 {
-    return text.ToStdWstring();
+    return Zel::WideFromWx(text);
 }
 
 struct SplitName {

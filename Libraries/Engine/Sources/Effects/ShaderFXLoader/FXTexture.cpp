@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "Effects/ShaderFXLoader/FXParsing.h"
+#include "File/ZelFileName.h"
 #include "GPU/GPUResourceService.h"
 #include "GPU/RenderTargetPool.h"
 #include "Log/ZelLog.h"
@@ -332,7 +333,7 @@ std::unique_ptr<FXTexture_FromFile> FXTexture_FromFile::Parse(const TiXmlElement
     }
     std::wstring fullPath = GetCurrentFXFolder() + *file;
     if (!IsPlainRelativeName(*file) || !Path(fullPath, true).Exists()) {
-        ZEL_LOG_ERROR("Picture \"%s\" could not be opened", WideToUtf8(fullPath).c_str());
+        ZEL_LOG_ERROR("Picture \"%s\" could not be opened", Zel::FileNameBytes(fullPath).c_str());
         return nullptr;
     }
     return std::make_unique<FXTexture_FromFile>(*name, dimension, numbers[0], numbers[1], numbers[2],

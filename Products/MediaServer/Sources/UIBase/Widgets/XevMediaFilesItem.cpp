@@ -12,6 +12,7 @@
 #include <wx/thread.h>
 #include <wx/tooltip.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
@@ -181,7 +182,8 @@ std::wstring XevMediaFilesItem::FormatLabel(int32_t slot, const VisualSource* vi
 {
     wchar_t text[2048];
     if (visual != nullptr) {
-        std::wstring name = visual->GetPath().GetName();
+        // Shown only: a byte outside UTF-8 is no character a window can draw.
+        std::wstring name = Zel::ShownFileName(visual->GetPath().GetName());
         if (name.size() >= 5 && name[3] == L'_') {
             name.erase(0, 4);
         }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "System/WideText.h"
 
@@ -36,7 +37,7 @@ LinuxVeskUSBDevice::~LinuxVeskUSBDevice()
 
 std::string LinuxVeskUSBDevice::PortText() const
 {
-    return WideToUtf8(portPath_);
+    return Zel::FileNameBytes(portPath_);
 }
 
 void LinuxVeskUSBDevice::Poll(double time)

@@ -18,6 +18,7 @@ extern "C" {
 #include <wx/image.h>
 
 #include "Breakpad/ReportingGuard.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMovieInput.h"
@@ -158,7 +159,7 @@ bool FFMPEGMoviePlayer::Init()
                 }
             }
             av_packet_unref(packet_);
-            const std::string path = WideToUtf8(fileName_);
+            const std::string path = Zel::FileNameBytes(fileName_);
             if (path.empty()) {
                 return false;
             }

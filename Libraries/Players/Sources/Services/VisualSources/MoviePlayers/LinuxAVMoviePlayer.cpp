@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "File/ZelFileName.h"
 #include "Renderer/platform_specific/OGL/GLContext.h"
 #include "Renderer/platform_specific/OGL/OutsideTexturesOGL.h"
 #include "Services/VisualSources/AlphaBackground.h"
@@ -41,7 +42,7 @@ bool LinuxAVMoviePlayer::Init()
 
 bool LinuxAVMoviePlayer::InitBody()
 {
-    const std::string path = WideToUtf8(fileName_);
+    const std::string path = Zel::FileNameBytes(fileName_);
     if (path.empty()) {
         return false;
     }

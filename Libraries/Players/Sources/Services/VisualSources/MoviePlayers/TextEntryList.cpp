@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/TextEncodingDetector.h"
 #include "System/WideText.h"
@@ -101,7 +102,7 @@ void TextEntryList::Clear()
 
 bool TextEntryList::Load(const std::wstring& path)
 {
-    const std::string file = WideToUtf8(path);
+    const std::string file = Zel::FileNameBytes(path);
     struct stat status {};
     if (file.empty() || ::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         if (loaded_) {

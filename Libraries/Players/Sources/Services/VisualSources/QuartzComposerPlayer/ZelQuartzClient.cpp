@@ -572,7 +572,7 @@ ZelQuartzClient* QuartzClientCreate(const std::wstring& path, int width, int hei
     if (helper.empty()) {
         return nullptr;
     }
-    auto client = std::make_unique<ZelQuartzClient>(WideToUtf8(path), width, height, stackSize);
+    auto client = std::make_unique<ZelQuartzClient>(Zel::FileNameBytes(path), width, height, stackSize);
     if (!client->Start(helper)) {
         return nullptr;
     }
