@@ -127,6 +127,8 @@ bool XevSimpleModeCell::Create(const wxSize& cellSize, const wxSize& thumbnailSi
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetWindowStyleFlag(GetWindowStyleFlag() | wxCLIP_CHILDREN);
     thumbnailSize_ = thumbnailSize;
+    // Its children take the cell's smaller font as they are made.
+    SetFont(GetFont());
     topSizer_ = new wxBoxSizer(wxVERTICAL); // the cell owns its sizer
     SetSizer(topSizer_);
     BuildHeader();
@@ -148,11 +150,23 @@ bool XevSimpleModeCell::Create(const wxSize& cellSize, const wxSize& thumbnailSi
     return true;
 }
 
+bool XevSimpleModeCell::SetFont(const wxFont& font)
+{
+    wxFont small(font);
+    small.SetPointSize(std::max(6, font.GetPointSize() - 3));
+    const bool changed = wxPanel::SetFont(small);
+    for (wxWindow* child : GetChildren()) {
+        child->SetFont(small);
+    }
+    InvalidateBestSize();
+    return changed;
+}
+
 void XevSimpleModeCell::BuildHeader()
 {
     const wxColour text = XevApplication::GetTextColour();
     headerSizer_ = new wxBoxSizer(wxHORIZONTAL); // owned by the top sizer
-    AddRecorded(topSizer_, headerSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
+    AddRecorded(topSizer_, headerSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
     auto* titleColumn = new wxBoxSizer(wxVERTICAL); // owned by the header
     LoadTitleBitmap(titleBitmap_, TitleName(1).c_str(), true);
     if (titleBitmap_ != nullptr) {
@@ -190,9 +204,11 @@ void XevSimpleModeCell::BuildVisualRows()
     thumbnailView_->SetBackgroundColour(dark);
     thumbnailView_->SetForegroundColour(dark);
     thumbnailView_->Show();
-    AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 4);
+    AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 2);
 
-    libraryGridSizer_ = new wxFlexGridSizer(2, 2, 2); // owned by the top sizer
+    // No gap between a label and its spin control: the label's width leaves
+    // one, and the control needs all the rest for its arrows.
+    libraryGridSizer_ = new wxFlexGridSizer(2, 2, 0); // owned by the top sizer
     libraryGridSizer_->AddGrowableCol(1);
     const auto makeLabel = [&](const wxString& label) {
         auto* made = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(40, -1)); // a child window
@@ -218,7 +234,7 @@ void XevSimpleModeCell::BuildVisualRows()
     libraryGridSizer_->Add(librarySpin_, 1, wxEXPAND);
     libraryGridSizer_->Add(visualLabel_, 0, wxALIGN_CENTER_VERTICAL);
     libraryGridSizer_->Add(visualSpin_, 1, wxEXPAND);
-    AddRecorded(topSizer_, libraryGridSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    AddRecorded(topSizer_, libraryGridSizer_, 0, wxEXPAND, 0);
 
     auto* textGrid = new wxFlexGridSizer(2, 2, 2); // owned by the top sizer
     textGrid->AddGrowableCol(1);
@@ -236,7 +252,7 @@ void XevSimpleModeCell::BuildVisualRows()
     textRow->Add(textSpin_, 0, wxEXPAND);
     textGrid->Add(textLabel_, 0, wxALIGN_CENTER_VERTICAL);
     textGrid->Add(textRow, 1, wxEXPAND);
-    AddRecorded(topSizer_, textGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
+    AddRecorded(topSizer_, textGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
 
     for (wxWindow* clickable : std::initializer_list<wxWindow*>{libraryLabel_, visualLabel_, textLabel_}) {
         clickable->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnChildClick, this);
