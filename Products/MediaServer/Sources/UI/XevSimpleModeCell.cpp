@@ -239,8 +239,8 @@ void XevSimpleModeCell::BuildVisualRows()
     auto* textGrid = new wxFlexGridSizer(2, 2, 2); // owned by the top sizer
     textGrid->AddGrowableCol(1);
     textLabel_ = makeLabel(wxGetTranslation("Text:"));
-    textField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1),
-                                wxTE_READONLY); // a child window
+    textField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTE_READONLY,
+                                wxDefaultValidator, "cellTextField"); // a child window
     textField_->SetBackgroundColour(panel);
     textField_->SetForegroundColour(text);
     textSpin_ = new XevSpinSingleButton(); // a child window
