@@ -244,7 +244,9 @@ void XevSimpleModeCell::BuildVisualRows()
     textField_->SetBackgroundColour(panel);
     textField_->SetForegroundColour(text);
     textSpin_ = new XevSpinSingleButton(); // a child window
-    textSpin_->Create(this, wxID_ANY, wxDefaultPosition, wxSize(-1, librarySpin_->GetBestSize().y),
+    // The toolkit draws it as tall as the spin controls; a height given here
+    // would stay its minimum whatever font the cell takes later.
+    textSpin_->Create(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                       wxSP_VERTICAL | wxSP_ARROW_KEYS);
     textSpin_->SetRange(0, 255);
     auto* textRow = new wxBoxSizer(wxHORIZONTAL); // owned by the grid
@@ -297,7 +299,7 @@ void XevSimpleModeCell::BuildChoices()
         return choice;
     };
     effectTitle_ = makeTitle(wxGetTranslation("Effect"));
-    AddRecorded(topSizer_, effectTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, effectTitle_, 0, wxLEFT | wxTOP, 2);
     effectRowSizer_ = new wxBoxSizer(wxHORIZONTAL); // owned by the top sizer
     const auto makeArrow = [&](const wchar_t* name) {
         auto* button = new XevToggleButton(); // a child window
@@ -320,15 +322,15 @@ void XevSimpleModeCell::BuildChoices()
     effectChoice_ = makeChoice();
     AddRecorded(topSizer_, effectChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
     positionTitle_ = makeTitle(wxGetTranslation("Position"));
-    AddRecorded(topSizer_, positionTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, positionTitle_, 0, wxLEFT | wxTOP, 2);
     positionChoice_ = makeChoice();
     AddRecorded(topSizer_, positionChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     mixingTitle_ = makeTitle(wxGetTranslation("Mixing"));
-    AddRecorded(topSizer_, mixingTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, mixingTitle_, 0, wxLEFT | wxTOP, 2);
     mixingChoice_ = makeChoice();
     AddRecorded(topSizer_, mixingChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     outputTitle_ = makeTitle(wxGetTranslation("Output"));
-    AddRecorded(topSizer_, outputTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, outputTitle_, 0, wxLEFT | wxTOP, 2);
     outputChoice_ = makeChoice();
     AddRecorded(topSizer_, outputChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     effectIndex_ = -1;
@@ -393,12 +395,12 @@ void XevSimpleModeCell::BuildBottom()
         knobGridSizers_[i]->Add(knobButtons_[i], 0, wxALIGN_CENTER);
         knobRowSizers_[i]->Add(knobLabels_[i], 0, wxALIGN_CENTER_HORIZONTAL);
         knobRowSizers_[i]->Add(knobGridSizers_[i], 0, wxALIGN_CENTER_HORIZONTAL);
-        AddRecorded(knobColumnSizer_, knobRowSizers_[i], 0, wxEXPAND | wxBOTTOM, 2);
+        AddRecorded(knobColumnSizer_, knobRowSizers_[i], 0, wxEXPAND | wxBOTTOM, 1);
         knobs_[i]->Bind(wxEVT_SCROLL_THUMBTRACK, &XevSimpleModeCell::OnKnob, this);
         knobButtons_[i]->Bind(wxEVT_BUTTON, &XevSimpleModeCell::OnKnobButton, this);
     }
     bottomSizer_->Add(knobColumnSizer_, 1, wxEXPAND);
-    AddRecorded(topSizer_, bottomSizer_, 0, wxEXPAND | wxALL, 4);
+    AddRecorded(topSizer_, bottomSizer_, 0, wxEXPAND | wxALL, 2);
 
     if (titleBitmap_ != nullptr) {
         titleBitmap_->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnChildClick, this);
