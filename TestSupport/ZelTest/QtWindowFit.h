@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -38,8 +41,10 @@ public:
     }
 
     // The window as it is and at its minimum size, each of its tab pages
-    // made current in turn; the problems of each, the size named.
-    static std::vector<std::string> AtBothSizes(QWidget& window)
+    // made current in turn; the problems of each, the size named. With
+    // ZEL_DOCS_SCREENSHOTS naming a folder and a picture name given, the
+    // window as it is goes there as "<picture>.png".
+    static std::vector<std::string> AtBothSizes(QWidget& window, const std::string& picture = {})
     {
         std::vector<std::string> problems;
         const auto checkPages = [&](const std::string& suffix) {
@@ -66,6 +71,7 @@ public:
             }
         };
         checkPages("");
+        KeepPicture(window, picture);
         const QSize opened = window.size();
         const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
         if (least.isValid() && least != opened) {
@@ -80,8 +86,10 @@ public:
 
     // Runs open, which shows a modal dialog; inside the dialog's own event
     // loop checks it at both sizes and rejects it. The dialog's title goes to
-    // title, which stays empty when no dialog opened.
-    static std::vector<std::string> ModalDialog(const std::function<void()>& open, std::string& title)
+    // title, which stays empty when no dialog opened. With a prefix, its
+    // picture is kept as AtBothSizes does, named by the prefix and the title.
+    static std::vector<std::string> ModalDialog(const std::function<void()>& open, std::string& title,
+                                                const std::string& picturePrefix = {})
     {
         std::vector<std::string> problems;
         title.clear();
@@ -94,7 +102,7 @@ public:
                 return;
             }
             title = Title(*dialog);
-            problems = AtBothSizes(*dialog);
+            problems = AtBothSizes(*dialog, picturePrefix.empty() ? std::string() : picturePrefix + PictureName(title));
             dialog->reject();
         });
         look.start(0);
@@ -111,6 +119,38 @@ public:
             lines += problem + "\n";
         }
         return lines;
+    }
+
+    // A title as a file name: lower case, its words joined by '-', without
+    // the version numbers an about box names.
+    static std::string PictureName(const std::string& title)
+    {
+        std::string name;
+        for (const char c : title) {
+            if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+                continue;
+            }
+            if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+                name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            } else if (!name.empty() && name.back() != '-') {
+                name += '-';
+            }
+        }
+        while (!name.empty() && name.back() == '-') {
+            name.pop_back();
+        }
+        return name;
+    }
+
+    static void KeepPicture(QWidget& window, const std::string& picture)
+    {
+        const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS");
+        if (folder == nullptr || *folder == '\0' || picture.empty()) {
+            return;
+        }
+        window.repaint();
+        QApplication::processEvents();
+        window.grab().save(QString::fromStdString(std::string(folder) + "/" + picture + ".png"), "PNG");
     }
 
     static std::string Title(const QWidget& window)

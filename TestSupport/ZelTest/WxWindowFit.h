@@ -59,6 +59,11 @@ private:
         return std::to_string(size.x) + " x " + std::to_string(size.y);
     }
 
+    static std::string PlaceText(const wxRect& place)
+    {
+        return std::to_string(place.x) + ", " + std::to_string(place.y) + ", " + SizeText(place.GetSize());
+    }
+
     static bool Checked(const wxWindow& window)
     {
         return window.IsShown() && !window.IsTopLevel() && window.GetSize().x > 0 && window.GetSize().y > 0;
@@ -154,7 +159,8 @@ private:
                 const wxRect a(shown[i]->GetPosition(), shown[i]->GetSize());
                 const wxRect b(shown[j]->GetPosition(), shown[j]->GetSize());
                 if (a.Intersects(b)) {
-                    problems.push_back(top + ": " + NameOf(*shown[i]) + " and " + NameOf(*shown[j]) + " overlap");
+                    problems.push_back(top + ": " + NameOf(*shown[i]) + " and " + NameOf(*shown[j]) + " overlap (" +
+                                       PlaceText(a) + " and " + PlaceText(b) + " in " + NameOf(parent) + ")");
                 }
             }
         }

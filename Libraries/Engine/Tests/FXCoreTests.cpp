@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/translation.h>
 
 #include "Effects/ShaderFXLoader/FXCore.h"
 #include "FXTestSupport.h"
+#include "ZelTest/TempDir.h"
 
 namespace {
 
@@ -191,6 +201,91 @@ TEST_F(FXCoreTest, VariablesAreTheParameters)
     EXPECT_EQ(core_.GetVariableDisplayName(2), nullptr);
     EXPECT_FLOAT_EQ(core_.GetVariableDefault(2), 0.5F);
     EXPECT_EQ(core_.GetVariableDisplayName(-1), nullptr);
+}
+
+// A message catalogue file of the toolkit (GNU .mo) holding the pairs, in
+// UTF-8, with the header entry that names the charset.
+std::string MessageCatalogue(std::vector<std::pair<std::string, std::string>> pairs)
+{
+    pairs.insert(pairs.begin(), {"", "Content-Type: text/plain; charset=UTF-8\n"});
+    const auto count = static_cast<uint32_t>(pairs.size());
+    const uint32_t originals = 28;
+    const uint32_t translations = originals + 8 * count;
+    std::vector<uint32_t> header = {0x950412deU, 0, count, originals, translations, 0, translations + 8 * count};
+    std::string strings;
+    uint32_t at = translations + 8 * count;
+    const auto add = [&](const std::string& text, std::string& table) {
+        const uint32_t entry[2] = {static_cast<uint32_t>(text.size()), at};
+        table.append(reinterpret_cast<const char*>(entry), sizeof(entry));
+        strings += text;
+        strings += '\0';
+        at += static_cast<uint32_t>(text.size()) + 1;
+    };
+    std::string originalTable;
+    std::string translationTable;
+    for (const auto& [original, translation] : pairs) {
+        add(original, originalTable);
+    }
+    for (const auto& [original, translation] : pairs) {
+        add(translation, translationTable);
+    }
+    std::string file(reinterpret_cast<const char*>(header.data()), header.size() * sizeof(uint32_t));
+    return file + originalTable + translationTable + strings;
+}
+
+// The catalogues of one language, read from the files of a folder.
+class FolderCatalogues final : public wxTranslationsLoader {
+public:
+    FolderCatalogues(std::filesystem::path folder, std::string language)
+        : folder_(std::move(folder))
+        , language_(std::move(language))
+    {
+    }
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& language) override
+    {
+        if (language != language_) {
+            return nullptr;
+        }
+        const std::filesystem::path file = folder_ / (domain.ToStdString() + ".mo");
+        return wxMsgCatalog::CreateFromFile(wxString(file.string()), domain);
+    }
+    wxArrayString GetAvailableTranslations(const wxString&) const override
+    {
+        wxArrayString languages;
+        languages.Add(language_);
+        return languages;
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::string language_;
+};
+
+// The effect's name and its variables' display names are shown in the
+// catalogue's language; a name the catalogue lacks stays as written.
+TEST_F(FXCoreTest, TheNameAndTheVariablesDisplayNamesAreTranslated)
+{
+    ZelTest::TempDir dir;
+    std::ofstream(dir.path() / "effects.mo", std::ios::binary)
+        << MessageCatalogue({{"Look", "Aspect"}, {"Amount", "Quantit\xC3\xA9"}, {"Hue", "Teinte"}});
+    auto translations = std::make_unique<wxTranslations>();
+    translations->SetLoader(new FolderCatalogues(dir.path(), "fr")); // owned by the translations
+    translations->SetLanguage("fr");
+    ASSERT_TRUE(translations->AddCatalog("effects"));
+    wxTranslations::Set(translations.release()); // owned by the toolkit until replaced
+
+    const bool parsed = Parse(Effect(R"(<variables>
+        <ui_variable display_name="Amount" variable_name="amount"/>
+        <ui_variable display_name="Hue" variable_name="hue"/>
+        <ui_variable display_name="Width" variable_name="width"/></variables>
+        <passes><pass/></passes>)"));
+    wxTranslations::Set(nullptr);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(core_.GetName(), L"Aspect");
+    ASSERT_EQ(core_.GetVariableCount(), 3);
+    EXPECT_STREQ(core_.GetVariableDisplayName(0), L"Quantit\u00e9");
+    EXPECT_STREQ(core_.GetVariableDisplayName(1), L"Teinte");
+    EXPECT_STREQ(core_.GetVariableDisplayName(2), L"Width");
 }
 
 TEST_F(FXCoreTest, ACopyHasItsOwnListsAndNoIcon)

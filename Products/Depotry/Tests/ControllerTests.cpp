@@ -487,10 +487,10 @@ TEST_F(ControllerTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMini
     Show(Record(QStringLiteral("Stage left"), QStringLiteral("127.0.0.1"), library),
          Record(QStringLiteral("Stage right"), QStringLiteral("127.0.0.2"), library));
     window_->show();
-    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(*window_);
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(*window_, "depotry-main-window");
     for (QAction* action : {window_->form().actionPreferences, window_->form().actionAbout}) {
         std::string title;
-        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title)) {
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title, "depotry-")) {
             problems.push_back(problem);
         }
         EXPECT_FALSE(title.empty()) << action->text().toStdString() << " opened no dialog";

@@ -902,7 +902,7 @@ TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
 {
     ASSERT_TRUE(Start());
     QoxMainWindow& window = *core_->GetMainWindow();
-    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(window);
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(window, "mirovane-main-window");
     // A surface picked in the tree: its inspectors show beside the views.
     core_->GetOutputManager()->CreateNewVirtualScreen(Groups().front()->GetId(), VIRTSCREEN_GEOMETRY_RECTANGLE);
     QTreeWidget& tree = *window.GetForm()->OutputTree;
@@ -914,14 +914,14 @@ TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
     }
     ASSERT_NE(surface, nullptr);
     tree.setCurrentItem(const_cast<QoxItemWidget*>(surface));
-    for (const std::string& problem : ZelTest::QtWindowFit::AtBothSizes(window))
+    for (const std::string& problem : ZelTest::QtWindowFit::AtBothSizes(window, "mirovane-main-window-surface-picked"))
         problems.push_back(problem + " (a surface picked)");
     std::vector<std::string> opened;
     for (const char* name : {"action_Preferences", "actionAbout"}) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         std::string title;
-        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title))
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title, "mirovane-"))
             problems.push_back(problem);
         if (!title.empty())
             opened.push_back(title);

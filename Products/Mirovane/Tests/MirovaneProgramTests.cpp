@@ -25,6 +25,10 @@
 #include <QRect>
 #include <tinyxml2.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PravionProgram.h"
@@ -636,6 +640,8 @@ public:
         std::this_thread::sleep_for(500ms);
     }
     void Key(const char* name) { pointer_.Key(name); }
+    // The pointer away from every row, so that none is drawn hovered.
+    void Park() { pointer_.MoveTo(origin_.x() + 2, origin_.y() + 2); }
     // Drags until the tree shows that shape: a drag whose start a busy
     // machine let pass unseen is made again, up to three times.
     std::vector<TreeRow> DragUntil(QPoint from, QPoint to, const std::string& shape)
@@ -2414,6 +2420,140 @@ TEST_F(MirovaneProgramTest, TheTreeButtonsCollapseAndExpandEveryGroupByRealClick
     EXPECT_EQ(Shape(tree.WaitForShape("GGG", 20s)), "GGG") << Places(tree.rows);
     tree.Click(expandAt);
     EXPECT_EQ(Shape(tree.WaitForShape("GGSSSGS", 20s)), "GGSSSGS") << Places(tree.rows);
+
+    ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
+    EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();
+}
+
+namespace {
+
+// The X server's one monitor as programs read it: with EDID bytes, another
+// monitor in its place; without, the first one back. The work area changes
+// with it, as a desktop's does when its monitors change: that is what the
+// toolkit tells the editor. A work area of the full height has 0 cut off.
+bool PlugMonitor(const std::vector<unsigned char>& edid, int cutOff)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    const bool changed = resources != nullptr && resources->noutput > 0;
+    if (changed) {
+        const Atom atom = XInternAtom(display, RR_PROPERTY_RANDR_EDID, 0);
+        if (edid.empty()) {
+            XRRDeleteOutputProperty(display, resources->outputs[0], atom);
+        } else {
+            XRRChangeOutputProperty(display, resources->outputs[0], atom, XA_INTEGER, 8, PropModeReplace, edid.data(),
+                                    static_cast<int>(edid.size()));
+        }
+        const int screen = DefaultScreen(display);
+        const long area[4] = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen) - cutOff};
+        XChangeProperty(display, root, XInternAtom(display, "_NET_WORKAREA", 0), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(area), 4);
+    }
+    if (resources != nullptr) {
+        XRRFreeScreenResources(resources);
+    }
+    XSync(display, 0);
+    XCloseDisplay(display);
+    return changed;
+}
+
+// The text pixels of the output rows of the group shown with three
+// surfaces (its outputs are listed between its row and its first surface):
+// white ones for outputs with a display, red ones for outputs without.
+struct RowColours {
+    int white = 0;
+    int red = 0;
+};
+
+std::optional<RowColours> OutputRowColours(const ZelTest::CapturedWindow& shot)
+{
+    const std::vector<TreeRow> rows = ReadTree(shot);
+    for (size_t i = 0; i + 3 < rows.size(); ++i) {
+        if (rows[i].kind != 'G' || rows[i + 1].kind != 'S' || rows[i + 2].kind != 'S' || rows[i + 3].kind != 'S') {
+            continue;
+        }
+        // Past the group's own name, up to the first surface's row.
+        RowColours colours;
+        for (int y = rows[i].y + 20; y < rows[i + 1].y - 12; ++y) {
+            for (int x = std::max(0, rows[i].x - 5); x < std::min(shot.width, rows[i].x + 300); ++x) {
+                const ZelTest::Bgra& pixel = shot.At(x, y);
+                colours.white += pixel.r > 200 && pixel.g > 200 && pixel.b > 200 ? 1 : 0;
+                colours.red += pixel.r > 150 && pixel.g < 70 && pixel.b < 70 ? 1 : 0;
+            }
+        }
+        return colours;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The server's monitor replaced by another on the X server, then plugged
+// back: the row of its output turns red, an output without its display, and
+// white again, while the wall's own outputs, which have no display, stay red.
+TEST_F(MirovaneProgramTest, AnOutputRowTurnsRedWhileItsDisplayIsGoneAndWhiteOnceItIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));
+    ASSERT_TRUE(WaitForWindow());
+    OutputTreeDriver tree;
+    ASSERT_TRUE(tree.Ready());
+    std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
+    ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
+    // The server display's group dropped on the wall: the wall's rows list
+    // its outputs, the server display's among them.
+    tree.Click(tree.Name(rows[0]));
+    rows = tree.DragUntil(tree.Name(rows[0]), tree.Name(rows[1]), "GSSSGS");
+    ASSERT_EQ(Shape(rows), "GSSSGS") << Places(rows);
+    tree.Park();
+    const auto waitFor = [&](const std::function<bool(const RowColours&)>& wanted, RowColours& seen) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do {
+            const std::optional<RowColours> colours =
+                OutputRowColours(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle));
+            if (colours) {
+                seen = *colours;
+                if (wanted(seen)) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(200ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    };
+    RowColours before;
+    ASSERT_TRUE(waitFor([](const RowColours& c) { return c.white > 30 && c.red > 30; }, before))
+        << before.white << " white, " << before.red << " red";
+
+    // A change told within a second of the engine's start only places its
+    // windows again: it is told again until it is seen.
+    const auto plugUntil = [&](const std::vector<unsigned char>& edid, int cutOff,
+                               const std::function<bool(const RowColours&)>& wanted, RowColours& seen) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!PlugMonitor(edid, cutOff + attempt % 2)) {
+                return false;
+            }
+            if (waitFor(wanted, seen)) {
+                return true;
+            }
+            std::this_thread::sleep_for(1500ms);
+        }
+        return false;
+    };
+    RowColours gone;
+    EXPECT_TRUE(plugUntil(std::vector<unsigned char>(128, 0x5A), 40,
+                          [&](const RowColours& c) { return c.white < 5 && c.red > before.red + 20; }, gone))
+        << gone.white << " white, " << gone.red << " red";
+    KeepScreenshot(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), "mirovane-output-without-display.png");
+
+    std::this_thread::sleep_for(1500ms);
+    RowColours back;
+    EXPECT_TRUE(plugUntil({}, 0, [](const RowColours& c) { return c.white > 30; }, back))
+        << back.white << " white, " << back.red << " red";
+    EXPECT_NEAR(back.red, before.red, 10);
 
     ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "q", "Control_L"));
     EXPECT_EQ(program_->WaitForExitCode(60s), 0) << Transcript();

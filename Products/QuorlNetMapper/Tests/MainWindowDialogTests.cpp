@@ -227,7 +227,7 @@ TEST_F(MainWindowDialogTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(editor_.Start());
-    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(editor_.Window());
+    std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(editor_.Window(), "quorl-net-mapper-main-window");
     const std::vector<std::pair<const char*, std::function<void()>>> openers = {
         {"Preferences", [this] { Form().actionPreferences->trigger(); }},
         {"Canvas Size", [this] { Form().actionCanvas_Size->trigger(); }},
@@ -237,7 +237,7 @@ TEST_F(MainWindowDialogTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
     };
     for (const auto& [name, open] : openers) {
         std::string title;
-        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog(open, title)) {
+        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog(open, title, "quorl-net-mapper-")) {
             problems.push_back(problem);
         }
         EXPECT_FALSE(title.empty()) << name << " opened no dialog";

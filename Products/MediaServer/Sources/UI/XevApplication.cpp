@@ -50,6 +50,7 @@
 #include "Model/MediaLibrary.h"
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevSimpleModeParameterDialog.h"
+#include "UI/XevSimpleModeCell.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/SWScreenWarpDialog.h"
 #include "System/SetupData.h"
@@ -1005,7 +1006,10 @@ void XevApplication::ApplyDefaultFont(wxWindow* window)
     const wxFont font = GetDefaultFont();
     for (wxWindow* child : window->GetChildren()) {
         child->SetFont(font);
-        ApplyDefaultFont(child);
+        // A cell gives its children its own smaller font.
+        if (dynamic_cast<XevSimpleModeCell*>(child) == nullptr) {
+            ApplyDefaultFont(child);
+        }
     }
 }
 

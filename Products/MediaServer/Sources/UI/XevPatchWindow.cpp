@@ -140,7 +140,8 @@ void XevPatchWindow::BuildControls()
     positionLabel_->SetForegroundColour(*wxWHITE);
     positionLabel_->SetBackgroundColour(*wxBLACK);
     scrollSpin_ = new XevSpinSingleButton(); // a child window
-    scrollSpin_->Create(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 20), wxSP_HORIZONTAL | wxSP_ARROW_KEYS);
+    // As high as the toolkit draws its arrows, which a height of 20 cuts.
+    scrollSpin_->Create(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_HORIZONTAL | wxSP_ARROW_KEYS);
     scrollSpin_->Bind(wxEVT_SPIN_UP, &XevPatchWindow::OnScrollSpin, this);
     scrollSpin_->Bind(wxEVT_SPIN_DOWN, &XevPatchWindow::OnScrollSpin, this);
     // The row is laid out by its own sizer; the cells below it are placed by
@@ -253,9 +254,17 @@ void XevPatchWindow::UpdateVisibleCells(bool force, bool resetSpin)
     shownEnd_ = newEnd;
     const int width = GetSize().x;
     const int gap = (width - cellSize_.x * visibleCount_) / (visibleCount_ + 1);
+    // The row's field may have grown with a font given after it was made.
+    if (patchNumberField_ != nullptr && row_) {
+        controlsHeight_ = std::max(patchNumberField_->GetSize().y + 4, row_->CalcMin().y);
+    }
+    // A strip lower than the cells (the compact window) ends them at its
+    // bottom rather than below the window.
+    const int top = controlsHeight_ + 3;
+    const int height = std::clamp(GetClientSize().y - top, 1, cellSize_.y);
     for (int k = 0; shownFirst_ + k < shownEnd_; ++k) {
         XevSimpleModeCell* cell = cells_[static_cast<size_t>(shownFirst_ + k)];
-        cell->SetSize(gap + k * (cellSize_.x + gap), controlsHeight_ + 3, cellSize_.x, cellSize_.y);
+        cell->SetSize(gap + k * (cellSize_.x + gap), top, cellSize_.x, height);
         cell->UpdateFromModel();
         cell->Show();
     }

@@ -128,6 +128,8 @@ bool XevSimpleModeCell::Create(const wxSize& cellSize, const wxSize& thumbnailSi
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetWindowStyleFlag(GetWindowStyleFlag() | wxCLIP_CHILDREN);
     thumbnailSize_ = thumbnailSize;
+    // Its children take the cell's smaller font as they are made.
+    SetFont(GetFont());
     topSizer_ = new wxBoxSizer(wxVERTICAL); // the cell owns its sizer
     SetSizer(topSizer_);
     BuildHeader();
@@ -149,11 +151,23 @@ bool XevSimpleModeCell::Create(const wxSize& cellSize, const wxSize& thumbnailSi
     return true;
 }
 
+bool XevSimpleModeCell::SetFont(const wxFont& font)
+{
+    wxFont small(font);
+    small.SetPointSize(std::max(6, font.GetPointSize() - 3));
+    const bool changed = wxPanel::SetFont(small);
+    for (wxWindow* child : GetChildren()) {
+        child->SetFont(small);
+    }
+    InvalidateBestSize();
+    return changed;
+}
+
 void XevSimpleModeCell::BuildHeader()
 {
     const wxColour text = XevApplication::GetTextColour();
     headerSizer_ = new wxBoxSizer(wxHORIZONTAL); // owned by the top sizer
-    AddRecorded(topSizer_, headerSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
+    AddRecorded(topSizer_, headerSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
     auto* titleColumn = new wxBoxSizer(wxVERTICAL); // owned by the header
     LoadTitleBitmap(titleBitmap_, TitleName(1).c_str(), true);
     if (titleBitmap_ != nullptr) {
@@ -191,9 +205,11 @@ void XevSimpleModeCell::BuildVisualRows()
     thumbnailView_->SetBackgroundColour(dark);
     thumbnailView_->SetForegroundColour(dark);
     thumbnailView_->Show();
-    AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 4);
+    AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 2);
 
-    libraryGridSizer_ = new wxFlexGridSizer(2, 2, 2); // owned by the top sizer
+    // No gap between a label and its spin control: the label's width leaves
+    // one, and the control needs all the rest for its arrows.
+    libraryGridSizer_ = new wxFlexGridSizer(2, 2, 0); // owned by the top sizer
     libraryGridSizer_->AddGrowableCol(1);
     const auto makeLabel = [&](const wxString& label) {
         auto* made = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(40, -1)); // a child window
@@ -219,17 +235,19 @@ void XevSimpleModeCell::BuildVisualRows()
     libraryGridSizer_->Add(librarySpin_, 1, wxEXPAND);
     libraryGridSizer_->Add(visualLabel_, 0, wxALIGN_CENTER_VERTICAL);
     libraryGridSizer_->Add(visualSpin_, 1, wxEXPAND);
-    AddRecorded(topSizer_, libraryGridSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    AddRecorded(topSizer_, libraryGridSizer_, 0, wxEXPAND, 0);
 
     auto* textGrid = new wxFlexGridSizer(2, 2, 2); // owned by the top sizer
     textGrid->AddGrowableCol(1);
     textLabel_ = makeLabel(wxGetTranslation("Text:"));
-    textField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1),
-                                wxTE_READONLY); // a child window
+    textField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTE_READONLY,
+                                wxDefaultValidator, "cellTextField"); // a child window
     textField_->SetBackgroundColour(panel);
     textField_->SetForegroundColour(text);
     textSpin_ = new XevSpinSingleButton(); // a child window
-    textSpin_->Create(this, wxID_ANY, wxDefaultPosition, wxSize(-1, librarySpin_->GetBestSize().y),
+    // The toolkit draws it as tall as the spin controls; a height given here
+    // would stay its minimum whatever font the cell takes later.
+    textSpin_->Create(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                       wxSP_VERTICAL | wxSP_ARROW_KEYS);
     textSpin_->SetRange(0, 255);
     auto* textRow = new wxBoxSizer(wxHORIZONTAL); // owned by the grid
@@ -237,7 +255,7 @@ void XevSimpleModeCell::BuildVisualRows()
     textRow->Add(textSpin_, 0, wxEXPAND);
     textGrid->Add(textLabel_, 0, wxALIGN_CENTER_VERTICAL);
     textGrid->Add(textRow, 1, wxEXPAND);
-    AddRecorded(topSizer_, textGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
+    AddRecorded(topSizer_, textGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
 
     for (wxWindow* clickable : std::initializer_list<wxWindow*>{libraryLabel_, visualLabel_, textLabel_}) {
         clickable->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnChildClick, this);
@@ -282,7 +300,7 @@ void XevSimpleModeCell::BuildChoices()
         return choice;
     };
     effectTitle_ = makeTitle(wxGetTranslation("Effect"));
-    AddRecorded(topSizer_, effectTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, effectTitle_, 0, wxLEFT | wxTOP, 2);
     effectRowSizer_ = new wxBoxSizer(wxHORIZONTAL); // owned by the top sizer
     const auto makeArrow = [&](const wchar_t* name) {
         auto* button = new XevToggleButton(); // a child window
@@ -305,15 +323,15 @@ void XevSimpleModeCell::BuildChoices()
     effectChoice_ = makeChoice();
     AddRecorded(topSizer_, effectChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
     positionTitle_ = makeTitle(wxGetTranslation("Position"));
-    AddRecorded(topSizer_, positionTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, positionTitle_, 0, wxLEFT | wxTOP, 2);
     positionChoice_ = makeChoice();
     AddRecorded(topSizer_, positionChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     mixingTitle_ = makeTitle(wxGetTranslation("Mixing"));
-    AddRecorded(topSizer_, mixingTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, mixingTitle_, 0, wxLEFT | wxTOP, 2);
     mixingChoice_ = makeChoice();
     AddRecorded(topSizer_, mixingChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     outputTitle_ = makeTitle(wxGetTranslation("Output"));
-    AddRecorded(topSizer_, outputTitle_, 0, wxLEFT | wxTOP, 4);
+    AddRecorded(topSizer_, outputTitle_, 0, wxLEFT | wxTOP, 2);
     outputChoice_ = makeChoice();
     AddRecorded(topSizer_, outputChoice_, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     effectIndex_ = -1;
@@ -378,12 +396,12 @@ void XevSimpleModeCell::BuildBottom()
         knobGridSizers_[i]->Add(knobButtons_[i], 0, wxALIGN_CENTER);
         knobRowSizers_[i]->Add(knobLabels_[i], 0, wxALIGN_CENTER_HORIZONTAL);
         knobRowSizers_[i]->Add(knobGridSizers_[i], 0, wxALIGN_CENTER_HORIZONTAL);
-        AddRecorded(knobColumnSizer_, knobRowSizers_[i], 0, wxEXPAND | wxBOTTOM, 2);
+        AddRecorded(knobColumnSizer_, knobRowSizers_[i], 0, wxEXPAND | wxBOTTOM, 1);
         knobs_[i]->Bind(wxEVT_SCROLL_THUMBTRACK, &XevSimpleModeCell::OnKnob, this);
         knobButtons_[i]->Bind(wxEVT_BUTTON, &XevSimpleModeCell::OnKnobButton, this);
     }
     bottomSizer_->Add(knobColumnSizer_, 1, wxEXPAND);
-    AddRecorded(topSizer_, bottomSizer_, 0, wxEXPAND | wxALL, 4);
+    AddRecorded(topSizer_, bottomSizer_, 0, wxEXPAND | wxALL, 2);
 
     if (titleBitmap_ != nullptr) {
         titleBitmap_->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnChildClick, this);

@@ -111,6 +111,9 @@ public:
     void SetCompact(bool compact);
     void Release();
     bool Show(bool show = true) override;
+    // Takes the font a point size or three smaller, for itself and its
+    // children: the cell's fixed sizes hold its labels in that font.
+    bool SetFont(const wxFont& font) override;
 
     // The controller bindings of the intensity, pause and knobs.
     void UnbindControls(int flags);

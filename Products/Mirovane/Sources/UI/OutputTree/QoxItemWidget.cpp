@@ -102,7 +102,8 @@ void GroupItemWidget::UpdateOutputInfo(Observable&, ObservableData* data)
     const auto* change = static_cast<const QoxOutput::DisplaySettingsNotifier::Data*>(data);
     if (change == nullptr || change->kind != QoxOutput::DisplaySettingsNotifier::ConnectionState || tree_ == nullptr)
         return;
-    setData(0, kConnectedRole, tree_->AreAllOutputsConnected(change->groupId));
+    // This row's group, not the one the output belongs to now.
+    setData(0, kConnectedRole, tree_->AreAllOutputsConnected(GetId()));
 }
 
 void GroupItemWidget::SetResolutionLabelText(int width, int height)

@@ -290,6 +290,10 @@ void QoxOutputTree::GroupManagerChanged(Observable&, ObservableData* data)
             return;
         }
         const std::string name = old->GetSavedName();
+        // The group the output left no longer follows its display.
+        if (QoxOutputGroup* group = manager_ != nullptr ? manager_->GetOutputGroup(change->groupId) : nullptr)
+            if (QoxOutput* output = group->GetOutput(change->outputId))
+                source->UnregisterCallback(output->GetDisplaySettingsNotifier());
         source->removeChild(old);
         AddNewOutput(change->outputId, name, *target);
         delete old;
