@@ -30,7 +30,7 @@ void NameCallingThread(const char* name)
 } // namespace
 
 WXSysThread::WXSysThread(SysThread* thread)
-    : wxThread(wxTHREAD_DETACHED)
+    : wxThread(wxTHREAD_JOINABLE)
     , thread_(thread)
 {
 }
@@ -41,5 +41,6 @@ wxThread::ExitCode WXSysThread::Entry()
     ZEL_LOG_INFO("Starting thread %s with id %p", thread_->GetName(),
                  reinterpret_cast<void*>(pthread_self()));
     thread_->ThreadMain();
+    ended_.store(true);
     return static_cast<ExitCode>(nullptr);
 }
