@@ -37,6 +37,8 @@ WXSysThread::WXSysThread(SysThread* thread)
 
 wxThread::ExitCode WXSysThread::Entry()
 {
+    began_.store(true);
+    began_.notify_all();
     NameCallingThread(thread_->GetName());
     ZEL_LOG_INFO("Starting thread %s with id %p", thread_->GetName(),
                  reinterpret_cast<void*>(pthread_self()));

@@ -12,6 +12,9 @@ class WXSysThread final : public wxThread {
 public:
     explicit WXSysThread(SysThread* thread);
 
+    // Returns once the toolkit has set the thread up and Entry has begun.
+    void WaitBegun() const noexcept { began_.wait(false); }
+
     // True once the body has returned: waiting for the thread then takes no
     // longer than the toolkit's own end of it.
     bool HasEnded() const noexcept { return ended_.load(); }
@@ -23,5 +26,6 @@ protected:
 
 private:
     SysThread* thread_;
+    std::atomic<bool> began_{false};
     std::atomic<bool> ended_{false};
 };

@@ -54,6 +54,11 @@ bool WXWSysThreadExecuter::Execute(SysThread* thread)
         created->Wait();
         return false;
     }
+    // The toolkit sets each of its threads up with data it makes on first
+    // use, behind guards the race detector cannot see in the uninstrumented
+    // library: a thread started once the one before it has begun finds that
+    // data through its own start.
+    created->WaitBegun();
     std::lock_guard lock(mutex_);
     threads_.push_back(std::move(created));
     return true;

@@ -24,6 +24,7 @@ public:
     WXWSysThreadExecuter();
     ~WXWSysThreadExecuter() override;
 
+    // Returns once the new thread has begun.
     bool Execute(SysThread* thread) override;
 
 private:
