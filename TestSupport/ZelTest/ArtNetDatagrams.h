@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace ArtNetTest {
@@ -10,7 +12,7 @@ inline std::vector<std::uint8_t> ArtDmx(std::uint8_t net, std::uint8_t subUni, c
                                         int lengthField = -1)
 {
     const auto length = static_cast<std::uint16_t>(lengthField < 0 ? data.size() : lengthField);
-    std::vector<std::uint8_t> packet = {
+    const std::uint8_t header[] = {
         'A', 'r', 't', '-', 'N', 'e', 't', 0x00, // ID: "Art-Net" and a zero byte
         0x00, 0x50,                              // OpCode OpDmx 0x5000, low byte first
         0x00, 0x0E,                              // ProtVerHi, ProtVerLo: 14
@@ -21,7 +23,11 @@ inline std::vector<std::uint8_t> ArtDmx(std::uint8_t net, std::uint8_t subUni, c
         static_cast<std::uint8_t>(length >> 8),  // LengthHi
         static_cast<std::uint8_t>(length & 0xFF) // Length: data bytes, high byte first
     };
-    packet.insert(packet.end(), data.begin(), data.end()); // Data: channel 1 first
+    // Sized once: growing a vector made from the header alone trips the
+    // optimiser's bounds warning.
+    std::vector<std::uint8_t> packet(sizeof header + data.size());
+    std::copy(std::begin(header), std::end(header), packet.begin());
+    std::copy(data.begin(), data.end(), packet.begin() + sizeof header); // Data: channel 1 first
     return packet;
 }
 

@@ -73,10 +73,12 @@ inline PrivateNetworkRun PrepareLoopback()
                                                    entry->if_name + ")"};
         }
     }
+    // Replaced, not added: an earlier test of the same process may have
+    // prepared the namespace already.
     const std::vector<std::vector<std::string>> steps = {
         {"ip", "link", "set", "lo", "up"},
-        {"ip", "route", "add", "224.0.0.0/4", "dev", "lo", "src", "127.0.0.1"},
-        {"ip", "route", "add", "255.255.255.255/32", "dev", "lo", "src", "127.0.0.1"},
+        {"ip", "route", "replace", "224.0.0.0/4", "dev", "lo", "src", "127.0.0.1"},
+        {"ip", "route", "replace", "255.255.255.255/32", "dev", "lo", "src", "127.0.0.1"},
     };
     for (const auto& step : steps) {
         PrivateNetworkRun run = RunSetupStep("configuring loopback (iproute2)", step);

@@ -399,7 +399,10 @@ TEST_F(CallbackObserverTest, DestroyedPanelLeavesTheObservablesItOutlived)
 }
 
 // The panel must not touch an observable that died first, nor mistake a new
-// one built at the same address for the old registration.
+// one built at the same address for the old registration. (The optimiser
+// takes the observable built again in the same storage for one never built.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST_F(CallbackObserverTest, ObservableThatDiesFirstLeavesNoRegistration)
 {
     Panel panel;
@@ -418,6 +421,7 @@ TEST_F(CallbackObserverTest, ObservableThatDiesFirstLeavesNoRegistration)
     doomed.reset();
     panel.UnregisterCallback(address);
 }
+#pragma GCC diagnostic pop
 
 TEST_F(CallbackObserverTest, RefusedRegistrationIsNotKept)
 {

@@ -279,6 +279,9 @@ TEST_F(LogTest, CallsAfterShutdownDoNothing)
 }
 
 // The log's own formatting of the common conversions against the C library's.
+// The C library is asked on purpose to cut short and to print a null string.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
 TEST(LogFormatTest, FormatsAsTheCLibraryDoes)
 {
     const auto both = [](const char* format, auto... args) {
@@ -322,5 +325,6 @@ TEST(LogFormatTest, FormatsAsTheCLibraryDoes)
     both("%ls and %ls", L"a wide text longer than the short buffer", L"");
     both("%#x %#o %o", 255u, 8u, 8u);
 }
+#pragma GCC diagnostic pop
 
 } // namespace

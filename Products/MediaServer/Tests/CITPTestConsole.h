@@ -33,7 +33,14 @@ inline void U32(Bytes& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
     }
 }
-inline void Code(Bytes& out, const char (&code)[5]) { out.insert(out.end(), code, code + 4); }
+// Byte by byte: a range insert into a fresh vector trips the optimiser's
+// overflow warning.
+inline void Code(Bytes& out, const char (&code)[5])
+{
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(code[i]));
+    }
+}
 
 inline uint16_t ReadU16(const Bytes& in, size_t at) { return static_cast<uint16_t>(in.at(at) | in.at(at + 1) << 8); }
 inline uint32_t ReadU32(const Bytes& in, size_t at)

@@ -106,6 +106,8 @@ protected:
             return;
         }
         ASSERT_TRUE(wxXmlResource::Get()->Load(Resources()));
+        // An earlier test of the process destroyed the camera handler.
+        CameraHandler::AllowAnotherLife();
         SysThreadExecuter::Install(std::make_shared<WXWSysThreadExecuter>());
         MemoryManagedSourceService::Install(std::make_shared<MemoryManagedSourceService>());
         auto visuals = std::make_shared<VisualSourceService>();
@@ -385,7 +387,6 @@ public:
 TEST_F(LibraryDialogTest, CameraSlotsOfferTheCamerasCommands)
 {
     CameraHandler* cameras = CameraHandler::Instance();
-    // Made once a process: CTest runs each test in a process of its own.
     ASSERT_NE(cameras, nullptr);
     // In place of this machine's own capture devices: a camera, then a capture card.
     cameras->SetEnumerator(CameraHandler::kCapture, nullptr);
@@ -462,7 +463,6 @@ public:
 TEST_F(LibraryDialogTest, ACaptureCardSlotOffersItsConnectionsAndSetsThem)
 {
     CameraHandler* cameras = CameraHandler::Instance();
-    // Made once a process: CTest runs each test in a process of its own.
     ASSERT_NE(cameras, nullptr);
     cameras->SetEnumerator(CameraHandler::kCapture, nullptr);
     cameras->SetEnumerator(CameraHandler::kDeckLink, std::make_unique<TestDriverCards>());

@@ -74,20 +74,22 @@ private:
     // The mirror's count when the list is longer than the mirror.
     static constexpr std::size_t kNotMirrored = kMirrored + 1;
 
-    // With the lock held, after each change of the list.
+    // With the lock held, after each change of the list. The mirror's stores
+    // release the odd count before them, and its reader's loads acquire it, so
+    // a reader that sees any new slot sees the change begun (no fences: the
+    // race detector does not follow them).
     void Mirror() noexcept
     {
         const uint32_t sequence = sequence_.load(std::memory_order_relaxed);
         sequence_.store(sequence + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         const std::size_t count = observers_.size();
         if (count <= kMirrored) {
             for (std::size_t i = 0; i < count; ++i) {
-                mirror_[i].store(observers_[i], std::memory_order_relaxed);
+                mirror_[i].store(observers_[i], std::memory_order_release);
             }
-            mirrorCount_.store(count, std::memory_order_relaxed);
+            mirrorCount_.store(count, std::memory_order_release);
         } else {
-            mirrorCount_.store(kNotMirrored, std::memory_order_relaxed);
+            mirrorCount_.store(kNotMirrored, std::memory_order_release);
         }
         sequence_.store(sequence + 2, std::memory_order_release);
     }
@@ -100,14 +102,13 @@ private:
         if ((before & 1u) != 0) {
             return false;
         }
-        count = mirrorCount_.load(std::memory_order_relaxed);
+        count = mirrorCount_.load(std::memory_order_acquire);
         if (count > kMirrored) {
             return false;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            few[i] = mirror_[i].load(std::memory_order_relaxed);
+            few[i] = mirror_[i].load(std::memory_order_acquire);
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         return sequence_.load(std::memory_order_relaxed) == before;
     }
 

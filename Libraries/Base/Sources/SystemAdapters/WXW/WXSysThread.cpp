@@ -30,16 +30,19 @@ void NameCallingThread(const char* name)
 } // namespace
 
 WXSysThread::WXSysThread(SysThread* thread)
-    : wxThread(wxTHREAD_DETACHED)
+    : wxThread(wxTHREAD_JOINABLE)
     , thread_(thread)
 {
 }
 
 wxThread::ExitCode WXSysThread::Entry()
 {
+    began_.store(true);
+    began_.notify_all();
     NameCallingThread(thread_->GetName());
     ZEL_LOG_INFO("Starting thread %s with id %p", thread_->GetName(),
                  reinterpret_cast<void*>(pthread_self()));
     thread_->ThreadMain();
+    ended_.store(true);
     return static_cast<ExitCode>(nullptr);
 }

@@ -231,6 +231,10 @@ void DepotryHTTPTransport::Open()
         fail("eventfd");
     }
     listen_fd_ = fd;
+    // The HTTP library makes its task scheduler on first use, under a lock of
+    // its own that the race detector cannot see; made here, it is handed to
+    // the connection threads by their start.
+    pplx::get_ambient_scheduler();
     accept_thread_ = std::thread([this] { accept_loop(); });
 }
 
