@@ -58,6 +58,10 @@ public:
     // renderer's: the renderers share their objects, so the same one.
     virtual GPU_OLD::Texture2D* GetSharedTexture(GPU_OLD::Texture2D* texture) { return texture; }
     virtual void ReleaseSharedTexture(GPU_OLD::Texture2D* /*texture*/) {}
+    // Whether a window of the previews (the master preview, the layer
+    // previews) lost part of its picture since the last call, as when a
+    // window that lay over it went: the engine draws it again.
+    virtual bool TakePreviewExposures() { return false; }
     // Whether the main renderer draws into a full-screen window.
     virtual bool IsFullscreenRenderer() { return false; }
 

@@ -4,6 +4,7 @@
 
 #include "Engine/GPU/platform_specific/OGL/DisplayersOGL.h"
 #include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Service/GPUService.h"
 #include "System/MainThreadTasks.h"
 #include "System/MonitorService.h"
@@ -82,4 +83,14 @@ bool DisplayerServiceOGL::IsFullscreenRenderer()
     const auto* surface =
         renderer != nullptr ? dynamic_cast<const LinuxDisplayProperties*>(renderer->GetDisplay()) : nullptr;
     return surface != nullptr && surface->fullScreen;
+}
+
+bool DisplayerServiceOGL::TakePreviewExposures()
+{
+    // Each window's notices are taken, whatever the other's.
+    auto* previews = dynamic_cast<GPU_OLD::RendererOGL*>(previewRenderer_.get());
+    const bool layers = previews != nullptr && previews->TakeExposure();
+    auto* master = dynamic_cast<MasterDisplayerOGL*>(master_.get());
+    const bool masterExposed = master != nullptr && master->TakeOwnRendererExposure();
+    return layers || masterExposed;
 }
