@@ -80,6 +80,39 @@ void FindPreviews(Display* display, Window parent, ShownWindow& best)
     }
 }
 
+// Depth first below the parent: the viewable window that another connection
+// than the parent's made (the engine's own windows in the toolkit's) whose
+// top lies lowest on the screen.
+void FindLowestForeign(Display* display, Window top, Window parent, ShownWindow& lowest)
+{
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
+            continue;
+        }
+        // A connection's windows share the bits above the server's resource
+        // mask, of 18 bits at least.
+        constexpr unsigned long mask = (1UL << 18) - 1;
+        ShownWindow shown{children[i], attributes.width, attributes.height, 0, 0, 0};
+        Window ignored = 0;
+        XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &shown.x, &shown.y, &ignored);
+        if ((children[i] & ~mask) != (top & ~mask) && (lowest.window == 0 || shown.y > lowest.y)) {
+            lowest = shown;
+        }
+        FindLowestForeign(display, top, children[i], lowest);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
 // A connection of the test's own, as another program on the same screen.
 class OtherClient {
 public:
@@ -115,6 +148,27 @@ public:
                     FindPreviews(display_, main, previews);
                 }
                 return previews.window != 0 && previews.background * 2 >= previews.width * previews.height;
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(200));
+        return previews;
+    }
+
+    // The main window raised over every other, as a person brings it to
+    // the front, and the layer previews' window in it: the engine's lowest.
+    ShownWindow RaiseMainWindow()
+    {
+        ShownWindow previews;
+        ZelTest::WaitUntil(
+            [&] {
+                previews = {};
+                const Window main =
+                    ZelTest::Detail::FindTitled(display_, DefaultRootWindow(display_), kMainWindowTitle);
+                if (main != 0) {
+                    XRaiseWindow(display_, main);
+                    XSync(display_, 0);
+                    FindLowestForeign(display_, main, main, previews);
+                }
+                return previews.window != 0;
             },
             std::chrono::seconds(60), std::chrono::milliseconds(200));
         return previews;
@@ -171,11 +225,16 @@ class PravionPreviewsTest : public ProgramTest {
 protected:
     // Fixture mode with two layers patched, nothing on them, the output in a
     // window of its own: the engine has nothing new to draw once started.
-    void StartIdle()
+    // With the output full screen and exclusive, an output as large as the
+    // screen covers it and hides the previews.
+    void StartIdle(bool exclusiveFullScreen = false)
     {
+        const std::string output = exclusiveFullScreen ? "EXCLUSIVEMODE=\"1\" AUTOFULLSCREEN=\"1\" "
+                                                       : "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"0\" ";
         WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" "
-                         "UNIVERSE_COUNT=\"1\" "
-                         "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"0\" WIDTH=\"1920\" HEIGHT=\"1080\" "
+                         "UNIVERSE_COUNT=\"1\" " +
+                         output +
+                         "WIDTH=\"1920\" HEIGHT=\"1080\" "
                          "LAYERSFIXTURE=\"Layer Full 1.1\" NUMBEROFLAYERS=\"2\" LAYERSUNIVERSE_0=\"0\" "
                          "LAYERSSTARTCHANNEL_0=\"1\" LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"");
         Start();
@@ -226,6 +285,36 @@ TEST_F(PravionPreviewsTest, LayerPreviewsUncoveredWhileNothingPlaysShowTheirCell
         EXPECT_TRUE(drawn) << "background on " << Count(after, kPreviewBackground) << " of " << area << ", black on "
                            << Count(after, ZelTest::Bgra{0, 0, 0, 255});
     }
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// Nothing plays, the exclusive output covers the only screen and the previews
+// are hidden: the main window brought to the front over it shows, where the
+// previews lie, only their window's own black, never a picture the previews'
+// renderer was given to show but nobody drew.
+TEST_F(PravionPreviewsTest, HiddenLayerPreviewsBroughtToTheFrontShowNoUndrawnPicture)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay screen("1920x1080x24");
+    ASSERT_TRUE(screen.IsRunning()) << "Xvfb did not start";
+    StartIdle(true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    ASSERT_TRUE(ZelTest::WaitUntil([] { return !ZelTest::CaptureWindowTitled("Pravion Output").Empty(); },
+                                   std::chrono::seconds(60), std::chrono::milliseconds(200)))
+        << "no full-screen output";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const ShownWindow previews = other.RaiseMainWindow();
+    ASSERT_NE(previews.window, 0U) << "no layer previews' window";
+    // The exposed window is drawn again within a few frames.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<ZelTest::Bgra> shown = other.Read(previews);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(previews.width) * previews.height);
+    EXPECT_EQ(Count(shown, ZelTest::Bgra{0, 0, 0, 255}), previews.width * previews.height)
+        << previews.width << " x " << previews.height << " at " << previews.x << ", " << previews.y;
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

@@ -51,7 +51,8 @@ public:
     // main renderer.
     virtual bool CreateFastPreviewRenderer(GPU_OLD::Renderer* /*mainRenderer*/) { return true; }
     virtual void DestroyRenderer() {}
-    // Presents the layer previews: 0, or -110 when the surface was lost.
+    // Presents the layer previews drawn this frame (none drawn: nothing is
+    // shown): 0, or -110 when the surface was lost.
     virtual int32_t Present() { return 0; }
     virtual GPU_OLD::Renderer* GetRenderer() { return nullptr; }
     // The texture to bind on the preview renderer for one of the main

@@ -68,7 +68,9 @@ void DisplayerServiceOGL::DestroyRenderer()
 
 int32_t DisplayerServiceOGL::Present()
 {
-    if (!previewRenderer_) {
+    // Hidden or not drawn this frame: the panel keeps what it shows.
+    FastPreviewDisplayer* previews = GetFastPreviewDisplayer();
+    if (!previewRenderer_ || previews == nullptr || !previews->TakeDrawnPicture()) {
         return 0;
     }
     previewRenderer_->BeginFrame();
