@@ -131,11 +131,15 @@ void MediaLibraryFileFolder::TakeOpened(const Opened& opened)
     }
     SetSlot(opened.slot, source);
     ZEL_LOG_INFO("Loaded after the library: %ls", source->GetPath().GetPath().c_str());
-    NotifyFileChanged(opened.slot);
+    // A folder going away tells nobody.
+    if (!closing_) {
+        NotifyFileChanged(opened.slot);
+    }
 }
 
 void MediaLibraryFileFolder::StopOpening()
 {
+    closing_ = true;
     for (std::thread& worker : workers_) {
         worker.join();
     }

@@ -78,4 +78,5 @@ private:
     std::array<bool, kSlotCount> opening_{};
     std::shared_ptr<MainThreadInbox<Opened>> opened_;
     std::vector<std::thread> workers_;
+    bool closing_ = false;
 };
