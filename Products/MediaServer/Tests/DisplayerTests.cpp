@@ -1127,8 +1127,9 @@ TEST_F(DisplayerTest, TheEngineDrawsItsOutputIntoItsFullScreenWindow)
 
 // Nothing plays: once its first state is drawn the engine stops drawing into
 // its full-screen window, and the window keeps its picture. The window painted
-// again by the toolkit (exposed) or given a new size is drawn again by the
-// next frames, and the engine then settles once more.
+// again by the toolkit (exposed), uncovered by another window or given a new
+// size is drawn again by the next frames, and the engine then settles once
+// more.
 TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChanged)
 {
     constexpr int kWidth = 96;
@@ -1167,6 +1168,22 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
         {"exposed", [&] {
              view->Refresh();
              view->Update();
+         }},
+        // Another client's window laid over the output and taken away: the
+        // server drops what it covered and tells only the renderer's window.
+        {"uncovered", [&] {
+             Display* other = XOpenDisplay(nullptr);
+             ASSERT_NE(other, nullptr);
+             XSetWindowAttributes attributes{};
+             attributes.override_redirect = 1;
+             const Window cover = XCreateWindow(other, DefaultRootWindow(other), 0, 0, kWidth, kHeight, 0,
+                                                CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect,
+                                                &attributes);
+             XMapRaised(other, cover);
+             XSync(other, 0);
+             std::this_thread::sleep_for(100ms);
+             XDestroyWindow(other, cover);
+             XCloseDisplay(other);
          }},
         {"resized", [&] { view->SetSize(view->GetSize() - wxSize(8, 8)); }},
     };

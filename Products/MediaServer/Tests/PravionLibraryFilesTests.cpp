@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <FreeImage.h>
+
 #include "PravionDialogFixture.h"
 #include "ZelTest/PravionProgram.h"
 #include "Utf16File.h"
@@ -91,6 +93,46 @@ TEST_F(LibraryFolderProgramTest, FilesBeyondTheSlotsAreToldOnceInTheLogAndTheNot
     EXPECT_EQ(ZelTest::CountOccurrences(log, line), 1) << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "files left out"), 1) << log;
     EXPECT_EQ(ZelTest::CountOccurrences(log, "] Some files of the library were left out"), 1) << log;
+}
+
+// A one-colour picture of the size, saved as PNG; one bit a pixel keeps a
+// very large one small to make and to store.
+bool WriteFlatPng(const fs::path& file, int width, int height)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 1);
+    if (bitmap == nullptr) {
+        return false;
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, bitmap, file.c_str(), PNG_Z_BEST_SPEED) == TRUE;
+    FreeImage_Unload(bitmap);
+    return saved;
+}
+
+// A very large picture without its thumbnail holds up neither the load nor
+// the ordinary file beside it: the load ends with the ordinary file's
+// thumbnail made and the large one's not yet, which then comes with its slot.
+TEST_F(LibraryFolderProgramTest, ALargePictureGetsItsThumbnailAfterTheLoad)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZEL_TEST_ON_PRIVATE_DISPLAY();
+    WritePreferences("APPLICATIONMODE=\"0\"");
+    const fs::path folder = LibraryRoot() / "001_Clips";
+    fs::create_directories(folder);
+    ASSERT_TRUE(WriteFlatPng(folder / "001_small.png", 64, 48));
+    ASSERT_TRUE(WriteFlatPng(folder / "002_large.png", 20000, 20000));
+    const fs::path smallThumbnail = folder / ".001_thumbnail.png";
+    const fs::path largeThumbnail = folder / ".002_thumbnail.png";
+    Start({"-fixture"});
+    ASSERT_TRUE(WaitForLog("] Library Loaded!\n")) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(fs::exists(smallThumbnail));
+    EXPECT_FALSE(fs::exists(largeThumbnail)) << "the load waited for the large picture";
+    const std::string later = "] Loaded after the library: " + (folder / "002_large.png").string() + "\n";
+    ASSERT_TRUE(WaitForLog(later, std::chrono::minutes(2))) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(fs::exists(largeThumbnail));
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_LT(log.find("] Library Loaded!\n"), log.find(later)) << log;
 }
 
 } // namespace

@@ -490,7 +490,9 @@ void EngineAdapter::RunFrame()
         }
         // A frame that would draw what the last ones drew leaves the graph
         // and the displays out: the screens keep what they show.
-        const bool draw = changes_.NeedsDrawing(GetEngineFacts());
+        FrameChangeDetector::EngineFacts facts = GetEngineFacts();
+        facts.displaysExposed = TakeDisplayExposures();
+        const bool draw = changes_.NeedsDrawing(facts);
         {
             Zel::TraceScope scope("Frame", 5, Zel::kTraceEngine);
             if (integration_) {
@@ -600,6 +602,18 @@ FrameChangeDetector::EngineFacts EngineAdapter::GetEngineFacts() const
                               (zones != nullptr && displayOutputMode_ == 1 && zones->HasReceivers()) ||
                               integration_ != nullptr;
     return facts;
+}
+
+bool EngineAdapter::TakeDisplayExposures()
+{
+    // The server tells an uncovered window to the connection that made it,
+    // the renderers' own, not to the toolkit: each renderer's notices are
+    // taken, whatever the others'.
+    auto* main = dynamic_cast<GPU_OLD::RendererOGL*>(renderer_.get());
+    const bool output = main != nullptr && main->TakeExposure();
+    DisplayerService* displays = DisplayerService::Get();
+    const bool previews = displays != nullptr && displays->TakePreviewExposures();
+    return output || previews;
 }
 
 void EngineAdapter::SleepFor(int milliseconds)

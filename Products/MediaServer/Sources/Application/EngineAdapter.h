@@ -200,6 +200,9 @@ private:
     // The output steps of a drawn frame: whether a surface was lost.
     bool ShowFrame();
     FrameChangeDetector::EngineFacts GetEngineFacts() const;
+    // Whether a window the engine draws into lost part of its picture since
+    // the last call (it was uncovered): the output's and the previews'.
+    bool TakeDisplayExposures();
     // The windows the engine draws into, exposures of which redraw them.
     void WatchDisplayWindows();
     void OnPreferencesChanged(Observable* source, ObservableData* data);

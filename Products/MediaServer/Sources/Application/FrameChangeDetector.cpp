@@ -56,6 +56,7 @@ bool FrameChangeDetector::NeedsDrawing(const EngineFacts& facts)
     bool moving = Capture(*current_, facts);
     moving = WarpOrSoftEdgesChanged() || moving;
     moving = requested_.exchange(false, std::memory_order_acq_rel) || moving;
+    moving = facts.displaysExposed || moving;
     if (!hasLast_ || !(*current_ == *last_)) {
         std::swap(current_, last_);
         hasLast_ = true;

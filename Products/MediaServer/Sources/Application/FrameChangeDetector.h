@@ -37,6 +37,9 @@ public:
         bool previewsHidden = false;
         // LED outputs, receivers of shared frames: drawn every frame.
         bool continuousOutputs = false;
+        // A window the engine draws into lost part of its picture (another
+        // window lay over it and went): drawn again.
+        bool displaysExposed = false;
     };
 
     FrameChangeDetector() = default;

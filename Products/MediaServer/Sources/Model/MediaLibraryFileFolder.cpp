@@ -13,6 +13,7 @@
 #include "StringService/ZelStringService.h"
 #include "System/Dir.h"
 #include "System/FileKinds.h"
+#include "System/MainThreadInbox.h"
 #include "System/SysFileSystem.h"
 #include "File/ZelFileName.h"
 #include "System/WideText.h"
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr std::size_t kMaxFileNameLength = 1023;
+// Pictures above this many pixels take seconds to decode and scale down for
+// their thumbnail.
+constexpr int64_t kLargePicturePixels = int64_t{4096} * 4096;
 
 std::wstring Lexical(const std::wstring& path)
 {
@@ -81,7 +85,72 @@ MediaLibraryFileFolder::MediaLibraryFileFolder(const Path& directory, wxBitmap* 
 
 MediaLibraryFileFolder::~MediaLibraryFileFolder()
 {
+    StopOpening();
     ReleaseSources();
+}
+
+bool MediaLibraryFileFolder::IsLargeWithoutThumbnail(const std::wstring& path)
+{
+    int width = 0;
+    int height = 0;
+    if (!ThumbnailHelper::PictureSize(path, &width, &height) ||
+        int64_t{width} * int64_t{height} <= kLargePicturePixels) {
+        return false;
+    }
+    return !ThumbnailHelper::LoadThumbnail(ThumbnailHelper::ThumbnailPath(path));
+}
+
+void MediaLibraryFileFolder::OpenLater(std::vector<Deferred> files)
+{
+    if (!opened_) {
+        opened_ = std::make_shared<MainThreadInbox<Opened>>([this](const Opened& opened) { TakeOpened(opened); });
+    }
+    workers_.emplace_back([inbox = opened_, files = std::move(files)] {
+        for (const Deferred& file : files) {
+            MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
+            VisualSource* source = sources != nullptr ? sources->OpenSource(Path(file.path)) : nullptr;
+            if (source == nullptr) {
+                ZEL_LOG_INFO("Unable to allocate source for file %ls...", file.path.c_str());
+            }
+            inbox->Put(Opened{file.slot, source});
+        }
+    });
+}
+
+void MediaLibraryFileFolder::TakeOpened(const Opened& opened)
+{
+    opening_[static_cast<std::size_t>(opened.slot)] = false;
+    VisualSource* source = opened.source;
+    if (source == nullptr) {
+        return;
+    }
+    // A file put in the slot meanwhile keeps it.
+    if (GetFile(opened.slot) != nullptr) {
+        ReleaseSlot(&source);
+        return;
+    }
+    SetSlot(opened.slot, source);
+    ZEL_LOG_INFO("Loaded after the library: %ls", source->GetPath().GetPath().c_str());
+    // A folder going away tells nobody.
+    if (!closing_) {
+        NotifyFileChanged(opened.slot);
+    }
+}
+
+void MediaLibraryFileFolder::StopOpening()
+{
+    closing_ = true;
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
+    if (opened_) {
+        // What the workers opened still goes to its slot, to be released
+        // with the others.
+        opened_->Drain();
+        opened_->Close();
+        opened_.reset();
+    }
 }
 
 bool MediaLibraryFileFolder::IsInsideRoot(const std::wstring& resolved) const
@@ -103,7 +172,8 @@ bool MediaLibraryFileFolder::Load()
     // The slots a file of this listing names: a second file naming one is
     // left out, a slot an earlier load filled is its file's still.
     std::array<bool, kSlotCount> named{};
-    ForEachFile(directory_, [this, &leftOut, &named](const Path& entry) {
+    std::vector<Deferred> later;
+    ForEachFile(directory_, [this, &leftOut, &named, &later](const Path& entry) {
         std::wstring name = entry.GetName();
         if (name.size() > kMaxFileNameLength) {
             name.resize(kMaxFileNameLength);
@@ -121,16 +191,26 @@ bool MediaLibraryFileFolder::Load()
             return;
         }
         named[static_cast<size_t>(slot)] = true;
-        if (GetFile(slot) != nullptr) {
+        if (GetFile(slot) != nullptr || opening_[static_cast<size_t>(slot)]) {
             return;
         }
         const std::wstring resolved = entry.GetPath();
+        if (IsLargeWithoutThumbnail(resolved)) {
+            ZEL_LOG_INFO("Opening after the load: %s (a large picture without its thumbnail)",
+                         WideToUtf8(name).c_str());
+            opening_[static_cast<size_t>(slot)] = true;
+            later.push_back(Deferred{slot, resolved});
+            return;
+        }
         if (VisualSource* source = OpenSource(resolved)) {
             SetSlot(slot, source);
         } else {
             ZEL_LOG_INFO("Unable to allocate source for file %ls...", resolved.c_str());
         }
     });
+    if (!later.empty()) {
+        OpenLater(std::move(later));
+    }
     leftOutFiles_ = leftOut;
     if (leftOut > 0) {
         // Otherwise the files beyond the folder's slots vanish without a word.
@@ -159,6 +239,9 @@ void MediaLibraryFileFolder::Refresh()
             return;
         }
         seen[static_cast<std::size_t>(slot)] = true;
+        if (opening_[static_cast<std::size_t>(slot)]) {
+            return;
+        }
         const std::wstring resolved = entry.GetPath();
         VisualSource** address = SlotAddress(slot);
         if (*address != nullptr && (*address)->GetPath().GetPath() == resolved) {

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Model/MediaLibraryFolder.h"
 #include "System/Path.h"
+
+template <typename T>
+class MainThreadInbox;
 
 // A folder backed by a directory under the library root, one file per slot,
 // named NNN_name. The directory may not exist yet: the first import,
@@ -19,6 +26,8 @@ public:
     ~MediaLibraryFileFolder() override;
 
     // Opens a source for every slot file of the directory into its empty slot.
+    // A large picture without its thumbnail is opened on a worker after the
+    // others, its slot filled and notified on the user-interface thread.
     bool Load() override;
     bool ReleaseSources() override;
     // Brings the slots in line with the directory, notifying each slot that
@@ -47,7 +56,27 @@ private:
     bool CopyInto(const std::wstring& from, const std::wstring& target);
     VisualSource* OpenSource(const std::wstring& path);
 
+    struct Opened {
+        int32_t slot = 0;
+        VisualSource* source = nullptr;
+    };
+    struct Deferred {
+        int32_t slot = 0;
+        std::wstring path;
+    };
+    // Whether the file is a picture too large to decode during the load and
+    // has no thumbnail to stand for it yet.
+    static bool IsLargeWithoutThumbnail(const std::wstring& path);
+    void OpenLater(std::vector<Deferred> files);
+    void TakeOpened(const Opened& opened);
+    void StopOpening();
+
     Path directory_;
     std::wstring root_;
     int32_t leftOutFiles_ = 0;
+    // The slots whose file a worker is opening.
+    std::array<bool, kSlotCount> opening_{};
+    std::shared_ptr<MainThreadInbox<Opened>> opened_;
+    std::vector<std::thread> workers_;
+    bool closing_ = false;
 };

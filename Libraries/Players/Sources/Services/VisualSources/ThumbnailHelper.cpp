@@ -125,6 +125,23 @@ bool FileInfo(const std::wstring& sourcePath, int64_t* modifiedMs, int64_t* size
     return true;
 }
 
+bool PictureSize(const std::wstring& sourcePath, int* width, int* height)
+{
+    EnsureFreeImage();
+    const std::string path = Zel::FileNameBytes(sourcePath);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) {
+        return false;
+    }
+    FreeImageBitmap header(FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS));
+    if (!header) {
+        return false;
+    }
+    *width = static_cast<int>(FreeImage_GetWidth(header.get()));
+    *height = static_cast<int>(FreeImage_GetHeight(header.get()));
+    return true;
+}
+
 SharedBitmap LoadThumbnail(const std::wstring& thumbnailPath)
 {
     if (thumbnailPath.empty()) {

@@ -29,6 +29,9 @@ using SharedBitmap = std::shared_ptr<FIBITMAP>;
 // "_thumbnail.png"; empty (and logged) for a name of three characters or fewer.
 std::wstring ThumbnailPath(const std::wstring& sourcePath);
 bool FileInfo(const std::wstring& sourcePath, int64_t* modifiedMs, int64_t* size);
+// The picture's size read from its header alone, without decoding it; false
+// for a file the image library does not take for a picture.
+bool PictureSize(const std::wstring& sourcePath, int* width, int* height);
 // Null unless the file is a 24-bit PNG of at most 512 x 512 pixels.
 SharedBitmap LoadThumbnail(const std::wstring& thumbnailPath);
 bool SaveThumbnail(const std::wstring& thumbnailPath, FIBITMAP* bitmap);

@@ -51,13 +51,18 @@ public:
     // main renderer.
     virtual bool CreateFastPreviewRenderer(GPU_OLD::Renderer* /*mainRenderer*/) { return true; }
     virtual void DestroyRenderer() {}
-    // Presents the layer previews: 0, or -110 when the surface was lost.
+    // Presents the layer previews drawn this frame (none drawn: nothing is
+    // shown): 0, or -110 when the surface was lost.
     virtual int32_t Present() { return 0; }
     virtual GPU_OLD::Renderer* GetRenderer() { return nullptr; }
     // The texture to bind on the preview renderer for one of the main
     // renderer's: the renderers share their objects, so the same one.
     virtual GPU_OLD::Texture2D* GetSharedTexture(GPU_OLD::Texture2D* texture) { return texture; }
     virtual void ReleaseSharedTexture(GPU_OLD::Texture2D* /*texture*/) {}
+    // Whether a window of the previews (the master preview, the layer
+    // previews) lost part of its picture since the last call, as when a
+    // window that lay over it went: the engine draws it again.
+    virtual bool TakePreviewExposures() { return false; }
     // Whether the main renderer draws into a full-screen window.
     virtual bool IsFullscreenRenderer() { return false; }
 

@@ -185,6 +185,7 @@ bool FastPreviewDisplayer::Init(Renderer* renderer)
 void FastPreviewDisplayer::Uninit()
 {
     initialised_.store(0);
+    pictureDrawn_ = false;
     PreviewArrangement::ReleaseFonts();
     DeleteObjects();
 }
@@ -459,5 +460,6 @@ bool FastPreviewDisplayer::Present(const PreviewArrangement& arrangement)
         ZEL_LOG_INFO("Preview draw error: %d", result);
         return false;
     }
+    pictureDrawn_ = true;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <wx/event.h>
 
@@ -72,6 +73,10 @@ public:
     // 0, or the GPU code of the failing step (-40 without a preview target).
     int32_t Draw(const LayerPreviewRecords& records);
     bool Present(const PreviewArrangement& arrangement);
+    // Whether a picture was drawn for the preview renderer to show since the
+    // last call: a frame that drew none must not show what its surface
+    // holds, which was never drawn. Engine thread.
+    bool TakeDrawnPicture() noexcept { return std::exchange(pictureDrawn_, false); }
 
     wxWindow* GetView() const noexcept { return view_; }
     bool IsInitialised() const noexcept { return initialised_.load() != 0; }
@@ -104,4 +109,5 @@ private:
     std::unique_ptr<GPU_OLD::GPUScreenSurface> playCursorSurface_;
     std::unique_ptr<GPU_OLD::GPUScreenSurface> levelBarSurface_;
     std::unique_ptr<GPU_OLD::GPUScreenGrid> levelBarFrameGrid_;
+    bool pictureDrawn_ = false;
 };

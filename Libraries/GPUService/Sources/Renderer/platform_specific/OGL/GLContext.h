@@ -42,6 +42,9 @@ public:
     // The platform's own handle of the context, for libraries that share
     // objects with it.
     virtual void* GetNativeContext() const = 0;
+    // Whether part of the window's picture was lost since the last call (it
+    // was uncovered) and must be drawn again; false off screen.
+    virtual bool TakeExposure() { return false; }
 
 protected:
     virtual bool DoMakeCurrent() = 0;

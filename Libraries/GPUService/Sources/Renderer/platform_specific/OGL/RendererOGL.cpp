@@ -212,6 +212,11 @@ void* RendererOGL::GetNativeView() const
     return mainContext_ ? mainContext_->GetNativeView() : nullptr;
 }
 
+bool RendererOGL::TakeExposure()
+{
+    return mainContext_ && mainContext_->TakeExposure();
+}
+
 GPUResultCode RendererOGL::MakeCurrentAndLock(GLContext* context)
 {
     GLContext* previous = currentContext_;

@@ -65,6 +65,9 @@ public:
     bool ReleaseFrameContext();
     void RetakeFrameContext() { MakeCurrentAndLock(mainContext_.get()); }
     bool IsExtensionSupported(const std::string& name) const;
+    // Whether the window lost part of its picture since the last call (it
+    // was uncovered): the next frame must draw it again. False off screen.
+    bool TakeExposure();
     // The shader context of the GPU service.
     CGcontext GetCgContext() const noexcept;
     const std::wstring& GetExtensions() const noexcept { return extensions_; }

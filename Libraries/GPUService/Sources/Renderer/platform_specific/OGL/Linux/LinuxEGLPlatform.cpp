@@ -92,6 +92,7 @@ public:
     }
     void* GetNativeView() const override { return view_.get(); }
     void* GetNativeContext() const override { return context_; }
+    bool TakeExposure() override { return view_ != nullptr && view_->TakeExposure(); }
 
 protected:
     bool DoMakeCurrent() override { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }

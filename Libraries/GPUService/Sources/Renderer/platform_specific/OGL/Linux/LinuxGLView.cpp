@@ -66,8 +66,9 @@ std::unique_ptr<LinuxGLView> LinuxGLView::Create(Display* display, wxWindow* par
     attributes.colormap = colormap;
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
-    // Mouse and keys go to the toolkit window behind.
-    attributes.event_mask = 0;
+    // Mouse and keys go to the toolkit window behind; only the parts that
+    // another window uncovered, whose picture the server dropped, are told.
+    attributes.event_mask = ExposureMask;
     const Window window = XCreateWindow(display, *parentWindow, 0, 0, static_cast<unsigned>(width),
                                         static_cast<unsigned>(height), 0, info->depth, InputOutput, info->visual,
                                         CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
@@ -132,6 +133,16 @@ bool HasOpenGLError()
     }
     ZEL_LOG_ERROR("OpenGL error: %s", OpenGLErrorText(code));
     return true;
+}
+
+bool LinuxGLView::TakeExposure()
+{
+    XEvent event;
+    bool exposed = false;
+    while (XCheckTypedWindowEvent(display_, window_, Expose, &event)) {
+        exposed = true;
+    }
+    return exposed;
 }
 
 bool LinuxGLView::FollowParent()

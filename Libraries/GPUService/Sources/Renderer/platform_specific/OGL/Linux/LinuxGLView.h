@@ -31,6 +31,10 @@ public:
     // current, the viewport then covers the new size and an OpenGL error
     // pending at that point is logged.
     bool FollowParent();
+    // Whether the server dropped part of the window's picture since the last
+    // call (another window lay over it and went): it must be drawn again.
+    // Takes the notices; never waits.
+    bool TakeExposure();
 
 private:
     LinuxGLView(Display* display, Window window, Window parent, Colormap colormap);

@@ -8,6 +8,7 @@
 #include "Renderer/Mesh.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Service/GPUService.h"
 #include "System/MainThreadTasks.h"
 #include "System/MonitorService.h"
@@ -103,4 +104,10 @@ void DisplayerImplOGL::DeleteOwnRenderer()
     }
     ownRenderer_.reset();
     displayProperties_.reset();
+}
+
+bool DisplayerImplOGL::TakeOwnRendererExposure()
+{
+    auto* renderer = dynamic_cast<RendererOGL*>(ownRenderer_.get());
+    return renderer != nullptr && renderer->TakeExposure();
 }

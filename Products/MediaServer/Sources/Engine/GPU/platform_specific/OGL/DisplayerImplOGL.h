@@ -32,6 +32,9 @@ public:
     // -10 when none in a valid state came back.
     int32_t CreateOwnRenderer(wxWindow* view, GPU_OLD::Renderer* share);
     void DeleteOwnRenderer();
+    // Whether the own renderer's window lost part of its picture since the
+    // last call (it was uncovered).
+    bool TakeOwnRendererExposure();
 
     GPU_OLD::Renderer* GetImplRenderer() const noexcept { return implRenderer_; }
     void SetImplRenderer(GPU_OLD::Renderer* renderer) noexcept { implRenderer_ = renderer; }

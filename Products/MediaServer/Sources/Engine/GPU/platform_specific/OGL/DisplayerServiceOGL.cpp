@@ -4,6 +4,7 @@
 
 #include "Engine/GPU/platform_specific/OGL/DisplayersOGL.h"
 #include "Renderer/Renderer.h"
+#include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Service/GPUService.h"
 #include "System/MainThreadTasks.h"
 #include "System/MonitorService.h"
@@ -67,7 +68,9 @@ void DisplayerServiceOGL::DestroyRenderer()
 
 int32_t DisplayerServiceOGL::Present()
 {
-    if (!previewRenderer_) {
+    // Hidden or not drawn this frame: the panel keeps what it shows.
+    FastPreviewDisplayer* previews = GetFastPreviewDisplayer();
+    if (!previewRenderer_ || previews == nullptr || !previews->TakeDrawnPicture()) {
         return 0;
     }
     previewRenderer_->BeginFrame();
@@ -82,4 +85,14 @@ bool DisplayerServiceOGL::IsFullscreenRenderer()
     const auto* surface =
         renderer != nullptr ? dynamic_cast<const LinuxDisplayProperties*>(renderer->GetDisplay()) : nullptr;
     return surface != nullptr && surface->fullScreen;
+}
+
+bool DisplayerServiceOGL::TakePreviewExposures()
+{
+    // Each window's notices are taken, whatever the other's.
+    auto* previews = dynamic_cast<GPU_OLD::RendererOGL*>(previewRenderer_.get());
+    const bool layers = previews != nullptr && previews->TakeExposure();
+    auto* master = dynamic_cast<MasterDisplayerOGL*>(master_.get());
+    const bool masterExposed = master != nullptr && master->TakeOwnRendererExposure();
+    return layers || masterExposed;
 }

@@ -19,6 +19,7 @@ public:
     int32_t Present() override;
     GPU_OLD::Renderer* GetRenderer() override { return previewRenderer_.get(); }
     bool IsFullscreenRenderer() override;
+    bool TakePreviewExposures() override;
 
 protected:
     std::unique_ptr<MasterDisplayer> MakeMasterDisplayer(wxWindow* view) override;
