@@ -31,12 +31,23 @@ void DepotryHTTPPushChannel::start()
         server = server_;
     }
     server->reply_streaming(request_, response).then([self](const pplx::task<void>& task) {
+        // A failure is logged before the end is told: a stop waiting for the
+        // end returns only once nothing of this reply still writes to the log.
+        bool failed = false;
+        try {
+            task.get();
+        } catch (...) {
+            failed = true;
+            DepotryHTTPServer::log_task_exception(task);
+        }
         {
             std::lock_guard lock(self->reply_mutex_);
             self->reply_ended_ = true;
         }
         self->reply_ended_signal_.notify_all();
-        self->handle_reply_error(task);
+        if (failed) {
+            self->end_after_failure();
+        }
     });
 }
 
