@@ -619,7 +619,9 @@ TEST_F(FrameSharingGPUTest, AReceiverNeverSeesAFrameOverwrittenWhileItIsSent)
     int framesSeen = 0;
     int wrongFrames = 0;
     uint64_t lastNumber = 0;
+    std::atomic<bool> receiving{false};
     std::thread receiver([&] {
+        receiving.store(true);
         SharedFrame frame;
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (lastNumber < kFrames && std::chrono::steady_clock::now() < deadline) {
@@ -639,9 +641,15 @@ TEST_F(FrameSharingGPUTest, AReceiverNeverSeesAFrameOverwrittenWhileItIsSent)
             wrongFrames += wrong > 0 ? 1 : 0;
         }
     });
+    // Bursts of ten with a breath between them: a receiver whose thread is
+    // slow to be scheduled (under a sanitizer, say) still meets several.
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return receiving.load(); }, 10s, 1ms));
     renderer_->BeginFrame();
     for (int i = 0; i < kFrames; ++i) {
         EXPECT_TRUE(sender_->SendFrame(textures[static_cast<size_t>(i % 3)].get(), kSendWidth, kSendHeight));
+        if (i % 10 == 9) {
+            std::this_thread::sleep_for(5ms);
+        }
     }
     renderer_->EndFrame();
     receiver.join();
