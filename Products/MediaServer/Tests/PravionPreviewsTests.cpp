@@ -46,9 +46,10 @@ struct ShownWindow {
     int background = 0;
 };
 
-// Depth first below the parent: the viewable window whose own picture holds
-// the most of the previews' background.
-void FindPreviews(Display* display, Window parent, ShownWindow& best)
+// Depth first below the parent: each viewable window, with its attributes
+// and its place on the screen.
+template <typename Visit>
+void ForEachViewable(Display* display, Window parent, const Visit& visit)
 {
     Window root = 0;
     Window up = 0;
@@ -62,55 +63,46 @@ void FindPreviews(Display* display, Window parent, ShownWindow& best)
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
             continue;
         }
-        if (attributes.width >= 64 && attributes.height >= 64) {
-            const std::vector<ZelTest::Bgra> pixels =
-                ZelTest::Detail::ReadImage(display, children[i], attributes.width, attributes.height);
-            const int background = Count(pixels, kPreviewBackground);
-            if (background > best.background) {
-                Window ignored = 0;
-                best = {children[i], attributes.width, attributes.height, 0, 0, background};
-                XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &best.x, &best.y,
-                                      &ignored);
-            }
-        }
-        FindPreviews(display, children[i], best);
+        ShownWindow shown{children[i], attributes.width, attributes.height, 0, 0, 0};
+        Window ignored = 0;
+        XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &shown.x, &shown.y, &ignored);
+        visit(shown);
+        ForEachViewable(display, children[i], visit);
     }
     if (children != nullptr) {
         XFree(children);
     }
 }
 
-// Depth first below the parent: the viewable window that another connection
-// than the parent's made (the engine's own windows in the toolkit's) whose
-// top lies lowest on the screen.
+// The viewable window whose own picture holds the most of the previews'
+// background.
+void FindPreviews(Display* display, Window parent, ShownWindow& best)
+{
+    ForEachViewable(display, parent, [&](ShownWindow shown) {
+        if (shown.width < 64 || shown.height < 64) {
+            return;
+        }
+        const std::vector<ZelTest::Bgra> pixels =
+            ZelTest::Detail::ReadImage(display, shown.window, shown.width, shown.height);
+        shown.background = Count(pixels, kPreviewBackground);
+        if (shown.background > best.background) {
+            best = shown;
+        }
+    });
+}
+
+// The viewable window that another connection than the parent's made (the
+// engine's own windows in the toolkit's) whose top lies lowest on the screen.
 void FindLowestForeign(Display* display, Window top, Window parent, ShownWindow& lowest)
 {
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
-        return;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
-            continue;
-        }
-        // A connection's windows share the bits above the server's resource
-        // mask, of 18 bits at least.
-        constexpr unsigned long mask = (1UL << 18) - 1;
-        ShownWindow shown{children[i], attributes.width, attributes.height, 0, 0, 0};
-        Window ignored = 0;
-        XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &shown.x, &shown.y, &ignored);
-        if ((children[i] & ~mask) != (top & ~mask) && (lowest.window == 0 || shown.y > lowest.y)) {
+    // A connection's windows share the bits above the server's resource
+    // mask, of 18 bits at least.
+    constexpr unsigned long mask = (1UL << 18) - 1;
+    ForEachViewable(display, parent, [&](const ShownWindow& shown) {
+        if ((shown.window & ~mask) != (top & ~mask) && (lowest.window == 0 || shown.y > lowest.y)) {
             lowest = shown;
         }
-        FindLowestForeign(display, top, children[i], lowest);
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
+    });
 }
 
 // A connection of the test's own, as another program on the same screen.
