@@ -620,6 +620,7 @@ TEST_F(FrameSharingGPUTest, AReceiverNeverSeesAFrameOverwrittenWhileItIsSent)
     int wrongFrames = 0;
     uint64_t lastNumber = 0;
     std::atomic<bool> receiving{false};
+    std::atomic<uint64_t> reached{0};
     std::thread receiver([&] {
         receiving.store(true);
         SharedFrame frame;
@@ -631,6 +632,7 @@ TEST_F(FrameSharingGPUTest, AReceiverNeverSeesAFrameOverwrittenWhileItIsSent)
             }
             ++framesSeen;
             lastNumber = frame.number;
+            reached.store(lastNumber);
             const Bgra wanted = colours[(frame.number - 1) % 3];
             int wrong = 0;
             for (int y = 0; y < frame.height; ++y) {
@@ -641,17 +643,21 @@ TEST_F(FrameSharingGPUTest, AReceiverNeverSeesAFrameOverwrittenWhileItIsSent)
             wrongFrames += wrong > 0 ? 1 : 0;
         }
     });
-    // Bursts of ten with a breath between them: a receiver whose thread is
-    // slow to be scheduled (under a sanitizer, say) still meets several.
+    // Bursts of ten, each in a frame of its own, with a breath between them:
+    // a receiver whose thread is slow to be scheduled (under a sanitizer,
+    // say) still meets several.
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return receiving.load(); }, 10s, 1ms));
-    renderer_->BeginFrame();
     for (int i = 0; i < kFrames; ++i) {
+        if (i % 10 == 0) {
+            renderer_->BeginFrame();
+        }
         EXPECT_TRUE(sender_->SendFrame(textures[static_cast<size_t>(i % 3)].get(), kSendWidth, kSendHeight));
-        if (i % 10 == 9) {
-            std::this_thread::sleep_for(5ms);
+        if (i % 10 == 9 || i == kFrames - 1) {
+            renderer_->EndFrame();
+            const uint64_t sent = static_cast<uint64_t>(i + 1);
+            ZelTest::WaitUntil([&] { return reached.load() >= sent; }, 2s, 1ms);
         }
     }
-    renderer_->EndFrame();
     receiver.join();
     EXPECT_EQ(sender_->GetSentCount(), static_cast<uint64_t>(kFrames));
     EXPECT_EQ(lastNumber, static_cast<uint64_t>(kFrames));
