@@ -1,22 +1,18 @@
 #include "System/HexText.h"
 
-namespace {
-
-int HexValue(char c) noexcept
+int HexDigitValue(char32_t c) noexcept
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    if (c >= U'0' && c <= U'9') {
+        return static_cast<int>(c - U'0');
     }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
+    if (c >= U'A' && c <= U'F') {
+        return static_cast<int>(c - U'A') + 10;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    if (c >= U'a' && c <= U'f') {
+        return static_cast<int>(c - U'a') + 10;
     }
     return -1;
 }
-
-} // namespace
 
 std::string HexEncode(std::string_view bytes)
 {
@@ -39,8 +35,8 @@ bool HexDecode(std::string_view text, std::string& bytes)
     }
     bytes.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             bytes.clear();
             return false;

@@ -14,6 +14,7 @@
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StringService/ZelStringService.h"
+#include "System/HexText.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
 #include "System/ZelXml.h"
@@ -36,21 +37,6 @@ TiXmlElement* FindEntry(TiXmlElement& root, const std::string& key)
         }
     }
     return nullptr;
-}
-
-// -1 for a character that is no hexadecimal digit.
-int HexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9') {
-        return c - L'0';
-    }
-    if (c >= L'A' && c <= L'F') {
-        return c - L'A' + 10;
-    }
-    if (c >= L'a' && c <= L'f') {
-        return c - L'a' + 10;
-    }
-    return -1;
 }
 
 } // namespace
@@ -211,8 +197,8 @@ bool SetupData::GetBinary(std::wstring_view key, void* buffer, unsigned& count)
     }
     std::vector<std::uint8_t> bytes(stored);
     for (unsigned i = 0; i < stored; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
+        const int high = HexDigitValue(text[2 * i]);
+        const int low = HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

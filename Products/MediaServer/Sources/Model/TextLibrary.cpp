@@ -12,6 +12,7 @@
 #include "Model/Preferences.h"
 #include "Model/ShowFile.h"
 #include "System/ApplicationBase.h"
+#include "System/HexText.h"
 #include "System/Path.h"
 #include "System/WideText.h"
 
@@ -59,17 +60,6 @@ std::wstring EscapedBytes(std::wstring_view text)
     return escaped;
 }
 
-int HexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9') {
-        return c - L'0';
-    }
-    if (c >= L'A' && c <= L'F') {
-        return c - L'A' + 10;
-    }
-    return c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
-}
-
 // The entry that VALUE_BYTES holds, when it is well formed and is what
 // VALUE shows; else VALUE, which a hand may have changed since.
 std::wstring EntryText(std::wstring value, const char* bytes)
@@ -84,8 +74,8 @@ std::wstring EntryText(std::wstring value, const char* bytes)
             name += Zel::FileNameBytes(std::wstring_view(escaped).substr(i, 1));
             continue;
         }
-        const int high = i + 2 < escaped.size() ? HexDigit(escaped[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigit(escaped[i + 2]) : -1;
+        const int high = i + 2 < escaped.size() ? HexDigitValue(escaped[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(escaped[i + 2]) : -1;
         if (low < 0) {
             return value;
         }
