@@ -84,6 +84,9 @@ TEST_F(InputSyphonTest, AnInputDrawsAnotherProcessesFramesUprightAndKeepsTheLast
     ASSERT_TRUE(publisher.Started());
     ASSERT_TRUE(publisher.Publish(kRedFrame, kBlueFrame));
     ExpectShows(*input, kRed, kBlue);
+    // A new frame of the same size goes into the same texture.
+    ASSERT_TRUE(publisher.Publish(kBlueFrame, kRedFrame));
+    ExpectShows(*input, kBlue, kRed);
     // A new frame of another size makes the texture again.
     ASSERT_TRUE(publisher.Publish(kBlueFrame, kRedFrame, 4, 6));
     ExpectShows(*input, kBlue, kRed);

@@ -1,7 +1,5 @@
 #include "Generators/Modules/InputSyphon.h"
 
-#include <cstring>
-
 #include "Generators/Modules/ModuleSupport.h"
 #include "Renderer/GraphicalObject.h"
 #include "Renderer/Renderer.h"
@@ -134,21 +132,19 @@ void InputSyphonProcessor::TakeFrame(const SharedFrame& frame)
     const bool sameSize = frameTexture_ && pixels_->GetWidth() == frame.width && pixels_->GetHeight() == frame.height;
     if (!sameSize) {
         frameTexture_.reset();
-        pixels_ = PixelBuffer::Create(frame.width, frame.height, kBgraBitmap, true);
-        if (!pixels_) {
-            return;
-        }
+        pixels_ = PixelBuffer::CreateEmpty();
     }
-    const size_t row = static_cast<size_t>(frame.width) * 4;
-    for (int32_t y = 0; y < frame.height; ++y) {
-        std::memcpy(pixels_->GetData() + static_cast<size_t>(y) * static_cast<size_t>(pixels_->GetPitch()),
-                    frame.pixels.data() + static_cast<size_t>(y) * row, row);
-    }
+    // The frame goes up from the copy the read already made: the bitmap
+    // borrows it for the upload alone, as the client's next read reuses it.
+    // With no pixels left to borrow, a later upload of the texture does nothing.
+    const int32_t row = frame.width * 4;
+    pixels_->SetData(frame.width, frame.height, const_cast<uint8_t*>(frame.pixels.data()), kBgraBitmap, row, false);
     if (sameSize) {
         frameTexture_->Upload();
     } else {
         frameTexture_ = GPU_OLD::BitmapTexture2D::CreateFromBitmap(GetRenderer(), pixels_.get(), 0);
     }
+    pixels_->SetData(frame.width, frame.height, nullptr, kBgraBitmap, row, false);
 }
 
 void InputSyphonProcessor::Process(GPU_OLD::Texture2D* /*target*/, GPU_OLD::Int2 /*size*/, double /*time*/)
