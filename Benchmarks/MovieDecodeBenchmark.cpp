@@ -16,9 +16,11 @@
 // threading in the same round; fps_best, ffmpeg_same_best and their ratio
 // vs_same_best from the best rounds. Goal: vs_same >= 0.9 for 8 slices,
 // vs_default >= 0.9 for one slice.
-// The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clip of
-// 8 slices to delivered BGRA pictures beside ffmpeg with the threading that
-// player's decoder uses, 8 slice threads (goal: vs_same >= 0.9).
+// The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips
+// to delivered BGRA pictures beside ffmpeg with the threading that player's
+// decoder uses: 8 slice threads for pictures of 8 slices (goal: vs_same >=
+// 0.9), frame threads as ffmpeg's default threading for pictures of one
+// slice (goal: vs_default >= 0.9).
 // The seek benchmark requests key-frame times far apart, so every request
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
@@ -176,9 +178,10 @@ struct RoundsBesideFFmpeg {
     int round = 0;
 
     template <typename Play>
-    void Run(Play play, const std::string& path, int frames)
+    void Run(Play play, const std::string& path, int frames,
+             const std::string& threading = "-threads 8 -thread_type slice")
     {
-        const double same = PlayBesideFFmpeg(round, play, fps, path, "-threads 8 -thread_type slice");
+        const double same = PlayBesideFFmpeg(round, play, fps, path, threading);
         ++round;
         if (same > 0.0) {
             sameFps.push_back(frames / same);
@@ -246,7 +249,8 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
 
 void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
 {
-    const Clip clip = ClipOf(1080);
+    const Clip clip = ClipOf(1080, static_cast<int>(state.range(0)));
+    const bool oneSlice = clip.slices == 1;
     const std::string& path = ClipPath(clip);
     if (path.empty()) {
         state.SkipWithError("no clip");
@@ -262,12 +266,20 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
     RoundsBesideFFmpeg rounds;
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     for (auto _ : state) {
-        rounds.Run(play, path, clip.frames);
+        rounds.Run(play, path, clip.frames, oneSlice ? "" : "-threads 8 -thread_type slice");
     }
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
-    rounds.Report(state, true);
+    if (!oneSlice) {
+        rounds.Report(state, true);
+    } else if (!rounds.ratios.empty()) {
+        // The same threading is ffmpeg's default here.
+        state.counters["fps"] = Median(rounds.fps);
+        state.counters["fps_best"] = Best(rounds.fps);
+        state.counters["ffmpeg_default_fps"] = Median(rounds.sameFps);
+        BenchmarkGoals(state).AtLeast("vs_default", Median(rounds.ratios), 0.9);
+    }
 }
 
 void BM_MovieSeekToKeyFrame(benchmark::State& state)
@@ -323,7 +335,13 @@ BENCHMARK(BM_MovieDecodeToUserFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(16);
-BENCHMARK(BM_AVMovieDecodeToDeliveredPictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_AVMovieDecodeToDeliveredPictures)
+    ->ArgName("slices")
+    ->Arg(8)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
 BENCHMARK(BM_MovieSeekToKeyFrame)
     ->ArgNames({"height", "half_frame_after"})
     ->Args({1080, 0})

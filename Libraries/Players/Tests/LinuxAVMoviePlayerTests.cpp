@@ -21,6 +21,10 @@
 #include "ZelTest/TestMovies.h"
 #include "ZelTest/TextSearch.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 // Movies written with libavcodec open through the visual-source service and
 // play through the second movie player on its worker thread; every delivered
 // picture is FFmpeg's own decode of the picture covering the requested time,
@@ -219,6 +223,83 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"Backwards", 0.5, 0.3, 7, 1, 0, false},
                     StepCase{"BeyondTheEnd", 1.5, 2.0, 37, 0, 2, true}),
     [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+// Threads by slices: pictures of one slice (H.264 as x264 writes it by
+// default, in MP4 or a transport stream) decode side by side in FFmpeg's
+// frame threads, pictures of several slices in eight slice threads, and a
+// codec whose slices are not counted keeps the slice threads. Played forward
+// picture by picture, then (where the file's seeks land on key frames) back
+// and ahead, every request shows FFmpeg's own decode of the picture it
+// covers.
+struct ThreadingCase {
+    const char* name;
+    const char* file;
+    VideoCodec codec;
+    int slices;
+    // A transport stream's seeks land between key frames, which this player
+    // does not look behind: it is only played forward.
+    bool seeks;
+    int threadType;
+    // kAnyThreads: as many as FFmpeg's default threading takes, more than one.
+    int threads;
+};
+constexpr int kAnyThreads = -1;
+
+class LinuxAVMovieThreading : public LinuxAVMoviePlayerTest, public testing::WithParamInterface<ThreadingCase> {};
+
+TEST_P(LinuxAVMovieThreading, PicturesOfOneSliceDecodeInFrameThreadsAndEveryRequestShowsItsPicture)
+{
+    const ThreadingCase& c = GetParam();
+    MovieSpec spec;
+    spec.video = c.codec;
+    spec.frameCount = kFrames;
+    spec.slices = c.slices;
+    const std::string path = Write(c.file, spec);
+    const PlayersTest::ReferencePictures reference(path, PlayersTest::Output::BgraFast, "yuv420p",
+                                                   PlayersTest::Yuv::YuvMatrix::VideoRangeBT601);
+    ASSERT_EQ(reference.Count(), static_cast<size_t>(kFrames));
+    std::unique_ptr<LinuxAVMoviePlayer> player = std::make_unique<LinuxAVMoviePlayer>(Utf8ToWide(path).c_str());
+    ASSERT_TRUE(player->Open());
+    ASSERT_TRUE(player->Start(true));
+    VisualSourceFrame* frame = player->AcquireFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->bitmap, nullptr);
+    std::vector<int> requests;
+    for (int k = 0; k < kFrames; ++k) {
+        requests.push_back(k);
+    }
+    // A seek back and a jump ahead, each followed by forward steps.
+    if (c.seeks) {
+        requests.insert(requests.end(), {5, 6, 7, 33, 34, 35});
+    }
+    for (const int k : requests) {
+        SCOPED_TRACE(testing::Message() << "picture " << k);
+        Request(player.get(), frame, k * 0.04);
+        const PixelBuffer* bitmap = frame->bitmap;
+        ASSERT_NE(bitmap->GetData(), nullptr);
+        EXPECT_NEAR(player->GetDecodedTime(), k * 0.04, 1e-9);
+        EXPECT_EQ(Rows(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight()),
+                  reference.At(k));
+    }
+    const ZEL_AV_Player* wrapper = player->GetWrapper();
+    EXPECT_EQ(wrapper->GetDecoderThreadType(), c.threadType);
+    if (c.threads == kAnyThreads) {
+        EXPECT_GT(wrapper->GetDecoderThreadCount(), 1);
+    } else {
+        EXPECT_EQ(wrapper->GetDecoderThreadCount(), c.threads);
+    }
+    player->ReleaseFrame(frame);
+    player->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slices, LinuxAVMovieThreading,
+    testing::Values(ThreadingCase{"OneSlice", "one.mp4", VideoCodec::H264, 1, true, FF_THREAD_FRAME, kAnyThreads},
+                    ThreadingCase{"OneSliceTransportStream", "one.ts", VideoCodec::H264, 1, false, FF_THREAD_FRAME,
+                                  kAnyThreads},
+                    ThreadingCase{"FourSlices", "four.mp4", VideoCodec::H264, 4, true, FF_THREAD_SLICE, 8},
+                    ThreadingCase{"Mpeg4", "mpeg4.avi", VideoCodec::MPEG4, 0, true, 0, 1}),
+    [](const testing::TestParamInfo<ThreadingCase>& info) { return std::string(info.param.name); });
 
 // Stop frees the ring: the next play starts afresh from the first request.
 TEST_F(LinuxAVMoviePlayerTest, AfterAStopTheNextPlayDeliversFromItsFirstRequest)

@@ -94,11 +94,20 @@ bool ZEL_AV_Player::OpenFile(const std::string& path, int format, const AVAudioS
     return width_ > 0 && height_ > 0 && reader_.status == Status::Reading;
 }
 
-bool ZEL_AV_Player::OpenCodec(AVFormatContext* format, int streamIndex, AVCodecContext** context) const
+bool ZEL_AV_Player::OpenCodec(AVFormatContext* format, int streamIndex, bool frameThreads,
+                              AVCodecContext** context) const
 {
     const AVStream* stream = format->streams[streamIndex];
     *context = FFMPEGMovieInput::OpenDecoder(stream, avcodec_find_decoder(stream->codecpar->codec_id),
-                                             [](AVCodecContext* made) {
+                                             [frameThreads](AVCodecContext* made) {
+                                                 if (frameThreads) {
+                                                     // Slice threads share nothing out of a picture of one
+                                                     // slice: whole pictures decode side by side, as many as
+                                                     // FFmpeg's default threading takes.
+                                                     made->thread_count = 0;
+                                                     made->thread_type = FF_THREAD_FRAME;
+                                                     return;
+                                                 }
                                                  // Pictures are asked for one by one: slice threads give each
                                                  // picture at once, where frame threads would first fill their
                                                  // queue.
@@ -106,6 +115,36 @@ bool ZEL_AV_Player::OpenCodec(AVFormatContext* format, int streamIndex, AVCodecC
                                                  made->thread_type = FF_THREAD_SLICE;
                                              });
     return *context != nullptr;
+}
+
+bool ZEL_AV_Player::FirstPictureIsOneSlice()
+{
+    AVFormatContext* format = reader_.format;
+    const AVStream* stream = format->streams[videoIndex_];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (decoder == nullptr || (decoder->capabilities & AV_CODEC_CAP_FRAME_THREADS) == 0) {
+        return false;
+    }
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr) {
+        return false;
+    }
+    int slices = 0;
+    while (av_read_frame(format, packet) >= 0) {
+        const bool video = packet->stream_index == videoIndex_;
+        if (video) {
+            slices = FFMPEGMovieInput::CountSlices(*stream->codecpar, *packet);
+        }
+        av_packet_unref(packet);
+        if (video) {
+            break;
+        }
+    }
+    av_packet_free(&packet);
+    // Back to the start for the first request.
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    av_seek_frame(format, videoIndex_, start, AVSEEK_FLAG_BACKWARD);
+    return slices == 1;
 }
 
 bool ZEL_AV_Player::OpenResampler()
@@ -137,7 +176,12 @@ bool ZEL_AV_Player::OpenReader()
     for (unsigned i = 0; i < r.format->nb_streams; ++i) {
         r.format->streams[i]->discard = static_cast<int>(i) == videoIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
-    if (!OpenCodec(r.format, videoIndex_, &r.video)) {
+    if (!slicesCounted_) {
+        // The first picture tells how the stream's pictures are sliced.
+        frameThreads_ = FirstPictureIsOneSlice();
+        slicesCounted_ = true;
+    }
+    if (!OpenCodec(r.format, videoIndex_, frameThreads_, &r.video)) {
         return false;
     }
     const AVCodecParameters* parameters = r.format->streams[videoIndex_]->codecpar;
@@ -153,7 +197,7 @@ bool ZEL_AV_Player::OpenReader()
     audioIndex_ = -1;
     if (doAudio_ && FFMPEGMovieInput::Open(path_, &r.audioFormat)) {
         const int index = av_find_best_stream(r.audioFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        if (index >= 0 && OpenCodec(r.audioFormat, index, &r.audio)) {
+        if (index >= 0 && OpenCodec(r.audioFormat, index, false, &r.audio)) {
             for (unsigned i = 0; i < r.audioFormat->nb_streams; ++i) {
                 r.audioFormat->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
             }
@@ -188,6 +232,16 @@ void ZEL_AV_Player::CloseReader()
     avformat_close_input(&r.format);
     avformat_close_input(&r.audioFormat);
     r = Reader();
+}
+
+int ZEL_AV_Player::GetDecoderThreadType() const noexcept
+{
+    return reader_.video != nullptr ? reader_.video->active_thread_type : 0;
+}
+
+int ZEL_AV_Player::GetDecoderThreadCount() const noexcept
+{
+    return reader_.video != nullptr ? reader_.video->thread_count : 0;
 }
 
 void ZEL_AV_Player::GetFormatString(char* text, int length) const

@@ -102,6 +102,10 @@ public:
     int GetSeekCount() const noexcept { return seekCount_; }
     bool HasReader() const noexcept { return reader_.format != nullptr; }
     bool HasAudio() const noexcept { return audioIndex_ >= 0; }
+    // The video decoder's threading (FF_THREAD_FRAME or FF_THREAD_SLICE, 0
+    // for none) and its thread count; 0 without a reader.
+    int GetDecoderThreadType() const noexcept;
+    int GetDecoderThreadCount() const noexcept;
 
 private:
     enum class Status { Reading, Completed, Failed };
@@ -140,7 +144,10 @@ private:
     };
 
     bool OpenReader();
-    bool OpenCodec(AVFormatContext* format, int streamIndex, AVCodecContext** context) const;
+    bool OpenCodec(AVFormatContext* format, int streamIndex, bool frameThreads, AVCodecContext** context) const;
+    // Whether the video stream's first picture is one slice and its decoder
+    // has frame threads; reads that picture's packet and seeks back.
+    bool FirstPictureIsOneSlice();
     bool OpenResampler();
     bool NeedToSeek(int64_t value, int32_t scale) const;
     void Seek(int64_t value, int32_t scale);
@@ -193,6 +200,9 @@ private:
     std::string audioCodec_;
     double audioSampleRate_ = 0.0;
     bool doAudio_ = false;
+    // H.264 or HEVC whose first picture is one slice: decoded with frame threads.
+    bool frameThreads_ = false;
+    bool slicesCounted_ = false;
 
     Reader reader_;
     FFMPEGPictureConversion conversion_;
