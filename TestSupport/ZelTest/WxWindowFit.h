@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,24 @@ namespace ZelTest {
 // What a person cannot read or reach in a shown window of the toolkit: a
 // control whose text needs more room than it has (its best size), a control
 // that lies outside its parent, or one that lies under a sibling. Each
-// problem names the window and the control.
+// problem names the window and the control. A window that paints text
+// itself, which the toolkit cannot measure, is checked through the places
+// it paints its texts at.
 class WxWindowFit {
 public:
+    // A text a window paints, at its place in the window's client area.
+    struct DrawnText {
+        std::string text;
+        wxRect place;
+    };
+    // The texts the window paints; none for a window that paints none.
+    using DrawnTexts = std::function<std::vector<DrawnText>(const wxWindow&)>;
+
     // Checks every shown control below the window, as it is laid out now.
-    static std::vector<std::string> Problems(wxWindow& top)
+    static std::vector<std::string> Problems(wxWindow& top, const DrawnTexts& drawn = {})
     {
         std::vector<std::string> problems;
-        Walk(top, Title(top), problems);
+        Walk(top, Title(top), drawn, problems);
         return problems;
     }
 
@@ -121,7 +132,32 @@ private:
         return window.GetBestSize();
     }
 
-    static void Walk(wxWindow& parent, const std::string& top, std::vector<std::string>& problems)
+    // Each painted text lies inside the window and apart from the others.
+    static void CheckDrawn(const wxWindow& window, const std::string& top, const DrawnTexts& drawn,
+                           std::vector<std::string>& problems)
+    {
+        if (!drawn) {
+            return;
+        }
+        const std::vector<DrawnText> texts = drawn(window);
+        const wxRect room(wxPoint(0, 0), window.GetClientSize());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (!room.Contains(texts[i].place)) {
+                problems.push_back(top + ": " + NameOf(window) + " paints \"" + texts[i].text + "\" at " +
+                                   PlaceText(texts[i].place) + ", outside its " + SizeText(room.GetSize()));
+            }
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                if (texts[i].place.Intersects(texts[j].place)) {
+                    problems.push_back(top + ": " + NameOf(window) + " paints \"" + texts[i].text + "\" and \"" +
+                                       texts[j].text + "\" over each other (" + PlaceText(texts[i].place) + " and " +
+                                       PlaceText(texts[j].place) + ")");
+                }
+            }
+        }
+    }
+
+    static void Walk(wxWindow& parent, const std::string& top, const DrawnTexts& drawn,
+                     std::vector<std::string>& problems)
     {
         const wxSize room = parent.GetClientSize();
         // The children of a scrolled area may lie beyond what it shows.
@@ -148,7 +184,8 @@ private:
                                    std::to_string(place.x) + ", " + std::to_string(place.y) + ", " +
                                    SizeText(place.GetSize()) + " in " + SizeText(room) + ")");
             }
-            Walk(*child, top, problems);
+            CheckDrawn(*child, top, drawn, problems);
+            Walk(*child, top, drawn, problems);
         }
         for (size_t i = 0; i < shown.size(); ++i) {
             for (size_t j = i + 1; j < shown.size(); ++j) {

@@ -15,7 +15,16 @@ inline wxImage ScreenshotOfWindow(wxWindow* window)
         return wxImage();
     }
     gdk_display_sync(gdk_window_get_display(gdk));
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk, 0, 0, size.x, size.y);
+    // A top-level window's own X window holds its menu bar above the client
+    // area: the picture starts where the client area does.
+    wxPoint offset(0, 0);
+    if (window->IsTopLevel()) {
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gdk, &x, &y);
+        offset = window->ClientToScreen(wxPoint(0, 0)) - wxPoint(x, y);
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk, offset.x, offset.y, size.x, size.y);
     if (pixbuf == nullptr) {
         return wxImage();
     }

@@ -131,6 +131,7 @@
 #include "Model/CellBindingSelections.h"
 #include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
+#include "UIBase/Widgets/XevMappingTexts.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
 #include "UIBase/Widgets/XevTimeCodeDialog.h"
@@ -6931,13 +6932,26 @@ TEST_F(XevStartupTest, ScreenWarpFilesThatCannotBeSavedAreToldWithTheirNames)
 
 namespace {
 
+// The texts a cell's mapping card paints, which no control of the toolkit
+// measures.
+std::vector<ZelTest::WxWindowFit::DrawnText> PaintedTexts(const wxWindow& window)
+{
+    std::vector<ZelTest::WxWindowFit::DrawnText> texts;
+    if (const auto* card = dynamic_cast<const XevCellMappingText*>(&window); card != nullptr) {
+        for (const XevCellMappingText::TextPlace& text : card->TextPlaces()) {
+            texts.push_back({wxString(text.text).utf8_string(), text.place});
+        }
+    }
+    return texts;
+}
+
 // The window's own check and one for each page of every book control in it,
 // at the size it has now.
 void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
 {
     window.Layout();
     wxTheApp->Yield(true);
-    for (const std::string& problem : ZelTest::WxWindowFit::Problems(window)) {
+    for (const std::string& problem : ZelTest::WxWindowFit::Problems(window, PaintedTexts)) {
         problems.push_back(problem);
     }
     std::vector<wxBookCtrlBase*> books;
@@ -6961,7 +6975,7 @@ void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
             book->ChangeSelection(page);
             window.Layout();
             wxTheApp->Yield(true);
-            for (const std::string& problem : ZelTest::WxWindowFit::Problems(*book->GetPage(page))) {
+            for (const std::string& problem : ZelTest::WxWindowFit::Problems(*book->GetPage(page), PaintedTexts)) {
                 problems.push_back(problem + " (page \"" + book->GetPageText(page).utf8_string() + "\")");
             }
         }

@@ -56,40 +56,64 @@ void XevCellMappingText::DrawContent(wxBitmap& backBuffer, bool isNew)
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(0, 0, width, height);
 
-    const auto centred = [width](int textWidth) { return (width - 4 - textWidth) / 2 + 2; };
-    const wxFont large(13, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-    const wxFont small(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-
-    dc.SetFont(large);
-    const wxSize title = dc.GetTextExtent(title_);
-    dc.DrawText(title_, centred(title.x), 3);
-    dc.DrawLine(0, title.y + 5, width, title.y + 5);
-
-    dc.SetFont(small);
-    const wxSize dmxLabel = dc.GetTextExtent("DMX");
-    dc.DrawText("DMX", centred(dmxLabel.x), title.y + 9);
-    const int y1 = title.y + dmxLabel.y + 10;
-    int h1 = dc.GetTextExtent("123").y;
-    if (!dmx_.empty()) {
-        const wxSize dmx = dc.GetTextExtent(dmx_);
-        dc.DrawText(dmx_, centred(dmx.x), y1);
-        h1 = dmx.y;
+    const Layout layout = LayOut(dc, wxSize(width, height));
+    dc.DrawLine(0, layout.firstRule, width, layout.firstRule);
+    dc.DrawLine(0, layout.secondRule, width, layout.secondRule);
+    for (size_t i = 0; i < layout.texts.size(); ++i) {
+        // The title in the large font, the rest in the small one.
+        dc.SetFont(i == 0 && !title_.empty() ? layout.large : layout.small);
+        dc.DrawText(layout.texts[i].text, layout.texts[i].place.GetTopLeft());
     }
-    const int y2 = y1 + h1 + 2;
-    dc.DrawLine(0, y2, width, y2);
-
-    const wxSize midiLabel = dc.GetTextExtent("MIDI");
-    dc.DrawText("MIDI", centred(midiLabel.x), y2 + 4);
-    const int y3 = y2 + midiLabel.y + 5;
-    int h2 = dc.GetTextExtent("123").y;
-    if (!midi_.empty()) {
-        const wxSize midi = dc.GetTextExtent(midi_);
-        dc.DrawText(midi_, centred(midi.x), y3);
-        h2 = midi.y;
-    }
-    dc.DrawText(fourth_, centred(dc.GetTextExtent(fourth_).x), y3 + h2 + 1);
     dc.SelectObject(wxNullBitmap);
     dirty = false;
+}
+
+XevCellMappingText::Layout XevCellMappingText::LayOut(wxDC& dc, const wxSize& size) const
+{
+    // Inside the one-pixel frame.
+    const wxRect inside(1, 1, size.x - 2, size.y - 2);
+    Layout layout;
+    for (int points = 11; points >= 5; --points) {
+        layout = Layout();
+        layout.large = wxFont(points + 2, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+        layout.small = wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+        bool fits = true;
+        int y = 2;
+        // Places the text centred from y down; an empty one keeps its line.
+        const auto line = [&](const std::wstring& text, const wxFont& font) {
+            dc.SetFont(font);
+            const wxSize extent = dc.GetTextExtent(text.empty() ? std::wstring(L"123") : text);
+            if (!text.empty()) {
+                const wxRect place(wxPoint((size.x - extent.x) / 2, y), extent);
+                fits = fits && inside.Contains(place);
+                layout.texts.push_back({text, place});
+            }
+            y += extent.y;
+        };
+        line(title_, layout.large);
+        layout.firstRule = y + 1;
+        y += 3;
+        line(L"DMX", layout.small);
+        line(dmx_, layout.small);
+        layout.secondRule = y + 1;
+        y += 3;
+        line(L"MIDI", layout.small);
+        line(midi_, layout.small);
+        if (!fourth_.empty()) {
+            line(fourth_, layout.small);
+        }
+        if (fits && layout.secondRule < inside.GetBottom()) {
+            break;
+        }
+    }
+    return layout;
+}
+
+std::vector<XevCellMappingText::TextPlace> XevCellMappingText::TextPlaces() const
+{
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    return LayOut(dc, GetClientSize()).texts;
 }
 
 XevOutputText::XevOutputText()

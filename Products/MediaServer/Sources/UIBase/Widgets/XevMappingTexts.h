@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/font.h>
+#include <wx/gdicmn.h>
+
+class wxDC;
 
 #include "UIBase/Widgets/XevBackBufferWidget.h"
 
@@ -16,15 +20,34 @@ public:
     XevCellMappingText() = default;
     ~XevCellMappingText() override = default;
 
+    // A text the card paints and its place in the card.
+    struct TextPlace {
+        std::wstring text;
+        wxRect place;
+    };
+
     void SetTexts(const std::wstring& title, const std::wstring& dmx, const std::wstring& midi,
                   const std::wstring& fourth);
     void DrawContent(wxBitmap& backBuffer, bool isNew) override;
+    // The texts as the card paints them at its size now.
+    std::vector<TextPlace> TextPlaces() const;
 
     bool highlighted = false;
     bool secondHighlighted = false;
     bool dirty = true;
 
 private:
+    // The texts' places and the two rules' heights, in the largest fonts
+    // that hold every text inside the card's frame.
+    struct Layout {
+        wxFont large;
+        wxFont small;
+        std::vector<TextPlace> texts;
+        int firstRule = 0;
+        int secondRule = 0;
+    };
+    Layout LayOut(wxDC& dc, const wxSize& size) const;
+
     std::wstring title_;
     std::wstring dmx_;
     std::wstring midi_;
