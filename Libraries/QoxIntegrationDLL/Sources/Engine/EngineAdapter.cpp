@@ -161,6 +161,7 @@ int32_t EngineAdapter::BeginFrame()
     if (!IsComplete()) {
         return -7;
     }
+    const GPU::OGLEGLCurrentContextHold hold;
     renderer_->BeginFrame();
     facade_->BeginAweSomeFrame();
     return 0;
@@ -171,6 +172,8 @@ int32_t EngineAdapter::EndFrameAndPresent()
     if (!IsComplete()) {
         return -7;
     }
+    // The host's code runs between the frame's begin and its end, not within them.
+    const GPU::OGLEGLCurrentContextHold hold;
     renderer_->UnBindAll();
     graph_->ProcessFrame(0.0);
     facade_->EndAweSomeFrame();

@@ -8,6 +8,16 @@
 #include "Log/ZelLog.h"
 
 namespace GPU {
+namespace {
+
+// Hashed once here rather than on every draw.
+constexpr ShaderParameterHash kWorld = shaderParameterHash("g_mWorld");
+constexpr ShaderParameterHash kView = shaderParameterHash("g_mView");
+constexpr ShaderParameterHash kProjection = shaderParameterHash("g_mProjection");
+constexpr ShaderParameterHash kWorldViewProjection = shaderParameterHash("g_mWorldViewProjection");
+constexpr ShaderParameterHash kViewportDim = shaderParameterHash("g_vViewportDim");
+
+} // namespace
 
 ShaderParameterHash shaderParameterHash(boost::string_ref name) noexcept
 {
@@ -118,11 +128,10 @@ int32_t ShaderProgram::create(Renderer* renderer, boost::string_ref vertexSource
 
 void ShaderProgram::initDefaultShaderParameters()
 {
-    hasTransformParameters = impl && (impl->HasParameter(shaderParameterHash("g_mWorld"), SHADER_PARAMETER_MATRIX) ||
-                                      impl->HasParameter(shaderParameterHash("g_mView"), SHADER_PARAMETER_MATRIX) ||
-                                      impl->HasParameter(shaderParameterHash("g_mProjection"), SHADER_PARAMETER_MATRIX) ||
-                                      impl->HasParameter(shaderParameterHash("g_mWorldViewProjection"),
-                                                         SHADER_PARAMETER_MATRIX));
+    hasTransformParameters = impl && (impl->HasParameter(kWorld, SHADER_PARAMETER_MATRIX) ||
+                                      impl->HasParameter(kView, SHADER_PARAMETER_MATRIX) ||
+                                      impl->HasParameter(kProjection, SHADER_PARAMETER_MATRIX) ||
+                                      impl->HasParameter(kWorldViewProjection, SHADER_PARAMETER_MATRIX));
 }
 
 bool ShaderProgram::SetFloat(ShaderParameterHash hash, float value) { return impl && impl->SetFloat(hash, value); }
@@ -158,14 +167,14 @@ void ShaderProgram::ApplyShaderParameters(Renderer* renderer)
             const Zel::Matrix4x4& world = state->worldMatrix.Current();
             const Zel::Matrix4x4& view = state->viewMatrix.Current();
             const Zel::Matrix4x4& projection = state->projectionMatrix.Current();
-            impl->SetMatrix(shaderParameterHash("g_mWorld"), world);
-            impl->SetMatrix(shaderParameterHash("g_mView"), view);
-            impl->SetMatrix(shaderParameterHash("g_mProjection"), projection);
-            impl->SetMatrix(shaderParameterHash("g_mWorldViewProjection"), Multiply(Multiply(world, view), projection));
+            impl->SetMatrix(kWorld, world);
+            impl->SetMatrix(kView, view);
+            impl->SetMatrix(kProjection, projection);
+            impl->SetMatrix(kWorldViewProjection, Multiply(Multiply(world, view), projection));
         }
         const auto width = static_cast<float>(state->viewport.width);
         const auto height = static_cast<float>(state->viewport.height);
-        impl->SetFloat4(shaderParameterHash("g_vViewportDim"),
+        impl->SetFloat4(kViewportDim,
                         {width, height, width == 0.0f ? 1.0f : 1.0f / width, height == 0.0f ? 1.0f : 1.0f / height});
     }
     impl->ApplyShaderParameters();

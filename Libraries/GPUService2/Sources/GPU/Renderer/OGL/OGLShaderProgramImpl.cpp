@@ -22,6 +22,18 @@ int FloatCount(GLenum type)
     }
 }
 
+int StoredFloats(int16_t type)
+{
+    switch (type) {
+    case SHADER_PARAMETER_FLOAT: return 1;
+    case SHADER_PARAMETER_FLOAT2: return 2;
+    case SHADER_PARAMETER_FLOAT3: return 3;
+    case SHADER_PARAMETER_FLOAT4: return 4;
+    case SHADER_PARAMETER_MATRIX: return 16;
+    default: return 0;
+    }
+}
+
 int16_t ParameterType(GLenum type)
 {
     switch (type) {
@@ -167,13 +179,25 @@ void OGLShaderProgramImpl::ReadParameters()
         parameters.push_back(parameter);
     }
     storeB.assign(static_cast<size_t>(floats), 0.0f);
+    uploaded = storeB;
+    anyUploaded = false;
 }
 
 void OGLShaderProgramImpl::ApplyShaderParameters()
 {
     glUseProgram(glProgram);
     for (const ShaderConstantParameter& parameter : parameters) {
-        const float* values = storeB.data() + std::max<int16_t>(parameter.offsetB, 0);
+        const auto offset = static_cast<size_t>(std::max<int16_t>(parameter.offsetB, 0));
+        const float* values = storeB.data() + offset;
+        const int count = StoredFloats(parameter.type);
+        if (count == 0 || offset + static_cast<size_t>(count) > storeB.size()) {
+            continue;
+        }
+        float* held = uploaded.data() + offset;
+        if (anyUploaded && std::memcmp(held, values, sizeof(float) * static_cast<size_t>(count)) == 0) {
+            continue;
+        }
+        std::memcpy(held, values, sizeof(float) * static_cast<size_t>(count));
         switch (parameter.type) {
         case SHADER_PARAMETER_FLOAT: glUniform1f(parameter.location, *values); break;
         case SHADER_PARAMETER_FLOAT2: glUniform2fv(parameter.location, 1, values); break;
@@ -185,6 +209,7 @@ void OGLShaderProgramImpl::ApplyShaderParameters()
         default: break;
         }
     }
+    anyUploaded = true;
 }
 
 } // namespace GPU

@@ -25,6 +25,11 @@ private:
     void ReadParameters();
 
     uint32_t glProgram = 0;
+    // The values the program holds, as last uploaded: a value that did not
+    // change is not sent again (the program's values stay with it, whichever
+    // context of the share group draws with it).
+    Store uploaded;
+    bool anyUploaded = false;
 };
 
 } // namespace GPU

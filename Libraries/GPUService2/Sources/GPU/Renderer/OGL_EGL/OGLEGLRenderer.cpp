@@ -35,7 +35,38 @@ bool SameOutput(const DisplaySettingsOutput* a, const DisplaySettingsOutput& b)
            a->uniqueIdentifier_->IsTheSame(*b.uniqueIdentifier_);
 }
 
+// The context this thread last made or found current, trusted without asking
+// EGL while a hold runs: each EGL query is a system call (the dispatch library
+// checks for a fork on every one), and a frame asks a few dozen times.
+struct KnownCurrent {
+    const void* context = nullptr;
+    int holds = 0;
+};
+thread_local KnownCurrent knownCurrent;
+
+void ForgetKnownCurrent(const void* context)
+{
+    if (context == nullptr || knownCurrent.context == context) {
+        knownCurrent.context = nullptr;
+    }
+}
+
 } // namespace
+
+OGLEGLCurrentContextHold::OGLEGLCurrentContextHold()
+{
+    if (knownCurrent.holds++ == 0) {
+        knownCurrent.context = nullptr;
+    }
+}
+
+OGLEGLCurrentContextHold::~OGLEGLCurrentContextHold()
+{
+    // Past the hold other code may make its own context current.
+    if (--knownCurrent.holds == 0) {
+        knownCurrent.context = nullptr;
+    }
+}
 
 OGLEGLRendererContext::~OGLEGLRendererContext() { OGLEGLRendererContext::Destroy(); }
 
@@ -46,13 +77,18 @@ bool OGLEGLRendererContext::MakeCurrent() const
     if (context == nullptr) {
         return false;
     }
-    // The driver flushes on every call, also when nothing changes; the frame
-    // asks for the current context several times between its switches.
-    if (eglGetCurrentContext() == context && eglGetCurrentDisplay() == display &&
-        eglGetCurrentSurface(EGL_DRAW) == surface && eglGetCurrentSurface(EGL_READ) == surface) {
+    if (knownCurrent.holds > 0 && knownCurrent.context == context) {
         return true;
     }
-    return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
+    // The driver flushes on every call, also when nothing changes; the frame
+    // asks for the current context several times between its switches. A
+    // context of the renderer is only ever made current on its own surface.
+    if (eglGetCurrentContext() != context && eglMakeCurrent(display, surface, surface, context) != EGL_TRUE) {
+        knownCurrent.context = nullptr;
+        return false;
+    }
+    knownCurrent.context = context;
+    return true;
 }
 
 void OGLEGLRendererContext::Destroy()
@@ -74,6 +110,7 @@ void OGLEGLRendererContext::Destroy()
         if (eglGetCurrentContext() == context) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         }
+        ForgetKnownCurrent(context);
         if (surface != nullptr) {
             eglDestroySurface(display, surface);
         }
@@ -90,7 +127,13 @@ OGLEGLRenderer::OGLEGLRenderer(SZELGPUAPI api, GPUService* service) : OGLRendere
 
 OGLEGLRenderer::~OGLEGLRenderer() { ReleaseContexts(); }
 
-const void* OGLEGLRenderer::CurrentContextKey() const { return eglGetCurrentContext(); }
+const void* OGLEGLRenderer::CurrentContextKey() const
+{
+    if (knownCurrent.holds > 0 && knownCurrent.context != nullptr) {
+        return knownCurrent.context;
+    }
+    return eglGetCurrentContext();
+}
 
 void OGLEGLRenderer::ReleaseContexts()
 {
@@ -376,6 +419,7 @@ void OGLEGLRenderer::Shutdown()
     if (eglDisplay_ != nullptr) {
         eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
+    ForgetKnownCurrent(nullptr);
 }
 
 void OGLEGLRenderer::BeginFrame()

@@ -45,6 +45,17 @@ public:
     std::recursive_mutex lock;
 };
 
+// Held around a run of renderer calls in which no other code makes a context
+// current on this thread (the integration's frame begin, its frame end): the
+// renderer then trusts the context it made current without asking EGL again.
+class OGLEGLCurrentContextHold {
+public:
+    OGLEGLCurrentContextHold();
+    ~OGLEGLCurrentContextHold();
+    OGLEGLCurrentContextHold(const OGLEGLCurrentContextHold&) = delete;
+    OGLEGLCurrentContextHold& operator=(const OGLEGLCurrentContextHold&) = delete;
+};
+
 // The renderer the service makes for OpenGL: one shared EGL context per
 // enabled output, views drawn into targets of the main context and copied
 // into their windows when presented.
