@@ -733,6 +733,77 @@ TEST_P(MainWindowMenusProgramTest, TextsNamingFilesOfAnyNameOpenAndSaveInEveryLo
     }
 }
 
+// A library root chosen under a name with an accent and under one with a
+// byte outside UTF-8, in the C locale and in a UTF-8 one: the next start
+// finds it again as the preferences file keeps it, asking nothing, reads
+// the time-code library there, opens its dialog, and quitting with status
+// 0 writes the times back there.
+TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFoundAtTheNextStartInEveryLocale)
+{
+    if (IsSimpleMode()) {
+        GTEST_SKIP() << "the same library and dialog in both editions";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    const Command times{"Edit", "Times...", 1, 2, Effect::Dialog, "Timecode Library"};
+    // The key again until the window has gone: it may be shown before it takes keys.
+    const auto answer = [&](const std::string& title, const char* key) {
+        return WaitFor([&] { return ZelTest::IsWindowShown(title); }) && WaitFor([&] {
+                   if (!ZelTest::IsWindowShown(title)) {
+                       return true;
+                   }
+                   ZelTest::PressKeyIn(title, key);
+                   Settle();
+                   return false;
+               });
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const char* name : {"donn\xC3\xA9" "es", "donn\xE9" "es"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            // The root the program offers lies below the data folder.
+            const fs::path data = dir_.path() / locale / name;
+            const fs::path root = data / "Zelkor" / "Pravion" / "Library";
+            extraEnvironment_["LC_ALL"] = locale;
+            extraEnvironment_["XDG_DATA_HOME"] = data.string();
+            fs::remove(PreferencesFile());
+            WritePravionPreferences(FreshHome{dir_.path()}, "");
+            fs::remove(LogFile());
+
+            // The default folder stays the root when the chooser is cancelled.
+            Start({GetParam()});
+            ASSERT_TRUE(answer("Media Library", "Return")) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(answer("Select MediaLibrary folder", "Escape")) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(fs::is_directory(root / "255_Masks")) << ZelTest::ReadFileBytes(LogFile());
+
+            // The next start reads the times there, its dialog shows them,
+            // and quitting writes them back.
+            ASSERT_TRUE(ZelTest::WriteFileBytes(root / "TimeCodeLibrary.xml",
+                                                "<Xev_Time><Time ID=\"5\" VALUE=\"61.5\"/></Xev_Time>"));
+            fs::remove(LogFile());
+            Start({GetParam()});
+            ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            Choose(times);
+            ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(times.what); })) << times.what;
+            Settle();
+            ASSERT_TRUE(ZelTest::PressKeyIn(times.what, "Escape"));
+            EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(times.what); }));
+            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+            const std::string log = ZelTest::ReadFileBytes(LogFile());
+            EXPECT_EQ(log.find("Media Library root folder"), std::string::npos) << log;
+            EXPECT_NE(log.find("] Media Library path: " + root.string() + "\n"), std::string::npos) << log;
+            const std::string saved = Utf16FileAsUtf8(root / "TimeCodeLibrary.xml");
+            EXPECT_NE(saved.find("<Time ID=\"5\" VALUE=\"61.500000000000\""), std::string::npos) << saved;
+            const std::string output = ZelTest::ReadFileBytes(output_);
+            EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+        }
+    }
+}
+
 // The trace files the recorder wrote so far, with their sizes.
 std::map<std::string, uintmax_t> TraceFiles(const fs::path& folder)
 {

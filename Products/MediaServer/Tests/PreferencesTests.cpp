@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ArtNet/ZelArtNetService.h"
+#include "File/ZelFileName.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "Model/Preferences.h"
 #include "Model/ProjectorGridStore.h"
@@ -194,6 +195,31 @@ TEST_F(PreferencesTest, ChangedSettingsRoundTrip)
     EXPECT_EQ(registry_->values[L"LIBRARYROOTFOLDER"], L"/srv/show library");
 }
 
+// A root and an output file named with bytes outside UTF-8: the file shows
+// each as U+FFFD and keeps the exact bytes beside it, "%" escaped too.
+TEST_F(PreferencesTest, FolderAndFileNamesOfAnyBytesRoundTrip)
+{
+    Record record = Prefs().GetSettings();
+    record.libraryRootFolder = Zel::WideFileName("/srv/100% donn\xC3\xA9" "es \xE9\xFF");
+    record.plinthraOutputFile = Zel::WideFileName("/srv/sortie-\xE9.ter");
+    Prefs().SetSettings(record);
+    ASSERT_TRUE(Prefs().Save());
+
+    const std::wstring text = SavedText();
+    EXPECT_NE(text.find(L"LIBRARYROOTFOLDER=\"/srv/100% donn\u00e9es \uFFFD\uFFFD\""), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"LIBRARYROOTFOLDER_BYTES=\"/srv/100%25 donn\u00e9es %E9%FF\""), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"PLINTHRAOUTPUTFILE_BYTES=\"/srv/sortie-%E9.ter\""), std::wstring::npos) << text;
+    const Record reloaded = Restart().GetSettings();
+    EXPECT_EQ(reloaded, AsReloaded(record));
+    EXPECT_EQ(Zel::FileNameBytes(reloaded.libraryRootFolder), "/srv/100% donn\xC3\xA9" "es \xE9\xFF");
+
+    // Names of valid UTF-8 need no bytes.
+    record.libraryRootFolder = L"/srv/donn\u00e9es";
+    Prefs().SetSettings(record);
+    ASSERT_TRUE(Prefs().Save());
+    EXPECT_EQ(SavedText().find(L"LIBRARYROOTFOLDER_BYTES"), std::wstring::npos) << SavedText();
+}
+
 TEST_F(PreferencesTest, LayerAddressesAreWrittenAroundNumberOfLayers)
 {
     Record record = Prefs().GetSettings();
@@ -343,6 +369,19 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr},
         DataCase{"Strandel file is rebuilt", R"(STRANDELOUTPUTFILE="/elsewhere.stlm" LIBRARYROOTFOLDER="/lib")",
                  [](const Record& r) { EXPECT_EQ(r.strandelOutputFile, L"/lib/Strandel/mapping.stlm"); }, nullptr},
+        DataCase{"root bytes outside UTF-8",
+                 "LIBRARYROOTFOLDER=\"/lib-\xEF\xBF\xBD\" LIBRARYROOTFOLDER_BYTES=\"/lib-%e9\"",
+                 [](const Record& r) {
+                     EXPECT_EQ(Zel::FileNameBytes(r.libraryRootFolder), "/lib-\xE9");
+                     EXPECT_EQ(Zel::FileNameBytes(r.strandelOutputFile), "/lib-\xE9/Strandel/mapping.stlm");
+                 },
+                 nullptr},
+        DataCase{"root bytes before the root", "LIBRARYROOTFOLDER_BYTES=\"/lib-%E9\" LIBRARYROOTFOLDER=\"/lib-\xEF\xBF\xBD\"",
+                 [](const Record& r) { EXPECT_EQ(Zel::FileNameBytes(r.libraryRootFolder), "/lib-\xE9"); }, nullptr},
+        DataCase{"root changed by hand since", R"(LIBRARYROOTFOLDER="/other" LIBRARYROOTFOLDER_BYTES="/lib-%E9")",
+                 [](const Record& r) { EXPECT_EQ(r.libraryRootFolder, L"/other"); }, nullptr},
+        DataCase{"root bytes cut short", "LIBRARYROOTFOLDER=\"/lib-\xEF\xBF\xBD\" LIBRARYROOTFOLDER_BYTES=\"/lib-%E\"",
+                 [](const Record& r) { EXPECT_EQ(r.libraryRootFolder, L"/lib-\uFFFD"); }, nullptr},
         DataCase{"one-byte modes", R"(APPLICATIONMODE="257" DISPLAYOUTPUTMODE="1")",
                  [](const Record& r) {
                      EXPECT_EQ(r.applicationMode, 1);

@@ -737,6 +737,44 @@ TEST_F(MirovaneProgramTest, AMappingIsExportedIntoAFolderOfAnyNameInEveryLocale)
     });
 }
 
+// A surface's mask picture in a library under a name with an accent and
+// under one with a byte that is not UTF-8, in the C locale and a UTF-8 one:
+// the mapping's mask is read, Ctrl+S and the quit write its path back as
+// the file system holds it, and the editor ends with status 0.
+TEST_F(MirovaneProgramTest, AMaskPictureOfAnyNameLoadsAndIsSavedAsTheFileSystemHoldsItInEveryLocale)
+{
+    const std::string mapping =
+        ZelTest::ReadFileBytes(fs::path(MIROVANE_MAPPING_FIXTURES) / "Mappings" / "Version2.xml");
+    const std::string gone = "path=\"/gone/mask.png\"";
+    ASSERT_NE(mapping.find(gone), std::string::npos);
+    InEveryLocaleAndFolder([&](const char* locale) {
+        const fs::path mask = Root() / "255_Masks" / "masque.png";
+        fs::create_directories(mask.parent_path());
+        fs::copy_file(fs::path(MIROVANE_RESOURCES_DIR "/bitmaps/Bin/bitmaps/surfaceVisible-on.png"), mask);
+        const std::string named = "path=\"" + mask.string() + "\"";
+        std::string ours = mapping;
+        ours.replace(ours.find(gone), gone.size(), named);
+        fs::create_directories(Mapping().parent_path());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(Mapping(), ours));
+        ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        std::this_thread::sleep_for(1s);
+        fs::remove(Mapping());
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
+        ASSERT_TRUE(WaitForFile(Mapping())) << Transcript();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(named), std::string::npos);
+        QuitWithStatusZero();
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(named), std::string::npos);
+        // The fixture's other pictures are gone: only the mask's name counts.
+        const std::string log = ZelTest::ReadFileBytes(Log());
+        EXPECT_NE(log.find("Could not open file /gone/test screen.png"), std::string::npos) << log;
+        EXPECT_EQ(log.find("masque.png"), std::string::npos) << log;
+        EXPECT_EQ(Transcript().find("Sanitizer"), std::string::npos) << Transcript();
+    });
+}
+
 TEST_F(MirovaneProgramTest, TheEngineDrawsTheEditingViewsOfTheMainWindow)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithMapping("Version2.xml"));

@@ -13,6 +13,7 @@
 #include <tinyxml.h>
 
 #include "Log/ZelLog.h"
+#include "Model/FileNameAttribute.h"
 #include "Model/PreferencesKeys.h"
 #include "System/WideText.h"
 
@@ -86,8 +87,19 @@ R::LayerAddress& LayerAddressAt(R& record, int index)
     return record.layerAddresses[static_cast<std::size_t>(index)];
 }
 
+// The keys that name a file or folder keep their bytes outside UTF-8 beside
+// them; the LED mapping file is rebuilt from the root and never read.
+bool NamesAFile(const PreferenceKey& key)
+{
+    return IsMember(key, &R::libraryRootFolder) || IsMember(key, &R::plinthraOutputFile);
+}
+
 void WriteKey(const PreferenceKey& key, const R& record, TiXmlElement& data)
 {
+    if (NamesAFile(key)) {
+        WriteFileNameAttribute(data, key.name, record.*std::get<std::wstring R::*>(key.member));
+        return;
+    }
     std::visit(
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(record.*member)>;
@@ -191,7 +203,11 @@ void ReadData(const TiXmlElement& data, R& record, PreferencesDocument::ReadRepo
         if (IsMember(*key, &R::strandelOutputFile)) {
             continue;
         }
-        ReadKey(*key, value, record);
+        if (NamesAFile(*key)) {
+            ReadKey(*key, ReadFileNameAttribute(value, data.Attribute(FileNameBytesAttribute(name).c_str())), record);
+        } else {
+            ReadKey(*key, value, record);
+        }
         report.libraryRootFolderRead |= IsMember(*key, &R::libraryRootFolder);
     }
 

@@ -8,11 +8,10 @@
 
 #include <tinyxml.h>
 
-#include "File/ZelFileName.h"
+#include "Model/FileNameAttribute.h"
 #include "Model/Preferences.h"
 #include "Model/ShowFile.h"
 #include "System/ApplicationBase.h"
-#include "System/HexText.h"
 #include "System/Path.h"
 #include "System/WideText.h"
 
@@ -37,54 +36,8 @@ bool IsBareName(std::wstring_view name)
     return name.find_first_of(L"/\\") == std::wstring_view::npos && name != L"." && name != L"..";
 }
 
-// An entry naming a file may hold bytes outside UTF-8, which the XML file
-// cannot: VALUE then shows each as U+FFFD, and VALUE_BYTES holds the whole
-// entry with each such byte as "%XX" and "%" as "%25".
-constexpr std::string_view kValueBytes = "VALUE_BYTES";
-
-std::wstring EscapedBytes(std::wstring_view text)
-{
-    std::wstring escaped;
-    escaped.reserve(text.size());
-    for (const wchar_t c : text) {
-        if (c == L'%' || Zel::ShownFileName(std::wstring_view(&c, 1)).front() != c) {
-            // Such a character is one byte of a name.
-            wchar_t code[4];
-            std::swprintf(code, std::size(code), L"%%%02X",
-                          static_cast<unsigned char>(Zel::FileNameBytes(std::wstring_view(&c, 1)).front()));
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-// The entry that VALUE_BYTES holds, when it is well formed and is what
-// VALUE shows; else VALUE, which a hand may have changed since.
-std::wstring EntryText(std::wstring value, const char* bytes)
-{
-    if (bytes == nullptr) {
-        return value;
-    }
-    const std::wstring escaped = Utf8ToWide(bytes);
-    std::string name;
-    for (size_t i = 0; i < escaped.size(); ++i) {
-        if (escaped[i] != L'%') {
-            name += Zel::FileNameBytes(std::wstring_view(escaped).substr(i, 1));
-            continue;
-        }
-        const int high = i + 2 < escaped.size() ? HexDigitValue(escaped[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigitValue(escaped[i + 2]) : -1;
-        if (low < 0) {
-            return value;
-        }
-        name += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    std::wstring entry = Zel::WideFileName(name);
-    return Zel::ShownFileName(entry) == value ? entry : value;
-}
+// An entry naming a file keeps its bytes outside UTF-8 beside VALUE.
+constexpr std::string_view kValue = "VALUE";
 
 std::wstring VersionTitle()
 {
@@ -130,13 +83,13 @@ bool TextLibrary::ReadFile(const std::wstring& path)
             const std::string_view key = attribute->Name();
             if (key == "ID") {
                 entry = ShowFile::ReadInteger(attribute->Value());
-            } else if (key == "VALUE") {
+            } else if (key == kValue) {
                 value = attribute->Value();
-            } else if (key == kValueBytes) {
+            } else if (key == FileNameBytesAttribute(kValue)) {
                 bytes = attribute->Value();
             }
             if (value != nullptr && entry >= 0 && entry < kEntryCount) {
-                SetText(static_cast<int32_t>(entry), EntryText(Utf8ToWide(value), bytes));
+                SetText(static_cast<int32_t>(entry), ReadFileNameAttribute(Utf8ToWide(value), bytes));
             }
         }
     }
@@ -167,11 +120,7 @@ bool TextLibrary::SaveToFile(const std::wstring& path)
             }
             auto* text = new TiXmlElement("TEXT");
             text->SetAttribute("ID", entry);
-            const std::wstring shown = Zel::ShownFileName(value);
-            text->SetAttribute("VALUE", WideToUtf8(shown).c_str());
-            if (shown != value) {
-                text->SetAttribute(std::string(kValueBytes), WideToUtf8(EscapedBytes(value)));
-            }
+            WriteFileNameAttribute(*text, kValue, value);
             root->LinkEndChild(text);
         }
     }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <tinyxml2.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxCanvas.h"
 #include "Model/QoxOutputGroup.h"
@@ -12,7 +13,6 @@
 #include "Model/VirtualScreen/Geometry/QoxGeometryRectangle.h"
 #include "Model/VirtualScreen/Geometry/QoxGeometryTriangle.h"
 #include "Model/VisualSources/QoxSource.h"
-#include "StringService/ZelUtfTranscode.h"
 
 namespace {
 
@@ -50,20 +50,6 @@ int NextCornerBox(EVIRTSCREENTGEOMTYPE type, int current, Move move)
         return current;
     }
     return 6;
-}
-
-std::string ToUtf8(const std::wstring& text)
-{
-    std::string out;
-    Zel::Utf::Transcode<char>(text.data(), text.data() + text.size(), std::back_inserter(out));
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& text)
-{
-    std::wstring out;
-    Zel::Utf::Transcode<wchar_t>(text.data(), text.data() + text.size(), std::back_inserter(out));
-    return out;
 }
 
 } // namespace
@@ -531,7 +517,8 @@ void QoxVirtualScreenOutput::saveLeadingChildren(PersistentWriter& writer) const
     writer.Attribute("enabled", maskEnabled_);
     writer.Attribute("mode", static_cast<int>(maskMode_));
     writer.Attribute("invert", maskInverted_);
-    writer.Attribute("path", ToUtf8(maskPath_.GetPath()).c_str());
+    // The name's own bytes, also those outside UTF-8, so the mask is found again.
+    writer.Attribute("path", Zel::FileNameBytes(maskPath_.GetPath()).c_str());
     writer.CloseElement();
 }
 
@@ -549,7 +536,7 @@ bool QoxVirtualScreenOutput::restoreContent(const tinyxml2::XMLElement* element)
         maskMode_ = mode != 0 ? VSMASKMODE_BLACK : VSMASKMODE_TRANSPARENT;
         maskInverted_ = inverted;
         const char* path = mask->Attribute("path");
-        maskPath_ = path != nullptr && *path != '\0' ? Path(FromUtf8(path)) : Path();
+        maskPath_ = path != nullptr && *path != '\0' ? Path(Zel::WideFileName(path)) : Path();
         MaskUnload(false);
         ++maskRevision_;
     }
