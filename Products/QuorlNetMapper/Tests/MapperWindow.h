@@ -17,6 +17,7 @@
 #include "Devices/DeviceManager.h"
 #include "Devices/DeviceModel.h"
 #include "MapperHome.h"
+#include "OffscreenApplication.h"
 #include "UI/QUORLMMain.h"
 #include "UI/QUORLMapperApp.h"
 #include "ZelTest/GLDriver.h"
@@ -24,8 +25,6 @@
 #include "ZelTest/QuorlController.h"
 
 namespace MapperTest {
-
-inline QUORLMapperApp* keptApplication = nullptr;
 
 // The editor as its entry makes it (device manager, application, main
 // window, Init), in this process, on an X server of its own, inside the
@@ -62,6 +61,7 @@ public:
         argv_.push_back(nullptr);
         argc_ = static_cast<int>(arguments_.size());
         devices_ = std::make_unique<DeviceManager>();
+        QuorlMapperTest::EndOffscreenApplication();
         application_ = std::make_unique<QUORLMapperApp>(argc_, argv_.data(), devices_.get());
         application_->Init(argc_, argv_.data());
         return testing::AssertionSuccess();
@@ -71,10 +71,9 @@ public:
     {
         if (application_) {
             application_->DeleteMainWindow();
+            // Before its X server goes.
+            application_.reset();
             devices_.reset();
-            // Kept to the end of the test process, as the toolkit's other
-            // process-wide state is.
-            keptApplication = application_.release();
         }
     }
 
