@@ -26,6 +26,8 @@
 
 namespace MapperTest {
 
+inline QUORLMapperApp* keptApplication = nullptr;
+
 // The editor as its entry makes it (device manager, application, main
 // window, Init), in this process, on an X server of its own, inside the
 // test's private network with emulated controllers beside it.
@@ -71,9 +73,10 @@ public:
     {
         if (application_) {
             application_->DeleteMainWindow();
-            // Before its X server goes.
-            application_.reset();
             devices_.reset();
+            // Kept to the end of the test process, as the toolkit's other
+            // process-wide state is.
+            keptApplication = application_.release();
         }
     }
 
