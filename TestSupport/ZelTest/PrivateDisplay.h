@@ -26,10 +26,11 @@ extern char** environ;
 namespace ZelTest {
 
 // Starts a virtual X server (Xvfb, local connections only, with GLX) with a
-// screen of the given size and depth and points DISPLAY at it for the rest
-// of the process; the server ends with the object, or with the thread that
-// made it when the process dies first (a crash, a kill). Without Xvfb,
-// DISPLAY stays as it was and IsRunning is false.
+// screen of the given size and depth and points DISPLAY at it while the
+// object lives; the server ends with the object, which gives DISPLAY back
+// for the later tests of the process, or with the thread that made it when
+// the process dies first (a crash, a kill). Without Xvfb, DISPLAY stays as
+// it was and IsRunning is false.
 class PrivateDisplay {
 public:
     explicit PrivateDisplay(const std::string& screen = "1280x800x24")
@@ -111,6 +112,9 @@ private:
             // whose lock ours is about to lose to: ready only once the lock
             // names our server.
             if (Accepts(socketPath) && LockHolder(display) == pid_) {
+                const char* previous = std::getenv("DISPLAY");
+                hadDisplay_ = previous != nullptr;
+                previousDisplay_ = hadDisplay_ ? previous : "";
                 ::setenv("DISPLAY", name.c_str(), 1);
                 running_ = true;
                 return;
@@ -182,11 +186,20 @@ private:
             }
             pid_ = -1;
         }
+        if (running_) {
+            if (hadDisplay_) {
+                ::setenv("DISPLAY", previousDisplay_.c_str(), 1);
+            } else {
+                ::unsetenv("DISPLAY");
+            }
+        }
         running_ = false;
     }
 
     pid_t pid_ = -1;
     bool running_ = false;
+    bool hadDisplay_ = false;
+    std::string previousDisplay_;
 };
 
 } // namespace ZelTest

@@ -21,9 +21,9 @@
 #include "ZelTest/TextSearch.h"
 
 // Capture cards listed through drivers of the test tree, loaded by path
-// through the same loader as the real driver (once per process, so one
-// driver per test), and the camera handler's list that the media library
-// builds from them.
+// through the same loader as the real driver (once per life of the camera
+// handler, which each test ends), and the camera handler's list that the
+// media library builds from them.
 namespace {
 
 struct DriverCase {
@@ -33,7 +33,18 @@ struct DriverCase {
     const char* logged;
 };
 
-class DeckLinkDrivers : public PlayersTest::SourceServicesTest, public testing::WithParamInterface<DriverCase> {};
+// Each test chooses a driver of the test tree; later tests get the real
+// driver's name again, which the handler's end must allow.
+class DeckLinkTest : public PlayersTest::SourceServicesTest {
+protected:
+    void TearDown() override
+    {
+        SourceServicesTest::TearDown();
+        EXPECT_TRUE(DeckLinkAPI::Driver::UseLibrary(DeckLinkAPI::Driver::kLibraryName));
+    }
+};
+
+class DeckLinkDrivers : public DeckLinkTest, public testing::WithParamInterface<DriverCase> {};
 
 TEST_P(DeckLinkDrivers, CardsWithAnInputBecomeCamerasAndABrokenDriverMeansNoCard)
 {
@@ -75,10 +86,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "DeckLink device Intensity Pro is no DeckLinkInput"}),
     [](const testing::TestParamInfo<DriverCase>& info) { return std::string(info.param.name); });
 
+TEST_F(DeckLinkTest, ANewHandlerLoadsTheDriverChosenAfterTheLastOneWent)
+{
+    ASSERT_TRUE(DeckLinkAPI::Driver::UseLibrary(ZEL_FAKE_DECKLINK_NO_FACTORY));
+    ASSERT_TRUE(CameraHandler::Instance()->Initialize());
+    EXPECT_TRUE(CameraHandler::Instance()->GetEnumerator(CameraHandler::kDeckLink)->IsEmpty());
+    EXPECT_FALSE(DeckLinkAPI::Driver::UseLibrary(ZEL_FAKE_DECKLINK));
+
+    // The services end, and live again.
+    SingletonRegistry::GetInstance()->Remove(CameraHandler::Instance());
+    CameraHandler::AllowAnotherLife();
+    ASSERT_TRUE(DeckLinkAPI::Driver::UseLibrary(ZEL_FAKE_DECKLINK));
+    CameraHandler* handler = CameraHandler::Instance();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(handler->Initialize());
+    EXPECT_NE(handler->GetEnumerator(CameraHandler::kDeckLink)->FindByName(L"Intensity Pro 00"), nullptr);
+}
+
 // The cards of the full test driver, captured from: the driver's exported
 // calls send frames and format detections from a thread of its own, as a
 // card does.
-class DeckLinkCapture : public PlayersTest::SourceServicesTest {
+class DeckLinkCapture : public DeckLinkTest {
 protected:
     using SendFrame = int (*)(int64_t, int64_t, int64_t, const uint8_t*);
     using SendFormatChange = DeckLinkAPI::HRESULT (*)(uint32_t, uint32_t, uint32_t);
@@ -108,7 +136,7 @@ protected:
         if (driver_ != nullptr) {
             dlclose(driver_);
         }
-        SourceServicesTest::TearDown();
+        DeckLinkTest::TearDown();
     }
 
     // The cards listed afresh; the camera of the name.

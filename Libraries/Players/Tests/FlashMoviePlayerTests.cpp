@@ -224,6 +224,45 @@ TEST_F(FlashPlayerTest, WithoutAPluginEachStartLogsItAndTheNextOneSearchesAgain)
     EXPECT_EQ(ZelTest::CountOccurrences(log_.Text(), "Flash player: could not initialize plugin"), 3);
 }
 
+TEST_F(FlashPlayerTest, ANewLifeOfTheServicesSearchesForThePluginAgain)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* player = Open(Movie("clip.swf", {}));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    EXPECT_TRUE(FlashPluginLibrary::Get().IsReady());
+
+    // The players and the plug-in thread end, and the plug-in goes.
+    players_.clear();
+    SingletonRegistry::GetInstance()->Remove(LinuxFlashThreader::Instance());
+    fs::remove(dir_.path() / "res" / "libflashplayer.so");
+    EXPECT_FALSE(FlashPluginLibrary::Get().IsReady());
+    player = Open(Movie("again.swf", {}));
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(player->Start(true) && player->IsPlayingMovie());
+    EXPECT_NE(log_.Text().find("Flash player: could not initialize plugin"), std::string::npos);
+}
+
+TEST_F(FlashPlayerTest, APluginThatAnotherLibraryLinkedAgainStillReachesTheHostAfterThatLibraryIsGone)
+{
+    InstallPlugin();
+    LinuxFlashMoviePlayer* first = Open(Movie("first.swf", {}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->Start(true));
+    {
+        FlashPluginLibrary other;
+        other.Load(kPlugin);
+        ASSERT_TRUE(other.IsReady());
+    }
+    // A new instance asks the host for its window through the table the
+    // plug-in kept.
+    ZelTest::ClearFlashPluginJournal(kPlugin);
+    LinuxFlashMoviePlayer* second = Open(Movie("second.swf", {}));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->Start(true));
+    EXPECT_NE(Journal().find("GetValue 15"), std::string::npos) << Journal();
+}
+
 TEST_F(FlashPlayerTest, OpenCreatesTheInstanceStreamsTheFileAndReadsItsFrames)
 {
     InstallPlugin();

@@ -36,6 +36,8 @@ protected:
         managed_.reset();
         SourceServicesTest::TearDown();
         SysTime::Release();
+        // The handlers this fixture gave the toolkit go with it.
+        wxImage::CleanUpHandlers();
     }
 
     Path Picture(const std::string& name)

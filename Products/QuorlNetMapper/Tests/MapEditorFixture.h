@@ -11,25 +11,13 @@
 #include <vector>
 
 #include "DeviceManagerFixture.h"
+#include "OffscreenApplication.h"
 #include "Editor/MapEditorInfo.h"
 #include "UI/MappingObject.h"
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLMapEditorView.h"
 
 namespace QuorlMapperTest {
-
-inline QApplication& OffscreenApplication()
-{
-    static int argc = 3;
-    static char name[] = "QuorlNetMapperTests";
-    static char platformOption[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, platformOption, platform, nullptr};
-    static QApplication* application = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr
-                                           ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                           : new QApplication(argc, argv);
-    return *application;
-}
 
 // Undo commands with the texts and ids they must show; none merges.
 class CommandTable {

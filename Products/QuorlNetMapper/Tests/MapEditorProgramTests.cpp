@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "DeviceManagerFixture.h"
+#include "OffscreenApplication.h"
 #include "Editor/MapEditorInfo.h"
 #include "UI/GraphHandles.h"
 #include "UI/MappingCommands.h"
@@ -104,6 +105,9 @@ char* programArgv[] = {programName, nullptr};
 
 class MapEditorProgramTest : public testing::Test {
 protected:
+    // Each test makes the editor's own application.
+    void SetUp() override { QuorlMapperTest::EndOffscreenApplication(); }
+
     // Starts the editor as main does and waits for its window on screen.
     testing::AssertionResult StartEditor(QUORLMapperApp& application)
     {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSettings>
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +22,11 @@ public:
             << "<QuorlNet name=\"QuorlNetMapper\" address=\"127.0.0.1\" discoveryIntervalMs=\"50\" "
                "peerTimeoutMs=\"600\"><Discover address=\"127.0.0.2\"/><Discover address=\"127.0.0.3\"/>"
                "<Discover address=\"127.0.0.4\"/><Discover address=\"127.0.0.5\"/></QuorlNet>";
+        // The toolkit reads the settings folder from the environment once per
+        // process: each home names its own.
+        const QString config = QString::fromStdString(Config().string());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
     }
     std::filesystem::path Root() const { return dir_.path(); }
     std::filesystem::path Config() const { return dir_.path() / "config"; }

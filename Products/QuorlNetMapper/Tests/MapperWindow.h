@@ -17,6 +17,7 @@
 #include "Devices/DeviceManager.h"
 #include "Devices/DeviceModel.h"
 #include "MapperHome.h"
+#include "OffscreenApplication.h"
 #include "UI/QUORLMMain.h"
 #include "UI/QUORLMapperApp.h"
 #include "ZelTest/GLDriver.h"
@@ -62,6 +63,7 @@ public:
         argv_.push_back(nullptr);
         argc_ = static_cast<int>(arguments_.size());
         devices_ = std::make_unique<DeviceManager>();
+        QuorlMapperTest::EndOffscreenApplication();
         application_ = std::make_unique<QUORLMapperApp>(argc_, argv_.data(), devices_.get());
         application_->Init(argc_, argv_.data());
         return testing::AssertionSuccess();

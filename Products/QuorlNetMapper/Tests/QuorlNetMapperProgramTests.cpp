@@ -175,6 +175,8 @@ protected:
             process_->Signal(SIGKILL);
             process_->Wait(60s);
         }
+        // An application made here is on this test's X server: it ends first.
+        QuorlMapperTest::EndOffscreenApplication();
     }
 
     MapperTest::Home home_;

@@ -335,8 +335,10 @@ bool QoxApplicationCore::NewMapping()
         glue_->UnBlockSomeModelMessagesWhileLoadAMappingAndSync();
     ActivateAllOutputGroupsExceptGUIOne();
     CreateDefaultFullscreenSurfaces();
-    if (window_)
+    if (window_) {
+        window_->ForgetMappingFile();
         window_->SelectFirstOutputGroup();
+    }
     return true;
 }
 

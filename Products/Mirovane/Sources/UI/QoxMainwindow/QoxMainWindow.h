@@ -104,6 +104,9 @@ public:
 
     Ui_QoxMainWindow* GetForm() const { return form_; }
     const Path& GetCurrentMappingPath() const { return currentMappingPath_; }
+    // A new mapping belongs to no file yet, whichever was imported or
+    // exported last.
+    void ForgetMappingFile() { currentMappingPath_ = Path(L"Untitled"); }
     QAction* GetUndoAction() const { return undoAction_; }
     QAction* GetRedoAction() const { return redoAction_; }
     QTimer& GetSaveTimer() { return saveTimer_; }

@@ -16,55 +16,65 @@ bool operator==(const InterfaceId& a, const InterfaceId& b) noexcept
 
 namespace {
 
-struct Loaded {
+// The library the next driver loads, and how many living drivers have
+// looked for theirs.
+struct Choice {
     std::mutex mutex;
     std::string path = Driver::kLibraryName;
-    bool tried = false;
-    CreateIteratorFunction createIterator = nullptr;
+    int looked = 0;
 };
 
-Loaded& State()
+Choice& Chosen()
 {
-    static Loaded loaded;
-    return loaded;
+    static Choice choice;
+    return choice;
 }
 
 } // namespace
 
 bool Driver::UseLibrary(const std::string& path)
 {
-    Loaded& state = State();
-    const std::lock_guard lock(state.mutex);
-    if (state.tried) {
+    Choice& choice = Chosen();
+    const std::lock_guard lock(choice.mutex);
+    if (choice.looked > 0) {
         return false;
     }
-    state.path = path;
+    choice.path = path;
     return true;
+}
+
+Driver::~Driver()
+{
+    if (!tried_) {
+        return;
+    }
+    if (library_ != nullptr) {
+        dlclose(library_);
+    }
+    Choice& choice = Chosen();
+    const std::lock_guard lock(choice.mutex);
+    --choice.looked;
 }
 
 Ref<IDeckLinkIterator> Driver::CreateIterator()
 {
-    Loaded& state = State();
-    CreateIteratorFunction create = nullptr;
-    {
-        const std::lock_guard lock(state.mutex);
-        if (!state.tried) {
-            state.tried = true;
-            // The library stays loaded for the cards it serves; the other
-            // entry points of the driver are never called.
-            if (void* library = dlopen(state.path.c_str(), RTLD_LOCAL | RTLD_NOW)) {
-                state.createIterator =
-                    reinterpret_cast<CreateIteratorFunction>(dlsym(library, kCreateIteratorName));
-                if (state.createIterator == nullptr) {
-                    ZEL_LOG_INFO("DeckLink driver %s has no %s", state.path.c_str(), kCreateIteratorName);
-                }
-            } else {
-                ZEL_LOG_INFO("DeckLink driver not found: %s", dlerror());
+    if (!tried_) {
+        tried_ = true;
+        Choice& choice = Chosen();
+        const std::lock_guard lock(choice.mutex);
+        ++choice.looked;
+        // The other entry points of the driver are never called.
+        library_ = dlopen(choice.path.c_str(), RTLD_LOCAL | RTLD_NOW);
+        if (library_ != nullptr) {
+            createIterator_ = reinterpret_cast<CreateIteratorFunction>(dlsym(library_, kCreateIteratorName));
+            if (createIterator_ == nullptr) {
+                ZEL_LOG_INFO("DeckLink driver %s has no %s", choice.path.c_str(), kCreateIteratorName);
             }
+        } else {
+            ZEL_LOG_INFO("DeckLink driver not found: %s", dlerror());
         }
-        create = state.createIterator;
     }
-    return Ref<IDeckLinkIterator>(create != nullptr ? create() : nullptr);
+    return Ref<IDeckLinkIterator>(createIterator_ != nullptr ? createIterator_() : nullptr);
 }
 
 } // namespace DeckLinkAPI

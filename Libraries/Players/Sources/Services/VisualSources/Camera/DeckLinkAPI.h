@@ -232,17 +232,30 @@ Ref<Interface> Query(IUnknown* object, const InterfaceId& id)
     return Ref<Interface>(static_cast<Interface*>(found));
 }
 
-// The driver library, loaded once per process from the library given (the
-// driver's own name unless a caller names another first).
+// The driver library, loaded on the first iterator asked of this object
+// (from the driver's own name unless a caller names another first) and
+// unloaded with it: its owner releases every object the driver made before.
 class Driver {
 public:
     static constexpr const char* kLibraryName = "libDeckLinkAPI.so";
 
-    // Chooses the library before the first load; false once loaded.
+    // Chooses the library of the next load; false while a driver that has
+    // looked for its library lives.
     static bool UseLibrary(const std::string& path);
+
+    Driver() = default;
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
     // A new card iterator; null without a library or a factory, or when the
     // factory answers none.
-    static Ref<IDeckLinkIterator> CreateIterator();
+    Ref<IDeckLinkIterator> CreateIterator();
+
+private:
+    bool tried_ = false;
+    void* library_ = nullptr;
+    CreateIteratorFunction createIterator_ = nullptr;
 };
 
 } // namespace DeckLinkAPI

@@ -40,7 +40,7 @@ bool DeckLinkCameraEnumerator::Initialize()
     ZEL_LOG_INFO("Initializing DeckLink Camera Service");
     ReleaseAll();
     ZEL_LOG_INFO("Initializing DeckLink Camera Service");
-    DeckLinkAPI::Ref<DeckLinkAPI::IDeckLinkIterator> iterator = DeckLinkAPI::Driver::CreateIterator();
+    DeckLinkAPI::Ref<DeckLinkAPI::IDeckLinkIterator> iterator = driver_.CreateIterator();
     if (iterator) {
         ZEL_LOG_INFO("Created DeckLink Instance");
         for (int slot = 0; slot < kDeviceSlots; ++slot) {

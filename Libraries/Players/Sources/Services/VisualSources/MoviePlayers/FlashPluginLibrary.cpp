@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Log/ZelLog.h"
+#include "Services/VisualSources/MoviePlayers/LinuxFlashThreader.h"
 #include "Services/VisualSources/MoviePlayers/NetscapeBrowser.h"
 #include "System/Path.h"
 #include "System/SysFileSystem.h"
@@ -18,6 +19,16 @@ template <typename Function>
 Function Symbol(void* module, const char* name)
 {
     return reinterpret_cast<Function>(::dlsym(module, name));
+}
+
+NPNetscapeFuncs& BrowserTable()
+{
+    static NPNetscapeFuncs table = [] {
+        NPNetscapeFuncs filled{};
+        NetscapeBrowser::FillFunctions(filled);
+        return filled;
+    }();
+    return table;
 }
 
 // The alias place as a full path, when the file there opens for reading.
@@ -35,8 +46,12 @@ std::string ReadablePlace(const wchar_t* place)
 
 FlashPluginLibrary& FlashPluginLibrary::Get()
 {
-    static FlashPluginLibrary library;
-    return library;
+    return LinuxFlashThreader::Instance()->Library();
+}
+
+const NPNetscapeFuncs& FlashPluginLibrary::BrowserFunctions()
+{
+    return BrowserTable();
 }
 
 bool FlashPluginLibrary::FindAndLoad()
@@ -84,12 +99,11 @@ void FlashPluginLibrary::Load(const std::string& path)
     }
     module_ = module;
     ZEL_LOG_INFO("Initializing Flash Plugin from file %s", path.c_str());
-    NetscapeBrowser::FillFunctions(browserFuncs_);
     const NPError first = getEntryPoints_(&pluginFuncs_);
     shutdown_ = Symbol<NP_ShutdownFunc>(module, "NP_Shutdown");
     initialize_ = Symbol<NP_InitializeFunc>(module, "NP_Initialize");
     if (initialize_ != nullptr) {
-        initialize_(&browserFuncs_);
+        initialize_(&BrowserTable());
     }
     if (first != NPERR_NO_ERROR) {
         getEntryPoints_(&pluginFuncs_);

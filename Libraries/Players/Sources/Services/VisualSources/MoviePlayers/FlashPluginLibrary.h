@@ -4,10 +4,10 @@
 
 #include "Services/VisualSources/MoviePlayers/NetscapePluginAPI.h"
 
-// The Flash plug-in as the process links it once: its module, its function
+// The Flash plug-in as the plug-in thread links it: its module, its function
 // table and the host's browser table it was initialised with. Shared by all
-// Flash players and used on the plug-in thread only; the plug-in stays linked
-// until the process ends.
+// Flash players and used on the plug-in thread only; the search and its
+// answer last as long as the thread, the link itself until the process ends.
 class FlashPluginLibrary {
 public:
     // The places tried in order, each while the plug-in is still not ready;
@@ -20,7 +20,7 @@ public:
     FlashPluginLibrary(const FlashPluginLibrary&) = delete;
     FlashPluginLibrary& operator=(const FlashPluginLibrary&) = delete;
 
-    // The process's one library.
+    // The plug-in thread's library.
     static FlashPluginLibrary& Get();
 
     // Loads the plug-in from the first place that yields a ready one, unless
@@ -34,12 +34,13 @@ public:
 
     void* GetModule() const noexcept { return module_; }
     const NPPluginFuncs& Functions() const noexcept { return pluginFuncs_; }
-    const NPNetscapeFuncs& BrowserFunctions() const noexcept { return browserFuncs_; }
+    // One table for every plug-in of the process: a plug-in keeps it, and
+    // stays linked after the library that initialised it is gone.
+    static const NPNetscapeFuncs& BrowserFunctions();
 
 private:
     void* module_ = nullptr;
     NPPluginFuncs pluginFuncs_{};
-    NPNetscapeFuncs browserFuncs_{};
     NP_GetEntryPointsFunc getEntryPoints_ = nullptr;
     NP_InitializeFunc initialize_ = nullptr;
     // Kept, never called.

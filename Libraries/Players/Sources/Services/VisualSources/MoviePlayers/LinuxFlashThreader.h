@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "Services/VisualSources/MoviePlayers/FlashPluginLibrary.h"
 #include "System/T_Singleton.h"
 
 namespace MozillaHost {
@@ -106,7 +107,8 @@ private:
     std::thread thread_;
 };
 
-// Owns the plug-in thread for the process; destroyed with the singletons.
+// Owns the plug-in thread and the plug-in it links; destroyed with the
+// singletons, and made again by a later use.
 class LinuxFlashThreader : public T_Singleton<LinuxFlashThreader> {
 public:
     // Guarded: concurrent first uses share one threader.
@@ -114,10 +116,13 @@ public:
     ~LinuxFlashThreader() override;
 
     LinuxFlashThreadMessenger* GetThread() noexcept { return &messenger_; }
+    FlashPluginLibrary& Library() noexcept { return library_; }
 
 private:
     friend class T_Singleton<LinuxFlashThreader>;
     LinuxFlashThreader() = default;
 
+    // Declared before the thread, so it goes after the thread has ended.
+    FlashPluginLibrary library_;
     LinuxFlashThreadMessenger messenger_;
 };
