@@ -26,15 +26,19 @@ extern char** environ;
 namespace ZelTest {
 
 // Starts a virtual X server (Xvfb, local connections only, with GLX) with a
-// screen of the given size and depth and points DISPLAY at it while the
-// object lives; the server ends with the object, which gives DISPLAY back
-// for the later tests of the process, or with the thread that made it when
-// the process dies first (a crash, a kill). Without Xvfb, DISPLAY stays as
-// it was and IsRunning is false.
+// screen of the given size and depth and points DISPLAY at it while it runs;
+// the server ends with the object, which points DISPLAY back at the display
+// named before, or with the thread that made it when the process dies first
+// (a crash, a kill). Without Xvfb, DISPLAY stays as it was and IsRunning is
+// false.
 class PrivateDisplay {
 public:
     explicit PrivateDisplay(const std::string& screen = "1280x800x24")
     {
+        if (const char* before = std::getenv("DISPLAY"); before != nullptr) {
+            before_ = before;
+            hadBefore_ = true;
+        }
         // The number is ours to pick and the server's lock file refuses one
         // taken already, in any network namespace; a server left to pick
         // one itself takes no lock, and servers in namespaces of their own
@@ -112,10 +116,8 @@ private:
             // whose lock ours is about to lose to: ready only once the lock
             // names our server.
             if (Accepts(socketPath) && LockHolder(display) == pid_) {
-                const char* previous = std::getenv("DISPLAY");
-                hadDisplay_ = previous != nullptr;
-                previousDisplay_ = hadDisplay_ ? previous : "";
                 ::setenv("DISPLAY", name.c_str(), 1);
+                name_ = name;
                 running_ = true;
                 return;
             }
@@ -186,9 +188,12 @@ private:
             }
             pid_ = -1;
         }
-        if (running_) {
-            if (hadDisplay_) {
-                ::setenv("DISPLAY", previousDisplay_.c_str(), 1);
+        // A later test of the process must not find DISPLAY naming a server
+        // that has gone. Left alone when someone pointed it elsewhere since.
+        const char* now = std::getenv("DISPLAY");
+        if (running_ && now != nullptr && name_ == now) {
+            if (hadBefore_) {
+                ::setenv("DISPLAY", before_.c_str(), 1);
             } else {
                 ::unsetenv("DISPLAY");
             }
@@ -198,8 +203,22 @@ private:
 
     pid_t pid_ = -1;
     bool running_ = false;
-    bool hadDisplay_ = false;
-    std::string previousDisplay_;
+    std::string name_;
+    std::string before_;
+    bool hadBefore_ = false;
 };
+
+// The X server of the toolkit run in the test process itself, made at the
+// first call and kept until the process ends; whether it runs. The toolkit
+// opens its display once in a process and keeps it to the end, so every
+// test that shows windows in the process must share this one server: a
+// server of a test's own would end under the toolkit's connection, and a
+// second one would get DISPLAY while the windows stay on the first. Its
+// screen is the largest such tests need.
+inline bool StartProcessDisplay()
+{
+    static const PrivateDisplay display("1920x1080x24");
+    return display.IsRunning();
+}
 
 } // namespace ZelTest

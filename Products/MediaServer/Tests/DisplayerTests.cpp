@@ -154,7 +154,7 @@ protected:
     static void SetUpTestSuite()
     {
         if (ZelTest::WxGuiApp::HasDisplay()) {
-            static ZelTest::PrivateDisplay display;
+            ZelTest::StartProcessDisplay();
         }
         app_ = std::make_unique<ZelTest::WxGuiApp>();
     }

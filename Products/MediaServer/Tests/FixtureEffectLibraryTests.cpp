@@ -23,6 +23,7 @@
 #include "System/ZelResourcesService.h"
 #include "System/ZelXml.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/WxGuiApp.h"
 
 namespace {
@@ -338,6 +339,9 @@ class FixtureEffectLibraryIconTest : public FixtureEffectLibraryTest {
 protected:
     static void SetUpTestSuite()
     {
+        if (ZelTest::WxGuiApp::HasDisplay()) {
+            ZelTest::StartProcessDisplay();
+        }
         app_ = std::make_unique<ZelTest::WxGuiApp>();
         if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
             wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/WaitUntil.h"
 
 // Runs the toolkit's events until the condition holds or the time is up;
@@ -34,6 +35,8 @@ public:
         if (display == nullptr || *display == '\0') {
             return;
         }
+        // The toolkit keeps its first display to the end of the process.
+        ZelTest::StartProcessDisplay();
         // No accessibility bus in tests.
         ::setenv("NO_AT_BRIDGE", "1", 0);
         wxApp::SetInstance(new App()); // the toolkit owns its application object

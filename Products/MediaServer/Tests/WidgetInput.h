@@ -14,6 +14,14 @@
 // presses to whatever window lies below, as a user's mouse would.
 class WidgetInput {
 public:
+    WidgetInput() = default;
+    // A test that ended between a press and its release must not leave the
+    // X server's button down for the next test of the process (a release of
+    // a button that is up changes nothing).
+    ~WidgetInput() { simulator_.MouseUp(); }
+    WidgetInput(const WidgetInput&) = delete;
+    WidgetInput& operator=(const WidgetInput&) = delete;
+
     // The point given in the widget's client coordinates, on the screen.
     static wxPoint OnScreen(const wxWindow& window, const wxPoint& at) { return window.ClientToScreen(at); }
 

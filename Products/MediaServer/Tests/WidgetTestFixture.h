@@ -64,7 +64,7 @@ protected:
         // Once per process, before the toolkit first connects: the windows
         // read back from the screen must not lie under other tests' windows.
         if (ZelTest::WxGuiApp::HasDisplay()) {
-            static ZelTest::PrivateDisplay display;
+            ZelTest::StartProcessDisplay();
         }
         app_ = std::make_unique<ZelTest::WxGuiApp>();
         if (app_->IsRunning()) {

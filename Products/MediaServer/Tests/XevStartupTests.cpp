@@ -269,9 +269,9 @@ protected:
         if (display == nullptr || *display == '\0') {
             GTEST_SKIP() << "no X display";
         }
-        // The program's windows on an X server of the test's own: keys, clicks
-        // and focus of tests running beside it never reach them.
-        display_ = std::make_unique<ZelTest::PrivateDisplay>("1920x1080x24");
+        // The program's windows on an X server of the process's own: keys,
+        // clicks and focus of tests running beside it never reach them.
+        ZelTest::StartProcessDisplay();
         fs::create_directories(dir_.path() / "home");
         gFactory = FactorySetup{fs::path(ZEL_PRAVION_RESOURCES_DIR)};
         messages_ = std::make_shared<RecordingMessageBox>();
@@ -424,7 +424,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<ZelTest::PrivateDisplay> display_;
     // The program text the run starts with, as the shell gave it.
     std::string program_ = "Pravion";
     ZelTest::TempDir dir_;

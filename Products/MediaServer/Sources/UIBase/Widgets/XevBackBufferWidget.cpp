@@ -40,6 +40,11 @@ XevBackBufferWidget::XevBackBufferWidget()
 
 XevBackBufferWidget::~XevBackBufferWidget()
 {
+    // A widget closed in the middle of a drag gives the mouse back, or the
+    // toolkit keeps it among its captures and a later release reaches it.
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
     backBuffer_.reset();
     if (pixelBuffer_) {
         pixelBuffer_->ReleaseData();
