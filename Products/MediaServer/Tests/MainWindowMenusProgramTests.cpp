@@ -336,6 +336,20 @@ protected:
         XCloseDisplay(display);
     }
 
+    // Waits for the box of that title and presses the key in it until it
+    // goes: the box may be shown before it takes keys.
+    bool Answer(const std::string& title, const char* key)
+    {
+        return WaitFor([&] { return ZelTest::IsWindowShown(title); }) && WaitFor([&] {
+                   if (!ZelTest::IsWindowShown(title)) {
+                       return true;
+                   }
+                   ZelTest::PressKeyIn(title, key);
+                   Settle();
+                   return false;
+               });
+    }
+
     // Waits for the condition while the program runs.
     bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds timeout = 60s)
     {
@@ -747,17 +761,6 @@ TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFound
     const ZelTest::PrivateDisplay display("1600x1000x24");
     ASSERT_TRUE(display.IsRunning());
     const Command times{"Edit", "Times...", 1, 2, Effect::Dialog, "Timecode Library"};
-    // The key again until the window has gone: it may be shown before it takes keys.
-    const auto answer = [&](const std::string& title, const char* key) {
-        return WaitFor([&] { return ZelTest::IsWindowShown(title); }) && WaitFor([&] {
-                   if (!ZelTest::IsWindowShown(title)) {
-                       return true;
-                   }
-                   ZelTest::PressKeyIn(title, key);
-                   Settle();
-                   return false;
-               });
-    };
     for (const char* locale : {"C", "C.UTF-8"}) {
         for (const char* name : {"donn\xC3\xA9" "es", "donn\xE9" "es"}) {
             SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
@@ -772,8 +775,8 @@ TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFound
 
             // The default folder stays the root when the chooser is cancelled.
             Start({GetParam()});
-            ASSERT_TRUE(answer("Media Library", "Return")) << ZelTest::ReadFileBytes(output_);
-            ASSERT_TRUE(answer("Select MediaLibrary folder", "Escape")) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(Answer("Media Library", "Return")) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(Answer("Select MediaLibrary folder", "Escape")) << ZelTest::ReadFileBytes(output_);
             ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
             EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
             ASSERT_TRUE(fs::is_directory(root / "255_Masks")) << ZelTest::ReadFileBytes(LogFile());
@@ -802,6 +805,37 @@ TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFound
             EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
         }
     }
+}
+
+TEST_P(MainWindowMenusProgramTest, TheTextsAndTimesOfARootChosenAtTheFirstStartAreReadAndKept)
+{
+    if (IsSimpleMode()) {
+        GTEST_SKIP() << "the same libraries in both editions";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    // The folder the program offers as the root already holds a show's libraries.
+    const fs::path data = dir_.path() / "data";
+    const fs::path root = data / "Zelkor" / "Pravion" / "Library";
+    fs::create_directories(root);
+    ASSERT_TRUE(ZelTest::WriteFileBytes(root / "TimeCodeLibrary.xml",
+                                        "<Xev_Time><Time ID=\"5\" VALUE=\"61.5\"/></Xev_Time>"));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(root / "TextLibrary.xml",
+                                        "<Xev_Text><TEXT ID=\"4\" VALUE=\"Encore\"/></Xev_Text>"));
+    extraEnvironment_["XDG_DATA_HOME"] = data.string();
+    fs::remove(PreferencesFile());
+    WritePravionPreferences(FreshHome{dir_.path()}, "");
+
+    Start({GetParam()});
+    ASSERT_TRUE(Answer("Media Library", "Return")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(Answer("Select MediaLibrary folder", "Escape")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    const std::string times = Utf16FileAsUtf8(root / "TimeCodeLibrary.xml");
+    EXPECT_NE(times.find("<Time ID=\"5\" VALUE=\"61.500000000000\""), std::string::npos) << times;
+    const std::string texts = Utf16FileAsUtf8(root / "TextLibrary.xml");
+    EXPECT_NE(texts.find("<TEXT ID=\"4\" VALUE=\"Encore\""), std::string::npos) << texts;
 }
 
 // The trace files the recorder wrote so far, with their sizes.

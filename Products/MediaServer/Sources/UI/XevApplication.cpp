@@ -256,6 +256,9 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
         CarryOutForcedCrash(forcedCrash_);
     }
 
+    // The text and time libraries live in the media library's root, which the
+    // media library may only choose further on.
+    const std::wstring rootAtLoad = preferences->GetLibraryRootFolder();
     ZEL_LOG_INFO("Loading text library");
     TextLibrary::Instance()->Load();
 
@@ -328,6 +331,12 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     Zel::Singleton<MediaLibrary>::instance_ = std::make_shared<MediaLibrary>();
     Zel::Singleton<MediaLibrary>::instance_->SetBrisaMode(applicationMode_ == 1);
     Zel::Singleton<MediaLibrary>::instance_->Load();
+    // Read from a root chosen just now, or the next save writes the defaults
+    // over the libraries already there.
+    if (Preferences::Instance()->GetLibraryRootFolder() != rootAtLoad) {
+        TextLibrary::Instance()->Load();
+        TimeCodeLibrary::Instance()->Load();
+    }
 
     if (applicationMode_ == 0) {
         ZEL_LOG_INFO("Starting CITP Server");
