@@ -120,7 +120,9 @@ protected:
         std::vector<std::string> command{program};
         command.insert(command.end(), arguments.begin(), arguments.end());
         ZelTest::ChildProcess::Environment environment{{"HOME", home_.Root().string()}};
-        environment.insert(extra.begin(), extra.end());
+        for (const auto& [name, value] : extra) {
+            environment[name] = value;
+        }
         process_.emplace(command, environment, Output().string());
         if (!process_->Started()) {
             return testing::AssertionFailure() << "cannot start " << program;
@@ -279,6 +281,102 @@ TEST_F(QuorlNetMapperProgramTest, AMappingFileOfAnyNameOpensFromTheCommandLineAn
             ASSERT_TRUE(written.has_value());
             EXPECT_EQ(written->canvasWidth, 123);
             EXPECT_EQ(written->canvasHeight, 45);
+        }
+    }
+}
+
+// File > Choose Test Image... through the toolkit's file dialog, with the
+// keyboard: the picture in a folder whose name has an accent or a byte that
+// is not UTF-8, in the C locale and a UTF-8 one, becomes the
+// canvas's background; after a clean quit the next start shows it again.
+TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestartInEveryLocale)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    // Colours none of the built-in pictures or the window holds.
+    const QRgb left = qRgb(201, 17, 163);
+    const QRgb right = qRgb(17, 201, 120);
+    QImage halves(100, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            halves.setPixel(x, y, x < 50 ? left : right);
+        }
+    }
+    // How many of the window's pixels have the colour, bare or under the
+    // canvas's half-transparent grid lines.
+    const auto counted = [](const ZelTest::CapturedWindow& shot, QRgb colour) {
+        const auto near = [](const ZelTest::Bgra& pixel, int r, int g, int b) {
+            return std::abs(pixel.r - r) <= 3 && std::abs(pixel.g - g) <= 3 && std::abs(pixel.b - b) <= 3;
+        };
+        const auto gridded = [&](int value, int line) { return (value * (255 - 125) + line * 125) / 255; };
+        int n = 0;
+        for (const ZelTest::Bgra& pixel : shot.pixels) {
+            n += (near(pixel, qRed(colour), qGreen(colour), qBlue(colour)) ||
+                  near(pixel, gridded(qRed(colour), 180), gridded(qGreen(colour), 180), gridded(qBlue(colour), 240)))
+                ? 1
+                : 0;
+        }
+        return n;
+    };
+    const auto shown = [&] {
+        const ZelTest::CapturedWindow shot = ZelTest::CaptureWindowTitled(kTitle);
+        return counted(shot, left) > 200 && counted(shot, right) > 200;
+    };
+    const auto quit = [&] {
+        ASSERT_TRUE(ZelTest::AskToClose(kTitle));
+        EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
+        EXPECT_EQ(Transcript().find("Sanitizer"), std::string::npos) << Transcript();
+        EXPECT_EQ(Transcript().find("runtime error"), std::string::npos) << Transcript();
+    };
+    const auto press = [](const char* title, std::initializer_list<std::pair<const char*, const char*>> keys) {
+        for (const auto& [key, modifier] : keys) {
+            ASSERT_TRUE(ZelTest::PressKeyIn(title, key, modifier)) << key;
+        }
+    };
+    constexpr const char* kDialog = "Open Test Image";
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string name : {"\xC3\xA9", "\xE9"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
+            for (const fs::directory_entry& entry : fs::directory_iterator(home_.Root())) {
+                if (entry.path().filename().string().starts_with("tests-")) {
+                    fs::remove_all(entry.path());
+                }
+            }
+            fs::remove(home_.SettingsFile());
+            const fs::path folder = home_.Root() / ("tests-" + name);
+            fs::create_directories(folder);
+            const fs::path file = folder / "pattern.png";
+            // Written under a plain name: this test program keeps the
+            // toolkit's own file-name encoding.
+            ASSERT_TRUE(halves.save(QString::fromStdString((home_.Root() / "halves.png").string()), "PNG"));
+            fs::rename(home_.Root() / "halves.png", file);
+
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", folder.string()}}));
+            ASSERT_TRUE(WaitForWindow()) << Transcript();
+            std::this_thread::sleep_for(1s);
+            EXPECT_FALSE(shown());
+            const std::optional<QRect> geometry = WindowGeometry(kTitle);
+            ASSERT_TRUE(geometry.has_value());
+            // Choose Test Image... is the menu's sixth entry.
+            ASSERT_TRUE(MapperTest::PickFromFileMenu(geometry->x(), geometry->y(),
+                                                     {"Down", "Down", "Down", "Down", "Down", "Down"}, [&] {
+                return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
+            })) << Transcript();
+            // The name field has the focus once the dialog is drawn; "~" is
+            // the folder, the program's home.
+            std::this_thread::sleep_for(1s);
+            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"asciitilde", "Shift_L"}, {"slash", nullptr}, {"p", nullptr},
+                                                    {"a", nullptr}, {"t", nullptr}, {"t", nullptr}, {"e", nullptr},
+                                                    {"r", nullptr}, {"n", nullptr}, {"period", nullptr}, {"p", nullptr},
+                                                    {"n", nullptr}, {"g", nullptr}, {"Return", nullptr}}));
+            EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms));
+            EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
+            ASSERT_NO_FATAL_FAILURE(quit());
+
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", folder.string()}}));
+            ASSERT_TRUE(WaitForWindow()) << Transcript();
+            EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
+            ASSERT_NO_FATAL_FAILURE(quit());
         }
     }
 }
