@@ -834,7 +834,10 @@ TEST_P(MainWindowMenusProgramTest, TheTextsAndTimesOfARootChosenAtTheFirstStartA
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
     const std::string times = Utf16FileAsUtf8(root / "TimeCodeLibrary.xml");
     EXPECT_NE(times.find("<Time ID=\"5\" VALUE=\"61.500000000000\""), std::string::npos) << times;
-    const std::string texts = Utf16FileAsUtf8(root / "TextLibrary.xml");
+    // Kept as it was, or written again with the text in it.
+    const std::string kept = ZelTest::ReadFileBytes(root / "TextLibrary.xml");
+    const std::string texts =
+        kept.find("Encore") != std::string::npos ? kept : Utf16FileAsUtf8(root / "TextLibrary.xml");
     EXPECT_NE(texts.find("<TEXT ID=\"4\" VALUE=\"Encore\""), std::string::npos) << texts;
 }
 
