@@ -77,6 +77,11 @@ AVCodecContext* OpenDecoder(const AVStream* stream, const AVCodec* decoder,
     return context;
 }
 
+bool WantsFrameThreads(const AVCodec& decoder, const AVCodecParameters& parameters, const AVPacket& firstPicture)
+{
+    return (decoder.capabilities & AV_CODEC_CAP_FRAME_THREADS) != 0 && CountSlices(parameters, firstPicture) == 1;
+}
+
 int CountSlices(const AVCodecParameters& parameters, const AVPacket& packet)
 {
     const AVCodecID codec = parameters.codec_id;

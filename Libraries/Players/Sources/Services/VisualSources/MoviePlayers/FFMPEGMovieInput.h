@@ -30,6 +30,10 @@ AVCodecContext* OpenDecoder(const AVStream* stream, const AVCodec* decoder,
 // slice is found.
 int CountSlices(const AVCodecParameters& parameters, const AVPacket& packet);
 
+// Whether the stream decodes in frame threads: its decoder has them and the
+// first picture is one slice, which slice threads cannot share out.
+bool WantsFrameThreads(const AVCodec& decoder, const AVCodecParameters& parameters, const AVPacket& firstPicture);
+
 // Reading one stream's frames: read fills the packet (a negative FFmpeg
 // error at the end of the file), sending sees each packet of the stream
 // before the decoder gets it.

@@ -420,8 +420,7 @@ void FFMPEGMoviePlayer::FindStartTime()
     while (ReadVideoPacket()) {
         // The first picture tells how the stream's pictures are sliced.
         if (first && reopenCodec_) {
-            frameThreads_ = (decoder_->capabilities & AV_CODEC_CAP_FRAME_THREADS) != 0 &&
-                            FFMPEGMovieInput::CountSlices(*videoStream_->codecpar, *packet_) == 1;
+            frameThreads_ = FFMPEGMovieInput::WantsFrameThreads(*decoder_, *videoStream_->codecpar, *packet_);
         }
         first = false;
         // The first packet is the first picture shown; its decode time lies

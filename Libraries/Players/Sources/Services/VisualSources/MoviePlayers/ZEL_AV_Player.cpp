@@ -122,18 +122,18 @@ bool ZEL_AV_Player::FirstPictureIsOneSlice()
     AVFormatContext* format = reader_.format;
     const AVStream* stream = format->streams[videoIndex_];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (decoder == nullptr || (decoder->capabilities & AV_CODEC_CAP_FRAME_THREADS) == 0) {
+    if (decoder == nullptr) {
         return false;
     }
     AVPacket* packet = av_packet_alloc();
     if (packet == nullptr) {
         return false;
     }
-    int slices = 0;
+    bool frameThreads = false;
     while (av_read_frame(format, packet) >= 0) {
         const bool video = packet->stream_index == videoIndex_;
         if (video) {
-            slices = FFMPEGMovieInput::CountSlices(*stream->codecpar, *packet);
+            frameThreads = FFMPEGMovieInput::WantsFrameThreads(*decoder, *stream->codecpar, *packet);
         }
         av_packet_unref(packet);
         if (video) {
@@ -144,7 +144,7 @@ bool ZEL_AV_Player::FirstPictureIsOneSlice()
     // Back to the start for the first request.
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     av_seek_frame(format, videoIndex_, start, AVSEEK_FLAG_BACKWARD);
-    return slices == 1;
+    return frameThreads;
 }
 
 bool ZEL_AV_Player::OpenResampler()
