@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryVisualSyncHandler.h"
 #include "DepotryServerFixture.h"
@@ -593,6 +597,55 @@ TEST(DepotrySyncIds, IdsReadInEitherCaseWithSpaceBeforeTheirParts)
         if (c.reads && read) {
             EXPECT_EQ(*read, id) << c.text;
         }
+    }
+}
+
+// A failed sync closes its download while the HTTP client may still write
+// to it or close it too.
+TEST(DepotryFileSinkTest, ClosesRacingWritesCloseTheFileOnceAndNoBlockLandsInAFileThatTakesItsNumber)
+{
+    const ZelTest::TempDir dir;
+    const fs::path download = dir.path() / "download";
+    const fs::path other = dir.path() / "other";
+    const std::string block(4096, 'x');
+    for (int round = 0; round < 200; ++round) {
+        const int fd = ::open(download.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        concurrency::streams::streambuf<std::uint8_t> sink = Depotry::DepotryFileSink::open(fd).streambuf();
+        std::atomic<int> failed_closes{0};
+        std::atomic<bool> closed{false};
+        std::latch start(3);
+        auto close = [&] {
+            start.arrive_and_wait();
+            try {
+                sink.close(std::ios_base::out).wait();
+            } catch (const std::exception&) {
+                ++failed_closes;
+            }
+            closed = true;
+        };
+        std::thread writer([&] {
+            start.arrive_and_wait();
+            while (!closed) {
+                try {
+                    sink.putn_nocopy(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()).wait();
+                } catch (const std::exception&) {
+                    break;
+                }
+            }
+        });
+        std::thread first(close);
+        std::thread second(close);
+        first.join();
+        second.join();
+        // A file opened now takes the freed number while the writer may still run.
+        const int reused = ::open(other.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        writer.join();
+        ASSERT_GE(reused, 0);
+        ::close(reused);
+        EXPECT_EQ(failed_closes, 0) << "round " << round;
+        EXPECT_EQ(fs::file_size(other), 0u) << "round " << round;
+        EXPECT_EQ(fs::file_size(download) % block.size(), 0u) << "round " << round;
     }
 }
 

@@ -165,6 +165,7 @@ DepotryFileSink::DepotryFileSink(int fd)
 
 DepotryFileSink::~DepotryFileSink()
 {
+    // The last owner: no other thread holds the sink any more.
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -172,7 +173,11 @@ DepotryFileSink::~DepotryFileSink()
 
 DepotryFileSink::pos_type DepotryFileSink::getpos(std::ios_base::openmode direction) const
 {
-    return direction == std::ios_base::out && is_open() ? static_cast<pos_type>(written_) : static_cast<pos_type>(-1);
+    if (direction != std::ios_base::out || !is_open()) {
+        return static_cast<pos_type>(-1);
+    }
+    std::lock_guard lock(mutex_);
+    return static_cast<pos_type>(written_);
 }
 
 bool DepotryFileSink::acquire(std::uint8_t*& ptr, size_t& count)
@@ -191,6 +196,11 @@ pplx::task<DepotryFileSink::int_type> DepotryFileSink::_putc(std::uint8_t ch)
 
 pplx::task<size_t> DepotryFileSink::_putn(const std::uint8_t* ptr, size_t count)
 {
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0) {
+        return pplx::task_from_exception<size_t>(
+            std::make_exception_ptr(std::system_error(EBADF, std::generic_category(), "write of a closed download")));
+    }
     size_t done = 0;
     while (done < count) {
         const ssize_t written = ::write(fd_, ptr + done, count - done);
@@ -209,12 +219,14 @@ pplx::task<size_t> DepotryFileSink::_putn(const std::uint8_t* ptr, size_t count)
 
 pplx::task<void> DepotryFileSink::_close_write()
 {
-    if (fd_ >= 0) {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        if (result != 0) {
+    int fd = -1;
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(fd, fd_);
+        if (fd >= 0 && ::close(fd) != 0) {
+            const int error = errno;
             return pplx::task_from_exception<void>(
-                std::make_exception_ptr(std::system_error(errno, std::generic_category(), "close of a download")));
+                std::make_exception_ptr(std::system_error(error, std::generic_category(), "close of a download")));
         }
     }
     return streambuf_state_manager<std::uint8_t>::_close_write();

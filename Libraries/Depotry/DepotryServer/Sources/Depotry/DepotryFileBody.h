@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,7 +71,10 @@ private:
 
 // A download's destination, written straight into a file: each block the
 // HTTP client hands over is written at once, with no task of its own. Write
-// only; the descriptor closes with the stream.
+// only; the descriptor closes with the stream. The HTTP client may still be
+// writing on its own thread when a failed sync closes the stream, and may
+// close it itself: the descriptor is handed out under a lock, so it closes
+// once and no block lands in a file that reuses its number.
 class DepotryFileSink final : public concurrency::streams::details::streambuf_state_manager<std::uint8_t> {
 public:
     // Takes the descriptor of a file open for writing.
@@ -113,6 +117,7 @@ protected:
     pplx::task<void> _close_write() override;
 
 private:
+    mutable std::mutex mutex_;
     int fd_;
     std::uint64_t written_ = 0;
 };
