@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -90,12 +91,15 @@ void PaintYuv444(AVFrame* picture, int number)
         uint8_t* py = picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0];
         uint8_t* pu = picture->data[1] + static_cast<std::ptrdiff_t>(y) * picture->linesize[1];
         uint8_t* pv = picture->data[2] + static_cast<std::ptrdiff_t>(y) * picture->linesize[2];
-        for (int x = 0; x < width; ++x) {
-            const int column = std::min(x * kColumns / width, kColumns - 1);
+        // A row of cells, one run each: pixel x lies in column x * kColumns / width.
+        for (int column = 0; column < kColumns; ++column) {
+            const int begin = (column * width + kColumns - 1) / kColumns;
+            const int end = ((column + 1) * width + kColumns - 1) / kColumns;
             const bool light = CellIsLight(number, row * kColumns + column);
-            py[x] = light ? kLightY : kDarkY;
-            pu[x] = light ? kLightU : kDarkU;
-            pv[x] = light ? kLightV : kDarkV;
+            const auto length = static_cast<size_t>(std::max(end - begin, 0));
+            std::memset(py + begin, light ? kLightY : kDarkY, length);
+            std::memset(pu + begin, light ? kLightU : kDarkU, length);
+            std::memset(pv + begin, light ? kLightV : kDarkV, length);
         }
     }
 }

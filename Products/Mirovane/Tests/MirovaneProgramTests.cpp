@@ -465,25 +465,30 @@ struct RowIcon {
     explicit RowIcon(const char* name)
         : picture(QString::fromLatin1(MIROVANE_RESOURCES_DIR "/bitmaps/Bin/bitmaps/%1.png").arg(QLatin1String(name)))
     {
-    }
-    bool At(const ZelTest::CapturedWindow& shot, int x, int y) const
-    {
-        int opaque = 0;
+        // Read once: the searches try the icon at every place of a window.
         for (int j = 0; j < picture.height(); ++j) {
             for (int i = 0; i < picture.width(); ++i) {
                 const QRgb want = picture.pixel(i, j);
-                if (qAlpha(want) != 255) {
-                    continue;
+                if (qAlpha(want) == 255) {
+                    opaque.push_back({i, j, qRed(want), qGreen(want), qBlue(want)});
                 }
-                if (!Near(shot.At(x + i, y + j), qRed(want), qGreen(want), qBlue(want))) {
-                    return false;
-                }
-                ++opaque;
             }
         }
-        return opaque > 0;
     }
+    bool At(const ZelTest::CapturedWindow& shot, int x, int y) const
+    {
+        for (const Opaque& pixel : opaque) {
+            if (!Near(shot.At(x + pixel.x, y + pixel.y), pixel.r, pixel.g, pixel.b)) {
+                return false;
+            }
+        }
+        return !opaque.empty();
+    }
+    struct Opaque {
+        int x, y, r, g, b;
+    };
     QImage picture;
+    std::vector<Opaque> opaque;
 };
 
 // A row the tree shows: 'G' for a group row, 'S' for a surface row, with
