@@ -50,8 +50,12 @@ public:
     }
     ~NetworkNamespacePair()
     {
-        // The veth pair goes with its far end.
         if (made_) {
+            // The veth pair goes at once with its near end. It would go with
+            // the far namespace only once the kernel has freed it, later
+            // still while a peer started in it runs: a later test of the
+            // process would find the near end in its namespace.
+            RunProgram({"ip", "link", "del", nearLink_});
             RunProgram({"ip", "netns", "del", name_});
         }
     }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include <QImage>
 #include <QListWidget>
@@ -24,10 +26,27 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        for (const auto& [id, source] : Pool().GetSources())
+            before_.push_back(id);
+        current_ = Pool().GetCurrentSourceId();
         Form().browserTab->setCurrentIndex(0);
         ASSERT_TRUE(ProcessUntil([] { return List().isVisible(); }));
     }
-    void TearDown() override { Form().browserTab->setCurrentIndex(1); }
+    // The pool outlives the mapping: the pictures a test added go, and the
+    // source current before it is current again, for the suite's next test.
+    void TearDown() override
+    {
+        std::vector<uint64_t> added;
+        for (const auto& [id, source] : Pool().GetSources())
+            if (std::find(before_.begin(), before_.end(), id) == before_.end())
+                added.push_back(id);
+        for (const uint64_t id : added)
+            Pool().RemoveSource(id);
+        if (Pool().GetSources().count(current_) != 0)
+            Pool().SelectSource(current_);
+        Process();
+        Form().browserTab->setCurrentIndex(1);
+    }
 
     static QoxSourceList& List() { return *Form().sourceList; }
     static QoxInputSourcePool& Pool() { return *Core().GetInputSourcePool(); }
@@ -79,6 +98,8 @@ protected:
     }
 
     ZelTest::TempDir files_;
+    std::vector<uint64_t> before_;
+    uint64_t current_ = 0;
 };
 
 } // namespace
@@ -190,8 +211,15 @@ TEST_F(SourcesPanel, AnUnreadableFileAmongSeveralIsReportedAndTheOthersAreAdded)
     EXPECT_EQ(Pool().GetCurrentSourceId(), Row(QStringLiteral("third.bmp"))->GetSourceId());
 
     // The folder is offered again next time and kept with the window
-    // settings when the editor quits.
-    Trigger(Form().action_Quit);
+    // settings when the editor quits. It quits the event loop the program
+    // runs: a quit outside one would end every modal loop of the suite's
+    // later tests at once.
+    QTimer::singleShot(0, Form().action_Quit, &QAction::trigger);
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the editor did not quit";
     const QSettings settings(QStringLiteral("Zelkor"), QStringLiteral("Mirovane"));
     EXPECT_EQ(settings.value(QStringLiteral("AddSourcePath")).toString(),
               QString::fromStdString(files_.path().string()) + QLatin1Char('/'));

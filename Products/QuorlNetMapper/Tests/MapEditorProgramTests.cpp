@@ -257,6 +257,7 @@ TEST_F(MapEditorProgramTest, XTestDragsADeviceItsGrabberAndHandleAndThreeUndosRe
         EXPECT_EQ(item->pos(), QPointF(40, 40));
         QUORLProjectOptionsValues::useCenterForPosition_ = 0;
         application.DeleteMainWindow();
+        QuorlMapperTest::FinishToolkitAnimations();
     }
     devices.reset();
     // Before the X server ends.
@@ -323,6 +324,7 @@ TEST_F(MapEditorProgramTest, XTestDragsTwoDevicesFromTheListOntoTheCanvas)
         }
         EXPECT_TRUE(devices->unsavedChanges_);
         application.DeleteMainWindow();
+        QuorlMapperTest::FinishToolkitAnimations();
     }
     devices.reset();
 }
@@ -396,6 +398,7 @@ TEST_F(MapEditorProgramTest, ANewTemplateGoesIntoMappingModeItsStayIsOneStepAndA
             EXPECT_TRUE(scene->MappingObjects().isEmpty());
         }
         application.DeleteMainWindow();
+        QuorlMapperTest::FinishToolkitAnimations();
     }
     devices.reset();
     pointer_.reset();

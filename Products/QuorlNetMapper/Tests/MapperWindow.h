@@ -26,8 +26,6 @@
 
 namespace MapperTest {
 
-inline QUORLMapperApp* keptApplication = nullptr;
-
 // The editor as its entry makes it (device manager, application, main
 // window, Init), in this process, on an X server of its own, inside the
 // test's private network with emulated controllers beside it.
@@ -73,10 +71,10 @@ public:
     {
         if (application_) {
             application_->DeleteMainWindow();
+            QuorlMapperTest::FinishToolkitAnimations();
+            // Before its X server goes, as the program ends it at its end.
+            application_.reset();
             devices_.reset();
-            // Kept to the end of the test process, as the toolkit's other
-            // process-wide state is.
-            keptApplication = application_.release();
         }
     }
 
