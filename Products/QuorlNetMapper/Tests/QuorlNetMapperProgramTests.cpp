@@ -348,11 +348,15 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             fs::remove(home_.SettingsFile());
             const fs::path folder = home_.Root() / "pictures" / ("tests-" + name);
             fs::create_directories(folder);
-            const fs::path file = folder / "pattern.png";
-            // Written under a plain name: this test program keeps the
-            // toolkit's own file-name encoding.
+            // Written under plain names: this test program keeps the
+            // toolkit's own file-name encoding. A black picture follows the
+            // pattern in the list, so that the list's keys always move.
             ASSERT_TRUE(halves.save(QString::fromStdString((home_.Root() / "halves.png").string()), "PNG"));
-            fs::rename(home_.Root() / "halves.png", file);
+            fs::rename(home_.Root() / "halves.png", folder / "pattern.png");
+            QImage black(10, 10, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            ASSERT_TRUE(black.save(QString::fromStdString((home_.Root() / "black.png").string()), "PNG"));
+            fs::rename(home_.Root() / "black.png", folder / "rest.png");
 
             ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", folder.string()}}));
             ASSERT_TRUE(WaitForWindow()) << Transcript();
@@ -373,7 +377,7 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             // Back to the list, up to the parent folder (Backspace), its
             // only entry opened; there the first entry, the picture, opened.
             // End then Home selects the first entry wherever the list's
-            // cursor starts.
+            // cursor starts: opening a file needs it selected.
             ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"Tab", "Shift_L"}, {"BackSpace", nullptr}}));
             listed();
             ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
