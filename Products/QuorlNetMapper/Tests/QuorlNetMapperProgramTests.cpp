@@ -341,12 +341,14 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
         for (const std::string name : {"\xC3\xA9", "\xE9"}) {
             SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
             for (const fs::directory_entry& entry : fs::directory_iterator(home_.Root())) {
-                if (entry.path().filename() == "pictures") {
+                if (entry.path().filename().string().starts_with("home-")) {
                     fs::remove_all(entry.path());
                 }
             }
             fs::remove(home_.SettingsFile());
-            const fs::path folder = home_.Root() / "pictures" / ("tests-" + name);
+            // The program's home holds only the picture's folder.
+            const fs::path home = home_.Root() / ("home-" + name);
+            const fs::path folder = home / ("tests-" + name);
             fs::create_directories(folder);
             // Written under plain names: this test program keeps the
             // toolkit's own file-name encoding. A black picture follows the
@@ -358,7 +360,7 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             ASSERT_TRUE(black.save(QString::fromStdString((home_.Root() / "black.png").string()), "PNG"));
             fs::rename(home_.Root() / "black.png", folder / "rest.png");
 
-            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", folder.string()}}));
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", home.string()}}));
             ASSERT_TRUE(WaitForWindow()) << Transcript();
             std::this_thread::sleep_for(1s);
             EXPECT_FALSE(shown());
@@ -369,18 +371,17 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
                                                      {"Down", "Down", "Down", "Down", "Down", "Down"}, [&] {
                 return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
             })) << Transcript();
-            // The name field has the focus once the dialog is drawn; "~" is
-            // the folder, the program's home, and opens it.
+            // The name field has the focus once the dialog is drawn; "~",
+            // the program's home, opens it.
             std::this_thread::sleep_for(1s);
             ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"asciitilde", "Shift_L"}, {"Return", nullptr}}));
             listed();
-            // Back to the list, up to the parent folder (Backspace), its
-            // only entry opened; there the first entry, the picture, opened.
-            // End then Home selects the first entry wherever the list's
-            // cursor starts: opening a file needs it selected.
-            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"Tab", "Shift_L"}, {"BackSpace", nullptr}}));
-            listed();
-            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
+            // Back to the list, its only entry opened; there the first
+            // entry, the picture, opened. End then Home selects the first
+            // entry wherever the list's cursor starts: opening a file needs
+            // it selected.
+            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr},
+                                                    {"Return", nullptr}}));
             listed();
             ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
             EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
@@ -388,7 +389,7 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
             ASSERT_NO_FATAL_FAILURE(quit());
 
-            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", folder.string()}}));
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", home.string()}}));
             ASSERT_TRUE(WaitForWindow()) << Transcript();
             EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
             ASSERT_NO_FATAL_FAILURE(quit());
