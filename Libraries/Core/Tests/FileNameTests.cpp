@@ -69,6 +69,18 @@ TEST(FileName, NamesTheFileThatTheFileSystemListed)
         ++seen;
     }
     EXPECT_EQ(seen, 2);
+
+    // The toolkit's own listing, as its file dialogs read folders: a name
+    // that ends in the first byte of a sequence is listed too.
+    Zel::UseFileNameEncoding();
+    std::set<std::string> listed;
+    for (const QString& name : QDir(Zel::QtFileName(dir.path())).entryList(QDir::Files)) {
+        QFile file(Zel::QtFileName(dir.path()) + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << Zel::FileSystemPath(name).native();
+        EXPECT_EQ(file.readAll().toStdString(), Zel::FileSystemPath(name).native());
+        listed.insert(Zel::FileSystemPath(name).native());
+    }
+    EXPECT_EQ(listed, (std::set<std::string>{"lib-\xC3\xA9", "lib-\xE9"}));
 }
 
 // Text streams in the locale's encoding read a file piece by piece.
@@ -77,8 +89,9 @@ TEST(FileName, TheFileNameEncodingJoinsACharacterCutBetweenTwoPieces)
     Zel::UseFileNameEncoding();
     const std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForLocale()->makeDecoder());
     QString text = decoder->toUnicode("caf\xC3", 4);
-    text += decoder->toUnicode("\xA9 \xE9x", 4);
-    EXPECT_EQ(Zel::WideFromQt(text), L"caf\u00E9 \xDCE9x");
+    text += decoder->toUnicode("\xA9 \xE9x \xF0\x9F\x8E", 8);
+    text += decoder->toUnicode("\xAC", 1);
+    EXPECT_EQ(Zel::WideFromQt(text), L"caf\u00E9 \xDCE9x \U0001F3AC");
 }
 
 TEST(FileName, TextThatNoFileNameHoldsBecomesTheReplacementCharacter)

@@ -286,9 +286,10 @@ TEST_F(QuorlNetMapperProgramTest, AMappingFileOfAnyNameOpensFromTheCommandLineAn
 }
 
 // File > Choose Test Image... through the toolkit's file dialog, with the
-// keyboard: the picture in a folder whose name has an accent or a byte that
-// is not UTF-8, in the C locale and a UTF-8 one, becomes the
-// canvas's background; after a clean quit the next start shows it again.
+// keyboard: a folder whose name has an accent or a byte that is not UTF-8 is
+// listed in its parent and lists its picture, in the C locale and a UTF-8
+// one; the picture picked from the list, no name typed, becomes the canvas's
+// background; after a clean quit the next start shows it again.
 TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestartInEveryLocale)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -333,25 +334,33 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             ASSERT_TRUE(ZelTest::PressKeyIn(title, key, modifier)) << key;
         }
     };
+    // The folder's listing is read in the background.
+    const auto listed = [] { std::this_thread::sleep_for(2s); };
     constexpr const char* kDialog = "Open Test Image";
     for (const char* locale : {"C", "C.UTF-8"}) {
         for (const std::string name : {"\xC3\xA9", "\xE9"}) {
             SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + name);
             for (const fs::directory_entry& entry : fs::directory_iterator(home_.Root())) {
-                if (entry.path().filename().string().starts_with("tests-")) {
+                if (entry.path().filename().string().starts_with("home-")) {
                     fs::remove_all(entry.path());
                 }
             }
             fs::remove(home_.SettingsFile());
-            const fs::path folder = home_.Root() / ("tests-" + name);
+            // The program's home holds only the picture's folder.
+            const fs::path home = home_.Root() / ("home-" + name);
+            const fs::path folder = home / ("tests-" + name);
             fs::create_directories(folder);
-            const fs::path file = folder / "pattern.png";
-            // Written under a plain name: this test program keeps the
-            // toolkit's own file-name encoding.
+            // Written under plain names: this test program keeps the
+            // toolkit's own file-name encoding. A black picture follows the
+            // pattern in the list, so that the list's keys always move.
             ASSERT_TRUE(halves.save(QString::fromStdString((home_.Root() / "halves.png").string()), "PNG"));
-            fs::rename(home_.Root() / "halves.png", file);
+            fs::rename(home_.Root() / "halves.png", folder / "pattern.png");
+            QImage black(10, 10, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            ASSERT_TRUE(black.save(QString::fromStdString((home_.Root() / "black.png").string()), "PNG"));
+            fs::rename(home_.Root() / "black.png", folder / "rest.png");
 
-            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", folder.string()}}));
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", home.string()}}));
             ASSERT_TRUE(WaitForWindow()) << Transcript();
             std::this_thread::sleep_for(1s);
             EXPECT_FALSE(shown());
@@ -362,18 +371,25 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
                                                      {"Down", "Down", "Down", "Down", "Down", "Down"}, [&] {
                 return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
             })) << Transcript();
-            // The name field has the focus once the dialog is drawn; "~" is
-            // the folder, the program's home.
+            // The name field has the focus once the dialog is drawn; "~",
+            // the program's home, opens it.
             std::this_thread::sleep_for(1s);
-            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"asciitilde", "Shift_L"}, {"slash", nullptr}, {"p", nullptr},
-                                                    {"a", nullptr}, {"t", nullptr}, {"t", nullptr}, {"e", nullptr},
-                                                    {"r", nullptr}, {"n", nullptr}, {"period", nullptr}, {"p", nullptr},
-                                                    {"n", nullptr}, {"g", nullptr}, {"Return", nullptr}}));
-            EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms));
+            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"asciitilde", "Shift_L"}, {"Return", nullptr}}));
+            listed();
+            // Back to the list, its only entry opened; there the first
+            // entry, the picture, opened. End then Home selects the first
+            // entry wherever the list's cursor starts: opening a file needs
+            // it selected.
+            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr},
+                                                    {"Return", nullptr}}));
+            listed();
+            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
+            EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
+                << "the folder or its picture is not listed";
             EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
             ASSERT_NO_FATAL_FAILURE(quit());
 
-            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", folder.string()}}));
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", home.string()}}));
             ASSERT_TRUE(WaitForWindow()) << Transcript();
             EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
             ASSERT_NO_FATAL_FAILURE(quit());

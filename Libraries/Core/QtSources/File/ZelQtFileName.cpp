@@ -53,6 +53,11 @@ int UnfinishedTail(std::string_view bytes)
 
 // The locale codec the toolkit encodes and decodes its file names with.
 class FileNameCodec : public QTextCodec {
+    // The slots of a state's data that hold the bytes waiting for the next
+    // piece, the first lowest, and their count.
+    static constexpr int kWaitingBytes = 0;
+    static constexpr int kWaitingCount = 1;
+
 public:
     QByteArray name() const override { return QByteArrayLiteral("x-zel-file-name"); }
     int mibEnum() const override { return -4093; }
@@ -61,21 +66,27 @@ protected:
     QString convertToUnicode(const char* in, int length, ConverterState* state) const override
     {
         // A stream read piece by piece (a text stream in the locale's
-        // encoding) may cut a character in two: its start waits in the state.
+        // encoding) may cut a character in two: its start waits in the
+        // state's data, not as the state's remaining characters. The
+        // toolkit's directory listing leaves out a name whose decoding leaves
+        // some, and a name ending in the start of a sequence is a whole name.
         std::string bytes;
         if (state != nullptr) {
-            for (int i = 0; i < state->remainingChars && i < 3; ++i) {
-                bytes.push_back(static_cast<char>(state->state_data[i]));
+            for (uint i = 0; i < state->state_data[kWaitingCount] && i < 3; ++i) {
+                bytes.push_back(static_cast<char>(state->state_data[kWaitingBytes] >> (8 * i)));
             }
-            state->remainingChars = 0;
+            state->state_data[kWaitingCount] = 0;
         }
         bytes.append(in, static_cast<size_t>(length));
         if (state != nullptr) {
             const int tail = UnfinishedTail(bytes);
+            uint waiting = 0;
             for (int i = 0; i < tail; ++i) {
-                state->state_data[i] = static_cast<unsigned char>(bytes[bytes.size() - static_cast<size_t>(tail - i)]);
+                const auto byte = static_cast<unsigned char>(bytes[bytes.size() - static_cast<size_t>(tail - i)]);
+                waiting |= uint{byte} << (8 * i);
             }
-            state->remainingChars = tail;
+            state->state_data[kWaitingBytes] = waiting;
+            state->state_data[kWaitingCount] = static_cast<uint>(tail);
             bytes.resize(bytes.size() - static_cast<size_t>(tail));
         }
         return QtFromWide(WideFileName(bytes));
