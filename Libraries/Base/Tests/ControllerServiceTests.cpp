@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,15 +46,6 @@ private:
     std::map<std::wstring, std::unique_ptr<Channel>> channels_;
 };
 
-// Sources in the set's order (sorted by address), whatever order they were made in.
-std::vector<FakeSource*> InSetOrder(std::vector<FakeSource*> sources)
-{
-    std::sort(sources.begin(), sources.end(), [](FakeSource* a, FakeSource* b) {
-        return static_cast<ControllerSource*>(a) < static_cast<ControllerSource*>(b);
-    });
-    return sources;
-}
-
 bool Owns(FakeSource& source, Channel* channel)
 {
     return channel != nullptr && source.GetChannel(channel->GetName()) == channel;
@@ -84,7 +76,7 @@ TEST(ControllerService, EmptyDeviceFieldAndZeroPickTheFirstOpenSourceOfTheKind)
     FakeSource a(L"dmx", L"A");
     FakeSource b(L"dmx", L"B");
     FakeSource keys(L"keyboard", L"keyboard");
-    const auto ordered = InSetOrder({&a, &b});
+    const std::vector<FakeSource*> ordered = {&a, &b};
     ControllerService* service = ControllerService::Instance();
     EXPECT_TRUE(Owns(*ordered[0], service->GetChannel(L"dmx::1:1")));
     EXPECT_TRUE(Owns(*ordered[0], service->GetChannel(L"dmx:0:1:1")));
@@ -101,9 +93,27 @@ TEST(ControllerService, NumericDeviceFieldCountsOpenSourcesOfTheKind)
     FakeSource a(L"dmx", L"A");
     FakeSource b(L"dmx", L"B");
     FakeSource midi(L"midi", L"X"); // another kind does not count
-    const auto ordered = InSetOrder({&a, &b});
+    const std::vector<FakeSource*> ordered = {&a, &b};
     EXPECT_TRUE(Owns(*ordered[1], service->GetChannel(L"dmx:1:1:1")));
     EXPECT_EQ(service->GetChannel(L"dmx:2:1:1"), nullptr);
+}
+
+TEST(ControllerService, SourcesCountInTheOrderTheyWereMadeWhereverTheyLie)
+{
+    // The source made second lies at the lower address.
+    struct Sources {
+        std::optional<FakeSource> lower;
+        std::optional<FakeSource> higher;
+    } sources;
+    sources.higher.emplace(L"dmx", L"Console");
+    sources.lower.emplace(L"dmx", L"Desk");
+    ASSERT_LT(static_cast<void*>(&*sources.lower), static_cast<void*>(&*sources.higher));
+    ControllerService* service = ControllerService::Instance();
+    EXPECT_TRUE(Owns(*sources.higher, service->GetChannel(L"dmx:0:1:1")));
+    EXPECT_TRUE(Owns(*sources.lower, service->GetChannel(L"dmx:1:1:1")));
+    service->Update(1.0);
+    EXPECT_EQ(sources.higher->polls, (std::vector<double>{1.0}));
+    EXPECT_EQ(sources.lower->polls, (std::vector<double>{1.0}));
 }
 
 TEST(ControllerService, NameInTheDeviceFieldPicksTheSourceOfThatName)
@@ -122,7 +132,7 @@ TEST(ControllerService, EarlierSourceNamedWithTheDigitsWinsOverTheCount)
     FakeSource a(L"dmx", L"1");
     FakeSource b(L"dmx", L"1");
     FakeSource c(L"dmx", L"1");
-    const auto ordered = InSetOrder({&a, &b, &c});
+    const std::vector<FakeSource*> ordered = {&a, &b, &c};
     // Index 1: the first source decrements it to 0 and carries the name "1".
     EXPECT_TRUE(Owns(*ordered[0], ControllerService::Instance()->GetChannel(L"dmx:1:x")));
 }

@@ -77,6 +77,8 @@ protected:
     void SetUp() override
     {
         ModelServicesTest::SetUp();
+        // An earlier test of the process destroyed the camera handler.
+        CameraHandler::AllowAnotherLife();
         std::filesystem::create_directories(root_);
         std::filesystem::create_directories(res_);
         Path::SetAlias(L"res", res_.wstring());

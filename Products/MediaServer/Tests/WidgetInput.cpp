@@ -94,6 +94,34 @@ bool WidgetInput::IsDrawn(const wxRect& screen)
     return varied;
 }
 
+wxPoint WidgetInput::ServerPointer()
+{
+    const OwnDisplay own;
+    if (own.display == nullptr) {
+        return {};
+    }
+    Window root = 0;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(own.display, DefaultRootWindow(own.display), &root, &child, &x, &y, &windowX, &windowY,
+                      &buttons) == 0) {
+        return {};
+    }
+    return {x, y};
+}
+
+void WidgetInput::PutPointer(const wxPoint& screen)
+{
+    const OwnDisplay own;
+    if (own.display != nullptr) {
+        XTestFakeMotionEvent(own.display, -1, screen.x, screen.y, CurrentTime);
+    }
+}
+
 void WidgetInput::WheelNotch(bool down)
 {
     Display* display = XOpenDisplay(nullptr);

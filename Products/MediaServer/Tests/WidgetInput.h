@@ -14,11 +14,21 @@
 // presses to whatever window lies below, as a user's mouse would.
 class WidgetInput {
 public:
-    WidgetInput() = default;
+    WidgetInput()
+        : found_(ServerPointer())
+    {
+    }
     // A test that ended between a press and its release must not leave the
     // X server's button down for the next test of the process (a release of
-    // a button that is up changes nothing).
-    ~WidgetInput() { simulator_.MouseUp(); }
+    // a button that is up changes nothing). Nor may it leave the pointer
+    // where the next test's window comes up: resting over a widget with a
+    // tip, the pointer stops the toolkit's layout of that window's children
+    // (the tip's timer), and the next test's clicks miss them.
+    ~WidgetInput()
+    {
+        simulator_.MouseUp();
+        PutPointer(found_);
+    }
     WidgetInput(const WidgetInput&) = delete;
     WidgetInput& operator=(const WidgetInput&) = delete;
 
@@ -97,6 +107,11 @@ public:
     static bool PressKeyIn(const std::string& title, const char* key);
 
 private:
+    // The X server's pointer on the screen, and moved there, on a display
+    // connection of its own (the toolkit may be gone by then).
+    static wxPoint ServerPointer();
+    static void PutPointer(const wxPoint& screen);
+
     static void Pump()
     {
         for (int i = 0; i < 20; ++i) {
@@ -105,5 +120,6 @@ private:
         }
     }
 
+    wxPoint found_;
     wxUIActionSimulator simulator_;
 };

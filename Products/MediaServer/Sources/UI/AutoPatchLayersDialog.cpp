@@ -5,12 +5,17 @@
 #include <wx/spinctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "UIBase/LayoutEvents.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(AutoPatchLayersDialog, wxDialog);
 
-wxBEGIN_EVENT_TABLE(AutoPatchLayersDialog, wxDialog)
-    EVT_BUTTON(XRCID("ID_BUTTON_AUTO_PATCH"), AutoPatchLayersDialog::OnAutoPatch)
-    EVT_BUTTON(XRCID("ID_BUTTON_CANCEL"), AutoPatchLayersDialog::OnCancel)
-wxEND_EVENT_TABLE()
+AutoPatchLayersDialog::AutoPatchLayersDialog()
+{
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_BUTTON, &AutoPatchLayersDialog::OnAutoPatch, this, XRCID("ID_BUTTON_AUTO_PATCH"));
+    Bind(wxEVT_BUTTON, &AutoPatchLayersDialog::OnCancel, this, XRCID("ID_BUTTON_CANCEL"));
+}
 
 bool AutoPatchLayersDialog::Init(int32_t startUniverse, int32_t startChannel, int32_t lowest, int32_t highest)
 {

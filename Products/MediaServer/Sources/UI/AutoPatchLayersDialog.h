@@ -16,7 +16,7 @@ public:
     static constexpr int kPatch = 5100;
     static constexpr int kCancel = 5101;
 
-    AutoPatchLayersDialog() = default;
+    AutoPatchLayersDialog();
     ~AutoPatchLayersDialog() override = default;
 
     // The universe spin is limited to lowest..highest. Always true.
@@ -41,5 +41,4 @@ private:
     bool preserveUniverses_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(AutoPatchLayersDialog);
-    wxDECLARE_EVENT_TABLE();
 };

@@ -5,11 +5,16 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
-wxBEGIN_EVENT_TABLE(ConfirmDeleteDialog, FixedDPIFontDialog)
-    EVT_BUTTON(XRCID("ID_BUTTON_YES"), ConfirmDeleteDialog::OnYes)
-    EVT_BUTTON(XRCID("ID_BUTTON_NO"), ConfirmDeleteDialog::OnNo)
-    EVT_CHECKBOX(XRCID("ID_CHECKBOX_DONT_SHOW"), ConfirmDeleteDialog::OnDontShowAgain)
-wxEND_EVENT_TABLE()
+#include "UIBase/LayoutEvents.h"
+
+ConfirmDeleteDialog::ConfirmDeleteDialog()
+{
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_BUTTON, &ConfirmDeleteDialog::OnYes, this, XRCID("ID_BUTTON_YES"));
+    Bind(wxEVT_BUTTON, &ConfirmDeleteDialog::OnNo, this, XRCID("ID_BUTTON_NO"));
+    Bind(wxEVT_CHECKBOX, &ConfirmDeleteDialog::OnDontShowAgain, this, XRCID("ID_CHECKBOX_DONT_SHOW"));
+}
 
 bool ConfirmDeleteDialog::Load(wxWindow* parent)
 {

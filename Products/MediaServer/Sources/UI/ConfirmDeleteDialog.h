@@ -15,7 +15,7 @@ class wxStaticText;
 // nowhere.
 class ConfirmDeleteDialog : public FixedDPIFontDialog {
 public:
-    ConfirmDeleteDialog() = default;
+    ConfirmDeleteDialog();
     ~ConfirmDeleteDialog() override = default;
 
     // Loads the layout with the parent; false when it is missing.
@@ -35,6 +35,4 @@ private:
     wxButton* yes_ = nullptr;
     wxButton* no_ = nullptr;
     wxCheckBox* dontShow_ = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };

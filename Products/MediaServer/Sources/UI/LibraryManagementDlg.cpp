@@ -19,6 +19,7 @@
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Commands/LongCommand.h"
+#include "UIBase/LayoutEvents.h"
 #include "UIBase/Widgets/XevMediaFilesPanel.h"
 #include "UIBase/Widgets/XevMediaFoldersPanel.h"
 #include "UIBase/Widgets/ZelProgressWheel.h"
@@ -26,8 +27,6 @@
 wxIMPLEMENT_DYNAMIC_CLASS(LibraryManagementDlg, FixedDPIFontDialog);
 
 wxBEGIN_EVENT_TABLE(LibraryManagementDlg, FixedDPIFontDialog)
-    EVT_BUTTON(XRCID("ID_ROOT_FOLDER"), LibraryManagementDlg::OnRootFolder)
-    EVT_BUTTON(XRCID("ID_REFRESH"), LibraryManagementDlg::OnRefresh)
     EVT_SIZE(LibraryManagementDlg::OnSize)
     EVT_TIMER(LibraryManagementDlg::kPollTimerId, LibraryManagementDlg::OnTimer)
 wxEND_EVENT_TABLE()
@@ -58,6 +57,10 @@ std::string NodeName()
 LibraryManagementDlg::LibraryManagementDlg()
     : timer_(this, kPollTimerId)
 {
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_BUTTON, &LibraryManagementDlg::OnRootFolder, this, XRCID("ID_ROOT_FOLDER"));
+    Bind(wxEVT_BUTTON, &LibraryManagementDlg::OnRefresh, this, XRCID("ID_REFRESH"));
 }
 
 LibraryManagementDlg::~LibraryManagementDlg()

@@ -68,6 +68,7 @@
 #include "UI/XevFrame.h"
 #include "UI/XevMessageBoxService.h"
 #include "SystemAdapters/WXW/CentreOnParentDisplay.h"
+#include "UIBase/LayoutEvents.h"
 
 namespace {
 
@@ -160,60 +161,63 @@ wxBEGIN_EVENT_TABLE(PreferencesDialog, FixedDPIFontDialog)
     EVT_BUTTON(wxID_OK, PreferencesDialog::OnOK)
     EVT_TIMER(wxID_ANY, PreferencesDialog::OnTimer)
     EVT_SHOW(PreferencesDialog::OnShow)
-    EVT_CHOICE(XRCID("ID_PREFS_DMXINTERFACES"), PreferencesDialog::OnDmxInterfaceChoice)
-    EVT_CHOICE(XRCID("ID_PREFS_LAYERS_FIXTURE"), PreferencesDialog::OnLayersFixtureChoice)
-    EVT_CHOICE(XRCID("ID_PREFS_MASTER_FIXTURE"), PreferencesDialog::OnMasterFixtureChoice)
-    EVT_CHOICE(XRCID("ID_MANET_MODE"), PreferencesDialog::OnMaNetModeChoice)
-    EVT_CHECKBOX(XRCID("ID_PREFS_MASTER_ACTIVE"), PreferencesDialog::OnMasterActiveCheck)
-    EVT_CHECKBOX(XRCID("ID_PREFS_CUSTOMRES"), PreferencesDialog::OnCustomResolution)
-    EVT_SPINCTRL(XRCID("ID_PREFS_LAYER_NUMBER"), PreferencesDialog::OnLayerCountSpin)
-    EVT_TEXT(XRCID("ID_PREFS_LAYER_NUMBER"), PreferencesDialog::OnLayerCountText)
-    EVT_SPINCTRL(XRCID("ID_PREFS_SUBNET"), PreferencesDialog::OnUniverseSettingSpin)
-    EVT_SPINCTRL(XRCID("ID_PREFS_UNIVERSE"), PreferencesDialog::OnUniverseSettingSpin)
-    EVT_SPINCTRL(XRCID("ID_MANET_UNIVERSE"), PreferencesDialog::OnUniverseSettingSpin)
-    EVT_SPINCTRL(XRCID("ID_PREFS_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingSpin)
-    EVT_SPINCTRL(XRCID("ID_MANET_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingSpin)
-    EVT_TEXT(XRCID("ID_PREFS_SUBNET"), PreferencesDialog::OnUniverseSettingChanged)
-    EVT_TEXT(XRCID("ID_PREFS_UNIVERSE"), PreferencesDialog::OnUniverseSettingChanged)
-    EVT_TEXT(XRCID("ID_MANET_UNIVERSE"), PreferencesDialog::OnUniverseSettingChanged)
-    EVT_TEXT(XRCID("ID_PREFS_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingChanged)
-    EVT_TEXT(XRCID("ID_MANET_UNIVERSE_COUNT"), PreferencesDialog::OnUniverseSettingChanged)
     EVT_GRID_CELL_CHANGING(PreferencesDialog::OnGridCellChanging)
     EVT_GRID_CELL_CHANGED(PreferencesDialog::OnGridCellChanged)
     EVT_GRID_CELL_LEFT_CLICK(PreferencesDialog::OnGridCellLeftClick)
-    EVT_BUTTON(XRCID("ID_PREFS_AUTOPATCH"), PreferencesDialog::OnAutoPatch)
-    EVT_BUTTON(XRCID("ID_PREFS_DMX_APPLY_BUTTON"), PreferencesDialog::OnApplyDmx)
-    EVT_CHOICE(XRCID("ID_PREFS_MONITORS"), PreferencesDialog::OnMonitorChoice)
-    EVT_CHOICE(XRCID("ID_PREFS_TIMEREF"), PreferencesDialog::OnTimingSourceChoice)
-    EVT_BUTTON(XRCID("ID_MIROVANE_FILE_SELECT"), PreferencesDialog::OnVideoMappingFileSelect)
-    EVT_BUTTON(XRCID("ID_MIROVANE_FILE_EDIT"), PreferencesDialog::OnVideoMappingFileEdit)
-    EVT_BUTTON(XRCID("ID_PREFS_GEOMETRICORRECTION"), PreferencesDialog::OnGeometricCorrection)
-    EVT_CHECKBOX(XRCID("ID_STRANDEL_ACTIVE"), PreferencesDialog::OnLedMappingActiveCheck)
-    EVT_CHOICE(XRCID("ID_STRANDEL_MERGER_MODE"), PreferencesDialog::OnLedMergerModeChoice)
-    EVT_COMMAND_SCROLL(XRCID("ID_STRANDEL_MERGER_INTENSITY_SLIDER"), PreferencesDialog::OnLedMergerIntensitySlider)
-    EVT_TEXT(XRCID("ID_STRANDEL_MERGER_INTENSITY_EDIT"), PreferencesDialog::OnLedMergerIntensityText)
-    EVT_CHECKBOX(XRCID("ID_QUORNET_MAPPER_ACTIVE"), PreferencesDialog::OnLedProtocolActiveCheck)
-    EVT_BUTTON(XRCID("ID_STRANDEL_FILE_IMPORT"), PreferencesDialog::OnLedMappingFileImport)
-    EVT_BUTTON(XRCID("ID_STRANDEL_FILE_EDIT"), PreferencesDialog::OnLedMappingFileEdit)
-    EVT_BUTTON(XRCID("ID_QUORLNET_FILE_SELECT"), PreferencesDialog::OnLedProtocolFileSelect)
-    EVT_BUTTON(XRCID("ID_QUORLNET_FILE_EDIT"), PreferencesDialog::OnLedProtocolFileEdit)
-    EVT_CHECKLISTBOX(XRCID("ID_PREFS_MIDI_DEVICES"), PreferencesDialog::OnMidiDeviceToggled)
-    EVT_RADIOBUTTON(XRCID("ID_KEYBOARD_USE_OMNI"), PreferencesDialog::OnKeyboardOmni)
-    EVT_RADIOBUTTON(XRCID("ID_KEYBOARD_USE_CHANNEL"), PreferencesDialog::OnKeyboardChannel)
-    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_DRIVERTYPE"), PreferencesDialog::OnAudioDriverTypeChoice)
-    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_INPUT"), PreferencesDialog::OnAudioInputChoice)
-    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_OUTPUT"), PreferencesDialog::OnAudioOutputChoice)
-    EVT_CHOICE(XRCID("ID_PREFS_AUDIO_BUFFERSIZE"), PreferencesDialog::OnAudioBufferSizeChoice)
-    EVT_SLIDER(XRCID("ID_PREFS_AUDIO_INPUT_VOLUME"), PreferencesDialog::OnAudioInputVolume)
-    EVT_SPINCTRL(XRCID("ID_PREFS_TIMECODE_OFFSET"), PreferencesDialog::OnTimecodeOffset)
-    EVT_CHOICE(XRCID("ID_PREFS_TIMECODE_SOURCE"), PreferencesDialog::OnTimecodeSource)
-    EVT_CHECKBOX(XRCID("ID_PREFS_DISPLAY_INFO"), PreferencesDialog::OnDisplayInfoCheck)
 wxEND_EVENT_TABLE()
 
 PreferencesDialog::PreferencesDialog()
     : timer_(this, wxID_ANY)
     , driverProbe_([] { return false; })
 {
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnDmxInterfaceChoice, this, XRCID("ID_PREFS_DMXINTERFACES"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnLayersFixtureChoice, this, XRCID("ID_PREFS_LAYERS_FIXTURE"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnMasterFixtureChoice, this, XRCID("ID_PREFS_MASTER_FIXTURE"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnMaNetModeChoice, this, XRCID("ID_MANET_MODE"));
+    Bind(wxEVT_CHECKBOX, &PreferencesDialog::OnMasterActiveCheck, this, XRCID("ID_PREFS_MASTER_ACTIVE"));
+    Bind(wxEVT_CHECKBOX, &PreferencesDialog::OnCustomResolution, this, XRCID("ID_PREFS_CUSTOMRES"));
+    Bind(wxEVT_SPINCTRL, &PreferencesDialog::OnLayerCountSpin, this, XRCID("ID_PREFS_LAYER_NUMBER"));
+    Bind(wxEVT_TEXT, &PreferencesDialog::OnLayerCountText, this, XRCID("ID_PREFS_LAYER_NUMBER"));
+    Bind(wxEVT_SPINCTRL, &PreferencesDialog::OnUniverseSettingSpin, this, XRCID("ID_PREFS_SUBNET"));
+    Bind(wxEVT_SPINCTRL, &PreferencesDialog::OnUniverseSettingSpin, this, XRCID("ID_PREFS_UNIVERSE"));
+    Bind(wxEVT_SPINCTRL, &PreferencesDialog::OnUniverseSettingSpin, this, XRCID("ID_MANET_UNIVERSE"));
+    Bind(wxEVT_SPINCTRL, &PreferencesDialog::OnUniverseSettingSpin, this, XRCID("ID_PREFS_UNIVERSE_COUNT"));
+    Bind(wxEVT_SPINCTRL, &PreferencesDialog::OnUniverseSettingSpin, this, XRCID("ID_MANET_UNIVERSE_COUNT"));
+    Bind(wxEVT_TEXT, &PreferencesDialog::OnUniverseSettingChanged, this, XRCID("ID_PREFS_SUBNET"));
+    Bind(wxEVT_TEXT, &PreferencesDialog::OnUniverseSettingChanged, this, XRCID("ID_PREFS_UNIVERSE"));
+    Bind(wxEVT_TEXT, &PreferencesDialog::OnUniverseSettingChanged, this, XRCID("ID_MANET_UNIVERSE"));
+    Bind(wxEVT_TEXT, &PreferencesDialog::OnUniverseSettingChanged, this, XRCID("ID_PREFS_UNIVERSE_COUNT"));
+    Bind(wxEVT_TEXT, &PreferencesDialog::OnUniverseSettingChanged, this, XRCID("ID_MANET_UNIVERSE_COUNT"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnAutoPatch, this, XRCID("ID_PREFS_AUTOPATCH"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnApplyDmx, this, XRCID("ID_PREFS_DMX_APPLY_BUTTON"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnMonitorChoice, this, XRCID("ID_PREFS_MONITORS"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnTimingSourceChoice, this, XRCID("ID_PREFS_TIMEREF"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnVideoMappingFileSelect, this, XRCID("ID_MIROVANE_FILE_SELECT"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnVideoMappingFileEdit, this, XRCID("ID_MIROVANE_FILE_EDIT"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnGeometricCorrection, this, XRCID("ID_PREFS_GEOMETRICORRECTION"));
+    Bind(wxEVT_CHECKBOX, &PreferencesDialog::OnLedMappingActiveCheck, this, XRCID("ID_STRANDEL_ACTIVE"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnLedMergerModeChoice, this, XRCID("ID_STRANDEL_MERGER_MODE"));
+    BindCommandScroll(*this, &PreferencesDialog::OnLedMergerIntensitySlider, XRCID("ID_STRANDEL_MERGER_INTENSITY_SLIDER"));
+    Bind(wxEVT_TEXT, &PreferencesDialog::OnLedMergerIntensityText, this, XRCID("ID_STRANDEL_MERGER_INTENSITY_EDIT"));
+    Bind(wxEVT_CHECKBOX, &PreferencesDialog::OnLedProtocolActiveCheck, this, XRCID("ID_QUORNET_MAPPER_ACTIVE"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnLedMappingFileImport, this, XRCID("ID_STRANDEL_FILE_IMPORT"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnLedMappingFileEdit, this, XRCID("ID_STRANDEL_FILE_EDIT"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnLedProtocolFileSelect, this, XRCID("ID_QUORLNET_FILE_SELECT"));
+    Bind(wxEVT_BUTTON, &PreferencesDialog::OnLedProtocolFileEdit, this, XRCID("ID_QUORLNET_FILE_EDIT"));
+    Bind(wxEVT_CHECKLISTBOX, &PreferencesDialog::OnMidiDeviceToggled, this, XRCID("ID_PREFS_MIDI_DEVICES"));
+    Bind(wxEVT_RADIOBUTTON, &PreferencesDialog::OnKeyboardOmni, this, XRCID("ID_KEYBOARD_USE_OMNI"));
+    Bind(wxEVT_RADIOBUTTON, &PreferencesDialog::OnKeyboardChannel, this, XRCID("ID_KEYBOARD_USE_CHANNEL"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnAudioDriverTypeChoice, this, XRCID("ID_PREFS_AUDIO_DRIVERTYPE"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnAudioInputChoice, this, XRCID("ID_PREFS_AUDIO_INPUT"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnAudioOutputChoice, this, XRCID("ID_PREFS_AUDIO_OUTPUT"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnAudioBufferSizeChoice, this, XRCID("ID_PREFS_AUDIO_BUFFERSIZE"));
+    Bind(wxEVT_SLIDER, &PreferencesDialog::OnAudioInputVolume, this, XRCID("ID_PREFS_AUDIO_INPUT_VOLUME"));
+    Bind(wxEVT_SPINCTRL, &PreferencesDialog::OnTimecodeOffset, this, XRCID("ID_PREFS_TIMECODE_OFFSET"));
+    Bind(wxEVT_CHOICE, &PreferencesDialog::OnTimecodeSource, this, XRCID("ID_PREFS_TIMECODE_SOURCE"));
+    Bind(wxEVT_CHECKBOX, &PreferencesDialog::OnDisplayInfoCheck, this, XRCID("ID_PREFS_DISPLAY_INFO"));
+
     fileChooser_ = [this](const wxString& message, const wxString& filter) {
         wxFileDialog dialog(this, message, wxEmptyString, wxEmptyString, filter,
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,

@@ -25,21 +25,25 @@
 #include "UI/XevFrame.h"
 #include "UI/XevMasterControlPanel.h"
 #include "UI/XevMessageBoxService.h"
+#include "UIBase/LayoutEvents.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SWScreenWarpDialog, FixedDPIFontDialog);
 
 wxBEGIN_EVENT_TABLE(SWScreenWarpDialog, FixedDPIFontDialog)
     EVT_CLOSE(SWScreenWarpDialog::OnClose)
-    EVT_TOGGLEBUTTON(XRCID("ID_GEOMCORR_SHOWFULLSCREENGRID"), SWScreenWarpDialog::OnShowFullScreenGrid)
-    EVT_TOGGLEBUTTON(XRCID("ID_GEOMCORR_SHOWTESTSCREEN"), SWScreenWarpDialog::OnShowTestScreen)
-    EVT_CHECKBOX(XRCID("ID_GEOMCORR_USECUSTOMSOFTEDGE"), SWScreenWarpDialog::OnUseCustomSoftEdge)
-    EVT_CHECKBOX(XRCID("ID_SYMETRIC_VALUE_CHECKBOX"), SWScreenWarpDialog::OnSymmetricValues)
-    EVT_BUTTON(XRCID("ID_GEOMCORR_RESETCOSTSOFTEDGE"), SWScreenWarpDialog::OnResetCustomSoftEdge)
 wxEND_EVENT_TABLE()
 
 SWScreenWarpDialog::SWScreenWarpDialog()
 {
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_TOGGLEBUTTON, &SWScreenWarpDialog::OnShowFullScreenGrid, this, XRCID("ID_GEOMCORR_SHOWFULLSCREENGRID"));
+    Bind(wxEVT_TOGGLEBUTTON, &SWScreenWarpDialog::OnShowTestScreen, this, XRCID("ID_GEOMCORR_SHOWTESTSCREEN"));
+    Bind(wxEVT_CHECKBOX, &SWScreenWarpDialog::OnUseCustomSoftEdge, this, XRCID("ID_GEOMCORR_USECUSTOMSOFTEDGE"));
+    Bind(wxEVT_CHECKBOX, &SWScreenWarpDialog::OnSymmetricValues, this, XRCID("ID_SYMETRIC_VALUE_CHECKBOX"));
+    Bind(wxEVT_BUTTON, &SWScreenWarpDialog::OnResetCustomSoftEdge, this, XRCID("ID_GEOMCORR_RESETCOSTSOFTEDGE"));
+
     if (MasterControl* master = MasterControl::Instance()) {
         geometric_ = &master->GetGeometricCorrectionSettings();
         softEdges_ = &master->GetCustomSoftEdgeSettings();

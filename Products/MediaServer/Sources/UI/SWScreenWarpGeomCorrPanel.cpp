@@ -12,18 +12,22 @@
 #include "ScreenWarp/SWScreenWarpOverallGridWidget.h"
 #include "System/MonitorService.h"
 #include "UI/SWScreenWarpDialog.h"
+#include "UIBase/LayoutEvents.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SWScreenWarpGeomCorrPanel, wxPanel);
 
-wxBEGIN_EVENT_TABLE(SWScreenWarpGeomCorrPanel, wxPanel)
-    EVT_BUTTON(XRCID("ID_GEOMCORR_ADDHORZCTRPTS"), SWScreenWarpGeomCorrPanel::OnAddColumns)
-    EVT_BUTTON(XRCID("ID_GEOMCORR_REMHORZCTRPTS"), SWScreenWarpGeomCorrPanel::OnRemoveColumns)
-    EVT_BUTTON(XRCID("ID_GEOMCORR_ADDVERTCTRPTS"), SWScreenWarpGeomCorrPanel::OnAddRows)
-    EVT_BUTTON(XRCID("ID_GEOMCORR_REMVERTCTRPTS"), SWScreenWarpGeomCorrPanel::OnRemoveRows)
-    EVT_BUTTON(XRCID("ID_GEOMCORR_RESETCTRPTS"), SWScreenWarpGeomCorrPanel::OnResetControlPoints)
-    EVT_COMBOBOX(XRCID("ID_GEOMCORR_SWMODE"), SWScreenWarpGeomCorrPanel::OnWarpMode)
-    EVT_CHECKBOX(XRCID("ID_GEOMCORR_MAGNETICBORDER"), SWScreenWarpGeomCorrPanel::OnMagneticBorder)
-wxEND_EVENT_TABLE()
+SWScreenWarpGeomCorrPanel::SWScreenWarpGeomCorrPanel()
+{
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_BUTTON, &SWScreenWarpGeomCorrPanel::OnAddColumns, this, XRCID("ID_GEOMCORR_ADDHORZCTRPTS"));
+    Bind(wxEVT_BUTTON, &SWScreenWarpGeomCorrPanel::OnRemoveColumns, this, XRCID("ID_GEOMCORR_REMHORZCTRPTS"));
+    Bind(wxEVT_BUTTON, &SWScreenWarpGeomCorrPanel::OnAddRows, this, XRCID("ID_GEOMCORR_ADDVERTCTRPTS"));
+    Bind(wxEVT_BUTTON, &SWScreenWarpGeomCorrPanel::OnRemoveRows, this, XRCID("ID_GEOMCORR_REMVERTCTRPTS"));
+    Bind(wxEVT_BUTTON, &SWScreenWarpGeomCorrPanel::OnResetControlPoints, this, XRCID("ID_GEOMCORR_RESETCTRPTS"));
+    Bind(wxEVT_COMBOBOX, &SWScreenWarpGeomCorrPanel::OnWarpMode, this, XRCID("ID_GEOMCORR_SWMODE"));
+    Bind(wxEVT_CHECKBOX, &SWScreenWarpGeomCorrPanel::OnMagneticBorder, this, XRCID("ID_GEOMCORR_MAGNETICBORDER"));
+}
 
 wxSize SWScreenWarpGeomCorrPanel::PreviewResolution()
 {

@@ -24,7 +24,7 @@ public:
     // Points a row and rows past which nothing more is added.
     static constexpr int32_t kMaxPoints = 20;
 
-    SWScreenWarpGeomCorrPanel() = default;
+    SWScreenWarpGeomCorrPanel();
     ~SWScreenWarpGeomCorrPanel() override = default;
 
     void Init(SWScreenWarpDialog* dialog, int32_t columns, int32_t rows, GeometricCorrectionSettings* settings);
@@ -63,5 +63,4 @@ private:
     int32_t current_ = -1;
 
     wxDECLARE_DYNAMIC_CLASS(SWScreenWarpGeomCorrPanel);
-    wxDECLARE_EVENT_TABLE();
 };

@@ -20,6 +20,7 @@
 #include "System/ScopedAutoReleasePool.h"
 #include "System/TimeService.h"
 #include "UI/XevApplication.h"
+#include "UIBase/LayoutEvents.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 
@@ -28,24 +29,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(XevMasterControlPanel, wxPanel);
 // The knobs keep the order of kKnobs: contrast, brightness, the keystone
 // corners X1 to Y4, soft-edge width and curve.
 wxBEGIN_EVENT_TABLE(XevMasterControlPanel, wxPanel)
-    EVT_COMMAND_SCROLL(XRCID("ID_CONTRAST"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_BRIGHTNESS"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEX1"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEY1"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEX2"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEY2"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEX3"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEY3"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEX4"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_KEYSTONEY4"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_SOFTEDGEWIDTH"), XevMasterControlPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_SOFTEDGECURVE"), XevMasterControlPanel::OnKnob)
-    EVT_SPINCTRL(XRCID("ID_MASTERMASK"), XevMasterControlPanel::OnMaskSpin)
-    EVT_TEXT(XRCID("ID_MASTERMASK"), XevMasterControlPanel::OnMask)
-    EVT_TOGGLEBUTTON(XRCID("ID_SOFTEDGESETUP"), XevMasterControlPanel::OnSoftEdgeSetup)
-    EVT_TOGGLEBUTTON(XRCID("ID_MASTER_BLACKOUT"), XevMasterControlPanel::OnMasterBlackout)
-    EVT_COMMAND_SCROLL(XRCID("ID_MASTER_VOLUME"), XevMasterControlPanel::OnMasterVolume)
-    EVT_COMMAND_SCROLL(XRCID("ID_MASTER_VOLUME_QOX"), XevMasterControlPanel::OnMasterVolume)
     EVT_TIMER(XevMasterControlPanel::kMeterTimerId, XevMasterControlPanel::OnMeterTimer)
 wxEND_EVENT_TABLE()
 
@@ -97,6 +80,26 @@ void ShowWindow(wxWindow* window, bool show)
 XevMasterControlPanel::XevMasterControlPanel()
     : meterTimer_(this, kMeterTimerId)
 {
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_CONTRAST"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_BRIGHTNESS"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEX1"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEY1"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEX2"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEY2"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEX3"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEY3"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEX4"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_KEYSTONEY4"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_SOFTEDGEWIDTH"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnKnob, XRCID("ID_SOFTEDGECURVE"));
+    Bind(wxEVT_SPINCTRL, &XevMasterControlPanel::OnMaskSpin, this, XRCID("ID_MASTERMASK"));
+    Bind(wxEVT_TEXT, &XevMasterControlPanel::OnMask, this, XRCID("ID_MASTERMASK"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevMasterControlPanel::OnSoftEdgeSetup, this, XRCID("ID_SOFTEDGESETUP"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevMasterControlPanel::OnMasterBlackout, this, XRCID("ID_MASTER_BLACKOUT"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnMasterVolume, XRCID("ID_MASTER_VOLUME"));
+    BindCommandScroll(*this, &XevMasterControlPanel::OnMasterVolume, XRCID("ID_MASTER_VOLUME_QOX"));
 }
 
 XevMasterControlPanel::~XevMasterControlPanel()

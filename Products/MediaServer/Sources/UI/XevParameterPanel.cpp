@@ -29,6 +29,7 @@
 #include "System/Path.h"
 #include "System/SetupData.h"
 #include "UI/XevApplication.h"
+#include "UIBase/LayoutEvents.h"
 #include "UIBase/Widgets/XevMappingTexts.h"
 #include "UIBase/Widgets/XevMaskingControl.h"
 #include "UIBase/Widgets/XevPlaybackControl.h"
@@ -173,78 +174,79 @@ constexpr int kFirstRotationKnob = 13;
 constexpr int kSpeedKnob = 16;
 } // namespace
 
-wxBEGIN_EVENT_TABLE(XevParameterPanel, wxPanel)
-    EVT_TEXT(XRCID("ID_PARAM_VISUALFILE"), XevParameterPanel::OnVisualFile)
-    EVT_COMMAND(XRCID("ID_PARAM_VISUALFILE"), wxEVT_SPINCTRL, XevParameterPanel::OnVisualFile)
-    EVT_TEXT(XRCID("ID_PARAM_TEXT"), XevParameterPanel::OnText)
-    EVT_COMMAND(XRCID("ID_PARAM_TEXT"), wxEVT_SPINCTRL, XevParameterPanel::OnText)
-    EVT_TEXT(XRCID("ID_PARAM_VISUALLIBRARY"), XevParameterPanel::OnVisualLibrary)
-    EVT_COMMAND(XRCID("ID_PARAM_VISUALLIBRARY"), wxEVT_SPINCTRL, XevParameterPanel::OnVisualLibrary)
-    EVT_TEXT(XRCID("ID_PARAM_EFFECT"), XevParameterPanel::OnEffect)
-    EVT_COMMAND(XRCID("ID_PARAM_EFFECT"), wxEVT_SPINCTRL, XevParameterPanel::OnEffect)
-    EVT_TEXT(XRCID("ID_PARAM_EFFECTLIBRARY"), XevParameterPanel::OnEffectLibrary)
-    EVT_COMMAND(XRCID("ID_PARAM_EFFECTLIBRARY"), wxEVT_SPINCTRL, XevParameterPanel::OnEffectLibrary)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_FXPARAM1"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_FXPARAM2"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_FXPARAM3"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_FXPARAM4"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_RED"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_GREEN"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_BLUE"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_HUE"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_SATURATION"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_VALUE"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_BRIGHTNESS"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_CONTRAST"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_ASPECT_RATIO"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_SOUND_VOLUME"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_SOUND_PAN"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_CROPPING_EDGE_CONTROL"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_TILING"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_ROTATIONX"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_ROTATIONY"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_ROTATIONZ"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_SPEED"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_POSITIONZ"), XevParameterPanel::OnKnob)
-    EVT_COMMAND_SCROLL(XRCID("ID_CROPPING_CONTROL"), XevParameterPanel::OnCropping)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_SHAPE_PLANE"), XevParameterPanel::OnShape)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_SHAPE_CUBE"), XevParameterPanel::OnShape)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_SHAPE_SHPERE"), XevParameterPanel::OnShape)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_COPY_NONE"), XevParameterPanel::OnCopyMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_COPY_ADD"), XevParameterPanel::OnCopyMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_COPY_SUB"), XevParameterPanel::OnCopyMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_COPY_MULT"), XevParameterPanel::OnCopyMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_COPY_MAX"), XevParameterPanel::OnCopyMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_COPY_MIN"), XevParameterPanel::OnCopyMode)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_PLAYBACKCONTROL"), XevParameterPanel::OnPlayback)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_POSITIONCTRL"), XevParameterPanel::OnPosition)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_ROTATIONXMODE"), XevParameterPanel::OnRotationMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_ROTATIONYMODE"), XevParameterPanel::OnRotationMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_ROTATIONZMODE"), XevParameterPanel::OnRotationMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_MASK_NONE"), XevParameterPanel::OnMaskType)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_MASK_LUMABP"), XevParameterPanel::OnMaskType)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_MASK_LUMABR"), XevParameterPanel::OnMaskType)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_MASK_CHROMABP"), XevParameterPanel::OnMaskType)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_MASK_CHROMABR"), XevParameterPanel::OnMaskType)
-    EVT_COMMAND_SCROLL(XRCID("ID_PARAM_MASK"), XevParameterPanel::OnMask)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_LFWD"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_LBWD"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_OFWD"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_OBWD"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_SFRAME"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_EFRAME"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_PONG"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_OFWD_FREEZE"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_OBWD_FREEZE"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_TIMECODE"), XevParameterPanel::OnLoopMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_PARAM_PLAY_PAUSE"), XevParameterPanel::OnPause)
-    EVT_BUTTON(XRCID("ID_OUTPUT_EDITION"), XevParameterPanel::OnOutputEdition)
-    EVT_SPINCTRL(XRCID("ID_PARAM_OUTPUT_SPIN_BUTTON"), XevParameterPanel::OnOutputSpin)
-    EVT_TEXT(XRCID("ID_PARAM_OUTPUT_SPIN_BUTTON"), XevParameterPanel::OnOutputText)
-    EVT_COMMAND_SCROLL(XRCID("ID_LAYER_TRANSPARENCY"), XevParameterPanel::OnTransparency)
-wxEND_EVENT_TABLE()
-
-XevParameterPanel::XevParameterPanel() = default;
+XevParameterPanel::XevParameterPanel()
+{
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_TEXT, &XevParameterPanel::OnVisualFile, this, XRCID("ID_PARAM_VISUALFILE"));
+    Bind(wxEVT_SPINCTRL, &XevParameterPanel::OnVisualFile, this, XRCID("ID_PARAM_VISUALFILE"));
+    Bind(wxEVT_TEXT, &XevParameterPanel::OnText, this, XRCID("ID_PARAM_TEXT"));
+    Bind(wxEVT_SPINCTRL, &XevParameterPanel::OnText, this, XRCID("ID_PARAM_TEXT"));
+    Bind(wxEVT_TEXT, &XevParameterPanel::OnVisualLibrary, this, XRCID("ID_PARAM_VISUALLIBRARY"));
+    Bind(wxEVT_SPINCTRL, &XevParameterPanel::OnVisualLibrary, this, XRCID("ID_PARAM_VISUALLIBRARY"));
+    Bind(wxEVT_TEXT, &XevParameterPanel::OnEffect, this, XRCID("ID_PARAM_EFFECT"));
+    Bind(wxEVT_SPINCTRL, &XevParameterPanel::OnEffect, this, XRCID("ID_PARAM_EFFECT"));
+    Bind(wxEVT_TEXT, &XevParameterPanel::OnEffectLibrary, this, XRCID("ID_PARAM_EFFECTLIBRARY"));
+    Bind(wxEVT_SPINCTRL, &XevParameterPanel::OnEffectLibrary, this, XRCID("ID_PARAM_EFFECTLIBRARY"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_FXPARAM1"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_FXPARAM2"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_FXPARAM3"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_FXPARAM4"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_RED"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_GREEN"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_BLUE"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_HUE"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_SATURATION"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_VALUE"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_BRIGHTNESS"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_CONTRAST"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_ASPECT_RATIO"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_SOUND_VOLUME"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_SOUND_PAN"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_CROPPING_EDGE_CONTROL"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_TILING"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_ROTATIONX"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_ROTATIONY"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_ROTATIONZ"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_SPEED"));
+    BindCommandScroll(*this, &XevParameterPanel::OnKnob, XRCID("ID_PARAM_POSITIONZ"));
+    BindCommandScroll(*this, &XevParameterPanel::OnCropping, XRCID("ID_CROPPING_CONTROL"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnShape, this, XRCID("ID_PARAM_SHAPE_PLANE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnShape, this, XRCID("ID_PARAM_SHAPE_CUBE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnShape, this, XRCID("ID_PARAM_SHAPE_SHPERE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnCopyMode, this, XRCID("ID_PARAM_COPY_NONE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnCopyMode, this, XRCID("ID_PARAM_COPY_ADD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnCopyMode, this, XRCID("ID_PARAM_COPY_SUB"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnCopyMode, this, XRCID("ID_PARAM_COPY_MULT"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnCopyMode, this, XRCID("ID_PARAM_COPY_MAX"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnCopyMode, this, XRCID("ID_PARAM_COPY_MIN"));
+    BindCommandScroll(*this, &XevParameterPanel::OnPlayback, XRCID("ID_PARAM_PLAYBACKCONTROL"));
+    BindCommandScroll(*this, &XevParameterPanel::OnPosition, XRCID("ID_PARAM_POSITIONCTRL"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnRotationMode, this, XRCID("ID_PARAM_ROTATIONXMODE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnRotationMode, this, XRCID("ID_PARAM_ROTATIONYMODE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnRotationMode, this, XRCID("ID_PARAM_ROTATIONZMODE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnMaskType, this, XRCID("ID_PARAM_MASK_NONE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnMaskType, this, XRCID("ID_PARAM_MASK_LUMABP"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnMaskType, this, XRCID("ID_PARAM_MASK_LUMABR"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnMaskType, this, XRCID("ID_PARAM_MASK_CHROMABP"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnMaskType, this, XRCID("ID_PARAM_MASK_CHROMABR"));
+    BindCommandScroll(*this, &XevParameterPanel::OnMask, XRCID("ID_PARAM_MASK"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_LFWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_LBWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_OFWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_OBWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_SFRAME"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_EFRAME"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_PONG"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_OFWD_FREEZE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_OBWD_FREEZE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnLoopMode, this, XRCID("ID_PARAM_PLAY_TIMECODE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevParameterPanel::OnPause, this, XRCID("ID_PARAM_PLAY_PAUSE"));
+    Bind(wxEVT_BUTTON, &XevParameterPanel::OnOutputEdition, this, XRCID("ID_OUTPUT_EDITION"));
+    Bind(wxEVT_SPINCTRL, &XevParameterPanel::OnOutputSpin, this, XRCID("ID_PARAM_OUTPUT_SPIN_BUTTON"));
+    Bind(wxEVT_TEXT, &XevParameterPanel::OnOutputText, this, XRCID("ID_PARAM_OUTPUT_SPIN_BUTTON"));
+    BindCommandScroll(*this, &XevParameterPanel::OnTransparency, XRCID("ID_LAYER_TRANSPARENCY"));
+}
 
 XevParameterPanel::~XevParameterPanel()
 {

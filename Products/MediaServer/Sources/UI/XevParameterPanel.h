@@ -149,5 +149,4 @@ private:
     int64_t updateCount_ = 0;
 
     wxDECLARE_DYNAMIC_CLASS(XevParameterPanel);
-    wxDECLARE_EVENT_TABLE();
 };

@@ -36,6 +36,7 @@
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevSliderTextCombo.h"
+#include "UIBase/LayoutEvents.h"
 #include "UIBase/Widgets/XevStaticBitmap.h"
 #include "UIBase/Widgets/XevTextWidget.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
@@ -207,62 +208,66 @@ wxBEGIN_EVENT_TABLE(XevSimpleModeParameterDialog, FixedDPIFontDialog)
     EVT_BUTTON(wxID_OK, XevSimpleModeParameterDialog::OnOk)
     EVT_CLOSE(XevSimpleModeParameterDialog::OnClose)
     EVT_CHAR_HOOK(XevSimpleModeParameterDialog::OnCharHook)
-    EVT_COMMAND(XRCID("ID_SPARAM_VISUAL"), wxEVT_SPINCTRL, XevSimpleModeParameterDialog::OnVisualSpin)
-    EVT_TEXT(XRCID("ID_SPARAM_VISUAL"), XevSimpleModeParameterDialog::OnVisualSpin)
-    EVT_COMMAND(XRCID("ID_SPARAM_LIBRARY"), wxEVT_SPINCTRL, XevSimpleModeParameterDialog::OnLibrarySpin)
-    EVT_TEXT(XRCID("ID_SPARAM_LIBRARY"), XevSimpleModeParameterDialog::OnLibrarySpin)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_LFWD"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_LBWD"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_OFWD"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_OBWD"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_SFRAME"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_EFRAME"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_PONG"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_OFWD_FREEZE"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_OBWD_FREEZE"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_PLAY_TIMECODE"), XevSimpleModeParameterDialog::OnLoopToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_SHAPE_PLANE"), XevSimpleModeParameterDialog::OnShapeToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_SHAPE_CUBE"), XevSimpleModeParameterDialog::OnShapeToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_SHAPE_SPHERE"), XevSimpleModeParameterDialog::OnShapeToggle)
-    EVT_CHECKBOX(XRCID("ID_SPARAM_ROTATIONX_MODE"), XevSimpleModeParameterDialog::OnRotationMode)
-    EVT_CHECKBOX(XRCID("ID_SPARAM_ROTATIONY_MODE"), XevSimpleModeParameterDialog::OnRotationMode)
-    EVT_CHECKBOX(XRCID("ID_SPARAM_ROTATIONZ_MODE"), XevSimpleModeParameterDialog::OnRotationMode)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_MASK_NONE"), XevSimpleModeParameterDialog::OnMaskToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_MASK_LUMABR"), XevSimpleModeParameterDialog::OnMaskToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_MASK_LUMABP"), XevSimpleModeParameterDialog::OnMaskToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_MASK_CHROMABR"), XevSimpleModeParameterDialog::OnMaskToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_MASK_CHROMABP"), XevSimpleModeParameterDialog::OnMaskToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_COPY_NONE"), XevSimpleModeParameterDialog::OnCopyToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_COPY_ADD"), XevSimpleModeParameterDialog::OnCopyToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_COPY_SUB"), XevSimpleModeParameterDialog::OnCopyToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_COPY_MULT"), XevSimpleModeParameterDialog::OnCopyToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_COPY_MAX"), XevSimpleModeParameterDialog::OnCopyToggle)
-    EVT_TOGGLEBUTTON(XRCID("ID_SPARAM_COPY_MIN"), XevSimpleModeParameterDialog::OnCopyToggle)
-    EVT_CHOICE(XRCID("ID_SPARAMS_EFFECT_LIST"), XevSimpleModeParameterDialog::OnEffectSelected)
-    EVT_CHOICE(XRCID("ID_SPARAM_PRIORITY"), XevSimpleModeParameterDialog::OnPriority)
-    EVT_COMMAND(XRCID("ID_SPARAM_TEXT"), wxEVT_SPINCTRL, XevSimpleModeParameterDialog::OnText)
-    EVT_TEXT(XRCID("ID_SPARAM_TEXT"), XevSimpleModeParameterDialog::OnText)
-    EVT_CHOICE(XRCID("ID_SPARAM_ASPECT_RATIO"), XevSimpleModeParameterDialog::OnAspectRatio)
-    EVT_COMMAND_SCROLL(XRCID("ID_SPARAM_VOLUME"), XevSimpleModeParameterDialog::OnVolume)
-    EVT_COMMAND_SCROLL(XRCID("ID_SPARAM_PAN"), XevSimpleModeParameterDialog::OnPan)
-    EVT_BUTTON(XRCID("ID_SPARAM_EFFECT_SAVE"), XevSimpleModeParameterDialog::OnPresetSave)
-    EVT_BUTTON(XRCID("ID_SPARAM_POS_SAVE"), XevSimpleModeParameterDialog::OnPresetSave)
-    EVT_BUTTON(XRCID("ID_SPARAM_MIX_SAVE"), XevSimpleModeParameterDialog::OnPresetSave)
-    EVT_BUTTON(XRCID("ID_SPARAM_EFFECT_SAVENEW"), XevSimpleModeParameterDialog::OnPresetSaveNew)
-    EVT_BUTTON(XRCID("ID_SPARAM_POS_SAVENEW"), XevSimpleModeParameterDialog::OnPresetSaveNew)
-    EVT_BUTTON(XRCID("ID_SPARAM_MIX_SAVENEW"), XevSimpleModeParameterDialog::OnPresetSaveNew)
-    EVT_BUTTON(XRCID("ID_SPARAM_EFFECT_RENAME"), XevSimpleModeParameterDialog::OnPresetRename)
-    EVT_BUTTON(XRCID("ID_SPARAM_POS_RENAME"), XevSimpleModeParameterDialog::OnPresetRename)
-    EVT_BUTTON(XRCID("ID_SPARAM_MIX_RENAME"), XevSimpleModeParameterDialog::OnPresetRename)
-    EVT_BUTTON(XRCID("ID_SPARAM_EFFECT_DELETE"), XevSimpleModeParameterDialog::OnPresetDelete)
-    EVT_BUTTON(XRCID("ID_SPARAM_POS_DELETE"), XevSimpleModeParameterDialog::OnPresetDelete)
-    EVT_BUTTON(XRCID("ID_SPARAM_MIX_DELETE"), XevSimpleModeParameterDialog::OnPresetDelete)
-    EVT_CHOICE(XRCID("ID_SPARAM_EFFECT_PRESET"), XevSimpleModeParameterDialog::OnPresetSelected)
-    EVT_CHOICE(XRCID("ID_SPARAM_POS_PRESET"), XevSimpleModeParameterDialog::OnPresetSelected)
-    EVT_CHOICE(XRCID("ID_SPARAM_MIX_PRESET"), XevSimpleModeParameterDialog::OnPresetSelected)
 wxEND_EVENT_TABLE()
 
-XevSimpleModeParameterDialog::XevSimpleModeParameterDialog() = default;
+XevSimpleModeParameterDialog::XevSimpleModeParameterDialog()
+{
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_SPINCTRL, &XevSimpleModeParameterDialog::OnVisualSpin, this, XRCID("ID_SPARAM_VISUAL"));
+    Bind(wxEVT_TEXT, &XevSimpleModeParameterDialog::OnVisualSpin, this, XRCID("ID_SPARAM_VISUAL"));
+    Bind(wxEVT_SPINCTRL, &XevSimpleModeParameterDialog::OnLibrarySpin, this, XRCID("ID_SPARAM_LIBRARY"));
+    Bind(wxEVT_TEXT, &XevSimpleModeParameterDialog::OnLibrarySpin, this, XRCID("ID_SPARAM_LIBRARY"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_LFWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_LBWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_OFWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_OBWD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_SFRAME"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_EFRAME"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_PONG"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_OFWD_FREEZE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_OBWD_FREEZE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnLoopToggle, this, XRCID("ID_SPARAM_PLAY_TIMECODE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnShapeToggle, this, XRCID("ID_SPARAM_SHAPE_PLANE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnShapeToggle, this, XRCID("ID_SPARAM_SHAPE_CUBE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnShapeToggle, this, XRCID("ID_SPARAM_SHAPE_SPHERE"));
+    Bind(wxEVT_CHECKBOX, &XevSimpleModeParameterDialog::OnRotationMode, this, XRCID("ID_SPARAM_ROTATIONX_MODE"));
+    Bind(wxEVT_CHECKBOX, &XevSimpleModeParameterDialog::OnRotationMode, this, XRCID("ID_SPARAM_ROTATIONY_MODE"));
+    Bind(wxEVT_CHECKBOX, &XevSimpleModeParameterDialog::OnRotationMode, this, XRCID("ID_SPARAM_ROTATIONZ_MODE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnMaskToggle, this, XRCID("ID_SPARAM_MASK_NONE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnMaskToggle, this, XRCID("ID_SPARAM_MASK_LUMABR"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnMaskToggle, this, XRCID("ID_SPARAM_MASK_LUMABP"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnMaskToggle, this, XRCID("ID_SPARAM_MASK_CHROMABR"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnMaskToggle, this, XRCID("ID_SPARAM_MASK_CHROMABP"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnCopyToggle, this, XRCID("ID_SPARAM_COPY_NONE"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnCopyToggle, this, XRCID("ID_SPARAM_COPY_ADD"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnCopyToggle, this, XRCID("ID_SPARAM_COPY_SUB"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnCopyToggle, this, XRCID("ID_SPARAM_COPY_MULT"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnCopyToggle, this, XRCID("ID_SPARAM_COPY_MAX"));
+    Bind(wxEVT_TOGGLEBUTTON, &XevSimpleModeParameterDialog::OnCopyToggle, this, XRCID("ID_SPARAM_COPY_MIN"));
+    Bind(wxEVT_CHOICE, &XevSimpleModeParameterDialog::OnEffectSelected, this, XRCID("ID_SPARAMS_EFFECT_LIST"));
+    Bind(wxEVT_CHOICE, &XevSimpleModeParameterDialog::OnPriority, this, XRCID("ID_SPARAM_PRIORITY"));
+    Bind(wxEVT_SPINCTRL, &XevSimpleModeParameterDialog::OnText, this, XRCID("ID_SPARAM_TEXT"));
+    Bind(wxEVT_TEXT, &XevSimpleModeParameterDialog::OnText, this, XRCID("ID_SPARAM_TEXT"));
+    Bind(wxEVT_CHOICE, &XevSimpleModeParameterDialog::OnAspectRatio, this, XRCID("ID_SPARAM_ASPECT_RATIO"));
+    BindCommandScroll(*this, &XevSimpleModeParameterDialog::OnVolume, XRCID("ID_SPARAM_VOLUME"));
+    BindCommandScroll(*this, &XevSimpleModeParameterDialog::OnPan, XRCID("ID_SPARAM_PAN"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetSave, this, XRCID("ID_SPARAM_EFFECT_SAVE"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetSave, this, XRCID("ID_SPARAM_POS_SAVE"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetSave, this, XRCID("ID_SPARAM_MIX_SAVE"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetSaveNew, this, XRCID("ID_SPARAM_EFFECT_SAVENEW"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetSaveNew, this, XRCID("ID_SPARAM_POS_SAVENEW"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetSaveNew, this, XRCID("ID_SPARAM_MIX_SAVENEW"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetRename, this, XRCID("ID_SPARAM_EFFECT_RENAME"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetRename, this, XRCID("ID_SPARAM_POS_RENAME"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetRename, this, XRCID("ID_SPARAM_MIX_RENAME"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetDelete, this, XRCID("ID_SPARAM_EFFECT_DELETE"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetDelete, this, XRCID("ID_SPARAM_POS_DELETE"));
+    Bind(wxEVT_BUTTON, &XevSimpleModeParameterDialog::OnPresetDelete, this, XRCID("ID_SPARAM_MIX_DELETE"));
+    Bind(wxEVT_CHOICE, &XevSimpleModeParameterDialog::OnPresetSelected, this, XRCID("ID_SPARAM_EFFECT_PRESET"));
+    Bind(wxEVT_CHOICE, &XevSimpleModeParameterDialog::OnPresetSelected, this, XRCID("ID_SPARAM_POS_PRESET"));
+    Bind(wxEVT_CHOICE, &XevSimpleModeParameterDialog::OnPresetSelected, this, XRCID("ID_SPARAM_MIX_PRESET"));
+}
 
 XevSimpleModeParameterDialog::~XevSimpleModeParameterDialog()
 {

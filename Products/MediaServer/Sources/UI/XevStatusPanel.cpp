@@ -23,6 +23,7 @@
 #include "System/ScopedAutoReleasePool.h"
 #include "System/TimeService.h"
 #include "UI/XevApplication.h"
+#include "UIBase/LayoutEvents.h"
 #include "UIBase/Widgets/XevStatusWidgets.h"
 #include "UIBase/Widgets/XevTimeTexts.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
@@ -30,7 +31,6 @@
 wxIMPLEMENT_DYNAMIC_CLASS(XevStatusPanel, wxPanel);
 
 wxBEGIN_EVENT_TABLE(XevStatusPanel, wxPanel)
-    EVT_TOGGLEBUTTON(XRCID("ID_TIMECODE_WARNING"), XevStatusPanel::OnTimecodeWarningClicked)
     EVT_TIMER(XevStatusPanel::kMessageTimerId, XevStatusPanel::OnMessageTimer)
     EVT_TIMER(XevStatusPanel::kRefreshTimerId, XevStatusPanel::OnRefreshTimer)
     EVT_TIMER(XevStatusPanel::kTimecodeTimerId, XevStatusPanel::OnTimecodeTimer)
@@ -68,6 +68,9 @@ XevStatusPanel::XevStatusPanel()
     , messageTimer_(this, kMessageTimerId)
     , timecodeTimer_(this, kTimecodeTimerId)
 {
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_TOGGLEBUTTON, &XevStatusPanel::OnTimecodeWarningClicked, this, XRCID("ID_TIMECODE_WARNING"));
 }
 
 XevStatusPanel::~XevStatusPanel()

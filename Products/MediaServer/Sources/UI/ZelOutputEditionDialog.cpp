@@ -18,17 +18,9 @@
 #include "Model/RenderLayers/RenderLayerManager.h"
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
+#include "UIBase/LayoutEvents.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZelOutputEditionDialog, FixedDPIFontDialog);
-
-wxBEGIN_EVENT_TABLE(ZelOutputEditionDialog, FixedDPIFontDialog)
-    EVT_CHOICE(XRCID("ID_OUTPUT_PRESET_LIST"), ZelOutputEditionDialog::OnPresetChosen)
-    EVT_BUTTON(XRCID("ID_NEW_OUTPUT_PRESET"), ZelOutputEditionDialog::OnNewPreset)
-    EVT_BUTTON(XRCID("ID_DUPLICATE_OUTPUT_PRESET"), ZelOutputEditionDialog::OnDuplicatePreset)
-    EVT_BUTTON(XRCID("ID_DELETE_OUTPUT_PRESET"), ZelOutputEditionDialog::OnDeletePreset)
-    EVT_BUTTON(XRCID("ID_RENAME_OUTPUT_PRESET"), ZelOutputEditionDialog::OnRenamePreset)
-    EVT_CHECKLISTBOX(XRCID("ID_SURFACE_LIST"), ZelOutputEditionDialog::OnSurfaceToggled)
-wxEND_EVENT_TABLE()
 
 namespace {
 
@@ -76,7 +68,17 @@ std::wstring VersionTitle()
 
 } // namespace
 
-ZelOutputEditionDialog::ZelOutputEditionDialog() = default;
+ZelOutputEditionDialog::ZelOutputEditionDialog()
+{
+    // The layout's controls take their ids from the toolkit each time it starts, so
+    // their handlers are bound with the window, not in a table made once per process.
+    Bind(wxEVT_CHOICE, &ZelOutputEditionDialog::OnPresetChosen, this, XRCID("ID_OUTPUT_PRESET_LIST"));
+    Bind(wxEVT_BUTTON, &ZelOutputEditionDialog::OnNewPreset, this, XRCID("ID_NEW_OUTPUT_PRESET"));
+    Bind(wxEVT_BUTTON, &ZelOutputEditionDialog::OnDuplicatePreset, this, XRCID("ID_DUPLICATE_OUTPUT_PRESET"));
+    Bind(wxEVT_BUTTON, &ZelOutputEditionDialog::OnDeletePreset, this, XRCID("ID_DELETE_OUTPUT_PRESET"));
+    Bind(wxEVT_BUTTON, &ZelOutputEditionDialog::OnRenamePreset, this, XRCID("ID_RENAME_OUTPUT_PRESET"));
+    Bind(wxEVT_CHECKLISTBOX, &ZelOutputEditionDialog::OnSurfaceToggled, this, XRCID("ID_SURFACE_LIST"));
+}
 
 ZelOutputEditionDialog::~ZelOutputEditionDialog()
 {

@@ -109,5 +109,4 @@ private:
     bool observerRegistered_ = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZelOutputEditionDialog);
-    wxDECLARE_EVENT_TABLE();
 };

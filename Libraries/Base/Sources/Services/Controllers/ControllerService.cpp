@@ -43,17 +43,16 @@ ControllerService::~ControllerService()
 void ControllerService::Register(ControllerSource* source)
 {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto at = std::lower_bound(sources_.begin(), sources_.end(), source);
-    if (at == sources_.end() || *at != source) {
-        sources_.insert(at, source);
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) {
+        sources_.push_back(source);
     }
 }
 
 void ControllerService::Unregister(ControllerSource* source)
 {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto at = std::lower_bound(sources_.begin(), sources_.end(), source);
-    if (at != sources_.end() && *at == source) {
+    auto at = std::find(sources_.begin(), sources_.end(), source);
+    if (at != sources_.end()) {
         sources_.erase(at);
     }
 }

@@ -50,7 +50,8 @@ private:
 
     mutable std::recursive_mutex mutex_;
 
-    // Sorted by pointer value, without duplicates.
+    // In the order they were made, without duplicates: a device number counts
+    // them so, not by where the allocator happened to put them.
     std::vector<ControllerSource*> sources_;
 
     static inline ControllerService* existing_ = nullptr;
