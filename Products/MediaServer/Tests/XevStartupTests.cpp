@@ -7006,6 +7006,31 @@ std::vector<std::string> CheckAtBothSizes(wxTopLevelWindow& window, const std::s
     return problems;
 }
 
+// The window at a client height below the one it opens with, its width
+// kept; none when it opens that low or cannot be made so low.
+std::vector<std::string> CheckAtClientHeight(wxTopLevelWindow& window, int height)
+{
+    std::vector<std::string> problems;
+    const wxSize opened = window.GetSize();
+    const wxSize client = window.GetClientSize();
+    const wxSize least = window.GetEffectiveMinSize();
+    if (client.y <= height || least.y > opened.y - client.y + height) {
+        return problems;
+    }
+    window.SetClientSize(client.x, height);
+    std::vector<std::string> lower;
+    CheckEveryPage(window, lower);
+    const wxSize has = window.GetClientSize();
+    for (const std::string& problem : lower) {
+        problems.push_back(problem + " (at the client size " + std::to_string(has.x) + " x " +
+                           std::to_string(has.y) + ")");
+    }
+    window.SetSize(opened);
+    window.Layout();
+    wxTheApp->Yield(true);
+    return problems;
+}
+
 // The shown top-level windows other than the main frame.
 std::set<wxWindow*> ShownDialogs(wxWindow* frame)
 {
@@ -7035,8 +7060,48 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
         wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
         ASSERT_NE(frame, nullptr);
         const std::string edition = std::string("pravion-") + (simple ? "simple" : "fixture") + "-";
+        // Just above the height where the simple edition's window takes its
+        // compact layout, before the window has ever been that low: the
+        // normal layout holds everything there too.
+        const int lowNormalHeight = XevBrisaFrame::kCompactBelowHeight + 10;
+        for (const std::string& problem : CheckAtClientHeight(*frame, lowNormalHeight)) {
+            problems.push_back(problem);
+        }
         for (const std::string& problem : CheckAtBothSizes(*frame, edition + "main-window")) {
             problems.push_back(problem);
+        }
+        // The cells beside the cue player, which the row's CUEPLAYER button
+        // shows: clicked as a person clicks it.
+        if (simple) {
+            auto* brisa = dynamic_cast<XevBrisaFrame*>(frame);
+            ASSERT_NE(brisa, nullptr);
+            ASSERT_NE(brisa->GetPatchWindow(), nullptr);
+            wxWindow* button = brisa->GetPatchWindow()->GetCuePlayerButton();
+            ASSERT_NE(button, nullptr);
+            wxUIActionSimulator mouse;
+            const auto click = [&] {
+                mouse.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+                DialogInput::Settle();
+                mouse.MouseClick();
+                DialogInput::Settle();
+            };
+            click();
+            EXPECT_TRUE(brisa->IsCuePlayerShown());
+            int cueCells = 0;
+            for (wxWindow* child : brisa->GetPatchWindow()->GetChildren()) {
+                if (auto* cell = dynamic_cast<XevSimpleModeCell*>(child); cell != nullptr && cell->IsShown()) {
+                    cueCells += cell->IsCueMode() ? 1 : 0;
+                }
+            }
+            EXPECT_GT(cueCells, 0);
+            for (const std::string& problem : CheckAtBothSizes(*frame, edition + "main-window-cue-player")) {
+                problems.push_back(problem + " (cue player)");
+            }
+            for (const std::string& problem : CheckAtClientHeight(*frame, lowNormalHeight)) {
+                problems.push_back(problem + " (cue player)");
+            }
+            click();
+            EXPECT_FALSE(brisa->IsCuePlayerShown());
         }
         // Each menu command and the name of its window's picture.
         std::vector<std::pair<const char*, const char*>> commands = {

@@ -51,6 +51,8 @@
 #include "UI/LibraryManagementDlg.h"
 #include "UI/XevSimpleModeParameterDialog.h"
 #include "UI/XevSimpleModeCell.h"
+#include "UIBase/Widgets/XevCueControl.h"
+#include "UIBase/Widgets/XevCuePropertiesPanel.h"
 #include "UI/PreferencesDialog.h"
 #include "UI/SWScreenWarpDialog.h"
 #include "System/SetupData.h"
@@ -1015,8 +1017,10 @@ void XevApplication::ApplyDefaultFont(wxWindow* window)
     const wxFont font = GetDefaultFont();
     for (wxWindow* child : window->GetChildren()) {
         child->SetFont(font);
-        // A cell gives its children its own smaller font.
-        if (dynamic_cast<XevSimpleModeCell*>(child) == nullptr) {
+        // A cell and the cue player's bar give their children their own
+        // smaller font, the cue properties panel the one that fits its pages.
+        if (dynamic_cast<XevSimpleModeCell*>(child) == nullptr && dynamic_cast<XevCueControl*>(child) == nullptr &&
+            dynamic_cast<XevCuePropertiesPanel*>(child) == nullptr) {
             ApplyDefaultFont(child);
         }
     }

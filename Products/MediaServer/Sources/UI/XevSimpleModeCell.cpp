@@ -204,8 +204,10 @@ void XevSimpleModeCell::BuildVisualRows()
     thumbnailView_->SetMinSize(thumbnailSize_);
     thumbnailView_->SetBackgroundColour(dark);
     thumbnailView_->SetForegroundColour(dark);
+    thumbnailView_->SetMaxSize(thumbnailSize_);
     thumbnailView_->Show();
-    AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 2);
+    thumbnailItem_ = AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 2);
+    thumbnailItem_->SetRatio(thumbnailSize_);
 
     // No gap between a label and its spin control: the label's width leaves
     // one, and the control needs all the rest for its arrows.
@@ -264,6 +266,7 @@ void XevSimpleModeCell::BuildVisualRows()
     textField_->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnChildClick, this);
     thumbnailView_->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnThumbnailClick, this);
     thumbnailView_->Bind(wxEVT_RIGHT_UP, &XevSimpleModeCell::OnThumbnailRightUp, this);
+    thumbnailView_->Bind(wxEVT_SIZE, &XevSimpleModeCell::OnThumbnailSize, this);
     for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
         spin->Bind(wxEVT_TEXT, &XevSimpleModeCell::OnSpinText, this);
         spin->Bind(wxEVT_SET_FOCUS, &XevSimpleModeCell::OnSpinFocus, this);
@@ -441,23 +444,29 @@ void XevSimpleModeCell::SetDisplayMode(bool cuePlayerMode, const wxSize& size)
         window->Show(!cueMode_);
     }
     if (cueMode_) {
-        libraryGridSizer_->SetCols(4);
-        libraryGridSizer_->AddGrowableCol(3);
+        // The rows keep a line each: two spin controls side by side in the
+        // cell's width would leave neither the room of its arrows. The
+        // short labels give the spins the rest of the line.
         libraryLabel_->SetLabel("L");
         visualLabel_->SetLabel("V");
-        libraryLabel_->SetSize(wxDefaultSize);
-        libraryLabel_->SetMinSize(wxDefaultSize);
-        visualLabel_->SetSize(wxSize(15, -1));
-        visualLabel_->SetMinSize(wxSize(15, -1));
+        for (wxStaticText* label : {libraryLabel_, visualLabel_}) {
+            label->SetSize(wxSize(15, -1));
+            label->SetMinSize(wxSize(15, -1));
+        }
         for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
             spin->SetSize(wxSize(50, -1));
             spin->SetMinSize(wxSize(50, -1));
         }
+        // The strip beside the cue player is lower than the cell: the
+        // thumbnail takes the height the other rows leave, in its own
+        // proportions, and the knobs stay within the cell.
+        thumbnailView_->SetMinSize(thumbnailSize_ / 2);
+        thumbnailItem_->SetProportion(1);
+        thumbnailItem_->SetFlag(thumbnailItem_->GetFlag() | wxSHAPED);
     } else {
-        if (libraryGridSizer_->IsColGrowable(3)) {
-            libraryGridSizer_->RemoveGrowableCol(3);
-        }
-        libraryGridSizer_->SetCols(2);
+        thumbnailView_->SetMinSize(thumbnailSize_);
+        thumbnailItem_->SetProportion(0);
+        thumbnailItem_->SetFlag(thumbnailItem_->GetFlag() & ~wxSHAPED);
         libraryLabel_->SetLabel(wxGetTranslation("Library:"));
         visualLabel_->SetLabel(wxGetTranslation("Visual:"));
         libraryLabel_->SetSize(wxSize(40, -1));
@@ -822,7 +831,26 @@ void XevSimpleModeCell::ShowThumbnail(std::shared_ptr<wxBitmap> bitmap)
 {
     if (bitmap != shownThumbnail_) {
         shownThumbnail_ = bitmap;
-        thumbnailView_->SetBitmap(std::move(bitmap));
+        thumbnailView_->SetBitmap(FittedToView(bitmap));
+    }
+}
+
+std::shared_ptr<wxBitmap> XevSimpleModeCell::FittedToView(const std::shared_ptr<wxBitmap>& bitmap) const
+{
+    const wxSize view = thumbnailView_->GetClientSize();
+    if (!cueMode_ || !bitmap || !bitmap->IsOk() || view.x <= 0 || view.y <= 0 || bitmap->GetSize() == view) {
+        return bitmap;
+    }
+    wxImage image = bitmap->ConvertToImage();
+    image.Rescale(view.x, view.y, wxIMAGE_QUALITY_NORMAL);
+    return std::make_shared<wxBitmap>(image);
+}
+
+void XevSimpleModeCell::OnThumbnailSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (shownThumbnail_) {
+        thumbnailView_->SetBitmap(FittedToView(shownThumbnail_));
     }
 }
 

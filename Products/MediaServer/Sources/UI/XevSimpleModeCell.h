@@ -198,6 +198,10 @@ private:
     wxSizerItem* AddRecorded(wxSizer* sizer, wxWindow* window, int proportion, int flags, int border);
     wxSizerItem* AddRecorded(wxSizer* sizer, wxSizer* child, int proportion, int flags, int border);
     void ShowThumbnail(std::shared_ptr<wxBitmap> bitmap);
+    // The picture as the thumbnail view shows it: scaled to the view when
+    // the cue-player mode has made the view smaller than the picture.
+    std::shared_ptr<wxBitmap> FittedToView(const std::shared_ptr<wxBitmap>& bitmap) const;
+    void OnThumbnailSize(wxSizeEvent& event);
     void NotifyVisualChange();
 
     void OnCellChanged(Observable* source, ObservableData* data);
@@ -282,6 +286,7 @@ private:
     std::array<wxBoxSizer*, 3> knobRowSizers_{};
     std::array<wxGridSizer*, 3> knobGridSizers_{};
     wxFlexGridSizer* libraryGridSizer_ = nullptr;
+    wxSizerItem* thumbnailItem_ = nullptr;
     wxColour backgroundColour_{15, 16, 18};
     // Borrowed from the show.
     SimpleModeCell* model_ = nullptr;

@@ -1,5 +1,7 @@
 #include "UIBase/Widgets/XevCueControl.h"
 
+#include <algorithm>
+
 #include <wx/bmpcbox.h>
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
@@ -20,7 +22,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(XevCueControl, wxPanel);
 namespace {
 
 const wxSize kButtonSize(21, 21);
-constexpr int kBorder = 5;
+// The bar shares its row with the cue properties panel: narrow borders
+// keep its controls within the row.
+constexpr int kBorder = 2;
 // Entries of the filter chooser; the separator has no filter.
 constexpr int kFilterSeparator = 4;
 
@@ -61,6 +65,8 @@ XevCueControl::XevCueControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     , lampTimer_(this, kLampTimer)
 {
     SetBackgroundColour(XevApplication::GetBackgroundColour());
+    // Its children take its smaller font as they are made.
+    SetFont(GetFont());
     auto* sizer = new wxBoxSizer(wxHORIZONTAL); // owned by the panel
     previousButton_ = MakeButton(sizer, kPreviousButton, L"loop-ofbwd", false, false);
     playButton_ = MakeButton(sizer, kPlayButton, L"loop-ofwd", false, true);
@@ -94,7 +100,8 @@ XevCueControl::XevCueControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     addButton_->Bind(wxEVT_BUTTON, &XevCueControl::OnAdd, this);
     removeButton_->Bind(wxEVT_BUTTON, &XevCueControl::OnRemove, this);
 
-    filterChooser_ = new wxBitmapComboBox(this, kFilterChooser, wxEmptyString, wxDefaultPosition, wxSize(150, 28),
+    // As high as the toolkit draws it, which a height of 28 cuts.
+    filterChooser_ = new wxBitmapComboBox(this, kFilterChooser, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
                                           wxArrayString(), wxCB_READONLY, wxDefaultValidator, "bitmapComboBox");
     const Path folder(L"res:bitmaps/buttons/");
     for (const FilterEntry& entry : kFilterEntries) {
@@ -313,6 +320,7 @@ void XevCueControl::Update(Observable*, ObservableData* data)
         } else if (currentList_ >= 0 && static_cast<unsigned>(currentList_) < listChooser_->GetCount()) {
             listChooser_->SetString(static_cast<unsigned>(currentList_), name);
             listChooser_->SetSelection(currentList_);
+            FitListChooser();
         }
     }
     currentList_ = listChooser_->GetSelection();
@@ -339,8 +347,55 @@ void XevCueControl::FillCueListChoice(const std::vector<std::wstring>& names, in
     }
     listChooser_->SetActionEntryCount(commands);
     listChooser_->SetSelection(active);
+    FitListChooser();
+}
+
+void XevCueControl::FitListChooser()
+{
+    listChooser_->SetMinSize(wxDefaultSize);
     listChooser_->InvalidateBestSize();
+    const wxSize best = listChooser_->GetBestSize();
+    const unsigned count = listChooser_->GetCount();
+    // The names come before the separator and the command entries.
+    const unsigned span = listChooser_->GetActionEntrySpan();
+    const unsigned names = count + 1 > span ? count + 1 - span : 0;
+    int longest = 0;
+    int longestName = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const int width = listChooser_->GetTextExtent(listChooser_->GetString(i)).x;
+        longest = std::max(longest, width);
+        if (i < names) {
+            longestName = std::max(longestName, width);
+        }
+    }
+    listChooser_->SetMinSize(wxSize(best.x - longest + longestName, best.y));
     GetSizer()->Layout();
+}
+
+bool XevCueControl::SetFont(const wxFont& font)
+{
+    wxFont small(font);
+    small.SetPointSize(std::max(6, font.GetPointSize() - 3));
+    const bool changed = wxPanel::SetFont(small);
+    for (wxWindow* child : GetChildren()) {
+        child->SetFont(small);
+        child->InvalidateBestSize();
+    }
+    if (listChooser_ != nullptr && GetSizer() != nullptr) {
+        FitListChooser();
+    }
+    InvalidateBestSize();
+    return changed;
+}
+
+wxSize XevCueControl::GetMinSize() const
+{
+    wxSize least = wxPanel::GetMinSize();
+    // The sizer's own: the best size asks this one.
+    if (wxSizer* sizer = GetSizer()) {
+        least.IncTo(sizer->GetMinSize());
+    }
+    return least;
 }
 
 void XevCueControl::Tick()

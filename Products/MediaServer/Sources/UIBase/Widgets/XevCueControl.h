@@ -63,6 +63,12 @@ public:
     XevCueControl& operator=(const XevCueControl&) = delete;
 
     void Update(Observable* source, ObservableData* data) override;
+    // Never less than its row of controls needs, whatever smaller minimum
+    // it is given.
+    wxSize GetMinSize() const override;
+    // The bar and its controls take the font three points smaller: the
+    // choosers then fit its row.
+    bool SetFont(const wxFont& font) override;
 
     int32_t GetFilter() const noexcept { return filter_; }
     CuePlayerController& GetController() noexcept { return controller_; }
@@ -87,6 +93,9 @@ public:
 private:
     XevGradientToggleButton* MakeButton(wxSizer* sizer, int id, const wchar_t* image, bool push, bool flip);
     void FillCueListChoice(const std::vector<std::wstring>& names, int32_t active);
+    // The list chooser as wide as its longest list name needs: the command
+    // entries show in its pop-up only.
+    void FitListChooser();
     void Send(int32_t code, int32_t value, bool flag = false);
     wxString ActiveListName() const;
     bool ConfirmListCommand(const wxString& title, const wxString& question);

@@ -1,6 +1,7 @@
 #include "UIBase/Widgets/XevCuePropertiesPanel.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <set>
 
@@ -37,6 +38,9 @@ constexpr int kFirstRowY = 10;
 constexpr int kRowStep = 25;
 // Controls sit 2 pixels above their label's line.
 constexpr int kControlRise = 2;
+// Between a label and its control.
+constexpr int kColumnGap = 2;
+constexpr int kSmallestPoints = 6;
 
 const wchar_t* const kSyncModeNames[] = {L"Halt", L"Follow", L"Delay", L"Timecode", L"Crossfade"};
 constexpr int32_t kSyncModeCount = 5;
@@ -67,6 +71,7 @@ XevCuePropertiesPanel::XevCuePropertiesPanel(wxWindow* parent, wxWindowID id, co
     BuildTimePage();
     BuildFadePage();
     BuildListPage();
+    FitPagesFont();
     for (wxPanel* page : {basePage_, timePage_, fadePage_, listPage_}) {
         sizer->Add(page, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
     }
@@ -220,6 +225,81 @@ void XevCuePropertiesPanel::BuildListPage()
     loopBox_->Bind(wxEVT_CHECKBOX, &XevCuePropertiesPanel::OnLoopBox, this);
     MakeLabel(listPage_, _("Timecode offset"), 2);
     listTimecodeField_ = MakeTimeField(listPage_, kListTimecodeField, 2);
+}
+
+bool XevCuePropertiesPanel::SetFont(const wxFont& font)
+{
+    const bool changed = wxPanel::SetFont(font);
+    for (wxWindow* child : GetChildren()) {
+        child->SetFont(font);
+    }
+    if (listPage_ != nullptr) {
+        FitPagesFont();
+    }
+    return changed;
+}
+
+void XevCuePropertiesPanel::FitPagesFont()
+{
+    const std::array<wxPanel*, 4> pages = {basePage_, timePage_, fadePage_, listPage_};
+    // The toolkit measures a control in a new font only later: the font is
+    // found from the texts' extents, each field keeping the frame it was
+    // made with around its line.
+    if (fieldFrames_.empty()) {
+        for (wxPanel* page : pages) {
+            for (wxWindow* child : page->GetChildren()) {
+                if (dynamic_cast<wxTextCtrl*>(child) != nullptr || dynamic_cast<wxSpinCtrl*>(child) != nullptr) {
+                    fieldFrames_.emplace_back(child, child->GetBestSize().y - child->GetTextExtent("Ag").y);
+                }
+            }
+        }
+    }
+    const auto extent = [](const wxWindow& window, const wxString& text, const wxFont& font) {
+        int width = 0;
+        int height = 0;
+        window.GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        return wxSize(width, height);
+    };
+    wxFont font = GetFont();
+    for (int points = font.GetPointSize(); points >= kSmallestPoints; --points) {
+        font.SetPointSize(points);
+        bool fits = true;
+        for (wxPanel* page : pages) {
+            for (wxWindow* child : page->GetChildren()) {
+                if (child->GetPosition().x == kLabelX && dynamic_cast<wxStaticText*>(child) != nullptr) {
+                    fits = fits && extent(*child, child->GetLabel(), font).x <= kControlX - kLabelX - kColumnGap;
+                }
+            }
+        }
+        const int line = extent(*this, "Ag", font).y;
+        for (const auto& [field, frame] : fieldFrames_) {
+            // A field keeps within its row, one in a page's last row within
+            // the page.
+            const int top = field->GetPosition().y;
+            bool rowBelow = false;
+            for (const wxWindow* sibling : field->GetParent()->GetChildren()) {
+                rowBelow = rowBelow || sibling->GetPosition().y > top + kControlRise;
+            }
+            fits = fits && frame + line <= (rowBelow ? kRowStep : kPageSize.y - top);
+        }
+        if (!fits && points > kSmallestPoints) {
+            continue;
+        }
+        for (wxPanel* page : pages) {
+            page->SetFont(font);
+            for (wxWindow* child : page->GetChildren()) {
+                child->SetFont(font);
+                child->InvalidateBestSize();
+                if (dynamic_cast<wxStaticText*>(child) != nullptr) {
+                    child->SetSize(extent(*child, child->GetLabel(), font));
+                }
+            }
+        }
+        for (const auto& [field, frame] : fieldFrames_) {
+            field->SetSize(wxSize(field->GetSize().x, frame + line));
+        }
+        return;
+    }
 }
 
 void XevCuePropertiesPanel::Update(Observable*, ObservableData* data)

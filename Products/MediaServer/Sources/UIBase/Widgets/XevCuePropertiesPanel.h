@@ -83,12 +83,18 @@ public:
     XevChoice* GetSyncModeChoice() const noexcept { return syncModeChoice_; }
     XevChoice* GetReferenceChoice() const noexcept { return referenceChoice_; }
 
+    // The pages take the largest size of the font that fits them.
+    bool SetFont(const wxFont& font) override;
+
 private:
     void BuildTabs(wxSizer* sizer);
     void BuildBasePage();
     void BuildTimePage();
     void BuildFadePage();
     void BuildListPage();
+    // The pages' largest font, down to a smallest one, at which their rows
+    // keep apart at the fixed places.
+    void FitPagesFont();
     wxPanel* MakePage();
     wxStaticText* MakeLabel(wxPanel* page, const wxString& text, int row);
     wxTextCtrl* MakeTextField(wxPanel* page, int id, int row);
@@ -162,6 +168,9 @@ private:
     std::vector<ReferenceEntry> referenceEntries_;
     CueList* currentList_ = nullptr;
     bool listMode_ = true;
+    // Each field of the pages with the height of its frame around its line
+    // of text, measured in the font it was made with.
+    std::vector<std::pair<wxWindow*, int>> fieldFrames_;
     bool handlingEvents_ = true;
 
     wxDECLARE_DYNAMIC_CLASS(XevCuePropertiesPanel);
