@@ -19,6 +19,7 @@
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevSimpleModeCell.h"
 #include "UI/XevSplashScreen.h"
+#include "UIBase/Widgets/XevSmallFont.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 
@@ -38,9 +39,7 @@ public:
     // font the window is given later.
     bool SetFont(const wxFont& font) override
     {
-        wxFont small(font);
-        small.SetPointSize(std::max(6, font.GetPointSize() - 3));
-        return XevTextToggleButton::SetFont(small);
+        return XevTextToggleButton::SetFont(XevSmallFont(font));
     }
 
 protected:

@@ -34,6 +34,7 @@
 #include "UIBase/Widgets/XevChoice.h"
 #include "UIBase/Widgets/XevMappingTexts.h"
 #include "UIBase/Widgets/XevSliders.h"
+#include "UIBase/Widgets/XevSmallFont.h"
 #include "UIBase/Widgets/XevStaticBitmap.h"
 #include "UIBase/Widgets/XevTitleText.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
@@ -153,8 +154,7 @@ bool XevSimpleModeCell::Create(const wxSize& cellSize, const wxSize& thumbnailSi
 
 bool XevSimpleModeCell::SetFont(const wxFont& font)
 {
-    wxFont small(font);
-    small.SetPointSize(std::max(6, font.GetPointSize() - 3));
+    const wxFont small = XevSmallFont(font);
     const bool changed = wxPanel::SetFont(small);
     for (wxWindow* child : GetChildren()) {
         child->SetFont(small);

@@ -14,6 +14,7 @@
 #include "UI/XevApplication.h"
 #include "UI/XevMessageBoxService.h"
 #include "UIBase/Widgets/XevCueNameCombo.h"
+#include "UIBase/Widgets/XevSmallFont.h"
 #include "UIBase/Widgets/XevTimeTexts.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 
@@ -374,8 +375,7 @@ void XevCueControl::FitListChooser()
 
 bool XevCueControl::SetFont(const wxFont& font)
 {
-    wxFont small(font);
-    small.SetPointSize(std::max(6, font.GetPointSize() - 3));
+    const wxFont small = XevSmallFont(font);
     const bool changed = wxPanel::SetFont(small);
     for (wxWindow* child : GetChildren()) {
         child->SetFont(small);

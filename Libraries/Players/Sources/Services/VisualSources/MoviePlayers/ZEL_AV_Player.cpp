@@ -117,7 +117,7 @@ bool ZEL_AV_Player::OpenCodec(AVFormatContext* format, int streamIndex, bool fra
     return *context != nullptr;
 }
 
-bool ZEL_AV_Player::FirstPictureIsOneSlice()
+bool ZEL_AV_Player::FirstPictureWantsFrameThreads()
 {
     AVFormatContext* format = reader_.format;
     const AVStream* stream = format->streams[videoIndex_];
@@ -178,7 +178,7 @@ bool ZEL_AV_Player::OpenReader()
     }
     if (!slicesCounted_) {
         // The first picture tells how the stream's pictures are sliced.
-        frameThreads_ = FirstPictureIsOneSlice();
+        frameThreads_ = FirstPictureWantsFrameThreads();
         slicesCounted_ = true;
     }
     if (!OpenCodec(r.format, videoIndex_, frameThreads_, &r.video)) {

@@ -147,7 +147,7 @@ private:
     bool OpenCodec(AVFormatContext* format, int streamIndex, bool frameThreads, AVCodecContext** context) const;
     // Whether the video stream's first picture is one slice and its decoder
     // has frame threads; reads that picture's packet and seeks back.
-    bool FirstPictureIsOneSlice();
+    bool FirstPictureWantsFrameThreads();
     bool OpenResampler();
     bool NeedToSeek(int64_t value, int32_t scale) const;
     void Seek(int64_t value, int32_t scale);
