@@ -11,6 +11,7 @@ packages=(
   ccache                  # compiler cache, used when present
   clang                   # fuzz targets (scripts/fuzz)
   libclang-rt-dev         # libFuzzer and the sanitizers' runtimes for clang
+  lld                     # LLVM's linker: links the test executables fast
   cmake                   # build system (3.25)
   git                     # the source revision the log names, read at configure time when present
   g++                     # C++20 compiler
