@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Meshes/MeshGrid.h"
@@ -73,18 +74,13 @@ Zel::Matrix4x4 ZoneTexcoords(const SQoxVirtualScreenSamplingRenderZoneInfo& zone
     return GPU::Multiply(translation, scale);
 }
 
-// The same GL texture, whichever shell around it.
-bool SameTexture(const GPU::Texture2D* a, const GPU::Texture2D* b)
+// The GL texture and its target behind a shell, for telling whether two
+// shells hold the same texture.
+std::pair<uint32_t, uint32_t> GLTexture(const GPU::Texture2D* texture)
 {
-    if (a == b) {
-        return true;
-    }
-    if (a == nullptr || b == nullptr) {
-        return false;
-    }
-    const GPU::OGLTexture2DImpl* x = a->GetOGLImpl();
-    const GPU::OGLTexture2DImpl* y = b->GetOGLImpl();
-    return x != nullptr && y != nullptr && x->glTexture == y->glTexture && x->glTarget == y->glTarget;
+    const GPU::OGLTexture2DImpl* impl = texture != nullptr ? texture->GetOGLImpl() : nullptr;
+    return impl != nullptr ? std::pair<uint32_t, uint32_t>{impl->glTexture, impl->glTarget}
+                           : std::pair<uint32_t, uint32_t>{0, 0};
 }
 
 // The layout every surface mesh is made with: only such meshes share a batch.
@@ -137,23 +133,26 @@ void GraphOutputGroupElement::ProcessFrame(const double& /*time*/)
     renderer_->SetSamplerState(1, kLinearClamp);
 
     AweSome::AweSomeRenderer* facade = params_.facade;
+    // Looked up once a frame rather than once a surface.
+    const std::array<const std::shared_ptr<GPU::ShaderProgram>*, 3> programs{
+        Program(facade, "shader_textured_texcoparams_rect"), Program(facade, "shader_blackmasktextured_rect"),
+        Program(facade, "shader_transmasktextured_rect")};
     looks_.clear();
     for (const auto& surface : group_->GetZOrderedSurfaces()) {
         if (!surface || surface->IsRemoved() || !surface->IsVisible()) {
             continue;
         }
-        const char* name = !surface->IsMaskEnabled()        ? "shader_textured_texcoparams_rect"
-                           : surface->GetMaskMode() != 0    ? "shader_blackmasktextured_rect"
-                                                            : "shader_transmasktextured_rect";
         SurfaceLook look;
         look.surface = surface.get();
-        look.program = Program(facade, name);
+        look.program = programs[!surface->IsMaskEnabled() ? 0 : surface->GetMaskMode() != 0 ? 1 : 2];
         if (look.program == nullptr) {
             continue;
         }
         look.picture =
             surface->GetSamplingTexture() != nullptr ? surface->GetSamplingTexture() : root_->GetBlackTexture();
         look.mask = surface->GetMaskTexture();
+        look.pictureName = GLTexture(look.picture);
+        look.maskName = GLTexture(look.mask);
         look.invertMask = surface->IsMaskInverted() ? 1.0f : 0.0f;
         look.texcoords = GPU::TransformationMatrix::Identity();
         if (look.picture != nullptr) {
@@ -200,7 +199,9 @@ void GraphOutputGroupElement::ProcessFrame(const double& /*time*/)
 
 bool GraphOutputGroupElement::SameLook(const SurfaceLook& a, const SurfaceLook& b)
 {
-    return a.program == b.program && SameTexture(a.picture, b.picture) && SameTexture(a.mask, b.mask) &&
+    const bool samePicture = a.picture == b.picture || (a.pictureName.first != 0 && a.pictureName == b.pictureName);
+    const bool sameMask = a.mask == b.mask || (a.maskName.first != 0 && a.maskName == b.maskName);
+    return a.program == b.program && samePicture && sameMask &&
            a.invertMask == b.invertMask && a.pictureSize == b.pictureSize &&
            std::memcmp(a.texcoords.m, b.texcoords.m, sizeof(a.texcoords.m)) == 0;
 }

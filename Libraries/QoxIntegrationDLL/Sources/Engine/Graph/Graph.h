@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Engine/Graph/Core/GraphCore.h"
@@ -37,6 +38,8 @@ private:
         const std::shared_ptr<GPU::ShaderProgram>* program = nullptr;
         GPU::Texture2D* picture = nullptr;
         GPU::Texture2D* mask = nullptr;
+        std::pair<uint32_t, uint32_t> pictureName{0, 0};
+        std::pair<uint32_t, uint32_t> maskName{0, 0};
         float invertMask = 0.0f;
         Zel::Matrix4x4 texcoords;
         Zel::Vector2D<float> pictureSize{0.0f, 0.0f};
