@@ -267,11 +267,25 @@ bool GraphOutputGroupElement::Refill(Batch& batch, size_t first, size_t end)
         }
         return true;
     };
-    // Kept as long as the same meshes hold the same vertices: their copies
-    // are what was last uploaded.
-    const uint8_t* kept = batch.mesh ? batch.mesh->GetVertexBuffer()->GetData() : nullptr;
-    bool same = kept != nullptr;
-    size_t count = 0;
+    // Kept while the run has the same meshes: a surface's meshes are made
+    // anew when its geometry changes, and a static one keeps the vertices it
+    // was made with; a dynamic one is compared with the copy last uploaded.
+    if (batch.mesh) {
+        const uint8_t* kept = batch.mesh->GetVertexBuffer()->GetData();
+        size_t count = 0;
+        const bool same = forEachMesh([&](const std::shared_ptr<GPU::GPUMesh>& mesh) {
+            if (count >= batch.meshes.size() || batch.meshes[count].mesh != mesh) {
+                return false;
+            }
+            const BatchMember& member = batch.meshes[count++];
+            GPU::VertexBuffer& vertices = *mesh->GetVertexBuffer();
+            return !member.dynamic || std::memcmp(kept + member.firstVertex * kStride, vertices.GetData(),
+                                                  vertices.GetVertexCount() * kStride) == 0;
+        });
+        if (same && count == batch.meshes.size()) {
+            return true;
+        }
+    }
     uint64_t vertices = 0;
     uint64_t indices = 0;
     const bool batchable = forEachMesh([&](const std::shared_ptr<GPU::GPUMesh>& mesh) {
@@ -279,19 +293,14 @@ bool GraphOutputGroupElement::Refill(Batch& batch, size_t first, size_t end)
             return false;
         }
         const uint64_t n = mesh->GetVertexBuffer()->GetVertexCount();
-        same = same && count < batch.meshes.size() && batch.meshes[count] == mesh && vertices + n <= batch.vertexCount &&
-               std::memcmp(kept + vertices * kStride, mesh->GetVertexBuffer()->GetData(), n * kStride) == 0;
         const std::shared_ptr<GPU::IndexBuffer>& index = mesh->GetIndexBuffer();
         indices += (index ? index->GetIndexCount() : n) / 3 * 3;
         vertices += n;
-        ++count;
         return true;
     });
     if (!batchable || vertices == 0) {
+        // The slot stays for the next run that can use it.
         return false;
-    }
-    if (same && count == batch.meshes.size() && vertices == batch.vertexCount) {
-        return true;
     }
     const GPU::VertexBuffer* vertexBuffer = batch.mesh ? batch.mesh->GetVertexBuffer().get() : nullptr;
     const GPU::IndexBuffer* indexBuffer = batch.mesh ? batch.mesh->GetIndexBuffer().get() : nullptr;
@@ -333,8 +342,8 @@ bool GraphOutputGroupElement::Refill(Batch& batch, size_t first, size_t end)
                 indexOut[written++] = static_cast<uint32_t>(base + j);
             }
         }
+        batch.meshes.push_back({mesh, base, mesh->GetVertexBuffer()->IsDynamic()});
         base += n;
-        batch.meshes.push_back(mesh);
         return true;
     });
     batch.vertexCount = vertices;

@@ -46,8 +46,13 @@ private:
     };
     // The meshes of a run of alike surfaces in one vertex and index buffer,
     // kept while the meshes and their vertices stay.
+    struct BatchMember {
+        std::shared_ptr<GPU::GPUMesh> mesh;
+        uint64_t firstVertex = 0;
+        bool dynamic = false;
+    };
     struct Batch {
-        std::vector<std::shared_ptr<GPU::GPUMesh>> meshes;
+        std::vector<BatchMember> meshes;
         std::shared_ptr<GPU::GPUMesh> mesh;
         uint64_t vertexCount = 0;
         uint64_t indexCount = 0;
