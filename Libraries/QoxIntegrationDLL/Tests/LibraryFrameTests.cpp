@@ -113,41 +113,60 @@ protected:
     // masked on its right half; the output's colour correction lifting black.
     void SaveMapping()
     {
+        QoxOutputGroup* group = nullptr;
+        ASSERT_NO_FATAL_FAILURE(group = &StartModel());
+        left_ = Surface(*group, -0.5f, 0.5f);
+        right_ = Surface(*group, 0.5f, -0.5f);
+        ASSERT_NO_FATAL_FAILURE(Mask(*group, right_));
+        ASSERT_NO_FATAL_FAILURE(SaveModel());
+    }
+
+    // The model with one group shown full screen, its output linear (gamma 1)
+    // with black lifted by a quarter.
+    QoxOutputGroup& StartModel()
+    {
         model_ = std::make_unique<QoxOutputManager>();
-        ASSERT_TRUE(model_->Init(&service_));
+        EXPECT_TRUE(model_->Init(&service_));
         model_->RegenerateGPULayout(false);
-        ASSERT_EQ(std::distance(model_->GetOutputGroupIteratorBegin(), model_->GetOutputGroupIteratorEnd()), 1);
+        EXPECT_EQ(std::distance(model_->GetOutputGroupIteratorBegin(), model_->GetOutputGroupIteratorEnd()), 1);
         QoxOutputGroup& group = *model_->GetOutputGroupIteratorBegin()->second;
         // As the editor's user does: the display shows the mapping full screen.
         group.SetEnable(true, false);
-        left_ = Surface(group, -0.5f, 0.5f);
-        right_ = Surface(group, 0.5f, -0.5f);
-        const std::filesystem::path mask = dir_.path() / "mask.png";
-        // White (shown) on the left, black (hidden) on the right.
-        FIBITMAP* picture = FreeImage_Allocate(64, 8, 24);
-        RGBQUAD white{255, 255, 255, 0};
-        for (unsigned y = 0; y < 8; ++y) {
-            for (unsigned x = 0; x < 32; ++x) {
-                FreeImage_SetPixelColor(picture, x, y, &white);
-            }
-        }
-        ASSERT_TRUE(FreeImage_Save(FIF_PNG, picture, mask.c_str(), 0));
-        FreeImage_Unload(picture);
-        QoxVirtualScreenOutput* masked = group.GetVirtualScreenOutput(right_);
-        masked->SetMaskSource(masks_.LoadSourceImage(mask.wstring()));
-        masked->SetMaskEnabled(true);
         QoxOutput& output = *group.GetOutputIteratorBegin()->second;
-        ASSERT_FALSE(output.GetSpanElements().empty());
+        EXPECT_FALSE(output.GetSpanElements().empty());
         QoxSpanElement& span = *output.GetSpanElements()[0];
         span.SetColorTransformEnabled(true);
-        // A linear output (gamma 1) with black lifted by a quarter.
         span.GetColorCorrection() = {};
         span.GetColorCorrection().gammaRed = 1.0;
         span.GetColorCorrection().gammaGreen = 1.0;
         span.GetColorCorrection().gammaBlue = 1.0;
         span.GetColorCorrection().brightness = 0.75;
-        model_->GetCanvas()->RegenerateCanvasZones(nullptr, false);
+        return group;
+    }
 
+    // White (shown) on the left of the surface, black (hidden) on its right.
+    void Mask(QoxOutputGroup& group, Qoxuid surface)
+    {
+        const std::filesystem::path mask = dir_.path() / "mask.png";
+        if (!std::filesystem::exists(mask)) {
+            FIBITMAP* picture = FreeImage_Allocate(64, 8, 24);
+            RGBQUAD white{255, 255, 255, 0};
+            for (unsigned y = 0; y < 8; ++y) {
+                for (unsigned x = 0; x < 32; ++x) {
+                    FreeImage_SetPixelColor(picture, x, y, &white);
+                }
+            }
+            ASSERT_TRUE(FreeImage_Save(FIF_PNG, picture, mask.c_str(), 0));
+            FreeImage_Unload(picture);
+        }
+        QoxVirtualScreenOutput* masked = group.GetVirtualScreenOutput(surface);
+        masked->SetMaskSource(masks_.LoadSourceImage(mask.wstring()));
+        masked->SetMaskEnabled(true);
+    }
+
+    void SaveModel()
+    {
+        model_->GetCanvas()->RegenerateCanvasZones(nullptr, false);
         tinyxml2::XMLDocument document;
         tinyxml2::XMLElement* root = document.NewElement("MIROVANE");
         document.InsertEndChild(root);
@@ -159,14 +178,15 @@ protected:
     }
 
     // A surface over half the group, sampling the other half of the canvas.
-    static Qoxuid Surface(QoxOutputGroup& group, float outputX, float samplingX)
+    // Given its centre and half width across the group, which spans -1 to 1.
+    static Qoxuid Surface(QoxOutputGroup& group, float outputX, float samplingX, float halfWidth = 0.5f)
     {
         const Qoxuid id = group.CreateAndInitVirtualScreen(VSGEOM_ROTRECTANGLE, VSGEOM_ROTRECTANGLE, true);
         QoxVirtualScreenOutput* output = group.GetVirtualScreenOutput(id);
         QoxVirtualScreenSampling* sampling = output->GetSampling();
         static_cast<QoxGeometryRectangle*>(sampling->GetGeometry())->SetRectangle({{samplingX, 0.0f}, {0.5f, 1.0f}});
         sampling->Reconstruct(false);
-        static_cast<QoxGeometryRectangle*>(output->GetGeometry())->SetRectangle({{outputX, 0.0f}, {0.5f, 1.0f}});
+        static_cast<QoxGeometryRectangle*>(output->GetGeometry())->SetRectangle({{outputX, 0.0f}, {halfWidth, 1.0f}});
         output->Reconstruct(false);
         return id;
     }
@@ -191,7 +211,7 @@ protected:
         glFinish();
     }
 
-    void StartLibrary(bool debugTools = false)
+    void StartLibrary(bool debugTools = false, int zoneCount = 2)
     {
         HostServices();
         bool flags[3] = {};
@@ -202,8 +222,8 @@ protected:
         QOXINTEGRATION_MAPPING_DESC desc{};
         std::strncpy(desc.mappingPath, path_.c_str(), sizeof(desc.mappingPath) - 1);
         ASSERT_EQ(library_->CreateQoxMapping(desc, &mapping_, -10000, -10000), 0);
-        ASSERT_EQ(mapping_->GetRenderZoneCount(), 2);
-        zones_.resize(2);
+        ASSERT_EQ(mapping_->GetRenderZoneCount(), zoneCount);
+        zones_.resize(static_cast<size_t>(zoneCount));
         ASSERT_EQ(mapping_->GetRenderZones(zones_), 0);
         const QOXINTEGRATION_INTEGRATION_OPTIONS options{0, static_cast<uint8_t>(debugTools ? 1 : 0), {0, 0}, 1};
         ASSERT_EQ(library_->InitEngine(options, mapping_), 0);
@@ -227,7 +247,14 @@ protected:
         ASSERT_EQ(library_->EndFrameAndPresent(), 0);
     }
 
-    std::vector<uint32_t> AllZones() const { return {zones_[0].zoneId, zones_[1].zoneId}; }
+    std::vector<uint32_t> AllZones() const
+    {
+        std::vector<uint32_t> all;
+        for (const QOX_IPC_DATA::RenderZoneInfo& zone : zones_) {
+            all.push_back(zone.zoneId);
+        }
+        return all;
+    }
     uint32_t ZoneOf(Qoxuid surface) const
     {
         const QoxOutputGroup& group = *model_->GetOutputGroupIteratorBegin()->second;
@@ -308,6 +335,43 @@ TEST_F(LibraryFrameTest, EachFrameShowsWhatTheSavedMappingSays)
     library_->Blackout(false);
     ASSERT_NO_FATAL_FAILURE(Frame(AllZones()));
     ExpectShown(kWidth / 4, kHeight / 2, {64, 64, 255}, "after the blackout");
+}
+
+// Surfaces that draw alike one after another may go to the driver together;
+// each still covers those below it, and one that looks otherwise (masked)
+// between them keeps its place in the order. Bottom to top: A and B blue
+// and red, alike; C masked, its hidden right half over B; D red, alike to A
+// and B but above C.
+TEST_F(LibraryFrameTest, OverlappingSurfacesCoverInTheirOrderWhateverTheyDrawWith)
+{
+    QoxOutputGroup* group = nullptr;
+    ASSERT_NO_FATAL_FAILURE(group = &StartModel());
+    const Qoxuid a = Surface(*group, -0.5f, 0.5f);
+    Surface(*group, 0.0f, -0.5f);
+    const Qoxuid c = Surface(*group, 0.0f, 0.5f);
+    ASSERT_NO_FATAL_FAILURE(Mask(*group, c));
+    const Qoxuid d = Surface(*group, 0.0f, -0.5f, 0.25f);
+    ASSERT_NO_FATAL_FAILURE(SaveModel());
+    ASSERT_NO_FATAL_FAILURE(MakeHostTexture());
+    ASSERT_NO_FATAL_FAILURE(StartLibrary(false, 4));
+    constexpr Rgb kBlue{64, 64, 255};
+    constexpr Rgb kRed{255, 64, 64};
+    const auto column = [](float x) { return static_cast<int>((x + 1.0f) * 0.5f * kWidth); };
+    // Twice: the second frame draws from what the first one kept.
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_NO_FATAL_FAILURE(Frame(AllZones()));
+        ExpectShown(column(-0.75f), kHeight / 2, kBlue, "A alone");
+        ExpectShown(column(-0.375f), kHeight / 2, kBlue, "C's shown half over B");
+        ExpectShown(column(-0.125f), kHeight / 2, kRed, "D over C's shown half");
+        ExpectShown(column(0.375f), kHeight / 2, kRed, "B through C's hidden half");
+        ExpectShown(column(0.75f), kHeight / 2, kLifted, "nothing");
+    }
+    // B without a picture draws with the black one, unlike A and D: the order
+    // holds all the same.
+    ASSERT_NO_FATAL_FAILURE(Frame({ZoneOf(a), ZoneOf(c), ZoneOf(d)}));
+    ExpectShown(column(-0.375f), kHeight / 2, kBlue, "C's shown half over B without a picture");
+    ExpectShown(column(-0.125f), kHeight / 2, kRed, "D over C, B without a picture");
+    ExpectShown(column(0.375f), kHeight / 2, kLifted, "B without a picture, through C's hidden half");
 }
 
 TEST_F(LibraryFrameTest, WithDebugToolsAZoneWithoutAPictureShowsTheTestImage)

@@ -1,7 +1,10 @@
 #include "Engine/Graph/Graph.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "AweSome/AweSomeRenderer.h"
 #include "AweSome/Meshes/MeshGrid.h"
@@ -71,6 +74,22 @@ Zel::Matrix4x4 ZoneTexcoords(const SQoxVirtualScreenSamplingRenderZoneInfo& zone
     return GPU::Multiply(translation, scale);
 }
 
+// The GL texture and its target behind a shell, for telling whether two
+// shells hold the same texture.
+std::pair<uint32_t, uint32_t> GLTexture(const GPU::Texture2D* texture)
+{
+    const GPU::OGLTexture2DImpl* impl = texture != nullptr ? texture->GetOGLImpl() : nullptr;
+    return impl != nullptr ? std::pair<uint32_t, uint32_t>{impl->glTexture, impl->glTarget}
+                           : std::pair<uint32_t, uint32_t>{0, 0};
+}
+
+// The layout every surface mesh is made with: only such meshes share a batch.
+bool Batchable(const std::shared_ptr<GPU::GPUMesh>& mesh)
+{
+    return mesh && mesh->GetVertexBuffer() && mesh->GetInputLayout().data() == GPU::layoutDoubleTexCoord.data() &&
+           mesh->GetVertexBuffer()->GetStride() == sizeof(GPU::VERTEX_3P2T2T);
+}
+
 } // namespace
 
 GraphOutputGroupElement::GraphOutputGroupElement(const GraphCoreInitParams& params, GraphData& root,
@@ -84,6 +103,8 @@ GraphOutputGroupElement::GraphOutputGroupElement(const GraphCoreInitParams& para
 void GraphOutputGroupElement::Destroy()
 {
     GraphCoreElement::Destroy();
+    batches_.clear();
+    looks_.clear();
     renderer_.reset();
     root_.reset();
     group_.reset();
@@ -112,62 +133,224 @@ void GraphOutputGroupElement::ProcessFrame(const double& /*time*/)
     renderer_->SetSamplerState(1, kLinearClamp);
 
     AweSome::AweSomeRenderer* facade = params_.facade;
+    // Looked up once a frame rather than once a surface.
+    const std::array<const std::shared_ptr<GPU::ShaderProgram>*, 3> programs{
+        Program(facade, "shader_textured_texcoparams_rect"), Program(facade, "shader_blackmasktextured_rect"),
+        Program(facade, "shader_transmasktextured_rect")};
+    looks_.clear();
     for (const auto& surface : group_->GetZOrderedSurfaces()) {
         if (!surface || surface->IsRemoved() || !surface->IsVisible()) {
             continue;
         }
-        const char* name = !surface->IsMaskEnabled()        ? "shader_textured_texcoparams_rect"
-                           : surface->GetMaskMode() != 0    ? "shader_blackmasktextured_rect"
-                                                            : "shader_transmasktextured_rect";
-        const std::shared_ptr<GPU::ShaderProgram>* program = Program(facade, name);
-        if (program == nullptr) {
+        SurfaceLook look;
+        look.surface = surface.get();
+        look.program = programs[!surface->IsMaskEnabled() ? 0 : surface->GetMaskMode() != 0 ? 1 : 2];
+        if (look.program == nullptr) {
             continue;
         }
-        renderer_->SetShaderProgram(*program);
-        GPU::Texture2D* picture =
+        look.picture =
             surface->GetSamplingTexture() != nullptr ? surface->GetSamplingTexture() : root_->GetBlackTexture();
-        const int pictureSlot = (*program)->GetTextureSlot(kTex0, GPU::SHADER_PARAMETER_TEXTURE2D);
-        if (pictureSlot >= 0) {
-            renderer_->SetResource(pictureSlot, picture);
-        }
-        const int maskSlot = (*program)->GetTextureSlot(kTex1, GPU::SHADER_PARAMETER_TEXTURE2D);
-        if (maskSlot >= 0) {
-            renderer_->SetResource(maskSlot, surface->GetMaskTexture());
-        }
-        (*program)->SetFloat(kInvertMask, surface->IsMaskInverted() ? 1.0f : 0.0f);
-        Zel::Matrix4x4 texcoords = GPU::TransformationMatrix::Identity();
-        if (picture != nullptr) {
+        look.mask = surface->GetMaskTexture();
+        look.pictureName = GLTexture(look.picture);
+        look.maskName = GLTexture(look.mask);
+        look.invertMask = surface->IsMaskInverted() ? 1.0f : 0.0f;
+        look.texcoords = GPU::TransformationMatrix::Identity();
+        if (look.picture != nullptr) {
             const SQoxVirtualScreenSamplingRenderZoneInfo& zone = surface->GetRenderZoneInfo();
-            const auto width = static_cast<int32_t>(picture->GetDesc().width);
-            const auto height = static_cast<int32_t>(picture->GetDesc().height);
+            const auto width = static_cast<int32_t>(look.picture->GetDesc().width);
+            const auto height = static_cast<int32_t>(look.picture->GetDesc().height);
             // The host sent the cropped zone alone rather than the whole frame.
             if (width == zone.zoneSize[0] && height == zone.zoneSize[1] &&
                 (width != zone.sourceSize[0] || height != zone.sourceSize[1])) {
-                texcoords = ZoneTexcoords(zone);
+                look.texcoords = ZoneTexcoords(zone);
             }
-            (*program)->SetFloat2(kTexSize, {static_cast<float>(width), static_cast<float>(height)});
+            look.pictureSize = {static_cast<float>(width), static_cast<float>(height)};
             // The "_rect" programs take picture coordinates in pixels and divide
             // them by the picture's size; the meshes carry them from 0 to 1.
             Zel::Matrix4x4 pixels = GPU::TransformationMatrix::Identity();
-            pixels.m[0] = static_cast<float>(width);
-            pixels.m[5] = static_cast<float>(height);
-            texcoords = GPU::Multiply(texcoords, pixels);
+            pixels.m[0] = look.pictureSize.x;
+            pixels.m[5] = look.pictureSize.y;
+            look.texcoords = GPU::Multiply(look.texcoords, pixels);
         }
-        (*program)->SetMatrix(kTexcoords, texcoords);
-        renderer_->ApplyShaderParameters();
-        if (surface->GetGridMesh() != nullptr) {
-            surface->GetGridMesh()->Render(renderer_);
-        }
-        if (surface->GetTriangleMesh() != nullptr) {
-            surface->GetTriangleMesh()->Render(renderer_);
-        }
+        looks_.push_back(look);
     }
+    // Every draw call costs the driver its state checks, whatever it draws:
+    // the surfaces that draw with the same program, pictures and parameters
+    // one after another (zones sharing one host picture) go in one call.
+    // Within a call the triangles are drawn in order, so later surfaces
+    // still cover earlier ones.
+    size_t batchIndex = 0;
+    for (size_t first = 0; first < looks_.size();) {
+        size_t end = first + 1;
+        while (end < looks_.size() && SameLook(looks_[first], looks_[end])) {
+            ++end;
+        }
+        DrawRun(first, end, batchIndex);
+        first = end;
+    }
+    batches_.resize(std::min(batches_.size(), batchIndex));
     renderer_->UnBindRenderTargets();
     if (multisampled != nullptr && renderer_->ResolveResource(target, multisampled) < 0) {
         ZEL_LOG_INFO("Failed to resolve multisampled rendertarget, disabling multisampling");
         group_->DropMultiSampledTarget();
     }
     pin_->SetTexture(target);
+}
+
+bool GraphOutputGroupElement::SameLook(const SurfaceLook& a, const SurfaceLook& b)
+{
+    const bool samePicture = a.picture == b.picture || (a.pictureName.first != 0 && a.pictureName == b.pictureName);
+    const bool sameMask = a.mask == b.mask || (a.maskName.first != 0 && a.maskName == b.maskName);
+    return a.program == b.program && samePicture && sameMask &&
+           a.invertMask == b.invertMask && a.pictureSize == b.pictureSize &&
+           std::memcmp(a.texcoords.m, b.texcoords.m, sizeof(a.texcoords.m)) == 0;
+}
+
+void GraphOutputGroupElement::ApplyLook(const SurfaceLook& look)
+{
+    const std::shared_ptr<GPU::ShaderProgram>& program = *look.program;
+    renderer_->SetShaderProgram(program);
+    const int pictureSlot = program->GetTextureSlot(kTex0, GPU::SHADER_PARAMETER_TEXTURE2D);
+    if (pictureSlot >= 0) {
+        renderer_->SetResource(pictureSlot, look.picture);
+    }
+    const int maskSlot = program->GetTextureSlot(kTex1, GPU::SHADER_PARAMETER_TEXTURE2D);
+    if (maskSlot >= 0) {
+        renderer_->SetResource(maskSlot, look.mask);
+    }
+    program->SetFloat(kInvertMask, look.invertMask);
+    if (look.picture != nullptr) {
+        program->SetFloat2(kTexSize, look.pictureSize);
+    }
+    program->SetMatrix(kTexcoords, look.texcoords);
+    renderer_->ApplyShaderParameters();
+}
+
+void GraphOutputGroupElement::DrawRun(size_t first, size_t end, size_t& batchIndex)
+{
+    ApplyLook(looks_[first]);
+    if (end - first > 1) {
+        if (batchIndex >= batches_.size()) {
+            batches_.resize(batchIndex + 1);
+        }
+        Batch& batch = batches_[batchIndex];
+        if (Refill(batch, first, end)) {
+            ++batchIndex;
+            renderer_->DrawMesh(batch.mesh.get(), 0, static_cast<int>(batch.indexCount / 3));
+            return;
+        }
+    }
+    for (size_t i = first; i < end; ++i) {
+        const GraphVirtualScreenData& surface = *looks_[i].surface;
+        if (surface.GetGridMesh() != nullptr) {
+            surface.GetGridMesh()->Render(renderer_);
+        }
+        if (surface.GetTriangleMesh() != nullptr) {
+            surface.GetTriangleMesh()->Render(renderer_);
+        }
+    }
+}
+
+bool GraphOutputGroupElement::Refill(Batch& batch, size_t first, size_t end)
+{
+    constexpr uint64_t kStride = sizeof(GPU::VERTEX_3P2T2T);
+    // The meshes in drawing order: each surface's grid, then its triangles.
+    const auto forEachMesh = [&](auto&& visit) {
+        for (size_t i = first; i < end; ++i) {
+            const GraphVirtualScreenData& surface = *looks_[i].surface;
+            if (surface.GetGridMesh() != nullptr && !visit(surface.GetGridMesh()->GetMesh())) {
+                return false;
+            }
+            if (surface.GetTriangleMesh() != nullptr && !visit(surface.GetTriangleMesh()->GetMesh())) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Kept while the run has the same meshes: a surface's meshes are made
+    // anew when its geometry changes, and a static one keeps the vertices it
+    // was made with; a dynamic one is compared with the copy last uploaded.
+    if (batch.mesh) {
+        const uint8_t* kept = batch.mesh->GetVertexBuffer()->GetData();
+        size_t count = 0;
+        const bool same = forEachMesh([&](const std::shared_ptr<GPU::GPUMesh>& mesh) {
+            if (count >= batch.meshes.size() || batch.meshes[count].mesh != mesh) {
+                return false;
+            }
+            const BatchMember& member = batch.meshes[count++];
+            GPU::VertexBuffer& vertices = *mesh->GetVertexBuffer();
+            return !member.dynamic || std::memcmp(kept + member.firstVertex * kStride, vertices.GetData(),
+                                                  vertices.GetVertexCount() * kStride) == 0;
+        });
+        if (same && count == batch.meshes.size()) {
+            return true;
+        }
+    }
+    uint64_t vertices = 0;
+    uint64_t indices = 0;
+    const bool batchable = forEachMesh([&](const std::shared_ptr<GPU::GPUMesh>& mesh) {
+        if (!Batchable(mesh)) {
+            return false;
+        }
+        const uint64_t n = mesh->GetVertexBuffer()->GetVertexCount();
+        const std::shared_ptr<GPU::IndexBuffer>& index = mesh->GetIndexBuffer();
+        indices += (index ? index->GetIndexCount() : n) / 3 * 3;
+        vertices += n;
+        return true;
+    });
+    if (!batchable || vertices == 0) {
+        // The slot stays for the next run that can use it.
+        return false;
+    }
+    const GPU::VertexBuffer* vertexBuffer = batch.mesh ? batch.mesh->GetVertexBuffer().get() : nullptr;
+    const GPU::IndexBuffer* indexBuffer = batch.mesh ? batch.mesh->GetIndexBuffer().get() : nullptr;
+    if (vertexBuffer == nullptr || indexBuffer == nullptr || vertexBuffer->GetVertexCount() < vertices ||
+        indexBuffer->GetIndexCount() < indices) {
+        batch.mesh.reset();
+        std::shared_ptr<GPU::GPUMesh> mesh;
+        if (renderer_->CreateMesh(GPU::layoutDoubleTexCoord, {vertices, 1}, {indices, 1, 4}, mesh) < 0 || !mesh ||
+            !mesh->GetVertexBuffer() || !mesh->GetIndexBuffer()) {
+            batch = Batch{};
+            return false;
+        }
+        batch.mesh = std::move(mesh);
+    }
+    uint8_t* vertexOut = batch.mesh->GetVertexBuffer()->GetData();
+    auto* indexOut = reinterpret_cast<uint32_t*>(batch.mesh->GetIndexBuffer()->GetData());
+    batch.meshes.clear();
+    uint64_t base = 0;
+    uint64_t written = 0;
+    forEachMesh([&](const std::shared_ptr<GPU::GPUMesh>& mesh) {
+        const uint64_t n = mesh->GetVertexBuffer()->GetVertexCount();
+        std::memcpy(vertexOut + base * kStride, mesh->GetVertexBuffer()->GetData(), n * kStride);
+        if (const std::shared_ptr<GPU::IndexBuffer>& index = mesh->GetIndexBuffer()) {
+            const uint64_t m = index->GetIndexCount() / 3 * 3;
+            const uint8_t* data = index->GetData();
+            for (uint64_t j = 0; j < m; ++j) {
+                uint32_t value = 0;
+                if (index->GetIndexSize() == 2) {
+                    uint16_t small = 0;
+                    std::memcpy(&small, data + 2 * j, sizeof(small));
+                    value = small;
+                } else {
+                    std::memcpy(&value, data + 4 * j, sizeof(value));
+                }
+                indexOut[written++] = static_cast<uint32_t>(base) + value;
+            }
+        } else {
+            for (uint64_t j = 0; j < n / 3 * 3; ++j) {
+                indexOut[written++] = static_cast<uint32_t>(base + j);
+            }
+        }
+        batch.meshes.push_back({mesh, base, mesh->GetVertexBuffer()->IsDynamic()});
+        base += n;
+        return true;
+    });
+    batch.vertexCount = vertices;
+    batch.indexCount = indices;
+    batch.mesh->GetVertexBuffer()->UpdateBuffer();
+    batch.mesh->GetIndexBuffer()->UpdateBuffer();
+    return true;
 }
 
 GraphOutputElement::GraphOutputElement(const GraphCoreInitParams& params, GraphData& root, GraphOutputData& output)

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "Engine/Graph/Core/GraphCore.h"
+#include "Math/ZelVector.h"
 #include "Model/IDService.h"
 
 class GraphData;
 class GraphOutputData;
 class GraphOutputGroupData;
+class GraphVirtualScreenData;
 
 // Draws one output group's surfaces, each with the host's picture of its
 // render zone, into the group's render target, once a frame.
@@ -26,10 +31,44 @@ public:
     void SetSeen(bool seen) { seen_ = seen; }
 
 private:
+    // What one surface draws with: consecutive surfaces that look alike
+    // draw in one call, their triangles in the same order.
+    struct SurfaceLook {
+        const GraphVirtualScreenData* surface = nullptr;
+        const std::shared_ptr<GPU::ShaderProgram>* program = nullptr;
+        GPU::Texture2D* picture = nullptr;
+        GPU::Texture2D* mask = nullptr;
+        std::pair<uint32_t, uint32_t> pictureName{0, 0};
+        std::pair<uint32_t, uint32_t> maskName{0, 0};
+        float invertMask = 0.0f;
+        Zel::Matrix4x4 texcoords;
+        Zel::Vector2D<float> pictureSize{0.0f, 0.0f};
+    };
+    // The meshes of a run of alike surfaces in one vertex and index buffer,
+    // kept while the meshes and their vertices stay.
+    struct BatchMember {
+        std::shared_ptr<GPU::GPUMesh> mesh;
+        uint64_t firstVertex = 0;
+        bool dynamic = false;
+    };
+    struct Batch {
+        std::vector<BatchMember> meshes;
+        std::shared_ptr<GPU::GPUMesh> mesh;
+        uint64_t vertexCount = 0;
+        uint64_t indexCount = 0;
+    };
+
+    static bool SameLook(const SurfaceLook& a, const SurfaceLook& b);
+    void ApplyLook(const SurfaceLook& look);
+    void DrawRun(size_t first, size_t end, size_t& batchIndex);
+    bool Refill(Batch& batch, size_t first, size_t end);
+
     boost::intrusive_ptr<GraphData> root_;
     boost::intrusive_ptr<GraphOutputGroupData> group_;
     GPU::RendererPtr renderer_;
     boost::intrusive_ptr<GraphTexturePin> pin_;
+    std::vector<SurfaceLook> looks_;
+    std::vector<Batch> batches_;
     bool seen_ = true;
 };
 
