@@ -1,8 +1,10 @@
 #include "Depotry/DepotryVisualSyncHandler.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -91,6 +93,16 @@ void RemovePath(const std::string& path, bool directory)
         const std::string text = "can't delete " + path;
         DepotryHTTPServer::log_task_exception(pplx::task_from_exception<void>(std::runtime_error(text)));
     }
+}
+
+// The room a file takes on its file system, as the free space counts it.
+std::uint64_t BytesOnDisk(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.st_blocks) * 512;
 }
 
 } // namespace
@@ -281,10 +293,15 @@ pplx::task<void> DepotryVisualSyncHandler::check_headers(const web::http::http_r
         if (total == 0) {
             throw std::runtime_error("can't get sync file size");
         }
-        if (!server_->reserve_temp_space(directory_, total)) {
+        // The client writes the body into the file while these headers are
+        // read: what has landed already is gone from the free space and needs
+        // no room again. Measured before the free space, so that more landing
+        // meanwhile can only make the check stricter.
+        const std::uint64_t needed = total - std::min(total, BytesOnDisk(file_path_));
+        if (!server_->reserve_temp_space(directory_, needed)) {
             throw std::runtime_error("not enough free space in the temporary folder for the visual");
         }
-        reserved_ = total;
+        reserved_ = needed;
         total_bytes_.store(total);
     }
     Id source{};
