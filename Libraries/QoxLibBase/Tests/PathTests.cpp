@@ -87,10 +87,15 @@ TEST_F(PathTest, AnAliasValueIsNotResolvedAgain)
 
 TEST_F(PathTest, PathIsResolvedOnceWhenBuilt)
 {
-    const Path before{std::wstring(L"tlater:f")};
-    Path::SetAlias(L"tlater", L"/now");
-    EXPECT_EQ(before.GetPath(), L"tlater:f");
-    EXPECT_EQ(Path(std::wstring(L"tlater:f")).GetPath(), L"/now/f");
+    // A name no earlier run of this test in the process has defined: aliases are never taken back.
+    std::wstring name = L"tlater";
+    while (!Path::resolveAlias(name).empty()) {
+        name += L'x';
+    }
+    const Path before{name + L":f"};
+    Path::SetAlias(name, L"/now");
+    EXPECT_EQ(before.GetPath(), name + L":f");
+    EXPECT_EQ(Path(name + L":f").GetPath(), L"/now/f");
 }
 
 TEST_F(PathTest, EqualityComparesFullPathsExactly)
