@@ -3,13 +3,18 @@
 // A benchmark's goals beside its figures: each goal puts its figure, the goal
 // and whether it holds (1) or not (0) into the counters, and the result line's
 // label reads "<figure> <value> < <goal> held" (or "missed"), so one run lists
-// every goal with its verdict (grep for " held" and " missed").
+// every goal with its verdict (grep for " held" and " missed"). A goal on the
+// CPU part alone is judged only with the drawing taken out (Mesa's no-op
+// driver, GALLIUM_NOOP=true); with the drawing in, its figure and goal are
+// shown "unjudged", so the run still lists it.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 class BenchmarkGoals {
@@ -31,6 +36,22 @@ public:
     // before the goals.
     void Name(const std::string& name) { label_ = name + label_; }
 
+    // Whether Mesa's no-op driver takes the drawing out of this run.
+    static bool DrawingTakenOut()
+    {
+        const char* noop = std::getenv("GALLIUM_NOOP");
+        return noop != nullptr && (std::strcmp(noop, "true") == 0 || std::strcmp(noop, "1") == 0 ||
+                                   std::strcmp(noop, "yes") == 0);
+    }
+
+    // The next goal is on the CPU part alone: judged only with the drawing
+    // taken out.
+    BenchmarkGoals& WithoutDrawing()
+    {
+        unjudged_ = !DrawingTakenOut();
+        return *this;
+    }
+
     // The figure must stay under the goal (times, costs).
     bool Below(const std::string& figure, double value, double goal)
     {
@@ -50,18 +71,24 @@ public:
 private:
     bool Add(const std::string& figure, double value, const char* relation, double goal, bool held)
     {
+        const bool unjudged = unjudged_;
+        unjudged_ = false;
         state_.counters[figure] = value;
         state_.counters[figure + "_goal"] = goal;
-        state_.counters[figure + "_held"] = held ? 1.0 : 0.0;
-        char text[160];
+        if (!unjudged) {
+            state_.counters[figure + "_held"] = held ? 1.0 : 0.0;
+        }
+        char text[200];
         std::snprintf(text, sizeof(text), "%s%s %.4g %s %.4g %s", label_.empty() ? "" : "; ", figure.c_str(), value,
-                      relation, goal, held ? "held" : "missed");
+                      relation, goal, unjudged ? "unjudged (drawing in: judged with GALLIUM_NOOP=true)"
+                                               : (held ? "held" : "missed"));
         label_ += text;
         return held;
     }
 
     benchmark::State& state_;
     std::string label_;
+    bool unjudged_ = false;
 };
 
 // The wall time of a timed loop, started just before it: the library gives

@@ -89,11 +89,7 @@ void BM_BuiltInEffectFrame(benchmark::State& state)
                          0.0);
             goals.AtMost("gl_objects_per_frame", objects.Made() / frames, 0.0);
             // The time goal is the CPU part: it holds with the drawing taken out.
-            if (std::getenv("GALLIUM_NOOP") != nullptr) {
-                goals.Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);
-            } else {
-                state.counters["frame_ms"] = frameMs;
-            }
+            goals.WithoutDrawing().Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);
             processor->ReleaseResources();
             processor.reset();
             effect->Uninitialize();

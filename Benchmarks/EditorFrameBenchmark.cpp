@@ -112,8 +112,8 @@ void BM_EditorPreviewFrameOf200Surfaces(benchmark::State& state)
     state.counters["frames"] = double(adapter.GetFrameCount());
     const double frameMs = busy * 1000.0 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     // The goal is the engine's own work: it holds with the drawing switched off.
-    if (std::getenv("GALLIUM_NOOP") != nullptr && state.range(0) == kSurfaces)
-        BenchmarkGoals(state).Below("frame_ms", frameMs, 16.0 / 4.0);
+    if (state.range(0) == kSurfaces)
+        BenchmarkGoals(state).WithoutDrawing().Below("frame_ms", frameMs, 16.0 / 4.0);
     else
         state.counters["frame_ms"] = frameMs;
     adapter.Destroy();

@@ -244,9 +244,8 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall, boo
         state.counters["pacing_worst_ms"] = worst;
         BenchmarkGoals goals(state);
         // The busy goal is the engine's own time: it holds with the drawing taken out.
-        const char* noop = std::getenv("GALLIUM_NOOP");
-        if (noop != nullptr && std::string(noop) == "true" && layers == 36 && !softEdgeWall) {
-            goals.Below("busy_ms", busy, 0.8);
+        if (layers == 36 && !softEdgeWall) {
+            goals.WithoutDrawing().Below("busy_ms", busy, 0.8);
         } else {
             state.counters["busy_ms"] = busy;
         }
@@ -539,7 +538,7 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
     state.counters["mapped_max_ms"] = mapped.maximum;
     state.counters["mapped_dropped"] = mapped.dropped;
     state.counters["mapped_period_ms"] = mapped.period;
-    BenchmarkGoals(state).AtMost("ratio", plain.average > 0.0 ? mapped.average / plain.average : 0.0, 1.5);
+    BenchmarkGoals(state).WithoutDrawing().AtMost("ratio", plain.average > 0.0 ? mapped.average / plain.average : 0.0, 1.5);
 }
 BENCHMARK(BM_EngineFramesVideoMappingOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 

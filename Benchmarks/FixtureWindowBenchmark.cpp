@@ -8,6 +8,7 @@
 // always runs. Needs an X display (xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -197,8 +198,11 @@ void BM_IdleTickUpdatePasses(benchmark::State& state)
             tick();
             ++ticks;
         }
-        state.counters["passes_per_tick"] =
-            static_cast<double>(panel.GetUpdateCount() - before) / static_cast<double>(ticks);
+        // Nothing changed: a tick passes over no panel.
+        BenchmarkGoals(state).AtMost("passes_per_tick",
+                                     static_cast<double>(panel.GetUpdateCount() - before) /
+                                         static_cast<double>(std::max<int64_t>(1, ticks)),
+                                     0.0);
     });
 }
 BENCHMARK(BM_IdleTickUpdatePasses)->Unit(benchmark::kMicrosecond);

@@ -190,8 +190,9 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// timed: the frame's CPU time has its goal (a family at its defaults).
 template <typename Frame>
-void Measure(benchmark::State& state, Frame frame)
+void Measure(benchmark::State& state, bool timed, Frame frame)
 {
     for (int i = 0; i < kWarmUpFrames; ++i) {
         frame(i);
@@ -206,15 +207,21 @@ void Measure(benchmark::State& state, Frame frame)
         glFinish();
     }
     const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    const double cpuMs = (ThreadCpuSeconds() - cpuBefore) / frames * 1000.0;
     // Said at once as well: under the no-op driver the teardown may crash
     // before the benchmark library reports.
     if (std::getenv("GALLIUM_NOOP") != nullptr) {
-        std::fprintf(stderr, "range %ld: %.4f ms of CPU a frame\n", static_cast<long>(state.range(0)),
-                     (ThreadCpuSeconds() - cpuBefore) / frames * 1000.0);
+        std::fprintf(stderr, "range %ld: %.4f ms of CPU a frame\n", static_cast<long>(state.range(0)), cpuMs);
     }
-    state.counters["heap_allocations_per_frame"] =
-        static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames;
-    state.counters["gl_objects_per_frame"] = objects.Made() / frames;
+    BenchmarkGoals goals(state);
+    goals.AtMost("heap_allocations_per_frame", static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames,
+                 0.0);
+    goals.AtMost("gl_objects_per_frame", objects.Made() / frames, 0.0);
+    if (timed) {
+        goals.WithoutDrawing().Below("cpu_ms", cpuMs, 1000.0 / 60.0 / 20.0);
+    } else {
+        state.counters["cpu_ms"] = cpuMs;
+    }
 }
 
 void BM_GeneratorTrigger1080p(benchmark::State& state)
@@ -224,7 +231,7 @@ void BM_GeneratorTrigger1080p(benchmark::State& state)
     if (generator == nullptr) {
         return;
     }
-    Measure(state, [&](int n) { generator->DoTrigger(n / 60.0, false); });
+    Measure(state, true, [&](int n) { generator->DoTrigger(n / 60.0, false); });
 }
 // 0 planes and shapes, 1 particles with copier and volume, 2 strobe and
 // spectrum, 3 the effect module, 4 a three-pass generator.
@@ -238,7 +245,7 @@ void BM_GeneratorParticleSimulation(benchmark::State& state)
         return;
     }
     auto* particles = dynamic_cast<AnimatedParticlesProcessor*>(generator->GetPasses().at(0)->GetProcessor());
-    Measure(state, [&](int n) { particles->Simulate(n / 60.0); });
+    Measure(state, false, [&](int n) { particles->Simulate(n / 60.0); });
 }
 BENCHMARK(BM_GeneratorParticleSimulation)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

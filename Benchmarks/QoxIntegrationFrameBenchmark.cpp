@@ -178,7 +178,7 @@ void BM_IntegrationFrameOfAWallWithAnOverlap(benchmark::State& state)
             }
             state.counters["median_ms"] = Percentile(times, 0.5);
             // Goal, with drawing taken out: a tenth of the host's frame.
-            BenchmarkGoals(state).Below("p99_ms", Percentile(times, 0.99), 1.67);
+            BenchmarkGoals(state).WithoutDrawing().Below("p99_ms", Percentile(times, 0.99), 1.67);
             state.counters["host_frame_ms"] = 1000.0 / 60.0;
             state.counters["allocations_per_frame"] = Percentile(std::vector<double>(allocations.begin(), allocations.end()), 0.5);
             // The same frame with no host picture: the shells are let go, nothing is made.

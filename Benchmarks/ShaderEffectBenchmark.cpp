@@ -160,11 +160,7 @@ void RunProcessors(benchmark::State& state, int processors)
                      static_cast<double>(BenchmarkHeap::OnThisThread() - heapBefore) / frames, 0.0);
         goals.AtMost("gl_objects_per_frame", objects.Made() / frames, 0.0);
         // The time goal is the CPU part: it holds with the drawing taken out.
-        if (std::getenv("GALLIUM_NOOP") != nullptr) {
-            goals.Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);
-        } else {
-            state.counters["frame_ms"] = frameMs;
-        }
+        goals.WithoutDrawing().Below("frame_ms", frameMs, 1000.0 / 60.0 / 20.0);
         users.clear();
         targets.clear();
         picture.reset();

@@ -208,8 +208,15 @@ void BM_StatusAndMasterTick(benchmark::State& state)
     const double p99 = Percentile(micros, 0.99);
     state.counters["p50_us"] = Percentile(micros, 0.5);
     state.counters["p99_us"] = p99;
-    BenchmarkGoals(state).Below("p99_share_of_heartbeat_%", 100.0 * p99 / kHeartbeatMicroseconds, 5.0);
-    state.counters["redraws_per_tick"] = tick > 0 ? static_cast<double>(redraws) / tick : 0.0;
+    BenchmarkGoals goals(state);
+    goals.Below("p99_share_of_heartbeat_%", 100.0 * p99 / kHeartbeatMicroseconds, 5.0);
+    const double redrawsPerTick = tick > 0 ? static_cast<double>(redraws) / tick : 0.0;
+    // No value moved by more than 0.003: no widget asks for a redraw.
+    if (motion == Motion::kMoving) {
+        state.counters["redraws_per_tick"] = redrawsPerTick;
+    } else {
+        goals.AtMost("redraws_per_tick", redrawsPerTick, 0.0);
+    }
 }
 BENCHMARK(BM_StatusAndMasterTick)
     ->ArgName("moving0_trembling1_still2")
