@@ -468,7 +468,7 @@ TEST_F(DepotrySyncTest, TenTransferAnEleventhWaitsAndCancelsFreeTheirPlaces)
 TEST_F(DepotrySyncTest, ProgressIsReportedAtMostOnceASecondOfTheClock)
 {
     // The HTTP client takes the body in blocks of its chunk size.
-    constexpr std::size_t kBlock = 65536;
+    constexpr std::size_t kBlock = Depotry::DepotryVisualSyncHandler::kChunkSize;
     std::atomic<std::int64_t> now{5'000'000'000};
     server_->sync_clock = [&now] { return now.load(); };
     CraftedPeer peer(PeerReply("Content-Length: " + std::to_string(4 * kBlock) + "\r\nX-Depotry-Server-Id: " + kPeerId +

@@ -266,6 +266,7 @@ pplx::task<web::http::http_response> DepotryVisualSyncHandler::send_request(conc
     file_stream_ = stream;
     web::http::client::http_client_config config;
     config.set_timeout(kClientTimeout);
+    config.set_chunksize(kChunkSize);
     client_ = std::make_shared<web::http::client::http_client>(url_.authority(), config);
     web::http::http_request request(web::http::methods::GET);
     request.set_request_uri(web::uri_builder().set_path(url_.path()).to_uri());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     using Clock = std::function<std::int64_t()>;
 
     static constexpr std::int64_t kReportInterval = 999'999'999;
+    // The HTTP client reads the file in blocks of this size, each through a
+    // task of its own and one write: at its default of 64 KiB ten syncs at
+    // once spend more on those than on the bytes.
+    static constexpr std::size_t kChunkSize = 1024 * 1024;
 
     // A sync that the status messages describe, without a server to run it.
     DepotryVisualSyncHandler(const Id& id, std::string server, std::int32_t folder, std::int32_t slot);
