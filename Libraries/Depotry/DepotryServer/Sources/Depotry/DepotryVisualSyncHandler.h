@@ -35,7 +35,7 @@ public:
     // The HTTP client reads the file in blocks of this size, each through a
     // task of its own and one write: at its default of 64 KiB ten syncs at
     // once spend more on those than on the bytes.
-    static constexpr std::size_t kChunkSize = 1024 * 1024;
+    static constexpr std::size_t kChunkSize = 4 * 1024 * 1024;
 
     // A sync that the status messages describe, without a server to run it.
     DepotryVisualSyncHandler(const Id& id, std::string server, std::int32_t folder, std::int32_t slot);
