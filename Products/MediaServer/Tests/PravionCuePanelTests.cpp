@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -19,11 +18,28 @@ using namespace PravionProgram;
 // The theater edition's window: the cue player panel in its left panel.
 constexpr const char* kTheaterWindowTitle = "Zelkor Pravion";
 
-int CountNear(const ZelTest::CapturedWindow& window, uint8_t r, uint8_t g, uint8_t b)
+bool IsPageColour(const ZelTest::Bgra& p)
 {
-    return static_cast<int>(std::count_if(window.pixels.begin(), window.pixels.end(), [&](const ZelTest::Bgra& p) {
-        return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
-    }));
+    return std::abs(p.r - 15) <= 2 && std::abs(p.g - 16) <= 2 && std::abs(p.b - 18) <= 2;
+}
+
+// The rows in which the tile strip and the properties page lie side by side:
+// two runs of their background colour, each wider than the page. No cell is
+// that wide, so the cells alone have none.
+int RowsWithStripBesidePage(const ZelTest::CapturedWindow& window)
+{
+    constexpr int kWide = 250;
+    int rows = 0;
+    for (int y = 0; y < window.height; ++y) {
+        int runs = 0;
+        int run = 0;
+        for (int x = 0; x < window.width; ++x) {
+            run = IsPageColour(window.At(x, y)) ? run + 1 : 0;
+            runs += run == kWide ? 1 : 0;
+        }
+        rows += runs >= 2 ? 1 : 0;
+    }
+    return rows;
 }
 
 // With ZEL_CUE_PANEL_SCREENSHOT naming a PNG file, the window is kept there.
@@ -53,18 +69,21 @@ TEST_F(CuePanelProgramTest, TheTheaterFrameShowsTheCuePanelAndSavesTheCueListsOn
     // over this one when it is read back.
     const ZelTest::PrivateDisplay display("1920x1080x24");
     ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
-    WritePreferences("APPLICATIONMODE=\"1\"");
+    // The cue player as a person left it on: shown from the start.
+    WritePreferences("APPLICATIONMODE=\"1\" CUEPLAYERON=\"1\"");
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
 
-    // The properties panel's list page and the control bar's chooser.
+    // The tile strip and, beside it, the properties panel's list page, in
+    // most of the rows the page's labels and fields leave free (82 in the
+    // window as it opens).
     ZelTest::CapturedWindow window;
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         window = ZelTest::CaptureWindowTitled(kTheaterWindowTitle);
-        return !window.Empty() && CountNear(window, 15, 16, 18) > 260 * 100;
+        return !window.Empty() && RowsWithStripBesidePage(window) > 60;
     }, std::chrono::seconds(20), std::chrono::milliseconds(200)))
-        << "no list page in the window: " << window.width << "x" << window.height << ", "
-        << CountNear(window, 15, 16, 18) << " pixels of it";
+        << "no cue player panel in the window: " << window.width << "x" << window.height << ", "
+        << RowsWithStripBesidePage(window) << " rows of its strip beside its page";
     if (!window.Empty()) {
         KeepPicture(window);
     }
