@@ -134,6 +134,8 @@
 #include "UIBase/Widgets/XevMappingTexts.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
 #include "UIBase/Widgets/XevCueControl.h"
+#include "UIBase/Widgets/XevCuePlayerViewer.h"
+#include "UIBase/Widgets/XevCuePropertiesPanel.h"
 #include "UIBase/Widgets/XevTimeCodeDialog.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "Engine/SoftEdgeRamp.h"
@@ -7099,6 +7101,42 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
             }
             for (const std::string& problem : CheckAtClientHeight(*frame, lowNormalHeight)) {
                 problems.push_back(problem + " (cue player)");
+            }
+            // The cue properties' pages, which a selected cue shows: a cue
+            // added with the bar's add button and its tile clicked, then
+            // each page's tab clicked.
+            CuePlayerWidgetManager* cues = brisa->GetCuePlayerWidgetManager();
+            ASSERT_NE(cues, nullptr);
+            XevCuePropertiesPanel* properties = cues->GetPropertiesPanel();
+            ASSERT_NE(properties, nullptr);
+            const auto clickAt = [&](const wxPoint& at) {
+                mouse.MouseMove(at);
+                DialogInput::Settle();
+                mouse.MouseClick();
+                DialogInput::Settle();
+            };
+            wxWindow* add = cues->GetCueControl()->FindWindow(XevCueControl::kAddButton);
+            ASSERT_NE(add, nullptr);
+            clickAt(add->GetScreenRect().GetPosition() + add->GetSize() / 2);
+            XevCuePlayerViewer* viewer = cues->GetViewer();
+            clickAt(viewer->ClientToScreen(wxPoint(60, viewer->GetStripTop() + 80)));
+            EXPECT_FALSE(properties->IsListMode()) << "the cue's tile selected no cue";
+            const std::pair<int, const char*> tabs[] = {{XevCuePropertiesPanel::kBaseTab, "base"},
+                                                        {XevCuePropertiesPanel::kTimeTab, "time"},
+                                                        {XevCuePropertiesPanel::kFadeTab, "fade"}};
+            for (const auto& [id, name] : tabs) {
+                // The tabs' ids repeat fields' ids: the tab is the panel's own child.
+                const wxWindowList& children = properties->GetChildren();
+                const auto found = std::find_if(children.begin(), children.end(), [&](const wxWindow* child) {
+                    return dynamic_cast<const XevToggleButton*>(child) != nullptr && child->GetId() == id;
+                });
+                ASSERT_NE(found, children.end()) << name;
+                wxWindow* tab = *found;
+                clickAt(tab->GetScreenRect().GetPosition() + tab->GetSize() / 2);
+                for (const std::string& problem :
+                     CheckAtBothSizes(*frame, edition + "main-window-cue-" + name + "-page")) {
+                    problems.push_back(problem + " (cue player, " + name + " page)");
+                }
             }
             click();
             EXPECT_FALSE(brisa->IsCuePlayerShown());

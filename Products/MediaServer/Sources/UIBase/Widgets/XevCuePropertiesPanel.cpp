@@ -248,8 +248,10 @@ void XevCuePropertiesPanel::FitPagesFont()
     if (fieldFrames_.empty()) {
         for (wxPanel* page : pages) {
             for (wxWindow* child : page->GetChildren()) {
-                if (dynamic_cast<wxTextCtrl*>(child) != nullptr || dynamic_cast<wxSpinCtrl*>(child) != nullptr) {
-                    fieldFrames_.emplace_back(child, child->GetBestSize().y - child->GetTextExtent("Ag").y);
+                const bool spin = dynamic_cast<wxSpinCtrl*>(child) != nullptr;
+                if (spin || dynamic_cast<wxTextCtrl*>(child) != nullptr) {
+                    const int made = child->GetBestSize().y;
+                    fieldFrames_.push_back({child, made - child->GetTextExtent("Ag").y, spin ? made : 0});
                 }
             }
         }
@@ -272,7 +274,7 @@ void XevCuePropertiesPanel::FitPagesFont()
             }
         }
         const int line = extent(*this, "Ag", font).y;
-        for (const auto& [field, frame] : fieldFrames_) {
+        for (const auto& [field, frame, least] : fieldFrames_) {
             // A field keeps within its row, one in a page's last row within
             // the page.
             const int top = field->GetPosition().y;
@@ -280,7 +282,7 @@ void XevCuePropertiesPanel::FitPagesFont()
             for (const wxWindow* sibling : field->GetParent()->GetChildren()) {
                 rowBelow = rowBelow || sibling->GetPosition().y > top + kControlRise;
             }
-            fits = fits && frame + line <= (rowBelow ? kRowStep : kPageSize.y - top);
+            fits = fits && std::max(frame + line, least) <= (rowBelow ? kRowStep : kPageSize.y - top);
         }
         if (!fits && points > kSmallestPoints) {
             continue;
@@ -295,8 +297,8 @@ void XevCuePropertiesPanel::FitPagesFont()
                 }
             }
         }
-        for (const auto& [field, frame] : fieldFrames_) {
-            field->SetSize(wxSize(field->GetSize().x, frame + line));
+        for (const auto& [field, frame, least] : fieldFrames_) {
+            field->SetSize(wxSize(field->GetSize().x, std::max(frame + line, least)));
         }
         return;
     }

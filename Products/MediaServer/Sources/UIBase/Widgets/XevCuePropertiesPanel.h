@@ -169,8 +169,15 @@ private:
     CueList* currentList_ = nullptr;
     bool listMode_ = true;
     // Each field of the pages with the height of its frame around its line
-    // of text, measured in the font it was made with.
-    std::vector<std::pair<wxWindow*, int>> fieldFrames_;
+    // of text, measured in the font it was made with, and the least height
+    // it keeps in any font: a spin field's arrow buttons do not shrink with
+    // its text, so it keeps the height it was made with.
+    struct FieldFrame {
+        wxWindow* field = nullptr;
+        int frame = 0;
+        int least = 0;
+    };
+    std::vector<FieldFrame> fieldFrames_;
     bool handlingEvents_ = true;
 
     wxDECLARE_DYNAMIC_CLASS(XevCuePropertiesPanel);
