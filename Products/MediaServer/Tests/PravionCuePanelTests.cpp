@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include <wx/image.h>
 
@@ -42,13 +45,43 @@ int RowsWithStripBesidePage(const ZelTest::CapturedWindow& window)
     return rows;
 }
 
-// With ZEL_CUE_PANEL_SCREENSHOT naming a PNG file, the window is kept there.
-void KeepPicture(const ZelTest::CapturedWindow& window)
+// The share of two captures' pixels that differ; all for captures of
+// different sizes.
+double ShareDiffering(const ZelTest::CapturedWindow& a, const ZelTest::CapturedWindow& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty()) {
+        return 1.0;
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const ZelTest::Bgra& p = a.pixels[i];
+        const ZelTest::Bgra& q = b.pixels[i];
+        differing += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.pixels.size());
+}
+
+// With ZEL_CUE_PANEL_SCREENSHOT naming a PNG file, the window is kept there
+// once it holds still: the previews beside the cells are laid out a moment
+// after the cue player shows. The rates in the status strip change a few
+// pixels between captures; a picture that never holds still is kept as it
+// is last seen.
+void KeepPicture(ZelTest::CapturedWindow window)
 {
     const char* file = std::getenv("ZEL_CUE_PANEL_SCREENSHOT");
     if (file == nullptr || *file == '\0') {
         return;
     }
+    ZelTest::WaitUntil([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ZelTest::CapturedWindow next = ZelTest::CaptureWindowTitled(kTheaterWindowTitle);
+        if (next.Empty()) {
+            return false;
+        }
+        const bool still = ShareDiffering(window, next) < 0.01;
+        window = std::move(next);
+        return still;
+    }, std::chrono::seconds(10));
     wxImage image(window.width, window.height);
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
