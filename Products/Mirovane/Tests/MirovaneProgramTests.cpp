@@ -34,6 +34,7 @@
 #include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/TempDir.h"
+#include "ZelTest/WaitUntil.h"
 #include "ZelTest/XKeyboard.h"
 #include "ZelTest/XPointer.h"
 #include "ZelTest/ZipArchive.h"
@@ -2784,4 +2785,132 @@ TEST_F(MirovaneProgramTest, SigtermAndSigintEndTheEditorAsQuitDoes)
         EXPECT_FALSE(fs::exists(segment));
         ASSERT_TRUE(fs::exists(Mapping()));
     }
+}
+
+// An image source in a folder under a name with an accent and under one with
+// a byte that is not UTF-8, in the C locale and a UTF-8 one, its file named
+// alike: Load Image... of the sources panel opens the file dialog, where the
+// folder and the picture are picked from the lists; the picture is shown,
+// Ctrl+S writes its path as the file system holds it, a restart shows it
+// again from the saved mapping, and both runs end with status 0.
+TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARestartInEveryLocale)
+{
+    // Colours none of the built-in pictures or the window holds.
+    const QRgb left = qRgb(201, 17, 163);
+    const QRgb right = qRgb(17, 201, 120);
+    QImage halves(100, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            halves.setPixel(x, y, x < 50 ? left : right);
+        }
+    }
+    const auto counted = [](const std::vector<ZelTest::CapturedWindow>& views, QRgb colour) {
+        int n = 0;
+        for (const ZelTest::CapturedWindow& view : views) {
+            for (const ZelTest::Bgra& pixel : view.pixels) {
+                n += Near(pixel, qRed(colour), qGreen(colour), qBlue(colour)) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const auto shown = [&] {
+        const std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows();
+        return counted(views, left) > 200 && counted(views, right) > 200;
+    };
+    const auto press = [](const char* title, std::initializer_list<std::pair<const char*, const char*>> keys) {
+        for (const auto& [key, modifier] : keys) {
+            ASSERT_TRUE(ZelTest::PressKeyIn(title, key, modifier)) << key;
+        }
+    };
+    // The folder's listing is read in the background.
+    const auto listed = [] { std::this_thread::sleep_for(2s); };
+    const auto clean = [&] {
+        EXPECT_EQ(Transcript().find("Sanitizer"), std::string::npos) << Transcript();
+        EXPECT_EQ(Transcript().find("runtime error"), std::string::npos) << Transcript();
+    };
+    constexpr const char* kDialog = "Open Image";
+    InEveryLocaleAndFolder([&](const char* locale) {
+        // The folder's own name, as the file system holds it.
+        const std::string name = home_.root.filename().string();
+        const fs::path folder = home_.Home() / ("images-" + name);
+        const fs::path picture = folder / (name + ".png");
+        fs::create_directories(folder);
+        // Written under plain names: this test program keeps the toolkit's
+        // own file-name encoding. A black picture follows the pattern in the
+        // list, so that the list's keys always move.
+        ASSERT_TRUE(halves.save(QString::fromStdString((dir_.path() / "halves.png").string()), "PNG"));
+        fs::rename(dir_.path() / "halves.png", picture);
+        QImage black(10, 10, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        ASSERT_TRUE(black.save(QString::fromStdString((dir_.path() / "black.png").string()), "PNG"));
+        fs::rename(dir_.path() / "black.png", folder / "rest.png");
+        // One surface in the middle of the canvas shows the current source.
+        std::string mapping = Version2WithOnlySurface2();
+        ReplaceAll(mapping, "<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
+                   "<SIZE X=\"0\" Y=\"0\" WIDTH=\"0.6\" HEIGHT=\"0.6\" ROTATION=\"0\"/>");
+        fs::create_directories(Mapping().parent_path());
+        ASSERT_TRUE(ZelTest::WriteFileBytes(Mapping(), mapping));
+
+        ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        // The surface's editing views show the current source.
+        ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
+        std::this_thread::sleep_for(1s);
+        EXPECT_FALSE(shown());
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(WindowOrigin("Zelkor Mirovane", x, y));
+        ZelTest::XPointer pointer;
+        const auto click = [&](int atX, int atY) {
+            pointer.MoveTo(x + atX, y + atY);
+            std::this_thread::sleep_for(200ms);
+            pointer.Button(1, true);
+            std::this_thread::sleep_for(100ms);
+            pointer.Button(1, false);
+            std::this_thread::sleep_for(500ms);
+        };
+        // The Sources tab, then its Load Image... button.
+        click(58, 81);
+        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), (std::string(locale) + std::to_string(name.size()) + "-sources.png").c_str());
+        click(180, 128);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
+            << Transcript();
+        // The name field has the focus once the dialog is drawn; "~", the
+        // program's home, opens it.
+        std::this_thread::sleep_for(1s);
+        ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"asciitilde", "Shift_L"}, {"Return", nullptr}}));
+        listed();
+        // Back to the list, its only entry opened; there the first entry,
+        // the picture, opened. End then Home selects the first entry
+        // wherever the list's cursor starts: opening a file needs it
+        // selected.
+        ASSERT_NO_FATAL_FAILURE(
+            press(kDialog, {{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
+        listed();
+        KeepScreenshot(ZelTest::CaptureWindowTitled(kDialog), (std::string(locale) + std::to_string(name.size()) + "-open-image.png").c_str());
+        ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
+            << "the folder or its picture is not listed";
+        EXPECT_TRUE(WhileRunning(shown)) << Transcript();
+        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), (std::string(locale) + std::to_string(name.size()) + "-image-source.png").c_str());
+
+        const std::string saved = "path=\"" + picture.string() + "\" selected=\"true\"";
+        fs::remove(Mapping());
+        ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
+        ASSERT_TRUE(WaitForFile(Mapping())) << Transcript();
+        std::this_thread::sleep_for(200ms);
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(saved), std::string::npos) << ZelTest::ReadFileBytes(Mapping());
+        QuitWithStatusZero();
+        clean();
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(saved), std::string::npos) << ZelTest::ReadFileBytes(Mapping());
+
+        ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        EXPECT_TRUE(WhileRunning(shown)) << Transcript();
+        QuitWithStatusZero();
+        clean();
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(saved), std::string::npos) << ZelTest::ReadFileBytes(Mapping());
+    });
 }
