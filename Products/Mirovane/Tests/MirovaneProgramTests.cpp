@@ -2872,7 +2872,6 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         };
         // The Sources tab, then its Load Image... button.
         click(58, 81);
-        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), (std::string(locale) + std::to_string(name.size()) + "-sources.png").c_str());
         click(180, 128);
         ASSERT_TRUE(ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
             << Transcript();
@@ -2888,12 +2887,10 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         ASSERT_NO_FATAL_FAILURE(
             press(kDialog, {{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
         listed();
-        KeepScreenshot(ZelTest::CaptureWindowTitled(kDialog), (std::string(locale) + std::to_string(name.size()) + "-open-image.png").c_str());
         ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
         EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
             << "the folder or its picture is not listed";
         EXPECT_TRUE(WhileRunning(shown)) << Transcript();
-        KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), (std::string(locale) + std::to_string(name.size()) + "-image-source.png").c_str());
 
         const std::string saved = "path=\"" + picture.string() + "\" selected=\"true\"";
         fs::remove(Mapping());
@@ -2908,6 +2905,7 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
         ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
         ASSERT_TRUE(WaitForWindow());
+        ASSERT_NO_FATAL_FAILURE(PickTheWallsTopSurface());
         EXPECT_TRUE(WhileRunning(shown)) << Transcript();
         QuitWithStatusZero();
         clean();

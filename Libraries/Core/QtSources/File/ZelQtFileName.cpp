@@ -1,5 +1,6 @@
 #include "File/ZelQtFileName.h"
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include "File/ZelFileName.h"
@@ -145,6 +146,22 @@ QString QtFromWide(std::wstring_view wide)
         }
     }
     return text;
+}
+
+bool MatchesNamePatterns(const QString& name, const QStringList& patterns)
+{
+    if (patterns.isEmpty()) {
+        return true;
+    }
+    // Matched as shown: the regular expressions refuse a lone surrogate.
+    const QString shown = QtFromWide(ShownFileName(WideFromQt(name)));
+    for (const QString& pattern : patterns) {
+        const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
+        if (expression.match(shown).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void UseFileNameEncoding()

@@ -4,12 +4,12 @@
 
 #include <tinyxml2.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/Pravion/QoxPravionSource.h"
 #include "Model/Pravion/QoxPravionSourceManager.h"
 #include "Model/Syphon/QoxSyphonManager.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
-#include "StringService/ZelStringService.h"
 
 QoxInputSourcePool::QoxInputSourcePool() : Persistent("SOURCE_POOL") {}
 
@@ -80,16 +80,14 @@ bool QoxInputSourcePool::SelectPravionSource()
 
 void QoxInputSourcePool::saveContent(PersistentWriter& writer) const
 {
-    const Zel::StringService strings;
     writer.OpenElement("SOURCES");
     for (const auto& [id, source] : GetSources()) {
         if (source == nullptr || source->GetType() != ESOURCE_TYPE_IMAGE) {
             continue;
         }
-        std::string path;
-        strings.Native_to_MultiByte(source->GetPath().GetPath(), path);
+        // As the file system holds the name: a byte outside UTF-8 stays itself.
         writer.OpenElement("IMAGE");
-        writer.Attribute("path", path.c_str());
+        writer.Attribute("path", Zel::FileNameBytes(source->GetPath().GetPath()).c_str());
         writer.Attribute("selected", id == GetCurrentSourceId());
         writer.CloseElement();
     }
@@ -116,7 +114,7 @@ bool QoxInputSourcePool::restoreContent(const tinyxml2::XMLElement* element)
         if (path == nullptr) {
             continue;
         }
-        QoxSource* image = LoadSourceImage(Zel::StringService().Convert(path));
+        QoxSource* image = LoadSourceImage(Zel::WideFileName(path));
         if (image != nullptr && isSelected) {
             selected = image->GetId();
             anySelected = true;

@@ -390,7 +390,7 @@ void QoxOutputInspectorController::GroupTestPatternOpenBitmap()
     if (QoxPrompts* prompts = prompts_ ? prompts_() : nullptr) {
         chosen = prompts->ChooseFileToOpen(caption, filter, testPatternPath_);
     } else {
-        const QStringList files = QFileDialog::getOpenFileNames(nullptr, caption, testPatternPath_, filter);
+        const QStringList files = QoxChooseExistingFiles(nullptr, caption, testPatternPath_, filter, true);
         if (!files.isEmpty())
             chosen = files.front();
     }

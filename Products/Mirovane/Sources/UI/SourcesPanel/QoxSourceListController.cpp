@@ -1,12 +1,12 @@
 #include "UI/SourcesPanel/QoxSourceListController.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
 
 #include "File/ZelQtFileName.h"
 #include "Model/QoxInputSourcePool.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
+#include "UI/QoxPrompts.h"
 #include "UI/SourcesPanel/QoxSourceList.h"
 #include "UI/SourcesPanel/SourceListItemDelegate.h"
 #include "ui_QoxMainWindow.h"
@@ -76,8 +76,7 @@ void QoxSourceListController::WriteSettings(QSettings* settings)
 
 void QoxSourceListController::LoadSourceClicked()
 {
-    LoadImageFiles(QFileDialog::getOpenFileNames(nullptr, tr("Open Image"), lastFolder_,
-                                                 tr("Image Files (*.png *.bmp)")));
+    LoadImageFiles(QoxChooseExistingFiles(nullptr, tr("Open Image"), lastFolder_, tr("Image Files (*.png *.bmp)"), true));
 }
 
 void QoxSourceListController::LoadImageFiles(const QStringList& files)
