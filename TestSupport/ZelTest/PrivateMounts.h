@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-// For a test that already runs alone in a copy of the test program (inside
-// ZEL_TEST_IN_PRIVATE_NETWORK): a mount namespace of the copy's own, where a
-// folder can be made read-only or a file laid over another, for the copy and
-// the programs it starts from then on. Nothing outside the copy ever sees
-// these mounts, and they end with it.
+// For a test inside ZEL_TEST_IN_PRIVATE_NETWORK: a mount namespace of the
+// calling thread's own, where a folder can be made read-only or a file laid
+// over another, for the thread and the programs it starts from then on.
+// Nothing outside ever sees these mounts, and they end with the object: the
+// thread goes back to the namespace and folder it had, so the tests after it
+// in the same process (a whole run inside one namespace) read the real files.
 //
 //   ZEL_TEST_WITH_PRIVATE_MOUNTS(mounts);
 //   ASSERT_TRUE(mounts.MakeReadOnly(folder)) << mounts.Problem();
@@ -32,13 +33,39 @@ public:
             problem_ = "making a mount namespace needs root";
             return;
         }
+        outer_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        folder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (outer_ < 0 || folder_ < 0) {
+            problem_ = std::string("cannot keep the mount namespace to return to: ") + std::strerror(errno);
+            return;
+        }
         // Only the calling thread moves; the programs it starts follow it.
         if (::unshare(CLONE_NEWNS) != 0) {
             problem_ = std::string("cannot make a mount namespace: ") + std::strerror(errno);
             return;
         }
         // Private propagation: no mount made here reaches the outer namespace.
+        moved_ = true;
         entered_ = Mount(nullptr, "/", MS_REC | MS_PRIVATE, "making the mounts private");
+    }
+
+    ~PrivateMounts()
+    {
+        // Undone first, so the thread sees the real files even if it cannot go back.
+        for (auto target = made_.rbegin(); target != made_.rend(); ++target) {
+            if (::umount2(target->c_str(), MNT_DETACH) != 0) {
+                ADD_FAILURE() << "cannot undo the mount over " << *target << ": " << std::strerror(errno);
+            }
+        }
+        // Going back moves the thread to the namespace's root folder: its own comes back after.
+        if (moved_ && (::setns(outer_, CLONE_NEWNS) != 0 || ::fchdir(folder_) != 0)) {
+            ADD_FAILURE() << "cannot return to the outer mount namespace: " << std::strerror(errno);
+        }
+        for (const int fd : {outer_, folder_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
     }
 
     PrivateMounts(const PrivateMounts&) = delete;
@@ -51,7 +78,7 @@ public:
     // by root, as on a write-protected disk.
     bool MakeReadOnly(const std::filesystem::path& folder)
     {
-        return entered_ && Mount(folder.c_str(), folder.c_str(), MS_BIND, "binding the folder") &&
+        return entered_ && Made(Mount(folder.c_str(), folder.c_str(), MS_BIND, "binding the folder"), folder) &&
             Mount(nullptr, folder.c_str(), MS_REMOUNT | MS_BIND | MS_RDONLY, "making the folder read-only");
     }
 
@@ -59,7 +86,8 @@ public:
     // files exist.
     bool Cover(const std::filesystem::path& target, const std::filesystem::path& replacement)
     {
-        return entered_ && Mount(replacement.c_str(), target.c_str(), MS_BIND, "laying a file over another");
+        return entered_ &&
+            Made(Mount(replacement.c_str(), target.c_str(), MS_BIND, "laying a file over another"), target);
     }
 
     // Files can be made in the folder (a system one such as /dev) for the
@@ -85,6 +113,8 @@ public:
         if (!ok) {
             problem_ = "covering " + folder.string() + ": " + std::strerror(errno);
         }
+        // The entries laid back go with the memory disk.
+        Made(ok, folder);
         const fs::path through = fs::path("/proc/self/fd") / std::to_string(covered);
         for (size_t i = 0; ok && i < entries.size(); ++i) {
             const fs::path name = entries[i].path().filename();
@@ -116,7 +146,7 @@ public:
             problem_ = "covering " + folder.string() + ": " + std::strerror(errno);
             return false;
         }
-        return true;
+        return Made(true, folder);
     }
 
 private:
@@ -129,7 +159,20 @@ private:
         return false;
     }
 
+    // Keeps a mount that was made, to undo it at the end.
+    bool Made(bool made, const std::filesystem::path& target)
+    {
+        if (made) {
+            made_.push_back(target);
+        }
+        return made;
+    }
+
+    int outer_ = -1;
+    int folder_ = -1;
+    bool moved_ = false;
     bool entered_ = false;
+    std::vector<std::filesystem::path> made_;
     std::string problem_;
 };
 
