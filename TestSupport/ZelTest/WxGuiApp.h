@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 namespace ZelTest {
 
@@ -29,6 +30,7 @@ public:
             return;
         }
         started_ = true;
+        WriteToolkitMessagesToStandardError();
         running_ = wxTheApp->CallOnInit();
     }
     ~WxGuiApp()
@@ -44,6 +46,15 @@ public:
     WxGuiApp& operator=(const WxGuiApp&) = delete;
 
     bool IsRunning() const { return running_; }
+
+    // The toolkit's messages go to the test's output: its default target keeps
+    // them for a modal box, which no test process may wait on (at the latest
+    // in wxEntryCleanup). Set after each start: the toolkit makes its default anew.
+    static void WriteToolkitMessagesToStandardError()
+    {
+        // The toolkit owns the active target; the one it replaces is ours to delete.
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+    }
 
     static bool HasDisplay()
     {

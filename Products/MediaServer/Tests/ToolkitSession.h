@@ -8,6 +8,7 @@
 
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/WaitUntil.h"
+#include "ZelTest/WxGuiApp.h"
 
 // Runs the toolkit's events until the condition holds or the time is up;
 // whether it held.
@@ -44,6 +45,9 @@ public:
         char* argv[] = {name, nullptr};
         int argc = 1;
         started_ = wxEntryStart(argc, argv);
+        if (started_) {
+            ZelTest::WxGuiApp::WriteToolkitMessagesToStandardError();
+        }
     }
     ~ToolkitSession()
     {
