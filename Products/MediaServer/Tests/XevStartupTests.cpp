@@ -2236,9 +2236,9 @@ TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRe
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // Keys go to this test's windows only.
-    const ZelTest::PrivateDisplay display;
-    ASSERT_TRUE(display.IsRunning()) << "Xvfb does not start";
+    // Keys go to this test's windows only: the toolkit's, and so the engine's,
+    // are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay()) << "Xvfb does not start";
     AddFixture("Layer", "Layer100", 100);
     AddFixture("Layer", "Layer40", 40);
     AddFixture("Master", "Master20", 20);
@@ -3121,8 +3121,8 @@ TEST_F(PreferencesStartupTest, TheDisplayPageImportsAProjectIntoTheMappingFolder
 TEST_F(PreferencesStartupTest, AnImportedProjectIsTakenByOkAndTheEngineDrawsItsMapping)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     WritePreferences("APPLICATIONMODE=\"0\" DISPLAYOUTPUTMODE=\"1\"");
     const fs::path folder = dir_.path() / "library" / "Mirovane";
     const fs::path project = dir_.path() / "show.qoxp";
@@ -3685,10 +3685,9 @@ TEST_F(XevStartupTest, InSimpleModeTheCellMenusActOnTheirCellByRealClicks)
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // Real clicks and keys: on an X server of its own, so no window of
-    // another test takes them.
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // Real clicks and keys: on the process's own X server, which holds the
+    // toolkit's windows and the engine's, so no window of another test takes them.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     std::vector<std::pair<std::string, bool>> steps;
     std::vector<std::vector<MenuChooser::Item>> priorityMenus;
     std::vector<std::string> contextMenu;
@@ -3988,8 +3987,8 @@ TEST_F(OutputPresetsStartupTest, InTheaterModeTheOutputButtonEditsPresetsAndAddr
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     UseEditorZones();
     std::vector<std::pair<std::string, bool>> steps;
     const auto note = [&](std::string step, bool held) { steps.emplace_back(std::move(step), held); };
@@ -4183,8 +4182,8 @@ TEST_F(OutputPresetsStartupTest, InSimpleModeThePatchWindowOpensThePresetsWithou
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     UseEditorZones();
     bool ran = false;
     std::size_t pages = 0;
@@ -4280,8 +4279,8 @@ TEST_F(OutputPresetsStartupTest, InBothEditionsTheRenderZoneSelectorListsTheZone
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     for (const char* edition : {"-fixture", "-simple"}) {
         SCOPED_TRACE(edition);
         UseEditorZones();
@@ -4361,10 +4360,9 @@ TEST_F(XevStartupTest, InSimpleModeClicksOnALayerPreviewRevealEditAndOfferTheirC
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // Real clicks and keys: on an X server of its own, so no window of
-    // another test takes them.
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // Real clicks and keys: on the process's own X server, which holds the
+    // toolkit's windows and the engine's, so no window of another test takes them.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     std::vector<std::pair<std::string, bool>> steps;
     std::vector<float> flash;
     std::vector<std::string> menu;
@@ -4538,10 +4536,9 @@ TEST_F(XevStartupTest, InSimpleModeACellsBindingsOpenTheVisualPresetPageOnItAndI
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // Real clicks and keys: on an X server of its own, so no window of
-    // another test takes them.
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // Real clicks and keys: on the process's own X server, which holds the
+    // toolkit's windows and the engine's, so no window of another test takes them.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     fs::create_directories(dir_.path() / "library" / "SimpleModeShow");
     std::ofstream(dir_.path() / "library" / "SimpleModeShow" / "Controls.xml") << kMixedDestinations;
     std::vector<std::pair<std::string, bool>> steps;
@@ -4670,10 +4667,9 @@ TEST_F(XevStartupTest, InSimpleModeToggleFullscreenChosenInTheMenuBarPutsTheOutp
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    // Real clicks and keys: on an X server of its own, so no window of
-    // another test takes them.
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // Real clicks and keys: on the process's own X server, which holds the
+    // toolkit's windows and the engine's, so no window of another test takes them.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     std::vector<std::pair<std::string, bool>> steps;
     ASSERT_TRUE(Run({"-simple"}, [&] {
         EngineAdapter* engine = RunningEngine();
@@ -4708,8 +4704,8 @@ TEST_F(XevStartupTest, InFixtureModeThePreviewOptionsMenuFlipsItsPreferencesAndT
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     // The check items of the options menu with the switch each flips and
     // what the previews show of it.
     struct Option {
@@ -5084,8 +5080,8 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     const MidiRef pad = UseMidiControllers({"Pad"}).front();
     InProcessMidiEndpoints& system = *midi_;
     const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
@@ -5249,8 +5245,8 @@ TEST_F(XevStartupTest, InSimpleModeOnlyOkOfTheShowSettingsDialogWritesTheBinding
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     const MidiRef pad = UseMidiControllers({"Pad"}).front();
     InProcessMidiEndpoints& system = *midi_;
     const fs::path controls = WriteShowSettingsControls(dir_.path() / "library");
@@ -5415,8 +5411,8 @@ TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnus
 {
     // The Art-Net input and the media hub server listen on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    const ZelTest::PrivateDisplay display("1920x1080x24");
-    ASSERT_TRUE(display.IsRunning());
+    // The toolkit's windows, and so the engine's, are on the process's own server.
+    ASSERT_TRUE(ZelTest::StartProcessDisplay());
     const fs::path controls = dir_.path() / "library" / "SimpleModeShow" / "Controls.xml";
     fs::create_directories(controls.parent_path());
     std::ofstream(controls) << kTemplateControls;
