@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -2073,10 +2074,36 @@ TEST_F(PreferencesStartupTest, EnteringTheDmxPageWarnsOfACompetingDriverEachTime
     }
 }
 
+// An address on loopback for one test's time: a whole run shares one
+// network namespace, whose interfaces the tests after it list too.
+class LoopbackAddress {
+public:
+    explicit LoopbackAddress(std::string address)
+        : address_(std::move(address))
+        , added_(ZelTest::RunProgram({"ip", "addr", "add", address_, "dev", "lo"}).exitCode == 0)
+    {
+    }
+    ~LoopbackAddress()
+    {
+        if (added_) {
+            EXPECT_EQ(ZelTest::RunProgram({"ip", "addr", "del", address_, "dev", "lo"}).exitCode, 0);
+        }
+    }
+    LoopbackAddress(const LoopbackAddress&) = delete;
+    LoopbackAddress& operator=(const LoopbackAddress&) = delete;
+
+    bool Added() const { return added_; }
+
+private:
+    std::string address_;
+    bool added_;
+};
+
 TEST_F(PreferencesStartupTest, TheArtNetNetworkListOffersAllAndEachAddressWithItsInterface)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    ASSERT_EQ(ZelTest::RunProgram({"ip", "addr", "add", "192.168.0.5/24", "dev", "lo"}).exitCode, 0);
+    const LoopbackAddress address("192.168.0.5/24");
+    ASSERT_TRUE(address.Added());
     WritePreferences();
     std::ofstream(preferencesFolder_ / "Zelkor Pravion_preferences.xml")
         << "<Xev_Preferences><DATA ART_NET_IP_ADDRESS=\"192.168.0.5\" GRANDMA_MANET_IP_ADDRESS=\"127.0.0.1\" "
