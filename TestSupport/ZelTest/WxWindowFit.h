@@ -132,6 +132,24 @@ private:
         return window.GetBestSize();
     }
 
+    // A read-only field cannot be scrolled by typing: its whole value, with
+    // the entry's own frame and padding as the toolkit measures them, lies
+    // within the field.
+    static void CheckReadOnlyField(const wxWindow& window, const std::string& top, std::vector<std::string>& problems)
+    {
+        const auto* field = dynamic_cast<const wxTextCtrl*>(&window);
+        if (field == nullptr || field->IsMultiLine() || field->IsEditable() || field->GetValue().empty()) {
+            return;
+        }
+        const int needs = field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x;
+        const int has = field->GetClientSize().x;
+        if (needs > has) {
+            problems.push_back(top + ": " + NameOf(window) + " shows only the start of \"" +
+                               field->GetValue().utf8_string() + "\": it needs " + std::to_string(needs) +
+                               " pixels and has " + std::to_string(has));
+        }
+    }
+
     // Each painted text lies inside the window and apart from the others.
     static void CheckDrawn(const wxWindow& window, const std::string& top, const DrawnTexts& drawn,
                            std::vector<std::string>& problems)
@@ -184,6 +202,7 @@ private:
                                    std::to_string(place.x) + ", " + std::to_string(place.y) + ", " +
                                    SizeText(place.GetSize()) + " in " + SizeText(room) + ")");
             }
+            CheckReadOnlyField(*child, top, problems);
             CheckDrawn(*child, top, drawn, problems);
             Walk(*child, top, drawn, problems);
         }

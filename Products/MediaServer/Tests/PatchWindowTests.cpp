@@ -372,6 +372,33 @@ TEST_F(PatchWindowTest, TheTextFieldShowsTheEntryNumberAndItsTextShortened)
     EXPECT_NE(ZelTest::ReadFileBytes(root_ / "SimpleModeShow" / "Patch_0.xml").size(), 0u);
 }
 
+// With the keyboard on the text spin, the up and down keys step the entry by
+// one and stop at the ends of its range, as its arrows do.
+TEST_F(PatchWindowTest, TheTextSpinsArrowKeysStepTheEntryAndStopAtTheEndsOfItsRange)
+{
+    MakeWindow(800);
+    SimpleModeCell& model = Patch(0)->GetCells()[0];
+    XevSpinSingleButton* spin = Cell(0)->GetTextSpin();
+    struct KeyCase {
+        int from;
+        int key;
+        long to;
+    };
+    for (const KeyCase& test : {KeyCase{254, WXK_UP, 255}, KeyCase{255, WXK_UP, 255}, KeyCase{255, WXK_DOWN, 254},
+                                KeyCase{1, WXK_DOWN, 0}, KeyCase{0, WXK_DOWN, 0}, KeyCase{0, WXK_UP, 1}}) {
+        model.SetParameter(SimpleModeCell::kText, static_cast<float>(test.from) / 255.0f);
+        Cell(0)->Refresh(XevSimpleModeCell::kAllBindings);
+        ASSERT_EQ(spin->GetValue(), test.from);
+        spin->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == spin; }));
+        input_.Simulator().Char(test.key);
+        Settle();
+        EXPECT_EQ(std::lround(model.GetParameter(SimpleModeCell::kText) * 255), test.to) << test.from;
+        EXPECT_EQ(spin->GetValue(), test.to) << test.from;
+    }
+    EXPECT_EQ(Cell(0)->GetTextField()->GetValue().ToStdWstring(), L"1. <Empty>");
+}
+
 TEST_F(PatchWindowTest, TheTitleTheEffectIconAndTheBackgroundFollowTheCell)
 {
     auto icon = std::make_shared<wxBitmap>(64, 64);

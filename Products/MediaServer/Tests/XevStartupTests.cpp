@@ -7207,21 +7207,6 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
         }
     }));
     EXPECT_GE(opened.size(), simple ? 7U : 6U);
-    // A cell's text field cannot show its text: in the cell's fixed width the
-    // layout puts the 40-pixel label and the field beside a spin button that
-    // this toolkit draws 71 pixels wide, which leaves the field about 40. Any
-    // other problem of the field still counts.
-    std::vector<std::string> cut;
-    std::erase_if(problems, [&](const std::string& problem) {
-        const bool known = problem.find(": cellTextField needs ") != std::string::npos;
-        if (known) {
-            cut.push_back(problem);
-        }
-        return known;
-    });
-    if (simple) {
-        EXPECT_FALSE(cut.empty()) << "the cells' text fields fit: the exception above can go";
-    }
     std::string all;
     for (const std::string& problem : problems) {
         all += problem + "\n";

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <memory>
 
+#include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
@@ -20,7 +22,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(XevVUMeter, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(XevRotaryButton, wxPanel);
 wxIMPLEMENT_DYNAMIC_CLASS(XevSpinButton, wxSpinCtrl);
-wxIMPLEMENT_DYNAMIC_CLASS(XevSpinSingleButton, wxSpinButton);
+wxIMPLEMENT_DYNAMIC_CLASS(XevSpinSingleButton, wxControl);
 
 wxBEGIN_EVENT_TABLE(XevRotaryButton, XevBackBufferWidget)
     EVT_LEFT_DOWN(XevRotaryButton::OnLeftDown)
@@ -37,8 +39,15 @@ wxBEGIN_EVENT_TABLE(XevSpinButton, wxSpinCtrl)
     EVT_ERASE_BACKGROUND(XevSpinButton::OnEraseBackground)
 wxEND_EVENT_TABLE()
 
-wxBEGIN_EVENT_TABLE(XevSpinSingleButton, wxSpinButton)
+wxBEGIN_EVENT_TABLE(XevSpinSingleButton, wxControl)
+    EVT_PAINT(XevSpinSingleButton::OnPaint)
     EVT_ERASE_BACKGROUND(XevSpinSingleButton::OnEraseBackground)
+    EVT_LEFT_DOWN(XevSpinSingleButton::OnLeftDown)
+    EVT_LEFT_DCLICK(XevSpinSingleButton::OnLeftDown)
+    EVT_LEFT_UP(XevSpinSingleButton::OnLeftUp)
+    EVT_MOUSE_CAPTURE_LOST(XevSpinSingleButton::OnCaptureLost)
+    EVT_KEY_DOWN(XevSpinSingleButton::OnKeyDown)
+    EVT_TIMER(wxID_ANY, XevSpinSingleButton::OnRepeat)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -350,6 +359,205 @@ void XevSpinButton::OnEraseBackground(wxEraseEvent&)
 {
 }
 
+namespace {
+
+// A held arrow steps first after this long, then at the shorter period.
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatPeriodMs = 60;
+
+} // namespace
+
+bool XevSpinSingleButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                                 const wxString& name)
+{
+    if ((style & (wxSP_HORIZONTAL | wxSP_VERTICAL)) == 0) {
+        style |= wxSP_VERTICAL;
+    }
+    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE,
+                           wxDefaultValidator, name)) {
+        return false;
+    }
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetInitialSize(size);
+    return true;
+}
+
+void XevSpinSingleButton::SetValue(int value)
+{
+    value = std::clamp(value, m_min, std::max(m_min, m_max));
+    if (value != value_) {
+        value_ = value;
+        Refresh();
+    }
+}
+
+void XevSpinSingleButton::SetRange(int minValue, int maxValue)
+{
+    wxSpinButtonBase::SetRange(minValue, maxValue);
+    SetValue(value_);
+    Refresh();
+}
+
+wxSize XevSpinSingleButton::DoGetBestSize() const
+{
+    return IsVertical() ? wxSize(kArrowWidth, 2 * kArrowLength) : wxSize(2 * kArrowLength, kArrowWidth);
+}
+
+wxRect XevSpinSingleButton::ArrowRect(int direction) const
+{
+    const wxSize size = GetClientSize();
+    if (IsVertical()) {
+        const int half = size.y / 2;
+        return direction > 0 ? wxRect(0, 0, size.x, half) : wxRect(0, half, size.x, size.y - half);
+    }
+    const int half = size.x / 2;
+    return direction > 0 ? wxRect(half, 0, size.x - half, size.y) : wxRect(0, 0, half, size.y);
+}
+
+int XevSpinSingleButton::ArrowAt(const wxPoint& point) const
+{
+    return ArrowRect(1).Contains(point) ? 1 : -1;
+}
+
+bool XevSpinSingleButton::Step(int direction)
+{
+    int next = value_ + direction;
+    if (next > m_max || next < m_min) {
+        if (!HasFlag(wxSP_WRAP)) {
+            return false;
+        }
+        next = direction > 0 ? m_min : m_max;
+    }
+    if (next == value_) {
+        return false;
+    }
+    wxSpinEvent step(direction > 0 ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, GetId());
+    step.SetPosition(next);
+    step.SetEventObject(this);
+    if (HandleWindowEvent(step) && !step.IsAllowed()) {
+        return false;
+    }
+    value_ = next;
+    Refresh();
+    wxSpinEvent moved(wxEVT_SPIN, GetId());
+    moved.SetPosition(value_);
+    moved.SetEventObject(this);
+    HandleWindowEvent(moved);
+    return true;
+}
+
+void XevSpinSingleButton::Release()
+{
+    repeat_.Stop();
+    if (pressed_ != 0) {
+        pressed_ = 0;
+        Refresh();
+    }
+}
+
+void XevSpinSingleButton::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+    dc.SetBackground(wxBrush(GetParent() != nullptr ? GetParent()->GetBackgroundColour() : face));
+    dc.Clear();
+    for (const int direction : {1, -1}) {
+        const wxRect room = ArrowRect(direction);
+        dc.SetPen(wxPen(shadow));
+        dc.SetBrush(wxBrush(pressed_ == direction ? shadow : face));
+        dc.DrawRectangle(room);
+        // An arrow that cannot step further is drawn as disabled.
+        const bool live = IsEnabled() && (HasFlag(wxSP_WRAP) || (direction > 0 ? value_ < m_max : value_ > m_min));
+        const wxColour ink = wxSystemSettings::GetColour(live ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+        dc.SetPen(wxPen(ink));
+        dc.SetBrush(wxBrush(ink));
+        const wxPoint centre(room.x + room.width / 2, room.y + room.height / 2);
+        const int reach = std::max(1, std::min(room.width, room.height) / 3);
+        wxPoint tip[3];
+        if (IsVertical()) {
+            const int lean = direction > 0 ? -1 : 1;
+            tip[0] = wxPoint(centre.x, centre.y + lean * reach / 2);
+            tip[1] = wxPoint(centre.x - reach, centre.y - lean * reach / 2);
+            tip[2] = wxPoint(centre.x + reach, centre.y - lean * reach / 2);
+        } else {
+            const int lean = direction > 0 ? 1 : -1;
+            tip[0] = wxPoint(centre.x + lean * reach / 2, centre.y);
+            tip[1] = wxPoint(centre.x - lean * reach / 2, centre.y - reach);
+            tip[2] = wxPoint(centre.x - lean * reach / 2, centre.y + reach);
+        }
+        dc.DrawPolygon(3, tip);
+    }
+}
+
 void XevSpinSingleButton::OnEraseBackground(wxEraseEvent&)
 {
+}
+
+void XevSpinSingleButton::OnLeftDown(wxMouseEvent& event)
+{
+    if (!IsEnabled()) {
+        return;
+    }
+    if (AcceptsFocus()) {
+        SetFocus();
+    }
+    pressed_ = ArrowAt(event.GetPosition());
+    if (!HasCapture()) {
+        CaptureMouse();
+    }
+    Refresh();
+    Step(pressed_);
+    repeat_.StartOnce(kRepeatDelayMs);
+}
+
+void XevSpinSingleButton::OnLeftUp(wxMouseEvent&)
+{
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
+    Release();
+}
+
+void XevSpinSingleButton::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    Release();
+}
+
+void XevSpinSingleButton::OnRepeat(wxTimerEvent&)
+{
+    // Only while the arrow is held under the pointer.
+    if (pressed_ == 0 || ArrowAt(ScreenToClient(wxGetMousePosition())) != pressed_) {
+        if (pressed_ != 0) {
+            repeat_.StartOnce(kRepeatPeriodMs);
+        }
+        return;
+    }
+    Step(pressed_);
+    repeat_.StartOnce(kRepeatPeriodMs);
+}
+
+void XevSpinSingleButton::OnKeyDown(wxKeyEvent& event)
+{
+    if (!HasFlag(wxSP_ARROW_KEYS)) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        Step(1);
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        Step(-1);
+        break;
+    default:
+        event.Skip();
+        break;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <wx/spinbutt.h>
 #include <wx/spinctrl.h>
+#include <wx/timer.h>
 
 #include "Services/Controllers/Channel.h"
 #include "UIBase/Widgets/XevBackBufferWidget.h"
@@ -119,15 +120,58 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The toolkit's bare spin arrows, never erasing their background.
-class XevSpinSingleButton : public wxSpinButton {
+// A bare pair of spin arrows drawn by the widget itself: the toolkit here
+// draws its spin button as two wide buttons side by side, which would take
+// the room of the field beside it. Vertical (the default): the up arrow over
+// the down arrow; horizontal: down on the left, up on the right. A click on
+// an arrow, a held arrow, and with wxSP_ARROW_KEYS the up/right and
+// down/left keys step the value by one within its range (or round it with
+// wxSP_WRAP), sending wxEVT_SPIN_UP or wxEVT_SPIN_DOWN with the new position
+// (a veto keeps the old value), then wxEVT_SPIN.
+class XevSpinSingleButton : public wxSpinButtonBase {
 public:
+    // Each arrow's room across and along the pair.
+    static constexpr int kArrowWidth = 15;
+    static constexpr int kArrowLength = 11;
+
     XevSpinSingleButton() = default;
     ~XevSpinSingleButton() override = default;
 
-private:
-    void OnEraseBackground(wxEraseEvent& event);
+    bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxSP_VERTICAL | wxSP_ARROW_KEYS,
+                const wxString& name = "wxSpinButton");
 
-    wxDECLARE_DYNAMIC_CLASS(XevSpinSingleButton);
+    int GetValue() const override { return value_; }
+    void SetValue(int value) override;
+    void SetRange(int minValue, int maxValue) override;
+    bool AcceptsFocus() const override { return HasFlag(wxSP_ARROW_KEYS) && wxSpinButtonBase::AcceptsFocus(); }
+
+    // The arrow pressed now: +1 up, -1 down, 0 none.
+    int GetPressed() const noexcept { return pressed_; }
+
+protected:
+    wxSize DoGetBestSize() const override;
+
+private:
+    // The arrow under a point of the client area: +1 up, -1 down.
+    int ArrowAt(const wxPoint& point) const;
+    wxRect ArrowRect(int direction) const;
+    // One step in a direction, with its events; false when the value stays.
+    bool Step(int direction);
+    void Release();
+
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnRepeat(wxTimerEvent& event);
+
+    int value_ = 0;
+    int pressed_ = 0;
+    wxTimer repeat_{this};
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(XevSpinSingleButton);
     wxDECLARE_EVENT_TABLE();
 };
