@@ -360,6 +360,10 @@ TEST_F(PatchWindowTest, TheTextFieldShowsTheEntryNumberAndItsTextShortened)
         model.SetParameter(SimpleModeCell::kText, test.value);
         Cell(0)->UpdateTextField();
         EXPECT_EQ(Cell(0)->GetTextField()->GetValue().ToStdWstring(), test.shown);
+        // All of it shows: the field keeps the cell's width beside the spin's arrows.
+        const wxTextCtrl* field = Cell(0)->GetTextField();
+        EXPECT_LE(field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x, field->GetClientSize().x)
+            << field->GetValue();
     }
     // The spin's real arrows: up from 9 to 10 and the patch file follows.
     XevSpinSingleButton* spin = Cell(0)->GetTextSpin();
