@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QTimer>
 
+#include "File/ZelQtFileDialog.h"
 #include "File/ZelQtFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/QoxOutput.h"
@@ -390,7 +391,7 @@ void QoxOutputInspectorController::GroupTestPatternOpenBitmap()
     if (QoxPrompts* prompts = prompts_ ? prompts_() : nullptr) {
         chosen = prompts->ChooseFileToOpen(caption, filter, testPatternPath_);
     } else {
-        const QStringList files = QoxChooseExistingFiles(nullptr, caption, testPatternPath_, filter, true);
+        const QStringList files = Zel::ChooseExistingFiles(nullptr, caption, testPatternPath_, filter);
         if (!files.isEmpty())
             chosen = files.front();
     }

@@ -2,13 +2,11 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QVariant>
 
-#include "File/ZelQtFileName.h"
+#include "File/ZelQtFileDialog.h"
 
 void QoxPrompts::Tell(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
 {
@@ -64,65 +62,7 @@ std::optional<QString> Chosen(const QString& name)
     return name;
 }
 
-// Files of the dialog's folder that match the patterns of its filter; the
-// folders all pass, as the dialog's own filter lets them.
-class AnyNameFilter final : public QSortFilterProxyModel {
-public:
-    explicit AnyNameFilter(QObject* owner)
-        : QSortFilterProxyModel(owner)
-    {
-    }
-
-    // A filter such as "Image Files (*.png *.bmp)", or its bare patterns.
-    void Use(const QString& filter)
-    {
-        const int open = filter.lastIndexOf(QLatin1Char('('));
-        const int close = filter.lastIndexOf(QLatin1Char(')'));
-        const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
-        patterns_ = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
-    {
-        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (files == nullptr)
-            return true;
-        const QModelIndex index = files->index(row, 0, parent);
-        return files->isDir(index) || Zel::MatchesNamePatterns(files->fileName(index), patterns_);
-    }
-
-private:
-    QStringList patterns_;
-};
-
 } // namespace
-
-QStringList QoxChooseExistingFiles(QWidget* parent, const QString& caption, const QString& folder,
-                                   const QString& filter, bool several)
-{
-    QFileDialog dialog(parent, caption, folder, filter);
-    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    // The dialog owns it, as its child.
-    auto* byName = new AnyNameFilter(&dialog);
-    dialog.setProxyModel(byName);
-    auto* files = qobject_cast<QFileSystemModel*>(byName->sourceModel());
-    // The dialog's own matching would hide every name outside UTF-8: the
-    // proxy matches instead, each time a filter is chosen.
-    const auto useFilter = [files, byName](const QString& chosen) {
-        if (files != nullptr)
-            files->setNameFilters({});
-        byName->Use(chosen);
-    };
-    if (files != nullptr) {
-        useFilter(dialog.selectedNameFilter());
-        QObject::connect(&dialog, &QFileDialog::filterSelected, byName, useFilter);
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
-}
 
 std::optional<QString> QoxWidgetPrompts::ChooseFolder(const QString& caption)
 {
@@ -138,12 +78,11 @@ std::optional<QString> QoxWidgetPrompts::ChooseFileToSave(const QString& caption
 std::optional<QString> QoxWidgetPrompts::ChooseFileToOpen(const QString& caption, const QString& filter,
                                                           const QString& folder, QWidget* parent)
 {
-    const QStringList files = QoxChooseExistingFiles(parent, caption, folder, filter, false);
-    return files.isEmpty() ? std::nullopt : Chosen(files.front());
+    return Chosen(Zel::ChooseExistingFile(parent, caption, folder, filter));
 }
 
 QStringList QoxWidgetPrompts::ChooseFilesToOpen(const QString& caption, const QString& filter, const QString& folder,
                                                 QWidget* parent)
 {
-    return QoxChooseExistingFiles(parent, caption, folder, filter, true);
+    return Zel::ChooseExistingFiles(parent, caption, folder, filter);
 }

@@ -53,12 +53,6 @@ public:
 };
 
 // The toolkit's real boxes and dialogs.
-// The toolkit's dialog for one existing file or several, starting in the
-// folder, that lists the files of the chosen filter whatever bytes their
-// names hold; the files in the order chosen, empty when cancelled.
-QStringList QoxChooseExistingFiles(QWidget* parent, const QString& caption, const QString& folder,
-                                   const QString& filter, bool several);
-
 class QoxWidgetPrompts final : public QoxPrompts {
 public:
     int Ask(const QoxPromptBox& box) override;

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "File/ZelQtFileDialog.h"
 #include "File/ZelQtFileName.h"
 #include "Model/QoxInputSourcePool.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
@@ -76,7 +77,7 @@ void QoxSourceListController::WriteSettings(QSettings* settings)
 
 void QoxSourceListController::LoadSourceClicked()
 {
-    LoadImageFiles(QoxChooseExistingFiles(nullptr, tr("Open Image"), lastFolder_, tr("Image Files (*.png *.bmp)"), true));
+    LoadImageFiles(Zel::ChooseExistingFiles(nullptr, tr("Open Image"), lastFolder_, tr("Image Files (*.png *.bmp)")));
 }
 
 void QoxSourceListController::LoadImageFiles(const QStringList& files)
