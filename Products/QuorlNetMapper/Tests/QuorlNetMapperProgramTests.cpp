@@ -287,9 +287,9 @@ TEST_F(QuorlNetMapperProgramTest, AMappingFileOfAnyNameOpensFromTheCommandLineAn
 
 // File > Choose Test Image... through the toolkit's file dialog, with the
 // keyboard: a folder whose name has an accent or a byte that is not UTF-8 is
-// listed in its parent and lists its picture, in the C locale and a UTF-8
-// one; the picture picked from the list, no name typed, becomes the canvas's
-// background; after a clean quit the next start shows it again.
+// listed in its parent and lists its picture, named so too, in the C locale
+// and a UTF-8 one; the picture picked from the list, no name typed, becomes
+// the canvas's background; after a clean quit the next start shows it again.
 TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestartInEveryLocale)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -354,7 +354,7 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             // toolkit's own file-name encoding. A black picture follows the
             // pattern in the list, so that the list's keys always move.
             ASSERT_TRUE(halves.save(QString::fromStdString((home_.Root() / "halves.png").string()), "PNG"));
-            fs::rename(home_.Root() / "halves.png", folder / "pattern.png");
+            fs::rename(home_.Root() / "halves.png", folder / ("pattern-" + name + ".png"));
             QImage black(10, 10, QImage::Format_RGB32);
             black.fill(Qt::black);
             ASSERT_TRUE(black.save(QString::fromStdString((home_.Root() / "black.png").string()), "PNG"));

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "File/ZelQtFileDialog.h"
 #include "File/ZelQtFileName.h"
 #include "ApplicationMode.h"
 #include "Devices/DeviceListProxies.h"
@@ -279,7 +280,7 @@ void QUORLMMain::ActionNew()
 void QUORLMMain::ActionOpenFile()
 {
     const QString file =
-        QFileDialog::getOpenFileName(this, Translated("Open File"), QString(), Translated(mappingFilter));
+        Zel::ChooseExistingFile(this, Translated("Open File"), QString(), Translated(mappingFilter));
     if (!file.isEmpty()) {
         OpenFile(file);
     }

@@ -12,6 +12,7 @@
 #include "Devices/DeviceListProxies.h"
 #include "Devices/DeviceManager.h"
 #include "Editor/MapEditorInfo.h"
+#include "File/ZelQtFileDialog.h"
 #include "UI/GeometryCommands.h"
 #include "UI/MappingCommands.h"
 #include "UI/PreviewWindow.h"
@@ -309,8 +310,8 @@ void QUORLMMain::ActionPreviousTestImage()
 
 void QUORLMMain::ActionChooseTestImage()
 {
-    const QString file = QFileDialog::getOpenFileName(this, Translated("Open Test Image"), QString(),
-                                                      Translated("Image Files (*.bmp *.png)"));
+    const QString file =
+        Zel::ChooseExistingFile(this, Translated("Open Test Image"), QString(), Translated("Image Files (*.bmp *.png)"));
     if (!file.isEmpty()) {
         testPattern_->LoadUserTestImage(file);
     }
