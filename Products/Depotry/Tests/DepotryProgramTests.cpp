@@ -84,8 +84,11 @@ protected:
     // With the started client showing deck A's badges, opens folder 0,
     // chooses its row 3 (slot 2, empty), presses Upload and types "clip.png"
     // into the file dialog, which opens in the documents folder the first
-    // time. The window's origin is given back for further clicks.
-    static void UploadClipIntoSlot2(DepotryProgram& client, ZelTest::XPointer& pointer, std::pair<int, int>& origin)
+    // time; or, with no name typed, opens the first file the folder lists.
+    // The window's origin is given back for further clicks.
+    enum class Pick { TypedName, FromList };
+    static void UploadClipIntoSlot2(DepotryProgram& client, ZelTest::XPointer& pointer, std::pair<int, int>& origin,
+                                    Pick pick = Pick::TypedName)
     {
         ZelTest::CapturedWindow shot;
         ASSERT_TRUE(ZelTest::WaitUntil([&] { return ShowsBadges(shot); }, 60s, 200ms)) << client.Log();
@@ -109,6 +112,19 @@ protected:
         ASSERT_TRUE(ZelTest::WaitUntil([] { return ZelTest::IsWindowShown("Select file for upload"); }, 60s, 100ms))
             << client.Log();
         std::this_thread::sleep_for(500ms);
+        if (pick == Pick::FromList) {
+            // The folder's listing is read in the background. From the name
+            // field back to the list; End then Home selects its first entry
+            // wherever the cursor starts: opening a file needs it selected.
+            std::this_thread::sleep_for(2s);
+            ASSERT_TRUE(ZelTest::PressKeyIn("Select file for upload", "Tab", "Shift_L"));
+            for (const char* key : {"End", "Home", "Return"}) {
+                ASSERT_TRUE(ZelTest::PressKeyIn("Select file for upload", key));
+            }
+            ASSERT_TRUE(ZelTest::WaitUntil([] { return !ZelTest::IsWindowShown("Select file for upload"); }, 10s, 50ms))
+                << "the file is not listed";
+            return;
+        }
         for (const char* key : {"c", "l", "i", "p", "period", "p", "n", "g", "Return"}) {
             ASSERT_TRUE(ZelTest::PressKeyIn("Select file for upload", key));
         }
@@ -533,8 +549,9 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
 
 // Uploads from homes under a name with an accent and under one with a byte
 // that is not UTF-8, in the C locale and a UTF-8 one, each to a hub of its
-// own: the file dialog opens in that home's documents folder, the chosen
-// file's own bytes reach the hub, and the client quits cleanly.
+// own: the file dialog opens in that home's documents folder and lists the
+// file there, named so too; the file picked from the list, its own bytes
+// reach the hub, and the client quits cleanly.
 TEST_F(DepotryProgramTest, AnUploadFromAHomeOfAnyNameReachesTheHubInEveryLocale)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -556,11 +573,13 @@ TEST_F(DepotryProgramTest, AnUploadFromAHomeOfAnyNameReachesTheHubInEveryLocale)
             const std::string clip = ZelTest::ReadFileBytes(circle) + locale + name;
             const fs::path documents = client.Home().Home() / "Documents";
             fs::create_directories(documents);
-            ASSERT_TRUE(ZelTest::WriteFileBytes(documents / "clip.png", clip));
+            ASSERT_TRUE(ZelTest::WriteFileBytes(documents / ("clip-" + std::string(name) + ".png"), clip));
+            // Listed after the clip, so that the list's keys always move.
+            ASSERT_TRUE(ZelTest::WriteFileBytes(documents / "rest.png", ZelTest::ReadFileBytes(circle) + "rest"));
             ASSERT_TRUE(client.Start({{"LC_ALL", locale}}));
             ZelTest::XPointer pointer;
             std::pair<int, int> origin;
-            ASSERT_NO_FATAL_FAILURE(UploadClipIntoSlot2(client, pointer, origin));
+            ASSERT_NO_FATAL_FAILURE(UploadClipIntoSlot2(client, pointer, origin, Pick::FromList));
             const Server uploaded =
                 FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) != nullptr; });
             ASSERT_NE(FileIn(uploaded, 0, 2), nullptr) << client.Log();

@@ -1,7 +1,6 @@
 #include "Controller/UIController.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QNetworkDiskCache>
@@ -11,6 +10,7 @@
 #include <algorithm>
 
 #include "Controller/UploadFilePrompt.h"
+#include "File/ZelQtFileDialog.h"
 #include "Log/ZelLog.h"
 #include "Model/Application.h"
 #include "Service/PersistanceService.h"
@@ -27,13 +27,13 @@ namespace {
 constexpr int kSlots = 256;
 constexpr qint64 kThumbnailCacheBytes = 64LL * 1024 * 1024;
 
-// The toolkit's own dialog.
+// The toolkit's dialog, listing files of any name.
 class ToolkitFilePrompt : public UploadFilePrompt {
 public:
     QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters,
                             QString* selectedFilter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, folder, filters, selectedFilter);
+        return Zel::ChooseExistingFile(parent, caption, folder, filters, selectedFilter);
     }
 };
 
