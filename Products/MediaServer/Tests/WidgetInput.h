@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include <wx/slider.h>
@@ -72,7 +73,10 @@ public:
         Pump();
         slider.SetFocus();
         PumpToolkitUntil([&] { return wxWindow::FindFocus() == &slider; });
-        for (int i = 0; i < 20 && slider.GetValue() != position; ++i) {
+        // The arrows step one value each; a pixel of the drag, or motion the
+        // toolkit merged under load, can pass over many.
+        const int steps = std::abs(slider.GetValue() - position) + 20;
+        for (int i = 0; i < steps && slider.GetValue() != position; ++i) {
             simulator_.Char(slider.GetValue() < position ? WXK_RIGHT : WXK_LEFT);
             Pump();
         }
