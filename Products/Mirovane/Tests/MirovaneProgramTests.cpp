@@ -33,6 +33,7 @@
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateDisplay.h"
+#include "ZelTest/QtPictures.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/WaitUntil.h"
 #include "ZelTest/XKeyboard.h"
@@ -2798,12 +2799,7 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
     // Colours none of the built-in pictures or the window holds.
     const QRgb left = qRgb(201, 17, 163);
     const QRgb right = qRgb(17, 201, 120);
-    QImage halves(100, 100, QImage::Format_RGB32);
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 100; ++x) {
-            halves.setPixel(x, y, x < 50 ? left : right);
-        }
-    }
+    const QImage halves = ZelTest::LeftRightHalves(left, right);
     const auto counted = [](const std::vector<ZelTest::CapturedWindow>& views, QRgb colour) {
         int n = 0;
         for (const ZelTest::CapturedWindow& view : views) {

@@ -27,6 +27,7 @@
 #include "UI/QUORLMapEditorScene.h"
 #include "UI/QUORLMapEditorView.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/QtPictures.h"
 #include "ZelTest/WaitUntil.h"
 // Last: Xlib's macros would rename words of the toolkit's headers.
 #include "ZelTest/XPointer.h"
@@ -57,13 +58,8 @@ protected:
     testing::AssertionResult Start()
     {
         const fs::path picture = editor_.Folders().Root() / "halves.png";
-        QImage halves(100, 100, QImage::Format_RGB32);
-        for (int x = 0; x < 100; ++x) {
-            for (int y = 0; y < 100; ++y) {
-                const Rgb& colour = x < 50 ? kRed : kBlue;
-                halves.setPixel(x, y, qRgb(colour[0], colour[1], colour[2]));
-            }
-        }
+        const QImage halves =
+            ZelTest::LeftRightHalves(qRgb(kRed[0], kRed[1], kRed[2]), qRgb(kBlue[0], kBlue[1], kBlue[2]));
         fs::create_directories(editor_.Folders().Root() / "empty");
         {
             fs::create_directories(editor_.Folders().SettingsFile().parent_path());

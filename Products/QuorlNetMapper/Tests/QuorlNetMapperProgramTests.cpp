@@ -29,6 +29,7 @@
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/QtPictures.h"
 #include "ZelTest/QuorlController.h"
 #include "ZelTest/WaitUntil.h"
 #include "FileMenu.h"
@@ -297,12 +298,7 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
     // Colours none of the built-in pictures or the window holds.
     const QRgb left = qRgb(201, 17, 163);
     const QRgb right = qRgb(17, 201, 120);
-    QImage halves(100, 100, QImage::Format_RGB32);
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 100; ++x) {
-            halves.setPixel(x, y, x < 50 ? left : right);
-        }
-    }
+    const QImage halves = ZelTest::LeftRightHalves(left, right);
     // How many of the window's pixels have the colour, bare or under the
     // canvas's half-transparent grid lines.
     const auto counted = [](const ZelTest::CapturedWindow& shot, QRgb colour) {
