@@ -251,7 +251,13 @@ void XevCuePropertiesPanel::FitPagesFont()
                 const bool spin = dynamic_cast<wxSpinCtrl*>(child) != nullptr;
                 if (spin || dynamic_cast<wxTextCtrl*>(child) != nullptr) {
                     const int made = child->GetBestSize().y;
-                    fieldFrames_.push_back({child, made - child->GetTextExtent("Ag").y, spin ? made : 0});
+                    const int top = child->GetPosition().y;
+                    bool rowBelow = false;
+                    for (const wxWindow* sibling : page->GetChildren()) {
+                        rowBelow = rowBelow || sibling->GetPosition().y > top + kControlRise;
+                    }
+                    fieldFrames_.push_back({child, made - child->GetTextExtent("Ag").y, spin ? made : 0,
+                                            rowBelow ? kRowStep : kPageSize.y - top});
                 }
             }
         }
@@ -274,15 +280,8 @@ void XevCuePropertiesPanel::FitPagesFont()
             }
         }
         const int line = extent(*this, "Ag", font).y;
-        for (const auto& [field, frame, least] : fieldFrames_) {
-            // A field keeps within its row, one in a page's last row within
-            // the page.
-            const int top = field->GetPosition().y;
-            bool rowBelow = false;
-            for (const wxWindow* sibling : field->GetParent()->GetChildren()) {
-                rowBelow = rowBelow || sibling->GetPosition().y > top + kControlRise;
-            }
-            fits = fits && std::max(frame + line, least) <= (rowBelow ? kRowStep : kPageSize.y - top);
+        for (const auto& [field, frame, least, room] : fieldFrames_) {
+            fits = fits && std::max(frame + line, least) <= room;
         }
         if (!fits && points > kSmallestPoints) {
             continue;
@@ -297,7 +296,7 @@ void XevCuePropertiesPanel::FitPagesFont()
                 }
             }
         }
-        for (const auto& [field, frame, least] : fieldFrames_) {
+        for (const auto& [field, frame, least, room] : fieldFrames_) {
             field->SetSize(wxSize(field->GetSize().x, std::max(frame + line, least)));
         }
         return;

@@ -176,6 +176,9 @@ private:
         wxWindow* field = nullptr;
         int frame = 0;
         int least = 0;
+        // The height it may take: its row, or in a page's last row the rest
+        // of the page.
+        int room = 0;
     };
     std::vector<FieldFrame> fieldFrames_;
     bool handlingEvents_ = true;
