@@ -34,12 +34,21 @@ TEST_F(WindowScreenshotTest, AFramesPictureHoldsItsClientAreaBelowItsMenuBar)
     ASSERT_TRUE(PumpUntil([&] { return content->GetSize().y == 200; }));
     Settle();
 
-    const wxImage picture = Screenshot(frame);
+    // A loaded server may show the window a little after the toolkit painted it.
+    const wxColour blue(0, 0, 255);
+    const wxColour red(255, 0, 0);
+    wxImage picture;
+    const bool shown = PumpUntil([&] {
+        picture = Screenshot(frame);
+        return picture.IsOk() && picture.GetSize() == frame->GetClientSize() && PixelAt(picture, 150, 0) == blue &&
+               PixelAt(picture, 150, picture.GetHeight() - 12) == red &&
+               PixelAt(picture, 150, picture.GetHeight() - 1) == red;
+    });
     ASSERT_TRUE(picture.IsOk());
-    ASSERT_EQ(picture.GetSize(), frame->GetClientSize());
-    EXPECT_EQ(PixelAt(picture, 150, 0), wxColour(0, 0, 255));
-    EXPECT_EQ(PixelAt(picture, 150, picture.GetHeight() - 12), wxColour(255, 0, 0));
-    EXPECT_EQ(PixelAt(picture, 150, picture.GetHeight() - 1), wxColour(255, 0, 0));
+    const auto at = [&](int y) { return PixelAt(picture, 150, y).GetAsString(wxC2S_CSS_SYNTAX).ToStdString(); };
+    EXPECT_TRUE(shown) << picture.GetWidth() << " x " << picture.GetHeight() << " for " << frame->GetClientSize().x
+                       << " x " << frame->GetClientSize().y << "; top " << at(0) << ", strip "
+                       << at(picture.GetHeight() - 12) << " to " << at(picture.GetHeight() - 1);
 }
 
 } // namespace
