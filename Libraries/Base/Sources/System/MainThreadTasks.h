@@ -22,6 +22,11 @@ class MainThreadTasks : public T_Singleton<MainThreadTasks> {
 public:
     ~MainThreadTasks() override = default;
 
+    // How long another thread waits for toolkit work such as making a view.
+    // At start-up the user-interface thread answers only once it has shown
+    // the main window, which takes seconds on a loaded machine.
+    static constexpr std::chrono::milliseconds kToolkitWorkWait{20000};
+
     // Makes the calling thread the one that runs the tasks.
     void BindToCurrentThread();
     // True on the bound thread, and on every thread while none is bound.

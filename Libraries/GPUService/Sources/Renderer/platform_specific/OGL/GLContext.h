@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "System/MainThreadTasks.h"
+
 class DisplayProperties;
 
 namespace GPU_OLD {
@@ -88,7 +90,7 @@ public:
 
 struct GLPlatformOptions {
     // Longest wait for the user-interface thread when a view is made there.
-    std::chrono::milliseconds mainThreadWait{5000};
+    std::chrono::milliseconds mainThreadWait{MainThreadTasks::kToolkitWorkWait};
 };
 
 // Makes the contexts of the renderers, all on one display connection so

@@ -78,7 +78,7 @@ int32_t DisplayerImplOGL::CreateOwnRenderer(wxWindow* view, Renderer* share)
     if (!displayProperties_ && monitors != nullptr && view != nullptr) {
         // The window's placement is toolkit work.
         auto properties = MainThreadTasks::Instance()->RunAndWait<std::unique_ptr<DisplayProperties>>(
-            [monitors, view] { return monitors->GetDisplayProperties(view); }, std::chrono::milliseconds(5000));
+            [monitors, view] { return monitors->GetDisplayProperties(view); }, MainThreadTasks::kToolkitWorkWait);
         if (properties) {
             displayProperties_ = std::move(*properties);
         }

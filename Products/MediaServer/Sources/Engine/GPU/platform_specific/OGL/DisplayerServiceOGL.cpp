@@ -49,7 +49,7 @@ bool DisplayerServiceOGL::CreateFastPreviewRenderer(GPU_OLD::Renderer* mainRende
     wxWindow* view = fastPreview->GetView();
     // The window's placement is toolkit work.
     auto properties = MainThreadTasks::Instance()->RunAndWait<std::unique_ptr<DisplayProperties>>(
-        [monitors, view] { return monitors->GetDisplayProperties(view); }, std::chrono::milliseconds(5000));
+        [monitors, view] { return monitors->GetDisplayProperties(view); }, MainThreadTasks::kToolkitWorkWait);
     if (!properties || !*properties) {
         return false;
     }
