@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeQoxIntegration.h"
+#include "File/ZelFileName.h"
 #include "Model/Preferences.h"
 #include "Model/QoxIntegration/QoxIntegrationService.h"
 #include "Model/QoxPreferencesAdapter.h"
@@ -75,7 +76,7 @@ protected:
     void SetDisplayOutputMode(uint8_t mode)
     {
         Preferences::Record record = Preferences::MakeDefaults();
-        record.libraryRootFolder = library_.wstring();
+        record.libraryRootFolder = Zel::WidePath(library_);
         record.displayOutputMode = mode;
         // A segment of this test's own, which only its stand-in editor makes.
         record.mirovaneSharedMemoryName = std::wstring(segment_.begin(), segment_.end());
@@ -145,6 +146,26 @@ TEST_F(QoxIntegrationServiceTest, VideoMappingModeLoadsTheMappingOnceUntilTheFil
     EXPECT_FALSE(link_->IsOutputReady());
     EXPECT_TRUE(link_->GetRenderZones().empty());
     link_->GetZoneNotifier().RemoveObserver(&recorder);
+}
+
+// A library root named with an accent and one named with a byte outside
+// UTF-8: the library gets the mapping file's path as the file system holds
+// it, the path that opens that file.
+TEST_F(QoxIntegrationServiceTest, TheMappingOfALibraryRootOfAnyNameIsHandedOverByteForByte)
+{
+    for (const std::string name : {"biblioth\xC3\xA8que", "biblioth\xE8que"}) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        library_ = dir_.path() / name;
+        ASSERT_TRUE(ZelTest::WriteFileBytes(library_ / "Mirovane" / "Mapping.xml", "<Mapping/> " + name));
+        SetDisplayOutputMode(1);
+        FakeQoxIntegration::Reset();
+        link_ = std::make_unique<QoxIntegrationJyrService>(FakeQoxIntegration::Entry, preferences_);
+        ASSERT_EQ(Start(), 0);
+        EXPECT_TRUE(link_->HasMapping());
+        EXPECT_EQ(FakeQoxIntegration::Seen().lastMappingPath, (library_ / "Mirovane" / "Mapping.xml").string());
+        EXPECT_EQ(ZelTest::ReadFileBytes(FakeQoxIntegration::Seen().lastMappingPath), "<Mapping/> " + name);
+        link_.reset();
+    }
 }
 
 TEST_F(QoxIntegrationServiceTest, AMappingTheLibraryRefusesIsLoggedAndSendsNothing)

@@ -93,7 +93,7 @@ LoadResult LoadDocument(TiXmlDocument& document, std::wstring_view path, bool* l
     // UTF-16 text ends with the NUL read with its last unit.
     const std::wstring_view content(text.c_str());
     const std::string utf8 = NormaliseLineEnds(strings->Convert(content));
-    document.SetValue(strings->Convert(path));
+    document.SetValue(Zel::FileNameBytes(path));
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return document.Error() ? LoadResult::kMalformed : LoadResult::kLoaded;
 }

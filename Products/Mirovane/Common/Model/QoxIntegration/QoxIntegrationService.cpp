@@ -294,38 +294,35 @@ bool QoxIntegrationService::LoadMapping()
     mapping_.reset();
     mappingStamp_ = stamp.value_or(NowMilliseconds());
 
-    const auto& strings = Zel::Singleton<Zel::StringService>::instance_;
-    std::string utf8;
-    if (!strings || !strings->Native_to_MultiByte(path, utf8) || utf8.empty()) {
-        return false;
-    }
+    // The library opens the file by these bytes: a byte outside UTF-8 stays itself.
+    const std::string bytes = Zel::FileNameBytes(path);
     QOXINTEGRATION_MAPPING_DESC desc{};
     // The field keeps its terminating zero.
-    if (utf8.size() >= sizeof(desc.mappingPath)) {
+    if (bytes.empty() || bytes.size() >= sizeof(desc.mappingPath)) {
         return false;
     }
-    std::memcpy(desc.mappingPath, utf8.data(), utf8.size());
+    std::memcpy(desc.mappingPath, bytes.data(), bytes.size());
     fileZones_.clear();
 
     IQoxMappingObject* created = nullptr;
     const int32_t result = service_->CreateQoxMapping(desc, &created, hostWindowX_, hostWindowY_);
     std::unique_ptr<IQoxMappingObject, QoxReleaser> mapping(created);
     if (result < 0 || !mapping) {
-        ZEL_LOG_ERROR("QoxIntegrationService:: Failed to load Qox Mapping file: %s", utf8.c_str());
+        ZEL_LOG_ERROR("QoxIntegrationService:: Failed to load Qox Mapping file: %s", bytes.c_str());
         return false;
     }
     mapping_ = std::move(mapping);
 
     fileZones_.resize(static_cast<std::size_t>(std::max(mapping_->GetRenderZoneCount(), 0)));
     if (mapping_->GetRenderZones(fileZones_) != 0) {
-        ZEL_LOG_ERROR("QoxIntegrationService:: Failed to get render zones from Qox Mapping file: %s", utf8.c_str());
+        ZEL_LOG_ERROR("QoxIntegrationService:: Failed to get render zones from Qox Mapping file: %s", bytes.c_str());
     }
     for (QOX_IPC_DATA::RenderZoneInfo& zone : fileZones_) {
         // The library's records are not trusted further than the editor's.
         zone.name[QOX_IPC_DATA::RenderZoneInfo::kNameLength - 1] = L'\0';
     }
     if (mapping_->GetCanvasInfo(fileCanvas_) != 0) {
-        ZEL_LOG_ERROR("QoxIntegrationService:: Failed to get canvas info from Qox Mapping file: %s", utf8.c_str());
+        ZEL_LOG_ERROR("QoxIntegrationService:: Failed to get canvas info from Qox Mapping file: %s", bytes.c_str());
         // No size: a canvas the mapping cannot give must not become the
         // video-mapping resolution of the preferences.
         fileCanvas_ = {};
