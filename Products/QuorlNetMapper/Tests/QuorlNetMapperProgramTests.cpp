@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -148,6 +149,32 @@ protected:
     {
         return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kTitle) || !process_->IsRunning(); }, 60s, 50ms) &&
                process_->IsRunning();
+    }
+
+    // Through the toolkit's file dialog of that title, with the keyboard:
+    // "~", the program's home, opens it; there its only entry, a folder, is
+    // opened, and in that the first entry, which chooses it. End then Home
+    // selects the first entry wherever the list's cursor starts: opening a
+    // file needs it selected.
+    static void PickFirstFileOfTheHomesFolder(const char* dialog)
+    {
+        const auto press = [dialog](std::initializer_list<std::pair<const char*, const char*>> keys) {
+            for (const auto& [key, modifier] : keys) {
+                ASSERT_TRUE(ZelTest::PressKeyIn(dialog, key, modifier)) << key;
+            }
+        };
+        // The folder's listing is read in the background.
+        const auto listed = [] { std::this_thread::sleep_for(2s); };
+        // The name field has the focus once the dialog is drawn.
+        std::this_thread::sleep_for(1s);
+        ASSERT_NO_FATAL_FAILURE(press({{"asciitilde", "Shift_L"}, {"Return", nullptr}}));
+        listed();
+        // Back to the list from the name field.
+        ASSERT_NO_FATAL_FAILURE(press({{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
+        listed();
+        ASSERT_NO_FATAL_FAILURE(press({{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(dialog); }, 10s, 50ms))
+            << "the folder or its file is not listed";
     }
 
     // A copy of the program in a tree of its own, with the mode file given
@@ -325,13 +352,6 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
         EXPECT_EQ(Transcript().find("Sanitizer"), std::string::npos) << Transcript();
         EXPECT_EQ(Transcript().find("runtime error"), std::string::npos) << Transcript();
     };
-    const auto press = [](const char* title, std::initializer_list<std::pair<const char*, const char*>> keys) {
-        for (const auto& [key, modifier] : keys) {
-            ASSERT_TRUE(ZelTest::PressKeyIn(title, key, modifier)) << key;
-        }
-    };
-    // The folder's listing is read in the background.
-    const auto listed = [] { std::this_thread::sleep_for(2s); };
     constexpr const char* kDialog = "Open Test Image";
     for (const char* locale : {"C", "C.UTF-8"}) {
         for (const std::string name : {"\xC3\xA9", "\xE9"}) {
@@ -367,21 +387,8 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
                                                      {"Down", "Down", "Down", "Down", "Down", "Down"}, [&] {
                 return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
             })) << Transcript();
-            // The name field has the focus once the dialog is drawn; "~",
-            // the program's home, opens it.
-            std::this_thread::sleep_for(1s);
-            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"asciitilde", "Shift_L"}, {"Return", nullptr}}));
-            listed();
-            // Back to the list, its only entry opened; there the first
-            // entry, the picture, opened. End then Home selects the first
-            // entry wherever the list's cursor starts: opening a file needs
-            // it selected.
-            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr},
-                                                    {"Return", nullptr}}));
-            listed();
-            ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
-            EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
-                << "the folder or its picture is not listed";
+            // The picture is the folder's first entry.
+            ASSERT_NO_FATAL_FAILURE(PickFirstFileOfTheHomesFolder(kDialog));
             EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
             ASSERT_NO_FATAL_FAILURE(quit());
 
@@ -389,6 +396,73 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             ASSERT_TRUE(WaitForWindow()) << Transcript();
             EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
             ASSERT_NO_FATAL_FAILURE(quit());
+        }
+    }
+}
+
+// File > Open File... through the toolkit's file dialog, with the keyboard:
+// a folder whose name has an accent or a byte that is not UTF-8 is listed
+// in its parent and lists its mapping file, named so too, in the C locale
+// and a UTF-8 one; the file picked from the list, no name typed, opens:
+// Save writes it back under its own name with its canvas, the other file
+// beside it stays as it was, and the program quits cleanly.
+TEST_F(QuorlNetMapperProgramTest, AMappingFileOfAnyNameOpensFromTheOpenFileDialogInEveryLocale)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(Prepare());
+    Quorl::QuorlMapping mapping;
+    mapping.canvasWidth = 123;
+    mapping.canvasHeight = 45;
+    Quorl::QuorlMapping other;
+    other.canvasWidth = 7;
+    other.canvasHeight = 7;
+    constexpr const char* kDialog = "Open File";
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string name : {"\xC3\xA9", "\xE9"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + testing::PrintToString(name));
+            // The program's home holds only the mapping's folder.
+            const fs::path home = home_.Root() / (std::string(locale) + "-home-" + name);
+            const fs::path folder = home / ("maps-" + name);
+            fs::create_directories(folder);
+            // The mapping is the folder's first entry; another follows it,
+            // so that the list's keys always move.
+            const fs::path file = folder / ("plan-" + name + ".qrl");
+            ASSERT_EQ(Quorl::WriteMappingFile(file, mapping), 0);
+            ASSERT_EQ(Quorl::WriteMappingFile(folder / "rest.qrl", other), 0);
+            const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+            fs::last_write_time(file, old);
+            fs::last_write_time(folder / "rest.qrl", old);
+
+            ASSERT_TRUE(Start(ZEL_QUORL_NET_MAPPER_PATH, {}, {{"LC_ALL", locale}, {"HOME", home.string()}}));
+            ASSERT_TRUE(WaitForWindow()) << Transcript();
+            std::this_thread::sleep_for(1s);
+            const std::optional<QRect> geometry = WindowGeometry(kTitle);
+            ASSERT_TRUE(geometry.has_value());
+            // Open File... is the menu's second entry.
+            ASSERT_TRUE(MapperTest::PickFromFileMenu(geometry->x(), geometry->y(), {"Down", "Down"}, [&] {
+                return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
+            })) << Transcript();
+            ASSERT_NO_FATAL_FAILURE(PickFirstFileOfTheHomesFolder(kDialog));
+            // Opened, Save writes to it at once; else it would ask for a name.
+            std::this_thread::sleep_for(1s);
+            ASSERT_TRUE(ZelTest::PressKeyIn(kTitle, "s", "Control_L"));
+            EXPECT_TRUE(ZelTest::WaitUntil([&] { return fs::last_write_time(file) > old; }, 60s, 50ms))
+                << Transcript();
+            ASSERT_TRUE(ZelTest::AskToClose(kTitle));
+            EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
+            EXPECT_EQ(Transcript().find("Sanitizer"), std::string::npos) << Transcript();
+            EXPECT_EQ(Transcript().find("runtime error"), std::string::npos) << Transcript();
+
+            std::set<std::string> names;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                names.insert(entry.path().filename().string());
+            }
+            EXPECT_EQ(names, (std::set<std::string>{"plan-" + name + ".qrl", "rest.qrl"}));
+            const std::optional<Quorl::QuorlMapping> written = Quorl::ReadMappingFile(file);
+            ASSERT_TRUE(written.has_value());
+            EXPECT_EQ(written->canvasWidth, 123);
+            EXPECT_EQ(written->canvasHeight, 45);
+            EXPECT_EQ(fs::last_write_time(folder / "rest.qrl"), old);
         }
     }
 }
