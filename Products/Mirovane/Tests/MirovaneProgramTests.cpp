@@ -29,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "File/ZelFileName.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PravionProgram.h"
@@ -2825,25 +2826,36 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         EXPECT_EQ(Transcript().find("runtime error"), std::string::npos) << Transcript();
     };
     constexpr const char* kDialog = "Open Image";
-    InEveryLocaleAndFolder([&](const char* locale) {
-        // The folder's own name, as the file system holds it.
-        const std::string name = home_.root.filename().string();
+    // The sources panel's first image row, where the picked picture is
+    // listed: its text on the row's own background, inside its frame.
+    const auto firstImageRow = [] {
+        const ZelTest::CapturedWindow window = ZelTest::CaptureWindowTitled("Zelkor Mirovane");
+        std::vector<ZelTest::Bgra> row;
+        for (int y = 196; y < 216 && y < window.height; ++y) {
+            for (int x = 26; x < 330 && x < window.width; ++x) {
+                row.push_back(window.At(x, y));
+            }
+        }
+        return row;
+    };
+    // One run of the editor on the mapping of one surface: the folder and
+    // its picture are picked from the dialog's lists, and shown.
+    std::string mapping = Version2WithOnlySurface2();
+    ReplaceAll(mapping, "<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
+               "<SIZE X=\"0\" Y=\"0\" WIDTH=\"0.6\" HEIGHT=\"0.6\" ROTATION=\"0\"/>");
+    const auto pickAndShow = [&](const char* locale, const std::string& name) {
         const fs::path folder = home_.Home() / ("images-" + name);
-        const fs::path picture = folder / (name + ".png");
         fs::create_directories(folder);
         // Written under plain names: this test program keeps the toolkit's
         // own file-name encoding. A black picture follows the pattern in the
         // list, so that the list's keys always move.
         ASSERT_TRUE(halves.save(QString::fromStdString((dir_.path() / "halves.png").string()), "PNG"));
-        fs::rename(dir_.path() / "halves.png", picture);
+        fs::rename(dir_.path() / "halves.png", folder / (name + ".png"));
         QImage black(10, 10, QImage::Format_RGB32);
         black.fill(Qt::black);
         ASSERT_TRUE(black.save(QString::fromStdString((dir_.path() / "black.png").string()), "PNG"));
         fs::rename(dir_.path() / "black.png", folder / "rest.png");
         // One surface in the middle of the canvas shows the current source.
-        std::string mapping = Version2WithOnlySurface2();
-        ReplaceAll(mapping, "<SIZE X=\"0.25\" Y=\"0.5\" WIDTH=\"1\" HEIGHT=\"1\" ROTATION=\"0\"/>",
-                   "<SIZE X=\"0\" Y=\"0\" WIDTH=\"0.6\" HEIGHT=\"0.6\" ROTATION=\"0\"/>");
         fs::create_directories(Mapping().parent_path());
         ASSERT_TRUE(ZelTest::WriteFileBytes(Mapping(), mapping));
 
@@ -2887,6 +2899,13 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
             << "the folder or its picture is not listed";
         EXPECT_TRUE(WhileRunning(shown)) << Transcript();
+    };
+    InEveryLocaleAndFolder([&](const char* locale) {
+        // The folder's own name, as the file system holds it.
+        const std::string name = home_.root.filename().string();
+        const fs::path picture = home_.Home() / ("images-" + name) / (name + ".png");
+        ASSERT_NO_FATAL_FAILURE(pickAndShow(locale, name));
+        const std::vector<ZelTest::Bgra> row = firstImageRow();
 
         const std::string saved = "path=\"" + picture.string() + "\" selected=\"true\"";
         fs::remove(Mapping());
@@ -2906,5 +2925,21 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         QuitWithStatusZero();
         clean();
         EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(saved), std::string::npos) << ZelTest::ReadFileBytes(Mapping());
+
+        // A byte outside UTF-8 is shown as U+FFFD: the row reads as that of
+        // a picture whose name holds U+FFFD itself, picked alike.
+        const std::string readable = Zel::FileNameBytes(Zel::ShownFileName(Zel::WideFileName(name)));
+        if (readable != name) {
+            fs::remove_all(home_.Home() / ("images-" + name));
+            ASSERT_NO_FATAL_FAILURE(pickAndShow(locale, readable));
+            const std::vector<ZelTest::Bgra> expected = firstImageRow();
+            QuitWithStatusZero();
+            clean();
+            ASSERT_FALSE(expected.empty());
+            EXPECT_NE(std::count(expected.begin(), expected.end(), expected.front()),
+                      static_cast<std::ptrdiff_t>(expected.size()))
+                << "the row shows no text";
+            EXPECT_TRUE(row == expected) << "the name outside UTF-8 is not shown as " << readable;
+        }
     });
 }
