@@ -29,6 +29,7 @@
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/UdpEndpoint.h"
+#include "ZelTest/ZipArchive.h"
 #include "Utf16File.h"
 #include "ZelTest/XPointer.h"
 
@@ -168,6 +169,28 @@ bool PressKeyInTopmost(const std::string& title, const char* key)
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return pressed;
+}
+
+// The top-left corner of the titled window on the screen.
+std::optional<std::pair<int, int>> WindowOrigin(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+    std::optional<std::pair<int, int>> origin;
+    const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), title);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (window != 0 && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0) {
+        origin = std::make_pair(x, y);
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return origin;
 }
 
 // The built program of the build tree, under an X server of the test's
@@ -490,6 +513,70 @@ protected:
         }
     }
 
+    // A click of the button at the point of the titled window.
+    void ClickIn(const std::string& title, int x, int y, unsigned button = 1)
+    {
+        const std::optional<std::pair<int, int>> origin = WindowOrigin(title);
+        ASSERT_TRUE(origin.has_value()) << title;
+        ZelTest::XPointer pointer;
+        pointer.MoveTo(origin->first + x, origin->second + y);
+        Settle();
+        pointer.Button(button, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pointer.Button(button, false);
+        Settle();
+    }
+
+    // Types the text, letters, digits, "/", "." and "~" only, into the
+    // titled window.
+    static void TypeIn(const std::string& title, const std::string& text)
+    {
+        for (const char c : text) {
+            const std::string letter(1, c);
+            const bool typed = c == '/'   ? ZelTest::PressKeyIn(title, "slash")
+                               : c == '.' ? ZelTest::PressKeyIn(title, "period")
+                               : c == '~' ? ZelTest::PressKeyIn(title, "asciitilde", "Shift_L")
+                                          : ZelTest::PressKeyIn(title, letter.c_str());
+            ASSERT_TRUE(typed) << letter;
+        }
+    }
+
+    // In the desktop's file dialog of that title: the folder above, typed
+    // below "~/", opens; there its only entry, the folder of the file's
+    // name, is opened, and in that the only file, which chooses it. Each
+    // Return opens the selected entry, the first of a folder once listed;
+    // the name field may complete the only folder itself, needing one less,
+    // or take the first Return for its completion, needing one more.
+    void PickFromFileDialog(const std::string& dialog, const std::string& above)
+    {
+        ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(dialog); })) << dialog;
+        // Drawn and taking keys by then, also on a busy machine.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_NO_FATAL_FAILURE(TypeIn(dialog, "~/" + above + "/"));
+        for (int i = 0; i < 6 && ZelTest::IsWindowShown(dialog); ++i) {
+            // The folder's listing is read in the background.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ZelTest::PressKeyIn(dialog, "Return");
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(dialog); }, std::chrono::seconds(10)))
+            << "the folder or its file is not listed in " << dialog;
+    }
+
+    // Waits for the program to log the message box, then closes it with
+    // Return if it is still shown.
+    void CloseLoggedBox(const std::string& title, const std::string& text)
+    {
+        ASSERT_TRUE(WaitForLog("] Message box \"" + title + "\": " + text + "\n")) << ZelTest::ReadFileBytes(LogFile());
+        EXPECT_TRUE(WaitFor([&] {
+            if (ZelTest::IsWindowShown(title)) {
+                ZelTest::PressKeyIn(title, "Return");
+                Settle();
+            }
+            return !ZelTest::IsWindowShown(title);
+        }));
+    }
+
     std::set<std::string> pictured_;
     fs::path opener_ = dir_.path() / "opener";
     fs::path opened_ = dir_.path() / "opened";
@@ -744,6 +831,176 @@ TEST_P(MainWindowMenusProgramTest, TextsNamingFilesOfAnyNameOpenAndSaveInEveryLo
         EXPECT_NE(saved.find("<TEXT ID=\"1\" VALUE=\"" + accent + "\""), std::string::npos) << saved;
         EXPECT_NE(saved.find(stored), std::string::npos) << saved;
         EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    }
+}
+
+// A video-mapping project and a picture, each in a folder of its own name,
+// under a name with an accent and under one with a byte outside UTF-8, in
+// the C locale and in a UTF-8 one: the preferences' Import project... and
+// the media library's slot menu open the desktop's file dialog, where the
+// folder and the file in it are picked from its lists, nothing typed but
+// the folder above; the project is unpacked into the library, the picture
+// imported into the slot under the file system's bytes, the preferences
+// are kept with OK, and the program ends with status 0 and no sanitizer
+// report.
+TEST_P(MainWindowMenusProgramTest, FilesOfAnyNameArePickedFromTheFileDialogsAndImportedInEveryLocale)
+{
+    if (IsSimpleMode()) {
+        GTEST_SKIP() << "the same dialogs in both editions";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    wxImage picture(40, 30);
+    picture.SetRGB(wxRect(0, 0, 40, 30), 201, 17, 163);
+    const std::string png = ZelTest::PngBytes(picture);
+    ZelTest::XPointer pointer;
+    const Command preferences{"File", "Preferences...", 0, 1, Effect::Dialog, "Preferences"};
+    const Command library{"Library", "Media Library...", 2, 1, Effect::Dialog, "Library"};
+    int run = 0;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string name : {"\xC3\xA9", "\xE9"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + testing::PrintToString(name));
+            ++run;
+            const std::string projects = "projects" + std::to_string(run);
+            const std::string pictures = "pictures" + std::to_string(run);
+            fs::create_directories(home_ / projects / name);
+            fs::create_directories(home_ / pictures / name);
+            ZelTest::WriteZipArchive(home_ / projects / name / ("show-" + name + ".qoxp"),
+                                     {{"Media/a.png", "png " + name}});
+            ASSERT_TRUE(ZelTest::WriteFileBytes(home_ / pictures / name / ("image-" + name + ".png"), png));
+            fs::remove_all(LibraryRoot());
+            fs::remove(PreferencesFile());
+            WritePreferences("DISPLAYOUTPUTMODE=\"1\"");
+            extraEnvironment_["LC_ALL"] = locale;
+            fs::remove(LogFile());
+            Start({GetParam()});
+            ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+
+            // The display page comes first; Import project... is under the
+            // output choice. OK keeps the preferences.
+            Choose(preferences);
+            ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(preferences.what); }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_NO_FATAL_FAILURE(ClickIn(preferences.what, 259, 138));
+            ASSERT_NO_FATAL_FAILURE(PickFromFileDialog("Select the Mirovane mapping file", projects));
+            EXPECT_TRUE(WaitFor([&] {
+                return ZelTest::ReadFileBytes(LibraryRoot() / "Mirovane" / "Media" / "a.png") == "png " + name;
+            })) << ZelTest::ReadFileBytes(LogFile());
+            ASSERT_NO_FATAL_FAILURE(ClickIn(preferences.what, 727, 651));
+            EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(preferences.what); }));
+            // Written again by OK, as text of two bytes a character.
+            const std::string kept = Utf16FileAsUtf8(PreferencesFile());
+            EXPECT_NE(kept.find("DISPLAYOUTPUTMODE=\"1\""), std::string::npos) << kept;
+
+            // The first folder's first empty slot: its menu's only entry.
+            Choose(library);
+            ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(library.what); }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_NO_FATAL_FAILURE(ClickIn(library.what, 369, 35, 3));
+            pointer.Key("Down");
+            Settle();
+            pointer.Key("Return");
+            ASSERT_NO_FATAL_FAILURE(PickFromFileDialog("Select a file", pictures));
+            const fs::path imported = LibraryRoot() / "000_Folder" / ("001_image-" + name + ".png");
+            EXPECT_TRUE(WaitFor([&] { return ZelTest::ReadFileBytes(imported) == png; }))
+                << ZelTest::ReadFileBytes(LogFile());
+            ASSERT_TRUE(ZelTest::PressKeyIn(library.what, "Escape"));
+            EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(library.what); }));
+
+            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+            const std::string output = ZelTest::ReadFileBytes(output_);
+            EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+            EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+        }
+    }
+}
+
+// The simple edition's controller templates, in the C locale and in a
+// UTF-8 one: the template page of Show Settings... exports the selected
+// template through the desktop's save dialog, and imports an archive under
+// a name with an accent and under one with a byte outside UTF-8, in a
+// folder of the same name, picked from the lists of the open dialog, over
+// the changed template after its question; OK keeps the show settings, and
+// the program ends with status 0 and no sanitizer report.
+TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnderAnyNameInEveryLocale)
+{
+    if (!IsSimpleMode()) {
+        GTEST_SKIP() << "the simple edition's templates";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    const fs::path documents = dir_.path() / "documents";
+    fs::create_directories(config_);
+    std::ofstream(config_ / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+    const fs::path user = documents / "Zelkor" / "Pravion" / "Controller Templates";
+    fs::create_directories(user);
+    const std::string mine = "<Controls><Description>my first</Description><Control><Target>BRIGHTNESS</Target><Midi>"
+                             "<Channel>midi:all:0:cc:7</Channel></Midi></Control></Controls>";
+    const Command settings{"Edit", "Show Settings...", 1, 1, Effect::Cancelled, "Show Settings"};
+    constexpr const char* kExport = "Export Controller Templates";
+    constexpr const char* kImport = "Import Controller Templates";
+    int run = 0;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const std::string name : {"\xC3\xA9", "\xE9"}) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + testing::PrintToString(name));
+            ++run;
+            ASSERT_TRUE(ZelTest::WriteFileBytes(user / "Mine.jyrt", mine));
+            const std::string exchange = "exchange" + std::to_string(run);
+            const std::string archives = "archives" + std::to_string(run);
+            fs::create_directories(home_ / exchange);
+            extraEnvironment_["LC_ALL"] = locale;
+            fs::remove(LogFile());
+            Start({GetParam()});
+            ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+            ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            Choose(settings);
+            ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(settings.what); }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            // The Templates tab, its only template, Export...
+            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 371, 25));
+            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 32, 61));
+            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 1037, 181));
+            ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(kExport); }));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_NO_FATAL_FAILURE(TypeIn(kExport, "~/" + exchange + "/set.jyrtl"));
+            // Return, again while the name's completion may take the first.
+            const fs::path exported = home_ / exchange / "set.jyrtl";
+            ASSERT_TRUE(WaitFor([&] {
+                if (ZelTest::IsWindowShown(kExport) && !fs::exists(exported)) {
+                    Settle();
+                    ZelTest::PressKeyIn(kExport, "Return");
+                    Settle();
+                }
+                return fs::is_regular_file(exported);
+            })) << ZelTest::ReadFileBytes(LogFile());
+            // The box that tells it, under the dialog's title.
+            ASSERT_NO_FATAL_FAILURE(CloseLoggedBox(kExport, "1 controller template[s] have been successfully exported."));
+
+            // The archive under the name, in a folder of that name; the
+            // template changed meanwhile.
+            const fs::path archive = home_ / archives / name / ("set-" + name + ".jyrtl");
+            fs::create_directories(archive.parent_path());
+            fs::copy_file(exported, archive);
+            ASSERT_TRUE(ZelTest::WriteFileBytes(user / "Mine.jyrt", "<Controls><Description>changed</Description></Controls>"));
+            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 1037, 143));
+            ASSERT_NO_FATAL_FAILURE(PickFromFileDialog(kImport, archives));
+            // Yes, the question's first answer, overwrites the template.
+            ASSERT_TRUE(Answer("Controller Template Import", "Return")) << ZelTest::ReadFileBytes(LogFile());
+            ASSERT_NO_FATAL_FAILURE(CloseLoggedBox(kImport, "1 controller template[s] have been successfully imported."));
+            EXPECT_EQ(ZelTest::ReadFileBytes(user / "Mine.jyrt"), mine);
+            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 1039, 495));
+            EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(settings.what); }));
+
+            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+            const std::string output = ZelTest::ReadFileBytes(output_);
+            EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+            EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+        }
     }
 }
 

@@ -156,6 +156,7 @@ TEST_F(QoxIntegrationServiceTest, TheMappingOfALibraryRootOfAnyNameIsHandedOverB
     for (const std::string name : {"biblioth\xC3\xA8que", "biblioth\xE8que"}) {
         SCOPED_TRACE(testing::PrintToString(name));
         library_ = dir_.path() / name;
+        fs::create_directories(library_ / "Mirovane");
         ASSERT_TRUE(ZelTest::WriteFileBytes(library_ / "Mirovane" / "Mapping.xml", "<Mapping/> " + name));
         SetDisplayOutputMode(1);
         FakeQoxIntegration::Reset();

@@ -33,6 +33,7 @@
 #include "LED/LEDOutputDLLService.h"
 #include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
+#include "System/ZelWxFileDialog.h"
 #include "System/ZelWxFileName.h"
 #include "Engine/CueList/CueListService.h"
 #include "Model/CueListSet.h"
@@ -222,7 +223,8 @@ PreferencesDialog::PreferencesDialog()
         wxFileDialog dialog(this, message, wxEmptyString, wxEmptyString, filter,
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                             "filedlg");
-        return dialog.ShowModal() == wxID_OK ? Zel::WideFromWx(dialog.GetPath()) : std::wstring();
+        Zel::ListFilesOfAnyName(dialog);
+        return dialog.ShowModal() == wxID_OK ? Zel::ChosenFile(dialog) : std::wstring();
     };
 }
 

@@ -11,6 +11,7 @@
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
 
+#include "System/ZelWxFileDialog.h"
 #include "System/ZelWxFileName.h"
 #include "Log/ZelLog.h"
 #include "UI/ConfirmDeleteDialog.h"
@@ -116,7 +117,8 @@ std::wstring ChooseWithFileDialog(const std::wstring& title, const std::wstring&
 {
     wxFileDialog dialog(nullptr, wxString(title), wxString(), wxString(), wxString(filter), style, wxDefaultPosition,
                         wxDefaultSize, "filedlg");
-    return dialog.ShowModal() == wxID_OK ? Zel::WideFromWx(dialog.GetPath()) : std::wstring();
+    Zel::ListFilesOfAnyName(dialog);
+    return dialog.ShowModal() == wxID_OK ? Zel::ChosenFile(dialog) : std::wstring();
 }
 
 } // namespace

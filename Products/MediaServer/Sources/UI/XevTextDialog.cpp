@@ -20,6 +20,7 @@
 #include "Model/TextLibrary.h"
 #include "StringService/ZelStringService.h"
 #include "System/System.h"
+#include "System/ZelWxFileDialog.h"
 #include "System/ZelWxFileName.h"
 #include "SystemAdapters/WXW/CentreOnParentDisplay.h"
 
@@ -48,10 +49,11 @@ bool ChooseWithFileDialog(wxWindow* parent, std::wstring& path)
                         "Text and Subtitle files (*.txt;*.srt)|*.txt;*.srt|Text files (*.txt)|*.txt|Subtitle files "
                         "(*.srt)|*.srt",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    Zel::ListFilesOfAnyName(dialog);
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
-    path = Zel::WideFromWx(dialog.GetPath());
+    path = Zel::ChosenFile(dialog);
     return true;
 }
 
