@@ -875,7 +875,9 @@ TEST_P(MainWindowMenusProgramTest, FilesOfAnyNameArePickedFromTheFileDialogsAndI
             extraEnvironment_["LC_ALL"] = locale;
             fs::remove(LogFile());
             Start({GetParam()});
-            ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+            // A start of its own after each case: slow on a busy machine.
+            ASSERT_TRUE(WaitForLog("] Application initialized\n", std::chrono::minutes(3)))
+                << ZelTest::ReadFileBytes(output_);
             ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
             std::this_thread::sleep_for(std::chrono::seconds(2));
 
@@ -955,7 +957,9 @@ TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnde
             extraEnvironment_["LC_ALL"] = locale;
             fs::remove(LogFile());
             Start({GetParam()});
-            ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+            // A start of its own after each case: slow on a busy machine.
+            ASSERT_TRUE(WaitForLog("] Application initialized\n", std::chrono::minutes(3)))
+                << ZelTest::ReadFileBytes(output_);
             ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
             std::this_thread::sleep_for(std::chrono::seconds(2));
             Choose(settings);

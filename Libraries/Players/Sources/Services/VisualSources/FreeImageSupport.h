@@ -21,5 +21,3 @@ using FreeImageBitmap = std::unique_ptr<FIBITMAP, FreeImageUnload>;
 
 // Initialises the library once per process.
 void EnsureFreeImage();
-// False when the text has characters that do not convert.
-bool ToUtf8Checked(const std::wstring& wide, std::string& utf8);

@@ -205,7 +205,7 @@ VisualSource* MemoryManagedSourceService::OpenSource(const Path& path)
     int handlerCode = 0;
     VisualSource* source = service != nullptr ? service->CreateSource(path, digest, &handlerCode) : nullptr;
     if (source == nullptr) {
-        ZEL_LOG_INFO("Can't allocate source %s", WideToUtf8(resolved).c_str());
+        ZEL_LOG_INFO("Can't allocate source %s", Zel::FileNameBytes(resolved).c_str());
         return nullptr;
     }
     source->SetStatisticsEnabled(statistics_ != 0);

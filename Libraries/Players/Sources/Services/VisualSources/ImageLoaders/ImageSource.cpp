@@ -7,6 +7,7 @@
 #include <wx/image.h>
 #include <wx/stream.h>
 
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Services/VisualSources/AlphaBackground.h"
 #include "Services/VisualSources/FreeImageSupport.h"
@@ -87,11 +88,9 @@ bool ImageSource::Init()
 {
     EnsureFreeImage();
     const std::wstring wide = path_.GetPath();
-    std::string utf8;
-    if (!ToUtf8Checked(wide, utf8)) {
-        ZEL_LOG_ERROR("Failed coverting string %ls", wide.c_str());
-        return false;
-    }
+    // The image library opens the file by these bytes: a byte outside UTF-8
+    // stays itself.
+    const std::string utf8 = Zel::FileNameBytes(wide);
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(utf8.c_str(), 0);
     if (format == FIF_UNKNOWN) {
         format = FreeImage_GetFIFFromFilename(utf8.c_str());
