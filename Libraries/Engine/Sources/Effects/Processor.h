@@ -18,6 +18,9 @@ public:
 
     // True: drive this processor through ProcessToTexture, not Process.
     virtual bool RendersToOwnTexture() { return false; }
+    // True when a Process that returns true has written every pixel of its
+    // target, over whatever it held: the target need not be cleared first.
+    virtual bool OverwritesTarget() const { return false; }
     // frameTime: the engine's frame time, the reference SetFrameTime receives.
     virtual bool CreateResources(GPU_OLD::Renderer* renderer, const double& frameTime) = 0;
     // Safe when some resources were never created.

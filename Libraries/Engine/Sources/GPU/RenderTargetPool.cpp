@@ -73,6 +73,16 @@ void RenderTargetPool::ClearTarget(GPU_OLD::Texture2D* target)
 
 GPU_OLD::TextureRef RenderTargetPool::Allocate(GPU_OLD::Int2 size)
 {
+    return Take(size, true);
+}
+
+GPU_OLD::TextureRef RenderTargetPool::AllocateToOverwrite(GPU_OLD::Int2 size)
+{
+    return Take(size, false);
+}
+
+GPU_OLD::TextureRef RenderTargetPool::Take(GPU_OLD::Int2 size, bool clearReused)
+{
     if (size.x > maxSize_.x || size.y > maxSize_.y) {
         ZEL_LOG_INFO("RT Pool: Allocate: (%d x %d) is bigger than the maximum allowed size (%d x %d)", size.x, size.y,
                      maxSize_.x, maxSize_.y);
@@ -81,7 +91,9 @@ GPU_OLD::TextureRef RenderTargetPool::Allocate(GPU_OLD::Int2 size)
         Entry& entry = entries_[i];
         if (entry.target->GetUseCount() == 1 && entry.width == size.x && entry.height == size.y) {
             entry.lastHandedOut = Now();
-            ClearTarget(entry.target);
+            if (clearReused) {
+                ClearTarget(entry.target);
+            }
             return GPU_OLD::TextureRef(entry.target);
         }
     }

@@ -33,6 +33,10 @@ public:
     // A cleared target of exactly this size, empty when none can be made.
     // Throws std::bad_alloc when the pool is full.
     GPU_OLD::TextureRef Allocate(GPU_OLD::Int2 size);
+    // A target for a caller that draws every pixel of it: a target used
+    // before keeps its old picture (clearing it costs a pass), a new one is
+    // cleared. Throws std::bad_alloc when the pool is full.
+    GPU_OLD::TextureRef AllocateToOverwrite(GPU_OLD::Int2 size);
     // Once per engine frame, after its rendering.
     void Recycle();
 
@@ -50,6 +54,7 @@ private:
         double lastHandedOut = 0.0;
     };
 
+    GPU_OLD::TextureRef Take(GPU_OLD::Int2 size, bool clearReused);
     void ClearTarget(GPU_OLD::Texture2D* target);
     static double Now();
 

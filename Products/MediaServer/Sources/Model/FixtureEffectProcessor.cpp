@@ -49,6 +49,16 @@ bool FixtureEffectProcessor::Init()
             return false;
         }
     }
+    const int count = effect_->GetParameterCount();
+    sources_.assign(count > 0 ? static_cast<std::size_t>(count) : 0U, -1);
+    for (std::size_t index = 0; index < sources_.size(); ++index) {
+        const std::wstring_view name = ParameterName(*effect_, static_cast<int>(index));
+        for (std::size_t m = 0; m < mappings_.size(); ++m) {
+            if (mappings_[m].GetName() == name) {
+                sources_[index] = static_cast<int>(m);
+            }
+        }
+    }
     processor_ = effect_->CreateProcessor();
     // An effect that makes no processor cannot be driven.
     return processor_ != nullptr;
@@ -57,6 +67,11 @@ bool FixtureEffectProcessor::Init()
 bool FixtureEffectProcessor::RendersOwnTexture()
 {
     return processor_ != nullptr && processor_->RendersToOwnTexture();
+}
+
+bool FixtureEffectProcessor::OverwritesTarget() const
+{
+    return processor_ != nullptr && processor_->OverwritesTarget();
 }
 
 bool FixtureEffectProcessor::CreateResources(const double& frameTime)
@@ -93,14 +108,10 @@ auto FixtureEffectProcessor::RenderWithValues(Render&& render)
         if (processor_ == nullptr) {
             return Result{};
         }
-        const int count = effect_->GetParameterCount();
-        ValueBuffer values(count > 0 ? static_cast<std::size_t>(count) : 0U, 0.0f);
+        ValueBuffer values(sources_.size(), 0.0f);
         for (std::size_t index = 0; index < values.size(); ++index) {
-            const std::wstring_view name = ParameterName(*effect_, static_cast<int>(index));
-            for (const ParameterMapping& mapping : mappings_) {
-                if (mapping.GetName() == name) {
-                    values[index] = mapping.GetValue();
-                }
+            if (const int source = sources_[index]; source >= 0) {
+                values[index] = mappings_[static_cast<std::size_t>(source)].GetValue();
             }
         }
         return render(EffectParameterValues(values.data(), values.size()));

@@ -31,6 +31,7 @@ public:
 
     // The wrapped processor's answers; false, nothing or null before Init.
     virtual bool RendersOwnTexture();
+    virtual bool OverwritesTarget() const;
     virtual bool CreateResources(const double& frameTime);
     virtual void ReleaseResources();
     virtual void SetContext(const double& frameTime);
@@ -48,6 +49,9 @@ private:
     const Layer* layer_;
     Effect* effect_;
     std::vector<ParameterMapping> mappings_;
+    // Per effect parameter, the mapping that supplies it (-1: none), found
+    // once by name in Init rather than every frame.
+    std::vector<int> sources_;
     std::unique_ptr<Processor> processor_;
     GPU_OLD::Renderer* renderContext_;
 };

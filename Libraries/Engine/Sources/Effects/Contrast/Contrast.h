@@ -35,6 +35,8 @@ struct ContrastValues {
 
 class ContrastProcessorGPULevel0 final : public Processor {
 public:
+    // Its last pass draws the whole target without blending.
+    bool OverwritesTarget() const override { return true; }
     ContrastProcessorGPULevel0(GPU_OLD::Renderer* renderer, Contrast* effect);
     ~ContrastProcessorGPULevel0() override;
 
@@ -55,6 +57,8 @@ private:
 
 class ContrastProcessorGPULevel1 final : public Processor {
 public:
+    // Its last pass draws the whole target without blending.
+    bool OverwritesTarget() const override { return true; }
     // Compiles "shaders:contrast_ps_1_3.psh".
     ContrastProcessorGPULevel1(GPU_OLD::Renderer* renderer, Contrast* effect);
     ~ContrastProcessorGPULevel1() override;

@@ -108,7 +108,10 @@ void XevEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord&
         output_->SetTexture(own != nullptr ? own : input);
         return;
     }
-    const GPU_OLD::TextureRef target = pool_ != nullptr ? pool_->Allocate(record.size) : GPU_OLD::TextureRef();
+    GPU_OLD::TextureRef target;
+    if (pool_ != nullptr) {
+        target = processor.OverwritesTarget() ? pool_->AllocateToOverwrite(record.size) : pool_->Allocate(record.size);
+    }
     auto* renderTarget = dynamic_cast<GPU_OLD::RenderTarget2D*>(target.Get());
     if (renderTarget != nullptr && processor.Process(renderer_, renderTarget, input, size, values)) {
         output_->SetTexture(renderTarget);

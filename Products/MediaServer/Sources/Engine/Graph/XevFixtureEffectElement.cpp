@@ -86,7 +86,11 @@ void XevFixtureEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutput
     }
     // The pool keeps the target for the rest of the frame; this reference
     // goes at the end of the step.
-    const GPU_OLD::TextureRef target = pool_ != nullptr ? pool_->Allocate(record.size) : GPU_OLD::TextureRef();
+    GPU_OLD::TextureRef target;
+    if (pool_ != nullptr) {
+        target =
+            processor_->OverwritesTarget() ? pool_->AllocateToOverwrite(record.size) : pool_->Allocate(record.size);
+    }
     auto* renderTarget = dynamic_cast<GPU_OLD::RenderTarget2D*>(target.Get());
     if (renderTarget != nullptr && processor_->ProcessFrame(renderTarget, input, size)) {
         output_->SetTexture(renderTarget);

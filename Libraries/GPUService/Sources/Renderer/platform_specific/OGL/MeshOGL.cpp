@@ -41,11 +41,12 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return Result::kOK;
     }
+    // Every draw leaves the arrays off and the first unit's coordinates
+    // active, so the next one starts from that without saving the client
+    // state: a push and pop of it copies the whole array state each draw.
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, GetPositions());
     if (float* normals = GetNormals()) {
@@ -56,11 +57,13 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_FLOAT, 0, colours);
     }
+    uint32_t coordinateSets = 0;
     for (int set = static_cast<int>(GetTexCoordSetCount()) - 1; set >= 0; --set) {
         if (float* coordinates = GetTexCoords(set)) {
             glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(set));
             glTexCoordPointer(format_.texCoordSizes[static_cast<size_t>(set)], GL_FLOAT, 0, coordinates);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            coordinateSets |= 1U << static_cast<unsigned>(set);
         }
     }
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
@@ -75,7 +78,16 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
         const int32_t count = vertexCount < 0 || vertexCount > GetVertexCount() ? GetVertexCount() : vertexCount;
         glDrawArrays(glMode_, 0, count);
     }
-    glPopClientAttrib();
+    for (unsigned set = 0; coordinateSets >> set != 0; ++set) {
+        if ((coordinateSets >> set & 1U) != 0) {
+            glClientActiveTexture(GL_TEXTURE0 + set);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
     return Result::kOK;
 }
 
