@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "GPU/RenderTargetPool.h"
 #include "Renderer/Renderer.h"
@@ -111,6 +113,41 @@ TEST_F(RenderTargetPoolTest, EveryHandOutIsCleared)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size()));
+}
+
+// A caller that draws every pixel takes a used target as it was; a new one,
+// and every plain hand-out after, still comes cleared.
+TEST_F(RenderTargetPoolTest, AHandOutToOverwriteKeepsTheOldPictureOfAUsedTargetOnly)
+{
+    const auto pixelsOf = [](const TextureRef& ref) {
+        std::vector<uint8_t> pixels(8 * 8 * 4, 0xAB);
+        glBindTexture(GL_TEXTURE_2D, NameOf(ref));
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    };
+    const auto zeros = [](const std::vector<uint8_t>& pixels) {
+        return std::count(pixels.begin(), pixels.end(), 0);
+    };
+    TextureRef target = pool_->AllocateToOverwrite({8, 8});
+    ASSERT_TRUE(target);
+    EXPECT_EQ(zeros(pixelsOf(target)), 8 * 8 * 4);
+    auto* texture = static_cast<Texture2D*>(target.Get());
+    renderer_->BeginRenderToTexture(texture);
+    renderer_->Clear({1.0F, 1.0F, 1.0F, 1.0F});
+    renderer_->EndRender();
+    target.Reset();
+
+    TextureRef kept = pool_->AllocateToOverwrite({8, 8});
+    ASSERT_EQ(kept.Get(), texture);
+    const std::vector<uint8_t> old = pixelsOf(kept);
+    EXPECT_EQ(std::count(old.begin(), old.end(), 0xFF), static_cast<long>(old.size()));
+    kept.Reset();
+
+    TextureRef cleared = pool_->Allocate({8, 8});
+    ASSERT_EQ(cleared.Get(), texture);
+    EXPECT_EQ(zeros(pixelsOf(cleared)), 8 * 8 * 4);
+    EXPECT_EQ(pool_->GetCount(), 1u);
 }
 
 TEST_F(RenderTargetPoolTest, OversizedRequestsAreServedWithAWarningAndEmptyOnesRefused)
