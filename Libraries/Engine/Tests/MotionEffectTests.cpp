@@ -72,6 +72,91 @@ TEST_F(MotionEffectTest, RotoZoomAtHalfPhaseShowsTilesOfPointEightAlone)
     EXPECT_TRUE(Same(AtDevice(out, 0.56F, 0.19F), kRed)) << AtDevice(out, 0.56F, 0.19F);
 }
 
+// What one layer of tiles shows at a point (device units, y upwards): each
+// tile holds the whole picture upright in its own turned axes, so the point
+// shows one of the picture's quarters, or nothing outside the 17 x 17 tiles.
+// Unsure near a tile's or a quarter's edge, where the rasterising or the
+// filtering of the picture decides.
+struct TiledPoint {
+    bool sure = false;
+    bool covered = false;
+    bool left = false;
+    bool top = false;
+};
+
+TiledPoint Tiled(double x, double y, double tile, double angle)
+{
+    // Back through the turn, in tiles.
+    const double u = (std::cos(angle) * x - std::sin(angle) * y) / tile;
+    const double v = (std::sin(angle) * x + std::cos(angle) * y) / tile;
+    const double column = std::floor(u + 0.5);
+    const double row = std::floor(v + 0.5);
+    // The picture's coordinates in the tile: 0 at its left and top.
+    const double across = u - column + 0.5;
+    const double down = 0.5 - (v - row);
+    constexpr double kMargin = 0.05;
+    const auto clear = [](double t) {
+        return std::fabs(t) > kMargin && std::fabs(t - 0.5) > kMargin && std::fabs(t - 1.0) > kMargin;
+    };
+    TiledPoint point;
+    point.sure = clear(across) && clear(down);
+    point.covered = std::fabs(column) <= 8.0 && std::fabs(row) <= 8.0;
+    point.left = across < 0.5;
+    point.top = down < 0.5;
+    return point;
+}
+
+TEST_F(MotionEffectTest, RotoZoomShowsItsTwoTilingsAtEveryTurnAndZoom)
+{
+    RotoZoom effect;
+    struct Case {
+        float rotation;
+        float zoom;
+        double time;
+    };
+    // From a start at 0: turns of 0.3, -1, 2, 3 and 0 radians; zoom phases
+    // 0.12, 0.3, 0.45, 0.55 and 0.1.
+    const Case cases[] = {
+        {0.2F, 0.9F, 0.1}, {1.0F, 1.0F, 0.2}, {0.1F, 0.8F, 0.5}, {0.0F, 0.75F, 0.6}, {0.5F, 0.0F, 1.0 / 3.0},
+    };
+    for (const Case& c : cases) {
+        auto& processor = static_cast<RotoZoomProcessor&>(Make(effect, 0.0));
+        const std::vector<Rgba> out = Frame(processor, Quartered(), {c.rotation, c.zoom}, c.time);
+        const double angle = processor.GetAngle();
+        const float phase = processor.GetPhase();
+        const auto phase2 = static_cast<float>(std::fmod(static_cast<double>(phase) + 0.5, 1.0));
+        const double opacity = std::sin(static_cast<double>(phase2) * 3.141592);
+        SCOPED_TRACE(testing::Message() << "angle " << angle << ", phase " << phase);
+        int checked = 0;
+        for (int row = 0; row < kSide; ++row) {
+            for (int column = 0; column < kSide; ++column) {
+                const double x = (column + 0.5) * 2.0 / kSide - 1.0;
+                const double y = 1.0 - (row + 0.5) * 2.0 / kSide;
+                const TiledPoint main = Tiled(x, y, RotoZoomProcessor::TileSize(phase), angle);
+                const TiledPoint fading = Tiled(x, y, RotoZoomProcessor::TileSize(phase2), angle);
+                if (!main.sure || !fading.sure) {
+                    continue;
+                }
+                // The main tiling replaces the cleared target; the other is
+                // laid over it at its opacity.
+                Rgba expected = main.covered ? QuarterColour(main.left, main.top) : Rgba{0.0F, 0.0F, 0.0F, 0.0F};
+                if (fading.covered) {
+                    const Rgba over = QuarterColour(fading.left, fading.top);
+                    const auto mix = [&](float below, float above) {
+                        return static_cast<float>(opacity * above + (1.0 - opacity) * below);
+                    };
+                    expected = {mix(expected.r, over.r), mix(expected.g, over.g), mix(expected.b, over.b), 1.0F};
+                }
+                EXPECT_TRUE(Same(At(out, column, row), expected))
+                    << "at " << column << ", " << row << ": " << At(out, column, row) << " not " << expected;
+                ++checked;
+            }
+        }
+        // Most of the picture lies clear of the edges.
+        EXPECT_GE(checked, kSide * kSide / 4);
+    }
+}
+
 TEST_F(MotionEffectTest, RotoZoomAfterTwoDaysStillTurnsAndZoomsByExactSteps)
 {
     RotoZoom effect;

@@ -101,6 +101,91 @@ private:
     std::vector<std::unique_ptr<GPU_OLD::Quad>> quads_;
 };
 
+// Quads of one cell in one mesh, drawn in one call: each quad has the four
+// corners of a QuadSet's quad (top left, top right, bottom left, bottom
+// right, with the whole texture on it) and the same two triangles. The quads
+// are joined into one strip by repeating the last corner of one and the first
+// of the next; the triangles so made have no area, and each quad's own two
+// start on an even place in the strip, so they are the ones it has drawn
+// alone, in the same order, and the pixels are too.
+class QuadBatch {
+public:
+    static constexpr size_t kCorners = 4;
+
+    // False when the mesh is not valid.
+    bool Create(GPU_OLD::Renderer* renderer, size_t count, bool colours = false)
+    {
+        mesh_.reset();
+        count_ = 0;
+        if (renderer == nullptr || count == 0) {
+            return false;
+        }
+        const auto vertices = static_cast<int32_t>(kCorners * count);
+        const auto indices = static_cast<int32_t>(kCorners * count + 2 * (count - 1));
+        mesh_ = renderer->CreateMesh(vertices, indices, GPU_OLD::PRIMITIVE_TRIANGLE_STRIP,
+                                     GPU_OLD::VertexFormat::Make(colours, false, {2}));
+        if (mesh_ == nullptr || !mesh_->IsValid()) {
+            mesh_.reset();
+            return false;
+        }
+        constexpr float kCoordinates[kCorners][2] = {{0.0F, 0.0F}, {1.0F, 0.0F}, {0.0F, 1.0F}, {1.0F, 1.0F}};
+        int32_t index = 0;
+        for (size_t q = 0; q < count; ++q) {
+            const auto first = static_cast<uint32_t>(kCorners * q);
+            for (size_t v = 0; v < kCorners; ++v) {
+                mesh_->SetTexCoord(0, static_cast<int32_t>(first + v), kCoordinates[v][0], kCoordinates[v][1]);
+            }
+            if (q > 0) {
+                mesh_->SetIndex(index++, first - 1);
+                mesh_->SetIndex(index++, first);
+            }
+            // A quad's own strip: top left, bottom left, top right, bottom right.
+            for (const uint32_t corner : {0U, 2U, 1U, 3U}) {
+                mesh_->SetIndex(index++, first + corner);
+            }
+        }
+        mesh_->CommitTexCoords(0);
+        mesh_->CommitIndices();
+        mesh_->FillColours({1.0F, 1.0F, 1.0F, 1.0F});
+        count_ = count;
+        return true;
+    }
+    void Release()
+    {
+        mesh_.reset();
+        count_ = 0;
+    }
+    bool Complete(size_t count) const noexcept { return mesh_ != nullptr && count_ == count; }
+
+    // Rewrites one quad's corners (x and y; z stays 0), in the order top
+    // left, top right, bottom left, bottom right; CommitCorners after the
+    // last.
+    void PlaceCorners(size_t quad, const std::array<GPU_OLD::Float2, kCorners>& corners) noexcept
+    {
+        float* positions = mesh_->GetPositions() + 3 * kCorners * quad;
+        for (size_t v = 0; v < kCorners; ++v) {
+            positions[3 * v] = corners[v].x;
+            positions[3 * v + 1] = corners[v].y;
+        }
+    }
+    void CommitCorners() { mesh_->CommitPositions(); }
+    // Every vertex's colour, when the batch has colours.
+    void SetColor(const GPU_OLD::Float4& colour) { mesh_->FillColours(colour); }
+
+    GPU_OLD::GPUResultCode Draw(GPU_OLD::Renderer* renderer, GPU_OLD::Mapping* mapping)
+    {
+        const GPU_OLD::GPUResultCode mapped = renderer->SetMapping(mapping);
+        if (mapped != GPU_OLD::Result::kOK) {
+            return mapped;
+        }
+        return renderer->DrawMesh(mesh_.get(), -1);
+    }
+
+private:
+    std::unique_ptr<GPU_OLD::Mesh> mesh_;
+    size_t count_ = 0;
+};
+
 // A parameter kept inside 0..1; NaN reads as 0.
 inline float Clamped01(float value)
 {

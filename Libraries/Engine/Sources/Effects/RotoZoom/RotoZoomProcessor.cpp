@@ -1,6 +1,7 @@
 #include "Effects/RotoZoom/RotoZoomProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Renderer/Mapping.h"
 
@@ -37,8 +38,10 @@ bool RotoZoomProcessor::CreateResources(Renderer* renderer, const double& frameT
     }
     // The cross-fading layer's opacity travels in the vertex alpha.
     mapping_->SetAlphaOperation(0, {COMBINE_MULTIPLY, ALPHA_OPERAND_PREVIOUS_ALPHA, ALPHA_OPERAND_TEXTURE_ALPHA, 0});
-    if (!main_.Create(renderer, mapping_.get(), kTiles, true) ||
-        !crossFading_.Create(renderer, mapping_.get(), kTiles, true)) {
+    main_.placed = false;
+    crossFading_.placed = false;
+    opacity_ = std::numeric_limits<float>::quiet_NaN();
+    if (!main_.tiles.Create(renderer, kTiles, true) || !crossFading_.tiles.Create(renderer, kTiles, true)) {
         return false;
     }
     angle_ = 0.0F;
@@ -49,8 +52,8 @@ bool RotoZoomProcessor::CreateResources(Renderer* renderer, const double& frameT
 
 void RotoZoomProcessor::ReleaseResources()
 {
-    main_.Release();
-    crossFading_.Release();
+    main_.tiles.Release();
+    crossFading_.tiles.Release();
     mapping_.reset();
 }
 
@@ -59,32 +62,37 @@ float RotoZoomProcessor::TileSize(float phase)
     return (phase * phase * 40.0F + 2.0F) / 15.001F;
 }
 
-void RotoZoomProcessor::DrawLayer(Renderer* renderer, BuiltIn::QuadSet& tiles, float tile, const float* opacity)
+void RotoZoomProcessor::DrawLayer(Renderer* renderer, Layer& layer, float tile)
 {
-    const float half = 0.5F * tile;
-    const float s = std::sin(angle_);
-    const float co = std::cos(angle_);
-    const auto turn = [&](float x, float y) { return Float2{co * x + s * y, -s * x + co * y}; };
-    for (int c = 0; c < kSide; ++c) {
-        for (int r = 0; r < kSide; ++r) {
-            const float x = static_cast<float>(c - 8) * tile;
-            const float y = static_cast<float>(r - 8) * tile;
-            Quad* quad = tiles[static_cast<size_t>(c + kSide * r)];
-            BuiltIn::PlaceCorners(quad->GetMesh(), {turn(x - half, y + half), turn(x + half, y + half),
-                                                    turn(x - half, y - half), turn(x + half, y - half)});
-            if (opacity != nullptr) {
-                quad->SetColor({0.0F, 0.0F, 0.0F, *opacity});
+    // Exact comparison: the same tiling gives the same corners.
+    if (!layer.placed || layer.tile != tile || layer.angle != angle_) {
+        const float half = 0.5F * tile;
+        const float s = std::sin(angle_);
+        const float co = std::cos(angle_);
+        const auto turn = [&](float x, float y) { return Float2{co * x + s * y, -s * x + co * y}; };
+        // In the order of the one-by-one drawing: column by column.
+        size_t quad = 0;
+        for (int c = 0; c < kSide; ++c) {
+            for (int r = 0; r < kSide; ++r) {
+                const float x = static_cast<float>(c - 8) * tile;
+                const float y = static_cast<float>(r - 8) * tile;
+                layer.tiles.PlaceCorners(quad++, {turn(x - half, y + half), turn(x + half, y + half),
+                                                  turn(x - half, y - half), turn(x + half, y - half)});
             }
-            renderer->Draw(quad);
         }
+        layer.tiles.CommitCorners();
+        layer.tile = tile;
+        layer.angle = angle_;
+        layer.placed = true;
     }
+    layer.tiles.Draw(renderer, mapping_.get());
 }
 
 bool RotoZoomProcessor::Process(Renderer* renderer, RenderTarget2D* target, Texture* input, OutputSize /*size*/,
                                 EffectParameterValues values)
 {
     Texture2D* picture = BuiltIn::UsableInput(input);
-    if (picture == nullptr || !crossFading_.Complete(kTiles)) {
+    if (picture == nullptr || !crossFading_.tiles.Complete(kTiles)) {
         return false;
     }
     const float rotation = BuiltIn::Value(values, 0) - 0.5F;
@@ -107,8 +115,13 @@ bool RotoZoomProcessor::Process(Renderer* renderer, RenderTarget2D* target, Text
     return BuiltIn::RenderInto(renderer, target, "RotoZoomProcessor", [&] {
         renderer->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
         mapping_->SetTexture(0, picture);
-        DrawLayer(renderer, main_, TileSize(phase_), nullptr);
+        DrawLayer(renderer, main_, TileSize(phase_));
         renderer->SetBlendMode({BLEND_ADD, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA});
-        DrawLayer(renderer, crossFading_, TileSize(phase2), &opacity);
+        // NaN never equals: the first frame writes it.
+        if (!(opacity == opacity_)) {
+            crossFading_.tiles.SetColor({0.0F, 0.0F, 0.0F, opacity});
+            opacity_ = opacity;
+        }
+        DrawLayer(renderer, crossFading_, TileSize(phase2));
     });
 }

@@ -34,12 +34,23 @@ public:
     float GetPhase() const noexcept { return phase_; }
 
 private:
+    // One layer of tiles, drawn in one call; its corners are rewritten only
+    // when its tiling (tile size, angle) changed since they were placed.
+    struct Layer {
+        BuiltIn::QuadBatch tiles;
+        float tile = 0.0F;
+        float angle = 0.0F;
+        bool placed = false;
+    };
+
     // One layer of tiles turned by the angle.
-    void DrawLayer(GPU_OLD::Renderer* renderer, BuiltIn::QuadSet& tiles, float tile, const float* opacity);
+    void DrawLayer(GPU_OLD::Renderer* renderer, Layer& layer, float tile);
 
     std::unique_ptr<GPU_OLD::Mapping> mapping_;
-    BuiltIn::QuadSet main_;
-    BuiltIn::QuadSet crossFading_;
+    Layer main_;
+    Layer crossFading_;
+    // The cross-fading layer's vertex opacity as last written; NaN before.
+    float opacity_ = 0.0F;
     // Within one turn, so a show running for days keeps its precision.
     float angle_ = 0.0F;
     float phase_ = 0.0F;
