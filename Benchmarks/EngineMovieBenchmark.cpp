@@ -1,6 +1,12 @@
 // The program's engine at 1920 x 1080 with 36 layers playing the test movie
 // (H.264, 1920 x 1080, 25 frames per second, each frame showing its number)
-// for 600 frames after a warm-up, on the software renderer. The movie lies in
+// for 600 frames after a warm-up of 60, on the software renderer. Frames
+// slower than the period shorten both: the warm-up ends after 5 s (at least
+// 5 frames), the measure after 20 s (at least 20 frames), so a run whose
+// frames take a second or more (the drawing of 36 layers on the software
+// renderer of a loaded machine) lasts about a minute instead of eleven or
+// more; with the drawing taken out the frames keep their period and the run
+// is what it was. The movie lies in
 // the media library's folder "001_Clips" and reaches the layers as in the
 // program: the library opens it through the memory-managed source service and
 // the visual-source service's FFmpeg loader, the graph's layers play it
@@ -8,7 +14,7 @@
 // player) of its own, files:1 puts all layers on the one file, which the
 // layers then share.
 //
-// Reported over the 600 frames:
+// Reported over the frames measured (measured_frames):
 // - frame_ms_avg/max: frame start to frame start; busy_ms_avg/max: the work
 //   of a frame before the engine sleeps out its period; period_ms.
 // - dropped_frames: periods that passed without a frame of their own;
@@ -28,9 +34,9 @@
 // - load_1min: the machine's load average when the run ended.
 //
 // On the software renderer the drawing of 36 full-size layers takes most of
-// a frame and a run some minutes; run it once more with GALLIUM_NOOP=true to
-// take the drawing out: what remains is the engine's own time, the texture
-// uploads' CPU side and the decoding.
+// a frame; run it once more with GALLIUM_NOOP=true to take the drawing out:
+// what remains is the engine's own time, the texture uploads' CPU side and
+// the decoding.
 #include <benchmark/benchmark.h>
 
 #include <sys/syscall.h>
@@ -47,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,8 +85,15 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kLayers = 36;
-constexpr size_t kWarmUpFrames = 60;
-constexpr size_t kMeasuredFrames = 600;
+// At most so many frames, or at least the fewest and as many as start
+// within the time.
+struct FrameSpan {
+    size_t most;
+    size_t fewest;
+    std::chrono::nanoseconds time;
+};
+constexpr FrameSpan kWarmUp{60, 5, std::chrono::seconds(5)};
+constexpr FrameSpan kMeasure{600, 20, std::chrono::seconds(20)};
 constexpr int kMovieFrames = 300;
 constexpr double kMovieRate = 25.0;
 // An engine that starts no frame within this ends the run.
@@ -117,38 +131,40 @@ const std::string& MoviePath()
     return path;
 }
 
-// Holds the engine thread at the start of two frames, so the figures are
-// read while nothing asks for pictures, and notes when every frame started
-// and when it began to sleep out its period.
+// Holds the engine thread at the start of two frames, the end of the
+// warm-up and the end of the measure, so the figures are read while nothing
+// asks for pictures, and notes when every frame started and when it began
+// to sleep out its period.
 class FrameGate final : public Observer, public EngineFrameSleeper {
 public:
-    FrameGate(size_t first, size_t last)
-        : first_(first)
-        , last_(last)
-        , starts_(last + 1, 0)
-        , sleeps_(last + 1, 0)
+    FrameGate(FrameSpan warmUp, FrameSpan measure)
+        : warmUp_(warmUp)
+        , measure_(measure)
+        , starts_(warmUp.most + measure.most + 1, 0)
+        , sleeps_(warmUp.most + measure.most + 1, 0)
     {
     }
 
-    // True once the engine thread waits at the frame; false when the engine
-    // stopped or started no frame for too long.
-    bool WaitHeld(size_t frame, const EngineAdapter& engine)
+    // The frame at which the engine thread waits for the hold-th time
+    // (1: the warm-up's end, 2: the measure's); none when the engine stopped
+    // or started no frame for too long.
+    std::optional<size_t> WaitHeld(int hold, const EngineAdapter& engine)
     {
         auto deadline = std::chrono::steady_clock::now() + kFrameDeadline;
         size_t seen = count_.load();
         std::unique_lock lock(mutex_);
-        while (held_ != frame) {
+        while (holds_ < hold || held_ == kNone) {
             const auto now = std::chrono::steady_clock::now();
             if (count_.load() != seen) {
                 seen = count_.load();
                 deadline = now + kFrameDeadline;
             }
             if (engine.GetState() > EngineAdapter::kRunning || now > deadline) {
-                return false;
+                return std::nullopt;
             }
             changed_.wait_for(lock, std::chrono::milliseconds(100));
         }
-        return true;
+        return held_;
     }
 
     void Release()
@@ -193,7 +209,12 @@ protected:
         if (frame == 0) {
             engineThread_ = ThisThread();
         }
-        if (frame == first_) {
+        const bool ends = frame < starts_.size() && Ends(frame);
+        // The warm-up's last frame starts once the figures were read, the
+        // measure's last one before: the reading is in neither.
+        if (ends && spans_ == 0) {
+            spans_ = 1;
+            spanStart_ = frame;
             Hold(frame);
         }
         if (frame < starts_.size()) {
@@ -201,13 +222,26 @@ protected:
             sleeps_[frame] = 0;
         }
         count_.store(frame + 1);
-        if (frame == last_) {
+        if (ends && spans_ == 1 && frame != spanStart_) {
+            spans_ = 2;
             Hold(frame);
         }
     }
 
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    // Whether the span under way ends at this frame.
+    bool Ends(size_t frame) const
+    {
+        if (spans_ >= 2) {
+            return false;
+        }
+        const FrameSpan& span = spans_ == 0 ? warmUp_ : measure_;
+        const size_t into = frame - spanStart_;
+        return into == span.most ||
+               (into >= span.fewest && NowNanoseconds() - starts_[spanStart_] >= span.time.count());
+    }
 
     void Hold(size_t frame)
     {
@@ -216,14 +250,19 @@ private:
             return;
         }
         held_ = frame;
+        ++holds_;
         changed_.notify_all();
         changed_.wait(lock, [this, frame] { return held_ != frame; });
     }
 
-    size_t first_;
-    size_t last_;
+    FrameSpan warmUp_;
+    FrameSpan measure_;
     // Frames started; written on the engine thread only.
     std::atomic<size_t> count_{0};
+    // Engine thread only: the first frame of the span under way, and the
+    // spans ended.
+    size_t spanStart_ = 0;
+    int spans_ = 0;
     // Engine thread only, read after the last hold.
     pid_t engineThread_ = 0;
     std::vector<int64_t> starts_;
@@ -231,6 +270,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     size_t held_ = kNone;
+    int holds_ = 0;
     bool open_ = false;
 };
 
@@ -337,14 +377,14 @@ Figures ReadFigures(const std::vector<FFMPEGMoviePlayer*>& players)
     return figures;
 }
 
-void ReportFrames(benchmark::State& state, const FrameGate& gate, double period)
+void ReportFrames(benchmark::State& state, const FrameGate& gate, size_t first, size_t frames, double period)
 {
     double sum = 0.0;
     double worst = 0.0;
     double busySum = 0.0;
     double busyWorst = 0.0;
     int late = 0;
-    for (size_t i = kWarmUpFrames; i < kWarmUpFrames + kMeasuredFrames; ++i) {
+    for (size_t i = first; i < first + frames; ++i) {
         const double frame = static_cast<double>(gate.StartOf(i + 1) - gate.StartOf(i)) / 1e6;
         const int64_t sleep = gate.SleepOf(i);
         const double busy = sleep != 0 ? static_cast<double>(sleep - gate.StartOf(i)) / 1e6 : frame;
@@ -355,18 +395,20 @@ void ReportFrames(benchmark::State& state, const FrameGate& gate, double period)
         late += frame > 1.5 * period ? 1 : 0;
     }
     const auto periods = static_cast<int64_t>(sum / period + 0.5);
-    state.counters["frame_ms_avg"] = sum / kMeasuredFrames;
+    const auto count = static_cast<double>(frames);
+    state.counters["measured_frames"] = count;
+    state.counters["frame_ms_avg"] = sum / count;
     state.counters["frame_ms_max"] = worst;
-    state.counters["busy_ms_avg"] = busySum / kMeasuredFrames;
+    state.counters["busy_ms_avg"] = busySum / count;
     state.counters["busy_ms_max"] = busyWorst;
     state.counters["period_ms"] = period;
     state.counters["dropped_frames"] =
-        static_cast<double>(std::max<int64_t>(0, periods - static_cast<int64_t>(kMeasuredFrames)));
+        static_cast<double>(std::max<int64_t>(0, periods - static_cast<int64_t>(frames)));
     state.counters["late_frames"] = late;
 }
 
 void ReportCpu(benchmark::State& state, const Figures& before, const Figures& after, pid_t engine, pid_t bench,
-               double seconds, double frameMs)
+               size_t measured, double seconds, double frameMs)
 {
     int64_t decode = 0;
     int64_t engineTime = 0;
@@ -382,7 +424,7 @@ void ReportCpu(benchmark::State& state, const Figures& before, const Figures& af
             decode += spent;
         }
     }
-    const double frames = static_cast<double>(kMeasuredFrames);
+    const auto frames = static_cast<double>(measured);
     const double decodeMs = static_cast<double>(decode) / 1e6 / frames;
     state.counters["decode_ms_per_frame"] = decodeMs;
     state.counters["decode_share"] = frameMs > 0.0 ? decodeMs / frameMs : 0.0;
@@ -450,22 +492,26 @@ void BM_EngineMovieLayers(benchmark::State& state)
     }
 
     EngineAdapter* engine = EngineAdapter::Instance();
-    FrameGate gate(kWarmUpFrames, kWarmUpFrames + kMeasuredFrames);
+    FrameGate gate(kWarmUp, kMeasure);
     engine->GetFrameNotifier().AddObserver(&gate);
     engine->SetFrameSleeper(&gate);
     Figures before;
     Figures after;
     std::string threading;
     bool measured = false;
+    size_t first = 0;
+    size_t last = 0;
     for (auto _ : state) {
         if (!engine->StartEngine()) {
             state.SkipWithError("engine did not start");
             break;
         }
-        if (gate.WaitHeld(kWarmUpFrames, *engine)) {
+        if (const std::optional<size_t> warm = gate.WaitHeld(1, *engine)) {
+            first = *warm;
             before = ReadFigures(players);
             gate.Release();
-            if (gate.WaitHeld(kWarmUpFrames + kMeasuredFrames, *engine)) {
+            if (const std::optional<size_t> end = gate.WaitHeld(2, *engine)) {
+                last = *end;
                 after = ReadFigures(players);
                 threading = ThreadingOf(*players.front());
                 measured = true;
@@ -483,11 +529,11 @@ void BM_EngineMovieLayers(benchmark::State& state)
         return;
     }
 
-    const double seconds =
-        static_cast<double>(gate.StartOf(kWarmUpFrames + kMeasuredFrames) - gate.StartOf(kWarmUpFrames)) / 1e9;
-    ReportFrames(state, gate, period);
-    ReportCpu(state, before, after, gate.EngineThread(), ThisThread(), seconds,
-              seconds * 1000.0 / static_cast<double>(kMeasuredFrames));
+    const size_t frames = last - first;
+    const double seconds = static_cast<double>(gate.StartOf(last) - gate.StartOf(first)) / 1e9;
+    ReportFrames(state, gate, first, frames, period);
+    ReportCpu(state, before, after, gate.EngineThread(), ThisThread(), frames, seconds,
+              seconds * 1000.0 / static_cast<double>(frames));
     state.counters["pictures_due"] = kMovieRate * seconds * files;
     ReportFFmpeg(state, "ffmpeg_same", DecodeWithFFmpeg(MoviePath(), threading));
     ReportFFmpeg(state, "ffmpeg_default", DecodeWithFFmpeg(MoviePath(), ""));
