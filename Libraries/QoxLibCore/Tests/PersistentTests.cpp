@@ -131,6 +131,77 @@ TEST(Persistent, NonFiniteNumbersAreRefusedAsWrongType)
     }
 }
 
+// An object holding numbers of every written type, one attribute each.
+class Numbers : public Persistent {
+public:
+    Numbers() : Persistent("NUMBERS") {}
+    void saveContent(PersistentWriter& writer) const override
+    {
+        writer.Attribute("i", i);
+        writer.Attribute("u", u);
+        writer.Attribute("f", f);
+        writer.Attribute("d", d);
+    }
+    bool restoreContent(const tinyxml2::XMLElement*) override { return true; }
+    int i = 0;
+    unsigned u = 0;
+    float f = 0.0f;
+    double d = 0.0;
+};
+
+// Numbers are written in the XML library's own forms, into a document and
+// into its text alike: a saved mapping is the document the library would
+// have made of the same values.
+TEST(Persistent, NumbersAreWrittenInTheXmlLibrarysOwnForms)
+{
+    struct Case {
+        int i;
+        unsigned u;
+        float f;
+        double d;
+    };
+    const Case cases[] = {
+        {0, 0u, 0.0f, 0.0},
+        {-1, 1u, -0.0f, -0.0},
+        {2147483647, 4294967295u, 1.0e-7f, 1.0 / 3.0},
+        {-2147483647 - 1, 2147483648u, -3.14159274f, -2.5e10},
+        {12, 7u, 3.4028235e38f, 1.0e-300},
+        {-12, 100u, 1.0e-45f, 4.9e-324},
+        {5, 5u, 0.1f, 0.1},
+        {99, 99u, 16777216.0f, 123456789012345678.0},
+        {1, 1u, 0.30000001f, 1.7976931348623157e308},
+        {2, 2u, 1.0f / 3.0f, -0.000123456789},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.i << " " << c.u << " " << c.f << " " << c.d);
+        Numbers numbers;
+        numbers.i = c.i;
+        numbers.u = c.u;
+        numbers.f = c.f;
+        numbers.d = c.d;
+        // The library's own element of the same values.
+        tinyxml2::XMLDocument library;
+        tinyxml2::XMLElement* own = library.NewElement("NUMBERS");
+        library.InsertEndChild(own);
+        own->SetAttribute("i", c.i);
+        own->SetAttribute("u", c.u);
+        own->SetAttribute("f", c.f);
+        own->SetAttribute("d", c.d);
+        tinyxml2::XMLPrinter expected;
+        library.Print(&expected);
+
+        tinyxml2::XMLDocument document;
+        tinyxml2::XMLElement* root = Parse(document, "<ROOT/>");
+        numbers.Save(root);
+        for (const char* name : {"i", "u", "f", "d"}) {
+            EXPECT_STREQ(root->FirstChildElement()->Attribute(name), own->Attribute(name)) << name;
+        }
+        tinyxml2::XMLPrinter written;
+        numbers.Save(written);
+        EXPECT_STREQ(written.CStr(), expected.CStr());
+    }
+}
+
 // Numbers read as the XML library reads them, digit for digit: the plain
 // decimal texts of a saved mapping and every other form it takes.
 TEST(Persistent, NumbersReadAsTheXmlLibraryReadsThem)

@@ -5,16 +5,24 @@
 
 namespace {
 
-// The printer's own number forms ("%d", "%u", "%.8g", "%.17g"), without its
-// formatted printing, which dominates the writing of a large mapping.
-template <typename T, typename... Format>
-void Push(tinyxml2::XMLPrinter& printer, const char* name, T value, Format... format)
-{
-    char text[40];
-    const std::to_chars_result end = std::to_chars(text, text + sizeof(text) - 1, value, format...);
-    *end.ptr = '\0';
-    printer.PushAttribute(name, text);
-}
+// A number in the document's own forms ("%d", "%u", "%.8g", "%.17g"),
+// without its formatted printing, which dominates the writing of a large
+// mapping, into a document or into its text alike.
+class Number {
+public:
+    template <typename T, typename... Format>
+    explicit Number(T value, Format... format)
+    {
+        const std::to_chars_result end = std::to_chars(text_, text_ + sizeof(text_) - 1, value, format...);
+        *end.ptr = '\0';
+    }
+    static Number Of(float value) { return Number(static_cast<double>(value), std::chars_format::general, 8); }
+    static Number Of(double value) { return Number(value, std::chars_format::general, 17); }
+    const char* Text() const noexcept { return text_; }
+
+private:
+    char text_[40];
+};
 
 } // namespace
 
@@ -23,11 +31,23 @@ PersistentTreeWriter::PersistentTreeWriter(tinyxml2::XMLElement* parent) { open_
 void PersistentTreeWriter::OpenElement(const char* name) { open_.push_back(open_.back()->InsertNewChildElement(name)); }
 
 void PersistentTreeWriter::Attribute(const char* name, const char* value) { open_.back()->SetAttribute(name, value); }
-void PersistentTreeWriter::Attribute(const char* name, int value) { open_.back()->SetAttribute(name, value); }
-void PersistentTreeWriter::Attribute(const char* name, unsigned value) { open_.back()->SetAttribute(name, value); }
+void PersistentTreeWriter::Attribute(const char* name, int value)
+{
+    open_.back()->SetAttribute(name, Number(value).Text());
+}
+void PersistentTreeWriter::Attribute(const char* name, unsigned value)
+{
+    open_.back()->SetAttribute(name, Number(value).Text());
+}
 void PersistentTreeWriter::Attribute(const char* name, bool value) { open_.back()->SetAttribute(name, value); }
-void PersistentTreeWriter::Attribute(const char* name, float value) { open_.back()->SetAttribute(name, value); }
-void PersistentTreeWriter::Attribute(const char* name, double value) { open_.back()->SetAttribute(name, value); }
+void PersistentTreeWriter::Attribute(const char* name, float value)
+{
+    open_.back()->SetAttribute(name, Number::Of(value).Text());
+}
+void PersistentTreeWriter::Attribute(const char* name, double value)
+{
+    open_.back()->SetAttribute(name, Number::Of(value).Text());
+}
 
 void PersistentTreeWriter::CloseElement()
 {
@@ -42,16 +62,19 @@ PersistentTextWriter::PersistentTextWriter(tinyxml2::XMLPrinter& printer) : prin
 void PersistentTextWriter::OpenElement(const char* name) { printer_.OpenElement(name, false); }
 
 void PersistentTextWriter::Attribute(const char* name, const char* value) { printer_.PushAttribute(name, value); }
-void PersistentTextWriter::Attribute(const char* name, int value) { Push(printer_, name, value); }
-void PersistentTextWriter::Attribute(const char* name, unsigned value) { Push(printer_, name, value); }
+void PersistentTextWriter::Attribute(const char* name, int value) { printer_.PushAttribute(name, Number(value).Text()); }
+void PersistentTextWriter::Attribute(const char* name, unsigned value)
+{
+    printer_.PushAttribute(name, Number(value).Text());
+}
 void PersistentTextWriter::Attribute(const char* name, bool value) { printer_.PushAttribute(name, value); }
 void PersistentTextWriter::Attribute(const char* name, float value)
 {
-    Push(printer_, name, static_cast<double>(value), std::chars_format::general, 8);
+    printer_.PushAttribute(name, Number::Of(value).Text());
 }
 void PersistentTextWriter::Attribute(const char* name, double value)
 {
-    Push(printer_, name, value, std::chars_format::general, 17);
+    printer_.PushAttribute(name, Number::Of(value).Text());
 }
 
 void PersistentTextWriter::CloseElement() { printer_.CloseElement(false); }
