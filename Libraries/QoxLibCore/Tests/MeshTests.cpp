@@ -191,6 +191,69 @@ TEST_F(MeshTest, ALineIsARectangleAcrossItsDirectionAndRendersOnlyWhatItHolds)
     EXPECT_EQ(Row(ReadPixels(), 4), "........");
 }
 
+// Lines and sprites written again as they stand are not sent again; any
+// change, however written, is: what is drawn is always what was written last.
+TEST_F(MeshTest, LinesAndSpritesWrittenAgainDrawWhatWasWrittenLast)
+{
+    AweSome::MeshLineSimple lines;
+    ASSERT_GE(lines.Create(Renderer(), 2), 0);
+    lines.halfWidth = {0.25f, 0.25f, 0.25f};
+    const Zel::Vector4D<float> green{0, 1, 0, 1};
+    const auto drawLines = [&](float x) {
+        lines.BeginLineDrawing();
+        lines.AddLine({x, -1, 0}, green, {x, 1, 0}, green);
+        lines.AddLine({-1, -0.5f, 0}, green, {1, -0.5f, 0}, green);
+        ASSERT_EQ(lines.EndLineDrawing(), 0);
+        renderer_->Clear(0x1, {0, 0, 0, 0}, 1.0f);
+        Use(pool_.shader_line_pass);
+        ASSERT_EQ(lines.Render(Renderer()), 0);
+    };
+    struct LineCase {
+        float x;
+        const char* row;
+    };
+    // The same lines twice, then the first moved, then back.
+    for (const LineCase& c : {LineCase{-0.5f, ".##....."}, LineCase{-0.5f, ".##....."}, LineCase{0.5f, ".....##."},
+                              LineCase{-0.5f, ".##....."}}) {
+        drawLines(c.x);
+        const auto pixels = ReadPixels();
+        EXPECT_EQ(Row(pixels, 6), c.row) << c.x;
+        EXPECT_EQ(Row(pixels, 2), "########") << c.x;
+    }
+    // Fewer lines than before: only those are drawn.
+    lines.BeginLineDrawing();
+    lines.AddLine({-0.5f, -1, 0}, green, {-0.5f, 1, 0}, green);
+    ASSERT_EQ(lines.EndLineDrawing(), 0);
+    renderer_->Clear(0x1, {0, 0, 0, 0}, 1.0f);
+    ASSERT_EQ(lines.Render(Renderer()), 0);
+    EXPECT_EQ(Row(ReadPixels(), 2), ".##.....");
+
+    AweSome::MeshSprites sprites;
+    ASSERT_EQ(sprites.Create(Renderer(), 1, true), 0);
+    const auto drawSprite = [&] {
+        sprites.UpdateSpriteData();
+        renderer_->Clear(0x1, {0, 0, 0, 0}, 1.0f);
+        Use(pool_.shader_ide_colored);
+        ASSERT_EQ(sprites.Render(Renderer()), 0);
+    };
+    const auto setSprite = [&](float left) {
+        sprites.SetSprite(0, {left, -1, 0, 0, 1, 0, 1, 0, 0}, {left + 0.5f, 1, 0, 0, 1, 0, 1, 1, 1});
+    };
+    for (const LineCase& c : {LineCase{-1.0f, "##......"}, LineCase{-1.0f, "##......"}, LineCase{0.0f, "....##.."}}) {
+        setSprite(c.x);
+        drawSprite();
+        EXPECT_EQ(Row(ReadPixels(), 4), c.row) << c.x;
+    }
+    // Written in place: the whole sprite one column on.
+    GPU::VERTEX_3P4C2T* corners = sprites.GetSpriteDataColored();
+    ASSERT_NE(corners, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        corners[i].x += 0.25f;
+    }
+    drawSprite();
+    EXPECT_EQ(Row(ReadPixels(), 4), ".....##.");
+}
+
 TEST_F(MeshTest, AGridIndexesItsCellsAndRefusesFewerThanTwoColumnsOrRows)
 {
     AweSome::MeshGrid grid;

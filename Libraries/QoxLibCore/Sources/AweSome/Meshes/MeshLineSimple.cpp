@@ -1,6 +1,7 @@
 #include "AweSome/Meshes/MeshLineSimple.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "GPU/Renderer/Renderer.h"
 #include "Log/ZelLog.h"
@@ -24,6 +25,7 @@ int32_t MeshLineSimple::Create(const GPU::RendererPtr& renderer, uint32_t capaci
     normal = {0, 0, 1};
     color = {0.5f, 0.5f, 0.5f, 1};
     lineCount_ = 0;
+    changed_ = true;
     return result;
 }
 
@@ -62,17 +64,25 @@ void MeshLineSimple::AddLine(const Zel::Vector3D<float>& p0, const Zel::Vector4D
                            const Zel::Vector4D<float>& c) {
         return Vertex{p.x + sign * x, p.y + sign * y, p.z + sign * z, c.x, c.y, c.z, c.w};
     };
+    const Vertex line[6] = {vertex(p0, -1, ox, oy, oz, c0), vertex(p1, 1, ox, oy, oz, c1),
+                            vertex(p0, 1, ox, oy, oz, c0),  vertex(p1, -1, ox, oy, oz, c1),
+                            vertex(p1, 1, ox, oy, oz, c1),  vertex(p0, -1, ox, oy, oz, c0)};
     Vertex* six = vertices_ + 6 * static_cast<size_t>(lineCount_);
-    six[0] = vertex(p0, -1, ox, oy, oz, c0);
-    six[1] = vertex(p1, 1, ox, oy, oz, c1);
-    six[2] = vertex(p0, 1, ox, oy, oz, c0);
-    six[3] = vertex(p1, -1, ox, oy, oz, c1);
-    six[4] = vertex(p1, 1, ox, oy, oz, c1);
-    six[5] = vertex(p0, -1, ox, oy, oz, c0);
+    if (std::memcmp(six, line, sizeof(line)) != 0) {
+        std::memcpy(six, line, sizeof(line));
+        changed_ = true;
+    }
     ++lineCount_;
 }
 
-int32_t MeshLineSimple::EndLineDrawing() { return vertexBuffer_ ? vertexBuffer_->UpdateBuffer() : 0; }
+int32_t MeshLineSimple::EndLineDrawing()
+{
+    if (!vertexBuffer_ || !changed_) {
+        return 0;
+    }
+    changed_ = false;
+    return vertexBuffer_->UpdateBuffer();
+}
 
 int32_t MeshLineSimple::Render(const GPU::RendererPtr& renderer) { return Render(renderer, lineCount_); }
 

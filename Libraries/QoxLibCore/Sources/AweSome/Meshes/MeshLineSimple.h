@@ -25,9 +25,12 @@ public:
 
     int32_t Create(const GPU::RendererPtr& renderer, uint32_t capacity);
     void BeginLineDrawing() { lineCount_ = 0; }
+    // Lines written as they stand are not sent again: the editor rewrites
+    // every surface's lines at each resynchronisation, mostly unchanged.
     void AddLine(const Zel::Vector3D<float>& p0, const Zel::Vector3D<float>& p1);
     void AddLine(const Zel::Vector3D<float>& p0, const Zel::Vector4D<float>& c0, const Zel::Vector3D<float>& p1,
                  const Zel::Vector4D<float>& c1);
+    // Sends the lines to the GPU when any differs from what it holds.
     int32_t EndLineDrawing();
     int32_t Render(const GPU::RendererPtr& renderer);
     int32_t Render(const GPU::RendererPtr& renderer, uint32_t n);
@@ -47,6 +50,8 @@ private:
     uint32_t capacity_ = 0;
     uint32_t lineCount_ = 0;
     Vertex* vertices_ = nullptr;
+    // Whether the vertices differ from the buffer's on the GPU.
+    bool changed_ = true;
 };
 
 } // namespace AweSome

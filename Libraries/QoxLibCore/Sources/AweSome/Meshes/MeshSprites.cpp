@@ -1,5 +1,7 @@
 #include "AweSome/Meshes/MeshSprites.h"
 
+#include <cstring>
+
 #include "GPU/Renderer/Renderer.h"
 
 namespace AweSome {
@@ -32,31 +34,36 @@ int32_t MeshSprites::Create(const GPU::RendererPtr& renderer, uint64_t count, bo
     mesh_ = std::move(mesh);
     vertexBuffer_ = mesh_->GetVertexBuffer();
     spriteCount_ = count;
+    changed_ = true;
     return 0;
 }
 
 void MeshSprites::SetSprite(uint64_t index, const GPU::VERTEX_3P4C2T& a, const GPU::VERTEX_3P4C2T& b)
 {
-    GPU::VERTEX_3P4C2T* vertices = GetSpriteDataColored();
+    auto* vertices = vertexBuffer_ ? reinterpret_cast<GPU::VERTEX_3P4C2T*>(vertexBuffer_->GetData()) : nullptr;
     if (vertices == nullptr || index >= spriteCount_) {
         return;
     }
     const float middle = (a.z + b.z) / 2;
+    const GPU::VERTEX_3P4C2T sprite[4] = {
+        a, {a.x, b.y, middle, a.r, a.g, a.b, a.a, a.u, b.v}, b, {b.x, a.y, middle, a.r, a.g, a.b, a.a, b.u, a.v}};
     GPU::VERTEX_3P4C2T* four = vertices + 4 * index;
-    four[0] = a;
-    four[1] = {a.x, b.y, middle, a.r, a.g, a.b, a.a, a.u, b.v};
-    four[2] = b;
-    four[3] = {b.x, a.y, middle, a.r, a.g, a.b, a.a, b.u, a.v};
+    if (std::memcmp(four, sprite, sizeof(sprite)) != 0) {
+        std::memcpy(four, sprite, sizeof(sprite));
+        changed_ = true;
+    }
 }
 
 GPU::VERTEX_3P4C2T* MeshSprites::GetSpriteDataColored() const
 {
+    changed_ = true;
     return vertexBuffer_ ? reinterpret_cast<GPU::VERTEX_3P4C2T*>(vertexBuffer_->GetData()) : nullptr;
 }
 
 void MeshSprites::UpdateSpriteData()
 {
-    if (vertexBuffer_) {
+    if (vertexBuffer_ && changed_) {
+        changed_ = false;
         vertexBuffer_->UpdateBuffer();
     }
 }
