@@ -244,14 +244,17 @@ TEST_F(MeshTest, LinesAndSpritesWrittenAgainDrawWhatWasWrittenLast)
         drawSprite();
         EXPECT_EQ(Row(ReadPixels(), 4), c.row) << c.x;
     }
-    // Written in place: the whole sprite one column on.
+    // Written in place, as the fonts write their glyphs, batch after batch
+    // through the same pointer: the whole sprite one column on, then one more.
     GPU::VERTEX_3P4C2T* corners = sprites.GetSpriteDataColored();
     ASSERT_NE(corners, nullptr);
-    for (int i = 0; i < 4; ++i) {
-        corners[i].x += 0.25f;
+    for (const char* row : {".....##.", "......##"}) {
+        for (int i = 0; i < 4; ++i) {
+            corners[i].x += 0.25f;
+        }
+        drawSprite();
+        EXPECT_EQ(Row(ReadPixels(), 4), row);
     }
-    drawSprite();
-    EXPECT_EQ(Row(ReadPixels(), 4), ".....##.");
 }
 
 TEST_F(MeshTest, AGridIndexesItsCellsAndRefusesFewerThanTwoColumnsOrRows)

@@ -35,6 +35,7 @@ int32_t MeshSprites::Create(const GPU::RendererPtr& renderer, uint64_t count, bo
     vertexBuffer_ = mesh_->GetVertexBuffer();
     spriteCount_ = count;
     changed_ = true;
+    writtenInPlace_ = false;
     return 0;
 }
 
@@ -56,13 +57,13 @@ void MeshSprites::SetSprite(uint64_t index, const GPU::VERTEX_3P4C2T& a, const G
 
 GPU::VERTEX_3P4C2T* MeshSprites::GetSpriteDataColored() const
 {
-    changed_ = true;
+    writtenInPlace_ = true;
     return vertexBuffer_ ? reinterpret_cast<GPU::VERTEX_3P4C2T*>(vertexBuffer_->GetData()) : nullptr;
 }
 
 void MeshSprites::UpdateSpriteData()
 {
-    if (vertexBuffer_ && changed_) {
+    if (vertexBuffer_ && (changed_ || writtenInPlace_)) {
         changed_ = false;
         vertexBuffer_->UpdateBuffer();
     }

@@ -20,11 +20,12 @@ public:
     int32_t Create(const GPU::RendererPtr& renderer, uint64_t count, bool dynamic);
     // From two opposite corners; ignored beyond the sprite count.
     void SetSprite(uint64_t index, const GPU::VERTEX_3P4C2T& a, const GPU::VERTEX_3P4C2T& b);
-    // For writing the vertices in place: the next update sends them all.
+    // For writing the vertices in place, at any time while the mesh lasts:
+    // from then on every update sends them all.
     GPU::VERTEX_3P4C2T* GetSpriteDataColored() const;
-    // Sends the sprites to the GPU when any differs from what it holds: the
-    // editor rewrites every surface's handles at each resynchronisation,
-    // mostly unchanged.
+    // Sends the sprites to the GPU, unless they are set only through
+    // SetSprite and none differs from what the GPU holds: the editor rewrites
+    // every surface's handles at each resynchronisation, mostly unchanged.
     void UpdateSpriteData();
     // The first n sprites; all when n is negative or beyond the count.
     int32_t Render(const GPU::RendererPtr& renderer, int64_t n = -1);
@@ -37,8 +38,10 @@ private:
     std::shared_ptr<GPU::GPUMesh> mesh_;
     std::shared_ptr<GPU::VertexBuffer> vertexBuffer_;
     uint64_t spriteCount_ = 0;
-    // Whether the vertices may differ from the buffer's on the GPU.
-    mutable bool changed_ = true;
+    // Whether the vertices may differ from the buffer's on the GPU; whether
+    // they may be written in place.
+    bool changed_ = true;
+    mutable bool writtenInPlace_ = false;
 };
 
 } // namespace AweSome
