@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -342,8 +344,12 @@ TEST_F(PatchWindowTest, TypedFolderAndSlotAreWrittenSavedAndShowTheThumbnail)
 
 struct TextCase {
     float value;
+    // The entry's text when it is set here.
     const wchar_t* text;
     const wchar_t* shown;
+    // Shown is only the start: fewer letters than eight come before the
+    // ellipsis, as many as the field holds.
+    bool cutToFit = false;
 };
 
 TEST_F(PatchWindowTest, TheTextFieldShowsTheEntryNumberAndItsTextShortened)
@@ -354,12 +360,25 @@ TEST_F(PatchWindowTest, TheTextFieldShowsTheEntryNumberAndItsTextShortened)
     texts->SetText(4, L"123456789");
     texts->SetText(5, L"Hi");
     SimpleModeCell& model = Patch(0)->GetCells()[0];
-    for (const TextCase& test : {TextCase{3.0f / 255.0f, L"", L"3. 12345678"},
-                                 TextCase{4.0f / 255.0f, L"", L"4. 12345678..."},
-                                 TextCase{5.4f / 255.0f, L"", L"5. Hi"}, TextCase{9.0f / 255.0f, L"", L"9. <Empty>"}}) {
+    for (const TextCase& test :
+         {TextCase{3.0f / 255.0f, L"", L"3. 12345678"}, TextCase{4.0f / 255.0f, L"", L"4. 12345678..."},
+          TextCase{5.4f / 255.0f, L"", L"5. Hi"},
+          // Wide letters behind a three-digit number: eight of them overrun the field.
+          TextCase{1.0f, L"WWWWWWWWWWWW", L"255. W", true}, TextCase{9.0f / 255.0f, L"", L"9. <Empty>"}}) {
+        if (*test.text != L'\0') {
+            texts->SetText(static_cast<int32_t>(std::lround(test.value * 255.0f)), test.text);
+        }
         model.SetParameter(SimpleModeCell::kText, test.value);
         Cell(0)->UpdateTextField();
-        EXPECT_EQ(Cell(0)->GetTextField()->GetValue().ToStdWstring(), test.shown);
+        const std::wstring value = Cell(0)->GetTextField()->GetValue().ToStdWstring();
+        if (test.cutToFit) {
+            EXPECT_TRUE(value.starts_with(test.shown)) << value;
+            EXPECT_TRUE(value.ends_with(L"...")) << value;
+            EXPECT_LT(value.size(), std::wcslen(test.shown) - 1 + 8 + 3) << value;
+            EXPECT_EQ(value.find_first_not_of(L'W', std::wcslen(test.shown)), value.size() - 3) << value;
+        } else {
+            EXPECT_EQ(value, test.shown);
+        }
         // All of it shows: the field keeps the cell's width beside the spin's arrows.
         const wxTextCtrl* field = Cell(0)->GetTextField();
         EXPECT_LE(field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x, field->GetClientSize().x)

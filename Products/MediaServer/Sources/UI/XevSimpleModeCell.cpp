@@ -264,6 +264,11 @@ void XevSimpleModeCell::BuildVisualRows()
         clickable->Bind(wxEVT_RIGHT_UP, &XevSimpleModeCell::OnChildRightUp, this);
     }
     textField_->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnChildClick, this);
+    // Its text is shortened to its width: measured again when that changes.
+    textField_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        UpdateTextField();
+    });
     thumbnailView_->Bind(wxEVT_LEFT_DOWN, &XevSimpleModeCell::OnThumbnailClick, this);
     thumbnailView_->Bind(wxEVT_RIGHT_UP, &XevSimpleModeCell::OnThumbnailRightUp, this);
     thumbnailView_->Bind(wxEVT_SIZE, &XevSimpleModeCell::OnThumbnailSize, this);
@@ -911,8 +916,20 @@ void XevSimpleModeCell::UpdateTextField()
     }
     const int32_t entry = Step(model_->GetParameter(SimpleModeCell::kText));
     TextLibrary* texts = TextLibrary::Instance();
-    const wxString shown =
-        TextFieldText(entry, texts != nullptr ? Zel::ShownFileName(texts->GetText(entry)) : std::wstring());
+    const std::wstring text = texts != nullptr ? Zel::ShownFileName(texts->GetText(entry)) : std::wstring();
+    wxString shown = TextFieldText(entry, text);
+    // Wide letters and a long entry number can overrun the field even at
+    // eight letters: fewer letters are kept before the ellipsis until the
+    // text fits the field as it is now.
+    const int room = textField_->GetClientSize().x;
+    const auto fits = [&](const wxString& candidate) {
+        return textField_->GetSizeFromTextSize(textField_->GetTextExtent(candidate).x).x <= room;
+    };
+    if (room > 0 && !text.empty()) {
+        for (size_t kept = std::min<size_t>(text.size(), 8); kept > 0 && !fits(shown); --kept) {
+            shown = wxString::Format(L"%d. %ls...", entry, text.substr(0, kept - 1).c_str());
+        }
+    }
     if (textField_->GetValue() != shown) {
         textField_->ChangeValue(shown);
     }
