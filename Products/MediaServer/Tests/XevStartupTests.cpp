@@ -140,6 +140,7 @@
 #include "UIBase/Widgets/XevTimeCodeDialog.h"
 #include "UIBase/Widgets/XevToggleButtons.h"
 #include "Engine/SoftEdgeRamp.h"
+#include "ZelTest/XPointer.h"
 #include "ZelTest/WindowScreenshot.h"
 #include "ZelTest/WxWindowFit.h"
 #include "RecordingMessageBox.h"
@@ -7056,6 +7057,35 @@ std::vector<std::string> CheckAtClientHeight(wxTopLevelWindow& window, int heigh
     return problems;
 }
 
+// The pop-up windows over the screen (menus), seen from a connection of
+// their own: also while the toolkit runs a menu's loop.
+int ShownPopups()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 0;
+    }
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int shown = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes popup{};
+            if (XGetWindowAttributes(display, children[i], &popup) != 0 && popup.map_state == IsViewable &&
+                popup.override_redirect != 0 && popup.width > 1 && popup.height > 1) {
+                ++shown;
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
 // The shown top-level windows other than the main frame.
 std::set<wxWindow*> ShownDialogs(wxWindow* frame)
 {
@@ -7159,6 +7189,70 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
                 for (const std::string& problem :
                      CheckAtBothSizes(*frame, edition + "main-window-cue-" + name + "-page")) {
                     problems.push_back(problem + " (cue player, " + name + " page)");
+                }
+            }
+            // The time page's other layouts, which its sync mode's pop-up
+            // menu chooses: its last item (Crossfade) and the one above
+            // (Timecode), picked with the keys while the menu is open.
+            struct SyncLayout {
+                const char* mode;
+                std::vector<const char*> keys;
+                const char* name;
+            };
+            const wxWindowList& children = properties->GetChildren();
+            const auto timeTab = std::find_if(children.begin(), children.end(), [&](const wxWindow* child) {
+                return dynamic_cast<const XevToggleButton*>(child) != nullptr &&
+                       child->GetId() == XevCuePropertiesPanel::kTimeTab;
+            });
+            ASSERT_NE(timeTab, children.end());
+            clickAt((*timeTab)->GetScreenRect().GetPosition() + (*timeTab)->GetSize() / 2);
+            for (const SyncLayout& layout : {SyncLayout{"Timecode", {"End", "Up"}, "timecode"},
+                                             SyncLayout{"Crossfade", {"End"}, "crossfade"}}) {
+                wxWindow* choice = properties->GetSyncModeChoice();
+                ASSERT_TRUE(choice->IsShownOnScreen()) << layout.name;
+                std::atomic<bool> picked = false;
+                std::atomic<bool> done = false;
+                const int popupsBefore = ShownPopups();
+                // The menu runs a loop of its own until it closes: the keys
+                // come from another connection once it is on the screen.
+                // Keys a busy menu missed leave it open: they come again, and
+                // one that never closes gets Escape, so that the test tells.
+                std::thread keys([&] {
+                    ZelTest::XPointer pointer;
+                    const auto closed = [&] { return ShownPopups() <= popupsBefore; };
+                    if (!ZelTest::WaitUntil([&] { return !closed(); }, std::chrono::seconds(30),
+                                            std::chrono::milliseconds(20))) {
+                        done = true;
+                        return;
+                    }
+                    for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        for (const char* key : layout.keys) {
+                            pointer.Key(key);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        }
+                        pointer.Key("Return");
+                        picked = ZelTest::WaitUntil(closed, std::chrono::seconds(10), std::chrono::milliseconds(20));
+                    }
+                    for (int escape = 0; escape < 20 && !closed(); ++escape) {
+                        pointer.Key("Escape");
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    }
+                    done = true;
+                });
+                clickAt(choice->GetScreenRect().GetPosition() + choice->GetSize() / 2);
+                // A click the toolkit takes late opens the menu only while
+                // events run: they run until the keys are done.
+                while (!done) {
+                    DialogInput::Settle();
+                }
+                keys.join();
+                DialogInput::Settle();
+                EXPECT_TRUE(picked) << "no menu opened for " << layout.name;
+                EXPECT_EQ(choice->GetLabel(), layout.mode);
+                for (const std::string& problem :
+                     CheckAtBothSizes(*frame, edition + "main-window-cue-time-page-" + layout.name)) {
+                    problems.push_back(problem + " (cue player, time page, " + layout.name + ")");
                 }
             }
             click();
