@@ -384,6 +384,22 @@ TEST_F(PatchWindowTest, TheTextFieldShowsTheEntryNumberAndItsTextShortened)
         EXPECT_LE(field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x, field->GetClientSize().x)
             << field->GetValue();
     }
+    {
+        // In a larger font the wide text is measured again: fewer letters, all of them shown.
+        model.SetParameter(SimpleModeCell::kText, 1.0f);
+        Cell(0)->UpdateTextField();
+        const wxTextCtrl* field = Cell(0)->GetTextField();
+        const size_t before = field->GetValue().size();
+        wxFont larger = Cell(0)->GetFont();
+        // The cell takes its font three points smaller than it is given.
+        larger.SetPointSize(larger.GetPointSize() * 2 + 3);
+        Cell(0)->SetFont(larger);
+        EXPECT_LT(field->GetValue().size(), before) << field->GetValue();
+        EXPECT_LE(field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x, field->GetClientSize().x)
+            << field->GetValue();
+        model.SetParameter(SimpleModeCell::kText, 9.0f / 255.0f);
+        Cell(0)->UpdateTextField();
+    }
     // The spin's real arrows: up from 9 to 10 and the patch file follows.
     XevSpinSingleButton* spin = Cell(0)->GetTextSpin();
     Cell(0)->Refresh(XevSimpleModeCell::kAllBindings);

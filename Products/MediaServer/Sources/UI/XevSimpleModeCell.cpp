@@ -159,6 +159,8 @@ bool XevSimpleModeCell::SetFont(const wxFont& font)
     for (wxWindow* child : GetChildren()) {
         child->SetFont(small);
     }
+    // The text field's text was shortened to fit the former font.
+    UpdateTextField();
     InvalidateBestSize();
     return changed;
 }
