@@ -903,8 +903,8 @@ TEST_F(DisplayerTest, EachZoneOfTheRunningEngineShowsTheLayersWhoseOutputChooses
 
 // The editor beside the program publishes a mapping of two zones: the
 // program's heartbeat links the integration client to it, the zones become
-// render layers and graph entries, and each frame the library gets every
-// zone's picture between its frame's begin and its present, while the zone's
+// render layers and graph entries, and the library holds every zone's
+// picture between its frame's begin and its present, while the zone's
 // channel shares the same picture.
 TEST_F(DisplayerTest, TheEditorsZonesReachTheLibraryAndTheirChannelsWithTheirLayersPictures)
 {
@@ -914,13 +914,20 @@ TEST_F(DisplayerTest, TheEditorsZonesReachTheLibraryAndTheirChannelsWithTheirLay
 
     // What the library sees on the engine thread, in order, with the
     // number of the last picture zone 1's channel shared at that moment, and
-    // the centres of the zone textures it is handed. The fake library keeps
-    // it past the test.
+    // the centres of the zone textures it holds, read when it presents, as a
+    // library samples them. The fake library keeps it past the test.
+    struct Held {
+        uint32_t texture = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
     struct LibrarySide {
         ZelTest::Journal journal;
         std::unique_ptr<SharedFrameClient> zoneOne;
         std::mutex mutex;
         std::map<uint32_t, Bgra> handed;
+        // Touched on the engine thread alone.
+        std::map<uint32_t, Held> held;
 
         uint64_t SharedSoFar()
         {
@@ -946,11 +953,19 @@ TEST_F(DisplayerTest, TheEditorsZonesReachTheLibraryAndTheirChannelsWithTheirLay
         } else if (name == "ResetRenderZoneTextures" || name == "SetRenderZoneTexture") {
             library->journal.Add(name);
         }
+        if (name == "ResetRenderZoneTextures") {
+            library->held.clear();
+        } else if (name == "EndFrameAndPresent") {
+            std::map<uint32_t, Bgra> centres;
+            for (const auto& [zone, texture] : library->held) {
+                centres[zone] = CentreOfEngineTexture(texture.texture, texture.width, texture.height);
+            }
+            const std::lock_guard lock(library->mutex);
+            library->handed = centres;
+        }
     };
     behaviour.onZoneTexture = [library](uint32_t zone, uint32_t texture, int32_t width, int32_t height) {
-        const Bgra centre = CentreOfEngineTexture(texture, width, height);
-        const std::lock_guard lock(library->mutex);
-        library->handed[zone] = centre;
+        library->held[zone] = {texture, width, height};
     };
     FakeQoxIntegration::Reset(behaviour);
 
@@ -1053,8 +1068,9 @@ TEST_F(DisplayerTest, TheEditorsZonesReachTheLibraryAndTheirChannelsWithTheirLay
     }
 
     // Every whole frame: the library's frame opens before the graph draws,
-    // takes the two zones after it and presents once the zone channel has
-    // shared this frame's picture.
+    // takes the two zones after it when their pictures changed (the library
+    // keeps them otherwise) and presents once the zone channel has shared
+    // this frame's picture.
     std::vector<std::vector<std::string>> frames;
     for (const std::string& line : library->journal.Lines()) {
         if (line.rfind("BeginFrame", 0) == 0) {
@@ -1069,14 +1085,16 @@ TEST_F(DisplayerTest, TheEditorsZonesReachTheLibraryAndTheirChannelsWithTheirLay
     for (size_t i = 0; i + 1 < frames.size(); ++i) {
         const std::vector<std::string>& frame = frames[i];
         SCOPED_TRACE(::testing::PrintToString(frame));
-        ASSERT_EQ(frame.size(), 6u);
+        ASSERT_TRUE(frame.size() == 6u || frame.size() == 3u);
         std::vector<std::string> names;
         for (const std::string& line : frame) {
             names.push_back(line.substr(0, line.find(' ')));
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"BeginFrame", "graph", "ResetRenderZoneTextures",
-                                                   "SetRenderZoneTexture", "SetRenderZoneTexture",
-                                                   "EndFrameAndPresent"}));
+        EXPECT_EQ(names, frame.size() == 6u
+                             ? (std::vector<std::string>{"BeginFrame", "graph", "ResetRenderZoneTextures",
+                                                         "SetRenderZoneTexture", "SetRenderZoneTexture",
+                                                         "EndFrameAndPresent"})
+                             : (std::vector<std::string>{"BeginFrame", "graph", "EndFrameAndPresent"}));
         const uint64_t before = std::stoull(frame.front().substr(frame.front().find(' ') + 1));
         const uint64_t after = std::stoull(frame.back().substr(frame.back().find(' ') + 1));
         if (before > 0) {

@@ -526,8 +526,11 @@ TEST_F(VideoMappingEngineTest, TheLibrarysEngineFramesTheGraphAndStopsOnTheThrea
         EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(teardown.size()), names.end()), teardown);
         EXPECT_EQ(std::count(names.begin(), names.end(), "StopEngine"), messagePumpThread ? 0 : 1);
 
-        // Each frame: the library's frame opens before the graph, takes
-        // both zones' pictures after it and presents before the displays.
+        // Each frame: the library's frame opens before the graph and
+        // presents before the displays; the zones' pictures go to it after
+        // the graph of the run's first frame, and the library keeps them
+        // while they stay. A second run has a new library graph, which gets
+        // them anew.
         const std::vector<std::string> lines = journal_.Lines();
         std::vector<std::vector<std::string>> frames;
         for (const std::string& line : lines) {
@@ -539,17 +542,21 @@ TEST_F(VideoMappingEngineTest, TheLibrarysEngineFramesTheGraphAndStopsOnTheThrea
             }
         }
         ASSERT_GE(frames.size(), 5u);
-        const std::vector<std::string> frame{"poll",
-                                             "BeginFrame",
-                                             "graph",
-                                             "graph",
-                                             "ResetRenderZoneTextures",
-                                             "SetRenderZoneTexture",
-                                             "SetRenderZoneTexture",
-                                             "EndFrameAndPresent",
-                                             "present"};
+        const std::vector<std::string> handing{"poll",
+                                               "BeginFrame",
+                                               "graph",
+                                               "graph",
+                                               "ResetRenderZoneTextures",
+                                               "SetRenderZoneTexture",
+                                               "SetRenderZoneTexture",
+                                               "EndFrameAndPresent",
+                                               "present"};
+        const std::vector<std::string> keeping{"poll", "BeginFrame", "graph", "graph", "EndFrameAndPresent",
+                                               "present"};
+        EXPECT_EQ(FakeQoxIntegration::CallsNamed("ResetRenderZoneTextures").size(), 1u);
         for (size_t i = 1; i + 1 < frames.size(); ++i) {
-            EXPECT_EQ(frames[i], frame) << "frame " << i;
+            const bool hands = std::count(frames[i].begin(), frames[i].end(), "ResetRenderZoneTextures") != 0;
+            EXPECT_EQ(frames[i], hands ? handing : keeping) << "frame " << i;
         }
         const auto zones = FakeQoxIntegration::CallsNamed("SetRenderZoneTexture");
         ASSERT_GE(zones.size(), 2u);

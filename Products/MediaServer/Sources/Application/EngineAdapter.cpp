@@ -699,22 +699,31 @@ int32_t EngineAdapter::HandRenderZones()
     if (!integration_) {
         return -10;
     }
-    integration_->ResetRenderZoneTextures();
-    const GraphRenderLayers* copy = graph_->GetRenderLayerCopy();
-    if (copy == nullptr) {
+    frameZones_.clear();
+    // The zone entries of the graph's render layers, in id order.
+    if (const GraphRenderLayers* copy = graph_->GetRenderLayerCopy()) {
+        for (const auto& [id, layer] : copy->GetLayers()) {
+            const GPU_OLD::Texture2D* texture = layer->GetTexture();
+            if (layer->GetKind() != RenderZoneEntry::kMappingZone || texture == nullptr) {
+                continue;
+            }
+            const auto* gl = static_cast<const GPU_OLD::TextureImplOGL*>(texture->GetImplementation());
+            frameZones_.push_back({static_cast<uint32_t>(id), gl != nullptr ? gl->GetName() : 0,
+                                   static_cast<uint32_t>(texture->GetWidth()),
+                                   static_cast<uint32_t>(texture->GetHeight())});
+        }
+    }
+    // Fifty zones cost a lock and two searches each in the library, every
+    // frame, for the same pictures.
+    if (zonesHanded_ && frameZones_ == handedZones_) {
         return 0;
     }
-    // The zone entries of the graph's render layers, in id order.
-    for (const auto& [id, layer] : copy->GetLayers()) {
-        const GPU_OLD::Texture2D* texture = layer->GetTexture();
-        if (layer->GetKind() != RenderZoneEntry::kMappingZone || texture == nullptr) {
-            continue;
-        }
-        const auto* gl = static_cast<const GPU_OLD::TextureImplOGL*>(texture->GetImplementation());
-        integration_->SetRenderZoneTexture(static_cast<uint32_t>(id), gl != nullptr ? gl->GetName() : 0,
-                                           static_cast<uint32_t>(texture->GetWidth()),
-                                           static_cast<uint32_t>(texture->GetHeight()));
+    integration_->ResetRenderZoneTextures();
+    for (const HandedZone& zone : frameZones_) {
+        integration_->SetRenderZoneTexture(zone.id, zone.name, zone.width, zone.height);
     }
+    std::swap(handedZones_, frameZones_);
+    zonesHanded_ = true;
     return 0;
 }
 
@@ -904,6 +913,7 @@ bool EngineAdapter::SetUp(double& period)
         if (!renderer_ || renderer_->GetStatus() != 0) {
             return false;
         }
+        zonesHanded_ = false;
         if (integration_ && integration_->InitQoxGraph() < 0) {
             SetupFailed("Failed to init the dll engine graph");
             return false;
@@ -1038,6 +1048,7 @@ void EngineAdapter::TearDown()
     if (GPUResourceService* resources = GPUResourceService::Get()) {
         resources->ReleaseResources();
     }
+    zonesHanded_ = false;
     if (integration_) {
         integration_->DestroyQoxGraph();
         if (!integration_->EngineNeedsToBeCreatedInMessagePumpThread()) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Application/DisplayExposureFilter.h"
 #include "Application/FrameChangeDetector.h"
@@ -178,6 +179,8 @@ private:
     void UpdateRenderZones();
     // Gives the integration engine the picture of each video-mapping zone
     // of the graph's render layers; -10 without an integration engine.
+    // The library keeps what it was handed: a frame whose zone pictures are
+    // those of the last one hands nothing.
     int32_t HandRenderZones();
     // Video-mapping mode on the integration library's own outputs: the
     // engine for this run, or false after a failure it reported.
@@ -220,6 +223,19 @@ private:
     std::unique_ptr<DisplayProperties> displayProperties_;
     // Present while the run draws a video mapping on the library's outputs.
     std::unique_ptr<QoxIntegrationServiceEngine> integration_;
+    // A zone picture as last handed to the integration library's graph, and
+    // this frame's, swapped: their room stays from frame to frame.
+    struct HandedZone {
+        uint32_t id = 0;
+        uint64_t name = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        bool operator==(const HandedZone&) const = default;
+    };
+    std::vector<HandedZone> handedZones_;
+    std::vector<HandedZone> frameZones_;
+    // Whether the library's graph holds handedZones_; a new graph holds none.
+    bool zonesHanded_ = false;
     // Whether the engine thread of this run was started; a start that failed
     // before it leaves nothing to wait for.
     bool threadStarted_ = false;
