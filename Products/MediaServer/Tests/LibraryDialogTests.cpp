@@ -1021,13 +1021,30 @@ TEST_F(LibraryDialogTest, APressedSlotIsDraggedOnlyOnceThePointerMovedMoreThanTh
     const wxPoint at = source.ClientToScreen(press);
     ZelTest::XPointer pointer;
     ASSERT_TRUE(pointer.IsOpen());
+    // The slot reads where the pointer is when it handles the press and when
+    // its drag timer runs, not where it was when the X server sent them: the
+    // pointer moves on only once the slot has handled each (the toolkit may
+    // hand them over late on a loaded machine).
+    struct Handled {
+        std::atomic<int> presses{0};
+        std::atomic<int> timers{0};
+    };
+    const auto handled = std::make_shared<Handled>();
+    source.Bind(wxEVT_LEFT_DOWN, [handled](wxMouseEvent& event) {
+        ++handled->presses;
+        event.Skip();
+    });
+    source.Bind(wxEVT_TIMER, [handled](wxTimerEvent& event) {
+        ++handled->timers;
+        event.Skip();
+    }, XevMediaFilesItem::kDragTimerId);
 
     // 2 right and 2 down when the 200 ms have passed: no drag.
     pointer.MoveTo(at.x, at.y);
     pointer.Button(1, true);
+    ASSERT_TRUE(PumpUntil([&] { return handled->presses == 1; }));
     pointer.MoveTo(at.x + 2, at.y + 2);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    ASSERT_TRUE(PumpUntil([&] { return handled->timers == 1; }));
     pointer.Button(1, false);
     Settle();
     EXPECT_EQ(files->GetSelected(), 3);
@@ -1037,20 +1054,27 @@ TEST_F(LibraryDialogTest, APressedSlotIsDraggedOnlyOnceThePointerMovedMoreThanTh
     // 3 right and 1 down: the drag starts and the toolkit runs it until the
     // button is let go over slot 8. The pointer is led from a thread of its
     // own, since the toolkit's drag loop holds the user-interface thread.
+    // The press lies away from the first one: the two make no double click.
+    const wxPoint second = source.ClientToScreen(wxPoint(20, 20));
     XevMediaFilesItem& target = *files->GetItem(8);
     const wxPoint over = target.ClientToScreen(wxPoint(40, 40));
-    const wxPoint from = at + wxPoint(3, 1);
+    const wxPoint from = second + wxPoint(3, 1);
     std::atomic<bool> led{false};
     std::atomic<bool> moved{false};
+    std::atomic<bool> unhandled{false};
     std::thread hand([&] {
         using namespace std::chrono_literals;
+        const auto awaitHandled = [&](const std::atomic<int>& count) {
+            if (!ZelTest::WaitUntil([&] { return count == 2; }, 20s, 10ms)) {
+                unhandled = true;
+            }
+        };
         ZelTest::XPointer mover;
-        mover.MoveTo(at.x, at.y);
-        std::this_thread::sleep_for(100ms);
+        mover.MoveTo(second.x, second.y);
         mover.Button(1, true);
-        std::this_thread::sleep_for(50ms);
+        awaitHandled(handled->presses);
         mover.MoveTo(from.x, from.y);
-        std::this_thread::sleep_for(300ms);
+        awaitHandled(handled->timers);
         // A drag follows the pointer's moves, and the target answers each
         // move before the drop: arrive in steps, then wait for its answer.
         for (int i = 1; i <= 10; ++i) {
@@ -1072,6 +1096,7 @@ TEST_F(LibraryDialogTest, APressedSlotIsDraggedOnlyOnceThePointerMovedMoreThanTh
         fs::exists(root_ / "012_Clips" / "008_a.png");
     PumpUntil([&] { return led.load(); });
     hand.join();
+    ASSERT_FALSE(unhandled) << "the slot never handled the second press or its timer";
     ASSERT_TRUE(moved);
     ASSERT_TRUE(PollUntilIdle(dialog));
     EXPECT_TRUE(fs::exists(root_ / "012_Clips" / "008_a.png"));
