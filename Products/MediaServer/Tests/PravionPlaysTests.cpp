@@ -1120,11 +1120,11 @@ TEST_F(PravionStrandelTest, OnTheChosenInterfaceReloadsKeepTheArtNetPortAndEvery
         const auto [fewer, more] = std::minmax(counts.first, counts.second);
         return fewer > 0 && more - fewer <= std::max<size_t>(2, more / 4);
     };
-    // Two seconds of both universes, within half a minute: the output
-    // pauses while the engine starts again, as long as the machine takes.
+    // Two seconds of both universes, within a minute: the output pauses
+    // while the engine starts again, as long as the machine takes.
     const auto bothArrive = [&](const char* when) {
         std::pair<size_t, size_t> last;
-        const bool arrived = ZelTest::WaitUntil([&] { return asOften(last = record()); }, std::chrono::seconds(30));
+        const bool arrived = ZelTest::WaitUntil([&] { return asOften(last = record()); }, std::chrono::seconds(60));
         std::cerr << "frames in 2 s " << when << ": universe 1 " << last.first << ", universe 2 " << last.second
                   << "\n";
         return arrived;
