@@ -218,6 +218,15 @@ protected:
     std::string SiteAddress() const { return "file://" + (dir_.path() / "site.html").string(); }
     bool IsSimpleMode() const { return std::string(GetParam()) == "-simple"; }
 
+    // Quits by the menu and expects status 0 and no sanitizer report.
+    void ExpectCleanQuit()
+    {
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+        const std::string output = ZelTest::ReadFileBytes(output_);
+        EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+        EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    }
+
     // The menu bar through the keyboard, as a person without a mouse uses it:
     // F10 opens the first menu, Right the next, Down steps to the item and
     // Return chooses it. Each step waits for the menus to follow: the keys
@@ -912,10 +921,7 @@ TEST_P(MainWindowMenusProgramTest, FilesOfAnyNameArePickedFromTheFileDialogsAndI
             ASSERT_TRUE(ZelTest::PressKeyIn(library.what, "Escape"));
             EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(library.what); }));
 
-            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
-            const std::string output = ZelTest::ReadFileBytes(output_);
-            EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
-            EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+            ExpectCleanQuit();
         }
     }
 }
@@ -1000,10 +1006,7 @@ TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnde
             ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 1039, 495));
             EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(settings.what); }));
 
-            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
-            const std::string output = ZelTest::ReadFileBytes(output_);
-            EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
-            EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+            ExpectCleanQuit();
         }
     }
 }
@@ -1056,14 +1059,12 @@ TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFound
             Settle();
             ASSERT_TRUE(ZelTest::PressKeyIn(times.what, "Escape"));
             EXPECT_TRUE(WaitFor([&] { return !ZelTest::IsWindowShown(times.what); }));
-            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+            ExpectCleanQuit();
             const std::string log = ZelTest::ReadFileBytes(LogFile());
             EXPECT_EQ(log.find("Media Library root folder"), std::string::npos) << log;
             EXPECT_NE(log.find("] Media Library path: " + root.string() + "\n"), std::string::npos) << log;
             const std::string saved = Utf16FileAsUtf8(root / "TimeCodeLibrary.xml");
             EXPECT_NE(saved.find("<Time ID=\"5\" VALUE=\"61.500000000000\""), std::string::npos) << saved;
-            const std::string output = ZelTest::ReadFileBytes(output_);
-            EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
         }
     }
 }
