@@ -160,6 +160,7 @@ bool XevSimpleModeCell::SetFont(const wxFont& font)
         child->SetFont(small);
     }
     // The text field's text was shortened to fit the former font.
+    shortenedFor_ = {};
     UpdateTextField();
     InvalidateBestSize();
     return changed;
@@ -918,18 +919,24 @@ void XevSimpleModeCell::UpdateTextField()
     }
     const int32_t entry = Step(model_->GetParameter(SimpleModeCell::kText));
     TextLibrary* texts = TextLibrary::Instance();
-    const std::wstring text = texts != nullptr ? Zel::ShownFileName(texts->GetText(entry)) : std::wstring();
-    wxString shown = TextFieldText(entry, text);
+    std::wstring text = texts != nullptr ? Zel::ShownFileName(texts->GetText(entry)) : std::wstring();
+    const int room = textField_->GetClientSize().x;
+    ShortenedText key{entry, std::move(text), room};
+    if (key == shortenedFor_) {
+        return;
+    }
+    shortenedFor_ = std::move(key);
+    const std::wstring& shownText = shortenedFor_.text;
+    wxString shown = TextFieldText(entry, shownText);
     // Wide letters and a long entry number can overrun the field even at
     // eight letters: fewer letters are kept before the ellipsis until the
     // text fits the field as it is now.
-    const int room = textField_->GetClientSize().x;
     const auto fits = [&](const wxString& candidate) {
         return textField_->GetSizeFromTextSize(textField_->GetTextExtent(candidate).x).x <= room;
     };
-    if (room > 0 && !text.empty()) {
-        for (size_t kept = std::min<size_t>(text.size(), 8); kept > 0 && !fits(shown); --kept) {
-            shown = wxString::Format(L"%d. %ls...", entry, text.substr(0, kept - 1).c_str());
+    if (room > 0 && !shownText.empty()) {
+        for (size_t kept = std::min<size_t>(shownText.size(), 8); kept > 0 && !fits(shown); --kept) {
+            shown = wxString::Format(L"%d. %ls...", entry, shownText.substr(0, kept - 1).c_str());
         }
     }
     if (textField_->GetValue() != shown) {

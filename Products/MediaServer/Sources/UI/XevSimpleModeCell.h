@@ -270,6 +270,15 @@ private:
     wxStaticText* textLabel_ = nullptr;
     XevSpinSingleButton* textSpin_ = nullptr;
     wxTextCtrl* textField_ = nullptr;
+    // What the text field's text was last shortened for: a refresh of the
+    // cell that leaves these as they were measures no text again.
+    struct ShortenedText {
+        int32_t entry = -1;
+        std::wstring text;
+        int room = -1;
+        bool operator==(const ShortenedText&) const = default;
+    };
+    ShortenedText shortenedFor_;
     XevTitleText* effectTitle_ = nullptr;
     XevTitleText* mixingTitle_ = nullptr;
     XevTitleText* positionTitle_ = nullptr;
