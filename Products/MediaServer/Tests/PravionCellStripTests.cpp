@@ -348,7 +348,11 @@ TEST_F(PravionCellStripTest, ADoubleClickOnACellEditsItsParametersAndClosingSave
 
     // On the cell's own background, left of its slider.
     constexpr const char* kDialogTitle = "Visual Preset Parameters";
+    // Each attempt places the main window again and clicks where it then
+    // stands: a window the program placed again since would take the clicks
+    // elsewhere.
     ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        MoveMainWindow();
         pointer_->MoveTo(originX_ + caretLeft_, originY_ + caret.y);
         std::this_thread::sleep_for(100ms);
         for (int click = 0; click < 2; ++click) {
@@ -356,7 +360,8 @@ TEST_F(PravionCellStripTest, ADoubleClickOnACellEditsItsParametersAndClosingSave
             pointer_->Button(1, false);
         }
         return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialogTitle); }, 5s, 100ms);
-    }, 60s, 200ms)) << "no parameter dialog";
+    }, 60s, 200ms)) << "no parameter dialog, main window at " << originX_ << "," << originY_ << "\n"
+                    << ZelTest::ReadFileBytes(LogFile());
     // A click into the library folder's field, where the layout places it,
     // then the folder typed over its number.
     Display* display = XOpenDisplay(nullptr);
