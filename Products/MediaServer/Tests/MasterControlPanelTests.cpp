@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -188,9 +189,21 @@ TEST_F(MasterControlPanelTest, TheVideoMappingLayoutShowsOnlyItsVolumeAndMeters)
     XevRotaryButton* knob = panel_->GetVolumeKnob(true);
     Set("MVOL", 0.0f);
     MasterControl::Instance()->NotifyObservers();
-    input_.MoveTo(*knob, wxPoint(15, 15));
-    input_.Simulator().MouseDown();
-    ASSERT_TRUE(PumpUntil([&] { return knob->IsDragging(); }));
+    // The knob was only just shown: a busy server may not yet have it where
+    // the toolkit placed it, and the press then falls beside it. The press
+    // is made again until the knob takes it.
+    bool dragging = false;
+    for (int attempt = 0; attempt < 5 && !dragging; ++attempt) {
+        input_.MoveTo(*knob, wxPoint(15, 15));
+        input_.Simulator().MouseDown();
+        dragging = PumpToolkitUntil([&] { return knob->IsDragging(); }, std::chrono::seconds(2));
+        if (!dragging) {
+            input_.Simulator().MouseUp();
+            Settle();
+        }
+    }
+    ASSERT_TRUE(dragging) << "the press fell on \""
+                          << WidgetInput::TopWindowTitleAt(WidgetInput::OnScreen(*knob, wxPoint(15, 15))) << "\"";
     input_.MoveTo(*knob, wxPoint(15, 5));
     EXPECT_TRUE(PumpUntil([&] { return Value("MVOL") == 10.0f / 255.0f; }));
     input_.Simulator().MouseUp();
