@@ -178,38 +178,36 @@ void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
     if (slot == nullptr) {
         return;
     }
-    // The writer read this slot last: fetch it for writing while the text is
-    // formatted on the stack, so the copy below does not wait for it.
+    // The writer read this slot last: fetch it for writing while the call
+    // goes on; the stores below wait in the store buffer, not the caller.
     for (size_t at = 0; at < sizeof(LogQueue::Slot); at += 64) {
         __builtin_prefetch(reinterpret_cast<const char*>(slot) + at, 1, 3);
     }
-    char text[LogQueue::kTextCapacity];
-    static_assert(kPrefixCapacity < sizeof text);
+    // Straight into the slot: a copy from a buffer just written in small
+    // pieces would wait for each piece to reach it.
+    char* const text = slot->text;
+    static_assert(kPrefixCapacity < LogQueue::kTextCapacity);
     const size_t prefixSize = writePrefix(file, line, text);
 
     // format(out, capacity) writes the text and its terminating zero and
     // returns the text's length, negative when it cannot be formatted.
-    int length = format(text + prefixSize, sizeof text - prefixSize);
+    int length = format(text + prefixSize, LogQueue::kTextCapacity - prefixSize);
     if (length < 0) {
         std::memcpy(text + prefixSize, kFormattingError, sizeof kFormattingError);
         length = static_cast<int>(sizeof kFormattingError - 1);
-    } else if (prefixSize + static_cast<size_t>(length) >= sizeof text) {
+    } else if (prefixSize + static_cast<size_t>(length) >= LogQueue::kTextCapacity) {
         const size_t total = prefixSize + static_cast<size_t>(length);
         slot->longText.reset(new (std::nothrow) char[total + 1]);
         if (slot->longText) {
             std::memcpy(slot->longText.get(), text, prefixSize);
             format(slot->longText.get() + prefixSize, static_cast<size_t>(length) + 1);
         } else {
-            length = static_cast<int>(sizeof text - 1 - prefixSize); // the part that fit
+            length = static_cast<int>(LogQueue::kTextCapacity - 1 - prefixSize); // the part that fit
         }
     }
-    const size_t total = prefixSize + static_cast<size_t>(length);
     slot->time = nowNanoseconds();
     slot->thread = callingThreadId();
-    slot->length = static_cast<uint32_t>(total);
-    if (!slot->longText) {
-        std::memcpy(slot->text, text, total);
-    }
+    slot->length = static_cast<uint32_t>(prefixSize + static_cast<size_t>(length));
     queue_.Publish(*slot, ticket);
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "File/ZelFileName.h"
 
@@ -110,7 +109,38 @@ public:
         }
         total_ += length;
     }
-    void Put(char c) noexcept { Put(&c, 1); }
+    void Put(char c) noexcept
+    {
+        if (p_ != end_) {
+            *p_++ = c;
+        }
+        ++total_;
+    }
+    // Digits go straight to the output while they fit: read back from a
+    // buffer of their own just written byte by byte, they would stall the copy.
+    template <typename Number>
+    void PutNumber(Number number, int base, bool upper) noexcept
+    {
+        constexpr size_t kMaxDigits = 24;
+        char digits[kMaxDigits];
+        const bool direct = static_cast<size_t>(end_ - p_) >= kMaxDigits;
+        char* const first = direct ? p_ : digits;
+        const auto [at, error] = std::to_chars(first, first + kMaxDigits, number, base);
+        const size_t length = error == std::errc() ? static_cast<size_t>(at - first) : 0;
+        if (upper) {
+            for (char* c = first; c < first + length; ++c) {
+                if (*c >= 'a') {
+                    *c = static_cast<char>(*c - 'a' + 'A');
+                }
+            }
+        }
+        if (direct) {
+            p_ += length;
+            total_ += length;
+        } else {
+            Put(digits, length);
+        }
+    }
     // The terminating zero, when there was room for one.
     void End(size_t capacity) noexcept
     {
@@ -125,21 +155,6 @@ private:
     char* const end_;
     size_t total_ = 0;
 };
-
-template <typename Number>
-void putNumber(Output& out, Number number, int base, bool upper) noexcept
-{
-    char digits[24];
-    const auto [at, error] = std::to_chars(digits, std::end(digits), number, base);
-    if (upper) {
-        for (char* c = digits; c < at; ++c) {
-            if (*c >= 'a') {
-                *c = static_cast<char>(*c - 'a' + 'A');
-            }
-        }
-    }
-    out.Put(digits, error == std::errc() ? static_cast<size_t>(at - digits) : 0);
-}
 
 // A precision of ".*" or ".digits"; -1 when there is none.
 const char* readPrecision(const char* f, va_list& args, int& precision)
@@ -186,12 +201,12 @@ bool formatCommon(char* out, size_t capacity, const char* f, va_list& args, int&
         switch (conversion) {
         case 'd':
         case 'i':
-            putNumber(text, signedArgument(size, args), 10, false);
+            text.PutNumber(signedArgument(size, args), 10, false);
             break;
         case 'u':
         case 'x':
         case 'X':
-            putNumber(text, unsignedArgument(size, args), conversion == 'u' ? 10 : 16, conversion == 'X');
+            text.PutNumber(unsignedArgument(size, args), conversion == 'u' ? 10 : 16, conversion == 'X');
             break;
         case 'c':
             if (size != Length::kNone) {

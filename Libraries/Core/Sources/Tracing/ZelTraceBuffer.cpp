@@ -49,7 +49,7 @@ void TraceBuffer::Append(const TraceEvent& event)
     Header header{};
     header.category = fields.category;
     header.kind = fields.kind;
-    header.processWide = fields.processWide;
+    header.flags = fields.processWide ? kProcessWide : 0;
     size_t textBytes = 0;
     for (int i = 0; i < 3; ++i) {
         header.lengths[i] = fields.lengths[i];
@@ -61,24 +61,38 @@ void TraceBuffer::Append(const TraceEvent& event)
     } else {
         header.endOrNumber = fields.end;
     }
-    header.size = padded(sizeof(Header) + textBytes);
 
-    if (writeOffset_ + header.size > Chunk::kBytes) {
+    // Sized for every text: an entry that starts a chunk stores them all.
+    if (writeOffset_ + padded(sizeof(Header) + textBytes) > Chunk::kBytes) {
         Chunk* next = NewChunk();
         // The writer reads the old chunk to its last commit, then follows next.
         tail_->next.store(next, std::memory_order_release);
         tail_ = next;
         writeOffset_ = 0;
-    }
-    unsigned char* entry = tail_->data + writeOffset_;
-    std::memcpy(entry, &header, sizeof header);
-    unsigned char* text = entry + sizeof header;
-    for (int i = 0; i < 3; ++i) {
-        if (event.fields.lengths[i] > 0) {
-            std::memcpy(text, event.texts[i], event.fields.lengths[i]);
-            text += event.fields.lengths[i];
+        for (const unsigned char*& text : lastWritten_) {
+            text = nullptr;
         }
     }
+    unsigned char* entry = tail_->data + writeOffset_;
+    unsigned char* text = entry + sizeof header;
+    for (int i = 0; i < 3; ++i) {
+        const uint16_t length = fields.lengths[i];
+        if (length == 0) {
+            continue;
+        }
+        const unsigned char* last = lastWritten_[i];
+        if (last != nullptr && lastWrittenLengths_[i] == length && std::memcmp(last, event.texts[i], length) == 0) {
+            header.flags |= static_cast<uint8_t>(kRepeated << i);
+            textBytes -= length;
+            continue;
+        }
+        std::memcpy(text, event.texts[i], length);
+        lastWritten_[i] = text;
+        lastWrittenLengths_[i] = length;
+        text += length;
+    }
+    header.size = padded(sizeof(Header) + textBytes);
+    std::memcpy(entry, &header, sizeof header);
     writeOffset_ += header.size;
     tail_->committed.store(writeOffset_, std::memory_order_release);
 }
@@ -119,14 +133,14 @@ void TraceBuffer::Recycle(Chunk* chunk) noexcept
     } while (!spares_.compare_exchange_weak(top, chunk, std::memory_order_release, std::memory_order_relaxed));
 }
 
-TraceEvent TraceBuffer::Read(const unsigned char* entry)
+TraceEvent TraceBuffer::Read(const unsigned char* entry) noexcept
 {
     Header header;
     std::memcpy(&header, entry, sizeof header);
     TraceEvent event;
     TraceEvent::Fields& fields = event.fields;
     fields.kind = static_cast<TraceEvent::Kind>(header.kind);
-    fields.processWide = header.processWide;
+    fields.processWide = (header.flags & kProcessWide) != 0;
     fields.category = header.category;
     fields.start = header.start;
     if (fields.kind == TraceEvent::kInstantWithNumber) {
@@ -137,7 +151,14 @@ TraceEvent TraceBuffer::Read(const unsigned char* entry)
     const char* text = reinterpret_cast<const char*>(entry + sizeof header);
     for (int i = 0; i < 3; ++i) {
         fields.lengths[i] = header.lengths[i];
+        if ((header.flags & (kRepeated << i)) != 0) {
+            event.texts[i] = lastRead_[i];
+            continue;
+        }
         event.texts[i] = text;
+        if (header.lengths[i] > 0) {
+            lastRead_[i] = text;
+        }
         text += header.lengths[i];
     }
     return event;

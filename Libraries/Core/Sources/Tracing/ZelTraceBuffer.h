@@ -69,32 +69,42 @@ private:
 
     // Entry layout in a chunk: this header, then the texts, padded to 8
     // bytes. Packed tighter than the fields: a thread that traces densely
-    // fills fresh pages, and each costs the kernel a fault.
+    // fills fresh pages, and each costs the kernel a fault. A text equal to
+    // the same text of the thread's previous entry that holds one in this
+    // chunk is not stored again (a loop traces the same names each time):
+    // its bit in flags says so, and the reader takes that earlier copy.
     struct Header {
         uint32_t size;
         int32_t category;
         uint8_t kind;
-        bool processWide;
+        uint8_t flags; // kProcessWide, kRepeated << text
         uint16_t lengths[3];
         int64_t start;
         int64_t endOrNumber; // the number's bits for an instant with a number
     };
     static_assert(sizeof(Header) == 32);
+    static constexpr uint8_t kProcessWide = 1;
+    static constexpr uint8_t kRepeated = 2;
 
     // A spare when there is one, else a fresh one.
     Chunk* NewChunk();
     static Chunk* FreshChunk();
     void Recycle(Chunk* chunk) noexcept;
-    static TraceEvent Read(const unsigned char* entry);
+    TraceEvent Read(const unsigned char* entry) noexcept;
 
     const int64_t tid_;
     // Owned by the producer.
     Chunk* tail_;
     uint32_t writeOffset_ = 0;
     Chunk* privateSpares_ = nullptr;
+    // Where each text was last stored in tail_; null: not yet in this chunk.
+    const unsigned char* lastWritten_[3] = {nullptr, nullptr, nullptr};
+    uint16_t lastWrittenLengths_[3] = {0, 0, 0};
     // Owned by the writer.
     Chunk* head_;
     uint32_t readOffset_ = 0;
+    // Each text's last stored copy in head_, for the entries that repeat it.
+    const char* lastRead_[3] = {nullptr, nullptr, nullptr};
     // Read chunks on their way back to the producer.
     std::atomic<Chunk*> spares_{nullptr};
     std::atomic<bool> ended_{false};
@@ -135,6 +145,9 @@ size_t TraceBuffer::TakeAll(Take&& take)
         Chunk* read = head_;
         head_ = next;
         readOffset_ = 0;
+        for (const char*& text : lastRead_) {
+            text = nullptr;
+        }
         Recycle(read);
     }
 }

@@ -1,6 +1,8 @@
 #include "Tracing/ZelTracingManager.h"
 
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -114,6 +116,10 @@ std::atomic<uint64_t> g_nextManagerId{1};
 // event that passes it; the count is shared by all threads and so touched
 // once every so many events.
 constexpr int32_t kCreditBlock = 64;
+
+// The writer's nice value: a tenth of a recording thread's share of a core
+// that both want.
+constexpr int kWriterNice = 10;
 
 // The calling thread's buffers, one per manager it traced into.
 struct ThreadBuffers {
@@ -466,6 +472,10 @@ size_t TracingManager::TakeEvents(Write&& write)
 // runs must still write its last file.
 void TracingManager::WriterMain(std::string folder)
 {
+    // Formatting is background work: on a busy core the recording threads
+    // (the frame loop among them) come first, and the events wait in their
+    // buffers. Failing that, the writer runs at the usual priority.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWriterNice);
     try {
         for (int profile = 0;; ++profile) {
             wakeUp_.acquire();
