@@ -328,6 +328,81 @@ TEST_F(TracingTest, WriterWakesAtThe229377thPendingEventAndAgainAtRelease)
     EXPECT_NE(log.find("] new profile: 1\n"), std::string::npos);
 }
 
+// Texts that repeat, change in place or change kind, over many chunks and
+// through a writer that reads while the thread goes on adding: every
+// record shows the texts its event had.
+TEST_F(TracingTest, EveryEventKeepsItsOwnTextsWhereTextsRepeatOrChangeInPlace)
+{
+    // Past the wake threshold: the writer takes events while more are added.
+    constexpr int kEvents = TracingManager::kWakeThreshold + 20000;
+    std::vector<std::string> expected; // name, then the inside of args
+    expected.reserve(kEvents);
+    {
+        // Installed: the scopes record through the installed manager.
+        Zel::Singleton<TracingManager>::Create(dir_.path().string());
+        TracingManager& manager = *Zel::Singleton<TracingManager>::instance_;
+        manager.SetRecording(true);
+        char value[24] = {};
+        for (int i = 0; i < kEvents; ++i) {
+            // The same buffer: a new text every 7 events, of the same length
+            // mostly, a shorter one now and then.
+            if (i % 7 == 0) {
+                std::snprintf(value, sizeof value, i % 91 == 0 ? "c%d" : "clip%06d.mov", i / 7);
+            }
+            const size_t valueLength = std::strlen(value);
+            // Names of one length, so only their bytes tell them apart.
+            const char* name = (i / 3) % 2 == 0 ? "start" : "stops";
+            switch (i % 5) {
+            case 0:
+            case 1: {
+                const Zel::BorrowedTraceScope scope(name, 5, "file", 4, Zel::kTraceSource, value, valueLength);
+                expected.push_back(std::string(name) + "|\"file\":\"" + value + "\"");
+                break;
+            }
+            case 2:
+                manager.AddCompleteEvent(name, 5, TracingManager::Now(), Zel::kTraceEngine);
+                expected.push_back(std::string(name) + "|");
+                break;
+            case 3:
+                manager.AddInstantEvent(value, valueLength, "file", 4, Zel::kTracePlayer, name, 5, false);
+                expected.push_back(std::string(value) + "|\"file\":\"" + name + "\"");
+                break;
+            default:
+                manager.AddInstantEvent(name, 5, "gain", 4, Zel::kTraceGraph, 0.5, false);
+                expected.push_back(std::string(name) + "|\"gain\":0.500000");
+                break;
+            }
+        }
+        Zel::Singleton<TracingManager>::instance_.reset();
+    }
+
+    // Read without regular expressions: the records are many.
+    std::vector<std::string> written;
+    written.reserve(kEvents);
+    // One file, or two when the writer woke before the manager went.
+    for (int profile = 0; profile < 2 && fs::exists(traceFile(profile)); ++profile) {
+        const std::string content = ZelTest::ReadFileText(traceFile(profile));
+        const std::string nameKey = "{\"name\":\"";
+        for (size_t at = content.find(nameKey); at != std::string::npos;) {
+            const size_t nameEnd = content.find('"', at + nameKey.size());
+            const size_t next = content.find(nameKey, nameEnd);
+            const std::string record = content.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            std::string entry = content.substr(at + nameKey.size(), nameEnd - at - nameKey.size()) + "|";
+            const size_t args = record.find("\"args\": {");
+            if (args != std::string::npos) {
+                const size_t argsBegin = args + std::strlen("\"args\": {");
+                entry += record.substr(argsBegin, record.find('}', argsBegin) - argsBegin);
+            }
+            written.push_back(entry);
+            at = next;
+        }
+    }
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(written[i], expected[i]) << "event " << i;
+    }
+}
+
 TEST_F(TracingTest, LongAndSpecialTextsStayValidJsonWithinOneRecord)
 {
     std::string value;
