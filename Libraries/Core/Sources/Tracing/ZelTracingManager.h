@@ -20,10 +20,11 @@ struct TraceEvent;
 
 // Records timing events in the trace-event JSON format and writes them to
 // "trace.%05d.json" files in a folder. Each producing thread appends its
-// events, unformatted, to a buffer of its own; one writer thread formats
-// them into a new file whenever many events are pending over all threads,
-// and once more at shutdown. A manager made without a folder has no writer
-// and records nothing.
+// events, unformatted, to a buffer of its own; one writer thread, at a
+// lower priority than the threads it serves, formats them into a new file
+// whenever many events are pending over all threads, and once more at
+// shutdown. A manager made without a folder has no writer and records
+// nothing.
 class TracingManager {
 public:
     // One event's JSON text followed by "," and zero bytes.
