@@ -36,12 +36,15 @@ struct FFmpegDecodeTimes {
     double cpu = -1.0;  // user and system time of all its threads
 };
 
-// `ffmpeg <threading> -i <path> -f null -`; threading is a list of options
-// ("-threads 16 -thread_type slice") or empty for ffmpeg's default.
-inline FFmpegDecodeTimes DecodeWithFFmpeg(const std::string& path, const std::string& threading)
+// `ffmpeg <threading> -i <path> <output> -f null -`; threading is a list of
+// decoder options ("-threads 16 -thread_type slice") or empty for ffmpeg's
+// default, output a list of output options ("-pix_fmt bgra" for pictures
+// delivered as a player delivers them) or empty for the decoder's own.
+inline FFmpegDecodeTimes DecodeWithFFmpeg(const std::string& path, const std::string& threading,
+                                          const std::string& output = "")
 {
     const std::string command = "ffmpeg -hide_banner -nostdin -nostats -loglevel info -benchmark " + threading +
-                                " -i '" + path + "' -f null - 2>&1";
+                                " -i '" + path + "' " + output + " -f null - 2>&1";
     FFmpegDecodeTimes times;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {

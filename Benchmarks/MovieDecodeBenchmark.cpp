@@ -4,23 +4,26 @@
 // engine asks for them, in the BGRA output (the default) and the UYVY output.
 //
 // Beside each, in the same run and on the same file, the ffmpeg program
-// decodes to the null muxer, once with the threads the player chooses for
-// pictures of 8 slices (slice threads, 8 of them, for H.264 at these sizes)
-// and once with its own default threading, which the player's frame threads
-// for pictures of one slice stand beside; its figure is the real time of its
-// -benchmark line.
+// decodes to the null muxer and delivers the pictures as the player does, in
+// its pixel format (-pix_fmt): once with the threads the player chooses for
+// pictures of 8 slices (slice threads, 8 of them, for H.264 at these sizes,
+// and 8 conversion threads as the player's conversion takes) and once with
+// its own default threading, which the player's frame threads for pictures
+// of one slice stand beside; its figure is the real time of its -benchmark
+// line. A third run decodes only, without the conversion, with the threading
+// the goal judges: how far the player stays from bare decoding.
 //
 // Counters, medians of the rounds: fps (player), ffmpeg_same_fps,
-// ffmpeg_default_fps, vs_same, the player's fps over ffmpeg's with the same
-// threading in the same round, and vs_default, over ffmpeg's default
-// threading in the same round; fps_best, ffmpeg_same_best and their ratio
-// vs_same_best from the best rounds. Goal: vs_same >= 0.9 for 8 slices,
-// vs_default >= 0.9 for one slice.
+// ffmpeg_default_fps, ffmpeg_decode_fps, vs_same, the player's fps over
+// ffmpeg's with the same threading in the same round, vs_default, over
+// ffmpeg's default threading in the same round, and vs_decode, over bare
+// decoding; fps_best, ffmpeg_*_best and the ratios vs_*_best from the best
+// rounds. Goal: vs_same >= 0.9 for 8 slices, vs_default >= 0.9 for one slice.
 // The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips
 // to delivered BGRA pictures beside ffmpeg with the threading that player's
 // decoder uses: 8 slice threads for pictures of 8 slices (goal: vs_same >=
 // 0.9), frame threads as ffmpeg's default threading for pictures of one
-// slice (goal: vs_default >= 0.9).
+// slice (goal: vs_default >= 0.9), and beside bare decoding (vs_decode).
 // The seek benchmark requests key-frame times far apart, so every request
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
@@ -33,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchmarkGoals.h"
@@ -140,23 +144,6 @@ double PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
     return (frames - 1) / seconds;
 }
 
-// One round of the player against ffmpeg with the threading given, in turns
-// one first and then the other; ffmpeg's real time, 0 when it failed.
-template <typename Play>
-double PlayBesideFFmpeg(int round, Play play, std::vector<double>& fps, const std::string& path,
-                        const std::string& threading)
-{
-    double same = 0.0;
-    if (round % 2 == 0) {
-        fps.push_back(play());
-        same = DecodeWithFFmpeg(path, threading).real;
-    } else {
-        same = DecodeWithFFmpeg(path, threading).real;
-        fps.push_back(play());
-    }
-    return same;
-}
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -169,82 +156,124 @@ double Best(const std::vector<double>& values)
     return *std::max_element(values.begin(), values.end());
 }
 
-// The rounds of a player decoding beside ffmpeg with the same threading:
-// the player's rate, ffmpeg's and their ratio round by round.
-struct RoundsBesideFFmpeg {
-    std::vector<double> fps;
-    std::vector<double> sameFps;
-    std::vector<double> ratios;
-    int round = 0;
+constexpr const char* kSliceThreads = "-threads 8 -thread_type slice";
 
-    template <typename Play>
-    void Run(Play play, const std::string& path, int frames,
-             const std::string& threading = "-threads 8 -thread_type slice")
+// An ffmpeg run beside the player: its decoder's threading and its output
+// options, under a name for its counters (ffmpeg_<name>_fps, vs_<name>).
+struct FFmpegRun {
+    std::string name;
+    std::string threading;
+    std::string output;
+};
+
+// The output options with which ffmpeg delivers the pictures as the player
+// does: in its pixel format, converted on as many threads as the player's
+// conversion takes when the threading is the player's own.
+std::string Delivered(bool bgra, bool sameThreads)
+{
+    return std::string("-pix_fmt ") + (bgra ? "bgra" : "uyvy422") + (sameThreads ? " -filter_threads 8" : "");
+}
+
+// The rounds of a player beside ffmpeg runs. The machine is shared and its
+// speed drifts over seconds: each round plays the clip once with the player
+// and once with each run, the player's turn moving on by one every round,
+// and the ratios to ffmpeg are taken round by round (the median of the
+// rounds counts), beside the best round of each.
+class RoundsBesideFFmpeg {
+public:
+    explicit RoundsBesideFFmpeg(std::vector<FFmpegRun> runs)
+        : runs_(std::move(runs))
+        , results_(runs_.size())
     {
-        const double same = PlayBesideFFmpeg(round, play, fps, path, threading);
-        ++round;
-        if (same > 0.0) {
-            sameFps.push_back(frames / same);
-            ratios.push_back(fps.back() / sameFps.back());
-        }
     }
 
-    void Report(benchmark::State& state, bool sameGoal) const
+    template <typename Play>
+    void Run(Play play, const std::string& path, int frames)
     {
-        state.counters["fps"] = Median(fps);
-        state.counters["fps_best"] = Best(fps);
-        if (!ratios.empty()) {
-            state.counters["ffmpeg_same_fps"] = Median(sameFps);
-            state.counters["ffmpeg_same_best"] = Best(sameFps);
-            state.counters["vs_same"] = Median(ratios);
-            state.counters["vs_same_best"] = Best(fps) / Best(sameFps);
-            if (sameGoal) {
-                BenchmarkGoals(state).AtLeast("vs_same", Median(ratios), 0.9);
+        const size_t turns = runs_.size() + 1;
+        const size_t playerTurn = static_cast<size_t>(round_) % turns;
+        ++round_;
+        std::vector<double> seconds(runs_.size(), 0.0);
+        double played = 0.0;
+        for (size_t turn = 0, run = 0; turn < turns; ++turn) {
+            if (turn == playerTurn) {
+                played = play();
+            } else {
+                seconds[run] = DecodeWithFFmpeg(path, runs_[run].threading, runs_[run].output).real;
+                ++run;
+            }
+        }
+        fps_.push_back(played);
+        for (size_t run = 0; run < runs_.size(); ++run) {
+            if (seconds[run] > 0.0) {
+                results_[run].fps.push_back(frames / seconds[run]);
+                results_[run].ratios.push_back(played / results_[run].fps.back());
             }
         }
     }
+
+    // The counters; the goal on vs_<judged>.
+    void Report(benchmark::State& state, const std::string& judged) const
+    {
+        if (fps_.empty()) {
+            return;
+        }
+        state.counters["fps"] = Median(fps_);
+        state.counters["fps_best"] = Best(fps_);
+        BenchmarkGoals goals(state);
+        for (size_t run = 0; run < runs_.size(); ++run) {
+            const Result& result = results_[run];
+            if (result.ratios.empty()) {
+                continue;
+            }
+            const std::string& name = runs_[run].name;
+            state.counters["ffmpeg_" + name + "_fps"] = Median(result.fps);
+            state.counters["ffmpeg_" + name + "_best"] = Best(result.fps);
+            state.counters["vs_" + name + "_best"] = Best(fps_) / Best(result.fps);
+            if (name == judged) {
+                goals.AtLeast("vs_" + name, Median(result.ratios), 0.9);
+            } else {
+                state.counters["vs_" + name] = Median(result.ratios);
+            }
+        }
+    }
+
+private:
+    struct Result {
+        std::vector<double> fps;
+        std::vector<double> ratios;
+    };
+
+    std::vector<FFmpegRun> runs_;
+    std::vector<Result> results_;
+    std::vector<double> fps_;
+    int round_ = 0;
 };
 
 void BM_MovieDecodeToUserFrames(benchmark::State& state)
 {
     const Clip clip = ClipOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(2)));
     const std::string& path = ClipPath(clip);
-    auto player = OpenPlayer(state, path, state.range(1) != 0);
+    const bool bgra = state.range(1) != 0;
+    auto player = OpenPlayer(state, path, bgra);
     if (!player) {
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
-    // The machine is shared and its speed drifts over seconds: each round
-    // decodes with ffmpeg's default threading, then with the player and
-    // with ffmpeg's same threading, in turns one first and then the other,
-    // and the ratio to ffmpeg is taken round by round (the median of the
-    // rounds counts), beside the best round of each.
-    RoundsBesideFFmpeg rounds;
-    std::vector<double> defaultFps;
-    std::vector<double> defaultRatios;
+    const bool oneSlice = clip.slices == 1;
+    // The player's frame threads for pictures of one slice stand beside
+    // ffmpeg's default threading, its slice threads beside the same ones.
+    RoundsBesideFFmpeg rounds({{"same", kSliceThreads, Delivered(bgra, true)},
+                               {"default", "", Delivered(bgra, false)},
+                               {"decode", oneSlice ? "" : kSliceThreads, ""}});
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     for (auto _ : state) {
-        const double standard = DecodeWithFFmpeg(path, "").real;
         rounds.Run(play, path, clip.frames);
-        if (standard > 0.0) {
-            defaultFps.push_back(clip.frames / standard);
-            defaultRatios.push_back(rounds.fps.back() / defaultFps.back());
-        }
     }
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
-
-    const bool oneSlice = clip.slices == 1;
-    rounds.Report(state, !oneSlice);
-    if (!defaultFps.empty()) {
-        state.counters["ffmpeg_default_fps"] = Median(defaultFps);
-        if (oneSlice) {
-            BenchmarkGoals(state).AtLeast("vs_default", Median(defaultRatios), 0.9);
-        } else {
-            state.counters["vs_default"] = Median(defaultRatios);
-        }
-    }
+    rounds.Report(state, oneSlice ? "default" : "same");
 }
 
 void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
@@ -263,23 +292,18 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
         return;
     }
     VisualSourceFrame* frame = player->AcquireFrame();
-    RoundsBesideFFmpeg rounds;
+    // For pictures of one slice the player's threading is ffmpeg's default.
+    const std::string threading = oneSlice ? "" : kSliceThreads;
+    const std::string name = oneSlice ? "default" : "same";
+    RoundsBesideFFmpeg rounds({{name, threading, Delivered(true, !oneSlice)}, {"decode", threading, ""}});
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     for (auto _ : state) {
-        rounds.Run(play, path, clip.frames, oneSlice ? "" : "-threads 8 -thread_type slice");
+        rounds.Run(play, path, clip.frames);
     }
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
-    if (!oneSlice) {
-        rounds.Report(state, true);
-    } else if (!rounds.ratios.empty()) {
-        // The same threading is ffmpeg's default here.
-        state.counters["fps"] = Median(rounds.fps);
-        state.counters["fps_best"] = Best(rounds.fps);
-        state.counters["ffmpeg_default_fps"] = Median(rounds.sameFps);
-        BenchmarkGoals(state).AtLeast("vs_default", Median(rounds.ratios), 0.9);
-    }
+    rounds.Report(state, name);
 }
 
 void BM_MovieSeekToKeyFrame(benchmark::State& state)
