@@ -131,17 +131,19 @@ void Request(MoviePlayer& player, VisualSourceFrame* frame, double seconds)
     player.WaitForWorker();
 }
 
-// Pictures per second of one forward play of the clip, picture by picture.
+// Pictures per second of one forward play of the clip, picture by picture,
+// taken as ffmpeg's: every picture over the time from the first request on,
+// which starts the decoder afresh (its opening, or a seek back to the start
+// and a flush), as ffmpeg's real time covers the opening of its decoder.
 double PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
 {
     const double period = player.GetFrameDuration();
-    Request(player, frame, 0.0);
     const auto start = std::chrono::steady_clock::now();
-    for (int k = 1; k < frames; ++k) {
+    for (int k = 0; k < frames; ++k) {
         Request(player, frame, k * period);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (frames - 1) / seconds;
+    return frames / seconds;
 }
 
 double Median(std::vector<double> values)
