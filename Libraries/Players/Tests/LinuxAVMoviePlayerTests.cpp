@@ -301,6 +301,46 @@ INSTANTIATE_TEST_SUITE_P(
                     ThreadingCase{"Mpeg4", "mpeg4.avi", VideoCodec::MPEG4, 0, true, 0, 1}),
     [](const testing::TestParamInfo<ThreadingCase>& info) { return std::string(info.param.name); });
 
+// Pictures of 2 MB and more are converted into ring slots of their own
+// mapping (on huge pages where the kernel has them): played forward through
+// both slots, then again after a stop freed them, every request shows
+// FFmpeg's own decode of its picture, in order, none lost, in rows of whole
+// 128-byte blocks.
+TEST_F(LinuxAVMoviePlayerTest, LargePicturesAreDeliveredInOrderWithFFmpegsPixelsAlsoAfterAStop)
+{
+    constexpr int kLargeFrames = 12;
+    MovieSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.frameCount = kLargeFrames;
+    const std::string path = Write("large.mp4", spec);
+    const PlayersTest::ReferencePictures reference(path, PlayersTest::Output::BgraFast, "yuv420p",
+                                                   PlayersTest::Yuv::YuvMatrix::VideoRangeBT601);
+    ASSERT_EQ(reference.Count(), static_cast<size_t>(kLargeFrames));
+    std::unique_ptr<LinuxAVMoviePlayer> player = std::make_unique<LinuxAVMoviePlayer>(Utf8ToWide(path).c_str());
+    ASSERT_TRUE(player->Open());
+    for (int play = 0; play < 2; ++play) {
+        ASSERT_TRUE(player->Start(true));
+        VisualSourceFrame* frame = player->AcquireFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->bitmap, nullptr);
+        for (int k = 0; k < kLargeFrames; ++k) {
+            SCOPED_TRACE(testing::Message() << "play " << play << ", picture " << k);
+            Request(player.get(), frame, k * 0.04);
+            const PixelBuffer* bitmap = frame->bitmap;
+            ASSERT_NE(bitmap->GetData(), nullptr);
+            ASSERT_EQ(bitmap->GetWidth(), 1280);
+            ASSERT_EQ(bitmap->GetHeight(), 720);
+            EXPECT_EQ(bitmap->GetPitch() % 128, 0);
+            EXPECT_NEAR(player->GetDecodedTime(), k * 0.04, 1e-9);
+            EXPECT_EQ(Rows(bitmap->GetData(), bitmap->GetPitch(), 1280, 720), reference.At(k));
+        }
+        EXPECT_EQ(player->GetWrapper()->GetDroppedFrames(), 0);
+        player->ReleaseFrame(frame);
+        player->Stop();
+    }
+}
+
 // Stop frees the ring: the next play starts afresh from the first request.
 TEST_F(LinuxAVMoviePlayerTest, AfterAStopTheNextPlayDeliversFromItsFirstRequest)
 {

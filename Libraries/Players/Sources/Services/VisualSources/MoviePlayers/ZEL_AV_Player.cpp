@@ -409,23 +409,16 @@ bool ZEL_AV_Player::StoreFrame(int slot)
 {
     Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
     Reader& r = reader_;
-    if (s.picture == nullptr) {
-        s.picture = av_frame_alloc();
-        if (s.picture == nullptr) {
-            return false;
-        }
-    }
-    if (s.picture->data[0] == nullptr) {
-        s.picture->width = width_;
-        s.picture->height = height_;
-        s.picture->format = AV_PIX_FMT_BGRA;
+    if (s.pixels.Data() == nullptr) {
         // Rows of whole 128-byte blocks: the fast converters write 32 pixels at a time.
-        if (av_frame_get_buffer(s.picture, 128) < 0) {
+        const int pitch = (width_ * 4 + 127) / 128 * 128;
+        if (!s.pixels.Allocate(static_cast<size_t>(pitch) * static_cast<size_t>(height_))) {
             return false;
         }
+        s.pitch = pitch;
     }
-    const FFMPEGPictureConversion::Destination destination{s.picture->data[0], s.picture->linesize[0], width_,
-                                                           height_, AV_PIX_FMT_BGRA};
+    const FFMPEGPictureConversion::Destination destination{s.pixels.Data(), s.pitch, width_, height_,
+                                                           AV_PIX_FMT_BGRA};
     // The next picture is decoded while the pool converts this one: reading
     // forwards, the next request takes it.
     conversion_.Convert(r.decoded, destination, r.video, true, [this] { DecodeAhead(); });
@@ -445,9 +438,10 @@ void ZEL_AV_Player::ReleaseFrame(int slot)
 
 void ZEL_AV_Player::ReleaseImages()
 {
-    for (Slot& s : frames_) {
-        av_frame_free(&s.picture);
-        s = Slot();
+    for (int slot = 0; slot < kSlots; ++slot) {
+        ReleaseFrame(slot);
+        frames_[static_cast<size_t>(slot)].pixels.Release();
+        frames_[static_cast<size_t>(slot)].pitch = 0;
     }
     bufferIndex_ = 0;
     lastWriteIndex_ = -1;
@@ -480,7 +474,7 @@ void ZEL_AV_Player::ToBuffer(int slot, AVFrameDescriptor& descriptor)
 void ZEL_AV_Player::ToTexture(int slot, AVFrameDescriptor& descriptor)
 {
     const Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
-    if (!s.stored || s.picture == nullptr) {
+    if (!s.stored || s.pixels.Data() == nullptr) {
         return;
     }
     descriptor.slot = slot % kSlots;
@@ -498,14 +492,14 @@ void ZEL_AV_Player::ToTexture(int slot, AVFrameDescriptor& descriptor)
     }
     const auto name = static_cast<GLuint>(descriptor.textureName);
     glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, s.picture->linesize[0] / 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, s.pitch / 4);
     if (allocatedTexture_ != name) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     s.picture->data[0]);
+                     s.pixels.Data());
         allocatedTexture_ = name;
     } else {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                        s.picture->data[0]);
+                        s.pixels.Data());
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -519,15 +513,15 @@ void ZEL_AV_Player::ToTexture(int slot, AVFrameDescriptor& descriptor)
 void ZEL_AV_Player::ToBitmap(int slot, AVFrameDescriptor& descriptor)
 {
     Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
-    if (!s.stored || s.picture == nullptr) {
+    if (!s.stored || s.pixels.Data() == nullptr) {
         return;
     }
     ++s.referenceCount;
     descriptor.slot = slot % kSlots;
     descriptor.width = width_;
     descriptor.height = height_;
-    descriptor.bytesPerRow = s.picture->linesize[0];
-    descriptor.baseAddress = s.picture->data[0];
+    descriptor.bytesPerRow = s.pitch;
+    descriptor.baseAddress = s.pixels.Data();
     descriptor.pixelFormat = format_;
     descriptor.timeValue = s.timeValue;
     descriptor.timeScale = s.timeScale;

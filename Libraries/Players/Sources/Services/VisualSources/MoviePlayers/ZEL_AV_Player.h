@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
+#include "Services/VisualSources/MoviePlayers/FrameMemory.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -111,7 +112,10 @@ private:
     enum class Status { Reading, Completed, Failed };
 
     struct Slot {
-        AVFrame* picture = nullptr;
+        // The converted picture, BGRA rows of pitch bytes; on huge pages as
+        // the first player's frames, for the converters' streaming stores.
+        FrameMemory pixels;
+        int pitch = 0;
         bool stored = false;
         int64_t timeValue = 0;
         int32_t timeScale = 0;
