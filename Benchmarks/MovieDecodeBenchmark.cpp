@@ -11,19 +11,23 @@
 // its own default threading, which the player's frame threads for pictures
 // of one slice stand beside; its figure is the real time of its -benchmark
 // line. A third run decodes only, without the conversion, with the threading
-// the goal judges: how far the player stays from bare decoding.
+// the player uses (8 slice threads for 8 slices, the default for one): the
+// yardstick of the goal, for the player's conversion must cost little beside
+// its decoding. ffmpeg's own conversion is slower than the player's (for
+// UYVY several times), so the runs that convert stand beside only.
 //
 // Counters, medians of the rounds: fps (player), ffmpeg_same_fps,
 // ffmpeg_default_fps, ffmpeg_decode_fps, vs_same, the player's fps over
 // ffmpeg's with the same threading in the same round, vs_default, over
 // ffmpeg's default threading in the same round, and vs_decode, over bare
 // decoding; fps_best, ffmpeg_*_best and the ratios vs_*_best from the best
-// rounds. Goal: vs_same >= 0.9 for 8 slices, vs_default >= 0.9 for one slice.
+// rounds. Goal: vs_decode >= 0.9.
 // The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips
 // to delivered BGRA pictures beside ffmpeg with the threading that player's
-// decoder uses: 8 slice threads for pictures of 8 slices (goal: vs_same >=
-// 0.9), frame threads as ffmpeg's default threading for pictures of one
-// slice (goal: vs_default >= 0.9), and beside bare decoding (vs_decode).
+// decoder uses: 8 slice threads for pictures of 8 slices (vs_same), frame
+// threads as ffmpeg's default threading for pictures of one slice
+// (vs_default), and beside bare decoding with that threading (goal:
+// vs_decode >= 0.9).
 // The seek benchmark requests key-frame times far apart, so every request
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
@@ -275,7 +279,7 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
-    rounds.Report(state, oneSlice ? "default" : "same");
+    rounds.Report(state, "decode");
 }
 
 void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
@@ -305,7 +309,7 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
     player->ReleaseFrame(frame);
     player->Stop();
     player.reset();
-    rounds.Report(state, name);
+    rounds.Report(state, "decode");
 }
 
 void BM_MovieSeekToKeyFrame(benchmark::State& state)
