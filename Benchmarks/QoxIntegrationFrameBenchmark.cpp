@@ -4,9 +4,9 @@
 // textures, drawn on the library's two full-screen windows by the software
 // renderer under an X server of the benchmark's own. Median and p99 frame
 // times stand beside the host's 16.7 ms frame; with GALLIUM_NOOP=1 the driver
-// draws nothing and the time left is the library's own work. The heap
-// allocations per frame: none, once each zone has its shell around the
-// host's picture.
+// draws nothing and the time left is the library's own work on the host's
+// thread: the drawing and the present run on the library's presenter thread.
+// The heap allocations per frame on the host's thread: the driver's fence.
 #include <benchmark/benchmark.h>
 
 #include <EGL/egl.h>
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/EngineAdapter.h"
@@ -155,6 +156,7 @@ void BM_IntegrationFrameOfAWallWithAnOverlap(benchmark::State& state)
                     adapter.InitQoxGraph(std::filesystem::path(ZEL_SHADER_ARCHIVE_DIR).wstring()) == 0;
         }
         std::vector<double> times;
+        std::vector<double> shown;
         std::vector<int64_t> allocations;
         auto frame = [&](bool withPictures = true) {
             adapter.BeginFrame();
@@ -165,21 +167,41 @@ void BM_IntegrationFrameOfAWallWithAnOverlap(benchmark::State& state)
             }
             return adapter.EndFrameAndPresent();
         };
+        // Until the presenter drew a frame handed after the count was taken:
+        // the presenter was idle then, so the next frame it draws is that one.
+        auto settle = [&](uint64_t drawn) {
+            const auto start = std::chrono::steady_clock::now();
+            while (adapter.DrawnFrames() <= drawn &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+                std::this_thread::yield();
+            }
+        };
         if (!ready || frame() != 0) {
             state.SkipWithError("the engine did not start");
         } else {
+            settle(0);
             for (auto _ : state) {
+                const uint64_t drawn = adapter.DrawnFrames();
                 const int64_t before = BenchmarkHeap::OnThisThread();
                 const auto start = std::chrono::steady_clock::now();
                 frame();
                 const auto end = std::chrono::steady_clock::now();
                 allocations.push_back(BenchmarkHeap::OnThisThread() - before);
                 times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+                settle(drawn);
+                shown.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             }
             state.counters["median_ms"] = Percentile(times, 0.5);
             // Goal, with drawing taken out: a tenth of the host's frame.
             BenchmarkGoals(state).WithoutDrawing().Below("p99_ms", Percentile(times, 0.99), 1.67);
             state.counters["host_frame_ms"] = 1000.0 / 60.0;
+            // The library draws on its presenter thread: a frame handed before
+            // the last one was drawn replaces it.
+            state.counters["drawn_frames"] = static_cast<double>(adapter.DrawnFrames());
+            // From the hand-over to the present on the presenter's thread.
+            state.counters["shown_median_ms"] = Percentile(shown, 0.5);
+            state.counters["shown_p99_ms"] = Percentile(shown, 0.99);
             state.counters["allocations_per_frame"] = Percentile(std::vector<double>(allocations.begin(), allocations.end()), 0.5);
             // The same frame with no host picture: the shells are let go, nothing is made.
             frame(false);

@@ -1,8 +1,14 @@
 #include "Engine/EngineAdapter.h"
 
+#include <EGL/egl.h>
+
+#include <limits>
+#include <system_error>
+
 #include "AweSome/AweSomeRenderer.h"
 #include "Engine/Graph/Graph.h"
 #include "Engine/GraphData/GraphData.h"
+#include "GPU/Renderer/OGL/GLHeaders.h"
 #include "GPU/Renderer/OGL_EGL/OGLEGLRenderer.h"
 #include "Implementation/QoxMappingObject.h"
 #include "Log/ZelLog.h"
@@ -14,6 +20,10 @@ namespace {
 // once after each InitEngine: a window manager may have moved them meanwhile.
 constexpr int32_t kRepositionFrame = 25;
 constexpr uint32_t kOpenGLRenderer = 3;
+constexpr uint64_t kNoZonesApplied = std::numeric_limits<uint64_t>::max();
+// How long the presenter waits for the host's commands before a frame: a
+// driver that never signals costs a late frame, not a stuck presenter.
+constexpr GLuint64 kFenceWaitNanoseconds = 1'000'000'000;
 
 } // namespace
 
@@ -64,6 +74,7 @@ int32_t EngineAdapter::InitEngine(const QOXINTEGRATION_INTEGRATION_OPTIONS& opti
 
 int32_t EngineAdapter::LaunchEngine(QOXINTEGRATION_RENDERER_INFO& renderer)
 {
+    StopPresenting();
     multisampled_ = options_.sampleCount >= 2;
     rendererDesc_ = GPU::ZEL_GPU_DESC_RENDERER{};
     rendererDesc_.value0 = -1;
@@ -100,6 +111,10 @@ void EngineAdapter::FillRendererInfo(QOXINTEGRATION_RENDERER_INFO& info) const
 int32_t EngineAdapter::InitQoxGraph(std::wstring_view resourcePath)
 {
     DestroyQoxGraph();
+    // A graph built anew has no host pictures and no blackout.
+    handed_.zones.clear();
+    ++handed_.zonesVersion;
+    handed_.blackout = false;
     facade_ = std::make_unique<AweSome::AweSomeRenderer>();
     if (!renderer_ || facade_->Init(renderer_, std::wstring(resourcePath)) < 0) {
         ZEL_LOG_INFO("Fatal error!");
@@ -132,23 +147,27 @@ bool EngineAdapter::IsComplete() const
 
 void EngineAdapter::ResetRenderZoneTextures()
 {
-    if (graphData_ != nullptr) {
-        graphData_->ResetRenderZoneTextures();
-    }
+    handed_.zones.clear();
+    ++handed_.zonesVersion;
 }
 
 void EngineAdapter::SetRenderZoneTexture(uint32_t zoneId, QOXINTEGRATION_RENDERZONE_TEXTURE* texture)
 {
-    if (graphData_ != nullptr) {
-        graphData_->SetRenderZoneTexture(Qoxuid(zoneId), texture);
+    // Kept as handed: the graph takes them on the presenter's thread.
+    const QOXINTEGRATION_RENDERZONE_TEXTURE picture = texture != nullptr ? *texture : QOXINTEGRATION_RENDERZONE_TEXTURE{};
+    ++handed_.zonesVersion;
+    for (HandedZone& zone : handed_.zones) {
+        if (zone.zoneId == zoneId) {
+            zone.texture = picture;
+            return;
+        }
     }
+    handed_.zones.push_back({zoneId, picture});
 }
 
 void EngineAdapter::SetBlackout(bool on)
 {
-    if (graphData_ != nullptr) {
-        graphData_->SetBlackout(on);
-    }
+    handed_.blackout = on;
 }
 
 int32_t EngineAdapter::BeginFrame()
@@ -158,13 +177,7 @@ int32_t EngineAdapter::BeginFrame()
     if (++frameCounter_ == kRepositionFrame && layout_ && displaySettings_) {
         windows_->RepositionFullscreenWindows(*layout_, *displaySettings_);
     }
-    if (!IsComplete()) {
-        return -7;
-    }
-    const GPU::OGLEGLCurrentContextHold hold;
-    renderer_->BeginFrame();
-    facade_->BeginAweSomeFrame();
-    return 0;
+    return IsComplete() ? 0 : -7;
 }
 
 int32_t EngineAdapter::EndFrameAndPresent()
@@ -172,17 +185,87 @@ int32_t EngineAdapter::EndFrameAndPresent()
     if (!IsComplete()) {
         return -7;
     }
-    // The host's code runs between the frame's begin and its end, not within them.
+    if (!presenter_) {
+        // The contexts move to the presenter's thread, where they stay current.
+        if (auto* opengl = dynamic_cast<GPU::OGLEGLRenderer*>(renderer_.get())) {
+            opengl->ReleaseFromThisThread();
+        }
+        appliedZones_ = kNoZonesApplied;
+        try {
+            presenter_ = std::make_unique<FramePresenter>(
+                [this](const HandedFrame& frame) { return DrawFrame(frame); },
+                [this](HandedFrame& frame) { FinishPresenting(frame); });
+        } catch (const std::system_error&) {
+            ZEL_LOG_INFO("Qox Engine:: the presenting thread could not start");
+            return -8;
+        }
+    }
+    // The host's pictures of this frame are drawn by the commands before the
+    // fence; without a context of the host's current here, it let go of its
+    // own, which flushed them.
+    void* fence = nullptr;
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
+    outgoing_.zones.assign(handed_.zones.begin(), handed_.zones.end());
+    outgoing_.zonesVersion = handed_.zonesVersion;
+    outgoing_.blackout = handed_.blackout;
+    presenter_->Submit(outgoing_, fence);
+    return presenter_->TakeResult() < 0 ? -8 : 0;
+}
+
+int32_t EngineAdapter::DrawFrame(const HandedFrame& frame)
+{
     const GPU::OGLEGLCurrentContextHold hold;
+    renderer_->BeginFrame();
+    for (void* fence : frame.fences) {
+        const auto sync = static_cast<GLsync>(fence);
+        glClientWaitSync(sync, 0, kFenceWaitNanoseconds);
+        glDeleteSync(sync);
+    }
+    if (frame.zonesVersion != appliedZones_) {
+        graphData_->ResetRenderZoneTextures();
+        for (const HandedZone& zone : frame.zones) {
+            graphData_->SetRenderZoneTexture(Qoxuid(zone.zoneId), &zone.texture);
+        }
+        appliedZones_ = frame.zonesVersion;
+    }
+    graphData_->SetBlackout(frame.blackout);
+    facade_->BeginAweSomeFrame();
     renderer_->UnBindAll();
     graph_->ProcessFrame(0.0);
     facade_->EndAweSomeFrame();
     renderer_->EndFrame();
-    if (renderer_->Present() < 0) {
-        return -8;
-    }
+    const int32_t presented = renderer_->Present();
     renderer_->UnBindAll();
-    return 0;
+    return presented < 0 ? -8 : 0;
+}
+
+void EngineAdapter::FinishPresenting(HandedFrame& frame)
+{
+    if (!frame.fences.empty()) {
+        // Fences are shared by the contexts: any of the renderer's lets go of them.
+        renderer_->UnBindAll();
+        for (void* fence : frame.fences) {
+            glDeleteSync(static_cast<GLsync>(fence));
+        }
+        frame.fences.clear();
+    }
+    if (auto* opengl = dynamic_cast<GPU::OGLEGLRenderer*>(renderer_.get())) {
+        opengl->ReleaseFromThisThread();
+    }
+    eglReleaseThread();
+}
+
+void EngineAdapter::StopPresenting()
+{
+    presenter_.reset();
+}
+
+uint64_t EngineAdapter::DrawnFrames()
+{
+    return presenter_ ? presenter_->DrawnFrames() : 0;
 }
 
 bool EngineAdapter::DoesUserWantsToExitFullscreen()
@@ -196,6 +279,7 @@ bool EngineAdapter::DoesUserWantsToExitFullscreen()
 
 void EngineAdapter::DestroyQoxGraph()
 {
+    StopPresenting();
     if (renderer_) {
         renderer_->UnBindAll();
     }
@@ -215,6 +299,7 @@ void EngineAdapter::DestroyQoxGraph()
 
 void EngineAdapter::StopEngine()
 {
+    StopPresenting();
     if (renderer_) {
         renderer_->Shutdown();
     }
@@ -223,6 +308,7 @@ void EngineAdapter::StopEngine()
 
 void EngineAdapter::UninitEngine()
 {
+    StopPresenting();
     if (windows_) {
         windows_->DestroyFullScreenWindows();
     }

@@ -9,6 +9,7 @@
 #include "GPU/GPUService.h"
 #include "GPU/Renderer/Renderer.h"
 #include "GPU/Service/GPULayout.h"
+#include "Engine/FramePresenter.h"
 #include "QoxIntegrationDLL/QoxIntegrationAPI.h"
 
 namespace AweSome {
@@ -20,8 +21,10 @@ class QoxMappingObject;
 
 // The work behind the integration service: the full-screen windows of the
 // mapping's displays, one renderer sharing objects with the host's context
-// and one frame per BeginFrame and EndFrameAndPresent pair. It has no thread:
-// the host's calling order is its schedule, under the service's mutex.
+// and one frame per BeginFrame and EndFrameAndPresent pair. The host's
+// calling order is its schedule, under the service's mutex; the frames are
+// drawn and presented by a presenter thread, which runs from the first
+// frame to the next call that changes the engine (each of them joins it).
 class EngineAdapter {
 public:
     explicit EngineAdapter(GPU::GPUService& gpu);
@@ -37,7 +40,9 @@ public:
     int32_t InitQoxGraph(std::wstring_view resourcePath);
     // 0, or -7 while the engine is not complete.
     int32_t BeginFrame();
-    // 0, -7 while the engine is not complete, -8 when the present failed.
+    // Hands the frame to the presenter with a fence in the context current
+    // on this thread, if there is one. 0, -7 while the engine is not
+    // complete, -8 when a present since the last call failed.
     int32_t EndFrameAndPresent();
     void ResetRenderZoneTextures();
     void SetRenderZoneTexture(uint32_t zoneId, QOXINTEGRATION_RENDERZONE_TEXTURE* texture);
@@ -49,11 +54,18 @@ public:
     // Not remembered: a graph built later starts with it off.
     void SetBlackout(bool on);
     void Destroy();
+    // Frames the presenter drew since it started.
+    uint64_t DrawnFrames();
 
 private:
     bool IsComplete() const;
     void FillRendererInfo(QOXINTEGRATION_RENDERER_INFO& info) const;
     void ReleaseMapping();
+    // On the presenter's thread.
+    int32_t DrawFrame(const HandedFrame& frame);
+    void FinishPresenting(HandedFrame& frame);
+    // Joins the presenter: the renderer and the graph are this thread's again.
+    void StopPresenting();
 
     GPU::GPUService* gpu_;
     GPU::DisplaySettingsPtr displaySettings_;
@@ -69,4 +81,10 @@ private:
     Graph* graph_ = nullptr;
     bool multisampled_ = false;
     int32_t frameCounter_ = 0;
+    // The host's pictures and blackout as handed, and the frame being handed over.
+    HandedFrame handed_;
+    HandedFrame outgoing_;
+    // The zones' version the graph holds; the presenter's thread's alone while it runs.
+    uint64_t appliedZones_ = 0;
+    std::unique_ptr<FramePresenter> presenter_;
 };

@@ -422,6 +422,21 @@ void OGLEGLRenderer::Shutdown()
     ForgetKnownCurrent(nullptr);
 }
 
+void OGLEGLRenderer::ReleaseFromThisThread()
+{
+    const EGLContext current = eglGetCurrentContext();
+    if (current == EGL_NO_CONTEXT || eglDisplay_ == nullptr) {
+        return;
+    }
+    for (const auto& [key, context] : contexts_) {
+        if (context->context == current) {
+            eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            ForgetKnownCurrent(current);
+            return;
+        }
+    }
+}
+
 void OGLEGLRenderer::BeginFrame()
 {
     if (main_ == nullptr) {

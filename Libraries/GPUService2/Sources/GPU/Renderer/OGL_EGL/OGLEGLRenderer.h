@@ -85,6 +85,9 @@ public:
     void* GetMainEGLContext() const { return main_ ? main_->context : nullptr; }
     const std::map<uint32_t, OGLEGLRendererContext*>& GetContexts() const { return contexts_; }
     const OGLEGLRendererContext* GetCurrentContext() const { return current_; }
+    // Lets go of the renderer's context current on this thread, if one is,
+    // so that another thread may make it current.
+    void ReleaseFromThisThread();
 
 protected:
     const void* CurrentContextKey() const override;
