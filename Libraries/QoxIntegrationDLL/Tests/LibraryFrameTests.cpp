@@ -410,6 +410,52 @@ TEST_F(LibraryFrameTest, TheTwentyFifthFramePutsAMovedWindowBack)
     }
 }
 
+// The frames are presented on the library's own thread, the host waiting
+// for none: a present that fails there still reaches the host, on a later
+// frame, and the engine stops with the thread in the middle of its frames.
+TEST_F(LibraryFrameTest, AWindowDestroyedByAnotherClientFailsALaterFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveMapping());
+    ASSERT_NO_FATAL_FAILURE(MakeHostTexture());
+    ASSERT_NO_FATAL_FAILURE(StartLibrary());
+    const std::vector<Window> windows = ShownWindows(display_);
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(Frame(AllZones()));
+    ExpectShown(kWidth / 4, kHeight / 2, {64, 64, 255}, "before the loss");
+    XDestroyWindow(display_, windows[0]);
+    XSync(display_, False);
+    int32_t result = 0;
+    for (int frame = 0; frame < 600 && result == 0; ++frame) {
+        ASSERT_EQ(library_->BeginFrame(), 0);
+        result = library_->EndFrameAndPresent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(result, -8);
+}
+
+// Building the graph again joins the presenting thread and gives the
+// contexts back to the host's thread; the next frames start it anew, and the
+// new graph has only the pictures handed to it since.
+TEST_F(LibraryFrameTest, AGraphBuiltAgainBetweenFramesShowsWhatIsHandedAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveMapping());
+    ASSERT_NO_FATAL_FAILURE(MakeHostTexture());
+    ASSERT_NO_FATAL_FAILURE(StartLibrary());
+    ASSERT_NO_FATAL_FAILURE(Frame(AllZones()));
+    ExpectShown(kWidth * 5 / 8, kHeight / 2, {255, 64, 64}, "right surface before");
+    library_->Blackout(true);
+    ASSERT_NO_FATAL_FAILURE(Frame(AllZones()));
+    ExpectShown(kWidth / 4, kHeight / 2, {0, 0, 0}, "blackout before");
+    ASSERT_EQ(library_->InitQoxGraph(), 0);
+    // Neither the pictures nor the blackout stay with the old graph's frames.
+    ASSERT_EQ(library_->BeginFrame(), 0);
+    ASSERT_EQ(library_->EndFrameAndPresent(), 0);
+    ExpectShown(kWidth * 5 / 8, kHeight / 2, kLifted, "right surface with nothing handed");
+    ASSERT_NO_FATAL_FAILURE(Frame({ZoneOf(left_)}));
+    ExpectShown(kWidth / 4, kHeight / 2, {64, 64, 255}, "left surface after");
+    ExpectShown(kWidth * 5 / 8, kHeight / 2, kLifted, "right surface without a picture after");
+}
+
 TEST_F(LibraryFrameTest, EscapeInTheWindowAsksOnceToLeaveFullScreen)
 {
     ASSERT_NO_FATAL_FAILURE(SaveMapping());

@@ -218,11 +218,21 @@ int32_t EngineAdapter::EndFrameAndPresent()
 int32_t EngineAdapter::DrawFrame(const HandedFrame& frame)
 {
     const GPU::OGLEGLCurrentContextHold hold;
+    // A window another client destroyed shows nothing: the frame fails at
+    // once rather than drawing into it until the host restarts the engine.
+    const auto* opengl = dynamic_cast<const GPU::OGLEGLRenderer*>(renderer_.get());
+    const bool lost = opengl != nullptr && opengl->HasLostWindow();
     renderer_->BeginFrame();
     for (void* fence : frame.fences) {
         const auto sync = static_cast<GLsync>(fence);
-        glClientWaitSync(sync, 0, kFenceWaitNanoseconds);
+        if (!lost) {
+            glClientWaitSync(sync, 0, kFenceWaitNanoseconds);
+        }
         glDeleteSync(sync);
+    }
+    if (lost) {
+        renderer_->EndFrame();
+        return -8;
     }
     if (frame.zonesVersion != appliedZones_) {
         graphData_->ResetRenderZoneTextures();

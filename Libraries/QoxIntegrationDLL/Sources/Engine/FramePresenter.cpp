@@ -80,5 +80,9 @@ void FramePresenter::Run()
     // A frame handed over but not drawn leaves its fences.
     drawing.fences.swap(pending_.fences);
     lock.unlock();
-    finish_(drawing);
+    try {
+        finish_(drawing);
+    } catch (...) {
+        // The thread ends all the same: the join must not wait for it.
+    }
 }

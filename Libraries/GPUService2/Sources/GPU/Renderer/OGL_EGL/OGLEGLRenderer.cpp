@@ -83,9 +83,15 @@ bool OGLEGLRendererContext::MakeCurrent() const
     // The driver flushes on every call, also when nothing changes; the frame
     // asks for the current context several times between its switches. A
     // context of the renderer is only ever made current on its own surface.
-    if (eglGetCurrentContext() != context && eglMakeCurrent(display, surface, surface, context) != EGL_TRUE) {
-        knownCurrent.context = nullptr;
-        return false;
+    if (eglGetCurrentContext() != context) {
+        // A window another client destroyed leaves no surface to draw on:
+        // the context goes current without it (its objects are still let go).
+        const X11OutputWindow* window = output ? WindowOf(*output) : nullptr;
+        void* drawable = window != nullptr && window->IsLost() ? EGL_NO_SURFACE : surface;
+        if (eglMakeCurrent(display, drawable, drawable, context) != EGL_TRUE) {
+            knownCurrent.context = nullptr;
+            return false;
+        }
     }
     knownCurrent.context = context;
     return true;
@@ -435,6 +441,17 @@ void OGLEGLRenderer::ReleaseFromThisThread()
             return;
         }
     }
+}
+
+bool OGLEGLRenderer::HasLostWindow() const
+{
+    for (const auto& [key, context] : contexts_) {
+        const X11OutputWindow* window = context->output ? WindowOf(*context->output) : nullptr;
+        if (window != nullptr && window->IsLost()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void OGLEGLRenderer::BeginFrame()

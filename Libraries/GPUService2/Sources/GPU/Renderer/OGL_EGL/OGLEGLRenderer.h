@@ -88,6 +88,8 @@ public:
     // Lets go of the renderer's context current on this thread, if one is,
     // so that another thread may make it current.
     void ReleaseFromThisThread();
+    // Whether another X client destroyed one of the outputs' windows.
+    bool HasLostWindow() const;
 
 protected:
     const void* CurrentContextKey() const override;
