@@ -74,6 +74,23 @@ float Contrast::GetParameterDefault(int index)
     return index == 0 ? 0.5F : 0.0F;
 }
 
+std::shared_ptr<ContrastProgram> Contrast::ProgramFor(Renderer* renderer)
+{
+    std::shared_ptr<ContrastProgram> program = program_.lock();
+    if (program != nullptr && program->shader != nullptr && program->shader->GetRenderer() == renderer) {
+        return program;
+    }
+    program = std::make_shared<ContrastProgram>();
+    const std::wstring source =
+        LittleTools::Instance()->ReadResourceText(Path(L"shaders:contrast_ps_1_3.psh", true));
+    program->shader = CreatePixelShaderCG(renderer, source, kDefaultPixelProfile);
+    if (program->shader != nullptr && program->shader->IsValid()) {
+        program->program = ShaderProgramCG::Create(program->shader.get());
+    }
+    program_ = program;
+    return program;
+}
+
 bool ContrastValues::Read(Contrast& effect, EffectParameterValues values, ContrastValues& out)
 {
     const float brightness = values.size() >= 1 ? values[0] : 0.0F;
@@ -190,19 +207,12 @@ bool ContrastProcessorGPULevel0::Process(Renderer* renderer, RenderTarget2D* tar
 ContrastProcessorGPULevel1::ContrastProcessorGPULevel1(Renderer* renderer, Contrast* effect)
     : Processor(renderer)
     , effect_(effect)
+    , program_(effect->ProgramFor(renderer))
 {
-    const std::wstring source =
-        LittleTools::Instance()->ReadResourceText(Path(L"shaders:contrast_ps_1_3.psh", true));
-    shader_ = CreatePixelShaderCG(renderer, source, kDefaultPixelProfile);
-    if (shader_ != nullptr && shader_->IsValid()) {
-        program_ = ShaderProgramCG::Create(shader_.get());
-    }
 }
 
 ContrastProcessorGPULevel1::~ContrastProcessorGPULevel1()
 {
-    program_.reset();
-    shader_.reset();
     surface_.reset();
 }
 
@@ -226,8 +236,9 @@ bool ContrastProcessorGPULevel1::Process(Renderer* renderer, RenderTarget2D* tar
 {
     Texture2D* picture = UsableInput(input);
     ContrastValues read;
+    ShaderProgramCG* program = program_->program.get();
     if (picture == nullptr || !ContrastValues::Read(*effect_, values, read) || surface_ == nullptr ||
-        program_ == nullptr || !program_->IsValid()) {
+        program == nullptr || !program->IsValid()) {
         return false;
     }
     if (renderer->BeginRenderToTexture(target) != Result::kOK) {
@@ -236,12 +247,14 @@ bool ContrastProcessorGPULevel1::Process(Renderer* renderer, RenderTarget2D* tar
     GuardedCall("ContrastProcessorGPULevel1", [&] {
         renderer->SetRenderState(STATE_DEPTH_TEST, false);
         renderer->SetRenderState(STATE_BLEND, false);
+        // Both values every pass: the program's last ones are another layer's.
+        PixelShaderCG& shader = *program_->shader;
         ShaderParameter parameter;
         parameter.SetFloat("brightness", read.brightnessOffset);
-        shader_->SetParameter(parameter);
+        shader.SetParameter(parameter);
         parameter.SetFloat("contrast", read.contrast);
-        shader_->SetParameter(parameter);
-        renderer->SetShaderProgram(program_.get());
+        shader.SetParameter(parameter);
+        renderer->SetShaderProgram(program);
         surface_->SetTexture(0, picture);
         renderer->Draw(surface_.get());
     });

@@ -10,6 +10,12 @@ namespace GPU_OLD {
 class GPUSurface;
 } // namespace GPU_OLD
 
+// The compiled "shaders:contrast_ps_1_3.psh" of one renderer.
+struct ContrastProgram {
+    std::unique_ptr<GPU_OLD::PixelShaderCG> shader;
+    std::unique_ptr<GPU_OLD::ShaderProgramCG> program;
+};
+
 // Brightness and contrast of the "Color" category, and the master's
 // brightness and contrast. Both processors give (input + k) x (1 + c) per
 // colour channel, clamped, with k = (b - 0.5) - 0.5 c; at the defaults
@@ -24,6 +30,15 @@ public:
     int GetParameterCount() override { return 2; }
     const wchar_t* GetParameterName(int index) override;
     float GetParameterDefault(int index) override;
+
+    // The program the shader processors on that renderer draw with, compiled
+    // by the first of them and kept by them, not by the effect. One program
+    // for every layer: consecutive layers' passes switch no program, each
+    // pass sets its own values before binding it.
+    std::shared_ptr<ContrastProgram> ProgramFor(GPU_OLD::Renderer* renderer);
+
+private:
+    std::weak_ptr<ContrastProgram> program_;
 };
 
 // What both Contrast processors read of the values; false at the defaults.
@@ -59,7 +74,7 @@ class ContrastProcessorGPULevel1 final : public Processor {
 public:
     // Its last pass draws the whole target without blending.
     bool OverwritesTarget() const override { return true; }
-    // Compiles "shaders:contrast_ps_1_3.psh".
+    // Takes the effect's program for the renderer.
     ContrastProcessorGPULevel1(GPU_OLD::Renderer* renderer, Contrast* effect);
     ~ContrastProcessorGPULevel1() override;
 
@@ -74,6 +89,5 @@ private:
     double frameTime_ = 0.0;
     std::unique_ptr<GPU_OLD::GPUSurface> surface_;
     Contrast* effect_;
-    std::unique_ptr<GPU_OLD::PixelShaderCG> shader_;
-    std::unique_ptr<GPU_OLD::ShaderProgramCG> program_;
+    std::shared_ptr<ContrastProgram> program_;
 };
