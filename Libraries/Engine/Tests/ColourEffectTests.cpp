@@ -87,6 +87,42 @@ TEST_P(ColourEffectTest, ContrastAtItsDefaultsOrWithoutAPictureDrawsNothing)
     EXPECT_RGB_NEAR(Read(target), marker, 0.5F / 255.0F);
 }
 
+// The layers of a frame draw one after the other through processors of the
+// one effect: each pass shows its own values, whatever the pass before set,
+// and on a shader GPU they all draw with one program.
+TEST_P(ColourEffectTest, ContrastProcessorsOfOneEffectShareOneProgramEachWithItsOwnValues)
+{
+    SetLevel(GetParam());
+    Contrast contrast;
+    processors_.push_back(Make(contrast));
+    processors_.push_back(Make(contrast));
+    GPU_OLD::Texture2D* picture = Picture(input_);
+    const ContrastCase passes[] = {{0.8F, 0.25F}, {0.3F, 0.5F}, {0.8F, 0.25F}, {0.5F, 1.0F}};
+    std::vector<GPU_OLD::RenderTarget2D*> targets;
+    std::vector<GLint> programs;
+    for (size_t i = 0; i < std::size(passes); ++i) {
+        targets.push_back(Target());
+        const float values[2] = {passes[i].brightness, passes[i].contrast};
+        ASSERT_TRUE(processors_[i % 2]->Process(renderer_.get(), targets.back(), picture, {kSide, kSide}, values));
+        // The program stays in use after the pass, in the target's context.
+        GLint program = 0;
+        renderer_->BeginRenderToTexture(targets.back());
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        renderer_->EndRender();
+        programs.push_back(program);
+    }
+    for (size_t i = 0; i < std::size(passes); ++i) {
+        SCOPED_TRACE(testing::Message() << "pass " << i);
+        const ContrastCase& c = passes[i];
+        EXPECT_RGB_NEAR(Read(targets[i]), (Rgba{Expected(input_.r, c), Expected(input_.g, c), Expected(input_.b, c)}),
+                        3.5F / 255.0F);
+    }
+    if (GetParam() >= 2) {
+        EXPECT_NE(programs[0], 0);
+        EXPECT_EQ(programs, std::vector<GLint>(std::size(passes), programs[0]));
+    }
+}
+
 TEST_P(ColourEffectTest, InvertKeepsAlpha)
 {
     SetLevel(GetParam());

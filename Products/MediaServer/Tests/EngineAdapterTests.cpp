@@ -15,6 +15,7 @@
 #include <tinyxml.h>
 
 #include "EngineAdapterTestFixture.h"
+#include "Effects/BuiltIn/BuiltInEffects.h"
 #include "Effects/QuartzComposer/QuartzComposerEffectLoader.h"
 #include "Model/CellEffectSlot.h"
 #include "Model/FixtureEffectLibraryService.h"
@@ -776,6 +777,63 @@ TEST_F(EngineCompositionTest, APlayerOpenedBeforeTheEngineGetsItsRendererAndShow
     EXPECT_EQ(player->GetWidth(), 0);
     library_.reset();
     player->Close();
+}
+
+// The built-in effects registered as start-up registers them, and preset 1
+// of library 1: the contrast effect, its values from FXPARAM1 and 2.
+class EngineFixtureContrastTest : public EngineCompositionTest {
+protected:
+    void SetUp() override
+    {
+        EngineCompositionTest::SetUp();
+        AddBuiltInEffects(*EffectLibrary::GetInstance());
+        TiXmlDocument document;
+        document.Parse("<FIXTURE_EFFECT_LIBRARIES><FIXTURE_EFFECT_LIBRARY ID=\"1\" NAME=\"Looks\">"
+                       "<PRESET ID=\"1\" NAME=\"Lifted\"><EFFECT NAME=\"Contrast\" />"
+                       "<PARAMETER NAME=\"Brightness\" VALUE=\"LAYER:FXPARAM1\" />"
+                       "<PARAMETER NAME=\"Contrast\" VALUE=\"LAYER:FXPARAM2\" />"
+                       "</PRESET></FIXTURE_EFFECT_LIBRARY></FIXTURE_EFFECT_LIBRARIES>",
+                       nullptr, TIXML_ENCODING_UTF8);
+        const TiXmlElement* libraries = document.FirstChildElement();
+        ASSERT_NE(libraries, nullptr);
+        ASSERT_TRUE(FixtureEffectLibraryService::GetInstance()->Load(*libraries));
+    }
+};
+
+TEST_F(EngineFixtureContrastTest, TwoLayersThroughOneContrastPresetEachShowTheirOwnValues)
+{
+    const Colour grey{64, 128, 192, 255};
+    quartered_.quarters = std::array<Colour, 4>{grey, grey, grey, grey};
+    UseVisuals({&quartered_});
+    struct Side {
+        float position;
+        float brightness;
+        float contrast;
+        int x;
+        Colour expected;
+    };
+    // (input + k) x (1 + c) per channel, k = (b - 0.5) - 0.5 c, clamped. Layer
+    // 0 is moved left by half the output's width, layer 1 right by half.
+    const Side sides[] = {{0.25F, 0.7F, 0.0F, kWidth / 4, Colour{115, 179, 243, 255}},
+                          {0.75F, 0.3F, 0.5F, kWidth * 3 / 4, Colour{0, 20, 116, 255}}};
+    for (int i = 0; i < 2; ++i) {
+        Layer& layer = *Project::Instance()->GetLayer(i);
+        EngineTest::Show(layer, 1);
+        layer.GetVariable(Layer::kPositionX).SetValue(sides[i].position);
+        FixtureEffectTest::SelectPreset(layer, 1);
+        layer.GetVariable(Layer::kFxParam1).SetValue(sides[i].brightness);
+        layer.GetVariable(Layer::kFxParam2).SetValue(sides[i].contrast);
+    }
+
+    RunFrames(5);
+    const std::vector<Colour> out = MainOut();
+    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
+    for (const Side& side : sides) {
+        const Colour got = At(out, side.x, kHeight / 2);
+        EXPECT_NEAR(got.b, side.expected.b, 3) << side.x << ": " << got;
+        EXPECT_NEAR(got.g, side.expected.g, 3) << side.x << ": " << got;
+        EXPECT_NEAR(got.r, side.expected.r, 3) << side.x << ": " << got;
+    }
 }
 
 } // namespace
