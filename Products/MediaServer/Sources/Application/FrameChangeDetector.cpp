@@ -57,7 +57,10 @@ bool FrameChangeDetector::NeedsDrawing(const EngineFacts& facts)
     moving = WarpOrSoftEdgesChanged() || moving;
     moving = requested_.exchange(false, std::memory_order_acq_rel) || moving;
     moving = facts.displaysExposed || moving;
-    if (!hasLast_ || !(*current_ == *last_)) {
+    // A moving frame is drawn and starts its state's settling anew whether or
+    // not the state changed: it only has to become the last one, which
+    // comparing some 20 kB of values a frame would not alter.
+    if (moving || !hasLast_ || !(*current_ == *last_)) {
         std::swap(current_, last_);
         hasLast_ = true;
         drawnInState_ = 0;
@@ -81,19 +84,26 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
     state.project = project;
     const int32_t count = std::min(project->GetLayerCount(), static_cast<int32_t>(kMaxLayers));
     state.layerCount = count;
-    state.layerValues.fill(0.0F);
-    state.layerObjects.fill(nullptr);
+    // What no layer below writes stays zero; a full project's layers write all.
+    const auto written = static_cast<size_t>(std::max(count, 0));
+    std::fill(state.layerValues.begin() + static_cast<ptrdiff_t>(written * Layer::kParameterCount),
+              state.layerValues.end(), 0.0F);
+    std::fill(state.layerObjects.begin() + static_cast<ptrdiff_t>(written * 4), state.layerObjects.end(), nullptr);
     for (int32_t i = 0; i < count; ++i) {
+        const auto base = static_cast<size_t>(i);
+        float* values = state.layerValues.data() + base * Layer::kParameterCount;
         const Layer* layer = project->GetLayer(i);
         if (layer == nullptr) {
+            std::fill(values, values + Layer::kParameterCount, 0.0F);
+            std::fill(state.layerObjects.begin() + static_cast<ptrdiff_t>(base * 4),
+                      state.layerObjects.begin() + static_cast<ptrdiff_t>(base * 4 + 4), nullptr);
             continue;
         }
-        const auto base = static_cast<size_t>(i);
         const int32_t variables = std::min(layer->GetVariableCount(), static_cast<int32_t>(Layer::kParameterCount));
         for (int32_t v = 0; v < variables; ++v) {
-            state.layerValues[base * Layer::kParameterCount + static_cast<size_t>(v)] =
-                layer->GetVariable(static_cast<Layer::Parameter>(v)).GetValue();
+            values[v] = layer->GetVariable(static_cast<Layer::Parameter>(v)).GetValue();
         }
+        std::fill(values + std::max(variables, 0), values + Layer::kParameterCount, 0.0F);
         const void* visual = layer->GetCurrentVisual();
         const void* effect = layer->GetEffect();
         state.layerObjects[base * 4 + 0] = visual;

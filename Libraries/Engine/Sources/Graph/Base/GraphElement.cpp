@@ -51,9 +51,10 @@ void GraphElement::Process()
         return;
     }
     state_ = kProcessing;
+    // The pins live as long as their elements, which a frame never ends: no
+    // counted hold of each pin while upstream runs.
     for (const auto& pin : inputPins_) {
         if (OutputPin* source = pin->GetSource()) {
-            std::shared_ptr<InputPin> hold = pin;
             source->GetOwner()->Process();
         }
     }

@@ -228,6 +228,12 @@ void VisualSourceWorker::Detach()
 
 void VisualSourceWorker::WaitUntilIdle()
 {
+    // The engine asks every layer's movie a frame, mostly of an idle worker:
+    // the worker leaves kIdle behind its work, so seeing it is enough, and a
+    // command is only posted with its wake-up, so none is deferred then.
+    if (command_.load() == kIdle) {
+        return;
+    }
     std::unique_lock lock(wakeup_->lock);
     WakeIfDeferred();
     done_.wait(lock, [this] { return command_.load() == kIdle; });

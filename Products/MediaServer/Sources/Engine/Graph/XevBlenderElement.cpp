@@ -90,11 +90,12 @@ bool XevBlenderElement::UpdateVisibility()
     }
     transparency_ = (visual == nullptr && effect == nullptr) ? 0.0F : layer_->GetTransparency();
     inactive_ = !alpha && transparency_ == 0.0F;
-    if (visual != nullptr && sourceControllerService_ != nullptr) {
+    // The controller is looked up only for the loop modes that hide an
+    // ended movie: a map search a layer a frame for nothing otherwise.
+    const int32_t loopMode = visual != nullptr ? layer_->GetMovieLoopMode() : 0;
+    if ((loopMode == kHidesAtEndForward || loopMode == kHidesAtEndBackward) && sourceControllerService_ != nullptr) {
         const SourceController* controller = sourceControllerService_->FindController(visual);
-        const int32_t loopMode = layer_->GetMovieLoopMode();
-        if (controller != nullptr && controller->HasEnded() &&
-            (loopMode == kHidesAtEndForward || loopMode == kHidesAtEndBackward)) {
+        if (controller != nullptr && controller->HasEnded()) {
             inactive_ = true;
         }
     }

@@ -51,6 +51,7 @@ bool XevSourceElementBase::Init(const EngineContext& context)
 {
     service_ = context.sourceControllerService;
     visual_ = nullptr;
+    flash_ = nullptr;
     controller_ = nullptr;
     return true;
 }
@@ -102,6 +103,7 @@ bool XevSourceElementBase::BindSource(VisualSource* visual)
         controller_ = nullptr;
     }
     visual_ = visual;
+    flash_ = dynamic_cast<FlashMoviePlayer*>(visual);
     if (visual != nullptr) {
         MemoryManagedSourceService* memory = MemoryManagedSourceService::Get();
         if (memory != nullptr && !memory->PrepareSource(visual)) {
@@ -371,7 +373,7 @@ void XevSourceElementBase::Steer(VisualSource* visual, double& time)
         }
     }
     // Lyric stepping joins with the Flash players.
-    if (auto* flash = dynamic_cast<FlashMoviePlayer*>(visual)) {
+    if (auto* flash = visual == visual_ ? flash_ : dynamic_cast<FlashMoviePlayer*>(visual)) {
         StepLyrics(*flash);
     }
     TakeLyricValues();

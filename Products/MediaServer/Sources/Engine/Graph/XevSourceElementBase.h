@@ -76,6 +76,8 @@ private:
     SourceControllerService* service_ = nullptr;
     SourceController* controller_ = nullptr;
     VisualSource* visual_ = nullptr;
+    // The bound visual as a Flash movie (null for others), found when it is bound.
+    FlashMoviePlayer* flash_ = nullptr;
     std::shared_ptr<OutputTexturePin> output_;
     Layer* layer_;
     GraphOutputRecord* const* outputRecord_;
