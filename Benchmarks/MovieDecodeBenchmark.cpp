@@ -21,7 +21,9 @@
 // ffmpeg's with the same threading in the same round, vs_default, over
 // ffmpeg's default threading in the same round, and vs_decode, over bare
 // decoding; fps_best, ffmpeg_*_best and the ratios vs_*_best from the best
-// rounds. Goal: vs_decode >= 0.9.
+// rounds. Goal: vs_decode >= 0.9. Beside them the CPU time per picture, of
+// all the player's threads (cpu_ms) and of ffmpeg's (ffmpeg_*_cpu_ms): with
+// the rates they tell how many cores each kept busy.
 // The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips
 // to delivered BGRA pictures beside ffmpeg with the threading that player's
 // decoder uses: 8 slice threads for pictures of 8 slices (vs_same), frame
@@ -32,6 +34,8 @@
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -135,19 +139,35 @@ void Request(MoviePlayer& player, VisualSourceFrame* frame, double seconds)
     player.WaitForWorker();
 }
 
+// The user and system time of all the process's threads, in seconds.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Played {
+    double fps = 0.0;
+    // The process's CPU time per picture: while it plays only the player runs.
+    double cpuMs = 0.0;
+};
+
 // Pictures per second of one forward play of the clip, picture by picture,
 // taken as ffmpeg's: every picture over the time from the first request on,
 // which starts the decoder afresh (its opening, or a seek back to the start
 // and a flush), as ffmpeg's real time covers the opening of its decoder.
-double PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
+Played PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
 {
     const double period = player.GetFrameDuration();
+    const double cpu = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < frames; ++k) {
         Request(player, frame, k * period);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return frames / seconds;
+    return {frames / seconds, (ProcessCpuSeconds() - cpu) * 1000.0 / frames};
 }
 
 double Median(std::vector<double> values)
@@ -199,21 +219,25 @@ public:
         const size_t turns = runs_.size() + 1;
         const size_t playerTurn = static_cast<size_t>(round_) % turns;
         ++round_;
-        std::vector<double> seconds(runs_.size(), 0.0);
-        double played = 0.0;
+        std::vector<FFmpegDecodeTimes> times(runs_.size());
+        Played played;
         for (size_t turn = 0, run = 0; turn < turns; ++turn) {
             if (turn == playerTurn) {
                 played = play();
             } else {
-                seconds[run] = DecodeWithFFmpeg(path, runs_[run].threading, runs_[run].output).real;
+                times[run] = DecodeWithFFmpeg(path, runs_[run].threading, runs_[run].output);
                 ++run;
             }
         }
-        fps_.push_back(played);
+        fps_.push_back(played.fps);
+        cpuMs_.push_back(played.cpuMs);
         for (size_t run = 0; run < runs_.size(); ++run) {
-            if (seconds[run] > 0.0) {
-                results_[run].fps.push_back(frames / seconds[run]);
-                results_[run].ratios.push_back(played / results_[run].fps.back());
+            if (times[run].real > 0.0) {
+                results_[run].fps.push_back(frames / times[run].real);
+                results_[run].ratios.push_back(played.fps / results_[run].fps.back());
+            }
+            if (times[run].cpu > 0.0) {
+                results_[run].cpuMs.push_back(times[run].cpu * 1000.0 / frames);
             }
         }
     }
@@ -226,6 +250,7 @@ public:
         }
         state.counters["fps"] = Median(fps_);
         state.counters["fps_best"] = Best(fps_);
+        state.counters["cpu_ms"] = Median(cpuMs_);
         BenchmarkGoals goals(state);
         for (size_t run = 0; run < runs_.size(); ++run) {
             const Result& result = results_[run];
@@ -236,6 +261,9 @@ public:
             state.counters["ffmpeg_" + name + "_fps"] = Median(result.fps);
             state.counters["ffmpeg_" + name + "_best"] = Best(result.fps);
             state.counters["vs_" + name + "_best"] = Best(fps_) / Best(result.fps);
+            if (!result.cpuMs.empty()) {
+                state.counters["ffmpeg_" + name + "_cpu_ms"] = Median(result.cpuMs);
+            }
             if (name == judged) {
                 goals.AtLeast("vs_" + name, Median(result.ratios), 0.9);
             } else {
@@ -248,11 +276,13 @@ private:
     struct Result {
         std::vector<double> fps;
         std::vector<double> ratios;
+        std::vector<double> cpuMs;
     };
 
     std::vector<FFmpegRun> runs_;
     std::vector<Result> results_;
     std::vector<double> fps_;
+    std::vector<double> cpuMs_;
     int round_ = 0;
 };
 
