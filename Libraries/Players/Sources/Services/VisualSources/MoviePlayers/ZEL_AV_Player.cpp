@@ -50,6 +50,7 @@ int64_t Rescale(int64_t value, int64_t fromNum, int64_t fromDen, int64_t toNum, 
 
 ZEL_AV_Player::~ZEL_AV_Player()
 {
+    EndDecoderThread();
     ReleaseImages();
     CloseReader();
 }
@@ -190,8 +191,8 @@ bool ZEL_AV_Player::OpenReader()
     }
     r.packet = av_packet_alloc();
     r.decoded = av_frame_alloc();
-    r.ahead = av_frame_alloc();
-    if (r.packet == nullptr || r.decoded == nullptr || r.ahead == nullptr) {
+    r.colour = avcodec_alloc_context3(nullptr);
+    if (r.packet == nullptr || r.decoded == nullptr || r.colour == nullptr) {
         return false;
     }
     audioIndex_ = -1;
@@ -219,6 +220,7 @@ bool ZEL_AV_Player::OpenReader()
 
 void ZEL_AV_Player::CloseReader()
 {
+    DiscardAhead();
     Reader& r = reader_;
     conversion_.Release();
     swr_free(&r.resampler);
@@ -227,7 +229,7 @@ void ZEL_AV_Player::CloseReader()
     av_packet_free(&r.packet);
     av_packet_free(&r.audioPacket);
     av_frame_free(&r.decoded);
-    av_frame_free(&r.ahead);
+    avcodec_free_context(&r.colour);
     av_frame_free(&r.sound);
     avformat_close_input(&r.format);
     avformat_close_input(&r.audioFormat);
@@ -362,37 +364,95 @@ bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
 
 bool ZEL_AV_Player::DecodeNextPicture()
 {
-    Reader& r = reader_;
-    if (r.hasAhead) {
-        // The picture decoded while the last one was converted.
-        r.hasAhead = false;
-        if (!r.aheadProduced) {
+    StartDecoding();
+    AVFrame* picture = nullptr;
+    {
+        std::unique_lock lock(decodeLock_);
+        pictureDecoded_.wait(lock, [this] { return !decodedPictures_.empty() || (decodeEnded_ && !decoderBusy_); });
+        if (decodedPictures_.empty()) {
+            // The end was taken before.
             return false;
         }
-        av_frame_unref(r.decoded);
-        av_frame_move_ref(r.decoded, r.ahead);
-        return true;
+        picture = decodedPictures_.front();
+        decodedPictures_.pop_front();
     }
-    return DecodePicture(r.decoded);
+    decodeWanted_.notify_one();
+    if (picture == nullptr) {
+        return false;
+    }
+    av_frame_unref(reader_.decoded);
+    av_frame_move_ref(reader_.decoded, picture);
+    av_frame_free(&picture);
+    return true;
 }
 
-void ZEL_AV_Player::DecodeAhead()
+void ZEL_AV_Player::StartDecoding()
 {
-    Reader& r = reader_;
-    if (r.hasAhead || r.ahead == nullptr) {
-        return;
+    {
+        const std::lock_guard lock(decodeLock_);
+        if (decoding_) {
+            return;
+        }
+        decoding_ = true;
+        decodeEnded_ = false;
+        if (!decoder_.joinable()) {
+            decoder_ = std::thread([this] { DecoderMain(); });
+        }
     }
-    r.aheadProduced = DecodePicture(r.ahead);
-    r.hasAhead = true;
+    decodeWanted_.notify_one();
 }
 
 void ZEL_AV_Player::DiscardAhead()
 {
-    if (reader_.ahead != nullptr) {
-        av_frame_unref(reader_.ahead);
+    std::deque<AVFrame*> dropped;
+    {
+        std::unique_lock lock(decodeLock_);
+        decoding_ = false;
+        pictureDecoded_.wait(lock, [this] { return !decoderBusy_; });
+        dropped.swap(decodedPictures_);
+        decodeEnded_ = false;
     }
-    reader_.hasAhead = false;
-    reader_.aheadProduced = false;
+    for (AVFrame* picture : dropped) {
+        av_frame_free(&picture);
+    }
+}
+
+void ZEL_AV_Player::EndDecoderThread()
+{
+    DiscardAhead();
+    {
+        const std::lock_guard lock(decodeLock_);
+        endDecoder_ = true;
+    }
+    decodeWanted_.notify_one();
+    if (decoder_.joinable()) {
+        decoder_.join();
+    }
+}
+
+void ZEL_AV_Player::DecoderMain()
+{
+    std::unique_lock lock(decodeLock_);
+    for (;;) {
+        decodeWanted_.wait(lock, [this] {
+            return endDecoder_ || (decoding_ && !decodeEnded_ && decodedPictures_.size() < kPicturesAhead);
+        });
+        if (endDecoder_) {
+            return;
+        }
+        decoderBusy_ = true;
+        lock.unlock();
+        AVFrame* picture = av_frame_alloc();
+        if (picture != nullptr && !DecodePicture(picture)) {
+            av_frame_free(&picture);
+        }
+        lock.lock();
+        decoderBusy_ = false;
+        decodedPictures_.push_back(picture);
+        decodeEnded_ = picture == nullptr;
+        // The request waiting for the picture, or a stop waiting for the decoder.
+        pictureDecoded_.notify_all();
+    }
 }
 
 void ZEL_AV_Player::TimeFrame(int slot)
@@ -419,9 +479,10 @@ bool ZEL_AV_Player::StoreFrame(int slot)
     }
     const FFMPEGPictureConversion::Destination destination{s.pixels.Data(), s.pitch, width_, height_,
                                                            AV_PIX_FMT_BGRA};
-    // The next picture is decoded while the pool converts this one: reading
-    // forwards, the next request takes it.
-    conversion_.Convert(r.decoded, destination, r.video, true, [this] { DecodeAhead(); });
+    // The decoder thread decodes the next pictures meanwhile.
+    r.colour->color_range = r.decoded->color_range;
+    r.colour->colorspace = r.decoded->colorspace;
+    conversion_.Convert(r.decoded, destination, r.colour, true);
     s.stored = true;
     av_frame_unref(r.decoded);
     return true;

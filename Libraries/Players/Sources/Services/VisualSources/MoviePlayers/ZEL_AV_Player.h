@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
@@ -57,11 +61,16 @@ struct AVAudioBuffer {
 // requested time, reading forwards and dropping pictures that are past, and
 // seeking only for jumps over one second or backwards.
 // All calls come from one thread at a time (the player's worker, or the
-// thread that opens and closes the player).
+// thread that opens and closes the player). The video decoder runs on a
+// thread of its own, kPicturesAhead pictures ahead of the requests: it goes
+// on decoding while a picture is converted and while the caller takes it and
+// asks for the next one, as a decoder alone would. A seek or the closing of
+// the reader stops it first and drops what it decoded.
 class ZEL_AV_Player {
 public:
     static constexpr int kSlots = 2;
     static constexpr int kDecoderThreads = 8;
+    static constexpr size_t kPicturesAhead = 2;
     // Sound frames one audio buffer gathers at least (unless the sound ends).
     static constexpr size_t kAudioBufferFrames = 4096;
 
@@ -132,10 +141,9 @@ private:
         AVPacket* packet = nullptr;
         AVPacket* audioPacket = nullptr;
         AVFrame* decoded = nullptr;
-        // The next picture, decoded while the last one was converted.
-        AVFrame* ahead = nullptr;
-        bool hasAhead = false;
-        bool aheadProduced = false;
+        // The colour range and matrix of the picture converted: the decoder
+        // thread may change the decoder's own while it converts.
+        AVCodecContext* colour = nullptr;
         AVFrame* sound = nullptr;
         Status status = Status::Failed;
         bool videoDrained = false;
@@ -162,8 +170,13 @@ private:
     bool DecodeNextPicture();
     // The next picture from the requested range on into picture.
     bool DecodePicture(AVFrame* picture);
-    void DecodeAhead();
+    // The decoder thread decodes ahead from the reader's position on.
+    void StartDecoding();
+    // Stops the decoder thread between two pictures and drops its pictures;
+    // the reader's decoder and demuxer are the caller's then.
     void DiscardAhead();
+    void EndDecoderThread();
+    void DecoderMain();
     // The decoded picture's time into the slot.
     void TimeFrame(int slot);
     // The decoded picture converted into the slot; false (reading failed) when it cannot be.
@@ -209,6 +222,18 @@ private:
     bool slicesCounted_ = false;
 
     Reader reader_;
+    // The decoder thread's state, under decodeLock_. While decoding_ the
+    // thread owns the reader's video decoder, demuxer and packet; a null
+    // picture in the queue is the end of the stream.
+    std::mutex decodeLock_;
+    std::condition_variable decodeWanted_;
+    std::condition_variable pictureDecoded_;
+    std::deque<AVFrame*> decodedPictures_;
+    bool decoding_ = false;
+    bool decoderBusy_ = false;
+    bool decodeEnded_ = false;
+    bool endDecoder_ = false;
+    std::thread decoder_;
     FFMPEGPictureConversion conversion_;
     std::array<Slot, kSlots> frames_{};
     int64_t bufferIndex_ = 0;
