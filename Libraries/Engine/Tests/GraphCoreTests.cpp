@@ -139,6 +139,78 @@ TEST_F(GraphCoreTest, AnElementFeedingTwoConsumersIsProcessedOnceBeforeBoth)
     EXPECT_EQ(sink->GetState(), GraphElement::kProcessed);
 }
 
+// Lists input pins that other elements own, as the connectors of a
+// sub-graph list their sub-graph's outer pins.
+class Lister : public GraphElement {
+public:
+    Lister(std::vector<std::string>& journal, const std::vector<std::shared_ptr<InputPin>>& pins)
+        : GraphElement("lister")
+        , journal_(journal)
+    {
+        for (const auto& pin : pins) {
+            AddInputPin(pin);
+        }
+    }
+    bool Init(const EngineContext&) override { return true; }
+    void Uninit() override {}
+    bool Start(const double&) override { return true; }
+    void Stop() override {}
+    void BeforeFrame(double&) override {}
+    void ProcessElement() override { journal_.push_back("process lister"); }
+    void AfterFrame() override {}
+    bool IsOutput() const override { return true; }
+
+private:
+    std::vector<std::string>& journal_;
+};
+
+// Whatever a pin is connected to, and whenever: before or after it is
+// listed, by its owner or by another element, by one element or by two,
+// after frames ran without the connection.
+TEST_F(GraphCoreTest, EveryConnectionOfAListedPinIsPulledFromTheNextFrameOn)
+{
+    Probe* early = Make("early", 0);
+    Probe* late = Make("late", 0);
+    Probe* third = Make("third", 0);
+    Probe* sink = Make("sink", 2, true);
+    ConnectPins(sink->In(0), early->Out());
+    ASSERT_TRUE(graph_.Start());
+    graph_.RunFrame();
+    EXPECT_EQ(Only("process"), (std::vector<std::string>{"process early", "process sink"}));
+
+    journal_.clear();
+    ConnectPins(sink->In(1), late->Out());
+    graph_.RunFrame();
+    EXPECT_EQ(Only("process"), (std::vector<std::string>{"process early", "process late", "process sink"}));
+
+    // The pin belongs to the sink but is listed by the lister alone: its
+    // connection, made after the listing, reaches the lister.
+    journal_.clear();
+    auto foreign = std::make_shared<InputTexturePin>(sink);
+    graph_.Add(std::make_unique<Lister>(journal_, std::vector<std::shared_ptr<InputPin>>{foreign}));
+    ConnectPins(foreign, third->Out());
+    graph_.RunFrame();
+    EXPECT_EQ(Only("process"), (std::vector<std::string>{"process early", "process late", "process sink",
+                                                         "process third", "process lister"}));
+
+    // One pin listed by two elements, the second one the pin does not tell.
+    journal_.clear();
+    Probe* shared = Make("shared", 0);
+    auto twice = std::make_shared<InputTexturePin>(sink);
+    graph_.Add(std::make_unique<Lister>(journal_, std::vector<std::shared_ptr<InputPin>>{twice}));
+    Lister* second = graph_.Add(std::make_unique<Lister>(journal_, std::vector<std::shared_ptr<InputPin>>{twice}));
+    ConnectPins(twice, shared->Out());
+    graph_.RunFrame();
+    EXPECT_EQ(Only("process"),
+              (std::vector<std::string>{"process early", "process late", "process sink", "process third",
+                                        "process lister", "process shared", "process lister", "process lister"}));
+    journal_.clear();
+    shared->ResetState();
+    second->ResetState();
+    second->Process();
+    EXPECT_EQ(Only("process"), (std::vector<std::string>{"process shared", "process lister"}));
+}
+
 TEST_F(GraphCoreTest, UnreachableElementsSeeTheFrameButAreNotProcessed)
 {
     Make("lonely", 0);

@@ -24,6 +24,7 @@ void XevFixtureEffectElement::Uninit()
 bool XevFixtureEffectElement::Start(const double& startTime)
 {
     effectName_.clear();
+    entry_.reset();
     if (processor_ != nullptr && !processor_->CreateResources(startTime)) {
         processor_.reset();
     }
@@ -33,6 +34,7 @@ bool XevFixtureEffectElement::Start(const double& startTime)
 void XevFixtureEffectElement::Stop()
 {
     effectName_.clear();
+    entry_.reset();
     if (processor_ != nullptr) {
         processor_->ReleaseResources();
     }
@@ -41,6 +43,7 @@ void XevFixtureEffectElement::Stop()
 void XevFixtureEffectElement::DropProcessor()
 {
     effectName_.clear();
+    entry_.reset();
     if (processor_ != nullptr) {
         processor_->ReleaseResources();
         processor_.reset();
@@ -49,8 +52,10 @@ void XevFixtureEffectElement::DropProcessor()
 
 void XevFixtureEffectElement::BeforeFrame(double& elapsed)
 {
-    const std::shared_ptr<const FixtureEffectPreset> entry = layer_->GetFixtureEffect();
-    if (entry != nullptr && entry->GetName() != effectName_) {
+    std::shared_ptr<const FixtureEffectPreset> entry = layer_->GetFixtureEffect();
+    // The entry of the last frame, held, is the same preset with the same
+    // name: its name is compared only when another entry comes.
+    if (entry != nullptr && entry != entry_ && entry->GetName() != effectName_) {
         DropProcessor();
         processor_ = entry->CreateProcessor(renderer_, *layer_);
         if (processor_ != nullptr) {
@@ -61,6 +66,9 @@ void XevFixtureEffectElement::BeforeFrame(double& elapsed)
         effectName_ = entry->GetName();
     } else if (entry == nullptr && processor_ != nullptr) {
         DropProcessor();
+    }
+    if (entry != entry_) {
+        entry_ = std::move(entry);
     }
     if (processor_ != nullptr) {
         processor_->SetContext(elapsed);

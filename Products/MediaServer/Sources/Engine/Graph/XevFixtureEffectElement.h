@@ -5,6 +5,7 @@
 
 #include "Engine/Graph/XevLayerEffectElement.h"
 
+class FixtureEffectPreset;
 class FixtureEffectProcessor;
 
 // Applies the fixture effect that the layer's EFFECTLIBRARY and EFFECT steps
@@ -29,5 +30,8 @@ private:
     void LogException(const char* what) const override;
 
     std::wstring effectName_;
+    // The entry whose name effectName_ holds, kept alive so that no other
+    // preset comes at its address.
+    std::shared_ptr<const FixtureEffectPreset> entry_;
     std::unique_ptr<FixtureEffectProcessor> processor_;
 };
