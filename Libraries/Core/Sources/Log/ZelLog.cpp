@@ -62,6 +62,24 @@ void rotateHistory(const fs::path& logFile)
 // reading it costs less than even the coarse clock.
 int64_t nowNanoseconds() noexcept { return int64_t{::time(nullptr)} * 1000000000; }
 
+// Fetches the cache line for writing, taking it from other cores' caches.
+// The compiler makes a plain (shared) prefetch of __builtin_prefetch's write
+// hint unless the target names the instruction; x86-64 processors without it
+// run it as a no-op.
+inline void prefetchForWriting(const char* at) noexcept
+{
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*at));
+#else
+    __builtin_prefetch(at, 1, 3);
+#endif
+}
+
+// What a usual line fills of its slot: the fields before the text and the
+// start of the text. The slot's other lines are left to the stores that
+// reach them: fetching lines a line does not write costs more than it saves.
+constexpr size_t kUsualLineBytes = 128;
+
 // The calling thread's id as the pattern prints it, kept here: the logging
 // library's own copy lives behind a call into its shared object.
 thread_local uint64_t t_threadId = 0;
@@ -178,10 +196,11 @@ void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
     if (slot == nullptr) {
         return;
     }
-    // The writer read this slot last: fetch it for writing while the call
-    // goes on; the stores below wait in the store buffer, not the caller.
-    for (size_t at = 0; at < sizeof(LogQueue::Slot); at += 64) {
-        __builtin_prefetch(reinterpret_cast<const char*>(slot) + at, 1, 3);
+    // The writer read this slot last: take its lines for writing while the
+    // call goes on, so the stores below need not each wait for the writer's
+    // copies to be given up.
+    for (size_t at = 0; at < kUsualLineBytes; at += 64) {
+        prefetchForWriting(reinterpret_cast<const char*>(slot) + at);
     }
     // Straight into the slot: a copy from a buffer just written in small
     // pieces would wait for each piece to reach it.
