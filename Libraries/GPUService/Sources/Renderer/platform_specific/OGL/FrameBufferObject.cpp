@@ -127,7 +127,8 @@ GPUResultCode FrameBufferObject::bindFrameBufferTexture(uint32_t texture)
         glGetIntegerv(GL_VIEWPORT, savedViewport_);
     }
     glViewport(0, 0, size_.x, size_.y);
-    glEnable(target_);
+    // The texture is not left bound for reading while it is drawn into. A
+    // bind needs no enabled target: the unit's target ends disabled as ever.
     glBindTexture(target_, 0);
     glDisable(target_);
     return Result::kOK;
@@ -140,7 +141,6 @@ GPUResultCode FrameBufferObject::unbindFrameBufferTexture()
         return Result::kPlatform;
     }
     if (frameBuffer_ != 0 && attached_ != 0) {
-        glEnable(target_);
         glBindTexture(target_, attached_);
         glDisable(target_);
     }

@@ -306,6 +306,12 @@ void RendererOGL::SetRenderState(int32_t state, bool enable)
     if (state < 0 || state > 3) {
         return;
     }
+    int8_t& known = passStates_.enabled[static_cast<size_t>(state)];
+    const int8_t wanted = enable ? 1 : 0;
+    if (rendering_ && known == wanted) {
+        return;
+    }
+    known = rendering_ ? wanted : int8_t{-1};
     if (enable) {
         glEnable(kStates[state]);
     } else {
@@ -313,26 +319,54 @@ void RendererOGL::SetRenderState(int32_t state, bool enable)
     }
 }
 
+void RendererOGL::SetBlend(uint32_t equation, uint32_t colourSource, uint32_t colourDestination,
+                           uint32_t alphaSource, uint32_t alphaDestination, bool separate)
+{
+    const std::array<uint32_t, 5> wanted = {equation, colourSource, colourDestination, alphaSource, alphaDestination};
+    if (rendering_ && passStates_.blendKnown && passStates_.blend == wanted) {
+        return;
+    }
+    passStates_.blendKnown = rendering_;
+    passStates_.blend = wanted;
+    glBlendEquation(equation);
+    if (separate) {
+        glBlendFuncSeparate(colourSource, colourDestination, alphaSource, alphaDestination);
+    } else {
+        glBlendFunc(colourSource, colourDestination);
+    }
+}
+
 void RendererOGL::SetBlendMode(const BlendMode& mode)
 {
-    glBlendEquation(Lookup(kEquations, mode.equation));
-    glBlendFunc(Lookup(kSourceFactors, mode.source), Lookup(kDestinationFactors, mode.destination));
+    const GLenum source = Lookup(kSourceFactors, mode.source);
+    const GLenum destination = Lookup(kDestinationFactors, mode.destination);
+    SetBlend(Lookup(kEquations, mode.equation), source, destination, source, destination, false);
 }
 
 void RendererOGL::SetBlendModeSeparate(const BlendModeSeparate& mode)
 {
-    glBlendEquation(Lookup(kEquations, mode.equation));
-    glBlendFuncSeparate(Lookup(kSourceFactors, mode.colorSource), Lookup(kDestinationFactors, mode.colorDestination),
-                        Lookup(kSourceFactors, mode.alphaSource), Lookup(kDestinationFactors, mode.alphaDestination));
+    SetBlend(Lookup(kEquations, mode.equation), Lookup(kSourceFactors, mode.colorSource),
+             Lookup(kDestinationFactors, mode.colorDestination), Lookup(kSourceFactors, mode.alphaSource),
+             Lookup(kDestinationFactors, mode.alphaDestination), true);
 }
 
 void RendererOGL::SetFillMode(int32_t mode)
 {
-    glPolygonMode(GL_FRONT_AND_BACK, mode == 1 ? GL_LINE : (mode == 2 ? GL_POINT : GL_FILL));
+    const GLenum polygonMode = mode == 1 ? GL_LINE : (mode == 2 ? GL_POINT : GL_FILL);
+    if (rendering_ && passStates_.polygonMode == polygonMode) {
+        return;
+    }
+    passStates_.polygonMode = rendering_ ? polygonMode : 0;
+    glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
 }
 
 void RendererOGL::SetCullMode(int32_t mode)
 {
+    const int32_t cullMode = mode == 0 || mode == 1 ? mode : 2;
+    if (rendering_ && passStates_.cullMode == cullMode) {
+        return;
+    }
+    passStates_.cullMode = rendering_ ? cullMode : -1;
     if (mode == 0 || mode == 1) {
         glCullFace(mode == 0 ? GL_BACK : GL_FRONT);
         glEnable(GL_CULL_FACE);
@@ -341,8 +375,21 @@ void RendererOGL::SetCullMode(int32_t mode)
     }
 }
 
+GPUResultCode RendererOGL::OnBeginDefaultTarget()
+{
+    ForgetPassStates();
+    return Result::kOK;
+}
+
+GPUResultCode RendererOGL::OnBeginOutput(int32_t)
+{
+    ForgetPassStates();
+    return Result::kOK;
+}
+
 GPUResultCode RendererOGL::SetRenderTarget(Texture2D*, TextureImpl* implementation)
 {
+    ForgetPassStates();
     auto* textureOGL = dynamic_cast<TextureImplOGL*>(implementation);
     FrameBufferObject* frameBuffer = textureOGL != nullptr ? textureOGL->GetFrameBuffer() : nullptr;
     if (frameBuffer == nullptr) {
@@ -356,6 +403,7 @@ GPUResultCode RendererOGL::SetRenderTarget(Texture2D*, TextureImpl* implementati
 
 GPUResultCode RendererOGL::RestoreDefaultTarget()
 {
+    ForgetPassStates();
     if (target_ == nullptr) {
         return Result::kOK;
     }
@@ -391,6 +439,7 @@ void RendererOGL::ForgetSamplers()
 GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementation)
 {
     ForgetSamplers();
+    enabledTargets_.fill(0);
     auto* mappingOGL = dynamic_cast<MappingImplOGL*>(implementation);
     if (mappingOGL == nullptr) {
         return Result::kBadMapping;
@@ -403,6 +452,9 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
         }
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glEnable(unit.target);
+        if (static_cast<size_t>(i) < enabledTargets_.size()) {
+            enabledTargets_[static_cast<size_t>(i)] = unit.target;
+        }
         glBindTexture(unit.target, unit.texture);
         glTexParameteri(unit.target, GL_TEXTURE_MIN_FILTER, unit.minFilter);
         glTexParameteri(unit.target, GL_TEXTURE_MAG_FILTER, unit.magFilter);
@@ -474,6 +526,12 @@ GPUResultCode RendererOGL::UnbindMappingImpl()
     }
     for (int i = 0; i < mapping_->GetUnitCount(); ++i) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        const auto slot = static_cast<size_t>(i);
+        if (slot < enabledTargets_.size() && enabledTargets_[slot] != 0) {
+            glDisable(enabledTargets_[slot]);
+            enabledTargets_[slot] = 0;
+            continue;
+        }
         for (const GLenum target : {GLenum{GL_TEXTURE_2D}, GLenum{GL_TEXTURE_RECTANGLE_ARB}, GLenum{GL_TEXTURE_3D}}) {
             if (glIsEnabled(target)) {
                 glDisable(target);
@@ -503,6 +561,12 @@ GPUResultCode RendererOGL::PresentImpl()
 void RendererOGL::ApplyViewport(Int2 origin, Int2 size)
 {
     const int32_t y = target_ != nullptr ? target_->GetHeight() - origin.y - size.y : origin.y;
+    const std::array<int32_t, 4> viewport = {origin.x, y, size.x, size.y};
+    if (rendering_ && passStates_.viewportKnown && passStates_.viewport == viewport) {
+        return;
+    }
+    passStates_.viewportKnown = rendering_;
+    passStates_.viewport = viewport;
     glViewport(origin.x, y, size.x, size.y);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -89,11 +90,35 @@ protected:
     float MeasureDisplayRefreshRate() override;
     std::unique_ptr<TransformationMatrix> CreateMatrix(int32_t mode) override;
 
+    GPUResultCode OnBeginDefaultTarget() override;
+    GPUResultCode OnBeginOutput(int32_t output) override;
+
 private:
+    // The fixed states a pass has set since it began: a pass sets some of
+    // them again (its reset, then its own choice), and every call costs the
+    // driver a check. Known only inside a pass, and forgotten when a pass
+    // begins or ends, so code that sets GL state between passes is followed.
+    struct PassStates {
+        std::array<int8_t, 4> enabled{-1, -1, -1, -1};
+        bool blendKnown = false;
+        std::array<uint32_t, 5> blend{};
+        uint32_t polygonMode = 0;
+        int32_t cullMode = -1;
+        bool viewportKnown = false;
+        std::array<int32_t, 4> viewport{};
+    };
+
     GPUResultCode MakeCurrentAndLock(GLContext* context);
+    void ForgetPassStates() noexcept { passStates_ = PassStates(); }
+    void SetBlend(uint32_t equation, uint32_t colourSource, uint32_t colourDestination, uint32_t alphaSource,
+                  uint32_t alphaDestination, bool separate);
     void ForgetSamplers();
     void OnRefreshTick(double seconds);
 
+    PassStates passStates_;
+    // The texture target BindMapping enabled on each unit, 0 for none: the
+    // unbind turns off that one without asking the driver which is on.
+    std::array<uint32_t, kMaxTextureUnits> enabledTargets_{};
     std::shared_ptr<GLPlatform> platform_;
     std::shared_ptr<CgSamplerTables> tables_;
     std::unique_ptr<GLContext> mainContext_;
