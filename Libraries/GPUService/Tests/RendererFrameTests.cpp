@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "GPUTestSupport.h"
 #include "Renderer/GraphicalObject.h"
@@ -171,6 +173,65 @@ TEST_F(RendererFrameTest, EveryPassStartsFromTheResetRenderStates)
     EXPECT_EQ(renderer_->GetModelViewMatrix()->Get(), identity);
     EXPECT_EQ(renderer_->GetProjectionMatrix()->Get(), identity);
     renderer_->EndRender();
+    renderer_->EndFrame();
+}
+
+// A pass skips the fixed states it already set; what other code sets
+// between passes must not be taken for them. Each row changes one state
+// behind the renderer after a pass; the next pass makes the same calls and
+// must draw the same picture, into a target and onto the renderer's surface.
+TEST_F(RendererFrameTest, StatesSetBehindTheRendererBetweenPassesAreSetAgainByTheNextPass)
+{
+    struct Row {
+        const char* name;
+        void (*change)();
+    };
+    const Row rows[] = {
+        {"blending that wipes", [] { glBlendFunc(GL_ZERO, GL_ZERO); }},
+        {"a subtracting equation", [] { glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); }},
+        {"a depth test that passes nothing",
+         [] {
+             glEnable(GL_DEPTH_TEST);
+             glDepthFunc(GL_NEVER);
+         }},
+        {"outlines instead of faces", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
+        {"both faces culled",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_FRONT_AND_BACK);
+         }},
+        {"a one-pixel viewport", [] { glViewport(0, 0, 1, 1); }},
+    };
+    auto target = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "target");
+    ASSERT_EQ(target->GetStatus(), 0);
+    // Blending with one and zero draws the texture as it is, over a half
+    // grey that shows through wherever the quad is not drawn.
+    const auto pass = [&](Texture2D* into) {
+        const GPUResultCode begun = into != nullptr ? renderer_->BeginRenderToTexture(into) : renderer_->BeginRender(-1);
+        EXPECT_EQ(begun, 0);
+        renderer_->SetViewport({0, 0}, {kWidth, kHeight});
+        renderer_->SetRenderState(STATE_DEPTH_TEST, false);
+        renderer_->SetRenderState(STATE_BLEND, true);
+        renderer_->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
+        renderer_->SetFillMode(0);
+        renderer_->SetCullMode(2);
+        renderer_->Clear({0.5F, 0.5F, 0.5F, 0.5F});
+        renderer_->SetMapping(mapping_.get());
+        renderer_->Draw(quad_.get());
+        std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+        renderer_->EndRender();
+        return pixels;
+    };
+    ASSERT_EQ(renderer_->BeginFrame(), 0);
+    for (Texture2D* into : {static_cast<Texture2D*>(target.get()), static_cast<Texture2D*>(nullptr)}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (into != nullptr ? " into a target" : " onto the surface"));
+            GPUTest::ExpectUpright(pass(into), *bitmap_);
+            row.change();
+            GPUTest::ExpectUpright(pass(into), *bitmap_);
+            glDepthFunc(GL_LEQUAL);
+        }
+    }
     renderer_->EndFrame();
 }
 
