@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 #include "GPUTestSupport.h"
 #include "Renderer/GraphicalObject.h"
 #include "Renderer/Mapping.h"
@@ -194,6 +197,38 @@ TEST_F(MappingTest, ATargetIsFlippedByTheTextureMatrix)
     EXPECT_EQ(matrix[5], -1.0F);
     EXPECT_EQ(matrix[13], 1.0F);
     glActiveTexture(GL_TEXTURE0);
+}
+
+// The texture matrices are loaded as values; they must be, to the bit, what
+// OpenGL makes of the identity, translated and scaled for a flipped target.
+TEST_F(MappingTest, TextureMatricesAreThoseOpenGLBuildsToTheBit)
+{
+    auto target = RenderTarget2D::Create(renderer_.get(), {8, 8}, TEXTURE_BGRA8, "t");
+    auto mapping = Mapping::Create(renderer_.get(), 2);
+    mapping->SetTexture(0, texture_.get());
+    mapping->SetTexture(1, target.get());
+    ASSERT_EQ(renderer_->SetMapping(mapping.get()), 0);
+    std::array<float, 16> upright{};
+    std::array<float, 16> flipped{};
+    glActiveTexture(GL_TEXTURE0);
+    glGetFloatv(GL_TEXTURE_MATRIX, upright.data());
+    glActiveTexture(GL_TEXTURE1);
+    glGetFloatv(GL_TEXTURE_MATRIX, flipped.data());
+    // Built by OpenGL on a unit the mapping does not use.
+    std::array<float, 16> identity{};
+    std::array<float, 16> built{};
+    glActiveTexture(GL_TEXTURE2);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glGetFloatv(GL_TEXTURE_MATRIX, identity.data());
+    glTranslatef(0.0F, 1.0F, 0.0F);
+    glScalef(1.0F, -1.0F, 1.0F);
+    glGetFloatv(GL_TEXTURE_MATRIX, built.data());
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(std::memcmp(upright.data(), identity.data(), sizeof(identity)), 0);
+    EXPECT_EQ(std::memcmp(flipped.data(), built.data(), sizeof(built)), 0);
 }
 
 TEST_F(MappingTest, ProgramsAreCheckedBeforeTheyAreBound)

@@ -36,6 +36,13 @@ GLenum Lookup(const GLenum (&table)[N], int32_t code)
     return code >= 0 && static_cast<size_t>(code) < N ? table[code] : table[0];
 }
 
+// A unit's texture matrix, loaded as values: the driver finds a matrix
+// loaded again unchanged and has nothing to redo at the next draw. Flipped
+// is the identity translated by (0, 1, 0) and scaled by (1, -1, 1), to the
+// bit (the scale turns the zeros of its column negative).
+constexpr std::array<GLfloat, 16> kUpright = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr std::array<GLfloat, 16> kFlipped = {1, 0, 0, 0, -0.0F, -1, -0.0F, -0.0F, 0, 0, 1, 0, 0, 1, 0, 1};
+
 std::string Text(GLenum name)
 {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -467,11 +474,7 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
             glTexParameteri(unit.target, GL_TEXTURE_WRAP_R, unit.wrapR);
         }
         glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        if (texture->HasFlag(TEXTURE_FLIP_VERTICAL)) {
-            glTranslatef(0.0F, 1.0F, 0.0F);
-            glScalef(1.0F, -1.0F, 1.0F);
-        }
+        glLoadMatrixf(texture->HasFlag(TEXTURE_FLIP_VERTICAL) ? kFlipped.data() : kUpright.data());
         glMatrixMode(GL_MODELVIEW);
         if (program_ != nullptr && tables_) {
             const auto slot = static_cast<size_t>(i);

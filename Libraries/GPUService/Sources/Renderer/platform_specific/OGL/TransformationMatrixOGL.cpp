@@ -49,8 +49,11 @@ void TransformationMatrixOGL::Load(const Values& values)
 
 void TransformationMatrixOGL::LoadIdentity()
 {
+    // Loaded as values, not as the identity: the driver compares loaded
+    // values with the matrix it has and, when equal, has nothing to redo at
+    // the next draw; every pass starts with identity matrices.
     if (Select()) {
-        glLoadIdentity();
+        glLoadMatrixf(kIdentity.data());
     }
 }
 
