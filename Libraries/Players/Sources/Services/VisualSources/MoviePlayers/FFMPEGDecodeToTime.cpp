@@ -152,7 +152,9 @@ void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePla
     if (meanwhile != nullptr) {
         alongside = [this, meanwhile] { (this->*meanwhile)(); };
     }
-    pictureConversion_.Convert(decodePicture_, destination, codecContext_, threading_, alongside);
+    const FFMPEGPictureConversion::Colour colour =
+        codecContext_ != nullptr ? FFMPEGPictureConversion::Colour::Of(*codecContext_) : FFMPEGPictureConversion::Colour();
+    pictureConversion_.Convert(decodePicture_, destination, colour, threading_, alongside);
     if (statisticsOn_.load() != 0) {
         DrawStatisticsOverlay(frame);
     }

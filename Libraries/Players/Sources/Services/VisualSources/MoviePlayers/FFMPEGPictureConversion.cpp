@@ -48,8 +48,18 @@ void FFMPEGPictureConversion::Release()
     scaler_ = nullptr;
 }
 
-void FFMPEGPictureConversion::Convert(const AVFrame* picture, const Destination& destination,
-                                      const AVCodecContext* colour, bool banded,
+FFMPEGPictureConversion::Colour FFMPEGPictureConversion::Colour::Of(const AVCodecContext& codec) noexcept
+{
+    return {codec.color_range, codec.colorspace};
+}
+
+FFMPEGPictureConversion::Colour FFMPEGPictureConversion::Colour::Of(const AVFrame& picture) noexcept
+{
+    return {picture.color_range, picture.colorspace};
+}
+
+void FFMPEGPictureConversion::Convert(const AVFrame* picture, const Destination& destination, Colour colour,
+                                      bool banded,
                                       const std::function<void()>& meanwhile)
 {
     if (picture == nullptr || picture->data[0] == nullptr || destination.data == nullptr) {
@@ -124,7 +134,7 @@ FFMPEGPictureConversion::Bands FFMPEGPictureConversion::PackUyvy(const AVFrame* 
 }
 
 FFMPEGPictureConversion::Bands FFMPEGPictureConversion::ConvertFast(const AVFrame* p, const Destination& d,
-                                                                    const AVCodecContext* colour, int bands)
+                                                                    Colour colour, int bands)
 {
     namespace Yuv = Zel::ColorSpaceConversion;
     if (d.format != AV_PIX_FMT_BGRA || p->width != d.width || p->height != d.height) {
@@ -188,9 +198,9 @@ FFMPEGPictureConversion::Bands FFMPEGPictureConversion::ConvertFast(const AVFram
         return {};
     }
     Yuv::YuvMatrix matrix = Yuv::YuvMatrix::VideoRangeBT601;
-    if (colour != nullptr && colour->color_range == AVCOL_RANGE_JPEG) {
+    if (colour.range == AVCOL_RANGE_JPEG) {
         matrix = Yuv::YuvMatrix::FullRangeBT601;
-    } else if (colour != nullptr && colour->colorspace == AVCOL_SPC_BT709) {
+    } else if (colour.space == AVCOL_SPC_BT709) {
         matrix = Yuv::YuvMatrix::VideoRangeBT709;
     }
     const int64_t strides[4] = {p->linesize[0], p->linesize[1], p->linesize[2], p->linesize[3]};

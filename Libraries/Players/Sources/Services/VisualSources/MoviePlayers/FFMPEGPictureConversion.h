@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <functional>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 struct AVCodecContext;
 struct AVFrame;
 struct SwsContext;
@@ -22,6 +26,14 @@ public:
         int height = 0;
         int format = -1;
     };
+    // The colour range and matrix of a picture; unspecified reads as
+    // video-range BT.601.
+    struct Colour {
+        AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+        AVColorSpace space = AVCOL_SPC_UNSPECIFIED;
+        static Colour Of(const AVCodecContext& codec) noexcept;
+        static Colour Of(const AVFrame& picture) noexcept;
+    };
 
     FFMPEGPictureConversion() = default;
     ~FFMPEGPictureConversion();
@@ -33,11 +45,10 @@ public:
     bool Prepare(int width, int height, int sourceFormat, int destinationFormat);
     void Release();
 
-    // Converts the picture; the decoder's context gives its colour range and
-    // matrix. With banded, large pictures go in bands to the job pool; with
+    // Converts the picture with its colour range and matrix. With banded, large pictures go in bands to the job pool; with
     // meanwhile, it runs on this thread while the pool converts (the bands
     // read only the picture, which must hold its own reference).
-    void Convert(const AVFrame* picture, const Destination& destination, const AVCodecContext* colour, bool banded,
+    void Convert(const AVFrame* picture, const Destination& destination, Colour colour, bool banded,
                  const std::function<void()>& meanwhile = {});
 
 private:
@@ -47,7 +58,7 @@ private:
         int count = 0;
         std::function<void(int firstRow, int rows)> convert;
     };
-    static Bands ConvertFast(const AVFrame* p, const Destination& d, const AVCodecContext* colour, int bands);
+    static Bands ConvertFast(const AVFrame* p, const Destination& d, Colour colour, int bands);
     static Bands PackUyvy(const AVFrame* p, const Destination& d, int bands);
     Bands ScaleWhole(const AVFrame* p, const Destination& d);
 

@@ -191,8 +191,7 @@ bool ZEL_AV_Player::OpenReader()
     }
     r.packet = av_packet_alloc();
     r.decoded = av_frame_alloc();
-    r.colour = avcodec_alloc_context3(nullptr);
-    if (r.packet == nullptr || r.decoded == nullptr || r.colour == nullptr) {
+    if (r.packet == nullptr || r.decoded == nullptr) {
         return false;
     }
     audioIndex_ = -1;
@@ -229,7 +228,6 @@ void ZEL_AV_Player::CloseReader()
     av_packet_free(&r.packet);
     av_packet_free(&r.audioPacket);
     av_frame_free(&r.decoded);
-    avcodec_free_context(&r.colour);
     av_frame_free(&r.sound);
     avformat_close_input(&r.format);
     avformat_close_input(&r.audioFormat);
@@ -479,10 +477,9 @@ bool ZEL_AV_Player::StoreFrame(int slot)
     }
     const FFMPEGPictureConversion::Destination destination{s.pixels.Data(), s.pitch, width_, height_,
                                                            AV_PIX_FMT_BGRA};
-    // The decoder thread decodes the next pictures meanwhile.
-    r.colour->color_range = r.decoded->color_range;
-    r.colour->colorspace = r.decoded->colorspace;
-    conversion_.Convert(r.decoded, destination, r.colour, true);
+    // The decoder thread decodes the next pictures meanwhile, so the colour
+    // comes from the picture, not from the decoder it is using.
+    conversion_.Convert(r.decoded, destination, FFMPEGPictureConversion::Colour::Of(*r.decoded), true);
     s.stored = true;
     av_frame_unref(r.decoded);
     return true;

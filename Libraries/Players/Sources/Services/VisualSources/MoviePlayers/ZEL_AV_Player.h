@@ -141,9 +141,6 @@ private:
         AVPacket* packet = nullptr;
         AVPacket* audioPacket = nullptr;
         AVFrame* decoded = nullptr;
-        // The colour range and matrix of the picture converted: the decoder
-        // thread may change the decoder's own while it converts.
-        AVCodecContext* colour = nullptr;
         AVFrame* sound = nullptr;
         Status status = Status::Failed;
         bool videoDrained = false;
