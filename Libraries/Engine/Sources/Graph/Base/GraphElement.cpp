@@ -25,11 +25,6 @@ GraphElement::GraphElement(std::string_view name, int number)
 
 GraphElement::~GraphElement()
 {
-    for (const auto& pin : inputPins_) {
-        if (pin != nullptr && pin->holder_ == this) {
-            pin->holder_ = nullptr;
-        }
-    }
     outputPins_.clear();
     inputPins_.clear();
 }
@@ -50,44 +45,17 @@ void GraphElement::DisconnectPins()
     state_ = kIdle;
 }
 
-void GraphElement::AddInputPin(std::shared_ptr<InputPin> pin)
-{
-    if (pin == nullptr) {
-        followsPins_ = true;
-    } else if (pin->holder_ == nullptr) {
-        pin->holder_ = this;
-    } else if (pin->holder_ != this) {
-        followsPins_ = true;
-    }
-    inputPins_.push_back(std::move(pin));
-    FindUpstream();
-}
-
-void GraphElement::FindUpstream()
-{
-    upstream_.clear();
-    for (const auto& pin : inputPins_) {
-        if (OutputPin* source = pin != nullptr ? pin->GetSource() : nullptr) {
-            upstream_.push_back(source->GetOwner());
-        }
-    }
-}
-
 void GraphElement::Process()
 {
     if (state_ == kProcessed) {
         return;
     }
     state_ = kProcessing;
-    if (followsPins_) {
-        for (const auto& pin : inputPins_) {
-            if (OutputPin* source = pin->GetSource()) {
-                source->GetOwner()->Process();
-            }
-        }
-    } else {
-        for (GraphElement* element : upstream_) {
-            element->Process();
+    // The pins live as long as their elements, which a frame never ends: no
+    // counted hold of each pin while upstream runs.
+    for (const auto& pin : inputPins_) {
+        if (OutputPin* source = pin->GetSource()) {
+            source->GetOwner()->Process();
         }
     }
     {

@@ -46,26 +46,14 @@ public:
     const std::vector<std::shared_ptr<OutputPin>>& GetOutputPins() const noexcept { return outputPins_; }
 
 protected:
-    void AddInputPin(std::shared_ptr<InputPin> pin);
+    void AddInputPin(std::shared_ptr<InputPin> pin) { inputPins_.push_back(std::move(pin)); }
     void AddOutputPin(std::shared_ptr<OutputPin> pin) { outputPins_.push_back(std::move(pin)); }
 
 private:
-    friend void ConnectPins(const std::shared_ptr<InputPin>&, const std::shared_ptr<OutputPin>&);
-    // Takes the owners of the input pins' sources anew, in pin order.
-    void FindUpstream();
-
-    // What a frame reads of every element first, together at its start.
     int32_t state_ = kIdle;
-    // An input pin listed by another element first: its connections are not
-    // told here, so the pins themselves are followed.
-    bool followsPins_ = false;
-    // Measured once: every frame's trace scopes ask for the name.
-    size_t nameLength_ = 0;
-    // The elements that the input pins are connected to, one per connected
-    // pin, found whenever a pin is added or connected: a frame pulls them
-    // without going through each pin and its source.
-    std::vector<GraphElement*> upstream_;
     std::vector<std::shared_ptr<InputPin>> inputPins_;
     std::vector<std::shared_ptr<OutputPin>> outputPins_;
     std::array<char, kNameSize> name_{};
+    // Measured once: every frame's trace scopes ask for the name.
+    size_t nameLength_ = 0;
 };

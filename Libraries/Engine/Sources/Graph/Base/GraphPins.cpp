@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Graph/Base/GraphElement.h"
-
 void ConnectPins(const std::shared_ptr<InputPin>& input, const std::shared_ptr<OutputPin>& output)
 {
     if (!input || !output) {
@@ -13,7 +11,4 @@ void ConnectPins(const std::shared_ptr<InputPin>& input, const std::shared_ptr<O
     }
     output->connections_.push_back(input.get());
     input->source_ = output.get();
-    if (input->holder_ != nullptr) {
-        input->holder_->FindUpstream();
-    }
 }

@@ -27,14 +27,10 @@ public:
     OutputPin* GetSource() const noexcept { return source_; }
 
 private:
-    friend class GraphElement;
     friend void ConnectPins(const std::shared_ptr<InputPin>&, const std::shared_ptr<OutputPin>&);
 
     GraphElement* owner_;
     OutputPin* source_ = nullptr;
-    // The first element that lists the pin among its inputs (not always its
-    // owner): it learns of the pin's connection.
-    GraphElement* holder_ = nullptr;
 };
 
 class OutputPin {
