@@ -1,17 +1,24 @@
-// Caller-side cost of one log call, timed call by call on every producer
-// thread. Calls come in bursts that leave the queue well below full, and the
-// writer catches up between bursts, outside the timing: the figures are what
-// a caller pays while the writer keeps up. Counters: median and 99th
-// percentile of one call, averaged over the producers; clock_ns is what one
-// reading of the clock adds to every timed call. Goal: the median call,
-// averaged over the producers, under 80 ns with one producer and under
-// 160 ns with eight.
+// Caller-side cost of one log call on every producer thread. Calls come in
+// bursts that leave the queue well below full, and the writer catches up
+// between bursts, outside the timing: the figures are what a caller pays
+// while the writer keeps up.
+// The clock here counts in steps of 10 ns and one reading costs about three
+// steps, so a call timed alone is mostly clock, and its median a whole step.
+// So iterations take turns: one times the calls in groups of kGroup, for the
+// median and mean, the next times each call alone, for the 99th percentile;
+// from every timed stretch the clock's own cost is taken away (clock_ns: two
+// readings with nothing between, averaged, which a step does not bias as it
+// biases a median). A group holds every cost its calls leave behind, stores
+// still draining included, and its slow calls: its median is no flatter than
+// a call's. Counters: median and 99th percentile of one call, averaged over
+// the producers. Goal: the median call, averaged over the producers, under
+// 80 ns with one producer and under 160 ns with eight.
 // Beside it, in the same run and the same iterations, spdlog's asynchronous
 // logger with a queue of 4096 entries and one worker writing a file (blocking
 // when full): each iteration times one burst through the log, lets its writer
-// catch up, then one burst through spdlog. Goal: spdlog's mean call, its
-// tail included, at least five times the log's, on the first producer's own
-// figures; medians and 99th percentiles stand beside.
+// catch up, then one burst through spdlog, both timed alike. Goal: spdlog's
+// mean call, its tail included, at least five times the log's, on the first
+// producer's own figures; medians and 99th percentiles stand beside.
 #include <benchmark/benchmark.h>
 
 #include <spdlog/async.h>
@@ -93,43 +100,90 @@ void stopLog(const benchmark::State&)
     std::filesystem::remove_all(logFolder(), ec);
 }
 
-int64_t nanosecondsBetween(Clock::time_point a, Clock::time_point b)
+// Calls timed together; bursts are multiples of it.
+constexpr int kGroup = 8;
+
+double nanosecondsBetween(Clock::time_point a, Clock::time_point b)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
 }
 
-double mean(const std::vector<int64_t>& samples)
+double mean(const std::vector<double>& samples)
 {
     if (samples.empty()) {
         return 0.0;
     }
     double sum = 0.0;
-    for (const int64_t sample : samples) {
-        sum += static_cast<double>(sample);
+    for (const double sample : samples) {
+        sum += sample;
     }
     return sum / static_cast<double>(samples.size());
 }
 
-double percentile(std::vector<int64_t>& samples, double p)
+double percentile(std::vector<double>& samples, double p)
 {
     if (samples.empty()) {
         return 0.0;
     }
     const auto at = samples.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(samples.size() - 1));
     std::nth_element(samples.begin(), at, samples.end());
-    return static_cast<double>(*at);
+    return *at;
 }
 
-// Each call of one producer timed; at most the capacity of samples kept.
-template <typename Call>
-void timeBurst(int burst, std::vector<int64_t>& samples, Call&& call)
+// What timing adds to a timed stretch: the mean of two readings with nothing
+// between, the slowest hundredth (interrupted) left out.
+double clockCost()
 {
+    std::vector<double> pairs;
+    pairs.reserve(1 << 14);
+    for (size_t i = 0; i < pairs.capacity(); ++i) {
+        const Clock::time_point a = Clock::now();
+        const Clock::time_point b = Clock::now();
+        pairs.push_back(nanosecondsBetween(a, b));
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.resize(pairs.size() * 99 / 100);
+    return mean(pairs);
+}
+
+// One producer's samples: the calls of one group (each as its share of the
+// group) and calls timed alone, at most the capacity of each kept.
+struct Samples {
+    std::vector<double> grouped;
+    std::vector<double> alone;
+    double clock = clockCost();
+    int64_t bursts = 0;
+
+    Samples()
+    {
+        grouped.reserve(1 << 17);
+        alone.reserve(1 << 20);
+    }
+};
+
+// One burst, timed in groups or call by call as the bursts take turns.
+template <typename Call>
+void timeBurst(int burst, Samples& samples, Call&& call)
+{
+    if (samples.bursts++ % 2 == 0) {
+        for (int i = 0; i < burst; i += kGroup) {
+            const Clock::time_point before = Clock::now();
+            for (int k = 0; k < kGroup; ++k) {
+                call();
+            }
+            const Clock::time_point after = Clock::now();
+            if (samples.grouped.size() < samples.grouped.capacity()) {
+                samples.grouped.push_back((nanosecondsBetween(before, after) - samples.clock) / kGroup);
+            }
+        }
+        return;
+    }
     for (int i = 0; i < burst; ++i) {
         const Clock::time_point before = Clock::now();
         call();
         const Clock::time_point after = Clock::now();
-        if (samples.size() < samples.capacity()) {
-            samples.push_back(nanosecondsBetween(before, after));
+        if (samples.alone.size() < samples.alone.capacity()) {
+            samples.alone.push_back(nanosecondsBetween(before, after) - samples.clock);
         }
     }
 }
@@ -177,29 +231,24 @@ void stopBoth(const benchmark::State& state)
 
 void BM_LogInfo(benchmark::State& state)
 {
-    std::vector<int64_t> samples;
-    samples.reserve(1 << 20);
-    std::vector<int64_t> clockSamples;
-    clockSamples.reserve(1024);
+    Samples samples;
     const int thread = static_cast<int>(state.thread_index());
     const int burst = burstOf(state);
     int line = 0;
     for (auto _ : state) {
         timeBurst(burst, samples, [&] { ZEL_LOG_INFO("Benchmark line %d from producer thread %d", ++line, thread); });
         state.PauseTiming();
-        if (clockSamples.size() < clockSamples.capacity()) {
-            const Clock::time_point a = Clock::now();
-            const Clock::time_point b = Clock::now();
-            clockSamples.push_back(nanosecondsBetween(a, b));
-        }
         Zel::Singleton<Zel::Log>::instance_->Flush();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * burst);
-    const double median = percentile(samples, 0.5);
+    const double median = percentile(samples.grouped, 0.5);
     state.counters["median_ns"] = benchmark::Counter(median, benchmark::Counter::kAvgThreads);
-    state.counters["p99_ns"] = benchmark::Counter(percentile(samples, 0.99), benchmark::Counter::kAvgThreads);
-    state.counters["clock_ns"] = benchmark::Counter(percentile(clockSamples, 0.5), benchmark::Counter::kAvgThreads);
+    state.counters["p99_ns"] = benchmark::Counter(percentile(samples.alone, 0.99), benchmark::Counter::kAvgThreads);
+    // The median of calls timed alone, for comparison: a step of the clock.
+    state.counters["alone_median_ns"] =
+        benchmark::Counter(percentile(samples.alone, 0.5), benchmark::Counter::kAvgThreads);
+    state.counters["clock_ns"] = benchmark::Counter(samples.clock, benchmark::Counter::kAvgThreads);
     const double producersMedian = ProducerMedians::Get().Report(state, median);
     if (thread == 0) {
         BenchmarkGoals(state).Below("call_median_ns", producersMedian, state.threads() == 1 ? 80.0 : 160.0);
@@ -208,10 +257,8 @@ void BM_LogInfo(benchmark::State& state)
 
 void BM_LogBesideSpdlog(benchmark::State& state)
 {
-    std::vector<int64_t> ours;
-    ours.reserve(1 << 20);
-    std::vector<int64_t> theirs;
-    theirs.reserve(1 << 20);
+    Samples ours;
+    Samples theirs;
     const int thread = static_cast<int>(state.thread_index());
     const int burst = static_cast<int>(std::min(Zel::Log::kQueueSize, SpdlogRun::kQueueSize) / 4) /
                       static_cast<int>(state.threads());
@@ -228,14 +275,15 @@ void BM_LogBesideSpdlog(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * burst * 2);
-    const double oursMean = mean(ours);
-    const double theirsMean = mean(theirs);
+    const double oursMean = mean(ours.grouped);
+    const double theirsMean = mean(theirs.grouped);
     state.counters["log_mean_ns"] = benchmark::Counter(oursMean, benchmark::Counter::kAvgThreads);
-    state.counters["log_median_ns"] = benchmark::Counter(percentile(ours, 0.5), benchmark::Counter::kAvgThreads);
-    state.counters["log_p99_ns"] = benchmark::Counter(percentile(ours, 0.99), benchmark::Counter::kAvgThreads);
+    state.counters["log_median_ns"] = benchmark::Counter(percentile(ours.grouped, 0.5), benchmark::Counter::kAvgThreads);
+    state.counters["log_p99_ns"] = benchmark::Counter(percentile(ours.alone, 0.99), benchmark::Counter::kAvgThreads);
     state.counters["spdlog_mean_ns"] = benchmark::Counter(theirsMean, benchmark::Counter::kAvgThreads);
-    state.counters["spdlog_median_ns"] = benchmark::Counter(percentile(theirs, 0.5), benchmark::Counter::kAvgThreads);
-    state.counters["spdlog_p99_ns"] = benchmark::Counter(percentile(theirs, 0.99), benchmark::Counter::kAvgThreads);
+    state.counters["spdlog_median_ns"] =
+        benchmark::Counter(percentile(theirs.grouped, 0.5), benchmark::Counter::kAvgThreads);
+    state.counters["spdlog_p99_ns"] = benchmark::Counter(percentile(theirs.alone, 0.99), benchmark::Counter::kAvgThreads);
     // Counters of every producer add up: the goal is the first one's alone.
     if (thread == 0 && oursMean > 0.0) {
         BenchmarkGoals(state).AtLeast("spdlog_over_log", theirsMean / oursMean, 5.0);
