@@ -8,6 +8,7 @@
 #include <mutex>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -835,5 +836,103 @@ TEST_F(EngineFixtureContrastTest, TwoLayersThroughOneContrastPresetEachShowTheir
         EXPECT_NEAR(got.r, side.expected.r, 3) << side.x << ": " << got;
     }
 }
+
+// Two fixture layers through the contrast preset in the running engine,
+// held between frames: layer 1 over layer 0 with its blend mode and
+// transparency, with either a visual of its own or, without one, layer 0's
+// finished picture as the input of its effect. A change of layer 0 shows in
+// the very frame that follows it, through layer 1 too.
+struct ContrastBlendCase {
+    const char* name;
+    bool ownVisual;
+    int32_t mode;
+    float transparency;
+    float brightness;
+    float contrast;
+};
+
+void PrintTo(const ContrastBlendCase& blend, std::ostream* out)
+{
+    *out << blend.name;
+}
+
+class EngineFixtureContrastBlendTest : public EngineFixtureContrastTest,
+                                       public ::testing::WithParamInterface<ContrastBlendCase> {
+protected:
+    using Rgb = std::array<double, 3>;
+
+    // The preset's program: (input + k) x (1 + c), k = (b - 0.5) - 0.5 c,
+    // the sum clamped first and the product after.
+    static Rgb Contrast(const Rgb& input, double brightness, double contrast)
+    {
+        const double k = (brightness - 0.5) - 0.5 * contrast;
+        Rgb out{};
+        for (size_t i = 0; i < 3; ++i) {
+            out[i] = std::clamp(std::clamp(input[i] + k, 0.0, 1.0) * (1.0 + contrast), 0.0, 1.0);
+        }
+        return out;
+    }
+    // An opaque B over A at transparency t: A (1 - t) + m t, m by the mode.
+    static Rgb Blend(int32_t mode, const Rgb& a, const Rgb& b, double t)
+    {
+        Rgb out{};
+        for (size_t i = 0; i < 3; ++i) {
+            double m = b[i];
+            if (mode == 2) {
+                m = a[i] * b[i];
+            } else if (mode == 3) {
+                m = a[i] + b[i];
+            } else if (mode == 4) {
+                m = a[i] - b[i];
+            }
+            out[i] = a[i] * (1.0 - t) + std::clamp(m, 0.0, 1.0) * t;
+        }
+        return out;
+    }
+    static Rgb Of(Colour c) { return {c.b / 255.0, c.g / 255.0, c.r / 255.0}; }
+};
+
+TEST_P(EngineFixtureContrastBlendTest, TheUpperLayerBlendsItsOwnEffectPictureOverTheLowerOnesInTheSameFrame)
+{
+    const ContrastBlendCase& blend = GetParam();
+    const Colour lower{64, 128, 192, 255};
+    quartered_.quarters = std::array<Colour, 4>{lower, lower, lower, lower};
+    UseVisuals({&quartered_, &picture_});
+    Layer& layer0 = *Project::Instance()->GetLayer(0);
+    EngineTest::Show(layer0, 1);
+    FixtureEffectTest::SelectPreset(layer0, 1);
+    layer0.GetVariable(Layer::kFxParam1).SetValue(0.6F);
+    layer0.GetVariable(Layer::kFxParam2).SetValue(0.0F);
+    Layer& layer1 = *Project::Instance()->GetLayer(1);
+    EngineTest::Show(layer1, blend.ownVisual ? 2 : 0);
+    FixtureEffectTest::SelectPreset(layer1, 1);
+    layer1.GetVariable(Layer::kFxParam1).SetValue(blend.brightness);
+    layer1.GetVariable(Layer::kFxParam2).SetValue(blend.contrast);
+    layer1.SetCopyMode(blend.mode);
+    layer1.SetTransparency(blend.transparency);
+    ASSERT_EQ(layer1.GetCopyMode(), blend.mode);
+    ASSERT_NO_FATAL_FAILURE(StartHeldPastItsFirstState());
+
+    layer0.GetVariable(Layer::kFxParam1).SetValue(0.7F);
+    ASSERT_TRUE(lockstep_.RunFrames(1));
+    const std::vector<Colour> out = heldOutput_;
+    ASSERT_EQ(out.size(), static_cast<size_t>(kWidth * kHeight));
+    const Rgb below = Contrast(Of(lower), 0.7, 0.0);
+    const Rgb upper = Contrast(blend.ownVisual ? Of(Colour{0, 0, 255, 255}) : below, blend.brightness, blend.contrast);
+    const Rgb expected = Blend(blend.mode, below, upper, blend.transparency);
+    const Colour got = At(out, kWidth / 2, kHeight / 2);
+    const std::array<uint8_t, 3> channels{got.b, got.g, got.r};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(channels[i], expected[i] * 255.0, 3.0) << "channel " << i << " of " << got;
+    }
+    EXPECT_EQ(got.a, 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineFixtureContrastBlendTest,
+    ::testing::Values(ContrastBlendCase{"SubtractOpaque", true, 4, 1.0F, 0.6F, 0.5F},
+                      ContrastBlendCase{"MultiplyHalf", true, 2, 0.5F, 0.4F, 0.2F},
+                      ContrastBlendCase{"OverTheLowerPictureHalf", false, 0, 0.5F, 0.5F, 1.0F}),
+    [](const ::testing::TestParamInfo<ContrastBlendCase>& info) { return std::string(info.param.name); });
 
 } // namespace
