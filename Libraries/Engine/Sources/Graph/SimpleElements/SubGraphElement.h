@@ -33,5 +33,11 @@ public:
     const std::vector<std::unique_ptr<GraphElement>>& GetChildren() const noexcept { return children_; }
 
 private:
+    // Starts loading the children's lines at once rather than one miss
+    // after another: they are cold at each phase of a frame.
+    void Prefetch() const noexcept;
+
     std::vector<std::unique_ptr<GraphElement>> children_;
+    // Listed at Start, when the sub-graph is whole.
+    std::vector<const void*> lines_;
 };
