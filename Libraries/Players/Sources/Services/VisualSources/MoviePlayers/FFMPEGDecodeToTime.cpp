@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
-#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,6 +42,8 @@ void FFMPEGMoviePlayer::SeekIfNeeded(double seconds)
         } else {
             ++performanceJumps_;
         }
+        // The decoder is this thread's again, with its group size.
+        ahead_.Discard();
         int64_t backOff = frameDuration_ / 2;
         if (keyFrameFlag_) {
             const int gop = codecContext_ != nullptr && codecContext_->gop_size >= 1 ? codecContext_->gop_size : 10;
@@ -86,6 +87,7 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
                 targetTime_ = target;
                 int64_t searchPoint = target;
                 for (;;) {
+                    DecodeAheadOrOnRequest();
                     int decoded = 0;
                     while (lastDecodedTime_ == -1 || lastDecodedTime_ < target - frameDuration_ / 2) {
                         int64_t time = 0;
@@ -115,7 +117,7 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
                         }
                         {
                             std::lock_guard lock(frameLock_);
-                            CopyToUserFrame(frame, ReadsAhead() ? &FFMPEGMoviePlayer::DecodeAhead : nullptr);
+                            CopyToUserFrame(frame);
                         }
                         hasPicture_ = true;
                         SetNewFrame(true);
@@ -141,20 +143,15 @@ void FFMPEGMoviePlayer::DecodeToTime(FFMPEGFrame* frame, double seconds)
     }
 }
 
-void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePlayer::*meanwhile)())
+void FFMPEGMoviePlayer::CopyToUserFrame(FFMPEGFrame* frame)
 {
     if (frame == nullptr || decodePicture_ == nullptr || decodePicture_->data[0] == nullptr) {
         return;
     }
     const FFMPEGPictureConversion::Destination destination{frame->GetData(), frame->GetPitch(), width_, height_,
                                                            destinationFormat_};
-    std::function<void()> alongside;
-    if (meanwhile != nullptr) {
-        alongside = [this, meanwhile] { (this->*meanwhile)(); };
-    }
-    const FFMPEGPictureConversion::Colour colour =
-        codecContext_ != nullptr ? FFMPEGPictureConversion::Colour::Of(*codecContext_) : FFMPEGPictureConversion::Colour();
-    pictureConversion_.Convert(decodePicture_, destination, colour, threading_, alongside);
+    // The decoder thread decodes the next pictures meanwhile.
+    pictureConversion_.Convert(decodePicture_, destination, decodeColour_, threading_);
     if (statisticsOn_.load() != 0) {
         DrawStatisticsOverlay(frame);
     }

@@ -320,7 +320,7 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
 
 void FFMPEGMoviePlayer::CloseVideoCodec()
 {
-    DiscardAhead();
+    ahead_.Discard();
     avcodec_free_context(&codecContext_);
     drained_ = false;
 }
@@ -354,9 +354,7 @@ bool FFMPEGMoviePlayer::SetupConversion()
 {
     decodePicture_ = av_frame_alloc();
     receivedPicture_ = av_frame_alloc();
-    aheadPicture_ = av_frame_alloc();
-    hasAhead_ = false;
-    if (decodePicture_ == nullptr || receivedPicture_ == nullptr || aheadPicture_ == nullptr) {
+    if (decodePicture_ == nullptr || receivedPicture_ == nullptr) {
         ZEL_LOG_INFO("FFMPEG: Could not allocate frame for file %ls", fileName_.c_str());
         return false;
     }
@@ -390,8 +388,7 @@ void FFMPEGMoviePlayer::ReleaseConversion()
     pictureConversion_.Release();
     av_frame_free(&decodePicture_);
     av_frame_free(&receivedPicture_);
-    av_frame_free(&aheadPicture_);
-    hasAhead_ = false;
+    decodeColour_ = {};
     hasPicture_ = false;
     deliveredTime_ = -1;
     lastDecodedTime_ = -1;
@@ -521,16 +518,18 @@ double FFMPEGMoviePlayer::ComputeDuration()
 
 bool FFMPEGMoviePlayer::DecodeNextFrame(int streamIndex, int64_t* time)
 {
-    if (hasAhead_) {
-        // The picture decoded ahead is the decoder's next one.
-        hasAhead_ = false;
-        return TakeDecodeStep(ahead_, aheadPicture_, time);
+    if (ahead_.Holds()) {
+        // What the decoder thread decoded comes first; after its end the
+        // picture is empty and counts nothing.
+        AheadPicture ahead;
+        ahead_.Take(ahead);
+        return TakeDecodeStep(ahead.step, ahead.frame.get(), time);
     }
-    const DecodeStep step = DecodeIntoReceivedPicture(streamIndex);
+    const DecodeStep step = DecodeInto(streamIndex, receivedPicture_);
     return TakeDecodeStep(step, receivedPicture_, time);
 }
 
-FFMPEGMoviePlayer::DecodeStep FFMPEGMoviePlayer::DecodeIntoReceivedPicture(int streamIndex)
+FFMPEGMoviePlayer::DecodeStep FFMPEGMoviePlayer::DecodeInto(int streamIndex, AVFrame* picture)
 {
     DecodeStep step;
     if (!EnsureCodecOpen()) {
@@ -552,10 +551,13 @@ FFMPEGMoviePlayer::DecodeStep FFMPEGMoviePlayer::DecodeIntoReceivedPicture(int s
         }
         ++step.packetsSent;
     };
-    step.produced = FFMPEGMovieInput::ReceiveFrame(source, receivedPicture_);
+    step.produced = FFMPEGMovieInput::ReceiveFrame(source, picture);
     step.ended = !step.produced;
-    if (step.produced && step.timed) {
-        step.microseconds = NowMicroseconds() - mark;
+    if (step.produced) {
+        step.colour = FFMPEGPictureConversion::Colour::Of(*codecContext_);
+        if (step.timed) {
+            step.microseconds = NowMicroseconds() - mark;
+        }
     }
     return step;
 }
@@ -576,6 +578,7 @@ bool FFMPEGMoviePlayer::TakeDecodeStep(const DecodeStep& step, AVFrame* picture,
         // The picture held stays until a new one came out.
         av_frame_unref(decodePicture_);
         av_frame_move_ref(decodePicture_, picture);
+        decodeColour_ = step.colour;
         ++frameCounter_;
         if (step.timed) {
             decodeRing_.Add(step.microseconds);
@@ -604,24 +607,14 @@ bool FFMPEGMoviePlayer::TakeDecodeStep(const DecodeStep& step, AVFrame* picture,
     return step.produced;
 }
 
-void FFMPEGMoviePlayer::DecodeAhead()
+bool FFMPEGMoviePlayer::DecodeAheadPicture(AheadPicture& picture)
 {
-    if (hasAhead_ || aheadPicture_ == nullptr) {
-        return;
+    picture.frame = MakeFFMPEGFrame();
+    if (picture.frame == nullptr) {
+        return false;
     }
-    ahead_ = DecodeIntoReceivedPicture(videoIndex_);
-    if (ahead_.produced) {
-        av_frame_move_ref(aheadPicture_, receivedPicture_);
-    }
-    hasAhead_ = true;
-}
-
-void FFMPEGMoviePlayer::DiscardAhead()
-{
-    if (aheadPicture_ != nullptr) {
-        av_frame_unref(aheadPicture_);
-    }
-    hasAhead_ = false;
+    picture.step = DecodeInto(videoIndex_, picture.frame.get());
+    return picture.step.produced;
 }
 
 bool FFMPEGMoviePlayer::ReadsAhead() const
@@ -629,7 +622,17 @@ bool FFMPEGMoviePlayer::ReadsAhead() const
     // Only forward, where the next request takes the picture. The player
     // with sound queues the sound's packets it reads on the way, and its
     // backwards playback looks at that queue: it decodes only on request.
-    return threading_ && !audioPlayer_ && !decodeOnce_ && aheadPicture_ != nullptr && GetPlaybackSpeed() > 0.0f;
+    return threading_ && !audioPlayer_ && !decodeOnce_ && decodePicture_ != nullptr && GetPlaybackSpeed() > 0.0f;
+}
+
+void FFMPEGMoviePlayer::DecodeAheadOrOnRequest()
+{
+    // The decoder opens here, so that its own threads start on the worker.
+    if (ReadsAhead() && EnsureCodecOpen()) {
+        ahead_.Start();
+    } else {
+        ahead_.Pause();
+    }
 }
 
 int FFMPEGMoviePlayer::ReadPacket(int, AVPacket* packet)
@@ -639,7 +642,7 @@ int FFMPEGMoviePlayer::ReadPacket(int, AVPacket* packet)
 
 void FFMPEGMoviePlayer::FlushDecoder()
 {
-    DiscardAhead();
+    ahead_.Discard();
     if (videoStream_ != nullptr && codecContext_ != nullptr) {
         avcodec_flush_buffers(codecContext_);
     }
@@ -648,6 +651,7 @@ void FFMPEGMoviePlayer::FlushDecoder()
 
 int FFMPEGMoviePlayer::SeekToTimestamp(const int64_t* microseconds)
 {
+    ahead_.Discard();
     if (reopenCodec_ && codecContext_ == nullptr && videoStream_ != nullptr) {
         OpenVideoCodec();
     }
@@ -731,6 +735,7 @@ bool FFMPEGMoviePlayer::GetStatisticsText(char* destination, int length)
 
 void FFMPEGMoviePlayer::Uninit()
 {
+    ahead_.End();
     if (packet_ != nullptr) {
         av_packet_unref(packet_);
     }
@@ -762,6 +767,8 @@ bool FFMPEGMoviePlayer::DoStart()
 
 void FFMPEGMoviePlayer::DoStop()
 {
+    // The decoder thread ends with the worker.
+    ahead_.End();
     if (VisualSourceService* service = VisualSourceService::Get()) {
         service->RemoveObserver(this);
     }

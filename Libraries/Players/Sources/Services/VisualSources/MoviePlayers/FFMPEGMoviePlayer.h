@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecodeAhead.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
@@ -51,14 +52,18 @@ private:
 // Plays a movie file through FFmpeg: opens it on the thread that opens the
 // source, decodes the video stream on the source's worker thread and copies,
 // for each requested time, the picture that covers it into the caller's
-// frame, converted to UYVY 4:2:2 or BGRA. FFMPEGMoviePlayerWithAudio adds the
-// sound.
+// frame, converted to UYVY 4:2:2 or BGRA. Played forwards with threads, the
+// decoder runs on a thread of its own, kPicturesAhead pictures ahead of the
+// requests; a seek, a flush and the closing of the decoder stop it first and
+// drop what it decoded, and the worker's stop ends it.
+// FFMPEGMoviePlayerWithAudio adds the sound.
 class FFMPEGMoviePlayer : public MoviePlayer, public VisualSourceFrameObserver {
 public:
     static constexpr int64_t kNoTime = INT64_MIN;
     static constexpr int kStatisticsTextSize = 512;
     static constexpr int kStatisticsPrefixSize = 8;
     static constexpr int kSampleRingSize = 100;
+    static constexpr size_t kPicturesAhead = 2;
 
     FFMPEGMoviePlayer(const wchar_t* fileName, const FileDigest& digest, bool threading, bool fullCodecs);
     ~FFMPEGMoviePlayer() override;
@@ -124,8 +129,7 @@ protected:
     // Frames for a requested time (FFMPEGDecodeToTime.cpp).
     void SeekIfNeeded(double seconds);
     void DecodeToTime(FFMPEGFrame* frame, double seconds);
-    // With meanwhile, the pool converts while this thread runs it.
-    void CopyToUserFrame(FFMPEGFrame* frame, void (FFMPEGMoviePlayer::*meanwhile)() = nullptr);
+    void CopyToUserFrame(FFMPEGFrame* frame);
 
     // Decodes the next picture of the stream; with time, its presentation
     // time in microseconds. False at the end of the stream.
@@ -133,6 +137,8 @@ protected:
 
     // What one pass of the decoder did. A picture decoded ahead keeps it, so
     // that the request which takes the picture counts it as decoded then.
+    // The decoder's colour range and matrix go with it: the decoder thread
+    // may change the decoder's own while the picture is converted.
     struct DecodeStep {
         bool produced = false;
         bool ended = false;
@@ -142,18 +148,24 @@ protected:
         int64_t lastPts = kNoTime;
         bool timed = false;
         int64_t microseconds = 0;
+        FFMPEGPictureConversion::Colour colour;
     };
-    // The decoder's next picture into the received picture; touches none of
-    // the request's state, only the decoder and the stream.
-    DecodeStep DecodeIntoReceivedPicture(int streamIndex);
+    // A picture the decoder thread decoded, with its step.
+    struct AheadPicture {
+        DecodeStep step;
+        FFMPEGFramePtr frame;
+    };
+    // The decoder's next picture into picture; touches none of the
+    // request's state, only the decoder and the stream.
+    DecodeStep DecodeInto(int streamIndex, AVFrame* picture);
     // The step's picture becomes the decode picture, with its counts and times.
     bool TakeDecodeStep(const DecodeStep& step, AVFrame* picture, int64_t* time);
-    // While a picture is converted for a request, the next one is decoded
-    // into the picture ahead, for the next forward request; a flush or the
-    // closing of the decoder drops it.
-    void DecodeAhead();
-    void DiscardAhead();
+    // Only forwards does the next request take what the thread decodes
+    // ahead; otherwise it stops and the pictures it holds are taken first.
     bool ReadsAhead() const;
+    void DecodeAheadOrOnRequest();
+    // On the decoder thread.
+    bool DecodeAheadPicture(AheadPicture& picture);
     bool SetupConversion();
     void ReleaseConversion();
     // The next packet of the video stream into the current packet; false at
@@ -180,9 +192,8 @@ protected:
     int videoIndex_ = -1;
     AVFrame* decodePicture_ = nullptr;
     AVFrame* receivedPicture_ = nullptr;
-    AVFrame* aheadPicture_ = nullptr;
-    DecodeStep ahead_;
-    bool hasAhead_ = false;
+    // The colour the decode picture was decoded with.
+    FFMPEGPictureConversion::Colour decodeColour_;
     int destinationFormat_ = -1;
     int pixelBufferFormat_ = 3;
     int bitsPerPixel_ = 32;
@@ -252,4 +263,8 @@ protected:
 private:
     std::wstring fileName_;
     std::unique_ptr<PixelBuffer> audioSnapshot_;
+    // While it decodes, the decoder thread owns the video decoder, the
+    // demuxer and packet_. Last, so that it ends before what it reads goes.
+    FFMPEGDecodeAhead<AheadPicture> ahead_{kPicturesAhead,
+                                           [this](AheadPicture& picture) { return DecodeAheadPicture(picture); }};
 };

@@ -50,7 +50,7 @@ int64_t Rescale(int64_t value, int64_t fromNum, int64_t fromDen, int64_t toNum, 
 
 ZEL_AV_Player::~ZEL_AV_Player()
 {
-    EndDecoderThread();
+    ahead_.End();
     ReleaseImages();
     CloseReader();
 }
@@ -219,7 +219,7 @@ bool ZEL_AV_Player::OpenReader()
 
 void ZEL_AV_Player::CloseReader()
 {
-    DiscardAhead();
+    ahead_.Discard();
     Reader& r = reader_;
     conversion_.Release();
     swr_free(&r.resampler);
@@ -307,7 +307,7 @@ void ZEL_AV_Player::Seek(int64_t value, int32_t scale)
         OpenReader();
     } else {
         // The same demuxers and decoders, flushed: cheaper than reopening.
-        DiscardAhead();
+        ahead_.Discard();
         avcodec_flush_buffers(reader_.video);
         reader_.videoDrained = false;
         if (reader_.audio != nullptr) {
@@ -362,95 +362,14 @@ bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
 
 bool ZEL_AV_Player::DecodeNextPicture()
 {
-    StartDecoding();
-    AVFrame* picture = nullptr;
-    {
-        std::unique_lock lock(decodeLock_);
-        pictureDecoded_.wait(lock, [this] { return !decodedPictures_.empty() || (decodeEnded_ && !decoderBusy_); });
-        if (decodedPictures_.empty()) {
-            // The end was taken before.
-            return false;
-        }
-        picture = decodedPictures_.front();
-        decodedPictures_.pop_front();
-    }
-    decodeWanted_.notify_one();
-    if (picture == nullptr) {
+    ahead_.Start();
+    FFMPEGFramePtr picture;
+    if (!ahead_.Take(picture)) {
         return false;
     }
     av_frame_unref(reader_.decoded);
-    av_frame_move_ref(reader_.decoded, picture);
-    av_frame_free(&picture);
+    av_frame_move_ref(reader_.decoded, picture.get());
     return true;
-}
-
-void ZEL_AV_Player::StartDecoding()
-{
-    {
-        const std::lock_guard lock(decodeLock_);
-        if (decoding_) {
-            return;
-        }
-        decoding_ = true;
-        decodeEnded_ = false;
-        if (!decoder_.joinable()) {
-            decoder_ = std::thread([this] { DecoderMain(); });
-        }
-    }
-    decodeWanted_.notify_one();
-}
-
-void ZEL_AV_Player::DiscardAhead()
-{
-    std::deque<AVFrame*> dropped;
-    {
-        std::unique_lock lock(decodeLock_);
-        decoding_ = false;
-        pictureDecoded_.wait(lock, [this] { return !decoderBusy_; });
-        dropped.swap(decodedPictures_);
-        decodeEnded_ = false;
-    }
-    for (AVFrame* picture : dropped) {
-        av_frame_free(&picture);
-    }
-}
-
-void ZEL_AV_Player::EndDecoderThread()
-{
-    DiscardAhead();
-    {
-        const std::lock_guard lock(decodeLock_);
-        endDecoder_ = true;
-    }
-    decodeWanted_.notify_one();
-    if (decoder_.joinable()) {
-        decoder_.join();
-    }
-}
-
-void ZEL_AV_Player::DecoderMain()
-{
-    std::unique_lock lock(decodeLock_);
-    for (;;) {
-        decodeWanted_.wait(lock, [this] {
-            return endDecoder_ || (decoding_ && !decodeEnded_ && decodedPictures_.size() < kPicturesAhead);
-        });
-        if (endDecoder_) {
-            return;
-        }
-        decoderBusy_ = true;
-        lock.unlock();
-        AVFrame* picture = av_frame_alloc();
-        if (picture != nullptr && !DecodePicture(picture)) {
-            av_frame_free(&picture);
-        }
-        lock.lock();
-        decoderBusy_ = false;
-        decodedPictures_.push_back(picture);
-        decodeEnded_ = picture == nullptr;
-        // The request waiting for the picture, or a stop waiting for the decoder.
-        pictureDecoded_.notify_all();
-    }
 }
 
 void ZEL_AV_Player::TimeFrame(int slot)

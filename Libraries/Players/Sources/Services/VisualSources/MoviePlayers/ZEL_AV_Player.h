@@ -1,13 +1,10 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecodeAhead.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
 
@@ -167,13 +164,6 @@ private:
     bool DecodeNextPicture();
     // The next picture from the requested range on into picture.
     bool DecodePicture(AVFrame* picture);
-    // The decoder thread decodes ahead from the reader's position on.
-    void StartDecoding();
-    // Stops the decoder thread between two pictures and drops its pictures;
-    // the reader's decoder and demuxer are the caller's then.
-    void DiscardAhead();
-    void EndDecoderThread();
-    void DecoderMain();
     // The decoded picture's time into the slot.
     void TimeFrame(int slot);
     // The decoded picture converted into the slot; false (reading failed) when it cannot be.
@@ -219,18 +209,6 @@ private:
     bool slicesCounted_ = false;
 
     Reader reader_;
-    // The decoder thread's state, under decodeLock_. While decoding_ the
-    // thread owns the reader's video decoder, demuxer and packet; a null
-    // picture in the queue is the end of the stream.
-    std::mutex decodeLock_;
-    std::condition_variable decodeWanted_;
-    std::condition_variable pictureDecoded_;
-    std::deque<AVFrame*> decodedPictures_;
-    bool decoding_ = false;
-    bool decoderBusy_ = false;
-    bool decodeEnded_ = false;
-    bool endDecoder_ = false;
-    std::thread decoder_;
     FFMPEGPictureConversion conversion_;
     std::array<Slot, kSlots> frames_{};
     int64_t bufferIndex_ = 0;
@@ -245,4 +223,10 @@ private:
     int32_t lastRequestScale_ = 1000;
     // Whether the texture already has storage of the movie's size.
     uint32_t allocatedTexture_ = 0;
+    // While it decodes, the decoder thread owns the reader's video decoder,
+    // demuxer and packet. Last, so that it ends before what it reads goes.
+    FFMPEGDecodeAhead<FFMPEGFramePtr> ahead_{kPicturesAhead, [this](FFMPEGFramePtr& picture) {
+                                                 picture = MakeFFMPEGFrame();
+                                                 return picture != nullptr && DecodePicture(picture.get());
+                                             }};
 };
