@@ -15,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -424,6 +425,294 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadAheadCase{"SmallTransportStream", "ahead.ts", 128, 96, 0, false, Output::Uyvy}),
     [](const testing::TestParamInfo<ReadAheadCase>& info) { return std::string(info.param.name); });
 
+// The kernel names of this process's threads.
+std::multiset<std::string> KernelThreadNames()
+{
+    std::multiset<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name = ZelTest::ReadFileText(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        names.insert(name);
+    }
+    return names;
+}
+
+size_t DecoderThreads()
+{
+    return KernelThreadNames().count("Movie decoder");
+}
+
+// Plays forwards through the end of the movie and loops back to its start,
+// three times over, picture by picture as the engine asks: the decoder
+// thread reaches the end of the stream before the requests do, and every
+// request still shows its own picture, each decoded once, with one seek for
+// each loop; requests beyond the end keep the last picture.
+struct LoopCase {
+    const char* name;
+    const char* file;
+    int width;
+    int height;
+    int bFrames;
+    int slices;
+};
+
+class FFMPEGMovieLoops : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<LoopCase> {};
+
+TEST_P(FFMPEGMovieLoops, EveryPassThroughTheEndShowsEachPictureOnceAndTheLoopSeeksBackOnce)
+{
+    const LoopCase& c = GetParam();
+    MovieSpec spec;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.maxBFrames = c.bFrames;
+    spec.slices = c.slices;
+    spec.frameCount = 40;
+    spec.gopSize = 12;
+    const std::string path = Write(c.file, spec);
+    const ReferencePictures reference(path, Output::Uyvy, "yuv420p", Yuv::YuvMatrix::VideoRangeBT601);
+    SourcePtr source(new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, true, true));
+    FFMPEGMoviePlayer* player = AsPlayer(source);
+    ASSERT_TRUE(source->Open());
+    ASSERT_TRUE(source->Start(true));
+    FramePtr frame = Acquire(player);
+    ASSERT_TRUE(frame);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass);
+        const int seeks = player->GetSeekCount();
+        const int pictures = player->GetFrameCounter();
+        for (int k = 0; k < 40; ++k) {
+            Request(player, frame.get(), k * kFrame);
+            ASSERT_EQ(NumberIn(player, frame.get()), k);
+            ASSERT_EQ(Rows(frame.get(), 2), reference.At(k)) << k;
+        }
+        EXPECT_EQ(player->GetFrameCounter() - pictures, 40);
+        EXPECT_EQ(player->GetSeekCount() - seeks, pass == 0 ? 0 : 1);
+        for (const double t : {1.58, 1.62, 1.7}) {
+            Request(player, frame.get(), t);
+            EXPECT_EQ(NumberIn(player, frame.get()), 39) << t;
+        }
+        EXPECT_EQ(player->GetFrameCounter() - pictures, 40);
+        EXPECT_NEAR(player->GetDuration(), 39 * kFrame, 1e-6);
+        EXPECT_EQ(DecoderThreads(), 1u);
+    }
+    frame.reset();
+    source->Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, FFMPEGMovieLoops,
+                         testing::Values(LoopCase{"FrameThreadsBFrames", "loop.mp4", 128, 96, 2, 0},
+                                         LoopCase{"EightSlices", "loop.mkv", 320, 240, 0, 8},
+                                         LoopCase{"TransportStream", "loop.ts", 128, 96, 0, 0}),
+                         [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+// Requests in a fixed pseudo-random order across the movie and beyond its
+// end, mixed with runs of forward steps: each shows FFmpeg's own picture
+// of the time, whether the decoder thread had decoded ahead of it, was
+// decoding on, or the request sought away from it.
+TEST_F(FFMPEGMoviePlayerTest, AScrubShowsEveryRequestedPicture)
+{
+    for (const char* file : {"scrub.mp4", "scrub.ts"}) {
+        SCOPED_TRACE(file);
+        MovieSpec spec;
+        spec.frameCount = 60;
+        spec.gopSize = 12;
+        spec.maxBFrames = 2;
+        const std::string path = Write(file, spec);
+        const ReferencePictures reference(path, Output::Uyvy, "yuv420p", Yuv::YuvMatrix::VideoRangeBT601);
+        SourcePtr source(new FFMPEGMoviePlayer(Utf8ToWide(path).c_str(), {}, true, true));
+        FFMPEGMoviePlayer* player = AsPlayer(source);
+        ASSERT_TRUE(source->Open());
+        ASSERT_TRUE(source->Start(true));
+        FramePtr frame = Acquire(player);
+        ASSERT_TRUE(frame);
+        uint32_t state = 12345;
+        double t = 0.0;
+        for (int request = 0; request < 150; ++request) {
+            state = state * 1103515245u + 12345u;
+            const uint32_t draw = (state >> 16) % 100;
+            if (draw < 40) {
+                // A jump anywhere, 2.6 s at most (the movie lasts 2.4 s).
+                t = static_cast<double>((state >> 8) % 65) * kFrame;
+            } else {
+                // The next picture, or one a few ahead.
+                t += draw < 80 ? kFrame : static_cast<double>(draw % 5 + 2) * kFrame;
+            }
+            Request(player, frame.get(), t);
+            const int expected = SelectedFrame(t, 60);
+            ASSERT_EQ(NumberIn(player, frame.get()), expected) << "request " << request << " at " << t;
+            ASSERT_EQ(Rows(frame.get(), 2), reference.At(expected)) << "request " << request << " at " << t;
+        }
+        frame.reset();
+        source->Stop();
+    }
+}
+
+// Holds the decoder thread inside a read, from a given read on, until the
+// worker takes a request or a stop while the read waits: that command comes
+// while the thread is decoding ahead.
+class HeldReadPlayer final : public FFMPEGMoviePlayer {
+public:
+    using FFMPEGMoviePlayer::FFMPEGMoviePlayer;
+    // Its own stop releases a held read.
+    ~HeldReadPlayer() override { EndWorker(); }
+
+    // The count-th read from now on, and those after it, wait.
+    void HoldFromRead(int count)
+    {
+        std::lock_guard lock(mutex_);
+        holdFrom_ = reads_ + count;
+    }
+
+    bool Holding()
+    {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+
+    int Reads()
+    {
+        std::lock_guard lock(mutex_);
+        return reads_;
+    }
+
+    std::thread::id HeldThread()
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+
+    int ReadPacket(int streamIndex, AVPacket* packet) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            ++reads_;
+            if (holdFrom_ > 0 && reads_ >= holdFrom_) {
+                holding_ = true;
+                held_ = std::this_thread::get_id();
+                released_.wait(lock, [this] { return holdFrom_ == 0; });
+                holding_ = false;
+            }
+        }
+        return FFMPEGMoviePlayer::ReadPacket(streamIndex, packet);
+    }
+
+    void SeekTo(double seconds) override
+    {
+        Release(false);
+        FFMPEGMoviePlayer::SeekTo(seconds);
+    }
+
+    void DoStop() override
+    {
+        Release(true);
+        FFMPEGMoviePlayer::DoStop();
+    }
+
+private:
+    // Only a read that waits already, unless always.
+    void Release(bool always)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!always && !holding_) {
+                return;
+            }
+            holdFrom_ = 0;
+        }
+        released_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable released_;
+    int reads_ = 0;
+    int holdFrom_ = 0;
+    bool holding_ = false;
+    std::thread::id held_;
+};
+
+// What comes while the decoder thread is inside a read, decoding the
+// picture after the two it holds: a step onto that picture, a seek back, a
+// seek far ahead, a stop, the player's deletion. Each request shows its
+// own picture; a stop and the deletion end the thread (and ASan finds no
+// picture left), and after the stop the player plays again.
+struct HeldCase {
+    const char* name;
+    // Below 0: a stop, then a start and a request for the time after it.
+    double request;
+    bool stop;
+    bool remove;
+    int seeks;
+};
+
+class FFMPEGMovieHeldDecoder : public FFMPEGMoviePlayerTest, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(FFMPEGMovieHeldDecoder, ARequestOrAStopWhileTheDecoderThreadReadsEndsRight)
+{
+    const HeldCase& c = GetParam();
+    // One packet for each picture, no delay in the decoder: the reads are
+    // counted in pictures.
+    MovieSpec spec;
+    spec.video = VideoCodec::MJPEG;
+    spec.frameCount = 40;
+    const std::string path = Write("held.avi", spec);
+    const ReferencePictures reference(path, Output::Uyvy, "yuvj420p", Yuv::YuvMatrix::FullRangeBT601);
+    auto player = std::make_unique<HeldReadPlayer>(Utf8ToWide(path).c_str(), VisualSource::FileDigest{}, true, true);
+    ASSERT_TRUE(player->Open());
+    ASSERT_TRUE(player->Start(true));
+    FramePtr frame(player->AcquireFrame(), DeleteFrame{player.get()});
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(DecoderThreads(), 0u);
+    // Picture 0 is taken and the thread decodes 1 and 2 ahead; then 1 is
+    // taken, and the thread holds 2 and reads 3.
+    Request(player.get(), frame.get(), 0.0);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return player->Reads() == 3; }));
+    player->HoldFromRead(1);
+    Request(player.get(), frame.get(), kFrame);
+    ASSERT_EQ(NumberIn(player.get(), frame.get()), 1);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return player->Holding(); }));
+    EXPECT_NE(player->HeldThread(), std::this_thread::get_id());
+    EXPECT_EQ(DecoderThreads(), 1u);
+    const int seeks = player->GetSeekCount();
+
+    if (c.remove) {
+        frame.reset();
+        player.reset();
+        EXPECT_TRUE(ZelTest::WaitUntil([] { return DecoderThreads() == 0; }));
+        return;
+    }
+    if (c.stop) {
+        player->Stop();
+        EXPECT_TRUE(ZelTest::WaitUntil([] { return DecoderThreads() == 0; }));
+        ASSERT_TRUE(player->Start(true));
+    }
+    Request(player.get(), frame.get(), c.request);
+    const int expected = SelectedFrame(c.request, 40);
+    EXPECT_EQ(NumberIn(player.get(), frame.get()), expected);
+    EXPECT_EQ(Rows(frame.get(), 2), reference.At(expected));
+    EXPECT_EQ(player->GetSeekCount() - seeks, c.seeks);
+    // The thread decodes on from there.
+    Request(player.get(), frame.get(), c.request + kFrame);
+    EXPECT_EQ(NumberIn(player.get(), frame.get()), expected + 1);
+    EXPECT_EQ(Rows(frame.get(), 2), reference.At(expected + 1));
+    EXPECT_EQ(DecoderThreads(), 1u);
+    frame.reset();
+    player->Stop();
+    EXPECT_TRUE(ZelTest::WaitUntil([] { return DecoderThreads() == 0; }));
+}
+
+// A stop seeks back to the start once; a start after it seeks again for a
+// request away from the start.
+INSTANTIATE_TEST_SUITE_P(Requests, FFMPEGMovieHeldDecoder,
+                         testing::Values(HeldCase{"StepOntoTheReadPicture", 0.12, false, false, 0},
+                                         HeldCase{"StepPastIt", 0.2, false, false, 0},
+                                         HeldCase{"Back", 0.0, false, false, 1},
+                                         HeldCase{"FarAhead", 1.2, false, false, 1},
+                                         HeldCase{"StopThenPlayOn", 0.6, true, false, 2},
+                                         HeldCase{"Deletion", 0.0, false, true, 0}),
+                         [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
 TEST_F(FFMPEGMoviePlayerTest, PastTheEndShowsTheLastPictureAndTheMovieEndsThere)
 {
     MovieSpec spec;
@@ -785,20 +1074,6 @@ TEST_F(FFMPEGMoviePlayerTest, ADropEventIsTracedWithTheSourcesName)
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"name\":\"Drop\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"cat\":\"player\""), 1) << written;
     EXPECT_EQ(ZelTest::CountOccurrences(written, "\"Source\":\"dropping.mp4\""), 1) << written;
-}
-
-// The kernel names of this process's threads.
-std::multiset<std::string> KernelThreadNames()
-{
-    std::multiset<std::string> names;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name = ZelTest::ReadFileText(task.path() / "comm");
-        if (!name.empty() && name.back() == '\n') {
-            name.pop_back();
-        }
-        names.insert(name);
-    }
-    return names;
 }
 
 TEST_F(FFMPEGMoviePlayerTest, OpeningPlayingAndClosingAreTracedOnAWorkerNamedAfterTheFile)
