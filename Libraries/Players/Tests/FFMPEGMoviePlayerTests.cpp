@@ -633,14 +633,15 @@ private:
 };
 
 // What comes while the decoder thread is inside a read, decoding the
-// picture after the two it holds: a step onto that picture, a seek back, a
+// picture after those it holds: a step onto that picture, a seek back, a
 // seek far ahead, a stop, the player's deletion. Each request shows its
 // own picture; a stop and the deletion end the thread (and ASan finds no
 // picture left), and after the stop the player plays again.
 struct HeldCase {
     const char* name;
-    // Below 0: a stop, then a start and a request for the time after it.
+    // Seconds, or with afterHeld pictures after the one the thread reads.
     double request;
+    bool afterHeld;
     bool stop;
     bool remove;
     int seeks;
@@ -664,10 +665,12 @@ TEST_P(FFMPEGMovieHeldDecoder, ARequestOrAStopWhileTheDecoderThreadReadsEndsRigh
     FramePtr frame(player->AcquireFrame(), DeleteFrame{player.get()});
     ASSERT_TRUE(frame);
     EXPECT_EQ(DecoderThreads(), 0u);
-    // Picture 0 is taken and the thread decodes 1 and 2 ahead; then 1 is
-    // taken, and the thread holds 2 and reads 3.
+    // Picture 0 is taken and the thread decodes the pictures ahead; then 1
+    // is taken, and the thread reads the next one.
+    constexpr int kAhead = static_cast<int>(FFMPEGMoviePlayer::kPicturesAhead);
+    constexpr int kHeld = kAhead + 1;
     Request(player.get(), frame.get(), 0.0);
-    ASSERT_TRUE(ZelTest::WaitUntil([&] { return player->Reads() == 3; }));
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return player->Reads() == 1 + kAhead; }));
     player->HoldFromRead(1);
     Request(player.get(), frame.get(), kFrame);
     ASSERT_EQ(NumberIn(player.get(), frame.get()), 1);
@@ -687,13 +690,14 @@ TEST_P(FFMPEGMovieHeldDecoder, ARequestOrAStopWhileTheDecoderThreadReadsEndsRigh
         EXPECT_TRUE(ZelTest::WaitUntil([] { return DecoderThreads() == 0; }));
         ASSERT_TRUE(player->Start(true));
     }
-    Request(player.get(), frame.get(), c.request);
-    const int expected = SelectedFrame(c.request, 40);
+    const double request = c.afterHeld ? (kHeld + c.request) * kFrame : c.request;
+    Request(player.get(), frame.get(), request);
+    const int expected = SelectedFrame(request, 40);
     EXPECT_EQ(NumberIn(player.get(), frame.get()), expected);
     EXPECT_EQ(Rows(frame.get(), 2), reference.At(expected));
     EXPECT_EQ(player->GetSeekCount() - seeks, c.seeks);
     // The thread decodes on from there.
-    Request(player.get(), frame.get(), c.request + kFrame);
+    Request(player.get(), frame.get(), request + kFrame);
     EXPECT_EQ(NumberIn(player.get(), frame.get()), expected + 1);
     EXPECT_EQ(Rows(frame.get(), 2), reference.At(expected + 1));
     EXPECT_EQ(DecoderThreads(), 1u);
@@ -705,12 +709,12 @@ TEST_P(FFMPEGMovieHeldDecoder, ARequestOrAStopWhileTheDecoderThreadReadsEndsRigh
 // A stop seeks back to the start once; a start after it seeks again for a
 // request away from the start.
 INSTANTIATE_TEST_SUITE_P(Requests, FFMPEGMovieHeldDecoder,
-                         testing::Values(HeldCase{"StepOntoTheReadPicture", 0.12, false, false, 0},
-                                         HeldCase{"StepPastIt", 0.2, false, false, 0},
-                                         HeldCase{"Back", 0.0, false, false, 1},
-                                         HeldCase{"FarAhead", 1.2, false, false, 1},
-                                         HeldCase{"StopThenPlayOn", 0.6, true, false, 2},
-                                         HeldCase{"Deletion", 0.0, false, true, 0}),
+                         testing::Values(HeldCase{"StepOntoTheReadPicture", 0, true, false, false, 0},
+                                         HeldCase{"StepPastIt", 2, true, false, false, 0},
+                                         HeldCase{"Back", 0.0, false, false, false, 1},
+                                         HeldCase{"FarAhead", 1.2, false, false, false, 1},
+                                         HeldCase{"StopThenPlayOn", 0.6, false, true, false, 2},
+                                         HeldCase{"Deletion", 0.0, false, false, true, 0}),
                          [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FFMPEGMoviePlayerTest, PastTheEndShowsTheLastPictureAndTheMovieEndsThere)
@@ -1180,21 +1184,28 @@ TEST_F(FFMPEGMoviePlayerTest, AStreamThatCannotSeekLastsSixHundredSecondsAndSays
     EXPECT_NE(log_.Text().find("the duration is taken as 600 s"), std::string::npos) << log_.Text();
 }
 
-// Notes the threads that read the file.
+// Notes the threads that read the file, with their kernel names.
 class ThreadNotingPlayer final : public FFMPEGMoviePlayer {
 public:
     using FFMPEGMoviePlayer::FFMPEGMoviePlayer;
 
+    struct Reader {
+        std::thread::id id;
+        std::string name;
+    };
+
     int ReadPacket(int streamIndex, AVPacket* packet) override
     {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
         {
             std::lock_guard lock(mutex_);
-            readers_.push_back(std::this_thread::get_id());
+            readers_.push_back({std::this_thread::get_id(), name});
         }
         return FFMPEGMoviePlayer::ReadPacket(streamIndex, packet);
     }
 
-    std::vector<std::thread::id> TakeReaders()
+    std::vector<Reader> TakeReaders()
     {
         std::lock_guard lock(mutex_);
         return std::exchange(readers_, {});
@@ -1202,28 +1213,45 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<std::thread::id> readers_;
+    std::vector<Reader> readers_;
 };
 
+// Played forwards with threads, the decoder thread reads the file; without
+// threads, or backwards, the worker (named after the file) does. Never the
+// thread that opened the player.
 TEST_F(FFMPEGMoviePlayerTest, DecodesOnTheWorkerThread)
 {
     MovieSpec spec;
     spec.frameCount = 10;
     const std::string path = Write("threads.mp4", spec);
-    ThreadNotingPlayer player(Utf8ToWide(path).c_str(), {}, true, true);
-    ASSERT_TRUE(player.Open());
-    EXPECT_GT(player.GetDuration(), 0.0);
-    ASSERT_TRUE(player.Start(true));
-    FramePtr frame = Acquire(&player);
-    Request(&player, frame.get(), 0.2);
-    const std::vector<std::thread::id> readers = player.TakeReaders();
-    ASSERT_FALSE(readers.empty());
-    for (const std::thread::id reader : readers) {
-        EXPECT_NE(reader, std::this_thread::get_id());
-        EXPECT_EQ(reader, readers.front());
+    struct Case {
+        bool threading;
+        float speed;
+        const char* reader;
+    };
+    for (const Case& c : {Case{true, 1.0f, "Movie decoder"}, Case{false, 1.0f, "threads.mp4"},
+                          Case{true, -1.0f, "threads.mp4"}}) {
+        SCOPED_TRACE(testing::Message() << "threads " << c.threading << ", speed " << c.speed);
+        ThreadNotingPlayer player(Utf8ToWide(path).c_str(), {}, c.threading, true);
+        // Names the source, and so its worker.
+        player.SetPath(Path(Utf8ToWide(path)));
+        ASSERT_TRUE(player.Open());
+        EXPECT_GT(player.GetDuration(), 0.0);
+        ASSERT_TRUE(player.Start(true));
+        player.SetPlaybackSpeed(c.speed);
+        FramePtr frame = Acquire(&player);
+        Request(&player, frame.get(), 0.2);
+        EXPECT_EQ(NumberIn(&player, frame.get()), 5);
+        const std::vector<ThreadNotingPlayer::Reader> readers = player.TakeReaders();
+        ASSERT_FALSE(readers.empty());
+        for (const ThreadNotingPlayer::Reader& reader : readers) {
+            EXPECT_NE(reader.id, std::this_thread::get_id());
+            EXPECT_EQ(reader.id, readers.front().id);
+            EXPECT_EQ(reader.name, c.reader);
+        }
+        frame.reset();
+        player.Stop();
     }
-    frame.reset();
-    player.Stop();
 }
 
 TEST_F(FFMPEGMoviePlayerTest, ASoundFilesSnapshotIsTheAudioOnlyPicture)

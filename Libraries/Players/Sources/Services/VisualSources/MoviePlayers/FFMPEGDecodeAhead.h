@@ -67,6 +67,16 @@ public:
         wanted_.notify_one();
     }
 
+    // How many pictures the thread decodes ahead from now on.
+    void SetAhead(size_t ahead)
+    {
+        {
+            const std::lock_guard lock(lock_);
+            ahead_ = ahead;
+        }
+        wanted_.notify_one();
+    }
+
     // Whether the next picture is to be taken here: the thread decodes, or
     // holds pictures or the end it decoded.
     bool Holds()
@@ -163,7 +173,7 @@ private:
         }
     }
 
-    const size_t ahead_;
+    size_t ahead_;
     const Decode decode_;
     std::mutex lock_;
     std::condition_variable wanted_;

@@ -313,6 +313,7 @@ bool FFMPEGMoviePlayer::OpenVideoCodec()
         }
     }
     codecContext_ = context;
+    ahead_.SetAhead(context->active_thread_type == FF_THREAD_FRAME ? kFrameThreadPicturesAhead : kPicturesAhead);
     codecOpenedBefore_ = true;
     drained_ = false;
     return true;

@@ -64,6 +64,11 @@ public:
     static constexpr int kStatisticsPrefixSize = 8;
     static constexpr int kSampleRingSize = 100;
     static constexpr size_t kPicturesAhead = 2;
+    // Frame threads keep several pictures in flight: with four decoded
+    // ahead they go on while a picture is converted, where with two they
+    // stalled now and then on few cores. Slice threads gain nothing from
+    // more, and the picture converted is then the one decoded last.
+    static constexpr size_t kFrameThreadPicturesAhead = 4;
 
     FFMPEGMoviePlayer(const wchar_t* fileName, const FileDigest& digest, bool threading, bool fullCodecs);
     ~FFMPEGMoviePlayer() override;
