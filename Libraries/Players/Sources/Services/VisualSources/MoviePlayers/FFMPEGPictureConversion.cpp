@@ -59,8 +59,7 @@ FFMPEGPictureConversion::Colour FFMPEGPictureConversion::Colour::Of(const AVFram
 }
 
 void FFMPEGPictureConversion::Convert(const AVFrame* picture, const Destination& destination, Colour colour,
-                                      bool banded,
-                                      const std::function<void()>& meanwhile)
+                                      bool banded)
 {
     if (picture == nullptr || picture->data[0] == nullptr || destination.data == nullptr) {
         return;
@@ -83,11 +82,7 @@ void FFMPEGPictureConversion::Convert(const AVFrame* picture, const Destination&
             conversion.convert(y0, rows);
         }
     };
-    if (meanwhile) {
-        FFMPEGJobPool::StartedJobs started = pool->StartJobs(conversion.count, kBandThreads, run);
-        meanwhile();
-        started.Finish();
-    } else if (conversion.count > 1) {
+    if (conversion.count > 1) {
         pool->RunJobs(conversion.count, kBandThreads, run);
     } else if (conversion.count == 1) {
         run(0, 0);

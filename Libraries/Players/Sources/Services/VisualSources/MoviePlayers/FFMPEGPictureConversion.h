@@ -45,11 +45,9 @@ public:
     bool Prepare(int width, int height, int sourceFormat, int destinationFormat);
     void Release();
 
-    // Converts the picture with its colour range and matrix. With banded, large pictures go in bands to the job pool; with
-    // meanwhile, it runs on this thread while the pool converts (the bands
-    // read only the picture, which must hold its own reference).
-    void Convert(const AVFrame* picture, const Destination& destination, Colour colour, bool banded,
-                 const std::function<void()>& meanwhile = {});
+    // Converts the picture with its colour range and matrix. With banded,
+    // large pictures go in bands to the job pool.
+    void Convert(const AVFrame* picture, const Destination& destination, Colour colour, bool banded);
 
 private:
     // The conversion in bands of rows (even, so that no band splits a 4:2:0
