@@ -47,6 +47,7 @@ protected:
         LogQueue::Entry entry;
         ASSERT_TRUE(queue.Claim(entry));
         fill(entry, text);
+        queue.Enter(entry);
         queue.Publish(entry);
     }
 
@@ -87,34 +88,45 @@ protected:
     std::unique_ptr<LogQueue> queue_;
 };
 
-// A thread that took its slot holds back every line that entered after it,
-// from any thread, until its own is published; lines before it go out.
-TEST_F(LogQueueTest, ALineBeingEnteredHoldsBackTheLinesThatEnteredAfterIt)
+// A thread between taking its slot and publishing its line holds back the
+// lines of other threads that came after its last published one: its line
+// may have entered before them (then it must come first) or not yet.
+TEST_F(LogQueueTest, ALineBeingEnteredHoldsBackLaterLinesOfOtherThreads)
 {
     const struct {
         const char* what;
-        std::vector<std::string> before; // published by the entering thread first
+        std::vector<std::string> before; // published by the holding thread first
+        bool entered;                    // held after its line entered, else before
+        std::vector<std::string> after;  // what comes out once it publishes
     } cases[] = {
-        {"the thread's first line", {}},
-        {"after lines of its own", {"A0", "A1"}},
+        {"entered, the thread's first line", {}, true, {"A", "B1", "B2"}},
+        {"entered, after lines of its own", {"A0", "A1"}, true, {"A", "B1", "B2"}},
+        {"not entered yet, the thread's first line", {}, false, {"B1", "B2", "A"}},
+        {"not entered yet, after lines of its own", {"A0", "A1"}, false, {"B1", "B2", "A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<bool> entered{false};
-        std::atomic<bool> publish{false};
+        std::atomic<bool> holding{false};
+        std::atomic<bool> goOn{false};
         std::thread holder([&] {
             for (const std::string& text : c.before) {
                 log(*queue_, text);
             }
             LogQueue::Entry entry;
             ASSERT_TRUE(queue_->Claim(entry));
-            entered.store(true);
-            entered.notify_all();
-            publish.wait(false);
             fill(entry, "A");
+            if (c.entered) {
+                queue_->Enter(entry);
+            }
+            holding.store(true);
+            holding.notify_all();
+            goOn.wait(false);
+            if (!c.entered) {
+                queue_->Enter(entry);
+            }
             queue_->Publish(entry);
         });
-        entered.wait(false);
+        holding.wait(false);
         log(*queue_, "B1");
         log(*queue_, "B2");
 
@@ -127,10 +139,10 @@ TEST_F(LogQueueTest, ALineBeingEnteredHoldsBackTheLinesThatEnteredAfterIt)
         EXPECT_TRUE(round.held);
         EXPECT_FALSE(round.drained);
 
-        publish.store(true);
-        publish.notify_all();
+        goOn.store(true);
+        goOn.notify_all();
         holder.join();
-        EXPECT_EQ(readTexts(), (std::vector<std::string>{"A", "B1", "B2"}));
+        EXPECT_EQ(readTexts(), c.after);
     }
 }
 
@@ -166,6 +178,7 @@ TEST_F(LogQueueTest, ALineEnteringAsTheQueueClosesIsStillRead)
         entered.notify_all();
         publish.wait(false);
         fill(entry, "entered before closing");
+        queue_->Enter(entry);
         queue_->Publish(entry);
     });
     entered.wait(false);
@@ -189,15 +202,15 @@ TEST_F(LogQueueTest, ALineEnteringAsTheQueueClosesIsStillRead)
     EXPECT_TRUE(round.drained);
 }
 
-class SmallRingTest : public LogQueueTest {
+class LogQueueSmallRingTest : public LogQueueTest {
 protected:
     static constexpr size_t kRing = 8;
-    SmallRingTest() : LogQueueTest(kRing) {}
+    LogQueueSmallRingTest() : LogQueueTest(kRing) {}
 };
 
 // A producer whose ring is full wakes the writer and waits for it: no line
 // is dropped or written over.
-TEST_F(SmallRingTest, AFullRingWaitsForTheWriter)
+TEST_F(LogQueueSmallRingTest, AFullRingWaitsForTheWriter)
 {
     constexpr int kLines = 3 * kRing + 1;
     std::atomic<int> published{0};

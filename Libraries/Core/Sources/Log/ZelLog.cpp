@@ -35,6 +35,8 @@ constexpr int kError = 4;
 // callers wake it only when the queue is half full.
 constexpr auto kShortestPoll = std::chrono::milliseconds(1);
 constexpr auto kLongestPoll = std::chrono::milliseconds(16);
+// Rounds the writer retries at once while a caller fills its slot.
+constexpr int kHeldRoundsBeforePoll = 64;
 
 fs::path withNumber(const fs::path& historyFile, int n)
 {
@@ -197,6 +199,7 @@ void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
     }
     slot->time = nowNanoseconds();
     slot->length = static_cast<uint32_t>(prefixSize + static_cast<size_t>(length));
+    queue_->Enter(entry);
     queue_->Publish(entry);
 }
 
@@ -266,6 +269,7 @@ void Log::WriterMain() noexcept
 {
     workerThreadId_.exchange(reinterpret_cast<std::uintptr_t>(pthread_self()));
     auto poll = kShortestPoll;
+    int heldRounds = 0;
     while (true) {
         const uint32_t epoch = wakeUp_.Epoch();
         LogQueue::Round round;
@@ -283,15 +287,22 @@ void Log::WriterMain() noexcept
         queue_->Done();
         if (round.taken > 0) {
             poll = kShortestPoll;
+            heldRounds = 0;
             continue;
         }
         if (round.closed && round.drained) {
             queue_->WriterEnded();
             return;
         }
-        if (round.held || round.closed) {
-            // A caller is between its mark and its line.
+        if ((round.held || round.closed) && ++heldRounds < kHeldRoundsBeforePoll) {
+            // A caller is between its slot and its line: it is usually done
+            // at once, unless it lost its processor.
             std::this_thread::yield();
+            continue;
+        }
+        heldRounds = 0;
+        if (round.held || round.closed) {
+            wakeUp_.WaitFor(epoch, kShortestPoll);
             continue;
         }
         if (!wakeUp_.WaitFor(epoch, poll)) {

@@ -24,8 +24,8 @@ namespace Zel {
 // merges the rings by key. It writes a line only when no line with a smaller
 // key can still be published:
 // - a producer first marks its ring "entering" (a store to its own cache line
-//   that is globally visible before it goes on), then reads the clock, and
-//   clears the mark when it publishes;
+//   that is globally visible before it goes on), fills its slot, then reads
+//   the clock for the line's key, and clears the mark as it publishes;
 // - the writer first reads the clock (now), then each ring's mark. A ring not
 //   entering showed every line it entered before now: a line entered later
 //   reads the clock after the writer did, so its key is above now. A ring
@@ -93,14 +93,18 @@ public:
     LogQueue& operator=(const LogQueue&) = delete;
 
     // Producer side. Claim gives the calling thread's next slot, waiting
-    // while its ring is full, and takes the line's key; false once the queue
-    // is closed. The caller fills the slot's text and length, then publishes.
-    bool Claim(Entry& entry) noexcept
+    // while its ring is full, and marks the ring entering; false once the
+    // queue is closed. The caller fills the slot's text and length; the line
+    // enters with Enter, which takes its key, and is handed over by Publish.
+    __attribute__((always_inline)) bool Claim(Entry& entry) noexcept
     {
         if (closing_.load(std::memory_order_relaxed)) {
             return false;
         }
         Ring* ring = current_.queue == id_ ? current_.ring : Register();
+        if (ring == nullptr) {
+            return false;
+        }
         // Only this thread writes its ring's state.
         const uint64_t sequence = ring->state.load(std::memory_order_relaxed) >> 1;
         if (sequence >= ring->knownWritten + capacity_) {
@@ -113,30 +117,38 @@ public:
         for (size_t at = 0; at < kUsualLineBytes; at += 64) {
             PrefetchForWriting(reinterpret_cast<const char*>(&slot) + at);
         }
-        // seq_cst: a locked exchange on x86, globally visible before the
-        // clock is read below (EntryKey's fence waits for it); the writer may
-        // rely on the mark as soon as the clock passed. It also orders the
-        // load of closing_: a line either sees the queue closed or is seen
-        // entering by the writer's last rounds.
+        // seq_cst: on x86 a locked exchange, globally visible before it
+        // completes, and so before the clock is read in Enter (whose fence
+        // waits for it): a writer that read the clock before the line did
+        // and then its ring's state sees the ring entering. It also orders
+        // the load of closing_ after it: either the line sees the queue
+        // closed, or the writer's rounds after closing see the ring entering.
         ring->state.store((sequence << 1) | 1, std::memory_order_seq_cst);
         if (closing_.load(std::memory_order_seq_cst)) {
             ring->state.store(sequence << 1, std::memory_order_release);
             EndOneShot(*ring);
             return false;
         }
-        uint64_t key = EntryKey();
-        // A thread that moved to another core still keeps its lines in order.
-        if (key <= ring->lastKey) {
-            key = ring->lastKey + 1;
-        }
-        ring->lastKey = key;
-        slot.key = key;
         slot.longText = nullptr;
         entry = Entry{ring, &slot, sequence};
         return true;
     }
 
-    void Publish(const Entry& entry) noexcept
+    // Taken once the slot is filled, not in Claim: the clock's fence then
+    // finds the locked store long done, and formatting need not wait for it.
+    __attribute__((always_inline)) void Enter(const Entry& entry) noexcept
+    {
+        Ring& ring = *entry.ring;
+        uint64_t key = EntryKey();
+        // A thread that moved to another core still keeps its lines in order.
+        if (key <= ring.lastKey) {
+            key = ring.lastKey + 1;
+        }
+        ring.lastKey = key;
+        entry.slot->key = key;
+    }
+
+    __attribute__((always_inline)) void Publish(const Entry& entry) noexcept
     {
         Ring& ring = *entry.ring;
         // Release: the slot is filled before the writer sees it counted.
@@ -224,9 +236,9 @@ private:
 #endif
     }
 
-    // The clock for a line's key, read after every earlier store and load of
-    // the thread is globally visible: after the locked store of the mark, and
-    // after whatever told this thread that another one's line entered.
+    // The clock for a line's key, read once every earlier instruction of the
+    // thread completed: after the locked store of the mark, and after the
+    // loads that told this thread that another one's line entered.
     uint64_t EntryKey() const noexcept
     {
 #if defined(__x86_64__)
