@@ -280,6 +280,36 @@ TEST_F(LogTest, LinesOfThreadsComeOutInTheOrderTheyEntered)
     EXPECT_EQ(next, kSteps);
 }
 
+// A thread that logs alone keeps its lines in order with the lines of
+// threads that came before it and went, and of threads that come later.
+TEST_F(LogTest, ALoneThreadsLinesKeepTheirPlaceAmongThreadsThatComeAndGo)
+{
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    Zel::Log& log = *Zel::Singleton<Zel::Log>::instance_;
+    ZEL_LOG_INFO("order L0");
+    std::thread([] {
+        for (int i = 0; i < 3; ++i) {
+            ZEL_LOG_INFO("order R%d", i);
+        }
+    }).join();
+    // Written, so the ended thread's ring is let go of: this thread is alone again.
+    log.Flush();
+    log.Flush();
+    ZEL_LOG_INFO("order L1");
+    std::thread([] { ZEL_LOG_INFO("order S0"); }).join();
+    ZEL_LOG_INFO("order L2");
+    closeLog();
+
+    std::vector<std::string> order;
+    for (const std::string& line : linesOf(ZelTest::ReadFileText(logFile_))) {
+        const size_t at = line.find("] order ");
+        if (at != std::string::npos) {
+            order.push_back(line.substr(at + 8));
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"L0", "R0", "R1", "R2", "L1", "S0", "L2"}));
+}
+
 // Threads that end right after a burst leave their lines queued; threads
 // that come later take over their rings. No line is lost on the way.
 TEST_F(LogTest, ThreadsEndingWithLinesQueuedLoseNone)

@@ -115,6 +115,9 @@ LogQueue::Ring* LogQueue::Register() noexcept
             ring = std::make_shared<Ring>(capacity_, threadId_());
         }
         rings_.push_back(ring);
+        // seq_cst, before this thread's mark: a thread alone sees it before
+        // its next line enters, or entered that line before this one's.
+        liveRings_.fetch_add(1);
         // seq_cst, before this thread's mark: a writer that missed the new
         // ring read its clock before the ring's first line did.
         ringsVersion_.fetch_add(1);
@@ -270,6 +273,9 @@ void LogQueue::RetireDrained()
         if (at == rings_.end()) {
             continue;
         }
+        // Only now, with all its lines written, may a thread left alone
+        // stop reading the clock.
+        liveRings_.fetch_sub(1);
         if (spare_.size() < kSpareRings) {
             spare_.push_back(*at);
         }

@@ -36,6 +36,7 @@ namespace Zel {
 // the machine's time with it (then it runs at one rate on every core and the
 // cores agree: the kernel checks that a reading on one core is never behind a
 // reading taken before it on another), else the system's monotonic clock.
+// A thread that logs alone needs no clock (see Enter).
 //
 // The writer only reads slots, and only published ones: a producer learns
 // that its slot is free from its ring's count of written lines, which it reads
@@ -136,10 +137,20 @@ public:
 
     // Taken once the slot is filled, not in Claim: the clock's fence then
     // finds the locked store long done, and formatting need not wait for it.
+    // While no other thread holds a ring (every line of the rings let go of
+    // is written), there is no order across threads to keep: a line then
+    // counts on from its thread's last key, and enters as it finds itself
+    // alone (the load, seq_cst, after the mark). A thread that registers
+    // later reads the clock, which is ahead of any such key: one step a line.
     __attribute__((always_inline)) void Enter(const Entry& entry) noexcept
     {
         Ring& ring = *entry.ring;
-        uint64_t key = EntryKey();
+        uint64_t key = 0;
+        if (liveRings_.load(std::memory_order_seq_cst) == 1) {
+            key = ring.lastKey + 1;
+        } else {
+            key = EntryKey();
+        }
         // A thread that moved to another core still keeps its lines in order.
         if (key <= ring.lastKey) {
             key = ring.lastKey + 1;
@@ -272,6 +283,9 @@ private:
     const uint64_t id_;
     const bool tsc_;
     alignas(64) std::atomic<bool> closing_{false};
+    // Rings registered and not yet drained after their thread let go: read
+    // on every call, written as threads come and go.
+    std::atomic<int> liveRings_{0};
 
     // The rings, guarded by ringsMutex_; version counts changes.
     alignas(64) mutable std::mutex ringsMutex_;
