@@ -32,7 +32,7 @@ constexpr int kDebug = 1;
 constexpr int kInfo = 2;
 constexpr int kError = 4;
 // The writer polls while idle, a little less often the longer it stays idle;
-// callers wake it only when the queue is half full.
+// callers wake it only when their ring is half full.
 constexpr auto kShortestPoll = std::chrono::milliseconds(1);
 constexpr auto kLongestPoll = std::chrono::milliseconds(16);
 // Rounds the writer retries at once while a caller fills its slot.
