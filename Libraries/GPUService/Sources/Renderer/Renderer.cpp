@@ -196,6 +196,9 @@ GPUResultCode Renderer::DrawMesh(Mesh* mesh, int32_t vertexCount)
     if (mesh->GetRenderer() != this) {
         return Result::kOtherRenderer;
     }
+    if (target_ == nullptr) {
+        OnDrawToSurface();
+    }
     return mesh->Draw(vertexCount);
 }
 

@@ -106,6 +106,8 @@ protected:
     virtual GPUResultCode OnInitialized() { return Result::kOK; }
     virtual GPUResultCode OnBeginDefaultTarget() { return Result::kOK; }
     virtual GPUResultCode OnBeginOutput(int32_t) { return Result::kOK; }
+    // Before a draw that goes to the surface (in a surface pass or outside passes).
+    virtual void OnDrawToSurface() {}
     virtual GPUResultCode SetRenderTarget(Texture2D* texture, TextureImpl* implementation) = 0;
     virtual GPUResultCode RestoreDefaultTarget() = 0;
     virtual GPUResultCode MakeCurrentAndLockMain() = 0;

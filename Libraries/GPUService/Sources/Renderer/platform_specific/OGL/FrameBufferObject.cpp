@@ -88,6 +88,16 @@ FrameBufferObject::~FrameBufferObject()
 
 GPUResultCode FrameBufferObject::bindFrameBufferTexture(uint32_t texture)
 {
+    return Bind(texture, true);
+}
+
+GPUResultCode FrameBufferObject::BindForPass(uint32_t texture)
+{
+    return Bind(texture, false);
+}
+
+GPUResultCode FrameBufferObject::Bind(uint32_t texture, bool keepViewport)
+{
     if (texture == 0) {
         return Result::kTextureWithoutName;
     }
@@ -123,7 +133,7 @@ GPUResultCode FrameBufferObject::bindFrameBufferTexture(uint32_t texture)
     } else if (!complete_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    if (ownContext_) {
+    if (ownContext_ && keepViewport) {
         glGetIntegerv(GL_VIEWPORT, savedViewport_);
     }
     glViewport(0, 0, size_.x, size_.y);

@@ -22,6 +22,10 @@ public:
     // Attaches the texture and switches the frame buffer on; 10001 for a
     // texture without a name.
     GPUResultCode bindFrameBufferTexture(uint32_t texture);
+    // The same for a render pass, without keeping the viewport for
+    // unbindFrameBufferTexture: the renderer keeps the surface's, and binds
+    // the surface back itself when it next needs it.
+    GPUResultCode BindForPass(uint32_t texture);
     // Switches back to the surface's frame buffer; the texture stays
     // attached for its next render.
     GPUResultCode unbindFrameBufferTexture();
@@ -46,6 +50,8 @@ public:
     Int2 GetSize() const noexcept { return size_; }
 
 private:
+    GPUResultCode Bind(uint32_t texture, bool keepViewport);
+
     uint32_t colourFormat_;
     uint32_t target_;
     uint32_t frameBuffer_ = 0;

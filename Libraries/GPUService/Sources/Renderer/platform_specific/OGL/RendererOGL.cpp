@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "Log/ZelLog.h"
 #include "Renderer/Mapping.h"
@@ -226,6 +227,9 @@ bool RendererOGL::TakeExposure()
 
 GPUResultCode RendererOGL::MakeCurrentAndLock(GLContext* context)
 {
+    if (surfaceUnbound_ != nullptr && context != surfaceUnbound_) {
+        BindSurfaceFrameBuffer();
+    }
     GLContext* previous = currentContext_;
     currentContext_ = nullptr;
     GPUResultCode result = Result::kOK;
@@ -260,6 +264,7 @@ bool RendererOGL::ReleaseFrameContext()
 
 void RendererOGL::UnlockCurrent()
 {
+    BindSurfaceFrameBuffer();
     if (currentContext_ != nullptr) {
         GLContext* context = currentContext_;
         currentContext_ = nullptr;
@@ -283,6 +288,7 @@ void RendererOGL::Clear(const Float4& colour)
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    BindSurfaceFrameBuffer();
     const ScopedCurrentContext current(currentContext_);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         glClearColor(colour.x, colour.y, colour.z, colour.w);
@@ -385,13 +391,28 @@ void RendererOGL::SetCullMode(int32_t mode)
 GPUResultCode RendererOGL::OnBeginDefaultTarget()
 {
     ForgetPassStates();
+    BindSurfaceFrameBuffer();
     return Result::kOK;
 }
 
 GPUResultCode RendererOGL::OnBeginOutput(int32_t)
 {
     ForgetPassStates();
+    BindSurfaceFrameBuffer();
     return Result::kOK;
+}
+
+void RendererOGL::BindSurfaceFrameBuffer()
+{
+    GLContext* context = std::exchange(surfaceUnbound_, nullptr);
+    if (context == nullptr) {
+        return;
+    }
+    const ScopedCurrentContext current(context);
+    if (current.IsCurrent()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(surfaceViewport_[0], surfaceViewport_[1], surfaceViewport_[2], surfaceViewport_[3]);
+    }
 }
 
 GPUResultCode RendererOGL::SetRenderTarget(Texture2D*, TextureImpl* implementation)
@@ -402,10 +423,26 @@ GPUResultCode RendererOGL::SetRenderTarget(Texture2D*, TextureImpl* implementati
     if (frameBuffer == nullptr) {
         return Result::kPlatform;
     }
+    GLContext* context = frameBuffer->GetContext();
     if (frameBuffer->GetFrameBufferName() != 0) {
-        frameBuffer->bindFrameBufferTexture(textureOGL->GetName());
+        if (surfaceUnbound_ != context) {
+            BindSurfaceFrameBuffer();
+            // The surface's viewport, put back with the surface's frame buffer.
+            const ScopedCurrentContext current(context);
+            if (current.IsCurrent()) {
+                glGetIntegerv(GL_VIEWPORT, surfaceViewport_.data());
+            }
+        }
+        if (frameBuffer->BindForPass(textureOGL->GetName()) == Result::kOK) {
+            // The binding set the whole target's viewport: a pass that asks
+            // for the same sets nothing again.
+            const Int2 size = frameBuffer->GetSize();
+            passStates_.viewportKnown = true;
+            passStates_.viewport = {0, 0, size.x, size.y};
+        }
+        surfaceUnbound_ = context;
     }
-    return MakeCurrentAndLock(frameBuffer->GetContext());
+    return MakeCurrentAndLock(context);
 }
 
 GPUResultCode RendererOGL::RestoreDefaultTarget()
@@ -414,11 +451,7 @@ GPUResultCode RendererOGL::RestoreDefaultTarget()
     if (target_ == nullptr) {
         return Result::kOK;
     }
-    auto* textureOGL = dynamic_cast<TextureImplOGL*>(target_->GetImplementation());
-    FrameBufferObject* frameBuffer = textureOGL != nullptr ? textureOGL->GetFrameBuffer() : nullptr;
-    if (frameBuffer != nullptr && frameBuffer->GetFrameBufferName() != 0) {
-        frameBuffer->unbindFrameBufferTexture();
-    }
+    // The target's frame buffer stays bound until something needs the surface's.
     MakeCurrentAndLock(mainContext_.get());
     return Result::kOK;
 }
@@ -447,7 +480,8 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
 {
     ForgetSamplers();
     enabledTargets_.fill(0);
-    auto* mappingOGL = dynamic_cast<MappingImplOGL*>(implementation);
+    // The mapping's own renderer made its implementation (SetMapping checks).
+    auto* mappingOGL = static_cast<MappingImplOGL*>(implementation);
     if (mappingOGL == nullptr) {
         return Result::kBadMapping;
     }
@@ -463,15 +497,21 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
             enabledTargets_[static_cast<size_t>(i)] = unit.target;
         }
         glBindTexture(unit.target, unit.texture);
-        glTexParameteri(unit.target, GL_TEXTURE_MIN_FILTER, unit.minFilter);
-        glTexParameteri(unit.target, GL_TEXTURE_MAG_FILTER, unit.magFilter);
         const int32_t dimension = texture->GetDimension();
-        glTexParameteri(unit.target, GL_TEXTURE_WRAP_S, unit.wrapS);
-        if (dimension >= 2) {
-            glTexParameteri(unit.target, GL_TEXTURE_WRAP_T, unit.wrapT);
-        }
-        if (dimension >= 3) {
-            glTexParameteri(unit.target, GL_TEXTURE_WRAP_R, unit.wrapR);
+        // Every texture of an OpenGL renderer has the OpenGL implementation.
+        auto* textureOGL = static_cast<TextureImplOGL*>(texture->GetImplementation());
+        const TextureImplOGL::Sampling sampling = {unit.minFilter, unit.magFilter, unit.wrapS,
+                                                   dimension >= 2 ? unit.wrapT : 0, dimension >= 3 ? unit.wrapR : 0};
+        if (textureOGL == nullptr || textureOGL->NeedsSampling(unit.texture, sampling)) {
+            glTexParameteri(unit.target, GL_TEXTURE_MIN_FILTER, unit.minFilter);
+            glTexParameteri(unit.target, GL_TEXTURE_MAG_FILTER, unit.magFilter);
+            glTexParameteri(unit.target, GL_TEXTURE_WRAP_S, unit.wrapS);
+            if (dimension >= 2) {
+                glTexParameteri(unit.target, GL_TEXTURE_WRAP_T, unit.wrapT);
+            }
+            if (dimension >= 3) {
+                glTexParameteri(unit.target, GL_TEXTURE_WRAP_R, unit.wrapR);
+            }
         }
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(texture->HasFlag(TEXTURE_FLIP_VERTICAL) ? kFlipped.data() : kUpright.data());
@@ -496,10 +536,11 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
                 cgGLSetStateMatrixParameter(matrix, CG_GL_TEXTURE_MATRIX, CG_GL_MATRIX_IDENTITY);
             }
             // The texture's size in texels, for programs that read it and for rectangle lookups.
-            if (const auto* flat = dynamic_cast<const Texture2D*>(texture); flat != nullptr && dimension == 2) {
+            if (dimension == 2) {
                 const char* extent = tables_->extentNames[slot].c_str();
                 for (CGprogram stage : {pixelProgram, vertexProgram}) {
-                    if (CGparameter size = cgGetUnitParameter(stage, CgUnitParameter::kExtent, i, extent)) {
+                    CGparameter size = cgGetUnitParameter(stage, CgUnitParameter::kExtent, i, extent);
+                    if (const auto* flat = size != nullptr ? dynamic_cast<const Texture2D*>(texture) : nullptr) {
                         cgGLSetParameter2f(size, static_cast<float>(flat->GetWidth()),
                                            static_cast<float>(flat->GetHeight()));
                     }
@@ -554,6 +595,7 @@ GPUResultCode RendererOGL::OnShaderProgramUnbound()
 
 GPUResultCode RendererOGL::PresentImpl()
 {
+    BindSurfaceFrameBuffer();
     if (mainContext_ && mainContext_->HasWindow()) {
         return mainContext_->SwapBuffers() ? Result::kOK : Result::kPresentFailed;
     }

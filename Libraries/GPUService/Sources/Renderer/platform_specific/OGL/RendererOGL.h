@@ -92,6 +92,7 @@ protected:
 
     GPUResultCode OnBeginDefaultTarget() override;
     GPUResultCode OnBeginOutput(int32_t output) override;
+    void OnDrawToSurface() override { BindSurfaceFrameBuffer(); }
 
 private:
     // The fixed states a pass has set since it began: a pass sets some of
@@ -113,9 +114,22 @@ private:
     void SetBlend(uint32_t equation, uint32_t colourSource, uint32_t colourDestination, uint32_t alphaSource,
                   uint32_t alphaDestination, bool separate);
     void ForgetSamplers();
+    // Binds the surface's frame buffer back, with its viewport, after
+    // texture passes; nothing when it is bound.
+    void BindSurfaceFrameBuffer();
     void OnRefreshTick(double seconds);
 
     PassStates passStates_;
+    // A texture pass leaves its frame buffer bound when it ends: the next
+    // texture pass binds its own, and binding the surface's in between costs
+    // the driver a switch each time. It is bound back before anything else
+    // uses the context: a pass on the surface or an output, a clear or a
+    // draw outside passes, a present, and before the context is let go or
+    // another is made current. The context the target's frame buffer is
+    // still bound in (null when the surface's is bound) and the viewport the
+    // surface had.
+    GLContext* surfaceUnbound_ = nullptr;
+    std::array<int32_t, 4> surfaceViewport_{};
     // The texture target BindMapping enabled on each unit, 0 for none: the
     // unbind turns off that one without asking the driver which is on.
     std::array<uint32_t, kMaxTextureUnits> enabledTargets_{};

@@ -398,6 +398,7 @@ void TextureImplOGL::Destroy()
     name_ = 0;
     lowPriorityName_ = 0;
     ownsName_ = false;
+    samplingKnown_ = false;
 }
 
 } // namespace GPU_OLD

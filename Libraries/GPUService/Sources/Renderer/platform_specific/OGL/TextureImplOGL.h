@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,6 +57,27 @@ public:
     FrameBufferObject* GetFrameBuffer() const noexcept { return frameBuffer_; }
     bool OwnsName() const noexcept { return ownsName_; }
 
+    // Sampling of the texture: minifying and magnifying filter, then wrap
+    // modes S, T and R (0 for an axis the texture has not).
+    using Sampling = std::array<int32_t, 5>;
+    // Whether a mapping must set this sampling on the texture name (bound):
+    // not when it was the last one set, since setting it again costs the
+    // driver a look-up for every parameter. Texture parameters belong to the
+    // texture, in every context that shares it. A name made elsewhere is
+    // always set: its owner may change it.
+    bool NeedsSampling(uint32_t name, const Sampling& sampling) noexcept
+    {
+        if (!ownsName_ || name != name_) {
+            return true;
+        }
+        if (samplingKnown_ && sampling_ == sampling) {
+            return false;
+        }
+        sampling_ = sampling;
+        samplingKnown_ = true;
+        return true;
+    }
+
 private:
     GPUResultCode PrepareFormat();
     // Call with the new texture bound.
@@ -70,6 +92,8 @@ private:
     // The texture whose priority the uploads lowered already.
     uint32_t lowPriorityName_ = 0;
     bool ownsName_ = false;
+    Sampling sampling_{};
+    bool samplingKnown_ = false;
     // The frame buffer drawn through; owned when this texture made it.
     FrameBufferObject* frameBuffer_ = nullptr;
     std::unique_ptr<FrameBufferObject> ownedFrameBuffer_;
