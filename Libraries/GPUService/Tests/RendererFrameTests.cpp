@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,185 @@ TEST_F(RendererFrameTest, StatesSetBehindTheRendererBetweenPassesAreSetAgainByTh
         }
     }
     renderer_->EndFrame();
+}
+
+// A texture pass leaves its frame buffer bound when it ends. Each row is
+// what follows a frame's texture passes into targets smaller than the
+// surface, and reads the bound frame buffer after it: that must be the
+// surface, drawn over the whole viewport the surface had, and the target
+// must keep its clear colour.
+TEST_F(RendererFrameTest, WhatFollowsTexturePassesFindsTheSurfaceWithItsViewport)
+{
+    constexpr int kTargetWidth = 16;
+    constexpr int kTargetHeight = 8;
+    enum class Shows { kBitmap, kSurfaceClear, kBlue };
+    struct Row {
+        const char* name;
+        std::vector<Bgra> (*follow)(Renderer& renderer, Quad& quad);
+        Shows shows;
+    };
+    const Row rows[] = {
+        {"a pass on the surface that draws",
+         [](Renderer& renderer, Quad& quad) {
+             renderer.BeginRender(-1);
+             renderer.Draw(&quad);
+             std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+             renderer.EndRender();
+             return pixels;
+         },
+         Shows::kBitmap},
+        {"a pass on the surface that only reads",
+         [](Renderer& renderer, Quad&) {
+             renderer.BeginRender(-1);
+             std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+             renderer.EndRender();
+             return pixels;
+         },
+         Shows::kSurfaceClear},
+        {"a draw outside passes",
+         [](Renderer& renderer, Quad& quad) {
+             renderer.Draw(&quad);
+             return GPUTest::ReadPixels(kWidth, kHeight);
+         },
+         Shows::kBitmap},
+        {"a clear outside passes",
+         [](Renderer& renderer, Quad&) {
+             renderer.Clear({0.0F, 0.0F, 1.0F, 1.0F});
+             return GPUTest::ReadPixels(kWidth, kHeight);
+         },
+         Shows::kBlue},
+    };
+    const Bgra green{0, 255, 0, 255};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto first = RenderTarget2D::Create(renderer_.get(), {kTargetWidth, kTargetHeight}, TEXTURE_BGRA8, "first");
+        auto second = RenderTarget2D::Create(renderer_.get(), {kTargetWidth, kTargetHeight}, TEXTURE_BGRA8, "second");
+        ASSERT_EQ(first->GetStatus(), 0);
+        ASSERT_EQ(renderer_->BeginFrame(), 0);
+        // The surface's viewport is the whole surface, set by its own pass.
+        ASSERT_EQ(renderer_->BeginRender(-1), 0);
+        renderer_->SetViewport({0, 0}, {kWidth, kHeight});
+        renderer_->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+        renderer_->EndRender();
+        for (RenderTarget2D* target : {first.get(), second.get()}) {
+            ASSERT_EQ(renderer_->BeginRenderToTexture(target), 0);
+            renderer_->Clear({0.0F, 1.0F, 0.0F, 1.0F});
+            renderer_->EndRender();
+        }
+        const std::vector<Bgra> surface = row.follow(*renderer_, *quad_);
+        renderer_->EndFrame();
+        switch (row.shows) {
+        case Shows::kBitmap:
+            GPUTest::ExpectUpright(surface, *bitmap_);
+            break;
+        case Shows::kSurfaceClear:
+            EXPECT_EQ(std::count(surface.begin(), surface.end(), Bgra{0, 0, 0, 0}), kWidth * kHeight);
+            break;
+        case Shows::kBlue:
+            EXPECT_EQ(std::count(surface.begin(), surface.end(), Bgra{255, 0, 0, 255}), kWidth * kHeight);
+            break;
+        }
+        const GPUTest::RendererContext context(*renderer_);
+        auto* implementation = static_cast<TextureImplOGL*>(second->GetImplementation());
+        const std::vector<Bgra> kept = GPUTest::ReadTexture(implementation->GetName(), kTargetWidth, kTargetHeight);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), green), kTargetWidth * kTargetHeight);
+    }
+}
+
+// Another user of the context finds what it had before the frame: the
+// surface's frame buffer and viewport, after a frame whose last pass drew
+// into a target, and after one that let its context go in the middle, with
+// a target still bound, for another thread to draw with.
+TEST_F(RendererFrameTest, TheContextIsLetGoWithTheSurfacesFrameBufferAndViewport)
+{
+    auto& renderer = static_cast<RendererOGL&>(*renderer_);
+    auto target = RenderTarget2D::Create(renderer_.get(), {16, 8}, TEXTURE_BGRA8, "target");
+    ASSERT_EQ(target->GetStatus(), 0);
+    const auto expectSurface = [](const char* when) {
+        SCOPED_TRACE(when);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], kWidth);
+        EXPECT_EQ(viewport[3], kHeight);
+    };
+    {
+        const GPUTest::RendererContext context(*renderer_);
+        glViewport(0, 0, kWidth, kHeight);
+    }
+    ASSERT_EQ(renderer_->BeginFrame(), 0);
+    ASSERT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+    renderer_->EndRender();
+    ASSERT_TRUE(renderer.ReleaseFrameContext());
+    std::thread([&] {
+        const ScopedCurrentContext current(renderer.GetMainContext());
+        ASSERT_TRUE(current.IsCurrent());
+        expectSurface("with the frame's context let go");
+    }).join();
+    renderer.RetakeFrameContext();
+    ASSERT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+    renderer_->EndRender();
+    renderer_->EndFrame();
+    const GPUTest::RendererContext context(*renderer_);
+    expectSurface("after the frame");
+}
+
+// A texture keeps the sampling last set on it and a mapping that binds it
+// with the same sets none: each row's mapping (two of them, in turn, on one
+// texture) must draw the picture a texture never drawn before draws with
+// that mapping. A picture of two texels magnified over the target shows the
+// filter, and the wrap mode at its edges.
+TEST_F(RendererFrameTest, ATextureDrawnThroughMappingsOfOtherSamplingShowsEachMappingsSampling)
+{
+    struct Row {
+        const char* name;
+        Int2 filter;
+        int32_t wrap;
+    };
+    const Row rows[] = {
+        {"nearest, clamped", {0, 0}, ADDRESS_CLAMP_TO_EDGE}, {"linear, clamped", {1, 1}, ADDRESS_CLAMP_TO_EDGE},
+        {"nearest, clamped again", {0, 0}, ADDRESS_CLAMP_TO_EDGE}, {"linear, repeated", {1, 1}, ADDRESS_REPEAT},
+        {"linear, clamped again", {1, 1}, ADDRESS_CLAMP_TO_EDGE}, {"nearest, repeated", {0, 0}, ADDRESS_REPEAT},
+    };
+    auto picture = PixelBuffer::Create(2, 1, 3, true);
+    const uint8_t texels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    std::copy(std::begin(texels), std::end(texels), picture->GetData());
+    auto shared = BitmapTexture2D::CreateFromBitmap(renderer_.get(), picture.get(), 0);
+    ASSERT_NE(shared, nullptr);
+    auto target = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "target");
+    std::unique_ptr<Mapping> mappings[2] = {Mapping::Create(renderer_.get(), 1), Mapping::Create(renderer_.get(), 1)};
+    const auto draw = [&](Mapping& mapping, Texture2D& texture) {
+        mapping.SetTexture(0, &texture);
+        Quad quad(renderer_.get(), &mapping, VertexFormat::Make(false, false, {2}), {1, 1}, {2.0F, 2.0F});
+        EXPECT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+        renderer_->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+        renderer_->Draw(&quad);
+        std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+        renderer_->EndRender();
+        return pixels;
+    };
+    ASSERT_EQ(renderer_->BeginFrame(), 0);
+    std::vector<std::vector<Bgra>> drawn;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        Mapping& mapping = *mappings[i % 2];
+        mapping.SetFilter(0, row.filter);
+        mapping.SetAddressModes(0, {row.wrap, row.wrap, row.wrap});
+        const std::vector<Bgra> pixels = draw(mapping, *shared);
+        auto fresh = BitmapTexture2D::CreateFromBitmap(renderer_.get(), picture.get(), 0);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(pixels, draw(mapping, *fresh));
+        drawn.push_back(pixels);
+    }
+    renderer_->EndFrame();
+    // The rows differ where their sampling does: a row that drew another's
+    // picture would not be seen otherwise.
+    EXPECT_NE(drawn[0], drawn[1]);
+    EXPECT_NE(drawn[1], drawn[3]);
+    EXPECT_EQ(drawn[0], drawn[2]);
 }
 
 TEST_F(RendererFrameTest, CodesOutsideTheStateTablesFallBack)
