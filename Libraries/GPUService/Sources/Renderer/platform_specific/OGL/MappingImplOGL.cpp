@@ -68,7 +68,8 @@ GPUResultCode MappingImplOGL::Clear()
 GPUResultCode MappingImplOGL::SetTexture(int unit, TextureImpl* texture)
 {
     if (MappingUnitOGL* record = UnitAt(unit)) {
-        const auto* textureOGL = dynamic_cast<TextureImplOGL*>(texture);
+        // Textures of OpenGL renderers have the OpenGL implementation.
+        const auto* textureOGL = static_cast<TextureImplOGL*>(texture);
         record->texture = textureOGL != nullptr ? textureOGL->GetName() : 0;
         record->target = textureOGL != nullptr ? textureOGL->GetTarget() : 0;
     }

@@ -418,7 +418,8 @@ void RendererOGL::BindSurfaceFrameBuffer()
 GPUResultCode RendererOGL::SetRenderTarget(Texture2D*, TextureImpl* implementation)
 {
     ForgetPassStates();
-    auto* textureOGL = dynamic_cast<TextureImplOGL*>(implementation);
+    // The target is this renderer's (BeginRenderToTexture checks): its implementation is the OpenGL one.
+    auto* textureOGL = static_cast<TextureImplOGL*>(implementation);
     FrameBufferObject* frameBuffer = textureOGL != nullptr ? textureOGL->GetFrameBuffer() : nullptr;
     if (frameBuffer == nullptr) {
         return Result::kPlatform;
@@ -485,6 +486,10 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
     if (mappingOGL == nullptr) {
         return Result::kBadMapping;
     }
+    // The bound program's stages, looked up once for every unit.
+    const bool programmed = program_ != nullptr && tables_;
+    CGprogram pixelProgram = programmed ? program_->GetPixelProgram() : nullptr;
+    CGprogram vertexProgram = programmed ? program_->GetVertexProgram() : nullptr;
     for (int i = 0; i < mapping->GetUnitCount(); ++i) {
         const MappingUnitOGL& unit = mappingOGL->GetUnit(i);
         Texture* texture = mapping->GetTexture(i);
@@ -516,10 +521,8 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(texture->HasFlag(TEXTURE_FLIP_VERTICAL) ? kFlipped.data() : kUpright.data());
         glMatrixMode(GL_MODELVIEW);
-        if (program_ != nullptr && tables_) {
+        if (programmed) {
             const auto slot = static_cast<size_t>(i);
-            CGprogram pixelProgram = program_->GetPixelProgram();
-            CGprogram vertexProgram = program_->GetVertexProgram();
             const char* samplerName = tables_->samplerNames[slot].c_str();
             if (CGparameter sampler = cgGetUnitParameter(pixelProgram, CgUnitParameter::kSampler, i, samplerName)) {
                 tables_->pixelSamplers[slot] = sampler;
@@ -536,11 +539,12 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
                 cgGLSetStateMatrixParameter(matrix, CG_GL_TEXTURE_MATRIX, CG_GL_MATRIX_IDENTITY);
             }
             // The texture's size in texels, for programs that read it and for rectangle lookups.
+            // Only Texture2D makes textures of two dimensions.
             if (dimension == 2) {
+                const auto* flat = static_cast<const Texture2D*>(texture);
                 const char* extent = tables_->extentNames[slot].c_str();
                 for (CGprogram stage : {pixelProgram, vertexProgram}) {
-                    CGparameter size = cgGetUnitParameter(stage, CgUnitParameter::kExtent, i, extent);
-                    if (const auto* flat = size != nullptr ? dynamic_cast<const Texture2D*>(texture) : nullptr) {
+                    if (CGparameter size = cgGetUnitParameter(stage, CgUnitParameter::kExtent, i, extent)) {
                         cgGLSetParameter2f(size, static_cast<float>(flat->GetWidth()),
                                            static_cast<float>(flat->GetHeight()));
                     }
