@@ -398,7 +398,7 @@ void TextureImplOGL::Destroy()
     name_ = 0;
     lowPriorityName_ = 0;
     ownsName_ = false;
-    samplingKnown_ = false;
+    samplingName_ = 0;
 }
 
 } // namespace GPU_OLD

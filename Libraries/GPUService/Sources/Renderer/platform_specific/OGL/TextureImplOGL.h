@@ -70,11 +70,11 @@ public:
         if (!ownsName_ || name != name_) {
             return true;
         }
-        if (samplingKnown_ && sampling_ == sampling) {
+        if (samplingName_ == name_ && sampling_ == sampling) {
             return false;
         }
         sampling_ = sampling;
-        samplingKnown_ = true;
+        samplingName_ = name_;
         return true;
     }
 
@@ -93,7 +93,8 @@ private:
     uint32_t lowPriorityName_ = 0;
     bool ownsName_ = false;
     Sampling sampling_{};
-    bool samplingKnown_ = false;
+    // The name sampling_ was set on, 0 for none.
+    uint32_t samplingName_ = 0;
     // The frame buffer drawn through; owned when this texture made it.
     FrameBufferObject* frameBuffer_ = nullptr;
     std::unique_ptr<FrameBufferObject> ownedFrameBuffer_;
