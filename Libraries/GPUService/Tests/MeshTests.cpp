@@ -8,6 +8,8 @@
 #include "Renderer/GraphicalObject.h"
 #include "Renderer/Mapping.h"
 #include "Renderer/TransformationMatrix.h"
+#include "Service/platform_specific/OGL/ServiceOGL.h"
+#include "Renderer/platform_specific/OGL/GLContext.h"
 #include "Renderer/platform_specific/OGL/MeshOGL.h"
 #include "Renderer/platform_specific/OGL/TransformationMatrixOGL.h"
 
@@ -286,6 +288,85 @@ TEST_F(MeshTest, BothIndexWidthsDrawTheTriangles)
         EXPECT_EQ(pixels[kWidth * kHeight - kWidth / 2 - 1], (Bgra{0, 255, 0, 255})) << count;
         EXPECT_EQ(pixels[kWidth - 1], (Bgra{0, 0, 0, 0})) << count;
     }
+}
+
+// A strip over the half of the surface from x0 to x0 + 1, in one colour.
+void MakeHalf(Mesh& mesh, float x0, const Float4& colour)
+{
+    const float corners[4][2] = {{x0, 1}, {x0, -1}, {x0 + 1, 1}, {x0 + 1, -1}};
+    for (int v = 0; v < 4; ++v) {
+        mesh.SetPosition(v, corners[v][0], corners[v][1]);
+    }
+    mesh.FillColours(colour);
+}
+
+TEST_F(MeshTest, ArraysWrittenBetweenFramesAreDrawnInTheNextWithoutACommit)
+{
+    constexpr Float4 kGreen{0.0F, 1.0F, 0.0F, 1.0F};
+    constexpr Bgra kGreenPixel{0, 255, 0, 255};
+    constexpr Bgra kNone{0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        float x0;
+        Float4 colour;
+        Bgra left;
+        Bgra right;
+    };
+    const Case cases[] = {
+        {"moved to the right", 0.0F, kGreen, kNone, kGreenPixel},
+        {"coloured red", -1.0F, {1.0F, 0.0F, 0.0F, 1.0F}, {0, 0, 255, 255}, kNone},
+    };
+    for (const Case& change : cases) {
+        MeshOGL mesh(renderer_.get(), 4, 0, PRIMITIVE_TRIANGLE_STRIP, VertexFormat::Make(true, false, {}));
+        MakeHalf(mesh, -1.0F, kGreen);
+        std::vector<Bgra> pixels = DrawAndRead(mesh);
+        ASSERT_EQ(pixels[0], kGreenPixel) << change.what;
+        ASSERT_EQ(pixels[kWidth - 1], kNone) << change.what;
+        // Written straight into the arrays, as producers of moving meshes do.
+        const float x0 = change.x0;
+        const float corners[4][2] = {{x0, 1}, {x0, -1}, {x0 + 1, 1}, {x0 + 1, -1}};
+        for (int v = 0; v < 4; ++v) {
+            mesh.GetPositions()[3 * v] = corners[v][0];
+            mesh.GetPositions()[3 * v + 1] = corners[v][1];
+            const float colour[4] = {change.colour.x, change.colour.y, change.colour.z, change.colour.w};
+            std::copy(colour, colour + 4, mesh.GetColours() + 4 * v);
+        }
+        // The frame after the change and one after it with nothing changed.
+        for (int frame = 0; frame < 2; ++frame) {
+            pixels = DrawAndRead(mesh);
+            EXPECT_EQ(pixels[0], change.left) << change.what << ", frame " << frame;
+            EXPECT_EQ(pixels[kWidth - 1], change.right) << change.what << ", frame " << frame;
+        }
+    }
+}
+
+TEST_F(MeshTest, AMeshDrawnInAContextSharingNothingWithTheRenderersDrawsItsArrays)
+{
+    auto* service = dynamic_cast<ServiceOGL*>(service_);
+    ASSERT_NE(service, nullptr);
+    std::unique_ptr<GLContext> alone = service->GetPlatform()->CreateContext(nullptr, kWidth, kHeight, nullptr);
+    ASSERT_NE(alone, nullptr);
+    MeshOGL mesh(renderer_.get(), 4, 0, PRIMITIVE_TRIANGLE_STRIP, VertexFormat::Make(true, false, {}));
+    MakeHalf(mesh, -1.0F, {0.0F, 1.0F, 0.0F, 1.0F});
+    // Drawn first where the renderer keeps the mesh's objects.
+    ASSERT_EQ(DrawAndRead(mesh)[0], (Bgra{0, 255, 0, 255}));
+    MakeHalf(mesh, 0.0F, {0.0F, 0.0F, 1.0F, 1.0F});
+    std::vector<Bgra> pixels;
+    {
+        const ScopedCurrentContext current(alone.get());
+        ASSERT_TRUE(current.IsCurrent());
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_EQ(mesh.Draw(-1), 0);
+        pixels = GPUTest::ReadPixels(kWidth, kHeight);
+    }
+    EXPECT_EQ(pixels[kWidth - 1], (Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(pixels[0], (Bgra{0, 0, 0, 0}));
+    // And again where the renderer keeps them, with what was written since.
+    pixels = DrawAndRead(mesh);
+    EXPECT_EQ(pixels[kWidth - 1], (Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(pixels[0], (Bgra{0, 0, 0, 0}));
 }
 
 TEST_F(MeshTest, NothingIsDrawnIntoAnIncompleteFrameBuffer)
