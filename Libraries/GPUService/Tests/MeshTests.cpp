@@ -340,6 +340,31 @@ TEST_F(MeshTest, ArraysWrittenBetweenFramesAreDrawnInTheNextWithoutACommit)
     }
 }
 
+TEST_F(MeshTest, IndicesWrittenBetweenFramesOfEitherWidthAreDrawnInTheNext)
+{
+    // Vertices 0 to 3 on the left half, 4 to 7 on the right; the indices
+    // move the two triangles from one half to the other.
+    for (const int32_t count : {6, 65535 + 3}) {
+        MeshOGL mesh(renderer_.get(), 8, count, PRIMITIVE_TRIANGLES, VertexFormat::Make(true, false, {}));
+        const float corners[8][2] = {{-1, 1}, {-1, -1}, {0, 1}, {0, -1}, {0, 1}, {0, -1}, {1, 1}, {1, -1}};
+        for (int v = 0; v < 8; ++v) {
+            mesh.SetPosition(v, corners[v][0], corners[v][1]);
+        }
+        mesh.FillColours({0.0F, 1.0F, 0.0F, 1.0F});
+        const uint32_t order[6] = {0, 1, 2, 2, 1, 3};
+        for (const uint32_t first : {0U, 4U}) {
+            for (int32_t i = 0; i < count; ++i) {
+                mesh.SetIndex(i, first + order[i < 6 ? i : i % 3]);
+            }
+            const std::vector<Bgra> pixels = DrawAndRead(mesh);
+            const Bgra green{0, 255, 0, 255};
+            const Bgra none{0, 0, 0, 0};
+            EXPECT_EQ(pixels[0], first == 0 ? green : none) << count << " from " << first;
+            EXPECT_EQ(pixels[kWidth - 1], first == 0 ? none : green) << count << " from " << first;
+        }
+    }
+}
+
 TEST_F(MeshTest, AMeshDrawnInAContextSharingNothingWithTheRenderersDrawsItsArrays)
 {
     auto* service = dynamic_cast<ServiceOGL*>(service_);

@@ -53,7 +53,7 @@ MeshOGL::MeshOGL(Renderer* renderer, int32_t vertexCount, int32_t indexCount, in
 
 MeshOGL::~MeshOGL()
 {
-    if (buffer_ == 0 && vertexArray_ == 0) {
+    if (buffer_ == 0 && indexBuffer_ == 0 && vertexArray_ == 0) {
         return;
     }
     const ScopedCurrentContext current(bufferContext_);
@@ -62,6 +62,9 @@ MeshOGL::~MeshOGL()
             glDeleteVertexArrays(1, &vertexArray_);
         }
         glDeleteBuffers(1, &buffer_);
+        if (indexBuffer_ != 0) {
+            glDeleteBuffers(1, &indexBuffer_);
+        }
     }
 }
 
@@ -83,6 +86,7 @@ bool MeshOGL::UpdateBuffer()
         same = arrays[i]->empty() ||
                std::memcmp(arrays[i]->data(), held_.data() + at, arrays[i]->size() * sizeof(float)) == 0;
     }
+    UpdateIndexBuffer();
     if (same) {
         return true;
     }
@@ -103,6 +107,32 @@ bool MeshOGL::UpdateBuffer()
                  first ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
+}
+
+void MeshOGL::UpdateIndexBuffer()
+{
+    if (!IsIndexed()) {
+        return;
+    }
+    const auto* indices = GetIndexWidth() == 4 ? reinterpret_cast<const uint8_t*>(longIndices_.data())
+                                               : reinterpret_cast<const uint8_t*>(shortIndices_.data());
+    const size_t bytes = static_cast<size_t>(GetIndexCount()) * static_cast<size_t>(GetIndexWidth());
+    if (heldIndices_.size() == bytes && std::memcmp(heldIndices_.data(), indices, bytes) == 0) {
+        return;
+    }
+    const bool first = indexBuffer_ == 0;
+    heldIndices_.assign(indices, indices + bytes);
+    if (first) {
+        glGenBuffers(1, &indexBuffer_);
+    }
+    // The element binding belongs to the bound vertex array object: it is
+    // set and put back around the copy only.
+    GLint bound = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), heldIndices_.data(),
+                 first ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(bound));
 }
 
 uint32_t MeshOGL::EnableArrays(bool fromBuffer)
@@ -178,6 +208,7 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
         glBindBuffer(GL_ARRAY_BUFFER, buffer_);
         EnableArrays(true);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         glClientActiveTexture(GL_TEXTURE0);
     } else if (buffered && vertexArray_ != 0) {
         glBindVertexArray(vertexArray_);
@@ -185,6 +216,7 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
         glBindBuffer(GL_ARRAY_BUFFER, buffer_);
         coordinateSets = EnableArrays(true);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
@@ -197,7 +229,8 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
     if (IsIndexed()) {
         const void* indices = GetIndexWidth() == 4 ? static_cast<const void*>(GetLongIndices())
                                                    : static_cast<const void*>(GetShortIndices());
-        glDrawElements(glMode_, GetIndexCount(), glIndexType_, indices);
+        // From the start of the index buffer when drawn from buffers.
+        glDrawElements(glMode_, GetIndexCount(), glIndexType_, buffered ? nullptr : indices);
     } else {
         // Never more vertices than the arrays hold.
         const int32_t count = vertexCount < 0 || vertexCount > GetVertexCount() ? GetVertexCount() : vertexCount;
@@ -206,6 +239,9 @@ GPUResultCode MeshOGL::Draw(int32_t vertexCount)
     if (ownArrays) {
         glBindVertexArray(0);
     } else {
+        if (buffered) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
         DisableArrays(coordinateSets);
     }
     return Result::kOK;

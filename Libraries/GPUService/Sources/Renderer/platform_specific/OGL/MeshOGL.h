@@ -35,6 +35,7 @@ private:
     // Makes the buffer and brings it up to the arrays; false when the
     // arrays are to be drawn from client memory.
     bool UpdateBuffer();
+    void UpdateIndexBuffer();
     // Points the arrays at their offsets in the bound buffer or at client
     // memory, and enables them; the bits of the coordinate sets enabled.
     uint32_t EnableArrays(bool fromBuffer);
@@ -46,11 +47,15 @@ private:
     // one, which lives as long as the renderer.
     GLContext* bufferContext_ = nullptr;
     uint32_t buffer_ = 0;
+    // The indices' buffer, 0 for a mesh without indices.
+    uint32_t indexBuffer_ = 0;
     uint32_t vertexArray_ = 0;
     // Whether the context has vertex array objects.
     bool vertexArrays_ = false;
     // What the buffer holds: every array one after the other.
     std::vector<float> held_;
+    // What the index buffer holds, whatever the width.
+    std::vector<uint8_t> heldIndices_;
 };
 
 } // namespace GPU_OLD
