@@ -69,10 +69,11 @@ void Graph::RunFrame()
     {
         Zel::TraceScope scope("BeforeFrame", 11, Zel::kTraceGraph);
         GuardedCall("Graph", [&] {
-            for (auto& element : elements_) {
-                element->ResetState();
-                element->BeforeFrame(elapsed);
-            }
+            RunPrefetched(elements_.size(), [this](size_t i) { return elements_[i].get(); },
+                          [&](GraphElement& element) {
+                              element.ResetState();
+                              element.BeforeFrame(elapsed);
+                          });
         });
     }
     {
@@ -89,9 +90,8 @@ void Graph::RunFrame()
     {
         Zel::TraceScope scope("AfterFrame", 10, Zel::kTraceGraph);
         GuardedCall("Graph", [&] {
-            for (auto& element : elements_) {
-                element->AfterFrame();
-            }
+            RunPrefetched(elements_.size(), [this](size_t i) { return elements_[i].get(); },
+                          [](GraphElement& element) { element.AfterFrame(); });
         });
     }
 }

@@ -39,6 +39,9 @@ public:
     virtual void ProcessElement() = 0;
     virtual void AfterFrame() = 0;
     virtual bool IsOutput() const { return false; }
+    // Starts loading what a phase of the element reads, a hint given while
+    // the element before it runs: a frame finds each element cold.
+    virtual void Prefetch() const noexcept {}
 
     int32_t GetState() const noexcept { return state_; }
     std::string_view GetName() const noexcept;
@@ -57,3 +60,36 @@ private:
     // Measured once: every frame's trace scopes ask for the name.
     size_t nameLength_ = 0;
 };
+
+// Starts loading an element's first lines: its table pointer, state, pin
+// lists and the first members of its class.
+inline void PrefetchObject(const GraphElement* element) noexcept
+{
+    const auto* base = reinterpret_cast<const char*>(element);
+    for (size_t offset = 0; offset < 256; offset += 64) {
+        __builtin_prefetch(base + offset, 0, 2);
+    }
+}
+
+// Calls phase on at(0) .. at(count - 1) in order. While one element runs,
+// the next one's lines load and the object after it: the loads of a phase
+// overlap the work instead of stalling it one miss after another.
+template <typename At, typename Phase>
+void RunPrefetched(size_t count, At at, Phase phase)
+{
+    if (count > 1) {
+        PrefetchObject(at(1));
+    }
+    if (count > 0) {
+        at(0)->Prefetch();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 < count) {
+            PrefetchObject(at(i + 2));
+        }
+        if (i + 1 < count) {
+            at(i + 1)->Prefetch();
+        }
+        phase(*at(i));
+    }
+}

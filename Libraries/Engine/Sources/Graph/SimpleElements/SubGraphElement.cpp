@@ -96,17 +96,19 @@ void SubGraphElement::Stop()
 
 void SubGraphElement::BeforeFrame(double& elapsed)
 {
-    Prefetch();
+    // The graph has loaded the children's lines while the element before
+    // this one ran.
     double time = elapsed;
-    for (auto& child : children_) {
-        child->ResetState();
-        child->BeforeFrame(time);
-    }
+    RunPrefetched(children_.size(), [this](size_t i) { return children_[i].get(); },
+                  [&time](GraphElement& child) {
+                      child.ResetState();
+                      child.BeforeFrame(time);
+                  });
 }
 
 void SubGraphElement::ProcessElement()
 {
-    Prefetch();
+    // Whoever pulls the sub-graphs loads their lines a step ahead.
     for (auto& child : children_) {
         if (child->IsOutput()) {
             GuardedCall("SubGraphElement", [&] { child->Process(); });
@@ -116,8 +118,8 @@ void SubGraphElement::ProcessElement()
 
 void SubGraphElement::AfterFrame()
 {
-    for (auto& child : children_) {
-        child->ResetState();
-        child->AfterFrame();
-    }
+    RunPrefetched(children_.size(), [this](size_t i) { return children_[i].get(); }, [](GraphElement& child) {
+        child.ResetState();
+        child.AfterFrame();
+    });
 }

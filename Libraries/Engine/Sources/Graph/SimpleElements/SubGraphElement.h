@@ -22,6 +22,8 @@ public:
     // Pulls the output children, each in its own exception guard.
     void ProcessElement() override;
     void AfterFrame() override;
+    // The children's lines: their objects, pins and what the pins meet.
+    void Prefetch() const noexcept override;
 
     template <typename Element>
     Element* AddChild(std::unique_ptr<Element> child)
@@ -33,10 +35,6 @@ public:
     const std::vector<std::unique_ptr<GraphElement>>& GetChildren() const noexcept { return children_; }
 
 private:
-    // Starts loading the children's lines at once rather than one miss
-    // after another: they are cold at each phase of a frame.
-    void Prefetch() const noexcept;
-
     std::vector<std::unique_ptr<GraphElement>> children_;
     // Listed at Start, when the sub-graph is whole.
     std::vector<const void*> lines_;

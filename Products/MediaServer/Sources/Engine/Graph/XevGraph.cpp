@@ -114,9 +114,7 @@ void XevGraph::SkipFrame()
 
 void XevGraph::PreProcess()
 {
-    for (size_t i = 0; i < layerCount_; ++i) {
-        layers_[i]->Process();
-    }
+    RunPrefetched(layerCount_, [this](size_t i) { return layers_[i]; }, [](XevLayerElement& layer) { layer.Process(); });
 }
 
 void XevGraph::SyncRenderLayers()
