@@ -79,7 +79,12 @@ bool FrameChangeDetector::NeedsDrawing(const EngineFacts& facts)
 
 bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
 {
-    bool moving = facts.continuousOutputs || facts.displayOutputMode != 0;
+    // A moving frame is drawn, and the frame after it is drawn whatever it
+    // finds in the state taken here (the settling starts anew either way):
+    // once something moves, the rest of the state is not taken.
+    if (facts.continuousOutputs || facts.displayOutputMode != 0) {
+        return true;
+    }
     Project* project = Project::Instance();
     state.project = project;
     const int32_t count = std::min(project->GetLayerCount(), static_cast<int32_t>(kMaxLayers));
@@ -99,19 +104,21 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
                       state.layerObjects.begin() + static_cast<ptrdiff_t>(base * 4 + 4), nullptr);
             continue;
         }
+        const void* visual = layer->GetCurrentVisual();
+        const void* effect = layer->GetEffect();
+        // A visual plays, an effect may animate: the layer draws every frame.
+        if (visual != nullptr || effect != nullptr) {
+            return true;
+        }
         const int32_t variables = std::min(layer->GetVariableCount(), static_cast<int32_t>(Layer::kParameterCount));
         for (int32_t v = 0; v < variables; ++v) {
             values[v] = layer->GetVariable(static_cast<Layer::Parameter>(v)).GetValue();
         }
         std::fill(values + std::max(variables, 0), values + Layer::kParameterCount, 0.0F);
-        const void* visual = layer->GetCurrentVisual();
-        const void* effect = layer->GetEffect();
         state.layerObjects[base * 4 + 0] = visual;
         state.layerObjects[base * 4 + 1] = effect;
         state.layerObjects[base * 4 + 2] = layer->GetTextString();
         state.layerObjects[base * 4 + 3] = layer->GetCellEffectSlot();
-        // A visual plays, an effect may animate: the layer draws every frame.
-        moving = moving || visual != nullptr || effect != nullptr;
     }
 
     MasterControl* master = MasterControl::Instance();
@@ -123,7 +130,9 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
     }
     // The mask picture may be a movie.
     state.maskVisual = master->GetMaskVisual();
-    moving = moving || state.maskVisual != nullptr;
+    if (state.maskVisual != nullptr) {
+        return true;
+    }
 
     RenderLayerManager* manager = project->GetRenderLayerManager();
     state.renderLayerManager = manager;
@@ -154,7 +163,7 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
     PreviewArrangement::Colour highlight{};
     state.highlightCell = state.arrangement.GetSelectionHighlight(highlight, TimeService::Instance()->GetElapsedSeconds());
     state.highlightAlpha = state.highlightCell >= 0 ? highlight[3] : 0.0F;
-    return moving;
+    return false;
 }
 
 bool FrameChangeDetector::WarpOrSoftEdgesChanged()
