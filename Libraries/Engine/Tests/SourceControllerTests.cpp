@@ -357,6 +357,33 @@ TEST_F(SourceControllerBlendTest, ControllersAreSharedPerSourceAndPurgedWhenUnus
     EXPECT_EQ(other.GetUseCount(), 0);
 }
 
+// The purge runs every frame: a controller given up by its last layer goes
+// at the purge after the frame it was given up in, however many purges found
+// nothing before, and one taken up again before the purge stays.
+TEST_F(SourceControllerBlendTest, APurgeAfterQuietFramesStillRemovesTheControllerGivenUpSince)
+{
+    SourceControllerService service(renderer_.get(), pool_.get());
+    TestMoviePlayer kept(10, 0.1);
+    TestMoviePlayer dropped(10, 0.1);
+    SourceController* stays = service.GetController(&kept, nullptr);
+    SourceController* goes = service.GetController(&dropped, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        service.PurgeUnused();
+    }
+    ASSERT_EQ(service.GetCount(), 2u);
+    service.ReleaseController(stays);
+    EXPECT_EQ(service.GetController(&kept, nullptr), stays);
+    service.PurgeUnused();
+    EXPECT_EQ(service.FindController(&kept), stays);
+    EXPECT_EQ(service.GetCount(), 2u);
+    service.PurgeUnused();
+    service.ReleaseController(goes);
+    service.PurgeUnused();
+    EXPECT_EQ(service.FindController(&dropped), nullptr);
+    EXPECT_EQ(service.FindController(&kept), stays);
+    EXPECT_EQ(service.GetUseCount(stays), 1);
+}
+
 } // namespace
 
 namespace {

@@ -750,6 +750,7 @@ void SourceControllerService::ReleaseController(SourceController* controller)
     for (auto& [source, entry] : entries_) {
         if (entry.controller.get() == controller) {
             --entry.useCount;
+            released_ = true;
             return;
         }
     }
@@ -767,6 +768,10 @@ int32_t SourceControllerService::GetUseCount(const SourceController* controller)
 
 void SourceControllerService::PurgeUnused()
 {
+    if (!released_) {
+        return;
+    }
+    released_ = false;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.useCount <= 0) {
             it = entries_.erase(it);

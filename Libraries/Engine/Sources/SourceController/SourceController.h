@@ -180,6 +180,8 @@ private:
     };
 
     std::map<VisualSource*, Entry> entries_;
+    // Set when a use ends: the purge, run every frame, walks the map only then.
+    bool released_ = false;
     GPU_OLD::Renderer* renderer_;
     RenderTargetPool* pool_;
     // Wakes the movies' workers for the frame requests of all controllers,
