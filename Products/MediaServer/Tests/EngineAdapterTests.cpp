@@ -302,6 +302,52 @@ TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
     lockstep_.Free();
 }
 
+// The upper layer plays while the one below it stands: every frame draws,
+// though the frame's state is known to move from a layer on; a value of the
+// lower layer changed meanwhile is in the state the engine settles on once
+// the visual goes, and changing it back is drawn by the next frame.
+TEST_F(EngineAdapterTest, AnUpperLayerPlayingOverAnIdleOneDrawsEveryFrameAndItsEndSettlesOnWhatChanged)
+{
+    constexpr int kSettle = FrameChangeDetector::kSettleFrames;
+    ASSERT_NO_FATAL_FAILURE(InstallStartUpServices());
+    Project* project = Project::Instance();
+    Layer& idle = *project->GetLayer(0);
+    Layer& playing = *project->GetLayer(1);
+    EngineTest::Show(idle, 0);
+    EngineTest::Show(playing, 0);
+    const std::vector<Colour>& output = heldOutput_;
+    ASSERT_NO_FATAL_FAILURE(StartHeldPastItsFirstState());
+    ASSERT_EQ(output.size(), 64U * 32U);
+    const size_t middle = 16 * 64 + 32;
+    const Colour background = output[middle];
+    const Colour blue{0, 0, 255, 255};
+
+    EngineTest::Show(playing, 1);
+    int presents = displayers_->presents.load();
+    ASSERT_TRUE(lockstep_.RunFrames(kSettle + 3));
+    EXPECT_EQ(displayers_->presents.load(), presents + kSettle + 3) << "a frame of the playing layer not drawn";
+    EXPECT_EQ(output[middle], blue);
+    idle.GetVariable(Layer::kPositionX).SetValue(0.75F);
+    presents = displayers_->presents.load();
+    ASSERT_TRUE(lockstep_.RunFrames(1));
+    EXPECT_EQ(displayers_->presents.load(), presents + 1);
+
+    EngineTest::Show(playing, 0);
+    presents = displayers_->presents.load();
+    ASSERT_TRUE(lockstep_.RunFrames(1));
+    EXPECT_EQ(displayers_->presents.load(), presents + 1) << "the visual's end not drawn";
+    EXPECT_EQ(output[middle], background);
+    ASSERT_TRUE(lockstep_.RunFrames(kSettle));
+    const int settled = displayers_->presents.load();
+    ASSERT_TRUE(lockstep_.RunFrames(3));
+    EXPECT_EQ(displayers_->presents.load(), settled) << "still drawing";
+
+    idle.GetVariable(Layer::kPositionX).SetValue(0.5F);
+    ASSERT_TRUE(lockstep_.RunFrames(1));
+    EXPECT_EQ(displayers_->presents.load(), settled + 1) << "the lower layer's change not drawn";
+    lockstep_.Free();
+}
+
 TEST_F(EngineAdapterTest, AFixtureLayersEffectIsMadeOnceARunAndMadeAgainWhenTheEngineStartsAgain)
 {
     FixtureEffectTest::EffectJournal journal;
