@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <clocale>
 #include <cstdarg>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -195,7 +197,7 @@ std::vector<std::string> linesOf(const std::string& text)
 TEST_F(LogTest, ProducersFillingTheQueueLoseNoLineAndKeepTheirOrderAndThread)
 {
     constexpr int kThreads = 8;
-    constexpr int kLines = 3000; // together several times the queue
+    constexpr int kLines = 6000; // each more than its thread may have waiting
     Zel::Singleton<Zel::Log>::Create(logFile_.string());
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -225,6 +227,207 @@ TEST_F(LogTest, ProducersFillingTheQueueLoseNoLineAndKeepTheirOrderAndThread)
     }
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(next[static_cast<size_t>(t)], kLines) << "producer " << t;
+    }
+}
+
+// Threads hand a token around along a random path, each logging before it
+// passes the token on: the lines come out along the token's path exactly.
+TEST_F(LogTest, LinesOfThreadsComeOutInTheOrderTheyEntered)
+{
+    constexpr int kThreads = 4;
+    constexpr int kSteps = 3000;
+    std::mt19937 random(7);
+    std::vector<int> path(kSteps);
+    for (int& holder : path) {
+        holder = static_cast<int>(random() % kThreads);
+    }
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    std::atomic<int> step{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (true) {
+                int now = step.load(std::memory_order_acquire);
+                while (now < kSteps && path[static_cast<size_t>(now)] != t) {
+                    step.wait(now, std::memory_order_acquire);
+                    now = step.load(std::memory_order_acquire);
+                }
+                if (now == kSteps) {
+                    return;
+                }
+                ZEL_LOG_INFO("step %d by %d", now, t);
+                step.store(now + 1, std::memory_order_release);
+                step.notify_all();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    closeLog();
+
+    const std::regex pattern(R"(\] step (\d+) by (\d+)$)");
+    int next = 0;
+    for (const std::string& line : linesOf(ZelTest::ReadFileText(logFile_))) {
+        std::smatch m;
+        if (!std::regex_search(line, m, pattern)) {
+            continue;
+        }
+        ASSERT_EQ(std::stoi(m[1]), next) << line;
+        ASSERT_EQ(std::stoi(m[2]), path[static_cast<size_t>(next)]) << line;
+        ++next;
+    }
+    EXPECT_EQ(next, kSteps);
+}
+
+// A thread that logs alone keeps its lines in order with the lines of
+// threads that came before it and went, and of threads that come later.
+TEST_F(LogTest, ALoneThreadsLinesKeepTheirPlaceAmongThreadsThatComeAndGo)
+{
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    Zel::Log& log = *Zel::Singleton<Zel::Log>::instance_;
+    ZEL_LOG_INFO("order L0");
+    std::thread([] {
+        for (int i = 0; i < 3; ++i) {
+            ZEL_LOG_INFO("order R%d", i);
+        }
+    }).join();
+    // Written, so the ended thread's ring is let go of: this thread is alone again.
+    log.Flush();
+    log.Flush();
+    ZEL_LOG_INFO("order L1");
+    std::thread([] { ZEL_LOG_INFO("order S0"); }).join();
+    ZEL_LOG_INFO("order L2");
+    closeLog();
+
+    std::vector<std::string> order;
+    for (const std::string& line : linesOf(ZelTest::ReadFileText(logFile_))) {
+        const size_t at = line.find("] order ");
+        if (at != std::string::npos) {
+            order.push_back(line.substr(at + 8));
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"L0", "R0", "R1", "R2", "L1", "S0", "L2"}));
+}
+
+// Threads that end right after a burst leave their lines queued; threads
+// that come later take over their rings. No line is lost on the way.
+TEST_F(LogTest, ThreadsEndingWithLinesQueuedLoseNone)
+{
+    constexpr int kWaves = 30;
+    constexpr int kThreadsPerWave = 4;
+    constexpr int kLines = 300;
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    for (int wave = 0; wave < kWaves; ++wave) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreadsPerWave; ++t) {
+            threads.emplace_back([producer = wave * kThreadsPerWave + t] {
+                for (int i = 0; i < kLines; ++i) {
+                    ZEL_LOG_INFO("producer %d line %d", producer, i);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    closeLog();
+
+    const std::regex pattern(R"(\] producer (\d+) line (\d+)$)");
+    std::vector<int> next(kWaves * kThreadsPerWave, 0);
+    for (const std::string& line : linesOf(ZelTest::ReadFileText(logFile_))) {
+        std::smatch m;
+        if (!std::regex_search(line, m, pattern)) {
+            continue;
+        }
+        int& expected = next[static_cast<size_t>(std::stoi(m[1]))];
+        ASSERT_EQ(std::stoi(m[2]), expected) << line;
+        ++expected;
+    }
+    for (size_t producer = 0; producer < next.size(); ++producer) {
+        EXPECT_EQ(next[producer], kLines) << "producer " << producer;
+    }
+}
+
+// A line logged while the thread's own thread-local objects end, after the
+// log let go of the thread's ring.
+TEST_F(LogTest, ALineLoggedAsItsThreadEndsIsWritten)
+{
+    struct LogsAtThreadEnd {
+        ~LogsAtThreadEnd() { ZEL_LOG_INFO("last words of tid %ld", static_cast<long>(gettid())); }
+    };
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    long tid = 0;
+    std::thread thread([&tid] {
+        // Made before the thread's first line, so it ends after what the log keeps for the thread.
+        thread_local LogsAtThreadEnd logsAtEnd;
+        (void)logsAtEnd;
+        tid = static_cast<long>(gettid());
+        ZEL_LOG_INFO("first words");
+    });
+    thread.join();
+    closeLog();
+    const std::string content = ZelTest::ReadFileText(logFile_);
+    EXPECT_NE(content.find("] first words\n"), std::string::npos) << content;
+    std::vector<std::string> lastWords;
+    for (const std::string& line : linesOf(content)) {
+        if (line.find("] last words of tid ") != std::string::npos) {
+            lastWords.push_back(line);
+        }
+    }
+    ASSERT_EQ(lastWords.size(), 1u) << content;
+    EXPECT_NE(lastWords[0].find(" T:" + std::to_string(tid) + "]"), std::string::npos) << lastWords[0];
+    EXPECT_NE(lastWords[0].find("] last words of tid " + std::to_string(tid)), std::string::npos) << lastWords[0];
+}
+
+// Threads go on logging while the log shuts down: every line whose call
+// returned before the shutdown began is written, and each thread's lines
+// written are its first ones, without a gap.
+TEST_F(LogTest, ShutdownWritesEveryLineLoggedBeforeItWhileThreadsGoOn)
+{
+    constexpr int kThreads = 4;
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    std::vector<std::atomic<int>> returned(kThreads);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); ++i) {
+                ZEL_LOG_INFO("producer %d line %d", t, i);
+                returned[static_cast<size_t>(t)].store(i + 1);
+            }
+        });
+    }
+    // Until every thread has a good part of its ring waiting.
+    for (std::atomic<int>& count : returned) {
+        while (count.load() < 1000) {
+            std::this_thread::yield();
+        }
+    }
+    std::vector<int> before(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        before[static_cast<size_t>(t)] = returned[static_cast<size_t>(t)].load();
+    }
+    Zel::Singleton<Zel::Log>::instance_->Shutdown();
+    stop.store(true);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    closeLog();
+
+    const std::regex pattern(R"(\] producer (\d+) line (\d+)$)");
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& line : linesOf(ZelTest::ReadFileText(logFile_))) {
+        std::smatch m;
+        if (!std::regex_search(line, m, pattern)) {
+            continue;
+        }
+        int& expected = next[static_cast<size_t>(std::stoi(m[1]))];
+        ASSERT_EQ(std::stoi(m[2]), expected) << line;
+        ++expected;
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_GE(next[static_cast<size_t>(t)], before[static_cast<size_t>(t)]) << "producer " << t;
     }
 }
 

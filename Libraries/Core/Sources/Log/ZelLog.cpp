@@ -19,6 +19,7 @@
 #include <spdlog/pattern_formatter.h>
 
 #include "Log/ZelLogFormat.h"
+#include "Log/ZelLogQueue.h"
 
 namespace fs = boost::filesystem;
 
@@ -31,9 +32,11 @@ constexpr int kDebug = 1;
 constexpr int kInfo = 2;
 constexpr int kError = 4;
 // The writer polls while idle, a little less often the longer it stays idle;
-// callers wake it only when the queue is half full.
+// callers wake it only when their ring is half full.
 constexpr auto kShortestPoll = std::chrono::milliseconds(1);
 constexpr auto kLongestPoll = std::chrono::milliseconds(16);
+// Rounds the writer retries at once while a caller fills its slot.
+constexpr int kHeldRoundsBeforePoll = 64;
 
 fs::path withNumber(const fs::path& historyFile, int n)
 {
@@ -62,35 +65,8 @@ void rotateHistory(const fs::path& logFile)
 // reading it costs less than even the coarse clock.
 int64_t nowNanoseconds() noexcept { return int64_t{::time(nullptr)} * 1000000000; }
 
-// Fetches the cache line for writing, taking it from other cores' caches.
-// The compiler makes a plain (shared) prefetch of __builtin_prefetch's write
-// hint unless the target names the instruction; x86-64 processors without it
-// run it as a no-op.
-inline void prefetchForWriting(const char* at) noexcept
-{
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*at));
-#else
-    __builtin_prefetch(at, 1, 3);
-#endif
-}
-
-// What a usual line fills of its slot: the fields before the text and the
-// start of the text. The slot's other lines are left to the stores that
-// reach them: fetching lines a line does not write costs more than it saves.
-constexpr size_t kUsualLineBytes = 128;
-
-// The calling thread's id as the pattern prints it, kept here: the logging
-// library's own copy lives behind a call into its shared object.
-thread_local uint64_t t_threadId = 0;
-
-uint64_t callingThreadId() noexcept
-{
-    if (t_threadId == 0) {
-        t_threadId = static_cast<uint64_t>(spdlog::details::os::thread_id());
-    }
-    return t_threadId;
-}
+// The calling thread's id as the pattern prints it.
+uint64_t callingThreadId() noexcept { return static_cast<uint64_t>(spdlog::details::os::thread_id()); }
 
 // "[file:line] " into out, which holds kPrefixCapacity bytes; a file name
 // too long for it is cut. Returns the length.
@@ -129,14 +105,15 @@ public:
 
     const std::string& FileError() const { return fileError_; }
 
-    void Add(const LogQueue::Slot& slot)
+    void Add(const LogQueue::Line& line)
     {
+        const LogQueue::Slot& slot = *line.slot;
         const spdlog::string_view_t text(slot.Message(), slot.length);
         if (hasFile_) {
             message_.payload = text;
             message_.time = spdlog::log_clock::time_point(std::chrono::duration_cast<spdlog::log_clock::duration>(
                 std::chrono::nanoseconds(slot.time)));
-            message_.thread_id = static_cast<size_t>(slot.thread);
+            message_.thread_id = static_cast<size_t>(line.thread);
             formatter_.format(message_, fileBatch_);
         }
         errorBatch_.append(text.data(), text.data() + text.size());
@@ -175,7 +152,8 @@ private:
     spdlog::memory_buf_t errorBatch_;
 };
 
-Log::Log(const fs::path& logFile) : queue_(kQueueSize, [this] { WakeWriter(); })
+Log::Log(const fs::path& logFile)
+    : queue_(std::make_unique<LogQueue>(kQueueSize, [this] { WakeWriter(); }, callingThreadId))
 {
     rotateHistory(logFile);
     writer_ = std::make_unique<Writer>(logFile);
@@ -191,17 +169,11 @@ Log::~Log() { Shutdown(); }
 template <typename Format>
 void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
 {
-    uint64_t ticket = 0;
-    LogQueue::Slot* slot = queue_.Claim(ticket);
-    if (slot == nullptr) {
+    LogQueue::Entry entry;
+    if (!queue_->Claim(entry)) {
         return;
     }
-    // The writer read this slot last: take its lines for writing while the
-    // call goes on, so the stores below need not each wait for the writer's
-    // copies to be given up.
-    for (size_t at = 0; at < kUsualLineBytes; at += 64) {
-        prefetchForWriting(reinterpret_cast<const char*>(slot) + at);
-    }
+    LogQueue::Slot* const slot = entry.slot;
     // Straight into the slot: a copy from a buffer just written in small
     // pieces would wait for each piece to reach it.
     char* const text = slot->text;
@@ -216,18 +188,19 @@ void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
         length = static_cast<int>(sizeof kFormattingError - 1);
     } else if (prefixSize + static_cast<size_t>(length) >= LogQueue::kTextCapacity) {
         const size_t total = prefixSize + static_cast<size_t>(length);
-        slot->longText.reset(new (std::nothrow) char[total + 1]);
-        if (slot->longText) {
-            std::memcpy(slot->longText.get(), text, prefixSize);
-            format(slot->longText.get() + prefixSize, static_cast<size_t>(length) + 1);
+        std::unique_ptr<char[]> longText(new (std::nothrow) char[total + 1]);
+        if (longText) {
+            std::memcpy(longText.get(), text, prefixSize);
+            format(longText.get() + prefixSize, static_cast<size_t>(length) + 1);
+            slot->SetLongText(std::move(longText));
         } else {
             length = static_cast<int>(LogQueue::kTextCapacity - 1 - prefixSize); // the part that fit
         }
     }
     slot->time = nowNanoseconds();
-    slot->thread = callingThreadId();
     slot->length = static_cast<uint32_t>(prefixSize + static_cast<size_t>(length));
-    queue_.Publish(*slot, ticket);
+    queue_->Enter(entry);
+    queue_->Publish(entry);
 }
 
 void Log::LogText(int level, const char* file, size_t line, const char* text) noexcept
@@ -275,16 +248,16 @@ void Log::WakeWriter() noexcept { wakeUp_.Wake(); }
 
 void Log::Flush() noexcept
 {
-    if (!thread_.joinable() || queue_.Closed()) {
+    if (!thread_.joinable() || queue_->Closed()) {
         return;
     }
-    queue_.WaitUntilWritten(queue_.Claimed());
+    queue_->WaitUntilWritten();
 }
 
 void Log::Shutdown() noexcept
 {
     std::call_once(shutdown_, [this] {
-        queue_.Close();
+        queue_->Close();
         WakeWriter();
         if (thread_.joinable()) {
             thread_.join();
@@ -295,37 +268,41 @@ void Log::Shutdown() noexcept
 void Log::WriterMain() noexcept
 {
     workerThreadId_.exchange(reinterpret_cast<std::uintptr_t>(pthread_self()));
-    uint64_t head = 0;
     auto poll = kShortestPoll;
+    int heldRounds = 0;
     while (true) {
         const uint32_t epoch = wakeUp_.Epoch();
-        uint64_t taken = 0;
-        while (taken < kQueueSize) {
-            const LogQueue::Slot* slot = queue_.Ready(head);
-            if (slot == nullptr) {
-                break;
-            }
+        LogQueue::Round round;
+        const std::vector<LogQueue::Line>& lines = queue_->Read(kQueueSize, round);
+        for (const LogQueue::Line& line : lines) {
             try {
-                writer_->Add(*slot);
+                writer_->Add(line);
             } catch (const std::exception&) {
                 // A line the formatter cannot take is dropped, never the writer.
             }
-            queue_.Release(head);
-            ++head;
-            ++taken;
         }
-        if (taken > 0) {
+        if (round.taken > 0) {
             writer_->Write();
-            queue_.MarkWritten(head);
+        }
+        queue_->Done();
+        if (round.taken > 0) {
             poll = kShortestPoll;
+            heldRounds = 0;
             continue;
         }
-        if (queue_.Closed()) {
-            if (head == queue_.Claimed()) {
-                return;
-            }
-            // A caller is still filling its slot.
+        if (round.closed && round.drained) {
+            queue_->WriterEnded();
+            return;
+        }
+        if ((round.held || round.closed) && ++heldRounds < kHeldRoundsBeforePoll) {
+            // A caller is between its slot and its line: it is usually done
+            // at once, unless it lost its processor.
             std::this_thread::yield();
+            continue;
+        }
+        heldRounds = 0;
+        if (round.held || round.closed) {
+            wakeUp_.WaitFor(epoch, kShortestPoll);
             continue;
         }
         if (!wakeUp_.WaitFor(epoch, poll)) {

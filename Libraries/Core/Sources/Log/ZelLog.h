@@ -10,22 +10,25 @@
 
 #include <boost/filesystem/path.hpp>
 
-#include "Log/ZelLogQueue.h"
 #include "Log/ZelWakeSignal.h"
 #include "Pointers/ZelSingleton.h"
 
 namespace Zel {
 
-// The one log of a process: callers format into slots of a bounded queue;
-// one writer thread writes the lines to the log file (with date, time and the
-// caller's thread) and to the standard error stream (the message alone), a
-// batch at a time, flushing both after each batch. Previous logs are kept in
+class LogQueue;
+
+// The one log of a process: callers format into slots of their thread's
+// bounded ring of the queue; one writer thread writes the lines in the order
+// they entered to the log file (with date, time and the caller's thread) and
+// to the standard error stream (the message alone), a batch at a time,
+// flushing both after each batch. Previous logs are kept in
 // "loghistory" beside the file.
 //
 // Whoever creates the log shuts it down; a log call after Shutdown does
 // nothing, so loaded libraries that still hold the log may go on calling.
 class Log {
 public:
+    // Lines one thread may have waiting; a call waits while its thread has more.
     static constexpr size_t kQueueSize = 4096;
 
     explicit Log(const boost::filesystem::path& logFile);
@@ -76,7 +79,7 @@ private:
     std::atomic<int> level_{2};
     std::atomic<std::uintptr_t> workerThreadId_{0};
     WakeSignal wakeUp_;
-    LogQueue queue_;
+    std::unique_ptr<LogQueue> queue_;
     std::unique_ptr<Writer> writer_;
     std::thread thread_;
     std::once_flag shutdown_;
