@@ -1,5 +1,6 @@
 #include "Log/ZelLogQueue.h"
 
+#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace Zel {
@@ -35,24 +37,127 @@ bool kernelClockIsTsc()
 
 } // namespace
 
-// Holds the calling thread's ring while the thread lives, and retires it as
-// the thread ends.
-struct RingOwner {
-    std::shared_ptr<LogQueue::Ring> ring;
+namespace {
 
-    ~RingOwner()
-    {
-        if (ring) {
-            ring->retired.store(true, std::memory_order_release);
-        }
-        // A line logged later in the thread's end takes a ring of its own.
-        LogQueue::current_ = LogQueue::ThreadRing{0, nullptr, true};
-    }
+// What the key keeps for a thread that logged: its ring of the log it
+// logged into last.
+struct ThreadHolder {
+    std::shared_ptr<LogQueue::Ring> ring;
+};
+
+// Guard the holders and the key. Trivially destructible, so a thread that
+// ends while the static objects go, or after, may still take the mutex.
+constinit std::mutex g_holdersMutex;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+constinit bool g_holdersEnded = false;
+constinit bool g_keyMade = false;
+constinit pthread_key_t g_key = 0;
+
+} // namespace
+
+// The holders of the threads that logged through this copy of the code, made
+// on a thread's first line and freed at its end by the key's destructor.
+// Those of threads still alive as the static objects end are freed then: the
+// key goes first, so no thread's end runs into code that was unloaded.
+struct ThreadRings {
+    std::vector<std::unique_ptr<ThreadHolder>> holders;
+
+    ~ThreadRings();
+
+    // Holds the calling thread's new ring, retiring the one it held; false
+    // when the thread has no holder (the key could not be made, or went).
+    static bool Hold(const std::shared_ptr<LogQueue::Ring>& ring) noexcept;
+    static void ThreadEnded(void* holder) noexcept;
 };
 
 namespace {
-thread_local RingOwner t_owner;
+constinit ThreadRings g_threadRings;
 } // namespace
+
+bool ThreadRings::Hold(const std::shared_ptr<LogQueue::Ring>& ring) noexcept
+{
+    std::lock_guard lock(g_holdersMutex);
+    if (g_holdersEnded) {
+        return false;
+    }
+    if (!g_keyMade) {
+        if (pthread_key_create(&g_key, &ThreadRings::ThreadEnded) != 0) {
+            return false;
+        }
+        g_keyMade = true;
+    }
+    auto* holder = static_cast<ThreadHolder*>(pthread_getspecific(g_key));
+    if (holder == nullptr) {
+        try {
+            std::vector<std::unique_ptr<ThreadHolder>>& holders = g_threadRings.holders;
+            holders.reserve(holders.size() + 1);
+            auto made = std::make_unique<ThreadHolder>();
+            if (pthread_setspecific(g_key, made.get()) != 0) {
+                return false;
+            }
+            holder = made.get();
+            holders.push_back(std::move(made));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    } else if (holder->ring) {
+        // The thread's ring of another log.
+        holder->ring->retired.store(true, std::memory_order_release);
+    }
+    holder->ring = ring;
+    return true;
+}
+
+void ThreadRings::ThreadEnded(void* ended) noexcept
+{
+    // A line logged later in the thread's end takes a ring of its own.
+    LogQueue::current_ = LogQueue::ThreadRing{0, nullptr, true};
+    std::unique_ptr<ThreadHolder> holder;
+    {
+        std::lock_guard lock(g_holdersMutex);
+        if (g_holdersEnded) {
+            // Freed with the static objects.
+            return;
+        }
+        std::vector<std::unique_ptr<ThreadHolder>>& holders = g_threadRings.holders;
+        const auto at = std::find_if(holders.begin(), holders.end(),
+                                     [ended](const std::unique_ptr<ThreadHolder>& h) { return h.get() == ended; });
+        if (at == holders.end()) {
+            return;
+        }
+        holder = std::move(*at);
+        *at = std::move(holders.back());
+        holders.pop_back();
+        if (holder->ring) {
+            holder->ring->retired.store(true, std::memory_order_release);
+        }
+    }
+}
+
+// Runs as the library is unloaded, when no thread can log through this copy
+// any more, or as the process ends: a thread still running then may log only
+// into a closed log, whose calls touch no ring, as the log itself ends with
+// the static objects too.
+ThreadRings::~ThreadRings()
+{
+    std::vector<std::unique_ptr<ThreadHolder>> left;
+    {
+        std::lock_guard lock(g_holdersMutex);
+        g_holdersEnded = true;
+        if (g_keyMade) {
+            pthread_key_delete(g_key);
+            g_keyMade = false;
+        }
+        for (const std::unique_ptr<ThreadHolder>& holder : holders) {
+            if (holder->ring) {
+                holder->ring->retired.store(true, std::memory_order_release);
+            }
+        }
+        left.swap(holders);
+    }
+    // Static objects that end after this one and log take a ring a line.
+    LogQueue::current_ = LogQueue::ThreadRing{0, nullptr, true};
+}
 
 LogQueue::Ring::Ring(size_t capacity, uint64_t threadId)
     : thread(threadId), mask(capacity - 1), slots(std::make_unique_for_overwrite<Slot[]>(capacity))
@@ -73,11 +178,17 @@ LogQueue::LogQueue(size_t ringCapacity, std::function<void()> wakeWriter, uint64
       id_(g_nextQueueId.fetch_add(1)),
       tsc_(kernelClockIsTsc()),
       threadId_(threadId),
+      makeRing_(&LogQueue::MakeRing),
       wakeWriter_(std::move(wakeWriter))
 {
 }
 
 LogQueue::~LogQueue() = default;
+
+std::shared_ptr<LogQueue::Ring> LogQueue::MakeRing(size_t capacity, uint64_t threadId)
+{
+    return std::make_shared<Ring>(capacity, threadId);
+}
 
 uint64_t LogQueue::MonotonicClock() noexcept
 {
@@ -112,7 +223,7 @@ LogQueue::Ring* LogQueue::Register() noexcept
             ring->oneShot = false;
             ring->knownWritten = ring->written.load();
         } else {
-            ring = std::make_shared<Ring>(capacity_, threadId_());
+            ring = makeRing_(capacity_, threadId_());
         }
         rings_.push_back(ring);
         // seq_cst, before this thread's mark: a thread alone sees it before
@@ -124,17 +235,12 @@ LogQueue::Ring* LogQueue::Register() noexcept
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (current_.exited) {
-        // The thread's ring went as its thread-local objects ended.
+    if (!current_.exited && ThreadRings::Hold(ring)) {
+        current_ = ThreadRing{id_, ring.get(), false};
+    } else {
+        // Nothing retires the ring at the thread's end: it goes after its one line.
         ring->oneShot = true;
-        return ring.get();
     }
-    if (t_owner.ring) {
-        // The thread's ring of another log.
-        t_owner.ring->retired.store(true, std::memory_order_release);
-    }
-    t_owner.ring = ring;
-    current_ = ThreadRing{id_, ring.get(), false};
     return ring.get();
 }
 

@@ -38,6 +38,14 @@ namespace Zel {
 // reading taken before it on another), else the system's monotonic clock.
 // A thread that logs alone needs no clock (see Enter).
 //
+// A thread's ring is retired as the thread ends by the destructor of a
+// thread key of this copy of the code, not of a thread-local object: the C
+// library keeps a shared object loaded while a thread-local object of it
+// waits for its thread's end, so a plug-in that linked the log in and logged
+// from a long-lived host thread would never be unloaded. The key is
+// deleted, and the rings still held are retired, as this copy's static
+// objects end (the library unloaded or the process ending).
+//
 // The writer only reads slots, and only published ones: a producer learns
 // that its slot is free from its ring's count of written lines, which it reads
 // once a lap of the ring. So a producer's hot path loads nothing that the
@@ -232,7 +240,7 @@ private:
         bool exited;     // the thread's ring was retired as it ended
     };
     static inline constinit thread_local ThreadRing current_{0, nullptr, false};
-    friend struct RingOwner;
+    friend struct ThreadRings;
 
     // Fetches the cache line for writing, taking it from other cores' caches.
     // The compiler makes a plain (shared) prefetch of __builtin_prefetch's
@@ -272,6 +280,11 @@ private:
         }
     }
 
+    // Made by the code of the queue's owner, whichever copy registers: a
+    // ring outlives a library that logged through its own copy of this code,
+    // and its shared count's functions must stay loaded.
+    static std::shared_ptr<Ring> MakeRing(size_t capacity, uint64_t threadId);
+
     Ring* Register() noexcept;
     bool FarBehind(Ring& ring, uint64_t sequence) const noexcept;
     void WaitForSlot(Ring& ring, uint64_t sequence) noexcept;
@@ -306,6 +319,7 @@ private:
     std::atomic<int> flushWaiters_{0};
 
     uint64_t (*const threadId_)();
+    std::shared_ptr<Ring> (*const makeRing_)(size_t, uint64_t);
     std::function<void()> wakeWriter_;
 };
 
