@@ -7,7 +7,8 @@
 #
 #   zel_add_tests(<target> LIBS ... [THREAD_TESTS <gtest filter>])
 #     One GoogleTest executable from every .cpp in the Tests folder, registered
-#     with CTest test by test. In a ThreadSanitizer tree (ZEL_SANITIZE_THREAD)
+#     with CTest test by test. Tests/Loaded holds the sources of libraries the
+#     tests load, which the executable leaves out. In a ThreadSanitizer tree (ZEL_SANITIZE_THREAD)
 #     only executables that name THREAD_TESTS are made, with just those tests,
 #     and the target ZelThreadTests builds them all.
 
@@ -64,6 +65,7 @@ function(zel_add_tests target)
     return()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/Tests/Loaded/")
   if(NOT sources)
     return()
   endif()
