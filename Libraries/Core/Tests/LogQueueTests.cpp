@@ -202,6 +202,47 @@ TEST_F(LogQueueTest, ALineEnteringAsTheQueueClosesIsStillRead)
     EXPECT_TRUE(round.drained);
 }
 
+// Threads that log into two queues in turn: each queue gets every line of
+// its own, in order, and a thread's ring of one queue is let go of as the
+// thread moves to the other, so ended threads leave neither queue holding
+// their rings.
+TEST_F(LogQueueTest, ThreadsLoggingIntoTwoQueuesInTurnLoseNoLineAndLeaveNoRingBehind)
+{
+    constexpr int kThreads = 12;
+    LogQueue other(64, [] {}, kernelThreadId);
+    for (int t = 0; t < kThreads; ++t) {
+        std::thread([&, t] {
+            const std::string name = std::to_string(t);
+            log(*queue_, name + " a1");
+            log(other, name + " b1");
+            log(*queue_, name + " a2");
+            log(other, name + " b2");
+        }).join();
+    }
+    const auto readAll = [](LogQueue& queue) {
+        LogQueue::Round round;
+        std::vector<std::string> texts;
+        for (const LogQueue::Line& line : queue.Read(1 << 20, round)) {
+            texts.emplace_back(line.slot->Message(), line.slot->length);
+        }
+        queue.Done();
+        return texts;
+    };
+    std::vector<std::string> expectedA;
+    std::vector<std::string> expectedB;
+    for (int t = 0; t < kThreads; ++t) {
+        const std::string name = std::to_string(t);
+        expectedA.insert(expectedA.end(), {name + " a1", name + " a2"});
+        expectedB.insert(expectedB.end(), {name + " b1", name + " b2"});
+    }
+    EXPECT_EQ(readAll(*queue_), expectedA);
+    EXPECT_EQ(readAll(other), expectedB);
+    EXPECT_TRUE(readAll(*queue_).empty());
+    EXPECT_TRUE(readAll(other).empty());
+    EXPECT_LT(queue_->RingsHeld(), static_cast<size_t>(kThreads));
+    EXPECT_LT(other.RingsHeld(), static_cast<size_t>(kThreads));
+}
+
 class LogQueueSmallRingTest : public LogQueueTest {
 protected:
     static constexpr size_t kRing = 8;

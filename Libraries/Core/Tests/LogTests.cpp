@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -349,35 +350,52 @@ TEST_F(LogTest, ThreadsEndingWithLinesQueuedLoseNone)
     }
 }
 
-// A line logged while the thread's own thread-local objects end, after the
-// log let go of the thread's ring.
+// Lines logged while the thread ends: as its thread-local objects end, which
+// is before the log lets go of the thread's ring, and as its keys' values end,
+// in their first round and in a second one, after the log let go of it.
 TEST_F(LogTest, ALineLoggedAsItsThreadEndsIsWritten)
 {
     struct LogsAtThreadEnd {
         ~LogsAtThreadEnd() { ZEL_LOG_INFO("last words of tid %ld", static_cast<long>(gettid())); }
     };
+    static pthread_key_t key;
+    ASSERT_EQ(pthread_key_create(&key,
+                                 [](void* value) {
+                                     const auto round = reinterpret_cast<std::uintptr_t>(value);
+                                     ZEL_LOG_INFO("key round %d of tid %ld", static_cast<int>(round),
+                                                  static_cast<long>(gettid()));
+                                     if (round == 1) {
+                                         pthread_setspecific(key, reinterpret_cast<void*>(std::uintptr_t{2}));
+                                     }
+                                 }),
+              0);
     Zel::Singleton<Zel::Log>::Create(logFile_.string());
     long tid = 0;
     std::thread thread([&tid] {
-        // Made before the thread's first line, so it ends after what the log keeps for the thread.
         thread_local LogsAtThreadEnd logsAtEnd;
         (void)logsAtEnd;
+        pthread_setspecific(key, reinterpret_cast<void*>(std::uintptr_t{1}));
         tid = static_cast<long>(gettid());
         ZEL_LOG_INFO("first words");
     });
     thread.join();
+    pthread_key_delete(key);
     closeLog();
     const std::string content = ZelTest::ReadFileText(logFile_);
-    EXPECT_NE(content.find("] first words\n"), std::string::npos) << content;
-    std::vector<std::string> lastWords;
-    for (const std::string& line : linesOf(content)) {
-        if (line.find("] last words of tid ") != std::string::npos) {
-            lastWords.push_back(line);
+    const std::vector<std::string> lines = linesOf(content);
+    for (const std::string& words : {std::string("first words"), "last words of tid " + std::to_string(tid),
+                                     "key round 1 of tid " + std::to_string(tid),
+                                     "key round 2 of tid " + std::to_string(tid)}) {
+        SCOPED_TRACE(words);
+        std::vector<std::string> found;
+        for (const std::string& line : lines) {
+            if (line.size() >= words.size() + 2 && line.ends_with("] " + words)) {
+                found.push_back(line);
+            }
         }
+        ASSERT_EQ(found.size(), 1u) << content;
+        EXPECT_NE(found[0].find(" T:" + std::to_string(tid) + "]"), std::string::npos) << found[0];
     }
-    ASSERT_EQ(lastWords.size(), 1u) << content;
-    EXPECT_NE(lastWords[0].find(" T:" + std::to_string(tid) + "]"), std::string::npos) << lastWords[0];
-    EXPECT_NE(lastWords[0].find("] last words of tid " + std::to_string(tid)), std::string::npos) << lastWords[0];
 }
 
 // Threads go on logging while the log shuts down: every line whose call
