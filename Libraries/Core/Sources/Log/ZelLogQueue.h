@@ -237,7 +237,7 @@ private:
     struct ThreadRing {
         uint64_t queue;  // id of the queue the ring belongs to
         Ring* ring;
-        bool exited;     // the thread's ring was retired as it ended
+        bool exited;     // the thread, or this copy of the code, ended: each line takes a ring of its own
     };
     static inline constinit thread_local ThreadRing current_{0, nullptr, false};
     friend struct ThreadRings;
