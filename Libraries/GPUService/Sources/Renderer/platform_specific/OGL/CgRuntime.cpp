@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -63,6 +65,20 @@ struct _CGcontext {
 };
 
 namespace {
+
+// Puts the program in use on the current context unless it is in use there:
+// the driver checks its state again after every glUseProgram.
+void UseProgram(GLuint program)
+{
+    GPU_OLD::GLContext* current = GPU_OLD::GLContext::Current();
+    if (current != nullptr && current->GetProgramInUse() == program) {
+        return;
+    }
+    glUseProgram(program);
+    if (current != nullptr) {
+        current->SetProgramInUse(program);
+    }
+}
 
 // The runtime's registry of its contexts (the process has one): unbinding
 // names only a profile.
@@ -137,7 +153,7 @@ GLuint Link(_CGcontext& context, const _CGprogram* vertex, const _CGprogram* pix
         }
     }
     // Samplers read the texture unit of their name.
-    glUseProgram(program);
+    UseProgram(program);
     for (const _CGprogram* stage : {vertex, pixel}) {
         if (stage == nullptr) {
             continue;
@@ -211,7 +227,7 @@ void UseBound(_CGcontext& context)
     context.flushedIn = GPU_OLD::GLContext::Current();
     if (context.boundVertex == nullptr && context.boundPixel == nullptr) {
         context.inUse = 0;
-        glUseProgram(0);
+        UseProgram(0);
         return;
     }
     const _CGcontext::Key key{context.boundVertex, context.boundPixel, GPU_OLD::GLContext::Current()};
@@ -225,7 +241,7 @@ void UseBound(_CGcontext& context)
         context.lastValid = true;
     }
     context.inUse = context.lastLinked;
-    glUseProgram(context.inUse);
+    UseProgram(context.inUse);
     for (const _CGprogram* stage : {context.boundVertex, context.boundPixel}) {
         if (stage != nullptr) {
             for (const _CGparameter& parameter : stage->parameters) {
@@ -263,8 +279,18 @@ void Store(CGparameter parameter, std::initializer_list<float> values)
     }
     const size_t size = static_cast<size_t>(parameter->declared.components) *
                         static_cast<size_t>(std::max(1, parameter->declared.elements));
-    parameter->values.assign(size, 0.0F);
-    std::copy_n(values.begin(), std::min(values.size(), size), parameter->values.begin());
+    const size_t given = std::min(values.size(), size);
+    std::vector<float>& held = parameter->values;
+    // The same value again, bit for bit, is sent or waits for the next draw
+    // already: nothing to do. Every pass sets its values anew.
+    if (parameter->valueSet && held.size() == size &&
+        (given == 0 || std::memcmp(held.data(), values.begin(), given * sizeof(float)) == 0) &&
+        std::all_of(held.begin() + static_cast<std::ptrdiff_t>(given), held.end(),
+                    [](float v) { return !std::signbit(v) && v == 0.0F; })) {
+        return;
+    }
+    held.assign(size, 0.0F);
+    std::copy_n(values.begin(), given, held.begin());
     parameter->valueSet = true;
     Send(*parameter);
 }
@@ -357,8 +383,13 @@ void cgDestroyProgram(CGprogram program)
     // Programs of the current context can go now; the others go with their context.
     for (auto it = context->linked.begin(); it != context->linked.end();) {
         if (std::get<0>(it->first) == program || std::get<1>(it->first) == program) {
-            if (std::get<2>(it->first) == GPU_OLD::GLContext::Current() && it->second != 0) {
+            GPU_OLD::GLContext* current = GPU_OLD::GLContext::Current();
+            if (std::get<2>(it->first) == current && it->second != 0) {
                 glDeleteProgram(it->second);
+                // Its name may come back for another program.
+                if (current->GetProgramInUse() == it->second) {
+                    current->ForgetProgramInUse();
+                }
             }
             it = context->linked.erase(it);
             context->lastValid = false;

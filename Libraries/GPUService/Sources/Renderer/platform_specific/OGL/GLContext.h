@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,15 @@ public:
     // was uncovered) and must be drawn again; false off screen.
     virtual bool TakeExposure() { return false; }
 
+    // The program the shader runtime last put in use here (0 at first, as
+    // in OpenGL), so a draw with it again sets nothing. OpenGL keeps one per
+    // context: another context's calls never change it. Code that puts a
+    // program in use itself in a context the runtime draws in forgets it.
+    uint32_t GetProgramInUse() const noexcept { return programInUse_; }
+    void SetProgramInUse(uint32_t program) noexcept { programInUse_ = program; }
+    void ForgetProgramInUse() noexcept { programInUse_ = kUnknownProgram; }
+    static constexpr uint32_t kUnknownProgram = 0xFFFFFFFFU;
+
 protected:
     virtual bool DoMakeCurrent() = 0;
     virtual void DoReleaseCurrent() = 0;
@@ -56,6 +66,7 @@ private:
     std::recursive_mutex mutex_;
     // Touched only by the thread holding the lock.
     int depth_ = 0;
+    uint32_t programInUse_ = 0;
 };
 
 // Holds a context locked and current for a scope, and puts the thread's
