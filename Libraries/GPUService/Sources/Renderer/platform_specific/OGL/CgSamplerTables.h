@@ -28,6 +28,9 @@ struct CgSamplerTables {
     std::array<std::string, kUnits> extentNames;
     std::array<CGparameter, kUnits> vertexSamplers{};
     std::array<CGparameter, kUnits> pixelSamplers{};
+    // A bit for each unit with a sampler above: forgetting them, twice a
+    // draw, visits only those.
+    uint32_t samplerUnits = 0;
     CGcontext context = nullptr;
 };
 

@@ -463,7 +463,11 @@ void RendererOGL::ForgetSamplers()
         return;
     }
     const int units = std::min(capabilities_.textureUnits, CgSamplerTables::kUnits);
-    for (int i = 0; i < units; ++i) {
+    const uint32_t set = std::exchange(tables_->samplerUnits, 0U);
+    for (int i = 0; i < units && (set >> i) != 0; ++i) {
+        if (((set >> i) & 1U) == 0) {
+            continue;
+        }
         auto& vertex = tables_->vertexSamplers[static_cast<size_t>(i)];
         auto& pixel = tables_->pixelSamplers[static_cast<size_t>(i)];
         if (vertex != nullptr) {
@@ -525,11 +529,13 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
             const auto slot = static_cast<size_t>(i);
             const char* samplerName = tables_->samplerNames[slot].c_str();
             if (CGparameter sampler = cgGetUnitParameter(pixelProgram, CgUnitParameter::kSampler, i, samplerName)) {
+                tables_->samplerUnits |= 1U << slot;
                 tables_->pixelSamplers[slot] = sampler;
                 cgGLSetTextureParameter(sampler, unit.texture);
                 cgGLEnableTextureParameter(sampler);
             }
             if (CGparameter sampler = cgGetUnitParameter(vertexProgram, CgUnitParameter::kSampler, i, samplerName)) {
+                tables_->samplerUnits |= 1U << slot;
                 tables_->vertexSamplers[slot] = sampler;
                 cgGLSetTextureParameter(sampler, unit.texture);
                 cgGLEnableTextureParameter(sampler);

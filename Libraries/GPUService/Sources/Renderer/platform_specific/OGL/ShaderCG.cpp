@@ -147,6 +147,8 @@ template class ShaderCGOf<PixelShader>;
 
 ShaderProgramCG::ShaderProgramCG(VertexShader* vertex, PixelShader* pixel, bool pixelOnly)
     : ShaderProgram(vertex, pixel)
+    , vertexImplementation_(vertex != nullptr ? dynamic_cast<ShaderImplCG*>(vertex->GetImplementation()) : nullptr)
+    , pixelImplementation_(pixel != nullptr ? dynamic_cast<ShaderImplCG*>(pixel->GetImplementation()) : nullptr)
 {
     const GPUResultCode result = Init();
     if (result != Result::kOK) {
@@ -171,18 +173,12 @@ std::unique_ptr<ShaderProgramCG> ShaderProgramCG::Create(PixelShader* pixel)
 
 CGprogram ShaderProgramCG::GetVertexProgram() const
 {
-    auto* implementation = GetVertexShader() != nullptr
-                               ? dynamic_cast<ShaderImplCG*>(GetVertexShader()->GetImplementation())
-                               : nullptr;
-    return implementation != nullptr ? implementation->GetProgram() : nullptr;
+    return vertexImplementation_ != nullptr ? vertexImplementation_->GetProgram() : nullptr;
 }
 
 CGprogram ShaderProgramCG::GetPixelProgram() const
 {
-    auto* implementation = GetPixelShader() != nullptr
-                               ? dynamic_cast<ShaderImplCG*>(GetPixelShader()->GetImplementation())
-                               : nullptr;
-    return implementation != nullptr ? implementation->GetProgram() : nullptr;
+    return pixelImplementation_ != nullptr ? pixelImplementation_->GetProgram() : nullptr;
 }
 
 } // namespace GPU_OLD

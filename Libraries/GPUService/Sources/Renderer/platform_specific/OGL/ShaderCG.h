@@ -67,6 +67,10 @@ public:
 
 private:
     ShaderProgramCG(VertexShader* vertex, PixelShader* pixel, bool pixelOnly);
+
+    // The stages' runtime sides, found once: every draw asks for them.
+    ShaderImplCG* vertexImplementation_ = nullptr;
+    ShaderImplCG* pixelImplementation_ = nullptr;
 };
 
 // The Cg context of the renderer's GPU service.
