@@ -39,6 +39,12 @@ public:
     GPU_OLD::TextureRef AllocateToOverwrite(GPU_OLD::Int2 size);
     // Once per engine frame, after its rendering.
     void Recycle();
+    // The render target a reference of Allocate holds (every texture of the
+    // pool is one), null for an empty one: no cast to find it.
+    static GPU_OLD::RenderTarget2D* TargetOf(const GPU_OLD::TextureRef& target) noexcept
+    {
+        return static_cast<GPU_OLD::RenderTarget2D*>(target.Get());
+    }
 
     size_t GetCount() const noexcept { return count_; }
     GPU_OLD::Int2 GetMaxSize() const noexcept { return maxSize_; }

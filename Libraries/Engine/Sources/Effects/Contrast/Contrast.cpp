@@ -32,7 +32,8 @@ std::unique_ptr<GPUSurface> MakeSurface(Renderer* renderer)
 
 Texture2D* UsableInput(Texture* input)
 {
-    auto* texture = dynamic_cast<Texture2D*>(input);
+    // Only Texture2D makes textures of two dimensions.
+    auto* texture = input != nullptr && input->GetDimension() == 2 ? static_cast<Texture2D*>(input) : nullptr;
     return texture != nullptr && texture->IsValid() ? texture : nullptr;
 }
 
@@ -86,6 +87,10 @@ std::shared_ptr<ContrastProgram> Contrast::ProgramFor(Renderer* renderer)
     program->shader = CreatePixelShaderCG(renderer, source, kDefaultPixelProfile);
     if (program->shader != nullptr && program->shader->IsValid()) {
         program->program = ShaderProgramCG::Create(program->shader.get());
+        if (const auto* stage = dynamic_cast<const ShaderImplCG*>(program->shader->GetImplementation())) {
+            program->brightness = cgGetNamedParameter(stage->GetProgram(), "brightness");
+            program->contrast = cgGetNamedParameter(stage->GetProgram(), "contrast");
+        }
     }
     program_ = program;
     return program;
@@ -238,22 +243,20 @@ bool ContrastProcessorGPULevel1::Process(Renderer* renderer, RenderTarget2D* tar
     ContrastValues read;
     ShaderProgramCG* program = program_->program.get();
     if (picture == nullptr || !ContrastValues::Read(*effect_, values, read) || surface_ == nullptr ||
-        program == nullptr || !program->IsValid()) {
+        program == nullptr || !program->IsValid() || program_->brightness == nullptr ||
+        program_->contrast == nullptr) {
         return false;
     }
     if (renderer->BeginRenderToTexture(target) != Result::kOK) {
         return false;
     }
     GuardedCall("ContrastProcessorGPULevel1", [&] {
-        renderer->SetRenderState(STATE_DEPTH_TEST, false);
-        renderer->SetRenderState(STATE_BLEND, false);
+        // The pass keeps the states every pass begins with: no depth test,
+        // blending that replaces (one, zero), as the layers' blend after it
+        // has them, so the driver sees no change between the two.
         // Both values every pass: the program's last ones are another layer's.
-        PixelShaderCG& shader = *program_->shader;
-        ShaderParameter parameter;
-        parameter.SetFloat("brightness", read.brightnessOffset);
-        shader.SetParameter(parameter);
-        parameter.SetFloat("contrast", read.contrast);
-        shader.SetParameter(parameter);
+        cgGLSetParameter1f(program_->brightness, read.brightnessOffset);
+        cgGLSetParameter1f(program_->contrast, read.contrast);
         renderer->SetShaderProgram(program);
         surface_->SetTexture(0, picture);
         renderer->Draw(surface_.get());

@@ -10,10 +10,13 @@ namespace GPU_OLD {
 class GPUSurface;
 } // namespace GPU_OLD
 
-// The compiled "shaders:contrast_ps_1_3.psh" of one renderer.
+// The compiled "shaders:contrast_ps_1_3.psh" of one renderer, with its two
+// values' parameters found once: a pass sets them without a name.
 struct ContrastProgram {
     std::unique_ptr<GPU_OLD::PixelShaderCG> shader;
     std::unique_ptr<GPU_OLD::ShaderProgramCG> program;
+    CGparameter brightness = nullptr;
+    CGparameter contrast = nullptr;
 };
 
 // Brightness and contrast of the "Color" category, and the master's
@@ -72,7 +75,7 @@ private:
 
 class ContrastProcessorGPULevel1 final : public Processor {
 public:
-    // Its last pass draws the whole target without blending.
+    // Its pass draws the whole target, replacing every pixel.
     bool OverwritesTarget() const override { return true; }
     // Takes the effect's program for the renderer.
     ContrastProcessorGPULevel1(GPU_OLD::Renderer* renderer, Contrast* effect);

@@ -99,7 +99,7 @@ void XevFixtureEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutput
         target =
             processor_->OverwritesTarget() ? pool_->AllocateToOverwrite(record.size) : pool_->Allocate(record.size);
     }
-    auto* renderTarget = dynamic_cast<GPU_OLD::RenderTarget2D*>(target.Get());
+    GPU_OLD::RenderTarget2D* renderTarget = RenderTargetPool::TargetOf(target);
     if (renderTarget != nullptr && processor_->ProcessFrame(renderTarget, input, size)) {
         output_->SetTexture(renderTarget);
     } else {
