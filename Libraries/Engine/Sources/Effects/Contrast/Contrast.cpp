@@ -251,9 +251,8 @@ bool ContrastProcessorGPULevel1::Process(Renderer* renderer, RenderTarget2D* tar
         return false;
     }
     GuardedCall("ContrastProcessorGPULevel1", [&] {
-        // The pass keeps the states every pass begins with: no depth test,
-        // blending that replaces (one, zero), as the layers' blend after it
-        // has them, so the driver sees no change between the two.
+        // Every pass begins without a depth test.
+        renderer->SetRenderState(STATE_BLEND, false);
         // Both values every pass: the program's last ones are another layer's.
         cgGLSetParameter1f(program_->brightness, read.brightnessOffset);
         cgGLSetParameter1f(program_->contrast, read.contrast);

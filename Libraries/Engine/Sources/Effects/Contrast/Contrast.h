@@ -75,7 +75,7 @@ private:
 
 class ContrastProcessorGPULevel1 final : public Processor {
 public:
-    // Its pass draws the whole target, replacing every pixel.
+    // Its last pass draws the whole target without blending.
     bool OverwritesTarget() const override { return true; }
     // Takes the effect's program for the renderer.
     ContrastProcessorGPULevel1(GPU_OLD::Renderer* renderer, Contrast* effect);
