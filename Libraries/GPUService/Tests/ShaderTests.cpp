@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 #include "GPUTestSupport.h"
 #include "Renderer/GPUSurface.h"
 #include "Renderer/Mapping.h"
@@ -212,6 +216,94 @@ TEST_F(ShaderTest, ASamplerOfAUnitGetsTheTextureOfThatUnit)
     renderer_->EndFrame();
     EXPECT_NE(combine, GL_ADD);
     GPUTest::ExpectUpright(pixels, *bitmap_);
+}
+
+// Every context has a program in use of its own, and one context's program
+// names are another's too: a program drawn with in one context, then in
+// another, is put in use in each.
+TEST_F(ShaderTest, AProgramDrawnInOneContextThenInAnotherIsInUseInEach)
+{
+    auto other = service_->CreateRenderer(nullptr, {kWidth, kHeight}, RendererOptions{});
+    ASSERT_NE(other, nullptr);
+    auto otherTexture = BitmapTexture2D::CreateFromBitmap(other.get(), bitmap_.get(), 0);
+    GPUSurface otherSurface(other.get(), 1, VertexFormat::Make(false, false, {2}));
+    otherSurface.SetTexture(0, otherTexture.get());
+    otherSurface.GetMapping()->SetFilter(0, {0, 0});
+    ShaderParameter green;
+    green.SetFloat4("tint", 0.0F, 1.0F, 0.0F, 1.0F);
+    auto pixel = CreatePixelShaderCG(renderer_.get(), kTint);
+    auto otherPixel = CreatePixelShaderCG(other.get(), kTint);
+    ASSERT_EQ(pixel->SetParameter(green), 0);
+    ASSERT_EQ(otherPixel->SetParameter(green), 0);
+    auto program = ShaderProgramCG::Create(pixel.get());
+    auto otherProgram = ShaderProgramCG::Create(otherPixel.get());
+    ASSERT_EQ(otherProgram->GetStatus(), 0);
+    const auto drawIn = [&](Renderer& renderer, GPUSurface& surface, ShaderProgram& used) {
+        renderer.BeginFrame();
+        renderer.BeginRender(-1);
+        renderer.SetViewport({0, 0}, {kWidth, kHeight});
+        renderer.Clear({0.0F, 0.0F, 0.0F, 0.0F});
+        EXPECT_EQ(renderer.SetShaderProgram(&used), 0);
+        EXPECT_EQ(renderer.Draw(&surface), 0);
+        std::vector<Bgra> pixels = GPUTest::ReadPixels(kWidth, kHeight);
+        renderer.EndRender();
+        renderer.EndFrame();
+        return pixels;
+    };
+    // The bitmap through the tint: its green alone.
+    std::vector<Bgra> expected(static_cast<size_t>(kWidth * kHeight));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            expected[static_cast<size_t>((kHeight - 1 - y) * kWidth + x)] =
+                Bgra{0, GPUTest::PixelOf(*bitmap_, x, y).g, 0, 255};
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        EXPECT_EQ(drawIn(*renderer_, *surface_, *program), expected);
+        EXPECT_EQ(drawIn(*other, otherSurface, *otherProgram), expected);
+    }
+}
+
+// A value set while its program is in use reaches the next draw of the
+// pass, whichever of its components changed; set again unchanged, it stays.
+TEST_F(ShaderTest, AValueSetBetweenTwoDrawsOfAPassReachesTheSecond)
+{
+    auto pixel = CreatePixelShaderCG(renderer_.get(), kTint);
+    ASSERT_EQ(pixel->GetStatus(), 0) << pixel->GetCompileListing();
+    auto program = ShaderProgramCG::Create(pixel.get());
+    CGparameter tint = cgGetNamedParameter(program->GetPixelProgram(), "tint");
+    ASSERT_NE(tint, nullptr);
+    struct Case {
+        std::array<float, 4> tint;
+        Bgra topRight;
+    };
+    const Bgra texel = GPUTest::PixelOf(*bitmap_, kWidth - 1, 0);
+    const auto scaled = [](uint8_t channel, float by) { return static_cast<uint8_t>(std::lround(channel * by)); };
+    const Case cases[] = {
+        {{1.0F, 1.0F, 1.0F, 1.0F}, texel},
+        {{1.0F, 1.0F, 1.0F, 1.0F}, texel},
+        {{1.0F, 1.0F, 0.0F, 1.0F}, Bgra{0, texel.g, texel.r, 255}},
+        {{1.0F, 0.0F, 0.0F, 1.0F}, Bgra{0, 0, texel.r, 255}},
+        {{1.0F, 0.0F, 0.5F, 1.0F}, Bgra{scaled(texel.b, 0.5F), 0, texel.r, 255}},
+        {{1.0F, 1.0F, 1.0F, 1.0F}, texel},
+    };
+    renderer_->BeginFrame();
+    renderer_->BeginRender(-1);
+    renderer_->SetViewport({0, 0}, {kWidth, kHeight});
+    renderer_->SetRenderState(STATE_BLEND, false);
+    ASSERT_EQ(renderer_->SetShaderProgram(program.get()), 0);
+    std::vector<Bgra> shown;
+    for (const Case& c : cases) {
+        cgGLSetParameter4f(tint, c.tint[0], c.tint[1], c.tint[2], c.tint[3]);
+        EXPECT_EQ(renderer_->Draw(surface_.get()), 0);
+        shown.push_back(GPUTest::ReadPixels(kWidth, kHeight)[static_cast<size_t>((kHeight - 1) * kWidth + kWidth - 1)]);
+    }
+    renderer_->EndRender();
+    renderer_->EndFrame();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(shown[i], cases[i].topRight) << "draw " << i;
+    }
 }
 
 TEST(CgProfileTest, ProfileNamesAreMatchedExactly)
