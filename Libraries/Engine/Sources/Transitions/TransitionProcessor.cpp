@@ -28,6 +28,14 @@ constexpr const wchar_t* kBlendModeNames[kBlendModeCount] = {
     L"minimum",      L"maximum",     L"screen",          L"overlay",       L"hard_light",  L"soft_light",
     L"color_dodge",  L"color_burn",  L"linear_burn",     L"vivid_light",   L"linear_light", L"none_no_alpha"};
 
+// A blend program's values, found once by name: a pass sets them without one.
+struct BlendParameters {
+    CGparameter factorA = nullptr;
+    CGparameter factorB = nullptr;
+    CGparameter fixA = nullptr;
+    CGparameter fixB = nullptr;
+};
+
 // What every transition processor draws with, made once per engine run.
 struct SharedResources {
     Texture2D* clear = nullptr; // the resource service's
@@ -39,6 +47,7 @@ struct SharedResources {
     std::unique_ptr<GPUSurface> surface;
     std::unique_ptr<PixelShaderCG> shaders[kBlendModeCount];
     std::unique_ptr<ShaderProgramCG> programs[kBlendModeCount];
+    BlendParameters parameters[kBlendModeCount];
 };
 
 SharedResources& Shared()
@@ -116,6 +125,10 @@ bool TransitionProcessor::InitializeShared(Renderer* renderer)
         if (shared.programs[mode] == nullptr || shared.programs[mode]->GetStatus() != 0) {
             throw std::runtime_error("Null pointer in 'push_back()'");
         }
+        // A program without one of the values leaves it null, and setting it does nothing.
+        CGprogram stage = shared.programs[mode]->GetPixelProgram();
+        shared.parameters[mode] = {cgGetNamedParameter(stage, "factor_A"), cgGetNamedParameter(stage, "factor_B"),
+                                   cgGetNamedParameter(stage, "texcoAFix"), cgGetNamedParameter(stage, "texcoBFix")};
     }
     return true;
 }
@@ -126,6 +139,7 @@ void TransitionProcessor::ReleaseShared()
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
         shared.programs[mode].reset();
         shared.shaders[mode].reset();
+        shared.parameters[mode] = {};
     }
     shared.surface.reset();
     shared.intermediate.reset();
@@ -140,6 +154,7 @@ void TransitionProcessor::SetBlendMode(int mode)
         if (mode >= 0 && mode < kBlendModeCount) {
             shader_ = Shared().shaders[mode].get();
             program_ = Shared().programs[mode].get();
+            shaderMode_ = mode;
         }
         return;
     }
@@ -191,10 +206,12 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
                                           Texture2D* textureB, const TextureRect& rectA, float factorA,
                                           float factorB, const TextureRect& rectB, Int2 origin, Int2 size)
 {
-    GPUSurface* surface = Shared().surface.get();
-    if (surface == nullptr || shader_ == nullptr || program_ == nullptr) {
+    SharedResources& shared = Shared();
+    GPUSurface* surface = shared.surface.get();
+    if (surface == nullptr || shader_ == nullptr || program_ == nullptr || shaderMode_ < 0) {
         return;
     }
+    const BlendParameters& values = shared.parameters[shaderMode_];
     if (renderer->BeginRenderToTexture(target) != Result::kOK) {
         return;
     }
@@ -204,18 +221,14 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
         renderer->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
         surface->SetTexture(0, textureA);
         surface->SetTexture(1, textureB);
-        ShaderParameter parameter;
-        parameter.SetFloat("factor_A", factorA);
-        shader_->SetParameter(parameter);
-        parameter.SetFloat("factor_B", factorB);
-        shader_->SetParameter(parameter);
+        // Every value every pass: the program's last ones are another layer's.
+        cgGLSetParameter1f(values.factorA, factorA);
+        cgGLSetParameter1f(values.factorB, factorB);
         const bool coordinateFlipped = textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
         const Float4 fixA = TexcoFix(textureA, rectA, coordinateFlipped);
-        parameter.SetFloat4("texcoAFix", fixA.x, fixA.y, fixA.z, fixA.w);
-        shader_->SetParameter(parameter);
+        cgGLSetParameter4f(values.fixA, fixA.x, fixA.y, fixA.z, fixA.w);
         const Float4 fixB = TexcoFix(textureB, rectB, coordinateFlipped);
-        parameter.SetFloat4("texcoBFix", fixB.x, fixB.y, fixB.z, fixB.w);
-        shader_->SetParameter(parameter);
+        cgGLSetParameter4f(values.fixB, fixB.x, fixB.y, fixB.z, fixB.w);
         renderer->SetShaderProgram(program_);
         renderer->Draw(surface);
     });

@@ -64,4 +64,6 @@ private:
     GPU_OLD::BlendMode blend_{GPU_OLD::BLEND_ADD, GPU_OLD::BLEND_ONE, GPU_OLD::BLEND_ZERO};
     GPU_OLD::PixelShader* shader_ = nullptr;
     GPU_OLD::ShaderProgram* program_ = nullptr;
+    // The mode of shader_, whose parameters the shared resources keep.
+    int shaderMode_ = -1;
 };
