@@ -387,7 +387,7 @@ void cgDestroyProgram(CGprogram program)
             if (std::get<2>(it->first) == current && it->second != 0) {
                 glDeleteProgram(it->second);
                 // Its name may come back for another program.
-                if (current->GetProgramInUse() == it->second) {
+                if (current != nullptr && current->GetProgramInUse() == it->second) {
                     current->ForgetProgramInUse();
                 }
             }
