@@ -394,6 +394,38 @@ TEST_F(MeshTest, AMeshDrawnInAContextSharingNothingWithTheRenderersDrawsItsArray
     EXPECT_EQ(pixels[0], (Bgra{0, 0, 0, 0}));
 }
 
+// A mesh held past its renderer, as one of a library of generators that ends
+// with the program's static objects: its objects went with the renderer's
+// context, and its end must not reach for that context.
+TEST_F(MeshTest, AMeshThatDrewFromItsBufferEndsAfterItsRenderer)
+{
+    auto other = service_->CreateRenderer(nullptr, {kWidth, kHeight}, RendererOptions{});
+    ASSERT_NE(other, nullptr);
+    auto mesh = std::make_unique<MeshOGL>(other.get(), 4, 4, PRIMITIVE_TRIANGLE_STRIP, VertexFormat::Make(true, false, {}));
+    MakeHalf(*mesh, -1.0F, {0.0F, 1.0F, 0.0F, 1.0F});
+    for (int32_t i = 0; i < 4; ++i) {
+        mesh->SetIndex(i, i);
+    }
+    {
+        auto mapping = Mapping::Create(other.get(), 0);
+        other->BeginFrame();
+        other->BeginRender(-1);
+        other->SetViewport({0, 0}, {kWidth, kHeight});
+        other->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+        other->SetMapping(mapping.get());
+        EXPECT_EQ(other->DrawMesh(mesh.get()), 0);
+        EXPECT_EQ(GPUTest::ReadPixels(kWidth, kHeight)[0], (Bgra{0, 255, 0, 255}));
+        other->EndRender();
+        other->EndFrame();
+    }
+    other.reset();
+    mesh.reset();
+    // The renderer of the test still draws.
+    MeshOGL own(renderer_.get(), 4, 0, PRIMITIVE_TRIANGLE_STRIP, VertexFormat::Make(true, false, {}));
+    MakeHalf(own, -1.0F, {0.0F, 1.0F, 0.0F, 1.0F});
+    EXPECT_EQ(DrawAndRead(own)[0], (Bgra{0, 255, 0, 255}));
+}
+
 TEST_F(MeshTest, NothingIsDrawnIntoAnIncompleteFrameBuffer)
 {
     Quad quad(renderer_.get(), mapping_.get(), VertexFormat::Make(true, false, {}), {1, 1}, {2.0F, 2.0F});

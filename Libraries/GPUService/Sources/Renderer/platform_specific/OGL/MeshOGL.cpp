@@ -45,6 +45,7 @@ MeshOGL::MeshOGL(Renderer* renderer, int32_t vertexCount, int32_t indexCount, in
 {
     if (auto* rendererOGL = dynamic_cast<RendererOGL*>(renderer)) {
         bufferContext_ = rendererOGL->GetMainContext();
+        rendererLifetime_ = rendererOGL->GetLifetime();
         // In a compatibility context the object holds the fixed-function
         // arrays the draws use.
         vertexArrays_ = rendererOGL->IsExtensionSupported("GL_ARB_vertex_array_object");
@@ -53,7 +54,7 @@ MeshOGL::MeshOGL(Renderer* renderer, int32_t vertexCount, int32_t indexCount, in
 
 MeshOGL::~MeshOGL()
 {
-    if (buffer_ == 0 && indexBuffer_ == 0 && vertexArray_ == 0) {
+    if ((buffer_ == 0 && indexBuffer_ == 0 && vertexArray_ == 0) || rendererLifetime_.expired()) {
         return;
     }
     const ScopedCurrentContext current(bufferContext_);

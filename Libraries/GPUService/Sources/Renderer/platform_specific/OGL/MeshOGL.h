@@ -46,6 +46,10 @@ private:
     // The context the buffer and vertex array live in: the renderer's main
     // one, which lives as long as the renderer.
     GLContext* bufferContext_ = nullptr;
+    // A mesh may outlive its renderer (one held by a library of generators
+    // that ends with the program's static objects): its names then went
+    // with the context, which must not be touched.
+    std::weak_ptr<const void> rendererLifetime_;
     uint32_t buffer_ = 0;
     // The indices' buffer, 0 for a mesh without indices.
     uint32_t indexBuffer_ = 0;
