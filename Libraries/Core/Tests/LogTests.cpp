@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <clocale>
@@ -81,6 +82,46 @@ TEST_F(LogTest, FileLineHasDateThreadThenMessageAndStderrHasMessageOnly)
     const std::regex fileLine(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} T:\d+\])" + std::regex_replace(
         expectedText, std::regex(R"([\[\]\.])"), R"(\$&)") + "\n");
     EXPECT_TRUE(std::regex_search(ZelTest::ReadFileText(logFile_), fileLine)) << ZelTest::ReadFileText(logFile_);
+}
+
+// A call site's prefix made while compiling is the one a call naming its
+// file and line writes: a short one, one past the short copy, a file name
+// cut at its longest and the largest line number.
+TEST_F(LogTest, ThePrefixOfACallSiteIsTheOneACallNamingItsFileAndLineWrites)
+{
+    static constexpr auto kShort = Zel::LogSiteDetail::Make("a.cpp", 7);
+    static constexpr auto kLong = Zel::LogSiteDetail::Make("AFileNameLongEnoughToPassTheShortCopyOfAPrefix.cpp", 123456);
+    static constexpr auto kCut = Zel::LogSiteDetail::Make(
+        "AFileNameLongerThanTheLongestKeptOneWhichIsCutThereAndOnlyThereSoThatNoLineEverHoldsAPrefixTooLongForItsSlot.cpp",
+        SIZE_MAX);
+    static_assert(kShort.length <= Zel::LogSite::kShortPrefix && kLong.length > Zel::LogSite::kShortPrefix);
+    struct Case {
+        const char* file;
+        size_t line;
+        Zel::LogSite site;
+    };
+    const Case cases[] = {
+        {"a.cpp", 7, {kShort.text, kShort.length}},
+        {"AFileNameLongEnoughToPassTheShortCopyOfAPrefix.cpp", 123456, {kLong.text, kLong.length}},
+        {"AFileNameLongerThanTheLongestKeptOneWhichIsCutThereAndOnlyThereSoThatNoLineEverHoldsAPrefixTooLongForItsSlot.cpp",
+         SIZE_MAX, {kCut.text, kCut.length}},
+    };
+    Zel::Singleton<Zel::Log>::Create(logFile_.string());
+    for (const Case& c : cases) {
+        Zel::LogFormatted(false, c.file, c.line, "named %d", 1);
+        Zel::LogFormattedAt(false, c.site, "named %d", 2);
+    }
+    closeLog();
+    const std::string content = ZelTest::ReadFileText(logFile_);
+    for (const Case& c : cases) {
+        const std::string prefix(c.site.prefix, c.site.length);
+        SCOPED_TRACE(prefix);
+        EXPECT_EQ(prefix.size(), std::strlen(c.site.prefix));
+        const std::string file(c.file, std::min(std::strlen(c.file), Zel::LogSite::kMaxFileName));
+        EXPECT_EQ(prefix, "[" + file + ":" + std::to_string(c.line) + "] ");
+        EXPECT_NE(content.find("]" + prefix + "named 1\n"), std::string::npos) << content;
+        EXPECT_NE(content.find("]" + prefix + "named 2\n"), std::string::npos) << content;
+    }
 }
 
 TEST_F(LogTest, TextsAroundTheStackBufferSizeAreWrittenWhole)
@@ -549,3 +590,37 @@ TEST(LogFormatTest, FormatsAsTheCLibraryDoes)
 #pragma GCC diagnostic pop
 
 } // namespace
+
+// Literal pieces and texts of every length up to past the longest copied in
+// place, cut at every capacity as snprintf cuts, nothing written past it.
+TEST(LogFormatTest, PiecesOfEveryLengthAreCutAsTheCLibraryCutsThem)
+{
+    const auto call = [](char* out, size_t capacity, const char* format, ...) {
+        va_list list;
+        va_start(list, format);
+        const int result = Zel::FormatLogText(out, capacity, format, list);
+        va_end(list);
+        return result;
+    };
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string piece;
+        for (size_t i = 0; i < n; ++i) {
+            piece.push_back(static_cast<char>('a' + i % 26));
+        }
+        const std::string format = piece + "%d" + piece + "%s|";
+        char expected[128];
+        const int expectedLength = std::snprintf(expected, sizeof expected, format.c_str(), 7, piece.c_str());
+        for (size_t capacity = 0; capacity <= static_cast<size_t>(expectedLength) + 1; ++capacity) {
+            SCOPED_TRACE(testing::Message() << "piece of " << n << ", capacity " << capacity);
+            char actual[128];
+            std::memset(actual, 'X', sizeof actual);
+            ASSERT_EQ(call(actual, capacity, format.c_str(), 7, piece.c_str()), expectedLength);
+            if (capacity > 0) {
+                EXPECT_EQ(std::string(actual), std::string(expected, capacity - 1));
+            }
+            for (size_t i = capacity; i < sizeof actual; ++i) {
+                ASSERT_EQ(actual[i], 'X') << "written at " << i;
+            }
+        }
+    }
+}

@@ -71,10 +71,11 @@ uint64_t callingThreadId() noexcept { return static_cast<uint64_t>(spdlog::detai
 // "[file:line] " into out, which holds kPrefixCapacity bytes; a file name
 // too long for it is cut. Returns the length.
 constexpr size_t kPrefixCapacity = 128;
+static_assert(LogSite::kMaxFileName + 32 <= kPrefixCapacity);
 
 size_t writePrefix(const char* file, size_t line, char* out) noexcept
 {
-    const size_t fileLength = strnlen(file, kPrefixCapacity - 32);
+    const size_t fileLength = strnlen(file, LogSite::kMaxFileName);
     char* p = out;
     *p++ = '[';
     std::memcpy(p, file, fileLength);
@@ -84,6 +85,17 @@ size_t writePrefix(const char* file, size_t line, char* out) noexcept
     *p++ = ']';
     *p++ = ' ';
     return static_cast<size_t>(p - out);
+}
+
+// The site's prefix into out, which holds kPrefixCapacity bytes.
+size_t copyPrefix(LogSite site, char* out) noexcept
+{
+    if (site.length <= LogSite::kShortPrefix) {
+        std::memcpy(out, site.prefix, LogSite::kShortPrefix);
+    } else {
+        std::memcpy(out, site.prefix, site.length);
+    }
+    return site.length;
 }
 
 } // namespace
@@ -166,8 +178,8 @@ Log::Log(const fs::path& logFile)
 
 Log::~Log() { Shutdown(); }
 
-template <typename Format>
-void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
+template <typename Prefix, typename Format>
+void Log::Enqueue(Prefix&& prefix, Format&& format) noexcept
 {
     LogQueue::Entry entry;
     if (!queue_->Claim(entry)) {
@@ -178,7 +190,7 @@ void Log::Enqueue(const char* file, size_t line, Format&& format) noexcept
     // pieces would wait for each piece to reach it.
     char* const text = slot->text;
     static_assert(kPrefixCapacity < LogQueue::kTextCapacity);
-    const size_t prefixSize = writePrefix(file, line, text);
+    const size_t prefixSize = prefix(text);
 
     // format(out, capacity) writes the text and its terminating zero and
     // returns the text's length, negative when it cannot be formatted.
@@ -209,7 +221,7 @@ void Log::LogText(int level, const char* file, size_t line, const char* text) no
         return;
     }
     const size_t length = std::strlen(text);
-    Enqueue(file, line, [&](char* out, size_t capacity) {
+    Enqueue([&](char* out) { return writePrefix(file, line, out); }, [&](char* out, size_t capacity) {
         if (length < capacity) {
             std::memcpy(out, text, length + 1);
         } else if (capacity > 0) {
@@ -229,17 +241,26 @@ void Log::LogFormattedV(bool error, const char* file, size_t line, const char* f
     if (!Passes(error ? kError : kInfo)) {
         return;
     }
-    Enqueue(file, line, [&](char* out, size_t capacity) {
-        return FormatLogText(out, capacity, format, args);
-    });
+    Enqueue([&](char* out) { return writePrefix(file, line, out); },
+            [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
 }
 
-void Log::LogDebugFormattedV(const char* file, size_t line, const char* format, va_list args) noexcept
+void Log::LogFormattedV(bool error, LogSite site, const char* format, va_list args) noexcept
+{
+    if (!Passes(error ? kError : kInfo)) {
+        return;
+    }
+    Enqueue([site](char* out) { return copyPrefix(site, out); },
+            [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
+}
+
+void Log::LogDebugFormattedV(LogSite site, const char* format, va_list args) noexcept
 {
     if (!Passes(kDebug)) {
         return;
     }
-    Enqueue(file, line, [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
+    Enqueue([site](char* out) { return copyPrefix(site, out); },
+            [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
 }
 
 void Log::SetLevel(int level) noexcept { level_.store(level); }
@@ -345,7 +366,7 @@ bool LogsDebug() noexcept
     return log != nullptr && log->LogsDebug();
 }
 
-void LogDebugFormatted(const char* file, size_t line, const char* format, ...) noexcept
+void LogFormattedAt(bool error, LogSite site, const char* format, ...) noexcept
 {
     Log* log = Singleton<Log>::instance_.get();
     if (log == nullptr) {
@@ -353,7 +374,19 @@ void LogDebugFormatted(const char* file, size_t line, const char* format, ...) n
     }
     va_list args;
     va_start(args, format);
-    log->LogDebugFormattedV(file, line, format, args);
+    log->LogFormattedV(error, site, format, args);
+    va_end(args);
+}
+
+void LogDebugFormattedAt(LogSite site, const char* format, ...) noexcept
+{
+    Log* log = Singleton<Log>::instance_.get();
+    if (log == nullptr) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    log->LogDebugFormattedV(site, format, args);
     va_end(args);
 }
 

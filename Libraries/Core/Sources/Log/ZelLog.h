@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -16,6 +17,56 @@
 namespace Zel {
 
 class LogQueue;
+
+// A call site's "[file:line] ", made while compiling: a call copies it
+// whole instead of measuring the name and writing the number each time.
+struct LogSite {
+    // Longest file name kept; a longer one is cut.
+    static constexpr size_t kMaxFileName = 96;
+    // Every prefix is stored in at least this many bytes, zeros after it, so
+    // that a short one is copied in a few fixed-size moves.
+    static constexpr size_t kShortPrefix = 48;
+
+    const char* prefix;
+    uint32_t length;
+};
+
+namespace LogSiteDetail {
+
+template <size_t FileBytes>
+struct Prefix {
+    // '[' file ':' up to 20 digits "] ", at least kShortPrefix bytes.
+    static constexpr size_t kCapacity = std::max<size_t>(LogSite::kShortPrefix, FileBytes + 24);
+    char text[kCapacity] = {};
+    uint32_t length = 0;
+};
+
+template <size_t FileBytes>
+consteval Prefix<FileBytes> Make(const char (&file)[FileBytes], size_t line)
+{
+    Prefix<FileBytes> made;
+    size_t at = 0;
+    made.text[at++] = '[';
+    for (size_t i = 0; i + 1 < FileBytes && file[i] != '\0' && i < LogSite::kMaxFileName; ++i) {
+        made.text[at++] = file[i];
+    }
+    made.text[at++] = ':';
+    char digits[20] = {};
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + line % 10);
+        line /= 10;
+    } while (line != 0);
+    while (count > 0) {
+        made.text[at++] = digits[--count];
+    }
+    made.text[at++] = ']';
+    made.text[at++] = ' ';
+    made.length = static_cast<uint32_t>(at);
+    return made;
+}
+
+} // namespace LogSiteDetail
 
 // The one log of a process: callers format into slots of their thread's
 // bounded ring of the queue; one writer thread writes the lines in the order
@@ -43,11 +94,13 @@ public:
     // The text is formatted by the caller, straight into a queue slot.
     void LogFormattedV(bool error, const char* file, size_t line, const char* format, va_list args) noexcept
         __attribute__((format(printf, 5, 0)));
+    void LogFormattedV(bool error, LogSite site, const char* format, va_list args) noexcept
+        __attribute__((format(printf, 4, 0)));
 
     // The same below the information level: dropped unless the threshold
     // was lowered, so traffic of every request stays out of the log by default.
-    void LogDebugFormattedV(const char* file, size_t line, const char* format, va_list args) noexcept
-        __attribute__((format(printf, 4, 0)));
+    void LogDebugFormattedV(LogSite site, const char* format, va_list args) noexcept
+        __attribute__((format(printf, 3, 0)));
 
     // Threshold in the logging library's numbering: 0 trace, 1 debug, 2 info
     // (the threshold at construction), 3 warning, 4 error, 5 critical, 6 off.
@@ -70,8 +123,9 @@ private:
 
     bool Passes(int level) const noexcept { return level >= level_.load(std::memory_order_relaxed); }
     void LogText(int level, const char* file, size_t line, const char* text) noexcept;
-    template <typename Format>
-    void Enqueue(const char* file, size_t line, Format&& format) noexcept;
+    // prefix(out) writes "[file:line] " and returns its length.
+    template <typename Prefix, typename Format>
+    void Enqueue(Prefix&& prefix, Format&& format) noexcept;
     void WakeWriter() noexcept;
     void WriterMain() noexcept;
     void logThreadId();
@@ -88,20 +142,30 @@ private:
 // Formats and logs through the installed log; does nothing without one.
 void LogFormatted(bool error, const char* file, size_t line, const char* format, ...) noexcept
     __attribute__((format(printf, 4, 5)));
-void LogDebugFormatted(const char* file, size_t line, const char* format, ...) noexcept
+// The same with the call site's prefix made while compiling (the macros).
+void LogFormattedAt(bool error, LogSite site, const char* format, ...) noexcept
     __attribute__((format(printf, 3, 4)));
+void LogDebugFormattedAt(LogSite site, const char* format, ...) noexcept
+    __attribute__((format(printf, 2, 3)));
 // Whether the installed log takes debug lines.
 bool LogsDebug() noexcept;
 
 } // namespace Zel
 
-#define ZEL_LOG_INFO(...) ::Zel::LogFormatted(false, __FILE_NAME__, __LINE__, __VA_ARGS__)
-#define ZEL_LOG_ERROR(...) ::Zel::LogFormatted(true, __FILE_NAME__, __LINE__, __VA_ARGS__)
+// The calling line's LogSite.
+#define ZEL_LOG_SITE                                                                            \
+    ([]() noexcept {                                                                            \
+        static constexpr auto kPrefix = ::Zel::LogSiteDetail::Make(__FILE_NAME__, __LINE__);    \
+        return ::Zel::LogSite{kPrefix.text, kPrefix.length};                                    \
+    }())
+
+#define ZEL_LOG_INFO(...) ::Zel::LogFormattedAt(false, ZEL_LOG_SITE, __VA_ARGS__)
+#define ZEL_LOG_ERROR(...) ::Zel::LogFormattedAt(true, ZEL_LOG_SITE, __VA_ARGS__)
 // The arguments are not evaluated while debug lines are dropped: a debug
 // line may sit on a path every request takes.
 #define ZEL_LOG_DEBUG(...)                                                    \
     do {                                                                      \
         if (::Zel::LogsDebug()) {                                             \
-            ::Zel::LogDebugFormatted(__FILE_NAME__, __LINE__, __VA_ARGS__);   \
+            ::Zel::LogDebugFormattedAt(ZEL_LOG_SITE, __VA_ARGS__);            \
         }                                                                     \
     } while (false)

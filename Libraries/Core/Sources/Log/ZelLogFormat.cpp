@@ -109,6 +109,14 @@ public:
         }
         total_ += length;
     }
+    // The same for a piece of the format or a narrow text.
+    void PutPiece(const char* text, size_t length) noexcept
+    {
+        const size_t fits = std::min(length, static_cast<size_t>(end_ - p_));
+        copy(p_, text, fits);
+        p_ += fits;
+        total_ += length;
+    }
     void Put(char c) noexcept
     {
         if (p_ != end_) {
@@ -125,7 +133,9 @@ public:
         char digits[kMaxDigits];
         const bool direct = static_cast<size_t>(end_ - p_) >= kMaxDigits;
         char* const first = direct ? p_ : digits;
-        const auto [at, error] = std::to_chars(first, first + kMaxDigits, number, base);
+        // Base 10 on its own: the conversion then divides by constants.
+        const auto [at, error] = base == 10 ? std::to_chars(first, first + kMaxDigits, number)
+                                            : std::to_chars(first, first + kMaxDigits, number, base);
         const size_t length = error == std::errc() ? static_cast<size_t>(at - first) : 0;
         if (upper) {
             for (char* c = first; c < first + length; ++c) {
@@ -151,6 +161,25 @@ public:
     size_t Total() const noexcept { return total_; }
 
 private:
+    // The literal pieces of a format are short: copied in place by moves
+    // that overlap, each read within the piece, where a call would cost more
+    // than the copy.
+    static void copy(char* to, const char* from, size_t length) noexcept
+    {
+        if (length >= 16 && length <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + length - 16, from + length - 16, 16);
+        } else if (length >= 8 && length < 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + length - 8, from + length - 8, 8);
+        } else if (length >= 4 && length < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + length - 4, from + length - 4, 4);
+        } else if (length != 0) {
+            std::memcpy(to, from, length);
+        }
+    }
+
     char* p_;
     char* const end_;
     size_t total_ = 0;
@@ -186,7 +215,7 @@ bool formatCommon(char* out, size_t capacity, const char* f, va_list& args, int&
     while (*f != '\0') {
         if (*f != '%') {
             const char* next = strchrnul(f, '%');
-            text.Put(f, static_cast<size_t>(next - f));
+            text.PutPiece(f, static_cast<size_t>(next - f));
             f = next;
             continue;
         }
@@ -201,7 +230,11 @@ bool formatCommon(char* out, size_t capacity, const char* f, va_list& args, int&
         switch (conversion) {
         case 'd':
         case 'i':
-            text.PutNumber(signedArgument(size, args), 10, false);
+            if (size == Length::kNone) {
+                text.PutNumber(va_arg(args, int), 10, false);
+            } else {
+                text.PutNumber(signedArgument(size, args), 10, false);
+            }
             break;
         case 'u':
         case 'x':
@@ -229,7 +262,7 @@ bool formatCommon(char* out, size_t capacity, const char* f, va_list& args, int&
                 if (narrow == nullptr) {
                     return false;
                 }
-                text.Put(narrow, precision < 0 ? std::strlen(narrow) : strnlen(narrow, static_cast<size_t>(precision)));
+                text.PutPiece(narrow, precision < 0 ? std::strlen(narrow) : strnlen(narrow, static_cast<size_t>(precision)));
             } else {
                 return false;
             }
