@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,18 @@ public:
     void SetSilent(bool silent) { silent_ = silent; }
     // A stalled controller reads no frames: its connection fills up.
     void SetStalled(bool stalled) { stalled_ = stalled; }
+    // A node that holds the settings it receives answers with what it had
+    // until it lets them go, when it takes the last ones held.
+    void HoldSettings(bool hold)
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = hold;
+        if (!hold && held_) {
+            config_.groups = held_->first;
+            config_.outputs = held_->second;
+            held_.reset();
+        }
+    }
 
     // The last frame of the output (RGB as sent), empty before the first.
     std::vector<uint8_t> LastFrame(uint32_t output) const
@@ -295,15 +308,21 @@ private:
         if (size != lengthsAt + size_t{count} * 4) {
             return;
         }
-        std::lock_guard lock(mutex_);
-        config_.groups.clear();
+        std::vector<Group> taken;
         for (uint32_t i = 0; i < groups; ++i) {
-            config_.groups.push_back({Load(bytes + 12 + 36 * i), TextAt(bytes + 16 + 36 * i)});
+            taken.push_back({Load(bytes + 12 + 36 * i), TextAt(bytes + 16 + 36 * i)});
         }
-        config_.outputs.clear();
+        std::vector<Output> lengths;
         for (uint32_t i = 0; i < count; ++i) {
-            config_.outputs.push_back({Load(bytes + lengthsAt + 4 * i), 1});
+            lengths.push_back({Load(bytes + lengthsAt + 4 * i), 1});
         }
+        std::lock_guard lock(mutex_);
+        if (holding_) {
+            held_.emplace(std::move(taken), std::move(lengths));
+            return;
+        }
+        config_.groups = std::move(taken);
+        config_.outputs = std::move(lengths);
     }
 
     Config config_;
@@ -314,6 +333,8 @@ private:
     bool bound_ = false;
     std::atomic<bool> silent_{false};
     std::atomic<bool> stalled_{false};
+    bool holding_ = false;
+    std::optional<std::pair<std::vector<Group>, std::vector<Output>>> held_;
     std::atomic<bool> running_{true};
     std::atomic<int> frameCount_{0};
     std::atomic<int> syncCount_{0};

@@ -492,6 +492,45 @@ TEST_F(QuorlServerTest, NodeSettingsReachTheConfigurableNode)
     EXPECT_EQ(editor_.Nodes()[0].reply.groups[0], (Quorl::NodeGroup{5, "GRB"}));
 }
 
+// A node answers a request that reached it before new settings with what it
+// had: such replies leave the settings sent shown, until a reply shows them;
+// a node that never takes them is shown as it answers once it had time to.
+TEST_F(QuorlServerTest, RepliesFromBeforeANodeTookItsSettingsLeaveThemShown)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return editor_.Nodes().size() == 1; }, 10s));
+    QuorlController& node = *controllers_[2];
+    const auto shown = [&] { return editor_.Nodes()[0].reply.groups[0]; };
+    const auto lengths = [&] {
+        std::vector<uint32_t> widths;
+        const Quorl::QuorlNodeInfo info = editor_.Nodes()[0];
+        for (const Quorl::ReplyOutput& output : info.reply.outputs) {
+            widths.push_back(output.pixelWidth);
+        }
+        return widths;
+    };
+    node.HoldSettings(true);
+    Quorl::NodeSettings settings;
+    settings.groups = {{5, "GRB"}};
+    settings.outputLengths = {7};
+    ASSERT_TRUE(editor_.SendNodeSettings("127.0.0.4", 13, settings));
+    // Ten discovery rounds of replies with the old settings.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(shown(), (Quorl::NodeGroup{5, "GRB"}));
+    EXPECT_EQ(lengths(), (std::vector<uint32_t>{7}));
+    node.HoldSettings(false);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(shown(), (Quorl::NodeGroup{5, "GRB"})) << "the node's own replies";
+
+    // Never taken: the node's own, once it had the time.
+    node.HoldSettings(true);
+    settings.groups = {{1, "BGR"}};
+    ASSERT_TRUE(editor_.SendNodeSettings("127.0.0.4", 13, settings));
+    EXPECT_EQ(shown(), (Quorl::NodeGroup{1, "BGR"}));
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return shown() == Quorl::NodeGroup{5, "GRB"}; }, 10s, 20ms));
+}
+
 TEST(QuorlWireTest, NodeRecordsThatContradictThemselvesAreRefused)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK(); // the node binds its ports

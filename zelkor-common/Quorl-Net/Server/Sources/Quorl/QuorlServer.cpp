@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "Log/ZelLog.h"
 #include "Quorl/CBitMap.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr auto kConnectTimeout = std::chrono::milliseconds(1000);
 constexpr auto kAcknowledgeTimeout = std::chrono::milliseconds(5000);
+// How long at the least a node may answer without the settings sent to it
+// before it is shown as it answers (three discovery rounds when longer).
+constexpr int kSettingsPatienceMs = 1000;
 
 std::string Text(in_addr_t address)
 {
@@ -331,9 +335,43 @@ struct QuorlServer::Controller {
     // What is still to go out of the last frame; reused.
     std::vector<uint8_t> out;
     size_t outDone = 0;
+    // Settings sent that no reply has shown yet, and when they went: a node
+    // answers a request that came before them with what it had.
+    std::optional<NodeSettings> sent;
+    Clock::time_point sentAt;
 
     ~Controller() { CloseSocket(socket); }
 };
+
+namespace {
+
+// The settings as the reply holds them; whether the outputs' lengths changed.
+bool Apply(const NodeSettings& settings, QuorlDiscoveryReply& reply)
+{
+    if (settings.groups.size() == reply.groups.size()) {
+        reply.groups = settings.groups;
+    }
+    if (settings.outputLengths.size() != reply.outputs.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < settings.outputLengths.size(); ++i) {
+        reply.outputs[i] = {settings.outputLengths[i], 1};
+    }
+    return true;
+}
+
+bool Shows(const QuorlDiscoveryReply& reply, const NodeSettings& settings)
+{
+    QuorlDiscoveryReply applied = reply;
+    Apply(settings, applied);
+    return applied.groups == reply.groups &&
+           std::equal(applied.outputs.begin(), applied.outputs.end(), reply.outputs.begin(), reply.outputs.end(),
+                      [](const auto& a, const auto& b) {
+                          return a.pixelWidth == b.pixelWidth && a.pixelHeight == b.pixelHeight;
+                      });
+}
+
+} // namespace
 
 struct QuorlServer::Inbound {
     int socket = -1;
@@ -654,16 +692,12 @@ bool QuorlServer::SendNodeSettings(const std::string& ip, uint32_t deviceId, con
                 static_cast<ssize_t>(message.size())) {
                 return false;
             }
-            // The node answers with these from its next reply on.
-            if (settings.groups.size() == controller->reply.groups.size()) {
-                controller->reply.groups = settings.groups;
-            }
-            if (settings.outputLengths.size() == controller->reply.outputs.size()) {
-                for (size_t i = 0; i < settings.outputLengths.size(); ++i) {
-                    controller->reply.outputs[i] = {settings.outputLengths[i], 1};
-                }
+            // The node answers with these once it took them.
+            if (Apply(settings, controller->reply)) {
                 AttachWindows(*controller);
             }
+            controller->sent = settings;
+            controller->sentAt = Clock::now();
             return true;
         }
     }
@@ -827,13 +861,26 @@ void QuorlServer::OnReply(const QuorlDiscoveryReply& reply, const sockaddr_in& f
     for (auto& controller : controllers_) {
         if (controller->address == from.sin_addr.s_addr && controller->reply.deviceId == reply.deviceId) {
             controller->lastHeard = Clock::now();
-            const bool changed = controller->reply.outputs.size() != reply.outputs.size() ||
-                                 !std::equal(reply.outputs.begin(), reply.outputs.end(), controller->reply.outputs.begin(),
+            QuorlDiscoveryReply taken = reply;
+            if (controller->sent) {
+                // A reply without the settings sent may answer a request
+                // that reached the node before them: they stay until a reply
+                // shows them, or until the node had time to take them.
+                const auto patience = std::max(std::chrono::milliseconds(3 * settings_.discoveryIntervalMs),
+                                               std::chrono::milliseconds(kSettingsPatienceMs));
+                if (Shows(reply, *controller->sent) || controller->lastHeard - controller->sentAt > patience) {
+                    controller->sent.reset();
+                } else {
+                    Apply(*controller->sent, taken);
+                }
+            }
+            const bool changed = controller->reply.outputs.size() != taken.outputs.size() ||
+                                 !std::equal(taken.outputs.begin(), taken.outputs.end(), controller->reply.outputs.begin(),
                                              [](const auto& a, const auto& b) {
                                                  return a.pixelWidth == b.pixelWidth && a.pixelHeight == b.pixelHeight;
                                              }) ||
-                                 controller->reply.pixelPort != reply.pixelPort;
-            controller->reply = reply; // a node's settings may have changed
+                                 controller->reply.pixelPort != taken.pixelPort;
+            controller->reply = std::move(taken); // a node's settings may have changed
             if (changed) {
                 CloseSocket(controller->socket);
                 controller->out.clear();
