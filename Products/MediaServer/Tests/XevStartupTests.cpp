@@ -4761,8 +4761,9 @@ TEST_F(XevStartupTest, InFixtureModeThePreviewOptionsMenuFlipsItsPreferencesAndT
             for (const Option& option : options) {
                 const bool before = Preferences::Instance()->GetSettings().*option.field;
                 chooser.Choose(option.label);
-                // A right click on a preview opens the menu; the item is chosen by keys.
-                const bool flipped = ClickProgramWindow(input, *previews, wxMOUSE_BTN_RIGHT, [&] {
+                // A right click on a preview opens the menu; the item is chosen
+                // by keys. The click after a menu closed may go to its grab.
+                const bool flipped = ClickProgramWindowAgainIfLost(input, *previews, wxMOUSE_BTN_RIGHT, [&] {
                     return Preferences::Instance()->GetSettings().*option.field != before &&
                            (previews->*option.shown)() != before;
                 });

@@ -37,6 +37,7 @@
 #include "ZelTest/QtPictures.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/WaitUntil.h"
+#include "ZelTest/FileDialogKeys.h"
 #include "ZelTest/XKeyboard.h"
 #include "ZelTest/XPointer.h"
 #include "ZelTest/ZipArchive.h"
@@ -2814,13 +2815,6 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         const std::vector<ZelTest::CapturedWindow> views = CaptureViewWindows();
         return counted(views, left) > 200 && counted(views, right) > 200;
     };
-    const auto press = [](const char* title, std::initializer_list<std::pair<const char*, const char*>> keys) {
-        for (const auto& [key, modifier] : keys) {
-            ASSERT_TRUE(ZelTest::PressKeyIn(title, key, modifier)) << key;
-        }
-    };
-    // The folder's listing is read in the background.
-    const auto listed = [] { std::this_thread::sleep_for(2s); };
     const auto clean = [&] {
         EXPECT_EQ(Transcript().find("Sanitizer"), std::string::npos) << Transcript();
         EXPECT_EQ(Transcript().find("runtime error"), std::string::npos) << Transcript();
@@ -2878,26 +2872,13 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
             pointer.Button(1, false);
             std::this_thread::sleep_for(500ms);
         };
-        // The Sources tab, then its Load Image... button.
-        click(58, 81);
-        click(180, 128);
-        ASSERT_TRUE(ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
-            << Transcript();
-        // The name field has the focus once the dialog is drawn; "~", the
-        // program's home, opens it.
-        std::this_thread::sleep_for(1s);
-        ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"asciitilde", "Shift_L"}, {"Return", nullptr}}));
-        listed();
-        // Back to the list, its only entry opened; there the first entry,
-        // the picture, opened. End then Home selects the first entry
-        // wherever the list's cursor starts: opening a file needs it
-        // selected.
-        ASSERT_NO_FATAL_FAILURE(
-            press(kDialog, {{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
-        listed();
-        ASSERT_NO_FATAL_FAILURE(press(kDialog, {{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
-        EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(kDialog); }, 10s, 50ms))
-            << "the folder or its picture is not listed";
+        // The Sources tab, then its Load Image... button; the picture is the
+        // first entry of the home's only folder.
+        EXPECT_TRUE(ZelTest::PickFirstFileOfTheHomesFirstFolder(kDialog, [&] {
+            click(58, 81);
+            click(180, 128);
+            return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 10s, 50ms);
+        })) << "the folder or its picture is not listed\n" << Transcript();
         EXPECT_TRUE(WhileRunning(shown)) << Transcript();
     };
     InEveryLocaleAndFolder([&](const char* locale) {

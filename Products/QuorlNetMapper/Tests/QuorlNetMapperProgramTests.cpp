@@ -27,6 +27,7 @@
 #include "MapperHome.h"
 #include "Quorl/QuorlMapping.h"
 #include "ZelTest/ChildProcess.h"
+#include "ZelTest/FileDialogKeys.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
@@ -149,32 +150,6 @@ protected:
     {
         return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kTitle) || !process_->IsRunning(); }, 60s, 50ms) &&
                process_->IsRunning();
-    }
-
-    // Through the toolkit's file dialog of that title, with the keyboard:
-    // "~", the program's home, opens it; there its only entry, a folder, is
-    // opened, and in that the first entry, which chooses it. End then Home
-    // selects the first entry wherever the list's cursor starts: opening a
-    // file needs it selected.
-    static void PickFirstFileOfTheHomesFolder(const char* dialog)
-    {
-        const auto press = [dialog](std::initializer_list<std::pair<const char*, const char*>> keys) {
-            for (const auto& [key, modifier] : keys) {
-                ASSERT_TRUE(ZelTest::PressKeyIn(dialog, key, modifier)) << key;
-            }
-        };
-        // The folder's listing is read in the background.
-        const auto listed = [] { std::this_thread::sleep_for(2s); };
-        // The name field has the focus once the dialog is drawn.
-        std::this_thread::sleep_for(1s);
-        ASSERT_NO_FATAL_FAILURE(press({{"asciitilde", "Shift_L"}, {"Return", nullptr}}));
-        listed();
-        // Back to the list from the name field.
-        ASSERT_NO_FATAL_FAILURE(press({{"Tab", "Shift_L"}, {"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
-        listed();
-        ASSERT_NO_FATAL_FAILURE(press({{"End", nullptr}, {"Home", nullptr}, {"Return", nullptr}}));
-        EXPECT_TRUE(ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(dialog); }, 10s, 50ms))
-            << "the folder or its file is not listed";
     }
 
     // A copy of the program in a tree of its own, with the mode file given
@@ -382,13 +357,14 @@ TEST_F(QuorlNetMapperProgramTest, ATestImageOfAnyNameIsShownAndKeptAcrossARestar
             EXPECT_FALSE(shown());
             const std::optional<QRect> geometry = WindowGeometry(kTitle);
             ASSERT_TRUE(geometry.has_value());
-            // Choose Test Image... is the menu's sixth entry.
-            ASSERT_TRUE(MapperTest::PickFromFileMenu(geometry->x(), geometry->y(),
-                                                     {"Down", "Down", "Down", "Down", "Down", "Down"}, [&] {
-                return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
-            })) << Transcript();
-            // The picture is the folder's first entry.
-            ASSERT_NO_FATAL_FAILURE(PickFirstFileOfTheHomesFolder(kDialog));
+            // Choose Test Image... is the menu's sixth entry; the picture is
+            // the folder's first entry.
+            EXPECT_TRUE(ZelTest::PickFirstFileOfTheHomesFirstFolder(kDialog, [&] {
+                return MapperTest::PickFromFileMenu(geometry->x(), geometry->y(),
+                                                    {"Down", "Down", "Down", "Down", "Down", "Down"}, [&] {
+                    return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
+                });
+            })) << "the folder or its file is not listed\n" << Transcript();
             EXPECT_TRUE(ZelTest::WaitUntil(shown, 30s, 200ms)) << Transcript();
             ASSERT_NO_FATAL_FAILURE(quit());
 
@@ -439,10 +415,11 @@ TEST_F(QuorlNetMapperProgramTest, AMappingFileOfAnyNameOpensFromTheOpenFileDialo
             const std::optional<QRect> geometry = WindowGeometry(kTitle);
             ASSERT_TRUE(geometry.has_value());
             // Open File... is the menu's second entry.
-            ASSERT_TRUE(MapperTest::PickFromFileMenu(geometry->x(), geometry->y(), {"Down", "Down"}, [&] {
-                return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
-            })) << Transcript();
-            ASSERT_NO_FATAL_FAILURE(PickFirstFileOfTheHomesFolder(kDialog));
+            EXPECT_TRUE(ZelTest::PickFirstFileOfTheHomesFirstFolder(kDialog, [&] {
+                return MapperTest::PickFromFileMenu(geometry->x(), geometry->y(), {"Down", "Down"}, [&] {
+                    return ZelTest::WaitUntil([&] { return ZelTest::IsWindowShown(kDialog); }, 3s, 50ms);
+                });
+            })) << "the folder or its file is not listed\n" << Transcript();
             // Opened, Save writes to it at once; else it would ask for a name.
             std::this_thread::sleep_for(1s);
             ASSERT_TRUE(ZelTest::PressKeyIn(kTitle, "s", "Control_L"));
