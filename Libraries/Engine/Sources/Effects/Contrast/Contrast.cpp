@@ -87,9 +87,10 @@ std::shared_ptr<ContrastProgram> Contrast::ProgramFor(Renderer* renderer)
     program->shader = CreatePixelShaderCG(renderer, source, kDefaultPixelProfile);
     if (program->shader != nullptr && program->shader->IsValid()) {
         program->program = ShaderProgramCG::Create(program->shader.get());
-        if (const auto* stage = dynamic_cast<const ShaderImplCG*>(program->shader->GetImplementation())) {
-            program->brightness = cgGetNamedParameter(stage->GetProgram(), "brightness");
-            program->contrast = cgGetNamedParameter(stage->GetProgram(), "contrast");
+        if (program->program != nullptr) {
+            CGprogram stage = program->program->GetPixelProgram();
+            program->brightness = cgGetNamedParameter(stage, "brightness");
+            program->contrast = cgGetNamedParameter(stage, "contrast");
         }
     }
     program_ = program;

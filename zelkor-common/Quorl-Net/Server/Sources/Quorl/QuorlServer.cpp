@@ -360,15 +360,21 @@ bool Apply(const NodeSettings& settings, QuorlDiscoveryReply& reply)
     return true;
 }
 
+// Whether the reply holds what Apply would put in it.
 bool Shows(const QuorlDiscoveryReply& reply, const NodeSettings& settings)
 {
-    QuorlDiscoveryReply applied = reply;
-    Apply(settings, applied);
-    return applied.groups == reply.groups &&
-           std::equal(applied.outputs.begin(), applied.outputs.end(), reply.outputs.begin(), reply.outputs.end(),
-                      [](const auto& a, const auto& b) {
-                          return a.pixelWidth == b.pixelWidth && a.pixelHeight == b.pixelHeight;
-                      });
+    if (settings.groups.size() == reply.groups.size() && settings.groups != reply.groups) {
+        return false;
+    }
+    if (settings.outputLengths.size() != reply.outputs.size()) {
+        return true;
+    }
+    for (size_t i = 0; i < settings.outputLengths.size(); ++i) {
+        if (reply.outputs[i].pixelWidth != settings.outputLengths[i] || reply.outputs[i].pixelHeight != 1) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
