@@ -403,6 +403,40 @@ TEST_F(TracingTest, EveryEventKeepsItsOwnTextsWhereTextsRepeatOrChangeInPlace)
     }
 }
 
+// A text stored once per chunk and marked as repeated after: one that differs
+// from the one before it in a single byte, at any place, of any length, is
+// stored anew.
+TEST_F(TracingTest, ATextDifferingFromThePreviousInOneByteAnywhereIsKept)
+{
+    std::vector<std::string> expected;
+    {
+        TracingManager manager(dir_.path().string());
+        manager.SetRecording(true);
+        for (size_t length = 1; length <= 40; ++length) {
+            std::string text(length, 'a');
+            for (size_t at = 0; at <= length; ++at) {
+                // The same text twice, then one byte changed at `at` (none past the end).
+                std::string changed = text;
+                if (at < length) {
+                    changed[at] = 'b';
+                }
+                for (const std::string& name : {text, text, changed}) {
+                    manager.AddCompleteEvent(name.data(), name.size(), "v", 1, TracingManager::Now(), name.data(),
+                                             name.size(), Zel::kTraceEngine);
+                    expected.push_back(name);
+                }
+            }
+        }
+        manager.Shutdown();
+    }
+    const std::vector<Event> events = eventsOf(0);
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        ASSERT_EQ(events[i].name, expected[i]) << "event " << i;
+        ASSERT_EQ(events[i].args, "\"v\":\"" + expected[i] + "\"") << "event " << i;
+    }
+}
+
 TEST_F(TracingTest, LongAndSpecialTextsStayValidJsonWithinOneRecord)
 {
     std::string value;

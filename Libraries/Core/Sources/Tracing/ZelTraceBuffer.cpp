@@ -23,6 +23,38 @@ void prefault(void* memory, size_t bytes) noexcept
     }
 }
 
+// Whether two texts of `length` bytes match. Short ones are compared inline
+// in two overlapping words: every event compares its texts with the ones
+// stored before, mostly short names, where a call costs more than the compare.
+[[gnu::always_inline]] inline bool sameBytes(const unsigned char* a, const char* b, size_t length) noexcept
+{
+    if (length > 16) {
+        return std::memcmp(a, b, length) == 0;
+    }
+    if (length >= 8) {
+        uint64_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + length - 8, 8);
+        std::memcpy(&b1, b + length - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (length >= 4) {
+        uint32_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + length - 4, 4);
+        std::memcpy(&b1, b + length - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (a[i] != static_cast<unsigned char>(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TraceBuffer::TraceBuffer(int64_t tid) : tid_(tid), tail_(FreshChunk()), head_(tail_) {}
@@ -50,11 +82,10 @@ void TraceBuffer::Append(const TraceEvent& event)
     header.category = fields.category;
     header.kind = fields.kind;
     header.flags = fields.processWide ? kProcessWide : 0;
-    size_t textBytes = 0;
-    for (int i = 0; i < 3; ++i) {
-        header.lengths[i] = fields.lengths[i];
-        textBytes += fields.lengths[i];
-    }
+    header.lengths[0] = fields.lengths[0];
+    header.lengths[1] = fields.lengths[1];
+    header.lengths[2] = fields.lengths[2];
+    size_t textBytes = size_t{fields.lengths[0]} + fields.lengths[1] + fields.lengths[2];
     header.start = fields.start;
     if (fields.kind == TraceEvent::kInstantWithNumber) {
         std::memcpy(&header.endOrNumber, &fields.number, sizeof header.endOrNumber);
@@ -63,38 +94,47 @@ void TraceBuffer::Append(const TraceEvent& event)
     }
 
     // Sized for every text: an entry that starts a chunk stores them all.
-    if (writeOffset_ + padded(sizeof(Header) + textBytes) > Chunk::kBytes) {
-        Chunk* next = NewChunk();
-        // The writer reads the old chunk to its last commit, then follows next.
-        tail_->next.store(next, std::memory_order_release);
-        tail_ = next;
-        writeOffset_ = 0;
-        for (const unsigned char*& text : lastWritten_) {
-            text = nullptr;
-        }
+    if (writeOffset_ + padded(sizeof(Header) + textBytes) > Chunk::kBytes) [[unlikely]] {
+        StartChunk();
     }
     unsigned char* entry = tail_->data + writeOffset_;
     unsigned char* text = entry + sizeof header;
-    for (int i = 0; i < 3; ++i) {
+    // Called with each index in turn, so each call is compiled for its text.
+    const auto store = [&](int i) __attribute__((always_inline)) {
         const uint16_t length = fields.lengths[i];
         if (length == 0) {
-            continue;
+            return;
         }
         const unsigned char* last = lastWritten_[i];
-        if (last != nullptr && lastWrittenLengths_[i] == length && std::memcmp(last, event.texts[i], length) == 0) {
+        if (last != nullptr && lastWrittenLengths_[i] == length && sameBytes(last, event.texts[i], length)) {
             header.flags |= static_cast<uint8_t>(kRepeated << i);
             textBytes -= length;
-            continue;
+            return;
         }
         std::memcpy(text, event.texts[i], length);
         lastWritten_[i] = text;
         lastWrittenLengths_[i] = length;
         text += length;
-    }
+    };
+    store(0);
+    store(1);
+    store(2);
     header.size = padded(sizeof(Header) + textBytes);
     std::memcpy(entry, &header, sizeof header);
     writeOffset_ += header.size;
     tail_->committed.store(writeOffset_, std::memory_order_release);
+}
+
+void TraceBuffer::StartChunk()
+{
+    Chunk* next = NewChunk();
+    // The writer reads the old chunk to its last commit, then follows next.
+    tail_->next.store(next, std::memory_order_release);
+    tail_ = next;
+    writeOffset_ = 0;
+    for (const unsigned char*& text : lastWritten_) {
+        text = nullptr;
+    }
 }
 
 void TraceBuffer::End(int32_t unusedCount) noexcept

@@ -86,6 +86,8 @@ private:
     static constexpr uint8_t kProcessWide = 1;
     static constexpr uint8_t kRepeated = 2;
 
+    // Moves the producer on to a new chunk.
+    [[gnu::noinline]] void StartChunk();
     // A spare when there is one, else a fresh one.
     Chunk* NewChunk();
     static Chunk* FreshChunk();

@@ -7,11 +7,8 @@ bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 } // namespace
 
-size_t Utf8Prefix(const char* text, size_t length, size_t max) noexcept
+size_t Utf8Cut(const char* text, size_t max) noexcept
 {
-    if (length <= max) {
-        return length;
-    }
     size_t cut = max;
     while (cut > 0 && isContinuation(text[cut])) {
         --cut;

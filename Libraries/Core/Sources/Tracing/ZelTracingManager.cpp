@@ -121,6 +121,12 @@ constexpr int32_t kCreditBlock = 64;
 // that both want.
 constexpr int kWriterNice = 10;
 
+// The buffer of the manager this thread traced into last. Plain values: a
+// thread reads them without the check of a first use that an object with a
+// destructor costs on every event.
+thread_local uint64_t t_lastManager = 0;
+thread_local TraceBuffer* t_last = nullptr;
+
 // The calling thread's buffers, one per manager it traced into.
 struct ThreadBuffers {
     struct Entry {
@@ -130,14 +136,14 @@ struct ThreadBuffers {
 
     ~ThreadBuffers()
     {
+        t_lastManager = 0;
+        t_last = nullptr;
         for (Entry& entry : entries) {
             entry.buffer->End(entry.buffer->credit);
         }
     }
 
     std::vector<Entry> entries;
-    uint64_t lastManager = 0;
-    TraceBuffer* last = nullptr;
 };
 
 thread_local ThreadBuffers t_buffers;
@@ -386,10 +392,15 @@ void TracingManager::Add(TraceEvent& event)
 
 TraceBuffer& TracingManager::BufferOfThisThread()
 {
-    ThreadBuffers& mine = t_buffers;
-    if (mine.lastManager == id_) {
-        return *mine.last;
+    if (t_lastManager == id_) [[likely]] {
+        return *t_last;
     }
+    return FindBufferOfThisThread();
+}
+
+[[gnu::noinline]] TraceBuffer& TracingManager::FindBufferOfThisThread()
+{
+    ThreadBuffers& mine = t_buffers;
     auto known = std::find_if(mine.entries.begin(), mine.entries.end(),
                               [this](const ThreadBuffers::Entry& entry) { return entry.manager == id_; });
     if (known == mine.entries.end()) {
@@ -402,9 +413,9 @@ TraceBuffer& TracingManager::BufferOfThisThread()
         mine.entries.push_back({id_, std::move(buffer)});
         known = mine.entries.end() - 1;
     }
-    mine.lastManager = id_;
-    mine.last = known->buffer.get();
-    return *mine.last;
+    t_lastManager = id_;
+    t_last = known->buffer.get();
+    return *t_last;
 }
 
 void TracingManager::CountPending(TraceBuffer& buffer) noexcept

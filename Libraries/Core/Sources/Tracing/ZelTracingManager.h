@@ -75,6 +75,9 @@ private:
     bool ShouldRecord() const noexcept;
     void Add(TraceEvent& event);
     TraceBuffer& BufferOfThisThread();
+    // The first event of this thread for this manager, or one after the
+    // thread traced into another.
+    TraceBuffer& FindBufferOfThisThread();
     void CountPending(TraceBuffer& buffer) noexcept;
     void WriterMain(std::string folder);
     // Takes every buffered event into one file; returns the number taken.
