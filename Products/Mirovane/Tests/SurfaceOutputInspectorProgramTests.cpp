@@ -457,8 +457,10 @@ TEST_F(SurfaceOutputInspectorProgramTest, TypedWidthAndRotationAndEditGridReachT
     // Typed into a box: all of its text replaced, then Return.
     const auto type = [&](std::pair<int, int> box, const std::vector<const char*>& keys) {
         Click(window.x + box.first, window.y + box.second);
+        // A busy editor takes the click's focus late: select all only once it has.
+        std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(ZelTest::PressKeyIn(kTitle, "a", "Control_L"));
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(200ms);
         for (const char* key : keys) {
             pointer_.Key(key);
             std::this_thread::sleep_for(50ms);
