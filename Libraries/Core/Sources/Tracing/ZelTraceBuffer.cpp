@@ -23,29 +23,32 @@ void prefault(void* memory, size_t bytes) noexcept
     }
 }
 
-// Whether two texts of `length` bytes match. Short ones are compared inline
-// in two overlapping words: every event compares its texts with the ones
-// stored before, mostly short names, where a call costs more than the compare.
+// Whether two texts of at least one word's bytes and at most two words'
+// match: their first and last words, which overlap for a shorter text.
+template <typename Word>
+[[gnu::always_inline]] inline bool sameEnds(const unsigned char* a, const char* b, size_t length) noexcept
+{
+    Word a0, b0, a1, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + length - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + length - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// Whether two texts of `length` bytes match. Short ones are compared inline:
+// every event compares its texts with the ones stored before, mostly short
+// names, where a call costs more than the compare.
 [[gnu::always_inline]] inline bool sameBytes(const unsigned char* a, const char* b, size_t length) noexcept
 {
     if (length > 16) {
         return std::memcmp(a, b, length) == 0;
     }
     if (length >= 8) {
-        uint64_t a0, b0, a1, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&a1, a + length - 8, 8);
-        std::memcpy(&b1, b + length - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        return sameEnds<uint64_t>(a, b, length);
     }
     if (length >= 4) {
-        uint32_t a0, b0, a1, b1;
-        std::memcpy(&a0, a, 4);
-        std::memcpy(&b0, b, 4);
-        std::memcpy(&a1, a + length - 4, 4);
-        std::memcpy(&b1, b + length - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        return sameEnds<uint32_t>(a, b, length);
     }
     for (size_t i = 0; i < length; ++i) {
         if (a[i] != static_cast<unsigned char>(b[i])) {
