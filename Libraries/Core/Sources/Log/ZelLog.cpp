@@ -4,7 +4,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -75,16 +74,7 @@ static_assert(LogSite::kMaxFileName + 32 <= kPrefixCapacity);
 
 size_t writePrefix(const char* file, size_t line, char* out) noexcept
 {
-    const size_t fileLength = strnlen(file, LogSite::kMaxFileName);
-    char* p = out;
-    *p++ = '[';
-    std::memcpy(p, file, fileLength);
-    p += fileLength;
-    *p++ = ':';
-    p = std::to_chars(p, out + kPrefixCapacity, line).ptr;
-    *p++ = ']';
-    *p++ = ' ';
-    return static_cast<size_t>(p - out);
+    return LogSiteDetail::WritePrefix(file, line, out);
 }
 
 // The site's prefix into out, which holds kPrefixCapacity bytes.
@@ -247,18 +237,20 @@ void Log::LogFormattedV(bool error, const char* file, size_t line, const char* f
 
 void Log::LogFormattedV(bool error, LogSite site, const char* format, va_list args) noexcept
 {
-    if (!Passes(error ? kError : kInfo)) {
-        return;
+    if (Passes(error ? kError : kInfo)) {
+        EnqueueFormatted(site, format, args);
     }
-    Enqueue([site](char* out) { return copyPrefix(site, out); },
-            [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
 }
 
 void Log::LogDebugFormattedV(LogSite site, const char* format, va_list args) noexcept
 {
-    if (!Passes(kDebug)) {
-        return;
+    if (Passes(kDebug)) {
+        EnqueueFormatted(site, format, args);
     }
+}
+
+void Log::EnqueueFormatted(LogSite site, const char* format, va_list args) noexcept
+{
     Enqueue([site](char* out) { return copyPrefix(site, out); },
             [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
 }

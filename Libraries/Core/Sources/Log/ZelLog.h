@@ -41,16 +41,18 @@ struct Prefix {
     uint32_t length = 0;
 };
 
-template <size_t FileBytes>
-consteval Prefix<FileBytes> Make(const char (&file)[FileBytes], size_t line)
+// Writes "[file:line] ", the name cut at kMaxFileName bytes, into out, which
+// holds at least kMaxFileName + 24 bytes; returns the length. The macros'
+// prefixes are made by it while compiling, the calls that name their file
+// and line as they run.
+constexpr size_t WritePrefix(const char* file, size_t line, char* out) noexcept
 {
-    Prefix<FileBytes> made;
     size_t at = 0;
-    made.text[at++] = '[';
-    for (size_t i = 0; i + 1 < FileBytes && file[i] != '\0' && i < LogSite::kMaxFileName; ++i) {
-        made.text[at++] = file[i];
+    out[at++] = '[';
+    for (size_t i = 0; file[i] != '\0' && i < LogSite::kMaxFileName; ++i) {
+        out[at++] = file[i];
     }
-    made.text[at++] = ':';
+    out[at++] = ':';
     char digits[20] = {};
     size_t count = 0;
     do {
@@ -58,11 +60,18 @@ consteval Prefix<FileBytes> Make(const char (&file)[FileBytes], size_t line)
         line /= 10;
     } while (line != 0);
     while (count > 0) {
-        made.text[at++] = digits[--count];
+        out[at++] = digits[--count];
     }
-    made.text[at++] = ']';
-    made.text[at++] = ' ';
-    made.length = static_cast<uint32_t>(at);
+    out[at++] = ']';
+    out[at++] = ' ';
+    return at;
+}
+
+template <size_t FileBytes>
+consteval Prefix<FileBytes> Make(const char (&file)[FileBytes], size_t line)
+{
+    Prefix<FileBytes> made;
+    made.length = static_cast<uint32_t>(WritePrefix(file, line, made.text));
     return made;
 }
 
@@ -126,6 +135,9 @@ private:
     // prefix(out) writes "[file:line] " and returns its length.
     template <typename Prefix, typename Format>
     void Enqueue(Prefix&& prefix, Format&& format) noexcept;
+    // A line of a call site's prefix and format.
+    void EnqueueFormatted(LogSite site, const char* format, va_list args) noexcept
+        __attribute__((format(printf, 3, 0)));
     void WakeWriter() noexcept;
     void WriterMain() noexcept;
     void logThreadId();
