@@ -27,9 +27,6 @@ namespace {
 
 constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S T:%t]%v";
 constexpr const char kFormattingError[] = "Error formatting the log line";
-constexpr int kDebug = 1;
-constexpr int kInfo = 2;
-constexpr int kError = 4;
 // The writer polls while idle, a little less often the longer it stays idle;
 // callers wake it only when their ring is half full.
 constexpr auto kShortestPoll = std::chrono::milliseconds(1);
@@ -222,31 +219,17 @@ void Log::LogText(int level, const char* file, size_t line, const char* text) no
     });
 }
 
-void Log::LogInfo(const char* file, size_t line, const char* text) noexcept { LogText(kInfo, file, line, text); }
+void Log::LogInfo(const char* file, size_t line, const char* text) noexcept { LogText(kInfoLevel, file, line, text); }
 
-void Log::LogError(const char* file, size_t line, const char* text) noexcept { LogText(kError, file, line, text); }
+void Log::LogError(const char* file, size_t line, const char* text) noexcept { LogText(kErrorLevel, file, line, text); }
 
 void Log::LogFormattedV(bool error, const char* file, size_t line, const char* format, va_list args) noexcept
 {
-    if (!Passes(error ? kError : kInfo)) {
+    if (!Passes(error ? kErrorLevel : kInfoLevel)) {
         return;
     }
     Enqueue([&](char* out) { return writePrefix(file, line, out); },
             [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
-}
-
-void Log::LogFormattedV(bool error, LogSite site, const char* format, va_list args) noexcept
-{
-    if (Passes(error ? kError : kInfo)) {
-        EnqueueFormatted(site, format, args);
-    }
-}
-
-void Log::LogDebugFormattedV(LogSite site, const char* format, va_list args) noexcept
-{
-    if (Passes(kDebug)) {
-        EnqueueFormatted(site, format, args);
-    }
 }
 
 void Log::EnqueueFormatted(LogSite site, const char* format, va_list args) noexcept

@@ -103,21 +103,32 @@ public:
     // The text is formatted by the caller, straight into a queue slot.
     void LogFormattedV(bool error, const char* file, size_t line, const char* format, va_list args) noexcept
         __attribute__((format(printf, 5, 0)));
-    void LogFormattedV(bool error, LogSite site, const char* format, va_list args) noexcept
-        __attribute__((format(printf, 4, 0)));
+    // Inline, so that a call site's entry goes straight to the enqueueing.
+    __attribute__((format(printf, 4, 0))) void LogFormattedV(bool error, LogSite site, const char* format,
+                                                             va_list args) noexcept
+    {
+        if (Passes(error ? kErrorLevel : kInfoLevel)) {
+            EnqueueFormatted(site, format, args);
+        }
+    }
 
     // The same below the information level: dropped unless the threshold
     // was lowered, so traffic of every request stays out of the log by default.
-    void LogDebugFormattedV(LogSite site, const char* format, va_list args) noexcept
-        __attribute__((format(printf, 3, 0)));
+    __attribute__((format(printf, 3, 0))) void LogDebugFormattedV(LogSite site, const char* format,
+                                                                  va_list args) noexcept
+    {
+        if (Passes(kDebugLevel)) {
+            EnqueueFormatted(site, format, args);
+        }
+    }
 
     // Threshold in the logging library's numbering: 0 trace, 1 debug, 2 info
     // (the threshold at construction), 3 warning, 4 error, 5 critical, 6 off.
     void SetLevel(int level) noexcept;
     // Whether info lines pass the threshold.
-    bool LogsInfo() const noexcept { return Passes(2); }
+    bool LogsInfo() const noexcept { return Passes(kInfoLevel); }
     // Whether debug lines pass the threshold.
-    bool LogsDebug() const noexcept { return Passes(1); }
+    bool LogsDebug() const noexcept { return Passes(kDebugLevel); }
 
     // Blocks until every line logged before the call is written to both outputs.
     void Flush() noexcept;
@@ -129,6 +140,11 @@ public:
 
 private:
     class Writer;
+
+    // Levels of the lines, in the threshold's numbering.
+    static constexpr int kDebugLevel = 1;
+    static constexpr int kInfoLevel = 2;
+    static constexpr int kErrorLevel = 4;
 
     bool Passes(int level) const noexcept { return level >= level_.load(std::memory_order_relaxed); }
     void LogText(int level, const char* file, size_t line, const char* text) noexcept;
