@@ -1,10 +1,10 @@
 // Opening and saving a mapping: 50 surfaces whose two sides are 16 x 16 warp
 // grids, on two displays. The output manager's restore of the parsed document
 // and its save into a new one should each take at most twice tinyxml2's own
-// parse and print of the same document, measured in the same run. The save
-// writes the document's text without building its tree. A restore
-// over a mapping in hand first keeps that mapping in memory, to put it back
-// should the load fail.
+// parse and print of the same document, timed beside each of their
+// iterations. The save writes the document's text without building its
+// tree. A restore over a mapping in hand first keeps that mapping in memory,
+// to put it back should the load fail.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,33 +100,27 @@ const tinyxml2::XMLElement* Parsed(const MappingBench& bench, tinyxml2::XMLDocum
 }
 
 // tinyxml2's own parse and print of the same document, the yardsticks of
-// the restore and the save, measured in their runs: the mean of a few.
-constexpr int kYardstickRuns = 10;
+// the restore and the save: one of them is timed beside every measured
+// iteration, outside its timing, so that both meet the machine alike (its
+// speed drifts over a run).
+using Milliseconds = std::chrono::duration<double, std::milli>;
 
-double ParseMilliseconds(const MappingBench& bench)
+Milliseconds ParseOnce(const MappingBench& bench)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kYardstickRuns; ++i) {
-        tinyxml2::XMLDocument document;
-        document.Parse(bench.text_.c_str(), bench.text_.size());
-        benchmark::DoNotOptimize(document.RootElement());
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-           kYardstickRuns;
+    tinyxml2::XMLDocument document;
+    document.Parse(bench.text_.c_str(), bench.text_.size());
+    benchmark::DoNotOptimize(document.RootElement());
+    return std::chrono::steady_clock::now() - start;
 }
 
-double PrintMilliseconds(const MappingBench& bench)
+Milliseconds PrintOnce(const tinyxml2::XMLDocument& document)
 {
-    tinyxml2::XMLDocument document;
-    Parsed(bench, document);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kYardstickRuns; ++i) {
-        tinyxml2::XMLPrinter printer;
-        document.Print(&printer);
-        benchmark::DoNotOptimize(printer.CStr());
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-           kYardstickRuns;
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    benchmark::DoNotOptimize(printer.CStr());
+    return std::chrono::steady_clock::now() - start;
 }
 
 // The goal of a restore or a save: at most twice its yardstick.
@@ -136,7 +130,7 @@ void ReportAgainst(benchmark::State& state, const char* figure, double milliseco
     BenchmarkGoals(state).AtMost(figure, milliseconds / yardstick, 2.0);
 }
 
-double MeanOf(std::chrono::duration<double, std::milli> total, const benchmark::State& state)
+double MeanOf(Milliseconds total, const benchmark::State& state)
 {
     return total.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
@@ -168,14 +162,16 @@ void RunRestore(benchmark::State& state, bool fresh)
     MappingBench& bench = *ready;
     tinyxml2::XMLDocument document;
     const tinyxml2::XMLElement* saved = Parsed(bench, document);
-    std::chrono::duration<double, std::milli> restores{0.0};
+    Milliseconds restores{0.0};
+    Milliseconds parses{0.0};
     for (auto _ : state) {
+        state.PauseTiming();
+        parses += ParseOnce(bench);
         if (fresh) {
-            state.PauseTiming();
             bench.manager_.DestroyAllGroups();
             bench.manager_.RegenerateGPULayout(true);
-            state.ResumeTiming();
         }
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (!bench.manager_.Restore(saved)) {
             state.SkipWithError("the mapping did not load");
@@ -183,7 +179,7 @@ void RunRestore(benchmark::State& state, bool fresh)
         }
         restores += std::chrono::steady_clock::now() - start;
     }
-    ReportAgainst(state, "restore_over_parse", MeanOf(restores, state), ParseMilliseconds(bench));
+    ReportAgainst(state, "restore_over_parse", MeanOf(restores, state), MeanOf(parses, state));
 }
 
 void BM_MappingRestore(benchmark::State& state) { RunRestore(state, false); }
@@ -233,13 +229,19 @@ void BM_MappingSave(benchmark::State& state)
         state.SkipWithError("the written text differs from the printed document");
         return;
     }
-    const LoopTimer timer;
+    Milliseconds saves{0.0};
+    Milliseconds prints{0.0};
     for (auto _ : state) {
+        state.PauseTiming();
+        prints += PrintOnce(document);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         tinyxml2::XMLPrinter printer;
         write(printer);
         benchmark::DoNotOptimize(printer.CStr());
+        saves += std::chrono::steady_clock::now() - start;
     }
-    ReportAgainst(state, "save_over_print", timer.MeanMilliseconds(state), PrintMilliseconds(bench));
+    ReportAgainst(state, "save_over_print", MeanOf(saves, state), MeanOf(prints, state));
 }
 BENCHMARK(BM_MappingSave)->Unit(benchmark::kMillisecond);
 
@@ -251,8 +253,14 @@ void BM_MappingSaveIntoDocument(benchmark::State& state)
         return;
     }
     MappingBench& bench = *ready;
-    std::chrono::duration<double, std::milli> saves{0.0};
+    tinyxml2::XMLDocument parsed;
+    Parsed(bench, parsed);
+    Milliseconds saves{0.0};
+    Milliseconds prints{0.0};
     for (auto _ : state) {
+        state.PauseTiming();
+        prints += PrintOnce(parsed);
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         auto document = std::make_unique<tinyxml2::XMLDocument>();
         bench.Save(*document);
@@ -263,7 +271,7 @@ void BM_MappingSaveIntoDocument(benchmark::State& state)
         document.reset();
         state.ResumeTiming();
     }
-    ReportAgainst(state, "save_over_print", MeanOf(saves, state), PrintMilliseconds(bench));
+    ReportAgainst(state, "save_over_print", MeanOf(saves, state), MeanOf(prints, state));
 }
 BENCHMARK(BM_MappingSaveIntoDocument)->Unit(benchmark::kMillisecond);
 
