@@ -467,7 +467,7 @@ TEST_F(DepotrySyncTest, TenTransferAnEleventhWaitsAndCancelsFreeTheirPlaces)
 
 TEST_F(DepotrySyncTest, ProgressIsReportedAtMostOnceASecondOfTheClock)
 {
-    // The HTTP client takes the body in blocks of its chunk size.
+    // The download hands the body on in blocks of the chunk size.
     constexpr std::size_t kBlock = Depotry::DepotryVisualSyncHandler::kChunkSize;
     std::atomic<std::int64_t> now{5'000'000'000};
     server_->sync_clock = [&now] { return now.load(); };

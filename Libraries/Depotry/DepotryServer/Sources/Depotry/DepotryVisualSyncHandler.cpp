@@ -20,6 +20,7 @@
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryMessages.h"
 #include "Depotry/DepotryPushChannel.h"
+#include "Depotry/DepotrySourceDownload.h"
 #include "Depotry/DepotryVisualUploadHandler.h"
 #include "Log/ZelLog.h"
 
@@ -135,6 +136,15 @@ DepotryVisualSyncHandler::DepotryVisualSyncHandler(std::shared_ptr<DepotryHTTPSe
 
 DepotryVisualSyncHandler::~DepotryVisualSyncHandler()
 {
+    // The download's thread holds the sync while it runs: the last owner is
+    // either that thread, ending, or another that finds it done.
+    if (download_thread_.joinable()) {
+        if (download_thread_.get_id() == std::this_thread::get_id()) {
+            download_thread_.detach();
+        } else {
+            download_thread_.join();
+        }
+    }
     RemovePath(file_path_, false);
     RemovePath(directory_, true);
     if (server_) {
@@ -264,20 +274,43 @@ pplx::task<concurrency::streams::ostream> DepotryVisualSyncHandler::open_file()
 pplx::task<web::http::http_response> DepotryVisualSyncHandler::send_request(concurrency::streams::ostream stream)
 {
     file_stream_ = stream;
-    web::http::client::http_client_config config;
-    config.set_timeout(kClientTimeout);
-    config.set_chunksize(kChunkSize);
-    client_ = std::make_shared<web::http::client::http_client>(url_.authority(), config);
-    web::http::http_request request(web::http::methods::GET);
-    request.set_request_uri(web::uri_builder().set_path(url_.path()).to_uri());
-    request.set_response_stream(file_stream_);
-    std::weak_ptr<DepotryVisualSyncHandler> weak = weak_from_this();
-    request.set_progress_handler([weak](web::http::message_direction::direction direction, utility::size64_t bytes) {
-        if (const auto self = weak.lock()) {
-            self->download_progress(direction == web::http::message_direction::download ? 1 : 0, bytes);
-        }
-    });
-    return client_->request(request, cancellation_.get_token());
+    download_ = std::make_shared<DepotrySourceDownload>(kClientTimeout);
+    const std::shared_ptr<DepotrySourceDownload> download = download_;
+    // Runs at once when the sync was canceled already.
+    cancellation_.get_token().register_callback([download] { download->cancel(); });
+    pplx::task_completion_event<web::http::http_response> head;
+    auto self = shared_from_this();
+    download_thread_ = std::thread([self, head] { self->download(head); });
+    return pplx::create_task(head);
+}
+
+void DepotryVisualSyncHandler::download(const pplx::task_completion_event<web::http::http_response>& head)
+{
+    bool headed = false;
+    std::exception_ptr failure;
+    try {
+        download_->run(
+            url_, kChunkSize,
+            [&](const web::http::http_response& response) {
+                headed = true;
+                head.set(response);
+            },
+            [this](const std::uint8_t* data, std::size_t size, std::uint64_t received) {
+                // A failed sync closes the file: its write then fails and
+                // ends the download.
+                if (file_stream_.streambuf().putn_nocopy(data, size).get() != size) {
+                    throw std::runtime_error("write of a download ended short");
+                }
+                download_progress(1, received);
+            });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (headed) {
+        body_done_.set(failure);
+    } else {
+        head.set_exception(failure ? failure : std::make_exception_ptr(std::runtime_error("no reply from the source")));
+    }
 }
 
 pplx::task<void> DepotryVisualSyncHandler::check_headers(const web::http::http_response& response)
@@ -316,12 +349,15 @@ pplx::task<void> DepotryVisualSyncHandler::check_headers(const web::http::http_r
     if (source == server_->GetServerId()) {
         throw std::runtime_error("cannot sync with myself");
     }
-    return response.content_ready().then([](const web::http::http_response&) {});
+    return pplx::create_task(body_done_).then([](const std::exception_ptr& failure) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    });
 }
 
 std::string DepotryVisualSyncHandler::check_name(const web::http::http_response& response)
 {
-    client_.reset();
     state_.exchange(static_cast<std::int32_t>(SyncStates::Importing));
     send_progress_message(0, 100.0f);
     const auto found = response.headers().find("X-Depotry-Original-Filename");
@@ -369,7 +405,7 @@ void DepotryVisualSyncHandler::report_result(const pplx::task<MediaLibraryAsyncO
     } catch (const pplx::task_canceled&) {
         state = SyncStates::Canceled;
     } catch (const std::exception& e) {
-        // An aborted request fails with the HTTP library's own error.
+        // An aborted download fails with its own error.
         if (cancellation_.get_token().is_canceled()) {
             state = SyncStates::Canceled;
         } else {
@@ -380,7 +416,10 @@ void DepotryVisualSyncHandler::report_result(const pplx::task<MediaLibraryAsyncO
     if (file_stream_.is_valid() && file_stream_.is_open()) {
         file_stream_.close().then([](const pplx::task<void>& closed) { DepotryHTTPServer::log_task_exception(closed); });
     }
-    client_.reset();
+    // Nothing more is wanted from the source, whether it still sends or not.
+    if (download_) {
+        download_->cancel();
+    }
     SetError(error);
     state_.exchange(static_cast<std::int32_t>(state));
     send_finished_message();

@@ -8,9 +8,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <cpprest/base_uri.h>
-#include <cpprest/http_client.h>
+#include <cpprest/http_msg.h>
 #include <cpprest/streams.h>
 #include <pplx/pplxtasks.h>
 
@@ -20,22 +21,24 @@ namespace Depotry {
 
 class DepotryHTTPServer;
 class DepotryPushChannel;
+class DepotrySourceDownload;
 
 // One pull of a visual from another server into the same folder and slot of
 // this server's library: a chain of tasks that downloads the file into a
 // private temporary directory, checks the source's reply, and hands the file
 // to the library's import. Always held through shared references: by the
-// server's sync lists and by every pending step of its chain.
+// server's sync lists, by every pending step of its chain and by its
+// download's thread while that runs.
 class DepotryVisualSyncHandler : public std::enable_shared_from_this<DepotryVisualSyncHandler> {
 public:
     // Monotonic nanoseconds.
     using Clock = std::function<std::int64_t()>;
 
     static constexpr std::int64_t kReportInterval = 999'999'999;
-    // The HTTP client reads the file in blocks of this size, each through a
-    // task of its own and one write: at its default of 64 KiB ten syncs at
-    // once spend more on those than on the bytes.
-    static constexpr std::size_t kChunkSize = 4 * 1024 * 1024;
+    // The download hands the file on in blocks of this size, each one write
+    // and one progress check. Small enough to stay in the core's cache from
+    // the socket to the file, which blocks of 4 MiB did not.
+    static constexpr std::size_t kChunkSize = 1024 * 1024;
 
     // A sync that the status messages describe, without a server to run it.
     DepotryVisualSyncHandler(const Id& id, std::string server, std::int32_t folder, std::int32_t slot);
@@ -52,7 +55,7 @@ public:
     // state it found and does nothing.
     std::int32_t execute();
     void cancel();
-    // The HTTP client's progress: direction 1 is the body coming in.
+    // The download's progress: direction 1 is the body coming in.
     void download_progress(int direction, std::uint64_t bytes);
     void set_push_channel(std::weak_ptr<DepotryPushChannel> channel);
 
@@ -76,7 +79,9 @@ public:
 
 private:
     pplx::task<concurrency::streams::ostream> open_file();
+    // Starts the download's thread; the task ends with the source's head.
     pplx::task<web::http::http_response> send_request(concurrency::streams::ostream stream);
+    void download(const pplx::task_completion_event<web::http::http_response>& head);
     pplx::task<void> check_headers(const web::http::http_response& response);
     std::string check_name(const web::http::http_response& response);
     pplx::task<MediaLibraryAsyncOp> place_and_import(const std::string& final_path);
@@ -93,7 +98,10 @@ private:
     const std::int32_t folder_;
     const std::int32_t slot_;
     const std::shared_ptr<DepotryHTTPServer> server_;
-    std::shared_ptr<web::http::client::http_client> client_;
+    std::shared_ptr<DepotrySourceDownload> download_;
+    std::thread download_thread_;
+    // Set once the body has landed or failed: no failure, or the failure.
+    pplx::task_completion_event<std::exception_ptr> body_done_;
     concurrency::streams::ostream file_stream_;
     // The sync's own directory in the temporary folder and its file there.
     std::string directory_;
