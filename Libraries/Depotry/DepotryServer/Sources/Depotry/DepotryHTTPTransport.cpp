@@ -32,6 +32,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 
+#include "Depotry/DepotryBeastStream.h"
 #include "Depotry/DepotryCountingBuffer.h"
 #include "Depotry/DepotryFileBody.h"
 #include "Depotry/DepotryText.h"
@@ -79,8 +80,10 @@ private:
 };
 
 // A connected socket as Beast reads it.
-class SocketStream {
+class SocketStream : public DepotryThrowingReadSome<SocketStream> {
 public:
+    using DepotryThrowingReadSome<SocketStream>::read_some;
+
     explicit SocketStream(int fd) : fd_(fd) {}
 
     template <typename Buffers>
@@ -105,17 +108,6 @@ public:
                 return 0;
             }
         }
-    }
-
-    template <typename Buffers>
-    std::size_t read_some(const Buffers& buffers)
-    {
-        boost::system::error_code error;
-        const std::size_t got = read_some(buffers, error);
-        if (error) {
-            throw boost::system::system_error(error);
-        }
-        return got;
     }
 
 private:

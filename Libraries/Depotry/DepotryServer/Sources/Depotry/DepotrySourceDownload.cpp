@@ -25,6 +25,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 
+#include "Depotry/DepotryBeastStream.h"
 #include "Depotry/DepotryHTTPTransport.h"
 
 namespace Depotry {
@@ -51,8 +52,10 @@ private:
 };
 
 // A non-blocking connection whose waits end at the timeout or the wakeup.
-class Connection {
+class Connection : public DepotryThrowingReadSome<Connection> {
 public:
+    using DepotryThrowingReadSome<Connection>::read_some;
+
     Connection(int wakeup, int timeout_ms, const std::atomic<bool>& canceled)
         : wakeup_(wakeup)
         , timeout_ms_(timeout_ms)
@@ -167,17 +170,6 @@ public:
     {
         const boost::asio::mutable_buffer first = *boost::asio::buffer_sequence_begin(buffers);
         return receive(first.data(), first.size(), error);
-    }
-
-    template <typename Buffers>
-    std::size_t read_some(const Buffers& buffers)
-    {
-        boost::system::error_code error;
-        const std::size_t got = read_some(buffers, error);
-        if (error) {
-            throw boost::system::system_error(error);
-        }
-        return got;
     }
 
 private:
