@@ -38,11 +38,12 @@ constexpr int kHeight = 1080;
 // 170 LEDs, every strip placed on a 1920 x 1080 canvas, with its scene.
 class OutputEditor {
 public:
-    OutputEditor()
-        : controller_(Config())
+    explicit OutputEditor(const std::filesystem::path& dir)
+        : dir_(dir)
+        , controller_(Config())
     {
         QuorlMapperApplication();
-        const auto folder = dir_.path() / "config" / "Zelkor" / "Pravion5";
+        const auto folder = dir_ / "config" / "Zelkor" / "Pravion5";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "Quorl-Net.xml") << "<QuorlNet name=\"QuorlNetMapper\" address=\"127.0.0.1\" "
                                                    "discoveryIntervalMs=\"50\"><Discover address=\"127.0.0.2\"/></QuorlNet>";
@@ -81,9 +82,9 @@ private:
                                               std::vector<ZelTest::QuorlController::Output>(kOutputs, {170, 1}));
     }
 
-    ZelTest::TempDir dir_;
-    ZelTest::ScopedEnvironment config_{"XDG_CONFIG_HOME", (dir_.path() / "config").c_str()};
-    ZelTest::ScopedEnvironment state_{"XDG_STATE_HOME", (dir_.path() / "state").c_str()};
+    const std::filesystem::path dir_;
+    ZelTest::ScopedEnvironment config_{"XDG_CONFIG_HOME", (dir_ / "config").c_str()};
+    ZelTest::ScopedEnvironment state_{"XDG_STATE_HOME", (dir_ / "state").c_str()};
     ZelTest::QuorlController controller_;
     DeviceManager devices_;
     MapEditorInfo info_;
@@ -95,7 +96,10 @@ private:
 
 OutputEditor& Editor()
 {
-    static auto* editor = new OutputEditor();
+    // The editor lives on past the application and is never destroyed; its
+    // folder, made first, is removed at the end of the program all the same.
+    static const ZelTest::TempDir dir;
+    static auto* editor = new OutputEditor(dir.path());
     return *editor;
 }
 
