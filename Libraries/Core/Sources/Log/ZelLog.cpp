@@ -64,15 +64,10 @@ int64_t nowNanoseconds() noexcept { return int64_t{::time(nullptr)} * 1000000000
 // The calling thread's id as the pattern prints it.
 uint64_t callingThreadId() noexcept { return static_cast<uint64_t>(spdlog::details::os::thread_id()); }
 
-// "[file:line] " into out, which holds kPrefixCapacity bytes; a file name
-// too long for it is cut. Returns the length.
+// The bytes a line's "[file:line] " may take; a file name too long for it
+// is cut.
 constexpr size_t kPrefixCapacity = 128;
 static_assert(LogSite::kMaxFileName + 32 <= kPrefixCapacity);
-
-size_t writePrefix(const char* file, size_t line, char* out) noexcept
-{
-    return LogSiteDetail::WritePrefix(file, line, out);
-}
 
 // The site's prefix into out, which holds kPrefixCapacity bytes.
 size_t copyPrefix(LogSite site, char* out) noexcept
@@ -208,7 +203,7 @@ void Log::LogText(int level, const char* file, size_t line, const char* text) no
         return;
     }
     const size_t length = std::strlen(text);
-    Enqueue([&](char* out) { return writePrefix(file, line, out); }, [&](char* out, size_t capacity) {
+    Enqueue([&](char* out) { return LogSiteDetail::WritePrefix(file, line, out); }, [&](char* out, size_t capacity) {
         if (length < capacity) {
             std::memcpy(out, text, length + 1);
         } else if (capacity > 0) {
@@ -228,7 +223,7 @@ void Log::LogFormattedV(bool error, const char* file, size_t line, const char* f
     if (!Passes(error ? kErrorLevel : kInfoLevel)) {
         return;
     }
-    Enqueue([&](char* out) { return writePrefix(file, line, out); },
+    Enqueue([&](char* out) { return LogSiteDetail::WritePrefix(file, line, out); },
             [&](char* out, size_t capacity) { return FormatLogText(out, capacity, format, args); });
 }
 
