@@ -194,12 +194,11 @@ pplx::task<DepotryFileSink::int_type> DepotryFileSink::_putc(std::uint8_t ch)
     });
 }
 
-pplx::task<size_t> DepotryFileSink::_putn(const std::uint8_t* ptr, size_t count)
+void DepotryFileSink::write(const std::uint8_t* ptr, size_t count)
 {
     std::lock_guard lock(mutex_);
     if (fd_ < 0) {
-        return pplx::task_from_exception<size_t>(
-            std::make_exception_ptr(std::system_error(EBADF, std::generic_category(), "write of a closed download")));
+        throw std::system_error(EBADF, std::generic_category(), "write of a closed download");
     }
     size_t done = 0;
     while (done < count) {
@@ -208,13 +207,21 @@ pplx::task<size_t> DepotryFileSink::_putn(const std::uint8_t* ptr, size_t count)
             continue;
         }
         if (written < 0) {
-            return pplx::task_from_exception<size_t>(
-                std::make_exception_ptr(std::system_error(errno, std::generic_category(), "write of a download")));
+            throw std::system_error(errno, std::generic_category(), "write of a download");
         }
         done += static_cast<size_t>(written);
     }
     written_ += done;
-    return pplx::task_from_result(done);
+}
+
+pplx::task<size_t> DepotryFileSink::_putn(const std::uint8_t* ptr, size_t count)
+{
+    try {
+        write(ptr, count);
+    } catch (...) {
+        return pplx::task_from_exception<size_t>(std::current_exception());
+    }
+    return pplx::task_from_result(count);
 }
 
 pplx::task<void> DepotryFileSink::_close_write()

@@ -44,6 +44,10 @@ public:
     bool acquire(std::uint8_t*& ptr, size_t& count) override;
     void release(std::uint8_t*, size_t) override {}
 
+    // The whole block into the file, on the caller's thread; throws once the
+    // stream is closed or the write fails.
+    void write(const std::uint8_t* ptr, size_t count);
+
 protected:
     pplx::task<int_type> _putc(std::uint8_t) override { return pplx::task_from_result<int_type>(traits::eof()); }
     pplx::task<size_t> _putn(const std::uint8_t*, size_t) override { return pplx::task_from_result<size_t>(0); }
@@ -70,11 +74,11 @@ private:
 };
 
 // A download's destination, written straight into a file: each block the
-// HTTP client hands over is written at once, with no task of its own. Write
-// only; the descriptor closes with the stream. The HTTP client may still be
-// writing on its own thread when a failed sync closes the stream, and may
-// close it itself: the descriptor is handed out under a lock, so it closes
-// once and no block lands in a file that reuses its number.
+// download hands over is written at once, on its own thread, with no task of
+// its own. Write only; the descriptor closes with the stream. The download may
+// still be writing on its thread when a failed sync closes the stream: the
+// descriptor is handed out under a lock, so it closes once and no block lands
+// in a file that reuses its number.
 class DepotryFileSink final : public concurrency::streams::details::streambuf_state_manager<std::uint8_t> {
 public:
     // Takes the descriptor of a file open for writing.
@@ -99,6 +103,10 @@ public:
     }
     bool acquire(std::uint8_t*& ptr, size_t& count) override;
     void release(std::uint8_t*, size_t) override {}
+
+    // The whole block into the file, on the caller's thread; throws once the
+    // stream is closed or the write fails.
+    void write(const std::uint8_t* ptr, size_t count);
 
 protected:
     pplx::task<int_type> _putc(std::uint8_t ch) override;

@@ -274,6 +274,8 @@ pplx::task<concurrency::streams::ostream> DepotryVisualSyncHandler::open_file()
 pplx::task<web::http::http_response> DepotryVisualSyncHandler::send_request(concurrency::streams::ostream stream)
 {
     file_stream_ = stream;
+    // The sink open_file made: the download writes into it on its own thread.
+    sink_ = std::static_pointer_cast<DepotryFileSink>(stream.streambuf().get_base());
     download_ = std::make_shared<DepotrySourceDownload>(kClientTimeout);
     const std::shared_ptr<DepotrySourceDownload> download = download_;
     // Runs at once when the sync was canceled already.
@@ -298,10 +300,8 @@ void DepotryVisualSyncHandler::download(const pplx::task_completion_event<web::h
             [this](const std::uint8_t* data, std::size_t size, std::uint64_t received) {
                 // A failed sync closes the file: its write then fails and
                 // ends the download.
-                if (file_stream_.streambuf().putn_nocopy(data, size).get() != size) {
-                    throw std::runtime_error("write of a download ended short");
-                }
-                download_progress(1, received);
+                sink_->write(data, size);
+                download_progress(received);
             });
     } catch (...) {
         failure = std::current_exception();
@@ -439,11 +439,8 @@ void DepotryVisualSyncHandler::cancel()
     }
 }
 
-void DepotryVisualSyncHandler::download_progress(int direction, std::uint64_t bytes)
+void DepotryVisualSyncHandler::download_progress(std::uint64_t bytes)
 {
-    if (direction != 1) {
-        return;
-    }
     const std::int64_t now = clock_();
     const bool due = !last_report_time_ || now - *last_report_time_ > kReportInterval ||
                      GetState() != SyncStates::Transferring;

@@ -20,6 +20,7 @@
 namespace Depotry {
 
 class DepotryHTTPServer;
+class DepotryFileSink;
 class DepotryPushChannel;
 class DepotrySourceDownload;
 
@@ -55,8 +56,8 @@ public:
     // state it found and does nothing.
     std::int32_t execute();
     void cancel();
-    // The download's progress: direction 1 is the body coming in.
-    void download_progress(int direction, std::uint64_t bytes);
+    // The download's progress: the body's bytes so far.
+    void download_progress(std::uint64_t bytes);
     void set_push_channel(std::weak_ptr<DepotryPushChannel> channel);
 
     SyncStates GetState() const noexcept { return static_cast<SyncStates>(state_.load()); }
@@ -103,6 +104,7 @@ private:
     // Set once the body has landed or failed: no failure, or the failure.
     pplx::task_completion_event<std::exception_ptr> body_done_;
     concurrency::streams::ostream file_stream_;
+    std::shared_ptr<DepotryFileSink> sink_;
     // The sync's own directory in the temporary folder and its file there.
     std::string directory_;
     std::string file_path_;
