@@ -18,38 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "File/ZelUniqueFd.h"
+
 namespace ZelTest {
-
-// A descriptor closed with its owner.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) noexcept
-        : descriptor_(descriptor)
-    {
-    }
-    ~Descriptor()
-    {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    Descriptor(Descriptor&& other) noexcept
-        : descriptor_(std::exchange(other.descriptor_, -1))
-    {
-    }
-    Descriptor& operator=(Descriptor&&) = delete;
-
-    int get() const noexcept { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 // A TCP socket bound to 127.0.0.1 on the port, or on one that the system
 // picks when it is 0.
-inline Descriptor BoundLoopbackSocket(uint16_t& port)
+inline Zel::UniqueFd BoundLoopbackSocket(uint16_t& port)
 {
-    Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    Zel::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -60,7 +37,7 @@ inline Descriptor BoundLoopbackSocket(uint16_t& port)
     if (socket.get() < 0 || ::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ADD_FAILURE() << "cannot bind a loopback socket";
-        return Descriptor();
+        return Zel::UniqueFd();
     }
     port = ntohs(address.sin_port);
     return socket;
@@ -130,7 +107,7 @@ private:
     void Serve()
     {
         while (WaitReadable(listener_.get())) {
-            Descriptor connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            Zel::UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (connection.get() < 0) {
                 continue;
             }
@@ -179,8 +156,8 @@ private:
     const std::string reply_;
     const bool hold_;
     uint16_t port_ = 0;
-    Descriptor listener_;
-    Descriptor stop_;
+    Zel::UniqueFd listener_;
+    Zel::UniqueFd stop_;
     std::atomic<int> connections_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;

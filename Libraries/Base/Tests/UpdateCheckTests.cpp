@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 
 using ZelTest::BoundLoopbackSocket;
 using ZelTest::CannedHttpServer;
-using ZelTest::Descriptor;
+using Zel::UniqueFd;
 using ZelTest::Reply;
 
 // The settings store, in memory.
@@ -256,7 +256,7 @@ TEST_F(UpdateCheckTest, ASilentServerTimesOutAndARefusedConnectionFails)
     CannedHttpServer silent("", true);
     uint16_t closedPort = 0;
     // Bound but never listening: connections to it are refused.
-    const Descriptor closed = BoundLoopbackSocket(closedPort);
+    const UniqueFd closed = BoundLoopbackSocket(closedPort);
     struct Case {
         const char* name;
         std::wstring address;

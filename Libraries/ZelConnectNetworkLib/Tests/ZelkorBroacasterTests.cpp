@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "File/ZelUniqueFd.h"
 #include "Log/ZelLog.h"
-#include "ZelConnect/UniqueSocket.h"
 #include "ZelConnect/ZelkorBroacaster.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/FileBytes.h"
@@ -28,7 +28,7 @@ namespace {
 using ZelConnect::DiscoveryNetwork;
 using ZelConnect::InterfaceAddress;
 using ZelConnect::InterfaceAddressList;
-using ZelConnect::UniqueSocket;
+using Zel::UniqueFd;
 using ZelConnect::ZelkorBroacaster;
 using Bytes = std::vector<std::uint8_t>;
 using Quad = std::array<std::uint8_t, 4>;
@@ -57,8 +57,8 @@ public:
         local.sin_family = AF_INET;
         local.sin_addr = Address(address);
         socklen_t size = sizeof local;
-        EXPECT_EQ(::bind(socket_.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
-        EXPECT_EQ(::getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&local), &size), 0);
+        EXPECT_EQ(::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+        EXPECT_EQ(::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&local), &size), 0);
         port_ = ntohs(local.sin_port);
     }
 
@@ -67,14 +67,14 @@ public:
     // The next datagram, or none when nothing came before the deadline.
     std::optional<Datagram> Receive(int timeoutMs = kWaitMilliseconds)
     {
-        pollfd wait{socket_.Get(), POLLIN, 0};
+        pollfd wait{socket_.get(), POLLIN, 0};
         if (::poll(&wait, 1, timeoutMs) != 1) {
             return std::nullopt;
         }
         Datagram datagram;
         datagram.bytes.resize(512);
         socklen_t size = sizeof datagram.from;
-        const ssize_t received = ::recvfrom(socket_.Get(), datagram.bytes.data(), datagram.bytes.size(), 0,
+        const ssize_t received = ::recvfrom(socket_.get(), datagram.bytes.data(), datagram.bytes.size(), 0,
                                             reinterpret_cast<sockaddr*>(&datagram.from), &size);
         datagram.bytes.resize(received > 0 ? static_cast<std::size_t>(received) : 0);
         return datagram;
@@ -84,7 +84,7 @@ public:
     bool HasQueued() { return Receive(0).has_value(); }
 
 private:
-    UniqueSocket socket_;
+    UniqueFd socket_;
     std::uint16_t port_ = 0;
 };
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "Breakpad/UniqueFd.h"
+#include "File/ZelUniqueFd.h"
 #include "File/ZelAtomicSave.h"
 
 namespace Zel::Crash {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Breakpad/CrashReport.h"
-#include "Breakpad/UniqueFd.h"
+#include "File/ZelUniqueFd.h"
 
 namespace Zel::Crash {
 

@@ -11,44 +11,13 @@
 #include <string>
 #include <system_error>
 
+#include "File/ZelUniqueFd.h"
 #include "Log/ZelLog.h"
 
 namespace Zel {
 namespace {
 
 namespace fs = std::filesystem;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) noexcept
-        : fd_(fd)
-    {
-    }
-    ~UniqueFd() { Close(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const noexcept { return fd_; }
-    void Reset(int fd) noexcept
-    {
-        Close();
-        fd_ = fd;
-    }
-    // Reports the close's own error: on network and full file systems a
-    // deferred write failure shows up only here.
-    int Close() noexcept
-    {
-        if (fd_ < 0) {
-            return 0;
-        }
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 int WriteAll(int fd, std::string_view bytes) noexcept
 {
@@ -71,8 +40,8 @@ int WriteAll(int fd, std::string_view bytes) noexcept
 void SyncFolder(const fs::path& folder) noexcept
 {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) {
-        ::fsync(fd.Get());
+    if (fd.get() >= 0) {
+        ::fsync(fd.get());
     }
 }
 
@@ -161,7 +130,7 @@ bool Prepare(const fs::path& requested, const AtomicSaveOptions& options, Tempor
     if (created < 0) {
         return Fail(requested, "cannot create a temporary file", errno, options);
     }
-    fd.Reset(created);
+    fd.reset(created);
     return true;
 }
 
@@ -169,17 +138,17 @@ bool Finish(const fs::path& requested, const Temporary& temporary, UniqueFd& fd,
             const AtomicSaveOptions& options) noexcept
 {
     auto abandon = [&](const char* step, int error) {
-        fd.Close();
+        fd.close();
         ::unlink(temporary.path.c_str());
         return Fail(requested, step, error, options);
     };
-    if (::fchmod(fd.Get(), temporary.mode) != 0) {
+    if (::fchmod(fd.get(), temporary.mode) != 0) {
         return abandon("cannot set the mode", errno);
     }
-    if (::fsync(fd.Get()) != 0) {
+    if (::fsync(fd.get()) != 0) {
         return abandon("cannot synchronise", errno);
     }
-    if (const int error = fd.Close(); error != 0) {
+    if (const int error = fd.close(); error != 0) {
         ::unlink(temporary.path.c_str());
         return Fail(requested, "cannot close", error, options);
     }
@@ -212,12 +181,12 @@ fs::path FreeBadName(const fs::path& file) noexcept
 bool SaveFileAtomically(const fs::path& target, std::string_view bytes, const AtomicSaveOptions& options) noexcept
 {
     Temporary temporary;
-    UniqueFd fd(-1);
+    UniqueFd fd;
     if (!Prepare(target, options, temporary, fd)) {
         return false;
     }
-    if (const int error = WriteAll(fd.Get(), bytes); error != 0) {
-        fd.Close();
+    if (const int error = WriteAll(fd.get(), bytes); error != 0) {
+        fd.close();
         ::unlink(temporary.path.c_str());
         return Fail(target, "cannot write", error, options);
     }
@@ -228,7 +197,7 @@ bool SaveFileAtomically(const fs::path& target, const std::function<bool(const f
     const AtomicSaveOptions& options) noexcept
 {
     Temporary temporary;
-    UniqueFd fd(-1);
+    UniqueFd fd;
     if (!Prepare(target, options, temporary, fd)) {
         return false;
     }
@@ -241,14 +210,14 @@ bool SaveFileAtomically(const fs::path& target, const std::function<bool(const f
         ZEL_LOG_ERROR("Unknown exception");
     }
     if (!written) {
-        fd.Close();
+        fd.close();
         ::unlink(temporary.path.c_str());
         return Fail(target, "the writer failed", EIO, options);
     }
     // The writer may have replaced the file by name: synchronise what is there now.
-    fd.Close();
+    fd.close();
     UniqueFd reopened(::open(temporary.path.c_str(), O_RDWR | O_CLOEXEC));
-    if (reopened.Get() < 0) {
+    if (reopened.get() < 0) {
         const int error = errno;
         ::unlink(temporary.path.c_str());
         return Fail(target, "cannot reopen the written file", error, options);

@@ -111,8 +111,8 @@ private:
     const std::string reply_;
     const bool hold_;
     uint16_t port_ = 0;
-    ZelTest::Descriptor listener_;
-    ZelTest::Descriptor stop_;
+    Zel::UniqueFd listener_;
+    Zel::UniqueFd stop_;
     mutable std::mutex mutex_;
     std::vector<int> held_;
     std::thread thread_;

@@ -71,7 +71,7 @@ void ZelkorBroacaster::OpenSocket()
         ReportSystemError("socket", error);
         return;
     }
-    socket_.Reset(descriptor);
+    socket_.reset(descriptor);
 
     // Never bound: the system chooses the source port.
     const int on = 1;
@@ -180,7 +180,7 @@ void ZelkorBroacaster::BroadcastDiscoveryMessage()
 {
     ++broadcastCount_;
     // Open has logged why there is no socket; the timer's ticks stay quiet.
-    if (!socket_.IsValid()) {
+    if (!socket_.valid()) {
         return;
     }
     if (!ReserveMessageBuffer(ZelkorStreamerDiscovery::kSize)) {
@@ -199,7 +199,7 @@ void ZelkorBroacaster::BroadcastDiscoveryMessage()
     for (const Destination& destination : destinations_) {
         message.SetDestination(destination.address.sin_addr, destination.netmask);
         std::memcpy(messageBuffer_.get(), &message, sizeof message);
-        const ssize_t sent = ::sendto(socket_.Get(), messageBuffer_.get(), ZelkorStreamerDiscovery::kSize, 0,
+        const ssize_t sent = ::sendto(socket_.get(), messageBuffer_.get(), ZelkorStreamerDiscovery::kSize, 0,
                                       reinterpret_cast<const sockaddr*>(&destination.address),
                                       sizeof destination.address);
         if (sent < 0) {
@@ -213,7 +213,7 @@ void ZelkorBroacaster::BroadcastDiscoveryMessage()
 
 void ZelkorBroacaster::Close()
 {
-    socket_.Reset();
+    socket_.reset();
     messageBuffer_.reset();
     messageBufferCapacity_ = 0;
 }

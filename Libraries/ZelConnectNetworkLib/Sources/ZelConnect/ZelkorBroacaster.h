@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "File/ZelUniqueFd.h"
 #include "ZelConnect/InterfaceAddress.h"
-#include "ZelConnect/UniqueSocket.h"
 #include "ZelConnect/ZelkorStreamerDiscovery.h"
 
 namespace ZelConnect {
@@ -61,7 +61,7 @@ private:
     bool ReserveMessageBuffer(std::size_t size);
 
     DiscoveryNetwork network_;
-    UniqueSocket socket_;
+    Zel::UniqueFd socket_;
     std::vector<Destination> destinations_;
     int broadcastCount_ = 0;
     std::unique_ptr<std::uint8_t[]> messageBuffer_;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "File/ZelUniqueFd.h"
 #include "Log/ZelLog.h"
 
 namespace {
@@ -33,27 +34,6 @@ struct CharFree {
     void operator()(char* text) const noexcept { std::free(text); }
 };
 using HintText = std::unique_ptr<char, CharFree>;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept
-        : fd_(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::optional<std::string> Hint(const void* hint, const char* id)
 {
@@ -91,7 +71,7 @@ public:
         interrupted_.store(false);
         uint64_t pending = 0;
         // Nothing to drain is fine: the descriptor does not block.
-        if (read(wake_.Get(), &pending, sizeof pending) < 0 && errno != EAGAIN) {
+        if (read(wake_.get(), &pending, sizeof pending) < 0 && errno != EAGAIN) {
             return -errno;
         }
         if (snd_pcm_state(pcm_.get()) == SND_PCM_STATE_PREPARED) {
@@ -112,7 +92,7 @@ public:
     {
         interrupted_.store(true);
         const uint64_t one = 1;
-        if (write(wake_.Get(), &one, sizeof one) < 0) {
+        if (write(wake_.get(), &one, sizeof one) < 0) {
             // The counter is full, so a wake-up is pending anyway.
         }
     }
@@ -191,7 +171,7 @@ private:
     int channels_;
     // The device's descriptors, then the wake-up descriptor.
     std::vector<pollfd> pollFds_;
-    FileDescriptor wake_;
+    Zel::UniqueFd wake_;
     std::atomic<bool> interrupted_{false};
 };
 

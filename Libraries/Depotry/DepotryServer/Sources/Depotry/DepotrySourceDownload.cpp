@@ -27,29 +27,13 @@
 
 #include "Depotry/DepotryBeastStream.h"
 #include "Depotry/DepotryHTTPTransport.h"
+#include "File/ZelUniqueFd.h"
 
 namespace Depotry {
 
 namespace {
 
 namespace http = boost::beast::http;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A non-blocking connection whose waits end at the timeout or the wakeup.
 class Connection : public DepotryThrowingReadSome<Connection> {
@@ -77,22 +61,22 @@ public:
         const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
         boost::system::error_code error = boost::asio::error::host_not_found;
         for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-            auto socket = std::make_unique<Descriptor>(
+            Zel::UniqueFd socket(
                 ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol));
-            if (socket->get() < 0) {
+            if (!socket.valid()) {
                 error.assign(errno, boost::system::system_category());
                 continue;
             }
-            if (::connect(socket->get(), address->ai_addr, address->ai_addrlen) != 0) {
+            if (::connect(socket.get(), address->ai_addr, address->ai_addrlen) != 0) {
                 if (errno != EINPROGRESS) {
                     error.assign(errno, boost::system::system_category());
                     continue;
                 }
                 error = {};
-                wait(socket->get(), POLLOUT, error);
+                wait(socket.get(), POLLOUT, error);
                 int result = 0;
                 socklen_t length = sizeof result;
-                if (!error && ::getsockopt(socket->get(), SOL_SOCKET, SO_ERROR, &result, &length) != 0) {
+                if (!error && ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &result, &length) != 0) {
                     result = errno;
                 }
                 if (error == boost::asio::error::operation_aborted || error == boost::asio::error::timed_out) {
@@ -173,7 +157,7 @@ public:
     }
 
 private:
-    int fd() const { return socket_->get(); }
+    int fd() const { return socket_.get(); }
 
     void wait(int fd, short events, boost::system::error_code& error) const
     {
@@ -197,7 +181,7 @@ private:
     const int wakeup_;
     const int timeout_ms_;
     const std::atomic<bool>& canceled_;
-    std::unique_ptr<Descriptor> socket_;
+    Zel::UniqueFd socket_;
 };
 
 std::string Authority(const web::uri& url)

@@ -13,7 +13,7 @@
 
 #include "Application/InterProcess/SharedMutex.h"
 #include "Application/InterProcess/ZoneRecordCopy.h"
-#include "Breakpad/UniqueFd.h"
+#include "File/ZelUniqueFd.h"
 #include "Log/ZelLog.h"
 
 using namespace QOX_IPC_DATA;
@@ -29,9 +29,9 @@ constexpr uint32_t kSegmentInitialised = 2;
 
 std::string ShmPath(const std::string& name) { return name.starts_with('/') ? name : "/" + name; }
 
-Zel::Crash::UniqueFd OpenSegmentFile(const std::string& name, struct stat& status)
+Zel::UniqueFd OpenSegmentFile(const std::string& name, struct stat& status)
 {
-    Zel::Crash::UniqueFd file(::shm_open(ShmPath(name).c_str(), O_RDONLY | O_CLOEXEC, 0));
+    Zel::UniqueFd file(::shm_open(ShmPath(name).c_str(), O_RDONLY | O_CLOEXEC, 0));
     if (file.valid() && ::fstat(file.get(), &status) != 0) {
         file.reset();
     }
@@ -179,7 +179,7 @@ bool IPCManager::Connect()
 bool IPCManager::OpenSegment()
 {
     struct stat status {};
-    const Zel::Crash::UniqueFd file = OpenSegmentFile(segmentName_, status);
+    const Zel::UniqueFd file = OpenSegmentFile(segmentName_, status);
     if (!file.valid()) {
         return false;
     }
