@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Breakpad/Breakpad.h"
+#include "Breakpad/CrashHandlerClient.h"
 #include "Breakpad/CrashReporter.h"
 #include "Breakpad/FatalSignalHandler.h"
 #include "Breakpad/NamedException.h"
@@ -138,6 +139,44 @@ TEST_F(CrashReporterTest, HandlerEndsWhenTheClientCloses)
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_FALSE(Zel::Crash::FatalSignalHandler::IsInstalled());
+}
+
+// The program makes the database before it starts the handler; a handler
+// that starts late, once the program ended and its folders were removed (as a
+// test removes its temporary folder), makes none of them again. A database
+// removed alone is made anew, so a handler restarted after that still writes.
+TEST(CrashHandlerStartTest, AHandlerMakesItsDatabaseOnlyInAFolderThatStillExists)
+{
+    struct Case {
+        const char* name;
+        const char* removed;
+        bool runs;
+    };
+    const Case cases[] = {{"the folders above the database", "removed", false},
+                          {"the database alone", "removed/logs/crashlogs", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZelTest::TempDir dir;
+        const fs::path database = dir.path() / "removed" / "logs" / "crashlogs";
+        fs::create_directories(database);
+        fs::remove_all(dir.path() / c.removed);
+        Zel::Crash::CrashHandlerClient client({ZEL_CRASH_HANDLER_PATH, "--database=" + database.string()});
+        ASSERT_TRUE(client.Start());
+        const pid_t pid = client.HandlerPid();
+        if (c.runs) {
+            EXPECT_TRUE(ZelTest::WaitUntil([&] { return fs::exists(database / "handler_settings"); },
+                                           std::chrono::seconds(10), std::chrono::milliseconds(2)));
+            EXPECT_EQ(CrashTest::PermissionBits(database), 0700u);
+            client.Shutdown();
+        } else {
+            int status = 0;
+            EXPECT_TRUE(ZelTest::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                           std::chrono::seconds(10), std::chrono::milliseconds(2)));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+            EXPECT_FALSE(fs::exists(dir.path() / "removed"));
+            client.Shutdown();
+        }
+    }
 }
 
 TEST_F(CrashReporterTest, TwoDumpsWriteOneReport)

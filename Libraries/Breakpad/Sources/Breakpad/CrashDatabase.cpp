@@ -42,14 +42,14 @@ bool CrashDatabase::fail(const std::string& what, int error)
     return false;
 }
 
-bool CrashDatabase::Init(const std::filesystem::path& folder)
+bool CrashDatabase::Init(const std::filesystem::path& folder, Parents parents)
 {
     folder_.clear();
     if (folder.empty()) {
         lastError_ = "no database folder";
         return false;
     }
-    if (folder.has_parent_path()) {
+    if (parents == Parents::kMake && folder.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(folder.parent_path(), ec);
         if (ec) {

@@ -18,9 +18,12 @@ public:
     CrashDatabase(const CrashDatabase&) = delete;
     CrashDatabase& operator=(const CrashDatabase&) = delete;
 
+    // Whether Init may make the folders the database's folder lies in.
+    enum class Parents { kMake, kMustExist };
+
     // Creates the folder when missing; an existing one must be a real folder
     // of this user and is narrowed to 0700.
-    bool Init(const std::filesystem::path& folder);
+    bool Init(const std::filesystem::path& folder, Parents parents = Parents::kMake);
 
     const std::filesystem::path& Folder() const { return folder_; }
     const std::string& LastError() const { return lastError_; }

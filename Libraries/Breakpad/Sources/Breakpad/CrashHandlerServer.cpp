@@ -19,7 +19,10 @@ bool CrashHandlerServer::Init(const HandlerSettings& settings, std::string& erro
         error = "descriptor " + std::to_string(settings_.clientFd) + " is not the client's socket";
         return false;
     }
-    if (!database_.Init(settings_.database)
+    // The program made the database before it started this handler. A handler
+    // that starts late, after the program ended and its folders were removed,
+    // must not make them again.
+    if (!database_.Init(settings_.database, CrashDatabase::Parents::kMustExist)
         || !database_.WriteFile(kHandlerSettingsFileName, RenderHandlerSettings(settings_, ::getpid()))) {
         error = database_.LastError();
         return false;
