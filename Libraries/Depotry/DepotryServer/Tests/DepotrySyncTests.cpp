@@ -515,17 +515,24 @@ TEST_F(DepotrySyncTest, ProgressIsReportedAtMostOnceASecondOfTheClock)
                                                 std::string(kBlock, 'c') + std::string(kBlock, 'd'));
 }
 
-TEST_F(DepotrySyncTest, StopDropsWaitingSyncsSilentlyAndCancelsTransferringOnes)
+// Stop returns once the canceled syncs have ended: none is left in the
+// temporary folder and none goes on behind the server's owner.
+TEST_F(DepotrySyncTest, StopDropsWaitingSyncsSilentlyCancelsTransferringOnesAndReturnsOnceTheyEnded)
 {
+    const fs::path temporary = dir_.path() / "tmp";
+    fs::create_directories(temporary);
+    const ZelTest::ScopedEnvironment own("TMPDIR", temporary.c_str());
     CraftedPeer peer(PeerReply(std::string("Content-Length: 1000\r\nX-Depotry-Server-Id: ") + kPeerId + "\r\n", "x"),
                      true);
     for (int i = 0; i < 11; ++i) {
         ASSERT_EQ(Sync(peer.Url()).status, 200);
     }
     ASSERT_TRUE(ZelTest::WaitUntil([&] { return peer.Held() == 10; }, 60s, 5ms));
+    EXPECT_EQ(SyncDirectories(), 10u);
     const std::string waiting = Records(1).at(10).at("ID").as_string();
     server_->Stop();
-    ASSERT_TRUE(WaitForFinished(10));
+    EXPECT_EQ(SyncDirectories(), 0u);
+    EXPECT_EQ(Records(3).size(), 10u);
     std::this_thread::sleep_for(200ms);
     const std::vector<web::json::value> finished = Records(3);
     EXPECT_EQ(finished.size(), 10u);

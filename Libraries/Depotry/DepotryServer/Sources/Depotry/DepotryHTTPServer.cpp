@@ -34,6 +34,8 @@ using web::http::methods;
 
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 constexpr std::size_t kTagLength = 32;
+// How long Stop waits for canceled syncs to end and clean up.
+constexpr std::chrono::seconds kSyncEndTimeout{10};
 
 // The path's segments, split at "/" with empty ones dropped, not decoded.
 std::vector<std::string> Segments(const std::string& path)
@@ -312,6 +314,15 @@ void DepotryHTTPServer::Stop()
         transport_.Close();
     } catch (const std::exception& e) {
         ZEL_LOG_ERROR("Exception during server stop: %s", e.what());
+    }
+    {
+        // A canceled sync ends at once. None may go on writing into the
+        // library or the temporary folder once its owner has stopped the
+        // server, nor outlive the program on a thread of its own.
+        std::unique_lock lock(live_syncs_mutex_);
+        if (!live_syncs_changed_.wait_for(lock, kSyncEndTimeout, [this] { return live_syncs_ == 0; })) {
+            ZEL_LOG_ERROR("Server stop: %d syncs did not end", live_syncs_);
+        }
     }
     std::lock_guard lock(id_mutex_);
     server_id_ = {};
@@ -1239,6 +1250,21 @@ void DepotryHTTPServer::cancel_all_syncs()
     for (const auto& sync : waiting) {
         sync->cancel();
     }
+}
+
+void DepotryHTTPServer::sync_made()
+{
+    std::lock_guard lock(live_syncs_mutex_);
+    ++live_syncs_;
+}
+
+void DepotryHTTPServer::sync_gone()
+{
+    {
+        std::lock_guard lock(live_syncs_mutex_);
+        --live_syncs_;
+    }
+    live_syncs_changed_.notify_all();
 }
 
 void DepotryHTTPServer::sync_finished(const std::shared_ptr<DepotryVisualSyncHandler>& sync)

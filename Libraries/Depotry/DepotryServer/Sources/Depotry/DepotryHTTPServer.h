@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -116,6 +117,10 @@ public:
     void cancel_all_syncs();
     // Takes an ended sync out of the lists and starts the next waiting one.
     void sync_finished(const std::shared_ptr<DepotryVisualSyncHandler>& sync);
+    // A sync counts itself from its making to the end of its clean-up (its
+    // thread joined, its files removed): Stop waits for the count to drop.
+    void sync_made();
+    void sync_gone();
     pplx::cancellation_token cancellation_token() const { return cancellation_source_.get_token(); }
     // The import of a saved visual; result 2 at once without a callback.
     pplx::task<MediaLibraryAsyncOp> request_replace_visual(const std::wstring& path, int folder, int slot);
@@ -206,6 +211,9 @@ private:
     std::mutex sync_mutex_;
     std::vector<std::shared_ptr<DepotryVisualSyncHandler>> running_syncs_;
     std::deque<std::shared_ptr<DepotryVisualSyncHandler>> waiting_syncs_;
+    std::mutex live_syncs_mutex_;
+    std::condition_variable live_syncs_changed_;
+    int live_syncs_ = 0;
     pplx::cancellation_token_source cancellation_source_;
     std::string library_hash_;
     std::string library_listing_;

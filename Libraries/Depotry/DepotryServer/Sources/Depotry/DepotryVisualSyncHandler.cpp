@@ -131,6 +131,7 @@ DepotryVisualSyncHandler::DepotryVisualSyncHandler(std::shared_ptr<DepotryHTTPSe
     , cancellation_(LinkedTo(server_->cancellation_token()))
     , clock_(server_->sync_clock ? server_->sync_clock : Clock(&SteadyNanoseconds))
 {
+    server_->sync_made();
     send_started_message();
 }
 
@@ -149,6 +150,8 @@ DepotryVisualSyncHandler::~DepotryVisualSyncHandler()
     RemovePath(directory_, true);
     if (server_) {
         server_->release_temp_space(reserved_);
+        // Last: the server's Stop may return from here on.
+        server_->sync_gone();
     }
 }
 
