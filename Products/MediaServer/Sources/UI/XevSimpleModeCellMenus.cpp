@@ -166,10 +166,13 @@ void XevSimpleModeCell::OnCellMenu(wxCommandEvent& event)
     case kClearPresetCommand:
         UnbindControls(kAllBindings);
         {
-            // The cell stops at once.
+            // The cell stops at once. Its fader goes to 0 as well: the
+            // heartbeat may have written the old level back into the
+            // transparency since the reset, and a fader left there would
+            // play the cell again at that level.
             std::lock_guard<std::recursive_mutex> lock(mutex_);
             model_->Reset();
-            model_->SetIntensity(false, model_->GetTransparency());
+            model_->SetIntensity(false, 0.0f);
             model_->SetTransparency(0.0f);
         }
         RefreshState(model_, true);
