@@ -3785,8 +3785,8 @@ TEST_F(XevStartupTest, InSimpleModeTheCellMenusActOnTheirCellByRealClicks)
         chooser.Choose("Clear Visual Preset");
         note("clear", ClickProgramWindow(input, *second->GetEditButton(), wxMOUSE_BTN_RIGHT,
                                          [&] { return two->GetVisualFile() == 0; }));
-        // A heartbeat that read the fader before the clear writes the old
-        // level once more; the next one takes it back to 0.
+        // An engine frame that read the fader before the clear writes the
+        // old level once more; the next frame takes it back to 0.
         note("cleared cell stopped",
              PumpProgram([&] { return two->GetTransparency() == 0.0f && two->GetIntensity() == 0.0f; },
                          std::chrono::seconds(5)));

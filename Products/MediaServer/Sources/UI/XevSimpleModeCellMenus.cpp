@@ -167,9 +167,9 @@ void XevSimpleModeCell::OnCellMenu(wxCommandEvent& event)
         UnbindControls(kAllBindings);
         {
             // The cell stops at once. Its fader goes to 0 as well: the
-            // heartbeat may have written the old level back into the
-            // transparency since the reset, and a fader left there would
-            // play the cell again at that level.
+            // engine's frame, which moves the fader into the transparency,
+            // may have written the old level back since the reset, and a
+            // fader left there would keep the cell at that level.
             std::lock_guard<std::recursive_mutex> lock(mutex_);
             model_->Reset();
             model_->SetIntensity(false, 0.0f);
