@@ -131,8 +131,9 @@ DepotryVisualSyncHandler::DepotryVisualSyncHandler(std::shared_ptr<DepotryHTTPSe
     , cancellation_(LinkedTo(server_->cancellation_token()))
     , clock_(server_->sync_clock ? server_->sync_clock : Clock(&SteadyNanoseconds))
 {
-    server_->sync_made();
     send_started_message();
+    // Counted once made whole: only a made sync is destroyed, and uncounts.
+    server_->sync_made();
 }
 
 DepotryVisualSyncHandler::~DepotryVisualSyncHandler()
