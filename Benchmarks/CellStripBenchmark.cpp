@@ -66,6 +66,8 @@ struct StripSurroundings {
         ZelResourcesService::Create();
         Path::SetAlias(L"res", fs::path(ZEL_BENCHMARK_RESOURCES_DIR).wstring());
         Path::SetAlias(L"bitmap", L"res:bitmaps");
+        // The preferences are saved as they are set: into this run's folder.
+        Path::SetAlias(L"prefs", dir.path().wstring());
         wxInitAllImageHandlers();
         const fs::path root = dir.path() / "library";
         folder = root / "001_Stills";
