@@ -44,10 +44,6 @@ public:
     bool acquire(std::uint8_t*& ptr, size_t& count) override;
     void release(std::uint8_t*, size_t) override {}
 
-    // The whole block into the file, on the caller's thread; throws once the
-    // stream is closed or the write fails.
-    void write(const std::uint8_t* ptr, size_t count);
-
 protected:
     pplx::task<int_type> _putc(std::uint8_t) override { return pplx::task_from_result<int_type>(traits::eof()); }
     pplx::task<size_t> _putn(const std::uint8_t*, size_t) override { return pplx::task_from_result<size_t>(0); }
