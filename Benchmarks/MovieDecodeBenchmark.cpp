@@ -16,6 +16,22 @@
 // its decoding. ffmpeg's own conversion is slower than the player's (for
 // UYVY several times), so the runs that convert stand beside only.
 //
+// The first player decodes H.264 as its reopened decoder does: with the fast
+// flag, which with slice threads skips the deblocking across the slices'
+// edges and so decodes the slices' filtering in parallel, and, with slice
+// threads, low delay; its ffmpeg runs with the same threads decode with the
+// same flags, so that they decode what the player decodes.
+//
+// A last run decodes bare beside the player's conversion: while ffmpeg
+// decodes, a thread of this process converts one picture of the clip's size
+// into the player's output, banded on the job pool as the player converts,
+// once every picture period at the rate the player delivered last, so that
+// the decoding shares the machine's memory with the traffic of the player's
+// conversion (vs_beside, the player's fps over that run's), and ceiling is
+// that run's rate over bare decoding's. Delivering BGRA writes 8 MB a 1080p
+// picture: where the memory is what bounds the player, vs_beside stays near
+// 1 while vs_decode drops towards the ceiling.
+//
 // Counters, medians of the rounds: fps (player), ffmpeg_same_fps,
 // ffmpeg_default_fps, ffmpeg_decode_fps, vs_same, the player's fps over
 // ffmpeg's with the same threading in the same round, vs_default, over
@@ -28,8 +44,9 @@
 // to delivered BGRA pictures beside ffmpeg with the threading that player's
 // decoder uses: 8 slice threads for pictures of 8 slices (vs_same), frame
 // threads as ffmpeg's default threading for pictures of one slice
-// (vs_default), and beside bare decoding with that threading (goal:
-// vs_decode >= 0.9).
+// (vs_default), beside bare decoding with that threading (goal:
+// vs_decode >= 0.9) and beside bare decoding next to its conversion
+// (vs_beside). It decodes without the fast flag, as ffmpeg does.
 // The seek benchmark requests key-frame times far apart, so every request
 // seeks, at the key frame's time and half a frame after it, and reports the
 // median and 99th percentile in milliseconds.
@@ -39,17 +56,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include "BenchmarkGoals.h"
 #include "MovieBenchmarkSupport.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
+#include "Services/VisualSources/MoviePlayers/FrameMemory.h"
 #include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
 #include "System/Path.h"
 #include "System/SetupData.h"
@@ -184,12 +211,104 @@ double Best(const std::vector<double>& values)
 
 constexpr const char* kSliceThreads = "-threads 8 -thread_type slice";
 
+// The first player's decoder options for H.264 beside its threading.
+std::string FirstPlayerDecoding(bool oneSlice)
+{
+    return oneSlice ? "-flags2 +fast" : std::string(kSliceThreads) + " -flags2 +fast -flags +low_delay";
+}
+
 // An ffmpeg run beside the player: its decoder's threading and its output
-// options, under a name for its counters (ffmpeg_<name>_fps, vs_<name>).
+// options, under a name for its counters (ffmpeg_<name>_fps, vs_<name>);
+// besideConversion runs it next to the player's conversion.
 struct FFmpegRun {
     std::string name;
     std::string threading;
     std::string output;
+    bool besideConversion = false;
+};
+
+// Pictures of a size converted into a player's output as the player converts
+// them (YUV 4:2:0, banded on the job pool), one every period, on a thread of
+// its own between Start and Stop.
+class PacedConversion {
+public:
+    PacedConversion(int width, int height, bool bgra)
+        : picture_(av_frame_alloc())
+    {
+        const int bytesPerPixel = bgra ? 4 : 2;
+        destination_.pitch = (width * bytesPerPixel + 127) / 128 * 128;
+        destination_.width = width;
+        destination_.height = height;
+        destination_.format = bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_UYVY422;
+        if (picture_ == nullptr || !pixels_.Allocate(static_cast<size_t>(destination_.pitch) * height)) {
+            return;
+        }
+        picture_->width = width;
+        picture_->height = height;
+        picture_->format = AV_PIX_FMT_YUV420P;
+        if (av_frame_get_buffer(picture_, 64) < 0) {
+            return;
+        }
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? height : height / 2;
+            std::memset(picture_->data[plane], 64 + 48 * plane, static_cast<size_t>(picture_->linesize[plane]) * rows);
+        }
+        destination_.data = pixels_.Data();
+        // Every page of the output touched before any run.
+        Convert();
+    }
+    ~PacedConversion()
+    {
+        Stop();
+        av_frame_free(&picture_);
+    }
+    PacedConversion(const PacedConversion&) = delete;
+    PacedConversion& operator=(const PacedConversion&) = delete;
+
+    bool IsReady() const noexcept { return destination_.data != nullptr; }
+
+    void Start(double periodSeconds)
+    {
+        stop_ = false;
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(periodSeconds));
+        thread_ = std::thread([this, period] {
+            auto next = std::chrono::steady_clock::now();
+            std::unique_lock lock(mutex_);
+            while (!stop_) {
+                lock.unlock();
+                Convert();
+                lock.lock();
+                // A conversion that overran its period starts the next at once, owing nothing.
+                next = std::max(next + period, std::chrono::steady_clock::now());
+                woken_.wait_until(lock, next, [this] { return stop_; });
+            }
+        });
+    }
+
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        woken_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    void Convert() { conversion_.Convert(picture_, destination_, {}, true); }
+
+    AVFrame* picture_;
+    FrameMemory pixels_;
+    FFMPEGPictureConversion::Destination destination_;
+    FFMPEGPictureConversion conversion_;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool stop_ = false;
+    std::thread thread_;
 };
 
 // The output options with which ffmpeg delivers the pictures as the player
@@ -207,9 +326,11 @@ std::string Delivered(bool bgra, bool sameThreads)
 // rounds counts), beside the best round of each.
 class RoundsBesideFFmpeg {
 public:
-    explicit RoundsBesideFFmpeg(std::vector<FFmpegRun> runs)
+    // The conversion serves the runs beside it.
+    RoundsBesideFFmpeg(std::vector<FFmpegRun> runs, PacedConversion& conversion)
         : runs_(std::move(runs))
         , results_(runs_.size())
+        , conversion_(conversion)
     {
     }
 
@@ -225,12 +346,13 @@ public:
             if (turn == playerTurn) {
                 played = play();
             } else {
-                times[run] = DecodeWithFFmpeg(path, runs_[run].threading, runs_[run].output);
+                times[run] = Decode(runs_[run], path, played.fps > 0.0 ? played.fps : lastFps_);
                 ++run;
             }
         }
         fps_.push_back(played.fps);
         cpuMs_.push_back(played.cpuMs);
+        lastFps_ = played.fps;
         for (size_t run = 0; run < runs_.size(); ++run) {
             if (times[run].real > 0.0) {
                 results_[run].fps.push_back(frames / times[run].real);
@@ -270,6 +392,14 @@ public:
                 state.counters["vs_" + name] = Median(result.ratios);
             }
         }
+        const Result* decode = Find("decode");
+        const Result* beside = Find("beside");
+        if (decode != nullptr && beside != nullptr && !decode->fps.empty() && !beside->fps.empty()) {
+            // What bare decoding keeps of its rate next to the conversion:
+            // the most of vs_decode that any player converting its pictures
+            // reaches on this machine.
+            state.counters["ceiling"] = Median(beside->fps) / Median(decode->fps);
+        }
     }
 
 private:
@@ -279,8 +409,36 @@ private:
         std::vector<double> cpuMs;
     };
 
+    const Result* Find(const std::string& name) const
+    {
+        for (size_t run = 0; run < runs_.size(); ++run) {
+            if (runs_[run].name == name) {
+                return &results_[run];
+            }
+        }
+        return nullptr;
+    }
+
+    // A run beside the conversion goes at the rate the player delivered
+    // last; before the player has played it does not run.
+    FFmpegDecodeTimes Decode(const FFmpegRun& run, const std::string& path, double playerFps)
+    {
+        if (!run.besideConversion) {
+            return DecodeWithFFmpeg(path, run.threading, run.output);
+        }
+        if (playerFps <= 0.0 || !conversion_.IsReady()) {
+            return {};
+        }
+        conversion_.Start(1.0 / playerFps);
+        const FFmpegDecodeTimes times = DecodeWithFFmpeg(path, run.threading, run.output);
+        conversion_.Stop();
+        return times;
+    }
+
     std::vector<FFmpegRun> runs_;
     std::vector<Result> results_;
+    PacedConversion& conversion_;
+    double lastFps_ = 0.0;
     std::vector<double> fps_;
     std::vector<double> cpuMs_;
     int round_ = 0;
@@ -299,9 +457,13 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
     const bool oneSlice = clip.slices == 1;
     // The player's frame threads for pictures of one slice stand beside
     // ffmpeg's default threading, its slice threads beside the same ones.
-    RoundsBesideFFmpeg rounds({{"same", kSliceThreads, Delivered(bgra, true)},
+    const std::string decoding = FirstPlayerDecoding(oneSlice);
+    PacedConversion conversion(clip.width, clip.height, bgra);
+    RoundsBesideFFmpeg rounds({{"same", FirstPlayerDecoding(false), Delivered(bgra, true)},
                                {"default", "", Delivered(bgra, false)},
-                               {"decode", oneSlice ? "" : kSliceThreads, ""}});
+                               {"decode", decoding, ""},
+                               {"beside", decoding, "", true}},
+                              conversion);
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     for (auto _ : state) {
         rounds.Run(play, path, clip.frames);
@@ -331,7 +493,10 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
     // For pictures of one slice the player's threading is ffmpeg's default.
     const std::string threading = oneSlice ? "" : kSliceThreads;
     const std::string name = oneSlice ? "default" : "same";
-    RoundsBesideFFmpeg rounds({{name, threading, Delivered(true, !oneSlice)}, {"decode", threading, ""}});
+    PacedConversion conversion(clip.width, clip.height, true);
+    RoundsBesideFFmpeg rounds(
+        {{name, threading, Delivered(true, !oneSlice)}, {"decode", threading, ""}, {"beside", threading, "", true}},
+        conversion);
     auto play = [&] { return PlayForward(*player, frame, clip.frames); };
     for (auto _ : state) {
         rounds.Run(play, path, clip.frames);
