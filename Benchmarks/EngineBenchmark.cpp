@@ -290,7 +290,9 @@ BENCHMARK(BM_EngineFramesFixtureEffects)->Iterations(1)->Unit(benchmark::kMillis
 // ---- The video-mapping output beside the plain output.
 
 constexpr size_t kOutputWarmUpFrames = 60;
-constexpr size_t kOutputMeasuredFrames = 600;
+constexpr size_t kOutputMeasuredFrames = 150;
+// Rounds of the plain and the mapped output, one after the other.
+constexpr int kOutputRounds = 4;
 constexpr int kMappingSurfaces = 50;
 constexpr int kOutputLayers = 4;
 
@@ -495,9 +497,12 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
 }
 
 // The video-mapping output with a 50-surface mapping against the plain
-// output, 600 frames each in one run, under an X server of the benchmark's
-// own for the library's full-screen windows. Goal, with drawing taken out
-// (GALLIUM_NOOP=true): the mapped frame at most 1.5 times the plain one.
+// output, under an X server of the benchmark's own for the library's
+// full-screen windows: four rounds of 150 frames of each, the side that goes
+// first changing every round, so that a change of the host's pace over
+// seconds meets both sides alike. Goal, with drawing taken out
+// (GALLIUM_NOOP=true): the mapped frame at most 1.5 times the plain one, the
+// median of the rounds' ratios.
 void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
 {
     // The X server goes with the run: the benchmarks after it find the
@@ -510,15 +515,16 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
     }
     // The engine's and the library's lines, shown when a run fails.
     ZelTest::CapturedLog log;
-    OutputRun plain;
-    OutputRun mapped;
+    // Per side (0 plain, 1 mapped), a run of every round.
+    std::array<std::vector<OutputRun>, 2> runs;
     std::string error;
     for (auto _ : state) {
-        const ZelTest::TempDir plainDir;
-        plain = RunOutputFrames(plainDir.path(), 0, error);
-        const ZelTest::TempDir mappedDir;
-        if (error.empty()) {
-            mapped = RunOutputFrames(mappedDir.path(), 1, error);
+        for (int round = 0; round < kOutputRounds && error.empty(); ++round) {
+            for (int turn = 0; turn < 2 && error.empty(); ++turn) {
+                const int mode = (round + turn) % 2;
+                const ZelTest::TempDir dir;
+                runs[static_cast<size_t>(mode)].push_back(RunOutputFrames(dir.path(), mode, error));
+            }
         }
     }
     if (!error.empty()) {
@@ -526,21 +532,43 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    if (mapped.zones != kMappingSurfaces) {
-        const std::string message = "the mapping gave " + std::to_string(mapped.zones) + " zones, not " +
-                                    std::to_string(kMappingSurfaces);
-        state.SkipWithError(message.c_str());
-        return;
+    for (const OutputRun& mapped : runs[1]) {
+        if (mapped.zones != kMappingSurfaces) {
+            const std::string message = "the mapping gave " + std::to_string(mapped.zones) + " zones, not " +
+                                        std::to_string(kMappingSurfaces);
+            state.SkipWithError(message.c_str());
+            return;
+        }
     }
-    state.counters["plain_avg_ms"] = plain.average;
-    state.counters["plain_max_ms"] = plain.maximum;
-    state.counters["plain_dropped"] = plain.dropped;
-    state.counters["plain_period_ms"] = plain.period;
-    state.counters["mapped_avg_ms"] = mapped.average;
-    state.counters["mapped_max_ms"] = mapped.maximum;
-    state.counters["mapped_dropped"] = mapped.dropped;
-    state.counters["mapped_period_ms"] = mapped.period;
-    BenchmarkGoals(state).WithoutDrawing().AtMost("ratio", plain.average > 0.0 ? mapped.average / plain.average : 0.0, 1.5);
+    std::vector<double> ratios;
+    for (size_t round = 0; round < runs[0].size() && round < runs[1].size(); ++round) {
+        if (runs[0][round].average > 0.0) {
+            ratios.push_back(runs[1][round].average / runs[0][round].average);
+        }
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios.empty() ? 0.0
+                         : ratios.size() % 2 != 0
+                             ? ratios[ratios.size() / 2]
+                             : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2.0;
+    const auto report = [&](const char* name, const std::vector<OutputRun>& side) {
+        double average = 0.0;
+        double maximum = 0.0;
+        int dropped = 0;
+        for (const OutputRun& run : side) {
+            average += run.average / static_cast<double>(side.size());
+            maximum = std::max(maximum, run.maximum);
+            dropped += run.dropped;
+        }
+        const std::string prefix(name);
+        state.counters[prefix + "_avg_ms"] = average;
+        state.counters[prefix + "_max_ms"] = maximum;
+        state.counters[prefix + "_dropped"] = dropped;
+        state.counters[prefix + "_period_ms"] = side.front().period;
+    };
+    report("plain", runs[0]);
+    report("mapped", runs[1]);
+    BenchmarkGoals(state).WithoutDrawing().AtMost("ratio", ratio, 1.5);
 }
 BENCHMARK(BM_EngineFramesVideoMappingOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 
