@@ -31,6 +31,7 @@
 
 #include "Application/EngineAdapter.h"
 #include "BenchmarkGoals.h"
+#include "BenchmarkStatistics.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "HeadlessEngine.h"
 #include "HeapAllocations.h"
@@ -546,11 +547,7 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
             ratios.push_back(runs[1][round].average / runs[0][round].average);
         }
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double ratio = ratios.empty() ? 0.0
-                         : ratios.size() % 2 != 0
-                             ? ratios[ratios.size() / 2]
-                             : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2.0;
+    const double ratio = BenchmarkMedian(ratios);
     const auto report = [&](const char* name, const std::vector<OutputRun>& side) {
         double average = 0.0;
         double maximum = 0.0;

@@ -73,6 +73,7 @@ extern "C" {
 }
 
 #include "BenchmarkGoals.h"
+#include "BenchmarkStatistics.h"
 #include "MovieBenchmarkSupport.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
@@ -195,13 +196,6 @@ Played PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {frames / seconds, (ProcessCpuSeconds() - cpu) * 1000.0 / frames};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 double Best(const std::vector<double>& values)
@@ -370,9 +364,9 @@ public:
         if (fps_.empty()) {
             return;
         }
-        state.counters["fps"] = Median(fps_);
+        state.counters["fps"] = BenchmarkMedian(fps_);
         state.counters["fps_best"] = Best(fps_);
-        state.counters["cpu_ms"] = Median(cpuMs_);
+        state.counters["cpu_ms"] = BenchmarkMedian(cpuMs_);
         BenchmarkGoals goals(state);
         for (size_t run = 0; run < runs_.size(); ++run) {
             const Result& result = results_[run];
@@ -380,16 +374,16 @@ public:
                 continue;
             }
             const std::string& name = runs_[run].name;
-            state.counters["ffmpeg_" + name + "_fps"] = Median(result.fps);
+            state.counters["ffmpeg_" + name + "_fps"] = BenchmarkMedian(result.fps);
             state.counters["ffmpeg_" + name + "_best"] = Best(result.fps);
             state.counters["vs_" + name + "_best"] = Best(fps_) / Best(result.fps);
             if (!result.cpuMs.empty()) {
-                state.counters["ffmpeg_" + name + "_cpu_ms"] = Median(result.cpuMs);
+                state.counters["ffmpeg_" + name + "_cpu_ms"] = BenchmarkMedian(result.cpuMs);
             }
             if (name == judged) {
-                goals.AtLeast("vs_" + name, Median(result.ratios), 0.9);
+                goals.AtLeast("vs_" + name, BenchmarkMedian(result.ratios), 0.9);
             } else {
-                state.counters["vs_" + name] = Median(result.ratios);
+                state.counters["vs_" + name] = BenchmarkMedian(result.ratios);
             }
         }
         const Result* decode = Find("decode");
@@ -398,7 +392,7 @@ public:
             // What bare decoding keeps of its rate next to the conversion:
             // the most of vs_decode that any player converting its pictures
             // reaches on this machine.
-            state.counters["ceiling"] = Median(beside->fps) / Median(decode->fps);
+            state.counters["ceiling"] = BenchmarkMedian(beside->fps) / BenchmarkMedian(decode->fps);
         }
     }
 

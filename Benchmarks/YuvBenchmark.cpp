@@ -34,6 +34,7 @@ extern "C" {
 }
 #include <libyuv/convert_argb.h>
 
+#include "BenchmarkStatistics.h"
 #include "ColorSpaceConversion/YuvConversion.h"
 #include "ColorSpaceConversion/YuvConversionAVX2.h"
 #include "ColorSpaceConversion/YuvConversionSSE2.h"
@@ -252,15 +253,6 @@ size_t LastLevelCacheBytes()
     return l3 > 0 ? static_cast<size_t>(l3) : size_t{32} << 20;
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty()) {
-        return 0.0;
-    }
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 // The frames, candidates and output checks of one configuration, made once
 // although the library calls the benchmark several times to size its runs.
 struct Prepared {
@@ -325,9 +317,9 @@ void BM_YuvToBGRA(benchmark::State& state)
         }
     }
 
-    const double copy = Median(milliseconds.back());
+    const double copy = BenchmarkMedian(milliseconds.back());
     for (size_t c = 0; c < candidates.size(); ++c) {
-        const double ms = Median(milliseconds[c]);
+        const double ms = BenchmarkMedian(milliseconds[c]);
         state.counters[candidates[c].name + "_ms"] = ms;
         if (!candidates[c].compare) {
             continue;
