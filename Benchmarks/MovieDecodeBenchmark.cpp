@@ -63,6 +63,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -75,6 +76,7 @@ extern "C" {
 #include "BenchmarkGoals.h"
 #include "BenchmarkStatistics.h"
 #include "MovieBenchmarkSupport.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGDecodeAhead.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
@@ -227,20 +229,20 @@ struct FFmpegRun {
 class PacedConversion {
 public:
     PacedConversion(int width, int height, bool bgra)
-        : picture_(av_frame_alloc())
+        : picture_(MakeFFMPEGFrame())
     {
         const int bytesPerPixel = bgra ? 4 : 2;
         destination_.pitch = (width * bytesPerPixel + 127) / 128 * 128;
         destination_.width = width;
         destination_.height = height;
         destination_.format = bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_UYVY422;
-        if (picture_ == nullptr || !pixels_.Allocate(static_cast<size_t>(destination_.pitch) * height)) {
+        if (!picture_ || !pixels_.Allocate(static_cast<size_t>(destination_.pitch) * height)) {
             return;
         }
         picture_->width = width;
         picture_->height = height;
         picture_->format = AV_PIX_FMT_YUV420P;
-        if (av_frame_get_buffer(picture_, 64) < 0) {
+        if (av_frame_get_buffer(picture_.get(), 64) < 0) {
             return;
         }
         for (int plane = 0; plane < 3; ++plane) {
@@ -251,58 +253,39 @@ public:
         // Every page of the output touched before any run.
         Convert();
     }
-    ~PacedConversion()
-    {
-        Stop();
-        av_frame_free(&picture_);
-    }
-    PacedConversion(const PacedConversion&) = delete;
-    PacedConversion& operator=(const PacedConversion&) = delete;
 
     bool IsReady() const noexcept { return destination_.data != nullptr; }
 
     void Start(double periodSeconds)
     {
-        stop_ = false;
         const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(periodSeconds));
-        thread_ = std::thread([this, period] {
+        thread_ = std::jthread([this, period](std::stop_token stop) {
+            std::mutex mutex;
+            std::unique_lock lock(mutex);
+            std::condition_variable_any woken;
             auto next = std::chrono::steady_clock::now();
-            std::unique_lock lock(mutex_);
-            while (!stop_) {
-                lock.unlock();
+            while (!stop.stop_requested()) {
                 Convert();
-                lock.lock();
                 // A conversion that overran its period starts the next at once, owing nothing.
                 next = std::max(next + period, std::chrono::steady_clock::now());
-                woken_.wait_until(lock, next, [this] { return stop_; });
+                woken.wait_until(lock, stop, next, [] { return false; });
             }
         });
     }
 
-    void Stop()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        woken_.notify_one();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
+    // Ends the thread between two conversions.
+    void Stop() { thread_ = {}; }
 
 private:
-    void Convert() { conversion_.Convert(picture_, destination_, {}, true); }
+    void Convert() { conversion_.Convert(picture_.get(), destination_, {}, true); }
 
-    AVFrame* picture_;
+    FFMPEGFramePtr picture_;
     FrameMemory pixels_;
     FFMPEGPictureConversion::Destination destination_;
     FFMPEGPictureConversion conversion_;
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    bool stop_ = false;
-    std::thread thread_;
+    // Last, so that it ends before what it converts goes.
+    std::jthread thread_;
 };
 
 // The output options with which ffmpeg delivers the pictures as the player
