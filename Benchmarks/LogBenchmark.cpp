@@ -21,6 +21,9 @@
 // producer's own figures; medians and 99th percentiles stand beside.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -29,6 +32,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,7 +52,55 @@ int burstOf(const benchmark::State& state)
     return static_cast<int>(Zel::Log::kQueueSize / 4) / static_cast<int>(state.threads());
 }
 
-std::filesystem::path logFolder() { return std::filesystem::temp_directory_path() / "zel-log-benchmark"; }
+// The lines of a run (gigabytes with eight producers) go to memory when
+// there is a memory file system: on disk their write-back would go on
+// through the runs that follow.
+std::filesystem::path logFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    const bool inMemory = std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0;
+    return (inMemory ? memory : std::filesystem::temp_directory_path()) / "zel-log-benchmark";
+}
+
+// While a log runs, what its writer copies to the standard error stream goes
+// nowhere: the run's results would otherwise carry every line. Outside the
+// timing either way.
+class StandardErrorAside {
+public:
+    void Begin()
+    {
+        if (kept_ >= 0) {
+            return;
+        }
+        std::fflush(stderr);
+        kept_ = ::dup(STDERR_FILENO);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (kept_ >= 0 && nowhere >= 0) {
+            ::dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            ::close(nowhere);
+        }
+    }
+    void End()
+    {
+        std::fflush(stderr);
+        if (kept_ >= 0) {
+            ::dup2(kept_, STDERR_FILENO);
+            ::close(kept_);
+            kept_ = -1;
+        }
+    }
+    static StandardErrorAside& Get()
+    {
+        static StandardErrorAside aside;
+        return aside;
+    }
+
+private:
+    int kept_ = -1;
+};
 
 // Each producer's median call, gathered for the goal of the run.
 struct ProducerMedians {
@@ -88,6 +140,7 @@ struct ProducerMedians {
 void startLog(const benchmark::State&)
 {
     ProducerMedians::Get().reported.store(0);
+    StandardErrorAside::Get().Begin();
     std::filesystem::create_directories(logFolder());
     Zel::Singleton<Zel::Log>::Create((logFolder() / "log.txt").string());
 }
@@ -98,6 +151,7 @@ void stopLog(const benchmark::State&)
     Zel::Singleton<Zel::Log>::instance_.reset();
     std::error_code ec;
     std::filesystem::remove_all(logFolder(), ec);
+    StandardErrorAside::Get().End();
 }
 
 // Calls timed together; bursts are multiples of it.
