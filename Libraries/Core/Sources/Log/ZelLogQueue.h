@@ -122,9 +122,12 @@ public:
         Slot& slot = ring->slots[sequence & mask_];
         // The writer read this slot last: take its lines for writing while
         // the call goes on, so the stores to come need not each wait for the
-        // writer's copies to be given up.
+        // writer's copies to be given up. The lines of a slot a few calls on
+        // are fetched too, so that a burst of calls finds its slots taken.
+        const Slot& next = ring->slots[(sequence + kSlotsAhead) & mask_];
         for (size_t at = 0; at < kUsualLineBytes; at += 64) {
             PrefetchForWriting(reinterpret_cast<const char*>(&slot) + at);
+            PrefetchForWriting(reinterpret_cast<const char*>(&next) + at);
         }
         // seq_cst: on x86 a locked exchange, globally visible before it
         // completes, and so before the clock is read in Enter (whose fence
@@ -230,6 +233,9 @@ private:
     // start of the text. The slot's other lines are left to the stores that
     // reach them: fetching lines a line does not write costs more than it saves.
     static constexpr size_t kUsualLineBytes = 128;
+    // How far ahead a call fetches the slot of a call to come: far enough
+    // for the fetch from the writer's core to land before that call.
+    static constexpr uint64_t kSlotsAhead = 4;
     // Retired rings kept for threads to come.
     static constexpr size_t kSpareRings = 4;
 
