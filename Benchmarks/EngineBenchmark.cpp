@@ -291,9 +291,9 @@ BENCHMARK(BM_EngineFramesFixtureEffects)->Iterations(1)->Unit(benchmark::kMillis
 // ---- The video-mapping output beside the plain output.
 
 constexpr size_t kOutputWarmUpFrames = 60;
-constexpr size_t kOutputMeasuredFrames = 150;
+constexpr size_t kOutputMeasuredFrames = 100;
 // Rounds of the plain and the mapped output, one after the other.
-constexpr int kOutputRounds = 4;
+constexpr int kOutputRounds = 6;
 constexpr int kMappingSurfaces = 50;
 constexpr int kOutputLayers = 4;
 
@@ -499,7 +499,7 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
 
 // The video-mapping output with a 50-surface mapping against the plain
 // output, under an X server of the benchmark's own for the library's
-// full-screen windows: four rounds of 150 frames of each, the side that goes
+// full-screen windows: six rounds of 100 frames of each, the side that goes
 // first changing every round, so that a change of the host's pace over
 // seconds meets both sides alike. Goal, with drawing taken out
 // (GALLIUM_NOOP=true): the mapped frame at most 1.5 times the plain one, the
