@@ -31,7 +31,6 @@
 
 #include "Application/EngineAdapter.h"
 #include "BenchmarkGoals.h"
-#include "BenchmarkStatistics.h"
 #include "DebugVariables/ZelDebugVariables.h"
 #include "HeadlessEngine.h"
 #include "HeapAllocations.h"
@@ -42,6 +41,7 @@
 #include "Model/MediaLibrary.h"
 #include "Model/MediaLibraryFolder.h"
 #include "Model/RenderLayerManagerService.h"
+#include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/LayerLook.h"

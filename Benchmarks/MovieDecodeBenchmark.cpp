@@ -74,8 +74,8 @@ extern "C" {
 }
 
 #include "BenchmarkGoals.h"
-#include "BenchmarkStatistics.h"
 #include "MovieBenchmarkSupport.h"
+#include "Percentile.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGDecodeAhead.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"

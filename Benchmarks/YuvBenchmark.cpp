@@ -34,10 +34,10 @@ extern "C" {
 }
 #include <libyuv/convert_argb.h>
 
-#include "BenchmarkStatistics.h"
 #include "ColorSpaceConversion/YuvConversion.h"
 #include "ColorSpaceConversion/YuvConversionAVX2.h"
 #include "ColorSpaceConversion/YuvConversionSSE2.h"
+#include "Percentile.h"
 
 namespace csc = Zel::ColorSpaceConversion;
 
