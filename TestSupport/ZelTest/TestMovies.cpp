@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 namespace ZelTest::TestMovies {
 namespace {
@@ -315,7 +316,12 @@ private:
         encoder->width = spec_.width;
         encoder->height = spec_.height;
         encoder->pix_fmt = format;
-        encoder->time_base = AVRational{spec_.rateDen, spec_.rateNum};
+        const bool variable = !spec_.frameTicks.empty();
+        if (spec_.ticksPerFrame <= 0 ||
+            (variable && *std::min_element(spec_.frameTicks.begin(), spec_.frameTicks.end()) <= 0)) {
+            return "bad frame ticks";
+        }
+        encoder->time_base = AVRational{spec_.rateDen, spec_.rateNum * (variable ? spec_.ticksPerFrame : 1)};
         encoder->framerate = AVRational{spec_.rateNum, spec_.rateDen};
         encoder->gop_size = std::max(spec_.gopSize, 1);
         encoder->max_b_frames = spec_.gopSize <= 1 ? 0 : spec_.maxBFrames;
@@ -347,7 +353,7 @@ private:
         if (!error.empty()) {
             return error;
         }
-        video_.end = spec_.frameCount;
+        video_.end = PictureTime(spec_.frameCount);
         video_.frame.reset(av_frame_alloc());
         painted_.reset(av_frame_alloc());
         if (!video_.frame || !painted_) {
@@ -522,16 +528,33 @@ private:
         return {};
     }
 
+    // The time of picture n in the video encoder's time base.
+    int64_t PictureTime(int n) const
+    {
+        const std::vector<int>& ticks = spec_.frameTicks;
+        if (ticks.empty()) {
+            return n;
+        }
+        const auto size = static_cast<int64_t>(ticks.size());
+        int64_t time = n / size * std::accumulate(ticks.begin(), ticks.end(), int64_t{0});
+        for (int64_t i = 0; i < n % size; ++i) {
+            time += ticks[static_cast<size_t>(i)];
+        }
+        return time;
+    }
+
     std::string WritePicture()
     {
-        const int number = static_cast<int>(video_.next % kNumberLimit);
+        const int number = pictures_ % kNumberLimit;
         PaintYuv444(painted_.get(), number);
         if (av_frame_make_writable(video_.frame.get()) < 0) {
             return "av_frame_make_writable";
         }
         sws_scale(scaler_.get(), painted_->data, painted_->linesize, 0, spec_.height, video_.frame->data,
                   video_.frame->linesize);
-        video_.frame->pts = video_.next++;
+        video_.frame->pts = video_.next;
+        ++pictures_;
+        video_.next = PictureTime(pictures_);
         return Encode(video_, video_.frame.get());
     }
 
@@ -588,6 +611,8 @@ private:
     OutputStream cover_;
     FramePtr painted_;
     ScalerPtr scaler_;
+    // Pictures written so far.
+    int pictures_ = 0;
 };
 
 int ReadNumberOfFrame(const AVFrame* frame)

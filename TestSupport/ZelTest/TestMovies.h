@@ -28,6 +28,11 @@ struct MovieSpec {
     int rateNum = 25;
     int rateDen = 1;
     int frameCount = 25;
+    // A variable frame rate: when not empty, picture n lasts frameTicks[n %
+    // size] ticks of 1 / (rate x ticksPerFrame) seconds, and the rate is only
+    // the nominal one; empty, every picture lasts one period.
+    std::vector<int> frameTicks;
+    int ticksPerFrame = 1;
     // An FFmpeg pixel format name ("yuv420p", "yuv422p", "yuvj422p",
     // "yuv422p10le", ...); empty: the codec's usual one (yuv420p, yuvj420p
     // for MJPEG, yuv422p10le for ProRes).

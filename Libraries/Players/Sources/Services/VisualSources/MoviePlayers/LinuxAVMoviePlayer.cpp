@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "File/ZelFileName.h"
@@ -14,6 +15,18 @@
 #include "System/BlitterService.h"
 #include "System/PixelBuffer.h"
 #include "System/WideText.h"
+
+namespace {
+
+// The millisecond a request falls in. A time reckoned from a picture's time
+// and the frame duration may lie a rounding error short of the next
+// picture's: it still asks for that picture.
+int64_t RequestMilliseconds(double seconds)
+{
+    return static_cast<int64_t>(std::floor(seconds * 1000.0 + 1e-6));
+}
+
+} // namespace
 
 LinuxAVFrame::~LinuxAVFrame()
 {
@@ -256,7 +269,7 @@ void LinuxAVMoviePlayer::DeliverTexture(LinuxAVFrame* frame, double seconds)
     frame->textureDescriptor.context = context;
     frame->textureDescriptor.textureName = static_cast<int32_t>(textureName_);
     frame->textureDescriptor.slot = -1;
-    const auto value = static_cast<int64_t>(seconds * 1000.0 + 1.0);
+    const auto value = RequestMilliseconds(seconds + 0.001);
     AVFrameDescriptor& d = frame->textureDescriptor;
     if (player_->MoveToTime(value, 1000, d) && d.slot >= 0) {
         frame->holdsTextureSlot = true;
@@ -272,7 +285,7 @@ void LinuxAVMoviePlayer::DeliverBitmap(LinuxAVFrame* frame, double seconds)
 {
     const std::lock_guard lock(frameLock_);
     AVFrameDescriptor d;
-    const auto value = static_cast<int64_t>(seconds * 1000.0);
+    const int64_t value = RequestMilliseconds(seconds);
     if (player_->MoveToTime(value, 1000, d) && d.slot >= 0 && d.baseAddress != nullptr) {
         // The slot shown before goes back to the ring.
         ReleaseHeldSlots(frame);

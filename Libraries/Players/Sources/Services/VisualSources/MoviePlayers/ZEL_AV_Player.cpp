@@ -81,6 +81,8 @@ bool ZEL_AV_Player::OpenFile(const std::string& path, int format, const AVAudioS
     frameDuration_ = 1.0 / frameRate_;
     timeBaseNum_ = video->time_base.num;
     timeBaseDen_ = video->time_base.den;
+    frameTicks_ = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate.num > 0 && rate.den > 0 ? rate : AVRational{25, 1}),
+                                                    video->time_base));
     streamStart_ = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
     if (reader_.format->duration != AV_NOPTS_VALUE) {
         movieDuration_ = static_cast<double>(reader_.format->duration) / AV_TIME_BASE;
@@ -220,6 +222,7 @@ bool ZEL_AV_Player::OpenReader()
 void ZEL_AV_Player::CloseReader()
 {
     ahead_.Discard();
+    upcoming_.reset();
     Reader& r = reader_;
     conversion_.Release();
     swr_free(&r.resampler);
@@ -261,35 +264,34 @@ void ZEL_AV_Player::GetFormatString(char* text, int length) const
     std::snprintf(text, static_cast<size_t>(length), "%s", result.c_str());
 }
 
-// Times compare in the slot's own scale, so that a request on a picture's
-// first millisecond is never taken for the end of the one before.
-ZEL_AV_Player::Interval ZEL_AV_Player::IntervalOf(double t, int slot) const
+// Both sides in units of 1 / (scale x time base denominator) seconds.
+ZEL_AV_Player::Interval ZEL_AV_Player::IntervalOf(int64_t value, int32_t scale, int slot) const
 {
     const Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
     Interval interval;
-    const int32_t scale = s.timeScale != 0 ? s.timeScale : 1000;
-    interval.request = static_cast<int64_t>(std::floor(t * scale + 1e-6));
-    interval.start = s.timeValue;
-    interval.end = s.timeValue + std::llround(frameDuration_ * scale);
+    interval.request = static_cast<__int128>(value + 1) * timeBaseDen_;
+    const __int128 unit = static_cast<__int128>(timeBaseNum_) * scale;
+    interval.start = s.start * unit;
+    interval.end = s.end * unit;
     return interval;
 }
 
-bool ZEL_AV_Player::IsTime(double t, int slot) const
+bool ZEL_AV_Player::IsTime(int64_t value, int32_t scale, int slot) const
 {
-    const Interval i = IntervalOf(t, slot);
-    return i.request >= i.start && i.request < i.end;
+    const Interval i = IntervalOf(value, scale, slot);
+    return i.request > i.start && i.request <= i.end;
 }
 
-bool ZEL_AV_Player::IsBeforeFrameTime(double t, int slot) const
+bool ZEL_AV_Player::IsBeforeFrameTime(int64_t value, int32_t scale, int slot) const
 {
-    const Interval i = IntervalOf(t, slot);
-    return i.request < i.start;
+    const Interval i = IntervalOf(value, scale, slot);
+    return i.request <= i.start;
 }
 
-bool ZEL_AV_Player::IsAfterFrameTime(double t, int slot) const
+bool ZEL_AV_Player::IsAfterFrameTime(int64_t value, int32_t scale, int slot) const
 {
-    const Interval i = IntervalOf(t, slot);
-    return i.request >= i.end;
+    const Interval i = IntervalOf(value, scale, slot);
+    return i.request > i.end;
 }
 
 bool ZEL_AV_Player::NeedToSeek(int64_t value, int32_t scale) const
@@ -308,6 +310,7 @@ void ZEL_AV_Player::Seek(int64_t value, int32_t scale)
     } else {
         // The same demuxers and decoders, flushed: cheaper than reopening.
         ahead_.Discard();
+        upcoming_.reset();
         avcodec_flush_buffers(reader_.video);
         reader_.videoDrained = false;
         if (reader_.audio != nullptr) {
@@ -321,7 +324,9 @@ void ZEL_AV_Player::Seek(int64_t value, int32_t scale)
         // is decoded but never delivered.
         const int64_t target = streamStart_ + Rescale(value, 1, scale, timeBaseNum_, timeBaseDen_);
         av_seek_frame(reader_.format, videoIndex_, target, AVSEEK_FLAG_BACKWARD);
-        reader_.rangeStart = target;
+        // The end of the requested unit, as the requests compare.
+        reader_.rangeStart = streamStart_ + av_rescale_rnd(value + 1, timeBaseDen_,
+                                                           static_cast<int64_t>(scale) * timeBaseNum_, AV_ROUND_UP);
         if (reader_.audioFormat != nullptr) {
             const AVStream* sound = reader_.audioFormat->streams[audioIndex_];
             const int64_t audioTarget =
@@ -348,10 +353,9 @@ bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
     Reader& r = reader_;
     const FFMPEGMovieInput::StreamSource source =
         FFMPEGMovieInput::ReadingFile(r.format, r.video, r.packet, videoIndex_, &r.videoDrained);
-    const auto duration = static_cast<int64_t>(std::llround(frameDuration_ * timeBaseDen_ / timeBaseNum_));
     while (FFMPEGMovieInput::ReceiveFrame(source, picture)) {
         const int64_t pts = picture->best_effort_timestamp;
-        if (r.rangeStart != INT64_MIN && pts != AV_NOPTS_VALUE && pts + duration <= r.rangeStart) {
+        if (r.rangeStart != INT64_MIN && pts != AV_NOPTS_VALUE && pts + frameTicks_ < r.rangeStart) {
             av_frame_unref(picture);
             continue;
         }
@@ -360,26 +364,33 @@ bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
     return false;
 }
 
-bool ZEL_AV_Player::DecodeNextPicture()
+bool ZEL_AV_Player::DecodeNextPicture(int64_t* nextPts)
 {
     ahead_.Start();
-    FFMPEGFramePtr picture;
-    if (!ahead_.Take(picture)) {
+    if (!upcoming_ && !ahead_.Take(upcoming_)) {
+        upcoming_.reset();
         return false;
     }
     av_frame_unref(reader_.decoded);
-    av_frame_move_ref(reader_.decoded, picture.get());
+    av_frame_move_ref(reader_.decoded, upcoming_.get());
+    upcoming_.reset();
+    *nextPts = AV_NOPTS_VALUE;
+    if (ahead_.Take(upcoming_)) {
+        *nextPts = upcoming_->best_effort_timestamp;
+    } else {
+        upcoming_.reset();
+    }
     return true;
 }
 
-void ZEL_AV_Player::TimeFrame(int slot)
+void ZEL_AV_Player::TimeFrame(int slot, int64_t nextPts)
 {
     Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
     const AVFrame* decoded = reader_.decoded;
-    const int64_t pts = decoded->best_effort_timestamp != AV_NOPTS_VALUE ? decoded->best_effort_timestamp : 0;
-    // Milliseconds of the movie's own clock.
-    s.timeValue = Rescale(pts - streamStart_, timeBaseNum_, timeBaseDen_, 1, 1000);
-    s.timeScale = 1000;
+    const int64_t pts = decoded->best_effort_timestamp != AV_NOPTS_VALUE ? decoded->best_effort_timestamp : streamStart_;
+    s.start = pts - streamStart_;
+    // The last picture, or one whose successor has no time, lasts a frame.
+    s.end = nextPts != AV_NOPTS_VALUE && nextPts > pts ? nextPts - streamStart_ : s.start + frameTicks_;
 }
 
 bool ZEL_AV_Player::StoreFrame(int slot)
@@ -409,8 +420,8 @@ void ZEL_AV_Player::ReleaseFrame(int slot)
     Slot& s = frames_[static_cast<size_t>(slot % kSlots)];
     s.stored = false;
     s.referenceCount = 0;
-    s.timeValue = 0;
-    s.timeScale = 0;
+    s.start = 0;
+    s.end = 0;
 }
 
 void ZEL_AV_Player::ReleaseImages()
@@ -458,10 +469,7 @@ void ZEL_AV_Player::ToTexture(int slot, AVFrameDescriptor& descriptor)
     descriptor.width = width_;
     descriptor.height = height_;
     descriptor.pixelFormat = format_;
-    descriptor.timeValue = s.timeValue;
-    descriptor.timeScale = s.timeScale;
-    lastDeliveredValue_ = s.timeValue;
-    lastDeliveredScale_ = s.timeScale;
+    DescribeTime(s, descriptor);
     GPU_OLD::ScopedCurrentContext current(descriptor.context);
     if (!current.IsCurrent()) {
         ZEL_LOG_ERROR("MoveToTime : cannot make the texture context current");
@@ -500,10 +508,16 @@ void ZEL_AV_Player::ToBitmap(int slot, AVFrameDescriptor& descriptor)
     descriptor.bytesPerRow = s.pitch;
     descriptor.baseAddress = s.pixels.Data();
     descriptor.pixelFormat = format_;
-    descriptor.timeValue = s.timeValue;
-    descriptor.timeScale = s.timeScale;
-    lastDeliveredValue_ = s.timeValue;
-    lastDeliveredScale_ = s.timeScale;
+    DescribeTime(s, descriptor);
+}
+
+void ZEL_AV_Player::DescribeTime(const Slot& s, AVFrameDescriptor& descriptor)
+{
+    // Microseconds: fine enough for the time the player notes and asks for the next picture from.
+    descriptor.timeValue = Rescale(s.start, timeBaseNum_, timeBaseDen_, 1, 1000000);
+    descriptor.timeScale = 1000000;
+    lastDeliveredValue_ = descriptor.timeValue;
+    lastDeliveredScale_ = descriptor.timeScale;
 }
 
 void ZEL_AV_Player::PixelBufferRelease(int slot)
@@ -520,13 +534,14 @@ void ZEL_AV_Player::PixelBufferRelease(int slot)
 
 bool ZEL_AV_Player::ReadNextFrame(int slot)
 {
-    if (!DecodeNextPicture()) {
+    int64_t nextPts = AV_NOPTS_VALUE;
+    if (!DecodeNextPicture(&nextPts)) {
         ZEL_LOG_INFO("MoveToTime : End of loop");
         reader_.status = Status::Completed;
         return false;
     }
     ReleaseFrame(slot);
-    TimeFrame(slot);
+    TimeFrame(slot, nextPts);
     return true;
 }
 
@@ -548,9 +563,8 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
         ClearBuffer(descriptor);
         return false;
     }
-    const double t = static_cast<double>(value) / scale;
     if (lastReadIndex_ >= 0 && frames_[static_cast<size_t>(lastReadIndex_ % kSlots)].stored &&
-        IsTime(t, static_cast<int>(lastReadIndex_ % kSlots))) {
+        IsTime(value, scale, static_cast<int>(lastReadIndex_ % kSlots))) {
         descriptor.slot = -1;
         lastRequestValue_ = value;
         lastRequestScale_ = scale;
@@ -564,14 +578,20 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
     if (lastReadIndex_ < lastWriteIndex_) {
         ++lastReadIndex_;
         const int slot = static_cast<int>(lastReadIndex_ % kSlots);
-        if (frames_[static_cast<size_t>(slot)].stored && IsTime(t, slot)) {
+        if (frames_[static_cast<size_t>(slot)].stored && IsTime(value, scale, slot)) {
             ToBuffer(slot, descriptor);
             delivered = true;
             done = true;
+        } else if (frames_[static_cast<size_t>(slot)].stored && IsAfterFrameTime(value, scale, slot)) {
+            // Passed while it waited: read on from there, else the ring
+            // stays full while the user holds the other slot.
+            DropStoredAhead();
+        } else {
+            --lastReadIndex_;
         }
     }
     if (!done && lastWriteIndex_ >= 0 && frames_[static_cast<size_t>(lastWriteIndex_ % kSlots)].stored &&
-        IsBeforeFrameTime(t, static_cast<int>(lastWriteIndex_ % kSlots))) {
+        IsBeforeFrameTime(value, scale, static_cast<int>(lastWriteIndex_ % kSlots))) {
         // The stored picture waits for a later request.
         ClearBuffer(descriptor);
         done = true;
@@ -585,7 +605,7 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
         if (!ReadNextFrame(slot)) {
             break;
         }
-        if (IsAfterFrameTime(t, slot)) {
+        if (IsAfterFrameTime(value, scale, slot)) {
             // Past: dropped unconverted.
             av_frame_unref(reader_.decoded);
             ReleaseFrame(slot);
@@ -595,7 +615,7 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
         if (!KeepFrame(slot)) {
             break;
         }
-        if (IsTime(t, slot)) {
+        if (IsTime(value, scale, slot)) {
             ToBuffer(slot, descriptor);
             lastWriteIndex_ = bufferIndex_;
             lastReadIndex_ = bufferIndex_;
@@ -616,6 +636,15 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
         descriptor.slot = -1;
     }
     return delivered;
+}
+
+void ZEL_AV_Player::DropStoredAhead()
+{
+    ReleaseFrame(static_cast<int>(lastWriteIndex_ % kSlots));
+    ++droppedFrames_;
+    bufferIndex_ = lastWriteIndex_;
+    --lastWriteIndex_;
+    --lastReadIndex_;
 }
 
 bool ZEL_AV_Player::DecodeNextSound()

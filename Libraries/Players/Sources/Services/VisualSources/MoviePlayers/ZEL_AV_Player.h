@@ -123,8 +123,11 @@ private:
         FrameMemory pixels;
         int pitch = 0;
         bool stored = false;
-        int64_t timeValue = 0;
-        int32_t timeScale = 0;
+        // The picture's span in the stream's time base from its start: up to
+        // the next picture's time, so that pictures of any rate or of a
+        // variable rate follow each other without gap or overlap.
+        int64_t start = 0;
+        int64_t end = 0;
         int referenceCount = 0;
     };
 
@@ -142,8 +145,8 @@ private:
         Status status = Status::Failed;
         bool videoDrained = false;
         bool audioDrained = false;
-        // Pictures ending at or before this time (stream time base) come
-        // before the requested range and are skipped unseen.
+        // Pictures ending before this time (stream time base) come before
+        // the requested range and are skipped unseen.
         int64_t rangeStart = INT64_MIN;
         // Sound before this sample position (at the set-up rate) is dropped.
         int64_t audioRangeStart = 0;
@@ -159,30 +162,38 @@ private:
     void Seek(int64_t value, int32_t scale);
     bool BufferAvailable() const;
     bool ReadNextFrame(int slot);
-    // The next picture of the video stream in the reader's decoded frame;
-    // false at the end.
-    bool DecodeNextPicture();
+    // The next picture of the video stream in the reader's decoded frame,
+    // with the time of the one after it when there is one; false at the end.
+    bool DecodeNextPicture(int64_t* nextPts);
     // The next picture from the requested range on into picture.
     bool DecodePicture(AVFrame* picture);
     // The decoded picture's time into the slot.
-    void TimeFrame(int slot);
+    void TimeFrame(int slot, int64_t nextPts);
     // The decoded picture converted into the slot; false (reading failed) when it cannot be.
     bool KeepFrame(int slot);
     bool StoreFrame(int slot);
     void ReleaseFrame(int slot);
     void ToBuffer(int slot, AVFrameDescriptor& descriptor);
+    // The picture's time into the descriptor, noted as the last delivered.
+    void DescribeTime(const Slot& s, AVFrameDescriptor& descriptor);
     void ToTexture(int slot, AVFrameDescriptor& descriptor);
     void ToBitmap(int slot, AVFrameDescriptor& descriptor);
     static void ClearBuffer(AVFrameDescriptor& descriptor);
+    // A request of value / scale asks for the picture shown at the end of
+    // its unit (a millisecond for the players' requests): times compare
+    // exactly in a common unit, never rounded to the request's.
     struct Interval {
-        int64_t request = 0;
-        int64_t start = 0;
-        int64_t end = 0;
+        __int128 request = 0;
+        __int128 start = 0;
+        __int128 end = 0;
     };
-    Interval IntervalOf(double t, int slot) const;
-    bool IsTime(double t, int slot) const;
-    bool IsBeforeFrameTime(double t, int slot) const;
-    bool IsAfterFrameTime(double t, int slot) const;
+    Interval IntervalOf(int64_t value, int32_t scale, int slot) const;
+    bool IsTime(int64_t value, int32_t scale, int slot) const;
+    bool IsBeforeFrameTime(int64_t value, int32_t scale, int slot) const;
+    bool IsAfterFrameTime(int64_t value, int32_t scale, int slot) const;
+    // A picture stored ahead that a later request passed is dropped, and its
+    // slot is the next one written.
+    void DropStoredAhead();
     bool DecodeNextSound();
 
     std::string path_;
@@ -195,6 +206,8 @@ private:
     int64_t streamStart_ = 0;
     double frameRate_ = 0.0;
     double frameDuration_ = 0.0;
+    // The frame duration in the stream's time base, for the last picture.
+    int64_t frameTicks_ = 1;
     double movieDuration_ = 0.0;
     int width_ = 0;
     int height_ = 0;
@@ -221,6 +234,9 @@ private:
     int32_t lastDeliveredScale_ = 1000;
     int64_t lastRequestValue_ = 0;
     int32_t lastRequestScale_ = 1000;
+    // The picture after the reader's decoded one, taken from the decoder
+    // thread to know where the decoded one ends.
+    FFMPEGFramePtr upcoming_;
     // Whether the texture already has storage of the movie's size.
     uint32_t allocatedTexture_ = 0;
     // While it decodes, the decoder thread owns the reader's video decoder,
