@@ -448,9 +448,17 @@ void FFMPEGMoviePlayer::ComputeFrameRate()
     int num = 0;
     int den = 0;
     if (videoStream_ != nullptr) {
-        if (videoStream_->r_frame_rate.num != 0 && videoStream_->r_frame_rate.den != 0) {
-            num = videoStream_->r_frame_rate.num;
-            den = videoStream_->r_frame_rate.den;
+        const AVRational base = videoStream_->r_frame_rate;
+        const AVRational average = videoStream_->avg_frame_rate;
+        if (base.num != 0 && base.den != 0 && average.num > 0 && average.den > 0 &&
+            av_q2d(base) > av_q2d(average) * 1.01) {
+            // A variable rate: the base rate is only the time stamps' step,
+            // pictures come at the average rate.
+            num = average.num;
+            den = average.den;
+        } else if (base.num != 0 && base.den != 0) {
+            num = base.num;
+            den = base.den;
         } else if (codecContext_ != nullptr) {
             num = codecContext_->framerate.num;
             den = codecContext_->framerate.den;
