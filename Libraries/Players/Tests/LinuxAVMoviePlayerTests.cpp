@@ -441,3 +441,43 @@ TEST_F(LinuxAVMoviePlayerTest, TextureDeliveryUploadsFFmpegsPictureIntoTheShared
 }
 
 } // namespace
+
+namespace {
+
+// At a variable rate a picture may last longer than the frame period: a seek
+// to its last part shows that picture, not the one after it nor the one
+// shown before the seek.
+TEST_F(LinuxAVMoviePlayerTest, ASeekIntoTheLastPartOfALongPictureShowsThatPicture)
+{
+    MovieSpec spec;
+    spec.frameCount = 30;
+    spec.maxBFrames = 3;
+    // 30, 40 and 50 ms: picture n lasts 50 ms when n % 3 is 2.
+    spec.ticksPerFrame = 4;
+    spec.frameTicks = {3, 4, 5};
+    const std::string path = Write("variable.mp4", spec);
+    const DecodedMovie movie = DecodeMovie(path, "bgra", 0);
+    ASSERT_EQ(movie.error, "");
+    ASSERT_EQ(movie.pictures.size(), 30u);
+    std::unique_ptr<LinuxAVMoviePlayer> player = std::make_unique<LinuxAVMoviePlayer>(Utf8ToWide(path).c_str());
+    ASSERT_TRUE(player->Open());
+    ASSERT_TRUE(player->Start(true));
+    VisualSourceFrame* frame = player->AcquireFrame();
+    ASSERT_NE(frame, nullptr);
+    Request(player.get(), frame, movie.pictures[29].seconds);
+    // Back, back, a jump ahead read forwards, back.
+    for (const int k : {20, 8, 26, 2}) {
+        SCOPED_TRACE(testing::Message() << "picture " << k);
+        const double start = movie.pictures[k].seconds;
+        const double t = start + 0.9 * (movie.pictures[k + 1].seconds - start);
+        Request(player.get(), frame, t);
+        const PixelBuffer* bitmap = frame->bitmap;
+        ASSERT_NE(bitmap->GetData(), nullptr);
+        EXPECT_EQ(ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), bitmap->GetWidth(), bitmap->GetHeight()), k);
+        EXPECT_NEAR(player->GetDecodedTime(), start, 1e-5);
+    }
+    player->ReleaseFrame(frame);
+    player->Stop();
+}
+
+} // namespace

@@ -193,7 +193,9 @@ bool ZEL_AV_Player::OpenReader()
     }
     r.packet = av_packet_alloc();
     r.decoded = av_frame_alloc();
-    if (r.packet == nullptr || r.decoded == nullptr) {
+    r.beforeRange = av_frame_alloc();
+    r.afterRange = av_frame_alloc();
+    if (r.packet == nullptr || r.decoded == nullptr || r.beforeRange == nullptr || r.afterRange == nullptr) {
         return false;
     }
     audioIndex_ = -1;
@@ -231,6 +233,8 @@ void ZEL_AV_Player::CloseReader()
     av_packet_free(&r.packet);
     av_packet_free(&r.audioPacket);
     av_frame_free(&r.decoded);
+    av_frame_free(&r.beforeRange);
+    av_frame_free(&r.afterRange);
     av_frame_free(&r.sound);
     avformat_close_input(&r.format);
     avformat_close_input(&r.audioFormat);
@@ -311,6 +315,8 @@ void ZEL_AV_Player::Seek(int64_t value, int32_t scale)
         // The same demuxers and decoders, flushed: cheaper than reopening.
         ahead_.Discard();
         upcoming_.reset();
+        av_frame_unref(reader_.beforeRange);
+        av_frame_unref(reader_.afterRange);
         avcodec_flush_buffers(reader_.video);
         reader_.videoDrained = false;
         if (reader_.audio != nullptr) {
@@ -353,12 +359,31 @@ bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
     Reader& r = reader_;
     const FFMPEGMovieInput::StreamSource source =
         FFMPEGMovieInput::ReadingFile(r.format, r.video, r.packet, videoIndex_, &r.videoDrained);
+    if (r.afterRange->buf[0] != nullptr) {
+        av_frame_move_ref(picture, r.afterRange);
+        return true;
+    }
     while (FFMPEGMovieInput::ReceiveFrame(source, picture)) {
         const int64_t pts = picture->best_effort_timestamp;
-        if (r.rangeStart != INT64_MIN && pts != AV_NOPTS_VALUE && pts + frameTicks_ < r.rangeStart) {
-            av_frame_unref(picture);
+        if (r.rangeStart == INT64_MIN) {
+            return true;
+        }
+        if (pts != AV_NOPTS_VALUE && pts < r.rangeStart) {
+            // The last one that starts before the range covers its start.
+            av_frame_unref(r.beforeRange);
+            av_frame_move_ref(r.beforeRange, picture);
             continue;
         }
+        r.rangeStart = INT64_MIN;
+        if (r.beforeRange->buf[0] != nullptr) {
+            av_frame_move_ref(r.afterRange, picture);
+            av_frame_move_ref(picture, r.beforeRange);
+        }
+        return true;
+    }
+    if (r.beforeRange->buf[0] != nullptr) {
+        av_frame_move_ref(picture, r.beforeRange);
+        r.rangeStart = INT64_MIN;
         return true;
     }
     return false;
@@ -367,15 +392,19 @@ bool ZEL_AV_Player::DecodePicture(AVFrame* picture)
 bool ZEL_AV_Player::DecodeNextPicture(int64_t* nextPts)
 {
     ahead_.Start();
-    if (!upcoming_ && !ahead_.Take(upcoming_)) {
-        upcoming_.reset();
-        return false;
+    if (!upcoming_) {
+        if (!ahead_.Take(upcoming_)) {
+            upcoming_.reset();
+            return false;
+        }
+        ++decodedPictures_;
     }
     av_frame_unref(reader_.decoded);
     av_frame_move_ref(reader_.decoded, upcoming_.get());
     upcoming_.reset();
     *nextPts = AV_NOPTS_VALUE;
     if (ahead_.Take(upcoming_)) {
+        ++decodedPictures_;
         *nextPts = upcoming_->best_effort_timestamp;
     } else {
         upcoming_.reset();

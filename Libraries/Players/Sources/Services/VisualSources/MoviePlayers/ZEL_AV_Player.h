@@ -107,6 +107,8 @@ public:
 
     int GetDroppedFrames() const noexcept { return droppedFrames_; }
     int GetSeekCount() const noexcept { return seekCount_; }
+    // Pictures that came out of the decoder to this player, delivered or not.
+    int64_t GetDecodedPictures() const noexcept { return decodedPictures_; }
     bool HasReader() const noexcept { return reader_.format != nullptr; }
     bool HasAudio() const noexcept { return audioIndex_ >= 0; }
     // The video decoder's threading (FF_THREAD_FRAME or FF_THREAD_SLICE, 0
@@ -145,9 +147,13 @@ private:
         Status status = Status::Failed;
         bool videoDrained = false;
         bool audioDrained = false;
-        // Pictures ending before this time (stream time base) come before
-        // the requested range and are skipped unseen.
+        // After a seek, the requested range's start (stream time base,
+        // INT64_MIN once reached): the pictures before the last one that
+        // starts before it are skipped unseen. The decoder thread holds that
+        // one, and the first one after it, in the two frames.
         int64_t rangeStart = INT64_MIN;
+        AVFrame* beforeRange = nullptr;
+        AVFrame* afterRange = nullptr;
         // Sound before this sample position (at the set-up rate) is dropped.
         int64_t audioRangeStart = 0;
     };
@@ -229,6 +235,7 @@ private:
     int64_t lastReadIndex_ = -1;
     int droppedFrames_ = 0;
     int seekCount_ = 0;
+    int64_t decodedPictures_ = 0;
     // The last delivered picture's time, then the last request's.
     int64_t lastDeliveredValue_ = 0;
     int32_t lastDeliveredScale_ = 1000;
