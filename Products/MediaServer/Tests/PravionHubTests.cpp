@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,111 @@ TEST_F(PravionHubTest, ACurlUploadLandsInItsSlotIsListedShownAndAnnounced)
 
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return !push.Messages(4).empty(); }, 60s, 10ms));
+}
+
+// An upload form as a client sends it, with the file name's bytes as given.
+std::string UploadForm(int folder, int slot, const std::string& fileName, const std::string& bytes)
+{
+    const std::string field = "--b0undary\r\nContent-Disposition: form-data; name=";
+    return field + "\"folderIdx\"\r\n\r\n" + std::to_string(folder) + "\r\n" + field + "\"visualIdx\"\r\n\r\n" +
+           std::to_string(slot) + "\r\n" + field + "\"visualFile\"; filename=\"" + fileName +
+           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--b0undary--\r\n";
+}
+
+// The names of the files below a folder, hidden ones (thumbnails) left out,
+// relative to it.
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().filename().string().rfind('.', 0) != 0) {
+            names.insert(fs::relative(entry.path(), folder).string());
+        }
+    }
+    return names;
+}
+
+// Whatever bytes a client puts in an uploaded file's name, the visual lands
+// in its own folder under its slot name, or is refused and not stored; a
+// download of the slot serves that visual, never a file outside the library.
+TEST_F(PravionHubTest, AnUploadedNameNeverLeavesItsFolder)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path folder = LibraryRoot() / "017_Clips";
+    fs::create_directories(folder);
+    // What a name climbing out of the library would reach.
+    const std::string outside = "not a file of the library";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "outside-read.png", outside));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "clip.png", outside));
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    const std::string picture = ZelTest::ReadFileBytes(Picture());
+    std::set<std::string> library = FilesBelow(LibraryRoot());
+
+    struct Case {
+        std::string sent;
+        std::string stored; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"..\\..\\..\\..\\outside-read.png", "021_outside-read.png"},
+        {"C:\\Users\\show\\..\\clip.png", "022_clip.png"},
+        {"res:scene 1.png", "023_res:scene 1.png"},
+        {"x\\..", ""},
+        {"bad\x01name.png", ""},
+        {"bell\x7f.png", ""},
+        {std::string(241, 'n') + ".png", ""},
+    };
+    std::set<std::string> expected;
+    ZelTest::HttpClient client;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int slot = 21 + static_cast<int>(i);
+        const ZelTest::HttpReply reply =
+            client.Request("POST", Hub() + "upload.html", {"Content-Type: multipart/form-data; boundary=b0undary"},
+                           UploadForm(17, slot, cases[i].sent, picture));
+        EXPECT_EQ(reply.status, 200) << cases[i].sent << ": " << reply.error;
+        if (cases[i].stored.empty()) {
+            EXPECT_EQ(reply.body.find("\"RESULT\":0"), std::string::npos) << cases[i].sent << ": " << reply.body;
+            EXPECT_EQ(client.Get(Hub() + "visuals/17/" + std::to_string(slot)).status, 404) << cases[i].sent;
+        } else {
+            EXPECT_EQ(reply.body, "{\"RESULT\":0,\"msg_type\":7}") << cases[i].sent;
+            expected.insert(cases[i].stored);
+            library.insert((fs::path("017_Clips") / cases[i].stored).string());
+            const ZelTest::HttpReply download = client.Get(Hub() + "visuals/17/" + std::to_string(slot));
+            EXPECT_EQ(download.status, 200) << cases[i].sent;
+            EXPECT_TRUE(download.body == picture) << cases[i].sent << " served " << download.body.size() << " bytes";
+        }
+        EXPECT_EQ(FilesBelow(folder), expected) << cases[i].sent;
+    }
+    EXPECT_EQ(FilesBelow(LibraryRoot()), library);
+    EXPECT_EQ(ZelTest::ReadFileBytes(dir_.path() / "outside-read.png"), outside);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// A slot file whose name on disk holds backslashes (put there by hand or by
+// an older version): its download and thumbnail are refused, since the
+// library's canonical form of that name climbs out of the library.
+TEST_F(PravionHubTest, ASlotFileNamedWithBackslashesIsNotServedFromOutsideTheLibrary)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path folder = LibraryRoot() / "017_Clips";
+    fs::create_directories(folder);
+    const std::string picture = ZelTest::ReadFileBytes(Picture());
+    // Read as a separator, each backslash climbs: the canonical form names
+    // 005_z.png beside the library root.
+    ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "005_q\\..\\..\\..\\005_z.png", picture));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "005_z.png", "not a file of the library"));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / ".005_thumbnail.png", "not a file of the library"));
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+
+    ZelTest::HttpClient client;
+    const ZelTest::HttpReply listing = client.Get(Hub() + "library.json?ver=281474976710656");
+    ASSERT_NE(listing.body.find("\"slot\":5,"), std::string::npos) << listing.body;
+    const ZelTest::HttpReply visual = client.Get(Hub() + "visuals/17/5");
+    EXPECT_EQ(visual.status, 404) << visual.body;
+    const ZelTest::HttpReply thumbnail = client.Get(Hub() + "thumbnails/17/5.png");
+    EXPECT_EQ(thumbnail.status, 404) << thumbnail.body;
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
 // The program runs in the far namespace of a veth pair; a server of this

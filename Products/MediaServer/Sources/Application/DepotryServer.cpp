@@ -76,6 +76,22 @@ std::string Utf8(const std::wstring& text)
     return strings->Convert(std::wstring_view(text));
 }
 
+// The canonical path of the slot's file for a client, when that names the
+// file the source reads and lies inside the library root; empty otherwise.
+// (The canonical form reads a backslash as a separator: a name holding one
+// would be served as another file, maybe outside the library.)
+std::wstring ServedPath(const VisualSource& visual)
+{
+    const MediaLibrary* library = Library();
+    const std::wstring root = library != nullptr ? library->GetRoot().GetCanonicalForm() : std::wstring();
+    const std::wstring canonical = visual.GetPath().GetCanonicalForm();
+    if (root.empty() || visual.GetPath().GetPath().find(L'\\') != std::wstring::npos ||
+        !canonical.starts_with(root + L"/")) {
+        return {};
+    }
+    return canonical;
+}
+
 LibraryManagementDlg* Dialog()
 {
     XevApplication* application = XevApplication::GetInstance();
@@ -279,8 +295,8 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         const std::uint64_t id = pending_->Add(failer(event));
         Post(id, guarded(Reply<ThumbnailData>(&pending_, id, event), [folder, slot](const auto& reply) {
                  ThumbnailData data;
-                 if (VisualSource* visual = FileOf(folder, slot)) {
-                     const std::wstring file = visual->GetPath().GetCanonicalForm();
+                 VisualSource* visual = FileOf(folder, slot);
+                 if (const std::wstring file = visual != nullptr ? ServedPath(*visual) : L""; !file.empty()) {
                      data.path = Utf8(ThumbnailHelper::ThumbnailPath(file));
                      data.visual_id = visual->GetFileDigest();
                  }
@@ -293,7 +309,7 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         Post(id, guarded(Reply<VisualPathData>(&pending_, id, event), [folder, slot](const auto& reply) {
                  VisualPathData data;
                  if (VisualSource* visual = FileOf(folder, slot)) {
-                     data.path = Utf8(visual->GetPath().GetCanonicalForm());
+                     data.path = Utf8(ServedPath(*visual));
                  }
                  reply.Set(data);
              }));
