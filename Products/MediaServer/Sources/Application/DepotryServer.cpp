@@ -1,5 +1,6 @@
 #include "Application/DepotryServer.h"
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -227,7 +228,11 @@ std::shared_ptr<Depotry::DepotryHTTPServer> DepotryServerImpl::MakeServer() cons
 {
     const auto make = [](const DepotryServerSettings& settings) {
         const std::string uri = "http://" + settings.address + ":" + std::to_string(settings.port) + "/depotry";
-        return std::make_shared<Depotry::DepotryHTTPServer>(uri, kFolderRanges, 1, 255);
+        Depotry::DepotryHTTPLimits limits;
+        limits.head_timeout = limits.body_timeout = limits.send_timeout = limits.idle_timeout =
+            std::chrono::seconds(settings.timeoutSeconds);
+        limits.max_connections = settings.maxConnections;
+        return std::make_shared<Depotry::DepotryHTTPServer>(uri, kFolderRanges, 1, 255, limits);
     };
     try {
         return make(settings_);
