@@ -9,6 +9,8 @@
 //   file and beside writing the same bytes into the temporary folder (goal:
 //   117 MB/s), with the server's peak resident-memory growth (goal: under a
 //   sixteenth of the file) and the temporary folder's peak use;
+// - 2,000 idle connections: the hub's resident size with them and after
+//   them (goal: a few KiB each, and back within a tenth once closed);
 // - ten syncs from one server to another beside curl fetching the same files
 //   into files (goal: 0.8 of curl's rate).
 // Release build: build/rel/bin/DepotryTransferBenchmarks.
@@ -16,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,7 @@
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FreePort.h"
 #include "ZelTest/HttpClient.h"
+#include "ZelTest/RawConnection.h"
 #include "ZelTest/ScopedEnvironment.h"
 #include "ZelTest/TempDir.h"
 #include "ZelTest/WaitUntil.h"
@@ -615,6 +619,60 @@ void BM_DepotrySyncs(benchmark::State& state)
 
 } // namespace
 
+// Clients that connect and send nothing, as many as a crowd on a show
+// network: the hub's resident size while they are connected and once they
+// have gone. Goals: a few KiB a connection beyond the base (the connections
+// past the cap are closed); after, within a tenth of the base.
+void BM_DepotryIdleConnections(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    // Both ends of every connection are in this process.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    Hub hub;
+    ZelTest::HttpClient client;
+    if (!hub.started || client.Get(hub.url + "/depotry/library.json?ver=1").status != 200) {
+        state.SkipWithError("the hub did not start");
+        return;
+    }
+    const double base = static_cast<double>(ResidentBytes());
+    double open = 0.0;
+    double after = 0.0;
+    bool served = true;
+    for (auto _ : state) {
+        std::vector<int> connections;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            connections.push_back(ZelTest::ConnectAndSend(hub.port, ""));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        open = std::max(open, static_cast<double>(ResidentBytes()));
+        served = served && client.Get(hub.url + "/depotry/library.json?ver=1").status == 200;
+        for (const int connection : connections) {
+            if (connection >= 0) {
+                ::close(connection);
+            }
+        }
+        // Their threads linger two seconds for what the clients still send.
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        after = static_cast<double>(ResidentBytes());
+    }
+    if (!served) {
+        state.SkipWithError("a client was not served among the idle ones");
+        return;
+    }
+    constexpr double kMiB = 1 << 20;
+    state.counters["base_MiB"] = base / kMiB;
+    state.counters["open_MiB"] = open / kMiB;
+    state.counters["after_MiB"] = after / kMiB;
+    state.counters["KiB_per_connection"] = (open - base) / count / 1024.0;
+    state.counters["after_to_base"] = after / base;
+}
+
 BENCHMARK(BM_DepotryDownload)->Apply(DownloadArguments)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryUpload)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepotryIdleConnections)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotrySyncs)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "ZelTest/NetworkNamespacePair.h"
 #include "ZelTest/NulStreamReader.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/RawConnection.h"
 #include "ZelTest/RunProgram.h"
 #include "ZelTest/WaitUntil.h"
 
@@ -146,6 +154,257 @@ TEST_F(PravionHubTest, ACurlUploadLandsInItsSlotIsListedShownAndAnnounced)
 
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return !push.Messages(4).empty(); }, 60s, 10ms));
+}
+
+// An upload form as a client sends it, with the file name's bytes as given.
+std::string UploadForm(int folder, int slot, const std::string& fileName, const std::string& bytes)
+{
+    const std::string field = "--b0undary\r\nContent-Disposition: form-data; name=";
+    return field + "\"folderIdx\"\r\n\r\n" + std::to_string(folder) + "\r\n" + field + "\"visualIdx\"\r\n\r\n" +
+           std::to_string(slot) + "\r\n" + field + "\"visualFile\"; filename=\"" + fileName +
+           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--b0undary--\r\n";
+}
+
+// The names of the files below a folder, hidden ones (thumbnails) left out,
+// relative to it.
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().filename().string().rfind('.', 0) != 0) {
+            names.insert(fs::relative(entry.path(), folder).string());
+        }
+    }
+    return names;
+}
+
+// Whatever bytes a client puts in an uploaded file's name, the visual lands
+// in its own folder under its slot name, or is refused and not stored; a
+// download of the slot serves that visual, never a file outside the library.
+TEST_F(PravionHubTest, AnUploadedNameNeverLeavesItsFolder)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path folder = LibraryRoot() / "017_Clips";
+    fs::create_directories(folder);
+    // What a name climbing out of the library would reach.
+    const std::string outside = "not a file of the library";
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "outside-read.png", outside));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "clip.png", outside));
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    const std::string picture = ZelTest::ReadFileBytes(Picture());
+    std::set<std::string> library = FilesBelow(LibraryRoot());
+
+    struct Case {
+        std::string sent;
+        std::string stored; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"..\\..\\..\\..\\outside-read.png", "021_outside-read.png"},
+        {"C:\\Users\\show\\..\\clip.png", "022_clip.png"},
+        {"res:scene 1.png", "023_res:scene 1.png"},
+        {"x\\..", ""},
+        {"bad\x01name.png", ""},
+        {"bell\x7f.png", ""},
+        {std::string(241, 'n') + ".png", ""},
+    };
+    std::set<std::string> expected;
+    ZelTest::HttpClient client;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int slot = 21 + static_cast<int>(i);
+        const ZelTest::HttpReply reply =
+            client.Request("POST", Hub() + "upload.html", {"Content-Type: multipart/form-data; boundary=b0undary"},
+                           UploadForm(17, slot, cases[i].sent, picture));
+        EXPECT_EQ(reply.status, 200) << cases[i].sent << ": " << reply.error;
+        if (cases[i].stored.empty()) {
+            EXPECT_EQ(reply.body.find("\"RESULT\":0"), std::string::npos) << cases[i].sent << ": " << reply.body;
+            EXPECT_EQ(client.Get(Hub() + "visuals/17/" + std::to_string(slot)).status, 404) << cases[i].sent;
+        } else {
+            EXPECT_EQ(reply.body, "{\"RESULT\":0,\"msg_type\":7}") << cases[i].sent;
+            expected.insert(cases[i].stored);
+            library.insert((fs::path("017_Clips") / cases[i].stored).string());
+            const ZelTest::HttpReply download = client.Get(Hub() + "visuals/17/" + std::to_string(slot));
+            EXPECT_EQ(download.status, 200) << cases[i].sent;
+            EXPECT_TRUE(download.body == picture) << cases[i].sent << " served " << download.body.size() << " bytes";
+        }
+        EXPECT_EQ(FilesBelow(folder), expected) << cases[i].sent;
+    }
+    EXPECT_EQ(FilesBelow(LibraryRoot()), library);
+    EXPECT_EQ(ZelTest::ReadFileBytes(dir_.path() / "outside-read.png"), outside);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// A slot file whose name on disk holds backslashes (put there by hand or by
+// an older version): its download and thumbnail are refused, since the
+// library's canonical form of that name climbs out of the library.
+TEST_F(PravionHubTest, ASlotFileNamedWithBackslashesIsNotServedFromOutsideTheLibrary)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path folder = LibraryRoot() / "017_Clips";
+    fs::create_directories(folder);
+    const std::string picture = ZelTest::ReadFileBytes(Picture());
+    // Read as a separator, each backslash climbs: the canonical form names
+    // 005_z.png beside the library root.
+    ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "005_q\\..\\..\\..\\005_z.png", picture));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "005_z.png", "not a file of the library"));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / ".005_thumbnail.png", "not a file of the library"));
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+
+    ZelTest::HttpClient client;
+    const ZelTest::HttpReply listing = client.Get(Hub() + "library.json?ver=281474976710656");
+    ASSERT_NE(listing.body.find("\"slot\":5,"), std::string::npos) << listing.body;
+    const ZelTest::HttpReply visual = client.Get(Hub() + "visuals/17/5");
+    EXPECT_EQ(visual.status, 404) << visual.body;
+    const ZelTest::HttpReply thumbnail = client.Get(Hub() + "thumbnails/17/5.png");
+    EXPECT_EQ(thumbnail.status, 404) << thumbnail.body;
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// The program's open descriptors and its threads.
+struct ProcessCounts {
+    std::size_t descriptors = 0;
+    std::size_t threads = 0;
+};
+
+ProcessCounts CountsOf(pid_t pid)
+{
+    ProcessCounts counts;
+    const fs::path proc = fs::path("/proc") / std::to_string(pid);
+    std::error_code error;
+    for (auto it = fs::directory_iterator(proc / "fd", error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        ++counts.descriptors;
+    }
+    for (auto it = fs::directory_iterator(proc / "task", error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        ++counts.threads;
+    }
+    return counts;
+}
+
+// Whether the program's descriptors and threads come back to the counts
+// within a while.
+testing::AssertionResult CountsComeBackTo(pid_t pid, const ProcessCounts& before)
+{
+    ProcessCounts after;
+    if (ZelTest::WaitUntil(
+            [&] {
+                after = CountsOf(pid);
+                return after.descriptors <= before.descriptors && after.threads <= before.threads;
+            },
+            20s, 100ms)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "descriptors " << before.descriptors << " -> " << after.descriptors
+                                       << ", threads " << before.threads << " -> " << after.threads;
+}
+
+// Requests to execute.html whose body never fully arrives (part of it, or
+// none, then the client closes) are let go at once: the program's
+// descriptors and threads come back to where they were, and it still answers.
+TEST_F(PravionHubTest, ExecuteRequestsWhoseBodyIsCutLeaveNothingBehind)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(LibraryRoot() / "001_Clips");
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ZelTest::HttpClient client;
+    const std::vector<std::string> form = {"Content-Type: application/x-www-form-urlencoded"};
+    ASSERT_EQ(client.Request("POST", Hub() + "execute.html", form, "req_type=4").status, 200);
+    // Settled: the program's own start-up threads and files are done.
+    std::this_thread::sleep_for(2s);
+    const ProcessCounts before = CountsOf(program_->Pid());
+
+    const std::string head = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
+    std::vector<int> cut;
+    for (int i = 0; i < 300; ++i) {
+        const int connection = ZelTest::ConnectAndSend(4567, head + (i % 2 == 0 ? "req_type=4" : ""));
+        ASSERT_GE(connection, 0);
+        cut.push_back(connection);
+    }
+    // Each gets its head read before its client goes away.
+    std::this_thread::sleep_for(1s);
+    for (const int connection : cut) {
+        ::close(connection);
+    }
+    EXPECT_TRUE(CountsComeBackTo(program_->Pid(), before));
+    EXPECT_EQ(client.Request("POST", Hub() + "execute.html", form, "req_type=4").status, 200);
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// Clients that send their request slowly, part of a body and then nothing,
+// or nothing at all, more of them than the hub serves at once: the push
+// channel and a client asking for the listing are served within a second
+// throughout, and every one of the others is closed by the time-out (set
+// short in the program's setup store).
+TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServed)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(LibraryRoot() / "001_Clips");
+    fs::create_directories(PreferencesFolder());
+    ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFolder() / "Zelkor Pravion Ultor_settings.xml",
+                                        "<Settings><ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"3\" />"
+                                        "<ENTRY KEY=\"DEPOTRYSERVERMAXCONNECTIONS\" DATA=\"200\" /></Settings>"));
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    PushListener push;
+    ASSERT_TRUE(push.Open("127.0.0.1"));
+    ZelTest::HttpClient client;
+    ASSERT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
+    std::this_thread::sleep_for(2s);
+    const ProcessCounts before = CountsOf(program_->Pid());
+
+    // 150 send a head a byte at a time, 50 part of a body, 150 nothing.
+    const std::string head = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
+    struct Attacker {
+        int fd;
+        std::size_t sent;
+        bool slow;
+    };
+    std::vector<Attacker> attackers;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 350; ++i) {
+        const bool slow = i % 7 < 3;
+        const bool body = i % 7 == 3;
+        const int fd = ZelTest::ConnectAndSend(4567, body ? head + "req_type=" : (slow ? "P" : ""));
+        if (fd < 0) {
+            // Connected past the cap and refused at once.
+            continue;
+        }
+        attackers.push_back({fd, 1, slow});
+    }
+    const std::size_t stats = push.Messages(5).size();
+    // Throughout, a listing within a second; the slow ones keep sending.
+    long slowest = 0;
+    while (std::chrono::steady_clock::now() - start < 6s) {
+        const auto asked = std::chrono::steady_clock::now();
+        const ZelTest::HttpReply listing = client.Get(Hub() + "library.json?ver=281474976710656");
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        EXPECT_EQ(listing.status, 200) << listing.error;
+        slowest = std::max<long>(slowest, static_cast<long>(took.count()));
+        for (Attacker& attacker : attackers) {
+            if (attacker.slow && attacker.sent < head.size()) {
+                ::send(attacker.fd, head.data() + attacker.sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                ++attacker.sent;
+            }
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_LT(slowest, 1000);
+    EXPECT_GT(push.Messages(5).size(), stats + 10);
+    // By now (the time-out and a second) every one of them was closed.
+    std::size_t open = 0;
+    for (const Attacker& attacker : attackers) {
+        char byte = 0;
+        const ssize_t got = ::recv(attacker.fd, &byte, 1, MSG_DONTWAIT);
+        open += got < 0 && errno == EAGAIN ? 1 : 0;
+        ::close(attacker.fd);
+    }
+    EXPECT_EQ(open, 0u) << "of " << attackers.size();
+    EXPECT_TRUE(CountsComeBackTo(program_->Pid(), before));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
 // The program runs in the far namespace of a veth pair; a server of this

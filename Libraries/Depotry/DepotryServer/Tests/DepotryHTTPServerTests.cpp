@@ -8,12 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Depotry/DepotryMessages.h"
 #include "DepotryServerFixture.h"
+#include "ZelTest/WaitUntil.h"
 
 namespace {
 
@@ -374,5 +376,95 @@ TEST_F(DepotryServerTest, AMalformedContentLengthIsAnswered400AndTheConnectionCl
         EXPECT_TRUE(exchange.closed) << exchange.received;
     }
     // The server goes on answering.
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+}
+
+TEST_F(DepotryServerTest, RequestsThatBreakTheProtocolAreAnswered400AndClosed)
+{
+    ASSERT_TRUE(StartServer());
+    std::string headers;
+    for (int i = 0; i < 98; ++i) {
+        headers += "X-Field-" + std::to_string(i) + ": v\r\n";
+    }
+    const std::string chunked = "POST /depotry/execute.html HTTP/1.1\r\nHost: x\r\n"
+                                "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"a chunk size that is no number", chunked + "zz\r\nreq_type=4\r\n0\r\n\r\n", "HTTP/1.1 400"},
+        {"a chunk size past 64 bits", chunked + "1ffffffffffffffffff\r\nreq_type=4\r\n0\r\n\r\n", "HTTP/1.1 400"},
+        {"HTTP/1.1 without Host", "GET /depotry/library.json?ver=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 400"},
+        {"two Hosts", "GET /depotry/library.json?ver=1 HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", "HTTP/1.1 400"},
+        {"101 header lines",
+         "GET /depotry/library.json?ver=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-One-More: v\r\n" + headers + "\r\n",
+         "HTTP/1.1 400"},
+        {"100 header lines", "GET /depotry/library.json?ver=1 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers + "\r\n",
+         "HTTP/1.1 200"},
+        {"HTTP/1.0 without Host", "GET /depotry/library.json?ver=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RawExchange exchange = ExchangeRaw(port_, c.request, std::chrono::seconds(10));
+        EXPECT_EQ(exchange.received.substr(0, 12), c.status) << exchange.received;
+        EXPECT_TRUE(exchange.closed) << exchange.received;
+    }
+    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+}
+
+// Past the cap, the connection that has waited longest for a request gives
+// way to a new one; when every connection is busy, a new one gets 503.
+TEST_F(DepotryServerTest, PastTheCapANewClientIsServedBeforeIdleOnesOrAnswered503)
+{
+    limits_.max_connections = 2;
+    ASSERT_TRUE(MakeServer());
+    std::mutex mutex;
+    std::vector<pplx::task_completion_event<Depotry::VisualPathData>> held;
+    server_->visual_path_callback = [&](int, int, pplx::task_completion_event<Depotry::VisualPathData> event) {
+        std::lock_guard lock(mutex);
+        held.push_back(event);
+    };
+    const auto heldCount = [&] {
+        std::lock_guard lock(mutex);
+        return held.size();
+    };
+    ASSERT_TRUE(StartServer());
+    const int first = ConnectAndSend(port_, "");
+    const int second = ConnectAndSend(port_, "");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Two requests waiting for the library: the idle connections give way.
+    const std::string request = "GET /depotry/visuals/1/2 HTTP/1.1\r\nHost: x\r\n\r\n";
+    const int busy = ConnectAndSend(port_, request);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return heldCount() == 1; }, std::chrono::seconds(10), std::chrono::milliseconds(5)));
+    const int busier = ConnectAndSend(port_, request);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return heldCount() == 2; }, std::chrono::seconds(10), std::chrono::milliseconds(5)));
+    for (const int idle : {first, second}) {
+        RawExchange exchange;
+        ReadUntil(idle, exchange, [](const std::string&) { return false; }, std::chrono::seconds(5));
+        EXPECT_TRUE(exchange.closed);
+        EXPECT_EQ(exchange.received, "");
+        ::close(idle);
+    }
+    const RawExchange refused = ExchangeRaw(port_, "GET /depotry/library.json?ver=1 HTTP/1.1\r\nHost: x\r\n\r\n",
+                                            std::chrono::seconds(10));
+    EXPECT_EQ(refused.received.substr(0, 12), "HTTP/1.1 503") << refused.received;
+    EXPECT_TRUE(refused.closed);
+    {
+        std::lock_guard lock(mutex);
+        for (auto& event : held) {
+            event.set(Depotry::VisualPathData{});
+        }
+    }
+    for (const int connection : {busy, busier}) {
+        RawExchange answered;
+        ReadUntil(connection, answered, [](const std::string& text) { return text.find("\r\n\r\n") != std::string::npos; },
+                  std::chrono::seconds(10));
+        EXPECT_EQ(answered.received.substr(0, 12), "HTTP/1.1 404") << answered.received;
+        ::close(connection);
+    }
     EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
 }

@@ -24,6 +24,7 @@
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/FreePort.h"
 #include "ZelTest/HttpClient.h"
+#include "ZelTest/RawConnection.h"
 
 // Keeps the messages pushed to it as compact JSON texts.
 class RecordingChannel : public Depotry::DepotryPushChannel {
@@ -49,62 +50,10 @@ private:
     std::vector<std::string> sent_;
 };
 
-// What a server wrote on one connection until it closed it, or until the
-// deadline; closed tells which.
-struct RawExchange {
-    std::string received;
-    bool closed = false;
-};
-
-// A connection to the port of 127.0.0.1 that carried the text; -1 when it
-// could not be made.
-inline int ConnectAndSend(uint16_t port, const std::string& text)
-{
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(descriptor, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
-
-// Reads from the connection into received until done(received) holds, the
-// connection ends (closed) or the deadline passes.
-inline void ReadUntil(int descriptor, RawExchange& exchange, const std::function<bool(const std::string&)>& done,
-                      std::chrono::seconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done(exchange.received) && std::chrono::steady_clock::now() < end) {
-        pollfd wait{descriptor, POLLIN, 0};
-        if (::poll(&wait, 1, 50) <= 0) {
-            continue;
-        }
-        char block[65536];
-        const ssize_t n = ::recv(descriptor, block, sizeof block, 0);
-        if (n <= 0) {
-            exchange.closed = true;
-            return;
-        }
-        exchange.received.append(block, static_cast<size_t>(n));
-    }
-}
-
-inline RawExchange ExchangeRaw(uint16_t port, const std::string& request, std::chrono::seconds deadline)
-{
-    RawExchange exchange;
-    const int descriptor = ConnectAndSend(port, request);
-    if (descriptor < 0) {
-        return exchange;
-    }
-    ReadUntil(descriptor, exchange, [](const std::string&) { return false; }, deadline);
-    ::close(descriptor);
-    return exchange;
-}
+using ZelTest::ConnectAndSend;
+using ZelTest::ExchangeRaw;
+using ZelTest::RawExchange;
+using ZelTest::ReadUntil;
 
 // What a client pushing a request got back: it sent the headers, then body
 // pieces while the connection took them, up to body_limit bytes, reading all
@@ -167,7 +116,7 @@ protected:
     {
         port_ = ZelTest::FreeLoopbackPort();
         base_ = "http://127.0.0.1:" + std::to_string(port_);
-        server_ = std::make_shared<Depotry::DepotryHTTPServer>(base_ + "/depotry", kRanges, 1, 255);
+        server_ = std::make_shared<Depotry::DepotryHTTPServer>(base_ + "/depotry", kRanges, 1, 255, limits_);
         return port_ != 0;
     }
 
@@ -210,6 +159,8 @@ protected:
     static constexpr const char* kListing =
         "{\"folders\":[{\"slot\":0,\"name\":\"000_Folder\",\"files\":[]}],\"hash\":\"0123456789abcdef0123456789abcdef\"}";
 
+    // What the next MakeServer gives the transport.
+    Depotry::DepotryHTTPLimits limits_;
     std::optional<ZelTest::CapturedLog> log_{std::in_place};
     std::string logged_;
     uint16_t port_ = 0;

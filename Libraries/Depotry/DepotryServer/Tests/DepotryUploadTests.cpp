@@ -208,6 +208,11 @@ TEST_F(DepotryUploadTest, EveryParserRefusalIsAnsweredWithItsText)
         {kMultipart, Field("folderIdx", "3") + Field("visualIdx", "1") + FilePart("..", "x"), "filename invalid"},
         {kMultipart, Field("folderIdx", "3") + Field("visualIdx", "1") + FilePart("a/", "x"), "filename invalid"},
         {kMultipart, Field("folderIdx", "3") + Field("visualIdx", "1") + FilePart("a\0b.mov"s, "x"), "filename invalid"},
+        {kMultipart, Field("folderIdx", "3") + Field("visualIdx", "1") + FilePart("a\\..", "x"), "filename invalid"},
+        {kMultipart, Field("folderIdx", "3") + Field("visualIdx", "1") + FilePart("a\x01\x1b[m.mov", "x"),
+         "filename invalid"},
+        {kMultipart, Field("folderIdx", "3") + Field("visualIdx", "1") + FilePart(std::string(241, 'n'), "x"),
+         "filename invalid"},
         {kMultipart, Field("visualIdx", "1") + FilePart("a.mov", "x"), "Invalid state after parsing has finished"},
         {kMultipart, Form("a.mov", "x", -1, 4), "Invalid state after parsing has finished"},
         {kMultipart, Form("a.mov", "x", 3, -1), "Invalid state after parsing has finished"},
@@ -253,8 +258,11 @@ TEST_F(DepotryUploadTest, FieldsAreFoundByWhatTheirNamesContain)
 TEST_F(DepotryUploadTest, APathInTheFileNameKeepsItsLastComponent)
 {
     EXPECT_EQ(Upload(Form("../../x.mov", "x")).body, Result(MediaLibraryAsyncOp::kSuccess));
-    ASSERT_EQ(Imports().size(), 1u);
+    // The library's paths read a backslash as a separator too.
+    EXPECT_EQ(Upload(Form("..\\..\\y.mov", "y")).body, Result(MediaLibraryAsyncOp::kSuccess));
+    ASSERT_EQ(Imports().size(), 2u);
     EXPECT_EQ(Imports()[0].name, "x.mov");
+    EXPECT_EQ(Imports()[1].name, "y.mov");
     EXPECT_FALSE(fs::exists(temp_.path().parent_path().parent_path() / "x.mov"));
 }
 

@@ -1,5 +1,6 @@
 #include "Application/DepotryServer.h"
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -74,6 +75,22 @@ std::string Utf8(const std::wstring& text)
         throw std::runtime_error("no string service");
     }
     return strings->Convert(std::wstring_view(text));
+}
+
+// The canonical path of the slot's file for a client, when that names the
+// file the source reads and lies inside the library root; empty otherwise.
+// (The canonical form reads a backslash as a separator: a name holding one
+// would be served as another file, maybe outside the library.)
+std::wstring ServedPath(const VisualSource& visual)
+{
+    const MediaLibrary* library = Library();
+    const std::wstring root = library != nullptr ? library->GetRoot().GetCanonicalForm() : std::wstring();
+    const std::wstring canonical = visual.GetPath().GetCanonicalForm();
+    if (root.empty() || visual.GetPath().GetPath().find(L'\\') != std::wstring::npos ||
+        !canonical.starts_with(root + L"/")) {
+        return {};
+    }
+    return canonical;
 }
 
 LibraryManagementDlg* Dialog()
@@ -211,7 +228,11 @@ std::shared_ptr<Depotry::DepotryHTTPServer> DepotryServerImpl::MakeServer() cons
 {
     const auto make = [](const DepotryServerSettings& settings) {
         const std::string uri = "http://" + settings.address + ":" + std::to_string(settings.port) + "/depotry";
-        return std::make_shared<Depotry::DepotryHTTPServer>(uri, kFolderRanges, 1, 255);
+        Depotry::DepotryHTTPLimits limits;
+        limits.head_timeout = limits.body_timeout = limits.send_timeout = limits.idle_timeout =
+            std::chrono::seconds(settings.timeoutSeconds);
+        limits.max_connections = settings.maxConnections;
+        return std::make_shared<Depotry::DepotryHTTPServer>(uri, kFolderRanges, 1, 255, limits);
     };
     try {
         return make(settings_);
@@ -279,8 +300,8 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         const std::uint64_t id = pending_->Add(failer(event));
         Post(id, guarded(Reply<ThumbnailData>(&pending_, id, event), [folder, slot](const auto& reply) {
                  ThumbnailData data;
-                 if (VisualSource* visual = FileOf(folder, slot)) {
-                     const std::wstring file = visual->GetPath().GetCanonicalForm();
+                 VisualSource* visual = FileOf(folder, slot);
+                 if (const std::wstring file = visual != nullptr ? ServedPath(*visual) : L""; !file.empty()) {
                      data.path = Utf8(ThumbnailHelper::ThumbnailPath(file));
                      data.visual_id = visual->GetFileDigest();
                  }
@@ -293,7 +314,7 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         Post(id, guarded(Reply<VisualPathData>(&pending_, id, event), [folder, slot](const auto& reply) {
                  VisualPathData data;
                  if (VisualSource* visual = FileOf(folder, slot)) {
-                     data.path = Utf8(visual->GetPath().GetCanonicalForm());
+                     data.path = Utf8(ServedPath(*visual));
                  }
                  reply.Set(data);
              }));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,10 +24,14 @@ class DepotryHTTPServer;
 class DepotryServerImpl;
 
 // Where the media hub server listens: every interface on the port that the
-// media-hub clients expect, unless the settings say otherwise.
+// media-hub clients expect, unless the settings say otherwise; how long a
+// client may take over a request's head or body, a reply or the wait for its
+// next request; how many connections are served at once.
 struct DepotryServerSettings {
     std::string address = "0.0.0.0";
     std::uint16_t port = 4567;
+    int timeoutSeconds = 60;
+    std::size_t maxConnections = 512;
 };
 
 // One upload or synchronised file put into its slot for the media hub; its

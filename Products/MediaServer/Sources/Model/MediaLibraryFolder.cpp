@@ -144,7 +144,8 @@ bool MediaLibraryFolder::IsBareName(std::wstring_view text)
     if (text.empty() || text == L"." || text == L"..") {
         return false;
     }
-    return text.find(L'/') == std::wstring_view::npos && text.find(L'\0') == std::wstring_view::npos;
+    // A Path reads a backslash as a separator too.
+    return text.find_first_of(std::wstring_view(L"/\\\0", 3)) == std::wstring_view::npos;
 }
 
 std::wstring MediaLibraryFolder::WithoutSlotPrefix(std::wstring_view name)

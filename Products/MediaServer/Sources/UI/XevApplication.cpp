@@ -107,8 +107,10 @@ constexpr int kVersionRevision = 1;
 constexpr int32_t kSimpleModePatches = 64;
 constexpr const wchar_t* kEnttecInterfaceName = L"Enttec Pro USB-DMX";
 
-// The media hub server's address and port, from the setup keys
-// "DEPOTRYSERVERADDRESS" and "DEPOTRYSERVERPORT" when they are set.
+// The media hub server's address and port, its clients' time-out in seconds
+// and its connection cap, from the setup keys "DEPOTRYSERVERADDRESS",
+// "DEPOTRYSERVERPORT", "DEPOTRYSERVERTIMEOUT" and "DEPOTRYSERVERMAXCONNECTIONS"
+// when they are set.
 DepotryServerSettings ReadDepotrySettings()
 {
     DepotryServerSettings settings;
@@ -120,6 +122,14 @@ DepotryServerSettings ReadDepotrySettings()
     int port = 0;
     if (setup->GetInt(L"DEPOTRYSERVERPORT", port) && port > 0 && port <= 65535) {
         settings.port = static_cast<std::uint16_t>(port);
+    }
+    int timeout = 0;
+    if (setup->GetInt(L"DEPOTRYSERVERTIMEOUT", timeout) && timeout > 0) {
+        settings.timeoutSeconds = timeout;
+    }
+    int connections = 0;
+    if (setup->GetInt(L"DEPOTRYSERVERMAXCONNECTIONS", connections) && connections > 0) {
+        settings.maxConnections = static_cast<std::size_t>(connections);
     }
     return settings;
 }

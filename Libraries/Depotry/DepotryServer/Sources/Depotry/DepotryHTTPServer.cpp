@@ -241,8 +241,8 @@ bool IsStrongOrBareStar(const std::string& value)
 } // namespace
 
 DepotryHTTPServer::DepotryHTTPServer(const std::string& base_uri, const FolderRanges& folder_ranges,
-                                     std::int32_t first_slot, std::int32_t last_slot)
-    : transport_(web::uri(base_uri), [this](http_request request) { dispatch(std::move(request)); })
+                                     std::int32_t first_slot, std::int32_t last_slot, const DepotryHTTPLimits& limits)
+    : transport_(web::uri(base_uri), [this](http_request request) { dispatch(std::move(request)); }, limits)
     , folder_ranges_(folder_ranges)
     , first_slot_(first_slot)
     , last_slot_(last_slot)

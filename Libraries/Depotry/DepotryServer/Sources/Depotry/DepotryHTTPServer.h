@@ -73,8 +73,9 @@ public:
 
     // base_uri: "http://host:port/depotry". folder_ranges: four inclusive
     // (first, last) pairs of the folders that requests may name.
+    // limits: the transport's time-outs and connection cap.
     DepotryHTTPServer(const std::string& base_uri, const FolderRanges& folder_ranges, std::int32_t first_slot,
-                      std::int32_t last_slot);
+                      std::int32_t last_slot, const DepotryHTTPLimits& limits = {});
     virtual ~DepotryHTTPServer();
 
     DepotryHTTPServer(const DepotryHTTPServer&) = delete;

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -51,40 +51,92 @@ constexpr std::size_t kBodyBlockSize = 64 << 10;
 // How long a closing connection reads what its client still sends, so that
 // the client reads the answer before the connection is reset.
 constexpr std::chrono::seconds kLingerTime{2};
+constexpr int kReapMilliseconds = 500;
+
+// The largest piece of a body of unannounced length.
+constexpr std::size_t kChunkPieceSize = 64 << 10;
+
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+constexpr const char* kUnavailable =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
 constexpr const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // What a connection's thread waits for: its reply, its body's reader, a
-// stream's next piece, or the close.
+// stream's next piece, or the close; and, while it waits for a reply, its
+// client going away.
 class Signal {
 public:
+    Signal() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Signal()
+    {
+        if (event_ >= 0) {
+            ::close(event_);
+        }
+    }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
     void Notify()
     {
-        {
-            std::lock_guard lock(mutex_);
-        }
-        changed_.notify_all();
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(event_, &one, sizeof one);
     }
+    // True once done holds; false when the peer of the watched socket hung
+    // up first.
     template <typename Predicate>
-    void Wait(Predicate done)
+    bool Wait(Predicate done, int watched = -1)
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, done);
+        while (!done()) {
+            pollfd waits[2] = {{event_, POLLIN, 0}, {watched, POLLRDHUP, 0}};
+            if (::poll(waits, watched >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+                return done();
+            }
+            if (waits[0].revents != 0) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t got = ::read(event_, &count, sizeof count);
+            }
+            if (watched >= 0 && waits[1].revents != 0) {
+                return done();
+            }
+        }
+        return true;
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    int event_;
 };
 
-// A connected socket as Beast reads it.
+// Whether the socket has something to read (or its end) before the deadline.
+bool WaitReadable(int fd, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return true; // the read that follows tells what failed
+        }
+    }
+}
+
+// A connected socket as Beast reads it; a read that waits past the deadline
+// fails with timed_out.
 class SocketStream : public DepotryThrowingReadSome<SocketStream> {
 public:
     using DepotryThrowingReadSome<SocketStream>::read_some;
 
     explicit SocketStream(int fd) : fd_(fd) {}
+
+    void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
 
     template <typename Buffers>
     std::size_t read_some(const Buffers& buffers, boost::system::error_code& error)
@@ -92,6 +144,10 @@ public:
         const boost::asio::mutable_buffer first = *boost::asio::buffer_sequence_begin(buffers);
         error = {};
         if (first.size() == 0) {
+            return 0;
+        }
+        if (!WaitReadable(fd_, deadline_)) {
+            error = boost::asio::error::timed_out;
             return 0;
         }
         for (;;) {
@@ -112,6 +168,7 @@ public:
 
 private:
     int fd_;
+    Clock::time_point deadline_ = Clock::time_point::max();
 };
 
 bool SendAll(int fd, const char* data, std::size_t size, int flags = 0)
@@ -173,14 +230,20 @@ struct DepotryHTTPTransport::Connection {
     // close of the transport never shuts down a descriptor reused since.
     int fd;
     bool finished = false;
+    // Under the transport's lock: waiting for a request head since when, and
+    // whether it was told to give way to a newer connection.
+    bool waiting = true;
+    Clock::time_point waiting_since = Clock::now();
+    bool evicted = false;
     std::thread thread;
     std::shared_ptr<Signal> signal = std::make_shared<Signal>();
 };
 
-DepotryHTTPTransport::DepotryHTTPTransport(const web::uri& base, Handler handler)
+DepotryHTTPTransport::DepotryHTTPTransport(const web::uri& base, Handler handler, Limits limits)
     : base_(base)
     , base_path_(base.path())
     , handler_(std::move(handler))
+    , limits_(limits)
 {
     while (base_path_.size() > 1 && base_path_.back() == '/') {
         base_path_.pop_back();
@@ -332,7 +395,10 @@ void DepotryHTTPTransport::accept_loop()
 {
     for (;;) {
         pollfd waits[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
+        // Woken now and then to join the threads of ended connections, so
+        // that none waits for the next client to give back its stack.
+        const int ready = ::poll(waits, 2, kReapMilliseconds);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -341,6 +407,10 @@ void DepotryHTTPTransport::accept_loop()
         }
         if (waits[1].revents != 0) {
             return;
+        }
+        if (ready == 0) {
+            reap_finished();
+            continue;
         }
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
@@ -353,12 +423,60 @@ void DepotryHTTPTransport::accept_loop()
         }
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        // A reply that its client does not take fails after the time-out.
+        const auto send_timeout = std::chrono::duration_cast<std::chrono::microseconds>(limits_.send_timeout).count();
+        const timeval timeout{static_cast<time_t>(send_timeout / 1'000'000),
+                              static_cast<suseconds_t>(send_timeout % 1'000'000)};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         reap_finished();
-        auto connection = std::make_shared<Connection>(fd);
-        std::lock_guard lock(mutex_);
-        connections_.push_back(connection);
-        connection->thread = std::thread([this, connection] { serve(connection); });
+        if (!admit(fd)) {
+            // Read or not, the client's request is not served: it is told so.
+            SendAll(fd, kUnavailable, std::strlen(kUnavailable), MSG_DONTWAIT);
+            ::shutdown(fd, SHUT_WR);
+            ::close(fd);
+        }
     }
+}
+
+bool DepotryHTTPTransport::admit(int fd)
+{
+    std::lock_guard lock(mutex_);
+    std::size_t open = 0;
+    Connection* longest = nullptr;
+    for (const std::shared_ptr<Connection>& connection : connections_) {
+        if (connection->finished || connection->evicted) {
+            continue;
+        }
+        ++open;
+        if (connection->waiting && (longest == nullptr || connection->waiting_since < longest->waiting_since)) {
+            longest = connection.get();
+        }
+    }
+    if (open >= limits_.max_connections) {
+        if (longest == nullptr) {
+            ZEL_LOG_INFO("The media hub refused a connection: %zu connections are busy", open);
+            return false;
+        }
+        // It has sent no request for longest: a new client is served first.
+        longest->evicted = true;
+        ::shutdown(longest->fd, SHUT_RDWR);
+    }
+    auto connection = std::make_shared<Connection>(fd);
+    try {
+        connection->thread = std::thread([this, connection] { serve(connection); });
+    } catch (const std::system_error& e) {
+        ZEL_LOG_ERROR("The media hub could not serve a connection: %s", e.what());
+        return false;
+    }
+    connections_.push_back(connection);
+    return true;
+}
+
+void DepotryHTTPTransport::set_waiting(Connection& connection, bool waiting)
+{
+    std::lock_guard lock(mutex_);
+    connection.waiting = waiting;
+    connection.waiting_since = Clock::now();
 }
 
 namespace {
@@ -369,22 +487,28 @@ public:
     using Parser = http::request_parser<http::buffer_body>;
 
     Exchange(int fd, SocketStream& stream, boost::beast::flat_buffer& buffer, const std::shared_ptr<Signal>& signal,
-             const std::atomic<bool>& closing, const std::shared_ptr<std::vector<std::uint8_t>>& piece)
+             const std::atomic<bool>& closing, const DepotryHTTPTransport::Limits& limits)
         : fd_(fd)
         , stream_(stream)
         , buffer_(buffer)
         , signal_(signal)
         , closing_(closing)
-        , piece_(piece)
+        , limits_(limits)
     {
         parser_.header_limit(DepotryHTTPTransport::kHeadLimit);
         parser_.body_limit(std::numeric_limits<std::uint64_t>::max());
     }
 
-    // False when the connection carries no request (it ended, or the head
-    // did not read, which was answered).
-    bool ReadHead(const std::string& base_path)
+    // False when the connection carries no request (it ended, it timed out,
+    // or the head did not read, which was answered). connected: when the
+    // connection was made, for its first request; later ones may wait the
+    // idle time-out for their first byte.
+    bool ReadHead(const std::string& base_path, std::optional<Clock::time_point> connected)
     {
+        if (!connected && buffer_.size() == 0 && !WaitReadable(fd_, Clock::now() + limits_.idle_timeout)) {
+            return false;
+        }
+        stream_.SetDeadline(connected.value_or(Clock::now()) + limits_.head_timeout);
         boost::system::error_code error;
         http::read_header(stream_, buffer_, parser_, error);
         if (error) {
@@ -394,6 +518,12 @@ public:
             return false;
         }
         const auto& head = parser_.get();
+        // An HTTP/1.1 request names its host exactly once.
+        if (static_cast<std::size_t>(std::distance(head.begin(), head.end())) > DepotryHTTPTransport::kMaxHeaders ||
+            (head.version() >= 11 && head.count(http::field::host) != 1)) {
+            SendText(fd_, kBadRequest);
+            return false;
+        }
         const std::string target(head.target());
         web::uri uri;
         try {
@@ -443,8 +573,14 @@ public:
             ReplyFailure();
         }
         const bool readable = BodyDone() || ReadBody();
-        signal_->Wait([this] { return Replied() || closing_.load(); });
-        if (!Replied()) {
+        if (bad_body_) {
+            SendText(fd_, kBadRequest);
+            return false;
+        }
+        // A body cut short gets no reply: its client is gone or too slow. A
+        // client that goes away while its reply is made waits for nothing
+        // either.
+        if (cut_ || !signal_->Wait([this] { return Replied() || closing_.load(); }, fd_) || !Replied()) {
             return false;
         }
         http_response response = response_.get();
@@ -500,6 +636,7 @@ private:
             }
             std::size_t got = 0;
             if (!ReadPiece(got)) {
+                cut_ = true;
                 FailBody("the connection ended before the request's body");
                 return false;
             }
@@ -545,13 +682,18 @@ private:
     // socket in large reads, past the parser.
     bool ReadPiece(std::size_t& got)
     {
+        const Clock::time_point deadline = Clock::now() + limits_.body_timeout;
         if (remaining_) {
+            EnsurePiece(*remaining_);
             const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(*remaining_, piece_->size()));
             if (buffer_.size() > 0) {
                 got = std::min(wanted, buffer_.size());
                 std::memcpy(piece_->data(), buffer_.data().data(), got);
                 buffer_.consume(got);
             } else {
+                if (!WaitReadable(fd_, deadline)) {
+                    return false;
+                }
                 const ssize_t received = ::recv(fd_, piece_->data(), wanted, 0);
                 if (received < 0 && errno == EINTR) {
                     got = 0;
@@ -565,14 +707,18 @@ private:
             *remaining_ -= got;
             return true;
         }
+        EnsurePiece(kChunkPieceSize);
         auto& body = parser_.get().body();
         body.data = piece_->data();
         body.size = piece_->size();
+        stream_.SetDeadline(deadline);
         boost::system::error_code error;
         http::read_some(stream_, buffer_, parser_, error);
         if (error == http::error::need_buffer) {
             error = {};
         }
+        // A chunk that does not read is the client's fault: it gets 400.
+        bad_body_ = IsHttpError(error) && error != http::error::partial_message;
         got = piece_->size() - body.size;
         return !error;
     }
@@ -638,6 +784,7 @@ private:
     bool SendStream(concurrency::streams::istream& body, std::uint64_t length)
     {
         std::uint64_t sent = 0;
+        EnsurePiece(length);
         while (sent < length) {
             const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(length - sent, piece_->size()));
             const std::optional<std::size_t> got = NextPiece(body, count);
@@ -651,6 +798,7 @@ private:
 
     bool SendChunks(concurrency::streams::istream& body)
     {
+        EnsurePiece(kChunkPieceSize);
         for (;;) {
             const std::optional<std::size_t> got = NextPiece(body, piece_->size());
             if (!got) {
@@ -669,11 +817,23 @@ private:
         }
     }
 
+    // A piece of the size the body needs, up to the largest: made on first
+    // use, so that a connection holds none between bodies.
+    void EnsurePiece(std::uint64_t wanted)
+    {
+        if (!piece_) {
+            const auto size = std::clamp<std::uint64_t>(wanted, 1, DepotryHTTPTransport::kPieceSize);
+            piece_ = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size));
+        }
+    }
+
     int fd_;
     SocketStream& stream_;
     boost::beast::flat_buffer& buffer_;
     std::shared_ptr<Signal> signal_;
     const std::atomic<bool>& closing_;
+    const DepotryHTTPTransport::Limits& limits_;
+    // Kept alive by a read still running when the connection ends.
     std::shared_ptr<std::vector<std::uint8_t>> piece_;
     Parser parser_;
     http_request request_;
@@ -683,6 +843,10 @@ private:
     std::uint64_t total_ = 0;
     // What is left of a body of declared length.
     std::optional<std::uint64_t> remaining_;
+    // The connection ended, failed or timed out within the body.
+    bool cut_ = false;
+    // The body's framing did not read.
+    bool bad_body_ = false;
 };
 
 // Reads what the client still sends for a while, then lets the close go.
@@ -690,7 +854,7 @@ void Linger(int fd)
 {
     ::shutdown(fd, SHUT_WR);
     const auto end = std::chrono::steady_clock::now() + kLingerTime;
-    char block[65536];
+    char block[4096];
     for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
         pollfd wait{fd, POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
@@ -713,13 +877,18 @@ void DepotryHTTPTransport::serve(const std::shared_ptr<Connection>& connection)
     const int fd = connection->fd;
     SocketStream stream(fd);
     boost::beast::flat_buffer buffer;
-    auto piece = std::make_shared<std::vector<std::uint8_t>>(kPieceSize);
+    std::optional<Clock::time_point> connected = Clock::now();
     bool open = true;
     while (open && !closing_.load()) {
-        Exchange exchange(fd, stream, buffer, connection->signal, closing_, piece);
-        if (!exchange.ReadHead(base_path_)) {
+        Exchange exchange(fd, stream, buffer, connection->signal, closing_, limits_);
+        if (!connected) {
+            set_waiting(*connection, true);
+        }
+        if (!exchange.ReadHead(base_path_, connected)) {
             break;
         }
+        connected.reset();
+        set_waiting(*connection, false);
         const void* key = exchange.Request()._get_impl().get();
         {
             std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,11 +19,31 @@
 
 namespace Depotry {
 
+// What a client may hold of the server, as a web server's defaults have it.
+struct DepotryHTTPLimits {
+    // The whole head of a connection's first request, from the connection;
+    // of a later request, from its first byte.
+    std::chrono::milliseconds head_timeout{60'000};
+    // Between two reads of a request's body.
+    std::chrono::milliseconds body_timeout{60'000};
+    // Between two writes of a reply.
+    std::chrono::milliseconds send_timeout{60'000};
+    // A kept-alive connection waiting for its next request.
+    std::chrono::milliseconds idle_timeout{60'000};
+    // Connections served at once. Past it, the connection that has waited
+    // longest for a request head gives way to the new one; when every one
+    // is busy, the new one gets 503 and is closed.
+    std::size_t max_connections = 512;
+};
+
 // The hub's HTTP/1.1 server side: it accepts connections on the base
 // address's host and port, reads each request, hands it to the handler as a
 // request of the HTTP library and sends the reply the handler gives it. One
 // thread a connection, on blocking sockets: a hub has a few clients, each
 // moving large files, and a blocked thread costs nothing while it waits.
+// Time-outs and a cap on connections keep clients that send slowly, or
+// nothing, from holding the threads; a connection holds a body's buffer only
+// while it moves a body.
 //
 // Bodies move in large pieces: a file body goes out by sendfile(2) straight
 // from the page cache, any other in large writes; a request body comes in
@@ -34,6 +55,8 @@ class DepotryHTTPTransport {
 public:
     using Handler = std::function<void(web::http::http_request)>;
 
+    using Limits = DepotryHTTPLimits;
+
     // How much of a request body may wait for its reader.
     static constexpr std::size_t kBodyWindow = std::size_t{8} << 20;
     // The largest piece of a body read or written at once.
@@ -43,9 +66,11 @@ public:
     // The most of an unread body that is dropped to keep a connection open
     // after its reply; past it, the connection ends.
     static constexpr std::uint64_t kMaxDroppedBody = std::uint64_t{1} << 20;
+    // The most header lines of a request; more get 400.
+    static constexpr std::size_t kMaxHeaders = 100;
 
     // Requests whose path is not base's path or below it get 404 here.
-    DepotryHTTPTransport(const web::uri& base, Handler handler);
+    DepotryHTTPTransport(const web::uri& base, Handler handler, Limits limits = {});
     ~DepotryHTTPTransport();
 
     DepotryHTTPTransport(const DepotryHTTPTransport&) = delete;
@@ -68,7 +93,12 @@ private:
     };
 
     void accept_loop();
+    // Takes the new connection in, making room first; false when it was
+    // answered 503 (every place busy, or no thread to serve it).
+    bool admit(int fd);
     void serve(const std::shared_ptr<Connection>& connection);
+    // Whether the connection waits for a request head; noted for the cap.
+    void set_waiting(Connection& connection, bool waiting);
     void reap_finished();
     // Tells whoever waits for the request's reply how it went.
     void finish_reply(const void* request, bool delivered);
@@ -76,6 +106,7 @@ private:
     web::uri base_;
     std::string base_path_;
     Handler handler_;
+    Limits limits_;
     int listen_fd_ = -1;
     int wake_fd_ = -1;
     std::thread accept_thread_;

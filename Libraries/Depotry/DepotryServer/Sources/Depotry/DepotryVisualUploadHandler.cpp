@@ -169,9 +169,17 @@ pplx::cancellation_token_source LinkedTo(pplx::cancellation_token token)
 
 std::string DepotryMultipartParser::last_component(const std::string& name)
 {
-    const std::size_t slash = name.rfind('/');
-    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (last.empty() || last == "." || last == ".." || last.find('\0') != std::string::npos) {
+    // The library's paths read a backslash as a separator as well: a name
+    // holding one would be read as another file, outside its folder.
+    const std::size_t separator = name.find_last_of("/\\");
+    std::string last = separator == std::string::npos ? name : name.substr(separator + 1);
+    // Control characters are no part of a file name a person gave; they only
+    // confuse the listing and the log.
+    const bool control = std::any_of(last.begin(), last.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (last.empty() || last == "." || last == ".." || control || last.size() > kMaxNameLength) {
         return {};
     }
     return last;

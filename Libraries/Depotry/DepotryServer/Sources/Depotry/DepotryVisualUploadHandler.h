@@ -33,7 +33,14 @@ public:
     // Empty until the file part was opened; the caller deletes it.
     const std::string& visual_file_path() const noexcept { return visual_file_path_; }
 
-    // The last component of a name from the network; empty when unusable.
+    // The longest name kept: the library copies a visual in under its slot
+    // name ("NNN_" and the name) with ".importing_" before it, and a file name
+    // has at most 255 bytes.
+    static constexpr std::size_t kMaxNameLength = 240;
+
+    // The last component of a name from the network, after the last slash or
+    // backslash; empty when the library could not keep it as a slot file
+    // (empty, "." or "..", a control character, too long).
     static std::string last_component(const std::string& name);
     // Throws std::range_error when text is not valid UTF-8.
     static std::wstring utf8_to_wide(const std::string& text);
