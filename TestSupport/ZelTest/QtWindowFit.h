@@ -146,7 +146,8 @@ public:
         }
         KeepPicture(window, picture);
         const QSize opened = window.size();
-        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+        // A size the window declares stands; else its layout's least size.
+        const QSize least = window.minimumSize().isEmpty() ? window.minimumSizeHint() : window.minimumSize();
         if (least.isValid() && least != opened) {
             window.resize(least);
             checkPages(" (at the minimum size " + std::to_string(window.width()) + " x " +
@@ -576,10 +577,12 @@ private:
         };
         const bool across = viewport && reaches(area->horizontalScrollBar());
         const bool down = viewport && reaches(area->verticalScrollBar());
-        const QRect inner(QPoint(across ? clip.left() : std::max(clip.left(), place.left()),
-                                 down ? clip.top() : std::max(clip.top(), place.top())),
-                          QPoint(across ? clip.right() : std::min(clip.right(), place.right()),
-                                 down ? clip.bottom() : std::min(clip.bottom(), place.bottom())));
+        // Scrolling brings any part of the contents into the viewport.
+        const QRect open = Unbounded();
+        const QRect inner(QPoint(across ? open.left() : std::max(clip.left(), place.left()),
+                                 down ? open.top() : std::max(clip.top(), place.top())),
+                          QPoint(across ? open.right() : std::min(clip.right(), place.right()),
+                                 down ? open.bottom() : std::min(clip.bottom(), place.bottom())));
         std::vector<const QWidget*> shown;
         for (const QObject* object : parent.children()) {
             const auto* child = qobject_cast<const QWidget*>(object);
