@@ -1,21 +1,41 @@
 #pragma once
 
+#include <algorithm>
 #include <cctype>
+#include <cxxabi.h>
+#include <typeinfo>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QSplitter>
@@ -27,23 +47,73 @@
 namespace ZelTest {
 
 // What a person cannot read or reach in a shown window of the toolkit: a
-// control whose text needs more room than it has (its size hint, or the
-// text's own width for a label), a control that lies outside its parent, or
-// one that lies under a sibling. Each problem names the window and control.
+// control whose text needs more room than it shows (its text in its font, a
+// header section's title with its sort arrow, a combo's longest entry), a
+// control that lies outside its parent or under a sibling, the part of a
+// scroll area's contents no scroll bar reaches, and a window whose pixels on
+// the screen stay one colour. Each problem names the window and control.
 class QtWindowFit {
 public:
     // Checks every visible control below the window, as it is laid out now.
-    static std::vector<std::string> Problems(const QWidget& top)
+    // Only those of the controls within one part of it when one is named.
+    static std::vector<std::string> Problems(const QWidget& top, const QWidget* within = nullptr)
     {
         std::vector<std::string> problems;
-        Walk(top, Title(top), problems);
+        Walk(top, top, Unbounded(), within, Title(top), problems);
+        return problems;
+    }
+
+    // The window as the screen shows it, once it has drawn: a window whose
+    // picture stays one colour, and an empty input field whose background is
+    // not plain (a pattern drawn through the value).
+    static std::vector<std::string> PixelProblems(QWidget& window)
+    {
+        std::vector<std::string> problems;
+        const QImage shot = DrawnPicture(window);
+        const std::string name = Title(window);
+        if (shot.isNull()) {
+            problems.push_back(name + ": its picture cannot be read from the screen");
+        } else if (const double share = MostCommonShare(shot, shot.rect()); share > kOneColour) {
+            problems.push_back(name + ": the window on the screen stays one colour (" +
+                               std::to_string(static_cast<int>(share * 1000) / 10.0).substr(0, 4) + "% of " +
+                               SizeText(shot.size()) + ")");
+        }
+        for (QAbstractSpinBox* spin : window.findChildren<QAbstractSpinBox*>()) {
+            if (!spin->isVisible() || spin->window() != &window) {
+                continue;
+            }
+            auto* edit = spin->findChild<QLineEdit*>();
+            if (edit == nullptr || edit->width() < 8 || edit->height() < 8) {
+                continue;
+            }
+            // Without its value the field's inside shows only its background.
+            const QString text = edit->text();
+            const bool blocked = edit->blockSignals(true);
+            edit->setText(QString());
+            const QImage field = spin->grab(edit->geometry()).toImage();
+            edit->setText(text);
+            edit->blockSignals(blocked);
+            const QRect inside = field.rect().adjusted(3, 3, -3, -3);
+            if (MostCommonShare(field, inside) < kPlain) {
+                problems.push_back(name + ": " + NameOf(*spin) + " draws a pattern through its value (" +
+                                   std::to_string(CountColours(field, inside)) + " colours in its empty field)");
+            }
+        }
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!shot.isNull() && label->isVisible() && label->window() == &window &&
+                label->text().contains(QStringLiteral("<a "))) {
+                const QRect place(label->mapTo(&window, QPoint(0, 0)), label->size());
+                CheckLinks(*label, shot.copy(place), name, problems);
+            }
+        }
         return problems;
     }
 
     // The window as it is and at its minimum size, each of its tab pages
-    // made current in turn; the problems of each, the size named. With
-    // ZEL_DOCS_SCREENSHOTS naming a folder and a picture name given, the
-    // window as it is goes there as "<picture>.png".
+    // made current in turn; the problems of each, the size named; then its
+    // pixels as it opened. With ZEL_DOCS_SCREENSHOTS naming a folder and a
+    // picture name given, the window as the screen shows it goes there as
+    // "<picture>.png".
     static std::vector<std::string> AtBothSizes(QWidget& window, const std::string& picture = {})
     {
         std::vector<std::string> problems;
@@ -63,7 +133,7 @@ public:
                     }
                     tabs->setCurrentIndex(page);
                     QApplication::processEvents();
-                    for (const std::string& problem : Problems(*tabs->widget(page))) {
+                    for (const std::string& problem : Problems(window, tabs->widget(page))) {
                         problems.push_back(problem + " (tab \"" + tabs->tabText(page).toStdString() + "\")" + suffix);
                     }
                 }
@@ -71,9 +141,13 @@ public:
             }
         };
         checkPages("");
+        for (const std::string& problem : PixelProblems(window)) {
+            problems.push_back(problem);
+        }
         KeepPicture(window, picture);
         const QSize opened = window.size();
-        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+        // A size the window declares stands; else its layout's least size.
+        const QSize least = window.minimumSize().isEmpty() ? window.minimumSizeHint() : window.minimumSize();
         if (least.isValid() && least != opened) {
             window.resize(least);
             checkPages(" (at the minimum size " + std::to_string(window.width()) + " x " +
@@ -84,30 +158,111 @@ public:
         return problems;
     }
 
-    // Runs open, which shows a modal dialog; inside the dialog's own event
-    // loop checks it at both sizes and rejects it. The dialog's title goes to
-    // title, which stays empty when no dialog opened. With a prefix, its
-    // picture is kept as AtBothSizes does, named by the prefix and the title.
-    static std::vector<std::string> ModalDialog(const std::function<void()>& open, std::string& title,
-                                                const std::string& picturePrefix = {})
+    // Runs open, which shows a dialog, modal in its own event loop or not;
+    // checks the dialog at both sizes and closes it. The dialog's title goes
+    // to title and its class to kind, both empty when no dialog opened. With
+    // a prefix, its picture is kept as AtBothSizes does, named by the prefix
+    // and the title.
+    static std::vector<std::string> Dialog(const std::function<void()>& open, std::string& title, std::string& kind,
+                                           const std::string& picturePrefix = {})
     {
         std::vector<std::string> problems;
         title.clear();
+        kind.clear();
+        std::set<const QWidget*> before;
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible()) {
+                before.insert(widget);
+            }
+        }
+        const auto opened = [&before]() -> QWidget* {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible()) {
+                return modal;
+            }
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && qobject_cast<QDialog*>(widget) != nullptr && before.count(widget) == 0) {
+                    return widget;
+                }
+            }
+            return nullptr;
+        };
+        const auto check = [&](QWidget& dialog) {
+            title = Title(dialog);
+            kind = ClassOf(dialog);
+            problems = AtBothSizes(dialog, picturePrefix.empty() ? std::string() : picturePrefix + PictureName(title));
+            if (auto* box = qobject_cast<QDialog*>(&dialog)) {
+                box->reject();
+            } else {
+                dialog.close();
+            }
+        };
         QTimer look;
         look.setSingleShot(true);
         QObject::connect(&look, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QWidget* dialog = opened();
             if (dialog == nullptr) {
                 look.start(20);
                 return;
             }
-            title = Title(*dialog);
-            problems = AtBothSizes(*dialog, picturePrefix.empty() ? std::string() : picturePrefix + PictureName(title));
-            dialog->reject();
+            check(*dialog);
         });
         look.start(0);
         open();
         look.stop();
+        // A dialog shown without an event loop of its own.
+        QElapsedTimer waited;
+        waited.start();
+        while (kind.empty() && waited.elapsed() < 2000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (QWidget* dialog = opened()) {
+                check(*dialog);
+            }
+        }
+        return problems;
+    }
+
+    // As Dialog, for callers that need no class.
+    static std::vector<std::string> ModalDialog(const std::function<void()>& open, std::string& title,
+                                                const std::string& picturePrefix = {})
+    {
+        std::string kind;
+        return Dialog(open, title, kind, picturePrefix);
+    }
+
+    // The dialog classes a program's sources build: every class derived from
+    // one of the toolkit's dialogs, and the toolkit's message box when the
+    // sources make one.
+    static std::set<std::string> DialogClasses(const std::filesystem::path& sources)
+    {
+        static const std::regex derived(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(?:QDialog|QMessageBox|QProgressDialog|QInputDialog)\b)");
+        static const std::regex box(R"(\bQMessageBox(\s+\w+\s*[\(\{;]|::(question|warning|information|critical|about)\s*\())");
+        std::set<std::string> classes;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sources)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
+                continue;
+            }
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), derived); it != std::sregex_iterator(); ++it) {
+                classes.insert((*it)[1].str());
+            }
+            if (std::regex_search(text, box)) {
+                classes.insert("QMessageBox");
+            }
+        }
+        return classes;
+    }
+
+    // A problem for each of the classes that never opened.
+    static std::vector<std::string> Unopened(const std::set<std::string>& classes, const std::set<std::string>& opened)
+    {
+        std::vector<std::string> problems;
+        for (const std::string& name : classes) {
+            if (opened.count(name) == 0) {
+                problems.push_back(name + ": the program builds this dialog and the test never opened it");
+            }
+        }
         return problems;
     }
 
@@ -148,9 +303,11 @@ public:
         if (folder == nullptr || *folder == '\0' || picture.empty()) {
             return;
         }
-        window.repaint();
-        QApplication::processEvents();
-        window.grab().save(QString::fromStdString(std::string(folder) + "/" + picture + ".png"), "PNG");
+        QImage shot = DrawnPicture(window);
+        if (shot.isNull()) {
+            shot = window.grab().toImage();
+        }
+        shot.save(QString::fromStdString(std::string(folder) + "/" + picture + ".png"), "PNG");
     }
 
     static std::string Title(const QWidget& window)
@@ -160,13 +317,125 @@ public:
     }
 
 private:
+    // More of one colour than this and a window has drawn nothing.
+    static constexpr double kOneColour = 0.995;
+    // Less of one colour than this and a plain field shows a pattern.
+    static constexpr double kPlain = 0.97;
+    // The least contrast of normal text to its background.
+    static constexpr double kReadableContrast = 4.5;
+
+    // The dialog's own class, also for one without a meta-object of its own.
+    static std::string ClassOf(const QWidget& widget)
+    {
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(widget).name(), nullptr, nullptr, &status);
+        const std::string kind = status == 0 && name != nullptr ? name : widget.metaObject()->className();
+        std::free(name);
+        return kind;
+    }
+
+    static QRect Unbounded() { return {INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 2}; }
+
+    // The window's pixels as the screen holds them, read again for up to two
+    // seconds while they are still one colour; null when unreadable.
+    static QImage DrawnPicture(QWidget& window)
+    {
+        QImage shot;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            window.repaint();
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QScreen* screen = window.screen();
+            if (screen == nullptr || !window.isVisible()) {
+                return {};
+            }
+            shot = screen->grabWindow(window.winId()).toImage();
+            if (!shot.isNull() && MostCommonShare(shot, shot.rect()) <= kOneColour) {
+                break;
+            }
+        } while (waited.elapsed() < 2000);
+        return shot;
+    }
+
+    // The share of the area's pixels that have its commonest colour.
+    static double MostCommonShare(const QImage& image, const QRect& area)
+    {
+        std::unordered_map<QRgb, int> counts;
+        int most = 0;
+        int all = 0;
+        const QRect inside = area.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                most = std::max(most, ++counts[image.pixel(x, y) | 0xFF000000u]);
+                ++all;
+            }
+        }
+        return all == 0 ? 1.0 : static_cast<double>(most) / all;
+    }
+
+    // The relative luminance of a colour, for the contrast of two.
+    static double Luminance(QRgb colour)
+    {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+    }
+
+    // Links drawn in a colour that reads on the label's background as drawn.
+    static void CheckLinks(const QLabel& label, const QImage& image, const std::string& top,
+                           std::vector<std::string>& problems)
+    {
+        std::unordered_map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ++counts[image.pixel(x, y) | 0xFF000000u];
+            }
+        }
+        if (counts.empty()) {
+            return;
+        }
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+        const QRgb link = label.palette().color(QPalette::Link).rgb();
+        if (counts.count(link) == 0) {
+            return; // the links are drawn in a colour of their own
+        }
+        const double lighter = std::max(Luminance(link), Luminance(background));
+        const double darker = std::min(Luminance(link), Luminance(background));
+        const double contrast = (lighter + 0.05) / (darker + 0.05);
+        if (contrast < kReadableContrast) {
+            problems.push_back(top + ": " + NameOf(label) + "'s links (" + QColor(link).name().toStdString() +
+                               " on " + QColor(background).name().toStdString() + ") have a contrast of " +
+                               std::to_string(contrast).substr(0, 4) + " to 1");
+        }
+    }
+
+    static int CountColours(const QImage& image, const QRect& area)
+    {
+        std::set<QRgb> colours;
+        const QRect inside = area.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                colours.insert(image.pixel(x, y) | 0xFF000000u);
+            }
+        }
+        return static_cast<int>(colours.size());
+    }
+
     static std::string NameOf(const QWidget& widget)
     {
         std::string name = widget.objectName().toStdString();
         if (name.empty()) {
             name = widget.metaObject()->className();
         }
-        const QString text = TextOf(widget);
+        QString text = TextOf(widget);
+        if (text.size() > 40) {
+            text = text.left(37) + QStringLiteral("...");
+        }
         if (!text.isEmpty()) {
             name += " \"" + text.toStdString() + "\"";
         }
@@ -226,17 +495,94 @@ private:
             // Its width: a single line's height is the style's, not the text's.
             return button->text().isEmpty() ? QSize() : QSize(button->sizeHint().width(), 0);
         }
-        if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
-            return combo->currentText().isEmpty() ? QSize() : combo->minimumSizeHint();
-        }
         return {};
     }
 
-    static void Walk(const QWidget& parent, const std::string& top, std::vector<std::string>& problems)
+    // A combo whose longest entry is wider than the field that shows it.
+    static void CheckCombo(const QComboBox& combo, const std::string& top, std::vector<std::string>& problems)
     {
-        // The contents of a scrolled area or of a view may lie beyond what it shows.
-        const bool scrolls = qobject_cast<const QAbstractScrollArea*>(parent.parentWidget()) != nullptr ||
-                             qobject_cast<const QAbstractScrollArea*>(&parent) != nullptr;
+        QStyleOptionComboBox option;
+        option.initFrom(&combo);
+        option.editable = combo.isEditable();
+        option.frame = combo.hasFrame();
+        option.iconSize = combo.iconSize();
+        const QRect field =
+            combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+        int widest = -1;
+        QString longest;
+        for (int row = 0; row < combo.count(); ++row) {
+            const QString text = combo.itemText(row);
+            int width = combo.fontMetrics().horizontalAdvance(text);
+            if (!combo.itemIcon(row).isNull()) {
+                width += combo.iconSize().width() + 4;
+            }
+            if (width > widest) {
+                widest = width;
+                longest = text;
+            }
+        }
+        if (widest > field.width()) {
+            problems.push_back(top + ": " + NameOf(combo) + "'s entry \"" + longest.toStdString() + "\" needs " +
+                               std::to_string(widest) + " px and its field has " + std::to_string(field.width()));
+        }
+    }
+
+    // The toolkit's own measure of a header section: title, icon, margins
+    // and the sort arrow's room when the header shows one.
+    struct HeaderNeeds : QHeaderView {
+        static QSize Of(const QHeaderView& header, int section)
+        {
+            return (header.*(&HeaderNeeds::sectionSizeFromContents))(section);
+        }
+    };
+
+    static void CheckHeader(const QHeaderView& header, const std::string& top, std::vector<std::string>& problems)
+    {
+        if (header.model() == nullptr) {
+            return;
+        }
+        const bool across = header.orientation() == Qt::Horizontal;
+        for (int section = 0; section < header.count(); ++section) {
+            const int shown = header.sectionSize(section);
+            const QString text = header.model()->headerData(section, header.orientation(), Qt::DisplayRole).toString();
+            if (header.isSectionHidden(section) || shown <= 0 || text.isEmpty()) {
+                continue;
+            }
+            const QSize needs = HeaderNeeds::Of(header, section);
+            if ((across ? needs.width() : needs.height()) > shown) {
+                problems.push_back(top + ": " + NameOf(header) + "'s section \"" + text.toStdString() + "\" needs " +
+                                   std::to_string(across ? needs.width() : needs.height()) + " px and has " +
+                                   std::to_string(shown));
+            }
+        }
+    }
+
+    // clip: the part of the window, in its own coordinates, that the
+    // parent's ancestors show or let a scroll bar bring into view.
+    static void Walk(const QWidget& top, const QWidget& parent, const QRect& clip, const QWidget* within,
+                     const std::string& name, std::vector<std::string>& all)
+    {
+        // Problems outside the part asked about are not kept.
+        std::vector<std::string> ignored;
+        std::vector<std::string>& problems =
+            within == nullptr || within == &parent || within->isAncestorOf(&parent) ? all : ignored;
+        // The contents of a scrolled area or of a view may lie beyond what
+        // it shows, where a scroll bar reaches.
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent.parentWidget());
+        const bool viewport = area != nullptr && area->viewport() == &parent;
+        const bool scrolls = area != nullptr || qobject_cast<const QAbstractScrollArea*>(&parent) != nullptr;
+        const QRect place(parent.mapTo(&top, QPoint(0, 0)), parent.size());
+        const auto reaches = [](const QScrollBar* bar) {
+            return bar != nullptr && bar->isVisible() && bar->maximum() > bar->minimum();
+        };
+        const bool across = viewport && reaches(area->horizontalScrollBar());
+        const bool down = viewport && reaches(area->verticalScrollBar());
+        // Scrolling brings any part of the contents into the viewport.
+        const QRect open = Unbounded();
+        const QRect inner(QPoint(across ? open.left() : std::max(clip.left(), place.left()),
+                                 down ? open.top() : std::max(clip.top(), place.top())),
+                          QPoint(across ? open.right() : std::min(clip.right(), place.right()),
+                                 down ? open.bottom() : std::min(clip.bottom(), place.bottom())));
         std::vector<const QWidget*> shown;
         for (const QObject* object : parent.children()) {
             const auto* child = qobject_cast<const QWidget*>(object);
@@ -247,18 +593,30 @@ private:
             shown.push_back(child);
         }
         for (const QWidget* child : shown) {
-            const QRect place = child->geometry();
+            const QRect geometry = child->geometry();
+            const QRect onWindow(child->mapTo(&top, QPoint(0, 0)), child->size());
+            const QSize visible = onWindow.intersected(inner).size();
             const QSize needs = Needs(*child);
-            if (needs.isValid() && (needs.width() > place.width() || needs.height() > place.height())) {
-                problems.push_back(top + ": " + NameOf(*child) + " needs " + SizeText(needs) + " and has " +
-                                   SizeText(place.size()));
+            if (needs.isValid() && (needs.width() > visible.width() || needs.height() > visible.height())) {
+                problems.push_back(name + ": " + NameOf(*child) + " needs " + SizeText(needs) + " and shows " +
+                                   SizeText(visible));
             }
-            if (!scrolls && !parent.rect().contains(place)) {
-                problems.push_back(top + ": " + NameOf(*child) + " lies outside " + NameOf(parent) + " (" +
-                                   std::to_string(place.x()) + ", " + std::to_string(place.y()) + ", " +
-                                   SizeText(place.size()) + " in " + SizeText(parent.size()) + ")");
+            if (viewport && !inner.contains(onWindow) && inner.intersects(onWindow)) {
+                problems.push_back(name + ": " + NameOf(*child) + " (" + SizeText(child->size()) + ") is cut to " +
+                                   SizeText(visible) + " by " + NameOf(*area) + " with no scroll bar to reach the rest");
             }
-            Walk(*child, top, problems);
+            if (!scrolls && !parent.rect().contains(geometry)) {
+                problems.push_back(name + ": " + NameOf(*child) + " lies outside " + NameOf(parent) + " (" +
+                                   std::to_string(geometry.x()) + ", " + std::to_string(geometry.y()) + ", " +
+                                   SizeText(geometry.size()) + " in " + SizeText(parent.size()) + ")");
+            }
+            if (const auto* combo = qobject_cast<const QComboBox*>(child)) {
+                CheckCombo(*combo, name, problems);
+            }
+            if (const auto* header = qobject_cast<const QHeaderView*>(child)) {
+                CheckHeader(*header, name, problems);
+            }
+            Walk(top, *child, inner, within, name, all);
         }
         // The pages of a stack lie on each other; only the current is visible.
         if (qobject_cast<const QStackedWidget*>(&parent) != nullptr || scrolls) {
@@ -272,7 +630,7 @@ private:
                     continue;
                 }
                 if (shown[i]->geometry().intersects(shown[j]->geometry())) {
-                    problems.push_back(top + ": " + NameOf(*shown[i]) + " and " + NameOf(*shown[j]) + " overlap");
+                    problems.push_back(name + ": " + NameOf(*shown[i]) + " and " + NameOf(*shown[j]) + " overlap");
                 }
             }
         }

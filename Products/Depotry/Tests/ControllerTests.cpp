@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "Model/Application.h"
 #include "Service/ThumbnailService.h"
 #include "UI/AboutDialog.h"
+#include "UI/TransferDialog.h"
 #include "UI/ZuvMainWindow.h"
 #include "UI/ZuvProgressDialog.h"
 #include "ZelTest/CannedHttpServer.h"
@@ -487,13 +490,42 @@ TEST_F(ControllerTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMini
     Show(Record(QStringLiteral("Stage left"), QStringLiteral("127.0.0.1"), library),
          Record(QStringLiteral("Stage right"), QStringLiteral("127.0.0.2"), library));
     window_->show();
+    // An idle server reports the graph's capped rate.
+    Controller().serverUpdateFpsStats(window_->bank(DeckA).serverUuid(), 10000.0f, 60.0f, 60.0f, false);
     std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(*window_, "depotry-main-window");
-    for (QAction* action : {window_->form().actionPreferences, window_->form().actionAbout}) {
+    // Error reports are looked at here, not answered by the fixture.
+    reports_.reset();
+    // A transfer's list as a sync fills it: names as long as the library's.
+    TransferDialog transfers(window_.get());
+    transfers.addRow(2, 7, QStringLiteral("007_a_visual_with_a_long_file_name.mov"));
+    transfers.updateRowState(2, 7, 40, Depotry::Downloading);
+    const std::vector<std::pair<std::string, std::function<void()>>> openers = {
+        {"Preferences", [this] { window_->form().actionPreferences->trigger(); }},
+        {"About", [this] { window_->form().actionAbout->trigger(); }},
+        {"an error report", [this] {
+             Controller().showErrorMessageWithDetail(
+                 QStringLiteral("Download of thumbnail for visual 007 from server \"Stage left\" failed."),
+                 {QStringLiteral("007_visual: Connection refused")});
+         }},
+        {"the thumbnails' progress", [this] { Controller().increaseThumbnailDownloadSize(2); }},
+        {"the remove question", [this] { Controller().handleRemoveVisuals(DeckA); }},
+        {"a transfer", [&transfers] { transfers.show(); }},
+    };
+    std::set<std::string> opened;
+    for (const auto& [name, open] : openers) {
         std::string title;
-        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title, "depotry-")) {
+        std::string kind;
+        for (const std::string& problem : ZelTest::QtWindowFit::Dialog(open, title, kind, "depotry-")) {
             problems.push_back(problem);
         }
-        EXPECT_FALSE(title.empty()) << action->text().toStdString() << " opened no dialog";
+        EXPECT_FALSE(kind.empty()) << name << " opened no dialog";
+        opened.insert(kind);
+    }
+    const std::filesystem::path sources =
+        std::filesystem::path(ZEL_TEST_DATA_DIR).parent_path().parent_path() / "Sources";
+    for (const std::string& problem :
+         ZelTest::QtWindowFit::Unopened(ZelTest::QtWindowFit::DialogClasses(sources), opened)) {
+        problems.push_back(problem);
     }
     window_->hide();
     EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);

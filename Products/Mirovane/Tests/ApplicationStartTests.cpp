@@ -916,16 +916,21 @@ TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
     tree.setCurrentItem(const_cast<QoxItemWidget*>(surface));
     for (const std::string& problem : ZelTest::QtWindowFit::AtBothSizes(window, "mirovane-main-window-surface-picked"))
         problems.push_back(problem + " (a surface picked)");
-    std::vector<std::string> opened;
-    for (const char* name : {"action_Preferences", "actionAbout"}) {
+    // The toolkit's own boxes from here on, so that the questions show too.
+    core_->SetPrompts(nullptr);
+    std::set<std::string> opened;
+    for (const char* name : {"action_Preferences", "actionAbout", "actionNewMapping"}) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         std::string title;
-        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog([action] { action->trigger(); }, title, "mirovane-"))
+        std::string kind;
+        for (const std::string& problem : ZelTest::QtWindowFit::Dialog([action] { action->trigger(); }, title, kind, "mirovane-"))
             problems.push_back(problem);
-        if (!title.empty())
-            opened.push_back(title);
+        EXPECT_FALSE(kind.empty()) << name << " opened no dialog";
+        opened.insert(kind);
     }
-    EXPECT_EQ(opened.size(), 2u);
+    const fs::path sources = fs::path(ZEL_TEST_DATA_DIR).parent_path().parent_path() / "Sources";
+    for (const std::string& problem : ZelTest::QtWindowFit::Unopened(ZelTest::QtWindowFit::DialogClasses(sources), opened))
+        problems.push_back(problem);
     EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }

@@ -11,7 +11,9 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,13 +236,40 @@ TEST_F(MainWindowDialogTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
         {"About", [this] { Form().actionAbout->trigger(); }},
         {"New Draft", [this] { Form().pushButtonNewDraft->click(); }},
         {"New Template", [this] { Form().pushButtonNewTemplte->click(); }},
+        {"Forget All Devices", [this] { Form().actionForgetAllDevices->trigger(); }},
+        // No server to send to: the notice says so.
+        {"Send Mapping", [this] { Form().actionSend_Mapping->trigger(); }},
+        {"Split device", [this] { Scene().SplitAction()->trigger(); }},
     };
+    // A one-row strip placed and picked, for the split.
+    ASSERT_TRUE(MapperWindow::ProcessUntil([&] { return Form().treeView->model()->rowCount() == 4; }));
+    const DeviceModel& model = *Devices().deviceModel_;
+    QModelIndex strip;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.item(row, DeviceModel::kId)->text() == QStringLiteral("1300")) {
+            strip = model.index(row, 0);
+        }
+    }
+    ASSERT_TRUE(strip.isValid());
+    Devices().SetDeviceMappedState(strip, true);
+    Devices().SetObjectPosition(strip, CenterPosition{20, 20});
+    Scene().clearSelection();
+    Scene().Controller().GetItem(Devices().GetUniqueID(strip))->setSelected(true);
+    std::set<std::string> opened;
     for (const auto& [name, open] : openers) {
         std::string title;
-        for (const std::string& problem : ZelTest::QtWindowFit::ModalDialog(open, title, "quorl-net-mapper-")) {
+        std::string kind;
+        for (const std::string& problem : ZelTest::QtWindowFit::Dialog(open, title, kind, "quorl-net-mapper-")) {
             problems.push_back(problem);
         }
-        EXPECT_FALSE(title.empty()) << name << " opened no dialog";
+        EXPECT_FALSE(kind.empty()) << name << " opened no dialog";
+        opened.insert(kind);
+    }
+    const std::filesystem::path sources =
+        std::filesystem::path(ZEL_TEST_DATA_DIR).parent_path().parent_path() / "Sources";
+    for (const std::string& problem :
+         ZelTest::QtWindowFit::Unopened(ZelTest::QtWindowFit::DialogClasses(sources), opened)) {
+        problems.push_back(problem);
     }
     EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }

@@ -1,6 +1,8 @@
 #include "UI/AboutDialog.h"
 
+#include <QColor>
 #include <QFile>
+#include <QPalette>
 #include <QTextStream>
 
 #include "About/ZelComponents.h"
@@ -16,6 +18,10 @@ AboutDialog::AboutDialog(QWidget* parent)
     ui_.labelComponents->setTextFormat(Qt::RichText);
     ui_.labelComponents->setOpenExternalLinks(true);
     ui_.labelComponents->setText(QString::fromStdString(Zel::LinkedComponentsHtml("Depotry")));
+    // The toolkit's pure blue does not read on the box's dark grey.
+    QPalette links = ui_.labelComponents->palette();
+    links.setColor(QPalette::Link, QColor(130, 190, 255));
+    ui_.labelComponents->setPalette(links);
     DepotryResources::Register();
     QFile team(QStringLiteral(":/text/Docs/team.txt"));
     if (team.open(QIODevice::ReadOnly | QIODevice::Text)) {

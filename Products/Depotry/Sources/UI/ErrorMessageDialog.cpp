@@ -33,11 +33,19 @@ void ErrorMessageDialog::displayErrorMessage(const QString& message, const QStri
         ui_.errorDetails->setEnabled(false);
         ui_.errorDetails->hide();
     }
+    fitMinimumSize();
+}
+
+void ErrorMessageDialog::fitMinimumSize()
+{
+    // The least size the dialog declares holds its text, details and OK.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(372, 74)));
 }
 
 void ErrorMessageDialog::showDetails(bool show)
 {
     ui_.errorDetails->setText(show ? tr("Hide Details <<") : tr("Show Details >>"));
     ui_.errorDetailsList->setVisible(show);
+    fitMinimumSize();
     adjustSize();
 }

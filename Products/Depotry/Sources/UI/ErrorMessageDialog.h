@@ -88,5 +88,6 @@ public slots:
     void showDetails(bool show);
 
 private:
+    void fitMinimumSize();
     Ui_ErrorMessageDialog ui_;
 };

@@ -1,5 +1,7 @@
 #include "UI/ZuvServerBank.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollBar>
@@ -182,6 +184,12 @@ ZuvServerBank::ZuvServerBank(QWidget* parent)
     for (QLabel* label : {ui_.serverStatusLabel, ui_.startCpuGpuLabel, ui_.gpuValueLabel, ui_.middleCpuGpuLabel,
                           ui_.cpuValueLabel, ui_.endCpuGpuLabel}) {
         label->setFont(small);
+    }
+    // The figures run up to the server's cap of 10000 frames a second: each
+    // value keeps room for the widest one it can show.
+    for (QLabel* label : {ui_.gpuValueLabel, ui_.cpuValueLabel}) {
+        const int widest = label->fontMetrics().horizontalAdvance(QStringLiteral("10000.00")) + 2 * label->margin() + 2;
+        label->setFixedWidth(std::max(label->width(), widest));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "UI/QoxAboutDialog.h"
 
+#include <QColor>
+#include <QPalette>
+
 #include <QFile>
 #include <QTextStream>
 
@@ -35,6 +38,10 @@ QoxAboutDialog::QoxAboutDialog(QWidget* parent)
     form_->infoLabel->setText(name);
     form_->labelVersion->setText(QStringLiteral("Version ") + version);
     form_->labelComponents->setText(QString::fromStdString(Zel::LinkedComponentsHtml("Mirovane")));
+    // The toolkit's pure blue does not read on the box's dark grey.
+    QPalette links = form_->labelComponents->palette();
+    links.setColor(QPalette::Link, QColor(130, 190, 255));
+    form_->labelComponents->setPalette(links);
     ShowCredits(QString::fromLatin1(kCreditsFile), *form_->labelNotice, *form_->labelTeam);
 }
 

@@ -22,9 +22,11 @@
 #include <QUndoView>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "File/ZelQtFileDialog.h"
 #include "File/ZelQtFileName.h"
@@ -844,15 +846,27 @@ void QUORLMMain::readSettings()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRect geometry =
         RestoredGeometry(position, size, screens, primary != nullptr ? primary->geometry() : QRect(0, 0, 1024, 768));
-    // The window's own minimum, or the layout would raise it to the sum of
-    // the dock's and the panels' minimums and a small stored size would not
-    // be restored as stored.
-    setMinimumSize(200, 200);
-    resize(geometry.size());
+    // The least size at which the canvas, its panels and the dock fit side
+    // by side; a smaller stored size is raised to it.
+    setMinimumSize(minimumSizeHint());
+    resize(geometry.size().expandedTo(minimumSize()));
     move(geometry.topLeft());
     restoreState(settings->value("mainWindowState").toByteArray(), 0);
-    ui_->treeView->header()->restoreState(settings->value("devicesViewState").toByteArray());
-    ui_->connectedNodesTree->header()->restoreState(settings->value("quorlForceNodesViewState").toByteArray());
+    for (const auto& [view, key] : {std::pair<QTreeView*, const char*>{ui_->treeView, "devicesViewState"},
+                                    {ui_->connectedNodesTree, "quorlForceNodesViewState"}}) {
+        const QByteArray state = settings->value(key).toByteArray();
+        if (!state.isEmpty()) {
+            view->header()->restoreState(state);
+            continue;
+        }
+        // Fresh columns show their whole title beside the sort arrow.
+        QHeaderView* header = view->header();
+        for (int section = 0; section < header->count(); ++section) {
+            if (!header->isSectionHidden(section)) {
+                header->resizeSection(section, std::max(header->sectionSize(section), header->sectionSizeHint(section)));
+            }
+        }
+    }
     devices_->SetSelectionMode(settings->value("selmode", 2).toInt());
     updateSelectionModeAction();
     mapEditorInfo_->ReadSettings(settings);
