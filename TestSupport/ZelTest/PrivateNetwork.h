@@ -38,9 +38,13 @@ struct PrivateNetworkRun {
     };
     Kind kind = Failed;
     std::string detail;
+    bool toolMissing = false;
 };
 
-inline PrivateNetworkRun RunSetupStep(const char* step, const std::vector<std::string>& arguments)
+// A tool the tests need and cannot find fails them, naming its Debian
+// package: a machine without it would otherwise pass with the test not run.
+inline PrivateNetworkRun RunSetupStep(const char* step, const std::vector<std::string>& arguments,
+                                      const char* package)
 {
     const ProgramResult result = RunProgram(arguments);
     if (result.exitCode == 0) {
@@ -51,9 +55,46 @@ inline PrivateNetworkRun RunSetupStep(const char* step, const std::vector<std::s
         command += (command.empty() ? "" : " ") + argument;
     }
     const bool missing = result.exitCode < 0 && result.output.rfind("cannot start", 0) == 0;
-    return {missing ? PrivateNetworkRun::Skipped : PrivateNetworkRun::Failed,
+    return {PrivateNetworkRun::Failed,
             std::string(step) + ": `" + command + "` " +
-                (missing ? "is not available" : "failed: " + result.output)};
+                (missing ? "cannot start: install the Debian package " + std::string(package) +
+                               " (scripts/install-deps.sh)"
+                         : "failed: " + result.output),
+            missing};
+}
+
+// A namespace this machine will not make skips the test (check-skips lists
+// it); a tool that is missing fails it.
+inline PrivateNetworkRun ProbeNamespace(const char* step, const std::vector<std::string>& arguments)
+{
+    PrivateNetworkRun probe = RunSetupStep(step, arguments, "util-linux");
+    if (probe.kind == PrivateNetworkRun::Failed && !probe.toolMissing) {
+        probe.kind = PrivateNetworkRun::Skipped;
+    }
+    return probe;
+}
+
+// The reason a copy gave for skipping its test: the lines under its "Skipped".
+inline std::string SkipReasonOfCopy(const std::string& output)
+{
+    const std::string marker = ": Skipped\n";
+    const std::size_t at = output.rfind(marker);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = at + marker.size();
+    const std::size_t end = output.find("\n[  SKIPPED ]", start);
+    std::string reason = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!reason.empty() && reason.back() == '\n') {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+// The copy's result when it skipped: its reason first, then its whole output.
+inline PrivateNetworkRun SkippedCopy(const char* where, const std::string& output)
+{
+    return {PrivateNetworkRun::Skipped, SkipReasonOfCopy(output) + "\n" + where + ":\n" + output};
 }
 
 // Inside the namespace: brings loopback up and routes multicast and the
@@ -81,7 +122,7 @@ inline PrivateNetworkRun PrepareLoopback()
         {"ip", "route", "replace", "255.255.255.255/32", "dev", "lo", "src", "127.0.0.1"},
     };
     for (const auto& step : steps) {
-        PrivateNetworkRun run = RunSetupStep("configuring loopback (iproute2)", step);
+        PrivateNetworkRun run = RunSetupStep("configuring loopback", step, "iproute2");
         if (run.kind != PrivateNetworkRun::Inside) {
             return run;
         }
@@ -125,9 +166,8 @@ inline PrivateNetworkRun RunInPrivateNetwork()
     if (::geteuid() != 0) {
         return {PrivateNetworkRun::Skipped, "making a network namespace needs root"};
     }
-    PrivateNetworkRun probe = RunSetupStep("making a network namespace", {"unshare", "-n", "true"});
+    PrivateNetworkRun probe = ProbeNamespace("making a network namespace", {"unshare", "-n", "true"});
     if (probe.kind != PrivateNetworkRun::Inside) {
-        probe.kind = PrivateNetworkRun::Skipped;
         return probe;
     }
     std::error_code error;
@@ -154,7 +194,7 @@ inline PrivateNetworkRun RunInPrivateNetwork()
         return {PrivateNetworkRun::Failed, transcript};
     }
     if (result.output.find("[  SKIPPED ] 1 test") != std::string::npos) {
-        return {PrivateNetworkRun::Skipped, transcript};
+        return SkippedCopy("test in its own network namespace", result.output);
     }
     if (result.output.find("[  PASSED  ] 1 test.") == std::string::npos) {
         return {PrivateNetworkRun::Failed, "the copy did not run exactly this test; " + transcript};

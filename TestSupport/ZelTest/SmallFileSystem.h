@@ -39,15 +39,15 @@ inline SmallFileSystemRun RunOnSmallFileSystem(int kibibytes)
         const std::string::size_type colon = value.find(':');
         const std::filesystem::path folder = value.substr(colon + 1);
         PrivateNetworkRun mounted = RunSetupStep("mounting a small tmpfs",
-            {"mount", "-t", "tmpfs", "-o", "size=" + value.substr(0, colon) + "k,mode=0755", "tmpfs", folder.string()});
+            {"mount", "-t", "tmpfs", "-o", "size=" + value.substr(0, colon) + "k,mode=0755", "tmpfs", folder.string()},
+            "mount");
         return {mounted, folder};
     }
     if (::geteuid() != 0) {
         return {{PrivateNetworkRun::Skipped, "making a mount namespace needs root"}, {}};
     }
-    PrivateNetworkRun probe = RunSetupStep("making a mount namespace", {"unshare", "-m", "true"});
+    PrivateNetworkRun probe = ProbeNamespace("making a mount namespace", {"unshare", "-m", "true"});
     if (probe.kind != PrivateNetworkRun::Inside) {
-        probe.kind = PrivateNetworkRun::Skipped;
         return {probe, {}};
     }
     std::error_code error;
@@ -72,7 +72,7 @@ inline SmallFileSystemRun RunOnSmallFileSystem(int kibibytes)
         return {{PrivateNetworkRun::Failed, transcript}, {}};
     }
     if (result.output.find("[  SKIPPED ] 1 test") != std::string::npos) {
-        return {{PrivateNetworkRun::Skipped, transcript}, {}};
+        return {SkippedCopy("test on its own small file system", result.output), {}};
     }
     if (result.output.find("[  PASSED  ] 1 test.") == std::string::npos) {
         return {{PrivateNetworkRun::Failed, "the copy did not run exactly this test; " + transcript}, {}};

@@ -515,7 +515,8 @@ TEST_F(AudioServiceTest, SmokeRunsOnTheAlsaNullDevice)
     service_ = std::make_unique<LinuxAlsaAudioService>(std::make_unique<NullDeviceBackend>());
     service_->AddObserver(&observer_);
     if (!service_->Open(L"ALSA", L"Null device", L"Null device", 512)) {
-        GTEST_SKIP() << "ALSA cannot open its \"null\" PCM here: " << log_.Text();
+        GTEST_SKIP() << "ALSA cannot open its \"null\" PCM here (its configuration comes with the Debian package "
+                        "libasound2-data): " << log_.Text();
     }
     ASSERT_TRUE(service_->Start());
     EXPECT_TRUE(service_->IsInputActive());

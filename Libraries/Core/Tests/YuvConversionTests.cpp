@@ -244,7 +244,7 @@ bool Avx2Available() { return csc::ProcessorSupportsAvx2Variant(); }
 
 #define ZEL_SKIP_WITHOUT_AVX2(variant)                                                                       \
     if ((variant) == Variant::AVX2 && !Avx2Available())                                                      \
-    GTEST_SKIP() << "processor lacks the AVX2 variant's features (AVX2, FMA, MOVBE, BMI1/2, LZCNT)"
+    GTEST_SKIP() << "not for this processor: it lacks the AVX2 variant's features (AVX2, FMA, MOVBE, BMI1/2, LZCNT)"
 
 // Random samples: in range, or for 10-bit layouts any 16-bit word half the time.
 struct Samples {

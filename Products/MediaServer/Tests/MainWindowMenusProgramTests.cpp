@@ -620,7 +620,7 @@ TEST_P(MainWindowMenusProgramTest, EveryMenuCommandIsChosenWithTheKeysAndDoesIts
 TEST_P(MainWindowMenusProgramTest, TheSimpleEditionsShowCommandsOpenAndCloseChangingNothing)
 {
     if (!IsSimpleMode()) {
-        GTEST_SKIP() << "the simple edition's menus";
+        GTEST_SKIP() << "the other edition's test: the simple edition's menus";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const ZelTest::PrivateDisplay display("1600x1000x24");
@@ -648,7 +648,7 @@ TEST_P(MainWindowMenusProgramTest, TheSimpleEditionsShowCommandsOpenAndCloseChan
 TEST_P(MainWindowMenusProgramTest, TheCuePlayerChosenFromTheMenuIsOnAfterQuitAndStartAgain)
 {
     if (!IsSimpleMode()) {
-        GTEST_SKIP() << "the simple edition's cue player";
+        GTEST_SKIP() << "the other edition's test: the simple edition's cue player";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const ZelTest::PrivateDisplay display("1600x1000x24");
@@ -731,7 +731,7 @@ bool MoveMainWindowRight()
 TEST_P(MainWindowMenusProgramTest, ReleasePatchFadesOutTheShownPatchAndReleaseAllEveryPatch)
 {
     if (!IsSimpleMode()) {
-        GTEST_SKIP() << "the simple edition's cells";
+        GTEST_SKIP() << "the other edition's test: the simple edition's cells";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const fs::path clips = LibraryRoot() / "001_Clips";
@@ -803,7 +803,7 @@ TEST_P(MainWindowMenusProgramTest, ReleasePatchFadesOutTheShownPatchAndReleaseAl
 TEST_P(MainWindowMenusProgramTest, TextsNamingFilesOfAnyNameOpenAndSaveInEveryLocaleAndThenQuitCleanly)
 {
     if (IsSimpleMode()) {
-        GTEST_SKIP() << "the same dialog in both editions";
+        GTEST_SKIP() << "the other edition's test: the same dialog in both editions";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const std::string accent = "chanson-\xC3\xA9.txt";
@@ -855,7 +855,7 @@ TEST_P(MainWindowMenusProgramTest, TextsNamingFilesOfAnyNameOpenAndSaveInEveryLo
 TEST_P(MainWindowMenusProgramTest, FilesOfAnyNameArePickedFromTheFileDialogsAndImportedInEveryLocale)
 {
     if (IsSimpleMode()) {
-        GTEST_SKIP() << "the same dialogs in both editions";
+        GTEST_SKIP() << "the other edition's test: the same dialogs in both editions";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const ZelTest::PrivateDisplay display("1600x1000x24");
@@ -936,7 +936,7 @@ TEST_P(MainWindowMenusProgramTest, FilesOfAnyNameArePickedFromTheFileDialogsAndI
 TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnderAnyNameInEveryLocale)
 {
     if (!IsSimpleMode()) {
-        GTEST_SKIP() << "the simple edition's templates";
+        GTEST_SKIP() << "the other edition's test: the simple edition's templates";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const ZelTest::PrivateDisplay display("1600x1000x24");
@@ -1019,7 +1019,7 @@ TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnde
 TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFoundAtTheNextStartInEveryLocale)
 {
     if (IsSimpleMode()) {
-        GTEST_SKIP() << "the same library and dialog in both editions";
+        GTEST_SKIP() << "the other edition's test: the same library and dialog in both editions";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const ZelTest::PrivateDisplay display("1600x1000x24");
@@ -1072,7 +1072,7 @@ TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFound
 TEST_P(MainWindowMenusProgramTest, TheTextsAndTimesOfARootChosenAtTheFirstStartAreReadAndKept)
 {
     if (IsSimpleMode()) {
-        GTEST_SKIP() << "the same libraries in both editions";
+        GTEST_SKIP() << "the other edition's test: the same libraries in both editions";
     }
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const ZelTest::PrivateDisplay display("1600x1000x24");

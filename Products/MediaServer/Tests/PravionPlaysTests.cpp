@@ -1048,9 +1048,8 @@ protected:
 TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConsoleInEachMode)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    if (ZelTest::RunProgram({"olad", "--version"}).exitCode != 0) {
-        GTEST_SKIP() << "OLA is not installed (scripts/install-deps.sh installs it)";
-    }
+    ASSERT_EQ(ZelTest::RunProgram({"olad", "--version"}).exitCode, 0)
+        << "OLA's olad cannot start: install the Debian package ola (scripts/install-deps.sh)";
     ZelTest::NetworkNamespacePair pair;
     ASSERT_TRUE(pair.IsUp()) << pair.Error();
     OlaNode ola(pair);
@@ -1092,9 +1091,8 @@ TEST_F(PravionStrandelTest, OlaRecordsTheQuadrantsInPixelOrderMergedWithTheConso
 TEST_F(PravionStrandelTest, OnTheChosenInterfaceReloadsKeepTheArtNetPortAndEveryUniverse)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    if (ZelTest::RunProgram({"olad", "--version"}).exitCode != 0) {
-        GTEST_SKIP() << "OLA is not installed (scripts/install-deps.sh installs it)";
-    }
+    ASSERT_EQ(ZelTest::RunProgram({"olad", "--version"}).exitCode, 0)
+        << "OLA's olad cannot start: install the Debian package ola (scripts/install-deps.sh)";
     ZelTest::NetworkNamespacePair pair;
     ASSERT_TRUE(pair.IsUp()) << pair.Error();
     OlaNode ola(pair);

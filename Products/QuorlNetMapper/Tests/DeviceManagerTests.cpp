@@ -703,9 +703,7 @@ TEST_F(OutputManagerTest, TheScreenGrabberSendsTheXScreen)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ZelTest::PrivateDisplay display("640x480x24");
-    if (!display.IsRunning()) {
-        GTEST_SKIP() << "no Xvfb";
-    }
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb cannot start: install the Debian package xvfb (scripts/install-deps.sh)";
     ASSERT_NO_FATAL_FAILURE(SetUpNetwork());
     ASSERT_NO_FATAL_FAILURE(Place());
     // The root window painted green left of x = 104, white right of it.
