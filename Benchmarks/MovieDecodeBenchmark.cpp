@@ -37,10 +37,15 @@
 // ffmpeg's with the same threading in the same round, vs_default, over
 // ffmpeg's default threading in the same round, and vs_decode, over bare
 // decoding; fps_best, ffmpeg_*_best and the ratios vs_*_best from the best
-// rounds. Goal: vs_decode >= 0.9. Beside them the CPU time per picture, of
+// rounds. Goal: vs_decode >= 0.9. The player's rate counts the pictures its
+// decoder gave it (decoded_per_play, the clip's count when it decoded every
+// picture), not the requests it answered, so that a player answering
+// requests with pictures it did not decode cannot pass for a fast one.
+// Beside them the CPU time per picture, of
 // all the player's threads (cpu_ms) and of ffmpeg's (ffmpeg_*_cpu_ms): with
 // the rates they tell how many cores each kept busy.
-// The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips
+// The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips,
+// at 25 and (pictures of one slice) at 30 frames per second,
 // to delivered BGRA pictures beside ffmpeg with the threading that player's
 // decoder uses: 8 slice threads for pictures of 8 slices (vs_same), frame
 // threads as ffmpeg's default threading for pictures of one slice
@@ -66,6 +71,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -99,17 +105,20 @@ struct Clip {
     int height;
     int frames;
     int slices;
+    int rate = 25;
 };
 
 // Written once per run.
 const std::string& ClipPath(const Clip& clip)
 {
-    static std::map<std::pair<int, int>, std::string> paths;
+    static std::map<std::tuple<int, int, int>, std::string> paths;
     static const BenchmarkRunFolder run("zel-movie-bench-");
     const fs::path& folder = run.path;
-    std::string& path = paths[{clip.height, clip.slices}];
+    std::string& path = paths[{clip.height, clip.slices, clip.rate}];
     if (path.empty()) {
-        path = (folder / ("clip" + std::to_string(clip.height) + "-" + std::to_string(clip.slices) + ".mp4")).string();
+        path = (folder / ("clip" + std::to_string(clip.height) + "-" + std::to_string(clip.slices) + "-" +
+                          std::to_string(clip.rate) + ".mp4"))
+                   .string();
         MovieSpec spec;
         spec.video = VideoCodec::H264;
         spec.width = clip.width;
@@ -117,6 +126,7 @@ const std::string& ClipPath(const Clip& clip)
         spec.frameCount = clip.frames;
         spec.gopSize = kGop;
         spec.slices = clip.slices;
+        spec.rateNum = clip.rate;
         const std::string failure = WriteMovie(path, spec);
         if (!failure.empty()) {
             std::fprintf(stderr, "writing %s failed: %s\n", path.c_str(), failure.c_str());
@@ -182,22 +192,34 @@ struct Played {
     double fps = 0.0;
     // The process's CPU time per picture: while it plays only the player runs.
     double cpuMs = 0.0;
+    // Pictures the player's decoder gave it during the play.
+    int64_t decoded = 0;
 };
 
 // Pictures per second of one forward play of the clip, picture by picture,
-// taken as ffmpeg's: every picture over the time from the first request on,
-// which starts the decoder afresh (its opening, or a seek back to the start
-// and a flush), as ffmpeg's real time covers the opening of its decoder.
-Played PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames)
+// taken as ffmpeg's: the pictures the player's decoder really gave it (read
+// by decoded(), which counts on), not the requests it answered, over the
+// time from the first request on, which starts the decoder afresh (its
+// opening, or a seek back to the start and a flush), as ffmpeg's real time
+// covers the opening of its decoder.
+template <typename Decoded>
+Played PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames, Decoded decoded)
 {
     const double period = player.GetFrameDuration();
     const double cpu = ProcessCpuSeconds();
+    const int64_t before = decoded();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < frames; ++k) {
         Request(player, frame, k * period);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {frames / seconds, (ProcessCpuSeconds() - cpu) * 1000.0 / frames};
+    Played played;
+    played.decoded = decoded() - before;
+    if (played.decoded > 0) {
+        played.fps = static_cast<double>(played.decoded) / seconds;
+        played.cpuMs = (ProcessCpuSeconds() - cpu) * 1000.0 / static_cast<double>(played.decoded);
+    }
+    return played;
 }
 
 double Best(const std::vector<double>& values)
@@ -329,6 +351,7 @@ public:
         }
         fps_.push_back(played.fps);
         cpuMs_.push_back(played.cpuMs);
+        decoded_.push_back(static_cast<double>(played.decoded));
         lastFps_ = played.fps;
         for (size_t run = 0; run < runs_.size(); ++run) {
             if (times[run].real > 0.0) {
@@ -350,6 +373,9 @@ public:
         state.counters["fps"] = BenchmarkMedian(fps_);
         state.counters["fps_best"] = Best(fps_);
         state.counters["cpu_ms"] = BenchmarkMedian(cpuMs_);
+        // Of the clip's pictures, which ffmpeg decodes all of: below it the
+        // player answered requests with pictures it did not decode.
+        state.counters["decoded_per_play"] = BenchmarkMedian(decoded_);
         BenchmarkGoals goals(state);
         for (size_t run = 0; run < runs_.size(); ++run) {
             const Result& result = results_[run];
@@ -418,6 +444,7 @@ private:
     double lastFps_ = 0.0;
     std::vector<double> fps_;
     std::vector<double> cpuMs_;
+    std::vector<double> decoded_;
     int round_ = 0;
 };
 
@@ -441,7 +468,9 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
                                {"decode", decoding, ""},
                                {"beside", decoding, "", true}},
                               conversion);
-    auto play = [&] { return PlayForward(*player, frame, clip.frames); };
+    auto play = [&] {
+        return PlayForward(*player, frame, clip.frames, [&] { return int64_t{player->GetFrameCounter()}; });
+    };
     for (auto _ : state) {
         rounds.Run(play, path, clip.frames);
     }
@@ -453,7 +482,8 @@ void BM_MovieDecodeToUserFrames(benchmark::State& state)
 
 void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
 {
-    const Clip clip = ClipOf(1080, static_cast<int>(state.range(0)));
+    Clip clip = ClipOf(1080, static_cast<int>(state.range(0)));
+    clip.rate = static_cast<int>(state.range(1));
     const bool oneSlice = clip.slices == 1;
     const std::string& path = ClipPath(clip);
     if (path.empty()) {
@@ -474,7 +504,12 @@ void BM_AVMovieDecodeToDeliveredPictures(benchmark::State& state)
     RoundsBesideFFmpeg rounds(
         {{name, threading, Delivered(true, !oneSlice)}, {"decode", threading, ""}, {"beside", threading, "", true}},
         conversion);
-    auto play = [&] { return PlayForward(*player, frame, clip.frames); };
+    auto play = [&] {
+        return PlayForward(*player, frame, clip.frames, [&] {
+            const ZEL_AV_Player* wrapper = player->GetWrapper();
+            return wrapper != nullptr ? wrapper->GetDecodedPictures() : int64_t{0};
+        });
+    };
     for (auto _ : state) {
         rounds.Run(play, path, clip.frames);
     }
@@ -538,9 +573,10 @@ BENCHMARK(BM_MovieDecodeToUserFrames)
     ->UseRealTime()
     ->Iterations(16);
 BENCHMARK(BM_AVMovieDecodeToDeliveredPictures)
-    ->ArgName("slices")
-    ->Arg(8)
-    ->Arg(1)
+    ->ArgNames({"slices", "rate"})
+    ->Args({8, 25})
+    ->Args({1, 25})
+    ->Args({1, 30})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(8);
