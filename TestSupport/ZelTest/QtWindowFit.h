@@ -323,6 +323,8 @@ private:
     static constexpr double kPlain = 0.97;
     // The least contrast of normal text to its background.
     static constexpr double kReadableContrast = 4.5;
+    // The least length of a link's underline, in pixels.
+    static constexpr int kUnderline = 16;
 
     // The dialog's own class, also for one without a meta-object of its own.
     static std::string ClassOf(const QWidget& widget)
@@ -400,10 +402,25 @@ private:
         const QRgb background =
             std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
                 ->first;
-        const QRgb link = label.palette().color(QPalette::Link).rgb();
-        if (counts.count(link) == 0) {
-            return; // the links are drawn in a colour of their own
+        // A link is drawn underlined: its colour is that of the long
+        // level runs of one colour other than the background.
+        std::unordered_map<QRgb, int> underlines;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb here = image.pixel(x, y) | 0xFF000000u;
+                run = x > 0 && here == (image.pixel(x - 1, y) | 0xFF000000u) ? run + 1 : 1;
+                if (run == kUnderline && here != background) {
+                    ++underlines[here];
+                }
+            }
         }
+        if (underlines.empty()) {
+            return;
+        }
+        const QRgb link = std::max_element(underlines.begin(), underlines.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; })
+                              ->first;
         const double lighter = std::max(Luminance(link), Luminance(background));
         const double darker = std::min(Luminance(link), Luminance(background));
         const double contrast = (lighter + 0.05) / (darker + 0.05);
