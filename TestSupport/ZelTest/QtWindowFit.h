@@ -266,6 +266,32 @@ public:
         return problems;
     }
 
+    // Runs each opener in turn and checks the dialog it opens, as Dialog
+    // does; then names each dialog class the program's sources build that
+    // none of them opened, and each opener that opened nothing.
+    using Openers = std::vector<std::pair<std::string, std::function<void()>>>;
+    static std::vector<std::string> EveryDialog(const Openers& openers, const std::filesystem::path& sources,
+                                                const std::string& picturePrefix)
+    {
+        std::vector<std::string> problems;
+        std::set<std::string> opened;
+        for (const auto& [name, open] : openers) {
+            std::string title;
+            std::string kind;
+            for (const std::string& problem : Dialog(open, title, kind, picturePrefix)) {
+                problems.push_back(problem);
+            }
+            if (kind.empty()) {
+                problems.push_back(name + " opened no dialog");
+            }
+            opened.insert(kind);
+        }
+        for (const std::string& problem : Unopened(DialogClasses(sources), opened)) {
+            problems.push_back(problem);
+        }
+        return problems;
+    }
+
     // The problems one a line, after their count.
     static std::string Lines(const std::vector<std::string>& problems)
     {
