@@ -266,6 +266,32 @@ public:
         return problems;
     }
 
+    // Runs each opener in turn and checks the dialog it opens, as Dialog
+    // does; then names each dialog class the program's sources build that
+    // none of them opened, and each opener that opened nothing.
+    using Openers = std::vector<std::pair<std::string, std::function<void()>>>;
+    static std::vector<std::string> EveryDialog(const Openers& openers, const std::filesystem::path& sources,
+                                                const std::string& picturePrefix)
+    {
+        std::vector<std::string> problems;
+        std::set<std::string> opened;
+        for (const auto& [name, open] : openers) {
+            std::string title;
+            std::string kind;
+            for (const std::string& problem : Dialog(open, title, kind, picturePrefix)) {
+                problems.push_back(problem);
+            }
+            if (kind.empty()) {
+                problems.push_back(name + " opened no dialog");
+            }
+            opened.insert(kind);
+        }
+        for (const std::string& problem : Unopened(DialogClasses(sources), opened)) {
+            problems.push_back(problem);
+        }
+        return problems;
+    }
+
     // The problems one a line, after their count.
     static std::string Lines(const std::vector<std::string>& problems)
     {
@@ -323,6 +349,8 @@ private:
     static constexpr double kPlain = 0.97;
     // The least contrast of normal text to its background.
     static constexpr double kReadableContrast = 4.5;
+    // The least length of a link's underline, in pixels.
+    static constexpr int kUnderline = 16;
 
     // The dialog's own class, also for one without a meta-object of its own.
     static std::string ClassOf(const QWidget& widget)
@@ -400,10 +428,25 @@ private:
         const QRgb background =
             std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
                 ->first;
-        const QRgb link = label.palette().color(QPalette::Link).rgb();
-        if (counts.count(link) == 0) {
-            return; // the links are drawn in a colour of their own
+        // A link is drawn underlined: its colour is that of the long
+        // level runs of one colour other than the background.
+        std::unordered_map<QRgb, int> underlines;
+        for (int y = 0; y < image.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb here = image.pixel(x, y) | 0xFF000000u;
+                run = x > 0 && here == (image.pixel(x - 1, y) | 0xFF000000u) ? run + 1 : 1;
+                if (run == kUnderline && here != background) {
+                    ++underlines[here];
+                }
+            }
         }
+        if (underlines.empty()) {
+            return;
+        }
+        const QRgb link = std::max_element(underlines.begin(), underlines.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; })
+                              ->first;
         const double lighter = std::max(Luminance(link), Luminance(background));
         const double darker = std::min(Luminance(link), Luminance(background));
         const double contrast = (lighter + 0.05) / (darker + 0.05);

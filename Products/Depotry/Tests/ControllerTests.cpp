@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -499,7 +498,7 @@ TEST_F(ControllerTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMini
     TransferDialog transfers(window_.get());
     transfers.addRow(2, 7, QStringLiteral("007_a_visual_with_a_long_file_name.mov"));
     transfers.updateRowState(2, 7, 40, Depotry::Downloading);
-    const std::vector<std::pair<std::string, std::function<void()>>> openers = {
+    const ZelTest::QtWindowFit::Openers openers = {
         {"Preferences", [this] { window_->form().actionPreferences->trigger(); }},
         {"About", [this] { window_->form().actionAbout->trigger(); }},
         {"an error report", [this] {
@@ -511,20 +510,9 @@ TEST_F(ControllerTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMini
         {"the remove question", [this] { Controller().handleRemoveVisuals(DeckA); }},
         {"a transfer", [&transfers] { transfers.show(); }},
     };
-    std::set<std::string> opened;
-    for (const auto& [name, open] : openers) {
-        std::string title;
-        std::string kind;
-        for (const std::string& problem : ZelTest::QtWindowFit::Dialog(open, title, kind, "depotry-")) {
-            problems.push_back(problem);
-        }
-        EXPECT_FALSE(kind.empty()) << name << " opened no dialog";
-        opened.insert(kind);
-    }
     const std::filesystem::path sources =
         std::filesystem::path(ZEL_TEST_DATA_DIR).parent_path().parent_path() / "Sources";
-    for (const std::string& problem :
-         ZelTest::QtWindowFit::Unopened(ZelTest::QtWindowFit::DialogClasses(sources), opened)) {
+    for (const std::string& problem : ZelTest::QtWindowFit::EveryDialog(openers, sources, "depotry-")) {
         problems.push_back(problem);
     }
     window_->hide();

@@ -918,19 +918,14 @@ TEST_F(ApplicationStartTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
         problems.push_back(problem + " (a surface picked)");
     // The toolkit's own boxes from here on, so that the questions show too.
     core_->SetPrompts(nullptr);
-    std::set<std::string> opened;
+    ZelTest::QtWindowFit::Openers openers;
     for (const char* name : {"action_Preferences", "actionAbout", "actionNewMapping"}) {
         auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
-        std::string title;
-        std::string kind;
-        for (const std::string& problem : ZelTest::QtWindowFit::Dialog([action] { action->trigger(); }, title, kind, "mirovane-"))
-            problems.push_back(problem);
-        EXPECT_FALSE(kind.empty()) << name << " opened no dialog";
-        opened.insert(kind);
+        openers.emplace_back(name, [action] { action->trigger(); });
     }
     const fs::path sources = fs::path(ZEL_TEST_DATA_DIR).parent_path().parent_path() / "Sources";
-    for (const std::string& problem : ZelTest::QtWindowFit::Unopened(ZelTest::QtWindowFit::DialogClasses(sources), opened))
+    for (const std::string& problem : ZelTest::QtWindowFit::EveryDialog(openers, sources, "mirovane-"))
         problems.push_back(problem);
     EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);
 }

@@ -1350,10 +1350,11 @@ TEST_F(MirovaneProgramTest, ASurfaceIsAddedMovedSavedAndTheDisplaysAreLabelledBe
     std::this_thread::sleep_for(500ms);
     KeepScreenshot(ZelTest::CaptureWindowTitled("Zelkor Mirovane"), "mirovane-end-to-end.png");
 
-    // 3. The "i" button of the sources page labels the display for a while.
+    // 3. The "i" button of the display map, above the output tree on the
+    // "Mapping Setup" page, labels the display for a while.
     const int before = LabelPixelsOnTheScreen();
-    tree.Click({wx + 58, wy + 81});
-    tree.Click({wx + 25, wy + 790});
+    tree.Click({wx + 160, wy + 81});
+    tree.Click({wx + 25, wy + 140});
     int labelled = 0;
     const auto shown = std::chrono::steady_clock::now() + 30s;
     while ((labelled = LabelPixelsOnTheScreen()) < before + 2000 && std::chrono::steady_clock::now() < shown) {

@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,7 +229,7 @@ TEST_F(MainWindowDialogTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ASSERT_TRUE(editor_.Start());
     std::vector<std::string> problems = ZelTest::QtWindowFit::AtBothSizes(editor_.Window(), "quorl-net-mapper-main-window");
-    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+    const ZelTest::QtWindowFit::Openers openers = {
         {"Preferences", [this] { Form().actionPreferences->trigger(); }},
         {"Canvas Size", [this] { Form().actionCanvas_Size->trigger(); }},
         {"About", [this] { Form().actionAbout->trigger(); }},
@@ -255,20 +254,9 @@ TEST_F(MainWindowDialogTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultA
     Devices().SetObjectPosition(strip, CenterPosition{20, 20});
     Scene().clearSelection();
     Scene().Controller().GetItem(Devices().GetUniqueID(strip))->setSelected(true);
-    std::set<std::string> opened;
-    for (const auto& [name, open] : openers) {
-        std::string title;
-        std::string kind;
-        for (const std::string& problem : ZelTest::QtWindowFit::Dialog(open, title, kind, "quorl-net-mapper-")) {
-            problems.push_back(problem);
-        }
-        EXPECT_FALSE(kind.empty()) << name << " opened no dialog";
-        opened.insert(kind);
-    }
     const std::filesystem::path sources =
         std::filesystem::path(ZEL_TEST_DATA_DIR).parent_path().parent_path() / "Sources";
-    for (const std::string& problem :
-         ZelTest::QtWindowFit::Unopened(ZelTest::QtWindowFit::DialogClasses(sources), opened)) {
+    for (const std::string& problem : ZelTest::QtWindowFit::EveryDialog(openers, sources, "quorl-net-mapper-")) {
         problems.push_back(problem);
     }
     EXPECT_TRUE(problems.empty()) << ZelTest::QtWindowFit::Lines(problems);

@@ -520,8 +520,13 @@ TEST_F(MainWindowTest, StoredSettingsAreRestoredFromTheDefaultStore)
         stored.setValue("showgrid", false);
     }
     ASSERT_TRUE(editor_.Start({}));
-    // 200 x 200 asked for, although the dock and the toolbar would need more.
-    EXPECT_EQ(editor_.Window().size(), QSize(200, 200));
+    // 200 x 200 asked for; the window grows to the least size at which the
+    // canvas and its panels fit beside the dock.
+    const QSize least = editor_.Window().minimumSize();
+    EXPECT_GT(least.width(), 200);
+    EXPECT_GT(least.height(), 200);
+    EXPECT_EQ(least, editor_.Window().minimumSizeHint());
+    EXPECT_EQ(editor_.Window().size(), least);
     EXPECT_EQ(editor_.Window().pos(), QPoint(300, 250));
     EXPECT_EQ(editor_.Devices().GetSelectionMode(), 1);
     EXPECT_EQ(editor_.Window().SelectionModeButton()->defaultAction(), Form().actionSelectionMode_Solid);

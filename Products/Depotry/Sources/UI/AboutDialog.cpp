@@ -1,8 +1,6 @@
 #include "UI/AboutDialog.h"
 
-#include <QColor>
 #include <QFile>
-#include <QPalette>
 #include <QTextStream>
 
 #include "About/ZelComponents.h"
@@ -17,11 +15,11 @@ AboutDialog::AboutDialog(QWidget* parent)
     ui_.labelVersion->setText(tr("Version ") + ProductVersion());
     ui_.labelComponents->setTextFormat(Qt::RichText);
     ui_.labelComponents->setOpenExternalLinks(true);
-    ui_.labelComponents->setText(QString::fromStdString(Zel::LinkedComponentsHtml("Depotry")));
-    // The toolkit's pure blue does not read on the box's dark grey.
-    QPalette links = ui_.labelComponents->palette();
-    links.setColor(QPalette::Link, QColor(130, 190, 255));
-    ui_.labelComponents->setPalette(links);
+    // Rich text draws links in the application's pure blue, which does not
+    // read on the box's dark grey: each link names a light blue of its own.
+    QString components = QString::fromStdString(Zel::LinkedComponentsHtml("Depotry"));
+    components.replace(QStringLiteral("<a href="), QStringLiteral("<a style=\"color: #82beff\" href="));
+    ui_.labelComponents->setText(components);
     DepotryResources::Register();
     QFile team(QStringLiteral(":/text/Docs/team.txt"));
     if (team.open(QIODevice::ReadOnly | QIODevice::Text)) {

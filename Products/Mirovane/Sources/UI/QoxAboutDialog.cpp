@@ -1,8 +1,5 @@
 #include "UI/QoxAboutDialog.h"
 
-#include <QColor>
-#include <QPalette>
-
 #include <QFile>
 #include <QTextStream>
 
@@ -37,11 +34,11 @@ QoxAboutDialog::QoxAboutDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("About ") + name + QStringLiteral(" ") + version);
     form_->infoLabel->setText(name);
     form_->labelVersion->setText(QStringLiteral("Version ") + version);
-    form_->labelComponents->setText(QString::fromStdString(Zel::LinkedComponentsHtml("Mirovane")));
-    // The toolkit's pure blue does not read on the box's dark grey.
-    QPalette links = form_->labelComponents->palette();
-    links.setColor(QPalette::Link, QColor(130, 190, 255));
-    form_->labelComponents->setPalette(links);
+    // Rich text draws links in the application's pure blue, which does not
+    // read on the box's dark grey: each link names a light blue of its own.
+    QString components = QString::fromStdString(Zel::LinkedComponentsHtml("Mirovane"));
+    components.replace(QStringLiteral("<a href="), QStringLiteral("<a style=\"color: #82beff\" href="));
+    form_->labelComponents->setText(components);
     ShowCredits(QString::fromLatin1(kCreditsFile), *form_->labelNotice, *form_->labelTeam);
 }
 
