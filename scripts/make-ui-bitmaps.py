@@ -104,6 +104,11 @@ for name, glyph in GLYPHS.items():
     save("%s/%s-on.png" % (folder, name), shape(24, 24, glyph, WHITE))
     save("%s/%s-off.png" % (folder, name), shape(24, 24, glyph, TEXT))
 
+# The visual preset page's previous-cell and next-cell buttons: grey
+# triangles like the page's other button pictures.
+save("buttons/arrow-left.png", shape(16, 16, lambda px, py: 4 <= px <= 12 and abs(py - 8) <= (px - 4) * 0.6, TEXT))
+save("buttons/arrow-right.png", shape(16, 16, lambda px, py: 4 <= px <= 12 and abs(py - 8) <= (12 - px) * 0.6, TEXT))
+
 
 # The media library's "no visual" picture that a layer shows for an empty
 # slot: a struck-out frame on dark grey, 16:9. Shipped as JPEG (through the

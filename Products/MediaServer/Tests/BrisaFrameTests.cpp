@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,8 @@
 #include "Model/SimpleModeShow.h"
 #include "RecordingMessageBox.h"
 #include "System/MainThreadTasks.h"
+#include "System/System.h"
+#include "SystemAdapters/Linux/LinuxSystem.h"
 #include "UI/XevApplication.h"
 #include "UI/XevBrisaFrame.h"
 #include "UI/XevDeckPreview.h"
@@ -42,6 +46,7 @@
 #include "UIBase/Widgets/XevMainSplitterWindow.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/PngImage.h"
+#include "ZelTest/ScopedEnvironment.h"
 
 namespace {
 
@@ -118,6 +123,44 @@ TEST_F(BrisaFrameTest, InitBuildsTheWindowFromTheSimpleModeLayoutAndStartsTheEng
     EXPECT_EQ(Project::Instance()->GetIntegrationLink()->GetFrameLink(), frame);
     EXPECT_EQ(frame->GetMenuBar()->FindItem(XRCID("ID_MENU_SITE"))->GetItemLabelText(), "Zelkor Web Site...");
     EXPECT_TRUE(fs::exists(Root() / "SimpleModeShow" / "Patch_0.xml")) << "the first patch is saved as shown";
+}
+
+// Where no program takes a document or a web page, each Help command says
+// so instead of showing nothing.
+TEST_F(BrisaFrameTest, EachHelpCommandTellsWhenNoProgramOpensItsDocumentOrPage)
+{
+    // The opener on PATH ends as it does when no program takes the file.
+    const fs::path bin = dir_.path() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const ZelTest::ScopedEnvironment onPath("PATH", (bin.string() + ":" + (path != nullptr ? path : "")).c_str());
+    // The program's own system service, which starts the opener.
+    const bool ours = System::Get() == nullptr;
+    if (ours) {
+        System::Install(std::make_shared<LinuxSystem>());
+    }
+    XevBrisaFrame* frame = MakeFrame();
+    const std::pair<const char*, const wchar_t*> kCommands[] = {
+        {"ID_MENU_DOCDOC", L"The document \"Documentation.pdf\" could not be opened"},
+        {"ID_MENU_DOCRELEASE", L"The document \"ReleaseNotes.pdf\" could not be opened"},
+        {"ID_MENU_SITE", L"could not be opened: no web browser opened."}};
+    for (const auto& [command, told] : kCommands) {
+        messages_->shown.clear();
+        wxCommandEvent pick(wxEVT_MENU, XRCID(command));
+        pick.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(pick);
+        EXPECT_EQ(messages_->shown.size(), 1U) << command;
+        if (messages_->shown.empty()) {
+            continue;
+        }
+        EXPECT_NE(messages_->shown[0].text.find(told), std::wstring::npos) << command;
+        EXPECT_EQ(messages_->shown[0].style & wxICON_WARNING, wxICON_WARNING) << command;
+    }
+    if (ours) {
+        System::Release();
+    }
 }
 
 // Each tick does one of three things: a pending full-screen request once the

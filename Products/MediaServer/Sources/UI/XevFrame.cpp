@@ -116,8 +116,12 @@ void OpenInstalledDocument(const wchar_t* aliasPath)
 {
     const std::wstring path = Path(aliasPath).GetPath();
     ZEL_LOG_INFO("open document %s", Zel::FileNameBytes(path).c_str());
-    if (System* system = System::Get()) {
-        system->OpenFile(path);
+    System* system = System::Get();
+    // No viewer for the file: the user is told rather than left waiting.
+    if (system != nullptr && system->OpenFile(path) != 0) {
+        XevMessageBoxService::ShowMessage(L"The document \"" + Path(aliasPath).GetName() +
+                                              L"\" could not be opened: no program to view it opened.",
+                                          L"Help", wxOK | wxICON_WARNING | wxCENTRE);
     }
 }
 
@@ -478,7 +482,10 @@ void XevFrame::OnOpenSite(wxCommandEvent&)
     if (System* system = System::Get()) {
         const std::wstring address = MakerWebPage();
         ZEL_LOG_INFO("open web page %s", WideToUtf8(address).c_str());
-        system->OpenURL(address);
+        if (system->OpenURL(address) != 0) {
+            XevMessageBoxService::ShowMessage(L"The web page " + address + L" could not be opened: no web browser opened.",
+                                              L"Help", wxOK | wxICON_WARNING | wxCENTRE);
+        }
     }
 }
 

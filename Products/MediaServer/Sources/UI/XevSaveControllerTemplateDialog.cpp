@@ -87,9 +87,11 @@ void XevSaveControllerTemplateDialog::OnInitDialog(wxInitDialogEvent& event)
     if (replaceTemplate_ != nullptr) {
         replaceTemplate_->Enable(held >= 1 && templates_ != nullptr && templates_->GetCount() > 0);
     }
-    SetMinSize(wxSize(10, 10));
+    SetMinSize(wxDefaultSize);
     Layout();
     Fit();
+    // Smaller than its content, the dialog would hide its controls.
+    SetMinSize(GetSize());
     // Keys reach a dialog through its focused control: typing names the
     // template, Enter saves, Escape cancels.
     if (nameField_ != nullptr && nameField_->IsEnabled()) {

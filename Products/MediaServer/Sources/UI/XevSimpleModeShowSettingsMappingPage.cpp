@@ -118,6 +118,12 @@ void XevSimpleModeShowSettingsMappingPage::LookUpControls()
     notebook_ = XRCCTRL(*this, "ID_NOTEBOOK_CONTROLLER_TYPE", wxNotebook);
     midiPanel_ = FindWindow(XRCID("ID_PANEL_MIDI"));
     keyboardPanel_ = FindWindow(XRCID("ID_PANEL_KEYBOARD"));
+    if (keyboardPanel_ != nullptr && keyboardPanel_->GetSizer() != nullptr) {
+        // A child of the panel, which owns it.
+        keyboardNote_ = new wxStaticText(keyboardPanel_, wxID_ANY, _("This control cannot be bound to a key."));
+        keyboardPanel_->GetSizer()->Add(keyboardNote_, 0, wxALL, 6);
+        keyboardNote_->Hide();
+    }
     dmxPanel_ = FindWindow(XRCID("ID_PANEL_DMX"));
     midiText_ = XRCCTRL(*this, "ID_TEXTCTRL_MIDI", wxTextCtrl);
     midiChannel_ = XRCCTRL(*this, "ID_COMBOBOX_MIDI_CHANNEL", wxComboBox);
@@ -404,6 +410,10 @@ void XevSimpleModeShowSettingsMappingPage::ShowSelection(const ControlMappingSel
     ShowChildren(keyboardPanel_, keyboard);
     if (keyboard) {
         ShowKeyboard(selection.GetKeyboard());
+    } else if (row != nullptr && keyboardNote_ != nullptr) {
+        // The page says why it holds nothing for this control.
+        keyboardNote_->Show();
+        keyboardPanel_->Layout();
     }
     ShowChildren(dmxPanel_, dmx);
     if (dmx) {

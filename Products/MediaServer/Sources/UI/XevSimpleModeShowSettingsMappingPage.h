@@ -176,6 +176,8 @@ private:
     wxNotebook* notebook_ = nullptr;
     wxWindow* midiPanel_ = nullptr;
     wxWindow* keyboardPanel_ = nullptr;
+    // Shown on the keyboard page for a control no key can drive.
+    wxWindow* keyboardNote_ = nullptr;
     wxWindow* dmxPanel_ = nullptr;
     wxTextCtrl* midiText_ = nullptr;
     wxComboBox* midiChannel_ = nullptr;

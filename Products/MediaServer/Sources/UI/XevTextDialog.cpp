@@ -84,20 +84,18 @@ bool XevTextDialog::Init()
         field->SetMinSize(wxSize(std::max(width - 140, 40), 22));
         field->SetMaxSize(wxSize(-1, 22));
         field->Bind(wxEVT_TEXT, &XevTextDialog::OnTextChanged, this);
-        auto* browse = new wxButton(panel_, i + kBrowseIdBase, "...", wxDefaultPosition, wxDefaultSize, 0,
-                                    wxDefaultValidator, "button");
-        browse->SetMinSize(wxSize(26, 22));
-        browse->SetMaxSize(wxSize(26, 22));
+        // The buttons take the size their labels need: narrower, the toolkit
+        // draws them blank.
+        auto* browse = new wxButton(panel_, i + kBrowseIdBase, "...", wxDefaultPosition, wxDefaultSize,
+                                    wxBU_EXACTFIT, wxDefaultValidator, "button");
         browse->Bind(wxEVT_BUTTON, &XevTextDialog::OnBrowse, this);
-        auto* edit = new wxButton(panel_, i + kEditIdBase, "Edit", wxDefaultPosition, wxDefaultSize, 0,
+        auto* edit = new wxButton(panel_, i + kEditIdBase, "Edit", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                                   wxDefaultValidator, "button");
-        edit->SetMinSize(wxSize(40, 22));
-        edit->SetMaxSize(wxSize(40, 22));
         edit->Bind(wxEVT_BUTTON, &XevTextDialog::OnEdit, this);
-        grid->Add(number, 0, wxALL, 2);
+        grid->Add(number, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         grid->Add(field, 1, wxALL | wxEXPAND, 2);
-        grid->Add(browse, 0, wxALL, 2);
-        grid->Add(edit, 0, wxALL, 2);
+        grid->Add(browse, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        grid->Add(edit, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
         fields_[static_cast<size_t>(i)] = field;
         editButtons_[static_cast<size_t>(i)] = edit;
         // Sends the text event, which sets up the row's Edit button.

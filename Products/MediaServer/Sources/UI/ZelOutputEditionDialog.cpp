@@ -229,7 +229,8 @@ void ZelOutputEditionDialog::RefreshLists()
             } else if (const auto preset = presetsByAddress_.find(address); preset != presetsByAddress_.end()) {
                 label = wxString(preset->second->GetName());
             }
-            button->SetLabel(label);
+            // An address without an output keeps the label it was made with.
+            button->SetLabel(label.empty() ? wxString("...") : label);
         }
     }
 

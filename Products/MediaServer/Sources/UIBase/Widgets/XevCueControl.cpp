@@ -102,7 +102,7 @@ XevCueControl::XevCueControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     removeButton_->Bind(wxEVT_BUTTON, &XevCueControl::OnRemove, this);
 
     // As high as the toolkit draws it, which a height of 28 cuts.
-    filterChooser_ = new wxBitmapComboBox(this, kFilterChooser, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
+    filterChooser_ = new wxBitmapComboBox(this, kFilterChooser, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                           wxArrayString(), wxCB_READONLY, wxDefaultValidator, "bitmapComboBox");
     const Path folder(L"res:bitmaps/buttons/");
     for (const FilterEntry& entry : kFilterEntries) {
@@ -116,6 +116,14 @@ XevCueControl::XevCueControl(wxWindow* parent, wxWindowID id, const wxPoint& pos
         filterChooser_->Append(wxGetTranslation(entry.label), bitmap && bitmap->IsOk() ? *bitmap : wxNullBitmap);
     }
     filterChooser_->SetSelection(0);
+    // At least as wide as the toolkit asks for the longest entry beside its
+    // picture and the arrow.
+    int longest = 0;
+    for (unsigned int i = 0; i < filterChooser_->GetCount(); ++i) {
+        longest = std::max(longest, filterChooser_->GetTextExtent(filterChooser_->GetString(i)).x);
+    }
+    const int needs = filterChooser_->GetSizeFromTextSize(longest + filterChooser_->GetBitmapSize().x).x;
+    filterChooser_->SetMinSize(wxSize(std::max(150, needs), -1));
     filterChooser_->Bind(wxEVT_COMBOBOX, &XevCueControl::OnFilter, this);
     sizer->Add(filterChooser_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 1);
     SetSizer(sizer);

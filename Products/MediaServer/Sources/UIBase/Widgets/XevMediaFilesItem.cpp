@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <set>
 
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
@@ -167,9 +168,6 @@ void XevMediaFilesItem::LoadThumbnail(bool mark)
         thumbnail_ = library != nullptr ? library->GetEmptySlotBitmap() : nullptr;
         toolTipText_ = L"EMPTY Slot";
     }
-    if (!toolTipText_.empty()) {
-        SetToolTip(wxString(toolTipText_));
-    }
     label_ = FormatLabel(slot_, visual_);
     RedrawBuffer();
     Refresh(false);
@@ -219,7 +217,23 @@ void XevMediaFilesItem::RedrawBuffer()
     font.SetPointSize(std::max(1, font.GetPointSize() - 2));
     dc.SetFont(font);
     dc.SetTextForeground(*wxBLACK);
-    dc.DrawText(wxString(GetSlotLabel()), c, thumbnailHeight_ + 7);
+    // Under the thumbnail from its left edge; a label wider than the room
+    // left moves left, and one wider than the cell ends in an ellipsis, its
+    // whole text in the tool tip.
+    constexpr int kMargin = 2;
+    const int room = std::max(1, width_ - 2 * kMargin);
+    wxString shown(GetSlotLabel());
+    const bool shortened = dc.GetTextExtent(shown).x > room;
+    if (shortened) {
+        shown = wxControl::Ellipsize(shown, dc, wxELLIPSIZE_END, room);
+    }
+    const wxSize extent = dc.GetTextExtent(shown);
+    const int x = std::max(kMargin, std::min(c, width_ - kMargin - extent.x));
+    dc.DrawText(shown, x, thumbnailHeight_ + 7);
+    drawnLabel_ = {shown.ToStdWstring(), wxRect(wxPoint(x, thumbnailHeight_ + 7), extent)};
+    if (!toolTipText_.empty() || shortened) {
+        SetToolTip(shortened ? wxString(GetSlotLabel()) + "\n" + wxString(toolTipText_) : wxString(toolTipText_));
+    }
 }
 
 void XevMediaFilesItem::SetSelected(bool selected)

@@ -57,6 +57,13 @@ public:
     const wxBitmap& GetBackBuffer() const noexcept { return backBuffer_; }
     // The text drawn under the thumbnail, as the last load found the slot.
     const std::wstring& GetSlotLabel() const noexcept { return label_; }
+    // The label as the cell last drew it, shortened with an ellipsis where
+    // the cell is too narrow for it, and where it lies in the cell.
+    struct DrawnLabel {
+        std::wstring text;
+        wxRect place;
+    };
+    const DrawnLabel& GetDrawnLabel() const noexcept { return drawnLabel_; }
     // The context menu of the slot; null where the slot offers none.
     std::unique_ptr<wxMenu> BuildContextMenu() const;
     // What a context-menu command does.
@@ -113,6 +120,7 @@ private:
     // Drawn from this copy: while a long command runs, the folder may already
     // have let go of the visual that the cell last saw.
     std::wstring label_;
+    DrawnLabel drawnLabel_;
     bool pendingUpdate_ = false;
     wxTimer dragTimer_;
     wxPoint pressPosition_{0, 0};
