@@ -244,7 +244,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     if (const std::filesystem::path& kept = preferences->GetKeptUnreadableFile(); !kept.empty()) {
         // Otherwise the reset would only show as a first start.
         ZEL_LOG_ERROR("The preferences could not be read and were reset; the file is kept as \"%s\"", kept.c_str());
-        XevMessageBoxService::ShowMessage(L"The preferences could not be read and were reset to their defaults.\n"
+        XevMessageBoxService::ShowNotice(L"The preferences could not be read and were reset to their defaults.\n"
                                           L"The file that could not be read is kept as \"" +
                                               Zel::WidePath(kept) + L"\".",
                                           L"Preferences", wxOK | wxICON_WARNING);
