@@ -102,6 +102,8 @@ TEST_P(PravionEditionTest, ReachesTheEndOfStartUpAndShutsDown)
     EXPECT_TRUE(InOrder(log, steps));
     EXPECT_EQ(log.find(edition.brisa ? "] Starting CITP Server\n" : "] Loading Brisa mode data\n"), std::string::npos);
     EXPECT_EQ(log.find("Message box"), std::string::npos) << log;
+    // The out-of-memory stand-in picture is there to be shown.
+    EXPECT_EQ(log.find("OOM.png"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PravionEditionTest,
