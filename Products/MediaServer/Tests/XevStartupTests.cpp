@@ -3296,6 +3296,71 @@ TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDial
                                        XevStatusLED::kBlue}));
 }
 
+// The first start, root chosen at start-up: the LED output ticked on in
+// that run is handed the mapping file under the root, and its failure shows
+// on the LED page with that file and why, the page's tab marked.
+TEST_F(PreferencesStartupTest, AtTheFirstStartTheLedOutputTriesTheRootsMappingAndItsPageSaysWhyItFailed)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    probe->initMappingResult = -1;
+    // "mapping file not loaded".
+    probe->status = -2;
+    gFactory.frameworks = plugins.Dir();
+    std::wstring root;
+    std::wstring tried;
+    std::wstring shown;
+    bool ledTabMarked = false;
+    bool displayTabMarked = true;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        root = Preferences::Instance()->GetLibraryRootFolder();
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_LED");
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE"));
+            Press(dialog, wxID_OK);
+        }));
+        ZelTest::WaitUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                std::lock_guard lock(probe->mutex);
+                return !probe->mappingFile.empty();
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(5));
+        {
+            std::lock_guard lock(probe->mutex);
+            tried = probe->mappingFile;
+        }
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_LED");
+            auto* label = Control<wxStaticText>(dialog, "ID_STRANDEL_STATUS_LABEL");
+            ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    return !label->GetLabel().empty();
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(5));
+            shown = label->GetLabel().ToStdWstring();
+            auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+            ledTabMarked = notebook->GetPageImage(static_cast<size_t>(NotebookPage(dialog, "ID_PANEL_LED"))) ==
+                           dialog.GetErrorImageIndex();
+            displayTabMarked = notebook->GetPageImage(static_cast<size_t>(NotebookPage(dialog, "ID_PANEL_DISPLAY"))) ==
+                               dialog.GetErrorImageIndex();
+        }));
+    }));
+    gFactory.frameworks.clear();
+    ASSERT_FALSE(root.empty());
+    const std::wstring file = root + L"/Strandel/mapping.stlm";
+    EXPECT_EQ(tried, file);
+    EXPECT_EQ(shown, L"Strandel mapping file is not loaded: \"" + file +
+                         L"\" does not exist (Import mapping... puts one there)");
+    EXPECT_TRUE(ledTabMarked);
+    EXPECT_FALSE(displayTabMarked);
+}
+
 TEST_F(PreferencesStartupTest, AMidiSourceThatCannotOpenIsMarkedAndInactiveDevicesNeedNoEngineRestart)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();

@@ -391,6 +391,9 @@ void MediaLibrary::SaveRootInPreferences()
     if (Preferences* preferences = Preferences::Existing()) {
         Preferences::Record settings = preferences->GetSettings();
         settings.libraryRootFolder = resolved;
+        // The LED mapping lives in the root: a root chosen at this start
+        // gives the output its file in this run, not only after a restart.
+        settings.strandelOutputFile = resolved + L"/Strandel/mapping.stlm";
         preferences->SetSettings(settings);
         preferences->Save();
     }

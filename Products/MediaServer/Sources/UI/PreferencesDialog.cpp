@@ -278,6 +278,7 @@ bool PreferencesDialog::BuildPages()
         notebook_->AssignImageList(images);
     }
     displayPageIndex_ = pageOf("ID_PANEL_DISPLAY");
+    ledPageIndex_ = pageOf("ID_PANEL_LED");
 
     FindControls();
     BuildDisplayControls();
@@ -342,6 +343,7 @@ void PreferencesDialog::FindControls()
     autoPatchButton_ = Find<wxButton>(*this, "ID_PREFS_AUTOPATCH");
     patchingStatus_ = Find<wxStaticText>(*this, "ID_PREFS_PATCHING_STATUS");
     errorLabel_ = Find<wxStaticText>(*this, "ID_PREFS_ERROR_LABEL");
+    ledStatusLabel_ = Find<wxStaticText>(*this, "ID_STRANDEL_STATUS_LABEL");
     strandelActive_ = Find<wxCheckBox>(*this, "ID_STRANDEL_ACTIVE");
     quorlNetActive_ = Find<wxCheckBox>(*this, "ID_QUORNET_MAPPER_ACTIVE");
     midiDevices_ = Find<wxCheckListBox>(*this, "ID_PREFS_MIDI_DEVICES");
@@ -767,6 +769,9 @@ void PreferencesDialog::BuildDmxPage()
     masterUniverse_ = p->masterUniverse;
     ShowStatus(_("Patching is valid."), ValidColour());
     errorLabel_->SetForegroundColour(ErrorColour());
+    if (ledStatusLabel_ != nullptr) {
+        ledStatusLabel_->SetForegroundColour(ErrorColour());
+    }
 
     CreateGrids();
 
@@ -1548,7 +1553,22 @@ void PreferencesDialog::UpdateLedOutputStatus()
         ledStatusMessage_ = L"Strandel output error";
         break;
     }
-    SetTabError(displayPageIndex_, status != 0 && status != 1);
+    // Shown where the output is set up, with the file it tried and why.
+    std::wstring detail = ledStatusMessage_;
+    if (status == 3) {
+        const std::wstring file = Preferences::Instance()->GetStrandelOutputFile();
+        std::error_code error;
+        detail += std::filesystem::exists(Zel::FileSystemPath(file), error)
+                      ? L": \"" + file + L"\" is not a mapping the LED output can read"
+                      : L": \"" + file + L"\" does not exist (Import mapping... puts one there)";
+    }
+    if (ledStatusLabel_ != nullptr) {
+        ledStatusLabel_->SetLabel(detail);
+        if (wxWindow* page = ledStatusLabel_->GetParent()) {
+            page->Layout();
+        }
+    }
+    SetTabError(ledPageIndex_, status != 0 && status != 1);
     UpdateErrorLabel();
 }
 
