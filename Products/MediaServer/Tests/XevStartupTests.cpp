@@ -3246,6 +3246,59 @@ TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefu
     EXPECT_TRUE(okOn);
 }
 
+// A running set-up whose input shares the LED output's universe gets the
+// same verdict when the dialog opens as after an edit that changes nothing
+// (the universe count up and down again).
+TEST_F(PreferencesStartupTest, ASharedUniverseIsJudgedAlikeAtOpeningAndAfterANullEdit)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    probe->firstUsedUniverse = 1;
+    probe->usedUniverseCount = 1;
+    gFactory.frameworks = plugins.Dir();
+    fs::create_directories(dir_.path() / "library" / "Strandel");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"1\" STRANDELMERGERMODE=\"1\" DMXINTERFACE=\"ArtNet\" "
+                     "SUBNET=\"0\" UNIVERSE=\"1\" UNIVERSE_COUNT=\"1\" MASTERACTIVE=\"0\" LAYERSUNIVERSE_0=\"1\" "
+                     "LAYERSSTARTCHANNEL_0=\"1\"");
+    struct Verdict {
+        std::string error;
+        bool ok = false;
+        bool operator==(const Verdict&) const = default;
+    };
+    Verdict opened;
+    Verdict edited;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ASSERT_TRUE(RunFramesUntil([] {
+            LEDOutputDLLService* service = LEDOutputDLLService::Get();
+            const auto loader = service != nullptr ? service->GetPrimaryLoader() : nullptr;
+            return loader != nullptr && loader->IsStarted();
+        }));
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_DMX");
+            const auto verdict = [&] {
+                return Verdict{Control<wxStaticText>(dialog, "ID_PREFS_ERROR_LABEL")->GetLabel().ToStdString(),
+                               dialog.FindWindow(wxID_OK)->IsEnabled()};
+            };
+            opened = verdict();
+            DialogInput keys;
+            auto* count = Control<wxSpinCtrl>(dialog, "ID_PREFS_UNIVERSE_COUNT");
+            keys.TypeInto(*count, "2");
+            keys.TypeInto(*count, "1");
+            DialogInput::Settle();
+            edited = verdict();
+        }));
+    }));
+    gFactory.frameworks.clear();
+    EXPECT_EQ(opened.error, "Universe 1 at SubNet 0 is used by LED output and DMX input");
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(edited, opened);
+}
+
 // The LED-mapping output ticked on and OK: the lamp follows the running
 // output's status, also when it is ticked off and on again.
 TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDialogEachTime)
