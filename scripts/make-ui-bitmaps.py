@@ -163,6 +163,10 @@ LETTERS = {
     "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
     "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
     "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "Y": ["10001", "10001", "01010", "00100", "00100", "00100", "00100"],
     " ": ["00000"] * 7,
 }
 
@@ -184,6 +188,9 @@ def label(width, height, text, scale):
 
 write_png(os.path.join(ROOT, "geocorr/nocorrection.png"), 136, 28, label(136, 28, "NO CORRECTION", 1))
 write_png(os.path.join(ROOT, "geocorr/nocorrection1.png"), 136, 17, label(136, 17, "NO CORRECTION", 1))
+# What a layer shows of a visual that found no memory to open in: 16:9, so
+# that it fills the usual output.
+write_png(os.path.join(ROOT, "OOM.png"), 320, 180, label(320, 180, "OUT OF MEMORY", 3))
 
 
 # The about box's side picture: a dark band fading to the maker's orange at

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <FreeImage.h>
 
+#include "CITPTestConsole.h"
 #include "PravionDialogFixture.h"
 #include "ZelTest/PravionProgram.h"
 #include "Utf16File.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/HttpClient.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/TextSearch.h"
 
@@ -60,39 +64,107 @@ TEST_F(TimeCodeFileProgramTest, AnUnreadableFileIsKeptAsBadAndTheShutdownWritesA
 
 using LibraryFolderProgramTest = DialogProgramTest;
 
-// A folder with more files than slots: the files that take no slot are
-// counted once in the log and once in the library's notice, with the folder.
-TEST_F(LibraryFolderProgramTest, FilesBeyondTheSlotsAreToldOnceInTheLogAndTheNotice)
+// Whether a show-control console gets the server's information on the
+// CITP port.
+bool CitpServerAnswers()
+{
+    return ZelTest::WaitUntil(
+        [] {
+            CITPTest::Console console(4811);
+            if (!console.IsConnected()) {
+                return false;
+            }
+            return ZelTest::WaitUntil(
+                [&] {
+                    console.Receive();
+                    for (const CITPTest::Message& message : console.Messages()) {
+                        if (message.Type() == "SInf") {
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                5s, 50ms);
+        },
+        30s, 100ms);
+}
+
+// Files of every kind that take no slot: each is logged with what is true
+// of it, the start ends, the hub and the CITP port answer with nobody at the
+// keyboard, and the notice comes after the start, not again while the
+// folder stays as it is, and again once it changes.
+TEST_F(LibraryFolderProgramTest, FilesThatTakeNoSlotHoldUpNothingAndAreToldOncePerChange)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ZEL_TEST_ON_PRIVATE_DISPLAY();
     WritePreferences("APPLICATIONMODE=\"0\"");
     const fs::path folder = LibraryRoot() / "001_Clips";
     fs::create_directories(folder);
-    // Two slot files (that they cannot be opened is told apart); then what
-    // takes no slot: numbers past 255 and a name without a number. Hidden
-    // files do not count.
     ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "001_a.txt", "a"));
-    ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "255_z.txt", "z"));
-    for (int n = 256; n < 296; ++n) {
-        ASSERT_TRUE(ZelTest::WriteFileBytes(folder / (std::to_string(n) + "_more.txt"), "x"));
-    }
-    ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "notes.txt", "n"));
+    ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "007_a.txt", "a"));
     ASSERT_TRUE(ZelTest::WriteFileBytes(folder / ".hidden.txt", "h"));
-    Start({"-fixture"});
-    const std::string line =
-        "] " + folder.string() + ": 41 files left out (only files named 001_ to 255_ take a slot, one each)\n";
-    const std::string notice = "] Some files of the library were left out: a folder holds 255 files at most, one per "
-                               "slot, named 001_ to 255_.\n" +
-                               folder.string() + ": 41 files\n";
-    ASSERT_TRUE(WaitForLog(notice)) << ZelTest::ReadFileBytes(LogFile());
-    EXPECT_TRUE(Answer("Media Library", "Return"));
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(LogFile());
+    const std::vector<std::pair<std::string, std::string>> stray = {
+        {"readme.txt", "it is not a slot file"},
+        {"Thumbs.db", "it is not a slot file"},
+        {"000_x.png", "it is not a slot file"},
+        {"256_x.png", "it is not a slot file"},
+    };
+    for (const auto& [name, reason] : stray) {
+        ASSERT_TRUE(ZelTest::WriteFileBytes(folder / name, "x"));
+    }
+    // The one of the two listed second takes no slot.
+    ASSERT_TRUE(ZelTest::WriteFileBytes(folder / "007_b.txt", "b"));
+    const auto run = [&] {
+        Start({"-fixture"});
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(LogFile());
+        ZelTest::HttpClient client;
+        const ZelTest::HttpReply listing =
+            client.Get("http://127.0.0.1:4567/depotry/library.json?ver=281474976710656");
+        EXPECT_EQ(listing.status, 200);
+        EXPECT_NE(listing.body.find("\"slot\":7"), std::string::npos) << listing.body;
+        EXPECT_TRUE(CitpServerAnswers());
+    };
+
+    run();
+    const std::string told = "] 5 files of the library take no slot; the other files play as usual.\n";
+    EXPECT_TRUE(WaitForWindow("Media Library")) << ZelTest::ReadFileBytes(LogFile());
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
-    const std::string log = ZelTest::ReadFileBytes(LogFile());
-    EXPECT_EQ(ZelTest::CountOccurrences(log, line), 1) << log;
-    EXPECT_EQ(ZelTest::CountOccurrences(log, "files left out"), 1) << log;
-    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Some files of the library were left out"), 1) << log;
+    std::string log = ZelTest::ReadFileBytes(LogFile());
+    for (const auto& [name, reason] : stray) {
+        EXPECT_EQ(ZelTest::CountOccurrences(log, "] " + folder.string() + ": \"" + name + "\" takes no slot: " +
+                                                     reason),
+                  1)
+            << name << "\n" << log;
+    }
+    // The per-file lines, not the notice's copy of them.
+    const auto told7 = [&](const char* name, const char* holder) {
+        return ZelTest::CountOccurrences(log, "] " + folder.string() + ": \"" + name + "\" takes no slot: slot 7 holds \"" +
+                                                  holder + "\"\n") == 1;
+    };
+    const bool aFirst = told7("007_b.txt", "007_a.txt");
+    const bool bFirst = told7("007_a.txt", "007_b.txt");
+    EXPECT_NE(aFirst, bFirst) << log;
+    EXPECT_TRUE(InOrder(log, {"] Library Loaded!\n", told}));
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Message box"), 0) << log;
+    EXPECT_EQ(log.find("hidden"), std::string::npos) << log;
+
+    fs::remove(LogFile());
+    run();
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(log.find(told), std::string::npos) << log;
+    EXPECT_NE(log.find("] 5 files of the library take no slot, as at the last start\n"), std::string::npos) << log;
+
+    fs::remove(folder / "Thumbs.db");
+    fs::remove(folder / "256_x.png");
+    fs::remove(folder / "000_x.png");
+    fs::remove(folder / "007_b.txt");
+    fs::remove(LogFile());
+    run();
+    EXPECT_TRUE(WaitForWindow("Media Library")) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_NE(log.find("] 1 file of the library takes no slot; the other files play as usual.\n"), std::string::npos) << log;
 }
 
 // A one-colour picture of the size, saved as PNG; one bit a pixel keeps a

@@ -1181,6 +1181,18 @@ protected:
 
     fs::path MappingFile() const { return LibraryRoot() / "QuorlNet" / "mappings.qrl"; }
 
+    // The set-up written, the fixture-mode program with its Quorl-Net output
+    // on, in a window, started up.
+    void StartWithTheOutput()
+    {
+        ASSERT_NO_FATAL_FAILURE(WriteSetUp());
+        WritePreferences(FixtureModePreferences(1, false) + " QUORLNETOUTPUTACTIVE=\"1\"");
+        windowedDisplay_.emplace("1920x1080x24");
+        ASSERT_TRUE(windowedDisplay_->IsRunning()) << "Xvfb did not start";
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    }
+
     void WriteSetUp()
     {
         fs::create_directories(PreferencesFolder());
@@ -1226,18 +1238,36 @@ protected:
     fs::path OutputLog() const { return state_ / "Zelkor" / "Pravion" / "QuorlNetOutput.txt"; }
 };
 
+// Another program holds the protocol's discovery port: the program says
+// that a port is taken, not that the mapping file failed, and the output's
+// log names the port and the program.
+TEST_F(PravionQuorlNetTest, ATakenDiscoveryPortIsToldAsSuchWithItsHolderInTheOutputsLog)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ZelTest::UdpEndpoint holder("127.0.0.1", 3101);
+    ASSERT_TRUE(holder.IsBound());
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOutput());
+    EXPECT_TRUE(WaitForLog(": QuorlNet output cannot start: a Quorl-Net port is taken by another program "
+                           "(QuorlNetOutput.txt names the port and the program). QuorlNet output will be disabled.\n"))
+        << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(WaitForText(OutputLog(), "UDP 3101 on 127.0.0.1 is taken by \"" + name + "\" (process " +
+                                             std::to_string(::getpid()) + ")\n",
+                            10s))
+        << ZelTest::ReadFileBytes(OutputLog());
+    const std::string log = ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(log.find("Failed to load QuorlNet output mapping file"), std::string::npos) << log;
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
 TEST_F(PravionQuorlNetTest, ControllersReceiveTheStillAndTheEditorsMappingAndStreamingAreObeyed)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ZelTest::QuorlController top(ZelTest::QuorlController::Node("127.0.0.2", 21, {{4, 1}}));
     ZelTest::QuorlController bottom(ZelTest::QuorlController::Node("127.0.0.3", 22, {{4, 1}}));
     ASSERT_TRUE(top.IsBound() && bottom.IsBound());
-    ASSERT_NO_FATAL_FAILURE(WriteSetUp());
-    WritePreferences(FixtureModePreferences(1, false) + " QUORLNETOUTPUTACTIVE=\"1\"");
-    windowedDisplay_.emplace("1920x1080x24");
-    ASSERT_TRUE(windowedDisplay_->IsRunning()) << "Xvfb did not start";
-    Start();
-    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOutput());
     ASSERT_TRUE(WaitForText(OutputLog(), "Quorl-Net output: mapping \"", 60s)) << ZelTest::ReadFileBytes(LogFile());
     ASSERT_NO_FATAL_FAILURE(ShowStillOn(kQuorlNetOutput));
     enum { TL, TR, BL, BR };

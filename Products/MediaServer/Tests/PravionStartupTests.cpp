@@ -102,6 +102,8 @@ TEST_P(PravionEditionTest, ReachesTheEndOfStartUpAndShutsDown)
     EXPECT_TRUE(InOrder(log, steps));
     EXPECT_EQ(log.find(edition.brisa ? "] Starting CITP Server\n" : "] Loading Brisa mode data\n"), std::string::npos);
     EXPECT_EQ(log.find("Message box"), std::string::npos) << log;
+    // The out-of-memory stand-in picture is there to be shown.
+    EXPECT_EQ(log.find("OOM.png"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PravionEditionTest,
@@ -270,9 +272,10 @@ TEST_F(FailedStartTest, AStepThatFailsEndsWithItsMessageAndACleanExit)
 
 using BrokenPreferencesTest = DialogProgramTest;
 
-// A preferences file cut in half: the start says, in a box and in the log,
-// that the settings were reset, and names the copy that keeps the old bytes.
-TEST_F(BrokenPreferencesTest, AFileCutInHalfIsKeptAsBadAndTheResetIsToldInABoxAndTheLog)
+// A preferences file cut in half: the start says, in a notice and in the
+// log, that the settings were reset, and names the copy that keeps the old
+// bytes; the notice holds up nothing, so the start ends with nobody there.
+TEST_F(BrokenPreferencesTest, AFileCutInHalfIsKeptAsBadAndTheResetIsToldInANoticeThatHoldsNothingUp)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     ZEL_TEST_ON_PRIVATE_DISPLAY();
@@ -282,17 +285,22 @@ TEST_F(BrokenPreferencesTest, AFileCutInHalfIsKeptAsBadAndTheResetIsToldInABoxAn
     ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFile(), half));
     const fs::path kept = PreferencesFile().string() + ".bad";
     Start({"-fixture"});
-    const std::string box = "] Message box \"Preferences\": The preferences could not be read and were reset to "
-                            "their defaults.\nThe file that could not be read is kept as \"" +
-                            kept.string() + "\".\n";
-    ASSERT_TRUE(WaitForLog(box)) << ZelTest::ReadFileBytes(LogFile());
-    EXPECT_TRUE(Answer("Preferences", "Return"));
+    const std::string notice = "] Notice \"Preferences\": The preferences could not be read and were reset to "
+                               "their defaults.\nThe file that could not be read is kept as \"" +
+                               kept.string() + "\".\n";
+    // The reset forgot the library root: the first start's question is the
+    // one thing that waits.
+    ASSERT_TRUE(Answer("Media Library", "Return")) << ZelTest::ReadFileBytes(LogFile());
+    ASSERT_TRUE(Answer("Select MediaLibrary folder", "Escape")) << ZelTest::ReadFileBytes(LogFile());
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_TRUE(WaitForWindow("Preferences"));
     const std::string log = ZelTest::ReadFileBytes(LogFile());
     EXPECT_TRUE(InOrder(log, {"] Restoring/Init Preferences\n",
                               "] The preferences could not be read and were reset; the file is kept as \"" +
                                   kept.string() + "\"\n",
-                              box}));
-    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Message box \"Preferences\""), 1) << log;
+                              notice, "] Application initialized\n"}));
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Notice \"Preferences\""), 1) << log;
+    EXPECT_EQ(ZelTest::CountOccurrences(log, "] Message box"), 0) << log;
     EXPECT_EQ(ZelTest::ReadFileBytes(kept), half);
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }

@@ -2380,6 +2380,93 @@ TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRe
     EXPECT_EQ(afterLetters, (Patch{{0, 1}, {0, 41}, {0, 81}, {0, 140}}));
 }
 
+void ShowPage(PreferencesDialog& dialog, const char* name);
+
+// The first start patches one layer at universe 0, channel 1, as the
+// console finds it driven: the DMX page shows that one layer, and the file
+// the run leaves says the same, so the next start shows it again.
+TEST_F(PreferencesStartupTest, TheFirstStartsDmxPageShowsTheOneLayerItPatches)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    int layers = -1;
+    int rows = -1;
+    std::string universe;
+    std::string channel;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_DMX");
+            layers = Control<wxSpinCtrl>(dialog, "ID_PREFS_LAYER_NUMBER")->GetValue();
+            auto* grid = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
+            rows = grid->GetNumberRows();
+            if (rows > 0) {
+                universe = grid->GetCellValue(0, 1).ToStdString();
+                channel = grid->GetCellValue(0, 2).ToStdString();
+            }
+        }));
+    }));
+    EXPECT_EQ(layers, 1);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(universe, "0");
+    EXPECT_EQ(channel, "1");
+    const std::string saved = Utf16FileAsUtf8(preferencesFolder_ / "Zelkor Pravion_preferences.xml");
+    EXPECT_NE(saved.find("NUMBEROFLAYERS=\"1\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("DMXINTERFACE=\"ArtNet\""), std::string::npos) << saved;
+}
+
+// How many pixel rows of the cell the screen shows its text's dark pixels
+// on: a whole cell shows the whole height of its text.
+int TextRowsOfCell(wxGrid& grid, int row, int col)
+{
+    const wxImage shot = ScreenshotOfWindow(grid.GetGridWindow());
+    const wxRect cell = grid.CellToRect(row, col);
+    const wxRect rect(grid.CalcScrolledPosition(cell.GetTopLeft()), cell.GetSize());
+    int first = -1;
+    int last = -1;
+    for (int y = std::max(rect.y, 0); y < std::min(rect.GetBottom(), shot.GetHeight()); ++y) {
+        for (int x = std::max(rect.x, 0); x < std::min(rect.GetRight(), shot.GetWidth()); ++x) {
+            if (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 300) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The DMX page's grids show every row whole: the master's one row and each
+// layer's show as much of the height of the same "0" as the first layer's.
+TEST_F(PreferencesStartupTest, TheDmxPagesPatchGridsShowTheirRowsWhole)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+                     "MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" "
+                     "LAYERSSTARTCHANNEL_0=\"1\" LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\" LAYERSUNIVERSE_2=\"0\" "
+                     "LAYERSSTARTCHANNEL_2=\"137\"");
+    int master = -1;
+    std::vector<int> layers;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_DMX");
+            auto* masterGrid = Control<wxGrid>(dialog, "ID_MASTER_FIXTURE_GRID");
+            auto* layerGrid = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
+            ASSERT_EQ(layerGrid->GetNumberRows(), 3);
+            master = TextRowsOfCell(*masterGrid, 0, 0);
+            for (int row = 0; row < layerGrid->GetNumberRows(); ++row) {
+                layers.push_back(TextRowsOfCell(*layerGrid, row, 1));
+            }
+        }));
+    }));
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_GE(layers[0], 6);
+    EXPECT_EQ(master, layers[0]);
+    EXPECT_EQ(layers[1], layers[0]);
+    EXPECT_EQ(layers[2], layers[0]);
+}
+
 TEST_F(PreferencesStartupTest, ApplyRestartsTheEngineAndLayerTwoFollowsItsNewStartChannel)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -3080,6 +3167,30 @@ TEST_F(PreferencesStartupTest, TheLedPageImportsTheMappingOnceAndSetsTheMergerVa
     EXPECT_TRUE(changed);
 }
 
+// The LED page's edit button and Edit > LED Mapping... start the same
+// absent application: the button says so in the same box.
+TEST_F(PreferencesStartupTest, TheLedPagesEditButtonSaysTheMappingApplicationIsNotInstalled)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\"");
+    std::vector<RecordingMessageBox::Message> shown;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_LED");
+            messages_->shown.clear();
+            EXPECT_TRUE(ClickButton(pointer, *Control<wxButton>(dialog, "ID_STRANDEL_FILE_EDIT"),
+                                    [&] { return !messages_->shown.empty(); }));
+            shown = messages_->shown;
+        }));
+    }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, L"Zelkor Pravion");
+    EXPECT_EQ(shown[0].text, L"The LED-mapping application is not installed.");
+    EXPECT_EQ(shown[0].style, wxOK | wxICON_INFORMATION);
+}
+
 // A project exported by the editor, imported through the display page's
 // button: its entries land in the mapping folder and nowhere else, and the
 // dialog's result asks for the mapping to be reloaded. An archive past the
@@ -3246,6 +3357,59 @@ TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefu
     EXPECT_TRUE(okOn);
 }
 
+// A running set-up whose input shares the LED output's universe gets the
+// same verdict when the dialog opens as after an edit that changes nothing
+// (the universe count up and down again).
+TEST_F(PreferencesStartupTest, ASharedUniverseIsJudgedAlikeAtOpeningAndAfterANullEdit)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    probe->firstUsedUniverse = 1;
+    probe->usedUniverseCount = 1;
+    gFactory.frameworks = plugins.Dir();
+    fs::create_directories(dir_.path() / "library" / "Strandel");
+    ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"1\" STRANDELMERGERMODE=\"1\" DMXINTERFACE=\"ArtNet\" "
+                     "SUBNET=\"0\" UNIVERSE=\"1\" UNIVERSE_COUNT=\"1\" MASTERACTIVE=\"0\" LAYERSUNIVERSE_0=\"1\" "
+                     "LAYERSSTARTCHANNEL_0=\"1\"");
+    struct Verdict {
+        std::string error;
+        bool ok = false;
+        bool operator==(const Verdict&) const = default;
+    };
+    Verdict opened;
+    Verdict edited;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ASSERT_TRUE(RunFramesUntil([] {
+            LEDOutputDLLService* service = LEDOutputDLLService::Get();
+            const auto loader = service != nullptr ? service->GetPrimaryLoader() : nullptr;
+            return loader != nullptr && loader->IsStarted();
+        }));
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_DMX");
+            const auto verdict = [&] {
+                return Verdict{Control<wxStaticText>(dialog, "ID_PREFS_ERROR_LABEL")->GetLabel().ToStdString(),
+                               dialog.FindWindow(wxID_OK)->IsEnabled()};
+            };
+            opened = verdict();
+            DialogInput keys;
+            auto* count = Control<wxSpinCtrl>(dialog, "ID_PREFS_UNIVERSE_COUNT");
+            keys.TypeInto(*count, "2");
+            keys.TypeInto(*count, "1");
+            DialogInput::Settle();
+            edited = verdict();
+        }));
+    }));
+    gFactory.frameworks.clear();
+    EXPECT_EQ(opened.error, "Universe 1 at SubNet 0 is used by LED output and DMX input");
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(edited, opened);
+}
+
 // The LED-mapping output ticked on and OK: the lamp follows the running
 // output's status, also when it is ticked off and on again.
 TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDialogEachTime)
@@ -3294,6 +3458,71 @@ TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDial
     gFactory.frameworks.clear();
     EXPECT_EQ(lamps, (std::vector<int>{XevStatusLED::kOff, XevStatusLED::kBlue, XevStatusLED::kOff,
                                        XevStatusLED::kBlue}));
+}
+
+// The first start, root chosen at start-up: the LED output ticked on in
+// that run is handed the mapping file under the root, and its failure shows
+// on the LED page with that file and why, the page's tab marked.
+TEST_F(PreferencesStartupTest, AtTheFirstStartTheLedOutputTriesTheRootsMappingAndItsPageSaysWhyItFailed)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    LEDPluginTest::PluginFolder plugins;
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    probe->initMappingResult = -1;
+    // "mapping file not loaded".
+    probe->status = -2;
+    gFactory.frameworks = plugins.Dir();
+    std::wstring root;
+    std::wstring tried;
+    std::wstring shown;
+    bool ledTabMarked = false;
+    bool displayTabMarked = true;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        root = Preferences::Instance()->GetLibraryRootFolder();
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_LED");
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE"));
+            Press(dialog, wxID_OK);
+        }));
+        ZelTest::WaitUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                std::lock_guard lock(probe->mutex);
+                return !probe->mappingFile.empty();
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(5));
+        {
+            std::lock_guard lock(probe->mutex);
+            tried = probe->mappingFile;
+        }
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_LED");
+            auto* label = Control<wxStaticText>(dialog, "ID_STRANDEL_STATUS_LABEL");
+            ZelTest::WaitUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    return !label->GetLabel().empty();
+                },
+                std::chrono::seconds(10), std::chrono::milliseconds(5));
+            shown = label->GetLabel().ToStdWstring();
+            auto* notebook = Control<wxNotebook>(dialog, "ID_NOTEBOOK1");
+            ledTabMarked = notebook->GetPageImage(static_cast<size_t>(NotebookPage(dialog, "ID_PANEL_LED"))) ==
+                           dialog.GetErrorImageIndex();
+            displayTabMarked = notebook->GetPageImage(static_cast<size_t>(NotebookPage(dialog, "ID_PANEL_DISPLAY"))) ==
+                               dialog.GetErrorImageIndex();
+        }));
+    }));
+    gFactory.frameworks.clear();
+    ASSERT_FALSE(root.empty());
+    const std::wstring file = root + L"/Strandel/mapping.stlm";
+    EXPECT_EQ(tried, file);
+    EXPECT_EQ(shown, L"Strandel mapping file is not loaded: \"" + file +
+                         L"\" does not exist (Import mapping... puts one there)");
+    EXPECT_TRUE(ledTabMarked);
+    EXPECT_FALSE(displayTabMarked);
 }
 
 TEST_F(PreferencesStartupTest, AMidiSourceThatCannotOpenIsMarkedAndInactiveDevicesNeedNoEngineRestart)
@@ -3398,6 +3627,40 @@ TEST_F(PreferencesStartupTest, OkWithAnAcceptedRestartClosesTheProgramAndStartsI
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(ZelTest::ReadFileBytes(record), std::string(ZEL_RECORD_ARGUMENTS_PATH) + '\0' + "-fixture" + '\0');
     EXPECT_NE(Utf16FileAsUtf8(preferencesFolder_ / "Zelkor Pravion_preferences.xml").find("TIMINGSOURCE=\"1\""),
+              std::string::npos);
+}
+
+// A run that the command line made the theater edition, over a stored
+// fixture preference: choosing Fixture asks the restart question, and the
+// program started again is the fixture edition, without the option.
+TEST_F(PreferencesStartupTest, ChoosingTheOtherEditionThanTheOptionsAsksAndRestartsInIt)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path record = dir_.path() / "arguments";
+    const ZelTest::ScopedEnvironment recordTo("ZEL_RECORD_ARGUMENTS_FILE", record.c_str());
+    program_ = ZEL_RECORD_ARGUMENTS_PATH;
+    WritePreferences("APPLICATIONMODE=\"0\"");
+    std::vector<RecordingMessageBox::Message> shown;
+    bool restartRequested = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            messages_->shown.clear();
+            messages_->answers = {wxOK};
+            Pick(*Control<wxChoice>(dialog, "ID_PREFS_APP_MODE"), 0);
+            Press(dialog, wxID_OK);
+            shown = messages_->shown;
+        }));
+        restartRequested = XevApplication::GetInstance()->ShouldRestart();
+    }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, L"In order for Pravion to apply this action it needs to restart.\nPravion will restart now.");
+    EXPECT_TRUE(restartRequested);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return fs::exists(record) && fs::file_size(record) > 0; },
+                                   std::chrono::seconds(60), std::chrono::milliseconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ZelTest::ReadFileBytes(record), std::string(ZEL_RECORD_ARGUMENTS_PATH) + '\0');
+    EXPECT_NE(Utf16FileAsUtf8(preferencesFolder_ / "Zelkor Pravion_preferences.xml").find("APPLICATIONMODE=\"0\""),
               std::string::npos);
 }
 

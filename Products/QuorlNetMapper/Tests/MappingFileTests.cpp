@@ -524,3 +524,37 @@ TEST_F(MappingFileTest, ThePlayerSubmenuListsTheServersAndAnEntryHandsThatServer
     MapperWindow::ProcessUntil([] { return false; }, 500ms);
     EXPECT_EQ(second.SetStateFrom().size(), before);
 }
+
+// Another program holds the protocol's discovery port: opening a mapping
+// says that, with the program, rather than blaming the file.
+TEST_F(MappingFileTest, ATakenDiscoveryPortIsToldWithItsHolderWhenAFileOpens)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Bound without sharing, as a program that is no Quorl-Net server binds.
+    const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(Quorl::kDiscoveryPort);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    ASSERT_TRUE(editor_.Start({}));
+    const fs::path file = Folder() / "good.qrl";
+    Quorl::QuorlMapping mapping;
+    mapping.canvasWidth = 8;
+    mapping.canvasHeight = 8;
+    ASSERT_EQ(Quorl::WriteMappingFile(file, mapping), 0);
+
+    QString message;
+    {
+        ModalAnswers answers({ReadMessage(message)});
+        QFileOpenEvent event(QString::fromStdString(file.string()));
+        QCoreApplication::sendEvent(&editor_.Application(), &event);
+    }
+    ::close(holder);
+    EXPECT_EQ(message.toStdString(), "The mapping file \"" + file.string() +
+                                         "\" cannot be opened: the Quorl-Net server could not start, UDP " +
+                                         std::to_string(Quorl::kDiscoveryPort) + " on 127.0.0.1 is taken by \"" + name +
+                                         "\" (process " + std::to_string(::getpid()) + ").");
+    EXPECT_FALSE(fs::exists(fs::path(file.string() + ".bad"))) << "nothing is wrong with the file";
+}

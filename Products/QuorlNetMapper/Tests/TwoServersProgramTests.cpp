@@ -658,3 +658,19 @@ TEST_F(TwoServersProgramTest, AFirstMappingSavedFromTheEditorPlaysWhenTheMediaSe
     EXPECT_TRUE(SendMappingFromTheMenu("sends a mapping of 1 windows on 100 x 100"));
     QuitBoth();
 }
+
+// SIGTERM ends the editor as its Exit does: status 0, and the media server
+// hears it close, so it stops counting on it.
+TEST_F(TwoServersProgramTest, SigtermEndsTheEditorWithStatusZeroAndTheMediaServerHearsItClose)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    ASSERT_NO_FATAL_FAILURE(StartPlayer());
+    ASSERT_NO_FATAL_FAILURE(StartEditor());
+    ASSERT_NO_FATAL_FAILURE(WaitUntilAcquainted());
+    ASSERT_TRUE(editor_->Signal(SIGTERM));
+    EXPECT_EQ(editor_->WaitForExitCode(60s), 0) << ZelTest::ReadFileBytes(EditorOutput());
+    EXPECT_TRUE(WaitForText(OutputLog(), "] Quorl-Net: server 127.0.0.1 closes\n", 30s))
+        << ZelTest::ReadFileBytes(OutputLog());
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}

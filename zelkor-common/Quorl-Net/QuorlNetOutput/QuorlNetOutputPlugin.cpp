@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "LED/LEDOutputPlugin.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "Quorl/CBitMap.h"
@@ -74,7 +75,7 @@ int OutputPlugin::InitMapping(const std::filesystem::path& mappingFile)
     mapped_ = false;
     mappingFile_ = mappingFile;
     if (!StartServer()) {
-        return -1;
+        return kPluginPortsTaken;
     }
     if (!server_->LoadMappingFile(mappingFile)) {
         ZEL_LOG_ERROR("Quorl-Net output: the mapping \"%s\" is not loaded", mappingFile.c_str());

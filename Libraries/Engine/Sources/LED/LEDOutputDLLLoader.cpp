@@ -220,7 +220,8 @@ bool LEDOutputDLLLoader::LoadMapping(const Path& mappingFile)
     }
     const std::wstring canonical = mappingFile_.GetCanonicalForm();
     const std::wstring binaries = Path(L"bin:").GetPath();
-    mappingLoaded_.store(entries_.initMapping(canonical.c_str(), binaries.c_str()) == 0);
+    mappingResult_.store(entries_.initMapping(canonical.c_str(), binaries.c_str()));
+    mappingLoaded_.store(mappingResult_.load() == 0);
     outputWidth_.store(BoundedSide(entries_.getOutputWidth(), pluginName_.c_str(), "width"));
     outputHeight_.store(BoundedSide(entries_.getOutputHeight(), pluginName_.c_str(), "height"));
     return mappingLoaded_.load();

@@ -74,6 +74,8 @@ public:
     int32_t GetOutputWidth() const noexcept { return outputWidth_.load(); }
     int32_t GetOutputHeight() const noexcept { return outputHeight_.load(); }
     bool IsMappingLoaded() const noexcept { return mappingLoaded_.load(); }
+    // What the plug-in's last InitMapping answered (0 loaded).
+    int GetMappingResult() const noexcept { return mappingResult_.load(); }
     bool IsStarted() const noexcept { return started_.load(); }
     bool IsLoaded() const noexcept { return library_ != nullptr; }
     const std::wstring& GetPluginName() const noexcept { return pluginName_; }
@@ -126,6 +128,7 @@ private:
 
     std::wstring pluginName_;
     std::atomic<bool> mappingLoaded_{false};
+    std::atomic<int> mappingResult_{0};
     std::atomic<bool> started_{false};
     Path mappingFile_;
     std::atomic<int32_t> outputWidth_{0};

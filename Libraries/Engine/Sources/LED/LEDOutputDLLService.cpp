@@ -136,8 +136,10 @@ int LEDOutputDLLService::LoadSecondary()
         return kLibraryFailed;
     }
     if (secondaryMappingFailed_.load()) {
-        secondaryLoadState_.store(kMappingFailed);
-        return kMappingFailed;
+        // Told as it was found: taken ports are no failed mapping.
+        const int failed = secondaryLoadState_.load() == kPortsTaken ? kPortsTaken : kMappingFailed;
+        secondaryLoadState_.store(failed);
+        return failed;
     }
     std::shared_ptr<LEDOutputDLLLoader> loader = MakeLoader(kSecondaryPlugin);
     if (!loader) {
@@ -158,8 +160,13 @@ int LEDOutputDLLService::LoadSecondary()
         secondaryLoadState_.store(kLoaded);
         return kLoaded;
     }
-    ZEL_LOG_INFO("Quorl-Net output dll error: failed to load mapping");
     secondaryMappingFailed_.store(true);
+    if (loader->GetMappingResult() == kPluginPortsTaken) {
+        ZEL_LOG_INFO("Quorl-Net output dll error: its network ports are taken");
+        secondaryLoadState_.store(kPortsTaken);
+        return kPortsTaken;
+    }
+    ZEL_LOG_INFO("Quorl-Net output dll error: failed to load mapping");
     secondaryLoadState_.store(kMappingFailed);
     return kMappingFailed;
 }
@@ -211,7 +218,7 @@ bool LEDOutputDLLService::OnEngineStart(GPU_OLD::Renderer* renderer, int* primar
     if (IsSecondaryOutputActive()) {
         int result = LoadSecondary();
         for (int retry = 0; retry <= kLoadRetries; ++retry) {
-            if (result == kLibraryFailed || result == kMappingFailed) {
+            if (result == kLibraryFailed || result == kMappingFailed || result == kPortsTaken) {
                 ReleaseSecondary();
             }
             if (result != kBusy || retry == kLoadRetries) {

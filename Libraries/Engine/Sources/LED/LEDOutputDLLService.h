@@ -39,6 +39,8 @@ public:
         kLibraryFailed = 1,
         kMappingFailed = 2,
         kBusy = 3,
+        // The plug-in's network ports cannot be had (its log says by what).
+        kPortsTaken = 4,
     };
     struct OutputSize {
         int32_t width = 0;

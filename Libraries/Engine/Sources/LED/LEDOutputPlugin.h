@@ -25,8 +25,13 @@ class DebugVariables;
 class Log;
 } // namespace Zel
 
+// What InitMapping answers when the plug-in's network ports cannot be had,
+// whatever the mapping: the host then says that, not that the file failed.
+inline constexpr int kPluginPortsTaken = -2;
+
 extern "C" {
-// 0 when the mapping was loaded, anything else when it failed.
+// 0 when the mapping was loaded, kPluginPortsTaken when the plug-in's
+// network ports cannot be had, anything else when the mapping failed.
 using LEDPluginInitMapping = int (*)(const wchar_t* mappingFile, const wchar_t* binariesFolder);
 using LEDPluginCloseMapping = void (*)();
 using LEDPluginStart = void (*)();

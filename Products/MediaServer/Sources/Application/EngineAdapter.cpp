@@ -945,7 +945,7 @@ bool EngineAdapter::SetUp(double& period)
         }
         int32_t loadError = ledOutputLoadError_.load();
         loadError = strandel == 2 ? 1 : strandel == 1 ? 3 : loadError;
-        loadError = quorlNet == 2 ? 2 : quorlNet == 1 ? 4 : loadError;
+        loadError = quorlNet == 2 ? 2 : quorlNet == 1 ? 4 : quorlNet == LEDOutputDLLService::kPortsTaken ? 5 : loadError;
         ledOutputLoadError_.exchange(loadError);
         const bool ledOutputs = led != nullptr && led->IsAnyOutputEnabled();
         if (ledOutputs) {
@@ -1129,6 +1129,10 @@ void EngineAdapter::ShowLEDOutputLoadError(const MessageShower& show)
         break;
     case 4:
         message = L"Failed to load QuorlNet output library. QuorlNet output will be disabled.";
+        break;
+    case 5:
+        message = L"QuorlNet output cannot start: a Quorl-Net port is taken by another program (QuorlNetOutput.txt "
+                  L"names the port and the program). QuorlNet output will be disabled.";
         break;
     default:
         return;

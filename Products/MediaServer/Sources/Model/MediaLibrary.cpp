@@ -2,6 +2,8 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <wx/image.h>
 
 #include "Services/VisualSources/Camera/CameraHandler.h"
+#include "File/ZelAtomicSave.h"
 #include "File/ZelFileName.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "Services/VisualSources/MemoryManagedSourceService.h"
@@ -35,6 +38,10 @@ constexpr const wchar_t* kIconFiles[] = {
     L"file-folder-default.png", L"camera-folder.png", L"input-folder.png",  L"generator-folder.png",
     L"reserved-folder.png",     L"mask-folder.png",   L"text-folder.png",   L"audioreactiveflash-folder.png",
 };
+
+// The files that took no slot when the library last told them, beside the folders.
+constexpr const char* kLeftOutRecord = ".LeftOutFiles.txt";
+constexpr size_t kLeftOutFilesShown = 10;
 
 constexpr const wchar_t* kDefaultLibrary = L"res:MediaLibrary.dat";
 constexpr const wchar_t* kDefaultSimpleModeShow = L"res:SimpleModeShow.dat";
@@ -311,24 +318,50 @@ bool MediaLibrary::Load()
 
 void MediaLibrary::TellLeftOutFiles()
 {
-    std::wstring folders;
+    // The whole list decides whether anything changed; the notice shows its
+    // start, the log holds every file.
+    std::wstring list;
+    std::wstring shown;
+    size_t count = 0;
     for (const std::unique_ptr<MediaLibraryFolder>& folder : folders_) {
         const auto* files = dynamic_cast<const MediaLibraryFileFolder*>(folder.get());
-        if (files != nullptr && files->GetLeftOutFiles() > 0) {
-            folders += Format(L"\n%ls: %d files", files->GetDirectory().GetPath().c_str(), files->GetLeftOutFiles());
+        if (files == nullptr) {
+            continue;
+        }
+        for (const MediaLibraryFileFolder::LeftOutFile& file : files->GetLeftOutFiles()) {
+            const std::wstring line = files->GetDirectory().GetPath() + L": " + file.Describe() + L"\n";
+            list += line;
+            if (count < kLeftOutFilesShown) {
+                shown += line;
+            }
+            ++count;
         }
     }
-    if (folders.empty()) {
+    const std::filesystem::path record = Zel::FileSystemPath(RootText()) / kLeftOutRecord;
+    if (count == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(record, ignored);
         return;
     }
-    // One notice for the whole load, logged as the root's questions are.
-    const std::wstring notice =
-        L"Some files of the library were left out: a folder holds 255 files at most, one per slot, named 001_ to "
-        L"255_." +
-        folders;
+    const std::wstring files = count == 1 ? std::wstring(L"1 file of the library takes no slot")
+                                          : std::to_wstring(count) + L" files of the library take no slot";
+    std::ifstream stream(record, std::ios::binary);
+    const std::string told((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::string now = Zel::FileNameBytes(list);
+    if (told == now) {
+        ZEL_LOG_INFO("%ls, as at the last start", files.c_str());
+        return;
+    }
+    std::wstring notice = files + L"; the other files play as usual.\n" + shown;
+    if (count > kLeftOutFilesShown) {
+        notice += L"and " + std::to_wstring(count - kLeftOutFilesShown) + L" more, listed in the log.\n";
+    }
+    notice.pop_back();
     ZEL_LOG_INFO("%ls", notice.c_str());
+    // Told once: until the files that take no slot change, later starts only log them.
+    Zel::SaveFileAtomically(record, now);
     if (MediaLibraryPrompts* prompts = MediaLibraryPrompts::Get()) {
-        prompts->ShowMessage(notice, L"Media Library", true);
+        prompts->ShowNotice(notice, L"Media Library");
     }
 }
 
@@ -358,6 +391,9 @@ void MediaLibrary::SaveRootInPreferences()
     if (Preferences* preferences = Preferences::Existing()) {
         Preferences::Record settings = preferences->GetSettings();
         settings.libraryRootFolder = resolved;
+        // The LED mapping lives in the root: a root chosen at this start
+        // gives the output its file in this run, not only after a restart.
+        settings.strandelOutputFile = resolved + L"/Strandel/mapping.stlm";
         preferences->SetSettings(settings);
         preferences->Save();
     }

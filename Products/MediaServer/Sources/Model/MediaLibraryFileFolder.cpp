@@ -166,12 +166,20 @@ VisualSource* MediaLibraryFileFolder::OpenSource(const std::wstring& path)
     return sources != nullptr ? sources->OpenSource(Path(path)) : nullptr;
 }
 
+std::wstring MediaLibraryFileFolder::LeftOutFile::Describe() const
+{
+    if (slot == 0) {
+        return L"\"" + name + L"\" takes no slot: it is not a slot file (a slot file's name begins with 001_ to 255_)";
+    }
+    return L"\"" + name + L"\" takes no slot: slot " + std::to_wstring(slot) + L" holds \"" + takenBy + L"\"";
+}
+
 bool MediaLibraryFileFolder::Load()
 {
-    int32_t leftOut = 0;
-    // The slots a file of this listing names: a second file naming one is
-    // left out, a slot an earlier load filled is its file's still.
-    std::array<bool, kSlotCount> named{};
+    std::vector<LeftOutFile> leftOut;
+    // The file of this listing that names each slot: a second file naming one
+    // is left out, a slot an earlier load filled is its file's still.
+    std::array<std::wstring, kSlotCount> named{};
     std::vector<Deferred> later;
     ForEachFile(directory_, [this, &leftOut, &named, &later](const Path& entry) {
         std::wstring name = entry.GetName();
@@ -186,11 +194,15 @@ bool MediaLibraryFileFolder::Load()
         }
         ZEL_LOG_INFO("Loading: %s", WideToUtf8(name).c_str());
         const int32_t slot = SlotOfFileName(name);
-        if (slot == 0 || named[static_cast<size_t>(slot)]) {
-            ++leftOut;
+        if (slot == 0) {
+            leftOut.push_back(LeftOutFile{name, 0, {}});
             return;
         }
-        named[static_cast<size_t>(slot)] = true;
+        if (!named[static_cast<size_t>(slot)].empty()) {
+            leftOut.push_back(LeftOutFile{name, slot, named[static_cast<size_t>(slot)]});
+            return;
+        }
+        named[static_cast<size_t>(slot)] = name;
         if (GetFile(slot) != nullptr || opening_[static_cast<size_t>(slot)]) {
             return;
         }
@@ -211,12 +223,11 @@ bool MediaLibraryFileFolder::Load()
     if (!later.empty()) {
         OpenLater(std::move(later));
     }
-    leftOutFiles_ = leftOut;
-    if (leftOut > 0) {
-        // Otherwise the files beyond the folder's slots vanish without a word.
-        ZEL_LOG_INFO("%ls: %d files left out (only files named 001_ to 255_ take a slot, one each)",
-                     directory_.GetPath().c_str(), leftOut);
+    // Otherwise the files that take no slot vanish without a word.
+    for (const LeftOutFile& file : leftOut) {
+        ZEL_LOG_INFO("%ls: %ls", directory_.GetPath().c_str(), file.Describe().c_str());
     }
+    leftOutFiles_ = std::move(leftOut);
     return true;
 }
 

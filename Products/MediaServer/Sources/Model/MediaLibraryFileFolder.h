@@ -44,9 +44,17 @@ public:
     bool Rename(const std::wstring& newName) override;
 
     const Path& GetDirectory() const noexcept { return directory_; }
-    // How many files of the directory the last Load gave no slot: names that
-    // are no slot file name (001_ to 255_) or a slot taken already.
-    int32_t GetLeftOutFiles() const noexcept { return leftOutFiles_; }
+    // A file of the directory the last Load gave no slot: its name is no
+    // slot file name (slot 0), or another file of the listing named its slot
+    // first.
+    struct LeftOutFile {
+        std::wstring name;
+        int32_t slot = 0;
+        std::wstring takenBy;
+        // What is true of the file, in a sentence that begins with its name.
+        std::wstring Describe() const;
+    };
+    const std::vector<LeftOutFile>& GetLeftOutFiles() const noexcept { return leftOutFiles_; }
 
 private:
     // Whether the resolved path lies below the library root, on the text.
@@ -73,7 +81,7 @@ private:
 
     Path directory_;
     std::wstring root_;
-    int32_t leftOutFiles_ = 0;
+    std::vector<LeftOutFile> leftOutFiles_;
     // The slots whose file a worker is opening.
     std::array<bool, kSlotCount> opening_{};
     std::shared_ptr<MainThreadInbox<Opened>> opened_;

@@ -15,6 +15,13 @@ public:
 
     // A modal message without parent with one OK button; warning or information icon.
     virtual void ShowMessage(const std::wstring& text, const std::wstring& caption, bool warning) = 0;
+    // A notice that waits for nobody: it shows once the start has finished,
+    // without a modal loop and without taking the keyboard focus.
+    virtual void ShowNotice(const std::wstring& text, const std::wstring& caption)
+    {
+        (void)text;
+        (void)caption;
+    }
     // The folder the user chose, nothing when cancelled.
     virtual std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) = 0;
     // Names the file being loaded while the start-up splash screen shows.

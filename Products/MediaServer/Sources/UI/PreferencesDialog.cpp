@@ -17,6 +17,7 @@
 #include <wx/choice.h>
 #include <wx/choicebk.h>
 #include <wx/grid.h>
+#include <wx/settings.h>
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -278,6 +279,7 @@ bool PreferencesDialog::BuildPages()
         notebook_->AssignImageList(images);
     }
     displayPageIndex_ = pageOf("ID_PANEL_DISPLAY");
+    ledPageIndex_ = pageOf("ID_PANEL_LED");
 
     FindControls();
     BuildDisplayControls();
@@ -342,6 +344,7 @@ void PreferencesDialog::FindControls()
     autoPatchButton_ = Find<wxButton>(*this, "ID_PREFS_AUTOPATCH");
     patchingStatus_ = Find<wxStaticText>(*this, "ID_PREFS_PATCHING_STATUS");
     errorLabel_ = Find<wxStaticText>(*this, "ID_PREFS_ERROR_LABEL");
+    ledStatusLabel_ = Find<wxStaticText>(*this, "ID_STRANDEL_STATUS_LABEL");
     strandelActive_ = Find<wxCheckBox>(*this, "ID_STRANDEL_ACTIVE");
     quorlNetActive_ = Find<wxCheckBox>(*this, "ID_QUORNET_MAPPER_ACTIVE");
     midiDevices_ = Find<wxCheckListBox>(*this, "ID_PREFS_MIDI_DEVICES");
@@ -767,6 +770,9 @@ void PreferencesDialog::BuildDmxPage()
     masterUniverse_ = p->masterUniverse;
     ShowStatus(_("Patching is valid."), ValidColour());
     errorLabel_->SetForegroundColour(ErrorColour());
+    if (ledStatusLabel_ != nullptr) {
+        ledStatusLabel_->SetForegroundColour(ErrorColour());
+    }
 
     CreateGrids();
 
@@ -897,6 +903,31 @@ void PreferencesDialog::FillMasterFixtureList()
     UpdateMasterFixtureSize();
 }
 
+namespace {
+
+// What the grid's border takes of its window.
+wxSize GridFrame(const wxGrid& grid)
+{
+    return grid.GetSize() - grid.GetClientSize();
+}
+
+// The labels, every column and the first rows: what the grid must show
+// for those rows to be whole.
+wxSize GridContent(const wxGrid& grid, int rows)
+{
+    int width = grid.GetRowLabelSize();
+    for (int c = 0; c < grid.GetNumberCols(); ++c) {
+        width += grid.GetColSize(c);
+    }
+    int height = grid.GetColLabelSize();
+    for (int r = 0; r < rows; ++r) {
+        height += r < grid.GetNumberRows() ? grid.GetRowSize(r) : grid.GetDefaultRowSize();
+    }
+    return wxSize(width, height);
+}
+
+} // namespace
+
 void PreferencesDialog::CreateGrids()
 {
     masterGrid_->CreateGrid(1, 2);
@@ -943,6 +974,11 @@ void PreferencesDialog::CreateGrids()
     }
     masterGrid_->SetCellValue(0, 0, wxString::Format("%d", masterUniverse_));
     masterGrid_->SetCellValue(0, 1, wxString::Format("%d", masterStartChannel_));
+    // The columns above are wider than the grid was laid out: the grid grows
+    // to them, or a scroll bar would cover its one row.
+    const wxSize master = GridFrame(*masterGrid_) + GridContent(*masterGrid_, 1);
+    masterGrid_->SetMinSize(master);
+    masterGrid_->SetSize(master);
 }
 
 void PreferencesDialog::FillLayerPatchGrid()
@@ -971,16 +1007,25 @@ void PreferencesDialog::SizeLayerPatchGrid()
 {
     const int rows = layerGrid_->GetNumberRows();
     const int h = rows > 0 ? layerGrid_->GetRowSize(0) : layerGrid_->GetDefaultRowSize();
+    // The label row and the rows shown, whole: the grid's frame and, while
+    // it scrolls, its vertical scroll bar come on top of the cells.
+    const wxSize frame = GridFrame(*layerGrid_);
     if (rows > 8) {
         layerGrid_->SetColSize(2, layerColumn2Width_ - 15);
-        layerGrid_->SetMinSize(wxSize(layerGridWidth_, 9 * h));
-        layerGrid_->SetSize(wxSize(layerGridWidth_, 9 * h));
+        const wxSize content = GridContent(*layerGrid_, 8);
+        const wxSize size(std::max(layerGridWidth_, content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this)) +
+                              frame.x,
+                          std::max(9 * h, content.y) + frame.y);
+        layerGrid_->SetMinSize(size);
+        layerGrid_->SetSize(size);
         layerGrid_->SetScrollRate(0, h);
     } else {
         layerGrid_->SetColSize(2, layerColumn2Width_);
-        const int high = std::max(rows + 1, 2) * h;
-        layerGrid_->SetMinSize(wxSize(layerGridWidth_, high));
-        layerGrid_->SetSize(wxSize(layerGridWidth_, high));
+        const wxSize content = GridContent(*layerGrid_, std::max(rows, 1));
+        const wxSize size(std::max(layerGridWidth_, content.x) + frame.x,
+                          std::max(std::max(rows + 1, 2) * h, content.y) + frame.y);
+        layerGrid_->SetMinSize(size);
+        layerGrid_->SetSize(size);
     }
     // The grid's new height reaches every sizer up to the dialog.
     for (wxWindow* window = layerGrid_->GetParent(); window != nullptr && window != this; window = window->GetParent()) {
@@ -1548,7 +1593,22 @@ void PreferencesDialog::UpdateLedOutputStatus()
         ledStatusMessage_ = L"Strandel output error";
         break;
     }
-    SetTabError(displayPageIndex_, status != 0 && status != 1);
+    // Shown where the output is set up, with the file it tried and why.
+    std::wstring detail = ledStatusMessage_;
+    if (status == 3) {
+        const std::wstring file = Preferences::Instance()->GetStrandelOutputFile();
+        std::error_code error;
+        detail += std::filesystem::exists(Zel::FileSystemPath(file), error)
+                      ? L": \"" + file + L"\" is not a mapping the LED output can read"
+                      : L": \"" + file + L"\" does not exist (Import mapping... puts one there)";
+    }
+    if (ledStatusLabel_ != nullptr) {
+        ledStatusLabel_->SetLabel(detail);
+        if (wxWindow* page = ledStatusLabel_->GetParent()) {
+            page->Layout();
+        }
+    }
+    SetTabError(ledPageIndex_, status != 0 && status != 1);
     UpdateErrorLabel();
 }
 
@@ -1979,7 +2039,7 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
 
 void PreferencesDialog::OnLedMappingFileEdit(wxCommandEvent&)
 {
-    LaunchStrandelApplication();
+    EditStrandelMapping();
 }
 
 void PreferencesDialog::OnLedProtocolFileSelect(wxCommandEvent&)
@@ -2130,12 +2190,15 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
         }
     };
     record.applicationMode = 1;
+    // Another edition than the one that runs, whatever the stored preference.
+    bool editionChosen = false;
     if (layerCount_ == 36) {
         if (auto* mode = Find<wxChoice>(*this, "ID_PREFS_APP_MODE")) {
             // The choice shows the run's edition: left as it is, the stored
             // preference stays, whatever edition the command line chose.
             const uint8_t chosen = static_cast<uint8_t>(std::max(mode->GetSelection(), 0));
             record.applicationMode = chosen == applicationMode_ ? preferences->GetApplicationMode() : chosen;
+            editionChosen = chosen != applicationMode_;
         }
     }
     if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
@@ -2298,7 +2361,7 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
                    record.displayOutputMode != current.displayOutputMode ||
                    record.enableOpenGLUI != current.enableOpenGLUI ||
                    record.audioBufferSize != current.audioBufferSize ||
-                   record.enableCrashReportUpload != current.enableCrashReportUpload;
+                   record.enableCrashReportUpload != current.enableCrashReportUpload || editionChosen;
     result_.restartApplication = restart;
     bool accepted = true;
     if (restart) {
@@ -2307,6 +2370,12 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
                                                      L"Pravion", wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
     }
     if (accepted) {
+        if (editionChosen) {
+            // The next run follows the preference, not this run's edition option.
+            if (XevApplication* application = XevApplication::GetInstance()) {
+                application->DropEditionOption();
+            }
+        }
         const uint8_t mode = current.displayOutputMode;
         preferences->SetSettings(record);
         if (!preferences->Save()) {
@@ -2430,6 +2499,16 @@ int PreferencesDialog::LaunchQuorlNetMapper()
 {
     const std::wstring root = Preferences::Instance()->GetLibraryRootFolder();
     return LaunchWithArgument(L"QuorlNetMapper", Path(root + L"/QuorlNet/mappings.qrl").GetPath());
+}
+
+void PreferencesDialog::EditStrandelMapping()
+{
+    // The LED-mapping application is not part of the suite: a start that
+    // fails would otherwise show nothing at all.
+    if (LaunchStrandelApplication() != 0) {
+        XevMessageBoxService::ShowMessage(L"The LED-mapping application is not installed.", L"Zelkor Pravion",
+                                          wxOK | wxICON_INFORMATION);
+    }
 }
 
 int PreferencesDialog::LaunchStrandelApplication()

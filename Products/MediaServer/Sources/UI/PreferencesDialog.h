@@ -115,6 +115,9 @@ public:
     static int LaunchQuorlNetMapper();
     // The separate LED-mapping application with "<library root>/Strandel/mapping.stlm".
     static int LaunchStrandelApplication();
+    // Starts the LED-mapping application on the library's mapping, or says
+    // that it is not installed.
+    static void EditStrandelMapping();
 
 private:
     void FindControls();
@@ -224,6 +227,7 @@ private:
     uint8_t applicationMode_ = 0;
     int dmxPageIndex_ = -1;
     int displayPageIndex_ = -1;
+    int ledPageIndex_ = -1;
     int errorImageIndex_ = -1;
 
     wxNotebook* notebook_ = nullptr;
@@ -257,6 +261,8 @@ private:
     wxButton* autoPatchButton_ = nullptr;
     wxStaticText* patchingStatus_ = nullptr;
     wxStaticText* errorLabel_ = nullptr;
+    // The LED output's status on its own page.
+    wxStaticText* ledStatusLabel_ = nullptr;
     wxCheckBox* strandelActive_ = nullptr;
     wxCheckBox* quorlNetActive_ = nullptr;
     wxCheckListBox* midiDevices_ = nullptr;

@@ -254,7 +254,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     if (const std::filesystem::path& kept = preferences->GetKeptUnreadableFile(); !kept.empty()) {
         // Otherwise the reset would only show as a first start.
         ZEL_LOG_ERROR("The preferences could not be read and were reset; the file is kept as \"%s\"", kept.c_str());
-        XevMessageBoxService::ShowMessage(L"The preferences could not be read and were reset to their defaults.\n"
+        XevMessageBoxService::ShowNotice(L"The preferences could not be read and were reset to their defaults.\n"
                                           L"The file that could not be read is kept as \"" +
                                               Zel::WidePath(kept) + L"\".",
                                           L"Preferences", wxOK | wxICON_WARNING);
@@ -909,6 +909,10 @@ PreferencesDialogResult* XevApplication::RunPreferencesDialog()
         return nullptr;
     }
     ZEL_LOG_INFO("Preferences dialog shown");
+    // Judged afresh at each opening: the LED output may have started on a
+    // universe of the input since, and an edit that changes nothing must not
+    // change the verdict.
+    dialog->RevalidateDmx();
     return dialog->ShowModal() == wxID_OK ? &dialog->GetResult() : nullptr;
 }
 
@@ -1012,6 +1016,13 @@ const wchar_t* XevApplication::GetVersionSuffix()
 std::vector<std::wstring> XevApplication::GetRestartArguments()
 {
     return arguments_;
+}
+
+void XevApplication::DropEditionOption()
+{
+    std::erase_if(arguments_, [](const std::wstring& argument) {
+        return argument == L"-simple" || argument == L"-fixture";
+    });
 }
 
 bool XevApplication::ShouldRestart()

@@ -13,6 +13,13 @@ void XevLibraryPrompts::ShowMessage(const std::wstring& text, const std::wstring
     }
 }
 
+void XevLibraryPrompts::ShowNotice(const std::wstring& text, const std::wstring& caption)
+{
+    if (XevMessageBoxService* boxes = XevMessageBoxService::Get()) {
+        boxes->Notify(text, caption, wxOK | wxICON_INFORMATION);
+    }
+}
+
 std::optional<std::wstring> XevLibraryPrompts::ChooseFolder(const std::wstring& title, const std::wstring& start)
 {
     // A quit signal ends the message before; no chooser opens after it.

@@ -7,6 +7,7 @@
 class XevLibraryPrompts final : public MediaLibraryPrompts {
 public:
     void ShowMessage(const std::wstring& text, const std::wstring& caption, bool warning) override;
+    void ShowNotice(const std::wstring& text, const std::wstring& caption) override;
     std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void ShowLoading(const std::wstring& fileName) override;
     bool QuitRequested() const override;

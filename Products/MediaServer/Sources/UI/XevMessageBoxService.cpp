@@ -25,6 +25,14 @@ int XevMessageBoxService::ShowMessage(const std::wstring& text, const std::wstri
     return service != nullptr ? service->Show(text, caption, style) : wxOK;
 }
 
+void XevMessageBoxService::ShowNotice(const std::wstring& text, const std::wstring& caption, long style)
+{
+    ZEL_LOG_INFO("Notice \"%ls\": %ls", caption.c_str(), text.c_str());
+    if (XevMessageBoxService* service = Get()) {
+        service->Notify(text, caption, style);
+    }
+}
+
 bool XevMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskAgain)
 {
     dontAskAgain = false;
@@ -60,7 +68,34 @@ int AnswerOf(wxGenericMessageDialog& dialog)
     }
 }
 
+// The toolkit's message dialog, made up at once so that it can show
+// modeless; it destroys itself when answered.
+class NoticeDialog final : public wxGenericMessageDialog {
+public:
+    NoticeDialog(const std::wstring& text, const std::wstring& caption, long style)
+        // A window of its own: the toolkit would give it the active window as
+        // its parent (a question asked meanwhile), which takes it along when it goes.
+        : wxGenericMessageDialog(nullptr, wxString(text), wxString(caption), style | wxDIALOG_NO_PARENT)
+    {
+        DoCreateMsgdialog();
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    }
+};
+
 } // namespace
+
+void WXMessageBoxService::Notify(const std::wstring& text, const std::wstring& caption, long style)
+{
+    if (wxTheApp == nullptr) {
+        return;
+    }
+    // After the pending events: the start goes on to its end first.
+    wxTheApp->CallAfter([text, caption, style] {
+        auto* notice = new NoticeDialog(text, caption, style); // a toolkit window: it destroys itself
+        notice->ShowWithoutActivating();
+    });
+}
 
 int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& caption, long style)
 {

@@ -15,6 +15,15 @@ public:
     // style: the toolkit's button and icon flags (wxOK | wxICON_ERROR, ...).
     // The toolkit's answer (wxOK, wxYES, ...).
     virtual int Show(const std::wstring& text, const std::wstring& caption, long style) = 0;
+    // A notice that waits for nobody: shown once the work under way has
+    // finished, without a modal loop and without taking the keyboard focus.
+    // Where nobody can read it, the log line the caller wrote is all.
+    virtual void Notify(const std::wstring& text, const std::wstring& caption, long style)
+    {
+        (void)text;
+        (void)caption;
+        (void)style;
+    }
     // A modal folder chooser without parent; empty when cancelled.
     virtual std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) = 0;
     // Asks before something is deleted; true for yes. dontAskAgain: the user
@@ -70,6 +79,8 @@ public:
     // Logs the text, then shows it through the installed service; without
     // one the log line is all. wxOK when nobody answered.
     static int ShowMessage(const std::wstring& text, const std::wstring& caption, long style);
+    // Logs the text, then tells it through the installed service's Notify.
+    static void ShowNotice(const std::wstring& text, const std::wstring& caption, long style);
     // Through the installed service; without one nothing is deleted.
     static bool ConfirmDeletion(const std::wstring& text, bool& dontAskAgain);
 };
@@ -78,6 +89,9 @@ public:
 class WXMessageBoxService final : public XevMessageBoxService {
 public:
     int Show(const std::wstring& text, const std::wstring& caption, long style) override;
+    // The toolkit's message dialog shown modeless after the pending events;
+    // it goes away with its OK button or its close box.
+    void Notify(const std::wstring& text, const std::wstring& caption, long style) override;
     std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override;
     // The confirm-delete dialog of the program's resources.
     bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override;

@@ -71,6 +71,7 @@ bool DeviceManager::Init(int mode)
     }
     server_ = std::make_unique<Quorl::QuorlServer>();
     if (!server_->Init(Quorl::QuorlSettings::Read(preferencesFolder_, "QuorlNetMapper"))) {
+        serverFailure_ = server_->InitFailure();
         server_.reset();
         return false;
     }

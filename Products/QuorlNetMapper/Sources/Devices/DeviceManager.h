@@ -75,6 +75,9 @@ public:
     bool Init(int mode);
 
     const std::filesystem::path& LogFile() const noexcept { return logFile_; }
+    // Why the protocol server did not start (the port taken and by what);
+    // empty while it runs.
+    const std::string& ServerFailure() const noexcept { return serverFailure_; }
     const std::filesystem::path& PreferencesFolder() const noexcept { return preferencesFolder_; }
     Quorl::QuorlServer* Server() noexcept { return server_.get(); }
     std::recursive_timed_mutex& Mutex() noexcept { return mutex_; }
@@ -252,6 +255,7 @@ private:
 
     mutable std::recursive_timed_mutex mutex_;
     std::filesystem::path logFile_;
+    std::string serverFailure_;
     std::filesystem::path preferencesFolder_;
     std::shared_ptr<Zel::Log> log_;
     std::unique_ptr<Quorl::QuorlServer> server_;

@@ -114,7 +114,9 @@ QUORLMMain::QUORLMMain(int argc, char** argv, QApplication* application, DeviceM
         std::abort();
     }
     if (!devices_->Init(ApplicationMode::Instance().GetMode())) {
-        std::fputs("The Quorl-Net server could not start; no devices will be found.\n", stderr);
+        const std::string text = "The Quorl-Net server could not start (" + devices_->ServerFailure() +
+                                 "); no devices will be found.\n";
+        std::fputs(text.c_str(), stderr);
     }
     mapEditorInfo_ = std::make_unique<MapEditorInfo>();
     currentFileName_ = defaultFileName;
@@ -300,7 +302,13 @@ void QUORLMMain::OpenFile(const QString& file)
     if (!devices_->LoadMappingFile(currentFileName_)) {
         // A later Save must not write the empty mapping over it.
         currentFileName_ = defaultFileName;
-        Notice(Translated("The mapping file \"%1\" cannot be read.").arg(file));
+        if (!devices_->ServerFailure().empty()) {
+            // Nothing is wrong with the file: the server that would hold it is not there.
+            Notice(Translated("The mapping file \"%1\" cannot be opened: the Quorl-Net server could not start, %2.")
+                       .arg(file, QString::fromStdString(devices_->ServerFailure())));
+        } else {
+            Notice(Translated("The mapping file \"%1\" cannot be read.").arg(file));
+        }
     }
 }
 

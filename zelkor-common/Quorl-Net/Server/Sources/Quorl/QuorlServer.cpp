@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "Log/ZelLog.h"
+#include "Process/ZelPortHolder.h"
 #include "Quorl/CBitMap.h"
 
 namespace Quorl {
@@ -414,7 +416,23 @@ bool QuorlServer::Init(const QuorlSettings& settings)
     ::setsockopt(udp_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ::setsockopt(requests_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    bool bound = udp_ >= 0 && requests_ >= 0 && listener_ >= 0 && Bind(udp_, ownAddress_, settings.discoveryPort) &&
+    failure_.clear();
+    // What keeps the port from this server, with its holder when the
+    // kernel's tables name it.
+    const auto refused = [&](bool udp, uint16_t port) {
+        const int reason = errno;
+        failure_ = std::string(udp ? "UDP " : "TCP ") + std::to_string(port) + " on " + settings.address;
+        if (reason == EADDRINUSE) {
+            const std::string holder = Zel::PortHolder(udp, port);
+            failure_ += " is taken" + (holder.empty() ? std::string(" by another program") : " by " + holder);
+        } else {
+            failure_ += std::string(" cannot be had: ") + std::strerror(reason);
+        }
+        errno = reason;
+        return false;
+    };
+    bool bound = udp_ >= 0 && requests_ >= 0 && listener_ >= 0 &&
+                 (Bind(udp_, ownAddress_, settings.discoveryPort) || refused(true, settings.discoveryPort)) &&
                  Bind(requests_, ownAddress_, 0);
     if (bound && !Bind(listener_, ownAddress_, settings.serverPort)) {
         // Another server of this machine listens there: the peers reach
@@ -423,11 +441,16 @@ bool QuorlServer::Init(const QuorlSettings& settings)
         if (bound) {
             ZEL_LOG_INFO("Quorl-Net: TCP %u is taken by another server on %s; this one listens on TCP %u",
                          settings.serverPort, settings.address.c_str(), BoundPort(listener_));
+        } else {
+            refused(false, settings.serverPort);
         }
     }
     if (!bound || ::listen(listener_, 16) != 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (failure_.empty()) {
+            failure_ = std::string("the server cannot listen on ") + settings.address + ": " + std::strerror(errno);
+        }
         ZEL_LOG_ERROR("Quorl-Net: cannot listen on %s (UDP %u, TCP %u): %s", settings.address.c_str(),
-                      settings.discoveryPort, settings.serverPort, std::strerror(errno));
+                      settings.discoveryPort, settings.serverPort, failure_.c_str());
         CloseSocket(udp_);
         CloseSocket(requests_);
         CloseSocket(listener_);

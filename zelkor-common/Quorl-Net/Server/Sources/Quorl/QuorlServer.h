@@ -115,6 +115,9 @@ public:
     // the server port is taken, listens on a free one, which its discovery
     // requests announce.
     bool Init(const QuorlSettings& settings);
+    // Why the last Init failed, for the user: the port that cannot be had
+    // and, when it is taken, by what. Empty after a successful Init.
+    const std::string& InitFailure() const noexcept { return failure_; }
     // Tells every known server it closes (1007), then stops.
     void Shutdown();
 
@@ -200,6 +203,7 @@ private:
     uint16_t requestPort_ = 0;
     int listener_ = -1;
     uint16_t listenPort_ = 0;
+    std::string failure_;
     int wake_[2] = {-1, -1};
     in_addr_t ownAddress_ = 0;
     std::vector<std::unique_ptr<Inbound>> inbound_;
