@@ -6,6 +6,7 @@
 
 #include "Application/EngineAdapter.h"
 #include "DebugVariables/ZelDebugVariables.h"
+#include "File/ZelFileName.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
@@ -15,7 +16,6 @@
 #include "Pointers/ZelSingleton.h"
 #include "Services/VisualSources/ThumbnailHelper.h"
 #include "Services/VisualSources/VisualSource.h"
-#include "StringService/ZelStringService.h"
 #include "System/Path.h"
 #include "System/ScopedAutoReleasePool.h"
 #include "UI/LibraryManagementDlg.h"
@@ -65,15 +65,6 @@ VisualSource* FileOf(int folder, int slot)
 {
     MediaLibraryFolder* holder = FolderOf(folder);
     return holder != nullptr && slot >= 0 && slot < 256 ? holder->GetFile(slot) : nullptr;
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    Zel::StringService* strings = Zel::Singleton<Zel::StringService>::instance_.get();
-    if (strings == nullptr) {
-        throw std::runtime_error("no string service");
-    }
-    return strings->Convert(std::wstring_view(text));
 }
 
 LibraryManagementDlg* Dialog()
@@ -281,7 +272,7 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
                  ThumbnailData data;
                  if (VisualSource* visual = FileOf(folder, slot)) {
                      const std::wstring file = visual->GetPath().GetCanonicalForm();
-                     data.path = Utf8(ThumbnailHelper::ThumbnailPath(file));
+                     data.path = Zel::FileNameBytes(ThumbnailHelper::ThumbnailPath(file));
                      data.visual_id = visual->GetFileDigest();
                  }
                  reply.Set(data);
@@ -293,7 +284,7 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         Post(id, guarded(Reply<VisualPathData>(&pending_, id, event), [folder, slot](const auto& reply) {
                  VisualPathData data;
                  if (VisualSource* visual = FileOf(folder, slot)) {
-                     data.path = Utf8(visual->GetPath().GetCanonicalForm());
+                     data.path = Zel::FileNameBytes(visual->GetPath().GetCanonicalForm());
                  }
                  reply.Set(data);
              }));
@@ -331,13 +322,13 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         const std::uint64_t id = pending_->Add(failer(event));
         Post(id, guarded(Reply<FileData>(&pending_, id, event), [](const auto& reply) {
                  FileData data;
-                 data.path = Utf8(Path(L"log:log.txt", false).GetCanonicalForm());
+                 data.path = Zel::FileNameBytes(Path(L"log:log.txt", false).GetCanonicalForm());
                  reply.Set(data);
              }));
     };
     std::string html;
     try {
-        html = Utf8(Path(L"res:html", false).GetCanonicalForm());
+        html = Zel::FileNameBytes(Path(L"res:html", false).GetCanonicalForm());
     } catch (const std::exception& error) {
         ZEL_LOG_ERROR("No folder for the media hub's pages: %s", error.what());
     }
