@@ -11,6 +11,7 @@
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
 
+#include "File/ZelFileName.h"
 #include "System/ZelWxFileDialog.h"
 #include "System/ZelWxFileName.h"
 #include "Log/ZelLog.h"
@@ -60,13 +61,20 @@ int AnswerOf(wxGenericMessageDialog& dialog)
     }
 }
 
+// A message as a window shows it: a byte of a file name outside UTF-8 as one
+// U+FFFD, as the file dialogs show it.
+wxString Shown(const std::wstring& text)
+{
+    return wxString(Zel::ShownFileName(text));
+}
+
 } // namespace
 
 int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& caption, long style)
 {
     // The toolkit's own dialog, not the desktop's: a quit signal must be able
     // to end its modal loop (AbstractBootApp answers it with Cancel).
-    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
+    wxGenericMessageDialog dialog(nullptr, Shown(text), Shown(caption), style);
     return AnswerOf(dialog);
 }
 
@@ -74,15 +82,16 @@ int WXMessageBoxService::AskQuestion(const std::wstring& text, const std::wstrin
                                      const std::wstring& extended, long style, const std::wstring& yesLabel,
                                      const std::wstring& noLabel)
 {
-    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
-    dialog.SetExtendedMessage(wxString(extended));
+    wxGenericMessageDialog dialog(nullptr, Shown(text), Shown(caption), style);
+    dialog.SetExtendedMessage(Shown(extended));
     dialog.SetYesNoLabels(wxString(yesLabel), wxString(noLabel));
     return AnswerOf(dialog);
 }
 
 std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, const std::wstring& start)
 {
-    return wxDirSelector(wxString(title), wxString(start)).ToStdWstring();
+    wxDirDialog dialog(nullptr, wxString(title), Zel::WxFromWide(start));
+    return dialog.ShowModal() == wxID_OK ? Zel::ChosenFolder(dialog) : std::wstring();
 }
 
 bool WXMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskAgain)
@@ -136,7 +145,7 @@ std::wstring WXMessageBoxService::ChooseSaveFile(const std::wstring& title, cons
 int WXMessageBoxService::AskFourWays(const std::wstring& text, const std::wstring& caption, long style,
                                      const std::array<std::wstring, 4>& labels)
 {
-    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption),
+    wxGenericMessageDialog dialog(nullptr, Shown(text), Shown(caption),
                                   (style & ~(wxOK | wxYES_NO | wxCANCEL)) | wxYES_NO | wxCANCEL | wxHELP | wxCENTRE);
     dialog.SetYesNoCancelLabels(wxString(labels[0]), wxString(labels[1]), wxString(labels[2]));
     dialog.SetHelpLabel(wxString(labels[3]));
@@ -146,7 +155,7 @@ int WXMessageBoxService::AskFourWays(const std::wstring& text, const std::wstrin
 std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& message, const std::wstring& caption,
                                                          const std::wstring& initial)
 {
-    wxTextEntryDialog dialog(AskingWindow(), wxString(message), wxString(caption), wxString(initial),
+    wxTextEntryDialog dialog(AskingWindow(), Shown(message), Shown(caption), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
     CentreOnParentDisplay(dialog.GetParent(), &dialog);
     if (dialog.ShowModal() == wxID_CANCEL) {
