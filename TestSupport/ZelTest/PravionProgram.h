@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "File/ZelFileName.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/TempDir.h"
@@ -102,12 +103,18 @@ inline fs::path PravionPreferencesFile(const FreshHome& home)
     return home.Config() / "Zelkor" / "Pravion5" / "Zelkor Pravion_preferences.xml";
 }
 
-// Preferences naming the library root, with the extra attributes.
+// Preferences naming the library root, with the extra attributes; a root
+// whose name is not all UTF-8 as the program writes it, its bytes beside.
 inline void WritePravionPreferences(const FreshHome& home, const fs::path& libraryRoot, const std::string& attributes = "")
 {
+    const std::wstring root = Zel::WidePath(libraryRoot);
+    std::string folder = "LIBRARYROOTFOLDER=\"" + Zel::FileNameBytes(Zel::ShownFileName(root)) + "\"";
+    if (Zel::ShownFileName(root) != root) {
+        folder += " LIBRARYROOTFOLDER_BYTES=\"" + Zel::EscapedFileNameBytes(root) + "\"";
+    }
     fs::create_directories(PravionPreferencesFile(home).parent_path());
-    std::ofstream(PravionPreferencesFile(home)) << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << libraryRoot.string()
-                                                << "\" " << attributes << " /></Xev_Preferences>";
+    std::ofstream(PravionPreferencesFile(home)) << "<Xev_Preferences><DATA " << folder << " " << attributes
+                                                << " /></Xev_Preferences>";
 }
 
 // Processes still running with this home folder in their environment: the

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ uint32_t Le(const std::string& bytes, size_t at, int size)
 struct CentralRecord {
     std::string name;
     std::string comment;
+    uint16_t flags = 0;
     uint16_t method = 0;
     uint16_t dosTime = 0;
     uint16_t dosDate = 0;
@@ -74,6 +76,7 @@ std::vector<CentralRecord> ReadCentralDirectory(const fs::path& archive)
         }
         CentralRecord record;
         record.offset = at;
+        record.flags = static_cast<uint16_t>(Le(bytes, at + 8, 2));
         record.method = static_cast<uint16_t>(Le(bytes, at + 10, 2));
         record.dosTime = static_cast<uint16_t>(Le(bytes, at + 12, 2));
         record.dosDate = static_cast<uint16_t>(Le(bytes, at + 14, 2));
@@ -414,6 +417,53 @@ TEST_F(ZipReaderTest, FileNamesLeaveOutFoldersUnpackableAndUnsafeEntries)
 
     EXPECT_THAT(Zel::ZipReader(Path("hand.zip").string()).GetFileNames(),
                 ElementsAre("docs/readme.txt", "names..with..dots.txt"));
+}
+
+// Names in UTF-8 and names with a byte outside it, as folders and files:
+// each entry holds the name's bytes, a UTF-8 one with the format's UTF-8
+// mark and the other without, and the reader lists, measures, reads and
+// extracts each under the same bytes.
+TEST_F(ZipReaderTest, NamesKeepTheirBytesBothWaysAndUtf8OnesAreMarked)
+{
+    constexpr uint16_t kUtf8Mark = 1u << 11;
+    struct Case {
+        std::string name;
+        bool marked;
+    };
+    const std::vector<Case> cases = {
+        {"plain.txt", false}, {"caf\xC3\xA9.txt", true}, {"Faders-\xE9.jyrt", false}, {"\xE6\x97\xA5\xE6\x9C\xAC.txt", true}};
+    std::vector<Zel::ZipCompressFileEntry> entries;
+    for (const Case& c : cases) {
+        WriteFile(Path("in") / c.name, "bytes of " + c.name);
+        entries.push_back({(Path("in") / c.name).string(), ""});
+    }
+    ASSERT_TRUE(Zel::Zip::CompressFiles(Path("out.zip").string(), entries));
+    WriteFile(Path("tree/d\xE9j\xE0/inner.txt"), "inner");
+    ASSERT_TRUE(Zel::Zip::CompressFolder(Path("tree").string(), Path("tree.zip").string()));
+
+    const std::vector<CentralRecord> records = ReadCentralDirectory(Path("out.zip"));
+    ASSERT_EQ(records.size(), cases.size());
+    const Zel::ZipReader reader(Path("out.zip").string());
+    std::vector<std::string> listed = reader.GetFileNames();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        written.push_back(c.name);
+        const CentralRecord& record = Find(records, c.name);
+        EXPECT_EQ((record.flags & kUtf8Mark) != 0, c.marked);
+        EXPECT_EQ(reader.GetFileSize(c.name), std::optional<std::uint64_t>(9 + c.name.size()));
+        std::string read;
+        EXPECT_TRUE(Zel::ZipReader(Path("out.zip").string()).ReadFile(c.name, read));
+        EXPECT_EQ(read, "bytes of " + c.name);
+        EXPECT_TRUE(Zel::ZipReader(Path("out.zip").string()).ExtractFile(c.name, Path("x").string()));
+        EXPECT_EQ(ZelTest::ReadFileBytes(Path("x")), "bytes of " + c.name);
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(listed, written);
+    const std::vector<CentralRecord> tree = ReadCentralDirectory(Path("tree.zip"));
+    EXPECT_THAT(SortedNames(tree), ElementsAre("d\xE9j\xE0/", "d\xE9j\xE0/inner.txt"));
+    EXPECT_THAT(Zel::ZipReader(Path("tree.zip").string()).GetFileNames(), ElementsAre("d\xE9j\xE0/inner.txt"));
 }
 
 TEST_F(ZipReaderTest, ExtractFileFindsEntriesIgnoringCase)

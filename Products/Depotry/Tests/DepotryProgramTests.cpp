@@ -551,7 +551,7 @@ TEST_F(DepotryProgramTest, TwoRealHubsSideBySideAreSynchronisedThroughTheArrowAn
 // that is not UTF-8, in the C locale and a UTF-8 one, each to a hub of its
 // own: the file dialog opens in that home's documents folder and lists the
 // file there, named so too; the file picked from the list, its own bytes
-// reach the hub, and the client quits cleanly.
+// reach the hub under its own name, and the client quits cleanly.
 TEST_F(DepotryProgramTest, AnUploadFromAHomeOfAnyNameReachesTheHubInEveryLocale)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -583,11 +583,13 @@ TEST_F(DepotryProgramTest, AnUploadFromAHomeOfAnyNameReachesTheHubInEveryLocale)
             const Server uploaded =
                 FetchListingUntil(loopback, [](const Server& s) { return FileIn(s, 0, 2) != nullptr; });
             ASSERT_NE(FileIn(uploaded, 0, 2), nullptr) << client.Log();
-            bool kept = false;
+            std::vector<std::string> kept;
             for (const fs::directory_entry& entry : fs::recursive_directory_iterator(hub.LibraryRoot())) {
-                kept = kept || (entry.is_regular_file() && ZelTest::ReadFileBytes(entry.path()) == clip);
+                if (entry.is_regular_file() && ZelTest::ReadFileBytes(entry.path()) == clip) {
+                    kept.push_back(entry.path().filename().string());
+                }
             }
-            EXPECT_TRUE(kept) << "the hub's library holds no file of the chosen bytes";
+            EXPECT_EQ(kept, std::vector<std::string>{"002_clip-" + std::string(name) + ".png"});
             EXPECT_EQ(client.Quit(), 0) << client.Transcript();
             EXPECT_EQ(hub.Quit(), 0);
         }

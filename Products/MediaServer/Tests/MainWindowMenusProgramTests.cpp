@@ -1044,6 +1044,11 @@ TEST_P(MainWindowMenusProgramTest, TimesInARootOfAnyNameAreKeptAndTheRootIsFound
             ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
             EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
             ASSERT_TRUE(fs::is_directory(root / "255_Masks")) << ZelTest::ReadFileBytes(LogFile());
+            // No folder of another name beside the one the program offers.
+            for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path() / locale)) {
+                const std::string made = entry.path().filename().string();
+                EXPECT_TRUE(made == "donn\xC3\xA9" "es" || made == "donn\xE9" "es") << made;
+            }
 
             // The next start reads the times there, its dialog shows them,
             // and quitting writes them back.

@@ -405,6 +405,81 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
     EXPECT_EQ(open, 0u) << "of " << attackers.size();
     EXPECT_TRUE(CountsComeBackTo(program_->Pid(), before));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+// A library root, a folder and a file whose names hold a byte outside
+// UTF-8, one at a time, in the C locale and a UTF-8 one: the hub serves the
+// thumbnail and the download under the file's true name, lists the true
+// name, and a file uploaded under such a name lands under it, as readable
+// as the library's other files.
+TEST_F(PravionHubTest, ARootFolderOrFileOfAnyNameIsServedListedAndUploadedToInEveryLocale)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    struct Case {
+        const char* what;
+        std::string root;
+        std::string folder;
+        std::string file;
+        // The file's name in the listing's JSON.
+        std::string listed;
+    };
+    const std::vector<Case> cases = {
+        {"root", "library-\xE9", "001_Clips", "002_still.png", "002_still.png"},
+        {"folder", "library", "001_Clips-\xE9", "002_still.png", "002_still.png"},
+        {"file", "library", "001_Clips", "002_still-\xE9.png", "002_still-\\udce9.png"},
+    };
+    const auto hex = [](const std::string& bytes) {
+        std::string digits;
+        for (const unsigned char byte : bytes) {
+            digits += "0123456789ABCDEF"[byte >> 4];
+            digits += "0123456789ABCDEF"[byte & 15];
+        }
+        return digits;
+    };
+    const std::string picture = ZelTest::ReadFileBytes(Picture());
+    const fs::path upload = dir_.path() / "upload" / "clip-\xE9.png";
+    fs::create_directories(upload.parent_path());
+    ASSERT_TRUE(ZelTest::WriteFileBytes(upload, picture + "clip"));
+    int run = 0;
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("LC_ALL=") + locale + ", " + c.what);
+            libraryRoot_ = dir_.path() / std::to_string(++run) / c.root;
+            const fs::path folder = LibraryRoot() / c.folder;
+            fs::create_directories(folder);
+            ASSERT_TRUE(ZelTest::WriteFileBytes(folder / c.file, picture));
+            fs::remove(PreferencesFile());
+            fs::remove(LogFile());
+            extraEnvironment_["LC_ALL"] = locale;
+            Start();
+            ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+
+            ZelTest::HttpClient client;
+            ZelTest::HttpReply thumbnail;
+            EXPECT_TRUE(ZelTest::WaitUntil(
+                [&] {
+                    thumbnail = client.Get(Hub() + "thumbnails/1/2.png");
+                    return thumbnail.status == 200;
+                },
+                60s, 100ms))
+                << thumbnail.status << "\n" << ZelTest::ReadFileBytes(LogFile());
+            EXPECT_EQ(thumbnail.body.rfind("\x89PNG", 0), 0u);
+            const ZelTest::HttpReply visual = client.Get(Hub() + "visuals/1/2");
+            EXPECT_EQ(visual.status, 200);
+            EXPECT_EQ(visual.body, picture);
+            EXPECT_EQ(visual.Header("x-depotry-original-filename"), hex(c.file));
+            const ZelTest::HttpReply listing = client.Get(Hub() + "library.json?ver=281474976710656");
+            EXPECT_NE(listing.body.find(",\"name\":\"" + c.listed + "\"}"), std::string::npos) << listing.body;
+
+            const ZelTest::ProgramResult curl = ZelTest::RunProgram(
+                {"curl", "-s", "--noproxy", "*", "-H", "Expect:", "-F", "ver=281474976710656", "-F", "folderIdx=1", "-F",
+                 "visualIdx=5", "-F", "visualFile=@" + upload.string(), Hub() + "upload.html"});
+            EXPECT_EQ(curl.output, "{\"RESULT\":0,\"msg_type\":7}");
+            const fs::path uploaded = folder / "005_clip-\xE9.png";
+            EXPECT_EQ(ZelTest::ReadFileBytes(uploaded), picture + "clip");
+            std::error_code error;
+            EXPECT_EQ(fs::status(uploaded, error).permissions(), fs::status(folder / c.file, error).permissions());
+            EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+        }
+    }
 }
 
 // The program runs in the far namespace of a veth pair; a server of this

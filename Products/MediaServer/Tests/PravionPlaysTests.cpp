@@ -1319,6 +1319,51 @@ TEST_F(PravionQuorlNetTest, ControllersReceiveTheStillAndTheEditorsMappingAndStr
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
+// Both LED outputs with a library root whose name holds a byte outside
+// UTF-8, in the C locale and a UTF-8 one: each loads its mapping from the
+// root, nothing is told in a box, and the controllers receive the still.
+TEST_F(PravionQuorlNetTest, BothLedOutputsLoadTheirMappingsFromARootOfAnyNameInEveryLocaleAndSend)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    windowedDisplay_.emplace("1920x1080x24");
+    ASSERT_TRUE(windowedDisplay_->IsRunning()) << "Xvfb did not start";
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(std::string("LC_ALL=") + locale);
+        libraryRoot_ = dir_.path() / locale / "library-\xE9";
+        fs::create_directories(LibraryRoot() / "001_Clips");
+        WriteStill(LibraryRoot() / "001_Clips" / "002_still.png");
+        ASSERT_NO_FATAL_FAILURE(WriteSetUp());
+        fs::create_directories(LibraryRoot() / "Strandel");
+        ASSERT_TRUE(ZelTest::WriteFileBytes(LibraryRoot() / "Strandel" / "mapping.stlm",
+                                            "<StrandelMapping width=\"16\" height=\"9\"><ArtNet destination=\"127.0.0.9\"/>"
+                                            "<Fixture type=\"Square2x2\" x=\"3\" y=\"1\" universe=\"1\" channel=\"1\"/>"
+                                            "</StrandelMapping>"));
+        fs::remove(LogFile());
+        fs::remove(OutputLog());
+        ZelTest::QuorlController top(ZelTest::QuorlController::Node("127.0.0.2", 21, {{4, 1}}));
+        ZelTest::QuorlController bottom(ZelTest::QuorlController::Node("127.0.0.3", 22, {{4, 1}}));
+        ASSERT_TRUE(top.IsBound() && bottom.IsBound());
+        extraEnvironment_["LC_ALL"] = locale;
+        WritePreferences(FixtureModePreferences(1, false) + " QUORLNETOUTPUTACTIVE=\"1\" STRANDELOUTPUTACTIVE=\"1\"");
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        EXPECT_TRUE(WaitForLog("LED mapping \"" + (LibraryRoot() / "Strandel" / "mapping.stlm").string() + "\": 16x9"))
+            << ZelTest::ReadFileBytes(LogFile());
+        EXPECT_TRUE(WaitForText(OutputLog(), "Quorl-Net output: mapping \"" + MappingFile().string() + "\"", 60s))
+            << ZelTest::ReadFileBytes(LogFile());
+        ASSERT_NO_FATAL_FAILURE(ShowStillOn(kQuorlNetOutput));
+        enum { TL, TR, BL, BR };
+        EXPECT_TRUE(ZelTest::WaitUntil([&] {
+            console_.SendUniverse();
+            return Near(Frame(top), Expected({TL, TL, TR, TR})) && Near(Frame(bottom), Expected({BL, BL, BR, BR}));
+        }, 60s, 100ms)) << testing::PrintToString(Frame(top)) << "\n" << ZelTest::ReadFileBytes(OutputLog());
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+        const std::string log = ZelTest::ReadFileBytes(LogFile());
+        EXPECT_EQ(log.find("failed to load mapping"), std::string::npos) << log;
+        EXPECT_EQ(log.find("will be disabled"), std::string::npos) << log;
+    }
+}
+
 // The status strip of a fixture-mode program: a show-control console on
 // loopback lights its lamp.
 TEST_F(PravionPlaysTest, AShowControlConsoleLightsItsStatusLamp)

@@ -5962,7 +5962,7 @@ protected:
     static long ItemOf(wxListCtrl& list, const std::string& text)
     {
         for (long item = 0; item < list.GetItemCount(); ++item) {
-            if (list.GetItemText(item).ToStdString() == text) {
+            if (list.GetItemText(item).utf8_string() == text) {
                 return item;
             }
         }
@@ -6815,6 +6815,62 @@ TEST_P(TemplatePageTestInLocale, InSimpleModeExportAndImportTakeArchivesOfAnyNam
         "Import Controller Templates: 1 controller template[s] have been successfully imported."};
     EXPECT_EQ(messages, std::vector<std::vector<std::string>>(names.size(), expected));
     EXPECT_EQ(restored, std::vector<std::string>(names.size(), mine));
+}
+
+// A home whose name holds a byte outside UTF-8, the user folders naming
+// "$HOME/Documents" as the documents folder: the page lists the user's
+// templates from there, one whose name holds such a byte shown with one
+// U+FFFD, and that one keeps its name through an export and an import.
+TEST_P(TemplatePageTestInLocale, InSimpleModeTemplatesOfAHomeOfAnyNameAreListedAndKeepTheirNamesThroughAnArchive)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path home = dir_.path() / "h\xE9me";
+    const ZelTest::ScopedEnvironment homeVariable{"HOME", home.c_str()};
+    fs::create_directories(dir_.path() / "config");
+    std::ofstream(dir_.path() / "config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+    userFolder_ = home / "Documents" / "Zelkor" / "Pravion" / "Controller Templates";
+    fs::create_directories(userFolder_);
+    const std::string name = "Faders-\xE9";
+    WriteUser(name, TemplateText("faders", kMidiControl));
+    const std::string faders = ZelTest::ReadFileBytes(userFolder_ / (name + ".jyrt"));
+    const fs::path archive = dir_.path() / "exchange.jyrtl";
+    std::vector<std::string> listed;
+    std::vector<std::vector<std::string>> messages;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ShowSettingsSession session;
+        OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage&,
+                                    wxListCtrl& list) {
+            for (long item = 0; item < list.GetItemCount(); ++item) {
+                listed.push_back(list.GetItemText(item).utf8_string());
+            }
+            steps_.emplace_back("click Faders", ClickItem(session, list, "Faders-\xEF\xBF\xBD"));
+            messages_->saveFile = Zel::WidePath(archive);
+            steps_.emplace_back("Export", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_EXPORT"),
+                                                       [&] { return !messages_->shown.empty(); }));
+            messages.push_back(TakeMessages());
+            fs::remove(userFolder_ / (name + ".jyrt"));
+            messages_->file = Zel::WidePath(archive);
+            steps_.emplace_back("Import", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_IMPORT"),
+                                                       [&] { return !messages_->shown.empty(); }));
+            session.LetFramesPass();
+            messages.push_back(TakeMessages());
+            steps_.emplace_back("Cancel", session.PressButton(wxID_CANCEL));
+        });
+    }));
+    ExpectSteps();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Faders-\xEF\xBF\xBD"), listed.end())
+        << testing::PrintToString(listed);
+    EXPECT_EQ(messages, (std::vector<std::vector<std::string>>{
+                            {"Export Controller Templates: 1 controller template[s] have been successfully exported."},
+                            {"Import Controller Templates: 1 controller template[s] have been successfully imported."}}));
+    std::vector<std::string> kept;
+    for (const fs::directory_entry& entry : fs::directory_iterator(userFolder_)) {
+        kept.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{name + ".jyrt"});
+    EXPECT_EQ(ZelTest::ReadFileBytes(userFolder_ / (name + ".jyrt")), faders);
+    EXPECT_EQ(Log().find("Failed to convert string"), std::string::npos) << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TemplatePageTestInLocale, testing::Values("C", "C.UTF-8"),

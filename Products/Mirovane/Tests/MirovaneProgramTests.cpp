@@ -748,8 +748,10 @@ TEST_F(MirovaneProgramTest, AMappingIsExportedIntoAFolderOfAnyNameInEveryLocale)
 
 // A surface's mask picture in a library under a name with an accent and
 // under one with a byte that is not UTF-8, in the C locale and a UTF-8 one:
-// the mapping's mask is read, Ctrl+S and the quit write its path back as
-// the file system holds it, and the editor ends with status 0.
+// the mapping's mask is read, also from a file of before that holds the
+// name's raw bytes; Ctrl+S and the quit write its path back well-formed,
+// the name as shown and its bytes beside it, and the editor ends with
+// status 0; the next start finds the mask again in what was written.
 TEST_F(MirovaneProgramTest, AMaskPictureOfAnyNameLoadsAndIsSavedAsTheFileSystemHoldsItInEveryLocale)
 {
     const std::string mapping =
@@ -773,14 +775,27 @@ TEST_F(MirovaneProgramTest, AMaskPictureOfAnyNameLoadsAndIsSavedAsTheFileSystemH
         ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
         ASSERT_TRUE(WaitForFile(Mapping())) << Transcript();
         std::this_thread::sleep_for(200ms);
-        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(named), std::string::npos);
+        const std::wstring wide = Zel::WidePath(mask);
+        std::string saved = "path=\"" + Zel::FileNameBytes(Zel::ShownFileName(wide)) + "\"";
+        if (Zel::ShownFileName(wide) != wide) {
+            saved += " path_BYTES=\"" + Zel::EscapedFileNameBytes(wide) + "\"";
+        }
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(saved), std::string::npos) << ZelTest::ReadFileBytes(Mapping());
         QuitWithStatusZero();
-        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(named), std::string::npos);
+        EXPECT_NE(ZelTest::ReadFileBytes(Mapping()).find(saved), std::string::npos);
+        EXPECT_EQ(std::system(("xmllint --noout '" + Mapping().string() + "'").c_str()), 0);
         // The fixture's other pictures are gone: only the mask's name counts.
         const std::string log = ZelTest::ReadFileBytes(Log());
         EXPECT_NE(log.find("Could not open file /gone/test screen.png"), std::string::npos) << log;
         EXPECT_EQ(log.find("masque.png"), std::string::npos) << log;
         EXPECT_EQ(Transcript().find("Sanitizer"), std::string::npos) << Transcript();
+        fs::remove(Log());
+        ASSERT_NO_FATAL_FAILURE(Start({{"LC_ALL", locale}}));
+        ASSERT_TRUE(WaitForLog("Launched engine")) << Transcript();
+        ASSERT_TRUE(WaitForWindow());
+        std::this_thread::sleep_for(1s);
+        QuitWithStatusZero();
+        EXPECT_EQ(ZelTest::ReadFileBytes(Log()).find("masque.png"), std::string::npos) << ZelTest::ReadFileBytes(Log());
     });
 }
 

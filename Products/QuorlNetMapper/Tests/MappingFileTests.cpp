@@ -319,7 +319,7 @@ TEST_F(MappingFileTest, SaveOnUntitledAsksForANameProposingUntitledAndThenSavesT
 
     FileDialogSeen cancelled;
     Trigger(Form().actionSave_File, {ChooseFile("", cancelled)});
-    EXPECT_EQ(cancelled.title, "Open File");
+    EXPECT_EQ(cancelled.title, "Save File");
     EXPECT_EQ(cancelled.proposed, "Untitled");
     EXPECT_EQ(cancelled.filters, QStringList{"Mapping files (*.qrl)"});
     EXPECT_EQ(editor_.Window().CurrentFileName(), "Untitled");

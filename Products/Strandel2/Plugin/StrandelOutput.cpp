@@ -10,6 +10,7 @@
 
 #include "ArtNet/ZelArtNetService.h"
 #include "DebugVariables/ZelDebugVariables.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
 #include "StrandelOutputPlugin.h"
@@ -24,6 +25,7 @@ Strandel::OutputPlugin& Output()
     return output;
 }
 
+// A text of the host's, such as an address; file names keep their bytes instead.
 std::string Utf8(const wchar_t* text)
 {
     std::string utf8;
@@ -40,7 +42,7 @@ int InitMapping(const wchar_t* mappingFile, const wchar_t* binariesFolder)
     if (mappingFile == nullptr || binariesFolder == nullptr) {
         return -1;
     }
-    return Output().InitMapping(Utf8(mappingFile), Utf8(binariesFolder));
+    return Output().InitMapping(Zel::FileSystemPath(mappingFile), Zel::FileSystemPath(binariesFolder));
 }
 
 void CloseMapping()

@@ -4,12 +4,8 @@
 #define LED_OUTPUT_PLUGIN
 #include "LED/LEDOutputPlugin.h"
 
-#include <cwchar>
-#include <iterator>
-#include <string>
-
+#include "File/ZelFileName.h"
 #include "QuorlNetOutputPlugin.h"
-#include "StringService/ZelUtfTranscode.h"
 
 namespace {
 
@@ -20,15 +16,6 @@ QuorlNet::OutputPlugin& Output()
     return output;
 }
 
-std::string Utf8(const wchar_t* text)
-{
-    std::string utf8;
-    if (text != nullptr) {
-        Zel::Utf::Transcode<char>(text, text + std::wcslen(text), std::back_inserter(utf8));
-    }
-    return utf8;
-}
-
 } // namespace
 
 int InitMapping(const wchar_t* mappingFile, const wchar_t*)
@@ -36,7 +23,7 @@ int InitMapping(const wchar_t* mappingFile, const wchar_t*)
     if (mappingFile == nullptr) {
         return -1;
     }
-    return Output().InitMapping(Utf8(mappingFile));
+    return Output().InitMapping(Zel::FileSystemPath(mappingFile));
 }
 
 void CloseMapping()

@@ -15,6 +15,11 @@ void ConvertNSStringToWide(std::string_view utf8, std::wstring& out);
 // database's entry; empty when neither is known.
 std::wstring GetHomeDirectory();
 
+// The user's documents folder as the file system holds its name: the XDG
+// user folder (user-dirs.dirs), else the home folder's "Documents"; empty
+// without a home folder.
+std::wstring GetDocumentsFolder();
+
 // The user's data folder ($XDG_DATA_HOME, else the home folder's
 // ".local/share") without a trailing "/"; "/" when none can be found.
 std::wstring GetApplicationSupportFolder();

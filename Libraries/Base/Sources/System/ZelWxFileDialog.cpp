@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/arrstr.h>
 #include <wx/filefn.h>
@@ -44,6 +45,19 @@ void DeletePatterns(gpointer data)
     delete static_cast<Patterns*>(data);
 }
 
+// The name the chooser of the dialog holds, else the toolkit's own path.
+std::wstring ChosenName(GtkWidget* widget, const wxString& path)
+{
+    if (widget != nullptr && GTK_IS_FILE_CHOOSER(widget)) {
+        const std::unique_ptr<gchar, decltype(&g_free)> name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget)),
+                                                             &g_free);
+        if (name != nullptr) {
+            return WideFileName(name.get());
+        }
+    }
+    return WideFromWx(path);
+}
+
 } // namespace
 
 void ListFilesOfAnyName(wxFileDialog& dialog)
@@ -78,15 +92,12 @@ void ListFilesOfAnyName(wxFileDialog& dialog)
 
 std::wstring ChosenFile(const wxFileDialog& dialog)
 {
-    GtkWidget* widget = dialog.GetHandle();
-    if (widget != nullptr && GTK_IS_FILE_CHOOSER(widget)) {
-        const std::unique_ptr<gchar, decltype(&g_free)> name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget)),
-                                                             &g_free);
-        if (name != nullptr) {
-            return WideFileName(name.get());
-        }
-    }
-    return WideFromWx(dialog.GetPath());
+    return ChosenName(dialog.GetHandle(), dialog.GetPath());
+}
+
+std::wstring ChosenFolder(const wxDirDialog& dialog)
+{
+    return ChosenName(dialog.GetHandle(), dialog.GetPath());
 }
 
 } // namespace Zel

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class wxDirDialog;
 class wxFileDialog;
 
 namespace Zel {
@@ -19,5 +20,7 @@ void ListFilesOfAnyName(wxFileDialog& dialog);
 // system holds its name: the toolkit's own path of it is empty in the C
 // locale when the name holds a byte outside UTF-8.
 std::wstring ChosenFile(const wxFileDialog& dialog);
+// The same for the folder chosen in a folder dialog.
+std::wstring ChosenFolder(const wxDirDialog& dialog);
 
 } // namespace Zel

@@ -69,6 +69,52 @@ std::wstring WideFileName(std::string_view bytes)
     return wide;
 }
 
+std::string EscapedFileNameBytes(std::wstring_view wide)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(wide.size());
+    for (const wchar_t c : wide) {
+        char one[kMaxFileNameCharacterBytes];
+        const std::size_t count = FileNameCharacterBytes(c, one);
+        if (c == L'%' || (c >= kFirstEscape && c <= kLastEscape)) {
+            const auto byte = static_cast<unsigned char>(one[0]);
+            escaped += {'%', kDigits[byte >> 4], kDigits[byte & 15]};
+        } else {
+            escaped.append(one, count);
+        }
+    }
+    return escaped;
+}
+
+std::wstring FileNameOfEscapedBytes(const std::wstring& shown, std::string_view escaped)
+{
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        const char lower = static_cast<char>(c | 0x20);
+        return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+    };
+    std::string bytes;
+    bytes.reserve(escaped.size());
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped[i] != '%') {
+            bytes += escaped[i];
+            continue;
+        }
+        const int high = i + 2 < escaped.size() ? digit(escaped[i + 1]) : -1;
+        const int low = high >= 0 ? digit(escaped[i + 2]) : -1;
+        if (low < 0) {
+            return shown;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    std::wstring name = WideFileName(bytes);
+    return ShownFileName(name) == shown ? name : shown;
+}
+
 std::filesystem::path FileSystemPath(std::wstring_view wide)
 {
     return std::filesystem::path(FileNameBytes(wide));

@@ -25,6 +25,15 @@ std::size_t FileNameCharacterBytes(wchar_t c, char (&out)[kMaxFileNameCharacterB
 // are gone from it.
 std::wstring ShownFileName(std::wstring_view wide);
 
+// A file name in a text that holds only UTF-8, such as an XML attribute: the
+// text shows ShownFileName, and when that differs from the name the escaped
+// bytes go beside it, each byte outside valid UTF-8 and each "%" as "%XX".
+// Reading takes the bytes when they are well formed and are what the shown
+// text shows; else the shown text, which a hand may have changed since.
+// Readers that know nothing of the bytes still read the shown name.
+std::string EscapedFileNameBytes(std::wstring_view wide);
+std::wstring FileNameOfEscapedBytes(const std::wstring& shown, std::string_view escaped);
+
 // The same for the standard library's paths, whose own wide conversion follows
 // the C locale and throws on the first character beyond ASCII.
 std::filesystem::path FileSystemPath(std::wstring_view wide);

@@ -10,10 +10,12 @@
 #include <string_view>
 
 #include <boost/filesystem/operations.hpp>
+#include <strings.h>
 #include <sys/stat.h>
 #include <zip.h>
 
 #include "File/ZelAtomicSave.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Zip/ZelZipFileSource.h"
 
@@ -36,6 +38,15 @@ void ZipReader::CloseReadArchive::operator()(zip_t* archive) const noexcept
 }
 
 namespace {
+
+// A name stays its bytes in the archive: one that is UTF-8 carries the
+// format's UTF-8 mark, any other goes as it is, unmarked (the format's
+// older single-byte names). Read back raw, either is the same bytes.
+zip_flags_t NameEncoding(const std::string& name) noexcept
+{
+    const std::wstring wide = Zel::WideFileName(name);
+    return Zel::ShownFileName(wide) == wide ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+}
 
 constexpr size_t kMaxCommentLength = 65535;
 constexpr size_t kCopyBlockSize = 32768;
@@ -103,7 +114,7 @@ public:
         if (data == nullptr) {
             return false;
         }
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_GUESS);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), data, NameEncoding(name));
         if (index < 0) {
             zip_source_free(data);
             return false;
@@ -118,7 +129,7 @@ public:
 
     bool AddFolder(const std::string& name, std::time_t modified) noexcept
     {
-        const zip_int64_t index = zip_dir_add(archive_.get(), name.c_str(), ZIP_FL_ENC_GUESS);
+        const zip_int64_t index = zip_dir_add(archive_.get(), name.c_str(), NameEncoding(name));
         return index >= 0 && zip_file_set_mtime(archive_.get(), static_cast<zip_uint64_t>(index), modified, 0) == 0;
     }
 
@@ -237,6 +248,29 @@ std::string ErrorText(int zipError, int systemError)
 struct CloseEntry {
     void operator()(zip_file_t* entry) const noexcept { zip_fclose(entry); }
 };
+
+// The entry of exactly these name bytes, or of these bytes in any case. The
+// archive library looks a name up as it decodes it, a name of single bytes
+// as another text: what it finds is checked, else the raw names are gone
+// through.
+zip_int64_t LocateRawName(zip_t* archive, const std::string& name, bool anyCase)
+{
+    const auto same = [&](zip_uint64_t index) {
+        const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        return raw != nullptr && (anyCase ? ::strcasecmp(raw, name.c_str()) == 0 : name == raw);
+    };
+    const zip_int64_t found = zip_name_locate(archive, name.c_str(), anyCase ? ZIP_FL_NOCASE : 0);
+    if (found >= 0 && same(static_cast<zip_uint64_t>(found))) {
+        return found;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (same(static_cast<zip_uint64_t>(i))) {
+            return i;
+        }
+    }
+    return -1;
+}
 
 // Copies the entry's data into the open file; logs what failed. Stops with
 // a failure once more than limit bytes came, whatever the entry declares.
@@ -378,7 +412,7 @@ std::vector<std::string> ZipReader::GetFileNames() const noexcept
             const auto index = static_cast<zip_uint64_t>(i);
             zip_stat_t stat;
             zip_stat_init(&stat);
-            if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0) {
+            if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0) {
                 continue;
             }
             const std::string_view name = stat.name;
@@ -398,7 +432,7 @@ bool ZipReader::ExtractFile(const fs::path& entry, const fs::path& destination) 
 {
     try {
         zip_t* archive = archive_.get();
-        const zip_int64_t found = zip_name_locate(archive, entry.generic_string().c_str(), ZIP_FL_NOCASE);
+        const zip_int64_t found = LocateRawName(archive, entry.generic_string(), true);
         if (found < 0) {
             ZEL_LOG_ERROR("%s", zip_strerror(archive));
             return false;
@@ -442,7 +476,7 @@ bool ZipReader::ExtractFile(const fs::path& entry, const fs::path& destination) 
 std::optional<std::uint64_t> ZipReader::GetFileSize(const std::string& entry) const noexcept
 {
     zip_t* archive = archive_.get();
-    const zip_int64_t found = zip_name_locate(archive, entry.c_str(), 0);
+    const zip_int64_t found = LocateRawName(archive, entry, false);
     if (found < 0) {
         return std::nullopt;
     }
@@ -466,7 +500,7 @@ bool ZipReader::ReadFile(const std::string& entry, std::string& out, std::uint64
 {
     try {
         zip_t* archive = archive_.get();
-        const zip_int64_t found = zip_name_locate(archive, entry.c_str(), 0);
+        const zip_int64_t found = LocateRawName(archive, entry, false);
         if (found < 0) {
             return false;
         }

@@ -356,8 +356,6 @@ TEST_F(DepotrySyncTest, EachFailureOfTheSourceEndsTheSyncWithItsText)
          "file name is not hexadecimal: odd number of digits"},
         {PeerReply("Content-Length: 5\r\n" + id + "X-Depotry-Original-Filename: 4G\r\n", "abcde"),
          "file name is not hexadecimal"},
-        {PeerReply("Content-Length: 5\r\n" + id + "X-Depotry-Original-Filename: C0AF\r\n", "abcde"),
-         "file name is not valid UTF-8"},
         {PeerReply("Content-Length: 5\r\n" + id + name, "abcde"), "Visual is in use", 1},
         {PeerReply("Content-Length: 5\r\n" + id + name, "abcde"), "Unknown error", 2},
         {PeerReply("Content-Length: 5\r\n" + id + name, "abcde"), "Unknown error", 5},

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "File/ZelFileName.h"
 #include "Depotry/DepotryMessages.h"
 #include "DepotryServerFixture.h"
 #include "ZelTest/FileBytes.h"
@@ -63,7 +64,7 @@ protected:
         DepotryServerTest::SetUp();
         server_->replace_visual_callback = [this](const std::wstring& path, int folder, int slot,
                                                   pplx::task_completion_event<MediaLibraryAsyncOp> event) {
-            const fs::path file(path);
+            const fs::path file = Zel::FileSystemPath(path);
             std::unique_lock lock(mutex_);
             imported_.push_back({file.filename().string(), ZelTest::ReadFileBytes(file), folder, slot});
             held_.push_back(event);
@@ -218,8 +219,6 @@ TEST_F(DepotryUploadTest, EveryParserRefusalIsAnsweredWithItsText)
         {kMultipart, Form("a.mov", "x", 3, -1), "Invalid state after parsing has finished"},
         {kMultipart, Field("folderIdx", "12abc") + Field("visualIdx", "1") + FilePart("a.mov", "x"),
          "form value is not a decimal number: 12abc"},
-        {kMultipart, Field("folderIdx", "3") + Field("visualIdx", "1") + FilePart("\xff.mov", "x"),
-         "file name is not valid UTF-8"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.type + " | " + c.body.substr(0, 120));
@@ -264,6 +263,17 @@ TEST_F(DepotryUploadTest, APathInTheFileNameKeepsItsLastComponent)
     EXPECT_EQ(Imports()[0].name, "x.mov");
     EXPECT_EQ(Imports()[1].name, "y.mov");
     EXPECT_FALSE(fs::exists(temp_.path().parent_path().parent_path() / "x.mov"));
+}
+
+// A file name is bytes: one outside UTF-8 and one in it reach the import as they came.
+TEST_F(DepotryUploadTest, AFileNameOfAnyBytesReachesTheImportAsItCame)
+{
+    for (const std::string name : {"\xff.mov", "caf\xC3\xA9-\xE9.mov"}) {
+        EXPECT_EQ(Upload(Form(name, "x")).body, Result(MediaLibraryAsyncOp::kSuccess));
+    }
+    ASSERT_EQ(Imports().size(), 2u);
+    EXPECT_EQ(Imports()[0].name, "\xff.mov");
+    EXPECT_EQ(Imports()[1].name, "caf\xC3\xA9-\xE9.mov");
 }
 
 TEST_F(DepotryUploadTest, ATakenNameOrAPlantedLinkGetsTheInfixName)

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <tinyxml2.h>
 
 #include "Log/ZelLog.h"
@@ -12,7 +11,6 @@
 #include "Model/VisualSources/QoxSource.h"
 #include "Model/VisualSources/QoxSourcePool.h"
 #include "Model/VisualSources/Image/QoxImageSource.h"
-#include "StringService/ZelUtfTranscode.h"
 
 namespace {
 
@@ -88,12 +86,8 @@ void QoxOutputGroup::saveContent(PersistentWriter& writer) const
 
     writer.OpenElement("GROUP_BACKGROUND");
     writer.Attribute("mode", static_cast<int>(testScreenMode_));
-    std::string path;
-    if (testScreenSource_ != nullptr) {
-        const std::wstring& wide = testScreenSource_->GetPath().GetPath();
-        Zel::Utf::Transcode<char>(wide.data(), wide.data() + wide.size(), std::back_inserter(path));
-    }
-    writer.Attribute("path", path.c_str());
+    WriteFileNameAttribute(writer, "path",
+                           testScreenSource_ != nullptr ? testScreenSource_->GetPath().GetPath() : std::wstring());
     writer.CloseElement();
 
     writer.OpenElement("VIRTUAL_SCREEN_OUTPUT_ZORDER");
@@ -208,12 +202,10 @@ bool QoxOutputGroup::restoreContent(const tinyxml2::XMLElement* element)
         return false;
     }
     testScreenMode_ = static_cast<EGROUPTESTPATTERNMODE>(mode);
-    const char* path = background->Attribute("path");
+    const std::wstring path = ReadFileNameAttribute(*background, "path");
     QoxSourcePool* pool = manager_ != nullptr ? manager_->GetSourcePool() : nullptr;
-    if (mode == 2 && path != nullptr && *path != '\0' && pool != nullptr) {
-        std::wstring wide;
-        Zel::Utf::Transcode<wchar_t>(path, path + std::strlen(path), std::back_inserter(wide));
-        if (QoxSource* source = pool->LoadSourceImage(wide)) {
+    if (mode == 2 && !path.empty() && pool != nullptr) {
+        if (QoxSource* source = pool->LoadSourceImage(path)) {
             SetGroupOutputTestScreenSource(source);
         }
     }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <tinyxml2.h>
 
+#include "File/ZelFileName.h"
+
 namespace {
 
 // A number in the document's own forms ("%d", "%u", "%.8g", "%.17g"),
@@ -78,3 +80,32 @@ void PersistentTextWriter::Attribute(const char* name, double value)
 }
 
 void PersistentTextWriter::CloseElement() { printer_.CloseElement(false); }
+
+namespace {
+
+std::string BytesAttribute(const char* name)
+{
+    return std::string(name) + "_BYTES";
+}
+
+} // namespace
+
+void WriteFileNameAttribute(PersistentWriter& writer, const char* name, std::wstring_view value)
+{
+    const std::wstring shown = Zel::ShownFileName(value);
+    writer.Attribute(name, Zel::FileNameBytes(shown).c_str());
+    if (shown != value) {
+        writer.Attribute(BytesAttribute(name).c_str(), Zel::EscapedFileNameBytes(value).c_str());
+    }
+}
+
+std::wstring ReadFileNameAttribute(const tinyxml2::XMLElement& element, const char* name)
+{
+    const char* shown = element.Attribute(name);
+    if (shown == nullptr) {
+        return {};
+    }
+    const char* bytes = element.Attribute(BytesAttribute(name).c_str());
+    const std::wstring wide = Zel::WideFileName(shown);
+    return bytes != nullptr ? Zel::FileNameOfEscapedBytes(wide, bytes) : wide;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tinyxml2 {
@@ -65,3 +67,13 @@ public:
 private:
     tinyxml2::XMLPrinter& printer_;
 };
+
+// A file name as an attribute, byte for byte: the name as a window shows
+// it, and beside it, when that differs, its bytes in the attribute of the
+// name followed by "_BYTES" (each byte outside UTF-8 and each "%" as "%XX"),
+// so that the document stays well-formed XML and readers of before still
+// read the shown name. Reading takes the bytes when they are what the shown
+// name shows, else the shown name, also one of raw bytes as files of before
+// hold it; empty when the attribute is missing.
+void WriteFileNameAttribute(PersistentWriter& writer, const char* name, std::wstring_view value);
+std::wstring ReadFileNameAttribute(const tinyxml2::XMLElement& element, const char* name);

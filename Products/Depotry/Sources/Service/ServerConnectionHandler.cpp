@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "File/ZelQtFileName.h"
 #include "Log/ZelLog.h"
 #include "Model/Server.h"
 
@@ -479,11 +480,12 @@ void ServerConnectionHandler::startUpload(int folder, int slot, const QString& f
     body->append(simplePart(QStringLiteral("folderIdx"), QString::number(folder)));
     body->append(simplePart(QStringLiteral("visualIdx"), QString::number(slot)));
     body->append(simplePart(QStringLiteral("ver"), Version()));
+    // The name as the file system holds it: a byte outside UTF-8 goes as it is.
+    const std::string name = Zel::FileSystemPath(QFileInfo(filePath).fileName()).native();
+    QByteArray disposition = QString::fromLatin1(filePartHeader).arg(QStringLiteral("visualFile")).toLatin1();
+    disposition.replace("%2", QByteArray(name.data(), static_cast<int>(name.size())));
     QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QString::fromLatin1(filePartHeader)
-                           .arg(QStringLiteral("visualFile"), QFileInfo(filePath).fileName())
-                           .toUtf8());
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
     filePart.setBodyDevice(file.get());
     file.release()->setParent(body.get());

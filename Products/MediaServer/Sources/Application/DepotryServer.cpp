@@ -7,6 +7,7 @@
 
 #include "Application/EngineAdapter.h"
 #include "DebugVariables/ZelDebugVariables.h"
+#include "File/ZelFileName.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
@@ -16,7 +17,6 @@
 #include "Pointers/ZelSingleton.h"
 #include "Services/VisualSources/ThumbnailHelper.h"
 #include "Services/VisualSources/VisualSource.h"
-#include "StringService/ZelStringService.h"
 #include "System/Path.h"
 #include "System/ScopedAutoReleasePool.h"
 #include "UI/LibraryManagementDlg.h"
@@ -66,15 +66,6 @@ VisualSource* FileOf(int folder, int slot)
 {
     MediaLibraryFolder* holder = FolderOf(folder);
     return holder != nullptr && slot >= 0 && slot < 256 ? holder->GetFile(slot) : nullptr;
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    Zel::StringService* strings = Zel::Singleton<Zel::StringService>::instance_.get();
-    if (strings == nullptr) {
-        throw std::runtime_error("no string service");
-    }
-    return strings->Convert(std::wstring_view(text));
 }
 
 // The canonical path of the slot's file for a client, when that names the
@@ -302,7 +293,7 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
                  ThumbnailData data;
                  VisualSource* visual = FileOf(folder, slot);
                  if (const std::wstring file = visual != nullptr ? ServedPath(*visual) : L""; !file.empty()) {
-                     data.path = Utf8(ThumbnailHelper::ThumbnailPath(file));
+                     data.path = Zel::FileNameBytes(ThumbnailHelper::ThumbnailPath(file));
                      data.visual_id = visual->GetFileDigest();
                  }
                  reply.Set(data);
@@ -314,7 +305,7 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         Post(id, guarded(Reply<VisualPathData>(&pending_, id, event), [folder, slot](const auto& reply) {
                  VisualPathData data;
                  if (VisualSource* visual = FileOf(folder, slot)) {
-                     data.path = Utf8(ServedPath(*visual));
+                     data.path = Zel::FileNameBytes(ServedPath(*visual));
                  }
                  reply.Set(data);
              }));
@@ -352,13 +343,13 @@ void DepotryServerImpl::InstallCallbacks(Depotry::DepotryHTTPServer& server)
         const std::uint64_t id = pending_->Add(failer(event));
         Post(id, guarded(Reply<FileData>(&pending_, id, event), [](const auto& reply) {
                  FileData data;
-                 data.path = Utf8(Path(L"log:log.txt", false).GetCanonicalForm());
+                 data.path = Zel::FileNameBytes(Path(L"log:log.txt", false).GetCanonicalForm());
                  reply.Set(data);
              }));
     };
     std::string html;
     try {
-        html = Utf8(Path(L"res:html", false).GetCanonicalForm());
+        html = Zel::FileNameBytes(Path(L"res:html", false).GetCanonicalForm());
     } catch (const std::exception& error) {
         ZEL_LOG_ERROR("No folder for the media hub's pages: %s", error.what());
     }

@@ -1,11 +1,11 @@
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include <sys/stat.h>
 
-#include <wx/filename.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -80,7 +80,12 @@ void MediaLibrary::ExtractArchive(const Path& archive, const Path& directory,
         const std::wstring target = base + separator + name;
         const int mode = entry->GetMode() & 0777;
         if (entry->IsDir()) {
-            if (!wxFileName::Mkdir(wxString(target), mode != 0 ? mode : 0777, wxPATH_MKDIR_FULL)) {
+            // As the file system holds the name: the toolkit's own form of a
+            // byte outside UTF-8 would make a folder of another name.
+            const std::filesystem::path folder = Zel::FileSystemPath(target);
+            std::error_code error;
+            std::filesystem::create_directories(folder.parent_path(), error);
+            if (::mkdir(folder.c_str(), mode != 0 ? mode : 0777) != 0 && errno != EEXIST) {
                 return;
             }
             continue;

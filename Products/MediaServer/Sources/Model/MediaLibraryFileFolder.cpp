@@ -192,7 +192,7 @@ bool MediaLibraryFileFolder::Load()
         if (MediaLibraryPrompts* prompts = MediaLibraryPrompts::Get()) {
             prompts->ShowLoading(name);
         }
-        ZEL_LOG_INFO("Loading: %s", WideToUtf8(name).c_str());
+        ZEL_LOG_INFO("Loading: %s", Zel::FileNameBytes(name).c_str());
         const int32_t slot = SlotOfFileName(name);
         if (slot == 0) {
             leftOut.push_back(LeftOutFile{name, 0, {}});

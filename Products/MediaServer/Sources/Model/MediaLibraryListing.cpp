@@ -1,42 +1,35 @@
 #include <cstdio>
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "Services/VisualSources/VisualSource.h"
+#include "File/ZelFileName.h"
 #include "Hash/ZelMD5.h"
-#include "Log/ZelLog.h"
 #include "Model/MediaLibrary.h"
-#include "Pointers/ZelSingleton.h"
-#include "StringService/ZelStringService.h"
 
 namespace {
 
 // The folders of the listing, in its order.
 constexpr int32_t kListedFolders[] = {242, 249, 250, 251, 252, 253, 255};
 
-bool ToUtf8(const std::wstring& wide, std::string& out)
+// A name as a JSON string, byte for byte: a byte outside UTF-8 is the
+// escaped lone surrogate that stands for it, which a client's JSON reader
+// gives back as the same character of its own text.
+void AppendJsonName(std::string& output, std::wstring_view name)
 {
-    if (wide.empty()) {
-        out.clear();
-        return true;
-    }
-    const std::shared_ptr<Zel::StringService> strings = Zel::Singleton<Zel::StringService>::instance_;
-    return strings != nullptr && strings->Native_to_MultiByte(wide, out);
-}
-
-void AppendJsonString(std::string& output, const std::string& text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    for (const wchar_t c : name) {
+        char bytes[Zel::kMaxFileNameCharacterBytes];
+        const std::size_t count = Zel::FileNameCharacterBytes(c, bytes);
+        const bool lone = count == 1 && static_cast<unsigned char>(bytes[0]) >= 0x80;
+        if (c == L'"' || c == L'\\') {
             output.push_back('\\');
-            output.push_back(c);
-        } else if (byte < 0x20) {
+            output.push_back(static_cast<char>(c));
+        } else if (lone || c < 0x20) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
             output.append(escape);
         } else {
-            output.push_back(c);
+            output.append(bytes, count);
         }
     }
 }
@@ -85,13 +78,8 @@ void MediaLibrary::AppendFolderListing(int32_t number, std::string& output, Zel:
     if (folder == nullptr) {
         return;
     }
-    std::string name;
-    if (!ToUtf8(folder->GetName(), name)) {
-        ZEL_LOG_ERROR("Failed to convert foldername: %ls to UTF8", folder->GetName());
-        return;
-    }
     std::string head = "{\"slot\":" + std::to_string(number) + ",\"name\":\"";
-    AppendJsonString(head, name);
+    AppendJsonName(head, folder->GetName());
     head += "\",\"files\":[";
     Feed(hash, head);
     output += head;
@@ -110,18 +98,12 @@ void MediaLibrary::AppendFolderListing(int32_t number, std::string& output, Zel:
         if (zero) {
             continue;
         }
-        const std::wstring wideName = FileName(*source);
-        std::string fileName;
-        if (!ToUtf8(wideName, fileName)) {
-            ZEL_LOG_ERROR("Failed to convert filename: %ls to UTF8", wideName.c_str());
-            continue;
-        }
         char digits[33];
         for (std::size_t i = 0; i < content.size(); ++i) {
             std::snprintf(digits + 2 * i, 3, "%02x", content[i]);
         }
         std::string entry = "{\"slot\":" + std::to_string(slot) + ",\"hash\":\"" + digits + "\",\"name\":\"";
-        AppendJsonString(entry, fileName);
+        AppendJsonName(entry, FileName(*source));
         entry += "\"},";
         Feed(hash, entry);
         output += entry;

@@ -13,11 +13,11 @@
 #include <boost/locale/localization_backend.hpp>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/stdpaths.h>
 #include <wx/xrc/xmlres.h>
 
 #include "Application/DepotryServer.h"
 #include "Application/EngineAdapter.h"
+#include "System/TextBridges.h"
 #include "System/MainThreadTasks.h"
 #include "Application/MSEX/CITPServer.h"
 #include "Application/XevVisualSizer.h"
@@ -236,7 +236,7 @@ bool XevApplication::Initialize(int argc, wchar_t** argv)
     Path::SetAlias(L"gen", L"res:GENFiles");
     Path::SetAlias(L"bitmap", L"res:bitmaps");
     Path::SetAlias(L"font", L"res:fonts");
-    Path::SetAlias(L"docs", wxStandardPaths::Get().GetDocumentsDir().ToStdWstring());
+    Path::SetAlias(L"docs", GetDocumentsFolder());
 
     ZEL_LOG_INFO("Creating window frame");
     Splash(L"Creating window frame");

@@ -10,7 +10,7 @@
 
 #include "DebugVariables/ZelDebugVariables.h"
 #include "Log/ZelLog.h"
-#include "StringService/ZelUtfTranscode.h"
+#include "File/ZelFileName.h"
 #include "System/Path.h"
 #include "System/WideText.h"
 #include "Tracing/ZelTracingManager.h"
@@ -174,10 +174,7 @@ XevCommandLineOptions XevCommandLine::ApplyOptions(Zel::DebugVariables& variable
 
 std::string XevCommandLine::LogFolder()
 {
-    const std::wstring folder = Path(L"log:").GetCanonicalForm();
-    std::string utf8;
-    Zel::Utf::Transcode<char>(folder.data(), folder.data() + folder.size(), std::back_inserter(utf8));
-    return utf8;
+    return Zel::FileNameBytes(Path(L"log:").GetCanonicalForm());
 }
 
 void XevCommandLine::SleepSeconds(std::chrono::seconds duration)

@@ -2,6 +2,7 @@
 
 #include <wx/defs.h>
 
+#include "File/ZelFileName.h"
 #include "SystemAdapters/WXW/BootApp.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevSplashScreen.h"
@@ -38,7 +39,7 @@ void XevLibraryPrompts::ShowLoading(const std::wstring& fileName)
 {
     if (XevSplashScreen* splash = XevSplashScreen::Existing()) {
         if (ZelSplashScreenWidget* widget = splash->GetWidget()) {
-            widget->SetMessage(L"Loading: %ls", fileName.c_str());
+            widget->SetMessage(L"Loading: %ls", Zel::ShownFileName(fileName).c_str());
         }
     }
 }

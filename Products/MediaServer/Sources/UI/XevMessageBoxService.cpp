@@ -11,6 +11,7 @@
 // After the base class it derives from.
 #include <wx/generic/msgdlgg.h>
 
+#include "File/ZelFileName.h"
 #include "System/ZelWxFileDialog.h"
 #include "System/ZelWxFileName.h"
 #include "Log/ZelLog.h"
@@ -68,6 +69,13 @@ int AnswerOf(wxGenericMessageDialog& dialog)
     }
 }
 
+// A message as a window shows it: a byte of a file name outside UTF-8 as one
+// U+FFFD, as the file dialogs show it.
+wxString Shown(const std::wstring& text)
+{
+    return wxString(Zel::ShownFileName(text));
+}
+
 // The toolkit's message dialog, made up at once so that it can show
 // modeless; it destroys itself when answered.
 class NoticeDialog final : public wxGenericMessageDialog {
@@ -75,7 +83,7 @@ public:
     NoticeDialog(const std::wstring& text, const std::wstring& caption, long style)
         // A window of its own: the toolkit would give it the active window as
         // its parent (a question asked meanwhile), which takes it along when it goes.
-        : wxGenericMessageDialog(nullptr, wxString(text), wxString(caption), style | wxDIALOG_NO_PARENT)
+        : wxGenericMessageDialog(nullptr, Shown(text), Shown(caption), style | wxDIALOG_NO_PARENT)
     {
         DoCreateMsgdialog();
         Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
@@ -101,7 +109,7 @@ int WXMessageBoxService::Show(const std::wstring& text, const std::wstring& capt
 {
     // The toolkit's own dialog, not the desktop's: a quit signal must be able
     // to end its modal loop (AbstractBootApp answers it with Cancel).
-    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
+    wxGenericMessageDialog dialog(nullptr, Shown(text), Shown(caption), style);
     return AnswerOf(dialog);
 }
 
@@ -109,15 +117,16 @@ int WXMessageBoxService::AskQuestion(const std::wstring& text, const std::wstrin
                                      const std::wstring& extended, long style, const std::wstring& yesLabel,
                                      const std::wstring& noLabel)
 {
-    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption), style);
-    dialog.SetExtendedMessage(wxString(extended));
+    wxGenericMessageDialog dialog(nullptr, Shown(text), Shown(caption), style);
+    dialog.SetExtendedMessage(Shown(extended));
     dialog.SetYesNoLabels(wxString(yesLabel), wxString(noLabel));
     return AnswerOf(dialog);
 }
 
 std::wstring WXMessageBoxService::ChooseDirectory(const std::wstring& title, const std::wstring& start)
 {
-    return wxDirSelector(wxString(title), wxString(start)).ToStdWstring();
+    wxDirDialog dialog(nullptr, wxString(title), Zel::WxFromWide(start));
+    return dialog.ShowModal() == wxID_OK ? Zel::ChosenFolder(dialog) : std::wstring();
 }
 
 bool WXMessageBoxService::ConfirmDelete(const std::wstring& text, bool& dontAskAgain)
@@ -171,7 +180,7 @@ std::wstring WXMessageBoxService::ChooseSaveFile(const std::wstring& title, cons
 int WXMessageBoxService::AskFourWays(const std::wstring& text, const std::wstring& caption, long style,
                                      const std::array<std::wstring, 4>& labels)
 {
-    wxGenericMessageDialog dialog(nullptr, wxString(text), wxString(caption),
+    wxGenericMessageDialog dialog(nullptr, Shown(text), Shown(caption),
                                   (style & ~(wxOK | wxYES_NO | wxCANCEL)) | wxYES_NO | wxCANCEL | wxHELP | wxCENTRE);
     dialog.SetYesNoCancelLabels(wxString(labels[0]), wxString(labels[1]), wxString(labels[2]));
     dialog.SetHelpLabel(wxString(labels[3]));
@@ -181,7 +190,7 @@ int WXMessageBoxService::AskFourWays(const std::wstring& text, const std::wstrin
 std::optional<std::wstring> WXMessageBoxService::AskText(const std::wstring& message, const std::wstring& caption,
                                                          const std::wstring& initial)
 {
-    wxTextEntryDialog dialog(AskingWindow(), wxString(message), wxString(caption), wxString(initial),
+    wxTextEntryDialog dialog(AskingWindow(), Shown(message), Shown(caption), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
     CentreOnParentDisplay(dialog.GetParent(), &dialog);
     if (dialog.ShowModal() == wxID_CANCEL) {

@@ -156,7 +156,8 @@ void XevSimpleModeShowSettingsTemplatePage::RefreshTemplates()
         const ControllerTemplateEntry& entry = entries_[index];
         const long position = static_cast<long>(index);
         const std::wstring text = entry.preinstalled ? entry.name + L" (Preinstalled)" : entry.name;
-        list_->InsertItem(position, wxString(text));
+        // A byte of the name outside UTF-8 shows as one U+FFFD, as in the file dialogs.
+        list_->InsertItem(position, wxString(Zel::ShownFileName(text)));
         list_->SetItemPtrData(position, static_cast<wxUIntPtr>(index));
         if (entry.preinstalled) {
             list_->SetItemFont(position, boldFont_);
@@ -416,7 +417,7 @@ std::size_t XevSimpleModeShowSettingsTemplatePage::ImportArchive(const std::wstr
         if (!IsPlainEntryName(name)) {
             continue;
         }
-        const std::wstring wide = Utf8ToWide(name);
+        const std::wstring wide = Zel::WideFileName(name);
         Path existing = folder;
         if (!existing.Append(wide) || always) {
             accepted.push_back(name);

@@ -87,7 +87,7 @@ void QoxInputSourcePool::saveContent(PersistentWriter& writer) const
         }
         // As the file system holds the name: a byte outside UTF-8 stays itself.
         writer.OpenElement("IMAGE");
-        writer.Attribute("path", Zel::FileNameBytes(source->GetPath().GetPath()).c_str());
+        WriteFileNameAttribute(writer, "path", source->GetPath().GetPath());
         writer.Attribute("selected", id == GetCurrentSourceId());
         writer.CloseElement();
     }
@@ -114,7 +114,7 @@ bool QoxInputSourcePool::restoreContent(const tinyxml2::XMLElement* element)
         if (path == nullptr) {
             continue;
         }
-        QoxSource* image = LoadSourceImage(Zel::WideFileName(path));
+        QoxSource* image = LoadSourceImage(ReadFileNameAttribute(*entry, "path"));
         if (image != nullptr && isSelected) {
             selected = image->GetId();
             anySelected = true;

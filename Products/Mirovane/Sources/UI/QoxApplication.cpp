@@ -580,9 +580,8 @@ bool QoxApplicationCore::ReadPravionLibraryPath(std::wstring& root, bool& upload
         return false;
     }
     if (const tinyxml2::XMLElement* data = preferences->FirstChildElement("DATA")) {
-        const char* folder = data->Attribute("LIBRARYROOTFOLDER");
-        if (folder != nullptr && *folder != '\0')
-            root = Zel::WideFileName(folder);
+        if (const std::wstring folder = QoxEditorFolders::LibraryRootFolder(*data); !folder.empty())
+            root = folder;
         data->QueryBoolAttribute("ENABLECRASHREPORTUPLOAD", &upload);
         data->QueryBoolAttribute("ENABLECRASHREPORTUPLOADCOMPRESSION", &compression);
         data->QueryBoolAttribute("ENABLECRASHREPORTUPLOADRATELIMIT", &rateLimit);

@@ -4,6 +4,9 @@
 
 #include <tinyxml2.h>
 
+#include "File/ZelFileName.h"
+#include "Persistency/PersistentWriter.h"
+
 namespace fs = std::filesystem;
 
 namespace QoxEditorFolders {
@@ -37,6 +40,11 @@ fs::path MediaServerPreferences()
     return base.empty() ? base : base / "Zelkor" / "Pravion5" / "Zelkor Pravion_preferences.xml";
 }
 
+std::wstring LibraryRootFolder(const tinyxml2::XMLElement& data)
+{
+    return ReadFileNameAttribute(data, "LIBRARYROOTFOLDER");
+}
+
 fs::path LibraryRoot()
 {
     tinyxml2::XMLDocument document;
@@ -44,9 +52,9 @@ fs::path LibraryRoot()
     if (!preferences.empty() && document.LoadFile(preferences.c_str()) == tinyxml2::XML_SUCCESS) {
         const tinyxml2::XMLElement* root = document.FirstChildElement("Xev_Preferences");
         const tinyxml2::XMLElement* data = root != nullptr ? root->FirstChildElement("DATA") : nullptr;
-        const char* folder = data != nullptr ? data->Attribute("LIBRARYROOTFOLDER") : nullptr;
-        if (folder != nullptr && *folder != '\0')
-            return folder;
+        const std::wstring folder = data != nullptr ? LibraryRootFolder(*data) : std::wstring();
+        if (!folder.empty())
+            return Zel::FileSystemPath(folder);
     }
     const fs::path data = XdgFolder("XDG_DATA_HOME", ".local/share");
     return data.empty() ? data : data / "Zelkor" / "Pravion" / "Library";

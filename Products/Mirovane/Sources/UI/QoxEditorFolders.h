@@ -1,6 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+
+namespace tinyxml2 {
+class XMLElement;
+}
 
 // Where the editor's files go on Linux, and what it reads of the media
 // server's preferences.
@@ -15,8 +20,11 @@ std::filesystem::path LogFolder();
 std::filesystem::path SettingsFolder();
 // The media server's preferences file.
 std::filesystem::path MediaServerPreferences();
-// The media library's root named by the media server's preferences
-// (LIBRARYROOTFOLDER), else the media server's default library folder.
+// The media library's root that the DATA element of the media server's
+// preferences names, byte for byte (LIBRARYROOTFOLDER, and its bytes in
+// LIBRARYROOTFOLDER_BYTES when the name is not all UTF-8); empty without it.
+std::wstring LibraryRootFolder(const tinyxml2::XMLElement& data);
+// The media library's root named by the media server's preferences, else the media server's default library folder.
 std::filesystem::path LibraryRoot();
 // "<root>/Mirovane/Mapping.xml".
 std::filesystem::path MappingFile(const std::filesystem::path& libraryRoot);

@@ -334,7 +334,7 @@ void QUORLMMain::ActionSaveFile()
 
 void QUORLMMain::ActionSaveAsFile()
 {
-    const QString file = QFileDialog::getSaveFileName(this, Translated("Open File"),
+    const QString file = QFileDialog::getSaveFileName(this, Translated("Save File"),
                                                       Zel::QtFileName(currentFileName_), Translated(mappingFilter));
     if (!file.isEmpty()) {
         saveTo(Zel::FileSystemPath(file).native());

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <glib.h>
+
 #include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Pointers/ZelSingleton.h"
@@ -83,6 +85,21 @@ std::wstring GetHomeDirectory()
 {
     ScopedAutoReleasePool pool;
     return Zel::WideFileName(HomeDirectoryUtf8());
+}
+
+std::wstring GetDocumentsFolder()
+{
+    // The library reads the user folders from $HOME and keeps their bytes;
+    // read again, as the user may have changed them since the last call.
+    g_reload_user_special_dirs_cache();
+    const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    if (documents != nullptr && documents[0] == '/') {
+        std::string folder = documents;
+        StripTrailingSlashes(folder);
+        return Zel::WideFileName(folder);
+    }
+    const std::string home = HomeDirectoryUtf8();
+    return home.empty() ? std::wstring() : Zel::WideFileName((home == "/" ? std::string() : home) + "/Documents");
 }
 
 std::wstring GetApplicationSupportFolder()

@@ -22,6 +22,7 @@
 #include "Depotry/DepotryPushChannel.h"
 #include "Depotry/DepotrySourceDownload.h"
 #include "Depotry/DepotryVisualUploadHandler.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 
 namespace Depotry {
@@ -220,7 +221,6 @@ std::string DepotryVisualSyncHandler::read_original_filename(std::string text)
         }
         bytes.push_back(static_cast<char>(high * 16 + low));
     }
-    DepotryMultipartParser::utf8_to_wide(bytes);
     return DepotryMultipartParser::last_component(bytes);
 }
 
@@ -385,7 +385,7 @@ pplx::task<MediaLibraryAsyncOp> DepotryVisualSyncHandler::place_and_import(const
             std::filesystem::rename(self->file_path_, final_path);
             self->file_path_ = final_path;
         }
-        return self->server_->request_replace_visual(DepotryMultipartParser::utf8_to_wide(self->file_path_),
+        return self->server_->request_replace_visual(Zel::WideFileName(self->file_path_),
                                                      self->folder_, self->slot_);
     });
 }

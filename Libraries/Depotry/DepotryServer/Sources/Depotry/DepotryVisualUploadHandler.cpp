@@ -18,6 +18,7 @@
 
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryMessages.h"
+#include "File/ZelFileName.h"
 #include "Log/ZelLog.h"
 #include "Depotry/DepotryText.h"
 
@@ -337,7 +338,6 @@ void DepotryMultipartParser::parse_file_input_part(std::istream& body, const std
     if (name.size() >= 3) {
         name = StripQuotes(name);
     }
-    utf8_to_wide(name);
     name = last_component(name);
     if (name.empty()) {
         throw parser_exception("filename invalid");
@@ -415,9 +415,9 @@ std::string DepotryVisualUploadHandler::random_name()
     return name;
 }
 
-int DepotryVisualUploadHandler::create_exclusive(const std::string& path)
+int DepotryVisualUploadHandler::create_exclusive(const std::string& path, unsigned mode)
 {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 DepotryVisualUploadHandler::DepotryVisualUploadHandler(web::http::http_request request,
@@ -495,7 +495,7 @@ pplx::task<std::int32_t> DepotryVisualUploadHandler::parse_and_import()
         throw std::out_of_range("folder or slot out of range");
     }
     return server_
-        ->request_replace_visual(DepotryMultipartParser::utf8_to_wide(parser_.visual_file_path()),
+        ->request_replace_visual(Zel::WideFileName(parser_.visual_file_path()),
                                  parser_.folder_index(), parser_.visual_index())
         .then([](const MediaLibraryAsyncOp& op) { return op.result; });
 }
@@ -508,7 +508,7 @@ void DepotryVisualUploadHandler::execute()
         [self] {
             for (;;) {
                 self->body_file_path_ = self->temp_dir_ + "/" + random_name();
-                self->body_fd_ = create_exclusive(self->body_file_path_);
+                self->body_fd_ = create_exclusive(self->body_file_path_, 0600);
                 if (self->body_fd_ >= 0) {
                     return;
                 }

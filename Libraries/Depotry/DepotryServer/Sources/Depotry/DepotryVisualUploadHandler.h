@@ -79,8 +79,10 @@ public:
 
     // A random name of four groups of four lowercase hexadecimal digits.
     static std::string random_name();
-    // Creates path exclusively, never through a link; -1 when it exists.
-    static int create_exclusive(const std::string& path);
+    // Creates path exclusively, never through a link; -1 when it exists. A
+    // visual is readable as the library's other files; the request's own
+    // body only by the program.
+    static int create_exclusive(const std::string& path, unsigned mode = 0666);
 
 private:
     pplx::task<std::uint64_t> save_body();

@@ -518,7 +518,7 @@ void QoxVirtualScreenOutput::saveLeadingChildren(PersistentWriter& writer) const
     writer.Attribute("mode", static_cast<int>(maskMode_));
     writer.Attribute("invert", maskInverted_);
     // The name's own bytes, also those outside UTF-8, so the mask is found again.
-    writer.Attribute("path", Zel::FileNameBytes(maskPath_.GetPath()).c_str());
+    WriteFileNameAttribute(writer, "path", maskPath_.GetPath());
     writer.CloseElement();
 }
 
@@ -535,8 +535,8 @@ bool QoxVirtualScreenOutput::restoreContent(const tinyxml2::XMLElement* element)
         maskEnabled_ = enabled;
         maskMode_ = mode != 0 ? VSMASKMODE_BLACK : VSMASKMODE_TRANSPARENT;
         maskInverted_ = inverted;
-        const char* path = mask->Attribute("path");
-        maskPath_ = path != nullptr && *path != '\0' ? Path(Zel::WideFileName(path)) : Path();
+        const std::wstring path = ReadFileNameAttribute(*mask, "path");
+        maskPath_ = !path.empty() ? Path(path) : Path();
         MaskUnload(false);
         ++maskRevision_;
     }

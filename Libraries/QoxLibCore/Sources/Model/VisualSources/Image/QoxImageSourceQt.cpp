@@ -42,7 +42,7 @@ bool QoxImageSource::LoadSourceImageFromQt()
         }
     }
     if (image.isNull()) {
-        ZEL_LOG_INFO("QoxImageSource: Could not open file %s!", path.toUtf8().constData());
+        ZEL_LOG_INFO("QoxImageSource: Could not open file %s!", Zel::FileNameBytes(path_.GetPath()).c_str());
         return false;
     }
     if (image.format() != QImage::Format_RGBA8888) {
