@@ -405,6 +405,8 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
     EXPECT_EQ(open, 0u) << "of " << attackers.size();
     EXPECT_TRUE(CountsComeBackTo(program_->Pid(), before));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
 // A library root, a folder and a file whose names hold a byte outside
 // UTF-8, one at a time, in the C locale and a UTF-8 one: the hub serves the
 // thumbnail and the download under the file's true name, lists the true
