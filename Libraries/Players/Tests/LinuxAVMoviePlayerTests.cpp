@@ -480,4 +480,30 @@ TEST_F(LinuxAVMoviePlayerTest, ASeekIntoTheLastPartOfALongPictureShowsThatPictur
     player->Stop();
 }
 
+// A request before the first picture leaves that picture waiting in the ring
+// while the frame still holds the picture shown before; a later request past
+// the waiting one reads on instead of finding the ring full.
+TEST_F(LinuxAVMoviePlayerTest, APictureThatWaitedAndWasPassedGivesItsSlotBack)
+{
+    SourcePtr source = Open(WriteClip());
+    auto* player = dynamic_cast<LinuxAVMoviePlayer*>(source.get());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->Start(true));
+    VisualSourceFrame* frame = player->AcquireFrame();
+    const PixelBuffer* bitmap = frame->bitmap;
+    Request(player, frame, 0.2);
+    ASSERT_EQ(ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), 128, 96), 5);
+    Request(player, frame, -0.02);
+    EXPECT_EQ(ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), 128, 96), 5);
+    log_.TakeNew();
+    for (int k = 2; k < 6; ++k) {
+        Request(player, frame, k * 0.04);
+        EXPECT_EQ(ReadNumberBgra(bitmap->GetData(), bitmap->GetPitch(), 128, 96), k);
+    }
+    const std::string text = log_.TakeNew();
+    EXPECT_EQ(ZelTest::CountOccurrences(text, "Internal buffer full"), 0) << text;
+    player->ReleaseFrame(frame);
+    source->Stop();
+}
+
 } // namespace

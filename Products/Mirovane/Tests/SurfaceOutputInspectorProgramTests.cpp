@@ -373,16 +373,13 @@ InspectorBoxes OutputInspectorBoxes(const Placed& window, const Placed& view)
             if ((std::abs(line.left - firstColumn) < 20) == (column == 0))
                 own.push_back(line);
         auto& centres = column == 0 ? found.left : found.right;
-        // Other lines of the boxes' pictures may lie between the two.
-        std::vector<bool> used(own.size(), false);
-        for (size_t i = 0; i < own.size(); ++i) {
-            for (size_t j = i + 1; j < own.size() && !used[i]; ++j) {
-                const int dy = own[j].bottom - own[i].bottom;
-                if (!used[j] && dy >= 25 && dy <= 35 && std::abs(own[j].left - own[i].left) <= 5) {
-                    centres.emplace_back(own[i].left + 40, (own[i].bottom + own[j].bottom) / 2);
-                    used[i] = used[j] = true;
-                }
-            }
+        // A box is 30 pixels high above its bottom border; the border's
+        // rounded ends may add a row just above it.
+        int last = -100;
+        for (const NumberBox& line : own) {
+            if (line.bottom - last > 3)
+                centres.emplace_back(line.left + 40, line.bottom - 15);
+            last = line.bottom;
         }
     }
     return found;

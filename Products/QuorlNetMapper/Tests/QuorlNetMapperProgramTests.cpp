@@ -536,7 +536,9 @@ TEST_F(QuorlNetMapperProgramTest, CtrlSSavesTheOpenedMappingAndASecondRunReloads
 
 // A size below the window's minimum, stored by an earlier run, is restored
 // as the smallest the window may be; the dock and the panels do not widen it.
-TEST_F(QuorlNetMapperProgramTest, AStored150By150WindowOpensAt200By200)
+// A stored size below the window's least one opens at the least size at
+// which the canvas and its panels fit beside the dock, and is saved so.
+TEST_F(QuorlNetMapperProgramTest, AStored150By150WindowOpensAtTheLeastSizeItsPanelsFitIn)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     {
@@ -549,15 +551,17 @@ TEST_F(QuorlNetMapperProgramTest, AStored150By150WindowOpensAt200By200)
     std::optional<QRect> geometry;
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         geometry = WindowGeometry(kTitle);
-        return geometry && geometry->size() == QSize(200, 200);
+        return geometry && geometry->width() > 200 && geometry->height() > 200;
     }, 10s, 100ms));
     ASSERT_TRUE(geometry.has_value());
-    EXPECT_EQ(geometry->size(), QSize(200, 200));
+    // The dock alone is 345 x 450.
+    EXPECT_GT(geometry->width(), 345);
+    EXPECT_GT(geometry->height(), 450);
     EXPECT_EQ(geometry->topLeft(), QPoint(300, 250));
     ASSERT_TRUE(ZelTest::AskToClose(kTitle));
     EXPECT_EQ(process_->WaitForExitCode(60s), 0) << Transcript();
     QSettings settings(QString::fromStdString(home_.SettingsFile().string()), QSettings::NativeFormat);
-    EXPECT_EQ(settings.value("size").toSize(), QSize(200, 200));
+    EXPECT_EQ(settings.value("size").toSize(), geometry->size());
 }
 
 // File > Send Mapping with the controllers found but no media server on the

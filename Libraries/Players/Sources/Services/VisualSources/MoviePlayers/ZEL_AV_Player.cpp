@@ -605,7 +605,10 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
     bool delivered = false;
     bool done = false;
     if (lastReadIndex_ < lastWriteIndex_) {
-        ++lastReadIndex_;
+        // The picture stored ahead is the last written, also when a seek
+        // forgot the one read before it.
+        const int64_t previous = lastReadIndex_;
+        lastReadIndex_ = lastWriteIndex_;
         const int slot = static_cast<int>(lastReadIndex_ % kSlots);
         if (frames_[static_cast<size_t>(slot)].stored && IsTime(value, scale, slot)) {
             ToBuffer(slot, descriptor);
@@ -614,9 +617,9 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
         } else if (frames_[static_cast<size_t>(slot)].stored && IsAfterFrameTime(value, scale, slot)) {
             // Passed while it waited: read on from there, else the ring
             // stays full while the user holds the other slot.
-            DropStoredAhead();
+            DropStoredAhead(previous);
         } else {
-            --lastReadIndex_;
+            lastReadIndex_ = previous;
         }
     }
     if (!done && lastWriteIndex_ >= 0 && frames_[static_cast<size_t>(lastWriteIndex_ % kSlots)].stored &&
@@ -667,13 +670,13 @@ bool ZEL_AV_Player::MoveToTime(int64_t value, int32_t scale, AVFrameDescriptor& 
     return delivered;
 }
 
-void ZEL_AV_Player::DropStoredAhead()
+void ZEL_AV_Player::DropStoredAhead(int64_t previous)
 {
     ReleaseFrame(static_cast<int>(lastWriteIndex_ % kSlots));
     ++droppedFrames_;
     bufferIndex_ = lastWriteIndex_;
-    --lastWriteIndex_;
-    --lastReadIndex_;
+    lastWriteIndex_ = previous;
+    lastReadIndex_ = previous;
 }
 
 bool ZEL_AV_Player::DecodeNextSound()

@@ -198,8 +198,8 @@ private:
     bool IsBeforeFrameTime(int64_t value, int32_t scale, int slot) const;
     bool IsAfterFrameTime(int64_t value, int32_t scale, int slot) const;
     // A picture stored ahead that a later request passed is dropped, and its
-    // slot is the next one written.
-    void DropStoredAhead();
+    // slot is the next one written; the read before it (previous) is the last.
+    void DropStoredAhead(int64_t previous);
     bool DecodeNextSound();
 
     std::string path_;
