@@ -5,10 +5,18 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
+#include <wx/anybutton.h>
 #include <wx/bookctrl.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/control.h>
+#include <wx/grid.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/nonownedwnd.h>
 #include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
@@ -25,7 +33,10 @@ namespace ZelTest {
 // that lies outside its parent, or one that lies under a sibling. Each
 // problem names the window and the control. A window that paints text
 // itself, which the toolkit cannot measure, is checked through the places
-// it paints its texts at.
+// it paints its texts at. What is measured is the room the control has on
+// the screen: the least the toolkit needs to show a control's whole text
+// (which a fixed size the program gives cannot lower), a combo's longest
+// entry, a grid's or a list's cells against their columns.
 class WxWindowFit {
 public:
     // A text a window paints, at its place in the window's client area.
@@ -44,6 +55,26 @@ public:
         return problems;
     }
 
+    // What the window's picture on the screen (its client area as read back
+    // from the display) shows wrong: the whole window, or a shown control
+    // that carries a text, in one colour, as a window that was never drawn
+    // or drawn black stays.
+    static std::vector<std::string> DrawingProblems(wxWindow& top, const wxImage& picture)
+    {
+        std::vector<std::string> problems;
+        if (!picture.IsOk()) {
+            problems.push_back(Title(top) + ": its picture cannot be read from the screen");
+            return problems;
+        }
+        const wxRect all(wxPoint(0, 0), picture.GetSize());
+        if (OneColour(picture, all)) {
+            problems.push_back(Title(top) + ": the whole window is one colour " + ColourText(picture, all));
+            return problems;
+        }
+        WalkDrawn(top, top, picture, problems);
+        return problems;
+    }
+
     static std::string Title(const wxWindow& window)
     {
         if (const auto* frame = dynamic_cast<const wxTopLevelWindow*>(&window); frame != nullptr) {
@@ -55,6 +86,54 @@ public:
     }
 
 private:
+    static bool OneColour(const wxImage& picture, const wxRect& place)
+    {
+        const unsigned char* data = picture.GetData();
+        const int width = picture.GetWidth();
+        const unsigned char* first = data + 3 * (static_cast<size_t>(place.y) * width + place.x);
+        for (int y = place.y; y < place.GetBottom() + 1; ++y) {
+            for (int x = place.x; x < place.GetRight() + 1; ++x) {
+                const unsigned char* pixel = data + 3 * (static_cast<size_t>(y) * width + x);
+                if (pixel[0] != first[0] || pixel[1] != first[1] || pixel[2] != first[2]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    static std::string ColourText(const wxImage& picture, const wxRect& place)
+    {
+        return "(" + std::to_string(picture.GetRed(place.x, place.y)) + ", " +
+               std::to_string(picture.GetGreen(place.x, place.y)) + ", " +
+               std::to_string(picture.GetBlue(place.x, place.y)) + ")";
+    }
+
+    static void WalkDrawn(wxWindow& top, wxWindow& parent, const wxImage& picture, std::vector<std::string>& problems)
+    {
+        const wxRect all(wxPoint(0, 0), picture.GetSize());
+        for (wxWindow* child : parent.GetChildren()) {
+            if (child == nullptr || !Checked(*child) || !child->IsShownOnScreen()) {
+                continue;
+            }
+            const wxRect place(top.ScreenToClient(child->GetScreenPosition()), child->GetSize());
+            // Only what every window around it shows: a scrolled area hides the rest.
+            bool seen = true;
+            for (const wxWindow* around = child->GetParent(); around != nullptr && around != &top;
+                 around = around->GetParent()) {
+                seen = seen && wxRect(top.ScreenToClient(around->GetScreenPosition()), around->GetClientSize()).Contains(place);
+            }
+            const bool labelled = dynamic_cast<const wxControl*>(child) != nullptr &&
+                                  !child->GetLabel().Strip(wxString::both).empty() &&
+                                  dynamic_cast<const wxStaticBox*>(child) == nullptr;
+            if (labelled && seen && all.Contains(place) && OneColour(picture, place)) {
+                problems.push_back(Title(top) + ": " + NameOf(*child) + " shows no text: it is one colour " +
+                                   ColourText(picture, place) + " at " + PlaceText(place));
+            }
+            WalkDrawn(top, *child, picture, problems);
+        }
+    }
+
     static std::string NameOf(const wxWindow& window)
     {
         std::string name = window.GetName().utf8_string();
@@ -106,6 +185,11 @@ private:
             constexpr int kPadding = 18;
             return wxSize(field->GetTextExtent(field->GetValue()).x + kPadding, 0);
         }
+        // A combo shows whichever entry is picked: its longest must fit. The
+        // toolkit's least width holds the longest entry and the arrow.
+        if (dynamic_cast<const wxComboBox*>(&window) != nullptr) {
+            return Larger(window.GetBestSize(), wxSize(ToolkitLeast(window).x, 0));
+        }
         // A choice shows its chosen item, not its longest.
         if (const auto* choice = dynamic_cast<const wxChoice*>(&window); choice != nullptr) {
             int longest = 0;
@@ -129,7 +213,93 @@ private:
             const wxSize has = window.GetSize();
             return wxSize(best.x <= has.x + kMargin ? 0 : best.x, best.y <= has.y + kMargin ? 0 : best.y);
         }
+        // A button or a box: the program's fixed size caps its best size, not
+        // what the toolkit needs to draw its label whole.
+        if (dynamic_cast<const wxAnyButton*>(&window) != nullptr || dynamic_cast<const wxCheckBox*>(&window) != nullptr ||
+            dynamic_cast<const wxRadioButton*>(&window) != nullptr) {
+            return Larger(window.GetBestSize(), ToolkitLeast(window));
+        }
         return window.GetBestSize();
+    }
+
+    static wxSize Larger(const wxSize& a, const wxSize& b) { return wxSize(std::max(a.x, b.x), std::max(a.y, b.y)); }
+
+    // The least size the toolkit asks of the control to show its content.
+    static wxSize ToolkitLeast(const wxWindow& window)
+    {
+        GtkWidget* widget = window.GetHandle();
+        if (widget == nullptr) {
+            return wxSize(0, 0);
+        }
+        GtkRequisition least{};
+        gtk_widget_get_preferred_size(widget, &least, nullptr);
+        return wxSize(least.width, least.height);
+    }
+
+    // Each text of a grid's shown cells and its column and row labels in the
+    // room its column gives it.
+    static void CheckGrid(const wxWindow& window, const std::string& top, std::vector<std::string>& problems)
+    {
+        const auto* grid = dynamic_cast<const wxGrid*>(&window);
+        if (grid == nullptr) {
+            return;
+        }
+        // A cell's and a label's own margins.
+        constexpr int kMargin = 4;
+        auto& cells = const_cast<wxGrid&>(*grid);
+        for (int column = 0; column < grid->GetNumberCols(); ++column) {
+            const int width = grid->GetColSize(column);
+            if (width <= 0) {
+                continue;
+            }
+            const wxString title = cells.GetColLabelValue(column);
+            wxCoord x = 0;
+            wxCoord y = 0;
+            const wxFont labelFont = grid->GetLabelFont();
+            window.GetTextExtent(title, &x, &y, nullptr, nullptr, &labelFont);
+            if (grid->GetColLabelSize() > 0 && x + kMargin > width) {
+                problems.push_back(top + ": " + NameOf(window) + " cuts its column title \"" + title.utf8_string() +
+                                   "\": it needs " + std::to_string(x + kMargin) + " pixels and has " +
+                                   std::to_string(width));
+            }
+            for (int row = 0; row < grid->GetNumberRows(); ++row) {
+                const wxString text = cells.GetCellValue(row, column);
+                if (text.empty()) {
+                    continue;
+                }
+                const wxFont cellFont = cells.GetCellFont(row, column);
+                window.GetTextExtent(text, &x, &y, nullptr, nullptr, &cellFont);
+                if (x + kMargin > width) {
+                    problems.push_back(top + ": " + NameOf(window) + " cuts \"" + text.utf8_string() + "\" in row " +
+                                       std::to_string(row + 1) + ": it needs " + std::to_string(x + kMargin) +
+                                       " pixels and its column has " + std::to_string(width));
+                    break;
+                }
+            }
+        }
+    }
+
+    // Each item of a report list in its column.
+    static void CheckList(const wxWindow& window, const std::string& top, std::vector<std::string>& problems)
+    {
+        const auto* list = dynamic_cast<const wxListCtrl*>(&window);
+        if (list == nullptr || !list->InReportView()) {
+            return;
+        }
+        // The item's margins inside its column.
+        constexpr int kMargin = 8;
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            const int width = list->GetColumnWidth(column);
+            for (long item = 0; item < list->GetItemCount(); ++item) {
+                const wxString text = list->GetItemText(item, column);
+                const int needs = window.GetTextExtent(text).x + kMargin;
+                if (!text.empty() && needs > width) {
+                    problems.push_back(top + ": " + NameOf(window) + " cuts \"" + text.utf8_string() + "\": it needs " +
+                                       std::to_string(needs) + " pixels and its column has " + std::to_string(width));
+                    break;
+                }
+            }
+        }
     }
 
     // A read-only field cannot be scrolled by typing: its whole value, with
@@ -202,7 +372,13 @@ private:
                                    std::to_string(place.x) + ", " + std::to_string(place.y) + ", " +
                                    SizeText(place.GetSize()) + " in " + SizeText(room) + ")");
             }
+            if (const auto* button = dynamic_cast<const wxAnyButton*>(child);
+                button != nullptr && button->GetLabel().empty() && !button->GetBitmap().IsOk()) {
+                problems.push_back(top + ": " + NameOf(*child) + " is blank: it has neither a label nor a picture");
+            }
             CheckReadOnlyField(*child, top, problems);
+            CheckGrid(*child, top, problems);
+            CheckList(*child, top, problems);
             CheckDrawn(*child, top, drawn, problems);
             Walk(*child, top, drawn, problems);
         }

@@ -29,6 +29,7 @@
 #include <wx/app.h>
 #include <wx/defs.h>
 #include <wx/frame.h>
+#include <wx/xml/xml.h>
 #include <wx/gdicmn.h>
 #include <wx/init.h>
 #include <wx/menu.h>
@@ -131,6 +132,8 @@
 #include <wx/radiobut.h>
 #include "Model/CellBindingSelections.h"
 #include "UIBase/Widgets/XevChoice.h"
+#include "UI/XevSplashScreen.h"
+#include "UIBase/Widgets/XevMediaFilesItem.h"
 #include "UIBase/Widgets/XevValueWidgets.h"
 #include "UIBase/Widgets/XevMappingTexts.h"
 #include "UIBase/Widgets/CuePlayerWidgetManager.h"
@@ -7291,6 +7294,10 @@ std::vector<ZelTest::WxWindowFit::DrawnText> PaintedTexts(const wxWindow& window
             texts.push_back({wxString(text.text).utf8_string(), text.place});
         }
     }
+    if (const auto* slot = dynamic_cast<const XevMediaFilesItem*>(&window); slot != nullptr) {
+        const XevMediaFilesItem::DrawnLabel& label = slot->GetDrawnLabel();
+        texts.push_back({wxString(label.text).utf8_string(), label.place});
+    }
     return texts;
 }
 
@@ -7326,6 +7333,12 @@ void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
             wxTheApp->Yield(true);
             for (const std::string& problem : ZelTest::WxWindowFit::Problems(*book->GetPage(page), PaintedTexts)) {
                 problems.push_back(problem + " (page \"" + book->GetPageText(page).utf8_string() + "\")");
+            }
+            // A page shows something to read or use.
+            const wxWindowList& parts = book->GetPage(page)->GetChildren();
+            if (std::none_of(parts.begin(), parts.end(), [](const wxWindow* part) { return part->IsShown(); })) {
+                problems.push_back(ZelTest::WxWindowFit::Title(window) + ": the page \"" +
+                                   book->GetPageText(page).utf8_string() + "\" is empty");
             }
         }
         if (shown != wxNOT_FOUND) {
@@ -7410,21 +7423,282 @@ int ShownPopups()
     return shown;
 }
 
-// The shown top-level windows other than the main frame.
-std::set<wxWindow*> ShownDialogs(wxWindow* frame)
+// Every dialog the program's resources hold, by name, with the class the
+// program makes it as (empty for the toolkit's own).
+std::map<std::string, std::string> ResourceDialogClasses()
 {
-    std::set<wxWindow*> shown;
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (window != frame && window->IsShown()) {
-            shown.insert(window);
+    std::map<std::string, std::string> names;
+    wxXmlDocument resources;
+    if (!resources.Load(wxString((fs::path(ZEL_PRAVION_RESOURCES_DIR) / "resources.xrc").string()))) {
+        return names;
+    }
+    for (wxXmlNode* node = resources.GetRoot()->GetChildren(); node != nullptr; node = node->GetNext()) {
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetAttribute("class") == "wxDialog") {
+            names[node->GetAttribute("name").utf8_string()] = node->GetAttribute("subclass").utf8_string();
         }
     }
-    return shown;
+    return names;
 }
+
+std::set<std::string> ResourceDialogs()
+{
+    std::set<std::string> names;
+    for (const auto& [name, subclass] : ResourceDialogClasses()) {
+        names.insert(name);
+    }
+    return names;
+}
+
+// The picture of the dialog of that name in the documentation's folder.
+std::string PictureOf(const std::string& dialog)
+{
+    static const std::map<std::string, std::string> kNamed = {
+        {"ID_PREFERENCES", "preferences"},          {"ID_TEXT_DIALOG", "text-library"},
+        {"ID_TIMECODE_DIALOG", "timecode-library"}, {"ID_LIBRARY_DLG", "library"},
+        {"ID_OUTPUT_DIALOG", "outputs"},            {"ID_ABOUT_DIALOG", "about"},
+        {"ID_SHOWSETTINGS_NEW", "show-settings"},
+        {"ID_LOADCONTROLLERTEMPLATE", "load-controller-template"},
+        {"ID_SAVECURRENTCONTROLLERMAPPING", "save-controller-template"},
+        {"ID_RENAMECONTROLMAPPING", "rename-controller-template"},
+        {"ID_RESETCONTROLLERTEMPLATE", "reset-controller-template"}};
+    if (const auto found = kNamed.find(dialog); found != kNamed.end()) {
+        return found->second;
+    }
+    std::string picture = dialog.rfind("ID_", 0) == 0 ? dialog.substr(3) : dialog;
+    for (char& c : picture) {
+        c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return picture;
+}
+
+// While it lives, each dialog that comes on the screen, however it was
+// opened, is looked at inside its own loop: its picture as the display shows
+// it, then its fit at both sizes on every page; then what opens from it is
+// opened (and looked at in turn), and it is closed. A timer of its own asks:
+// a modal loop runs timers.
+class DialogWalk {
+public:
+    // What the dialog of that name opens from it, as its buttons do.
+    using Openers = std::map<std::string, std::function<void(wxDialog&)>>;
+
+    DialogWalk(std::string edition, Openers openers) : edition_(std::move(edition)), openers_(std::move(openers))
+    {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+        timer_.Start(50);
+    }
+    ~DialogWalk() { timer_.Stop(); }
+    DialogWalk(const DialogWalk&) = delete;
+    DialogWalk& operator=(const DialogWalk&) = delete;
+
+    const std::set<std::string>& Opened() const noexcept { return opened_; }
+    const std::vector<std::string>& Problems() const noexcept { return problems_; }
+    size_t Looked() const noexcept { return looked_; }
+
+    // Until the dialogs this one opened are looked at and closed.
+    bool WaitClosed(wxWindow* frame) const
+    {
+        return ShowSettingsSession::Pump([&] { return looking_ == 0 && ShownDialogsOf(frame).empty(); });
+    }
+
+private:
+    static std::set<wxWindow*> ShownDialogsOf(wxWindow* frame)
+    {
+        std::set<wxWindow*> shown;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window != frame && window->IsShown() && dynamic_cast<wxDialog*>(window) != nullptr &&
+                dynamic_cast<ZelSplashScreenWidget*>(window) == nullptr && !wxTheApp->IsScheduledForDestruction(window)) {
+                shown.insert(window);
+            }
+        }
+        return shown;
+    }
+
+    void Look()
+    {
+        // A closed dialog's place may be taken by a new one.
+        for (auto it = handled_.begin(); it != handled_.end();) {
+            const bool alive = std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), *it) != wxTopLevelWindows.end();
+            it = alive && (*it)->IsShown() ? std::next(it) : handled_.erase(it);
+        }
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            // The start-up's splash goes on its own.
+            if (dialog == nullptr || !dialog->IsShown() || handled_.count(dialog) != 0 ||
+                dynamic_cast<ZelSplashScreenWidget*>(dialog) != nullptr || wxTheApp->IsScheduledForDestruction(dialog)) {
+                continue;
+            }
+            handled_.insert(dialog);
+            ++looking_;
+            LookAt(*dialog);
+            --looking_;
+            // The list changed while the dialog was looked at.
+            return;
+        }
+    }
+
+    void LookAt(wxDialog& dialog)
+    {
+        ++looked_;
+        std::string name = dialog.GetName().utf8_string();
+        // A dialog the program names after what it shows is known by its class.
+        const std::string made = wxString(dialog.GetClassInfo()->GetClassName()).utf8_string();
+        for (const auto& [resource, subclass] : classes_) {
+            if (!subclass.empty() && subclass == made) {
+                name = resource;
+            }
+        }
+        opened_.insert(name);
+        if (!ShowSettingsSession::WaitOnScreen(dialog)) {
+            problems_.push_back(name + ": never shown uppermost on the screen");
+        }
+        // A dialog gets its time to draw; one that stays black or blank is told.
+        std::vector<std::string> drawing;
+        ZelTest::WaitUntil(
+            [&] {
+                DialogInput::Settle();
+                drawing = ZelTest::WxWindowFit::DrawingProblems(dialog, ScreenshotOfWindow(&dialog));
+                return drawing.empty();
+            },
+            std::chrono::seconds(3), std::chrono::milliseconds(100));
+        problems_.insert(problems_.end(), drawing.begin(), drawing.end());
+        for (const std::string& problem : CheckAtBothSizes(dialog, edition_ + PictureOf(name))) {
+            problems_.push_back(problem);
+        }
+        if (const auto opener = openers_.find(name); opener != openers_.end()) {
+            // A timer is not served again while its own event runs: the
+            // dialogs opened from this one are found by one of their own.
+            wxTimer inner;
+            inner.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+            inner.Start(50);
+            opener->second(dialog);
+        }
+        if (dialog.IsModal()) {
+            dialog.EndModal(wxID_CANCEL);
+        } else {
+            dialog.Hide();
+        }
+        // The next dialog may be made where this one was.
+        handled_.erase(&dialog);
+    }
+
+    std::string edition_;
+    Openers openers_;
+    std::map<std::string, std::string> classes_ = ResourceDialogClasses();
+    wxTimer timer_;
+    std::set<wxWindow*> handled_;
+    std::set<std::string> opened_;
+    std::vector<std::string> problems_;
+    size_t looked_ = 0;
+    int looking_ = 0;
+};
+
+// The recording message box, but for the program's own delete question,
+// which is one of its dialogs.
+class RealDeleteQuestion final : public XevMessageBoxService {
+public:
+    explicit RealDeleteQuestion(std::shared_ptr<RecordingMessageBox> recording) : recording_(std::move(recording)) {}
+    int Show(const std::wstring& text, const std::wstring& caption, long style) override
+    {
+        return recording_->Show(text, caption, style);
+    }
+    std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override
+    {
+        return recording_->ChooseDirectory(title, start);
+    }
+    bool ConfirmDelete(const std::wstring& text, bool& dontAskAgain) override
+    {
+        return real_.ConfirmDelete(text, dontAskAgain);
+    }
+
+private:
+    std::shared_ptr<RecordingMessageBox> recording_;
+    WXMessageBoxService real_;
+};
+
+// The middle of a shown widget of the toolkit on the screen.
+std::optional<wxPoint> MiddleOnScreen(GtkWidget* widget)
+{
+    if (widget == nullptr || !gtk_widget_get_mapped(widget) || gtk_widget_get_window(widget) == nullptr) {
+        return std::nullopt;
+    }
+    GtkAllocation place{};
+    gtk_widget_get_allocation(widget, &place);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    return wxPoint(x + place.x + place.width / 2, y + place.y + place.height / 2);
+}
+
+// Chooses the command of the frame's menu bar with the mouse, as a person
+// does: a click on its menu's title, then one on its item. False when either
+// is not on the screen.
+bool ClickMenuItem(wxFrame& frame, int id)
+{
+    wxMenu* menu = nullptr;
+    wxMenuItem* item = frame.GetMenuBar() != nullptr ? frame.GetMenuBar()->FindItem(id, &menu) : nullptr;
+    if (item == nullptr || menu == nullptr) {
+        return false;
+    }
+    while (menu->GetParent() != nullptr) {
+        menu = menu->GetParent();
+    }
+    wxUIActionSimulator mouse;
+    const auto clickAt = [&](GtkWidget* widget) {
+        std::optional<wxPoint> at;
+        if (!DialogInput::PumpUntil([&] { return (at = MiddleOnScreen(widget)).has_value(); })) {
+            return false;
+        }
+        mouse.MouseMove(*at);
+        DialogInput::Settle();
+        mouse.MouseClick();
+        return true;
+    };
+    if (!clickAt(menu->m_owner)) {
+        return false;
+    }
+    DialogInput::Settle();
+    // The click on the item opens its window, whose loop the walk runs in.
+    return clickAt(item->GetMenuItem());
+}
+
+// A command of a window, as its button or menu item sends it.
+void SendCommand(wxWindow& window, wxEventType type, int id, int value = 0)
+{
+    wxCommandEvent command(type, id);
+    command.SetEventObject(&window);
+    command.SetInt(value);
+    window.GetEventHandler()->ProcessEvent(command);
+}
+
+// The dialogs of the resources one edition never opens, each opened by the
+// other: the show settings and its controller templates are the simple
+// edition's, as are its cells' parameters and its cue player's delete
+// question; a rotary button's value entry is on the fixture edition's panels.
+const std::map<std::string, std::set<std::string>> kOtherEditionsDialogs = {
+    {"-fixture",
+     {"ID_SHOWSETTINGS_NEW", "ID_LOADCONTROLLERTEMPLATE", "ID_SAVECURRENTCONTROLLERMAPPING", "ID_RENAMECONTROLMAPPING",
+      "ID_RESETCONTROLLERTEMPLATE", "ID_CONFIRMDELETEDIALOG", "ID_PARAMETERS"}},
+    {"-simple", {"ID_EDITINPUTVALUE"}}};
 
 } // namespace
 
-class WindowFitTest : public XevStartupTest, public testing::WithParamInterface<const char*> {};
+class WindowFitTest : public TemplatePageTest, public testing::WithParamInterface<const char*> {};
+
+TEST(WindowFitEditions, EveryDialogOfTheResourcesIsOpenedByOneEditionOrTheOther)
+{
+    const std::set<std::string>& fixture = kOtherEditionsDialogs.at("-fixture");
+    const std::set<std::string>& simple = kOtherEditionsDialogs.at("-simple");
+    const std::set<std::string> all = ResourceDialogs();
+    ASSERT_FALSE(all.empty());
+    for (const std::string& name : all) {
+        EXPECT_FALSE(fixture.count(name) != 0 && simple.count(name) != 0) << name << " is opened by neither edition";
+    }
+    for (const std::set<std::string>* excluded : {&fixture, &simple}) {
+        for (const std::string& name : *excluded) {
+            EXPECT_EQ(all.count(name), 1U) << name << " is no dialog of the resources";
+        }
+    }
+}
 
 // Every window the menus open shows all its text and every control within
 // its window and beside the others, as it opens and at its minimum size.
@@ -7432,13 +7706,49 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     const bool simple = std::string(GetParam()) == "-simple";
+    // A template of the user's and bindings of the show: the template page's
+    // dialogs all open.
+    UseDocuments(dir_.path() / "documents");
+    WriteShow(TemplateText("the show", kMidiControl));
+    WriteUser("Mine", TemplateText("my first", kMidiControl));
+    XevMessageBoxService::Install(std::make_shared<RealDeleteQuestion>(messages_));
     std::vector<std::string> problems;
-    std::vector<std::string> opened;
+    std::set<std::string> opened;
     ASSERT_TRUE(Run({GetParam()}, [&] {
         ASSERT_NE(RunningEngine(), nullptr);
         wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
         ASSERT_NE(frame, nullptr);
         const std::string edition = std::string("pravion-") + (simple ? "simple" : "fixture") + "-";
+        const auto press = [](wxWindow* window, const char* button) {
+            if (window != nullptr) {
+                SendCommand(*window, wxEVT_BUTTON, wxXmlResource::GetXRCID(button));
+            }
+        };
+        DialogWalk walk(
+            edition,
+            {{"ID_PREFERENCES",
+              [&](wxDialog& preferences) {
+                  press(&preferences, "ID_PREFS_AUTOPATCH");
+                  press(&preferences, "ID_PREFS_GEOMETRICORRECTION");
+              }},
+             {"ID_SHOWSETTINGS_NEW", [&](wxDialog& settings) {
+                  auto* page = XRCCTRL(settings, "ID_PANEL_TEMPLATES", XevSimpleModeShowSettingsTemplatePage);
+                  auto* list = XRCCTRL(settings, "ID_LISTBOX_TEMPLATES", wxListCtrl);
+                  if (page == nullptr || list == nullptr) {
+                      return;
+                  }
+                  // The user's template chosen before each: a dialog's end
+                  // may fill the list again.
+                  for (const char* button : {"ID_BUTTON_TEMPLATE_LOAD", "ID_BUTTON_TEMPLATE_SAVE",
+                                             "ID_BUTTON_TEMPLATE_RENAME", "ID_BUTTON_TEMPLATE_RESET"}) {
+                      for (long item = 0; item < list->GetItemCount(); ++item) {
+                          const bool mine = list->GetItemText(item) == "Mine";
+                          list->SetItemState(item, mine ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+                      }
+                      press(page, button);
+                  }
+
+              }}});
         // Just above the height where the simple edition's window takes its
         // compact layout, before the window has ever been that low: the
         // normal layout holds everything there too.
@@ -7455,6 +7765,16 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
             auto* brisa = dynamic_cast<XevBrisaFrame*>(frame);
             ASSERT_NE(brisa, nullptr);
             ASSERT_NE(brisa->GetPatchWindow(), nullptr);
+            // A cell's parameters, which a double click on it opens.
+            for (wxWindow* child : brisa->GetPatchWindow()->GetChildren()) {
+                if (auto* cell = dynamic_cast<XevSimpleModeCell*>(child); cell != nullptr && cell->IsShown()) {
+                    wxMouseEvent twice(wxEVT_LEFT_DCLICK);
+                    twice.SetEventObject(cell);
+                    cell->GetEventHandler()->ProcessEvent(twice);
+                    break;
+                }
+            }
+            walk.WaitClosed(frame);
             wxWindow* button = brisa->GetPatchWindow()->GetCuePlayerButton();
             ASSERT_NE(button, nullptr);
             wxUIActionSimulator mouse;
@@ -7579,52 +7899,54 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
                     problems.push_back(problem + " (cue player, time page, " + layout.name + ")");
                 }
             }
+            // The bar's remove button asks before the cue goes.
+            if (wxWindow* remove = cues->GetCueControl()->FindWindow(XevCueControl::kRemoveButton); remove != nullptr) {
+                SendCommand(*remove, wxEVT_BUTTON, XevCueControl::kRemoveButton, 0);
+            }
+            walk.WaitClosed(frame);
             click();
             EXPECT_FALSE(brisa->IsCuePlayerShown());
-        }
-        // Each menu command and the name of its window's picture.
-        std::vector<std::pair<const char*, const char*>> commands = {
-            {"ID_PREFERENCE_MENU", "preferences"}, {"ID_MENU_TEXTS", "text-library"},
-            {"ID_MENU_TIMES", "timecode-library"}, {"ID_MENU_LIBRARY", "library"},
-            {"ID_MENU_OUTPUTS", "outputs"},        {"wxID_MENU_ABOUT", "about"}};
-        if (simple) {
-            commands.emplace_back("ID_MENU_SHOW_SETTINGS", "show-settings");
-        }
-        for (const auto& entry : commands) {
-            const char* command = entry.first;
-            const std::string picture = entry.second;
-            const std::set<wxWindow*> before = ShownDialogs(frame);
-            bool checked = false;
-            const auto check = [&] {
-                for (wxWindow* window : ShownDialogs(frame)) {
-                    auto* top = dynamic_cast<wxTopLevelWindow*>(window);
-                    if (before.count(window) != 0 || top == nullptr || checked) {
-                        continue;
+        } else {
+            // A rotary button's value entry, which its pop-up menu opens.
+            std::function<XevRotaryButton*(wxWindow&)> rotary = [&](wxWindow& parent) -> XevRotaryButton* {
+                for (wxWindow* child : parent.GetChildren()) {
+                    if (auto* button = dynamic_cast<XevRotaryButton*>(child); button != nullptr && button->IsShownOnScreen()) {
+                        return button;
                     }
-                    checked = true;
-                    opened.push_back(ZelTest::WxWindowFit::Title(*top));
-                    for (const std::string& problem : CheckAtBothSizes(*top, edition + picture)) {
-                        problems.push_back(problem);
-                    }
-                    auto* dialog = dynamic_cast<wxDialog*>(top);
-                    if (dialog != nullptr && dialog->IsModal()) {
-                        dialog->EndModal(wxID_CANCEL);
-                    } else {
-                        top->Hide();
+                    if (XevRotaryButton* inner = rotary(*child); inner != nullptr) {
+                        return inner;
                     }
                 }
+                return nullptr;
             };
-            // A modal dialog is looked at inside its own event loop.
-            wxTheApp->CallAfter(check);
-            wxCommandEvent pick(wxEVT_MENU, wxXmlResource::GetXRCID(command));
-            pick.SetEventObject(frame);
-            frame->GetEventHandler()->ProcessEvent(pick);
-            wxTheApp->Yield(true);
-            check();
-            EXPECT_TRUE(checked) << command << " opened no window";
+            XevRotaryButton* button = rotary(*frame);
+            ASSERT_NE(button, nullptr);
+            SendCommand(*button, wxEVT_MENU, XevRotaryButton::kEditValueCommand);
+            walk.WaitClosed(frame);
         }
+        // Each menu command that opens a window.
+        std::vector<const char*> commands = {"ID_PREFERENCE_MENU", "ID_MENU_TEXTS",   "ID_MENU_TIMES",
+                                             "ID_MENU_LIBRARY",    "ID_MENU_OUTPUTS", "wxID_MENU_ABOUT"};
+        if (simple) {
+            commands.emplace_back("ID_MENU_SHOW_SETTINGS");
+        }
+        for (const char* command : commands) {
+            const size_t before = walk.Looked();
+            // With the mouse: a window opened so was seen to stay black.
+            EXPECT_TRUE(ClickMenuItem(*frame, wxXmlResource::GetXRCID(command))) << command << " is not on the screen";
+            EXPECT_TRUE(walk.WaitClosed(frame)) << command << " left a dialog open";
+            EXPECT_GT(walk.Looked(), before) << command << " opened no window";
+        }
+        opened = walk.Opened();
+        problems.insert(problems.end(), walk.Problems().begin(), walk.Problems().end());
     }));
-    EXPECT_GE(opened.size(), simple ? 7U : 6U);
+    // Every dialog of the resources this edition has was opened.
+    const std::set<std::string>& other = kOtherEditionsDialogs.at(GetParam());
+    for (const std::string& name : ResourceDialogs()) {
+        if (other.count(name) == 0 && opened.count(name) == 0) {
+            problems.push_back(name + ": never opened");
+        }
+    }
     std::string all;
     for (const std::string& problem : problems) {
         all += problem + "\n";
