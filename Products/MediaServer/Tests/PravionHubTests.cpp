@@ -87,6 +87,19 @@ class PravionHubTest : public ProgramTest {
 protected:
     fs::path Picture() const { return fs::path(ZEL_PRAVION_RESOURCES_DIR) / "bitmaps" / "AlphaBG.png"; }
     std::string Hub(const std::string& host = "127.0.0.1") const { return "http://" + host + ":4567/depotry/"; }
+
+    // The thumbnail once the program has made it, or the last answer within a minute.
+    ZelTest::HttpReply MadeThumbnail(ZelTest::HttpClient& client, const std::string& slot) const
+    {
+        ZelTest::HttpReply thumbnail;
+        ZelTest::WaitUntil(
+            [&] {
+                thumbnail = client.Get(Hub() + "thumbnails/" + slot + ".png");
+                return thumbnail.status == 200;
+            },
+            60s, 100ms);
+        return thumbnail;
+    }
 };
 
 TEST_F(PravionHubTest, ACurlUploadLandsInItsSlotIsListedShownAndAnnounced)
@@ -112,14 +125,8 @@ TEST_F(PravionHubTest, ACurlUploadLandsInItsSlotIsListedShownAndAnnounced)
     EXPECT_TRUE(std::regex_search(listing.body,
                                   std::regex("\\{\"slot\":10,\"hash\":\"[0-9a-f]{32}\",\"name\":\"[^\"]*AlphaBG\\.png\"\\}")))
         << listing.body;
-    ZelTest::HttpReply thumbnail;
-    EXPECT_TRUE(ZelTest::WaitUntil(
-        [&] {
-            thumbnail = client.Get(Hub() + "thumbnails/1/10.png");
-            return thumbnail.status == 200;
-        },
-        60s, 100ms))
-        << thumbnail.status;
+    const ZelTest::HttpReply thumbnail = MadeThumbnail(client, "1/10");
+    EXPECT_EQ(thumbnail.status, 200);
     EXPECT_EQ(thumbnail.Header("content-type"), "image/png");
     EXPECT_EQ(thumbnail.Header("etag").size(), 34u);
     EXPECT_EQ(thumbnail.body.rfind("\x89PNG", 0), 0u);
@@ -455,14 +462,8 @@ TEST_F(PravionHubTest, ARootFolderOrFileOfAnyNameIsServedListedAndUploadedToInEv
             ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
 
             ZelTest::HttpClient client;
-            ZelTest::HttpReply thumbnail;
-            EXPECT_TRUE(ZelTest::WaitUntil(
-                [&] {
-                    thumbnail = client.Get(Hub() + "thumbnails/1/2.png");
-                    return thumbnail.status == 200;
-                },
-                60s, 100ms))
-                << thumbnail.status << "\n" << ZelTest::ReadFileBytes(LogFile());
+            const ZelTest::HttpReply thumbnail = MadeThumbnail(client, "1/2");
+            EXPECT_EQ(thumbnail.status, 200) << ZelTest::ReadFileBytes(LogFile());
             EXPECT_EQ(thumbnail.body.rfind("\x89PNG", 0), 0u);
             const ZelTest::HttpReply visual = client.Get(Hub() + "visuals/1/2");
             EXPECT_EQ(visual.status, 200);

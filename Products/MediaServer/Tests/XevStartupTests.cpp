@@ -5961,6 +5961,16 @@ protected:
         return wxPoint(0, 0);
     }
 
+    // The texts of the list's items, in its order.
+    static std::vector<std::string> ItemTexts(wxListCtrl& list)
+    {
+        std::vector<std::string> texts;
+        for (long item = 0; item < list.GetItemCount(); ++item) {
+            texts.push_back(list.GetItemText(item).utf8_string());
+        }
+        return texts;
+    }
+
     // The item of exactly that text (the list's own search ignores case).
     static long ItemOf(wxListCtrl& list, const std::string& text)
     {
@@ -6368,9 +6378,7 @@ TEST_F(TemplatePageTest, InSimpleModeASaveOntoAFullDeviceIsToldAndLeavesTheTempl
         ShowSettingsSession session;
         OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage&,
                                     wxListCtrl& list) {
-            for (long item = 0; item < list.GetItemCount(); ++item) {
-                texts.push_back(list.GetItemText(item).ToStdString());
-            }
+            texts = ItemTexts(list);
             const ShowSettingsSession::WhenModal<XevSaveControllerTemplateDialog> watch(
                 [&](XevSaveControllerTemplateDialog& saving) {
                     steps_.emplace_back("replace", session.Click(XRCCTRL(saving, "ID_RADIOBUTTON_REPLACE_TEMPLATE", wxWindow),
@@ -6844,9 +6852,7 @@ TEST_P(TemplatePageTestInLocale, InSimpleModeTemplatesOfAHomeOfAnyNameAreListedA
         ShowSettingsSession session;
         OnTemplatePage(session, [&](XevSimpleModeShowSettingsDialogNew&, XevSimpleModeShowSettingsTemplatePage&,
                                     wxListCtrl& list) {
-            for (long item = 0; item < list.GetItemCount(); ++item) {
-                listed.push_back(list.GetItemText(item).utf8_string());
-            }
+            listed = ItemTexts(list);
             steps_.emplace_back("click Faders", ClickItem(session, list, "Faders-\xEF\xBF\xBD"));
             messages_->saveFile = Zel::WidePath(archive);
             steps_.emplace_back("Export", session.Click(session.Find<wxButton>("ID_BUTTON_TEMPLATE_EXPORT"),
