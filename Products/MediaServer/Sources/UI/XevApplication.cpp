@@ -899,6 +899,10 @@ PreferencesDialogResult* XevApplication::RunPreferencesDialog()
         return nullptr;
     }
     ZEL_LOG_INFO("Preferences dialog shown");
+    // Judged afresh at each opening: the LED output may have started on a
+    // universe of the input since, and an edit that changes nothing must not
+    // change the verdict.
+    dialog->RevalidateDmx();
     return dialog->ShowModal() == wxID_OK ? &dialog->GetResult() : nullptr;
 }
 
