@@ -141,7 +141,8 @@ TEST_F(PreferencesTest, DefaultsRoundTripThroughAUtf16File)
     EXPECT_EQ(defaults.width, 800);
     EXPECT_EQ(defaults.masterStartChannel, 498);
     EXPECT_EQ(defaults.layerAddresses, (std::vector<Address>{{0, 1}}));
-    EXPECT_EQ(defaults.numberOfLayers, 0);
+    // One layer at universe 0, channel 1, counted as the console drives it.
+    EXPECT_EQ(defaults.numberOfLayers, 1);
     EXPECT_EQ(defaults.artNetIpAddress, L"ALL");
     EXPECT_EQ(defaults.layersFixture, L"Layer Full 1.1");
 
@@ -154,7 +155,7 @@ TEST_F(PreferencesTest, DefaultsRoundTripThroughAUtf16File)
     EXPECT_LT(text.find(L"<INACTIVEMIDIDEVICES"), text.find(L"<DATA "));
     EXPECT_FALSE(std::filesystem::exists(File().string() + ".saving"));
 
-    // The default address (0, 1) is valid, so NUMBEROFLAYERS reads back as 1.
+    // The default address (0, 1) is valid, so NUMBEROFLAYERS reads back as 1 too.
     const Record reloaded = Restart().GetSettings();
     EXPECT_EQ(reloaded, AsReloaded(defaults));
     EXPECT_EQ(reloaded.numberOfLayers, 1);

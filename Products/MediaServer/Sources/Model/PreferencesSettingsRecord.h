@@ -33,7 +33,9 @@ struct PreferencesSettingsRecord {
     std::wstring dmxInterface; // DMXINTERFACE
     std::wstring layersFixture{L"Layer Full 1.1"}; // LAYERSFIXTURE
     std::wstring masterFixture{L"Master Full 1.0"}; // MASTERFIXTURE
-    int32_t numberOfLayers = 0; // NUMBEROFLAYERS
+    // NUMBEROFLAYERS: the count of the addresses below, as a load makes it,
+    // so a first start shows the one layer the console drives.
+    int32_t numberOfLayers = 1;
     // One (universe, start channel) pair per DMX-patched layer fixture.
     std::vector<LayerAddress> layerAddresses{LayerAddress{0, 1}};
     int32_t masterUniverse = 0; // MASTERUNIVERSE
