@@ -3527,6 +3527,40 @@ TEST_F(PreferencesStartupTest, OkWithAnAcceptedRestartClosesTheProgramAndStartsI
               std::string::npos);
 }
 
+// A run that the command line made the theater edition, over a stored
+// fixture preference: choosing Fixture asks the restart question, and the
+// program started again is the fixture edition, without the option.
+TEST_F(PreferencesStartupTest, ChoosingTheOtherEditionThanTheOptionsAsksAndRestartsInIt)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path record = dir_.path() / "arguments";
+    const ZelTest::ScopedEnvironment recordTo("ZEL_RECORD_ARGUMENTS_FILE", record.c_str());
+    program_ = ZEL_RECORD_ARGUMENTS_PATH;
+    WritePreferences("APPLICATIONMODE=\"0\"");
+    std::vector<RecordingMessageBox::Message> shown;
+    bool restartRequested = false;
+    ASSERT_TRUE(Run({"-simple"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            messages_->shown.clear();
+            messages_->answers = {wxOK};
+            Pick(*Control<wxChoice>(dialog, "ID_PREFS_APP_MODE"), 0);
+            Press(dialog, wxID_OK);
+            shown = messages_->shown;
+        }));
+        restartRequested = XevApplication::GetInstance()->ShouldRestart();
+    }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, L"In order for Pravion to apply this action it needs to restart.\nPravion will restart now.");
+    EXPECT_TRUE(restartRequested);
+    ASSERT_TRUE(ZelTest::WaitUntil([&] { return fs::exists(record) && fs::file_size(record) > 0; },
+                                   std::chrono::seconds(60), std::chrono::milliseconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ZelTest::ReadFileBytes(record), std::string(ZEL_RECORD_ARGUMENTS_PATH) + '\0');
+    EXPECT_NE(Utf16FileAsUtf8(preferencesFolder_ / "Zelkor Pravion_preferences.xml").find("APPLICATIONMODE=\"0\""),
+              std::string::npos);
+}
+
 // The sound system of the test with a second driver that never opens; on
 // request the first one stops opening too.
 class FailingDriverAudio final : public AudioService {

@@ -2150,12 +2150,15 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
         }
     };
     record.applicationMode = 1;
+    // Another edition than the one that runs, whatever the stored preference.
+    bool editionChosen = false;
     if (layerCount_ == 36) {
         if (auto* mode = Find<wxChoice>(*this, "ID_PREFS_APP_MODE")) {
             // The choice shows the run's edition: left as it is, the stored
             // preference stays, whatever edition the command line chose.
             const uint8_t chosen = static_cast<uint8_t>(std::max(mode->GetSelection(), 0));
             record.applicationMode = chosen == applicationMode_ ? preferences->GetApplicationMode() : chosen;
+            editionChosen = chosen != applicationMode_;
         }
     }
     if (auto* outputs = Find<wxChoicebook>(*this, "ID_PREF_OUTPUTMODE_NOTEBOOK")) {
@@ -2318,7 +2321,7 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
                    record.displayOutputMode != current.displayOutputMode ||
                    record.enableOpenGLUI != current.enableOpenGLUI ||
                    record.audioBufferSize != current.audioBufferSize ||
-                   record.enableCrashReportUpload != current.enableCrashReportUpload;
+                   record.enableCrashReportUpload != current.enableCrashReportUpload || editionChosen;
     result_.restartApplication = restart;
     bool accepted = true;
     if (restart) {
@@ -2327,6 +2330,12 @@ void PreferencesDialog::OnOK(wxCommandEvent&)
                                                      L"Pravion", wxOK | wxCANCEL | wxICON_INFORMATION) == wxOK;
     }
     if (accepted) {
+        if (editionChosen) {
+            // The next run follows the preference, not this run's edition option.
+            if (XevApplication* application = XevApplication::GetInstance()) {
+                application->DropEditionOption();
+            }
+        }
         const uint8_t mode = current.displayOutputMode;
         preferences->SetSettings(record);
         if (!preferences->Save()) {

@@ -1008,6 +1008,13 @@ std::vector<std::wstring> XevApplication::GetRestartArguments()
     return arguments_;
 }
 
+void XevApplication::DropEditionOption()
+{
+    std::erase_if(arguments_, [](const std::wstring& argument) {
+        return argument == L"-simple" || argument == L"-fixture";
+    });
+}
+
 bool XevApplication::ShouldRestart()
 {
     return restartRequested_;

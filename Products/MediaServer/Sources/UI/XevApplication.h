@@ -71,6 +71,9 @@ public:
     static XevApplication* GetInstance();
     // 1: Brisa (theater mode), 0: Ultor (fixture mode).
     uint8_t GetApplicationMode() const { return applicationMode_; }
+    // A restart then starts the edition that APPLICATIONMODE names: the
+    // options "-simple" and "-fixture" leave the restart arguments.
+    void DropEditionOption();
     // Chosen by Initialize before anything is built; tests choose it themselves.
     void SetApplicationMode(uint8_t mode) noexcept { applicationMode_ = mode; }
 
