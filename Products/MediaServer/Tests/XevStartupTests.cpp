@@ -3080,6 +3080,30 @@ TEST_F(PreferencesStartupTest, TheLedPageImportsTheMappingOnceAndSetsTheMergerVa
     EXPECT_TRUE(changed);
 }
 
+// The LED page's edit button and Edit > LED Mapping... start the same
+// absent application: the button says so in the same box.
+TEST_F(PreferencesStartupTest, TheLedPagesEditButtonSaysTheMappingApplicationIsNotInstalled)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\"");
+    std::vector<RecordingMessageBox::Message> shown;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            WidgetInput pointer;
+            ShowPage(dialog, "ID_PANEL_LED");
+            messages_->shown.clear();
+            EXPECT_TRUE(ClickButton(pointer, *Control<wxButton>(dialog, "ID_STRANDEL_FILE_EDIT"),
+                                    [&] { return !messages_->shown.empty(); }));
+            shown = messages_->shown;
+        }));
+    }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, L"Zelkor Pravion");
+    EXPECT_EQ(shown[0].text, L"The LED-mapping application is not installed.");
+    EXPECT_EQ(shown[0].style, wxOK | wxICON_INFORMATION);
+}
+
 // A project exported by the editor, imported through the display page's
 // button: its entries land in the mapping folder and nowhere else, and the
 // dialog's result asks for the mapping to be reloaded. An archive past the

@@ -1999,7 +1999,7 @@ void PreferencesDialog::OnLedMappingFileImport(wxCommandEvent&)
 
 void PreferencesDialog::OnLedMappingFileEdit(wxCommandEvent&)
 {
-    LaunchStrandelApplication();
+    EditStrandelMapping();
 }
 
 void PreferencesDialog::OnLedProtocolFileSelect(wxCommandEvent&)
@@ -2459,6 +2459,16 @@ int PreferencesDialog::LaunchQuorlNetMapper()
 {
     const std::wstring root = Preferences::Instance()->GetLibraryRootFolder();
     return LaunchWithArgument(L"QuorlNetMapper", Path(root + L"/QuorlNet/mappings.qrl").GetPath());
+}
+
+void PreferencesDialog::EditStrandelMapping()
+{
+    // The LED-mapping application is not part of the suite: a start that
+    // fails would otherwise show nothing at all.
+    if (LaunchStrandelApplication() != 0) {
+        XevMessageBoxService::ShowMessage(L"The LED-mapping application is not installed.", L"Zelkor Pravion",
+                                          wxOK | wxICON_INFORMATION);
+    }
 }
 
 int PreferencesDialog::LaunchStrandelApplication()

@@ -115,6 +115,9 @@ public:
     static int LaunchQuorlNetMapper();
     // The separate LED-mapping application with "<library root>/Strandel/mapping.stlm".
     static int LaunchStrandelApplication();
+    // Starts the LED-mapping application on the library's mapping, or says
+    // that it is not installed.
+    static void EditStrandelMapping();
 
 private:
     void FindControls();

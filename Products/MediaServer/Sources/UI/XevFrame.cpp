@@ -505,12 +505,7 @@ void XevFrame::OnLaunchDepotry(wxCommandEvent&)
 
 void XevFrame::OnLaunchStrandel(wxCommandEvent&)
 {
-    // The LED-mapping application is not part of the suite: a start that
-    // fails would otherwise show nothing at all.
-    if (PreferencesDialog::LaunchStrandelApplication() != 0) {
-        XevMessageBoxService::ShowMessage(L"The LED-mapping application is not installed.", L"Zelkor Pravion",
-                                          wxOK | wxICON_INFORMATION);
-    }
+    PreferencesDialog::EditStrandelMapping();
 }
 
 void XevFrame::OnLaunchQuorlNetMapper(wxCommandEvent&)
