@@ -2380,6 +2380,93 @@ TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRe
     EXPECT_EQ(afterLetters, (Patch{{0, 1}, {0, 41}, {0, 81}, {0, 140}}));
 }
 
+void ShowPage(PreferencesDialog& dialog, const char* name);
+
+// The first start patches one layer at universe 0, channel 1, as the
+// console finds it driven: the DMX page shows that one layer, and the file
+// the run leaves says the same, so the next start shows it again.
+TEST_F(PreferencesStartupTest, TheFirstStartsDmxPageShowsTheOneLayerItPatches)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    int layers = -1;
+    int rows = -1;
+    std::string universe;
+    std::string channel;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_DMX");
+            layers = Control<wxSpinCtrl>(dialog, "ID_PREFS_LAYER_NUMBER")->GetValue();
+            auto* grid = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
+            rows = grid->GetNumberRows();
+            if (rows > 0) {
+                universe = grid->GetCellValue(0, 1).ToStdString();
+                channel = grid->GetCellValue(0, 2).ToStdString();
+            }
+        }));
+    }));
+    EXPECT_EQ(layers, 1);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(universe, "0");
+    EXPECT_EQ(channel, "1");
+    const std::string saved = Utf16FileAsUtf8(preferencesFolder_ / "Zelkor Pravion_preferences.xml");
+    EXPECT_NE(saved.find("NUMBEROFLAYERS=\"1\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("DMXINTERFACE=\"ArtNet\""), std::string::npos) << saved;
+}
+
+// How many pixel rows of the cell the screen shows its text's dark pixels
+// on: a whole cell shows the whole height of its text.
+int TextRowsOfCell(wxGrid& grid, int row, int col)
+{
+    const wxImage shot = ScreenshotOfWindow(grid.GetGridWindow());
+    const wxRect cell = grid.CellToRect(row, col);
+    const wxRect rect(grid.CalcScrolledPosition(cell.GetTopLeft()), cell.GetSize());
+    int first = -1;
+    int last = -1;
+    for (int y = std::max(rect.y, 0); y < std::min(rect.GetBottom(), shot.GetHeight()); ++y) {
+        for (int x = std::max(rect.x, 0); x < std::min(rect.GetRight(), shot.GetWidth()); ++x) {
+            if (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 300) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The DMX page's grids show every row whole: the master's one row and each
+// layer's show as much of the height of the same "0" as the first layer's.
+TEST_F(PreferencesStartupTest, TheDmxPagesPatchGridsShowTheirRowsWhole)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    WritePreferences("APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+                     "MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" "
+                     "LAYERSSTARTCHANNEL_0=\"1\" LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\" LAYERSUNIVERSE_2=\"0\" "
+                     "LAYERSSTARTCHANNEL_2=\"137\"");
+    int master = -1;
+    std::vector<int> layers;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_DMX");
+            auto* masterGrid = Control<wxGrid>(dialog, "ID_MASTER_FIXTURE_GRID");
+            auto* layerGrid = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
+            ASSERT_EQ(layerGrid->GetNumberRows(), 3);
+            master = TextRowsOfCell(*masterGrid, 0, 0);
+            for (int row = 0; row < layerGrid->GetNumberRows(); ++row) {
+                layers.push_back(TextRowsOfCell(*layerGrid, row, 1));
+            }
+        }));
+    }));
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_GE(layers[0], 6);
+    EXPECT_EQ(master, layers[0]);
+    EXPECT_EQ(layers[1], layers[0]);
+    EXPECT_EQ(layers[2], layers[0]);
+}
+
 TEST_F(PreferencesStartupTest, ApplyRestartsTheEngineAndLayerTwoFollowsItsNewStartChannel)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();

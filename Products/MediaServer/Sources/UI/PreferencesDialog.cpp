@@ -17,6 +17,7 @@
 #include <wx/choice.h>
 #include <wx/choicebk.h>
 #include <wx/grid.h>
+#include <wx/settings.h>
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -902,6 +903,31 @@ void PreferencesDialog::FillMasterFixtureList()
     UpdateMasterFixtureSize();
 }
 
+namespace {
+
+// What the grid's border takes of its window.
+wxSize GridFrame(const wxGrid& grid)
+{
+    return grid.GetSize() - grid.GetClientSize();
+}
+
+// The labels, every column and the first rows: what the grid must show
+// for those rows to be whole.
+wxSize GridContent(const wxGrid& grid, int rows)
+{
+    int width = grid.GetRowLabelSize();
+    for (int c = 0; c < grid.GetNumberCols(); ++c) {
+        width += grid.GetColSize(c);
+    }
+    int height = grid.GetColLabelSize();
+    for (int r = 0; r < rows; ++r) {
+        height += r < grid.GetNumberRows() ? grid.GetRowSize(r) : grid.GetDefaultRowSize();
+    }
+    return wxSize(width, height);
+}
+
+} // namespace
+
 void PreferencesDialog::CreateGrids()
 {
     masterGrid_->CreateGrid(1, 2);
@@ -948,6 +974,11 @@ void PreferencesDialog::CreateGrids()
     }
     masterGrid_->SetCellValue(0, 0, wxString::Format("%d", masterUniverse_));
     masterGrid_->SetCellValue(0, 1, wxString::Format("%d", masterStartChannel_));
+    // The columns above are wider than the grid was laid out: the grid grows
+    // to them, or a scroll bar would cover its one row.
+    const wxSize master = GridFrame(*masterGrid_) + GridContent(*masterGrid_, 1);
+    masterGrid_->SetMinSize(master);
+    masterGrid_->SetSize(master);
 }
 
 void PreferencesDialog::FillLayerPatchGrid()
@@ -976,16 +1007,25 @@ void PreferencesDialog::SizeLayerPatchGrid()
 {
     const int rows = layerGrid_->GetNumberRows();
     const int h = rows > 0 ? layerGrid_->GetRowSize(0) : layerGrid_->GetDefaultRowSize();
+    // The label row and the rows shown, whole: the grid's frame and, while
+    // it scrolls, its vertical scroll bar come on top of the cells.
+    const wxSize frame = GridFrame(*layerGrid_);
     if (rows > 8) {
         layerGrid_->SetColSize(2, layerColumn2Width_ - 15);
-        layerGrid_->SetMinSize(wxSize(layerGridWidth_, 9 * h));
-        layerGrid_->SetSize(wxSize(layerGridWidth_, 9 * h));
+        const wxSize content = GridContent(*layerGrid_, 8);
+        const wxSize size(std::max(layerGridWidth_, content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this)) +
+                              frame.x,
+                          std::max(9 * h, content.y) + frame.y);
+        layerGrid_->SetMinSize(size);
+        layerGrid_->SetSize(size);
         layerGrid_->SetScrollRate(0, h);
     } else {
         layerGrid_->SetColSize(2, layerColumn2Width_);
-        const int high = std::max(rows + 1, 2) * h;
-        layerGrid_->SetMinSize(wxSize(layerGridWidth_, high));
-        layerGrid_->SetSize(wxSize(layerGridWidth_, high));
+        const wxSize content = GridContent(*layerGrid_, std::max(rows, 1));
+        const wxSize size(std::max(layerGridWidth_, content.x) + frame.x,
+                          std::max(std::max(rows + 1, 2) * h, content.y) + frame.y);
+        layerGrid_->SetMinSize(size);
+        layerGrid_->SetSize(size);
     }
     // The grid's new height reaches every sizer up to the dialog.
     for (wxWindow* window = layerGrid_->GetParent(); window != nullptr && window != this; window = window->GetParent()) {
