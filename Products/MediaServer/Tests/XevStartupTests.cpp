@@ -3313,16 +3313,23 @@ TEST_F(PreferencesStartupTest, AnImportedProjectIsTakenByOkAndTheEngineDrawsItsM
     EXPECT_EQ(ZelTest::ReadFileBytes(folder / "Media" / "a.png"), "png");
 }
 
+// The test LED plug-in for the engine's starts, sending on the one
+// universe, and the library's mapping file it loads.
+void InstallLedOutputSendingOn(LEDPluginTest::PluginFolder& plugins, int universe)
+{
+    plugins.Install("FULL");
+    LEDTestPluginProbe* probe = plugins.Probe();
+    ASSERT_NE(probe, nullptr);
+    probe->firstUsedUniverse = universe;
+    probe->usedUniverseCount = 1;
+    gFactory.frameworks = plugins.Dir();
+}
+
 TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefused)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     LEDPluginTest::PluginFolder plugins;
-    plugins.Install("FULL");
-    LEDTestPluginProbe* probe = plugins.Probe();
-    ASSERT_NE(probe, nullptr);
-    probe->firstUsedUniverse = 5;
-    probe->usedUniverseCount = 1;
-    gFactory.frameworks = plugins.Dir();
+    ASSERT_NO_FATAL_FAILURE(InstallLedOutputSendingOn(plugins, 5));
     fs::create_directories(dir_.path() / "library" / "Strandel");
     ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
     WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"1\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" "
@@ -3360,22 +3367,18 @@ TEST_F(PreferencesStartupTest, AnArtNetInputOnAUniverseTheLedOutputSendsOnIsRefu
     EXPECT_TRUE(okOn);
 }
 
-// A running set-up whose input shares the LED output's universe gets the
-// same verdict when the dialog opens as after an edit that changes nothing
+// The dialog first opened before the LED output ran, the output then
+// ticked on over the input's universe: opened again, the dialog refuses the
+// shared universe at once, as it does after an edit that changes nothing
 // (the universe count up and down again).
 TEST_F(PreferencesStartupTest, ASharedUniverseIsJudgedAlikeAtOpeningAndAfterANullEdit)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     LEDPluginTest::PluginFolder plugins;
-    plugins.Install("FULL");
-    LEDTestPluginProbe* probe = plugins.Probe();
-    ASSERT_NE(probe, nullptr);
-    probe->firstUsedUniverse = 1;
-    probe->usedUniverseCount = 1;
-    gFactory.frameworks = plugins.Dir();
+    ASSERT_NO_FATAL_FAILURE(InstallLedOutputSendingOn(plugins, 1));
     fs::create_directories(dir_.path() / "library" / "Strandel");
     ASSERT_TRUE(ZelTest::WriteFileBytes(dir_.path() / "library" / "Strandel" / "mapping.stlm", "mapping"));
-    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"1\" STRANDELMERGERMODE=\"1\" DMXINTERFACE=\"ArtNet\" "
+    WritePreferences("APPLICATIONMODE=\"0\" STRANDELOUTPUTACTIVE=\"0\" STRANDELMERGERMODE=\"1\" DMXINTERFACE=\"ArtNet\" "
                      "SUBNET=\"0\" UNIVERSE=\"1\" UNIVERSE_COUNT=\"1\" MASTERACTIVE=\"0\" LAYERSUNIVERSE_0=\"1\" "
                      "LAYERSSTARTCHANNEL_0=\"1\"");
     struct Verdict {
@@ -3387,18 +3390,23 @@ TEST_F(PreferencesStartupTest, ASharedUniverseIsJudgedAlikeAtOpeningAndAfterANul
     Verdict edited;
     ASSERT_TRUE(Run({"-fixture"}, [&] {
         ASSERT_NE(RunningEngine(), nullptr);
+        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+            ShowPage(dialog, "ID_PANEL_LED");
+            DialogInput::Toggle(*Control<wxCheckBox>(dialog, "ID_STRANDEL_ACTIVE"));
+            Press(dialog, wxID_OK);
+        }));
         ASSERT_TRUE(RunFramesUntil([] {
             LEDOutputDLLService* service = LEDOutputDLLService::Get();
             const auto loader = service != nullptr ? service->GetPrimaryLoader() : nullptr;
             return loader != nullptr && loader->IsStarted();
         }));
         EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
-            ShowPage(dialog, "ID_PANEL_DMX");
             const auto verdict = [&] {
                 return Verdict{Control<wxStaticText>(dialog, "ID_PREFS_ERROR_LABEL")->GetLabel().ToStdString(),
                                dialog.FindWindow(wxID_OK)->IsEnabled()};
             };
             opened = verdict();
+            ShowPage(dialog, "ID_PANEL_DMX");
             DialogInput keys;
             auto* count = Control<wxSpinCtrl>(dialog, "ID_PREFS_UNIVERSE_COUNT");
             keys.TypeInto(*count, "2");
