@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,12 +35,12 @@ public:
     bool HasConnections();
 
     const std::string& GetName() const noexcept { return name_; }
-    // -1 x -1 before the first frame.
-    int32_t GetWidth() const noexcept { return width_; }
-    int32_t GetHeight() const noexcept { return height_; }
+    // -1 x -1 before the first frame. These four may be read on any thread.
+    int32_t GetWidth() const noexcept { return width_.load(std::memory_order_relaxed); }
+    int32_t GetHeight() const noexcept { return height_.load(std::memory_order_relaxed); }
     // Frames handed to the channel, and textures read back, so far.
-    uint64_t GetSentCount() const noexcept { return sent_; }
-    uint64_t GetReadCount() const noexcept { return reads_; }
+    uint64_t GetSentCount() const noexcept { return sent_.load(std::memory_order_relaxed); }
+    uint64_t GetReadCount() const noexcept { return reads_.load(std::memory_order_relaxed); }
 
 private:
     struct SenderDestroyer {
@@ -52,13 +53,13 @@ private:
     GPU_OLD::Renderer* renderer_;
     std::unique_ptr<GPU_OLD::TextureToBitmapConverterOGL> converter_;
     std::unique_ptr<NDIlib_send_instance_type, SenderDestroyer> sender_;
-    int32_t width_ = -1;
-    int32_t height_ = -1;
+    std::atomic<int32_t> width_{-1};
+    std::atomic<int32_t> height_{-1};
     // The channel may read the buffer sent last until the next send: frames
     // alternate between the two.
     std::vector<uint8_t> buffers_[2];
     uint64_t frameCount_ = 0;
-    uint64_t sent_ = 0;
-    uint64_t reads_ = 0;
+    std::atomic<uint64_t> sent_{0};
+    std::atomic<uint64_t> reads_{0};
     bool createFailed_ = false;
 };

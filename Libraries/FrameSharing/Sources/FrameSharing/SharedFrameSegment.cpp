@@ -414,7 +414,7 @@ void SegmentPublisher::EndWrite()
     SegmentHeader* header = HeaderOf(mapping_);
     header->width = width_;
     header->height = height_;
-    header->number = ++published_;
+    header->number = published_.fetch_add(1, std::memory_order_relaxed) + 1;
     header->sequence.fetch_add(1, std::memory_order_release);
     writing_ = false;
 }

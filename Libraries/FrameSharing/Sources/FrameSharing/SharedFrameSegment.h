@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,7 +78,8 @@ public:
     void EndWrite();
 
     const std::string& GetSegmentName() const noexcept { return segmentName_; }
-    uint64_t GetPublishedCount() const noexcept { return published_; }
+    // Read on any thread while the writer's thread publishes.
+    uint64_t GetPublishedCount() const noexcept { return published_.load(std::memory_order_relaxed); }
     // The segment's identifier, as ListChannels gives it.
     std::string GetId() const;
 
@@ -91,7 +93,7 @@ private:
     size_t mappedSize_ = 0;
     int32_t width_ = 0;
     int32_t height_ = 0;
-    uint64_t published_ = 0;
+    std::atomic<uint64_t> published_{0};
     bool writing_ = false;
 };
 
