@@ -31,6 +31,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
+#include <cpprest/containerstream.h>
 
 #include "Depotry/DepotryBeastStream.h"
 #include "Depotry/DepotryCountingBuffer.h"
@@ -545,6 +546,14 @@ public:
         }
         auto signal = signal_;
         response_ = request_.get_response();
+        if (parser_.is_done()) {
+            // No body: an empty one to read and no writer to close, which
+            // would take a round through the task pool on every request.
+            body_ = concurrency::streams::container_buffer<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(),
+                                                                                       std::ios_base::in);
+            request_._get_impl()->set_instream(body_.create_istream());
+            return true;
+        }
         body_ = concurrency::streams::streambuf<std::uint8_t>(
             std::make_shared<DepotryCountingBuffer>(kBodyBlockSize, read_, [signal] { signal->Notify(); }));
         request_._get_impl()->set_instream(body_.create_istream());
