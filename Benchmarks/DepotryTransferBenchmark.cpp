@@ -9,6 +9,9 @@
 //   file and beside writing the same bytes into the temporary folder (goal:
 //   117 MB/s), with the server's peak resident-memory growth (goal: under a
 //   sixteenth of the file) and the temporary folder's peak use;
+// - library.json answered in full and as "not modified" to 8 kept-alive
+//   clients, beside nginx serving the same bytes (goal: half of nginx's
+//   requests per second for each);
 // - 2,000 idle connections: the hub's resident size with them and after
 //   them (goal: a few KiB each, and back within a tenth once closed);
 // - ten syncs from one server to another beside curl fetching the same files
@@ -43,6 +46,7 @@
 #include "BenchmarkGoals.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryPushChannel.h"
+#include "HubListing.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FreePort.h"
 #include "ZelTest/HttpClient.h"
@@ -94,7 +98,7 @@ SlotFiles& Files()
 
 // A hub whose folder 1 holds the slot files.
 struct Hub {
-    Hub()
+    explicit Hub(const std::string& listing = "{}")
         : port(ZelTest::FreeLoopbackPort())
         , url("http://127.0.0.1:" + std::to_string(port))
         , server(std::make_shared<Depotry::DepotryHTTPServer>(url + "/depotry", kRanges, 1, 255))
@@ -109,7 +113,7 @@ struct Hub {
             }
             event.set(data);
         };
-        started = server->Start("00112233445566778899aabbccddeeff", "{}");
+        started = server->Start(HubBench::kListingHash, listing);
     }
     ~Hub() { server->Stop(); }
     std::uint16_t port;
@@ -156,12 +160,17 @@ private:
     web::http::experimental::listener::http_listener listener_;
 };
 
-// nginx on 127.0.0.1 with a configuration of its own, serving the slot files.
+// nginx on 127.0.0.1 with a configuration of its own, serving the files of
+// root (the slot files unless given), ready once it serves probe.
 class Nginx {
 public:
-    Nginx()
+    Nginx(fs::path root = {}, std::string probe = {})
         : port_(ZelTest::FreeLoopbackPort())
     {
+        if (root.empty()) {
+            root = Files().Folder();
+            probe = Files().Path(1).filename().string();
+        }
         const fs::path conf = dir_.path() / "nginx.conf";
         fs::create_directories(dir_.path() / "put");
         // Uploads are PUT into a folder of its own, through a file of its
@@ -171,12 +180,12 @@ public:
                             << ";\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n  sendfile on;\n"
                                "  client_max_body_size 0;\n  client_body_temp_path "
                             << (dir_.path() / "body").string() << ";\n  server {\n    listen 127.0.0.1:" << port_
-                            << ";\n    root " << Files().Folder().string() << ";\n    location /put/ {\n      root "
+                            << ";\n    root " << root.string() << ";\n    location /put/ {\n      root "
                             << dir_.path().string() << ";\n      dav_methods PUT;\n    }\n  }\n}\n";
         process_.emplace(std::vector<std::string>{"nginx", "-p", dir_.path().string(), "-c", conf.string()},
                          ZelTest::ChildProcess::Environment{}, (dir_.path() / "output.txt").string());
         ZelTest::HttpClient client;
-        ready_ = ZelTest::WaitUntil([&] { return client.Get(Url(1), {"Range: bytes=0-0"}).status == 206; },
+        ready_ = ZelTest::WaitUntil([&] { return client.Get(UrlOf(probe), {"Range: bytes=0-0"}).status == 206; },
                                     std::chrono::seconds(10), std::chrono::milliseconds(20));
     }
     ~Nginx()
@@ -189,9 +198,10 @@ public:
     bool Ready() const { return ready_; }
     std::string PutUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/put/upload.mov"; }
     fs::path PutFile() const { return dir_.path() / "put" / "upload.mov"; }
-    std::string Url(int slot) const
+    std::string Url(int slot) const { return UrlOf(Files().Path(slot).filename().string()); }
+    std::string UrlOf(const std::string& name) const
     {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/" + Files().Path(slot).filename().string();
+        return "http://127.0.0.1:" + std::to_string(port_) + "/" + name;
     }
 
 private:
@@ -672,7 +682,98 @@ void BM_DepotryIdleConnections(benchmark::State& state)
     state.counters["after_to_base"] = after / base;
 }
 
+namespace {
+
+size_t DropBytes(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+// Every client asks for url `requests` times on one kept-alive connection,
+// all at once, with the header when one is given; the seconds taken, negative
+// when an answer was not the status expected.
+double AskAll(const std::string& url, const std::string& header, long expected, int clients, int requests)
+{
+    std::vector<std::thread> threads;
+    std::atomic<bool> right{true};
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&] {
+            CURL* curl = curl_easy_init();
+            curl_slist* headers = header.empty() ? nullptr : curl_slist_append(nullptr, header.c_str());
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DropBytes);
+            for (int n = 0; n < requests && right; ++n) {
+                long status = 0;
+                if (curl_easy_perform(curl) != CURLE_OK ||
+                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != expected) {
+                    right = false;
+                }
+            }
+            curl_slist_free_all(headers);
+            curl_easy_cleanup(curl);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return right ? std::chrono::duration<double>(Clock::now() - start).count() : -1.0;
+}
+
+} // namespace
+
+// Argument: 0 the full listing (200), 1 "not modified" (304) to a client
+// that sends the listing's tag. Each iteration asks the hub, then nginx
+// serving the same bytes from a file with its own tag; the manual time is
+// the hub's. Goal: at least half of nginx's requests per second.
+void BM_DepotryLibraryJson(benchmark::State& state)
+{
+    const bool tagged = state.range(0) == 1;
+    constexpr int kClients = 8;
+    constexpr int kRequests = 1000;
+    const std::string listing = HubBench::MakeListing();
+    ZelTest::TempDir root;
+    const fs::path file = root.path() / "library.json";
+    std::ofstream(file, std::ios::binary) << listing;
+    Hub hub(listing);
+    Nginx nginx(root.path(), "library.json");
+    if (!hub.started || !nginx.Ready()) {
+        state.SkipWithError(hub.started ? "nginx did not start" : "the hub did not start");
+        return;
+    }
+    // nginx's tag: the file's modification time and size in hexadecimal.
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    char nginxTag[64];
+    std::snprintf(nginxTag, sizeof nginxTag, "If-None-Match: \"%lx-%lx\"", static_cast<unsigned long>(status.st_mtime),
+                  static_cast<unsigned long>(status.st_size));
+    const std::string hubTag = std::string("If-None-Match: \"") + HubBench::kListingHash + "\"";
+    const long expected = tagged ? 304 : 200;
+    double seconds[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        const double hubSeconds = AskAll(hub.url + "/depotry/library.json?ver=281474976710656", tagged ? hubTag : "",
+                                         expected, kClients, kRequests);
+        const double nginxSeconds = AskAll(nginx.UrlOf("library.json"), tagged ? nginxTag : "", expected, kClients,
+                                           kRequests);
+        if (hubSeconds < 0 || nginxSeconds < 0) {
+            state.SkipWithError(hubSeconds < 0 ? "the hub gave another status" : "nginx gave another status");
+            return;
+        }
+        state.SetIterationTime(hubSeconds);
+        seconds[0] += hubSeconds;
+        seconds[1] += nginxSeconds;
+    }
+    const double requests = static_cast<double>(state.iterations()) * kClients * kRequests;
+    state.counters["hub_per_s"] = requests / seconds[0];
+    state.counters["nginx_per_s"] = requests / seconds[1];
+    BenchmarkGoals goals(state);
+    goals.AtLeast("hub_to_nginx", seconds[1] / seconds[0], 0.5);
+}
+
 BENCHMARK(BM_DepotryDownload)->Apply(DownloadArguments)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryUpload)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepotryLibraryJson)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryIdleConnections)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotrySyncs)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

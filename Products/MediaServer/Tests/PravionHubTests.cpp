@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -99,6 +100,17 @@ protected:
             },
             60s, 100ms);
         return thumbnail;
+    }
+
+    // The program's setup store holding entries (ENTRY elements).
+    testing::AssertionResult WriteSetup(const std::string& entries) const
+    {
+        fs::create_directories(PreferencesFolder());
+        if (!ZelTest::WriteFileBytes(PreferencesFolder() / "Zelkor Pravion Ultor_settings.xml",
+                                     "<Settings>" + entries + "</Settings>")) {
+            return testing::AssertionFailure() << "the setup store was not written";
+        }
+        return testing::AssertionSuccess();
     }
 };
 
@@ -349,10 +361,8 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     fs::create_directories(LibraryRoot() / "001_Clips");
-    fs::create_directories(PreferencesFolder());
-    ASSERT_TRUE(ZelTest::WriteFileBytes(PreferencesFolder() / "Zelkor Pravion Ultor_settings.xml",
-                                        "<Settings><ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"3\" />"
-                                        "<ENTRY KEY=\"DEPOTRYSERVERMAXCONNECTIONS\" DATA=\"200\" /></Settings>"));
+    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"3\" />"
+                           "<ENTRY KEY=\"DEPOTRYSERVERMAXCONNECTIONS\" DATA=\"200\" />"));
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     PushListener push;
@@ -483,6 +493,63 @@ TEST_F(PravionHubTest, ARootFolderOrFileOfAnyNameIsServedListedAndUploadedToInEv
             EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
         }
     }
+}
+
+// The program's resident size in KiB, 0 when it cannot be read.
+std::size_t ResidentKiB(pid_t pid)
+{
+    std::ifstream status(fs::path("/proc") / std::to_string(pid) / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stoul(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// 2,000 clients that connect and send nothing, all held (the cap set above
+// them): each costs the program little memory, it serves the listing among
+// them, and once they have gone its threads and descriptors come back to
+// where they were. (The resident size after them is a benchmark's goal: the
+// sanitizers keep freed memory a while.)
+TEST_F(PravionHubTest, TwoThousandIdleConnectionsCostLittleAndLeaveNothingBehind)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    fs::create_directories(LibraryRoot() / "001_Clips");
+    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERMAXCONNECTIONS\" DATA=\"2100\" />"));
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ZelTest::HttpClient client;
+    ASSERT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
+    std::this_thread::sleep_for(2s);
+    const ProcessCounts before = CountsOf(program_->Pid());
+    const std::size_t base = ResidentKiB(program_->Pid());
+
+    constexpr std::size_t kIdle = 2000;
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < kIdle; ++i) {
+        const int fd = ZelTest::ConnectAndSend(4567, "");
+        ASSERT_GE(fd, 0) << i;
+        idle.push_back(fd);
+    }
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return CountsOf(program_->Pid()).threads >= before.threads + kIdle; }, 30s,
+                                   100ms));
+    const std::size_t held = ResidentKiB(program_->Pid());
+    EXPECT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+    EXPECT_TRUE(CountsComeBackTo(program_->Pid(), before));
+    const std::size_t after = ResidentKiB(program_->Pid());
+    RecordProperty("base_KiB", std::to_string(base));
+    RecordProperty("held_KiB", std::to_string(held));
+    RecordProperty("after_KiB", std::to_string(after));
+    // A buffer of a body's size for each connection would cost a MiB each;
+    // threads and their stacks cost far less, even under the sanitizers.
+    EXPECT_LT((held - std::min(held, base)) / kIdle, 512u)
+        << "resident KiB: base " << base << ", with " << kIdle << " idle " << held << ", after " << after;
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
 // The program runs in the far namespace of a veth pair; a server of this

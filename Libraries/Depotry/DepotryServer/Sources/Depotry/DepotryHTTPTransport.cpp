@@ -31,6 +31,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
+#include <cpprest/containerstream.h>
 
 #include "Depotry/DepotryBeastStream.h"
 #include "Depotry/DepotryCountingBuffer.h"
@@ -545,7 +546,14 @@ public:
         }
         auto signal = signal_;
         response_ = request_.get_response();
-        response_.then([signal](const pplx::task<http_response>&) { signal->Notify(); });
+        if (parser_.is_done()) {
+            // No body: an empty one to read and no writer to close, which
+            // would take a round through the task pool on every request.
+            body_ = concurrency::streams::container_buffer<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(),
+                                                                                       std::ios_base::in);
+            request_._get_impl()->set_instream(body_.create_istream());
+            return true;
+        }
         body_ = concurrency::streams::streambuf<std::uint8_t>(
             std::make_shared<DepotryCountingBuffer>(kBodyBlockSize, read_, [signal] { signal->Notify(); }));
         request_._get_impl()->set_instream(body_.create_istream());
@@ -571,6 +579,12 @@ public:
         } catch (const std::exception& e) {
             ZEL_LOG_INFO("Exception caught: %s", e.what());
             ReplyFailure();
+        }
+        // A reply made on this thread (the listing, most small answers) needs
+        // no wake-up: each one from the task pool costs more than the answer.
+        // Nobody else replies before the handler has the request.
+        if (!Replied()) {
+            response_.then([signal = signal_](const pplx::task<http_response>&) { signal->Notify(); });
         }
         const bool readable = BodyDone() || ReadBody();
         if (bad_body_) {
@@ -765,13 +779,16 @@ private:
         // The piece stays alive with the read, which may outlive an ended
         // connection.
         pplx::task<std::size_t> read = body.streambuf().getn(piece_->data(), count);
-        read.then([done, signal, piece = piece_](const pplx::task<std::size_t>&) {
-            done->store(true);
-            signal->Notify();
-        });
-        signal_->Wait([&] { return done->load() || closing_.load(); });
-        if (!done->load()) {
-            return std::nullopt;
+        // A body in memory has its piece at once: no wake-up through the pool.
+        if (!read.is_done()) {
+            read.then([done, signal, piece = piece_](const pplx::task<std::size_t>&) {
+                done->store(true);
+                signal->Notify();
+            });
+            signal_->Wait([&] { return done->load() || closing_.load(); });
+            if (!done->load()) {
+                return std::nullopt;
+            }
         }
         try {
             return read.get();
