@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "PravionDialogFixture.h"
+#include "FolderChooserKeys.h"
 #include "Utf16File.h"
 #include "ZelTest/HttpClient.h"
-#include "ZelTest/WindowScreenshot.h"
 #include "ZelTest/PrivateMounts.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/RunProgram.h"
@@ -153,34 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, FirstStartPromptTest,
                                          PromptCase{"SIGINTInTheChooser", SIGINT, true}),
                          [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
-// Whether the titled window shows a selected row: a band of the toolkit's
-// selection blue, wider than any blue button of the dialog.
-bool ShowsASelectedRow(const std::string& title)
-{
-    const ZelTest::CapturedWindow window = ZelTest::CaptureWindowTitled(title);
-    size_t blue = 0;
-    for (const ZelTest::Bgra& pixel : window.pixels) {
-        blue += pixel.b > 150 && pixel.b > pixel.r + 80 ? 1 : 0;
-    }
-    return blue > 8000;
-}
-
-// Every folder below the folder whose name holds what a lone byte becomes
-// when it is read as text: U+FFFD, or the byte carried in a surrogate.
-std::vector<fs::path> FoldersOfAMangledName(const fs::path& folder)
-{
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_directory() && (name.find("\xEF\xBF\xBD") != std::string::npos ||
-                                   name.find("\xED\xB3\xA9") != std::string::npos)) {
-            found.push_back(it->path());
-        }
-    }
-    return found;
-}
+constexpr const char* kFolderChooser = "Select MediaLibrary folder";
 
 class ChosenRootTest : public LibraryRootTest, public testing::WithParamInterface<const char*> {};
 
@@ -207,25 +180,8 @@ TEST_P(ChosenRootTest, AtTheFirstStartARootOfAnyNameIsChosenInTheFolderChooser)
     Start();
     ASSERT_TRUE(Answer("Media Library", "Return")) << ZelTest::ReadFileBytes(output_);
 
-    // The chooser lists the folder in the background: a key before the
-    // listing selects nothing, so the keys come again until a row shows
-    // selected, and Open again until the chooser is gone.
-    const std::string chooser = "Select MediaLibrary folder";
-    ASSERT_TRUE(WaitForWindow(chooser)) << ZelTest::ReadFileBytes(output_);
-    ASSERT_TRUE(ZelTest::WaitUntil(
-        [&] {
-            ZelTest::PressKeyIn(chooser, "End");
-            ZelTest::PressKeyIn(chooser, "Home");
-            return ZelTest::WaitUntil([&] { return ShowsASelectedRow(chooser); }, 1s, 100ms);
-        },
-        30s, 100ms))
-        << "no row of the chooser was selected";
-    ASSERT_TRUE(ZelTest::WaitUntil(
-        [&] {
-            ZelTest::PressKeyIn(chooser, "o", "Alt_L");
-            return ZelTest::WaitUntil([&] { return !ZelTest::IsWindowShown(chooser); }, 1s, 50ms);
-        },
-        30s, 100ms));
+    ASSERT_TRUE(WaitForWindow(kFolderChooser)) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(ChooseWithTheKeys(kFolderChooser, {"End", "Home"}));
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
 
     ZelTest::HttpClient client;
