@@ -24,12 +24,14 @@
 
 #include "ZelTest/ArtNetDatagrams.h"
 #include "ZelTest/FileBytes.h"
+#include "ZelTest/HttpClient.h"
 #include "ZelTest/PngImage.h"
 #include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/UdpEndpoint.h"
 #include "ZelTest/ZipArchive.h"
+#include "FolderChooserKeys.h"
 #include "Utf16File.h"
 #include "ZelTest/XPointer.h"
 
@@ -923,6 +925,72 @@ TEST_P(MainWindowMenusProgramTest, FilesOfAnyNameArePickedFromTheFileDialogsAndI
 
             ExpectCleanQuit();
         }
+    }
+}
+
+// A library root whose name holds a byte outside UTF-8, beside the root the
+// program starts on, in the C locale and in a UTF-8 one: Library Root
+// Folder... of the media library opens the folder chooser in the root; up
+// from there with the keys, the last folder, the other root, is selected
+// and chosen with Open. The library loads from it (the hub lists its file),
+// the preferences name it by its bytes, and no folder of another name is
+// made.
+TEST_P(MainWindowMenusProgramTest, ALibraryRootOfAnyNameIsChosenInTheFolderChooserInEveryLocale)
+{
+    if (IsSimpleMode()) {
+        GTEST_SKIP() << "the other edition's test: the same dialog in both editions";
+    }
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    const Command library{"Library", "Media Library...", 2, 1, Effect::Dialog, "Library"};
+    constexpr const char* kChooser = "Select new root folder";
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(std::string("LC_ALL=") + locale);
+        const fs::path shows = dir_.path() / (std::string("shows-") + locale);
+        libraryRoot_ = shows / "lib";
+        const fs::path chosen = shows / "lib-\xE9";
+        fs::create_directories(chosen / "000_Folder");
+        fs::copy_file(fs::path(ZEL_PRAVION_RESOURCES_DIR) / "bitmaps" / "AlphaBG.png",
+                      chosen / "000_Folder" / "007_marker.png");
+        fs::remove(PreferencesFile());
+        WritePreferences("");
+        extraEnvironment_["LC_ALL"] = locale;
+        fs::remove(LogFile());
+        Start({GetParam()});
+        ASSERT_TRUE(WaitForLog("] Application initialized\n", std::chrono::minutes(3)))
+            << ZelTest::ReadFileBytes(output_);
+        ASSERT_TRUE(WaitFor([] { return ZelTest::IsWindowShown(kMainWindow); }));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+
+        Choose(library);
+        ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(library.what); }));
+        const ZelTest::CapturedWindow dialog = ZelTest::CaptureWindowTitled(library.what);
+        // The first button of the row at the dialog's foot.
+        ASSERT_NO_FATAL_FAILURE(ClickIn(library.what, 60, dialog.height - 23));
+        ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(kChooser); })) << ZelTest::ReadFileBytes(LogFile());
+        ASSERT_TRUE(ZelTest::PressKeyIn(kChooser, "Up", "Alt_L"));
+        ASSERT_TRUE(ChooseWithTheKeys(kChooser, {"End"}));
+
+        ZelTest::HttpClient client;
+        ZelTest::HttpReply listing;
+        EXPECT_TRUE(WaitFor([&] {
+            listing = client.Get("http://127.0.0.1:4567/depotry/library.json?ver=281474976710656");
+            return listing.body.find("marker.png") != std::string::npos;
+        })) << listing.status << " " << listing.body << ZelTest::ReadFileBytes(LogFile());
+        // The dialog stays open: the quit ends it.
+        ExpectCleanQuit();
+
+        std::string bytes = chosen.string();
+        bytes.replace(bytes.find('\xE9'), 1, "%E9");
+        const std::string preferences = Utf16FileAsUtf8(PreferencesFile());
+        EXPECT_NE(preferences.find("LIBRARYROOTFOLDER_BYTES=\"" + bytes + "\""), std::string::npos) << preferences;
+        std::set<fs::path> beside;
+        for (const fs::directory_entry& entry : fs::directory_iterator(shows)) {
+            beside.insert(entry.path());
+        }
+        EXPECT_EQ(beside, (std::set<fs::path>{LibraryRoot(), chosen}));
+        EXPECT_EQ(FoldersOfAMangledName(dir_.path()), std::vector<fs::path>{});
     }
 }
 

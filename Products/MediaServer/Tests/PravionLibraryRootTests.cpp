@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "PravionDialogFixture.h"
+#include "FolderChooserKeys.h"
+#include "Utf16File.h"
+#include "ZelTest/HttpClient.h"
 #include "ZelTest/PrivateMounts.h"
 #include "ZelTest/PrivateNetwork.h"
 #include "ZelTest/RunProgram.h"
@@ -149,6 +152,65 @@ INSTANTIATE_TEST_SUITE_P(Signals, FirstStartPromptTest,
                                          PromptCase{"SIGTERMInTheChooser", SIGTERM, true},
                                          PromptCase{"SIGINTInTheChooser", SIGINT, true}),
                          [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+constexpr const char* kFolderChooser = "Select MediaLibrary folder";
+
+class ChosenRootTest : public LibraryRootTest, public testing::WithParamInterface<const char*> {};
+
+// The first start without a root in the preferences asks for one in the
+// folder chooser, which opens in the default folder. There the only folder,
+// whose name holds a byte outside UTF-8 and which holds a library, is
+// selected with the keys and chosen with Open, in the C locale and in a
+// UTF-8 one: the library loads from that folder (the hub lists its file),
+// the preferences name it by its bytes, and no folder of another name is
+// made.
+TEST_P(ChosenRootTest, AtTheFirstStartARootOfAnyNameIsChosenInTheFolderChooser)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    // Tall enough for the whole chooser: a window partly off the screen
+    // cannot be read back.
+    const ZelTest::PrivateDisplay display("1600x1000x24");
+    ASSERT_TRUE(display.IsRunning());
+    freshUserFolders_ = true;
+    extraEnvironment_["LC_ALL"] = GetParam();
+    const fs::path chosen = DefaultLibraryRoot() / "lib-\xE9";
+    fs::create_directories(chosen / "000_Folder");
+    fs::copy_file(fs::path(ZEL_PRAVION_RESOURCES_DIR) / "bitmaps" / "AlphaBG.png",
+                  chosen / "000_Folder" / "007_marker.png");
+    Start();
+    ASSERT_TRUE(Answer("Media Library", "Return")) << ZelTest::ReadFileBytes(output_);
+
+    ASSERT_TRUE(WaitForWindow(kFolderChooser)) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(ChooseWithTheKeys(kFolderChooser, {"End", "Home"}));
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+
+    ZelTest::HttpClient client;
+    ZelTest::HttpReply listing;
+    EXPECT_TRUE(ZelTest::WaitUntil(
+        [&] {
+            listing = client.Get("http://127.0.0.1:4567/depotry/library.json?ver=281474976710656");
+            return listing.body.find("marker.png") != std::string::npos;
+        },
+        30s, 100ms))
+        << listing.status << " " << listing.body << ZelTest::ReadFileBytes(LogFile());
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+
+    std::string bytes = chosen.string();
+    bytes.replace(bytes.find('\xE9'), 1, "%E9");
+    const std::string preferences = Utf16FileAsUtf8(PreferencesFile());
+    EXPECT_NE(preferences.find("LIBRARYROOTFOLDER_BYTES=\"" + bytes + "\""), std::string::npos) << preferences;
+    std::vector<fs::path> beside;
+    for (const fs::directory_entry& entry : fs::directory_iterator(DefaultLibraryRoot())) {
+        beside.push_back(entry.path());
+    }
+    EXPECT_EQ(beside, std::vector<fs::path>{chosen});
+    EXPECT_EQ(FoldersOfAMangledName(dir_.path()), std::vector<fs::path>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ChosenRootTest, testing::Values("C", "C.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "C" ? std::string("C") : std::string("CUtf8");
+                         });
 
 // The preferences file as text: the program writes UTF-16 after a byte-order
 // mark, others may write UTF-8. Its settings are ASCII here.
