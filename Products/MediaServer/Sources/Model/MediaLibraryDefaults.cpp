@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <wx/log.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -86,6 +87,14 @@ void MediaLibrary::ExtractArchive(const Path& archive, const Path& directory,
             std::error_code error;
             std::filesystem::create_directories(folder.parent_path(), error);
             if (::mkdir(folder.c_str(), mode != 0 ? mode : 0777) != 0 && errno != EEXIST) {
+                // Told as the toolkit tells a folder it cannot make: in the
+                // log and in its error box.
+                const int failure = errno;
+                std::wstring shown = Zel::ShownFileName(target);
+                while (shown.size() > 1 && shown.back() == L'/') {
+                    shown.pop_back(); // a folder entry's name ends in one
+                }
+                wxLogSysError(failure, _("Directory '%s' couldn't be created"), wxString(shown));
                 return;
             }
             continue;
