@@ -2904,7 +2904,13 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
         ASSERT_NO_FATAL_FAILURE(pickAndShow(locale, name));
         const std::vector<ZelTest::Bgra> row = firstImageRow();
 
-        const std::string saved = "path=\"" + picture.string() + "\" selected=\"true\"";
+        // Written well-formed: the name as shown, its bytes beside it.
+        const std::wstring wide = Zel::WidePath(picture);
+        std::string saved = "path=\"" + Zel::FileNameBytes(Zel::ShownFileName(wide)) + "\"";
+        if (Zel::ShownFileName(wide) != wide) {
+            saved += " path_BYTES=\"" + Zel::EscapedFileNameBytes(wide) + "\"";
+        }
+        saved += " selected=\"true\"";
         fs::remove(Mapping());
         ASSERT_TRUE(ZelTest::PressKeyIn("Zelkor Mirovane", "s", "Control_L"));
         ASSERT_TRUE(WaitForFile(Mapping())) << Transcript();
