@@ -1039,10 +1039,14 @@ TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnde
             Choose(settings);
             ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(settings.what); }));
             std::this_thread::sleep_for(std::chrono::seconds(2));
-            // The Templates tab, its only template, Export...
+            // The Templates tab, its only template, Export... (the buttons'
+            // column keeps to the window's right edge, whose place follows
+            // the widest page).
             ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 371, 25));
             ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 32, 61));
-            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 1037, 181));
+            const int buttons = ZelTest::CaptureWindowTitled(settings.what).width - 66;
+            ASSERT_GT(buttons, 0);
+            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, buttons, 181));
             ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(kExport); }));
             std::this_thread::sleep_for(std::chrono::seconds(2));
             ASSERT_NO_FATAL_FAILURE(TypeIn(kExport, "~/" + exchange + "/set.jyrtl"));
@@ -1065,7 +1069,7 @@ TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnde
             fs::create_directories(archive.parent_path());
             fs::copy_file(exported, archive);
             ASSERT_TRUE(ZelTest::WriteFileBytes(user / "Mine.jyrt", "<Controls><Description>changed</Description></Controls>"));
-            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 1037, 143));
+            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, buttons, 143));
             ASSERT_NO_FATAL_FAILURE(PickFromFileDialog(kImport, archives));
             // Yes, the question's first answer, overwrites the template.
             ASSERT_TRUE(Answer("Controller Template Import", "Return")) << ZelTest::ReadFileBytes(LogFile());
