@@ -83,6 +83,16 @@ bool WaitForDrawn(FramePresenter& presenter, uint64_t count)
     return presenter.DrawnFrames() >= count;
 }
 
+// Until count frames were shown, read as the benchmarks read: while the presenter runs.
+bool WaitForShown(FramePresenter& presenter, uint64_t count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (StatsOf(presenter).shown < count && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+    }
+    return StatsOf(presenter).shown >= count;
+}
+
 void Hand(FramePresenter& presenter, uint64_t version)
 {
     HandedFrame frame;
@@ -105,7 +115,7 @@ TEST(FramePresenterTest, AFrameReplacedBeforeItWasDrawnIsHandedButNeverShown)
     drawing.Release();
     ASSERT_TRUE(drawing.WaitForDrawing(2));
     drawing.Release();
-    ASSERT_TRUE(WaitForDrawn(presenter, 2));
+    ASSERT_TRUE(WaitForShown(presenter, 2));
 
     EXPECT_EQ(drawing.Drawn(), (std::vector<uint64_t>{1, 3}));
     const QOXINTEGRATION_PRESENTER_STATS stats = StatsOf(presenter);
