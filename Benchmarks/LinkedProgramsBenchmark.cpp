@@ -2,8 +2,8 @@
 // the media server restarted under the running editor, timed from its start
 // to the first frame of the editor's own mapping on the projector, and from
 // the moment the editor lists it again to that frame. The editor holds a
-// mapping that differs from the file the media server reads, so only the
-// editor's frame counts. Goal: the picture back within a second of the
+// mapping that differs from the one the media server reads from its own
+// home, so only the editor's frame counts. Goal: the picture back within a second of the
 // editor seeing the link. Run as root and alone (--benchmark_filter): the
 // process moves into a network and a mount namespace of its own, which takes
 // a process without threads yet. The programs are those of this build tree.
@@ -111,11 +111,16 @@ public:
             return "Xvfb did not start";
         if (!NarrowTheProjector())
             return "the projector's mode was not set";
-        fs::create_directories(Root() / "001_Clips");
-        if (!WriteStill(Root() / "001_Clips" / "002_still.png"))
-            return "no still";
+        // Each program in a home of its own: what the editor saves, now or
+        // by its timer, never reaches the media server's own mapping.
+        for (const fs::path& root : {Root(home_), Root(serverHome_)}) {
+            fs::create_directories(root / "001_Clips");
+            if (!WriteStill(root / "001_Clips" / "002_still.png"))
+                return "no still";
+        }
+        PravionProgram::WritePravionPreferences(home_, Root(home_));
         PravionProgram::WritePravionPreferences(
-            home_, Root(),
+            serverHome_, Root(serverHome_),
             "APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
             "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1920\" HEIGHT=\"1080\" DISPLAYOUTPUTMODE=\"1\" "
             "LAYERSFIXTURE=\"Layer Full 1.1\" MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" "
@@ -129,10 +134,10 @@ public:
         ZelTest::SetShippedLayer(levels_, 0, ZelTest::kShippedLayerVisualFile, 2);
         ZelTest::SetShippedLayer(levels_, 0, ZelTest::kShippedLayerTransparency, 255);
 
-        // The editor holds the swapped mapping; the file then holds the
-        // straight one, which the media server plays on its own.
-        if (!WriteMapping(true))
-            return "the mapping was not written";
+        // The editor holds the swapped mapping; the media server plays the
+        // straight one on its own.
+        if (!WriteMapping(true, Mapping(home_)) || !WriteMapping(false, Mapping(serverHome_)))
+            return "the mappings were not written";
         editor_.emplace(std::vector<std::string>{ZEL_MIROVANE_PATH}, home_.Environment({{"QT_QPA_PLATFORM", "xcb"}}),
                         (home_.root / "editor.txt").string());
         if (!editor_->Started() || !ZelTest::WaitUntil([] { return ZelTest::IsWindowShown(kEditorTitle); }, 60s, 50ms))
@@ -143,9 +148,6 @@ public:
         if (!ShowTheSources())
             return "the editor's Sources tab does not show";
         MoveWindow(kEditorTitle, 0);
-        if (!WriteMapping(false))
-            return "the mapping was not written";
-        saved_ = ZelTest::ReadFileBytes(Mapping());
         std::optional<std::chrono::milliseconds> listed;
         std::optional<std::chrono::milliseconds> shown;
         if (!StartServerAndWait(listed, shown))
@@ -172,26 +174,23 @@ public:
         server_->Signal(SIGTERM);
         if (server_->WaitForExitCode(60s) != 0)
             return false;
-        fs::remove(PravionProgram::PravionLogFile(home_));
+        fs::remove(PravionProgram::PravionLogFile(serverHome_));
         // The editor sees it go before the next start.
         if (!ZelTest::WaitUntil([&] { return ApplicationRowPixels() == 0; }, 60s, 50ms))
             return false;
         return StartServerAndWait(listed, shown);
     }
 
-    // Whether the file still holds the mapping the media server plays alone.
-    bool FileUnchanged() const { return ZelTest::ReadFileBytes(Mapping()) == saved_; }
-
 private:
-    fs::path Root() const { return home_.root / "library"; }
-    fs::path Mapping() const { return Root() / "Mirovane" / "Mapping.xml"; }
+    static fs::path Root(const PravionProgram::FreshHome& home) { return home.root / "library"; }
+    static fs::path Mapping(const PravionProgram::FreshHome& home) { return Root(home) / "Mirovane" / "Mapping.xml"; }
 
     bool StartServerAndWait(std::optional<std::chrono::milliseconds>& listed,
                             std::optional<std::chrono::milliseconds>& shown)
     {
         const Clock::time_point start = Clock::now();
-        server_.emplace(std::vector<std::string>{ZEL_PRAVION_PATH}, home_.Environment(),
-                        (home_.root / "server.txt").string());
+        server_.emplace(std::vector<std::string>{ZEL_PRAVION_PATH}, serverHome_.Environment(),
+                        (serverHome_.root / "server.txt").string());
         if (!server_->Started())
             return false;
         const auto since = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start); };
@@ -270,7 +269,7 @@ private:
 
     // One group on the projector, two surfaces over its halves, each showing
     // the other half of the canvas when swapped, its own half otherwise.
-    bool WriteMapping(bool swapped) const
+    static bool WriteMapping(bool swapped, const fs::path& file)
     {
         GPU::GPUService service;
         bool a = true;
@@ -296,11 +295,8 @@ private:
                     tinyxml2::XMLElement* root = document.NewElement("MIROVANE");
                     document.InsertEndChild(root);
                     manager.Save(root);
-                    fs::create_directories(Mapping().parent_path());
-                    const fs::path next = Mapping().string() + ".new";
-                    written = document.SaveFile(next.c_str()) == tinyxml2::XML_SUCCESS;
-                    // Renamed into place: the programs never read half a file.
-                    written = written && (fs::rename(next, Mapping()), true);
+                    fs::create_directories(file.parent_path());
+                    written = document.SaveFile(file.c_str()) == tinyxml2::XML_SUCCESS;
                 }
             }
         }
@@ -448,10 +444,10 @@ private:
 
     std::unique_ptr<ZelTest::PrivateDisplay> display_;
     ZelTest::TempDir dir_;
-    PravionProgram::FreshHome home_{dir_.path()};
+    PravionProgram::FreshHome home_{dir_.path() / "editor"};
+    PravionProgram::FreshHome serverHome_{dir_.path() / "server"};
     std::optional<ZelTest::ChildProcess> editor_;
     std::optional<ZelTest::ChildProcess> server_;
-    std::string saved_;
     int socket_ = -1;
     ZelTest::ShippedLevels levels_{};
 };
@@ -471,10 +467,6 @@ void BM_MediaServerRestartedUnderTheEditorToItsPicture(benchmark::State& state)
         std::optional<std::chrono::milliseconds> shown;
         if (!programs.Restart(listed, shown) || !listed || !shown) {
             state.SkipWithError("the restarted media server never showed the editor's mapping");
-            return;
-        }
-        if (!programs.FileUnchanged()) {
-            state.SkipWithError("the mapping file changed: the media server's own picture would count");
             return;
         }
         state.SetIterationTime(double(shown->count()) / 1000.0);

@@ -77,7 +77,7 @@ constexpr std::array<std::array<int, 3>, 4> kQuadrants = {{{230, 20, 20}, {20, 2
 // top-right, bottom-left, bottom-right): the still's quadrant, or -1 for
 // none of them.
 using Picture = std::array<int, 4>;
-// The saved mapping: the output's left half shows the still's right half
+// The mapping file: the output's left half shows the still's right half
 // and the other way round.
 constexpr Picture kSwapped = {1, 0, 3, 2};
 // The left surface dragged down by half the output in the editor: its upper
@@ -281,7 +281,23 @@ protected:
     fs::path Root() const { return home_.root / "library"; }
     fs::path Mapping() const { return Root() / "Mirovane" / "Mapping.xml"; }
     fs::path EditorLog() const { return home_.State() / "Zelkor" / "Mirovane" / "log.txt"; }
-    fs::path ServerLog() const { return PravionProgram::PravionLogFile(home_); }
+    fs::path ServerLog() const { return PravionProgram::PravionLogFile(ServerHome()); }
+    const PravionProgram::FreshHome& ServerHome() const { return serverHome_ ? *serverHome_ : home_; }
+
+    // The media server in a home of its own, whose library holds the still
+    // and a copy of the mapping file: what the editor saves, now or by its
+    // timer, never reaches the media server's own mapping, so that only the
+    // editor draws what was changed in it.
+    void GiveTheServerAHomeOfItsOwn()
+    {
+        serverHome_.emplace(dir_.path() / "server");
+        const fs::path root = serverHome_->root / "library";
+        fs::create_directories(root / "001_Clips");
+        fs::create_directories(root / "Mirovane");
+        ASSERT_NO_FATAL_FAILURE(WriteStill(root / "001_Clips" / "002_still.png"));
+        fs::copy_file(Mapping(), root / "Mirovane" / "Mapping.xml");
+        PravionProgram::WritePravionPreferences(*serverHome_, root, ServerPreferences());
+    }
     std::string EditorTranscript() const { return ZelTest::ReadFileBytes(home_.root / "editor.txt"); }
     std::string ServerTranscript() const { return ZelTest::ReadFileBytes(home_.root / "server.txt"); }
 
@@ -308,7 +324,7 @@ protected:
     // the still of library 1 at full intensity.
     void LaunchServer()
     {
-        server_.emplace(std::vector<std::string>{ZEL_PRAVION_PATH}, home_.Environment(),
+        server_.emplace(std::vector<std::string>{ZEL_PRAVION_PATH}, ServerHome().Environment(),
                         (home_.root / "server.txt").string());
         ASSERT_TRUE(server_->Started());
         SetLayer(0, ZelTest::kShippedLayerVisualLibrary, 1);
@@ -621,11 +637,6 @@ protected:
             return false;
         }
         const ZelTest::Bgra& tab = shot.At(other + 14, 72);
-        if (std::getenv("H123B_DEBUG")) {
-            std::cout << "tab " << left << " other pixel " << int(tab.r) << "," << int(tab.g) << "," << int(tab.b)
-                      << " own " << int(shot.At(left + 14, 72).r) << "," << int(shot.At(left + 14, 72).g) << ","
-                      << int(shot.At(left + 14, 72).b) << "\n";
-        }
         return Near({tab.r, tab.g, tab.b}, {51, 58, 67});
     }
 
@@ -806,11 +817,14 @@ protected:
                 view.shot.height = attributes.height;
                 view.shot.pixels = ZelTest::Detail::ReadImage(display, window, attributes.width, attributes.height);
                 const ZelTest::CapturedWindow& shot = view.shot;
-                if (!shot.Empty() && NearClear(shot.At(2, 2)) && !NearClear(shot.At(shot.width / 4, shot.height / 2))) {
+                // Read away from the picked left surface's handles, which
+                // reach beyond the canvas.
+                if (!shot.Empty() && NearClear(shot.At(shot.width - 3, 2)) &&
+                    !NearClear(shot.At(shot.width / 4, shot.height / 2))) {
                     Window child = 0;
                     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &view.x, &view.y, &child);
-                    const int middleY = shot.height / 2;
-                    const int middleX = shot.width / 2;
+                    const int middleY = shot.height * 3 / 4;
+                    const int middleX = shot.width * 3 / 4;
                     for (view.left = 0; view.left < shot.width && NearClear(shot.At(view.left, middleY)); ++view.left) {
                     }
                     for (view.right = shot.width - 1; view.right > view.left && NearClear(shot.At(view.right, middleY));
@@ -845,7 +859,7 @@ protected:
     }
 
     // The left surface dragged down by half the output in the editor's
-    // output view, with the X server's own pointer, and not saved. Linked,
+    // output view, with the X server's own pointer. Linked,
     // the view shows the left surface with the still's green top-right
     // quadrant in its upper half; once moved, the top of the left half is
     // bare. A drag whose start a busy machine let pass unseen is made again.
@@ -862,17 +876,6 @@ protected:
         std::optional<OutputView> view;
         const bool seen = ZelTest::WaitUntil([&] { return (view = FindOutputView()).has_value() && green(*view); }, 60s,
                                        200ms);
-        if (!seen && std::getenv("H123B_DEBUG")) {
-            const ZelTest::CapturedWindow shot = ZelTest::CaptureWindowTitled(kEditorTitle);
-            QImage image(shot.width, shot.height, QImage::Format_RGB32);
-            for (int y = 0; y < shot.height; ++y)
-                for (int x = 0; x < shot.width; ++x)
-                    image.setPixel(x, y, qRgb(shot.At(x, y).r, shot.At(x, y).g, shot.At(x, y).b));
-            image.save("/tmp/h123b-editor.png");
-            if (view)
-                std::cout << "view at " << view->x << "," << view->y << " " << view->shot.width << "x" << view->shot.height
-                          << " canvas " << view->left << "," << view->top << "-" << view->right << "," << view->bottom << "\n";
-        }
         ASSERT_TRUE(seen) << "the editor's output view never shows the left surface with the media server's picture";
         for (int attempt = 0; attempt < 3; ++attempt) {
             // Within the top of the output view, which the pointer reaches:
@@ -924,14 +927,6 @@ protected:
             return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         };
         const bool linked = ZelTest::WaitUntil([&] {
-            if (std::getenv("H123B_DEBUG") && times.shown && !times.listed) {
-                const ZelTest::CapturedWindow shot = ZelTest::CaptureWindowTitled(kEditorTitle);
-                QImage image(shot.width, shot.height, QImage::Format_RGB32);
-                for (int y = 0; y < shot.height; ++y)
-                    for (int x = 0; x < shot.width; ++x)
-                        image.setPixel(x, y, qRgb(shot.At(x, y).r, shot.At(x, y).g, shot.At(x, y).b));
-                image.save("/tmp/h123b-editor.png");
-            }
             if (!placed && ZelTest::IsWindowShown(kServerTitle)) {
                 MoveBesideTheProjector(kServerTitle, 900);
                 placed = true;
@@ -1018,6 +1013,7 @@ protected:
     std::unique_ptr<ZelTest::PrivateDisplay> display_;
     ZelTest::TempDir dir_;
     PravionProgram::FreshHome home_{dir_.path()};
+    std::optional<PravionProgram::FreshHome> serverHome_;
     std::optional<ZelTest::ChildProcess> editor_;
     std::optional<ZelTest::ChildProcess> server_;
     int socket_ = -1;
@@ -1067,15 +1063,15 @@ TEST_F(MirovanePravionProgramTest, AMappingMadeInTheEditorPlaysOnTheMediaServerA
     EXPECT_TRUE(ZelTest::WaitUntil([&] { return PravionProgram::ProcessesWithHome(home_.Home()).empty(); }, 10s, 50ms));
 }
 
-// Linked, the projector shows the editor's mapping, moved surface and all,
-// though it is not saved; the media server restarted under the running
-// editor links again and the moved surface comes back; once the editor is
-// gone the projector shows the saved mapping, which only the media server
-// draws. The times to each link are reported.
+// Linked, the projector shows the editor's mapping, with a surface moved in
+// the editor that the media server's own mapping does not hold; the media
+// server restarted under the running editor links again and the moved
+// surface comes back; once the editor is gone the projector shows the
+// media server's own mapping. The times to each link are reported.
 void MirovanePravionProgramTest::LinkMoveRestartAndLeave(FirstStarted first)
 {
     ASSERT_NO_FATAL_FAILURE(WriteMapping());
-    const std::string saved = ZelTest::ReadFileBytes(Mapping());
+    ASSERT_NO_FATAL_FAILURE(GiveTheServerAHomeOfItsOwn());
     const char* order = first == FirstStarted::Editor ? "editor first" : "media server first";
     LinkTimes times;
     if (first == FirstStarted::Editor) {
@@ -1097,10 +1093,9 @@ void MirovanePravionProgramTest::LinkMoveRestartAndLeave(FirstStarted first)
     }
     EXPECT_TRUE(Holds(kSwapped)) << order << "\n" << ZelTest::ReadFileBytes(EditorLog());
 
-    // The editor's surface moved and not saved: only the editor draws it.
+    // The editor's surface moved: only the editor draws it.
     ASSERT_NO_FATAL_FAILURE(DragTheLeftSurfaceDown());
     EXPECT_TRUE(Holds(kLeftSurfaceMovedDown)) << order << ", surface moved\n" << ZelTest::ReadFileBytes(EditorLog());
-    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), saved);
 
     // The media server gone, the editor lists it no more and leaves the
     // projector; restarted, it links again and the moved surface is back.
@@ -1116,21 +1111,20 @@ void MirovanePravionProgramTest::LinkMoveRestartAndLeave(FirstStarted first)
     EXPECT_TRUE(Holds(kLeftSurfaceMovedDown)) << order << ", media server restarted\n"
                                                << ZelTest::ReadFileBytes(EditorLog());
 
-    // The editor killed, its move unsaved: the media server's own picture.
+    // The editor killed: the media server's own picture, without the move.
     ASSERT_TRUE(editor_->Signal(SIGKILL));
     editor_->Wait(60s);
     EXPECT_TRUE(Holds(kSwapped)) << order << ", editor killed\n" << ZelTest::ReadFileBytes(ServerLog());
-    EXPECT_EQ(ZelTest::ReadFileBytes(Mapping()), saved);
     EXPECT_EQ(QuitServer(), 0) << ServerTranscript();
 }
 
-TEST_F(MirovanePravionProgramTest, TheEditorStartedFirstShowsItsUnsavedSurfaceThroughEachMediaServerItLinksTo)
+TEST_F(MirovanePravionProgramTest, TheEditorStartedFirstShowsItsMovedSurfaceThroughEachMediaServerItLinksTo)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     LinkMoveRestartAndLeave(FirstStarted::Editor);
 }
 
-TEST_F(MirovanePravionProgramTest, TheEditorStartedSecondShowsItsUnsavedSurfaceThroughARestartedMediaServer)
+TEST_F(MirovanePravionProgramTest, TheEditorStartedSecondShowsItsMovedSurfaceThroughARestartedMediaServer)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     LinkMoveRestartAndLeave(FirstStarted::MediaServer);
