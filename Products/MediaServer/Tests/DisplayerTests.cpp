@@ -1220,9 +1220,8 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
 
 // The only monitor taken exclusively for the output: an output window that
 // covers the whole monitor hides the previews, and neither the master preview
-// nor the layer previews are drawn; one smaller than the monitor (no display
-// mode of its size) leaves the rest of the monitor, and the previews on it,
-// in sight, and both are drawn.
+// nor the layer previews are drawn; an output of a size the monitor has no
+// mode of is a custom size, never exclusive, and both are drawn.
 struct ExclusiveOutput {
     const char* name;
     bool coversTheMonitor;

@@ -7106,7 +7106,7 @@ TEST_F(XevStartupTest, TheSoftEdgePageEditsTheRunningWallByRealDragsAndTypingAnd
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\" WIDTH=\"1280\" HEIGHT=\"720\" AUTOFULLSCREEN=\"1\"");
+    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\" WIDTH=\"1280\" HEIGHT=\"720\" AUTOFULLSCREEN=\"1\" FITTOSCREEN=\"0\"");
     struct Seen {
         std::vector<std::string> fresh;
         bool linkPressed = false;
