@@ -109,9 +109,13 @@ function(zel_add_tests target)
         TEST_FILTER "-${ARG_HEAVY_TESTS}"
         PROPERTIES TIMEOUT 300)
     endif()
+    # They take the longest, too: started first, they leave the light tests
+    # to fill the cores around them and the run ends on short ones. (ctest
+    # orders by the COST of a test it has not run; after a run it orders by
+    # the times it measured.)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_HEAVY_TESTS}"
-      PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS})
+      PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS} COST 100)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300)
