@@ -1343,8 +1343,10 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
     MasterControl* master = MasterControl::Instance();
     ControlVariable& setup = *master->GetVariable(MasterControl::kSoftEdgeSetup);
     ControlVariable& blackout = *master->GetVariable(MasterControl::kMasterBlackout);
-    // The empty output shows the soft-edge alignment grid over white.
+    // The empty output shows the soft-edge alignment grid over white; the
+    // soft edges' width shows once the projectors make a wall.
     setup.SetValue(kAlignmentGrid);
+    master->GetVariable(MasterControl::kSoftEdgeWidth)->SetValue(0.3F);
     auto setPreviewStyle = [](int32_t style) {
         Preferences::Record record = Preferences::Instance()->GetSettings();
         record.layerPreviewStyle = style;
@@ -1441,6 +1443,8 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
              levelShown = s.now.pixels;
              return s.now.pixels != s.before.pixels;
          }},
+        // The preview style, set with all the preferences, renews the render
+        // layers too.
         {"preferences: no pictures in the previews", [&] { setPreviewStyle(0); }, kPreviews,
          [&](const Shown& s) { return s.now.pixels != levelShown; }},
         {"preferences back", [&] { setPreviewStyle(1); }, kPreviews,
@@ -1479,6 +1483,12 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
         {"master test chart", [&] { setup.SetValue(kTestChart); }, kOutput,
          [&](const Shown& s) { return !s.now.Empty() && s.now.pixels != firstOutput.pixels && !AllOf(s.now, kBlack); }},
         {"master alignment grid", [&] { setup.SetValue(kAlignmentGrid); }, kOutput,
+         [&](const Shown& s) { return s.now.pixels == firstOutput.pixels; }},
+        // Set on its own, the projector grid leaves the render layers as
+        // they are: only the preferences tell the frame.
+        {"preferences: two projectors", [&] { Preferences::Instance()->SetProjectorGrid(2, 1); }, kOutput,
+         [&](const Shown& s) { return !s.now.Empty() && s.now.pixels != firstOutput.pixels && !AllOf(s.now, kBlack); }},
+        {"preferences: one projector", [&] { Preferences::Instance()->SetProjectorGrid(1, 1); }, kOutput,
          [&](const Shown& s) { return s.now.pixels == firstOutput.pixels; }},
         {"master set-up off", [&] { setup.SetValue(0.0F); }, kOutput,
          [&](const Shown& s) { return AllOf(s.now, kBlack); }},
