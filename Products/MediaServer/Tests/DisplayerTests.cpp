@@ -200,11 +200,6 @@ public:
         const std::lock_guard lock(mutex_);
         return waiting_;
     }
-    uint64_t Started() const
-    {
-        const std::lock_guard lock(mutex_);
-        return started_;
-    }
     void Free()
     {
         const std::lock_guard lock(mutex_);
