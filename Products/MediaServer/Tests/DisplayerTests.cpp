@@ -1319,8 +1319,8 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
 // engine, started full screen as the program starts it on its real clock,
 // waits between two frames: what the very next frame drew is read back from
 // the X server, from the output window or, where the change shows only
-// there, from the layer previews' window; once nothing moves any more the
-// engine stops drawing again.
+// there, from the layer previews' or the master preview's window; once
+// nothing moves any more the engine stops drawing again.
 TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
 {
     constexpr int kWidth = 96;
@@ -1329,7 +1329,14 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
     constexpr int kPreviewsHeight = 120;
     constexpr int kSettle = FrameChangeDetector::kSettleFrames;
     EngineTest::TestVisual picture(0, 0.0, kBlue);
-    PrepareEngine({&picture}, kWidth, kHeight, 0);
+    // The master mask: mid grey halves what it covers.
+    EngineTest::TestVisual mask(0, 0.0, Bgra{128, 128, 128, 255});
+    PrepareEngine({&picture, &mask}, kWidth, kHeight, 0);
+    {
+        auto masks = std::make_unique<EngineTest::TestFolder>();
+        masks->Put(1, &mask);
+        Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MasterControl::kMaskFolder, std::move(masks));
+    }
     Project* project = Project::Instance();
     Layer& lower = *project->GetLayer(0);
     Layer& upper = *project->GetLayer(1);
@@ -1338,6 +1345,7 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
     MasterControl* master = MasterControl::Instance();
     ControlVariable& setup = *master->GetVariable(MasterControl::kSoftEdgeSetup);
     ControlVariable& blackout = *master->GetVariable(MasterControl::kMasterBlackout);
+    ControlVariable& maskSlot = *master->GetVariable(MasterControl::kMask);
     // The empty output shows the soft-edge alignment grid over white; the
     // soft edges' width shows once the projectors make a wall.
     setup.SetValue(kAlignmentGrid);
@@ -1369,6 +1377,15 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
         return arrangement.rows * arrangement.columns;
     };
     ASSERT_GE(arrange(0, -1), 2U) << "both layers on the first page";
+    // The master preview, beside the previews, made before the engine starts
+    // as the program makes it.
+    constexpr int kMasterWidth = 80;
+    constexpr int kMasterHeight = 60;
+    wxPanel* masterPanel = ShowPanel(kMasterWidth, kMasterHeight);
+    wxWindow* masterFrame = wxGetTopLevelParent(masterPanel);
+    masterFrame->Move(kWidth * 3 + kPreviewsWidth + 40, kHeight * 3);
+    auto* masterPreview = static_cast<MasterDisplayerOGL*>(service_->CreateMasterDisplayer(masterPanel));
+    ASSERT_NE(masterPreview, nullptr);
 
     FrameGate gate;
     EngineAdapter* engine = EngineAdapter::Instance();
@@ -1431,6 +1448,7 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
     };
     constexpr int kPreviews = 0;
     constexpr int kOutput = 1;
+    constexpr int kMaster = 2;
     const std::vector<Change> changes{
         // A layer without a picture shows its level in its preview cell.
         {"layer value", [&] { upper.SetTransparency(0.6F); }, kPreviews,
@@ -1490,10 +1508,38 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
         // A visual plays: every frame draws while it is shown.
         {"visual shown", [&] { EngineTest::Show(lower, 1); }, kOutput,
          [&](const Shown& s) { return centre(s.now) == kBlue; }, false},
+        // The program's window, resized, asks the master preview to draw
+        // anew at its panel's new size.
+        {"master preview resized",
+         [&] {
+             masterFrame->SetClientSize(kMasterWidth + 40, kMasterHeight + 30);
+             masterPanel->SetSize(kMasterWidth + 40, kMasterHeight + 30);
+             service_->InvalidateMainDisplayer();
+         },
+         kMaster,
+         [&](const Shown& s) {
+             return s.now.width == kMasterWidth + 40 && s.now.height == kMasterHeight + 30 && AllOf(s.now, kBlue);
+         },
+         false},
+        // The mask may be a movie: every frame draws while it is set.
+        {"master mask", [&] { maskSlot.SetValue(1.0F / 255.0F); }, kOutput,
+         [&](const Shown& s) {
+             const Bgra c = centre(s.now);
+             return c.g == 0 && c.r == 0 && c.b >= 120 && c.b <= 136;
+         },
+         false},
+        {"master mask off", [&] { maskSlot.SetValue(0.0F); }, kOutput,
+         [&](const Shown& s) { return centre(s.now) == kBlue; }, false},
         {"visual gone", [&] { EngineTest::Show(lower, 0); }, kOutput,
          [&](const Shown& s) { return AllOf(s.now, kBlack); }},
     };
-    ZelTest::CapturedWindow before[2] = {firstPreviews, firstOutput};
+    // The master preview's window is made anew with its renderer.
+    const auto masterWindow = [&] {
+        GPU_OLD::Renderer* own = masterPreview->GetImplRenderer();
+        return own != nullptr ? ViewWindow(own) : Window{0};
+    };
+    ASSERT_NE(masterWindow(), 0U) << "the master preview draws nothing";
+    ZelTest::CapturedWindow before[3] = {firstPreviews, firstOutput, read(masterWindow())};
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         change.apply();
@@ -1506,12 +1552,11 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
         EXPECT_EQ(engine->GetDrawnFrameCount(), drawn + 1) << "not drawn by the next frame";
         // The engine waits before its next frame: what the window comes to
         // show is what that frame drew, once the server has it.
-        const Window windows[2] = {previewsWindow, output};
-        const Window window = windows[change.window];
         ZelTest::CapturedWindow now;
         const bool shown = ZelTest::WaitUntil([&] {
             Pump();
-            now = read(window);
+            const Window windows[3] = {previewsWindow, output, masterWindow()};
+            now = read(windows[change.window]);
             return !now.Empty() && change.shows(Shown{now, before[change.window]});
         }, 3s, 10ms);
         EXPECT_TRUE(shown) << "the window does not show the change";
