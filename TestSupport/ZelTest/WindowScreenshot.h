@@ -107,6 +107,30 @@ inline int IgnoreError(Display*, XErrorEvent*)
 
 } // namespace Detail
 
+// The pixels of the window at its size now, as the X server holds them;
+// empty when it cannot be read.
+inline CapturedWindow CaptureWindow(Window window)
+{
+    CapturedWindow capture;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return capture;
+    }
+    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
+    XWindowAttributes attributes{};
+    if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
+        capture.pixels = Detail::ReadImage(display, window, attributes.width, attributes.height);
+        if (!capture.pixels.empty()) {
+            capture.width = attributes.width;
+            capture.height = attributes.height;
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return capture;
+}
+
 // The pixels of the first viewable window whose title holds the text, as
 // the X server holds them; empty when there is no such window.
 inline CapturedWindow CaptureWindowTitled(const std::string& text)
