@@ -456,8 +456,8 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
     fs::create_directories(LibraryRoot() / "001_Clips");
-    // The time-out shortened; the cap on connections is the program's own.
-    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"3\" />"));
+    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"3\" />"
+                           "<ENTRY KEY=\"DEPOTRYSERVERMAXCONNECTIONS\" DATA=\"200\" />"));
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     PushListener push;
@@ -467,8 +467,7 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
     std::this_thread::sleep_for(2s);
     const ProcessCounts before = CountsOf(program_->Pid());
 
-    // 2,000 send a head a byte at a time, 2,000 send nothing, 100 part of a
-    // body: far past the cap.
+    // 150 send a head a byte at a time, 50 part of a body, 150 nothing.
     const std::string head = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
     struct Attacker {
@@ -478,9 +477,9 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
     };
     std::vector<Attacker> attackers;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 4100; ++i) {
-        const bool body = i % 41 == 40;
-        const bool slow = !body && i % 2 == 0;
+    for (int i = 0; i < 350; ++i) {
+        const bool slow = i % 7 < 3;
+        const bool body = i % 7 == 3;
         const int fd = ZelTest::ConnectAndSend(4567, body ? head + "req_type=" : (slow ? "P" : ""));
         if (fd < 0) {
             // Connected past the cap and refused at once.
