@@ -105,21 +105,20 @@ inline int IgnoreError(Display*, XErrorEvent*)
     return 0;
 }
 
-} // namespace Detail
-
-// The pixels of the window at its size now, as the X server holds them;
-// empty when it cannot be read.
-inline CapturedWindow CaptureWindow(Window window)
+// Reads the window that find picks on a display of its own, at its size now.
+template <typename Find>
+CapturedWindow CaptureFound(Find find)
 {
     CapturedWindow capture;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return capture;
     }
-    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    const Window window = find(display);
     XWindowAttributes attributes{};
     if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
-        capture.pixels = Detail::ReadImage(display, window, attributes.width, attributes.height);
+        capture.pixels = ReadImage(display, window, attributes.width, attributes.height);
         if (!capture.pixels.empty()) {
             capture.width = attributes.width;
             capture.height = attributes.height;
@@ -131,29 +130,21 @@ inline CapturedWindow CaptureWindow(Window window)
     return capture;
 }
 
+} // namespace Detail
+
+// The pixels of the window at its size now, as the X server holds them;
+// empty when it cannot be read.
+inline CapturedWindow CaptureWindow(Window window)
+{
+    return Detail::CaptureFound([window](Display*) { return window; });
+}
+
 // The pixels of the first viewable window whose title holds the text, as
 // the X server holds them; empty when there is no such window.
 inline CapturedWindow CaptureWindowTitled(const std::string& text)
 {
-    CapturedWindow capture;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return capture;
-    }
-    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
-    const Window window = Detail::FindTitled(display, DefaultRootWindow(display), text);
-    XWindowAttributes attributes{};
-    if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
-        capture.pixels = Detail::ReadImage(display, window, attributes.width, attributes.height);
-        if (!capture.pixels.empty()) {
-            capture.width = attributes.width;
-            capture.height = attributes.height;
-        }
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
-    return capture;
+    return Detail::CaptureFound(
+        [&text](Display* display) { return Detail::FindTitled(display, DefaultRootWindow(display), text); });
 }
 
 } // namespace ZelTest
