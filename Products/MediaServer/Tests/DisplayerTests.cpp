@@ -1333,6 +1333,13 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
     EngineTest::TestVisual mask(0, 0.0, Bgra{128, 128, 128, 255});
     PrepareEngine({&picture, &mask}, kWidth, kHeight, 0);
     {
+        // The output window at the output's own size, so that it leaves the
+        // previews' windows beside it uncovered.
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.fitToScreen = false;
+        Preferences::Instance()->SetSettings(record);
+    }
+    {
         auto masks = std::make_unique<EngineTest::TestFolder>();
         masks->Put(1, &mask);
         Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MasterControl::kMaskFolder, std::move(masks));
