@@ -46,9 +46,11 @@
 // the rates they tell how many cores each kept busy. Where the player's
 // time went, from its threads' scheduler figures: the shares of the real
 // time its decoder thread and its worker ran (decoder_busy, worker_busy) and
-// were ready without a free core (decoder_queued, worker_queued), the other
-// threads' run time (pool_cpu_ms) and all threads' wait for a core
-// (queued_ms) per picture.
+// were ready without a free core (decoder_queued, worker_queued), per
+// picture the run time of the job pool's threads (pool_cpu_ms, told apart by
+// their names) and of the other threads, the codec's own (codec_cpu_ms), all
+// threads' wait for a core (queued_ms) and the times they went to sleep
+// (sleeps, voluntary context switches): each sleep is a wake-up to pay.
 // The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips,
 // at 25 and (pictures of one slice) at 30 frames per second,
 // to delivered BGRA pictures beside ffmpeg with the threading that player's
@@ -202,7 +204,24 @@ struct ThreadTime {
     std::string name;
     double running = 0.0;
     double waiting = 0.0;
+    long sleeps = 0;
 };
+
+// The voluntary context switches of a thread, from its status file.
+long ThreadSleeps(const fs::path& task)
+{
+    long sleeps = 0;
+    if (std::FILE* file = std::fopen((task / "status").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), file) != nullptr) {
+            if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &sleeps) == 1) {
+                break;
+            }
+        }
+        std::fclose(file);
+    }
+    return sleeps;
+}
 std::map<long, ThreadTime> ThreadTimes()
 {
     std::map<long, ThreadTime> times;
@@ -229,6 +248,7 @@ std::map<long, ThreadTime> ThreadTimes()
             }
             std::fclose(file);
         }
+        time.sleeps = ThreadSleeps(task.path());
         times[id] = time;
     }
     return times;
@@ -244,20 +264,23 @@ struct Played {
     // waiting for a core, the same of the source's worker (which converts
     // each picture and answers the request); what is left of each is the
     // time it slept, waiting for the other or for jobs on other threads. Per
-    // picture, the run time of the other threads (the job pool's and the
-    // codec's) and the time all the process's threads waited for a core.
+    // picture, the run time of the job pool's threads and of the other
+    // threads (the codec's), the time all the process's threads waited for
+    // a core and the times they went to sleep.
     double decoderBusy = 0.0;
     double decoderQueued = 0.0;
     double workerBusy = 0.0;
     double workerQueued = 0.0;
     double poolMs = 0.0;
+    double codecMs = 0.0;
     double queuedMs = 0.0;
+    double sleeps = 0.0;
 };
 
 // Fills the thread shares of played from two snapshots around a play. The
-// decoder thread carries its own name; the worker is the busiest of the
-// others (the caller only waits, and the job pool's and the codec's threads
-// share their jobs out).
+// decoder thread and the job pool's threads carry their own names; the
+// worker is the busiest of the others (the caller only waits, and the
+// codec's threads share their jobs out).
 void ShareThreads(const std::map<long, ThreadTime>& before, const std::map<long, ThreadTime>& after, double seconds,
                   Played& played)
 {
@@ -269,15 +292,24 @@ void ShareThreads(const std::map<long, ThreadTime>& before, const std::map<long,
     };
     std::vector<Spent> others;
     double queued = 0.0;
+    double pool = 0.0;
+    long sleeps = 0;
     for (const auto& [id, time] : after) {
         const auto was = before.find(id);
         Spent spent{id, time.running, time.waiting};
+        long slept = time.sleeps;
         if (was != before.end()) {
             spent.running -= was->second.running;
             spent.waiting -= was->second.waiting;
+            slept -= was->second.sleeps;
         }
         queued += spent.waiting;
-        if (time.name == "Movie decoder") {
+        if (id != caller) {
+            sleeps += slept;
+        }
+        if (time.name.rfind("Movie jobs", 0) == 0) {
+            pool += spent.running;
+        } else if (time.name == "Movie decoder") {
             played.decoderBusy = std::max(played.decoderBusy, spent.running / seconds);
             played.decoderQueued = std::max(played.decoderQueued, spent.waiting / seconds);
         } else if (id != caller) {
@@ -296,8 +328,10 @@ void ShareThreads(const std::map<long, ThreadTime>& before, const std::map<long,
         }
     }
     const double pictures = static_cast<double>(played.decoded);
-    played.poolMs = rest * 1000.0 / pictures;
+    played.poolMs = pool * 1000.0 / pictures;
+    played.codecMs = rest * 1000.0 / pictures;
     played.queuedMs = queued * 1000.0 / pictures;
+    played.sleeps = static_cast<double>(sleeps) / pictures;
 }
 
 // Pictures per second of one forward play of the clip, picture by picture,
@@ -462,7 +496,9 @@ public:
         workerBusy_.push_back(played.workerBusy);
         workerQueued_.push_back(played.workerQueued);
         poolMs_.push_back(played.poolMs);
+        codecMs_.push_back(played.codecMs);
         queuedMs_.push_back(played.queuedMs);
+        sleeps_.push_back(played.sleeps);
         decoded_.push_back(static_cast<double>(played.decoded));
         lastFps_ = played.fps;
         for (size_t run = 0; run < runs_.size(); ++run) {
@@ -494,7 +530,9 @@ public:
         state.counters["worker_busy"] = BenchmarkMedian(workerBusy_);
         state.counters["worker_queued"] = BenchmarkMedian(workerQueued_);
         state.counters["pool_cpu_ms"] = BenchmarkMedian(poolMs_);
+        state.counters["codec_cpu_ms"] = BenchmarkMedian(codecMs_);
         state.counters["queued_ms"] = BenchmarkMedian(queuedMs_);
+        state.counters["sleeps"] = BenchmarkMedian(sleeps_);
         // Of the clip's pictures, which ffmpeg decodes all of: below it the
         // player answered requests with pictures it did not decode.
         state.counters["decoded_per_play"] = BenchmarkMedian(decoded_);
@@ -571,7 +609,9 @@ private:
     std::vector<double> workerBusy_;
     std::vector<double> workerQueued_;
     std::vector<double> poolMs_;
+    std::vector<double> codecMs_;
     std::vector<double> queuedMs_;
+    std::vector<double> sleeps_;
     std::vector<double> decoded_;
     int round_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 #include <pthread.h>
 #include <sched.h>
@@ -51,7 +52,12 @@ FFMPEGJobPool::FFMPEGJobPool()
     const unsigned count = std::clamp(hardware, 2u, 16u) - 1;
     threads_.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
-        threads_.emplace_back([this] { WorkerMain(); });
+        threads_.emplace_back([this, i] {
+            // Numbered from 1: the caller of a batch is its thread 0.
+            const std::string name = "Movie jobs " + std::to_string(i + 1);
+            pthread_setname_np(pthread_self(), name.c_str());
+            WorkerMain();
+        });
     }
 }
 
