@@ -17,6 +17,7 @@ extern "C" {
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -924,6 +925,79 @@ TEST(FFMPEGJobPoolTest, StartedJobsRunBesideTheCallersOwnBatchAndFinishWhenThePo
         busy.join();
         EXPECT_EQ(thread, std::vector<int>(kJobs, 0));
     }
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+// Every job of a batch within the limit gets a thread of its own at once
+// (a codec's jobs may wait for each other), and the pool's threads carry
+// names that profiles tell apart: "Movie jobs 1" and on, one each.
+TEST(FFMPEGJobPoolTest, AFullBatchRunsAllAtOnceOnThreadsNamedOneEach)
+{
+    FFMPEGJobPool* pool = FFMPEGJobPool::Instance();
+    const int threads = pool->GetThreadCount();
+    ASSERT_GE(threads, 1);
+    const int jobs = threads + 1;
+    std::mutex mutex;
+    std::condition_variable allStarted;
+    int started = 0;
+    // How many had started when a job gave up waiting for the others.
+    int together = -1;
+    std::vector<std::string> names(static_cast<size_t>(jobs));
+    pool->RunJobs(jobs, jobs, [&](int, int thread) {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        std::unique_lock lock(mutex);
+        names[static_cast<size_t>(thread)] = name;
+        ++started;
+        allStarted.notify_all();
+        // A job left for a thread already busy never starts: the wait ends
+        // the test instead of hanging it.
+        if (!allStarted.wait_for(lock, std::chrono::seconds(10), [&] { return started == jobs; }) && together < 0) {
+            together = started;
+        }
+    });
+    EXPECT_EQ(together, -1) << together << " of " << jobs << " jobs ran at once";
+    std::set<std::string> distinct;
+    for (int thread = 1; thread < jobs; ++thread) {
+        EXPECT_EQ(names[static_cast<size_t>(thread)].rfind("Movie jobs ", 0), 0u)
+            << thread << ": " << names[static_cast<size_t>(thread)];
+        distinct.insert(names[static_cast<size_t>(thread)]);
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(threads));
+    SingletonRegistry::GetInstance()->RemoveAll(true);
+}
+
+// While the last job runs on a pool thread the caller has nothing left to
+// take: it sleeps until the job ends rather than spin or yield on a core.
+TEST(FFMPEGJobPoolTest, TheCallerSleepsWhileAPoolThreadRunsTheLastJob)
+{
+    FFMPEGJobPool* pool = FFMPEGJobPool::Instance();
+    ASSERT_GE(pool->GetThreadCount(), 1);
+    constexpr auto kLastJob = std::chrono::milliseconds(400);
+    std::atomic<bool> helperStarted{false};
+    bool helperRan = false;
+    auto threadCpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto cpuBefore = threadCpu();
+    pool->RunJobs(2, 2, [&](int, int thread) {
+        if (thread != 0) {
+            helperRan = true;
+            helperStarted = true;
+            std::this_thread::sleep_for(kLastJob);
+        } else {
+            // The caller's job ends only once a pool thread holds the other.
+            ZelTest::WaitUntil([&] { return helperStarted.load(); }, std::chrono::seconds(10),
+                               std::chrono::milliseconds(1));
+        }
+    });
+    const auto cpu = std::chrono::duration_cast<std::chrono::milliseconds>(threadCpu() - cpuBefore);
+    ASSERT_TRUE(helperRan);
+    // Awake through the last job the caller would have run for most of it.
+    EXPECT_LT(cpu.count(), 100) << "the caller ran " << cpu.count() << " ms while it waited " << kLastJob.count()
+                                << " ms";
     SingletonRegistry::GetInstance()->RemoveAll(true);
 }
 

@@ -11,20 +11,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-namespace {
-
-// About 20 to 50 microseconds.
-constexpr int kSpinsBeforeSleep = 2000;
-
-inline void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-} // namespace
-
 struct FFMPEGJobPool::Batch {
     JobFunction function = nullptr;
     void* context = nullptr;
@@ -36,6 +22,14 @@ struct FFMPEGJobPool::Batch {
     int joined = 1;
     std::mutex mutex;
     std::condition_variable done;
+    // The caller sleeps on done: the last job wakes it (under mutex).
+    bool waiting = false;
+
+    // Whether one more thread would find a job. Every job not yet taken
+    // wants a thread of its own, up to the limit: a codec's jobs may wait
+    // for each other (rows of one picture), so none may be left to a
+    // thread that is busy with another.
+    bool WantsHelper() const noexcept { return joined < limit && next.load() < count; }
 };
 
 FFMPEGJobPool* FFMPEGJobPool::Instance()
@@ -139,16 +133,14 @@ void FFMPEGJobPool::FinishBatch(const std::shared_ptr<Batch>& batch)
         std::lock_guard lock(mutex_);
         batches_.erase(std::remove(batches_.begin(), batches_.end(), batch), batches_.end());
     }
-    // The jobs still running are short: waiting for them awake saves the
-    // caller a wake-up, which costs more than they do on a busy machine.
-    for (int spin = 0; spin < kSpinsBeforeSleep; ++spin) {
-        if (batch->finished.load(std::memory_order_acquire) == batch->count) {
-            return;
-        }
-        Pause();
+    // The jobs still running are the helpers': the caller sleeps until the
+    // last one ends rather than spin beside them on a core they may need.
+    if (batch->finished.load(std::memory_order_acquire) == batch->count) {
+        return;
     }
     std::unique_lock lock(batch->mutex);
-    batch->done.wait(lock, [&] { return batch->finished.load() == batch->count; });
+    batch->waiting = true;
+    batch->done.wait(lock, [&] { return batch->finished.load(std::memory_order_acquire) == batch->count; });
 }
 
 void FFMPEGJobPool::Work(Batch& batch, int thread)
@@ -159,9 +151,12 @@ void FFMPEGJobPool::Work(Batch& batch, int thread)
             return;
         }
         batch.function(batch.context, job, thread);
-        if (batch.finished.fetch_add(1) + 1 == batch.count) {
+        if (batch.finished.fetch_add(1, std::memory_order_acq_rel) + 1 == batch.count) {
+            // Only a caller asleep is woken; one still at work sees the count.
             std::lock_guard lock(batch.mutex);
-            batch.done.notify_all();
+            if (batch.waiting) {
+                batch.done.notify_one();
+            }
         }
     }
 }
@@ -184,24 +179,20 @@ void FFMPEGJobPool::WorkerMain()
                 if (ending_) {
                     return true;
                 }
-                for (const std::shared_ptr<Batch>& waiting : batches_) {
-                    if (waiting->joined < waiting->limit && waiting->next.load() < waiting->count) {
-                        return true;
-                    }
-                }
-                return false;
+                return std::any_of(batches_.begin(), batches_.end(),
+                                   [](const std::shared_ptr<Batch>& waiting) { return waiting->WantsHelper(); });
             });
             if (ending_) {
                 return;
             }
             bool more = false;
             for (const std::shared_ptr<Batch>& waiting : batches_) {
-                if (waiting->joined < waiting->limit && waiting->next.load() < waiting->count) {
+                if (waiting->WantsHelper()) {
                     if (!batch) {
                         batch = waiting;
                         thread = waiting->joined++;
                     }
-                    more = more || (waiting->joined < waiting->limit && waiting->next.load() < waiting->count);
+                    more = more || waiting->WantsHelper();
                 }
             }
             if (more) {
