@@ -114,7 +114,16 @@ void XevGraph::SkipFrame()
 
 void XevGraph::PreProcess()
 {
-    RunPrefetched(layerCount_, [this](size_t i) { return layers_[i]; }, [](XevLayerElement& layer) { layer.Process(); });
+    // Every layer's own picture first, then the blends in layer order: the
+    // layers' effect passes one after another keep one program and its
+    // state, as the blends do, where a layer's effect pass between two
+    // blends switched both. The pictures are the same.
+    RunPrefetched(layerCount_, [this](size_t i) { return layers_[i]; },
+                  [](XevLayerElement& layer) { layer.DrawOwnPicture(); });
+    // The first pass loaded the layers' lines.
+    for (size_t i = 0; i < layerCount_; ++i) {
+        layers_[i]->Process();
+    }
 }
 
 void XevGraph::SyncRenderLayers()
