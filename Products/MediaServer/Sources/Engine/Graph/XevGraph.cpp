@@ -118,12 +118,10 @@ void XevGraph::PreProcess()
     // layers' effect passes one after another keep one program and its
     // state, as the blends do, where a layer's effect pass between two
     // blends switched both. The pictures are the same.
-    RunPrefetched(layerCount_, [this](size_t i) { return layers_[i]; },
-                  [](XevLayerElement& layer) { layer.DrawOwnPicture(); });
-    // The first pass loaded the layers' lines.
-    for (size_t i = 0; i < layerCount_; ++i) {
-        layers_[i]->Process();
-    }
+    const auto at = [this](size_t i) { return layers_[i]; };
+    RunPrefetched(layerCount_, at, [](XevLayerElement& layer) { layer.DrawOwnPicture(); });
+    // Loaded ahead again: between a layer's two passes run all the others'.
+    RunPrefetched(layerCount_, at, [](XevLayerElement& layer) { layer.Process(); });
 }
 
 void XevGraph::SyncRenderLayers()
