@@ -2,7 +2,7 @@
 // with 1, 12 and 36 layers each playing a moving test visual (a movie whose
 // colour follows its position, uploaded anew every frame). Reported per
 // steady frame: the engine's busy time (everything before the sleep, GL
-// calls included), the pacing error of the frame starts against the period
+// calls included), the engine thread's CPU time, the pacing error of the frame starts against the period
 // (mean, median, worst), and the C++ heap allocations made on the engine
 // thread, of which there must be none: one fails the run. Run it once more
 // with GALLIUM_NOOP=true to take the drawing itself out: what remains is the
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,11 +92,13 @@ Layer& PlayMovie(int i, std::vector<std::unique_ptr<ZelTest::TestMoviePlayer>>& 
     return layer;
 }
 
-// Frame starts and the engine thread's allocation count, in fixed arrays.
+// Frame starts, the engine thread's CPU time and its allocation count, in
+// fixed arrays.
 class FrameProbe final : public Observer {
 public:
     static constexpr size_t kCapacity = kWarmUpFrames + kMeasuredFrames + 16;
     std::array<int64_t, kCapacity> starts{};
+    std::array<int64_t, kCapacity> cpu{};
     std::array<int64_t, kCapacity> allocations{};
     std::atomic<size_t> count{0};
 
@@ -107,6 +110,9 @@ protected:
             starts[i] = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
+            timespec used{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+            cpu[i] = static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
             allocations[i] = BenchmarkHeap::OnThisThread();
             count.store(i + 1, std::memory_order_release);
         }
@@ -241,6 +247,11 @@ void RunEngineFrames(benchmark::State& state, int layers, bool softEdgeWall, boo
         const uint64_t word =
             Zel::Singleton<Zel::DebugVariables>::instance_->GetValueFromKey(Zel::DebugVariables::KeyOf("renderingTime.avg"));
         const double busy = static_cast<double>(static_cast<uint32_t>(word)) / 1000.0;
+        // The engine thread's CPU time a frame: the busy time without the
+        // waits for a core that other programs on the machine cause.
+        const double cpu =
+            static_cast<double>(probe.cpu[kWarmUpFrames + kMeasuredFrames] - probe.cpu[kWarmUpFrames]) / 1e6;
+        state.counters["engine_cpu_ms"] = cpu / kMeasuredFrames;
         state.counters["period_ms"] = period;
         state.counters["pacing_error_ms"] = error / kMeasuredFrames;
         state.counters["pacing_worst_ms"] = worst;

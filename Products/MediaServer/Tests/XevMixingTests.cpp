@@ -226,6 +226,32 @@ TEST_P(XevMixingTest, ACellEffectRunsFromItsSlotAndFollowsItsCellToAnotherLayer)
     LayerAt(0).SetCellEffectSlot(nullptr);
 }
 
+TEST_P(XevMixingTest, ALayersEffectTakesItsOwnVisualOrWithoutOneThisFramesMixBelow)
+{
+    Build(3, false);
+    CellEffectSlot bottom;
+    CellEffectSlot top;
+    // The bottom layer inverts its own picture, blue is added over it, and
+    // the top layer, without a visual, inverts the mix of both.
+    EngineTest::Show(LayerAt(0), kBelow);
+    LayerAt(0).SetCellEffectSlot(&bottom);
+    SelectEffect(LayerAt(0), 0);
+    EngineTest::Show(LayerAt(1), kBlue);
+    LayerAt(1).GetVariable(Layer::kCopyMode).SetValue(Band(1));
+    LayerAt(2).SetCellEffectSlot(&top);
+    SelectEffect(LayerAt(2), 0);
+    LayerAt(2).SetTransparency(1.0F);
+    // (205, 155, 55) inverted, (255, 155, 55) with the blue, inverted again.
+    Colour got = RunFrame();
+    EXPECT_TRUE(Near(got, Colour{0, 100, 200, 255}, 3)) << got;
+    // Another picture below: the top layer inverts this frame's mix.
+    EngineTest::Show(LayerAt(0), kRed);
+    got = RunFrame();
+    EXPECT_TRUE(Near(got, Colour{0, 0, 255, 255}, 3)) << got;
+    LayerAt(0).SetCellEffectSlot(nullptr);
+    LayerAt(2).SetCellEffectSlot(nullptr);
+}
+
 TEST_P(XevMixingTest, TheMasterContrastReplacesThePictureOfEveryActiveRenderLayer)
 {
     Build(1);

@@ -114,7 +114,14 @@ void XevGraph::SkipFrame()
 
 void XevGraph::PreProcess()
 {
-    RunPrefetched(layerCount_, [this](size_t i) { return layers_[i]; }, [](XevLayerElement& layer) { layer.Process(); });
+    // Every layer's own picture first, then the blends in layer order: the
+    // layers' effect passes one after another keep one program and its
+    // state, as the blends do, where a layer's effect pass between two
+    // blends switched both. The pictures are the same.
+    const auto at = [this](size_t i) { return layers_[i]; };
+    RunPrefetched(layerCount_, at, [](XevLayerElement& layer) { layer.DrawOwnPicture(); });
+    // Loaded ahead again: between a layer's two passes run all the others'.
+    RunPrefetched(layerCount_, at, [](XevLayerElement& layer) { layer.Process(); });
 }
 
 void XevGraph::SyncRenderLayers()

@@ -16,6 +16,7 @@
 #include "Engine/Graph/XevSourceElement.h"
 #include "Engine/Graph/XevSwitcher.h"
 #include "Engine/Graph/XevTee.h"
+#include "Graph/Base/GuardedCall.h"
 #include "Model/Layer.h"
 
 XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
@@ -100,6 +101,11 @@ bool XevLayerElement::UpdateOutputRecord(const GraphRenderLayers& copy)
     const int32_t id = entry != nullptr ? entry->id : -1;
     outputRecord_ = copy.FindRecord(id);
     return outputRecord_ != previous;
+}
+
+void XevLayerElement::DrawOwnPicture()
+{
+    GuardedCall("XevLayerElement", [this] { mapping_->Process(); });
 }
 
 void XevLayerElement::MarkRenderLayers()

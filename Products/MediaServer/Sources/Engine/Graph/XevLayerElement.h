@@ -42,6 +42,10 @@ public:
     bool UpdateOutputRecord(const GraphRenderLayers& copy);
     // Counts the layer in its render layers when it is active this frame.
     void MarkRenderLayers();
+    // Draws the layer's own picture up to its blend (effect, masking and
+    // mapping); a layer that shows the picture from below draws the layers
+    // below first. Process then only blends it.
+    void DrawOwnPicture();
 
     Layer* GetLayer() const noexcept { return layer_; }
     int GetIndex() const noexcept { return index_; }

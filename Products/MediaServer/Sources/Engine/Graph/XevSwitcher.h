@@ -52,11 +52,28 @@ public:
     bool Start(const double& /*startTime*/) override { return true; }
     void Stop() override {}
     void BeforeFrame(double& /*elapsed*/) override {}
-    // Asked every frame, after the source element bound or dropped its visual.
-    void ProcessElement() override
+    void ResetState() override
     {
-        output_->Forward(source_ != nullptr && source_->HasSource() ? *inputA_ : *inputB_);
+        processed_ = false;
+        GraphElement::ResetState();
     }
+    // The own picture first; the picture from below only when it is handed
+    // on: a layer with a visual of its own draws its effect without waiting
+    // for the layers below.
+    void Process() override
+    {
+        if (processed_) {
+            return;
+        }
+        Pull(*inputA_);
+        if (!ShowsOwnPicture()) {
+            Pull(*inputB_);
+        }
+        ProcessElement();
+        processed_ = true;
+    }
+    // Asked every frame, after the source element bound or dropped its visual.
+    void ProcessElement() override { output_->Forward(ShowsOwnPicture() ? *inputA_ : *inputB_); }
     void AfterFrame() override {}
 
     const std::shared_ptr<InputTexturePin>& GetInputPinA() const noexcept { return inputA_; }
@@ -64,8 +81,17 @@ public:
     const std::shared_ptr<OutputTexturePin>& GetOutputPin() const noexcept { return output_; }
 
 private:
+    bool ShowsOwnPicture() const { return source_ != nullptr && source_->HasSource(); }
+    static void Pull(const InputTexturePin& pin)
+    {
+        if (OutputPin* source = pin.GetSource()) {
+            source->GetOwner()->Process();
+        }
+    }
+
     std::unique_ptr<AbstractSourceElement> source_;
     std::shared_ptr<InputTexturePin> inputA_;
     std::shared_ptr<InputTexturePin> inputB_;
     std::shared_ptr<OutputTexturePin> output_;
+    bool processed_ = false;
 };
