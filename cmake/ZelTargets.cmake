@@ -5,9 +5,10 @@
 #     The source folder is the public include root, so headers are included by
 #     their path below it ("Log/ZelLog.h").
 #
-#   zel_add_tests(<target> LIBS ... [THREAD_TESTS <gtest filter>])
+#   zel_add_tests(<target> LIBS ... [THREAD_TESTS <gtest filter>]
+#                 [UNITY_SKIP <files>] [NO_UNITY])
 #     One GoogleTest executable from every .cpp in the Tests folder, registered
-#     with CTest test by test. Tests/Loaded holds the sources of libraries the
+#     with CTest test by test, compiled in batches of files (ZEL_UNITY_BUILD). Tests/Loaded holds the sources of libraries the
 #     tests load, which the executable leaves out. In a ThreadSanitizer tree (ZEL_SANITIZE_THREAD)
 #     only executables that name THREAD_TESTS are made, with just those tests
 #     (and only the files that hold them), and the target ZelThreadTests
