@@ -5,9 +5,10 @@
 #     The source folder is the public include root, so headers are included by
 #     their path below it ("Log/ZelLog.h").
 #
-#   zel_add_tests(<target> LIBS ... [THREAD_TESTS <gtest filter>])
+#   zel_add_tests(<target> LIBS ... [THREAD_TESTS <gtest filter>]
+#                 [UNITY_SKIP <files>] [NO_UNITY])
 #     One GoogleTest executable from every .cpp in the Tests folder, registered
-#     with CTest test by test. Tests/Loaded holds the sources of libraries the
+#     with CTest test by test, compiled in batches of files (ZEL_UNITY_BUILD). Tests/Loaded holds the sources of libraries the
 #     tests load, which the executable leaves out. In a ThreadSanitizer tree (ZEL_SANITIZE_THREAD)
 #     only executables that name THREAD_TESTS are made, with just those tests
 #     (and only the files that hold them), and the target ZelThreadTests
@@ -16,6 +17,37 @@
 include("${CMAKE_CURRENT_LIST_DIR}/ZelImportedFiles.cmake")
 
 set(ZEL_WARNINGS -Wall -Wextra)
+
+# Unity builds: the files of a test executable share the same heavy headers
+# (the test framework, the toolkits), which a batch then parses once instead
+# of once per file. The batches are fixed by each file's place among all the
+# files of the Tests folder, so a file kept out of them (or left out of a
+# ThreadSanitizer executable) leaves the other batches as they were.
+option(ZEL_UNITY_BUILD "Compile the test executables' files in batches" ON)
+set(ZEL_UNITY_BATCH_SIZE 8 CACHE STRING "Files in one batch of a unity build")
+
+# zel_unity_build(<target> SOURCES <all files, in order> SKIP <files kept out>)
+function(zel_unity_build target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;SKIP" ${ARGN})
+  if(NOT ZEL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns of a class that uses a type of the unnamed namespace (a
+    # test's fixture) unless the class is in the file being compiled; in a
+    # batch every file is an included one, yet each is still included once.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set(index 0)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(NOT source IN_LIST ARG_SKIP)
+      math(EXPR batch "${index} / ${ZEL_UNITY_BATCH_SIZE}")
+      set_source_files_properties("${source}" PROPERTIES UNITY_GROUP "${target}_${batch}")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+endfunction()
 
 function(zel_target_defaults target)
   zel_note_imported_files()
@@ -106,12 +138,17 @@ function(zel_add_tests target)
   # LOCKED_TESTS: a gtest filter of light tests that share one thing of the
   # machine (the X server's clipboard); ctest runs them one at a time under
   # the resource lock LOCK.
-  cmake_parse_arguments(ARG "" "HEAVY_TESTS;HEAVY_PROCESSORS;LAUNCHER;LOCKED_TESTS;LOCK;THREAD_TESTS" "LIBS" ${ARGN})
+  # UNITY_SKIP: files of the Tests folder compiled on their own, not in a
+  # batch with the others (they define the same names as another file, or
+  # include a header whose macros break the next file's); NO_UNITY: none of
+  # the executable's files is batched.
+  cmake_parse_arguments(ARG "NO_UNITY" "HEAVY_TESTS;HEAVY_PROCESSORS;LAUNCHER;LOCKED_TESTS;LOCK;THREAD_TESTS" "LIBS;UNITY_SKIP" ${ARGN})
   if(ZEL_SANITIZE_THREAD AND NOT ARG_THREAD_TESTS)
     return()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/Tests/Loaded/")
+  set(all_sources ${sources})
   if(ZEL_SANITIZE_THREAD AND NOT ARG_THREAD_TESTS STREQUAL "*")
     zel_thread_test_sources(sources "${ARG_THREAD_TESTS}" ${sources})
   endif()
@@ -127,6 +164,16 @@ function(zel_add_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} ZelTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE ZEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/Tests/Data")
   zel_target_defaults(${target})
+  if(NOT ARG_NO_UNITY)
+    set(skip "")
+    foreach(file IN LISTS ARG_UNITY_SKIP)
+      if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/${file}")
+        message(FATAL_ERROR "${target}: UNITY_SKIP names a file that is not there: Tests/${file}")
+      endif()
+      list(APPEND skip "${CMAKE_CURRENT_SOURCE_DIR}/Tests/${file}")
+    endforeach()
+    zel_unity_build(${target} SOURCES ${all_sources} SKIP ${skip})
+  endif()
   if(ARG_LAUNCHER)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
