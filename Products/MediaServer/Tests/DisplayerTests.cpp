@@ -1443,6 +1443,7 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
     };
     std::vector<Bgra> levelShown;
     std::vector<Bgra> selected;
+    std::vector<Bgra> fadingFrom;
     struct Change {
         const char* name;
         std::function<void()> apply;
@@ -1456,6 +1457,16 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
     constexpr int kPreviews = 0;
     constexpr int kOutput = 1;
     constexpr int kMaster = 2;
+    // The master preview's panel asks for the preview made anew at its new
+    // size, as the program's main windows do.
+    const auto masterPanelSized = std::make_shared<bool>(false);
+    masterPanel->Bind(wxEVT_SIZE, [masterPanelSized](wxSizeEvent& event) {
+        *masterPanelSized = true;
+        if (DisplayerService* displays = DisplayerService::Get()) {
+            displays->InvalidateMainDisplayer();
+        }
+        event.Skip();
+    });
     const std::vector<Change> changes{
         // A layer without a picture shows its level in its preview cell.
         {"layer value", [&] { upper.SetTransparency(0.6F); }, kPreviews,
@@ -1491,9 +1502,14 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
                  return gate.WaitsAt(at);
              }, 20s, 1ms));
              std::this_thread::sleep_for(400ms);
+             // What the frames that settled the selection left.
+             fadingFrom = read(previewsWindow).pixels;
          },
          kPreviews,
-         [&](const Shown& s) { return s.now.pixels != firstPreviews.pixels && s.now.pixels != selected; }, false},
+         [&](const Shown& s) {
+             return s.now.pixels != firstPreviews.pixels && s.now.pixels != selected && s.now.pixels != fadingFrom;
+         },
+         false},
         {"preview selection faded", [&] { std::this_thread::sleep_for(1100ms); }, kPreviews,
          [&](const Shown& s) { return s.now.pixels == firstPreviews.pixels; }},
         {"master blackout", [&] { blackout.SetValue(1.0F); }, kOutput,
@@ -1512,18 +1528,27 @@ TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
          [&](const Shown& s) { return s.now.pixels == firstOutput.pixels; }},
         {"master set-up off", [&] { setup.SetValue(0.0F); }, kOutput,
          [&](const Shown& s) { return AllOf(s.now, kBlack); }},
+        // The program's window, resized while nothing plays: its master
+        // preview's panel, told its new size by the toolkit, asks for the
+        // preview made anew at that size, which the next frame draws.
+        {"master preview resized",
+         [&] {
+             *masterPanelSized = false;
+             masterFrame->SetClientSize(kMasterWidth + 40, kMasterHeight + 30);
+             masterPanel->SetSize(kMasterWidth + 40, kMasterHeight + 30);
+             EXPECT_TRUE(ZelTest::WaitUntil([&] {
+                 Pump();
+                 return *masterPanelSized;
+             }, 20s, 1ms));
+         },
+         kMaster,
+         [&](const Shown& s) {
+             return s.now.width == kMasterWidth + 40 && s.now.height == kMasterHeight + 30 && AllOf(s.now, kBlack);
+         }},
         // A visual plays: every frame draws while it is shown.
         {"visual shown", [&] { EngineTest::Show(lower, 1); }, kOutput,
          [&](const Shown& s) { return centre(s.now) == kBlue; }, false},
-        // The program's window, resized, asks the master preview to draw
-        // anew at its panel's new size.
-        {"master preview resized",
-         [&] {
-             masterFrame->SetClientSize(kMasterWidth + 40, kMasterHeight + 30);
-             masterPanel->SetSize(kMasterWidth + 40, kMasterHeight + 30);
-             service_->InvalidateMainDisplayer();
-         },
-         kMaster,
+        {"master preview shows the picture", [] {}, kMaster,
          [&](const Shown& s) {
              return s.now.width == kMasterWidth + 40 && s.now.height == kMasterHeight + 30 && AllOf(s.now, kBlue);
          },

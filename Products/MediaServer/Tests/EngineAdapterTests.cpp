@@ -243,10 +243,14 @@ TEST_F(EngineAdapterTest, TheFirstChangeOfAnIdleEngineIsDrawnOnTheNextFrame)
         {"routing back", [&] { routing->SetSelectedZoneId(0); }, std::nullopt, true},
         {"preferences", [&] { setPreferences(1); }, std::nullopt, true},
         {"preferences back", [&] { setPreferences(0); }, background, true},
+        // The master preview's view given a new size: the program asks for
+        // the preview made anew, and the engine hears of the view's new size
+        // as the window watcher tells it.
         {"master preview redrawn",
          [&] {
              masterDraws = masterPreview->Draws();
              displayers_->InvalidateMainDisplayer();
+             engine_->RequestRedraw();
          },
          background, true,
          [&] {

@@ -605,7 +605,6 @@ FrameChangeDetector::EngineFacts EngineAdapter::GetEngineFacts() const
 {
     FrameChangeDetector::EngineFacts facts;
     facts.displayOutputMode = displayOutputMode_;
-    facts.previewsHidden = PreviewsHidden();
     const DisplayerService* displays = DisplayerService::Get();
     VirtualFullscreenDisplayer* shared = displays != nullptr ? displays->GetVirtualFullscreenDisplayer() : nullptr;
     VirtualMirovaneEditDisplayer* zones = displays != nullptr ? displays->GetVirtualEditDisplayer() : nullptr;

@@ -7,7 +7,6 @@
 #include "Engine/GeometricCorrectionOutput.h"
 #include "Engine/GeometricCorrectionSettings.h"
 #include "Model/RenderLayers/RenderLayerManager.h"
-#include "GPU/GPUEnginePreferencesService.h"
 #include "Model/Preferences.h"
 #include "Model/Project.h"
 #include "System/TimeService.h"
@@ -26,17 +25,9 @@ bool SameBits(const std::array<T, N>& a, const std::array<T, N>& b) noexcept
 bool FrameChangeDetector::State::operator==(const State& other) const noexcept
 {
     return SameBits(layerValues, other.layerValues) && SameBits(layerObjects, other.layerObjects) &&
-           layerCount == other.layerCount && SameBits(masterValues, other.masterValues) &&
-           project == other.project && renderLayerManager == other.renderLayerManager &&
-           renderLayerEngine == other.renderLayerEngine &&
-           preferences == other.preferences && maskVisual == other.maskVisual &&
+           SameBits(masterValues, other.masterValues) && preferences == other.preferences &&
            routingRevision == other.routingRevision && selectedZone == other.selectedZone &&
-           visualLimitWidth == other.visualLimitWidth && visualLimitHeight == other.visualLimitHeight &&
-           displayOutputMode == other.displayOutputMode && previewsHidden == other.previewsHidden &&
-           fullscreenOutput == other.fullscreenOutput && virtualOutput == other.virtualOutput &&
-           masterEnabled == other.masterEnabled && masterRedrawRequested == other.masterRedrawRequested &&
-           fastPreviewReady == other.fastPreviewReady && arrangement == other.arrangement &&
-           highlightCell == other.highlightCell &&
+           arrangement == other.arrangement && highlightCell == other.highlightCell &&
            std::memcmp(&highlightAlpha, &other.highlightAlpha, sizeof(float)) == 0;
 }
 
@@ -86,9 +77,7 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
         return true;
     }
     Project* project = Project::Instance();
-    state.project = project;
     const int32_t count = std::min(project->GetLayerCount(), static_cast<int32_t>(kMaxLayers));
-    state.layerCount = count;
     // What no layer below writes stays zero; a full project's layers write all.
     const auto written = static_cast<size_t>(std::max(count, 0));
     std::fill(state.layerValues.begin() + static_cast<ptrdiff_t>(written * Layer::kParameterCount),
@@ -128,36 +117,17 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
         const ControlVariable* variable = master->GetVariable(static_cast<MasterControl::Parameter>(v));
         state.masterValues[static_cast<size_t>(v)] = variable != nullptr ? variable->GetValue() : 0.0F;
     }
-    // The mask picture may be a movie.
-    state.maskVisual = master->GetMaskVisual();
-    if (state.maskVisual != nullptr) {
-        return true;
-    }
 
     RenderLayerManager* manager = project->GetRenderLayerManager();
-    state.renderLayerManager = manager;
     const RenderLayerEngine* engine = manager != nullptr ? manager->GetCurrentEngine() : nullptr;
-    state.renderLayerEngine = engine;
     state.routingRevision = engine != nullptr ? engine->GetRevision() : 0;
     state.selectedZone = manager != nullptr ? manager->GetSelectedZoneId() : 0;
 
     preferences_ = Preferences::Instance()->GetSnapshot();
     state.preferences = preferences_.get();
-    const GPUEnginePreferencesService::Size limit =
-        GPUEnginePreferencesService::Instance()->LimitVisualSize({99999, 99999});
-    state.visualLimitWidth = limit.width;
-    state.visualLimitHeight = limit.height;
 
-    state.displayOutputMode = facts.displayOutputMode;
-    state.previewsHidden = facts.previewsHidden;
     const DisplayerService* displays = DisplayerService::Get();
-    state.fullscreenOutput = displays != nullptr && displays->HasActiveFullscreenOutput();
-    state.virtualOutput = displays != nullptr && displays->IsVirtualOutputActive();
-    const MasterDisplayer* masterDisplay = displays != nullptr ? displays->GetMasterDisplayer() : nullptr;
-    state.masterEnabled = masterDisplay != nullptr && masterDisplay->IsEnabled();
-    state.masterRedrawRequested = masterDisplay != nullptr && masterDisplay->IsRedrawRequested();
     FastPreviewDisplayer* previews = displays != nullptr ? displays->GetFastPreviewDisplayer() : nullptr;
-    state.fastPreviewReady = previews != nullptr && previews->IsInitialised();
     state.arrangement = previews != nullptr ? previews->GetArrangement() : PreviewArrangement();
     // A selection fades out over a second.
     PreviewArrangement::Colour highlight{};

@@ -15,15 +15,20 @@
 // Tells the engine whether a frame would draw what the frames before it drew.
 //
 // Once a frame, before the graph runs, it takes what the graph and the
-// displays draw from: every layer's values, visual and effect, the master's
-// values, mask, soft-edge and warp settings, the render-layer routing, the
-// preferences, the visual size limit, the previews' arrangement and state.
+// displays draw from and may change while the engine runs: every layer's
+// values, visual and effect, the master's values, soft-edge and warp
+// settings, the render-layer routing and the master preview's zone, the
+// preferences, the previews' arrangement and selection. What a run fixes at
+// its start (the project and its layers, the output mode, the displays and
+// whether they draw) is not taken: it changes only while the engine is
+// stopped, and a start draws.
 // A frame whose state equals the last drawn one's, after that state was drawn
 // a few frames in a row (the graph finishes some changes a frame later), needs
 // no drawing: the screens keep what they show. Whatever may move on its own,
 // with nothing else changing, always draws: a layer with a visual or an
-// effect, a mask visual, a receiver of the shared output, the LED outputs,
-// the video-mapping outputs, a display that reported an error or was exposed.
+// effect, a receiver of the shared output, the LED outputs, the video-mapping
+// outputs, a display that reported an error or was exposed (a display given a
+// new size is exposed). The master's mask shows only over what layers draw.
 // Engine thread, except RequestDrawing.
 class FrameChangeDetector {
 public:
@@ -34,7 +39,6 @@ public:
     // What the engine itself knows of the frame.
     struct EngineFacts {
         uint8_t displayOutputMode = 0;
-        bool previewsHidden = false;
         // LED outputs, receivers of shared frames: drawn every frame.
         bool continuousOutputs = false;
         // A window the engine draws into lost part of its picture (another
@@ -60,25 +64,13 @@ private:
         std::array<float, kMaxLayers * Layer::kParameterCount> layerValues{};
         // Per layer: visual, effect, text string, cell effect slot.
         std::array<const void*, kMaxLayers * 4> layerObjects{};
-        int32_t layerCount = 0;
         std::array<float, MasterControl::kParameterCount> masterValues{};
-        const void* project = nullptr;
-        const void* renderLayerManager = nullptr;
-        // The render-layer engine of the display output mode.
-        const void* renderLayerEngine = nullptr;
+        // A new record at every change; the visual size limit follows it.
         const void* preferences = nullptr;
-        const void* maskVisual = nullptr;
+        // Changed while the engine runs: the output groups, the master
+        // preview's zone.
         uint64_t routingRevision = 0;
         uint32_t selectedZone = 0;
-        int32_t visualLimitWidth = 0;
-        int32_t visualLimitHeight = 0;
-        uint8_t displayOutputMode = 0;
-        bool previewsHidden = false;
-        bool fullscreenOutput = false;
-        bool virtualOutput = false;
-        bool masterEnabled = false;
-        bool masterRedrawRequested = false;
-        bool fastPreviewReady = false;
         PreviewArrangement arrangement;
         int64_t highlightCell = -1;
         float highlightAlpha = 0.0F;
