@@ -43,8 +43,18 @@
 namespace {
 
 constexpr const wchar_t* kTitleFolder = L"res:bitmaps/skin/cell_ids/";
+// Between a row's label and its control: the control's own frame leaves one.
+constexpr int kLabelGap = 0;
 constexpr const wchar_t* kButtonFolder = L"res:bitmaps/buttons/";
 const wxColour kPlayingColour(56, 85, 130);
+
+// A spin control's least size: the width given, but never less than the
+// toolkit needs for its digits and both arrows.
+wxSize SpinWidth(wxWindow& spin, int width)
+{
+    spin.InvalidateBestSize();
+    return wxSize(std::max(width, spin.GetBestSize().x), -1);
+}
 
 // Loaded once for every widget; kept for the life of the program.
 struct SharedImages {
@@ -212,14 +222,14 @@ void XevSimpleModeCell::BuildVisualRows()
     thumbnailItem_ = AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 2);
     thumbnailItem_->SetRatio(thumbnailSize_);
 
-    // No gap between a label and its spin control: the label's width leaves
-    // one, and the control needs all the rest for its arrows.
+    // The labels take no more than their text and a small gap: the spin
+    // controls need all the rest for their digits and both arrows, which the
+    // toolkit cuts (and complains of) in less.
     libraryGridSizer_ = new wxFlexGridSizer(2, 2, 0); // owned by the top sizer
     libraryGridSizer_->AddGrowableCol(1);
     const auto makeLabel = [&](const wxString& label) {
-        auto* made = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(40, -1)); // a child window
+        auto* made = new wxStaticText(this, wxID_ANY, label); // a child window
         made->SetForegroundColour(text);
-        made->SetMinSize(wxSize(40, -1));
         return made;
     };
     const auto makeSpin = [&]() {
@@ -228,7 +238,7 @@ void XevSimpleModeCell::BuildVisualRows()
         spin->SetRange(0, 255);
         spin->SetBackgroundColour(panel);
         spin->SetForegroundColour(text);
-        spin->SetMinSize(wxSize(100, -1));
+        spin->SetMinSize(SpinWidth(*spin, 100));
         spin->Show();
         return spin;
     };
@@ -236,9 +246,9 @@ void XevSimpleModeCell::BuildVisualRows()
     librarySpin_ = makeSpin();
     visualLabel_ = makeLabel(wxGetTranslation("Visual:"));
     visualSpin_ = makeSpin();
-    libraryGridSizer_->Add(libraryLabel_, 0, wxALIGN_CENTER_VERTICAL);
+    libraryGridSizer_->Add(libraryLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kLabelGap);
     libraryGridSizer_->Add(librarySpin_, 1, wxEXPAND);
-    libraryGridSizer_->Add(visualLabel_, 0, wxALIGN_CENTER_VERTICAL);
+    libraryGridSizer_->Add(visualLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kLabelGap);
     libraryGridSizer_->Add(visualSpin_, 1, wxEXPAND);
     AddRecorded(topSizer_, libraryGridSizer_, 0, wxEXPAND, 0);
 
@@ -258,7 +268,7 @@ void XevSimpleModeCell::BuildVisualRows()
     auto* textRow = new wxBoxSizer(wxHORIZONTAL); // owned by the grid
     textRow->Add(textField_, 1, wxEXPAND);
     textRow->Add(textSpin_, 0, wxEXPAND);
-    textGrid->Add(textLabel_, 0, wxALIGN_CENTER_VERTICAL);
+    textGrid->Add(textLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kLabelGap);
     textGrid->Add(textRow, 1, wxEXPAND);
     AddRecorded(topSizer_, textGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
 
@@ -458,12 +468,12 @@ void XevSimpleModeCell::SetDisplayMode(bool cuePlayerMode, const wxSize& size)
         libraryLabel_->SetLabel("L");
         visualLabel_->SetLabel("V");
         for (wxStaticText* label : {libraryLabel_, visualLabel_}) {
-            label->SetSize(wxSize(15, -1));
-            label->SetMinSize(wxSize(15, -1));
+            label->SetMinSize(wxDefaultSize);
+            label->SetSize(label->GetBestSize());
         }
         for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
-            spin->SetSize(wxSize(50, -1));
-            spin->SetMinSize(wxSize(50, -1));
+            spin->SetMinSize(SpinWidth(*spin, 50));
+            spin->SetSize(spin->GetMinSize());
         }
         // The strip beside the cue player is lower than the cell: the
         // thumbnail takes the height the other rows leave, in its own
@@ -477,13 +487,13 @@ void XevSimpleModeCell::SetDisplayMode(bool cuePlayerMode, const wxSize& size)
         thumbnailItem_->SetFlag(thumbnailItem_->GetFlag() & ~wxSHAPED);
         libraryLabel_->SetLabel(wxGetTranslation("Library:"));
         visualLabel_->SetLabel(wxGetTranslation("Visual:"));
-        libraryLabel_->SetSize(wxSize(40, -1));
-        libraryLabel_->SetMinSize(wxSize(40, -1));
-        visualLabel_->SetSize(wxDefaultSize);
-        visualLabel_->SetMinSize(wxDefaultSize);
+        for (wxStaticText* label : {libraryLabel_, visualLabel_}) {
+            label->SetMinSize(wxDefaultSize);
+            label->SetSize(label->GetBestSize());
+        }
         for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
-            spin->SetSize(wxSize(100, -1));
-            spin->SetMinSize(wxSize(100, -1));
+            spin->SetMinSize(SpinWidth(*spin, 100));
+            spin->SetSize(spin->GetMinSize());
         }
     }
     effectRowSizer_->Layout();
