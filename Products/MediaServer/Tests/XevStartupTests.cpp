@@ -7709,7 +7709,13 @@ private:
                         window.width != kWidth || window.height != kHeight) {
                         continue;
                     }
-                    XImage* image = XGetImage(display, children[i], 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+                    // From the screen, as a picture of the whole screen shows it:
+                    // the window's own contents leave out what its inner windows draw.
+                    int x = 0;
+                    int y = 0;
+                    Window child = 0;
+                    XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                    XImage* image = XGetImage(display, root, x, y, kWidth, kHeight, AllPlanes, ZPixmap);
                     if (image == nullptr) {
                         continue;
                     }
@@ -7742,12 +7748,33 @@ private:
     std::thread thread_;
 };
 
-// Whether the splash's picture shows its progress line: the band the line is
-// drawn in differs from each of the program's splash pictures there.
+// How many pixels of the place differ clearly between the two pictures.
+int Differing(const wxImage& shown, const wxImage& picture, const wxRect& place)
+{
+    int differing = 0;
+    for (int y = place.y; y < place.GetBottom() + 1; ++y) {
+        for (int x = place.x; x < place.GetRight() + 1; ++x) {
+            const bool inside = x < picture.GetWidth() && y < picture.GetHeight();
+            const int red = inside ? picture.GetRed(x, y) : 0;
+            const int green = inside ? picture.GetGreen(x, y) : 0;
+            const int blue = inside ? picture.GetBlue(x, y) : 0;
+            differing += std::abs(shown.GetRed(x, y) - red) + std::abs(shown.GetGreen(x, y) - green) +
+                                     std::abs(shown.GetBlue(x, y) - blue) > 96
+                             ? 1
+                             : 0;
+        }
+    }
+    return differing;
+}
+
+// Whether the splash's picture shows one of the program's splash pictures
+// and its progress line over it: the band the line is drawn in differs
+// from the picture there, the rest above it does not.
 bool ShowsProgressLine(const wxImage& shown)
 {
     // Where the splash draws its progress line (below it the version line).
     const wxRect line(15, 262, 370, 14);
+    const wxRect above(0, 0, 400, 250);
     for (const wchar_t* name : {L"res:bitmaps/splash/zel_image.png", L"res:bitmaps/splash/pravion_st_scr-brz.png",
                                 L"res:bitmaps/splash/pravion_st_scr-ultor.png"}) {
         const std::shared_ptr<wxBitmap> bitmap = BitmapResourceService::Instance()->GetBitmap(Path(name));
@@ -7755,25 +7782,13 @@ bool ShowsProgressLine(const wxImage& shown)
             continue;
         }
         const wxImage picture = bitmap->ConvertToImage();
-        int differing = 0;
-        for (int y = line.y; y < line.GetBottom() + 1; ++y) {
-            for (int x = line.x; x < line.GetRight() + 1; ++x) {
-                const bool inside = x < picture.GetWidth() && y < picture.GetHeight();
-                const int red = inside ? picture.GetRed(x, y) : 0;
-                const int green = inside ? picture.GetGreen(x, y) : 0;
-                const int blue = inside ? picture.GetBlue(x, y) : 0;
-                differing += std::abs(shown.GetRed(x, y) - red) + std::abs(shown.GetGreen(x, y) - green) +
-                                         std::abs(shown.GetBlue(x, y) - blue) > 96
-                                 ? 1
-                                 : 0;
-            }
-        }
-        // A few letters' strokes.
-        if (differing < 40) {
-            return false;
+        // The picture, save a few stray pixels, with a few letters' strokes over it.
+        if (Differing(shown, picture, above) < above.width * above.height / 100 &&
+            Differing(shown, picture, line) >= 40) {
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 // The middle of a shown widget of the toolkit on the screen.
@@ -7882,11 +7897,14 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
         const std::string edition = std::string("pravion-") + (simple ? "simple" : "fixture") + "-";
         // The splash as it showed the start-up's last step it told.
         const std::vector<wxImage> splashes = splash.Stop();
-        const auto told = std::find_if(splashes.rbegin(), splashes.rend(), ShowsProgressLine);
+        auto told = std::find_if(splashes.rbegin(), splashes.rend(), ShowsProgressLine);
         if (told == splashes.rend()) {
             problems.push_back("the splash never showed its progress line on the screen (" +
                                std::to_string(splashes.size()) + " pictures of it seen)");
-        } else if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS")) {
+            // The last one seen, as it was.
+            told = splashes.rbegin();
+        }
+        if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS"); folder != nullptr && told != splashes.rend()) {
             told->SaveFile(wxString(folder) + "/" + edition + "splash.png", wxBITMAP_TYPE_PNG);
         }
         ASSERT_NE(RunningEngine(), nullptr);
