@@ -9,6 +9,11 @@
 //   file and beside writing the same bytes into the temporary folder (goal:
 //   117 MB/s), with the server's peak resident-memory growth (goal: under a
 //   sixteenth of the file) and the temporary folder's peak use;
+// - a 4K still and a 64 MiB movie uploaded to bin/Pravion's hub with the
+//   import answered, beside nginx taking the same file by PUT, with the
+//   upload's phases (the body in the spool, the parse, the import's placing,
+//   hashing and thumbnail) and the file's hash and copy alone (goal: the
+//   reception into the spool at least half of nginx's PUT);
 // - library.json answered in full and as "not modified" to 8 kept-alive
 //   clients, beside nginx serving the same bytes (goal: half of nginx's
 //   requests per second for each);
@@ -16,10 +21,14 @@
 //   them (goal: a few KiB each, and back within a tenth once closed);
 // - ten syncs from one server to another beside curl fetching the same files
 //   into files (goal: 0.8 of curl's rate).
-// Release build: build/rel/bin/DepotryTransferBenchmarks.
+// Release build: build/rel/bin/DepotryTransferBenchmarks (under xvfb-run -a
+// for bin/Pravion's figures).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,13 +37,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +60,7 @@
 #include "BenchmarkGoals.h"
 #include "Depotry/DepotryHTTPServer.h"
 #include "Depotry/DepotryPushChannel.h"
+#include "Hash/ZelFileHash.h"
 #include "HubListing.h"
 #include "ZelTest/ChildProcess.h"
 #include "ZelTest/FreePort.h"
@@ -396,8 +411,8 @@ private:
     std::thread thread_;
 };
 
-// The 1 GiB file posted to the hub as the media-hub client posts it; the
-// reply, or an error text.
+// A file posted to the hub's upload route, into folder 1, slot 2, as the
+// media-hub client posts it; the reply, or an error text.
 std::string PostToHub(const std::string& url, const fs::path& file)
 {
     CURL* curl = curl_easy_init();
@@ -533,6 +548,334 @@ void BM_DepotryUpload(benchmark::State& state)
     BenchmarkGoals goals(state);
     goals.AtLeast("hub_MB_per_s", megabytes / seconds[0], kLineRate);
     goals.Below("peak_resident_growth_MiB", resident / kMiB, static_cast<double>(size) / 16 / kMiB);
+}
+
+// Files of a typical size for a show, made once with the ffmpeg program: a
+// 4K still (JPEG) and a 1080p movie of about 64 MiB (MPEG-4 in QuickTime),
+// both of noise, which costs what real pictures cost to hash and decode.
+class ShowFiles {
+public:
+    ShowFiles()
+    {
+        Make("-f lavfi -i testsrc2=size=3840x2160 -vf noise=alls=40:allf=u -frames:v 1 -q:v 2", Path(0));
+        Make("-f lavfi -i testsrc2=size=1920x1080:rate=25 -vf noise=alls=40:allf=t+u -t 10.7 -c:v mpeg4 "
+             "-b:v 50M -minrate 50M -maxrate 50M -bufsize 50M",
+             Path(1));
+    }
+    fs::path Path(int kind) const { return dir_.path() / (kind == 0 ? "still-4K.jpg" : "clip-1080p.mov"); }
+
+private:
+    static void Make(const std::string& options, const fs::path& path)
+    {
+        const std::string command = "ffmpeg -hide_banner -nostdin -loglevel error -y " + options + " '" +
+                                    path.string() + "' > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            fs::remove(path);
+        }
+    }
+    ZelTest::TempDir dir_;
+};
+
+ShowFiles& ShowFileSet()
+{
+    static ShowFiles files;
+    return files;
+}
+
+// Runs body on a thread of its own in a new network namespace whose only
+// interface, loopback, is up: what that thread starts (servers, programs,
+// clients) lives there, so nothing they announce reaches a real network.
+std::string RunInOwnNetwork(const std::function<void()>& body)
+{
+    std::string error;
+    std::thread thread([&] {
+        if (::unshare(CLONE_NEWNET) != 0) {
+            error = std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+            return;
+        }
+        if (std::system("ip link set lo up") != 0) {
+            error = "ip link set lo up failed";
+            return;
+        }
+        body();
+    });
+    thread.join();
+    return error;
+}
+
+// The times at which files of some folders were created, written and
+// closed, or moved in, watched on a thread of its own.
+class FolderEvents {
+public:
+    struct Event {
+        std::size_t folder;
+        std::string name;
+        std::uint32_t mask;
+        Clock::time_point when;
+    };
+
+    explicit FolderEvents(const std::vector<fs::path>& folders)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            const int watch = ::inotify_add_watch(fd_, folders[i].c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+            watches_[watch] = i;
+            ok_ = ok_ && watch >= 0;
+        }
+        thread_ = std::thread([this] { Read(); });
+    }
+    ~FolderEvents()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    bool Ok() const { return fd_ >= 0 && ok_; }
+    std::vector<Event> Take()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(events_, {});
+    }
+
+private:
+    void Read()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        while (!stop_) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 5) <= 0) {
+                continue;
+            }
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            const Clock::time_point now = Clock::now();
+            for (ssize_t at = 0; got > 0 && at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                std::lock_guard lock(mutex_);
+                events_.push_back({watches_[event->wd], event->len > 0 ? event->name : "", event->mask, now});
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    int fd_;
+    bool ok_ = true;
+    std::map<int, std::size_t> watches_;
+    std::mutex mutex_;
+    std::vector<Event> events_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// bin/Pravion started as a user starts it, in a fresh home of its own with a
+// library of one folder, and nginx beside it.
+class ShowProgram {
+public:
+    // temporary: the program's temporary folder, the hub's spool; one of
+    // its own folder when empty.
+    explicit ShowProgram(const fs::path& temporary = {})
+        : temporary_(temporary.empty() ? dir_.path() / "tmp" : temporary)
+    {
+        for (const fs::path& folder : {Home(), Temporary(), Library(), Preferences()}) {
+            fs::create_directories(folder);
+        }
+        std::ofstream(Preferences() / "Zelkor Pravion_preferences.xml")
+            << "<Xev_Preferences><DATA LIBRARYROOTFOLDER=\"" << (dir_.path() / "library").string()
+            << "\" /></Xev_Preferences>";
+        const ZelTest::ChildProcess::Environment environment{
+            {"HOME", Home().string()},
+            {"XDG_STATE_HOME", (dir_.path() / "state").string()},
+            {"XDG_CONFIG_HOME", (dir_.path() / "config").string()},
+            {"XDG_DATA_HOME", (dir_.path() / "data").string()},
+            {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
+            {"TMPDIR", Temporary().string()},
+            {"LC_ALL", "C"},
+            {"LANG", std::nullopt},
+            {"NO_AT_BRIDGE", "1"},
+        };
+        process_.emplace(std::vector<std::string>{ZEL_PRAVION_PATH}, environment,
+                         (dir_.path() / "output.txt").string());
+        const fs::path log = dir_.path() / "state" / "Zelkor" / "Pravion" / "log.txt";
+        ready_ = ZelTest::WaitUntil(
+            [&] {
+                std::ifstream in(log);
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                return text.find("] Application initialized\n") != std::string::npos;
+            },
+            std::chrono::seconds(120), std::chrono::milliseconds(100));
+    }
+    ~ShowProgram()
+    {
+        if (process_) {
+            process_->Signal(SIGTERM);
+            process_->WaitForExitCode(std::chrono::seconds(60));
+        }
+    }
+    bool Ready() const { return ready_; }
+    const fs::path& Temporary() const { return temporary_; }
+    fs::path Library() const { return dir_.path() / "library" / "001_Clips"; }
+    static std::string Hub() { return "http://127.0.0.1:4567/depotry"; }
+
+private:
+    fs::path Home() const { return dir_.path() / "home"; }
+    fs::path Preferences() const { return dir_.path() / "config" / "Zelkor" / "Pravion5"; }
+
+    ZelTest::TempDir dir_;
+    fs::path temporary_;
+    std::optional<ZelTest::ChildProcess> process_;
+    bool ready_ = false;
+};
+
+// The upload's phases from the events of the program's temporary folder
+// (folder 0) and of its library folder (folder 1), in seconds from start;
+// negative when a phase was not seen.
+struct UploadPhases {
+    double spooled = -1;   // the body file closed: the body is in the spool
+    double parsed = -1;    // the visual's own file closed: the import is asked for
+    double placed = -1;    // the slot file in the library folder
+    double thumbnail = -1; // the slot's thumbnail written
+};
+
+// Whether name is the visual's in the spool: its own, or with the random
+// infix it takes when another file holds its name.
+bool SpoolName(const std::string& name, const std::string& visual)
+{
+    const fs::path file(visual);
+    const std::string stem = file.stem().string() + ".";
+    const std::string extension = file.extension().string();
+    return name == visual || (name.size() == stem.size() + 19 + extension.size() && name.starts_with(stem) &&
+                              name.ends_with(extension));
+}
+
+UploadPhases PhasesOf(const std::vector<FolderEvents::Event>& events, Clock::time_point start,
+                      const std::string& visual, const std::string& slotFile, const std::string& thumbnail)
+{
+    const auto since = [start](Clock::time_point when) { return std::chrono::duration<double>(when - start).count(); };
+    UploadPhases phases;
+    for (const FolderEvents::Event& event : events) {
+        const bool closed = (event.mask & IN_CLOSE_WRITE) != 0;
+        // The first of each: a thumbnail, say, is written again later.
+        const auto first = [&](double& phase) {
+            if (phase < 0) {
+                phase = since(event.when);
+            }
+        };
+        if (event.folder == 0 && closed && event.name.size() == 19 && event.name.find('.') == std::string::npos) {
+            first(phases.spooled);
+        } else if (event.folder == 0 && closed && SpoolName(event.name, visual)) {
+            first(phases.parsed);
+        } else if (event.folder == 1 && event.name == slotFile && (event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+            first(phases.placed);
+        } else if (event.folder == 1 && event.name == thumbnail && (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0) {
+            first(phases.thumbnail);
+        }
+    }
+    return phases;
+}
+
+// Arguments: movie (0 the 4K still, 1 the 1080p movie) and tmpfs_spool (1:
+// the program's temporary folder, the hub's spool, on /dev/shm, another file
+// system than the library's, so the import copies the file in instead of
+// giving the spool's file its slot name). Each iteration uploads the
+// file to the hub of bin/Pravion and has the import answered, then PUTs the
+// same file to nginx; both run in this benchmark's own network namespace.
+// The program's folders, watched, give the upload's phases: the body in the
+// spool, the visual's file parsed out of it, the slot file in place, its
+// thumbnail written, the answer. Beside them, in the same run, the hash of
+// the file (MD5, as the library computes it) and a copy of it, each alone.
+// Goal: the body's reception into the spool at least half of nginx's PUT.
+// The manual time is the program's, end to end.
+void BM_DepotryUploadThroughProgram(benchmark::State& state)
+{
+    const char* display = std::getenv("DISPLAY");
+    const fs::path file = ShowFileSet().Path(static_cast<int>(state.range(0)));
+    if (display == nullptr || *display == '\0' || !fs::exists(file)) {
+        state.SkipWithError(display == nullptr || *display == '\0' ? "no X display (run under xvfb-run)"
+                                                                   : "ffmpeg did not make the file");
+        return;
+    }
+    const std::uint64_t size = fs::file_size(file);
+    std::optional<ZelTest::TempDir> tmpfs;
+    if (state.range(1) == 1) {
+        const ZelTest::ScopedEnvironment shared("TMPDIR", "/dev/shm");
+        tmpfs.emplace();
+    }
+    const std::string error = RunInOwnNetwork([&] {
+        ShowProgram program(tmpfs ? tmpfs->path() : fs::path());
+        Nginx nginx(file.parent_path(), file.filename().string());
+        if (!program.Ready() || !nginx.Ready()) {
+            state.SkipWithError(program.Ready() ? "nginx did not start" : "bin/Pravion did not start");
+            return;
+        }
+        FolderEvents events({program.Temporary(), program.Library()});
+        if (!events.Ok()) {
+            state.SkipWithError("the folders cannot be watched");
+            return;
+        }
+        const std::string visual = file.filename().string();
+        const std::string slotFile = "002_" + visual;
+        double total[7] = {}; // end to end, spooled, parsed, placed, thumbnail, nginx, hash
+        double copy = 0;
+        for (auto _ : state) {
+            events.Take();
+            const Clock::time_point start = Clock::now();
+            const std::string reply = PostToHub(program.Hub() + "/upload.html", file);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            // The last events of the folders come in within the watcher's poll.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const UploadPhases phases = PhasesOf(events.Take(), start, visual, slotFile, ".002_thumbnail.png");
+            std::error_code missing;
+            if (reply != "{\"RESULT\":0,\"msg_type\":7}" ||
+                fs::file_size(program.Library() / slotFile, missing) != size) {
+                state.SkipWithError(("the upload failed: " + reply).c_str());
+                return;
+            }
+            if (phases.spooled < 0 || phases.parsed < 0 || phases.placed < 0 || phases.thumbnail < 0) {
+                state.SkipWithError("a phase of the upload was not seen");
+                return;
+            }
+            Clock::time_point at = Clock::now();
+            const bool put = PutToNginx(nginx.PutUrl(), file, size) && fs::file_size(nginx.PutFile(), missing) == size;
+            const double nginxSeconds = std::chrono::duration<double>(Clock::now() - at).count();
+            fs::remove(nginx.PutFile());
+            at = Clock::now();
+            const Zel::FileHash hash = Zel::ComputeFileHash(file.string());
+            const double hashSeconds = std::chrono::duration<double>(Clock::now() - at).count();
+            at = Clock::now();
+            const bool copied = WriteToTemp(file, program.Temporary() / "copy", size);
+            copy += std::chrono::duration<double>(Clock::now() - at).count();
+            if (!put || !copied || hash == Zel::FileHash{}) {
+                state.SkipWithError(!put ? "nginx did not take the upload" : "the hash or the copy failed");
+                return;
+            }
+            const double figures[7] = {seconds,          phases.spooled,  phases.parsed, phases.placed,
+                                       phases.thumbnail, nginxSeconds,    hashSeconds};
+            for (int i = 0; i < 7; ++i) {
+                total[i] += figures[i];
+            }
+            state.SetIterationTime(seconds);
+        }
+        const double n = static_cast<double>(state.iterations());
+        const double megabytes = static_cast<double>(size) / 1e6;
+        state.counters["file_MB"] = megabytes;
+        state.counters["end_to_end_MB_per_s"] = megabytes * n / total[0];
+        state.counters["spool_MB_per_s"] = megabytes * n / total[1];
+        state.counters["nginx_put_MB_per_s"] = megabytes * n / total[5];
+        state.counters["end_to_end_to_nginx"] = total[5] / total[0];
+        // The phases, in milliseconds each.
+        state.counters["spool_ms"] = total[1] / n * 1e3;
+        state.counters["parse_ms"] = (total[2] - total[1]) / n * 1e3;
+        state.counters["import_ms"] = (total[0] - total[2]) / n * 1e3;
+        state.counters["import_place_ms"] = (total[3] - total[2]) / n * 1e3;
+        state.counters["import_hash_and_thumbnail_ms"] = (total[4] - total[3]) / n * 1e3;
+        state.counters["import_answer_ms"] = (total[0] - total[4]) / n * 1e3;
+        state.counters["hash_alone_ms"] = total[6] / n * 1e3;
+        state.counters["copy_alone_ms"] = copy / n * 1e3;
+        BenchmarkGoals goals(state);
+        goals.AtLeast("spool_to_nginx_put", total[5] / total[1], 0.5);
+    });
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+    }
 }
 
 // Counts the ends of syncs.
@@ -774,6 +1117,14 @@ void BM_DepotryLibraryJson(benchmark::State& state)
 
 BENCHMARK(BM_DepotryDownload)->Apply(DownloadArguments)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryUpload)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepotryUploadThroughProgram)
+    ->ArgNames({"movie", "tmpfs_spool"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryLibraryJson)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryIdleConnections)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotrySyncs)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -43,6 +43,7 @@
 #include "Model/RenderLayerManagerService.h"
 #include "Percentile.h"
 #include "Pointers/ZelSingleton.h"
+#include "PresenterFrames.h"
 #include "ZelTest/CapturedLog.h"
 #include "ZelTest/LayerLook.h"
 #include "ZelTest/PrivateDisplay.h"
@@ -414,12 +415,29 @@ struct OutputRun {
     size_t zones = 0;
 };
 
+// The integration library's service as the project made it, for its
+// presenter's figures: the entry is a plain function, so it is kept here.
+IQoxIntegrationService* madeService = nullptr;
+
+int32_t CreateServiceAndKeepIt(std::shared_ptr<Zel::Log>* log, std::shared_ptr<Zel::StringService>* strings,
+                               std::shared_ptr<System>* system, std::shared_ptr<Breakpad>* crashReporter,
+                               const wchar_t* resourcePath, IQoxIntegrationService** service, bool* unusedDiscreteGpu,
+                               bool* invalidDriver, bool* thirdDriverFlag)
+{
+    const int32_t result = CreateQoxIntegrationService(log, strings, system, crashReporter, resourcePath, service,
+                                                       unusedDiscreteGpu, invalidDriver, thirdDriverFlag);
+    madeService = result == 0 && service != nullptr ? *service : nullptr;
+    return result;
+}
+
 // The engine at 1920 x 1080 with layers playing moving pictures, full screen
 // through the output of the display mode: 0 the plain output, 1 the
 // video-mapping output drawing the mapping above on the library's own
 // windows. Each frame's time is its work, up to its sleep; a frame is
-// dropped when the next one starts more than half a period late.
-OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMode, std::string& error)
+// dropped when the next one starts more than half a period late. With
+// presented, the library's presenter is read while the measured frames run.
+OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMode, std::string& error,
+                          PresenterFrames* presented = nullptr)
 {
     OutputRun run;
     if (displayOutputMode == 1) {
@@ -439,7 +457,7 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
         // surfaces instead of the mapping file's.
         const std::string segment = "ZelBenchmark_Output_" + std::to_string(::getpid());
         record.mirovaneSharedMemoryName = std::wstring(segment.begin(), segment.end());
-    });
+    }, &CreateServiceAndKeepIt);
     if (!services.IsReady()) {
         error = "no GPU service or project";
         return run;
@@ -465,8 +483,29 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
         error = "the engine did not start";
     } else {
         constexpr size_t kWanted = kOutputWarmUpFrames + kOutputMeasuredFrames + 1;
+        QOXINTEGRATION_PRESENTER_STATS stats{};
+        bool begun = false;
+        // The presenter's records from the first measured frame on, read
+        // well within the frames it keeps.
+        auto readPresenter = [&] {
+            if (presented == nullptr || madeService == nullptr ||
+                QoxIntegrationGetPresenterStats(madeService, &stats) != 0) {
+                return;
+            }
+            if (begun) {
+                presented->Take(stats);
+            } else if (times.count.load(std::memory_order_acquire) >= kOutputWarmUpFrames) {
+                presented->Begin(stats);
+                begun = true;
+            }
+        };
         while (times.count.load(std::memory_order_acquire) < kWanted && engine->GetState() <= EngineAdapter::kRunning) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            readPresenter();
+        }
+        readPresenter();
+        if (presented != nullptr) {
+            presented->End();
         }
         engine->StopEngine();
         run.period = engine->GetFramePeriod();
@@ -494,6 +533,7 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
     }
     delete engine;
     Zel::Singleton<MediaLibrary>::instance_.reset();
+    madeService = nullptr;
     return run;
 }
 
@@ -503,7 +543,8 @@ OutputRun RunOutputFrames(const std::filesystem::path& dir, int displayOutputMod
 // first changing every round, so that a change of the host's pace over
 // seconds meets both sides alike. Goal, with drawing taken out
 // (GALLIUM_NOOP=true): the mapped frame at most 1.5 times the plain one, the
-// median of the rounds' ratios.
+// median of the rounds' ratios. The mapped frames are drawn on the library's
+// presenting thread: they are judged as it showed them (PresenterFrames.h).
 void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
 {
     // The X server goes with the run: the benchmarks after it find the
@@ -518,13 +559,16 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
     ZelTest::CapturedLog log;
     // Per side (0 plain, 1 mapped), a run of every round.
     std::array<std::vector<OutputRun>, 2> runs;
+    // The mapped side's frames as the library's presenter showed them.
+    PresenterFrames presented;
     std::string error;
     for (auto _ : state) {
         for (int round = 0; round < kOutputRounds && error.empty(); ++round) {
             for (int turn = 0; turn < 2 && error.empty(); ++turn) {
                 const int mode = (round + turn) % 2;
                 const ZelTest::TempDir dir;
-                runs[static_cast<size_t>(mode)].push_back(RunOutputFrames(dir.path(), mode, error));
+                runs[static_cast<size_t>(mode)].push_back(
+                    RunOutputFrames(dir.path(), mode, error, mode == 1 ? &presented : nullptr));
             }
         }
     }
@@ -565,7 +609,9 @@ void BM_EngineFramesVideoMappingOutput(benchmark::State& state)
     };
     report("plain", runs[0]);
     report("mapped", runs[1]);
-    BenchmarkGoals(state).WithoutDrawing().AtMost("ratio", ratio, 1.5);
+    BenchmarkGoals goals(state);
+    goals.WithoutDrawing().AtMost("ratio", ratio, 1.5);
+    presented.Report(state, goals);
 }
 BENCHMARK(BM_EngineFramesVideoMappingOutput)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <wx/init.h>
 
@@ -57,9 +58,11 @@ public:
 
     // The folders "prefs", "res", "userres" and "Library" (the library root)
     // are made below dir. configure changes the preferences the project
-    // starts with.
+    // starts with; integrationEntry, when given, stands for the linked
+    // integration library's entry.
     HeadlessEngineServices(const std::filesystem::path& dir, int layers, int width, int height,
-                           const std::function<void(Preferences::Record&)>& configure = {})
+                           const std::function<void(Preferences::Record&)>& configure = {},
+                           QoxIntegrationEntry integrationEntry = nullptr)
         : libraryRoot_(dir / "Library")
     {
         Zel::Singleton<Zel::StringService>::Create();
@@ -86,6 +89,11 @@ public:
             configure(record);
         }
         Preferences::Instance()->SetSettings(record);
+        if (integrationEntry != nullptr) {
+            Project::Host host;
+            host.integrationEntry = integrationEntry;
+            Project::Instance()->SetHost(std::move(host));
+        }
         ready_ = ZelTest::StartGPUService() && Project::Instance()->Initialize(layers, true, 0, 0);
         GPUResourceService::Install(std::make_shared<GPUResourceService>());
         DisplayerService::Install(std::make_shared<DisplayerService>());

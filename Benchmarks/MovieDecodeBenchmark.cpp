@@ -43,7 +43,12 @@
 // requests with pictures it did not decode cannot pass for a fast one.
 // Beside them the CPU time per picture, of
 // all the player's threads (cpu_ms) and of ffmpeg's (ffmpeg_*_cpu_ms): with
-// the rates they tell how many cores each kept busy.
+// the rates they tell how many cores each kept busy. Where the player's
+// time went, from its threads' scheduler figures: the shares of the real
+// time its decoder thread and its worker ran (decoder_busy, worker_busy) and
+// were ready without a free core (decoder_queued, worker_queued), the other
+// threads' run time (pool_cpu_ms) and all threads' wait for a core
+// (queued_ms) per picture.
 // The second movie player (LinuxAVMoviePlayer) decodes the 1920x1080 clips,
 // at 25 and (pictures of one slice) at 30 frames per second,
 // to delivered BGRA pictures beside ffmpeg with the threading that player's
@@ -58,11 +63,13 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -70,6 +77,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -188,13 +196,109 @@ double ProcessCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The run time and the run-queue wait of every thread of the process, by
+// thread id, with its name (/proc/self/task/*/schedstat and comm).
+struct ThreadTime {
+    std::string name;
+    double running = 0.0;
+    double waiting = 0.0;
+};
+std::map<long, ThreadTime> ThreadTimes()
+{
+    std::map<long, ThreadTime> times;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", error)) {
+        const long id = std::strtol(task.path().filename().c_str(), nullptr, 10);
+        ThreadTime time;
+        if (std::FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r")) {
+            unsigned long long running = 0;
+            unsigned long long waiting = 0;
+            if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2) {
+                time.running = static_cast<double>(running) / 1e9;
+                time.waiting = static_cast<double>(waiting) / 1e9;
+            }
+            std::fclose(file);
+        }
+        if (std::FILE* file = std::fopen((task.path() / "comm").c_str(), "r")) {
+            char name[64] = {};
+            if (std::fgets(name, sizeof(name), file) != nullptr) {
+                time.name = name;
+                if (!time.name.empty() && time.name.back() == '\n') {
+                    time.name.pop_back();
+                }
+            }
+            std::fclose(file);
+        }
+        times[id] = time;
+    }
+    return times;
+}
+
 struct Played {
     double fps = 0.0;
     // The process's CPU time per picture: while it plays only the player runs.
     double cpuMs = 0.0;
     // Pictures the player's decoder gave it during the play.
     int64_t decoded = 0;
+    // Shares of the play's real time: the decoder thread's running and its
+    // waiting for a core, the same of the source's worker (which converts
+    // each picture and answers the request); what is left of each is the
+    // time it slept, waiting for the other or for jobs on other threads. Per
+    // picture, the run time of the other threads (the job pool's and the
+    // codec's) and the time all the process's threads waited for a core.
+    double decoderBusy = 0.0;
+    double decoderQueued = 0.0;
+    double workerBusy = 0.0;
+    double workerQueued = 0.0;
+    double poolMs = 0.0;
+    double queuedMs = 0.0;
 };
+
+// Fills the thread shares of played from two snapshots around a play. The
+// decoder thread carries its own name; the worker is the busiest of the
+// others (the caller only waits, and the job pool's and the codec's threads
+// share their jobs out).
+void ShareThreads(const std::map<long, ThreadTime>& before, const std::map<long, ThreadTime>& after, double seconds,
+                  Played& played)
+{
+    const long caller = static_cast<long>(getpid());
+    struct Spent {
+        long id = 0;
+        double running = 0.0;
+        double waiting = 0.0;
+    };
+    std::vector<Spent> others;
+    double queued = 0.0;
+    for (const auto& [id, time] : after) {
+        const auto was = before.find(id);
+        Spent spent{id, time.running, time.waiting};
+        if (was != before.end()) {
+            spent.running -= was->second.running;
+            spent.waiting -= was->second.waiting;
+        }
+        queued += spent.waiting;
+        if (time.name == "Movie decoder") {
+            played.decoderBusy = std::max(played.decoderBusy, spent.running / seconds);
+            played.decoderQueued = std::max(played.decoderQueued, spent.waiting / seconds);
+        } else if (id != caller) {
+            others.push_back(spent);
+        }
+    }
+    double rest = 0.0;
+    const auto worker = std::max_element(others.begin(), others.end(),
+                                         [](const Spent& a, const Spent& b) { return a.running < b.running; });
+    for (auto it = others.begin(); it != others.end(); ++it) {
+        if (it == worker) {
+            played.workerBusy = it->running / seconds;
+            played.workerQueued = it->waiting / seconds;
+        } else {
+            rest += it->running;
+        }
+    }
+    const double pictures = static_cast<double>(played.decoded);
+    played.poolMs = rest * 1000.0 / pictures;
+    played.queuedMs = queued * 1000.0 / pictures;
+}
 
 // Pictures per second of one forward play of the clip, picture by picture,
 // taken as ffmpeg's: the pictures the player's decoder really gave it (read
@@ -207,6 +311,7 @@ Played PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames, De
 {
     const double period = player.GetFrameDuration();
     const double cpu = ProcessCpuSeconds();
+    const std::map<long, ThreadTime> threadsBefore = ThreadTimes();
     const int64_t before = decoded();
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < frames; ++k) {
@@ -218,6 +323,7 @@ Played PlayForward(MoviePlayer& player, VisualSourceFrame* frame, int frames, De
     if (played.decoded > 0) {
         played.fps = static_cast<double>(played.decoded) / seconds;
         played.cpuMs = (ProcessCpuSeconds() - cpu) * 1000.0 / static_cast<double>(played.decoded);
+        ShareThreads(threadsBefore, ThreadTimes(), seconds, played);
     }
     return played;
 }
@@ -351,6 +457,12 @@ public:
         }
         fps_.push_back(played.fps);
         cpuMs_.push_back(played.cpuMs);
+        decoderBusy_.push_back(played.decoderBusy);
+        decoderQueued_.push_back(played.decoderQueued);
+        workerBusy_.push_back(played.workerBusy);
+        workerQueued_.push_back(played.workerQueued);
+        poolMs_.push_back(played.poolMs);
+        queuedMs_.push_back(played.queuedMs);
         decoded_.push_back(static_cast<double>(played.decoded));
         lastFps_ = played.fps;
         for (size_t run = 0; run < runs_.size(); ++run) {
@@ -373,6 +485,16 @@ public:
         state.counters["fps"] = BenchmarkMedian(fps_);
         state.counters["fps_best"] = Best(fps_);
         state.counters["cpu_ms"] = BenchmarkMedian(cpuMs_);
+        // Where the play's time went: a decoder thread running nearly all
+        // the time bounds the rate by its own work, a worker running nearly
+        // all the time by the conversion; the *_queued shares and queued_ms
+        // are time the player's threads were ready but found no free core.
+        state.counters["decoder_busy"] = BenchmarkMedian(decoderBusy_);
+        state.counters["decoder_queued"] = BenchmarkMedian(decoderQueued_);
+        state.counters["worker_busy"] = BenchmarkMedian(workerBusy_);
+        state.counters["worker_queued"] = BenchmarkMedian(workerQueued_);
+        state.counters["pool_cpu_ms"] = BenchmarkMedian(poolMs_);
+        state.counters["queued_ms"] = BenchmarkMedian(queuedMs_);
         // Of the clip's pictures, which ffmpeg decodes all of: below it the
         // player answered requests with pictures it did not decode.
         state.counters["decoded_per_play"] = BenchmarkMedian(decoded_);
@@ -444,6 +566,12 @@ private:
     double lastFps_ = 0.0;
     std::vector<double> fps_;
     std::vector<double> cpuMs_;
+    std::vector<double> decoderBusy_;
+    std::vector<double> decoderQueued_;
+    std::vector<double> workerBusy_;
+    std::vector<double> workerQueued_;
+    std::vector<double> poolMs_;
+    std::vector<double> queuedMs_;
     std::vector<double> decoded_;
     int round_ = 0;
 };

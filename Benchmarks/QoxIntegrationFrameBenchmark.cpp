@@ -7,6 +7,8 @@
 // draws nothing and the time left is the library's own work on the host's
 // thread: the drawing and the present run on the library's presenter thread.
 // The heap allocations per frame on the host's thread: the driver's fence.
+// Then the frames handed at the host's 60 frames/s as the presenter showed
+// them: drawn per handed and hand-over to present (PresenterFrames.h).
 #include <benchmark/benchmark.h>
 
 #include <EGL/egl.h>
@@ -40,6 +42,7 @@
 #include "Model/VisualSources/Image/QoxImageSource.h"
 #include "Model/VisualSources/QoxSourcePool.h"
 #include "Percentile.h"
+#include "PresenterFrames.h"
 #include "ZelTest/PanelDisplays.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "WallMappingSupport.h"
@@ -51,6 +54,8 @@ constexpr int kSurfaces = 50;
 constexpr int kGrids = 10;
 constexpr int kMasks = 25;
 constexpr uint32_t kPictureSide = 256;
+// Five seconds of the host's frames.
+constexpr int kPacedFrames = 300;
 
 // The mapping as the editor saves it: both displays in one group, a soft
 // edge on each side of the seam, the surfaces in a 10 x 5 layout.
@@ -156,7 +161,6 @@ void BM_IntegrationFrameOfAWallWithAnOverlap(benchmark::State& state)
                     adapter.InitQoxGraph(std::filesystem::path(ZEL_SHADER_ARCHIVE_DIR).wstring()) == 0;
         }
         std::vector<double> times;
-        std::vector<double> shown;
         std::vector<int64_t> allocations;
         auto frame = [&](bool withPictures = true) {
             adapter.BeginFrame();
@@ -189,19 +193,39 @@ void BM_IntegrationFrameOfAWallWithAnOverlap(benchmark::State& state)
                 allocations.push_back(BenchmarkHeap::OnThisThread() - before);
                 times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
                 settle(drawn);
-                shown.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             }
+            BenchmarkGoals goals(state);
             state.counters["median_ms"] = Percentile(times, 0.5);
             // Goal, with drawing taken out: a tenth of the host's frame.
-            BenchmarkGoals(state).WithoutDrawing().Below("p99_ms", Percentile(times, 0.99), 1.67);
+            goals.WithoutDrawing().Below("p99_ms", Percentile(times, 0.99), 1.67);
             state.counters["host_frame_ms"] = 1000.0 / 60.0;
-            // The library draws on its presenter thread: a frame handed before
-            // the last one was drawn replaces it.
-            state.counters["drawn_frames"] = static_cast<double>(adapter.DrawnFrames());
-            // From the hand-over to the present on the presenter's thread.
-            state.counters["shown_median_ms"] = Percentile(shown, 0.5);
-            state.counters["shown_p99_ms"] = Percentile(shown, 0.99);
+            // The host's pace, the presenter never waited for: a frame handed
+            // before the last one was drawn replaces it.
+            QOXINTEGRATION_PRESENTER_STATS stats{};
+            PresenterFrames presented;
+            adapter.PresenterStats(stats);
+            presented.Begin(stats);
+            const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(1.0 / 60.0));
+            auto next = std::chrono::steady_clock::now();
+            for (int i = 0; i < kPacedFrames; ++i) {
+                frame();
+                adapter.PresenterStats(stats);
+                presented.Take(stats);
+                next += period;
+                std::this_thread::sleep_until(next);
+            }
+            // The last hand-over's present, if it comes within a second.
+            const uint64_t last = stats.handed;
+            const auto start = std::chrono::steady_clock::now();
+            while ((stats.shown == 0 ||
+                    stats.recent[(stats.shown - 1) % kQoxIntegrationShownFramesKept].handOver < last) &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                adapter.PresenterStats(stats);
+            }
+            presented.Take(stats);
+            presented.Report(state, goals);
             state.counters["allocations_per_frame"] = Percentile(std::vector<double>(allocations.begin(), allocations.end()), 0.5);
             // The same frame with no host picture: the shells are let go, nothing is made.
             frame(false);

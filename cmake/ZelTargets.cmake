@@ -9,8 +9,9 @@
 #     One GoogleTest executable from every .cpp in the Tests folder, registered
 #     with CTest test by test. Tests/Loaded holds the sources of libraries the
 #     tests load, which the executable leaves out. In a ThreadSanitizer tree (ZEL_SANITIZE_THREAD)
-#     only executables that name THREAD_TESTS are made, with just those tests,
-#     and the target ZelThreadTests builds them all.
+#     only executables that name THREAD_TESTS are made, with just those tests
+#     (and only the files that hold them), and the target ZelThreadTests
+#     builds them all.
 
 include("${CMAKE_CURRENT_LIST_DIR}/ZelImportedFiles.cmake")
 
@@ -46,6 +47,51 @@ function(zel_add_library target)
   zel_target_defaults(${target})
 endfunction()
 
+# The test sources of a ThreadSanitizer executable: those that hold a test
+# the filter picks, and those that hold no test at all (fixtures, helpers).
+# A file of parameterised or typed tests is always kept: its tests' names
+# carry their instantiation's.
+function(zel_thread_test_sources out filter)
+  string(REGEX REPLACE "-.*" "" positive "${filter}")
+  string(REPLACE ":" ";" patterns "${positive}")
+  set(regexes "")
+  foreach(pattern IN LISTS patterns)
+    # The filters name tests by letters, digits, "_", "." and wildcards.
+    string(REPLACE "." "\\." regex "${pattern}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    string(REPLACE "?" "." regex "${regex}")
+    list(APPEND regexes "^${regex}$")
+  endforeach()
+  set(kept "")
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    set(keep FALSE)
+    if(NOT tests)
+      set(keep TRUE)
+    endif()
+    foreach(test IN LISTS tests)
+      if(NOT test MATCHES "^TEST(_F)?\\( *([A-Za-z0-9_]+), *([A-Za-z0-9_]+) *\\)")
+        set(keep TRUE)
+        break()
+      endif()
+      set(name "${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
+      foreach(regex IN LISTS regexes)
+        if(name MATCHES "${regex}")
+          set(keep TRUE)
+          break()
+        endif()
+      endforeach()
+      if(keep)
+        break()
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 function(zel_add_tests target)
   if(NOT ZEL_BUILD_TESTS)
     return()
@@ -66,6 +112,9 @@ function(zel_add_tests target)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/Tests/Loaded/")
+  if(ZEL_SANITIZE_THREAD AND NOT ARG_THREAD_TESTS STREQUAL "*")
+    zel_thread_test_sources(sources "${ARG_THREAD_TESTS}" ${sources})
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -109,9 +158,13 @@ function(zel_add_tests target)
         TEST_FILTER "-${ARG_HEAVY_TESTS}"
         PROPERTIES TIMEOUT 300)
     endif()
+    # They take the longest, too: started first, they leave the light tests
+    # to fill the cores around them and the run ends on short ones. (ctest
+    # orders by the COST of a test it has not run; after a run it orders by
+    # the times it measured.)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_HEAVY_TESTS}"
-      PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS})
+      PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS} COST 100)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300)

@@ -105,22 +105,20 @@ inline int IgnoreError(Display*, XErrorEvent*)
     return 0;
 }
 
-} // namespace Detail
-
-// The pixels of the first viewable window whose title holds the text, as
-// the X server holds them; empty when there is no such window.
-inline CapturedWindow CaptureWindowTitled(const std::string& text)
+// Reads the window that find picks on a display of its own, at its size now.
+template <typename Find>
+CapturedWindow CaptureFound(Find find)
 {
     CapturedWindow capture;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return capture;
     }
-    XErrorHandler previous = XSetErrorHandler(Detail::IgnoreError);
-    const Window window = Detail::FindTitled(display, DefaultRootWindow(display), text);
+    XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    const Window window = find(display);
     XWindowAttributes attributes{};
     if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0) {
-        capture.pixels = Detail::ReadImage(display, window, attributes.width, attributes.height);
+        capture.pixels = ReadImage(display, window, attributes.width, attributes.height);
         if (!capture.pixels.empty()) {
             capture.width = attributes.width;
             capture.height = attributes.height;
@@ -130,6 +128,23 @@ inline CapturedWindow CaptureWindowTitled(const std::string& text)
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     return capture;
+}
+
+} // namespace Detail
+
+// The pixels of the window at its size now, as the X server holds them;
+// empty when it cannot be read.
+inline CapturedWindow CaptureWindow(Window window)
+{
+    return Detail::CaptureFound([window](Display*) { return window; });
+}
+
+// The pixels of the first viewable window whose title holds the text, as
+// the X server holds them; empty when there is no such window.
+inline CapturedWindow CaptureWindowTitled(const std::string& text)
+{
+    return Detail::CaptureFound(
+        [&text](Display* display) { return Detail::FindTitled(display, DefaultRootWindow(display), text); });
 }
 
 } // namespace ZelTest

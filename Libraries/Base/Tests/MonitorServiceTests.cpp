@@ -535,6 +535,38 @@ TEST_F(MonitorsOnDisplay, CaptureTakesTheWholeDisplayAtItsOwnSize)
     EXPECT_EQ(text.find("switching back resolution"), std::string::npos) << text;
 }
 
+// Fitted to the screen, a smaller output keeps its size for the renderer
+// while its window covers the whole display.
+TEST_F(MonitorsOnDisplay, CaptureFittedToTheScreenCoversTheDisplayWithTheOutputsSize)
+{
+    LinuxMonitorService service;
+    ASSERT_TRUE(service.Init());
+    Monitor* monitor = service.CreateIterator()->Current();
+    const wxRect geometry = FirstDisplay();
+    ASSERT_GT(geometry.width, 800);
+    ASSERT_GT(geometry.height, 600);
+
+    MonitorCaptureRequest request;
+    request.width = 800;
+    request.height = 600;
+    request.fitToScreen = true;
+    ASSERT_TRUE(monitor->Capture(request));
+    auto& properties = static_cast<LinuxDisplayProperties&>(*monitor->GetDisplayProperties());
+    ASSERT_NE(properties.nativeView, nullptr);
+    EXPECT_EQ(properties.width, 800);
+    EXPECT_EQ(properties.height, 600);
+    EXPECT_EQ(properties.windowWidth, geometry.width);
+    EXPECT_EQ(properties.windowHeight, geometry.height);
+    EXPECT_EQ(wxGetTopLevelParent(properties.nativeView)->GetRect(), geometry);
+    EXPECT_TRUE(WaitFor([&] { return XShowsWindowAt(geometry); }));
+
+    EXPECT_TRUE(monitor->Release());
+    EXPECT_EQ(properties.nativeView, nullptr);
+    EXPECT_EQ(properties.windowWidth, 0);
+    EXPECT_EQ(properties.windowHeight, 0);
+    EXPECT_TRUE(WaitFor([&] { return !XShowsWindowAt(geometry); }));
+}
+
 TEST_F(MonitorsOnDisplay, CaptureOfADisplayThatIsGoneLogsAndShowsNothing)
 {
     ZelTest::CapturedLog log;

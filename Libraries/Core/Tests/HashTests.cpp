@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,45 @@ TEST_F(FileHashTest, UnreadableInputGivesAllZeroHash)
     // A folder opens but cannot be read; that is no hash of an empty file.
     EXPECT_EQ(Zel::ComputeFileHash(dir_.path().string()), zero);
     EXPECT_EQ(Zel::FileHashToString(zero), std::string(32, '0'));
+}
+
+// The copy is the file byte for byte, with its permission bits, and its
+// digest is the file's, whether the file ends inside a block or on one.
+TEST_F(FileHashTest, ACopyThatHashesGivesTheFilesBytesModeAndDigest)
+{
+    const std::size_t kBlock = std::size_t{1} << 20;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kBlock, kBlock + 1, 3 * kBlock + 17}) {
+        SCOPED_TRACE(size);
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            content[i] = static_cast<char>(i * 131 % 251);
+        }
+        const auto from = Write("from", content);
+        std::filesystem::permissions(from, std::filesystem::perms(0640));
+        // An older file of the name is replaced.
+        const auto to = Write("to", "older and longer than some of the copies");
+        const Zel::FileHash hash = Zel::CopyFileHashing(from.string(), to.string());
+        EXPECT_EQ(hash, Zel::ComputeMemoryHash(Bytes(content)));
+        std::ifstream copied(to, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(copied), {}) == content);
+        EXPECT_EQ(std::filesystem::status(to).permissions(), std::filesystem::perms(0640));
+    }
+}
+
+// Nothing is written through a link of the target's name, and a failed copy
+// leaves no target.
+TEST_F(FileHashTest, ACopyThatHashesFailsWithoutTargetOrWriteThroughALink)
+{
+    const Zel::FileHash zero{};
+    const auto from = Write("from", "bytes");
+    const auto elsewhere = Write("elsewhere", "kept");
+    std::filesystem::create_symlink(elsewhere, dir_.path() / "link");
+    EXPECT_EQ(Zel::CopyFileHashing(from.string(), (dir_.path() / "link").string()), zero);
+    std::ifstream kept(elsewhere, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+    EXPECT_EQ(Zel::CopyFileHashing((dir_.path() / "missing").string(), (dir_.path() / "to").string()), zero);
+    EXPECT_EQ(Zel::CopyFileHashing(dir_.path().string(), (dir_.path() / "to").string()), zero);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "to"));
 }
 
 // Published MurmurHash3 x86_32 verification values.

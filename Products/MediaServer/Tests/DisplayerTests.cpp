@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -36,6 +37,7 @@
 #include "FrameSharing/SharedFrameSegment.h"
 #include "FrameSharing/syphon_server.h"
 #include "GPU/GPUResourceService.h"
+#include "Model/MasterControl.h"
 #include "ProjectTestFixture.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/Texture.h"
@@ -86,6 +88,26 @@ constexpr int kSide = 16;
 constexpr Bgra kRed{0, 0, 255, 255};
 constexpr Bgra kBlue{255, 0, 0, 255};
 constexpr Bgra kGreen{0, 255, 0, 255};
+// The master's soft-edge set-up values of the alignment grid over white and
+// of the test chart: patterns an empty output shows.
+constexpr float kAlignmentGrid = 0.2F;
+constexpr float kTestChart = 0.4F;
+constexpr Bgra kBlack{0, 0, 0, 255};
+
+bool AllOf(const ZelTest::CapturedWindow& shot, Bgra colour)
+{
+    return !shot.Empty() && std::all_of(shot.pixels.begin(), shot.pixels.end(), [&](Bgra p) { return p == colour; });
+}
+
+// The share of the picture in that colour.
+double ShareOf(const ZelTest::CapturedWindow& shot, Bgra colour)
+{
+    if (shot.Empty()) {
+        return 0.0;
+    }
+    const auto n = std::count(shot.pixels.begin(), shot.pixels.end(), colour);
+    return static_cast<double>(n) / static_cast<double>(shot.pixels.size());
+}
 
 // One colour, or the top half in one and the bottom half in another.
 std::unique_ptr<PixelBuffer> Picture(Bgra top, Bgra bottom)
@@ -145,6 +167,66 @@ Bgra CentreOfEngineTexture(uint32_t name, int32_t width, int32_t height)
     glDeleteFramebuffers(1, &frameBuffer);
     return pixel;
 }
+
+// Heard by the engine's frame observers at the start of every frame: while
+// held, the engine thread waits there until the test lets it run more. What
+// the test changes while it waits, the next frame is the first to see, and
+// what the windows show then is what that frame drew.
+class FrameGate final : public Observer {
+public:
+    // The frame that runs goes on; the next one waits.
+    void Hold()
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = true;
+        allowed_ = started_;
+    }
+    // The engine waits at the start of the frame after that many more;
+    // returns the number of the frame it then waits at.
+    uint64_t Let(uint64_t frames)
+    {
+        const std::lock_guard lock(mutex_);
+        allowed_ = started_ + frames - 1;
+        changed_.notify_all();
+        return started_ + frames;
+    }
+    bool WaitsAt(uint64_t frame) const
+    {
+        const std::lock_guard lock(mutex_);
+        return waiting_ && started_ == frame;
+    }
+    bool Waits() const
+    {
+        const std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    void Free()
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+
+protected:
+    void Update(Observable*, ObservableData*) override
+    {
+        std::unique_lock lock(mutex_);
+        ++started_;
+        if (held_ && started_ > allowed_) {
+            waiting_ = true;
+            changed_.wait(lock, [&] { return !held_ || started_ <= allowed_; });
+            waiting_ = false;
+        }
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t started_ = 0;
+    uint64_t allowed_ = 0;
+    bool held_ = false;
+    bool waiting_ = false;
+};
 
 // Displayers on an X server of the test's own, with the engine's side run on
 // a thread of its own while this thread, the user-interface thread, runs the
@@ -1153,8 +1235,10 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
     constexpr int kWidth = 96;
     constexpr int kHeight = 64;
     EngineTest::TestVisual picture(0, 0.0, kGreen);
-    // Nothing is shown on any layer.
+    // Nothing is shown on any layer; the master's soft-edge set-up draws its
+    // alignment grid over white, which no window of the server shows by itself.
     PrepareEngine({&picture}, kWidth, kHeight, 0);
+    MasterControl::Instance()->GetVariable(MasterControl::kSoftEdgeSetup)->SetValue(kAlignmentGrid);
     EngineAdapter* engine = EngineAdapter::Instance();
     engine->SetFullscreen(true, nullptr);
     ASSERT_TRUE(engine->StartEngine());
@@ -1163,6 +1247,8 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
     auto* display = static_cast<LinuxDisplayProperties*>(MonitorService::Get()->GetLastMonitor()->GetDisplayProperties());
     ASSERT_NE(display->nativeView, nullptr);
     wxWindow* view = display->nativeView;
+    const Window window = ViewWindow(engine->GetRenderer());
+    ASSERT_NE(window, 0U);
     // Idle: 20 frames in a row draw nothing (the window's own first paints
     // and sizes come before).
     const auto settles = [&] {
@@ -1177,6 +1263,10 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
     ASSERT_TRUE(RunFrames(*engine, 10));
     EXPECT_GE(engine->GetFrameCount(), frames + 10);
     EXPECT_EQ(engine->GetDrawnFrameCount(), idle);
+    // What the idle engine keeps in its window: the grid over white.
+    const ZelTest::CapturedWindow idleShot = ZelTest::CaptureWindow(window);
+    const Bgra white{255, 255, 255, 255};
+    EXPECT_GT(ShareOf(idleShot, white), 0.5) << "the window does not show the alignment grid";
 
     struct Change {
         const char* name;
@@ -1214,15 +1304,291 @@ TEST_F(DisplayerTest, AnIdleEngineKeepsItsWindowAndDrawsAgainWhenExposedOrChange
             return engine->GetDrawnFrameCount() > before;
         }, 10s, 1ms)) << "not drawn again";
         EXPECT_TRUE(settles()) << "still drawing";
+        // The window shows the output again, at its size now.
+        const ZelTest::CapturedWindow shown = ZelTest::CaptureWindow(window);
+        if (shown.width == idleShot.width && shown.height == idleShot.height) {
+            EXPECT_TRUE(shown.pixels == idleShot.pixels) << "the window lost its picture";
+        } else {
+            EXPECT_GT(ShareOf(shown, white), 0.5) << "the window lost its picture";
+        }
     }
     ReleaseEngine(engine, picture);
 }
 
+// Each kind of change of the idle engine's frame state, made while the
+// engine, started full screen as the program starts it on its real clock,
+// waits between two frames: what the very next frame drew is read back from
+// the X server, from the output window or, where the change shows only
+// there, from the layer previews' or the master preview's window; once
+// nothing moves any more the engine stops drawing again.
+TEST_F(DisplayerTest, EachChangeOfAnIdleEngineShowsInItsWindowsOnTheNextFrame)
+{
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 64;
+    constexpr int kPreviewsWidth = 200;
+    constexpr int kPreviewsHeight = 120;
+    constexpr int kSettle = FrameChangeDetector::kSettleFrames;
+    EngineTest::TestVisual picture(0, 0.0, kBlue);
+    // The master mask: mid grey halves what it covers.
+    EngineTest::TestVisual mask(0, 0.0, Bgra{128, 128, 128, 255});
+    PrepareEngine({&picture, &mask}, kWidth, kHeight, 0);
+    {
+        // The output window at the output's own size, so that it leaves the
+        // previews' windows beside it uncovered.
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.fitToScreen = false;
+        Preferences::Instance()->SetSettings(record);
+    }
+    {
+        auto masks = std::make_unique<EngineTest::TestFolder>();
+        masks->Put(1, &mask);
+        Zel::Singleton<MediaLibrary>::instance_->InstallFolder(MasterControl::kMaskFolder, std::move(masks));
+    }
+    Project* project = Project::Instance();
+    Layer& lower = *project->GetLayer(0);
+    Layer& upper = *project->GetLayer(1);
+    EngineTest::Show(lower, 0);
+    EngineTest::Show(upper, 0);
+    MasterControl* master = MasterControl::Instance();
+    ControlVariable& setup = *master->GetVariable(MasterControl::kSoftEdgeSetup);
+    ControlVariable& blackout = *master->GetVariable(MasterControl::kMasterBlackout);
+    ControlVariable& maskSlot = *master->GetVariable(MasterControl::kMask);
+    // The empty output shows the soft-edge alignment grid over white; the
+    // soft edges' width shows once the projectors make a wall.
+    setup.SetValue(kAlignmentGrid);
+    master->GetVariable(MasterControl::kSoftEdgeWidth)->SetValue(0.3F);
+    auto setPreviewStyle = [](int32_t style) {
+        Preferences::Record record = Preferences::Instance()->GetSettings();
+        record.layerPreviewStyle = style;
+        Preferences::Instance()->SetSettings(record);
+    };
+    ASSERT_EQ(Preferences::Instance()->GetLayerPreviewStyle(), 1);
+    // The layer previews of the smaller edition, whose selection fades out,
+    // with play cursors, arranged for six layers while the project has two.
+    // Their window away from the output window, which lies on top at the
+    // monitor's top left.
+    wxPanel* panel = ShowPanel(kPreviewsWidth, kPreviewsHeight);
+    wxGetTopLevelParent(panel)->Move(kWidth * 3, kHeight * 3);
+    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    ASSERT_NE(previews, nullptr);
+    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+    auto arrange = [&](uint64_t page, int64_t cell) {
+        PreviewArrangement arrangement;
+        arrangement.Setup(kPreviewsWidth, kPreviewsHeight, 6, false, false, true, 0.0F, true, false, false, 0);
+        arrangement.Arrange(PreviewFonts::Measures{12, 16, 10, 60, 11, 0});
+        arrangement.page = page;
+        if (cell >= 0) {
+            arrangement.SetSelectedCell(cell);
+        }
+        previews->SetArrangement(arrangement);
+        return arrangement.rows * arrangement.columns;
+    };
+    ASSERT_GE(arrange(0, -1), 2U) << "both layers on the first page";
+    // The master preview, beside the previews, made before the engine starts
+    // as the program makes it.
+    constexpr int kMasterWidth = 80;
+    constexpr int kMasterHeight = 60;
+    wxPanel* masterPanel = ShowPanel(kMasterWidth, kMasterHeight);
+    wxWindow* masterFrame = wxGetTopLevelParent(masterPanel);
+    masterFrame->Move(kWidth * 3 + kPreviewsWidth + 40, kHeight * 3);
+    auto* masterPreview = static_cast<MasterDisplayerOGL*>(service_->CreateMasterDisplayer(masterPanel));
+    ASSERT_NE(masterPreview, nullptr);
+
+    FrameGate gate;
+    EngineAdapter* engine = EngineAdapter::Instance();
+    engine->GetFrameNotifier().AddObserver(&gate);
+    engine->SetFullscreen(true, nullptr);
+    ASSERT_TRUE(engine->StartEngine());
+    engine->ObservePreferences();
+    // However the test ends, the engine runs free and stops.
+    struct Release {
+        std::function<void()> release;
+        ~Release() { release(); }
+    } const stop{[&] {
+        gate.Free();
+        engine->StopObservingPreferences();
+        engine->GetFrameNotifier().RemoveObserver(&gate);
+        ReleaseEngine(engine, picture);
+    }};
+    ASSERT_TRUE(RunFrames(*engine, 3));
+    ASSERT_EQ(engine->GetState(), EngineAdapter::kRunning);
+    // Past the windows' own first paints and sizes: 20 frames in a row draw nothing.
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        const uint64_t drawn = engine->GetDrawnFrameCount();
+        return RunFrames(*engine, 20) && engine->GetDrawnFrameCount() == drawn;
+    }, 20s, 1ms));
+    gate.Hold();
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        return gate.Waits();
+    }, 20s, 1ms));
+    const Window output = ViewWindow(engine->GetRenderer());
+    const Window previewsWindow = ViewWindow(service_->GetRenderer());
+    ASSERT_NE(output, 0U);
+    ASSERT_NE(previewsWindow, 0U);
+    const auto read = [](Window window) { return ZelTest::CaptureWindow(window); };
+    const auto centre = [](const ZelTest::CapturedWindow& shot) { return shot.At(shot.width / 2, shot.height / 2); };
+    const ZelTest::CapturedWindow firstOutput = read(output);
+    ASSERT_EQ(firstOutput.width, kWidth);
+    ASSERT_EQ(firstOutput.height, kHeight);
+    ASSERT_GT(ShareOf(firstOutput, Bgra{255, 255, 255, 255}), 0.5) << "the output shows no alignment grid";
+    const ZelTest::CapturedWindow firstPreviews = read(previewsWindow);
+    ASSERT_EQ(firstPreviews.width, kPreviewsWidth);
+    ASSERT_EQ(firstPreviews.height, kPreviewsHeight);
+
+    // What the window shows after the next frame, and what it showed before.
+    struct Shown {
+        const ZelTest::CapturedWindow& now;
+        const ZelTest::CapturedWindow& before;
+    };
+    std::vector<Bgra> levelShown;
+    std::vector<Bgra> selected;
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        // The window read after the next frame.
+        int window;
+        // Whether what it shows is right.
+        std::function<bool(const Shown&)> shows;
+        // Nothing moves after it: the engine settles again.
+        bool settles = true;
+    };
+    constexpr int kPreviews = 0;
+    constexpr int kOutput = 1;
+    constexpr int kMaster = 2;
+    const std::vector<Change> changes{
+        // A layer without a picture shows its level in its preview cell.
+        {"layer value", [&] { upper.SetTransparency(0.6F); }, kPreviews,
+         [&](const Shown& s) {
+             levelShown = s.now.pixels;
+             return s.now.pixels != s.before.pixels;
+         }},
+        // The preview style, set with all the preferences, renews the render
+        // layers too.
+        {"preferences: no pictures in the previews", [&] { setPreviewStyle(0); }, kPreviews,
+         [&](const Shown& s) { return s.now.pixels != levelShown; }},
+        {"preferences back", [&] { setPreviewStyle(1); }, kPreviews,
+         [&](const Shown& s) { return s.now.pixels == levelShown; }},
+        {"layer value back", [&] { upper.SetTransparency(0.0F); }, kPreviews,
+         [&](const Shown& s) { return s.now.pixels == firstPreviews.pixels; }},
+        {"previews paged", [&] { arrange(1, -1); }, kPreviews,
+         [&](const Shown& s) { return s.now.pixels != firstPreviews.pixels; }},
+        {"previews paged back", [&] { arrange(0, -1); }, kPreviews,
+         [&](const Shown& s) { return s.now.pixels == firstPreviews.pixels; }},
+        // The highlight fades out over a second, drawn frame by frame past
+        // the frames that settle a change.
+        {"preview selected", [&] { arrange(0, 1); }, kPreviews,
+         [&](const Shown& s) {
+             selected = s.now.pixels;
+             return s.now.pixels != firstPreviews.pixels;
+         },
+         false},
+        {"preview selection fading",
+         [&] {
+             const uint64_t at = gate.Let(kSettle);
+             EXPECT_TRUE(ZelTest::WaitUntil([&] {
+                 Pump();
+                 return gate.WaitsAt(at);
+             }, 20s, 1ms));
+             std::this_thread::sleep_for(400ms);
+         },
+         kPreviews,
+         [&](const Shown& s) { return s.now.pixels != firstPreviews.pixels && s.now.pixels != selected; }, false},
+        {"preview selection faded", [&] { std::this_thread::sleep_for(1100ms); }, kPreviews,
+         [&](const Shown& s) { return s.now.pixels == firstPreviews.pixels; }},
+        {"master blackout", [&] { blackout.SetValue(1.0F); }, kOutput,
+         [&](const Shown& s) { return AllOf(s.now, kBlack); }},
+        {"master blackout off", [&] { blackout.SetValue(0.0F); }, kOutput,
+         [&](const Shown& s) { return s.now.pixels == firstOutput.pixels; }},
+        {"master test chart", [&] { setup.SetValue(kTestChart); }, kOutput,
+         [&](const Shown& s) { return !s.now.Empty() && s.now.pixels != firstOutput.pixels && !AllOf(s.now, kBlack); }},
+        {"master alignment grid", [&] { setup.SetValue(kAlignmentGrid); }, kOutput,
+         [&](const Shown& s) { return s.now.pixels == firstOutput.pixels; }},
+        // Set on its own, the projector grid leaves the render layers as
+        // they are: only the preferences tell the frame.
+        {"preferences: two projectors", [&] { Preferences::Instance()->SetProjectorGrid(2, 1); }, kOutput,
+         [&](const Shown& s) { return !s.now.Empty() && s.now.pixels != firstOutput.pixels && !AllOf(s.now, kBlack); }},
+        {"preferences: one projector", [&] { Preferences::Instance()->SetProjectorGrid(1, 1); }, kOutput,
+         [&](const Shown& s) { return s.now.pixels == firstOutput.pixels; }},
+        {"master set-up off", [&] { setup.SetValue(0.0F); }, kOutput,
+         [&](const Shown& s) { return AllOf(s.now, kBlack); }},
+        // A visual plays: every frame draws while it is shown.
+        {"visual shown", [&] { EngineTest::Show(lower, 1); }, kOutput,
+         [&](const Shown& s) { return centre(s.now) == kBlue; }, false},
+        // The program's window, resized, asks the master preview to draw
+        // anew at its panel's new size.
+        {"master preview resized",
+         [&] {
+             masterFrame->SetClientSize(kMasterWidth + 40, kMasterHeight + 30);
+             masterPanel->SetSize(kMasterWidth + 40, kMasterHeight + 30);
+             service_->InvalidateMainDisplayer();
+         },
+         kMaster,
+         [&](const Shown& s) {
+             return s.now.width == kMasterWidth + 40 && s.now.height == kMasterHeight + 30 && AllOf(s.now, kBlue);
+         },
+         false},
+        // The mask may be a movie: every frame draws while it is set.
+        {"master mask", [&] { maskSlot.SetValue(1.0F / 255.0F); }, kOutput,
+         [&](const Shown& s) {
+             const Bgra c = centre(s.now);
+             return c.g == 0 && c.r == 0 && c.b >= 120 && c.b <= 136;
+         },
+         false},
+        {"master mask off", [&] { maskSlot.SetValue(0.0F); }, kOutput,
+         [&](const Shown& s) { return centre(s.now) == kBlue; }, false},
+        {"visual gone", [&] { EngineTest::Show(lower, 0); }, kOutput,
+         [&](const Shown& s) { return AllOf(s.now, kBlack); }},
+    };
+    // The master preview's window is made anew with its renderer.
+    const auto masterWindow = [&] {
+        GPU_OLD::Renderer* own = masterPreview->GetImplRenderer();
+        return own != nullptr ? ViewWindow(own) : Window{0};
+    };
+    ASSERT_NE(masterWindow(), 0U) << "the master preview draws nothing";
+    ZelTest::CapturedWindow before[3] = {firstPreviews, firstOutput, read(masterWindow())};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        const uint64_t drawn = engine->GetDrawnFrameCount();
+        const uint64_t next = gate.Let(1);
+        ASSERT_TRUE(ZelTest::WaitUntil([&] {
+            Pump();
+            return gate.WaitsAt(next);
+        }, 20s, 1ms));
+        EXPECT_EQ(engine->GetDrawnFrameCount(), drawn + 1) << "not drawn by the next frame";
+        // The engine waits before its next frame: what the window comes to
+        // show is what that frame drew, once the server has it.
+        ZelTest::CapturedWindow now;
+        const bool shown = ZelTest::WaitUntil([&] {
+            Pump();
+            const Window windows[3] = {previewsWindow, output, masterWindow()};
+            now = read(windows[change.window]);
+            return !now.Empty() && change.shows(Shown{now, before[change.window]});
+        }, 3s, 10ms);
+        EXPECT_TRUE(shown) << "the window does not show the change";
+        before[change.window] = now;
+        if (change.settles) {
+            const uint64_t settled = gate.Let(kSettle + 1);
+            ASSERT_TRUE(ZelTest::WaitUntil([&] {
+                Pump();
+                return gate.WaitsAt(settled);
+            }, 20s, 1ms));
+            const uint64_t idle = engine->GetDrawnFrameCount();
+            const uint64_t later = gate.Let(3);
+            ASSERT_TRUE(ZelTest::WaitUntil([&] {
+                Pump();
+                return gate.WaitsAt(later);
+            }, 20s, 1ms));
+            EXPECT_EQ(engine->GetDrawnFrameCount(), idle) << "still drawing";
+        }
+    }
+}
+
 // The only monitor taken exclusively for the output: an output window that
 // covers the whole monitor hides the previews, and neither the master preview
-// nor the layer previews are drawn; one smaller than the monitor (no display
-// mode of its size) leaves the rest of the monitor, and the previews on it,
-// in sight, and both are drawn.
+// nor the layer previews are drawn; an output of a size the monitor has no
+// mode of is a custom size, never exclusive, and both are drawn.
 struct ExclusiveOutput {
     const char* name;
     bool coversTheMonitor;

@@ -755,7 +755,8 @@ TEST_P(MainWindowMenusProgramTest, ReleasePatchFadesOutTheShownPatchAndReleaseAl
         "<Patches><Patch><Index>0</Index><Cell><Index>0</Index>"
         "<Control><Target>INTENSITY</Target><Dmx><Channel>dmx:0:%d:12</Channel></Dmx></Control></Cell></Patch>"
         "</Patches></Controls>"));
-    WritePreferences("APPLICATIONMODE=\"1\" EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1280\" HEIGHT=\"720\"");
+    WritePreferences("APPLICATIONMODE=\"1\" EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" FITTOSCREEN=\"0\" WIDTH=\"1280\" "
+                     "HEIGHT=\"720\"");
     const ZelTest::PrivateDisplay display("3200x1080x24");
     ASSERT_TRUE(display.IsRunning());
     Start({GetParam()});

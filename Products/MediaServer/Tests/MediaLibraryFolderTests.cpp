@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Hash/ZelFileHash.h"
 #include "Services/VisualSources/VisualSource.h"
 #include "MediaLibraryFixture.h"
 #include "Model/MediaLibraryFileFolder.h"
@@ -114,6 +117,39 @@ TEST_F(MediaLibraryFolderTest, ImportWithReplaceRemovesTheOldFileAndCollectsTheC
     EXPECT_EQ(changed, std::vector<int32_t>{20});
     // Only the removal notified; the filled slot is the caller's to notify.
     EXPECT_EQ(Events(), (std::vector<Event>{{kChanged, 20}}));
+}
+
+// A user's file is copied, so a later change of it leaves the library's
+// file alone; a temporary file becomes the slot's file itself, which stays
+// whole once the caller deletes its name. Either way the slot's source
+// carries the digest of the bytes it holds.
+TEST_F(MediaLibraryFolderTest, AUsersFileIsCopiedAndATemporaryFileBecomesTheSlotsFile)
+{
+    using From = MediaLibraryFolder::ImportFrom;
+    MediaLibraryFileFolder& folder = Folder();
+    const fs::path user = Outside("user.png", std::string(3 << 20, 'u') + "user");
+    const fs::path temporary = Outside("temporary.png", std::string(3 << 20, 't') + "temporary");
+    EXPECT_EQ(folder.ImportFiles(Paths({user}), 40, true, nullptr, From::kUserFiles), 1);
+    EXPECT_EQ(folder.ImportFiles(Paths({temporary}), 41, true, nullptr, From::kTemporaryFiles), 1);
+    ASSERT_NE(folder.GetFile(40), nullptr);
+    ASSERT_NE(folder.GetFile(41), nullptr);
+    const std::string userBytes = std::string(3 << 20, 'u') + "user";
+    const std::string temporaryBytes = std::string(3 << 20, 't') + "temporary";
+    const auto digest = [](const std::string& bytes) {
+        return Zel::ComputeMemoryHash({reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()});
+    };
+    EXPECT_EQ(folder.GetFile(40)->GetFileDigest(), digest(userBytes));
+    EXPECT_EQ(folder.GetFile(41)->GetFileDigest(), digest(temporaryBytes));
+
+    Touch(user, "changed by its user");
+    EXPECT_TRUE(ZelTest::ReadFileBytes(folderPath_ / "040_user.png") == userBytes);
+    struct stat slotFile {};
+    struct stat given {};
+    ASSERT_EQ(::stat((folderPath_ / "041_temporary.png").c_str(), &slotFile), 0);
+    ASSERT_EQ(::stat(temporary.c_str(), &given), 0);
+    EXPECT_EQ(slotFile.st_ino, given.st_ino);
+    fs::remove(temporary);
+    EXPECT_TRUE(ZelTest::ReadFileBytes(folderPath_ / "041_temporary.png") == temporaryBytes);
 }
 
 TEST_F(MediaLibraryFolderTest, AFailedCopyIsLoggedAndLeavesWhatWasThere)

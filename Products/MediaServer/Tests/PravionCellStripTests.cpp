@@ -95,8 +95,8 @@ protected:
             "<Patch><Cell><PARAMETER name=\"VISUALLIBRARY\" value=\"0.00392157\"/>"
             "<PARAMETER name=\"VISUALFILE\" value=\"0.00392157\"/><PARAMETER name=\"FADETIME\" value=\"0\"/>"
             "</Cell></Patch>"));
-        WritePreferences("APPLICATIONMODE=\"1\" EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" WIDTH=\"1280\" "
-                         "HEIGHT=\"720\"");
+        WritePreferences("APPLICATIONMODE=\"1\" EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"1\" FITTOSCREEN=\"0\" "
+                         "WIDTH=\"1280\" HEIGHT=\"720\"");
     }
 
     // The main window beside the output window; its origin on the screen.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -20,7 +22,11 @@
 #include <cpprest/json.h>
 
 #include "Depotry/DepotryHTTPServer.h"
+#include "Hash/ZelMD5.h"
 #include "ZelTest/PravionProgram.h"
+#include "ZelTest/PngImage.h"
+#include "ZelTest/ScopedEnvironment.h"
+#include "ZelTest/TempDir.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FreePort.h"
 #include "ZelTest/HttpClient.h"
@@ -251,6 +257,95 @@ TEST_F(PravionHubTest, AnUploadedNameNeverLeavesItsFolder)
     EXPECT_EQ(FilesBelow(LibraryRoot()), library);
     EXPECT_EQ(ZelTest::ReadFileBytes(dir_.path() / "outside-read.png"), outside);
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// A picture of more than a copy's block, noise around a red middle.
+wxImage RedMiddlePicture()
+{
+    wxImage image(1024, 768, false);
+    unsigned state = 12345;
+    unsigned char* pixels = image.GetData();
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            unsigned char* pixel = pixels + (y * image.GetWidth() + x) * 3;
+            const bool middle = x >= 384 && x < 640 && y >= 288 && y < 480;
+            for (int c = 0; c < 3; ++c) {
+                state = state * 1103515245u + 12345u;
+                pixel[c] = middle ? (c == 0 ? 255 : 0) : static_cast<unsigned char>(state >> 16);
+            }
+        }
+    }
+    return image;
+}
+
+// An upload lands whole, hashed right and with the thumbnail of its own
+// pixels, whether the program's temporary folder is on the library's file
+// system (the upload's file becomes the slot's) or on another one (it is
+// copied in, hashed on the way); nothing of it stays in the temporary folder.
+TEST_F(PravionHubTest, AnUploadLandsWholeWithItsHashAndThumbnailWhereverTheTemporaryFolderIs)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path folder = LibraryRoot() / "017_Clips";
+    fs::create_directories(folder);
+    const std::string picture = ZelTest::PngBytes(RedMiddlePicture());
+    ASSERT_GT(picture.size(), std::size_t{3} << 19);
+    const ZelTest::TempDir other = [] {
+        const ZelTest::ScopedEnvironment shared("TMPDIR", "/dev/shm");
+        return ZelTest::TempDir();
+    }();
+    struct stat library {};
+    struct stat elsewhere {};
+    ASSERT_EQ(::stat(LibraryRoot().c_str(), &library), 0);
+    ASSERT_EQ(::stat(other.path().c_str(), &elsewhere), 0);
+    ASSERT_NE(library.st_dev, elsewhere.st_dev) << "/dev/shm is on the library's file system";
+    const std::vector<std::pair<const char*, fs::path>> temporaries = {
+        {"the library's file system", dir_.path() / "tmp"},
+        {"another file system", other.path()},
+    };
+    int slot = 30;
+    for (const auto& [where, temporary] : temporaries) {
+        SCOPED_TRACE(where);
+        fs::create_directories(temporary);
+        extraEnvironment_["TMPDIR"] = temporary.string();
+        fs::remove(LogFile());
+        Start();
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        const std::set<std::string> before = FilesBelow(temporary);
+        ZelTest::HttpClient client;
+        ++slot;
+        const ZelTest::HttpReply reply =
+            client.Request("POST", Hub() + "upload.html", {"Content-Type: multipart/form-data; boundary=b0undary"},
+                           UploadForm(17, slot, "red middle.png", picture));
+        EXPECT_EQ(reply.body, "{\"RESULT\":0,\"msg_type\":7}") << reply.error;
+        const fs::path stored = folder / ("0" + std::to_string(slot) + "_red middle.png");
+        EXPECT_TRUE(ZelTest::ReadFileBytes(stored) == picture) << stored;
+
+        const std::string hash = Zel::md5(picture);
+        const ZelTest::HttpReply listing = client.Get(Hub() + "library.json?ver=281474976710656");
+        EXPECT_NE(listing.body.find("{\"slot\":" + std::to_string(slot) + ",\"hash\":\"" + hash + "\""),
+                  std::string::npos)
+            << hash << " in " << listing.body;
+        const ZelTest::HttpReply thumbnail = MadeThumbnail(client, "17/" + std::to_string(slot));
+        ASSERT_EQ(thumbnail.status, 200);
+        std::string upper = hash;
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        EXPECT_EQ(thumbnail.Header("etag"), "\"" + upper + "\"");
+        ZelTest::AddPngHandler();
+        wxMemoryInputStream in(thumbnail.body.data(), thumbnail.body.size());
+        wxImage shown;
+        ASSERT_TRUE(shown.LoadFile(in, wxBITMAP_TYPE_PNG));
+        const int x = shown.GetWidth() / 2;
+        const int y = shown.GetHeight() / 2;
+        EXPECT_GE(shown.GetRed(x, y), 240);
+        EXPECT_LE(shown.GetGreen(x, y), 15);
+        EXPECT_LE(shown.GetBlue(x, y), 15);
+
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return FilesBelow(temporary) == before; }, 10s, 50ms))
+            << "left in " << temporary;
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+        // Whole after the program has gone as well.
+        EXPECT_TRUE(ZelTest::ReadFileBytes(stored) == picture) << stored;
+    }
 }
 
 // A slot file whose name on disk holds backslashes (put there by hand or by

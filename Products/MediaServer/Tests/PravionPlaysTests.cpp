@@ -4,6 +4,10 @@
 // output window, and stopped with SIGTERM.
 #include <gtest/gtest.h>
 
+// Before the screenshot header, which takes back Xlib's macros.
+#include "ZelTest/XKeyboard.h"
+#include "ZelTest/XPointer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -223,13 +228,13 @@ protected:
         WritePreferences(FixtureModePreferences(1));
     }
 
-    // Full screen, the output window covers the screen of the test and
-    // every window below it.
+    // Full screen at its own size (not fitted to the screen), the output
+    // window covers the screen's top-left and every window below it.
     static std::string FixtureModePreferences(int universeCount, bool fullScreen = true)
     {
         return "APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"" +
                std::to_string(universeCount) + "\" "
-               "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"" + (fullScreen ? "1" : "0") + "\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
+               "EXCLUSIVEMODE=\"0\" AUTOFULLSCREEN=\"" + (fullScreen ? "1" : "0") + "\" FITTOSCREEN=\"0\" WIDTH=\"1920\" HEIGHT=\"1080\" LAYERSFIXTURE=\"Layer Full 1.1\" "
                          "MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" MASTERUNIVERSE=\"0\" "
                          "MASTERSTARTCHANNEL=\"498\" LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\" "
                          "LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"";
@@ -478,6 +483,16 @@ TEST_F(PravionPlaysTest, AConsolePicksFolderFileAndIntensityThroughTheShippedFix
 // decodes it, then the still again with itself added on top at half.
 constexpr const char* kOutputWindowTitle = "Pravion Output";
 constexpr const char* kMainWindowTitle = "Pravion Ultor";
+
+// A window's place and size on the screen.
+struct ShownRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    // Asks a window manager for neither frame nor title bar.
+    bool undecorated = false;
+};
 constexpr int kTolerance = 12;
 // The still's blend over itself through channel 2 at 40: "add".
 constexpr uint8_t kAddMode = 40;
@@ -1442,6 +1457,245 @@ TEST_F(PravionPlaysTest, AConsolesBrightnessTurnsTheMasterKnob)
         const ZelTest::CapturedWindow shot = FixtureModeWindow();
         return CountKnobFrames(shot, kLast) == atFull + 1 && CountKnobFrames(shot, kFirst) == atZero;
     }, std::chrono::seconds(20), std::chrono::milliseconds(100)));
+    EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+}
+
+// The output as a first start sets it up (800 x 600, exclusive mode and
+// fitting to the screen as the preferences give them) on a display larger
+// than that, driven through the main window's keys as a person would.
+class PravionDefaultOutputTest : public PravionPlaysTest {
+protected:
+    // Only the console's patch: every output preference is the first start's.
+    static std::string PatchOnly()
+    {
+        return "APPLICATIONMODE=\"0\" DMXINTERFACE=\"ArtNet\" SUBNET=\"0\" UNIVERSE=\"0\" UNIVERSE_COUNT=\"1\" "
+               "LAYERSFIXTURE=\"Layer Full 1.1\" MASTERFIXTURE=\"Master Full 1.0\" MASTERACTIVE=\"1\" "
+               "MASTERUNIVERSE=\"0\" MASTERSTARTCHANNEL=\"498\" NUMBEROFLAYERS=\"2\" LAYERSUNIVERSE_0=\"0\" "
+               "LAYERSSTARTCHANNEL_0=\"1\" LAYERSUNIVERSE_1=\"0\" LAYERSSTARTCHANNEL_1=\"69\"";
+    }
+
+    // A key with Control held, pressed where the keyboard focus is: no
+    // window is given the focus for it.
+    static bool PressControlAndKey(const char* key)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return false;
+        }
+        const KeyCode control = XKeysymToKeycode(display, XStringToKeysym("Control_L"));
+        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key));
+        const bool pressed = control != 0 && code != 0 && XTestFakeKeyEvent(display, control, 1, CurrentTime) != 0 &&
+                             XTestFakeKeyEvent(display, code, 1, CurrentTime) != 0 &&
+                             XTestFakeKeyEvent(display, code, 0, CurrentTime) != 0 &&
+                             XTestFakeKeyEvent(display, control, 0, CurrentTime) != 0;
+        XSync(display, 0);
+        XCloseDisplay(display);
+        return pressed;
+    }
+
+    // Ctrl+F until the output is as wanted: while the engine starts again
+    // after a toggle the program refuses the command (and logs it), so the
+    // key is pressed again after a while, as a person would.
+    static bool ControlFUntil(const std::function<bool()>& wanted)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (!PressControlAndKey("f")) {
+                return false;
+            }
+            if (ZelTest::WaitUntil(wanted, std::chrono::seconds(5), std::chrono::milliseconds(100))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The title of the top-level window that holds the keyboard focus.
+    static std::string FocusedTitle()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return "";
+        }
+        XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        std::string title;
+        // Up to the root's child, looking for a title on the way.
+        for (Window at = focus; at > static_cast<Window>(PointerRoot) && title.empty();) {
+            title = ZelTest::Detail::WindowTitle(display, at);
+            Window root = 0;
+            Window up = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, at, &root, &up, &children, &count) == 0) {
+                break;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            at = up == root ? 0 : up;
+        }
+        XSync(display, 0);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+        return title;
+    }
+
+    // The output window's place and size on the screen; width 0 without one.
+    static ShownRect OutputRect()
+    {
+        ShownRect rect;
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return rect;
+        }
+        XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+        const Window window = ZelTest::Detail::FindTitled(display, DefaultRootWindow(display), kOutputWindowTitle);
+        XWindowAttributes attributes{};
+        Window child = 0;
+        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rect.x, &rect.y, &child) != 0) {
+            rect.width = attributes.width;
+            rect.height = attributes.height;
+            // The toolkit's hint to a window manager: no frame, no title bar.
+            const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", 1);
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (hints != 0 &&
+                XGetWindowProperty(display, window, hints, 0, 5, 0, AnyPropertyType, &type, &format, &items, &after,
+                                   &data) == 0 &&
+                data != nullptr && format == 32 && items >= 3) {
+                const auto* values = reinterpret_cast<const long*>(data);
+                rect.undecorated = (values[0] & 2) != 0 && values[2] == 0;
+            }
+            if (data != nullptr) {
+                XFree(data);
+            }
+        }
+        XSync(display, 0);
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+        return rect;
+    }
+
+    // Whether the screen shows the still over all of it: each corner and
+    // each side of the quadrants' middle lines shows its quadrant, so the
+    // picture keeps the screen's proportions, its own.
+    static bool ScreenShowsTheStill(std::string& seen)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return false;
+        }
+        const int width = DisplayWidth(display, 0);
+        const int height = DisplayHeight(display, 0);
+        const std::vector<ZelTest::Bgra> screen =
+            ZelTest::Detail::ReadImage(display, DefaultRootWindow(display), width, height);
+        XCloseDisplay(display);
+        if (screen.size() != static_cast<size_t>(width) * height) {
+            return false;
+        }
+        // Inside each quadrant: near its outer corner and near the middle.
+        const int margin = 8;
+        const int nearMiddleX = width / 2 - width / 40;
+        const int nearMiddleY = height / 2 - height / 40;
+        struct Point {
+            int x, y, quadrant;
+        };
+        const std::vector<Point> points = {
+            {margin, margin, 0},
+            {nearMiddleX, nearMiddleY, 0},
+            {width - 1 - margin, margin, 1},
+            {width - 1 - nearMiddleX, nearMiddleY, 1},
+            {margin, height - 1 - margin, 2},
+            {nearMiddleX, height - 1 - nearMiddleY, 2},
+            {width - 1 - margin, height - 1 - margin, 3},
+            {width - 1 - nearMiddleX, height - 1 - nearMiddleY, 3},
+        };
+        seen.clear();
+        bool all = true;
+        for (const Point& point : points) {
+            const ZelTest::Bgra& p = screen[static_cast<size_t>(point.y) * width + point.x];
+            const auto& colour = kQuadrants[static_cast<size_t>(point.quadrant)];
+            const bool near = std::abs(p.r - colour[0]) <= kTolerance && std::abs(p.g - colour[1]) <= kTolerance &&
+                              std::abs(p.b - colour[2]) <= kTolerance;
+            all = all && near;
+            seen += " (" + std::to_string(point.x) + "," + std::to_string(point.y) + ")=" + std::to_string(p.r) + "," +
+                    std::to_string(p.g) + "," + std::to_string(p.b);
+        }
+        return all;
+    }
+
+    // Display > Toggle Fullscreen through the menu bar's keys in the main
+    // window: F10, Right to the fourth menu, Down to its first item, Return.
+    static bool ChooseToggleFullscreen()
+    {
+        if (!ZelTest::PressKeyIn(kMainWindowTitle, "F10")) {
+            return false;
+        }
+        ZelTest::XPointer keys;
+        for (const char* key : {"Right", "Right", "Right", "Down", "Return"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            keys.Key(key);
+        }
+        return true;
+    }
+};
+
+// Display > Toggle Fullscreen with the first start's output preferences on a
+// 1920 x 1080 display: a borderless window covers the whole display and the
+// 800 x 600 output is scaled to fill it, so the 16:9 still keeps its
+// proportions; 800 x 600 is no mode of the display, so exclusive mode (shown
+// greyed and off) is not acted on; and the main window keeps the keyboard:
+// Ctrl+F leaves the full screen and takes it again at once.
+TEST_F(PravionDefaultOutputTest, ToggleFullscreenFillsTheLargerDisplayKeepsTheStillsShapeAndTheKeyboard)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const ZelTest::PrivateDisplay screen("1920x1080x24");
+    ASSERT_TRUE(screen.IsRunning()) << "Xvfb did not start";
+    WritePreferences(PatchOnly());
+    Start();
+    ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+    ASSERT_TRUE(console_.ConnectShowControl());
+    console_.SetLayer(0, kVisualLibrary, 1);
+    console_.SetLayer(0, kVisualFile, 2);
+    console_.SetLayer(0, kTransparency, 255);
+    ASSERT_TRUE(console_.WaitForLayer(0, {1, 2, L"002_still.png"}));
+    ASSERT_FALSE(ZelTest::IsWindowShown(kOutputWindowTitle));
+
+    ASSERT_TRUE(ChooseToggleFullscreen());
+    const auto fillsTheScreen = [&](std::string& seen) {
+        console_.SendUniverse();
+        const ShownRect rect = OutputRect();
+        seen = "output " + std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at " +
+               std::to_string(rect.x) + "," + std::to_string(rect.y) + ";";
+        std::string pixels;
+        const bool still = ScreenShowsTheStill(pixels);
+        seen += pixels;
+        return rect.x == 0 && rect.y == 0 && rect.width == 1920 && rect.height == 1080 && still;
+    };
+    std::string seen;
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return fillsTheScreen(seen); }, std::chrono::seconds(30),
+                                   std::chrono::milliseconds(200)))
+        << seen;
+    EXPECT_TRUE(OutputRect().undecorated);
+    EXPECT_NE(FocusedTitle().find(kMainWindowTitle), std::string::npos) << FocusedTitle();
+    // The display was not taken for a mode it does not have.
+    EXPECT_EQ(CountInLog("Capturing Display"), 0) << ZelTest::ReadFileBytes(LogFile());
+
+    // Ctrl+F where the keyboard is: the full screen goes, and comes back.
+    const auto outputShown = [] { return ZelTest::IsWindowShown(kOutputWindowTitle); };
+    EXPECT_TRUE(ControlFUntil([&] { return !outputShown(); }))
+        << "Ctrl+F left the full screen on; the keyboard is with \"" << FocusedTitle() << "\"";
+    EXPECT_TRUE(ControlFUntil(outputShown)) << "the keyboard is with \"" << FocusedTitle() << "\"";
+    EXPECT_TRUE(ZelTest::WaitUntil([&] { return fillsTheScreen(seen); }, std::chrono::seconds(30),
+                                   std::chrono::milliseconds(200)))
+        << seen;
+    EXPECT_TRUE(ControlFUntil([&] { return !outputShown(); }));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 

@@ -148,17 +148,22 @@ TEST(QoxIntegrationLibrary, MappingsKeepTheirServiceAndNoEngineRunsWithoutFullsc
     EXPECT_NE(text.find("Qox Engine:: Failed to create renderer!"), std::string::npos);
 }
 
-// Only the C entry leaves the library: none of its own classes, nor those of
-// the foundation, GPU and drawing code it carries, can clash with the host's.
+// Only the C entries leave the library (the service's, and the presenter's
+// figures for measuring): none of its own classes, nor those of the
+// foundation, GPU and drawing code it carries, can clash with the host's.
 TEST(QoxIntegrationLibrary, ExportsItsEntryAndNoneOfItsOwnNames)
 {
     const std::vector<std::string> names = ZelTest::DefinedDynamicSymbols(
         ZelTest::SharedObjectOf(reinterpret_cast<const void*>(&CreateQoxIntegrationService)));
     ASSERT_FALSE(names.empty());
-    EXPECT_EQ(std::count(names.begin(), names.end(), "CreateQoxIntegrationService"), 1);
+    const std::vector<std::string> entries = {"CreateQoxIntegrationService", "QoxIntegrationGetPresenterStats"};
+    for (const std::string& entry : entries) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), entry), 1) << entry;
+    }
     for (const std::string& name : names) {
+        const bool entry = std::find(entries.begin(), entries.end(), name) != entries.end();
         for (const char* own : {"Qox", "EngineAdapter", "3Zel", "3GPU", "System", "AweSome"}) {
-            EXPECT_EQ(name == "CreateQoxIntegrationService" || name.find(own) == std::string::npos, true) << name;
+            EXPECT_EQ(entry || name.find(own) == std::string::npos, true) << name;
         }
     }
 }

@@ -2387,34 +2387,62 @@ TEST_F(PreferencesStartupTest, TheLayerCountAndTheGridsEditThePatchAndShowEachRe
 
 void ShowPage(PreferencesDialog& dialog, const char* name);
 
-// The first start patches one layer at universe 0, channel 1, as the
-// console finds it driven: the DMX page shows that one layer, and the file
-// the run leaves says the same, so the next start shows it again.
+// The first start, with no preferences file at all, patches one layer at
+// universe 0, channel 1: the DMX page shows that one layer, the console
+// drives it from there, and the file the run leaves says the same, so a plain
+// restart shows and drives it again.
 TEST_F(PreferencesStartupTest, TheFirstStartsDmxPageShowsTheOneLayerItPatches)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    int layers = -1;
-    int rows = -1;
-    std::string universe;
-    std::string channel;
-    ASSERT_TRUE(Run({"-fixture"}, [&] {
-        ASSERT_NE(RunningEngine(), nullptr);
-        EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
-            ShowPage(dialog, "ID_PANEL_DMX");
-            layers = Control<wxSpinCtrl>(dialog, "ID_PREFS_LAYER_NUMBER")->GetValue();
-            auto* grid = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
-            rows = grid->GetNumberRows();
-            if (rows > 0) {
-                universe = grid->GetCellValue(0, 1).ToStdString();
-                channel = grid->GetCellValue(0, 2).ToStdString();
-            }
+    const fs::path file = preferencesFolder_ / "Zelkor Pravion_preferences.xml";
+    ASSERT_TRUE(fs::remove(file));
+    struct Seen {
+        int layers = -1;
+        int rows = -1;
+        std::string universe;
+        std::string channel;
+        float driven = -1.0F;
+    };
+    std::vector<Seen> runs;
+    std::string saved;
+    for (int run = 0; run < 2; ++run) {
+        Seen seen;
+        ASSERT_TRUE(Run({"-fixture"}, [&] {
+            ASSERT_NE(RunningEngine(), nullptr);
+            EXPECT_TRUE(UsePreferences([&](PreferencesDialog& dialog) {
+                ShowPage(dialog, "ID_PANEL_DMX");
+                seen.layers = Control<wxSpinCtrl>(dialog, "ID_PREFS_LAYER_NUMBER")->GetValue();
+                auto* grid = Control<wxGrid>(dialog, "ID_LAYERS_FIXTURE_GRID");
+                seen.rows = grid->GetNumberRows();
+                if (seen.rows > 0) {
+                    seen.universe = grid->GetCellValue(0, 1).ToStdString();
+                    seen.channel = grid->GetCellValue(0, 2).ToStdString();
+                }
+            }));
+            ASSERT_GE(Project::Instance()->GetLayerCount(), 1);
+            Layer* first = Project::Instance()->GetLayer(0);
+            const LoopbackConsole console;
+            RunFramesUntil([&] {
+                console.Send(1, 128);
+                return std::fabs(first->GetTransparency() - 128.0F / 255.0F) < 0.01F;
+            });
+            seen.driven = first->GetTransparency();
         }));
-    }));
-    EXPECT_EQ(layers, 1);
-    EXPECT_EQ(rows, 1);
-    EXPECT_EQ(universe, "0");
-    EXPECT_EQ(channel, "1");
-    const std::string saved = Utf16FileAsUtf8(preferencesFolder_ / "Zelkor Pravion_preferences.xml");
+        runs.push_back(seen);
+        if (run == 0) {
+            // The first start asked for the library root: no file was there.
+            EXPECT_NE(Log().find("] You will now choose the Media Library root folder."), std::string::npos);
+            saved = Utf16FileAsUtf8(file);
+        }
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    for (const Seen& seen : runs) {
+        EXPECT_EQ(seen.layers, 1);
+        EXPECT_EQ(seen.rows, 1);
+        EXPECT_EQ(seen.universe, "0");
+        EXPECT_EQ(seen.channel, "1");
+        EXPECT_NEAR(seen.driven, 128.0F / 255.0F, 0.01F);
+    }
     EXPECT_NE(saved.find("NUMBEROFLAYERS=\"1\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("LAYERSUNIVERSE_0=\"0\" LAYERSSTARTCHANNEL_0=\"1\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("DMXINTERFACE=\"ArtNet\""), std::string::npos) << saved;
@@ -3473,12 +3501,14 @@ TEST_F(PreferencesStartupTest, TheLedOutputLampFollowsTheOutputTickedOnInTheDial
                                        XevStatusLED::kBlue}));
 }
 
-// The first start, root chosen at start-up: the LED output ticked on in
-// that run is handed the mapping file under the root, and its failure shows
-// on the LED page with that file and why, the page's tab marked.
+// The first start, with no preferences file, the root chosen at start-up:
+// the LED output ticked on in that run is handed the mapping file under the
+// root, not the placeholder the defaults name, and its failure shows on the
+// LED page with that file and why, the page's tab marked.
 TEST_F(PreferencesStartupTest, AtTheFirstStartTheLedOutputTriesTheRootsMappingAndItsPageSaysWhyItFailed)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    ASSERT_TRUE(fs::remove(preferencesFolder_ / "Zelkor Pravion_preferences.xml"));
     LEDPluginTest::PluginFolder plugins;
     plugins.Install("FULL");
     LEDTestPluginProbe* probe = plugins.Probe();
@@ -3529,6 +3559,7 @@ TEST_F(PreferencesStartupTest, AtTheFirstStartTheLedOutputTriesTheRootsMappingAn
         }));
     }));
     gFactory.frameworks.clear();
+    EXPECT_NE(Log().find("] You will now choose the Media Library root folder."), std::string::npos);
     ASSERT_FALSE(root.empty());
     const std::wstring file = root + L"/Strandel/mapping.stlm";
     EXPECT_EQ(tried, file);
@@ -7108,7 +7139,7 @@ TEST_F(XevStartupTest, TheSoftEdgePageEditsTheRunningWallByRealDragsAndTypingAnd
 {
     // The media hub server listens on every interface.
     ZEL_TEST_IN_PRIVATE_NETWORK();
-    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\" WIDTH=\"1280\" HEIGHT=\"720\" AUTOFULLSCREEN=\"1\"");
+    WritePreferences("SOFTEDGEX=\"2\" SOFTEDGEY=\"1\" WIDTH=\"1280\" HEIGHT=\"720\" AUTOFULLSCREEN=\"1\" FITTOSCREEN=\"0\"");
     struct Seen {
         std::vector<std::string> fresh;
         bool linkPressed = false;

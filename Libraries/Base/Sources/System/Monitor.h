@@ -16,8 +16,9 @@ struct MonitorCaptureRequest {
     int height = 0;
     // Take the display exclusively and switch it to width x height.
     bool capture = false;
-    // Read by no operation of this platform.
-    bool unusedFlag = false;
+    // The window covers the whole display and the output of width x height
+    // is scaled to fill it; otherwise the window has the output's size.
+    bool fitToScreen = false;
     bool hideDockAndMenuBar = false;
     bool hidePointer = false;
     // The monitor's own flag, passed along; read by no operation here.

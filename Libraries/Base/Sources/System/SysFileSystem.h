@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "Hash/ZelFileHash.h"
 #include "Pointers/T_Installable.h"
 #include "System/FileKinds.h"
 #include "System/Path.h"
@@ -36,6 +37,12 @@ public:
     virtual bool Rename(std::wstring_view from, std::wstring_view to) = 0;
     virtual bool Remove(std::wstring_view path) = 0;
     virtual bool Copy(std::wstring_view from, std::wstring_view to, bool overwrite) = 0;
+    // Copy with overwrite that hashes the bytes as it writes them: the MD5 of
+    // the copy, all zero (and no target) when it failed.
+    virtual Zel::FileHash CopyHashing(std::wstring_view from, std::wstring_view to) = 0;
+    // Gives the file a second name, never replacing an existing one; false
+    // when that is not possible (another file system, a name taken).
+    virtual bool Link(std::wstring_view from, std::wstring_view to) = 0;
     // A C library mode ("rb", "wb"); null when the file cannot be opened.
     virtual std::unique_ptr<ZelFile> Open(std::wstring_view path, std::wstring_view mode) = 0;
     // The direct children matching the pattern ('*' and '?', case-sensitive),

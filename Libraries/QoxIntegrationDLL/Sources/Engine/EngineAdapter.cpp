@@ -278,6 +278,15 @@ uint64_t EngineAdapter::DrawnFrames()
     return presenter_ ? presenter_->DrawnFrames() : 0;
 }
 
+void EngineAdapter::PresenterStats(QOXINTEGRATION_PRESENTER_STATS& stats)
+{
+    if (presenter_) {
+        presenter_->Stats(stats);
+    } else {
+        stats = {};
+    }
+}
+
 bool EngineAdapter::DoesUserWantsToExitFullscreen()
 {
     if (!windows_) {

@@ -56,6 +56,8 @@ public:
     void Destroy();
     // Frames the presenter drew since it started.
     uint64_t DrawnFrames();
+    // What the presenter showed since it started; all nought while it does not run.
+    void PresenterStats(QOXINTEGRATION_PRESENTER_STATS& stats);
 
 private:
     bool IsComplete() const;

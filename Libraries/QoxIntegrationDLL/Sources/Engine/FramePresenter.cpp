@@ -1,6 +1,17 @@
 #include "Engine/FramePresenter.h"
 
+#include <chrono>
 #include <utility>
+
+namespace {
+
+int64_t SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 FramePresenter::FramePresenter(Draw draw, Finish finish)
     : draw_(std::move(draw))
@@ -32,6 +43,9 @@ void FramePresenter::Submit(HandedFrame& frame, void* fence)
             pending_.fences.push_back(fence);
         }
         hasPending_ = true;
+        // Counted whether or not it replaces a frame not yet drawn.
+        pending_.handOver = ++stats_.handed;
+        pending_.handedNanoseconds = SteadyNanoseconds();
     }
     wake_.notify_one();
 }
@@ -48,6 +62,12 @@ uint64_t FramePresenter::DrawnFrames()
     return drawn_;
 }
 
+void FramePresenter::Stats(QOXINTEGRATION_PRESENTER_STATS& stats)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stats = stats_;
+}
+
 void FramePresenter::Run()
 {
     HandedFrame drawing;
@@ -62,6 +82,8 @@ void FramePresenter::Run()
         drawing.blackout = pending_.blackout;
         drawing.fences.swap(pending_.fences);
         pending_.fences.clear();
+        drawing.handOver = pending_.handOver;
+        drawing.handedNanoseconds = pending_.handedNanoseconds;
         hasPending_ = false;
         lock.unlock();
         int32_t result = -1;
@@ -70,11 +92,17 @@ void FramePresenter::Run()
         } catch (...) {
             // Told to the host as a failed present rather than ending the process.
         }
+        const int64_t shown = SteadyNanoseconds();
         drawing.fences.clear();
         lock.lock();
         ++drawn_;
         if (result < 0 && result_ == 0) {
             result_ = result;
+        }
+        if (result >= 0) {
+            stats_.recent[stats_.shown % kQoxIntegrationShownFramesKept] = {drawing.handOver,
+                                                                            drawing.handedNanoseconds, shown};
+            ++stats_.shown;
         }
     }
     // A frame handed over but not drawn leaves its fences.

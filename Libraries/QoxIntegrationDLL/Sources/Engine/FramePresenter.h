@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QoxIntegrationDLL/QoxIntegrationAPI.h"
+#include "QoxIntegrationDLL/QoxIntegrationPresenterStats.h"
 
 // One zone's picture as the host last handed it; a null name takes it away.
 struct HandedZone {
@@ -23,6 +24,9 @@ struct HandedFrame {
     bool blackout = false;
     // The host's fences (GLsync) of the frames since the last one drawn.
     std::vector<void*> fences;
+    // Which hand-over the frame is and when it was made (steady clock, ns).
+    uint64_t handOver = 0;
+    int64_t handedNanoseconds = 0;
 };
 
 // Draws and presents the library's frames on a thread of its own, on which
@@ -50,6 +54,8 @@ public:
     int32_t TakeResult();
     // Frames drawn so far.
     uint64_t DrawnFrames();
+    // The hand-overs so far and the frames presented, with the hand-over each carried.
+    void Stats(QOXINTEGRATION_PRESENTER_STATS& stats);
 
 private:
     void Run();
@@ -63,6 +69,7 @@ private:
     bool stopping_ = false;
     int32_t result_ = 0;
     uint64_t drawn_ = 0;
+    QOXINTEGRATION_PRESENTER_STATS stats_{};
     // Last: it starts once everything it uses is made.
     std::thread thread_;
 };

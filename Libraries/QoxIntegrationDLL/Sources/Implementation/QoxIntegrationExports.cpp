@@ -1,5 +1,6 @@
 #include "Implementation/QoxIntegrationServiceImpl.h"
 #include "Log/ZelLog.h"
+#include "QoxIntegrationDLL/QoxIntegrationPresenterStats.h"
 
 extern "C" int32_t CreateQoxIntegrationService(std::shared_ptr<Zel::Log>* log,
                                                std::shared_ptr<Zel::StringService>* strings,
@@ -21,5 +22,16 @@ extern "C" int32_t CreateQoxIntegrationService(std::shared_ptr<Zel::Log>* log,
     }
     *service = created;
     ZEL_LOG_INFO("QoxIntegrationService: created");
+    return 0;
+}
+
+extern "C" int32_t QoxIntegrationGetPresenterStats(IQoxIntegrationService* service,
+                                                   QOXINTEGRATION_PRESENTER_STATS* stats)
+{
+    if (service == nullptr || stats == nullptr) {
+        return kQoxIntegrationMissingArgument;
+    }
+    // Every service of this interface in the process is the library's own.
+    static_cast<QoxIntegrationServiceImpl*>(service)->GetPresenterStats(*stats);
     return 0;
 }

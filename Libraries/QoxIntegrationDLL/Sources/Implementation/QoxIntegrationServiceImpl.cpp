@@ -205,3 +205,12 @@ void QoxIntegrationServiceImpl::Blackout(bool on)
         adapter_->SetBlackout(on);
     }
 }
+
+void QoxIntegrationServiceImpl::GetPresenterStats(QOXINTEGRATION_PRESENTER_STATS& stats)
+{
+    stats = {};
+    if (adapter_) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        adapter_->PresenterStats(stats);
+    }
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QoxIntegrationDLL/QoxIntegrationAPI.h"
+#include "QoxIntegrationDLL/QoxIntegrationPresenterStats.h"
 
 class EngineAdapter;
 namespace GPU {
@@ -51,6 +52,8 @@ public:
     void StopEngine() override;
     void UninitEngine() override;
     void Blackout(bool on) override;
+    // Not of the host's interface: for measuring what reaches the screen.
+    void GetPresenterStats(QOXINTEGRATION_PRESENTER_STATS& stats);
 
     const std::wstring& GetResourcePath() const noexcept { return resourcePath_; }
 

@@ -115,6 +115,16 @@ void NameOutputWindow(DisplayProperties* display)
     }
 }
 
+bool OffersMode(Monitor& monitor, int width, int height)
+{
+    for (auto it = monitor.GetResolutions().CreateIterator(); !it->IsDone(); it->Next()) {
+        if (it->Current()->width == width && it->Current()->height == height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsBlackout()
 {
     const ControlVariable* blackout = MasterControl::Instance()->FindVariable(MakeFourCharCode("MBLK"));
@@ -265,17 +275,20 @@ bool EngineAdapter::StartEngine()
         } else {
             outputWidth_ = preferences->GetWidth();
             outputHeight_ = preferences->GetHeight();
-            exclusiveMode_ = preferences->GetExclusiveMode();
+            Monitor* monitor = monitors != nullptr ? monitors->FindMonitor(preferences->GetSelectedMonitor()) : nullptr;
+            // A size the display offers no mode of is a custom size, which
+            // never runs exclusive: the preferences show it so.
+            exclusiveMode_ = preferences->GetExclusiveMode() && monitor != nullptr &&
+                             OffersMode(*monitor, outputWidth_, outputHeight_);
             outputKind_ = 2;
             gpuAdapter_ = -1;
-            Monitor* monitor = monitors != nullptr ? monitors->FindMonitor(preferences->GetSelectedMonitor()) : nullptr;
             if (fullscreen_ && monitor != nullptr) {
                 // A borderless window over the monitor, on top of the others.
                 MonitorCaptureRequest request;
                 request.width = preferences->GetWidth();
                 request.height = preferences->GetHeight();
                 request.capture = exclusiveMode_;
-                request.unusedFlag = preferences->GetFitToScreen();
+                request.fitToScreen = preferences->GetFitToScreen();
                 request.hideDockAndMenuBar = true;
                 request.hidePointer = preferences->GetHideMenuBarCursor();
                 request.fallbackExcluded = monitor->GetDescription().fallbackExcluded;
@@ -750,15 +763,18 @@ bool EngineAdapter::PreviewsHidden() const
 
 bool EngineAdapter::FullscreenCoversItsDisplay() const
 {
-    // The full-screen window covers the output's size: without a display mode
-    // of that size it leaves the rest of the display, and the user interface
-    // on it, in sight.
+    // The full-screen window covers the output's size, or the whole display
+    // when the output is fitted to it: a smaller one leaves the rest of the
+    // display, and the user interface on it, in sight.
     const auto* window = dynamic_cast<const LinuxDisplayProperties*>(fullscreenDisplay_);
     if (window == nullptr || fullscreenMonitor_ == nullptr) {
         return true;
     }
+    const bool scaled = window->windowWidth > 0 && window->windowHeight > 0;
+    const int width = scaled ? window->windowWidth : window->width;
+    const int height = scaled ? window->windowHeight : window->height;
     const MonitorDescription& display = fullscreenMonitor_->GetDescription();
-    return window->width >= display.width && window->height >= display.height;
+    return width >= display.width && height >= display.height;
 }
 
 int32_t EngineAdapter::DrawLayerPreviews()

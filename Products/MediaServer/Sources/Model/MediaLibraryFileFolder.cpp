@@ -160,10 +160,10 @@ bool MediaLibraryFileFolder::IsInsideRoot(const std::wstring& resolved) const
     return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
 }
 
-VisualSource* MediaLibraryFileFolder::OpenSource(const std::wstring& path)
+VisualSource* MediaLibraryFileFolder::OpenSource(const std::wstring& path, const Zel::FileHash& digest)
 {
     MemoryManagedSourceService* sources = MemoryManagedSourceService::Get();
-    return sources != nullptr ? sources->OpenSource(Path(path)) : nullptr;
+    return sources != nullptr ? sources->OpenSource(Path(path), digest) : nullptr;
 }
 
 std::wstring MediaLibraryFileFolder::LeftOutFile::Describe() const
@@ -292,27 +292,36 @@ bool MediaLibraryFileFolder::EnsureDirectory()
     return files != nullptr && files->CreateDir(directory_.GetPath());
 }
 
-bool MediaLibraryFileFolder::CopyInto(const std::wstring& from, const std::wstring& target)
+bool MediaLibraryFileFolder::CopyInto(const std::wstring& from, const std::wstring& target, ImportFrom kind,
+                                      Zel::FileHash* digest)
 {
+    *digest = {};
     SysFileSystem* files = SysFileSystem::Get();
     if (files == nullptr || files->GetEntryType(target) != EntryType::kMissing) {
         return false;
     }
+    // A second name is whole at once and never replaces a file that took the
+    // name meanwhile; the file is neither read nor written for it.
+    if (kind == ImportFrom::kTemporaryFiles && files->Link(from, target)) {
+        return true;
+    }
     const std::wstring partial = directory_.GetPath() + L"/.importing_" + LastComponent(target);
-    if (!files->Copy(from, partial, true)) {
+    *digest = files->CopyHashing(from, partial);
+    if (*digest == Zel::FileHash{}) {
         files->Remove(partial);
         return false;
     }
     // Checked again: another writer may have taken the name meanwhile.
     if (files->GetEntryType(target) != EntryType::kMissing || !files->Rename(partial, target)) {
         files->Remove(partial);
+        *digest = {};
         return false;
     }
     return true;
 }
 
 int MediaLibraryFileFolder::ImportFiles(const std::vector<std::wstring>& paths, int32_t firstSlot, bool replace,
-                                        std::vector<int32_t>* changedSlots)
+                                        std::vector<int32_t>* changedSlots, ImportFrom from)
 {
     EnsureDirectory();
     int32_t slot = firstSlot < 1 ? 1 : firstSlot;
@@ -340,11 +349,12 @@ int MediaLibraryFileFolder::ImportFiles(const std::vector<std::wstring>& paths, 
         }
         const std::wstring base = WithoutSlotPrefix(LastComponent(source.GetPath()));
         const std::wstring target = directory + L"/" + SlotFileName(slot, base);
-        if (!IsBareName(base) || !IsInsideRoot(target) || !CopyInto(source.GetPath(), target)) {
+        Zel::FileHash digest{};
+        if (!IsBareName(base) || !IsInsideRoot(target) || !CopyInto(source.GetPath(), target, from, &digest)) {
             ZEL_LOG_ERROR("Failed to copy file \"%ls\" to \"%ls\"", source.GetPath().c_str(), target.c_str());
             continue;
         }
-        if (VisualSource* opened = OpenSource(target)) {
+        if (VisualSource* opened = OpenSource(target, digest)) {
             SetSlot(slot, opened);
             if (changedSlots != nullptr) {
                 changedSlots->push_back(slot);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Hash/ZelFileHash.h"
 #include "Model/MediaLibraryFolder.h"
 #include "System/Path.h"
 
@@ -37,7 +38,7 @@ public:
     bool EnsureDirectory();
 
     int ImportFiles(const std::vector<std::wstring>& paths, int32_t firstSlot, bool replace,
-                    std::vector<int32_t>* changedSlots = nullptr) override;
+                    std::vector<int32_t>* changedSlots = nullptr, ImportFrom from = ImportFrom::kUserFiles) override;
     bool RemoveFile(int32_t slot) override;
     bool PlaceFile(int32_t slot, const Path& source, bool notify) override;
     bool MoveFile(int32_t sourceSlot, int32_t targetSlot) override;
@@ -59,10 +60,14 @@ public:
 private:
     // Whether the resolved path lies below the library root, on the text.
     bool IsInsideRoot(const std::wstring& resolved) const;
-    // Copies without overwriting through a hidden file beside the target, so
-    // no half-written slot file is ever seen.
-    bool CopyInto(const std::wstring& from, const std::wstring& target);
-    VisualSource* OpenSource(const std::wstring& path);
+    // Puts the file in as target without overwriting, so that no half-written
+    // slot file is ever seen: a temporary file by a second name when the file
+    // system allows; otherwise a copy through a hidden file beside the
+    // target, hashed as it is written. digest: the copy's MD5, all zero when
+    // no copy was made (the file is hashed when it is opened).
+    bool CopyInto(const std::wstring& from, const std::wstring& target, ImportFrom kind,
+                  Zel::FileHash* digest);
+    VisualSource* OpenSource(const std::wstring& path, const Zel::FileHash& digest = {});
 
     struct Opened {
         int32_t slot = 0;

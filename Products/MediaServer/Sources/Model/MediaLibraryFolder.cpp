@@ -61,7 +61,7 @@ VisualSource** MediaLibraryFolder::SlotAddress(int32_t slot) noexcept
     return &slots_[static_cast<std::size_t>(slot)];
 }
 
-int MediaLibraryFolder::ImportFiles(const std::vector<std::wstring>&, int32_t, bool, std::vector<int32_t>*)
+int MediaLibraryFolder::ImportFiles(const std::vector<std::wstring>&, int32_t, bool, std::vector<int32_t>*, ImportFrom)
 {
     return 0;
 }

@@ -80,13 +80,19 @@ public:
     // Null for an empty slot and for slots outside 0..255.
     VisualSource* GetFile(int32_t slot) const noexcept;
 
+    // What the files given to ImportFiles are: the user's, which stay as
+    // they are, or the caller's temporary files, which it deletes after the
+    // import and never writes again: one of those may become the slot's file
+    // under a second name instead of a copy.
+    enum class ImportFrom { kUserFiles, kTemporaryFiles };
+
     // File operations; every one of them fails on folders of other kinds.
     // Copies files into slots; with replace, into the given slots one after
     // the other (an old file there is removed first), otherwise into the next
     // empty slots. changedSlots, when given, collects the filled slots instead
     // of notifying them. Returns how many files were imported.
     virtual int ImportFiles(const std::vector<std::wstring>& paths, int32_t firstSlot, bool replace,
-                            std::vector<int32_t>* changedSlots = nullptr);
+                            std::vector<int32_t>* changedSlots = nullptr, ImportFrom from = ImportFrom::kUserFiles);
     // Deletes the slot's file and its thumbnail; true for an empty slot.
     virtual bool RemoveFile(int32_t slot);
     // Moves a library file into a slot (-1: the first empty one) by renaming it.

@@ -40,6 +40,11 @@ public:
     int setting = 1;
     // The window to draw into, or null.
     wxWindow* nativeView = nullptr;
+    // The size of that window when the picture of width x height is scaled
+    // to fill it (an output fitted to its display); 0 when the window has
+    // the picture's size.
+    int windowWidth = 0;
+    int windowHeight = 0;
     DisplayRect rectangle;
     int refreshRate = 0;
     uint64_t contextValue = 0;

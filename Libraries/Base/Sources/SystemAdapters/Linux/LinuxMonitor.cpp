@@ -61,19 +61,37 @@ bool LinuxMonitor::Capture(const MonitorCaptureRequest& request)
         modeSwitched_ = true;
     }
 
-    // The top-left request width x height of the display.
-    const DisplayRect shieldRectangle{0, 0, static_cast<int16_t>(request.height), static_cast<int16_t>(request.width)};
+    // The output's rectangle; the window covers the whole display (after a
+    // mode switch, at its new size) when the output is fitted to it, else
+    // the top-left request width x height of the display.
+    const DisplayRect outputRectangle{0, 0, static_cast<int16_t>(request.height), static_cast<int16_t>(request.width)};
+    DisplayRect shieldRectangle = outputRectangle;
+    const std::optional<wxRect> geometry = DisplayGeometry();
+    if (request.fitToScreen && geometry) {
+        shieldRectangle = {0, 0, static_cast<int16_t>(geometry->height), static_cast<int16_t>(geometry->width)};
+    }
     DropShieldWindow();
     shieldWindow_ = CreateShieldWindow(shieldRectangle, request.hidePointer);
     if (!shieldWindow_) {
         return true;
     }
     LinuxDisplayProperties& properties = Properties();
-    properties.SetRectangle(shieldRectangle);
+    properties.SetRectangle(outputRectangle);
+    properties.windowWidth = shieldRectangle.right - shieldRectangle.left;
+    properties.windowHeight = shieldRectangle.bottom - shieldRectangle.top;
     properties.nativeView = shieldWindow_->GetContentView();
     properties.fullScreen = true;
     propertiesOnShield_ = true;
     return true;
+}
+
+std::optional<wxRect> LinuxMonitor::DisplayGeometry() const
+{
+    const std::optional<unsigned> index = DisplayIndexFromMask(description_.displayMask);
+    if (!index) {
+        return std::nullopt;
+    }
+    return wxDisplay(*index).GetGeometry();
 }
 
 bool LinuxMonitor::Release()
@@ -104,6 +122,8 @@ void LinuxMonitor::DropShieldWindow()
         // The view went with the window: never leave the properties pointing
         // at a destroyed window.
         Properties().nativeView = nullptr;
+        Properties().windowWidth = 0;
+        Properties().windowHeight = 0;
         propertiesOnShield_ = false;
     }
 }
@@ -150,12 +170,11 @@ void LinuxMonitor::DescribeAgain()
 std::unique_ptr<LinuxShieldWindow> LinuxMonitor::CreateShieldWindow(const DisplayRect& rectangle,
                                                                     bool hidePointer) const
 {
-    const std::optional<unsigned> index = DisplayIndexFromMask(description_.displayMask);
-    if (!index) {
+    const std::optional<wxRect> geometry = DisplayGeometry();
+    if (!geometry) {
         return nullptr;
     }
-    const wxRect geometry = wxDisplay(*index).GetGeometry();
-    const wxRect rect(geometry.x + rectangle.left, geometry.y + rectangle.top, rectangle.right - rectangle.left,
+    const wxRect rect(geometry->x + rectangle.left, geometry->y + rectangle.top, rectangle.right - rectangle.left,
                       rectangle.bottom - rectangle.top);
     return std::make_unique<LinuxShieldWindow>(rect, hidePointer, wxDisplay::GetCount());
 }

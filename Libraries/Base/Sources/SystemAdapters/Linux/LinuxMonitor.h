@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include <wx/gdicmn.h>
+
 #include "System/Monitor.h"
 #include "SystemAdapters/Linux/LinuxDisplayModes.h"
 
@@ -12,7 +14,8 @@ struct DisplayRect;
 
 // A display of the X server as the toolkit lists it. X has no exclusive
 // display capture: capturing a display switches its mode when asked and
-// covers it with a borderless black window above the others.
+// covers it, or its top-left output size, with a borderless black window
+// above the others.
 class LinuxMonitor final : public Monitor {
 public:
     // Reads the display's resolutions; display properties from the refresh
@@ -29,6 +32,8 @@ public:
 
 private:
     LinuxDisplayProperties& Properties() const;
+    // The display's rectangle in global coordinates, while it is connected.
+    std::optional<wxRect> DisplayGeometry() const;
     void DropShieldWindow();
     void SwitchMode(const MonitorCaptureRequest& request);
     int SwitchBack(const LinuxDisplayMode& mode);

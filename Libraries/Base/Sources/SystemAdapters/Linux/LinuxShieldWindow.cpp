@@ -15,9 +15,10 @@ LinuxShieldWindow::LinuxShieldWindow(const wxRect& rect, bool hidePointer, unsig
         view = new ViewWithHiddenCursor(frame, wxRect(wxPoint(0, 0), rect.GetSize()), screenCount);
     }
     view_ = view;
-    frame->Show();
-    frame->Raise();
-    view->SetFocus();
+    // Shown above the others without taking the keyboard: the program's own
+    // window keeps it, so its keys (leaving the full screen among them) work
+    // on while the output covers it.
+    frame->ShowWithoutActivating();
 }
 
 LinuxShieldWindow::~LinuxShieldWindow()

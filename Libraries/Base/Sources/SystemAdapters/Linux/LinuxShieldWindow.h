@@ -6,8 +6,9 @@
 class wxRect;
 
 // The borderless black window that covers a captured display, kept above
-// other windows. The toolkit owns its windows; this object shows the window
-// and destroys it when it goes (unless the toolkit destroyed it first).
+// other windows; it never takes the keyboard focus. The toolkit owns its
+// windows; this object shows the window and destroys it when it goes (unless
+// the toolkit destroyed it first).
 class LinuxShieldWindow {
 public:
     // rect is in global display coordinates. With hidePointer, the content is

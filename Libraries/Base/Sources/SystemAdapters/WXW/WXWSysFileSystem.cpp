@@ -1,6 +1,7 @@
 #include "SystemAdapters/WXW/WXWSysFileSystem.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -223,6 +224,26 @@ bool WXWSysFileSystem::Copy(std::wstring_view from, std::wstring_view to, bool o
 {
     wxLogNull quiet;
     return wxCopyFile(ToWx(from), ToWx(to), overwrite);
+}
+
+Zel::FileHash WXWSysFileSystem::CopyHashing(std::wstring_view from, std::wstring_view to)
+{
+    try {
+        return Zel::CopyFileHashing(Zel::FileNameBytes(from), Zel::FileNameBytes(to));
+    } catch (const std::exception& error) {
+        ZEL_LOG_INFO("Exception trapped in CopyHashing: %s", error.what());
+        return {};
+    }
+}
+
+bool WXWSysFileSystem::Link(std::wstring_view from, std::wstring_view to)
+{
+    try {
+        return ::link(Zel::FileNameBytes(from).c_str(), Zel::FileNameBytes(to).c_str()) == 0;
+    } catch (const std::exception& error) {
+        ZEL_LOG_INFO("Exception trapped in Link: %s", error.what());
+        return false;
+    }
 }
 
 std::unique_ptr<ZelFile> WXWSysFileSystem::Open(std::wstring_view path, std::wstring_view mode)

@@ -23,6 +23,8 @@ public:
     bool Rename(std::wstring_view from, std::wstring_view to) override;
     bool Remove(std::wstring_view path) override;
     bool Copy(std::wstring_view from, std::wstring_view to, bool overwrite) override;
+    Zel::FileHash CopyHashing(std::wstring_view from, std::wstring_view to) override;
+    bool Link(std::wstring_view from, std::wstring_view to) override;
     std::unique_ptr<ZelFile> Open(std::wstring_view path, std::wstring_view mode) override;
     std::unique_ptr<T_SimpleList<Path>> List(std::wstring_view directory, std::wstring_view pattern) override;
 

@@ -172,7 +172,7 @@ VisualSource* MemoryManagedSourceService::CreateWithHandler(const Path& path, co
     return source;
 }
 
-VisualSource* MemoryManagedSourceService::OpenSource(const Path& path)
+VisualSource* MemoryManagedSourceService::OpenSource(const Path& path, const VisualSource::FileDigest& known)
 {
     const std::wstring resolved = path.GetPath();
     uint32_t code = 0;
@@ -197,7 +197,7 @@ VisualSource* MemoryManagedSourceService::OpenSource(const Path& path)
             return outOfMemory_.get();
         }
     }
-    digest = {};
+    digest = known;
     if (IsZero(digest) && !path.IsInArchive()) {
         digest = Zel::ComputeFileHash(boost::filesystem::path(Zel::FileNameBytes(resolved)));
     }

@@ -37,7 +37,10 @@ public:
     bool CreateOutOfMemorySource();
     VisualSource* GetOutOfMemorySource() const noexcept { return outOfMemory_.get(); }
 
-    VisualSource* OpenSource(const Path& path);
+    // known: the file's MD5 when the caller has just computed it (a copy that
+    // hashed what it wrote), so the file is not read again for it; all zero
+    // when it is to be computed here.
+    VisualSource* OpenSource(const Path& path, const VisualSource::FileDigest& known = {});
     // Without thumbnail handling: the out-of-memory source when there is no room.
     VisualSource* OpenUncachedSource(const Path& path);
     bool PrepareSource(VisualSource* source);

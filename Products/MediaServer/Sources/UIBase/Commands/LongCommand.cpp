@@ -86,6 +86,7 @@ ImportFilesCommand::ImportFilesCommand(std::vector<std::wstring> paths, int32_t 
     , folder_(folder)
     , firstSlot_(firstSlot)
     , replace_(replace)
+    , from_(MediaLibraryFolder::ImportFrom::kUserFiles)
 {
 }
 
@@ -96,6 +97,7 @@ ImportFilesCommand::ImportFilesCommand(const std::wstring& path, int32_t folder,
     , folder_(folder)
     , firstSlot_(slot)
     , replace_(true)
+    , from_(MediaLibraryFolder::ImportFrom::kTemporaryFiles)
 {
 }
 
@@ -107,7 +109,7 @@ int ImportFilesCommand::Run()
         return 0;
     }
     RunGuarded([&] {
-        const int count = folder->ImportFiles(paths_, firstSlot_, replace_, &changedSlots_);
+        const int count = folder->ImportFiles(paths_, firstSlot_, replace_, &changedSlots_, from_);
         SetResult(count == static_cast<int>(paths_.size()) ? kSucceed : kSomeFilesCouldNotBeLoaded);
     });
     return 0;

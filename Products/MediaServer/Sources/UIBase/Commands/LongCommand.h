@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Model/MediaLibraryFolder.h"
 #include "System/SysThread.h"
 
 // A library operation that touches many files, run on a thread of its own
@@ -60,7 +61,8 @@ private:
 class ImportFilesCommand : public LongCommand {
 public:
     ImportFilesCommand(std::vector<std::wstring> paths, int32_t folder, int32_t firstSlot, bool replace);
-    // One file into one slot, replacing what is there.
+    // One file into one slot, replacing what is there: a temporary file of
+    // the media hub's, which it deletes once the import has answered.
     ImportFilesCommand(const std::wstring& path, int32_t folder, int32_t slot, std::wstring name,
                        const char* threadName);
     int Run() override;
@@ -73,6 +75,7 @@ private:
     int32_t folder_;
     int32_t firstSlot_;
     bool replace_;
+    MediaLibraryFolder::ImportFrom from_;
     std::vector<int32_t> changedSlots_;
 };
 

@@ -42,6 +42,8 @@ public:
     virtual bool SetSwapInterval(int interval) = 0;
     // The platform's view object (a window for on-screen contexts), or null.
     virtual void* GetNativeView() const = 0;
+    // The size of the window surface in pixels; false off screen.
+    virtual bool GetSurfaceSize(int& /*width*/, int& /*height*/) const { return false; }
     // The platform's own handle of the context, for libraries that share
     // objects with it.
     virtual void* GetNativeContext() const = 0;

@@ -149,6 +149,16 @@ RendererOGL::~RendererOGL()
     mainContext_.reset();
 }
 
+Int2 RendererOGL::GetSurfaceSize() const
+{
+    int width = 0;
+    int height = 0;
+    if (mainContext_ && mainContext_->GetSurfaceSize(width, height) && width > 0 && height > 0) {
+        return {width, height};
+    }
+    return size_;
+}
+
 CGcontext RendererOGL::GetCgContext() const noexcept
 {
     return tables_ ? tables_->context : nullptr;

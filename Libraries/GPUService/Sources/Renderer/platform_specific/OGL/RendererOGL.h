@@ -53,6 +53,10 @@ public:
     // The view object of the renderer's window, null off screen.
     void* GetNativeView() const;
     GLContext* GetMainContext() const noexcept { return mainContext_.get(); }
+    // The size of the window the renderer presents into (larger than the
+    // renderer's when its picture is scaled to fill the window); the
+    // renderer's size off screen.
+    Int2 GetSurfaceSize() const;
     // The context made current by the open frame; null outside frames.
     GLContext* GetCurrentContext() const noexcept { return currentContext_; }
     // Where objects of this renderer are made: the current context, else the main one.

@@ -91,6 +91,15 @@ public:
         return current.IsCurrent() && eglSwapInterval(display_, interval) == EGL_TRUE;
     }
     void* GetNativeView() const override { return view_.get(); }
+    bool GetSurfaceSize(int& width, int& height) const override
+    {
+        if (view_ == nullptr) {
+            return false;
+        }
+        width = view_->GetWidth();
+        height = view_->GetHeight();
+        return true;
+    }
     void* GetNativeContext() const override { return context_; }
     bool TakeExposure() override { return view_ != nullptr && view_->TakeExposure(); }
 
@@ -185,7 +194,10 @@ std::unique_ptr<GLContext> LinuxEGLPlatform::CreateContext(const DisplayProperti
     if (properties != nullptr && properties->nativeView != nullptr) {
         EGLint visual = 0;
         eglGetConfigAttrib(display_, config_, EGL_NATIVE_VISUAL_ID, &visual);
-        view = LinuxGLView::Create(xDisplay_, properties->nativeView, width, height, static_cast<VisualID>(visual),
+        // A picture scaled to fill a larger window draws on all of it.
+        const bool scaled = properties->windowWidth > 0 && properties->windowHeight > 0;
+        view = LinuxGLView::Create(xDisplay_, properties->nativeView, scaled ? properties->windowWidth : width,
+                                   scaled ? properties->windowHeight : height, static_cast<VisualID>(visual),
                                    options_.mainThreadWait);
         if (!view) {
             return nullptr;

@@ -81,14 +81,16 @@ std::unique_ptr<LinuxGLView> LinuxGLView::Create(Display* display, wxWindow* par
     // The parent's size changes reach this connection as well.
     XSelectInput(display, *parentWindow, StructureNotifyMask);
     XSync(display, False);
-    return std::unique_ptr<LinuxGLView>(new LinuxGLView(display, window, *parentWindow, colormap));
+    return std::unique_ptr<LinuxGLView>(new LinuxGLView(display, window, *parentWindow, colormap, width, height));
 }
 
-LinuxGLView::LinuxGLView(Display* display, Window window, Window parent, Colormap colormap)
+LinuxGLView::LinuxGLView(Display* display, Window window, Window parent, Colormap colormap, int width, int height)
     : display_(display)
     , window_(window)
     , parent_(parent)
     , colormap_(colormap)
+    , width_(width)
+    , height_(height)
 {
 }
 
@@ -159,6 +161,8 @@ bool LinuxGLView::FollowParent()
     }
     XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(display_);
+    width_ = width;
+    height_ = height;
     glViewport(0, 0, width, height);
     // Reported, and drawing goes on.
     HasOpenGLError();

@@ -26,6 +26,9 @@ public:
 
     Window GetWindow() const noexcept { return window_; }
     Window GetParent() const noexcept { return parent_; }
+    // The window's size as last made or resized.
+    int GetWidth() const noexcept { return width_; }
+    int GetHeight() const noexcept { return height_; }
     // Takes the parent's size from its latest move or resize, when both of
     // its sides are positive; true when it took one. With the view's context
     // current, the viewport then covers the new size and an OpenGL error
@@ -37,12 +40,14 @@ public:
     bool TakeExposure();
 
 private:
-    LinuxGLView(Display* display, Window window, Window parent, Colormap colormap);
+    LinuxGLView(Display* display, Window window, Window parent, Colormap colormap, int width, int height);
 
     Display* display_;
     Window window_;
     Window parent_;
     Colormap colormap_;
+    int width_;
+    int height_;
 };
 
 // Whether OpenGL has an error pending (taking it): logs "OpenGL error: %s"

@@ -50,7 +50,8 @@ int32_t DisplayerImplOGL::DrawTexture(Texture2D* texture, bool setViewport)
     int32_t result = implRenderer_->BeginRender(-1);
     if (result == 0) {
         if (setViewport) {
-            implRenderer_->SetViewport({0, 0}, implRenderer_->GetSize());
+            // The whole window: an output fitted to its display fills it.
+            implRenderer_->SetViewport({0, 0}, static_cast<RendererOGL*>(implRenderer_)->GetSurfaceSize());
         }
         implRenderer_->SetRenderState(STATE_BLEND, false);
         implRenderer_->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
