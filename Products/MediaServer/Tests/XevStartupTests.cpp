@@ -7698,8 +7698,21 @@ public:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 300;
 
-    SplashWatch() : thread_([this] { Watch(); }) {}
-    ~SplashWatch() { Stop(); }
+    // The connection is made here: the library reads the environment for it,
+    // which the start-up may change meanwhile on its own thread.
+    SplashWatch() : display_(XOpenDisplay(nullptr))
+    {
+        if (display_ != nullptr) {
+            thread_ = std::thread([this] { Watch(display_); });
+        }
+    }
+    ~SplashWatch()
+    {
+        Stop();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
     SplashWatch(const SplashWatch&) = delete;
     SplashWatch& operator=(const SplashWatch&) = delete;
 
@@ -7721,12 +7734,8 @@ public:
     }
 
 private:
-    void Watch()
+    void Watch(Display* display)
     {
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
-            return;
-        }
         while (!stop_) {
             Window root = 0;
             Window up = 0;
@@ -7771,9 +7780,9 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        XCloseDisplay(display);
     }
 
+    Display* display_ = nullptr;
     std::atomic<bool> stop_ = false;
     std::vector<std::vector<unsigned char>> seen_;
     std::thread thread_;

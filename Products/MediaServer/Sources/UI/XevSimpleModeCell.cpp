@@ -56,6 +56,16 @@ wxSize SpinWidth(wxWindow& spin, int width)
     return wxSize(std::max(width, spin.GetBestSize().x), -1);
 }
 
+// A row label's least width: its text in its font. Until its window is first
+// shown the toolkit still measures a label in the font it was made with,
+// wider than the cell's, and the cell is laid out before that: its spin
+// controls got the difference less than they need.
+void FitLabel(wxStaticText& label)
+{
+    label.SetMinSize(wxSize(label.GetTextExtent(label.GetLabel()).x, -1));
+    label.SetSize(label.GetMinSize());
+}
+
 // Loaded once for every widget; kept for the life of the program.
 struct SharedImages {
     std::array<std::shared_ptr<wxBitmap>, 3> priority; // foreground, normal, background
@@ -169,6 +179,11 @@ bool XevSimpleModeCell::SetFont(const wxFont& font)
     for (wxWindow* child : GetChildren()) {
         child->SetFont(small);
     }
+    for (wxStaticText* label : {libraryLabel_, visualLabel_, textLabel_}) {
+        if (label != nullptr) {
+            FitLabel(*label);
+        }
+    }
     // The text field's text was shortened to fit the former font.
     shortenedFor_ = {};
     UpdateTextField();
@@ -230,6 +245,7 @@ void XevSimpleModeCell::BuildVisualRows()
     const auto makeLabel = [&](const wxString& label) {
         auto* made = new wxStaticText(this, wxID_ANY, label); // a child window
         made->SetForegroundColour(text);
+        FitLabel(*made);
         return made;
     };
     const auto makeSpin = [&]() {
@@ -468,8 +484,7 @@ void XevSimpleModeCell::SetDisplayMode(bool cuePlayerMode, const wxSize& size)
         libraryLabel_->SetLabel("L");
         visualLabel_->SetLabel("V");
         for (wxStaticText* label : {libraryLabel_, visualLabel_}) {
-            label->SetMinSize(wxDefaultSize);
-            label->SetSize(label->GetBestSize());
+            FitLabel(*label);
         }
         for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
             spin->SetMinSize(SpinWidth(*spin, 50));
@@ -488,8 +503,7 @@ void XevSimpleModeCell::SetDisplayMode(bool cuePlayerMode, const wxSize& size)
         libraryLabel_->SetLabel(wxGetTranslation("Library:"));
         visualLabel_->SetLabel(wxGetTranslation("Visual:"));
         for (wxStaticText* label : {libraryLabel_, visualLabel_}) {
-            label->SetMinSize(wxDefaultSize);
-            label->SetSize(label->GetBestSize());
+            FitLabel(*label);
         }
         for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
             spin->SetMinSize(SpinWidth(*spin, 100));
