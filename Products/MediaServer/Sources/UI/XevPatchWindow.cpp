@@ -263,9 +263,6 @@ void XevPatchWindow::UpdateVisibleCells(bool force, bool resetSpin)
     const int height = std::clamp(GetClientSize().y - top, 1, cellSize_.y);
     for (int k = 0; shownFirst_ + k < shownEnd_; ++k) {
         XevSimpleModeCell* cell = cells_[static_cast<size_t>(shownFirst_ + k)];
-        // In the strip's mode before its size: a cell hidden in the other
-        // mode would be laid out at the new size in the old one.
-        cell->SetDisplayMode(cueMode_, cellDisplaySize_);
         cell->SetSize(gap + k * (cellSize_.x + gap), top, cellSize_.x, height);
         cell->UpdateFromModel();
         cell->Show();
@@ -495,14 +492,9 @@ void XevPatchWindow::SetCompactMode(bool compact, int height)
     SetMinSize(wxSize(size.x, height));
     SetMaxSize(wxSize(-1, height));
     ComputeVisibleCount(-1);
-    // A hidden cell keeps the mode and size it was hidden with: laid out so,
-    // its spin controls would get less than the toolkit needs. It is laid
-    // out when shown again.
     for (XevSimpleModeCell* cell : cells_) {
         cell->SetCompact(compact);
-        if (cell->IsShown()) {
-            cell->Layout();
-        }
+        cell->Layout();
     }
     Layout();
 }
