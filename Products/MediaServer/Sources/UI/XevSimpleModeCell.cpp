@@ -43,13 +43,13 @@
 namespace {
 
 constexpr const wchar_t* kTitleFolder = L"res:bitmaps/skin/cell_ids/";
-// Between a row's label and its control: the control's own frame leaves one.
-constexpr int kLabelGap = 0;
 constexpr const wchar_t* kButtonFolder = L"res:bitmaps/buttons/";
 const wxColour kPlayingColour(56, 85, 130);
 
 // A spin control's least size: the width given, but never less than the
-// toolkit needs for its digits and both arrows.
+// toolkit needs for its digits and both arrows. A hidden cell is laid out
+// at the size it was hidden with and shown so before it takes its new
+// size: its spins get no less than they need there either.
 wxSize SpinWidth(wxWindow& spin, int width)
 {
     spin.InvalidateBestSize();
@@ -237,9 +237,10 @@ void XevSimpleModeCell::BuildVisualRows()
     thumbnailItem_ = AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 2);
     thumbnailItem_->SetRatio(thumbnailSize_);
 
-    // The labels take no more than their text and a small gap: the spin
-    // controls need all the rest for their digits and both arrows, which the
-    // toolkit cuts (and complains of) in less.
+    // No gap between a label and its spin control, and the labels no wider
+    // than their text: the controls need all the rest of the cell's width for
+    // their digits and both arrows, which the toolkit cuts (and complains of)
+    // in less.
     libraryGridSizer_ = new wxFlexGridSizer(2, 2, 0); // owned by the top sizer
     libraryGridSizer_->AddGrowableCol(1);
     const auto makeLabel = [&](const wxString& label) {
@@ -262,9 +263,9 @@ void XevSimpleModeCell::BuildVisualRows()
     librarySpin_ = makeSpin();
     visualLabel_ = makeLabel(wxGetTranslation("Visual:"));
     visualSpin_ = makeSpin();
-    libraryGridSizer_->Add(libraryLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kLabelGap);
+    libraryGridSizer_->Add(libraryLabel_, 0, wxALIGN_CENTER_VERTICAL);
     libraryGridSizer_->Add(librarySpin_, 1, wxEXPAND);
-    libraryGridSizer_->Add(visualLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kLabelGap);
+    libraryGridSizer_->Add(visualLabel_, 0, wxALIGN_CENTER_VERTICAL);
     libraryGridSizer_->Add(visualSpin_, 1, wxEXPAND);
     AddRecorded(topSizer_, libraryGridSizer_, 0, wxEXPAND, 0);
 
@@ -284,7 +285,7 @@ void XevSimpleModeCell::BuildVisualRows()
     auto* textRow = new wxBoxSizer(wxHORIZONTAL); // owned by the grid
     textRow->Add(textField_, 1, wxEXPAND);
     textRow->Add(textSpin_, 0, wxEXPAND);
-    textGrid->Add(textLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, kLabelGap);
+    textGrid->Add(textLabel_, 0, wxALIGN_CENTER_VERTICAL);
     textGrid->Add(textRow, 1, wxEXPAND);
     AddRecorded(topSizer_, textGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
 
