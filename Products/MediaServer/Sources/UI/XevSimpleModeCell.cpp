@@ -47,9 +47,8 @@ constexpr const wchar_t* kButtonFolder = L"res:bitmaps/buttons/";
 const wxColour kPlayingColour(56, 85, 130);
 
 // A spin control's least size: the width given, but never less than the
-// toolkit needs for its digits and both arrows. A hidden cell is laid out
-// at the size it was hidden with and shown so before it takes its new
-// size: its spins get no less than they need there either.
+// toolkit needs for its digits and both arrows, whatever size the cell is
+// laid out at on its way to a new one.
 wxSize SpinWidth(wxWindow& spin, int width)
 {
     spin.InvalidateBestSize();
