@@ -75,6 +75,47 @@ public:
         return problems;
     }
 
+    // The shown windows below the window that the toolkit lays out narrower
+    // than the least width it asks for, where its widgets complain and cut
+    // their parts: each with the window it lies in, the room it has and the
+    // least it asks. (A field given less than its height only clips.)
+    static std::vector<std::string> Squeezed(wxWindow& top)
+    {
+        std::vector<std::string> squeezed;
+        std::function<void(wxWindow&)> walk = [&](wxWindow& parent) {
+            for (wxWindow* child : parent.GetChildren()) {
+                if (child == nullptr || child->IsTopLevel() || !child->IsShownOnScreen()) {
+                    continue;
+                }
+                GtkWidget* widget = child->GetHandle();
+                if (widget != nullptr && gtk_widget_get_mapped(widget)) {
+                    int leastWidth = 0;
+                    int leastHeight = 0;
+                    gtk_widget_get_preferred_width(widget, &leastWidth, nullptr);
+                    gtk_widget_get_preferred_height(widget, &leastHeight, nullptr);
+                    const int width = gtk_widget_get_allocated_width(widget);
+                    const int height = gtk_widget_get_allocated_height(widget);
+                    if (width < leastWidth) {
+                        std::string in;
+                        for (const wxWindow* around = child->GetParent(); around != nullptr && in.empty();
+                             around = around->GetParent()) {
+                            const wxString made = around->GetClassInfo()->GetClassName();
+                            if (made != "wxPanel" && made != "wxWindow") {
+                                in = " in " + made.utf8_string();
+                            }
+                        }
+                        squeezed.push_back(NameOf(*child) + " (" + G_OBJECT_TYPE_NAME(widget) + ")" + in + " has " +
+                                           SizeText(wxSize(width, height)) + " where the toolkit asks at least " +
+                                           SizeText(wxSize(leastWidth, leastHeight)));
+                    }
+                }
+                walk(*child);
+            }
+        };
+        walk(top);
+        return squeezed;
+    }
+
     static std::string Title(const wxWindow& window)
     {
         if (const auto* frame = dynamic_cast<const wxTopLevelWindow*>(&window); frame != nullptr) {

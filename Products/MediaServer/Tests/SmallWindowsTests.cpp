@@ -137,7 +137,6 @@ TEST_F(SmallWindowsTest, TheSplashClosesOnceAndKeepsTheFirst1023CharactersOfAMes
     // Outside text is an argument, never the format.
     widget->SetMessage(L"Loading: %ls", L"100% of %s.mov");
     EXPECT_EQ(widget->GetMessage(), L"Loading: 100% of %s.mov");
-    KeepScreenshot(widget, "splash-screen.png");
     // Each picture's progress line reads: far from the picture behind it.
     for (const wchar_t* picture : {L"res:bitmaps/splash/zel_image.png", L"res:bitmaps/splash/pravion_st_scr-brz.png",
                                    L"res:bitmaps/splash/pravion_st_scr-ultor.png"}) {

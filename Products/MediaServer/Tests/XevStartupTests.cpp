@@ -107,6 +107,7 @@
 #include "System/DatagramSocketService.h"
 #include "System/MonitorService.h"
 #include "System/Path.h"
+#include "System/BitmapResourceService.h"
 #include "System/SetupData.h"
 #include "System/WideText.h"
 #include "System/WebWrapper.h"
@@ -146,6 +147,7 @@
 #include "ZelTest/XPointer.h"
 #include "ZelTest/WindowScreenshot.h"
 #include "ZelTest/WxWindowFit.h"
+#include "ZelTest/ToolkitMessages.h"
 #include "RecordingMessageBox.h"
 #include "UI/XevMessageBoxService.h"
 #include "UI/XevFastLayerPreviewsPanel.h"
@@ -7346,8 +7348,26 @@ std::vector<ZelTest::WxWindowFit::DrawnText> PaintedTexts(const wxWindow& window
     return texts;
 }
 
+// What the toolkit complained of on the standard error since it was last
+// asked (while the watch of its messages lives), told as a problem of the
+// window with the controls it lays out in less room than it asks for.
+void ToolkitComplaints(wxWindow& window, std::vector<std::string>& problems, const std::string& where = "")
+{
+    ZelTest::ToolkitMessages* messages = ZelTest::ToolkitMessages::Active();
+    const std::vector<std::string> told = messages != nullptr ? messages->Take() : std::vector<std::string>();
+    if (told.empty()) {
+        return;
+    }
+    std::string problem = ZelTest::WxWindowFit::Title(window) + where + ": " + ZelTest::ToolkitMessages::Summary(told);
+    const std::vector<std::string> squeezed = ZelTest::WxWindowFit::Squeezed(window);
+    for (size_t i = 0; i < squeezed.size(); ++i) {
+        problem += (i == 0 ? "; squeezed: " : "; ") + squeezed[i];
+    }
+    problems.push_back(problem);
+}
+
 // The window's own check and one for each page of every book control in it,
-// at the size it has now.
+// at the size it has now; with what the toolkit complained of meanwhile.
 void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
 {
     window.Layout();
@@ -7355,6 +7375,7 @@ void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
     for (const std::string& problem : ZelTest::WxWindowFit::Problems(window, PaintedTexts)) {
         problems.push_back(problem);
     }
+    ToolkitComplaints(window, problems);
     std::vector<wxBookCtrlBase*> books;
     std::function<void(wxWindow&)> find = [&](wxWindow& parent) {
         for (wxWindow* child : parent.GetChildren()) {
@@ -7379,6 +7400,7 @@ void CheckEveryPage(wxWindow& window, std::vector<std::string>& problems)
             for (const std::string& problem : ZelTest::WxWindowFit::Problems(*book->GetPage(page), PaintedTexts)) {
                 problems.push_back(problem + " (page \"" + book->GetPageText(page).utf8_string() + "\")");
             }
+            ToolkitComplaints(window, problems, " (page \"" + book->GetPageText(page).utf8_string() + "\")");
             // A page shows something to read or use.
             const wxWindowList& parts = book->GetPage(page)->GetChildren();
             if (std::none_of(parts.begin(), parts.end(), [](const wxWindow* part) { return part->IsShown(); })) {
@@ -7511,7 +7533,7 @@ std::string PictureOf(const std::string& dialog)
     }
     std::string picture = dialog.rfind("ID_", 0) == 0 ? dialog.substr(3) : dialog;
     for (char& c : picture) {
-        c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = c == '_' || c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return picture;
 }
@@ -7592,6 +7614,10 @@ private:
                 name = resource;
             }
         }
+        // One of the toolkit's, as a message box, by its title.
+        if (classes_.count(name) == 0 && !dialog.GetTitle().empty()) {
+            name = "message " + dialog.GetTitle().utf8_string();
+        }
         opened_.insert(name);
         if (!ShowSettingsSession::WaitOnScreen(dialog)) {
             problems_.push_back(name + ": never shown uppermost on the screen");
@@ -7638,12 +7664,16 @@ private:
 };
 
 // The recording message box, but for the program's own delete question,
-// which is one of its dialogs.
+// which is one of its dialogs, and the questions the walk opens from the
+// menus, which are the toolkit's message boxes.
 class RealDeleteQuestion final : public XevMessageBoxService {
 public:
     explicit RealDeleteQuestion(std::shared_ptr<RecordingMessageBox> recording) : recording_(std::move(recording)) {}
     int Show(const std::wstring& text, const std::wstring& caption, long style) override
     {
+        if (caption == L"Clear Patch") {
+            return real_.Show(text, caption, style);
+        }
         return recording_->Show(text, caption, style);
     }
     std::wstring ChooseDirectory(const std::wstring& title, const std::wstring& start) override
@@ -7659,6 +7689,147 @@ private:
     std::shared_ptr<RecordingMessageBox> recording_;
     WXMessageBoxService real_;
 };
+
+// The start-up's splash as the screen shows it, read from a connection of
+// its own every few milliseconds while the start-up runs on this thread:
+// each picture of it that differs from the one before.
+class SplashWatch {
+public:
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+
+    // The connection is made here: the library reads the environment for it,
+    // which the start-up may change meanwhile on its own thread.
+    SplashWatch() : display_(XOpenDisplay(nullptr))
+    {
+        if (display_ != nullptr) {
+            thread_ = std::thread([this] { Watch(display_); });
+        }
+    }
+    ~SplashWatch()
+    {
+        Stop();
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+    }
+    SplashWatch(const SplashWatch&) = delete;
+    SplashWatch& operator=(const SplashWatch&) = delete;
+
+    // Ends the watch; the pictures seen, in their order.
+    std::vector<wxImage> Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        std::vector<wxImage> pictures;
+        for (std::vector<unsigned char>& rgb : seen_) {
+            wxImage picture(kWidth, kHeight, false);
+            std::copy(rgb.begin(), rgb.end(), picture.GetData());
+            pictures.push_back(std::move(picture));
+        }
+        seen_.clear();
+        return pictures;
+    }
+
+private:
+    void Watch(Display* display)
+    {
+        while (!stop_) {
+            Window root = 0;
+            Window up = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count) != 0) {
+                for (unsigned i = 0; i < count; ++i) {
+                    XWindowAttributes window{};
+                    // The splash is the start-up's only window of its size.
+                    if (XGetWindowAttributes(display, children[i], &window) == 0 || window.map_state != IsViewable ||
+                        window.width != kWidth || window.height != kHeight) {
+                        continue;
+                    }
+                    // From the screen, as a picture of the whole screen shows it:
+                    // the window's own contents leave out what its inner windows draw.
+                    int x = 0;
+                    int y = 0;
+                    Window child = 0;
+                    XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+                    XImage* image = XGetImage(display, root, x, y, kWidth, kHeight, AllPlanes, ZPixmap);
+                    if (image == nullptr) {
+                        continue;
+                    }
+                    std::vector<unsigned char> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+                    for (int y = 0; y < kHeight; ++y) {
+                        for (int x = 0; x < kWidth; ++x) {
+                            const unsigned long pixel = XGetPixel(image, x, y);
+                            unsigned char* out = rgb.data() + 3 * (static_cast<size_t>(y) * kWidth + x);
+                            out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
+                            out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
+                            out[2] = static_cast<unsigned char>(pixel & image->blue_mask);
+                        }
+                    }
+                    XDestroyImage(image);
+                    if (seen_.empty() || seen_.back() != rgb) {
+                        seen_.push_back(std::move(rgb));
+                    }
+                }
+                if (children != nullptr) {
+                    XFree(children);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    Display* display_ = nullptr;
+    std::atomic<bool> stop_ = false;
+    std::vector<std::vector<unsigned char>> seen_;
+    std::thread thread_;
+};
+
+// How many pixels of the place differ clearly between the two pictures.
+int Differing(const wxImage& shown, const wxImage& picture, const wxRect& place)
+{
+    int differing = 0;
+    for (int y = place.y; y < place.GetBottom() + 1; ++y) {
+        for (int x = place.x; x < place.GetRight() + 1; ++x) {
+            const bool inside = x < picture.GetWidth() && y < picture.GetHeight();
+            const int red = inside ? picture.GetRed(x, y) : 0;
+            const int green = inside ? picture.GetGreen(x, y) : 0;
+            const int blue = inside ? picture.GetBlue(x, y) : 0;
+            differing += std::abs(shown.GetRed(x, y) - red) + std::abs(shown.GetGreen(x, y) - green) +
+                                     std::abs(shown.GetBlue(x, y) - blue) > 96
+                             ? 1
+                             : 0;
+        }
+    }
+    return differing;
+}
+
+// Whether the splash's picture shows one of the program's splash pictures
+// and its progress line over it: the band the line is drawn in differs
+// from the picture there, the rest above it does not.
+bool ShowsProgressLine(const wxImage& shown)
+{
+    // Where the splash draws its progress line (below it the version line).
+    const wxRect line(15, 262, 370, 14);
+    const wxRect above(0, 0, 400, 250);
+    for (const wchar_t* name : {L"res:bitmaps/splash/zel_image.png", L"res:bitmaps/splash/pravion_st_scr-brz.png",
+                                L"res:bitmaps/splash/pravion_st_scr-ultor.png"}) {
+        const std::shared_ptr<wxBitmap> bitmap = BitmapResourceService::Instance()->GetBitmap(Path(name));
+        if (!bitmap || !bitmap->IsOk()) {
+            continue;
+        }
+        const wxImage picture = bitmap->ConvertToImage();
+        // The picture, save a few stray pixels, with a few letters' strokes over it.
+        if (Differing(shown, picture, above) < above.width * above.height / 100 &&
+            Differing(shown, picture, line) >= 40) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The middle of a shown widget of the toolkit on the screen.
 std::optional<wxPoint> MiddleOnScreen(GtkWidget* widget)
@@ -7759,11 +7930,26 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
     XevMessageBoxService::Install(std::make_shared<RealDeleteQuestion>(messages_));
     std::vector<std::string> problems;
     std::set<std::string> opened;
+    // The toolkit's complaints on the standard error fail the run too.
+    ZelTest::ToolkitMessages toolkit;
+    SplashWatch splash;
     ASSERT_TRUE(Run({GetParam()}, [&] {
+        const std::string edition = std::string("pravion-") + (simple ? "simple" : "fixture") + "-";
+        // The splash as it showed the start-up's last step it told.
+        const std::vector<wxImage> splashes = splash.Stop();
+        auto told = std::find_if(splashes.rbegin(), splashes.rend(), ShowsProgressLine);
+        if (told == splashes.rend()) {
+            problems.push_back("the splash never showed its progress line on the screen (" +
+                               std::to_string(splashes.size()) + " pictures of it seen)");
+            // The last one seen, as it was.
+            told = splashes.rbegin();
+        }
+        if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS"); folder != nullptr && told != splashes.rend()) {
+            told->SaveFile(wxString(folder) + "/" + edition + "splash.png", wxBITMAP_TYPE_PNG);
+        }
         ASSERT_NE(RunningEngine(), nullptr);
         wxFrame* frame = ApplicationBase::Get()->GetMainFrame();
         ASSERT_NE(frame, nullptr);
-        const std::string edition = std::string("pravion-") + (simple ? "simple" : "fixture") + "-";
         const auto press = [](wxWindow* window, const char* button) {
             if (window != nullptr) {
                 SendCommand(*window, wxEVT_BUTTON, wxXmlResource::GetXRCID(button));
@@ -7974,6 +8160,8 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
                                              "ID_MENU_LIBRARY",    "ID_MENU_OUTPUTS", "wxID_MENU_ABOUT"};
         if (simple) {
             commands.emplace_back("ID_MENU_SHOW_SETTINGS");
+            // Its question is the toolkit's message box, answered No.
+            commands.emplace_back("ID_MENU_CLEAR_PATCH");
         }
         for (const char* command : commands) {
             const size_t before = walk.Looked();
@@ -7985,6 +8173,10 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
         opened = walk.Opened();
         problems.insert(problems.end(), walk.Problems().begin(), walk.Problems().end());
     }));
+    // What the toolkit complained of after the last window was looked at.
+    if (const std::vector<std::string> late = toolkit.Take(); !late.empty()) {
+        problems.push_back("after the walk: " + ZelTest::ToolkitMessages::Summary(late));
+    }
     // Every dialog of the resources this edition has was opened.
     const std::set<std::string>& other = kOtherEditionsDialogs.at(GetParam());
     for (const std::string& name : ResourceDialogs()) {

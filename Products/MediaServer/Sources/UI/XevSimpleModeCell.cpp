@@ -46,6 +46,25 @@ constexpr const wchar_t* kTitleFolder = L"res:bitmaps/skin/cell_ids/";
 constexpr const wchar_t* kButtonFolder = L"res:bitmaps/buttons/";
 const wxColour kPlayingColour(56, 85, 130);
 
+// A spin control's least size: the width given, but never less than the
+// toolkit needs for its digits and both arrows, whatever size the cell is
+// laid out at on its way to a new one.
+wxSize SpinWidth(wxWindow& spin, int width)
+{
+    spin.InvalidateBestSize();
+    return wxSize(std::max(width, spin.GetBestSize().x), -1);
+}
+
+// A row label's least width: its text in its font. Until its window is first
+// shown the toolkit still measures a label in the font it was made with,
+// wider than the cell's, and the cell is laid out before that: its spin
+// controls got the difference less than they need.
+void FitLabel(wxStaticText& label)
+{
+    label.SetMinSize(wxSize(label.GetTextExtent(label.GetLabel()).x, -1));
+    label.SetSize(label.GetMinSize());
+}
+
 // Loaded once for every widget; kept for the life of the program.
 struct SharedImages {
     std::array<std::shared_ptr<wxBitmap>, 3> priority; // foreground, normal, background
@@ -159,6 +178,11 @@ bool XevSimpleModeCell::SetFont(const wxFont& font)
     for (wxWindow* child : GetChildren()) {
         child->SetFont(small);
     }
+    for (wxStaticText* label : {libraryLabel_, visualLabel_, textLabel_}) {
+        if (label != nullptr) {
+            FitLabel(*label);
+        }
+    }
     // The text field's text was shortened to fit the former font.
     shortenedFor_ = {};
     UpdateTextField();
@@ -212,14 +236,16 @@ void XevSimpleModeCell::BuildVisualRows()
     thumbnailItem_ = AddRecorded(topSizer_, thumbnailView_, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM | wxTOP, 2);
     thumbnailItem_->SetRatio(thumbnailSize_);
 
-    // No gap between a label and its spin control: the label's width leaves
-    // one, and the control needs all the rest for its arrows.
+    // No gap between a label and its spin control, and the labels no wider
+    // than their text: the controls need all the rest of the cell's width for
+    // their digits and both arrows, which the toolkit cuts (and complains of)
+    // in less.
     libraryGridSizer_ = new wxFlexGridSizer(2, 2, 0); // owned by the top sizer
     libraryGridSizer_->AddGrowableCol(1);
     const auto makeLabel = [&](const wxString& label) {
-        auto* made = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(40, -1)); // a child window
+        auto* made = new wxStaticText(this, wxID_ANY, label); // a child window
         made->SetForegroundColour(text);
-        made->SetMinSize(wxSize(40, -1));
+        FitLabel(*made);
         return made;
     };
     const auto makeSpin = [&]() {
@@ -228,7 +254,7 @@ void XevSimpleModeCell::BuildVisualRows()
         spin->SetRange(0, 255);
         spin->SetBackgroundColour(panel);
         spin->SetForegroundColour(text);
-        spin->SetMinSize(wxSize(100, -1));
+        spin->SetMinSize(SpinWidth(*spin, 100));
         spin->Show();
         return spin;
     };
@@ -458,12 +484,11 @@ void XevSimpleModeCell::SetDisplayMode(bool cuePlayerMode, const wxSize& size)
         libraryLabel_->SetLabel("L");
         visualLabel_->SetLabel("V");
         for (wxStaticText* label : {libraryLabel_, visualLabel_}) {
-            label->SetSize(wxSize(15, -1));
-            label->SetMinSize(wxSize(15, -1));
+            FitLabel(*label);
         }
         for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
-            spin->SetSize(wxSize(50, -1));
-            spin->SetMinSize(wxSize(50, -1));
+            spin->SetMinSize(SpinWidth(*spin, 50));
+            spin->SetSize(spin->GetMinSize());
         }
         // The strip beside the cue player is lower than the cell: the
         // thumbnail takes the height the other rows leave, in its own
@@ -477,13 +502,12 @@ void XevSimpleModeCell::SetDisplayMode(bool cuePlayerMode, const wxSize& size)
         thumbnailItem_->SetFlag(thumbnailItem_->GetFlag() & ~wxSHAPED);
         libraryLabel_->SetLabel(wxGetTranslation("Library:"));
         visualLabel_->SetLabel(wxGetTranslation("Visual:"));
-        libraryLabel_->SetSize(wxSize(40, -1));
-        libraryLabel_->SetMinSize(wxSize(40, -1));
-        visualLabel_->SetSize(wxDefaultSize);
-        visualLabel_->SetMinSize(wxDefaultSize);
+        for (wxStaticText* label : {libraryLabel_, visualLabel_}) {
+            FitLabel(*label);
+        }
         for (XevSpinButton* spin : {librarySpin_, visualSpin_}) {
-            spin->SetSize(wxSize(100, -1));
-            spin->SetMinSize(wxSize(100, -1));
+            spin->SetMinSize(SpinWidth(*spin, 100));
+            spin->SetSize(spin->GetMinSize());
         }
     }
     effectRowSizer_->Layout();

@@ -6,6 +6,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -127,11 +128,22 @@ void ZelSplashScreenWidget::Repaint()
 {
     Refresh(false);
     Update();
+    // The start-up blocks the event loop, in which the toolkit would paint:
+    // the window is drawn on the screen at once as well.
+    if (IsShownOnScreen()) {
+        wxClientDC dc(this);
+        Draw(dc);
+    }
 }
 
 void ZelSplashScreenWidget::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
+    Draw(dc);
+}
+
+void ZelSplashScreenWidget::Draw(wxDC& dc)
+{
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
     if (picture_ && picture_->IsOk()) {

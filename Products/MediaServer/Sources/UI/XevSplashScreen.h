@@ -12,6 +12,7 @@
 #include "System/T_Singleton.h"
 
 class wxBitmap;
+class wxDC;
 class wxPaintEvent;
 
 // The borderless start-up window: a picture, one line of progress text and
@@ -39,6 +40,7 @@ public:
 private:
     void Repaint();
     void OnPaint(wxPaintEvent& event);
+    void Draw(wxDC& dc);
 
     std::shared_ptr<wxBitmap> picture_;
     // The picture's mean colour under the progress lines.
