@@ -56,6 +56,9 @@ constexpr std::chrono::seconds kLingerTime{2};
 constexpr int kReapMilliseconds = 500;
 // How long a thread of the pool waits for a connection before it ends.
 constexpr std::chrono::seconds kThreadIdleTime{1};
+// How long a served connection waits for the next request before it goes
+// back to wait with the others.
+constexpr std::chrono::milliseconds kNextHeadWait{2};
 // Connections taken in between two reads of the waiting ones' heads.
 constexpr int kAcceptBatch = 16;
 
@@ -269,6 +272,28 @@ struct DepotryHTTPTransport::Connection {
             // What the last request's body took is not kept while it waits.
             buffer.shrink_to_fit();
         }
+    }
+
+    // A client that sends its requests one after another has the next on
+    // its way: taken here, it does not go round the accept thread. True when
+    // some of it came in.
+    bool ReadSoon(const DepotryHTTPTransport::Limits& limits)
+    {
+        char block[16 << 10];
+        if (!WaitReadable(fd, Clock::now() + kNextHeadWait)) {
+            return false;
+        }
+        const ssize_t got = ::recv(fd, block, sizeof block, MSG_DONTWAIT);
+        if (got <= 0) {
+            return false;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        buffer.commit(boost::asio::buffer_copy(buffer.prepare(size), boost::asio::buffer(block, size)));
+        if (idle) {
+            idle = false;
+            deadline = Clock::now() + limits.head_timeout;
+        }
+        return true;
     }
 
     // Parses what came in; true when the head is whole, or will not read
@@ -1194,7 +1219,7 @@ void DepotryHTTPTransport::serve(const std::shared_ptr<Connection>& connection)
         // The next request's head, when it came in with this one, is served
         // at once; else it is waited for with the others.
         connection->StartHead(limits_, false, Clock::now());
-        if (!connection->FeedHead()) {
+        if (!connection->FeedHead() && !(connection->ReadSoon(limits_) && connection->FeedHead())) {
             give_back(connection);
             return;
         }
