@@ -1009,7 +1009,8 @@ void BM_DepotryIdleConnections(benchmark::State& state)
                 ::close(connection);
             }
         }
-        // Their threads linger two seconds for what the clients still send.
+        // The hub ends each connection once its client has gone, and its
+        // pool's threads a while after their last one.
         std::this_thread::sleep_for(std::chrono::seconds(4));
         after = static_cast<double>(ResidentBytes());
     }
